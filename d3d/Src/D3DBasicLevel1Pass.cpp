@@ -1,7 +1,9 @@
-// The basic material pass below shader level 2 for static meshes and
-// characters, and the per-pixel form it shares with level geometry. Without
-// the per-pixel light modes, the multi-pass form draws:
-// each point light in a pass of its own (the first replacing the colour and
+// The basic material pass below shader level 2 for level geometry, static
+// meshes and characters. Without the per-pixel light modes, the multi-pass
+// form draws: level geometry's light map with the ambient first; for a
+// player who asks for per-pixel lighting, a static mesh's first one or two
+// lights with the ambient in one pass; the projected lights; each further
+// point light in a pass of its own (the first replacing the colour and
 // carrying the ambient, the others adding; a character's four lights per
 // vertex in one pass), the ambient alone when no light took it, then the base
 // texture multiplied in at twice its value; a primitive nothing lit draws
@@ -214,6 +216,37 @@ namespace d3dpass
 		return 1;
 	}
 
+	// The multi-pass form's first lighting pass of a static mesh: the normal texture at stage 1, the
+	// facing cube at 3 (and 2 with two lights), the ambient in the vertex rows after the lights' (half of
+	// it times the diffuse: the program doubles it; with vertex colours the ambient and the half diffuse
+	// that scales both), the lights uploaded at full weight.
+	static void DrawMultiPassFirstLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLevel1PointLights& Points)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		const UBOOL Two = M.MultiPassMode >= 2, Coloured = Callback->SettingA != 0;
+		const INT Row = Two ? (Coloured ? VSA_PerPixelTwoLightsColoured : VSA_PerPixelTwoLights)
+							: (Coloured ? VSA_PerPixelOneLightColoured : VSA_PerPixelOneLight);
+		Cache.SetVertexShader(Device->Programs.VertexA(Row, Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(Two ? PSA_MultiPassTwoLights : PSA_MultiPassOneLight));
+		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+		if (Two) BindEngineTexture(RI, 2, M.FacingOn ? 3 : 2);
+		BindEngineTexture(RI, 3, M.FacingOn ? 3 : 2);
+		const FPlane &Amb = M.Ambient, &Dif = M.Diffuse;
+		FLOAT Rows[2][4];
+		if (Coloured)
+		{
+			SetRow(Rows[0], Amb.X, Amb.Y, Amb.Z, 0.f);
+			SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+		}
+		else
+			SetRow(Rows[0], 0.5f * Amb.X * Dif.X, 0.5f * Amb.Y * Dif.Y, 0.5f * Amb.Z * Dif.Z, 0.f);
+		Device->Direct3DDevice->SetVertexShaderConstantF(Two ? 22u : 21u, &Rows[0][0], Coloured ? 2u : 1u);
+		const FLOAT Full[4] = { 1.f, 1.f, 1.f, 1.f };
+		UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Full, 0);
+	}
+
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
@@ -234,9 +267,39 @@ namespace d3dpass
 		if (PerPixel) Drawn = 1;
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+		FLevel1PointLights Points;
+		Points.Lights = &List;
+		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
+		if (!PerPixel && Format == LEVEL1_FormatLevelGeometry)
+		{
+			// Level geometry starts with its light map and the ambient, which no later pass adds again.
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, Format), Declaration);
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
+			BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+			FLOAT Rows[2][4];
+			SetRow(Rows[0], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
+			SetRow(Rows[1], 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 0.f);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+			Callback->Draw(RI);
+			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			Drawn = 1;
+		}
+		else if (!PerPixel && StaticMesh && M.PerPixel && M.MultiPassMode != 0)
+		{
+			// A player who asks for per-pixel lighting gets the first one or two lights with the ambient
+			// (and the vertex colours, where they light the mesh) in one pass.
+			DrawMultiPassFirstLights(RI, Callback, M, Points);
+			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			Drawn = 1;
+		}
 		// A static mesh whose vertex colours light it starts with them: half the diffuse times the colour,
 		// doubled with the base texture at the end. Without them the pass draws nothing.
-		if (!PerPixel && Format != LEVEL1_FormatCharacter)
+		else if (!PerPixel && Format != LEVEL1_FormatCharacter)
 		{
 			FLightPassParams Colours;
 			Colours.PixelShader = PSA_VertexLight;
@@ -290,8 +353,6 @@ namespace d3dpass
 		}
 		else
 		{
-			FLevel1PointLights Points;
-			Points.Lights = &List;
 			UBOOL PointShaders = 0;
 			for (size_t i = 0; i < List.size(); ++i)
 			{
@@ -299,8 +360,9 @@ namespace d3dpass
 				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
 				if (!PointShaders)
 				{
-					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
-					Cache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
+					const UBOOL Level = Format == LEVEL1_FormatLevelGeometry;
+					Cache.SetVertexShader(Device->Programs.VertexA(Level ? VSA_LevelGeometryOneLight : VSA_OneLight, Format), Declaration);
+					Cache.BindPixelShader(Device->Programs.PixelA(Level ? PSA_LevelGeometryOneLight : PSA_OneLight));
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 					PointShaders = Drawn = 1;
 				}

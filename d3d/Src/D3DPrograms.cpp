@@ -550,11 +550,21 @@ namespace
 		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
 		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
 		"}\n";
-	// Light k's colour and falloff in pixel c(k); ALPHA the alpha written.
-	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
+	// Level geometry's light in a pass of its own, its colour and falloff in c0, c1 added; a surface
+	// without a basis faces +z.
+	const char* LevelGeometryOneLightPixel =
+		"in vec3 v_Normal;\nin vec3 v_ToLight;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n"
+		"  float Facing = length(v_ToLight) > 0.0 ? max(dot(N, normalize(v_ToLight)), 0.0) : 0.0;\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
+		"}\n";
+	// Light k's colour and falloff in pixel c(k) on top of twice the vertex's ambient.
+	#define GH_PER_PIXEL_LIGHTS(LIGHTS) \
+		"in vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
 		GH_LIGHT_FALLOFF \
-		"void gh_main() {\n" \
+		"vec3 gh_Lights() {\n" \
 		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
 		"  vec3 L = 2.0 * v_Ambient.rgb;\n" \
 		"  for (int k = 0; k < " LIGHTS "; ++k) {\n" \
@@ -562,8 +572,19 @@ namespace
 		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
 		"    L += gh_PC[k].rgb * (Facing * gh_Falloff(D, gh_PC[k].w));\n" \
 		"  }\n" \
-		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * L, " ALPHA ");\n" \
+		"  return L;\n" \
 		"}\n"
+	// ALPHA the alpha written.
+	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\n" \
+		GH_PER_PIXEL_LIGHTS(LIGHTS) \
+		"void gh_main() { gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * gh_Lights(), " ALPHA "); }\n"
+	// The multi-pass form's lighting alone, scaled by the extra colour of pixel c(LIGHTS).
+	#define GH_MULTI_PASS_PIXEL(LIGHTS) \
+		GH_PER_PIXEL_LIGHTS(#LIGHTS) \
+		"void gh_main() { gh_Color0 = vec4(gh_Lights() * gh_PC[" #LIGHTS "].rgb, gh_PC[" #LIGHTS "].a); }\n"
+	const char* MultiPassOneLightPixel = GH_MULTI_PASS_PIXEL(1);
+	const char* MultiPassTwoLightsPixel = GH_MULTI_PASS_PIXEL(2);
 	const char* PerPixelOneLightPixel = GH_PER_PIXEL_PIXEL("1", "v_Ambient.w + gh_PC[1].w * texture(gh_S2, v_Tex0.xy).a");
 	const char* PerPixelTwoLightsPixel = GH_PER_PIXEL_PIXEL("2", "0.0");
 	// Characters: the lights per vertex of the level-1 character program, the ambient of c0, the mask of c1.
@@ -737,6 +758,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelOneLight) return PerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelTwoLights) return PerPixelTwoLightsPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_MultiPassOneLight) return MultiPassOneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_MultiPassTwoLights) return MultiPassTwoLightsPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelCharacter) return PerPixelCharacterPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
@@ -748,6 +771,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
 		return OneLightStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryOneLight) return LevelGeometryOneLightPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_CharacterLights, VTYPE_Skin)) return CharacterLightsVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_CharacterLights) return CharacterLightsPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;

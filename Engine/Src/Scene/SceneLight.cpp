@@ -320,6 +320,8 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	}
 	LightingMode = 0;
 	if (CountA == 0) LightingMode = std::min(ListCCount, 3) + 1;
+	// The projected lights draw in passes of their own, so they leave this mode alone.
+	MultiPassLightingMode = std::min(ListCCount, 2);
 }
 
 std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights)
