@@ -100,6 +100,7 @@ namespace d3dpass
 	UBOOL CanDrawLevelGeometryLevel1(const FD3DRenderInterface* RI)
 	{
 		const FD3DPrograms& P = RI->Device->Programs;
-		return P.VertexA(VSA_Textured, VTYPE_LevelGeometry) && P.PixelA(PSA_LevelGeometryLightMapped);
+		return P.VertexA(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry) && P.PixelA(PSA_LevelGeometryLightMapped)
+			&& P.VertexA(VSA_Textured, VTYPE_LevelGeometry) && P.PixelA(PSA_Textured);
 	}
 }

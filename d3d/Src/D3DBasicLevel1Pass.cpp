@@ -272,16 +272,31 @@ namespace d3dpass
 		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
 		if (!PerPixel && Format == LEVEL1_FormatLevelGeometry)
 		{
-			// Level geometry starts with its light map and the ambient, which no later pass adds again.
-			Cache.SetVertexShader(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, Format), Declaration);
-			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
+			// Level geometry starts with its light map and the ambient, which no later pass adds again; a
+			// player who asks for per-pixel lighting gets the first one or two lights with them.
 			BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-			FLOAT Rows[2][4];
-			SetRow(Rows[0], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
-			SetRow(Rows[1], 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 0.f);
-			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
-			Callback->Draw(RI);
+			if (M.PerPixel && M.MultiPassMode != 0)
+			{
+				const UBOOL Two = M.MultiPassMode >= 2;
+				Cache.SetVertexShader(Device->Programs.VertexA(Two ? VSA_LevelGeometryTwoLights : VSA_LevelGeometryOneLight, Format), Declaration);
+				Cache.BindPixelShader(Device->Programs.PixelA(Two ? PSA_LevelGeometryMultiPassTwoLights : PSA_LevelGeometryMultiPassOneLight));
+				if (Two) BindEngineTexture(RI, 0, M.FacingOn ? 3 : 2);
+				Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+				BindEngineTexture(RI, 2, M.FacingOn ? 3 : 2);
+				const FLOAT Extra[4] = { 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 1.f };
+				UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Extra, 1);
+			}
+			else
+			{
+				Cache.SetVertexShader(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, Format), Declaration);
+				Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
+				FLOAT Rows[2][4];
+				SetRow(Rows[0], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
+				SetRow(Rows[1], 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 0.f);
+				D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+				Callback->Draw(RI);
+			}
 			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);

@@ -1230,7 +1230,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 		{ "one light", 2, 1, true, VSA_LevelGeometryOneLight, PSA_LevelGeometryPerPixelOneLight, 1,
 			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
 				{ false, 1, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 2, { D, D, D, 0.f } } } },
-		{ "two lights", 2, 2, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+		{ "two lights without a multi-pass mode", 2, 2, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
 			{ { false, 0, { D, D, D, 0.f } }, { false, 1, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } } } },
 		{ "the bit clear", 0, 1, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 3, {} },
 	};
@@ -1267,6 +1267,85 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
 		}
 		ExpectRegisters(S, C.Registers);
+		End(RI);
+	}
+}
+
+// In the multi-pass form a player who asks for per-pixel lighting gets level geometry's first one or two
+// lights with its light map (stage 3) and the ambient in the first pass: the normal texture at stage 1,
+// the facing cube at 2 (and 0 with two lights); the lights' places from c20, their colours and falloffs
+// from pixel c0, then the half ambient of the diffuse (w 1) and the diffuse. A third light adds a pass of
+// its own with no ambient; with the bit clear the light map's own pass comes first.
+TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInTheLevelOneMultiPassFormForAPlayerAskingPerPixelLighting)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture *Cube = MakeTexture(), *FlatNormal = MakeTexture();
+	PlaceLevel({ MakeTexture(), MakeTexture(), Cube, MakeTexture(), FlatNormal });
+	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f };
+	const FLOAT Half[4] = { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 1.f };
+	const struct
+	{
+		const char* Name;
+		DWORD RenderFlags;
+		INT Lights, Mode, MultiPassMode;
+		INT Row, Pixel, Draws;
+		std::vector<FExpectedRegister> Registers;
+	} Cases[] = {
+		// A projected light's mode 0 keeps the per-pixel form out.
+		{ "one light", 2, 1, 0, 1, VSA_LevelGeometryOneLight, PSA_LevelGeometryMultiPassOneLight, 2,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
+				{ false, 1, { Half[0], Half[1], Half[2], Half[3] } }, { false, 2, { D, D, D, 0.f } } } },
+		{ "two lights of three", 2, 3, 4, 2, VSA_LevelGeometryTwoLights, PSA_LevelGeometryMultiPassTwoLights, 3,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } },
+				{ false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } }, { false, 1, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(300.f) } },
+				{ false, 2, { Half[0], Half[1], Half[2], Half[3] } }, { false, 3, { D, D, D, 0.f } } } },
+		{ "two lights, the bit clear", 0, 2, 3, 2, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+			{ { false, 0, { D, D, D, 0.f } }, { false, 1, { Half[0], Half[1], Half[2], 0.f } } } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Players.back()->RenderFlags = C.RenderFlags;
+		std::vector<FLOAT> Radii;
+		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
+		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 0.f));
+		LightInfo.LightingMode = C.Mode;
+		LightInfo.MultiPassLightingMode = C.MultiPassMode;
+		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
+		LightInfo.LightMap = LightMap->GetRenderInterface();
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Wall, &Callback);
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, VTYPE_LevelGeometry)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(LightMap)->GetBaseTexture()));
+		if (C.RenderFlags)
+		{
+			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
+			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			if (C.MultiPassMode == 2) EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+		}
+		ExpectRegisters(S, C.Registers);
+		const DeviceState& Next = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(Next.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		if (C.Lights == 3)
+		{
+			EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryOneLight)));
+			EXPECT_EQ(Next.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			ExpectRegisters(Next, { { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(400.f) } }, { false, 1, { 0.f, 0.f, 0.f, 1.f } } });
+		}
+		const DeviceState& Last = Observer().Draws()[Before + static_cast<size_t>(C.Draws) - 1].State;
+		EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+		EXPECT_EQ(Last.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
 		End(RI);
 	}
 }
