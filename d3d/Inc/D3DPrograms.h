@@ -163,7 +163,7 @@ enum ED3DProgram
 	// Level geometry's point lights in the multi-pass form, a pass each (the textured row's shape).
 	PSA_LevelGeometryOneLight = 8,
 	// Level geometry's multi-pass first pass for a player who asks for per-pixel lighting: the light map
-	// (stage 3) times the diffuse, the half ambient and one light (row 2, pixel c0; c1 the ambient, c2
+	// (stage 3) times the diffuse, the half ambient and one light (its one-light row, pixel c0; c1 the ambient, c2
 	// the diffuse) or two (c20-c21, pixel c0-c1; c2 the ambient, c3 the diffuse).
 	VSA_LevelGeometryTwoLights = 3,
 	PSA_LevelGeometryMultiPassOneLight = 10,

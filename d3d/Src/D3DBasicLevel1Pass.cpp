@@ -216,35 +216,63 @@ namespace d3dpass
 		return 1;
 	}
 
-	// The multi-pass form's first lighting pass of a static mesh: the normal texture at stage 1, the
-	// facing cube at 3 (and 2 with two lights), the ambient in the vertex rows after the lights' (half of
-	// it times the diffuse: the program doubles it; with vertex colours the ambient and the half diffuse
-	// that scales both), the lights uploaded at full weight.
-	static void DrawMultiPassFirstLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLevel1PointLights& Points)
+	// The multi-pass form's first pass, which replaces what is there and takes the ambient: level
+	// geometry's light map (stage 3) times the diffuse, with half the ambient of the diffuse; for a player
+	// who asks for per-pixel lighting (MultiPassMode not 0) also the first one or two lights, and a static
+	// mesh's by the per-pixel rows (the ambient after the lights' rows, half of it times the diffuse as the
+	// program doubles it; with vertex colours the ambient and the half diffuse that scales both). The
+	// normal texture at stage 1 and the facing cube beside it, as the lights' passes have them.
+	static void DrawMultiPassFirstPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLevel1PointLights& Points)
 	{
 		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
 		FD3DStateCache& Cache = Device->StateCache;
 		const INT Format = Callback->PassKind;
-		const UBOOL Two = M.MultiPassMode >= 2, Coloured = Callback->SettingA != 0;
-		const INT Row = Two ? (Coloured ? VSA_PerPixelTwoLightsColoured : VSA_PerPixelTwoLights)
-							: (Coloured ? VSA_PerPixelOneLightColoured : VSA_PerPixelOneLight);
-		Cache.SetVertexShader(Device->Programs.VertexA(Row, Format), Device->Programs.Declaration(Format));
-		Cache.BindPixelShader(Device->Programs.PixelA(Two ? PSA_MultiPassTwoLights : PSA_MultiPassOneLight));
-		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
-		if (Two) BindEngineTexture(RI, 2, M.FacingOn ? 3 : 2);
-		BindEngineTexture(RI, 3, M.FacingOn ? 3 : 2);
+		const UBOOL Level = Format == LEVEL1_FormatLevelGeometry, Lights = M.PerPixel && M.MultiPassMode != 0;
+		const UBOOL Two = M.MultiPassMode >= 2, Coloured = !Level && Callback->SettingA != 0;
+		const INT Facing = M.FacingOn ? 3 : 2;
 		const FPlane &Amb = M.Ambient, &Dif = M.Diffuse;
+		const FPlane HalfAmbient(0.5f * Amb.X * Dif.X, 0.5f * Amb.Y * Dif.Y, 0.5f * Amb.Z * Dif.Z, 0.f);
 		FLOAT Rows[2][4];
-		if (Coloured)
+		INT Row = 0, Pixel = 0;
+		if (Level)
 		{
-			SetRow(Rows[0], Amb.X, Amb.Y, Amb.Z, 0.f);
-			SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+			BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
+			Row = !Lights ? VSA_LevelGeometryLightMapped : Two ? VSA_LevelGeometryTwoLights : VSA_LevelGeometryOneLight;
+			Pixel = !Lights ? PSA_LevelGeometryLightMapped : Two ? PSA_LevelGeometryMultiPassTwoLights : PSA_LevelGeometryMultiPassOneLight;
+			if (Two && Lights) BindEngineTexture(RI, 0, Facing);
+			if (Lights) BindEngineTexture(RI, 2, Facing);
 		}
 		else
-			SetRow(Rows[0], 0.5f * Amb.X * Dif.X, 0.5f * Amb.Y * Dif.Y, 0.5f * Amb.Z * Dif.Z, 0.f);
-		Device->Direct3DDevice->SetVertexShaderConstantF(Two ? 22u : 21u, &Rows[0][0], Coloured ? 2u : 1u);
-		const FLOAT Full[4] = { 1.f, 1.f, 1.f, 1.f };
-		UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Full, 0);
+		{
+			Row = Two ? (Coloured ? VSA_PerPixelTwoLightsColoured : VSA_PerPixelTwoLights) : (Coloured ? VSA_PerPixelOneLightColoured : VSA_PerPixelOneLight);
+			Pixel = Two ? PSA_MultiPassTwoLights : PSA_MultiPassOneLight;
+			if (Two) BindEngineTexture(RI, 2, Facing);
+			BindEngineTexture(RI, 3, Facing);
+			if (Coloured)
+			{
+				SetRow(Rows[0], Amb.X, Amb.Y, Amb.Z, 0.f);
+				SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+			}
+			else
+				SetRow(Rows[0], HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 0.f);
+			D->SetVertexShaderConstantF(Two ? 22u : 21u, &Rows[0][0], Coloured ? 2u : 1u);
+		}
+		Cache.SetVertexShader(Device->Programs.VertexA(Row, Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(Pixel));
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		if (!Lights)
+		{
+			SetRow(Rows[0], Dif.X, Dif.Y, Dif.Z, 0.f);
+			SetRow(Rows[1], HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 0.f);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+			Callback->Draw(RI);
+			return;
+		}
+		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+		// Level geometry's ambient rides after the lights, the diffuse that scales its light map after it.
+		const FLOAT LevelExtra[4] = { HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 1.f }, Full[4] = { 1.f, 1.f, 1.f, 1.f };
+		UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Level ? LevelExtra : Full, Level);
 	}
 
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
@@ -270,43 +298,11 @@ namespace d3dpass
 		FLevel1PointLights Points;
 		Points.Lights = &List;
 		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
-		if (!PerPixel && Format == LEVEL1_FormatLevelGeometry)
+		if (!PerPixel && (Format == LEVEL1_FormatLevelGeometry || (StaticMesh && M.PerPixel && M.MultiPassMode != 0)))
 		{
-			// Level geometry starts with its light map and the ambient, which no later pass adds again; a
-			// player who asks for per-pixel lighting gets the first one or two lights with them.
-			BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
-			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-			if (M.PerPixel && M.MultiPassMode != 0)
-			{
-				const UBOOL Two = M.MultiPassMode >= 2;
-				Cache.SetVertexShader(Device->Programs.VertexA(Two ? VSA_LevelGeometryTwoLights : VSA_LevelGeometryOneLight, Format), Declaration);
-				Cache.BindPixelShader(Device->Programs.PixelA(Two ? PSA_LevelGeometryMultiPassTwoLights : PSA_LevelGeometryMultiPassOneLight));
-				if (Two) BindEngineTexture(RI, 0, M.FacingOn ? 3 : 2);
-				Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
-				BindEngineTexture(RI, 2, M.FacingOn ? 3 : 2);
-				const FLOAT Extra[4] = { 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 1.f };
-				UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Extra, 1);
-			}
-			else
-			{
-				Cache.SetVertexShader(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, Format), Declaration);
-				Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
-				FLOAT Rows[2][4];
-				SetRow(Rows[0], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
-				SetRow(Rows[1], 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 0.f);
-				D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
-				Callback->Draw(RI);
-			}
-			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
-			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-			Drawn = 1;
-		}
-		else if (!PerPixel && StaticMesh && M.PerPixel && M.MultiPassMode != 0)
-		{
-			// A player who asks for per-pixel lighting gets the first one or two lights with the ambient
-			// (and the vertex colours, where they light the mesh) in one pass.
-			DrawMultiPassFirstLights(RI, Callback, M, Points);
+			// Level geometry starts with its light map; a player who asks for per-pixel lighting gets the
+			// first lights with the ambient. No later pass adds the ambient again.
+			DrawMultiPassFirstPass(RI, Callback, M, Points);
 			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);

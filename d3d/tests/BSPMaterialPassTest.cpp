@@ -188,7 +188,7 @@ TEST_F(BSPMaterialPassTest, ASurfaceWithNothingButItsLightMapDrawsOnceAndOtherPa
 	}
 }
 
-// Below shader level 2 the surface's light map (stage 3, row 37) comes first, times the diffuse in c0,
+// Below shader level 2 the surface's light map (stage 3, the light-mapped row) comes first, times the diffuse in c0,
 // with half the ambient of the diffuse in c1, replacing what is there; each point light then adds a pass
 // of its own (its place in c20, its colour times the diffuse and its falloff in c0, no ambient left in
 // c1), and the surface's texture multiplies the sum at twice its value. A surface beyond the fog gets

@@ -62,6 +62,14 @@ namespace
 			for (INT i = 0; i < Count; ++i) AddLight(FVector(Spacing * i, 10.f, -20.f), First + Step * i);
 			LightInfo.Ambient = Ambient;
 		}
+		// The viewing player's render flags, and Count lights at (10, 20, 30) of radii 200, 300, ... with the zone's ambient.
+		void SetPlayerAndLights(DWORD RenderFlags, INT Count, const FPlane& Ambient)
+		{
+			Players.back()->RenderFlags = RenderFlags;
+			std::vector<FLOAT> Radii;
+			for (INT i = 0; i < Count; ++i) Radii.push_back(200.f + 100.f * i);
+			SetLights(Radii, FVector(10.f, 20.f, 30.f), Ambient);
+		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
@@ -927,10 +935,7 @@ TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLight
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.RenderFlags;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(0.2f, 0.4f, 0.6f, 1.f));
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(0.2f, 0.4f, 0.6f, 1.f));
 		// As the gathering picks it: the number of lights plus one, at most 4.
 		LightInfo.LightingMode = (C.Lights < 3 ? C.Lights : 3) + 1;
 		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
@@ -1047,10 +1052,7 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 1.f));
+		SetPlayerAndLights(C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0, C.Lights, FPlane(A[0], A[1], A[2], 1.f));
 		// A light of the highlights' list: the mask's factor and level reach the pass.
 		FSceneLight Highlight(nullptr, FLightParams(), 1.f);
 		LightInfo.SecondPointLights = { &Highlight };
@@ -1147,10 +1149,7 @@ TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithThe
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 1.f));
+		SetPlayerAndLights(C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0, C.Lights, FPlane(A[0], A[1], A[2], 1.f));
 		// Mode 0, as a primitive with a projected light has it: the per-pixel form declines.
 		LightInfo.LightingMode = 0;
 		LightInfo.MultiPassLightingMode = C.MultiPassMode;
@@ -1237,10 +1236,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.RenderFlags;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 0.f));
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(A[0], A[1], A[2], 0.f));
 		LightInfo.LightingMode = C.Lights + 1;
 		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
 		LightInfo.LightMap = C.LightMap ? LightMap->GetRenderInterface() : nullptr;
@@ -1307,10 +1303,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInT
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.RenderFlags;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 0.f));
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(A[0], A[1], A[2], 0.f));
 		LightInfo.LightingMode = C.Mode;
 		LightInfo.MultiPassLightingMode = C.MultiPassMode;
 		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
