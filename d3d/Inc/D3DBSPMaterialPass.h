@@ -15,14 +15,8 @@ d3d9::IDirect3DVertexDeclaration9* appD3DCreateLevelGeometryDeclaration(d3d9::ID
 
 namespace d3dpass
 {
-	struct FLevel1Material;
-
 	// Shader level 1 has the programs to light level geometry by its light map.
 	UBOOL CanDrawLevelGeometryLevel1(const FD3DRenderInterface* RI);
-	// Shader level 1: one pass of the base texture lit by the light map and the ambient (twice the diffuse
-	// over it), or the per-pixel form where the viewing player asks for it and the lighting mode has one,
-	// unless the primitive lies beyond the fog; then the fog overlay.
-	void DrawLevelGeometryLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, const FPrimitiveLightInfo* Lights);
 	// The light map of the primitive (engine texture 0 without one) on the light-map stage, or on Stage.
 	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights);
 	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights, INT Stage);

@@ -34,6 +34,8 @@ namespace d3dpass
 		// The viewing player asks for per-pixel lighting; the light information's lighting mode picks the form.
 		UBOOL PerPixel = 0;
 		INT LightingMode = 0;
+		// With that request, how many point lights the multi-pass form's first pass takes (0 to 2).
+		INT MultiPassMode = 0;
 		// The reflection the material adds, weighed by the specular mask in the destination alpha; none without.
 		const FEnvironmentPassBlock* Environment = nullptr;
 		// The highlights of the specular point lights, weighed by the same mask; none without.

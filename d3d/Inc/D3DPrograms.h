@@ -159,12 +159,24 @@ enum ED3DProgram
 	PSA_VertexLight = 48,
 	VSA_PerPixelOneLightColoured = 72,
 	VSA_PerPixelTwoLightsColoured = 73,
+	// The multi-pass form's first lighting pass of a static mesh through the same rows: the ambient and
+	// one light (pixel c0) or two (c0-c1), times pixel c1 or c2; the base texture comes later.
+	PSA_MultiPassOneLight = 57,
+	PSA_MultiPassTwoLights = 59,
 	// Level geometry per pixel: its light map (stage 3) and the ambient (pixel c0, the diffuse in c1), or
 	// those and one light (c20, pixel c0; the ambient in c1).
 	VSA_LevelGeometryLightMapped = 37,
 	PSA_LevelGeometryPerPixel = 45,
 	VSA_LevelGeometryOneLight = 2,
 	PSA_LevelGeometryPerPixelOneLight = 9,
+	// Level geometry's point lights in the multi-pass form, a pass each (the textured row's shape).
+	PSA_LevelGeometryOneLight = 8,
+	// Level geometry's multi-pass first pass for a player who asks for per-pixel lighting: the light map
+	// (stage 3) times the diffuse, the half ambient and one light (its one-light row, pixel c0; c1 the ambient, c2
+	// the diffuse) or two (c20-c21, pixel c0-c1; c2 the ambient, c3 the diffuse).
+	VSA_LevelGeometryTwoLights = 3,
+	PSA_LevelGeometryMultiPassOneLight = 10,
+	PSA_LevelGeometryMultiPassTwoLights = 11,
 	VSA_PointSpecular = 60,
 	PSA_PointSpecular = 62,
 	VSA_PointSpecularCharacter = 16,

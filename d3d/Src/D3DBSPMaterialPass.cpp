@@ -21,7 +21,7 @@ using namespace d3d9;
 
 namespace
 {
-	enum { STAGE_LightMap = 9, STAGE_LightMapLevel1 = 1, ENGINETEX_NoLightMap = 0 };
+	enum { STAGE_LightMap = 9, ENGINETEX_NoLightMap = 0 };
 
 	// Shader level 1 draws level geometry's two sets of coordinates through the textured row.
 	const char* const LevelGeometryTexturedVertex =
@@ -32,12 +32,13 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
 		"}\n";
-	// As on the higher levels, the light map's doubled 7-bit texels count twice.
+	// The multi-pass form's first pass: the light map (stage 3) times the diffuse (c0) four times, which
+	// a plain surface's quarter diffuse brings to the higher levels' doubled 7-bit texels once the base
+	// texture doubles it, and twice the half ambient of the diffuse (c1).
 	const char* const LevelGeometryLightMappedPixel =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\n"
+		"uniform sampler2D gh_S3;\nin vec4 v_Tex1;\n"
 		"void gh_main() {\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * (2.0 * texture(gh_S1, v_Tex1.xy).rgb + gh_PC[0].rgb), B.a);\n"
+		"  gh_Color0 = vec4(4.0 * texture(gh_S3, v_Tex1.xy).rgb * gh_PC[0].rgb + 2.0 * gh_PC[1].rgb, 1.0);\n"
 		"}\n";
 
 	const char* const LevelGeometryLitVertex =
@@ -101,35 +102,7 @@ namespace d3dpass
 	UBOOL CanDrawLevelGeometryLevel1(const FD3DRenderInterface* RI)
 	{
 		const FD3DPrograms& P = RI->Device->Programs;
-		return P.VertexA(VSA_Textured, VTYPE_LevelGeometry) && P.PixelA(PSA_LevelGeometryLightMapped);
-	}
-
-	void DrawLevelGeometryLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, const FPrimitiveLightInfo* Lights)
-	{
-		UD3DRenderDevice* Device = RI->Device;
-		IDirect3DDevice9* D = Device->Direct3DDevice;
-		if (!Callback || !D) return;
-		FD3DStateCache& Cache = Device->StateCache;
-		UBOOL MaskInAlpha = 0;
-		if (!M.BeyondFog && !(M.PerPixel && DrawPerPixelLevel1(RI, Callback, M, MaskInAlpha)))
-		{
-			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
-			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
-			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
-			FD3DTexture* LightMap = HasLevelGeometryLightMap(Lights) ? RI->CacheD3DTexture(Lights->LightMap) : nullptr;
-			if (LightMap)
-				Cache.BindTexture(STAGE_LightMapLevel1, LightMap->GetBaseTexture());
-			else
-				BindEngineTexture(RI, STAGE_LightMapLevel1, ENGINETEX_NoLightMap);
-			const FLOAT Ambient[4] = { 2.f * M.Diffuse.X * M.Ambient.X, 2.f * M.Diffuse.Y * M.Ambient.Y, 2.f * M.Diffuse.Z * M.Ambient.Z, 0.f };
-			D->SetPixelShaderConstantF(0, Ambient, 1);
-			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-			RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
-		}
-		DrawFogOverlayPass(RI, Callback);
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+		return P.VertexA(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry) && P.PixelA(PSA_LevelGeometryLightMapped)
+			&& P.VertexA(VSA_Textured, VTYPE_LevelGeometry) && P.PixelA(PSA_Textured);
 	}
 }

@@ -1,7 +1,9 @@
-// The basic material pass below shader level 2 for static meshes and
-// characters, and the per-pixel form it shares with level geometry. Without
-// the per-pixel light modes, the multi-pass form draws:
-// each point light in a pass of its own (the first replacing the colour and
+// The basic material pass below shader level 2 for level geometry, static
+// meshes and characters. Without the per-pixel light modes, the multi-pass
+// form draws: level geometry's light map with the ambient first; for a
+// player who asks for per-pixel lighting, a static mesh's first one or two
+// lights with the ambient in one pass; the projected lights; each further
+// point light in a pass of its own (the first replacing the colour and
 // carrying the ambient, the others adding; a character's four lights per
 // vertex in one pass), the ambient alone when no light took it, then the base
 // texture multiplied in at twice its value; a primitive nothing lit draws
@@ -214,6 +216,65 @@ namespace d3dpass
 		return 1;
 	}
 
+	// The multi-pass form's first pass, which replaces what is there and takes the ambient: level
+	// geometry's light map (stage 3) times the diffuse, with half the ambient of the diffuse; for a player
+	// who asks for per-pixel lighting (MultiPassMode not 0) also the first one or two lights, and a static
+	// mesh's by the per-pixel rows (the ambient after the lights' rows, half of it times the diffuse as the
+	// program doubles it; with vertex colours the ambient and the half diffuse that scales both). The
+	// normal texture at stage 1 and the facing cube beside it, as the lights' passes have them.
+	static void DrawMultiPassFirstPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLevel1PointLights& Points)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		const UBOOL Level = Format == LEVEL1_FormatLevelGeometry, Lights = M.PerPixel && M.MultiPassMode != 0;
+		const UBOOL Two = M.MultiPassMode >= 2, Coloured = !Level && Callback->SettingA != 0;
+		const INT Facing = M.FacingOn ? 3 : 2;
+		const FPlane &Amb = M.Ambient, &Dif = M.Diffuse;
+		const FPlane HalfAmbient(0.5f * Amb.X * Dif.X, 0.5f * Amb.Y * Dif.Y, 0.5f * Amb.Z * Dif.Z, 0.f);
+		FLOAT Rows[2][4];
+		INT Row = 0, Pixel = 0;
+		if (Level)
+		{
+			BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
+			Row = !Lights ? VSA_LevelGeometryLightMapped : Two ? VSA_LevelGeometryTwoLights : VSA_LevelGeometryOneLight;
+			Pixel = !Lights ? PSA_LevelGeometryLightMapped : Two ? PSA_LevelGeometryMultiPassTwoLights : PSA_LevelGeometryMultiPassOneLight;
+			if (Two && Lights) BindEngineTexture(RI, 0, Facing);
+			if (Lights) BindEngineTexture(RI, 2, Facing);
+		}
+		else
+		{
+			Row = Two ? (Coloured ? VSA_PerPixelTwoLightsColoured : VSA_PerPixelTwoLights) : (Coloured ? VSA_PerPixelOneLightColoured : VSA_PerPixelOneLight);
+			Pixel = Two ? PSA_MultiPassTwoLights : PSA_MultiPassOneLight;
+			if (Two) BindEngineTexture(RI, 2, Facing);
+			BindEngineTexture(RI, 3, Facing);
+			if (Coloured)
+			{
+				SetRow(Rows[0], Amb.X, Amb.Y, Amb.Z, 0.f);
+				SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+			}
+			else
+				SetRow(Rows[0], HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 0.f);
+			D->SetVertexShaderConstantF(Two ? 22u : 21u, &Rows[0][0], Coloured ? 2u : 1u);
+		}
+		Cache.SetVertexShader(Device->Programs.VertexA(Row, Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(Pixel));
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		if (!Lights)
+		{
+			SetRow(Rows[0], Dif.X, Dif.Y, Dif.Z, 0.f);
+			SetRow(Rows[1], HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 0.f);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+			Callback->Draw(RI);
+			return;
+		}
+		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+		// Level geometry's ambient rides after the lights, the diffuse that scales its light map after it.
+		const FLOAT LevelExtra[4] = { HalfAmbient.X, HalfAmbient.Y, HalfAmbient.Z, 1.f }, Full[4] = { 1.f, 1.f, 1.f, 1.f };
+		UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Level ? LevelExtra : Full, Level);
+	}
+
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
@@ -240,9 +301,22 @@ namespace d3dpass
 		if (!PerPixel && ShadowInAlpha) Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+		FLevel1PointLights Points;
+		Points.Lights = &List;
+		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
+		if (!PerPixel && (Format == LEVEL1_FormatLevelGeometry || (StaticMesh && M.PerPixel && M.MultiPassMode != 0)))
+		{
+			// Level geometry starts with its light map; a player who asks for per-pixel lighting gets the
+			// first lights with the ambient. No later pass adds the ambient again.
+			DrawMultiPassFirstPass(RI, Callback, M, Points);
+			Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			Drawn = 1;
+		}
 		// A static mesh whose vertex colours light it starts with them: half the diffuse times the colour,
 		// doubled with the base texture at the end. Without them the pass draws nothing.
-		if (!PerPixel && Format != LEVEL1_FormatCharacter)
+		else if (!PerPixel && Format != LEVEL1_FormatCharacter)
 		{
 			FLightPassParams Colours;
 			Colours.PixelShader = PSA_VertexLight;
@@ -296,8 +370,6 @@ namespace d3dpass
 		}
 		else
 		{
-			FLevel1PointLights Points;
-			Points.Lights = &List;
 			UBOOL PointShaders = 0;
 			for (size_t i = 0; i < List.size(); ++i)
 			{
@@ -305,8 +377,9 @@ namespace d3dpass
 				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
 				if (!PointShaders)
 				{
-					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
-					Cache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
+					const UBOOL Level = Format == LEVEL1_FormatLevelGeometry;
+					Cache.SetVertexShader(Device->Programs.VertexA(Level ? VSA_LevelGeometryOneLight : VSA_OneLight, Format), Declaration);
+					Cache.BindPixelShader(Device->Programs.PixelA(Level ? PSA_LevelGeometryOneLight : PSA_OneLight));
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 					PointShaders = Drawn = 1;
 				}

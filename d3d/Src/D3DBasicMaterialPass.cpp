@@ -469,9 +469,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		const APlayerController* Viewer = Viewport ? dynamic_cast<const APlayerController*>(Viewport->Actor) : nullptr;
 		Level1.PerPixel = Viewer && (Viewer->RenderFlags & APlayerController::PRF_PerPixelLighting);
 		Level1.LightingMode = Lights ? Lights->LightingMode : 0;
+		Level1.MultiPassMode = Lights ? Lights->MultiPassLightingMode : 0;
 		if (Format == FORMAT_LevelGeometry)
 		{
-			d3dpass::DrawLevelGeometryLevel1(this, Callback, Level1, Lights);
+			d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
 			Finish();
 			return;
 		}

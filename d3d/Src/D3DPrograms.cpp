@@ -543,6 +543,31 @@ namespace
 		"  v_Normal = gh_VC[37].xyz;\n"
 		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
 		"}\n";
+	const char* LevelGeometryTwoLightsVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[2];\n"
+		"void gh_main() {\n"
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		"  v_Normal = gh_VC[37].xyz;\n"
+		"  for (int k = 0; k < 2; ++k) v_ToLight[k] = gh_VC[20 + k].xyz - P.xyz;\n"
+		"}\n";
+	// The multi-pass form's first pass with LIGHTS lights: the light map four times the diffuse (as the
+	// light map's own pass has it), twice the half ambient and each light's colour as the surface faces
+	// it, by its falloff; the base texture doubles it later.
+	#define GH_LEVEL_GEOMETRY_MULTI_PASS_PIXEL(LIGHTS, TOLIGHT, TOLIGHT_K) \
+		"uniform sampler2D gh_S3;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 " TOLIGHT ";\n" \
+		GH_LIGHT_FALLOFF \
+		"void gh_main() {\n" \
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+		"  vec3 L = 4.0 * texture(gh_S3, v_Tex1.xy).rgb * gh_PC[" #LIGHTS " + 1].rgb + 2.0 * gh_PC[" #LIGHTS "].rgb;\n" \
+		"  for (int k = 0; k < " #LIGHTS "; ++k) {\n" \
+		"    vec3 D = " TOLIGHT_K ";\n" \
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+		"    L += gh_PC[k].rgb * (Facing * gh_Falloff(D, gh_PC[k].w));\n" \
+		"  }\n" \
+		"  gh_Color0 = vec4(L, gh_PC[" #LIGHTS "].a);\n" \
+		"}\n"
+	const char* LevelGeometryMultiPassOneLightPixel = GH_LEVEL_GEOMETRY_MULTI_PASS_PIXEL(1, "v_ToLight", "v_ToLight");
+	const char* LevelGeometryMultiPassTwoLightsPixel = GH_LEVEL_GEOMETRY_MULTI_PASS_PIXEL(2, "v_ToLight[2]", "v_ToLight[k]");
 	// Level geometry per pixel, the base texture in the same pass: the light map (stage 3) lights as in
 	// every other form of the pass, at twice its texels; the half ambient of the diffuse (c0) or of the
 	// one light's pass (c1) counts four times, as the base texture's doubling and the program's do
@@ -564,11 +589,21 @@ namespace
 		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
 		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
 		"}\n";
-	// Light k's colour and falloff in pixel c(k); ALPHA the alpha written.
-	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
+	// Level geometry's light in a pass of its own, its colour and falloff in c0, c1 added; a surface
+	// without a basis faces +z.
+	const char* LevelGeometryOneLightPixel =
+		"in vec3 v_Normal;\nin vec3 v_ToLight;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n"
+		"  float Facing = length(v_ToLight) > 0.0 ? max(dot(N, normalize(v_ToLight)), 0.0) : 0.0;\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
+		"}\n";
+	// Light k's colour and falloff in pixel c(k) on top of twice the vertex's ambient.
+	#define GH_PER_PIXEL_LIGHTS(LIGHTS) \
+		"in vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
 		GH_LIGHT_FALLOFF \
-		"void gh_main() {\n" \
+		"vec3 gh_Lights() {\n" \
 		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
 		"  vec3 L = 2.0 * v_Ambient.rgb;\n" \
 		"  for (int k = 0; k < " LIGHTS "; ++k) {\n" \
@@ -576,8 +611,19 @@ namespace
 		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
 		"    L += gh_PC[k].rgb * (Facing * gh_Falloff(D, gh_PC[k].w));\n" \
 		"  }\n" \
-		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * L, " ALPHA ");\n" \
+		"  return L;\n" \
 		"}\n"
+	// ALPHA the alpha written.
+	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\n" \
+		GH_PER_PIXEL_LIGHTS(LIGHTS) \
+		"void gh_main() { gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * gh_Lights(), " ALPHA "); }\n"
+	// The multi-pass form's lighting alone, scaled by the extra colour of pixel c(LIGHTS).
+	#define GH_MULTI_PASS_PIXEL(LIGHTS) \
+		GH_PER_PIXEL_LIGHTS(#LIGHTS) \
+		"void gh_main() { gh_Color0 = vec4(gh_Lights() * gh_PC[" #LIGHTS "].rgb, gh_PC[" #LIGHTS "].a); }\n"
+	const char* MultiPassOneLightPixel = GH_MULTI_PASS_PIXEL(1);
+	const char* MultiPassTwoLightsPixel = GH_MULTI_PASS_PIXEL(2);
 	const char* PerPixelOneLightPixel = GH_PER_PIXEL_PIXEL("1", "v_Ambient.w + gh_PC[1].w * texture(gh_S2, v_Tex0.xy).a");
 	const char* PerPixelTwoLightsPixel = GH_PER_PIXEL_PIXEL("2", "0.0");
 	// Characters: the lights per vertex of the level-1 character program, the ambient of c0, the mask of c1.
@@ -644,6 +690,7 @@ namespace
 		{ VSA_PerPixelTwoLightsColoured, VTYPE_StaticMeshColored },
 		{ VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry },
 		{ VSA_LevelGeometryOneLight, VTYPE_LevelGeometry },
+		{ VSA_LevelGeometryTwoLights, VTYPE_LevelGeometry },
 		{ VSA_ProjectedLight, VTYPE_StaticMesh },
 		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
@@ -754,12 +801,17 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry))
 		return appD3DLevelGeometryProgram(PROGRAMS_VertexA, appD3DColumnProgramIndex(VSA_Textured, VTYPE_LevelGeometry));
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryOneLight, VTYPE_LevelGeometry)) return LevelGeometryOneLightVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryTwoLights, VTYPE_LevelGeometry)) return LevelGeometryTwoLightsVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryMultiPassOneLight) return LevelGeometryMultiPassOneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryMultiPassTwoLights) return LevelGeometryMultiPassTwoLightsPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_VertexLight) return VertexLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixel) return LevelGeometryPerPixelPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixelOneLight) return LevelGeometryPerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelOneLight) return PerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelTwoLights) return PerPixelTwoLightsPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_MultiPassOneLight) return MultiPassOneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_MultiPassTwoLights) return MultiPassTwoLightsPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelCharacter) return PerPixelCharacterPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
@@ -771,6 +823,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
 		return OneLightStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryOneLight) return LevelGeometryOneLightPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_CharacterLights, VTYPE_Skin)) return CharacterLightsVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_CharacterLights) return CharacterLightsPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;

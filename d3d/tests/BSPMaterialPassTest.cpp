@@ -189,9 +189,12 @@ TEST_F(BSPMaterialPassTest, ASurfaceWithNothingButItsLightMapDrawsOnceAndOtherPa
 	}
 }
 
-// Below shader level 2 the surface is drawn in one pass, its texture lit by its light map (stage 1) and
-// the ambient, twice the diffuse over the zone's, in c0; a surface beyond the fog gets only the fog overlay.
-TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapAndTheAmbientLightTheSurfaceInOnePass)
+// Below shader level 2 the surface's light map (stage 3, the light-mapped row) comes first, times the diffuse in c0,
+// with half the ambient of the diffuse in c1, replacing what is there; each point light then adds a pass
+// of its own (its place in c20, its colour times the diffuse and its falloff in c0, no ambient left in
+// c1), and the surface's texture multiplies the sum at twice its value. A surface beyond the fog gets
+// only the fog overlay.
+TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapComesFirstThenEachLightThenTheTextureMultipliesThem)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -200,30 +203,70 @@ TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapAndTheAmbientLightTheSurf
 	PlaceSharedTextures({ { 0, MakeTexture(0) }, { 1, MakeTexture(255) } });
 	UTexture* Wall = MakeTexture(200);
 	UTexture* LightMap = MakeTexture(64);
-	LightInfo.LightMap = LightMap->GetRenderInterface();
-	LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
-	FD3DRenderInterface* RI = BeginWithStream(Stream);
-	d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
-	const size_t Before = Observer().Draws().size();
-	RI->RenderBasicMaterial(Wall, &Callback);
-	ASSERT_EQ(Callback.Draws, 1);
-	ASSERT_GE(Observer().Draws().size(), Before + 1);
-	const DeviceState& State = Observer().Draws()[Before].State;
-	EXPECT_NE(State.PixelShader, 0u);
-	EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryLightMapped)));
-	EXPECT_NE(State.VertexShader, 0u);
-	EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry)));
-	EXPECT_EQ(State.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
-	EXPECT_EQ(State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
-	EXPECT_EQ(State.Textures[1], Observer().IdOf(RI->GetMaterialTexture(LightMap)->GetBaseTexture()));
 	const FLOAT D = 64.f / 255.f, Zone[3] = { 0.2f, 0.4f, 0.6f };
-	for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[0][c], 2.f * D * Zone[c], 1e-6f) << c;
-	EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+	for (const INT Count : { 0, 1, 2 })
+	{
+		SCOPED_TRACE(Count);
+		PlaceSixLights();
+		LightInfo.ListC.resize(static_cast<size_t>(Count));
+		LightInfo.LightMap = LightMap->GetRenderInterface();
+		LightInfo.Ambient = FPlane(Zone[0], Zone[1], Zone[2], 0.f);
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Wall, &Callback);
+		ASSERT_EQ(Callback.Draws, Count + 2);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(Count + 2));
+		const DeviceState& First = Observer().Draws()[Before].State;
+		EXPECT_NE(First.PixelShader, 0u);
+		EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryLightMapped)));
+		EXPECT_NE(First.VertexShader, 0u);
+		EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry)));
+		EXPECT_EQ(First.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
+		EXPECT_EQ(First.Textures[3], Observer().IdOf(RI->GetMaterialTexture(LightMap)->GetBaseTexture()));
+		EXPECT_EQ(First.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(First.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
+		for (INT c = 0; c < 4; ++c)
+		{
+			EXPECT_NEAR(First.PixelConstants[0][c], c < 3 ? D : 0.f, 1e-6f) << c;
+			EXPECT_NEAR(First.PixelConstants[1][c], c < 3 ? 0.5f * D * Zone[c] : 0.f, 1e-6f) << c;
+		}
+		for (INT i = 0; i < Count; ++i)
+		{
+			SCOPED_TRACE(i);
+			const DeviceState& Light = Observer().Draws()[Before + 1 + static_cast<size_t>(i)].State;
+			EXPECT_NE(Light.PixelShader, 0u);
+			EXPECT_EQ(Light.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryOneLight)));
+			EXPECT_NE(Light.VertexShader, 0u);
+			EXPECT_EQ(Light.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_LevelGeometryOneLight, VTYPE_LevelGeometry)));
+			EXPECT_EQ(Light.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(Light.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			const FLOAT B = 0.5f + 0.1f * i;
+			const FLOAT Place[4] = { 100.f * i, 10.f, -20.f, 0.f };
+			const FLOAT Colour[4] = { B * D, 0.5f * B * D, 0.25f * B * D, d3dtest::PointLightAtten(200.f + 50.f * i) };
+			const FLOAT NoAmbient[4] = { 0.f, 0.f, 0.f, 1.f };
+			for (INT c = 0; c < 4; ++c)
+			{
+				EXPECT_NEAR(Light.VertexConstants[20][c], Place[c], 1e-4f) << c;
+				EXPECT_NEAR(Light.PixelConstants[0][c], Colour[c], 1e-5f) << c;
+				EXPECT_NEAR(Light.PixelConstants[1][c], NoAmbient[c], 1e-6f) << c;
+			}
+		}
+		const DeviceState& Last = Observer().Draws()[Before + 1 + static_cast<size_t>(Count)].State;
+		EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+		EXPECT_EQ(Last.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry)));
+		EXPECT_EQ(Last.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
+		EXPECT_EQ(Last.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+		EXPECT_EQ(Last.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+		End(RI);
+	}
 
 	LightInfo.BeyondFog = 1;
+	FD3DRenderInterface* RI = BeginWithStream(Stream);
+	d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
 	const size_t Fogged = Observer().Draws().size();
 	RI->RenderBasicMaterial(Wall, &Callback);
-	EXPECT_EQ(Callback.Draws, 1) << "only the fog overlay, which draws nothing without fog";
+	EXPECT_EQ(Callback.Draws, 0) << "only the fog overlay, which draws nothing without fog";
 	for (size_t i = Fogged; i < Observer().Draws().size(); ++i)
 		EXPECT_NE(Observer().Draws()[i].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryLightMapped)));
 	End(RI);

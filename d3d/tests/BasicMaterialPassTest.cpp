@@ -62,6 +62,14 @@ namespace
 			for (INT i = 0; i < Count; ++i) AddLight(FVector(Spacing * i, 10.f, -20.f), First + Step * i);
 			LightInfo.Ambient = Ambient;
 		}
+		// The viewing player's render flags, and Count lights at (10, 20, 30) of radii 200, 300, ... with the zone's ambient.
+		void SetPlayerAndLights(DWORD RenderFlags, INT Count, const FPlane& Ambient)
+		{
+			Players.back()->RenderFlags = RenderFlags;
+			std::vector<FLOAT> Radii;
+			for (INT i = 0; i < Count; ++i) Radii.push_back(200.f + 100.f * i);
+			SetLights(Radii, FVector(10.f, 20.f, 30.f), Ambient);
+		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
@@ -930,10 +938,7 @@ TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLight
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.RenderFlags;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(0.2f, 0.4f, 0.6f, 1.f));
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(0.2f, 0.4f, 0.6f, 1.f));
 		// As the gathering picks it: the number of lights plus one, at most 4.
 		LightInfo.LightingMode = (C.Lights < 3 ? C.Lights : 3) + 1;
 		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
@@ -1050,10 +1055,7 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 1.f));
+		SetPlayerAndLights(C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0, C.Lights, FPlane(A[0], A[1], A[2], 1.f));
 		// A light of the highlights' list: the mask's factor and level reach the pass.
 		FSceneLight Highlight(nullptr, FLightParams(), 1.f);
 		LightInfo.SecondPointLights = { &Highlight };
@@ -1104,12 +1106,108 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 	}
 }
 
+// In the multi-pass form a player who asks for per-pixel lighting gets a static mesh's first lights (one,
+// or two where the mesh has two or more) in the first pass with the ambient: the normal texture at stage
+// 1, the facing cube at 3 (and 2), half the ambient of the diffuse after the lights' rows, or with vertex
+// colours the ambient and half the diffuse; the lights at full weight, then (1, 1, 1, 1). The lights it
+// took get no pass of their own, the ambient none either. Without a light, or with the bit clear, the
+// vertex colours light the first pass as before.
+TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithTheAmbientForAPlayerAskingPerPixelLighting)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture *Cube = MakeTexture(), *FlatNormal = MakeTexture();
+	PlaceLevel({ nullptr, MakeTexture(), Cube, MakeTexture(), FlatNormal });
+	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f };
+	// Every light's colour, (1, 0.5, 0.25), times the diffuse.
+	const FLOAT C0 = D, C1 = 0.5f * D, C2 = 0.25f * D;
+	const FLOAT Atten0 = d3dtest::PointLightAtten(200.f), Atten1 = d3dtest::PointLightAtten(300.f);
+	const struct
+	{
+		const char* Name;
+		INT Format;
+		BYTE FlagA;
+		INT Lights, MultiPassMode;
+		bool PerPixel;
+		INT Row, Pixel, Draws;
+		std::vector<FExpectedRegister> Registers;
+	} Cases[] = {
+		{ "two lights of three", 1, 0, 3, 2, true, VSA_PerPixelTwoLights, PSA_MultiPassTwoLights, 3,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } }, { true, 22, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } },
+				{ false, 0, { C0, C1, C2, Atten0 } }, { false, 1, { C0, C1, C2, Atten1 } }, { false, 2, { 1.f, 1.f, 1.f, 1.f } } } },
+		{ "two lights of three with vertex colours", 3, 1, 3, 2, true, VSA_PerPixelTwoLightsColoured, PSA_MultiPassTwoLights, 3,
+			{ { true, 22, { A[0], A[1], A[2], 0.f } }, { true, 23, { D / 2, D / 2, D / 2, 0.f } }, { false, 1, { C0, C1, C2, Atten1 } },
+				{ false, 2, { 1.f, 1.f, 1.f, 1.f } } } },
+		{ "one light with vertex colours", 1, 1, 1, 1, true, VSA_PerPixelOneLightColoured, PSA_MultiPassOneLight, 2,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { A[0], A[1], A[2], 0.f } }, { true, 22, { D / 2, D / 2, D / 2, 0.f } },
+				{ false, 0, { C0, C1, C2, Atten0 } }, { false, 1, { 1.f, 1.f, 1.f, 1.f } } } },
+		{ "one light", 3, 0, 1, 1, true, VSA_PerPixelOneLight, PSA_MultiPassOneLight, 2,
+			{ { true, 21, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 1, { 1.f, 1.f, 1.f, 1.f } } } },
+		// The colours, the ambient's pass, the base texture.
+		{ "no light", 1, 1, 0, 0, true, VSA_VertexColoured, PSA_VertexLight, 3, { { true, 29, { D / 2, D / 2, D / 2, 0.f } } } },
+		// The colours, the light's pass, the base texture.
+		{ "the bit clear", 1, 1, 1, 1, false, VSA_VertexColoured, PSA_VertexLight, 3, { { true, 29, { D / 2, D / 2, D / 2, 0.f } } } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SetPlayerAndLights(C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0, C.Lights, FPlane(A[0], A[1], A[2], 1.f));
+		// Mode 0, as a primitive with a projected light has it: the per-pixel form declines.
+		LightInfo.LightingMode = 0;
+		LightInfo.MultiPassLightingMode = C.MultiPassMode;
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture* Picture = MakeTexture();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 64;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FZeroTriangle Colours{4};
+		FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
+		if (C.Format == 3) RI->SetVertexStreams(Streams, 2, nullptr, 0);
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo, C.FlagA);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, C.Format)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
+		ExpectRegisters(S, C.Registers);
+		if (C.Pixel != PSA_VertexLight)
+		{
+			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
+			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			if (C.MultiPassMode == 2) EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+		}
+		// The next pass adds: the third light alone, its ambient gone; or the base texture, doubling.
+		const DeviceState& Next = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(Next.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		if (C.Lights == 3)
+		{
+			EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+			EXPECT_EQ(Next.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			ExpectRegisters(Next, { { false, 0, { C0, C1, C2, d3dtest::PointLightAtten(400.f) } }, { false, 1, { 0.f, 0.f, 0.f, 1.f } } });
+		}
+		else if (C.Pixel != PSA_VertexLight)
+		{
+			EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(Next.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+		}
+		End(RI);
+	}
+}
+
 // Level geometry at shader level 1, with the viewing player's per-pixel bit, draws its light map
 // (stage 3) with the ambient in one pass with the base texture: the half ambient of the diffuse in c0
 // and half the diffuse in c1 (their w the mask's factor and level); with one light, its place in c20,
 // its colour and falloff in c0, the half ambient in c1 and the diffuse in c2, the surface's normal
 // texture at stage 1 and the facing cube at 2. Without a light map stage 3 holds engine texture 0;
-// two lights, or the bit clear, keep the one-pass light-map form.
+// two lights, or the bit clear, take the multi-pass form: the light map's pass, a pass a light and the
+// base texture's.
 TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOneByItsLightMapAndOneLight)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
@@ -1125,25 +1223,23 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 		DWORD RenderFlags;
 		INT Lights;
 		bool LightMap;
-		INT Row, Pixel;
+		INT Row, Pixel, Draws;
 		std::vector<FExpectedRegister> Registers;
 	} Cases[] = {
-		{ "the light map and the ambient", 2, 0, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel,
+		{ "the light map and the ambient", 2, 0, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel, 1,
 			{ { false, 0, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 1, { D / 2, D / 2, D / 2, 0.f } } } },
-		{ "no light map", 2, 0, false, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel, {} },
-		{ "one light", 2, 1, true, VSA_LevelGeometryOneLight, PSA_LevelGeometryPerPixelOneLight,
+		{ "no light map", 2, 0, false, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel, 1, {} },
+		{ "one light", 2, 1, true, VSA_LevelGeometryOneLight, PSA_LevelGeometryPerPixelOneLight, 1,
 			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
 				{ false, 1, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 2, { D, D, D, 0.f } } } },
-		{ "two lights", 2, 2, true, VSA_Textured, PSA_LevelGeometryLightMapped, {} },
-		{ "the bit clear", 0, 1, true, VSA_Textured, PSA_LevelGeometryLightMapped, {} },
+		{ "two lights without a multi-pass mode", 2, 2, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+			{ { false, 0, { D, D, D, 0.f } }, { false, 1, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } } } },
+		{ "the bit clear", 0, 1, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 3, {} },
 	};
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Players.back()->RenderFlags = C.RenderFlags;
-		std::vector<FLOAT> Radii;
-		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
-		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 0.f));
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(A[0], A[1], A[2], 0.f));
 		LightInfo.LightingMode = C.Lights + 1;
 		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
 		LightInfo.LightMap = C.LightMap ? LightMap->GetRenderInterface() : nullptr;
@@ -1151,7 +1247,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Wall, &Callback);
-		EXPECT_EQ(Callback.Draws, 1);
+		EXPECT_EQ(Callback.Draws, C.Draws);
 		ASSERT_GT(Observer().Draws().size(), Before);
 		const DeviceState& S = Observer().Draws()[Before].State;
 		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
@@ -1160,18 +1256,92 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
 		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
-		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
-		if (C.Row != VSA_Textured)
-		{
-			const FD3DTexture* Map = RI->GetMaterialTexture(C.LightMap ? LightMap : NoLightMap);
-			EXPECT_EQ(S.Textures[3], Observer().IdOf(Map->GetBaseTexture()));
-		}
+		// The multi-pass form multiplies the base texture in at the end.
+		if (C.Pixel != PSA_LevelGeometryLightMapped) EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
+		const FD3DTexture* Map = RI->GetMaterialTexture(C.LightMap ? LightMap : NoLightMap);
+		EXPECT_EQ(S.Textures[3], Observer().IdOf(Map->GetBaseTexture()));
 		if (C.Lights == 1 && C.RenderFlags)
 		{
 			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
 			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
 		}
 		ExpectRegisters(S, C.Registers);
+		End(RI);
+	}
+}
+
+// In the multi-pass form a player who asks for per-pixel lighting gets level geometry's first one or two
+// lights with its light map (stage 3) and the ambient in the first pass: the normal texture at stage 1,
+// the facing cube at 2 (and 0 with two lights); the lights' places from c20, their colours and falloffs
+// from pixel c0, then the half ambient of the diffuse (w 1) and the diffuse. A third light adds a pass of
+// its own with no ambient; with the bit clear the light map's own pass comes first.
+TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInTheLevelOneMultiPassFormForAPlayerAskingPerPixelLighting)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture *Cube = MakeTexture(), *FlatNormal = MakeTexture();
+	PlaceLevel({ MakeTexture(), MakeTexture(), Cube, MakeTexture(), FlatNormal });
+	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f };
+	const FLOAT Half[4] = { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 1.f };
+	const struct
+	{
+		const char* Name;
+		DWORD RenderFlags;
+		INT Lights, Mode, MultiPassMode;
+		INT Row, Pixel, Draws;
+		std::vector<FExpectedRegister> Registers;
+	} Cases[] = {
+		// A projected light's mode 0 keeps the per-pixel form out.
+		{ "one light", 2, 1, 0, 1, VSA_LevelGeometryOneLight, PSA_LevelGeometryMultiPassOneLight, 2,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
+				{ false, 1, { Half[0], Half[1], Half[2], Half[3] } }, { false, 2, { D, D, D, 0.f } } } },
+		{ "two lights of three", 2, 3, 4, 2, VSA_LevelGeometryTwoLights, PSA_LevelGeometryMultiPassTwoLights, 3,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } },
+				{ false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } }, { false, 1, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(300.f) } },
+				{ false, 2, { Half[0], Half[1], Half[2], Half[3] } }, { false, 3, { D, D, D, 0.f } } } },
+		{ "two lights, the bit clear", 0, 2, 3, 2, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+			{ { false, 0, { D, D, D, 0.f } }, { false, 1, { Half[0], Half[1], Half[2], 0.f } } } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(A[0], A[1], A[2], 0.f));
+		LightInfo.LightingMode = C.Mode;
+		LightInfo.MultiPassLightingMode = C.MultiPassMode;
+		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
+		LightInfo.LightMap = LightMap->GetRenderInterface();
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Wall, &Callback);
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, VTYPE_LevelGeometry)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(LightMap)->GetBaseTexture()));
+		if (C.RenderFlags)
+		{
+			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
+			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			if (C.MultiPassMode == 2) EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+		}
+		ExpectRegisters(S, C.Registers);
+		const DeviceState& Next = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(Next.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		if (C.Lights == 3)
+		{
+			EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryOneLight)));
+			EXPECT_EQ(Next.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			ExpectRegisters(Next, { { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(400.f) } }, { false, 1, { 0.f, 0.f, 0.f, 1.f } } });
+		}
+		const DeviceState& Last = Observer().Draws()[Before + static_cast<size_t>(C.Draws) - 1].State;
+		EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+		EXPECT_EQ(Last.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
 		End(RI);
 	}
 }

@@ -220,9 +220,10 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 }
 
 // At shader level 1, for a viewing player who asks for per-pixel lighting, a level surface lit by its
-// light map and the ambient alone shows what the one-pass form shows; with one light, the light adds
+// light map and the ambient alone shows what the multi-pass form shows; with one light, the light adds
 // its colour times the diffuse, twice, as the surface faces it and by its falloff: the most under the
-// light, less towards the quad's edge, and still some there.
+// light, less towards the quad's edge, and still some there. The multi-pass form adds the same light,
+// in its first pass or one of its own, and shows the same picture.
 TEST_F(GLBSPMaterialPassTest, AtShaderLevelOneThePerPixelFormLightsALevelSurfaceByItsLightMapAndOneLight)
 {
 	constexpr INT W = 32, H = 32;
@@ -251,7 +252,19 @@ TEST_F(GLBSPMaterialPassTest, AtShaderLevelOneThePerPixelFormLightsALevelSurface
 	Lights.ListC.push_back(&Light);
 	Lights.LightingMode = 2;
 	const std::vector<DWORD> Lit = DrawQuad(Wall, Lights, W, H);
+	// With a projected light's mode the multi-pass form takes the light with the light map.
+	Lights.LightingMode = 0;
+	Lights.MultiPassLightingMode = 1;
+	const std::vector<DWORD> FirstPassLit = DrawQuad(Wall, Lights, W, H);
+	Player->RenderFlags = 0;
+	const std::vector<DWORD> MultiPassLit = DrawQuad(Wall, Lights, W, H);
 	Viewport->Actor = nullptr;
+	for (const std::vector<DWORD>* Other : { &FirstPassLit, &MultiPassLit })
+	{
+		ASSERT_EQ(Other->size(), Lit.size());
+		for (size_t i = 0; i < Lit.size(); ++i)
+			ASSERT_TRUE(test::Near((*Other)[i] & 0x00FFFFFFu, Lit[i] & 0x00FFFFFFu, 3)) << "pixel " << i << std::hex << ": " << (*Other)[i] << " against " << Lit[i];
+	}
 	ASSERT_EQ(OnePass.size(), static_cast<size_t>(W * H));
 	ASSERT_EQ(AmbientAlone.size(), OnePass.size());
 	ASSERT_EQ(Lit.size(), OnePass.size());

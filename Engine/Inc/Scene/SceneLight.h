@@ -176,6 +176,9 @@ struct FPrimitiveLightInfo
 	// The fade of the zone the primitive stands in and the zone's opacity; both 0 while the zone is not fading.
 	FLOAT Fade = 0.f, Opacity = 0.f;
 	INT LightingMode = 0;
+	// How many point lights the first lighting pass of shader level 1's multi-pass form takes with it:
+	// 0 none, 1 one, 2 two (the list's further lights get passes of their own).
+	INT MultiPassLightingMode = 0;
 	// The zone's ambient the primitive is filled with.
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 	// Level geometry's light map, which the first pass lights the surface with; none for other primitives.

@@ -317,6 +317,8 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	}
 	LightingMode = 0;
 	if (CountA == 0) LightingMode = std::min(ListCCount, 3) + 1;
+	// The projected lights draw in passes of their own, so they leave this mode alone.
+	MultiPassLightingMode = std::min(ListCCount, 2);
 }
 
 void appSetProjectedLights(FPrimitiveLightInfo& Sets, const std::vector<FSceneLight*>* Near, const std::vector<FSceneLight*>* Far)

@@ -376,12 +376,15 @@ TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
 	FLightFixture F;
 	FSceneLight A(F.Light, FLightParams(), 1.f), B(F.Light, FLightParams(), 1.f);
 	const INT Expected[] = {1, 2, 3, 4, 4};
+	// The multi-pass form's mode counts the point lights up to two.
+	const INT ExpectedMultiPass[] = {0, 1, 2, 2, 2};
 	for (INT n = 0; n < 5; ++n)
 	{
 		FPrimitiveLightInfo Sets, Info;
 		for (INT k = 0; k < n; ++k) Sets.ListC.push_back(&A);
 		Info.Gather(Sets, FMatrix::Identity);
 		EXPECT_EQ(Expected[n], Info.LightingMode) << n;
+		EXPECT_EQ(ExpectedMultiPass[n], Info.MultiPassLightingMode) << n;
 		EXPECT_EQ(n, Info.ListCCount);
 		EXPECT_EQ(1, Info.Gathered);
 	}
@@ -394,6 +397,7 @@ TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
 	Sets.SecondProjectedLights.push_back(&B);
 	Info.Gather(Sets, FMatrix::Identity);
 	EXPECT_EQ(0, Info.LightingMode) << "projected lights keep mode 0";
+	EXPECT_EQ(1, Info.MultiPassLightingMode) << "the point light still rides the first pass";
 	EXPECT_EQ(1, Info.HasFadingB);
 	EXPECT_EQ(0, Info.HasSteadyB);
 	B.ShadowFade = 1.f;
