@@ -335,6 +335,12 @@ inline UBOOL appScriptAnyByteSet(const BYTE* Bytes, INT From, INT To)
 // Whether the variable that the last step reached (if any) is Size bytes
 // wide; else a script error halts the frame.
 UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size);
+// Whether Object is one the machine may use as an object: one in the object
+// table or a class's defaults. Any value of an object's width passes the
+// width check (a vector whose last float is zero fills a pointer), so an
+// object operand is looked up before anything reads through it; a miss is
+// a script error that halts the frame.
+UBOOL appScriptObjectOperandLive(FScriptFrame& Stack, const void* Object);
 template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* Context, T& Value)
 {
 	constexpr bool IsString = std::is_same_v<T, FString>;
@@ -364,6 +370,19 @@ template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* C
 	else
 	{
 		Fits = !Owned.Owned && !Spill;
+		if constexpr (std::is_pointer_v<T>)
+		{
+			// Every pointer the machine steps is an object.
+			// An omitted operand keeps the reader's own default.
+			T Taken = nullptr;
+			std::memcpy(&Taken, Buffer, sizeof(T));
+			if (Fits && Taken && Taken != Value && !appScriptObjectOperandLive(Stack, Taken))
+			{
+				if (Owned.Owned) appFreeScriptValue(Owned, Buffer);
+				Value = nullptr;
+				return;
+			}
+		}
 		if (Fits) std::memcpy(&Value, Buffer, sizeof(T));
 	}
 	if (Owned.Owned) appFreeScriptValue(Owned, Buffer);
