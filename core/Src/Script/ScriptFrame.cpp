@@ -386,7 +386,8 @@ INT FScriptFrame::ReadText16(TCHAR* Out, INT OutCount)
 
 void FScriptFrame::FinishParmsChecked()
 {
-	static_assert(INT(END_PARMS_TOKEN) == INT(EX_EndFunctionParms) && INT(DEBUG_MARKER_TOKEN) == INT(EX_DebugMarker), "the inline ending's tokens");
+	static_assert(INT(END_PARMS_TOKEN) == INT(EX_EndFunctionParms) && INT(DEBUG_MARKER_TOKEN) == INT(EX_DebugMarker) && INT(NOTHING_TOKEN) == INT(EX_Nothing),
+		"the inline ending's tokens");
 	if (Code >= CodeEnd)
 	{
 		RanOffEnd();

@@ -53,7 +53,7 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 		FScriptAssembler Code;
 		std::string Message;
 	};
-	std::vector<FCase> Cases(11);
+	std::vector<FCase> Cases(12);
 	Cases[0].What = "operand cut short";
 	Cases[0].Code.Token(EX_IntConst).Byte(1).Byte(2);
 	Cases[0].Message = "Bytecode overrun at offset 1";
@@ -89,6 +89,11 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	Cases[10].What = "a vector cast to an object";
 	Cases[10].Code.Token(EX_DynamicCast).Int(0).VectorConst(2.f, 3.f, 0.f).Token(EX_Return).Token(EX_Nothing);
 	for (INT i = 7; i <= 10; ++i) Cases[i].Message = NoObject;
+	// A string where an optional int goes: written over the default's bytes,
+	// it would take them for a string of its own to free.
+	Cases[11].What = "a string for an optional int";
+	Cases[11].Code.Native(127).StringConst("ab").IntConst(0).StringConst("x").EndParms().Token(EX_Return).Token(EX_Nothing);
+	Cases[11].Message = "An operand of another type where 4 bytes were expected";
 	for (FCase& C : Cases)
 	{
 		Messages.Lines.clear();
