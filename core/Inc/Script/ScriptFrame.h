@@ -275,9 +275,11 @@ struct FScriptFrame : public FOutputDevice
 	// Script messages go to the sink or nowhere.
 	void Serialize(const TCHAR* Text, EName Event) override;
 
+	// The end-of-parameters and debug-marker tokens, for the inline ending,
+	// and the two tokens that stand for an omitted optional operand.
+	enum : BYTE { NOTHING_TOKEN = 0x0B, END_PARMS_TOKEN = 0x16, DEBUG_MARKER_TOKEN = 0x42 };
+
 private:
-	// The end-of-parameters and debug-marker tokens, for the inline ending.
-	enum : BYTE { END_PARMS_TOKEN = 0x16, DEBUG_MARKER_TOKEN = 0x42 };
 	void FinishParmsChecked();
 
 	template <typename T> T ReadRaw()
@@ -335,6 +337,12 @@ inline UBOOL appScriptAnyByteSet(const BYTE* Bytes, INT From, INT To)
 // Whether the variable that the last step reached (if any) is Size bytes
 // wide; else a script error halts the frame.
 UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size);
+// Whether Object is one the machine may use as an object: one in the object
+// table or a class's defaults. Any value of an object's width passes the
+// width check (a vector whose last float is zero fills a pointer), so an
+// object operand is looked up before anything reads through it; a miss is
+// a script error that halts the frame.
+UBOOL appScriptObjectOperandLive(FScriptFrame& Stack, const void* Object);
 template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* Context, T& Value)
 {
 	constexpr bool IsString = std::is_same_v<T, FString>;
@@ -342,8 +350,11 @@ template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* C
 	constexpr INT Room = sizeof(T) > SCRIPT_SCRATCH_CLEAR ? static_cast<INT>(sizeof(T)) : INT(SCRIPT_SCRATCH_CLEAR);
 	alignas(16) BYTE Buffer[Room];
 	std::memset(Buffer, 0, sizeof(Buffer));
-	// An omitted optional operand writes nothing: the reader's default stays.
-	if constexpr (!IsString) std::memcpy(Buffer, &Value, sizeof(T));
+	// An omitted optional operand (the end of the parameters, or nothing in
+	// its place) writes nothing: the reader's default stays. Every other
+	// operand is written over zero bytes, never over the default, which a
+	// value that owns memory would take for an old value of its own to free.
+	const UBOOL Omitted = Stack.Code < Stack.CodeEnd && (*Stack.Code == FScriptFrame::END_PARMS_TOKEN || *Stack.Code == FScriptFrame::NOTHING_TOKEN);
 	GScriptOwnedResult = nullptr;
 	{
 		FScriptScratchScope Scope(Buffer, Room);
@@ -364,7 +375,18 @@ template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* C
 	else
 	{
 		Fits = !Owned.Owned && !Spill;
-		if (Fits) std::memcpy(&Value, Buffer, sizeof(T));
+		if constexpr (std::is_pointer_v<T>)
+		{
+			// Every pointer the machine steps is an object.
+			T Taken = nullptr;
+			std::memcpy(&Taken, Buffer, sizeof(T));
+			if (Fits && !Omitted && Taken && !appScriptObjectOperandLive(Stack, Taken))
+			{
+				Value = nullptr;
+				return;
+			}
+		}
+		if (Fits && !Omitted) std::memcpy(&Value, Buffer, sizeof(T));
 	}
 	if (Owned.Owned) appFreeScriptValue(Owned, Buffer);
 	if (!Fits)

@@ -18,7 +18,7 @@
 		template <class TA> void operator()(TA& A, void* Result) const \
 		{ \
 			const Type Old = A; \
-			A = static_cast<Type>(A + (Delta)); \
+			A = static_cast<Type>(static_cast<DWORD>(A) + static_cast<DWORD>(Delta)); \
 			P_RESULT(Type, Pre ? A : Old) \
 		} \
 	}; \

@@ -10,6 +10,9 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "Object/ScriptHandleTable.h"
 #include "core/Base/Strings.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <unordered_set>
 
 UProperty* GProperty = nullptr;
 BYTE* GPropAddr = nullptr;
@@ -206,6 +209,52 @@ void appScriptOperandRefused(FScriptFrame& Stack, INT Size)
 	Stack.Halt();
 }
 
+namespace
+{
+	// Objects found in the object table since an object last left it: a
+	// repeated operand costs one lookup, and a removal forgets them all, since
+	// a new object may be made where a gone one was.
+	struct FLiveObjects
+	{
+		std::unordered_set<const void*> Found;
+		DWORD Removals = 0;
+	};
+
+	UBOOL IsLiveObject(const void* Object)
+	{
+		static FLiveObjects Live;
+		if (Live.Removals != GObjectTableRemovals)
+		{
+			Live.Found.clear();
+			Live.Removals = GObjectTableRemovals;
+		}
+		if (Live.Found.count(Object)) return 1;
+		const INT Count = GObjectTable.Num();
+		for (INT i = 0; i < Count; ++i)
+			if (GObjectTable(i) == Object)
+			{
+				Live.Found.insert(Object);
+				return 1;
+			}
+		// A class's defaults live in its defaults block, which may move: they
+		// are looked up each time.
+		for (INT i = 0; i < Count; ++i)
+		{
+			UClass* Class = GObjectTable(i) ? Cast<UClass>(GObjectTable(i)) : nullptr;
+			if (Class && Class->GetDefaultObject() == Object) return 1;
+		}
+		return 0;
+	}
+}
+
+UBOOL appScriptObjectOperandLive(FScriptFrame& Stack, const void* Object)
+{
+	if (IsLiveObject(Object)) return 1;
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("An operand that is no object where an object was expected"));
+	Stack.Halt();
+	return 0;
+}
+
 UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size)
 {
 	// Every variable of the machine names its property; the value's own width
@@ -337,7 +386,8 @@ INT FScriptFrame::ReadText16(TCHAR* Out, INT OutCount)
 
 void FScriptFrame::FinishParmsChecked()
 {
-	static_assert(INT(END_PARMS_TOKEN) == INT(EX_EndFunctionParms) && INT(DEBUG_MARKER_TOKEN) == INT(EX_DebugMarker), "the inline ending's tokens");
+	static_assert(INT(END_PARMS_TOKEN) == INT(EX_EndFunctionParms) && INT(DEBUG_MARKER_TOKEN) == INT(EX_DebugMarker) && INT(NOTHING_TOKEN) == INT(EX_Nothing),
+		"the inline ending's tokens");
 	if (Code >= CodeEnd)
 	{
 		RanOffEnd();

@@ -109,7 +109,8 @@ TEST(CoreNatives, AssignmentOperatorsChangeTheVariable)
 		FLOAT Operand;
 		INT ExpectedVariable, ExpectedResult;
 	} Cases[] = {{159, 5, true, 1.5f, 7, 7}, {160, 5, true, 0.f, 5, 0}, {160, 7, true, 2.f, 3, 3},
-		{161, INT_MAX, false, 1.f, INT_MIN, INT_MIN}, {165, 4, false, 0.f, 5, 4}, {163, 4, false, 0.f, 5, 5}};
+		{161, INT_MAX, false, 1.f, INT_MIN, INT_MIN}, {165, 4, false, 0.f, 5, 4}, {163, 4, false, 0.f, 5, 5},
+		{163, INT_MAX, false, 0.f, INT_MIN, INT_MIN}, {166, INT_MIN, false, 0.f, INT_MAX, INT_MIN}};
 	for (const FCase& C : Cases)
 	{
 		alignas(8) BYTE Locals[8] = {};

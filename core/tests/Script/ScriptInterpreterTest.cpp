@@ -53,7 +53,7 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 		FScriptAssembler Code;
 		std::string Message;
 	};
-	std::vector<FCase> Cases(7);
+	std::vector<FCase> Cases(12);
 	Cases[0].What = "operand cut short";
 	Cases[0].Code.Token(EX_IntConst).Byte(1).Byte(2);
 	Cases[0].Message = "Bytecode overrun at offset 1";
@@ -77,6 +77,23 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	Cases[6].What = "an operand that jumps back to its own native";
 	Cases[6].Code.Native(149).Token(EX_Jump).Word(0).IntConst(1).EndParms().Token(EX_Return).Token(EX_Nothing);
 	Cases[6].Message = "Expressions nested deeper than 512";
+	// Values as wide as an object pointer (or wider, with zero bytes past it)
+	// pass the width check; their bytes must not be read through as an object.
+	const std::string NoObject = "An operand that is no object where an object was expected";
+	Cases[7].What = "a vector as the class of a class context";
+	Cases[7].Code.Token(EX_ClassContext).VectorConst(1.f, 1.f, 0.f).Word(5).Byte(4).IntConst(1).Token(EX_Return).Token(EX_Nothing);
+	Cases[8].What = "a rotation as a context";
+	Cases[8].Code.Token(EX_Context).RotationConst(0x1000, 0x2000, 0).Word(5).Byte(4).IntConst(1).Token(EX_Return).Token(EX_Nothing);
+	Cases[9].What = "a vector cast to a class";
+	Cases[9].Code.Token(EX_MetaCast).Int(0).VectorConst(2.f, 3.f, 0.f).Token(EX_Return).Token(EX_Nothing);
+	Cases[10].What = "a vector cast to an object";
+	Cases[10].Code.Token(EX_DynamicCast).Int(0).VectorConst(2.f, 3.f, 0.f).Token(EX_Return).Token(EX_Nothing);
+	for (INT i = 7; i <= 10; ++i) Cases[i].Message = NoObject;
+	// A string where an optional int goes: written over the default's bytes,
+	// it would take them for a string of its own to free.
+	Cases[11].What = "a string for an optional int";
+	Cases[11].Code.Native(127).StringConst("ab").IntConst(0).StringConst("x").EndParms().Token(EX_Return).Token(EX_Nothing);
+	Cases[11].Message = "An operand of another type where 4 bytes were expected";
 	for (FCase& C : Cases)
 	{
 		Messages.Lines.clear();
