@@ -211,39 +211,39 @@ void appScriptOperandRefused(FScriptFrame& Stack, INT Size)
 
 namespace
 {
-	// Objects found in the object table since an object last left it: a
-	// repeated operand costs one lookup, and a removal forgets them all, since
-	// a new object may be made where a gone one was.
+	// The objects of the object table and the classes' defaults, as last
+	// gathered. A removal forgets them all, since a new object may be made
+	// where a gone one was; a pointer not among them gathers them all again
+	// (it may be an object made since, or defaults that moved), so one pass
+	// finds every object made since, where a search a pointer would pay a pass
+	// for each.
 	struct FLiveObjects
 	{
 		std::unordered_set<const void*> Found;
 		DWORD Removals = 0;
 	};
 
+	void GatherLiveObjects(FLiveObjects& Live)
+	{
+		Live.Found.clear();
+		Live.Removals = GObjectTableRemovals;
+		const INT Count = GObjectTable.Num();
+		Live.Found.reserve(static_cast<size_t>(Count) + static_cast<size_t>(Count) / 4);
+		for (INT i = 0; i < Count; ++i)
+			if (UObject* Each = GObjectTable(i))
+			{
+				Live.Found.insert(Each);
+				if (UClass* Class = Cast<UClass>(Each))
+					if (const void* Defaults = Class->GetDefaultObject()) Live.Found.insert(Defaults);
+			}
+	}
+
 	UBOOL IsLiveObject(const void* Object)
 	{
 		static FLiveObjects Live;
-		if (Live.Removals != GObjectTableRemovals)
-		{
-			Live.Found.clear();
-			Live.Removals = GObjectTableRemovals;
-		}
-		if (Live.Found.count(Object)) return 1;
-		const INT Count = GObjectTable.Num();
-		for (INT i = 0; i < Count; ++i)
-			if (GObjectTable(i) == Object)
-			{
-				Live.Found.insert(Object);
-				return 1;
-			}
-		// A class's defaults live in its defaults block, which may move: they
-		// are looked up each time.
-		for (INT i = 0; i < Count; ++i)
-		{
-			UClass* Class = GObjectTable(i) ? Cast<UClass>(GObjectTable(i)) : nullptr;
-			if (Class && Class->GetDefaultObject() == Object) return 1;
-		}
-		return 0;
+		if (Live.Removals == GObjectTableRemovals && Live.Found.count(Object)) return 1;
+		GatherLiveObjects(Live);
+		return Live.Found.count(Object) != 0;
 	}
 }
 
