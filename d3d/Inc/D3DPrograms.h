@@ -138,6 +138,9 @@ enum ED3DProgram
 	PSA_ProjectedLight = 61,
 	VSA_ProjectedLightCharacter = 15,
 	PSA_ProjectedLightCharacter = 17,
+	// The same on level geometry, whose normal comes from the surface's basis.
+	VSA_ProjectedLightLevelGeometry = 4,
+	PSA_ProjectedLightLevelGeometry = 12,
 	VSA_ProjectedSpecular = 61,
 	PSA_ProjectedSpecular = 63,
 	VSA_ProjectedSpecularCharacter = 17,

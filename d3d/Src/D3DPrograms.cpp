@@ -463,7 +463,8 @@ namespace
 		"}\n";
 	// A projected light: its picture (projection c20-c23) coloured by c25, as the surface faces the light
 	// (c24), faded along the light's way by the plane c27 (its distance over the radius); pixel c1 added.
-	#define GH_PROJECTED_LIGHT_VERTEX(PLACE) \
+	// NORMAL the surface's normal: the vertex's own, or level geometry's basis (c37).
+	#define GH_PROJECTED_LIGHT_VERTEX(PLACE, NORMAL) \
 		GH_UNPACK_UNIT \
 		PLACE \
 		"out vec4 v_Proj;\nout vec3 v_Normal;\nout vec3 v_ToLight;\nout vec3 v_Color;\nout float v_Depth;\n" \
@@ -471,13 +472,15 @@ namespace
 		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n" \
-		"  v_Normal = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		"  v_Normal = " NORMAL ";\n" \
 		"  v_ToLight = gh_VC[24].xyz - P.xyz;\n" \
 		"  v_Color = gh_VC[25].rgb;\n" \
 		"  v_Depth = dot(P, gh_VC[27]);\n" \
 		"}\n"
-	const char* ProjectedLightVertex = GH_PROJECTED_LIGHT_VERTEX(GH_STATIC_PLACE);
-	const char* ProjectedLightCharacterVertex = GH_PROJECTED_LIGHT_VERTEX(GH_SKINNED_PLACE);
+	#define GH_VERTEX_NORMAL "gh_Turn(gh_Unpack(gh_NORMAL))"
+	const char* ProjectedLightVertex = GH_PROJECTED_LIGHT_VERTEX(GH_STATIC_PLACE, GH_VERTEX_NORMAL);
+	const char* ProjectedLightCharacterVertex = GH_PROJECTED_LIGHT_VERTEX(GH_SKINNED_PLACE, GH_VERTEX_NORMAL);
+	const char* ProjectedLightLevelGeometryVertex = GH_PROJECTED_LIGHT_VERTEX(GH_STATIC_PLACE, "gh_VC[37].xyz");
 	const char* ProjectedLightPixel =
 		GH_PROJECTED_PICTURE
 		"in vec4 v_Proj;\nin vec3 v_Normal;\nin vec3 v_ToLight;\nin vec3 v_Color;\nin float v_Depth;\n"
@@ -694,6 +697,7 @@ namespace
 		{ VSA_ProjectedLight, VTYPE_StaticMesh },
 		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
+		{ VSA_ProjectedLightLevelGeometry, VTYPE_LevelGeometry },
 		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
@@ -788,7 +792,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 			return Row == VSA_ProjectedLight ? ProjectedLightVertex : ProjectedSpecularVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedLightCharacter, VTYPE_Skin)) return ProjectedLightCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedSpecularCharacter, VTYPE_Skin)) return ProjectedSpecularCharacterVertex;
-	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedLight || Index == PSA_ProjectedLightCharacter)) return ProjectedLightPixel;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedLightLevelGeometry, VTYPE_LevelGeometry))
+		return ProjectedLightLevelGeometryVertex;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedLight || Index == PSA_ProjectedLightCharacter || Index == PSA_ProjectedLightLevelGeometry))
+		return ProjectedLightPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedSpecular || Index == PSA_ProjectedSpecularCharacter)) return ProjectedSpecularPixel;
 	for (INT Row : { VSA_PerPixelOneLight, VSA_PerPixelTwoLights })
 		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))

@@ -34,8 +34,8 @@ namespace
 	};
 
 	// By vertex format 0-3 (formats above take row 0).
-	const INT ProjectedRows[4] = { 4, VSA_ProjectedLight, VSA_ProjectedLightCharacter, VSA_ProjectedLight };
-	const INT ProjectedPixels[4] = { 12, PSA_ProjectedLight, PSA_ProjectedLightCharacter, PSA_ProjectedLight };
+	const INT ProjectedRows[4] = { VSA_ProjectedLightLevelGeometry, VSA_ProjectedLight, VSA_ProjectedLightCharacter, VSA_ProjectedLight };
+	const INT ProjectedPixels[4] = { PSA_ProjectedLightLevelGeometry, PSA_ProjectedLight, PSA_ProjectedLightCharacter, PSA_ProjectedLight };
 
 }
 

@@ -1274,7 +1274,8 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 // lights with its light map (stage 3) and the ambient in the first pass: the normal texture at stage 1,
 // the facing cube at 2 (and 0 with two lights); the lights' places from c20, their colours and falloffs
 // from pixel c0, then the half ambient of the diffuse (w 1) and the diffuse. A third light adds a pass of
-// its own with no ambient; with the bit clear the light map's own pass comes first.
+// its own with no ambient; with the bit clear the light map's own pass comes first. Over a shadow term a
+// shadow pass left in the destination alpha, the lights write colour only; the base texture writes all four.
 TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInTheLevelOneMultiPassFormForAPlayerAskingPerPixelLighting)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
@@ -1289,19 +1290,24 @@ TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInT
 		const char* Name;
 		DWORD RenderFlags;
 		INT Lights, Mode, MultiPassMode;
+		bool ShadowInAlpha;
 		INT Row, Pixel, Draws;
 		std::vector<FExpectedRegister> Registers;
 	} Cases[] = {
 		// A projected light's mode 0 keeps the per-pixel form out.
-		{ "one light", 2, 1, 0, 1, VSA_LevelGeometryOneLight, PSA_LevelGeometryMultiPassOneLight, 2,
+		{ "one light", 2, 1, 0, 1, false, VSA_LevelGeometryOneLight, PSA_LevelGeometryMultiPassOneLight, 2,
 			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
 				{ false, 1, { Half[0], Half[1], Half[2], Half[3] } }, { false, 2, { D, D, D, 0.f } } } },
-		{ "two lights of three", 2, 3, 4, 2, VSA_LevelGeometryTwoLights, PSA_LevelGeometryMultiPassTwoLights, 3,
+		{ "two lights of three", 2, 3, 4, 2, false, VSA_LevelGeometryTwoLights, PSA_LevelGeometryMultiPassTwoLights, 3,
 			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } },
 				{ false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } }, { false, 1, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(300.f) } },
 				{ false, 2, { Half[0], Half[1], Half[2], Half[3] } }, { false, 3, { D, D, D, 0.f } } } },
-		{ "two lights, the bit clear", 0, 2, 3, 2, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+		{ "two lights, the bit clear", 0, 2, 3, 2, false, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
 			{ { false, 0, { D, D, D, 0.f } }, { false, 1, { Half[0], Half[1], Half[2], 0.f } } } },
+		{ "two lights of three over a shadow in the alpha", 2, 3, 4, 2, true, VSA_LevelGeometryTwoLights, PSA_LevelGeometryMultiPassTwoLights, 3,
+			{ { false, 2, { Half[0], Half[1], Half[2], Half[3] } } } },
+		{ "two lights, the bit clear, over a shadow in the alpha", 0, 2, 3, 2, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryLightMapped, 4,
+			{ { false, 1, { Half[0], Half[1], Half[2], 0.f } } } },
 	};
 	for (const auto& C : Cases)
 	{
@@ -1309,6 +1315,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInT
 		SetPlayerAndLights(C.RenderFlags, C.Lights, FPlane(A[0], A[1], A[2], 0.f));
 		LightInfo.LightingMode = C.Mode;
 		LightInfo.MultiPassLightingMode = C.MultiPassMode;
+		LightInfo.ShadowInAlpha = C.ShadowInAlpha;
 		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
 		LightInfo.LightMap = LightMap->GetRenderInterface();
 		FD3DRenderInterface* RI = Begin();
@@ -1339,7 +1346,10 @@ TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInT
 			EXPECT_EQ(Next.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
 			ExpectRegisters(Next, { { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(400.f) } }, { false, 1, { 0.f, 0.f, 0.f, 1.f } } });
 		}
+		for (size_t d = 0; d + 1 < static_cast<size_t>(C.Draws); ++d)
+			EXPECT_EQ(Observer().Draws()[Before + d].State.RenderStates[D3DRS_COLORWRITEENABLE], C.ShadowInAlpha ? 7u : 15u) << "draw " << d;
 		const DeviceState& Last = Observer().Draws()[Before + static_cast<size_t>(C.Draws) - 1].State;
+		EXPECT_EQ(Last.RenderStates[D3DRS_COLORWRITEENABLE], 15u);
 		EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
 		EXPECT_EQ(Last.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
 		End(RI);

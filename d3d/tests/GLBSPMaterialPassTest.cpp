@@ -1,7 +1,7 @@
 // Level geometry through the lit basic material pass on the OpenGL device under
 // Mesa: a quad of level-geometry vertices, its texture lit by its light map and
 // the zone's ambient, gives the same colour at shader levels 1, 2 and 4; a projected light throws
-// its picture onto it at levels 2 and 4.
+// its picture onto it at levels 1, 2 and 4.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
@@ -157,9 +157,10 @@ TEST_F(GLBSPMaterialPassTest, ALevelSurfaceLitByItsLightMapAndTheAmbientIsTheSam
 }
 
 // A projected light over a level surface at shader levels 2 and 4 adds its picture where its
-// projection lands, inside the lit pass: the middle of the quad brighter than without the light, the
-// quad's edges, outside the picture, as dark as without it, and both levels alike.
-TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAtShaderLevelsTwoAndFour)
+// projection lands, inside the lit pass, and at level 1 in a pass of its own after the light map's:
+// the middle of the quad brighter than without the light, the quad's edges, outside the picture, as
+// dark as without it, and every level alike.
+TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAtShaderLevelsOneTwoAndFour)
 {
 	constexpr INT W = 32, H = 32;
 	UTexture* Wall = FlatTexture(100, 60, 30);
@@ -180,7 +181,8 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 
 	// The light map at twice 64/255, the ambient at twice the texture's diffuse (64/255 of white) of the
 	// zone's; the light's colour comes in times that diffuse and 8 x 64/255, faded by its distance along
-	// the light over its radius (9.5 / 100), as the surface faces it straight on.
+	// the light over its radius (9.5 / 100), as the surface faces it straight on. Level 1 brings the
+	// light's colour in at the diffuse alone, and doubles all of it with the texture.
 	const FLOAT D = 64.f / 255.f, Map = 2.f * 64.f / 255.f + 2.f * D * 0.1f, Thrown = 0.5f * D * (8.f * 64.f / 255.f) * (1.f - 0.095f);
 	const FLOAT Base[3] = { 100.f, 60.f, 30.f };
 	DWORD ExpectedDark = 0, ExpectedLit = 0;
@@ -190,7 +192,7 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 		ExpectedLit |= static_cast<DWORD>(Base[c] * (Map + Thrown) + 0.5f) << (16 - 8 * c);
 	}
 	std::vector<DWORD> Centres;
-	const struct { INT Asked, Level; } Levels[] = { { 2, 2 }, { 3, 4 } };
+	const struct { INT Asked, Level; } Levels[] = { { 1, 1 }, { 2, 2 }, { 3, 4 } };
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
@@ -215,8 +217,8 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 		EXPECT_EQ(Lit[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
 		Centres.push_back(Centre);
 	}
-	ASSERT_EQ(Centres.size(), 2u);
-	EXPECT_TRUE(test::Near(Centres[0], Centres[1], 3)) << std::hex << Centres[0] << " against " << Centres[1];
+	ASSERT_EQ(Centres.size(), 3u);
+	for (size_t i = 1; i < Centres.size(); ++i) EXPECT_TRUE(test::Near(Centres[0], Centres[i], 3)) << std::hex << Centres[0] << " against " << Centres[i];
 }
 
 // At shader level 1, for a viewing player who asks for per-pixel lighting, a level surface lit by its
