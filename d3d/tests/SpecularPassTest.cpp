@@ -2,7 +2,7 @@
 // device: below shader level 2 a draw per light (four lights in one draw on
 // characters) added over the surface by the mask in the destination alpha; on
 // shader levels 2 to 4 the highlight switches and registers of the lit pass.
-// Every constant is worked out here from the lights and the material.
+// Each expected constant is computed in the test from its lights and material.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DSpecularPasses.h"
@@ -385,7 +385,7 @@ TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLight
 		Projected[i]->Actor->ProjectedTexture = Picture;
 		LightInfo.ProjectedLights.push_back(Projected[i]);
 	}
-	// The second is alpha-shadowed: its actor's shadow value is 0.
+	// The second counts as shadowed in alpha: its actor's shadow value is zero.
 	Projected[1]->RecordFlags |= SLF_ShadowFading;
 	LightInfo.Ambient = FPlane(0.25f, 0.5f, 1.f, 1.f);
 	UGHX_basic_material* M = Shiny();
