@@ -96,9 +96,12 @@ function(gh_add_library name)
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    # Filtered on the path inside the library's folder, so a checkout that
+    # itself sits under a folder called "tests" or "bench" still finds its sources.
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-    list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz|tools)/")
+    list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|bench|fuzz|tools)/")
+    list(TRANSFORM srcs PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   endif()
   add_library(${name} STATIC ${srcs})
   gh_fuzz_instrument(${name})
