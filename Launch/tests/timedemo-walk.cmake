@@ -1,20 +1,8 @@
 # Plays the first map's time demo in a private home and reads the log: the
 # demo walks the player's pawn along the corridor, crouching for a stretch,
 # so its base channel must have played the body's walk and crouched walk.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/run")
-set(ENV{XDG_DATA_HOME} "${WORK}/data")
-set(ENV{XDG_STATE_HOME} "${WORK}/state")
-set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
-set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
-set(ENV{SDL_VIDEODRIVER} "offscreen")
-get_filename_component(SYSDIR "${EXE}" DIRECTORY)
-execute_process(COMMAND "${EXE}" Courtyard.gh3 PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=13
-  WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 240 OUTPUT_QUIET ERROR_QUIET)
-set(LOG "${SYSDIR}/Glasshollow3_13.log")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the game exited with ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
+gh_play_demo(13 Courtyard.dem)
 file(STRINGS "${LOG}" plays REGEX "Anim: the player's pawn .* plays .* on its base channel")
 file(REMOVE "${LOG}")
 # The demo walks, crouches on the way and stands again: the base channel

@@ -1,7 +1,7 @@
 # The game as ./run.sh starts it, in a private home: it opens on the front
 # end's map and shows the main menu. The first map's time demo, played on the
 # front end, ends the run by itself with exit code 0.
-include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=41
   WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)

@@ -4,7 +4,7 @@
 # main menu, and the game's log must tell each step in that order, with the
 # interface sounds the keys make. The demo
 # paces its keys by frames, so the run needs no clock; its end ends the run.
-include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 # A time demo's Escape asks the program to exit, so the player of this run has
 # the pause command on P as well (the player's own ini is read before the
 # profile's, which leaves keys it does not name as they are).
