@@ -122,7 +122,10 @@ namespace
 			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
 			if (Stencil) RI->SetStencilMode(Stencil);
 			FDynamicActor Record(Actor);
-			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
+			// The lights reach the crate with their near and far volumes alike.
+			FShadowLightLists Reaching;
+			Reaching.PointNear = Reaching.PointFar = Lights;
+			Record.Render(&Node, nullptr, Reaching, nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
 			Device->ReadPixels(Viewport, Pixels.data());
 			Device->Present(Viewport, 0);

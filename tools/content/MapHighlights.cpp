@@ -22,8 +22,9 @@ bool appMakeFirstMapHighlights(UObject* Package, ULevel* Level, FString& Error)
 	// The lamp lights the casing as bright as the casing's own bytes say.
 	Lamp->DiffuseBrightness = FirstMap::RoomBLampDiffuseBrightness;
 	Lamp->SpecularBrightness = FirstMap::CasingSpecularBrightness;
-	// The highlight reaches as far as the light.
+	// The highlight reaches as far as the light: its far volume, which gives the highlights, is the whole light.
 	Lamp->SpecularRadius = Lamp->LightRadius;
+	Lamp->bFarShadows = 1;
 	Casing->SpecularBrightness = FirstMap::CasingSpecularBrightness;
 	Casing->SpecularExponentLevel = FirstMap::CasingSpecularExponent;
 	// The highlight is the lamp's white.

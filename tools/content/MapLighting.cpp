@@ -83,7 +83,9 @@ namespace
 		// and a guard sees whoever stands in its light.
 		Light->LightKind = 2;
 		Light->LightRadius = Radius;
-		Light->NearRadius = 0.5f * Radius;
+		// Whatever the lamp reaches it lights per pixel: its near volume, through which meshes and
+		// characters take its light, is the whole light, as the light maps' reach is.
+		Light->NearRadius = Radius;
 		Light->FarRadius = Radius;
 		Light->LightBrightness = Brightness;
 		// How bright the lamp comes into the lit passes of the painted crates it lights.

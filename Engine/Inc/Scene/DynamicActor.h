@@ -32,6 +32,13 @@ struct FShadowLightLists
 	const FSceneLightList* SpotFar = nullptr;
 	const FSceneLightList* PointNear = nullptr;
 	const FSceneLightList* PointFar = nullptr;
+
+	// Whether a primitive has light sets to gather: any of the near or far lists.
+	UBOOL HasLightSets() const { return SpotNear || SpotFar || PointNear || PointFar; }
+	// The light sets a primitive's lit passes take: the spot and point lights whose near volumes reach
+	// it as the first projected and point lists, those whose far volumes reach it as the second ones
+	// (the lists the highlights come from). A list not given leaves its set empty.
+	void FillLightSets(FPrimitiveLightInfo& Sets) const;
 };
 
 struct FDynamicActor;
@@ -50,10 +57,6 @@ struct FActorDrawArgs
 	UBOOL HitTesting = 0;
 	// Set by passes that hold kinds back to draw them later: emitters and static meshes draw nothing then.
 	UBOOL Defer = 0;
-
-	// The lights a primitive's lit pass takes: the simple lights, then the
-	// point lights of the shadow lists, each once (the pass lights both alike).
-	FSceneLightList PrimitivePointLights() const;
 };
 
 // Bits of FDynamicActor::ActorFlags.

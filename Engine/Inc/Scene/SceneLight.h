@@ -154,9 +154,9 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightPara
 // The lights a primitive receives through its draw calls.
 struct FPrimitiveLightInfo
 {
-	// The point lights; their count picks the lighting mode.
+	// The point lights whose near volumes reach the primitive; their count picks the lighting mode.
 	std::vector<FSceneLight*> ListC;
-	// The point lights that give the primitive highlights: the specular passes walk only these.
+	// The point lights whose far volumes reach it: the specular passes walk only these.
 	std::vector<FSceneLight*> SecondPointLights;
 	// The projected lights, and the second list the specular passes walk; the gathering prepares
 	// their matrices, and a primitive with projected lights has no lighting mode.
@@ -193,11 +193,5 @@ struct FPrimitiveLightInfo
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);
 };
 
-// The light sets' projected lists: the spot lights whose near volumes reach the primitive, and those
-// whose far volumes reach it (the second list, the one the highlights come from). Either may be none.
-void appSetProjectedLights(FPrimitiveLightInfo& Sets, const std::vector<FSceneLight*>* Near, const std::vector<FSceneLight*>* Far);
-
 // An alpha-shadowed light (record flag 0x10) whose actor's shadow value is 0 or that the view sees in part.
 UBOOL appIsAlphaShadowed(const FSceneLight& Light);
-// The lights of a list whose actors give a highlight, in the list's order.
-std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights);

@@ -277,7 +277,10 @@ void FCanvasActorSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL Su
 	{
 		FDynamicActor Record(DrawnActor);
 		const FSceneLightList Lights = CollectLights(Record.BoundingSphere);
-		Record.Render(this, &Lights, FShadowLightLists(), nullptr, RI, SubRender, nullptr, 0);
+		// The view has no light volumes of its own: the lights it collected reach the actor as near and far lights alike.
+		FShadowLightLists Reaching;
+		Reaching.PointNear = Reaching.PointFar = &Lights;
+		Record.Render(this, &Lights, Reaching, nullptr, RI, SubRender, nullptr, 0);
 	}
 	RI->PopState();
 }

@@ -53,7 +53,13 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 		// The spot lights whose volumes reach the section throw their pictures on it in its lit pass.
 		FPrimitiveLightInfo LitLights;
 		const UBOOL Lit = Section && (!Section->SpotNear.empty() || !Section->SpotFar.empty());
-		if (Lit) appSetProjectedLights(LitLights, &Section->SpotNear, &Section->SpotFar);
+		if (Lit)
+		{
+			FShadowLightLists Lists;
+			Lists.SpotNear = &Section->SpotNear;
+			Lists.SpotFar = &Section->SpotFar;
+			Lists.FillLightSets(LitLights);
+		}
 		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI, Section ? &Section->Lights : nullptr, Lit ? &LitLights : nullptr);
 		if (K != PASSMODE_DepthPrePass) ++Sections;
 		if (RI->RenderMode == 2)

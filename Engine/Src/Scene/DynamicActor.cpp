@@ -70,14 +70,18 @@ void appSetActorDrawHooks(FActorDrawHooks* Hooks)
 	GDrawHooks = Hooks ? Hooks : &GDefaultDrawHooks;
 }
 
-FSceneLightList FActorDrawArgs::PrimitivePointLights() const
+void FShadowLightLists::FillLightSets(FPrimitiveLightInfo& Sets) const
 {
-	FSceneLightList Out;
-	for (const FSceneLightList* List : {VertexLights, ShadowLights.Point})
-		if (List)
-			for (FSceneLight* L : *List)
-				if (L && std::find(Out.begin(), Out.end(), L) == Out.end()) Out.push_back(L);
-	return Out;
+	const auto Copy = [](std::vector<FSceneLight*>& To, const FSceneLightList* From) {
+		if (From)
+			To = *From;
+		else
+			To.clear();
+	};
+	Copy(Sets.ProjectedLights, SpotNear);
+	Copy(Sets.SecondProjectedLights, SpotFar);
+	Copy(Sets.ListC, PointNear);
+	Copy(Sets.SecondPointLights, PointFar);
 }
 
 FSphere appTransformSphere(const FSphere& Sphere, const FMatrix& M)

@@ -321,22 +321,6 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	MultiPassLightingMode = std::min(ListCCount, 2);
 }
 
-void appSetProjectedLights(FPrimitiveLightInfo& Sets, const std::vector<FSceneLight*>* Near, const std::vector<FSceneLight*>* Far)
-{
-	Sets.ProjectedLights.clear();
-	Sets.SecondProjectedLights.clear();
-	if (Near) Sets.ProjectedLights = *Near;
-	if (Far) Sets.SecondProjectedLights = *Far;
-}
-
-std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights)
-{
-	std::vector<FSceneLight*> Out;
-	for (FSceneLight* L : Lights)
-		if (L && L->Actor && L->Actor->HasSpecularTerm()) Out.push_back(L);
-	return Out;
-}
-
 UBOOL appIsAlphaShadowed(const FSceneLight& Light)
 {
 	return (Light.RecordFlags & SLF_ShadowFading) && (!Light.Actor || Light.Actor->ShadowValue == 0.f || Light.Visibility < 1.f);

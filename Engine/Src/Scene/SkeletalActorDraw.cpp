@@ -104,8 +104,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;
 	// The record's lights and the ambient of its zones light the character.
 	FPrimitiveLightInfo Sets;
-	Sets.ListC = Args.PrimitivePointLights();
-	appSetProjectedLights(Sets, Args.ShadowLights.SpotNear, Args.ShadowLights.SpotFar);
+	Args.ShadowLights.FillLightSets(Sets);
 	const FColor& A = Record.AmbientColour;
 	Sets.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
 	// A character takes the level's character light over its head, on the eye's side.
@@ -119,12 +118,14 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 			Light->LightRadius = Info->CharacterLightDistance;
 			CharacterLight.emplace(Light, appCharacterLightParams(*Info, Actor->HasFlag2(CHARLIGHT_FullStrength)), 1.f);
 			CharacterLight->Radius = Info->CharacterLightDistance;
-			Sets.ListC.insert(Sets.ListC.begin(), &*CharacterLight);
+			// In front of both point lists: it lights the character and gives it its highlight.
+			for (std::vector<FSceneLight*>* List : {&Sets.ListC, &Sets.SecondPointLights}) List->insert(List->begin(), &*CharacterLight);
 		}
 	SetShadowFlags(Sets, *Actor, *Args.Node, *Args.RI, Player);
 	Sets.BeyondFog = appIsBeyondFog(Args.RI, Args.Node, Player, Record.BoundingSphere);
 	appApplyZoneFade(appActorZone(Actor), Sets);
-	std::stable_sort(Sets.ListC.begin(), Sets.ListC.end(),
-		[&](const FSceneLight* L, const FSceneLight* R) { return StrengthAt(L, Root) > StrengthAt(R, Root); });
+	for (std::vector<FSceneLight*>* List : {&Sets.ListC, &Sets.SecondPointLights})
+		std::stable_sort(List->begin(), List->end(),
+			[&](const FSceneLight* L, const FSceneLight* R) { return StrengthAt(L, Root) > StrengthAt(R, Root); });
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);
 }

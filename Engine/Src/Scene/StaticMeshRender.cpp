@@ -170,12 +170,10 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 		if (!InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass)
 		{
 			LightInfo.ShadowInAlpha = (Record->ActorFlags & DAF_ShadowDepthDrawn) != 0;
-			if (Args.VertexLights || Args.ShadowLights.Point || Args.ShadowLights.SpotNear || Args.ShadowLights.SpotFar)
+			if (Args.ShadowLights.HasLightSets())
 			{
 				FPrimitiveLightInfo Sets;
-				Sets.ListC = Args.PrimitivePointLights();
-				Sets.SecondPointLights = appSpecularLights(Sets.ListC);
-				appSetProjectedLights(Sets, Args.ShadowLights.SpotNear, Args.ShadowLights.SpotFar);
+				Args.ShadowLights.FillLightSets(Sets);
 				LightInfo.Gather(Sets, Record->LocalToWorld);
 			}
 			LightInfo.BeyondFog = appIsBeyondFog(RI, Args.Node, Player, Record->BoundingSphere);

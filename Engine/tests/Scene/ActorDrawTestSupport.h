@@ -55,8 +55,8 @@ namespace drawtest
 		UBOOL QueryTargetFlag(FRenderInterface* RI) override { (void)RI; return Refuses; }
 		UBitmapMaterial* GetSimpleBitmap(FSimpleBitmapFlags& Flags) override { (void)Flags; return Simple; }
 		std::vector<FSectionDrawSeen> Seen;
-		// The point lights the last section handed its lit pass.
-		std::vector<FSceneLight*> LightsSeen;
+		// The point lists the last section handed its lit pass.
+		std::vector<FSceneLight*> LightsSeen, SecondLightsSeen;
 		// Where the lights a character's last section was lit by stood, and how bright they were, strongest first.
 		struct FCharacterLightSeen
 		{
@@ -75,6 +75,7 @@ namespace drawtest
 			{
 				Seen.push_back({S->PassKind, S->FillMode, S->RenderGroup, S->UsesInstanceColors});
 				LightsSeen = S->LightInfo ? S->LightInfo->ListC : std::vector<FSceneLight*>();
+				SecondLightsSeen = S->LightInfo ? S->LightInfo->SecondPointLights : std::vector<FSceneLight*>();
 				ProjectedSeen = S->LightInfo ? S->LightInfo->ProjectedLights : std::vector<FSceneLight*>();
 				SecondProjectedSeen = S->LightInfo ? S->LightInfo->SecondProjectedLights : std::vector<FSceneLight*>();
 			}

@@ -317,7 +317,8 @@ TEST_F(BspLightMapTest, TheLitLightsOfASectionReachItsColourPassAsProjectedLight
 	Far.ShadowMatrix = FMatrix::MakeTranslation(5.f, 6.f, 7.f);
 	FPrimitiveLightInfo LitLights;
 	const std::vector<FSceneLight*> NearList{&Near}, FarList{&Far, &Near};
-	appSetProjectedLights(LitLights, &NearList, &FarList);
+	LitLights.ProjectedLights = NearList;
+	LitLights.SecondProjectedLights = FarList;
 	const struct { const char* Name; INT PassMode; INT RenderMode; UBOOL Given; UBOOL Gathered; } Cases[] = {
 		{ "the colour pass", 0, 0, 1, 1 },
 		{ "the colour pass without lit lights", 0, 0, 0, 0 },

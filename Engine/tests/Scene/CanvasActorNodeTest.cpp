@@ -128,6 +128,7 @@ TEST_F(SceneCanvasActorNode, DrawsTheActorAloneWithItsLights)
 	EXPECT_EQ(static_cast<INT>(TT_View), Transforms[1]->Args[0]);
 	EXPECT_EQ(1u, Material->Seen.size()) << "the drawn actor's one section";
 	EXPECT_EQ(std::vector<FSceneLight*>{RecordOf(L)}, Material->LightsSeen);
+	EXPECT_EQ(std::vector<FSceneLight*>{RecordOf(L)}, Material->SecondLightsSeen) << "a collected light also gives its highlight";
 	EXPECT_EQ(1u, Scene.RI.Count(FRenderCall::DrawIndexedPrimitive)) << "nothing of the other actor";
 	EXPECT_EQ(0, Scene.RI.StateDepth) << "the node pops what it pushed";
 }

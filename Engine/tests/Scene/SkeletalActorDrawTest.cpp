@@ -246,6 +246,60 @@ TEST(SkeletalActorDraw, TheLitDrawTakesTheNearSpotsAsProjectedLightsAndTheFarOne
 	EXPECT_NE(A.ShadowMatrix.Transpose(), A.CombinedLightMatrix) << "the picture is projected from the mesh's space, not the world's";
 }
 
+// A character takes the point lights whose near volumes reach it as its first point list and those
+// whose far volumes reach it as the second, each ranked by its strength at the first bone; the
+// character light stands in both. Simple lights and lamps that reach it with neither volume are left out.
+TEST(SkeletalActorDraw, TheLitDrawTakesTheNearPointLightsFirstAndTheFarOnesSecondEachRankedAtTheFirstBone)
+{
+	FLightParams Simple, Point;
+	Point.Kind = 2;
+	Point.Brightness = 200;
+	FSceneLight A(nullptr, Simple, 1.f), Weak(nullptr, Point, 1.f), Strong(nullptr, Point, 1.f), Missed(nullptr, Point, 1.f);
+	const FVector Root(100, 50, 10);
+	Weak.Location = Root + FVector(250, 0, 0);
+	Strong.Location = Root + FVector(0, 40, 0);
+	Missed.Location = Root + FVector(0, 0, 60);
+	for (FSceneLight* L : {&Weak, &Strong, &Missed}) L->Radius = 300.f;
+	const std::vector<FSceneLight*> Vertex{&A}, Points{&Weak, &Strong, &Missed}, Near{&Weak, &Strong}, Far{&Weak};
+	const struct { const char* Name; DWORD Word2; } Cases[] = {
+		{ "no character light", 0 },
+		{ "with the character light", AF2_IsPlayerPawn },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkeletalActorScene S;
+		S.Scene.Info->CharacterLightBrightness = 255;
+		S.Scene.Info->CharacterLightHeight = 20.f;
+		S.Scene.Info->CharacterLightDistance = 300.f;
+		S.Scene.Node->ViewOrigin = FVector(100, 50, 500);
+		S.Scene.Player->RenderMode = 5;
+		S.Body->Location = Root;
+		S.Body->ActorFlags2 |= C.Word2;
+		FShadowLightLists Shadowing;
+		Shadowing.Point = &Points;
+		Shadowing.PointNear = &Near;
+		Shadowing.PointFar = &Far;
+		FDynamicActor Record(S.Body);
+		Record.Render(S.Scene.Node, &Vertex, Shadowing, nullptr, &S.Scene.RI, 0, nullptr, 0);
+		ASSERT_EQ(S.Draws(), 2u);
+		const FPrimitiveLightInfo& Seen = S.Material->CharacterInfoSeen;
+		if (!C.Word2)
+		{
+			EXPECT_EQ((std::vector<FSceneLight*>{&Strong, &Weak}), Seen.ListC) << "the stronger at the bone first";
+			EXPECT_EQ(Far, Seen.SecondPointLights);
+			continue;
+		}
+		// The character light, straight over the bone, is the strongest of all and leads both lists.
+		ASSERT_EQ(3u, Seen.ListC.size());
+		ASSERT_EQ(2u, Seen.SecondPointLights.size());
+		EXPECT_EQ(Seen.ListC[0], Seen.SecondPointLights[0]);
+		EXPECT_EQ((std::vector<FSceneLight*>{&Strong, &Weak}), std::vector<FSceneLight*>(Seen.ListC.begin() + 1, Seen.ListC.end()));
+		EXPECT_EQ(&Weak, Seen.SecondPointLights[1]);
+		EXPECT_FLOAT_EQ(30.f, S.Material->CharacterLightsSeen[0].Location.Z);
+	}
+}
+
 TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrTheActorRefuses)
 {
 	struct FCase

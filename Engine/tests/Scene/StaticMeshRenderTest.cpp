@@ -110,36 +110,80 @@ namespace
 		EXPECT_EQ((std::vector<const void*>{First, Second}), Scene.RI.PassMaterials(RP_STMBasic));
 	}
 
-	// The lit pass takes the record's simple lights and then its point lights
-	// (the shadowing kind a level's lamps are), a light in both lists once.
-	TEST_F(StaticMeshRender, TheLitPassTakesTheSimpleLightsThenThePointLightsEachOnce)
+	// The lit pass takes the point lights whose near volumes reach the mesh as its first point list and
+	// those whose far volumes reach it as the second (the highlights' list), each in its own order; the
+	// simple lights and the point lights that reach it with neither volume light no pixel of it.
+	TEST_F(StaticMeshRender, TheLitPassTakesTheNearPointLightsFirstAndTheFarOnesSecond)
 	{
 		Mesh->MarkResident();
 		FLightParams Simple, Point;
 		Point.Kind = 2;
-		FSceneLight A(nullptr, Simple, 1.f), B(nullptr, Point, 1.f), C(nullptr, Point, 1.f);
+		FSceneLight A(nullptr, Simple, 1.f), B(nullptr, Point, 1.f), C(nullptr, Point, 1.f), D(nullptr, Point, 1.f);
 		struct FCase
 		{
 			const char* Name;
-			std::vector<FSceneLight*> Vertex, Points;
-			UBOOL HasVertex, HasPoints;
-			std::vector<FSceneLight*> Expected;
+			std::vector<FSceneLight*> Vertex, Points, Near, Far;
+			UBOOL HasNear, HasFar;
 		};
 		const FCase Cases[] = {
-			{"no lists", {}, {}, 0, 0, {}},
-			{"simple lights only", {&A}, {}, 1, 0, {&A}},
-			{"point lights only", {}, {&B, &C}, 0, 1, {&B, &C}},
-			{"both, one light in each", {&A}, {&B, &A, &C}, 1, 1, {&A, &B, &C}},
+			{"no lists", {}, {}, {}, {}, 0, 0},
+			{"simple and point lights without near or far lists", {&A}, {&B, &C}, {}, {}, 0, 0},
+			{"a lamp whose near volume misses the mesh", {}, {&B, &C}, {&C}, {}, 1, 1},
+			{"near lights only", {&A}, {&B, &C, &D}, {&D, &B}, {}, 1, 0},
+			{"far lights only", {}, {&B, &C}, {}, {&C, &B}, 0, 1},
+			{"a lamp in both, each list in its order", {&A}, {&B, &C, &D}, {&C, &B}, {&D, &C}, 1, 1},
 		};
 		for (const FCase& K : Cases)
 		{
 			SCOPED_TRACE(K.Name);
-			Second->LightsSeen = {&A, &B, &C, &A};
+			Second->LightsSeen = Second->SecondLightsSeen = {&A, &B, &C, &A};
 			FShadowLightLists Shadowing;
-			if (K.HasPoints) Shadowing.Point = &K.Points;
+			Shadowing.Point = &K.Points;
+			if (K.HasNear) Shadowing.PointNear = &K.Near;
+			if (K.HasFar) Shadowing.PointFar = &K.Far;
 			FDynamicActor Record(Actor);
-			Record.Render(Scene.Node, K.HasVertex ? &K.Vertex : nullptr, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
-			EXPECT_EQ(K.Expected, Second->LightsSeen);
+			Record.Render(Scene.Node, &K.Vertex, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
+			EXPECT_EQ(K.Near, Second->LightsSeen);
+			EXPECT_EQ(K.Far, Second->SecondLightsSeen);
+		}
+	}
+
+	// A lamp lit onto the record as the scene's actor lighting does: a mesh inside its radius but
+	// outside its near radius gets no per-pixel light from it, only its highlight from the far volume.
+	TEST_F(StaticMeshRender, ALampWhoseNearVolumeMissesTheMeshLightsItOnlyFromItsFarList)
+	{
+		Mesh->MarkResident();
+		ALight* Lamp = NewDrawObject<ALight>();
+		FLightParams Point;
+		Point.Kind = 2;
+		Point.Radius = Point.FarRadius = 400.f;
+		Point.NearRadius = 100.f;
+		Point.FarShadows = 1;
+		// Looking down X from the origin: both of the lamp's spheres are in view.
+		const FFrustum View(FMatrix(0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1)
+			* FMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.f, 1, 0, 0, -2.f, 0));
+		const struct { const char* Name; FLOAT MeshX; UBOOL Near, Far; } Cases[] = {
+			{ "inside the near radius", 550.f, 1, 1 },
+			{ "past the near radius, inside the far one", 800.f, 0, 1 },
+			{ "past both", 1200.f, 0, 0 },
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			Lamp->Location = FVector(500.f, 0.f, 0.f);
+			FSceneLight L(Lamp, Point, 1.f);
+			ASSERT_TRUE(L.UpdateVolumes(Point));
+			FDynamicActor Record(Actor);
+			FLitActor Lit;
+			Lit.Sphere = FSphere(FVector(C.MeshX, 0.f, 0.f), 10.f);
+			appLightActor(Record.Lights, L, Point, Lit, View, 0);
+			FShadowLightLists Shadowing;
+			Shadowing.Point = &Record.Lights.PointLights;
+			Shadowing.PointNear = &Record.Lights.PointNear;
+			Shadowing.PointFar = &Record.Lights.PointFar;
+			Record.Render(Scene.Node, &Record.Lights.VertexLights, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
+			EXPECT_EQ(C.Near ? std::vector<FSceneLight*>{&L} : std::vector<FSceneLight*>(), Second->LightsSeen);
+			EXPECT_EQ(C.Far ? std::vector<FSceneLight*>{&L} : std::vector<FSceneLight*>(), Second->SecondLightsSeen);
 		}
 	}
 

@@ -1,5 +1,5 @@
 // Room B's highlights as the game loads the first map: its lamp gives a
-// highlight as far as it lights, the other lamps none, and the reflecting
+// highlight as far as it lights, through its far volume, the other lamps none, and the reflecting
 // crate's casing has its specular colour and exponent.
 #include "FirstMapPlay.h"
 #include "MapHighlights.h"
@@ -30,6 +30,8 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 		++Lamps;
 		const bool RoomB = L->Location.X > FirstMap::LedgeX;
 		EXPECT_EQ(RoomB, L->HasSpecularTerm() != 0) << "the lamp at x " << L->Location.X;
+		// Highlights come through a light's far volume, which only a light with far shadows has.
+		EXPECT_EQ(RoomB, L->bFarShadows != 0) << "the lamp at x " << L->Location.X;
 		// The brightness its lit passes take, kept with the map.
 		EXPECT_EQ(RoomB ? FirstMap::RoomBLampDiffuseBrightness : FirstMap::LampDiffuseBrightness, L->DiffuseBrightness) << L->Location.X;
 		if (RoomB) EXPECT_EQ(FirstMap::CasingSpecularBrightness, L->SpecularBrightness);

@@ -80,6 +80,8 @@ TEST_F(FirstMapLightingTest, APawnUnderEachLampReadsItsLightAboveTheAmbientOfADa
 			EXPECT_EQ(2, L->LightKind) << "counted by the sight query";
 			EXPECT_GT(L->NearRadius, 0.f);
 			EXPECT_GE(L->FarRadius, L->NearRadius);
+			// Meshes and characters take a lamp's light through its near volume: wherever the lamp reaches.
+			EXPECT_FLOAT_EQ(L->LightRadius, L->NearRadius);
 		}
 	AEPawn* Pawn = PlacePlayer(Map, FVector(-400.f, -450.f, RoomAFloor + 84.f));
 	ASSERT_NE(nullptr, Pawn);
