@@ -134,10 +134,20 @@ namespace
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
 		"void gh_main() { gh_Color0 = vec4(texture(gh_S3, vec2(v_Depth, 0.5)).rgb, texture(gh_S0, v_Tex0.xy).a); }\n";
 
-	// The fog overlay: the fog's share at each vertex by the fog plane c20 and the screen-space noise's
-	// coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset (c21.zw),
-	// kept projected. The pixel lays the fog colour c0 over the surface at that share times c0.w; the
-	// noise (stage 0) moves it by at most a 64th, times c1.w, which breaks up the ramp's bands.
+	// The fog's share from the level's fog lookup at stage 3: its red across the picture, the first
+	// texel at the fog's start and the last at its end, Along (0 to 1) the way between them that the fog
+	// plane gives.
+	#define GH_FOG_LOOKUP \
+		"uniform sampler2D gh_S3;\n" \
+		"float gh_FogShare(float Along) {\n" \
+		"  float N = float(max(textureSize(gh_S3, 0).x, 1));\n" \
+		"  return texture(gh_S3, vec2((clamp(Along, 0.0, 1.0) * (N - 1.0) + 0.5) / N, 0.5)).r;\n" \
+		"}\n"
+	// The fog overlay: the way into the fog at each vertex by the fog plane c20 and the screen-space
+	// noise's coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset
+	// (c21.zw), kept projected. The pixel lays the fog colour c0 over the surface at the lookup's share
+	// times c0.w; the noise (stage 0) moves the way by at most a 64th, times c1.w, which breaks up the
+	// lookup's bands.
 	const char* FogOverlayVertex =
 		"out float v_Fog;\nout vec4 v_Noise;\n"
 		"void gh_main() {\n"
@@ -149,9 +159,10 @@ namespace
 		"}\n";
 	const char* FogOverlayPixel =
 		"uniform sampler2D gh_S0;\nin float v_Fog;\nin vec4 v_Noise;\n"
+		GH_FOG_LOOKUP
 		"void gh_main() {\n"
 		"  float Noise = v_Noise.w > 0.0 ? texture(gh_S0, v_Noise.xy / v_Noise.w).r - 0.5 : 0.0;\n"
-		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(v_Fog * gh_PC[0].a + Noise * gh_PC[1].a / 32.0, 0.0, 1.0));\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(gh_FogShare(v_Fog + Noise * gh_PC[1].a / 32.0) * gh_PC[0].a, 0.0, 1.0));\n"
 		"}\n";
 
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
@@ -253,12 +264,13 @@ namespace
 	const char* LitTranslucentPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
-	// In fog the colour goes over to the fog colour c7 by the fog's share times its alpha c7.w.
+	// In fog the colour goes over to the fog colour c7 by the fog lookup's share times its alpha c7.w.
 	const char* LitTranslucentFogPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\nin float v_Fog;\n"
+		GH_FOG_LOOKUP
 		"void gh_main() {\n"
 		"  vec4 C = texture(gh_S0, v_Tex0.xy) * v_Color;\n"
-		"  gh_Color0 = vec4(mix(C.rgb, gh_PC[7].rgb, v_Fog * gh_PC[7].a), C.a);\n"
+		"  gh_Color0 = vec4(mix(C.rgb, gh_PC[7].rgb, gh_FogShare(v_Fog) * gh_PC[7].a), C.a);\n"
 		"}\n";
 
 	// Shader level 1 on static mesh vertices: one light, whose way is taken per pixel.

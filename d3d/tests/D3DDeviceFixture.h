@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -238,7 +239,8 @@ namespace d3dtest
 			Options().Adapter.Caps.Caps2 = 0;
 		}
 
-		// A level whose shared textures hold the white default picture at entry 1.
+		// A level whose shared textures hold the white default picture at entry 1 and at entry 8 a fog
+		// lookup whose share grows evenly from the fog's start to its end.
 		static ALevelInfo* LevelWithDefaultTexture()
 		{
 			UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
@@ -246,9 +248,30 @@ namespace d3dtest
 			White->Init(4, 4);
 			for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
 			ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-			Level->EffectTextures.AddItem(nullptr);
-			Level->EffectTextures.AddItem(White);
+			for (INT i = 0; i <= 8; ++i) Level->EffectTextures.AddItem(nullptr);
+			Level->EffectTextures(1) = White;
+			Level->EffectTextures(8) = FogLookup([](FLOAT Along) { return Along; });
 			return Level;
+		}
+		// A fog lookup of 256 texels across (8 rows alike): Share of the way from the fog's start to its
+		// end in red, green and blue.
+		static UTexture* FogLookup(FLOAT (*Share)(FLOAT Along))
+		{
+			UTexture* Lookup = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Lookup->Format = TEXFMT_RGBA8;
+			Lookup->Init(256, 8);
+			TArray<BYTE>& Bytes = Lookup->Mips(0).Data.Bytes;
+			for (INT x = 0; x < 256; ++x)
+			{
+				const BYTE V = static_cast<BYTE>(std::clamp(Share(x / 255.f), 0.f, 1.f) * 255.f + 0.5f);
+				for (INT y = 0; y < 8; ++y)
+				{
+					BYTE* P = &Bytes((y * 256 + x) * 4);
+					P[0] = P[1] = P[2] = V;
+					P[3] = 255;
+				}
+			}
+			return Lookup;
 		}
 
 		// A cube map whose six faces are each of one colour (red, green, blue, yellow, cyan, magenta, a

@@ -968,3 +968,94 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshInTheDynamicLightsPassAlon
 	Viewport->Actor = nullptr;
 	Player->LevelInfo = nullptr;
 }
+
+// The fog's share comes from the level's fog lookup, for the fog overlay laid over what is drawn and for
+// glass's fogged surface alike: with a lookup that grows as the square of the way into the fog, the quad
+// at a quarter, half and three quarters of the way shows a sixteenth, a quarter and nine sixteenths of
+// the fog colour. A quad turned away through a fog that starts just before it and ends just behind it,
+// under the overlay, against its reference picture.
+TEST_F(GLStaticMeshTest, TheFogsShareComesFromTheLevelsFogLookupInTheOverlayAndOnFoggedGlass)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->EffectTextures(8) = FogLookup([](FLOAT Along) { return Along * Along; });
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FStaticQuadStream Quad;
+	const FLOAT Own = 0.4f;
+	// One frame of the quad placed by World in a fog from Start to End, through the overlay or the glass.
+	const auto DrawQuad = [&](const FMatrix& World, FLOAT Start, FLOAT End, bool Overlay)
+	{
+		FD3DRenderInterface* RI = BeginWorldFrame();
+		if (!RI) return std::vector<DWORD>(W * H, 0);
+		RI->SetTransform(TT_World, World, 1.f, 1.f);
+		RI->SetFogState(1, Start, End, 255, FogColour, 0);
+		FPrimitiveLightInfo Info;
+		const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
+		FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
+		Callback.PassKind = 1;
+		Callback.PassData = &Info;
+		Callback.CullMode = 0;
+		// The overlay follows a material pass, which sets the callback's culling.
+		d3dpass::ApplyCallbackCull(RI, &Callback);
+		if (Overlay)
+			d3dpass::DrawFogOverlayPass(RI, &Callback);
+		else
+		{
+			d3dpass::BindEngineTexture(RI, 0, 1);
+			d3dpass::FLightPassParams Params;
+			Params.PixelShader = PSA_LitTranslucentFog;
+			for (INT c = 0; c < 3; ++c)
+			{
+				Params.Color[c] = 1.f;
+				Params.LightScale[c] = Own;
+			}
+			Params.ExtraLights = 1;
+			Params.FogVariant = 1;
+			d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+		}
+		return EndWorldFrame(RI);
+	};
+	const FLOAT FogRgb[3] = { FogColour.R / 255.f, FogColour.G / 255.f, FogColour.B / 255.f };
+	const FLOAT Clear[3] = { 0.f, 0.f, 64.f / 255.f };
+	for (bool Overlay : { true, false })
+	{
+		// The quad 120 units deep moved along the camera's way: 60, 120 and 180 into a fog ending at 240.
+		for (FLOAT Along : { 0.25f, 0.5f, 0.75f })
+		{
+			SCOPED_TRACE(::testing::Message() << (Overlay ? "overlay" : "glass") << ", " << Along << " of the way");
+			FMatrix World = FMatrix::Identity;
+			World.M[3][0] = 240.f * Along - 120.f;
+			const std::vector<DWORD> Pixels = DrawQuad(World, 0.f, 240.f, Overlay);
+			const DWORD P = Rgb(Pixels, 32, 32);
+			const FLOAT Share = Along * Along;
+			for (INT c = 0; c < 3; ++c)
+			{
+				const FLOAT Under = Overlay ? Clear[c] : Own;
+				EXPECT_NEAR(static_cast<INT>((P >> (16 - 8 * c)) & 0xFF), 255.f * (Under + (FogRgb[c] - Under) * Share), 2.0) << "channel " << c << ": " << std::hex << P;
+			}
+		}
+	}
+	// Turned 45 degrees about the upright and brought 40 units nearer: its near (right) edge 52 units
+	// deep, its far (left) edge 108.
+	FMatrix Turned = FMatrix::Identity;
+	const FLOAT Half = 0.70710678f;
+	Turned.M[1][0] = -Half;
+	Turned.M[1][1] = Half;
+	Turned.M[3][0] = -40.f;
+	const std::vector<DWORD> Receding = DrawQuad(Turned, 50.f, 110.f, true);
+	// Across the quad the fog grows, slowly near and fast far.
+	const INT Row = 32;
+	INT Left = 0, Right = W - 1;
+	while (Left < W && Rgb(Receding, Left, Row) == ClearRgb) ++Left;
+	while (Right > 0 && Rgb(Receding, Right, Row) == ClearRgb) --Right;
+	ASSERT_LT(Left + 16, Right);
+	const INT Far = ChannelSum(Rgb(Receding, Left + 1, Row)), Middle = ChannelSum(Rgb(Receding, (Left + Right) / 2, Row)), Near = ChannelSum(Rgb(Receding, Right - 1, Row));
+	EXPECT_LT(Near, Middle);
+	EXPECT_LT(Middle - Near, Far - Middle);
+	ExpectReference(Receding, "static-mesh-fog-lookup-quad");
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+}
