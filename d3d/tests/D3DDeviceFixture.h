@@ -144,6 +144,12 @@ namespace d3dtest
 			MakeDevice();
 			return Device->Init() && Device->SetRes(Viewport, Width, Height, 0);
 		}
+		// The same on the adapter Adapter, in a 32 x 32 window unless told.
+		bool OpenOn(const d3d9::AdapterProfile& Adapter, INT Width = 32, INT Height = 32)
+		{
+			Options().Adapter = Adapter;
+			return Open(Width, Height);
+		}
 		d3d9::DeviceObserver Observer() const { return d3d9::DeviceObserver(Device->Direct3DDevice); }
 		// A frame whose draws read Stream through the dynamic buffers, and its end.
 		FD3DRenderInterface* BeginWithStream(FDeviceVertexStream& Stream)
@@ -237,6 +243,27 @@ namespace d3dtest
 			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
 			Options().Use = d3d9::Backend::OpenGL;
 			Options().Adapter.Caps.Caps2 = 0;
+		}
+
+		// The adapter the next device opens on, without the capabilities of Caps2, as every device here has it.
+		static void UseAdapter(const d3d9::AdapterProfile& Adapter)
+		{
+			Options().Adapter = Adapter;
+			Options().Adapter.Caps.Caps2 = 0;
+		}
+		// The device opened in a Width x Height window and past its start-up phase, ready to draw.
+		bool OpenToDraw(INT Width, INT Height)
+		{
+			if (!Open(Width, Height)) return false;
+			Device->EndStartupPhase();
+			return true;
+		}
+		// The same asked for shader level Asked, which it must give as Level.
+		bool OpenAtShaderLevel(INT Width, INT Height, INT Asked, INT Level)
+		{
+			if (!OpenToDraw(Width, Height)) return false;
+			Device->SetShaderLevel(Asked);
+			return Device->ShaderLevel == Level;
 		}
 
 		// A level whose shared textures hold the white default picture at entry 1 and at entry 8 a fog

@@ -146,10 +146,8 @@ namespace
 		enum { Extended = 512, Short = 96 };
 		bool Reopen(INT Slots)
 		{
-			d3dtest::Options().Adapter = Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots);
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-			if (!Open(W, H)) return false;
-			Device->EndStartupPhase();
+			UseAdapter(Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots));
+			if (!OpenToDraw(W, H)) return false;
 			return true;
 		}
 		// The distance fog the frames draw in: none while FogEnd is 0.
@@ -160,13 +158,7 @@ namespace
 		// The viewing player's render flags.
 		DWORD PlayerRenderFlags = 0;
 		// The device opened at shader level 1, and a basic material of the quadrant picture at a diffuse brightness.
-		bool OpenAtLevelOne()
-		{
-			if (!Open(W, H)) return false;
-			Device->EndStartupPhase();
-			Device->SetShaderLevel(1);
-			return Device->ShaderLevel == 1;
-		}
+		bool OpenAtLevelOne() { return OpenAtShaderLevel(W, H, 1, 1); }
 		static UGHX_basic_material* QuadrantMaterial(BYTE DiffuseBrightness)
 		{
 			UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
@@ -259,8 +251,7 @@ namespace
 
 TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
 	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
 
@@ -277,8 +268,7 @@ TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 
 TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
 	Mesh->Resident = 0;
 	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
@@ -289,8 +279,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 // draws through its switches: the same picture.
 TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	// The level: a white default texture and a dim blue ambient.
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 170;
@@ -359,8 +348,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 // every face, and the lit faces are brighter than with the ambient alone.
 TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 0;
 	Level->AmbientSaturation = 0;
@@ -428,8 +416,7 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 // is drawn through a rain normal of tilted streaks.
 TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UTexture* Streaks = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
@@ -540,8 +527,7 @@ TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePic
 // the specular mask the base texture's pass leaves in the destination alpha).
 TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
@@ -561,8 +547,7 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 // texture without alpha shows what is behind it (here the clear colour) and the rest is lit whole.
 TEST_F(GLStaticMeshTest, AnAlphaTestedCrateShowsThroughItsClearQuadrantAtShaderLevelsOneAndFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 48;
 	UTexture* Holed = QuadrantTexture();
@@ -671,8 +656,7 @@ namespace
 // way. Every level shows the same.
 TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLevelsTwoToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
 	Basic->DiffuseBrightness = 128;
@@ -746,8 +730,7 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 // highlight over the base layer, a bright patch rather than a wash, the same at every level.
 TEST_F(GLStaticMeshTest, AShinyGlassCrateShowsItsLightsHighlightAtShaderLevelsTwoToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
@@ -875,8 +858,7 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryFormAtShaderLe
 // colour times themselves over it (less the fog's share).
 TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshInTheDynamicLightsPassAloneOrWithItsLightsPlainAndInTheFog)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 	Player->LevelInfo = Level;
@@ -976,8 +958,7 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshInTheDynamicLightsPassAlon
 // under the overlay, against its reference picture.
 TEST_F(GLStaticMeshTest, TheFogsShareComesFromTheLevelsFogLookupInTheOverlayAndOnFoggedGlass)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->EffectTextures(8) = FogLookup([](FLOAT Along) { return Along * Along; });
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
