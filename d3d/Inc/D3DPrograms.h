@@ -88,6 +88,11 @@ enum ED3DProgram
 	PSA_LitTranslucentFog = 77,
 	PSB_LitTranslucent = 41,
 	PSB_LitTranslucentFog = 18,
+	// Lit by the primitive's flag as well (its vertex colours light it too), with its lights and
+	// without (the vertex-coloured row of shader level 1 below), plain and fogged.
+	VSA_DynamicLightsColoured = 79,
+	VSA_DynamicLightsColouredFog = 82,
+	VSA_VertexColouredFog = 83,
 	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
 	VSA_OneLight = 56,
 	PSA_OneLight = 56,

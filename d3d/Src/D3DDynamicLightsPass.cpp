@@ -26,8 +26,8 @@ namespace
 		FORMAT_LevelGeometry = 0,
 	};
 	// Vertex rows by lighting mode 1-3: lit by the primitive's flag only, by its lights, by both.
-	const INT LightRows[4] = { 0, 80, 78, 79 };
-	const INT FogLightRows[4] = { 0, 83, 81, 82 };
+	const INT LightRows[4] = { 0, VSA_VertexColoured, VSA_DynamicLights, VSA_DynamicLightsColoured };
+	const INT FogLightRows[4] = { 0, VSA_VertexColouredFog, VSA_DynamicLightsFog, VSA_DynamicLightsColouredFog };
 }
 
 namespace d3dpass

@@ -134,10 +134,20 @@ namespace
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
 		"void gh_main() { gh_Color0 = vec4(texture(gh_S3, vec2(v_Depth, 0.5)).rgb, texture(gh_S0, v_Tex0.xy).a); }\n";
 
-	// The fog overlay: the fog's share at each vertex by the fog plane c20 and the screen-space noise's
-	// coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset (c21.zw),
-	// kept projected. The pixel lays the fog colour c0 over the surface at that share times c0.w; the
-	// noise (stage 0) moves it by at most a 64th, times c1.w, which breaks up the ramp's bands.
+	// The fog's share from the level's fog lookup at stage 3: its red across the picture, the first
+	// texel at the fog's start and the last at its end, Along (0 to 1) the way between them that the fog
+	// plane gives.
+	#define GH_FOG_LOOKUP \
+		"uniform sampler2D gh_S3;\n" \
+		"float gh_FogShare(float Along) {\n" \
+		"  float N = float(max(textureSize(gh_S3, 0).x, 1));\n" \
+		"  return texture(gh_S3, vec2((clamp(Along, 0.0, 1.0) * (N - 1.0) + 0.5) / N, 0.5)).r;\n" \
+		"}\n"
+	// The fog overlay: the way into the fog at each vertex by the fog plane c20 and the screen-space
+	// noise's coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset
+	// (c21.zw), kept projected. The pixel lays the fog colour c0 over the surface at the lookup's share
+	// times c0.w; the noise (stage 0) moves the way by at most a 64th, times c1.w, which breaks up the
+	// lookup's bands.
 	const char* FogOverlayVertex =
 		"out float v_Fog;\nout vec4 v_Noise;\n"
 		"void gh_main() {\n"
@@ -149,9 +159,10 @@ namespace
 		"}\n";
 	const char* FogOverlayPixel =
 		"uniform sampler2D gh_S0;\nin float v_Fog;\nin vec4 v_Noise;\n"
+		GH_FOG_LOOKUP
 		"void gh_main() {\n"
 		"  float Noise = v_Noise.w > 0.0 ? texture(gh_S0, v_Noise.xy / v_Noise.w).r - 0.5 : 0.0;\n"
-		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(v_Fog * gh_PC[0].a + Noise * gh_PC[1].a / 32.0, 0.0, 1.0));\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(gh_FogShare(v_Fog + Noise * gh_PC[1].a / 32.0) * gh_PC[0].a, 0.0, 1.0));\n"
 		"}\n";
 
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
@@ -253,12 +264,13 @@ namespace
 	const char* LitTranslucentPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
-	// In fog the colour goes over to the fog colour c7 by the fog's share times its alpha c7.w.
+	// In fog the colour goes over to the fog colour c7 by the fog lookup's share times its alpha c7.w.
 	const char* LitTranslucentFogPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\nin float v_Fog;\n"
+		GH_FOG_LOOKUP
 		"void gh_main() {\n"
 		"  vec4 C = texture(gh_S0, v_Tex0.xy) * v_Color;\n"
-		"  gh_Color0 = vec4(mix(C.rgb, gh_PC[7].rgb, v_Fog * gh_PC[7].a), C.a);\n"
+		"  gh_Color0 = vec4(mix(C.rgb, gh_PC[7].rgb, gh_FogShare(v_Fog) * gh_PC[7].a), C.a);\n"
 		"}\n";
 
 	// Shader level 1 on static mesh vertices: one light, whose way is taken per pixel.
@@ -339,12 +351,13 @@ namespace
 		"  v_Color = gh_EnvironmentColor(P);\n" \
 		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
 		"}\n"
-	// The dynamic-lights pass: the surface's own term c28 plus its colour c29 lit by each light of
-	// c20-c23 (falloff in w) with its colour c24-c27, as the surface faces it; c29.w is the opacity.
-	// The fog's share by the fog plane c30 goes along for the fogged rows' pixel program. Static
-	// meshes and characters (skinned by the bone rows, whose blends of two bones shorten the normal:
-	// it is made whole again) alike.
-	#define GH_DYNAMIC_LIGHTS_VERTEX(PLACE, WHOLE) \
+	// The dynamic-lights pass: the surface's own term c28 plus its colour c29 lit by each of LIGHTS
+	// lights of c20-c23 (falloff in w) with its colour c24-c27, as the surface faces it, and by
+	// COLOURS, the vertex's colours where the primitive's flag says they light it; c29.w is the
+	// opacity. The fog's share by the fog plane c30 goes along for the fogged rows' pixel program.
+	// Static meshes and characters (skinned by the bone rows, whose blends of two bones shorten the
+	// normal: it is made whole again) alike.
+	#define GH_DYNAMIC_LIGHTS_VERTEX(PLACE, WHOLE, LIGHTS, COLOURS) \
 		GH_UNPACK_UNIT \
 		GH_RADIUS_FADE \
 		PLACE \
@@ -355,8 +368,8 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
 		WHOLE \
-		"  vec3 L = vec3(0.0);\n" \
-		"  for (int k = 0; k < 4; ++k) {\n" \
+		"  vec3 L = " COLOURS ";\n" \
+		"  for (int k = 0; k < " LIGHTS "; ++k) {\n" \
 		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n" \
 		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n" \
 		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n" \
@@ -364,8 +377,15 @@ namespace
 		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n" \
 		"  v_Fog = clamp(dot(P, gh_VC[30]), 0.0, 1.0);\n" \
 		"}\n"
-	const char* DynamicLightsStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "");
-	const char* DynamicLightsCharacterVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_SKINNED_PLACE, "  if (length(N) > 0.0) N = normalize(N);\n");
+	#define GH_WHOLE_NORMAL "  if (length(N) > 0.0) N = normalize(N);\n"
+	const char* DynamicLightsStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "", "4", "vec3(0.0)");
+	const char* DynamicLightsCharacterVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_SKINNED_PLACE, GH_WHOLE_NORMAL, "4", "vec3(0.0)");
+	// Lit by the primitive's flag: static meshes by their vertex colours, with the lights or without
+	// (the fogged row; the plain one is the vertex-coloured row of shader level 1 below); characters
+	// carry no colours, so the flag alone leaves them the surface's own term.
+	const char* DynamicLightsColouredStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "", "4", "gh_COLOR0.rgb");
+	const char* VertexColouredFogStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "", "0", "gh_COLOR0.rgb");
+	const char* DynamicLightsFlagCharacterVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_SKINNED_PLACE, GH_WHOLE_NORMAL, "0", "vec3(0.0)");
 	const char* EnvironmentPlainVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentNormalVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentPlainCharacterVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_SKINNED_PLACE);
@@ -642,7 +662,7 @@ namespace
 		INT Column, Row, SourceRow;
 	};
 	const FColumnReplacement Replacements[] = {
-		{ 2, 35, 21 }, { 2, 39, 22 }, { 2, 85, 87 }, { 2, 78, 29 }, { 2, 81, 30 }, { 2, 93, 31 },
+		{ 2, 35, 21 }, { 2, 39, 22 }, { 2, 85, 87 }, { 2, 78, 29 }, { 2, 81, 30 }, { 2, 79, 29 }, { 2, 82, 30 }, { 2, 93, 31 },
 		{ 7, 35, 36 }, { 8, 35, 36 }, { 0, 85, 86 },
 	};
 
@@ -663,6 +683,14 @@ namespace
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
 		{ VSA_DynamicLightsFog, VTYPE_StaticMesh },
 		{ VSA_DynamicLightsFog, VTYPE_StaticMeshColored },
+		{ VSA_DynamicLightsColoured, VTYPE_StaticMesh },
+		{ VSA_DynamicLightsColoured, VTYPE_StaticMeshColored },
+		{ VSA_DynamicLightsColouredFog, VTYPE_StaticMesh },
+		{ VSA_DynamicLightsColouredFog, VTYPE_StaticMeshColored },
+		{ VSA_VertexColouredFog, VTYPE_StaticMesh },
+		{ VSA_VertexColouredFog, VTYPE_StaticMeshColored },
+		{ VSA_VertexColoured, VTYPE_Skin },
+		{ VSA_VertexColouredFog, VTYPE_Skin },
 		{ VSA_WeighedMask, VTYPE_StaticMesh },
 		{ VSA_WeighedMask, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentPlain, VTYPE_StaticMesh },
@@ -762,6 +790,11 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
 			return DynamicLightsStaticMeshVertex;
 	if (Set == PROGRAMS_VertexA && (Index == VSA_DynamicLightsCharacter || Index == VSA_DynamicLightsCharacterFog)) return DynamicLightsCharacterVertex;
+	for (INT Row : { VSA_DynamicLightsColoured, VSA_DynamicLightsColouredFog, VSA_VertexColouredFog })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_VertexColouredFog ? VertexColouredFogStaticMeshVertex : DynamicLightsColouredStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(VSA_VertexColoured, VTYPE_Skin) || Index == appD3DColumnProgramIndex(VSA_VertexColouredFog, VTYPE_Skin)))
+		return DynamicLightsFlagCharacterVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) || (Set == PROGRAMS_PixelB && Index == PSB_LitTranslucent)) return LitTranslucentPixel;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_LitTranslucentFog) || (Set == PROGRAMS_PixelB && Index == PSB_LitTranslucentFog)) return LitTranslucentFogPixel;
 	if (Set == PROGRAMS_VertexA

@@ -82,8 +82,7 @@ TEST_F(BSPMaterialPassTest, ALevelSurfaceIsLitByItsLightMapOnceAndBySixLightsInP
 	for (const FLitLevel& C : LitLevels())
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Level);
 		// The adapter's extended limits stand for level 3, whose budget is four lights a pass.
 		const UBOOL Model3 = Device->ShaderLevel >= 4;
@@ -196,8 +195,7 @@ TEST_F(BSPMaterialPassTest, ASurfaceWithNothingButItsLightMapDrawsOnceAndOtherPa
 // only the fog overlay.
 TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapComesFirstThenEachLightThenTheTextureMultipliesThem)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	Device->SetShaderLevel(1);
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	PlaceSharedTextures({ { 0, MakeTexture(0) }, { 1, MakeTexture(255) } });
@@ -281,8 +279,7 @@ TEST_F(BSPMaterialPassTest, AProjectedLightOverALevelSurfaceTakesTheFirstSlotOfT
 	for (const FLitLevel& C : LitLevels())
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Level);
 		const UBOOL Model3 = Device->ShaderLevel >= 4;
 		UTexture* NoLightMap = MakeTexture(0);
@@ -349,8 +346,7 @@ TEST_F(BSPMaterialPassTest, AShinyLevelSurfaceTakesItsLampsAndItsProjectorsHighl
 	for (const FLitLevel& C : LitLevels())
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Level);
 		const UBOOL Model3 = Device->ShaderLevel >= 4;
 		PlaceSharedTextures({ { 0, MakeTexture(0) }, { 1, MakeTexture(255) } });

@@ -196,8 +196,7 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Model);
 		const UBOOL Model3 = C.Model == 3, Level1 = C.Model == 1;
 		PlaceLevel({});
@@ -380,8 +379,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 	for (const auto& A : Adapters)
 	{
 		SCOPED_TRACE(A.Name);
-		d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(A.Slots);
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel2(A.Slots)));
 		Device->SetShaderLevel(2);
 		ASSERT_EQ(Device->ShaderLevel, 2);
 		ASSERT_EQ(Device->SupportsPS2x, A.PS2x);
@@ -431,8 +429,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 // and carrying the ambient, then multiplies the base texture in at twice its value.
 TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTexture)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture* Default = MakeTexture();
 	PlaceLevel({ nullptr, Default });
@@ -582,8 +579,7 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Model);
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
 		ASSERT_EQ(Device->SupportsPS2x, C.PS2x);
@@ -631,8 +627,7 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 // Below shader level 2 a primitive wholly past the end of a full fog is not lit: only the fog overlay draws.
 TEST_F(BasicMaterialPassTest, AtShaderLevelOneAPrimitiveBeyondTheFogGetsOnlyTheFogOverlay)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	PlaceLevel({ nullptr, MakeTexture() });
 	SetLights({ 200.f, 300.f }, FVector(10.f, 0.f, 0.f), FPlane(0.2f, 0.2f, 0.2f, 1.f));
 	FD3DRenderInterface* RI = Begin();
@@ -664,8 +659,7 @@ TEST_F(BasicMaterialPassTest, AtShaderLevelOneAPrimitiveBeyondTheFogGetsOnlyTheF
 // with a facing level, and the extra and diffuse colours after the lights.
 TEST_F(BasicMaterialPassTest, TheLevelOneLightUploadTakesUndrawnLightsWithTheirColoursAfterThem)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	PlaceLevel({});
 	SetLights({ 100.f, 0.f, -5.f, 200.f, 300.f }, FVector(10.f, 20.f, 30.f), FPlane(0.f, 0.f, 0.f, 0.f));
 	FD3DRenderInterface* RI = Begin();
@@ -775,8 +769,7 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 	for (INT Model : { 3, 1 })
 	{
 		SCOPED_TRACE(::testing::Message() << "shader model " << Model);
-		d3dtest::Options().Adapter = Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel1();
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel1()));
 		Device->SetShaderLevel(Model);
 		PlaceLevel({ nullptr, MakeTexture() });
 		UTexture* Picture = MakeTexture();
@@ -865,8 +858,7 @@ TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLai
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Adapter;
-		ASSERT_TRUE(Open(32, 32));
+		ASSERT_TRUE(OpenOn(C.Adapter));
 		Device->SetShaderLevel(C.Model);
 		PlaceLevel({ nullptr, MakeTexture() });
 		UTexture* Picture = MakeTexture();
@@ -923,8 +915,7 @@ TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLai
 // its lights per vertex; three lights on a static mesh, or the bit clear, take the multi-pass form.
 TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLightSetsInOnePass)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	PlaceLevel({ nullptr, MakeTexture() });
 	const struct { const char* Name; INT Format; INT Lights; DWORD RenderFlags; INT Pixel; INT VertexRow; INT AmbientRow; } Cases[] = {
@@ -1012,8 +1003,7 @@ namespace
 // the first pass, half the diffuse in c29 and nothing else, which the lights' passes then add to.
 TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRowsOfTheirOwn)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture* Cube = MakeTexture();
 	PlaceLevel({ nullptr, MakeTexture(), Cube });
@@ -1114,8 +1104,7 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 // vertex colours light the first pass as before.
 TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithTheAmbientForAPlayerAskingPerPixelLighting)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture *Cube = MakeTexture(), *FlatNormal = MakeTexture();
 	PlaceLevel({ nullptr, MakeTexture(), Cube, MakeTexture(), FlatNormal });
@@ -1210,8 +1199,7 @@ TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithThe
 // base texture's.
 TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOneByItsLightMapAndOneLight)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture *NoLightMap = MakeTexture(), *Cube = MakeTexture(), *FlatNormal = MakeTexture();
 	PlaceLevel({ NoLightMap, MakeTexture(), Cube, MakeTexture(), FlatNormal });
@@ -1278,8 +1266,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 // shadow pass left in the destination alpha, the lights write colour only; the base texture writes all four.
 TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInTheLevelOneMultiPassFormForAPlayerAskingPerPixelLighting)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	ASSERT_TRUE(Open(32, 32));
+	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture *Cube = MakeTexture(), *FlatNormal = MakeTexture();
 	PlaceLevel({ MakeTexture(), MakeTexture(), Cube, MakeTexture(), FlatNormal });

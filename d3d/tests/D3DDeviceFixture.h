@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -143,6 +144,12 @@ namespace d3dtest
 			MakeDevice();
 			return Device->Init() && Device->SetRes(Viewport, Width, Height, 0);
 		}
+		// The same on the adapter Adapter, in a 32 x 32 window unless told.
+		bool OpenOn(const d3d9::AdapterProfile& Adapter, INT Width = 32, INT Height = 32)
+		{
+			Options().Adapter = Adapter;
+			return Open(Width, Height);
+		}
 		d3d9::DeviceObserver Observer() const { return d3d9::DeviceObserver(Device->Direct3DDevice); }
 		// A frame whose draws read Stream through the dynamic buffers, and its end.
 		FD3DRenderInterface* BeginWithStream(FDeviceVertexStream& Stream)
@@ -238,7 +245,29 @@ namespace d3dtest
 			Options().Adapter.Caps.Caps2 = 0;
 		}
 
-		// A level whose shared textures hold the white default picture at entry 1.
+		// The adapter the next device opens on, without the capabilities of Caps2, as every device here has it.
+		static void UseAdapter(const d3d9::AdapterProfile& Adapter)
+		{
+			Options().Adapter = Adapter;
+			Options().Adapter.Caps.Caps2 = 0;
+		}
+		// The device opened in a Width x Height window and past its start-up phase, ready to draw.
+		bool OpenToDraw(INT Width, INT Height)
+		{
+			if (!Open(Width, Height)) return false;
+			Device->EndStartupPhase();
+			return true;
+		}
+		// The same asked for shader level Asked, which it must give as Level.
+		bool OpenAtShaderLevel(INT Width, INT Height, INT Asked, INT Level)
+		{
+			if (!OpenToDraw(Width, Height)) return false;
+			Device->SetShaderLevel(Asked);
+			return Device->ShaderLevel == Level;
+		}
+
+		// A level whose shared textures hold the white default picture at entry 1 and at entry 8 a fog
+		// lookup whose share grows evenly from the fog's start to its end.
 		static ALevelInfo* LevelWithDefaultTexture()
 		{
 			UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
@@ -246,9 +275,30 @@ namespace d3dtest
 			White->Init(4, 4);
 			for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
 			ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-			Level->EffectTextures.AddItem(nullptr);
-			Level->EffectTextures.AddItem(White);
+			for (INT i = 0; i <= 8; ++i) Level->EffectTextures.AddItem(nullptr);
+			Level->EffectTextures(1) = White;
+			Level->EffectTextures(8) = FogLookup([](FLOAT Along) { return Along; });
 			return Level;
+		}
+		// A fog lookup of 256 texels across (8 rows alike): Share of the way from the fog's start to its
+		// end in red, green and blue.
+		static UTexture* FogLookup(FLOAT (*Share)(FLOAT Along))
+		{
+			UTexture* Lookup = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Lookup->Format = TEXFMT_RGBA8;
+			Lookup->Init(256, 8);
+			TArray<BYTE>& Bytes = Lookup->Mips(0).Data.Bytes;
+			for (INT x = 0; x < 256; ++x)
+			{
+				const BYTE V = static_cast<BYTE>(std::clamp(Share(x / 255.f), 0.f, 1.f) * 255.f + 0.5f);
+				for (INT y = 0; y < 8; ++y)
+				{
+					BYTE* P = &Bytes((y * 256 + x) * 4);
+					P[0] = P[1] = P[2] = V;
+					P[3] = 255;
+				}
+			}
+			return Lookup;
 		}
 
 		// A cube map whose six faces are each of one colour (red, green, blue, yellow, cyan, magenta, a

@@ -193,15 +193,26 @@ TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharactersIn
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
 	FPrimitiveLightInfo Info;
 	Info.ListC.push_back(&Light);
-	const struct { const char* Name; INT Format; INT Stride; UBOOL Fog; UBOOL SecondTarget; INT Row; INT Pixel; } Cases[] = {
-		{ "static mesh", 1, 28, 0, 0, VSA_DynamicLights, PSA_LitTranslucent },
-		{ "character", 2, 36, 0, 0, VSA_DynamicLightsCharacter, PSA_LitTranslucent },
-		{ "coloured static mesh", 3, 28, 0, 0, VSA_DynamicLights, PSA_LitTranslucent },
-		{ "static mesh in fog", 1, 28, 1, 0, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
-		{ "character in fog", 2, 36, 1, 0, VSA_DynamicLightsCharacterFog, PSA_LitTranslucentFog },
-		{ "coloured static mesh in fog", 3, 28, 1, 0, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
-		{ "character, second target", 2, 36, 0, 1, VSA_DynamicLightsCharacter, -PSB_LitTranslucent },
-		{ "character in fog, second target", 2, 36, 1, 1, VSA_DynamicLightsCharacterFog, -PSB_LitTranslucentFog },
+	// FlagA: lit by the primitive's flag too (with the light) or alone (without it).
+	const struct { const char* Name; INT Format; INT Stride; UBOOL Fog; UBOOL SecondTarget; BYTE FlagA; UBOOL Lights; INT Row; INT Pixel; } Cases[] = {
+		{ "static mesh", 1, 28, 0, 0, 0, 1, VSA_DynamicLights, PSA_LitTranslucent },
+		{ "character", 2, 36, 0, 0, 0, 1, VSA_DynamicLightsCharacter, PSA_LitTranslucent },
+		{ "coloured static mesh", 3, 28, 0, 0, 0, 1, VSA_DynamicLights, PSA_LitTranslucent },
+		{ "static mesh in fog", 1, 28, 1, 0, 0, 1, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
+		{ "character in fog", 2, 36, 1, 0, 0, 1, VSA_DynamicLightsCharacterFog, PSA_LitTranslucentFog },
+		{ "coloured static mesh in fog", 3, 28, 1, 0, 0, 1, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
+		{ "character, second target", 2, 36, 0, 1, 0, 1, VSA_DynamicLightsCharacter, -PSB_LitTranslucent },
+		{ "character in fog, second target", 2, 36, 1, 1, 0, 1, VSA_DynamicLightsCharacterFog, -PSB_LitTranslucentFog },
+		{ "static mesh, flag and light", 1, 28, 0, 0, 1, 1, VSA_DynamicLightsColoured, PSA_LitTranslucent },
+		{ "coloured static mesh, flag and light", 3, 28, 0, 0, 1, 1, VSA_DynamicLightsColoured, PSA_LitTranslucent },
+		{ "character, flag and light", 2, 36, 0, 0, 1, 1, VSA_DynamicLightsColoured, PSA_LitTranslucent },
+		{ "coloured static mesh, flag and light in fog", 3, 28, 1, 0, 1, 1, VSA_DynamicLightsColouredFog, PSA_LitTranslucentFog },
+		{ "character, flag and light in fog", 2, 36, 1, 0, 1, 1, VSA_DynamicLightsColouredFog, PSA_LitTranslucentFog },
+		{ "static mesh, the flag alone", 1, 28, 0, 0, 1, 0, VSA_VertexColoured, PSA_LitTranslucent },
+		{ "coloured static mesh, the flag alone", 3, 28, 0, 0, 1, 0, VSA_VertexColoured, PSA_LitTranslucent },
+		{ "character, the flag alone", 2, 36, 0, 0, 1, 0, VSA_VertexColoured, PSA_LitTranslucent },
+		{ "coloured static mesh, the flag alone in fog", 3, 28, 1, 0, 1, 0, VSA_VertexColouredFog, PSA_LitTranslucentFog },
+		{ "character, the flag alone in fog, second target", 2, 36, 1, 1, 1, 0, VSA_VertexColouredFog, -PSB_LitTranslucentFog },
 	};
 	const DeviceObserver O = Observer();
 	for (const auto& C : Cases)
@@ -210,10 +221,10 @@ TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharactersIn
 		d3dtest::FZeroTriangle Stream(C.Stride), Colours(4);
 		FD3DRenderInterface* RI = C.Format == 3 ? BeginWithStreams(Stream, Colours) : BeginWithStream(Stream);
 		RI->SecondTargetEnabled = C.SecondTarget;
-		d3dtest::FTriangleCallback Callback(C.Format, &Info);
+		d3dtest::FTriangleCallback Callback(C.Format, &Info, C.FlagA);
 		d3dpass::FLightPassParams Params;
 		Params.PixelShader = C.Fog ? PSA_LitTranslucentFog : PSA_LitTranslucent;
-		Params.UseLightList = 1;
+		Params.UseLightList = C.Lights;
 		Params.FogVariant = C.Fog;
 		const size_t DrawsBefore = O.Draws().size();
 		d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
@@ -222,7 +233,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharactersIn
 		const DeviceState& S = O.Draws().back().State;
 		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Row, C.Format)));
-		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Fog ? VSA_DynamicLightsFog : VSA_DynamicLights, C.Format)));
+		if (!C.FlagA) EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Fog ? VSA_DynamicLightsFog : VSA_DynamicLights, C.Format)));
 		EXPECT_NE(S.PixelShader, 0u);
 		EXPECT_EQ(S.PixelShader, O.IdOf(C.Pixel > 0 ? Device->Programs.PixelA(C.Pixel) : Device->Programs.PixelB(-C.Pixel)));
 		End(RI);

@@ -111,14 +111,6 @@ namespace
 			Device->Present(Viewport, 0);
 			return Pixels;
 		}
-		// The device opened at shader level Asked, which it must give as Level.
-		bool OpenAtLevel(INT W, INT H, INT Asked, INT Level)
-		{
-			if (!Open(W, H)) return false;
-			Device->EndStartupPhase();
-			Device->SetShaderLevel(Asked);
-			return Device->ShaderLevel == Level;
-		}
 		// The surface's texture axes and normal handed to the drawing, or none.
 		const FLOAT* Basis = nullptr;
 	};
@@ -144,8 +136,7 @@ TEST_F(GLBSPMaterialPassTest, ALevelSurfaceLitByItsLightMapAndTheAmbientIsTheSam
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
-		ASSERT_TRUE(Open(W, H));
-		Device->EndStartupPhase();
+		ASSERT_TRUE(OpenToDraw(W, H));
 		Device->SetShaderLevel(C.Asked);
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
 		const std::vector<DWORD> Pixels = DrawQuad(Wall, Lights, W, H);
@@ -196,7 +187,7 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
-		ASSERT_TRUE(OpenAtLevel(W, H, C.Asked, C.Level));
+		ASSERT_TRUE(OpenAtShaderLevel(W, H, C.Asked, C.Level));
 		FPrimitiveLightInfo Lights;
 		Lights.LightMap = LightMap->GetRenderInterface();
 		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 0.f);
@@ -229,8 +220,7 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 TEST_F(GLBSPMaterialPassTest, AtShaderLevelOneThePerPixelFormLightsALevelSurfaceByItsLightMapAndOneLight)
 {
 	constexpr INT W = 32, H = 32;
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	Device->SetShaderLevel(1);
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture* Wall = FlatTexture(100, 60, 30);
@@ -347,7 +337,7 @@ TEST_F(GLBSPMaterialPassTest, AShinyLevelSurfaceShowsALampsAndAProjectorsHighlig
 		for (const auto& C : Levels)
 		{
 			SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
-			ASSERT_TRUE(OpenAtLevel(W, H, C.Asked, C.Level));
+			ASSERT_TRUE(OpenAtShaderLevel(W, H, C.Asked, C.Level));
 			FPrimitiveLightInfo Lights;
 			Lights.LightMap = LightMap->GetRenderInterface();
 			if (Which == LAMP)

@@ -120,8 +120,7 @@ namespace
 		// half clear, its highlights unmasked, sharpened by the exponent level given; none when either fails.
 		USkeletalMeshInstance* OpenWithGlassRibbon(BYTE ExponentLevel)
 		{
-			if (!Open(W, H)) return nullptr;
-			Device->EndStartupPhase();
+			if (!OpenToDraw(W, H)) return nullptr;
 			PlaceViewer();
 			GlassRibbon = std::make_unique<animtest::FSkinnedRibbon>(3, 20.f, 0.6f, 5.f);
 			if (GlassRibbon->Fault) return nullptr;
@@ -167,8 +166,7 @@ namespace
 
 TEST_F(GLSkeletalDrawTest, TheIdlePoseAtAFixedTimeMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
 	FAnimOwner Owner;
@@ -183,8 +181,7 @@ TEST_F(GLSkeletalDrawTest, TheIdlePoseAtAFixedTimeMatchesItsReferencePicture)
 
 TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPose)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	animtest::FSkinnedRibbon Ribbon(24, 2.5f, 0.12f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
 	ASSERT_EQ(Ribbon.Mesh->Sections.Num(), 2);
@@ -233,8 +230,7 @@ TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPos
 
 TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePictureAtShaderLevelsOneTwoAndFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	PlaceViewer();
 
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
@@ -286,8 +282,7 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 // shader level 1: the skinned reflection adds over the lit ribbon.
 TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
@@ -345,8 +340,7 @@ namespace
 // (levels 4 and 2) shows the wrap colour where the light passes the turn of its shape.
 TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWrapColour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
@@ -479,10 +473,8 @@ namespace
 // made of the same parts; the device makes them too.
 TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighlightAtShaderLevelOne)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	d3dtest::Options().Adapter.Caps.Caps2 = 0;
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	UseAdapter(AdapterProfile::ShaderModel1());
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	for (INT Row : { VSA_ProjectedLight, VSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.VertexA(Row, 1), nullptr) << Row;
 	for (INT Pixel : { PSA_ProjectedLight, PSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.PixelA(Pixel), nullptr) << Pixel;
@@ -526,8 +518,7 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 // light's reflection through the picture adds on top.
 TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighlightAtShaderLevelsTwoAndFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
@@ -678,8 +669,7 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonInTheFogTakesOnTheFogsColourAtShaderLevel
 // the destination alpha, only where its reflection reaches the eye.
 TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightOverItsMaskAtShaderLevelOne)
 {
-	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
-	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	UseAdapter(AdapterProfile::ShaderModel1());
 	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(128);
 	ASSERT_NE(Instance, nullptr);
 	ASSERT_EQ(Device->ShaderLevel, 1);

@@ -7,6 +7,8 @@
 // streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
+#include "d3d/D3DPassRules.h"
+
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Level/Actor.h"
@@ -147,10 +149,8 @@ namespace
 		enum { Extended = 512, Short = 96 };
 		bool Reopen(INT Slots)
 		{
-			d3dtest::Options().Adapter = Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots);
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-			if (!Open(W, H)) return false;
-			Device->EndStartupPhase();
+			UseAdapter(Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots));
+			if (!OpenToDraw(W, H)) return false;
 			return true;
 		}
 		// The distance fog the frames draw in: none while FogEnd is 0.
@@ -161,13 +161,7 @@ namespace
 		// The viewing player's render flags.
 		DWORD PlayerRenderFlags = 0;
 		// The device opened at shader level 1, and a basic material of the quadrant picture at a diffuse brightness.
-		bool OpenAtLevelOne()
-		{
-			if (!Open(W, H)) return false;
-			Device->EndStartupPhase();
-			Device->SetShaderLevel(1);
-			return Device->ShaderLevel == 1;
-		}
+		bool OpenAtLevelOne() { return OpenAtShaderLevel(W, H, 1, 1); }
 		static UGHX_basic_material* QuadrantMaterial(BYTE DiffuseBrightness)
 		{
 			UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
@@ -178,6 +172,28 @@ namespace
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
+		// A frame for a primitive placed in the world as it is: cleared, seen through the camera; none
+		// when the device gives no render interface.
+		FD3DRenderInterface* BeginWorldFrame()
+		{
+			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return nullptr;
+			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			return RI;
+		}
+		// Its end, and its pixels read back.
+		std::vector<DWORD> EndWorldFrame(FRenderInterface* RI)
+		{
+			std::vector<DWORD> Pixels(W * H, 0);
+			Device->Unlock(RI);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
 		// What a second frame added over the crate of a first: no channel of a covered pixel darker;
 		// how many pixels the crate covers and how many grew brighter by more than Margin in all.
 		struct FAdded
@@ -238,8 +254,7 @@ namespace
 
 TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
 	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
 
@@ -256,8 +271,7 @@ TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 
 TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
 	Mesh->Resident = 0;
 	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
@@ -268,8 +282,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 // draws through its switches: the same picture.
 TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	// The level: a white default texture and a dim blue ambient.
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 170;
@@ -338,8 +351,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 // every face, and the lit faces are brighter than with the ambient alone.
 TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 0;
 	Level->AmbientSaturation = 0;
@@ -407,8 +419,7 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 // is drawn through a rain normal of tilted streaks.
 TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UTexture* Streaks = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
@@ -519,8 +530,7 @@ TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePic
 // the specular mask the base texture's pass leaves in the destination alpha).
 TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
@@ -540,8 +550,7 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 // texture without alpha shows what is behind it (here the clear colour) and the rest is lit whole.
 TEST_F(GLStaticMeshTest, AnAlphaTestedCrateShowsThroughItsClearQuadrantAtShaderLevelsOneAndFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 48;
 	UTexture* Holed = QuadrantTexture();
@@ -650,8 +659,7 @@ namespace
 // way. Every level shows the same.
 TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLevelsTwoToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
 	Basic->DiffuseBrightness = 128;
@@ -680,23 +688,15 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 		Player->LevelInfo = Level;
 		Viewport->Actor = Player;
-		std::vector<DWORD> Pixels(W * H, 0);
-		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
-		EXPECT_NE(RI, nullptr);
-		if (!RI) return Pixels;
-		RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
-		RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-		RI->SetTransform(TT_View, View(), 1.f, 1.f);
-		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+		FRenderInterface* RI = BeginWorldFrame();
+		if (!RI) return std::vector<DWORD>(W * H, 0);
 		const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
 		FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
 		Callback.PassKind = 1;
 		Callback.PassData = &Lights;
 		Callback.CullMode = 0;
 		RI->RenderBasicMaterial(Basic, &Callback);
-		Device->Unlock(RI);
-		Device->ReadPixels(Viewport, Pixels.data());
-		Device->Present(Viewport, 0);
+		const std::vector<DWORD> Pixels = EndWorldFrame(RI);
 		Viewport->Actor = nullptr;
 		return Pixels;
 	};
@@ -733,8 +733,7 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 // highlight over the base layer, a bright patch rather than a wash, the same at every level.
 TEST_F(GLStaticMeshTest, AShinyGlassCrateShowsItsLightsHighlightAtShaderLevelsTwoToFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
+	ASSERT_TRUE(OpenToDraw(W, H));
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
@@ -763,6 +762,22 @@ namespace
 		INT GetSize() override { return sizeof(Colours); }
 		void CopyData(void* Dest, INT, INT Count) override { std::memcpy(Dest, Colours, static_cast<size_t>(Count) * sizeof(DWORD)); }
 		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+	// The quad with these corner colours bound in the second static-mesh format for a frame, and its
+	// draw callback lit by Info with its first setting FlagA.
+	struct FColouredQuadDraw
+	{
+		FQuadColourStream Colours;
+		FDrawPrimitiveCallback Callback{ PT_TriangleList, 0, 2 };
+		FColouredQuadDraw(FRenderInterface* RI, FStaticQuadStream& Quad, const DWORD (&Corners)[4], FPrimitiveLightInfo* Info, BYTE FlagA) : Colours(Corners)
+		{
+			FDeviceVertexStream* Streams[2] = { &Quad, &Colours };
+			RI->SetVertexStreams(Streams, 2, nullptr, 0);
+			Callback.PassKind = 3;
+			Callback.PassData = Info;
+			Callback.SettingA = FlagA;
+			Callback.CullMode = 0;
+		}
 	};
 }
 
@@ -795,26 +810,11 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryFormAtShaderLe
 		FSceneLight* Both[2] = { &Front.Light, &Above.Light };
 		for (INT i = 0; i < Lights; ++i) Info.ListC.push_back(Both[i]);
 		Info.LightingMode = Lights + 1;
-		FQuadColourStream Colours(Corners);
-		std::vector<DWORD> Pixels(W * H, 0);
-		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
-		EXPECT_NE(RI, nullptr);
-		if (!RI) return Pixels;
-		RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
-		RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-		RI->SetTransform(TT_View, View(), 1.f, 1.f);
-		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
-		FDeviceVertexStream* Streams[2] = { &Quad, &Colours };
-		RI->SetVertexStreams(Streams, 2, nullptr, 0);
-		FDrawPrimitiveCallback Callback(PT_TriangleList, 0, 2);
-		Callback.PassKind = 3;
-		Callback.PassData = &Info;
-		Callback.SettingA = FlagA;
-		Callback.CullMode = 0;
-		RI->RenderBasicMaterial(Basic, &Callback);
-		Device->Unlock(RI);
-		Device->ReadPixels(Viewport, Pixels.data());
-		Device->Present(Viewport, 0);
+		FRenderInterface* RI = BeginWorldFrame();
+		if (!RI) return std::vector<DWORD>(W * H, 0);
+		FColouredQuadDraw Draw(RI, Quad, Corners, &Info, FlagA);
+		RI->RenderBasicMaterial(Basic, &Draw.Callback);
+		const std::vector<DWORD> Pixels = EndWorldFrame(RI);
 		Viewport->Actor = nullptr;
 		return Pixels;
 	};
@@ -852,4 +852,194 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryFormAtShaderLe
 			ExpectReference(DrawQuad(Corners, Lights, 1, true), "static-mesh-vertex-coloured-quad-per-pixel-level-one");
 		}
 	}
+}
+
+// The dynamic-lights pass of a static mesh whose first setting says its vertex colours light it: by the
+// colours alone or with its lights, plain and in the fog. Without lights the quad is the surface's own
+// term plus its colour times the vertex colour, gone over to the fog colour by the fog's share; with
+// them black colours leave the picture of the pass without the setting, and colours add the surface
+// colour times themselves over it (less the fog's share).
+TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshInTheDynamicLightsPassAloneOrWithItsLightsPlainAndInTheFog)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FWhiteLight Front;
+	Front.Light.Location = FVector(-100.f, 0.f, 0.f);
+	Front.Light.Colour = FPlane(0.3f, 0.3f, 0.3f, 1.f);
+	FStaticQuadStream Quad;
+	const FLOAT Surface = 0.5f, Own = 0.1f;
+	// The quad lies 120 units deep, halfway into a fog from 0 to 240.
+	const FLOAT FogShare = 0.5f;
+	const auto DrawQuad = [&](const DWORD (&Corners)[4], UBOOL Lights, BYTE FlagA, UBOOL Fog)
+	{
+		FPrimitiveLightInfo Info;
+		if (Lights) Info.ListC.push_back(&Front.Light);
+		FD3DRenderInterface* RI = BeginWorldFrame();
+		if (!RI) return std::vector<DWORD>(W * H, 0);
+		if (Fog) RI->SetFogState(1, 0.f, 240.f, 255, FogColour, 0);
+		FColouredQuadDraw Draw(RI, Quad, Corners, &Info, FlagA);
+		// The white picture of the level's entry 1 as the surface's texture.
+		d3dpass::BindEngineTexture(RI, 0, 1);
+		d3dpass::FLightPassParams Params;
+		Params.PixelShader = Fog ? PSA_LitTranslucentFog : PSA_LitTranslucent;
+		for (INT c = 0; c < 3; ++c)
+		{
+			Params.Color[c] = Surface;
+			Params.LightScale[c] = Own / Surface;
+		}
+		Params.UseLightList = 1;
+		Params.FogVariant = Fog;
+		d3dpass::DrawDynamicLightsPass(RI, &Draw.Callback, Params);
+		EXPECT_EQ(Params.Drawn, FlagA || Lights);
+		return EndWorldFrame(RI);
+	};
+	const DWORD Black[4] = { 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u };
+	// Red 64, green 128, blue 192 at every corner.
+	const DWORD Even[4] = { 0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u };
+	const FLOAT Colour[3] = { 64.f / 255.f, 128.f / 255.f, 192.f / 255.f };
+	const FLOAT FogRgb[3] = { FogColour.R / 255.f, FogColour.G / 255.f, FogColour.B / 255.f };
+	const struct { const char* Name; UBOOL Lights, Fog; } Cases[] = {
+		{ "the colours alone", 0, 0 }, { "the colours and a light", 1, 0 }, { "the colours alone in the fog", 0, 1 }, { "the colours and a light in the fog", 1, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const FLOAT Clear = C.Fog ? 1.f - FogShare : 1.f;
+		const std::vector<DWORD> Coloured = DrawQuad(Even, C.Lights, 1, C.Fog);
+		EXPECT_EQ(ClearRgb, Rgb(Coloured, 1, 1)) << "clear colour in the corner";
+		INT Covered = 0;
+		if (!C.Lights)
+		{
+			for (size_t i = 0; i < Coloured.size(); ++i)
+			{
+				const DWORD P = Coloured[i] & 0x00FFFFFFu;
+				if (P == ClearRgb) continue;
+				++Covered;
+				for (INT c = 0; c < 3; ++c)
+				{
+					const FLOAT Lit = Own + Surface * Colour[c];
+					const FLOAT Expected = 255.f * (Lit * Clear + (C.Fog ? FogRgb[c] * FogShare : 0.f));
+					ASSERT_NEAR(static_cast<INT>((P >> (16 - 8 * c)) & 0xFF), Expected, 2.0) << "pixel " << i << " channel " << c << ": " << std::hex << P;
+				}
+			}
+		}
+		else
+		{
+			const std::vector<DWORD> Plain = DrawQuad(Black, 1, 0, C.Fog);
+			const std::vector<DWORD> Unlit = DrawQuad(Black, 1, 1, C.Fog);
+			INT Brighter = 0;
+			for (size_t i = 0; i < Plain.size(); ++i)
+			{
+				const DWORD P = Plain[i] & 0x00FFFFFFu, O = Coloured[i] & 0x00FFFFFFu;
+				ASSERT_TRUE(test::Near(Unlit[i] & 0x00FFFFFFu, P, 1)) << "pixel " << i << ": " << std::hex << Unlit[i] << " against " << P;
+				if (P == ClearRgb) continue;
+				++Covered;
+				// The light reaches the quad: brighter than the surface's own term.
+				Brighter += static_cast<INT>(P & 0xFF) > 255.f * (Own * Clear + (C.Fog ? FogRgb[2] * FogShare : 0.f)) + 8.f;
+				for (INT c = 0; c < 3; ++c)
+				{
+					const INT Added = static_cast<INT>((O >> (16 - 8 * c)) & 0xFF) - static_cast<INT>((P >> (16 - 8 * c)) & 0xFF);
+					ASSERT_NEAR(Added, 255.f * Surface * Colour[c] * Clear, 2.0) << "pixel " << i << " channel " << c << ": " << std::hex << O << " over " << P;
+				}
+			}
+			EXPECT_GT(Brighter, Covered / 2);
+		}
+		// The quad covers 21 x 21 pixels.
+		EXPECT_GT(Covered, 400);
+	}
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+}
+
+// The fog's share comes from the level's fog lookup, for the fog overlay laid over what is drawn and for
+// glass's fogged surface alike: with a lookup that grows as the square of the way into the fog, the quad
+// at a quarter, half and three quarters of the way shows a sixteenth, a quarter and nine sixteenths of
+// the fog colour. A quad turned away through a fog that starts just before it and ends just behind it,
+// under the overlay, against its reference picture.
+TEST_F(GLStaticMeshTest, TheFogsShareComesFromTheLevelsFogLookupInTheOverlayAndOnFoggedGlass)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->EffectTextures(8) = FogLookup([](FLOAT Along) { return Along * Along; });
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FStaticQuadStream Quad;
+	const FLOAT Own = 0.4f;
+	// One frame of the quad placed by World in a fog from Start to End, through the overlay or the glass.
+	const auto DrawQuad = [&](const FMatrix& World, FLOAT Start, FLOAT End, bool Overlay)
+	{
+		FD3DRenderInterface* RI = BeginWorldFrame();
+		if (!RI) return std::vector<DWORD>(W * H, 0);
+		RI->SetTransform(TT_World, World, 1.f, 1.f);
+		RI->SetFogState(1, Start, End, 255, FogColour, 0);
+		FPrimitiveLightInfo Info;
+		const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
+		FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
+		Callback.PassKind = 1;
+		Callback.PassData = &Info;
+		Callback.CullMode = 0;
+		// The overlay follows a material pass, which sets the callback's culling.
+		d3dpass::ApplyCallbackCull(RI, &Callback);
+		if (Overlay)
+			d3dpass::DrawFogOverlayPass(RI, &Callback);
+		else
+		{
+			d3dpass::BindEngineTexture(RI, 0, 1);
+			d3dpass::FLightPassParams Params;
+			Params.PixelShader = PSA_LitTranslucentFog;
+			for (INT c = 0; c < 3; ++c)
+			{
+				Params.Color[c] = 1.f;
+				Params.LightScale[c] = Own;
+			}
+			Params.ExtraLights = 1;
+			Params.FogVariant = 1;
+			d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+		}
+		return EndWorldFrame(RI);
+	};
+	const FLOAT FogRgb[3] = { FogColour.R / 255.f, FogColour.G / 255.f, FogColour.B / 255.f };
+	const FLOAT Clear[3] = { 0.f, 0.f, 64.f / 255.f };
+	for (bool Overlay : { true, false })
+	{
+		// The quad 120 units deep moved along the camera's way: 60, 120 and 180 into a fog ending at 240.
+		for (FLOAT Along : { 0.25f, 0.5f, 0.75f })
+		{
+			SCOPED_TRACE(::testing::Message() << (Overlay ? "overlay" : "glass") << ", " << Along << " of the way");
+			FMatrix World = FMatrix::Identity;
+			World.M[3][0] = 240.f * Along - 120.f;
+			const std::vector<DWORD> Pixels = DrawQuad(World, 0.f, 240.f, Overlay);
+			const DWORD P = Rgb(Pixels, 32, 32);
+			const FLOAT Share = Along * Along;
+			for (INT c = 0; c < 3; ++c)
+			{
+				const FLOAT Under = Overlay ? Clear[c] : Own;
+				EXPECT_NEAR(static_cast<INT>((P >> (16 - 8 * c)) & 0xFF), 255.f * (Under + (FogRgb[c] - Under) * Share), 2.0) << "channel " << c << ": " << std::hex << P;
+			}
+		}
+	}
+	// Turned 45 degrees about the upright and brought 40 units nearer: its near (right) edge 52 units
+	// deep, its far (left) edge 108.
+	FMatrix Turned = FMatrix::Identity;
+	const FLOAT Half = 0.70710678f;
+	Turned.M[1][0] = -Half;
+	Turned.M[1][1] = Half;
+	Turned.M[3][0] = -40.f;
+	const std::vector<DWORD> Receding = DrawQuad(Turned, 50.f, 110.f, true);
+	// Across the quad the fog grows, slowly near and fast far.
+	const INT Row = 32;
+	INT Left = 0, Right = W - 1;
+	while (Left < W && Rgb(Receding, Left, Row) == ClearRgb) ++Left;
+	while (Right > 0 && Rgb(Receding, Right, Row) == ClearRgb) --Right;
+	ASSERT_LT(Left + 16, Right);
+	const INT Far = ChannelSum(Rgb(Receding, Left + 1, Row)), Middle = ChannelSum(Rgb(Receding, (Left + Right) / 2, Row)), Near = ChannelSum(Rgb(Receding, Right - 1, Row));
+	EXPECT_LT(Near, Middle);
+	EXPECT_LT(Middle - Near, Far - Middle);
+	ExpectReference(Receding, "static-mesh-fog-lookup-quad");
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
 }

@@ -20,6 +20,7 @@
 namespace
 {
 	enum EMapPattern { PATTERN_Bricks, PATTERN_Tiles, PATTERN_Panels, PATTERN_White };
+	enum { ENGINETEX_FogLookup = 8 };
 
 	// A fixed hash of the texel: grain that never varies between runs.
 	INT Grain(INT X, INT Y, INT Seed)
@@ -70,6 +71,15 @@ namespace
 		const INT N = Grain(X, Y, Pattern);
 		auto Clamp = [](INT V) { return static_cast<BYTE>(std::clamp(V, 0, 255)); };
 		return FColor(Clamp(R + N), Clamp(G + N), Clamp(B + N), 255);
+	}
+
+	// The fog lookup: the fog's share from its start (the first column) to its end (the last), easing in
+	// and settling, so that neither end of a zone's fog shows an edge.
+	FColor FogLookupTexel(INT X, INT, INT Size, INT)
+	{
+		const FLOAT A = static_cast<FLOAT>(X) / static_cast<FLOAT>(Size - 1);
+		const BYTE V = static_cast<BYTE>(std::clamp(A * A * (3.f - 2.f * A), 0.f, 1.f) * 255.f + 0.5f);
+		return FColor(V, V, V, 255);
 	}
 
 	ALight* AddLight(ULevel* Level, const FVector& Where, FLOAT Radius, FLOAT Brightness)
@@ -152,15 +162,17 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		Info->CharacterLightBrightness = 90;
 		Info->CharacterLightSaturation = 255;
 		// The render passes' shared textures: entry 1 is the default picture of a
-		// material without one, entry 22 the plain pass's.
+		// material without one, entry 22 the plain pass's, entry 8 the fog's lookup.
 		UTexture* White = appMakeMapTexture(Package, TEXT("DefaultWhite"), 8, PATTERN_White);
-		if (!White)
+		UTexture* FogLookup = appMakeMapTextureFrom(Package, TEXT("FogLookup"), 64, &FogLookupTexel, 0);
+		if (!White || !FogLookup)
 		{
-			Error = TEXT("the level's default texture could not be made");
+			Error = TEXT("the level's default textures could not be made");
 			return false;
 		}
 		Info->EffectTextures.Empty();
 		for (INT i = 0; i <= 22; ++i) Info->EffectTextures.AddItem(i == 1 || i == 22 ? White : nullptr);
+		Info->EffectTextures(ENGINETEX_FogLookup) = FogLookup;
 	}
 	using namespace FirstMap;
 	const FLOAT NearCeiling = Ceiling - 64.f;

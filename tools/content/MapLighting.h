@@ -1,6 +1,7 @@
 // What makes the first map's rooms visible: textures for walls, floors and
 // ceilings on the model's visible surfaces, the zones' ambient light and a
-// light in each room and in the corridor, and the level's default textures.
+// light in each room and in the corridor, and the level's default textures
+// and fog lookup.
 #pragma once
 
 #include "core/Base/Strings.h"

@@ -1,11 +1,14 @@
 // The first map's leaf light runs as the game reads them back: the leaf a
 // pawn stands in under room B's lamp lists that lamp, and the leaf under room
 // A's lamp lists room A's, each light once; the light maps list the texels
-// each lamp sees past the walls.
+// each lamp sees past the walls; the level's fog lookup rises from no fog to
+// all of it.
 #include "FirstMapPlay.h"
 #include "MapLayout.h"
 
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/SceneVisit.h"
@@ -145,4 +148,37 @@ TEST_F(FirstMapLightingTest, EachDrawnSurfaceCarriesItsLightMapWithTheTexelsEach
 	EXPECT_EQ(1, Seen(RoomALamp, 0.f, 0.f)) << "under room A's lamp";
 	EXPECT_EQ(1, Seen(CorridorLamp, StepX - 40.f, 0.f)) << "in line with the doorway";
 	EXPECT_EQ(0, Seen(CorridorLamp, StepX - 40.f, CorridorHalfWidth + 100.f)) << "behind the wall beside the doorway";
+}
+
+// The level's shared texture 8 is the fog's lookup: its red rises across the picture from none of the
+// fog at the first column to all of it at the last, never falling, alike down every column; it eases
+// in (a quarter of the way gives less than a quarter of the fog), is half-way at the middle and settles.
+TEST_F(FirstMapLightingTest, TheLevelsFogLookupRisesEasingFromNoFogToAllOfIt)
+{
+	FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	ALevelInfo* Info = Map.Level->GetLevelInfo();
+	ASSERT_NE(nullptr, Info);
+	ASSERT_GT(Info->EffectTextures.Num(), 8);
+	UTexture* Lookup = Info->EffectTextures(8);
+	ASSERT_NE(nullptr, Lookup);
+	ASSERT_EQ(TEXFMT_RGBA8, Lookup->Format);
+	const INT W = Lookup->USize, H = Lookup->VSize;
+	ASSERT_GE(W, 8);
+	ASSERT_GE(H, 1);
+	ASSERT_GT(Lookup->Mips.Num(), 0);
+	// The texels stay in the file until asked for.
+	Lookup->Mips(0).Data.Load();
+	const TArray<BYTE>& Bytes = Lookup->Mips(0).Data.Bytes;
+	ASSERT_EQ(W * H * 4, Bytes.Num());
+	// Bytes blue, green, red, alpha.
+	const auto Red = [&](INT X, INT Y) { return static_cast<INT>(Bytes((Y * W + X) * 4 + 2)); };
+	EXPECT_EQ(0, Red(0, 0));
+	EXPECT_EQ(255, Red(W - 1, 0));
+	for (INT X = 1; X < W; ++X) EXPECT_GE(Red(X, 0), Red(X - 1, 0)) << "column " << X;
+	for (INT Y = 1; Y < H; ++Y)
+		for (INT X = 0; X < W; ++X) ASSERT_EQ(Red(X, 0), Red(X, Y)) << X << "," << Y;
+	EXPECT_LT(Red((W - 1) / 4, 0), 64);
+	EXPECT_NEAR(Red(W / 2, 0), 128, 8);
+	EXPECT_GT(Red(3 * (W - 1) / 4, 0), 192);
 }
