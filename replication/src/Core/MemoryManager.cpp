@@ -67,18 +67,28 @@ public:
 };
 constinit ThreadShares g_threadShares;
 
-// A thread keeps one freed block of 1 to 4 KB aside (the last one it freed
-// of another size than the one kept) and hands it out again for its next
-// request of the same size. A fresh message's block (its buffer
-// object and a kilobyte of storage) is just past the sizes the C library
-// keeps per thread, and a trip through that library's shared bins costs as
-// much as filling the message. The counts never see the spare: a block kept
-// aside was counted freed, and is counted again when it is handed out. Only
-// blocks of the C runtime heap made while no allocation function was set are
-// kept, so an installed hook sees every block it made come back to it; the
-// spare goes back to the heap when its thread ends.
+// A thread keeps freed blocks aside, one of up to 256 bytes and one of 1 to
+// 4 KB (each the last one it freed of another size than the one kept), and
+// hands each out again for its next request of the same size. A fresh
+// message's block (its buffer object and a kilobyte of storage) is just past
+// the sizes the C library keeps per thread, and a trip through that
+// library's shared bins costs as much as filling the message; a text read
+// from a message and dropped again asks for the same small block over and
+// over, and a round trip through even the library's own per-thread cache
+// costs as much as reading the text. The counts never see a spare: a block
+// kept aside was counted freed, and is counted again when it is handed out.
+// Only blocks of the C runtime heap made while no allocation function was
+// set are kept, so an installed hook sees every block it made come back to
+// it; the spares go back to the heap when their thread ends.
+constexpr std::size_t kSmallSpareLargest = 256;
 constexpr std::size_t kSpareSmallest = 1025;
 constexpr std::size_t kSpareLargest = 4096;
+
+// Whether a block of this many bytes may be kept aside, and in which place.
+constexpr bool MayKeep(std::size_t total) {
+    return total <= kSmallSpareLargest || total - kSpareSmallest <= kSpareLargest - kSpareSmallest;
+}
+constexpr uint32 SparePlace(std::size_t total) { return total > kSmallSpareLargest ? 1 : 0; }
 
 // This thread's slot and the extremes of its share since it last looked.
 // Trivially destructible, so it can be read at any point of the thread's
@@ -91,8 +101,11 @@ struct ThreadCounter {
     int32 low = 0;
     uint32 restarts = 0;
     uint32 operations = 0;   // this thread's count toward the next sample
-    void* spare = nullptr;   // a freed block kept for reuse (its header first)
-    uint32 spareTotal = 0;   // the bytes obtained for it; 0 while there is none
+    struct Spare {
+        void* block = nullptr;   // a freed block kept for reuse (its header first)
+        uint32 total = 0;        // the bytes obtained for it; 0 while there is none
+    };
+    Spare spares[2];             // a small block and one of 1 to 4 KB
 };
 thread_local ThreadCounter t_counter;
 
@@ -103,12 +116,14 @@ struct SlotReturn {
         if (t.slot >= 0) g_threadSlots[t.slot].taken.store(false, std::memory_order_release);
         t.slot = -1;
         t.gone = true;
-        if (t.spare) {
-            AddressChecker::MarkUsable(t.spare, t.spareTotal);
-            std::free(t.spare);
+        for (ThreadCounter::Spare& spare : t.spares) {
+            if (spare.block) {
+                AddressChecker::MarkUsable(spare.block, spare.total);
+                std::free(spare.block);
+            }
+            spare.block = nullptr;
+            spare.total = 0;
         }
-        t.spare = nullptr;
-        t.spareTotal = 0;
     }
 };
 thread_local SlotReturn t_slotReturn;
@@ -118,15 +133,15 @@ void ArmSlotReturn(ThreadCounter& t) {
     t.returnArmed = true;
 }
 
-// The block this thread kept aside, when it was obtained for exactly total
-// bytes; else null.
+// The block this thread kept aside in the place for total bytes, when it
+// was obtained for exactly that many; else null.
 [[gnu::always_inline]] inline void* TakeSpare(std::size_t total) {
-    ThreadCounter& t = t_counter;
-    if (t.spareTotal != total) return nullptr;
-    void* block = t.spare;
-    AddressChecker::MarkUsable(block, t.spareTotal);
-    t.spare = nullptr;
-    t.spareTotal = 0;
+    ThreadCounter::Spare& spare = t_counter.spares[SparePlace(total)];
+    if (spare.total != total) return nullptr;
+    void* block = spare.block;
+    AddressChecker::MarkUsable(block, spare.total);
+    spare.block = nullptr;
+    spare.total = 0;
     return block;
 }
 
@@ -137,14 +152,15 @@ void ArmSlotReturn(ThreadCounter& t) {
 [[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
     if (spareTotal == 0) return false;
     ThreadCounter& t = t_counter;
-    if (t.spareTotal == spareTotal || t.gone) return false;
-    if (t.spare) {
-        AddressChecker::MarkUsable(t.spare, t.spareTotal);
-        std::free(t.spare);
+    ThreadCounter::Spare& spare = t.spares[SparePlace(spareTotal)];
+    if (spare.total == spareTotal || t.gone) return false;
+    if (spare.block) {
+        AddressChecker::MarkUsable(spare.block, spare.total);
+        std::free(spare.block);
     }
     if (!t.returnArmed) ArmSlotReturn(t);
-    t.spare = block;
-    t.spareTotal = spareTotal;
+    spare.block = block;
+    spare.total = spareTotal;
     // The header stays readable, so that freeing the block again is refused
     // as before; the rest reads as freed memory to the address checker.
     AddressChecker::MarkUnusable(static_cast<unsigned char*>(block) + MemoryManager::HeaderSize,
@@ -248,7 +264,7 @@ void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
     const uint32 releaseIndex = g_currentRelease.load();
     void* block = nullptr;
     uint32 spareTotal = 0;   // stays 0 for a block its thread may not keep
-    if (total - kSpareSmallest <= kSpareLargest - kSpareSmallest && !allocate && releaseIndex == 0) {
+    if (MayKeep(total) && !allocate && releaseIndex == 0) {
         spareTotal = static_cast<uint32>(total);
         block = TakeSpare(total);
     }
