@@ -84,12 +84,6 @@ constexpr std::size_t kSmallSpareLargest = 256;
 constexpr std::size_t kSpareSmallest = 1025;
 constexpr std::size_t kSpareLargest = 4096;
 
-// Whether a block of this many bytes may be kept aside, and in which place.
-constexpr bool MayKeep(std::size_t total) {
-    return total <= kSmallSpareLargest || total - kSpareSmallest <= kSpareLargest - kSpareSmallest;
-}
-constexpr uint32 SparePlace(std::size_t total) { return total > kSmallSpareLargest ? 1 : 0; }
-
 // This thread's slot and the extremes of its share since it last looked.
 // Trivially destructible, so it can be read at any point of the thread's
 // exit; the slot goes back when SlotReturn is destroyed.
@@ -133,10 +127,13 @@ void ArmSlotReturn(ThreadCounter& t) {
     t.returnArmed = true;
 }
 
-// The block this thread kept aside in the place for total bytes, when it
-// was obtained for exactly that many; else null.
-[[gnu::always_inline]] inline void* TakeSpare(std::size_t total) {
-    ThreadCounter::Spare& spare = t_counter.spares[SparePlace(total)];
+// The block this thread kept aside in a place (0: the small block, 1: the
+// one of 1 to 4 KB), when it was obtained for exactly total bytes; else
+// null. Each place is reached at a fixed offset in the thread's storage (an
+// index computed at run time costs an address computation on every call).
+template <uint32 Place>
+[[gnu::always_inline]] inline void* TakeSpareFrom(std::size_t total) {
+    ThreadCounter::Spare& spare = t_counter.spares[Place];
     if (spare.total != total) return nullptr;
     void* block = spare.block;
     AddressChecker::MarkUsable(block, spare.total);
@@ -149,10 +146,10 @@ void ArmSlotReturn(ThreadCounter& t) {
 // to keep (spareTotal 0) or this thread already keeps one of its size. A
 // kept block of another size goes back to the heap, so that the spare
 // follows the size the thread frees now.
-[[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
-    if (spareTotal == 0) return false;
+template <uint32 Place>
+[[gnu::always_inline]] inline bool KeepSpareIn(void* block, uint32 spareTotal) {
     ThreadCounter& t = t_counter;
-    ThreadCounter::Spare& spare = t.spares[SparePlace(spareTotal)];
+    ThreadCounter::Spare& spare = t.spares[Place];
     if (spare.total == spareTotal || t.gone) return false;
     if (spare.block) {
         AddressChecker::MarkUsable(spare.block, spare.total);
@@ -166,6 +163,11 @@ void ArmSlotReturn(ThreadCounter& t) {
     AddressChecker::MarkUnusable(static_cast<unsigned char*>(block) + MemoryManager::HeaderSize,
                                  spareTotal - MemoryManager::HeaderSize);
     return true;
+}
+
+[[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
+    if (spareTotal == 0) return false;
+    return spareTotal > kSmallSpareLargest ? KeepSpareIn<1>(block, spareTotal) : KeepSpareIn<0>(block, spareTotal);
 }
 
 bool TakeThreadSlot(ThreadCounter& t) {
@@ -264,9 +266,14 @@ void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
     const uint32 releaseIndex = g_currentRelease.load();
     void* block = nullptr;
     uint32 spareTotal = 0;   // stays 0 for a block its thread may not keep
-    if (MayKeep(total) && !allocate && releaseIndex == 0) {
-        spareTotal = static_cast<uint32>(total);
-        block = TakeSpare(total);
+    if (!allocate && releaseIndex == 0) {
+        if (total <= kSmallSpareLargest) {
+            spareTotal = static_cast<uint32>(total);
+            block = TakeSpareFrom<0>(total);
+        } else if (total - kSpareSmallest <= kSpareLargest - kSpareSmallest) {
+            spareTotal = static_cast<uint32>(total);
+            block = TakeSpareFrom<1>(total);
+        }
     }
     if (!block) block = allocate ? allocate(total) : std::malloc(total);
     if (!block) return nullptr;
