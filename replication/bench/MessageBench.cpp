@@ -149,8 +149,10 @@ struct Fields {
     benchmark::ClobberMemory();
 }
 
+// Read as the broker reads a message its job holds: through the job's
+// reference to the buffer.
 [[gnu::noinline]] bool DecodeOurs(Buffer* received, Fields& f, String& room) {
-    Message in(received);
+    Message in(received, Message::Borrow);
     bool ok = in.IsValid();
     ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
     ok &= in.ExtractBool(f.flag) && in.ExtractUInt16(f.size) && in.ExtractUInt64(f.id);

@@ -42,7 +42,8 @@ public:
 
     // The process's default manager, made on first use; null while it is
     // being made (allocations then run without a manager).
-    static MemoryManager* GetDefaultMemoryManager() {
+    // Always inline: every allocation and free of the layer asks for it.
+    [[gnu::always_inline]] static MemoryManager* GetDefaultMemoryManager() {
         MemoryManager* existing = s_default.load(std::memory_order_acquire);
         return existing ? existing : MakeDefaultMemoryManager();
     }
@@ -50,9 +51,9 @@ public:
     static void* Allocate(MemoryManager* manager, std::size_t size);
     static void Free(MemoryManager* manager, void* pointer);
 
-    // Shorthands on the default manager.
-    static void* Allocate(std::size_t size) { return Allocate(GetDefaultMemoryManager(), size); }
-    static void Free(void* pointer) {
+    // Shorthands on the default manager, always inline as it is.
+    [[gnu::always_inline]] static void* Allocate(std::size_t size) { return Allocate(GetDefaultMemoryManager(), size); }
+    [[gnu::always_inline]] static void Free(void* pointer) {
         if (pointer) Free(GetDefaultMemoryManager(), pointer);
     }
 

@@ -29,6 +29,14 @@ public:
     // bookkeeping block.
     explicit Message(uint32 payloadCapacity);
     explicit Message(Buffer* received);
+    // A received message over a buffer that its caller holds, and goes on
+    // holding, for the message's whole life (a job reading the buffer it
+    // keeps): the message reads through the caller's reference instead of
+    // taking one of its own, so no count changes on the way in or out.
+    // Release and Reset let go of the buffer without touching its count or
+    // its bytes, as they leave a shared buffer to its other holders.
+    enum BorrowTag { Borrow };
+    Message(Buffer* received, BorrowTag);
     ~Message();
     Message(const Message&) = delete;
     Message& operator=(const Message&) = delete;
@@ -70,6 +78,7 @@ public:
     RefCountedObject* GetEndPoint() const { return m_endPoint; }
     void SetEndPoint(RefCountedObject* endPoint);
     bool IsReceived() const { return m_received; }
+    bool IsBorrowed() const { return m_borrowed; }
 
     // Process-wide byte order switch: on, every multi-byte value is reversed.
     static void SetByteSwapping(bool on);
@@ -186,6 +195,7 @@ private:
     uint32 m_cursor;
     Result m_result;
     bool m_received;
+    bool m_borrowed;              // the buffer is read through its caller's reference
     mutable bool m_headerStale;   // the header may lag the size (written only for outgoing messages)
     Time m_time;
     uint32 m_sourceStation;

@@ -67,16 +67,20 @@ public:
 };
 constinit ThreadShares g_threadShares;
 
-// A thread keeps one freed block of 1 to 4 KB aside (the last one it freed
-// of another size than the one kept) and hands it out again for its next
-// request of the same size. A fresh message's block (its buffer
-// object and a kilobyte of storage) is just past the sizes the C library
-// keeps per thread, and a trip through that library's shared bins costs as
-// much as filling the message. The counts never see the spare: a block kept
-// aside was counted freed, and is counted again when it is handed out. Only
-// blocks of the C runtime heap made while no allocation function was set are
-// kept, so an installed hook sees every block it made come back to it; the
-// spare goes back to the heap when its thread ends.
+// A thread keeps freed blocks aside, one of up to 256 bytes and one of 1 to
+// 4 KB (each the last one it freed of another size than the one kept), and
+// hands each out again for its next request of the same size. A fresh
+// message's block (its buffer object and a kilobyte of storage) is just past
+// the sizes the C library keeps per thread, and a trip through that
+// library's shared bins costs as much as filling the message; a text read
+// from a message and dropped again asks for the same small block over and
+// over, and a round trip through even the library's own per-thread cache
+// costs as much as reading the text. The counts never see a spare: a block
+// kept aside was counted freed, and is counted again when it is handed out.
+// Only blocks of the C runtime heap made while no allocation function was
+// set are kept, so an installed hook sees every block it made come back to
+// it; the spares go back to the heap when their thread ends.
+constexpr std::size_t kSmallSpareLargest = 256;
 constexpr std::size_t kSpareSmallest = 1025;
 constexpr std::size_t kSpareLargest = 4096;
 
@@ -91,8 +95,11 @@ struct ThreadCounter {
     int32 low = 0;
     uint32 restarts = 0;
     uint32 operations = 0;   // this thread's count toward the next sample
-    void* spare = nullptr;   // a freed block kept for reuse (its header first)
-    uint32 spareTotal = 0;   // the bytes obtained for it; 0 while there is none
+    struct Spare {
+        void* block = nullptr;   // a freed block kept for reuse (its header first)
+        uint32 total = 0;        // the bytes obtained for it; 0 while there is none
+    };
+    Spare spares[2];             // a small block and one of 1 to 4 KB
 };
 thread_local ThreadCounter t_counter;
 
@@ -103,12 +110,14 @@ struct SlotReturn {
         if (t.slot >= 0) g_threadSlots[t.slot].taken.store(false, std::memory_order_release);
         t.slot = -1;
         t.gone = true;
-        if (t.spare) {
-            AddressChecker::MarkUsable(t.spare, t.spareTotal);
-            std::free(t.spare);
+        for (ThreadCounter::Spare& spare : t.spares) {
+            if (spare.block) {
+                AddressChecker::MarkUsable(spare.block, spare.total);
+                std::free(spare.block);
+            }
+            spare.block = nullptr;
+            spare.total = 0;
         }
-        t.spare = nullptr;
-        t.spareTotal = 0;
     }
 };
 thread_local SlotReturn t_slotReturn;
@@ -118,15 +127,18 @@ void ArmSlotReturn(ThreadCounter& t) {
     t.returnArmed = true;
 }
 
-// The block this thread kept aside, when it was obtained for exactly total
-// bytes; else null.
-[[gnu::always_inline]] inline void* TakeSpare(std::size_t total) {
-    ThreadCounter& t = t_counter;
-    if (t.spareTotal != total) return nullptr;
-    void* block = t.spare;
-    AddressChecker::MarkUsable(block, t.spareTotal);
-    t.spare = nullptr;
-    t.spareTotal = 0;
+// The block this thread kept aside in a place (0: the small block, 1: the
+// one of 1 to 4 KB), when it was obtained for exactly total bytes; else
+// null. Each place is reached at a fixed offset in the thread's storage (an
+// index computed at run time costs an address computation on every call).
+template <uint32 Place>
+[[gnu::always_inline]] inline void* TakeSpareFrom(std::size_t total) {
+    ThreadCounter::Spare& spare = t_counter.spares[Place];
+    if (spare.total != total) return nullptr;
+    void* block = spare.block;
+    AddressChecker::MarkUsable(block, spare.total);
+    spare.block = nullptr;
+    spare.total = 0;
     return block;
 }
 
@@ -134,22 +146,28 @@ void ArmSlotReturn(ThreadCounter& t) {
 // to keep (spareTotal 0) or this thread already keeps one of its size. A
 // kept block of another size goes back to the heap, so that the spare
 // follows the size the thread frees now.
-[[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
-    if (spareTotal == 0) return false;
+template <uint32 Place>
+[[gnu::always_inline]] inline bool KeepSpareIn(void* block, uint32 spareTotal) {
     ThreadCounter& t = t_counter;
-    if (t.spareTotal == spareTotal || t.gone) return false;
-    if (t.spare) {
-        AddressChecker::MarkUsable(t.spare, t.spareTotal);
-        std::free(t.spare);
+    ThreadCounter::Spare& spare = t.spares[Place];
+    if (spare.total == spareTotal || t.gone) return false;
+    if (spare.block) {
+        AddressChecker::MarkUsable(spare.block, spare.total);
+        std::free(spare.block);
     }
     if (!t.returnArmed) ArmSlotReturn(t);
-    t.spare = block;
-    t.spareTotal = spareTotal;
+    spare.block = block;
+    spare.total = spareTotal;
     // The header stays readable, so that freeing the block again is refused
     // as before; the rest reads as freed memory to the address checker.
     AddressChecker::MarkUnusable(static_cast<unsigned char*>(block) + MemoryManager::HeaderSize,
                                  spareTotal - MemoryManager::HeaderSize);
     return true;
+}
+
+[[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
+    if (spareTotal == 0) return false;
+    return spareTotal > kSmallSpareLargest ? KeepSpareIn<1>(block, spareTotal) : KeepSpareIn<0>(block, spareTotal);
 }
 
 bool TakeThreadSlot(ThreadCounter& t) {
@@ -248,9 +266,14 @@ void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
     const uint32 releaseIndex = g_currentRelease.load();
     void* block = nullptr;
     uint32 spareTotal = 0;   // stays 0 for a block its thread may not keep
-    if (total - kSpareSmallest <= kSpareLargest - kSpareSmallest && !allocate && releaseIndex == 0) {
-        spareTotal = static_cast<uint32>(total);
-        block = TakeSpare(total);
+    if (!allocate && releaseIndex == 0) {
+        if (total <= kSmallSpareLargest) {
+            spareTotal = static_cast<uint32>(total);
+            block = TakeSpareFrom<0>(total);
+        } else if (total - kSpareSmallest <= kSpareLargest - kSpareSmallest) {
+            spareTotal = static_cast<uint32>(total);
+            block = TakeSpareFrom<1>(total);
+        }
     }
     if (!block) block = allocate ? allocate(total) : std::malloc(total);
     if (!block) return nullptr;

@@ -89,23 +89,28 @@ void Message::SetByteSwapping(bool on) { s_byteSwapping.store(on); }
 
 Message::Message()
     : m_buffer(Buffer::CreateWithStorage(InitialCapacity)), m_cursor(HeaderSize), m_result(true),
-      m_received(false), m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+      m_received(false), m_borrowed(false), m_headerStale(false), m_time(0), m_sourceStation(0),
+      m_sourceAddress(nullptr), m_endPoint(nullptr) {
     StartHeader();
 }
 
 Message::Message(uint32 payloadCapacity)
     : m_buffer(payloadCapacity <= 0xFFFFFFFFu - HeaderSize ? Buffer::CreateWithStorage(HeaderSize + payloadCapacity)
                                                            : nullptr),
-      m_cursor(HeaderSize), m_result(true), m_received(false), m_headerStale(false), m_time(0),
+      m_cursor(HeaderSize), m_result(true), m_received(false), m_borrowed(false), m_headerStale(false), m_time(0),
       m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
     StartHeader();
 }
 
 Message::Message(Buffer* received)
-    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_headerStale(false), m_time(0),
-      m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(false),
+      m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
     if (m_buffer) m_buffer->AddRef();
 }
+
+Message::Message(Buffer* received, BorrowTag)
+    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(received != nullptr),
+      m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {}
 
 Message::~Message() {
     Release();
@@ -115,13 +120,14 @@ Message::~Message() {
 void Message::Reset() {
     m_result = Result(true);
     m_cursor = HeaderSize;
-    if (m_buffer && m_buffer->GetRefCount() == 1) {
+    if (m_buffer && !m_borrowed && m_buffer->GetRefCount() == 1) {
         m_buffer->Clear();
     } else {
-        // A buffer still shared (a transport may be sending it) is left to
-        // its other holders.
-        if (m_buffer) m_buffer->Release();
+        // A buffer still shared (a transport may be sending it) or borrowed
+        // is left to its other holders.
+        if (m_buffer && !m_borrowed) m_buffer->Release();
         m_buffer = Buffer::CreateWithStorage(InitialCapacity);
+        m_borrowed = false;
     }
     m_received = false;
     m_headerStale = false;
@@ -141,8 +147,9 @@ bool Message::SetCursor(uint32 position) {
 }
 
 void Message::Release() {
-    if (m_buffer) m_buffer->Release();
+    if (m_buffer && !m_borrowed) m_buffer->Release();
     m_buffer = nullptr;
+    m_borrowed = false;
     if (m_endPoint) m_endPoint->Release();
     m_endPoint = nullptr;
 }

@@ -157,7 +157,8 @@ void ProtocolRequestBroker::DataReceived(EndPoint* endPoint, Buffer* message) {
 
 void ProtocolRequestBroker::AnswerWithFailure(EndPoint* endPoint, Buffer* buffer, uint32 code) {
     if (!endPoint || !buffer) return;
-    Message request(buffer);
+    // Every caller holds the buffer until this returns.
+    Message request(buffer, Message::Borrow);
     uint8 key = 0;
     uint32 callID = 0;
     if (!request.IsValid() || !request.ExtractByte(key) || !(key & 0x80) || !request.ExtractUInt32(callID)) return;
@@ -190,7 +191,11 @@ void ProtocolRequestBroker::Notify(EndPoint* endPoint, bool faulted, uint8 reaso
 void ProtocolRequestBroker::HandleMessage(CallProtocolMethod* context, EndPoint* endPoint, Buffer* buffer) {
     m_currentEndPoint = endPoint;
     const bool tellObserver = m_observer && m_observer->BeforeMessage(endPoint);
-    Message message(buffer);
+    // The caller (the job that carries the buffer) holds it until this
+    // returns, and the handlers never keep the message itself: each message
+    // is read without a reference step on the buffer the transport thread
+    // may be letting go of at the same time.
+    Message message(buffer, Message::Borrow);
     uint8 key = 0;
     // Bytes from a peer: a wrong length header or no key byte is dropped.
     if (message.IsValid() && message.ExtractByte(key)) {

@@ -113,8 +113,8 @@ TEST(ReplicationMemory, LayerObjectsComeFromTheManager) {
     EXPECT_EQ(g_releases, 1);
 }
 
-// A thread keeps a freed block of 1 to 4 KB for its next request of the same
-// size. Whatever was freed before, every request gets a block it can fill to
+// A thread keeps a freed block of up to 256 bytes and one of 1 to 4 KB for
+// its next request of the same size. Whatever was freed before, every request gets a block it can fill to
 // its last byte (the address checker of the test build reports any byte past
 // a block), and the two blocks' bytes never mix.
 struct ReuseCase { std::size_t first; std::size_t second; };
@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplicationMemoryReuse,
                                            // one size class up: past the first block's slack
                                            ReuseCase{1064, 1072}, ReuseCase{4068, 4076},
                                            ReuseCase{2000, 3000}, ReuseCase{3000, 2000}, ReuseCase{24, 1064}, ReuseCase{1064, 24},
-                                           ReuseCase{4076, 8000}));
+                                           ReuseCase{4076, 8000},
+                                           // small blocks, and both sides of the small ones' bound
+                                           ReuseCase{24, 24}, ReuseCase{24, 200}, ReuseCase{200, 240},
+                                           ReuseCase{240, 200}));
 
 // A freed block reads as freed memory to the address checker, whether the
 // heap has it back or its thread keeps it; handed out again it is usable.
@@ -221,6 +224,7 @@ TEST(ReplicationMemory, BlocksKeptByEndedThreadsAreGivenBack) {
             if (made) MemoryManager::Free(made);
             made = nullptr;
             MemoryManager::Free(MemoryManager::Allocate(2000 + t));
+            MemoryManager::Free(MemoryManager::Allocate(24 + t));
         });
         worker.join();
     }

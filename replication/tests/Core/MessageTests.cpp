@@ -506,6 +506,67 @@ TEST(ReplicationMessage, HeaderWrittenOnDemandMatchesTheEagerForm) {
     }
 }
 
+// A received message either holds a reference of its own to its buffer or
+// reads through its caller's. Whichever way it lets go (destroyed, released,
+// reset, reset and written), its caller's buffer keeps its count and its
+// bytes: a borrowing message that gave back a count it never took would
+// free the buffer under its caller (the address checker reports the caller's
+// use), and one that kept a count would leak the buffer (the leak checker
+// reports it).
+TEST(ReplicationMessage, ReceivedBuffersKeepTheirCallersCountWhateverTheMessageDoes) {
+    enum class LetGo { Destroy, Release, Reset, ResetAndWrite };
+    struct Case { bool borrow; LetGo letGo; };
+    const Case cases[] = {{false, LetGo::Destroy}, {false, LetGo::Release}, {false, LetGo::Reset},
+                          {false, LetGo::ResetAndWrite}, {true, LetGo::Destroy}, {true, LetGo::Release},
+                          {true, LetGo::Reset}, {true, LetGo::ResetAndWrite}};
+    Message source;
+    source.AddUInt32(0x01020304).AddCString(u"kept");
+    const std::vector<uint8> bytes = BytesOf(source.GetBuffer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "borrow " << c.borrow << " way " << static_cast<int>(c.letGo));
+        Buffer* lent = BufferOf(bytes);
+        Message* m = c.borrow ? new Message(lent, Message::Borrow) : new Message(lent);
+        EXPECT_EQ(m->IsBorrowed(), c.borrow);
+        EXPECT_EQ(lent->GetRefCount(), c.borrow ? 1 : 2);
+        uint32 v = 0;
+        WChar text[8];
+        EXPECT_TRUE(m->IsValid());
+        EXPECT_TRUE(m->ExtractUInt32(v) && m->ExtractCString(text, 8));
+        EXPECT_EQ(v, 0x01020304u);
+        EXPECT_EQ(Narrow(text), "kept");
+        switch (c.letGo) {
+        case LetGo::Destroy: break;
+        case LetGo::Release:
+            m->Release();
+            EXPECT_EQ(m->GetBuffer(), nullptr);
+            break;
+        case LetGo::Reset:
+        case LetGo::ResetAndWrite: {
+            m->Reset();
+            // Shared or borrowed: replaced, never cleared under its caller.
+            EXPECT_NE(m->GetBuffer(), lent);
+            EXPECT_FALSE(m->IsBorrowed());
+            if (c.letGo == LetGo::ResetAndWrite) m->AddUInt32(7);
+            const std::vector<uint8> fresh = c.letGo == LetGo::Reset ? std::vector<uint8>{0, 0, 0, 0}
+                                                                     : std::vector<uint8>{4, 0, 0, 0, 7, 0, 0, 0};
+            EXPECT_EQ(BytesOf(m->GetBuffer()), fresh);
+            break;
+        }
+        }
+        EXPECT_EQ(lent->GetRefCount(), c.letGo == LetGo::Destroy && !c.borrow ? 2 : 1);
+        delete m;
+        EXPECT_EQ(lent->GetRefCount(), 1);
+        EXPECT_EQ(BytesOf(lent), bytes);
+        lent->Release();
+    }
+    // A borrowing message over no buffer is an empty one, as the held form is.
+    Message none(nullptr, Message::Borrow);
+    EXPECT_FALSE(none.IsBorrowed());
+    EXPECT_FALSE(none.IsValid());
+    none.Reset();
+    EXPECT_TRUE(none.IsValid());
+}
+
 // A message made in one block keeps working when it outgrows that block,
 // when it is reset, and when its buffer outlives it in another holder.
 TEST(ReplicationMessage, OneBlockBufferGrowsResetsAndOutlivesItsMessage) {

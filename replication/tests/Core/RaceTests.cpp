@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace Replication;
 
@@ -61,6 +62,43 @@ TEST(ReplicationRaces, ResetLeavesASharedBufferToItsOtherHolders) {
             ASSERT_NE(received.GetBuffer(), shared);
         }
     }
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release();
+}
+
+// Holders on several threads read one buffer at once, each through a
+// reference a message takes of its own and through the reference the thread
+// holds. Whatever the interleaving, every step on the count is matched: the
+// count ends at its creator's one reference and every read sees the bytes.
+TEST(ReplicationRaces, HeldAndBorrowedReadsOnManyThreadsKeepTheCountExact) {
+    Message source;
+    source.AddUInt32(0xA5A55A5Au).AddUInt64(0x0102030405060708ull);
+    Buffer* shared = new Buffer(*source.GetBuffer());
+    std::atomic<int> wrong{0};
+    auto read = [&](Message& m) {
+        uint32 a = 0;
+        uint64 b = 0;
+        if (!m.IsValid() || !m.ExtractUInt32(a) || !m.ExtractUInt64(b) || a != 0xA5A55A5Au || b != 0x0102030405060708ull)
+            wrong.fetch_add(1);
+    };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                shared->AddRef();   // this thread's own reference
+                {
+                    Message held(shared);
+                    read(held);
+                }
+                {
+                    Message lent(shared, Message::Borrow);
+                    read(lent);
+                }
+                shared->Release();
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(shared->GetRefCount(), 1);
     shared->Release();
 }

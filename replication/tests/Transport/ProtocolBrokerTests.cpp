@@ -223,6 +223,41 @@ TEST_F(BrokerTest, PostponedRequestsRunAgainAfterTheirDelay) {
     EXPECT_EQ(peer.GetUserCount(), 0u);
 }
 
+// A request goes from the transport to a job of its own: the job takes a
+// reference, the transport lets go (on the transport thread, while the job
+// may already run), and every attempt of the job reads the buffer through
+// the job's reference, without a count step of its own. The buffer goes
+// exactly once, when the job ends: a count lost on the way frees it under
+// the job's second attempt (the address checker reports the read), a count
+// left over keeps it past the end (the leak checker reports it).
+TEST_F(BrokerTest, AQueuedRequestIsReadThroughItsJobsReferenceAtEveryAttempt) {
+    class CountingServer : public EchoServer {
+    public:
+        void DispatchCall(Message& request, Message& payload, bool& respond, EndPoint* from) override {
+            seen.emplace_back(request.GetBuffer(), request.GetBuffer()->GetRefCount());
+            EchoServer::DispatchCall(request, payload, respond, from);
+        }
+        std::vector<std::pair<const Buffer*, uint16>> seen;
+    } server;
+    server.postponeTimes = 1;
+    broker.AddProtocol(&server, 7);
+    Buffer* b = Request(0x87, 9, 2, 5);
+    broker.DataReceived(&peer, b);
+    EXPECT_EQ(b->GetRefCount(), 2);   // the transport's and the job's
+    b->Release();                     // the transport is done with it
+    EXPECT_EQ(b->GetRefCount(), 1);
+    core.Scheduler()->Dispatch(-1, true);
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(b->GetRefCount(), 1);   // still the postponed job's
+    clock.Advance(110);
+    core.RunUntil([&] { return !peer.sent.empty(); });
+    const std::vector<std::pair<const Buffer*, uint16>> expected = {{b, 1}, {b, 1}};
+    EXPECT_EQ(server.seen, expected);
+    ASSERT_EQ(peer.sent.size(), 1u);
+    EXPECT_EQ(Parse(peer.sent[0]).value, 6u);
+    EXPECT_EQ(peer.GetQueuedMessages(), 0u);
+}
+
 // A call its method postpones at every attempt ends, after the last one,
 // with a failure its caller can see.
 TEST_F(BrokerTest, ACallPostponedToTheLimitEndsWithAFailureResponse) {
