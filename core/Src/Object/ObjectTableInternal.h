@@ -39,6 +39,9 @@ UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName Object
 // FindObject for a name already in the name table, without the round trip
 // through its text where the text has nothing to resolve.
 UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass = 0);
+// ConstructObject (no template, not instanced) for a caller that has just
+// found no object of that name under InOuter: the name is not looked up again.
+UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags, FOutputDevice* Error);
 
 // Native objects constructed but not yet entered, newest first.
 extern UObject* GPendingRegistrants;

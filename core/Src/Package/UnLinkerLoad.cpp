@@ -191,9 +191,8 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		return;
 	}
 	FString Detail;
-	if (Loader->IsError() || !appCheckPackageSummary(Summary, FileSize, Detail)
-		|| !appReadPackageTables(*Loader, Summary, ContextFlags, NameMap, ImportMap, ExportMap, Detail)
-		|| !appCheckPackageTables(FileSize, ImportMap, ExportMap, Detail))
+	// The table reader checks the summary and, once read, the tables' references.
+	if (Loader->IsError() || !appReadPackageTables(*Loader, Summary, ContextFlags, NameMap, ImportMap, ExportMap, Detail))
 	{
 		// A file that breaks the format's limits is refused as a whole.
 		ReportError(TEXT("BinaryFormat"), Detail.Len() ? *Detail : *Filename);
@@ -363,8 +362,9 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				InCreation(i) = 0;
 				return nullptr;
 			}
-			Result = UObject::ConstructObject(Class, Outer, E.ObjectName,
-				(E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad, nullptr, GError);
+			const DWORD Flags = (E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad;
+			Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
+				: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
 			if (Result)
 			{
 				E.Object = Result;

@@ -9,11 +9,13 @@
 #include "core/Object/CoreClasses.h"
 #include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
+#include "core/Base/Malloc.h"
 #include "core/Base/MemoryArchives.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 using coretest::Narrow;
@@ -475,4 +477,47 @@ TEST_F(ObjectTest, HashGrowthKeepsTheNewestFirstAmongObjectsOfOneName)
 	for (UObjTestThing* T : Filler) delete T;
 	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashTwin")), nullptr);
 	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashFill777")), nullptr);
+}
+
+// New objects get no zero fill of their own: whatever the allocator hands out,
+// every byte after the header comes from the class's defaults or is zeroed.
+TEST_F(ObjectTest, NewObjectsStartFromDefaultsInDirtyMemory)
+{
+	class FDirtyMalloc : public FMallocAnsi
+	{
+	public:
+		FDirtyMalloc() : Previous(GMalloc) { GMalloc = this; }
+		~FDirtyMalloc() override { GMalloc = Previous; }
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			void* Block = FMallocAnsi::Malloc(Size, Tag);
+			std::memset(Block, 0xCD, Size);
+			return Block;
+		}
+		FMalloc* Previous;
+	};
+	UPackage* Pkg = NewPackage();
+	for (UClass* Class : { UObjTestThing::StaticClass(), UObjTestThing2::StaticClass(), UObjTestFresh::StaticClass() })
+	{
+		UObject* Made;
+		{
+			FDirtyMalloc Dirty;
+			Made = UObject::ConstructObject(Class, Pkg, FName(NAME_None));
+		}
+		ASSERT_NE(Made, nullptr) << Narrow(Class->GetName());
+		EXPECT_EQ(Made->GetOuter(), Pkg);
+		EXPECT_EQ(Made->GetClass(), Class);
+		EXPECT_EQ(Made->GetStateFrame(), nullptr);
+		EXPECT_EQ(Made->GetLinker(), nullptr);
+		EXPECT_EQ(UObject::GetIndexedObject(Made->GetIndex()), Made);
+		if (Class != UObjTestFresh::StaticClass())
+		{
+			EXPECT_EQ(static_cast<UObjTestThing*>(Made)->Ref, nullptr) << Narrow(Class->GetName());
+			EXPECT_EQ(static_cast<UObjTestThing*>(Made)->Ref2, nullptr) << Narrow(Class->GetName());
+		}
+		const BYTE* Bytes = reinterpret_cast<const BYTE*>(Made);
+		INT Dirty = 0;
+		for (INT i = static_cast<INT>(sizeof(UObject)); i < Class->GetInstanceSize(); ++i) Dirty += Bytes[i] == 0xCD;
+		EXPECT_EQ(Dirty, 0) << Narrow(Class->GetName());
+	}
 }
