@@ -53,6 +53,33 @@ class UObjTestAbstract : public UObject
 };
 IMPLEMENT_CLASS(UObjTestAbstract)
 
+// Reflected values around a member the C++ constructor sets itself.
+class UObjTestKeeps : public UObject
+{
+	DECLARE_CLASS(UObjTestKeeps, UObject, 0, ObjTest)
+	INT Before;
+	INT Unreflected = 7;
+	FName Tag;
+	FString Label;
+	DWORD Bits;
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bSecond"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFirst"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Label"), CPP_PROPERTY_OFFSET(Label), TEXT(""), 0);
+		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Before"), CPP_PROPERTY_OFFSET(Before), TEXT(""), 0);
+		Before = 11;
+		Unreflected = 99;
+		Tag = FName(TEXT("KeepTag"));
+		Label = TEXT("Kept");
+		Bits = 3;
+	}
+};
+IMPLEMENT_CLASS(UObjTestKeeps)
+
 namespace
 {
 	// Collects what an error device is told.
@@ -520,4 +547,22 @@ TEST_F(ObjectTest, NewObjectsStartFromDefaultsInDirtyMemory)
 		for (INT i = static_cast<INT>(sizeof(UObject)); i < Class->GetInstanceSize(); ++i) Dirty += Bytes[i] == 0xCD;
 		EXPECT_EQ(Dirty, 0) << Narrow(Class->GetName());
 	}
+}
+
+// The class's constructor runs on the new object: the reflected values stay
+// those of the defaults (the names and strings it resets, the bools sharing a
+// word), while a member only C++ knows keeps what the constructor gave it.
+TEST_F(ObjectTest, ConstructionKeepsReflectedDefaultsAndLeavesOtherMembersToTheConstructor)
+{
+	UPackage* Pkg = NewPackage();
+	auto* Made = static_cast<UObjTestKeeps*>(UObject::ConstructObject(UObjTestKeeps::StaticClass(), Pkg, FName(TEXT("Keeps"))));
+	ASSERT_NE(Made, nullptr);
+	EXPECT_EQ(Made->Before, 11);
+	EXPECT_EQ(Made->Tag, FName(TEXT("KeepTag")));
+	EXPECT_EQ(Narrow(*Made->Label), "Kept");
+	EXPECT_EQ(Made->Bits & 3u, 3u);
+	EXPECT_EQ(Made->Unreflected, 7) << "the constructor's value, not the default object's bytes";
+	// Its own copy of the text, not the default object's.
+	const auto* Defaults = reinterpret_cast<const UObjTestKeeps*>(UObjTestKeeps::StaticClass()->Defaults.GetData());
+	EXPECT_NE(*Made->Label, *Defaults->Label);
 }
