@@ -9,7 +9,6 @@
 #include "core/Object/CoreClasses.h"
 #include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
-#include "core/Base/Malloc.h"
 #include "core/Base/MemoryArchives.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
@@ -510,18 +509,15 @@ TEST_F(ObjectTest, HashGrowthKeepsTheNewestFirstAmongObjectsOfOneName)
 // every byte after the header comes from the class's defaults or is zeroed.
 TEST_F(ObjectTest, NewObjectsStartFromDefaultsInDirtyMemory)
 {
-	class FDirtyMalloc : public FMallocAnsi
+	class FDirtyMalloc : public coretest::FScopedMalloc
 	{
 	public:
-		FDirtyMalloc() : Previous(GMalloc) { GMalloc = this; }
-		~FDirtyMalloc() override { GMalloc = Previous; }
 		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
 		{
 			void* Block = FMallocAnsi::Malloc(Size, Tag);
 			std::memset(Block, 0xCD, Size);
 			return Block;
 		}
-		FMalloc* Previous;
 	};
 	UPackage* Pkg = NewPackage();
 	for (UClass* Class : { UObjTestThing::StaticClass(), UObjTestThing2::StaticClass(), UObjTestFresh::StaticClass() })
