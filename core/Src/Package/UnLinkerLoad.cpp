@@ -675,6 +675,9 @@ void ULinkerLoad::Preload(UObject* Object)
 		ReportError(TEXT("BinaryFormat"), Object->GetName());
 		return;
 	}
+	// Every export's creation and read asks for its class: mostly an object
+	// read long ago (or never from a file), with nothing to do here.
+	if (!(Object->GetFlags() & OF_NeedLoad)) return;
 	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
 	if (L != this)
