@@ -450,6 +450,14 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
 	Construct(Memory);
 	BYTE* const Data = static_cast<BYTE*>(Memory);
+	// Mostly the constructor resets members to what the defaults hold already
+	// (empty strings and arrays, None names): then nothing goes back.
+	const SIZE_T HeaderSize = sizeof(UObject);
+	if (std::memcmp(Data + HeaderSize, Saved + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) == 0)
+	{
+		if (Saved != Local) appFree(Saved);
+		return;
+	}
 	// Strings and arrays are plain records of pointer and counts, so their
 	// bytes move back as they are; the header is never touched.
 	for (UProperty* P = Link; P; P = P->NextInLayout)
