@@ -4,6 +4,8 @@
 #include "core/Object/UnObjectTable.h"
 #include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Object/UnGarbage.h"
 #include "core/Object/ParseObject.h"
 #include "core/Object/CoreClasses.h"
@@ -530,8 +532,8 @@ TEST_F(ObjectTest, NewObjectsStartFromDefaultsInDirtyMemory)
 		ASSERT_NE(Made, nullptr) << Narrow(Class->GetName());
 		EXPECT_EQ(Made->GetOuter(), Pkg);
 		EXPECT_EQ(Made->GetClass(), Class);
-		EXPECT_EQ(Made->GetStateFrame(), nullptr);
-		EXPECT_EQ(Made->GetLinker(), nullptr);
+		EXPECT_TRUE(Made->GetStateFrame() == nullptr);
+		EXPECT_TRUE(Made->GetLinker() == nullptr);
 		EXPECT_EQ(UObject::GetIndexedObject(Made->GetIndex()), Made);
 		if (Class != UObjTestFresh::StaticClass())
 		{
