@@ -32,6 +32,9 @@ extern TArray<INT> GObjectFreeSlots;
 extern UObject** GObjectHash;
 // Empties the hash (the bucket count stays).
 void appClearObjectHash();
+// Buckets for Count more objects at once, as many as hashing them one by one
+// would grow to.
+void appReserveObjectHash(INT Count);
 
 // FindObject's search once the name is resolved: the newest object of that name
 // under InOuter (any outer for ANY_PACKAGE) that is of ObjectClass.

@@ -519,6 +519,8 @@ void ULinkerLoad::CreateAllExports()
 	const SQWORD Loaded = static_cast<SQWORD>(GLoadedObjects.Num()) + ExportMap.Num();
 	if (Objects <= MAXINT) GObjectTable.Reserve(static_cast<INT>(Objects));
 	if (Loaded <= MAXINT) GLoadedObjects.Reserve(static_cast<INT>(Loaded));
+	// The object hash too: each doubling on the way walks every object again.
+	appReserveObjectHash(ExportMap.Num());
 	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
 }
 

@@ -564,3 +564,39 @@ TEST_F(ObjectTest, ConstructionKeepsReflectedDefaultsAndLeavesOtherMembersToTheC
 	const auto* Defaults = reinterpret_cast<const UObjTestKeeps*>(UObjTestKeeps::StaticClass()->Defaults.GetData());
 	EXPECT_NE(*Made->Label, *Defaults->Label);
 }
+
+// Room made ahead for a load's objects: the buckets grow once, before them,
+// and objects hashed earlier are found as they were.
+TEST_F(ObjectTest, ReservedHashTakesTheObjectsWithoutGrowing)
+{
+	UPackage* Pkg = NewPackage();
+	UPackage* Other = NewPackage();
+	UObjTestThing* Older = NewThing(Other, TEXT("ReserveTwin"));
+	const INT MaskBefore = GObjectHashMask;
+	const INT Count = 3 * (MaskBefore + 1);
+	appReserveObjectHash(Count + 1);
+	EXPECT_GT(GObjectHashMask, MaskBefore);
+	UObject* const* const Buckets = GObjectHash;
+	const INT Mask = GObjectHashMask;
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("ReserveTwin")), Older);
+	std::vector<UObjTestThing*> Made;
+	for (INT i = 0; i < Count; ++i)
+	{
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("Reserved%i"), i);
+		Made.push_back(NewThing(Pkg, Name));
+	}
+	UObjTestThing* Newer = NewThing(Pkg, TEXT("ReserveTwin"));
+	EXPECT_EQ(GObjectHash, Buckets);
+	EXPECT_EQ(GObjectHashMask, Mask);
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("ReserveTwin")), Newer);
+	EXPECT_EQ(FindObject<UObjTestThing>(Other, TEXT("ReserveTwin")), Older);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Reserved1234")), Made[1234]);
+	// Nothing to reserve leaves the buckets alone.
+	appReserveObjectHash(0);
+	appReserveObjectHash(-5);
+	EXPECT_EQ(GObjectHash, Buckets);
+	delete Newer;
+	delete Older;
+	for (UObjTestThing* T : Made) delete T;
+}
