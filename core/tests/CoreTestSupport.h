@@ -1,9 +1,11 @@
 // Small helpers for core tests: a private temporary folder with the XDG
 // folders pointed into it, 16-bit text comparison for gtest, devices that
-// record what they are told, and vector comparison within a tolerance.
+// record what they are told, vector comparison within a tolerance, and an
+// allocator installed for a scope.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/Malloc.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/Vector.h"
 
@@ -19,6 +21,20 @@
 
 namespace coretest
 {
+	// The C library's allocator installed as GMalloc for a scope; a test
+	// overrides what it watches or changes.
+	class FScopedMalloc : public FMallocAnsi
+	{
+	public:
+		FScopedMalloc() : Previous(GMalloc) { GMalloc = this; }
+		~FScopedMalloc() override { GMalloc = Previous; }
+		FScopedMalloc(const FScopedMalloc&) = delete;
+		FScopedMalloc& operator=(const FScopedMalloc&) = delete;
+
+	private:
+		FMalloc* Previous;
+	};
+
 	inline std::string Narrow(const TCHAR* S)
 	{
 		std::string Out;

@@ -251,9 +251,11 @@ class UObject
 	static UPackage* CreatePackage(UObject* InOuter, const TCHAR* PackageName);
 
 	// Creation.
-	// Memory, when given, already holds a constructed object (the memory constructor).
+	// Memory, when given, already holds a constructed object (the memory
+	// constructor). KnownNew: the caller has just found no object of that name
+	// under that outer, so none is looked for again.
 	static UObject* AllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
-		const BYTE* Template, FOutputDevice* Error, void* Memory = nullptr, UBOOL Instanced = 0);
+		const BYTE* Template, FOutputDevice* Error, void* Memory = nullptr, UBOOL Instanced = 0, UBOOL KnownNew = 0);
 	// Error none means GError.
 	static UObject* ConstructObject(UClass* InClass, UObject* InOuter, FName InName = FName(NAME_None),
 		DWORD InFlags = 0, const BYTE* Template = nullptr, FOutputDevice* Error = nullptr, UBOOL Instanced = 0);

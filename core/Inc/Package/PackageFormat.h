@@ -162,7 +162,8 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 // and passed appCheckPackageSummary, from the archive over the whole file.
 // A name whose flags share no bit with ContextFlags reads as None. Names in
 // the import and export entries are checked references into the name table.
-// The archive's versions are set from the summary. On failure the maps are
-// emptied and Error holds the detail.
+// The archive's versions are set from the summary. The summary is checked
+// first and the tables read pass appCheckPackageTables. On failure the maps
+// are emptied and Error holds the detail.
 UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD ContextFlags,
 	TArray<FName>& NameMap, TArray<FImportEntry>& ImportMap, TArray<FExportEntry>& ExportMap, FString& Error);

@@ -24,6 +24,44 @@ namespace
 	TImmortal<TArray<FNameEntry*>> GNamesStorage;
 	TImmortal<TArray<INT>> GNameFreeStorage;
 
+	// Entries added together by a table's look-ups share one allocation. Each
+	// block counts its live entries and goes back when its last one is deleted.
+	struct FNameBlock
+	{
+		BYTE* Begin;
+		BYTE* End;
+		INT Live;
+	};
+	// Ordered by address, so that a deleted entry finds its block by search.
+	TImmortal<TArray<FNameBlock>> GNameBlockStorage;
+	TArray<FNameBlock>& GNameBlocks = GNameBlockStorage.Value;
+
+	// The block whose Live count covers Entry, or null for an entry of its own.
+	FNameBlock* BlockOf(const FNameEntry* Entry)
+	{
+		const BYTE* At = reinterpret_cast<const BYTE*>(Entry);
+		INT Low = 0, High = GNameBlocks.Num();
+		while (Low < High)
+		{
+			const INT Mid = Low + (High - Low) / 2;
+			if (GNameBlocks[Mid].End <= At) Low = Mid + 1;
+			else High = Mid;
+		}
+		if (Low < GNameBlocks.Num() && GNameBlocks[Low].Begin <= At) return &GNameBlocks[Low];
+		return nullptr;
+	}
+
+	void AddBlock(BYTE* Begin, SIZE_T Bytes, INT Live)
+	{
+		INT At = GNameBlocks.Num();
+		while (At > 0 && GNameBlocks[At - 1].Begin > Begin) --At;
+		GNameBlocks.Insert(At);
+		GNameBlocks[At] = FNameBlock{ Begin, Begin + Bytes, Live };
+	}
+
+	// An entry's bytes for a text of Len characters, kept 8-byte aligned inside a block.
+	SIZE_T EntryBytes(SIZE_T Len) { return (offsetof(FNameEntry, Name) + Len + 1 + 7) & ~static_cast<SIZE_T>(7); }
+
 	struct FHardcodedName
 	{
 		INT Index;
@@ -116,11 +154,11 @@ namespace
 		GNameHashCount = 0;
 	}
 
-	// An entry of Text, already cut to fit, whose hash is known.
-	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext)
+	// An entry of Text, already cut to fit, whose hash is known: at Memory
+	// when given (room for EntryBytes of the text), else in its own allocation.
+	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
 	{
-		const SIZE_T Len = strnlen(Text, NAME_SIZE - 1);
-		FNameEntry* Entry = static_cast<FNameEntry*>(appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
+		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
 		Entry->Index = Index;
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
@@ -130,22 +168,21 @@ namespace
 		return Entry;
 	}
 
-	// Hash is appStrihash(Text).
-	INT LookupHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, EFindName FindType)
+	// The entry of a non-empty Text whose hash is Hash, or null.
+	FNameEntry* FindHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash)
 	{
-		if (!Text[0]) return NAME_None;
-		if (!GNamesInitialized) FName::StaticInit();
-
 		// Texts met again are mostly in the same case: the exact compare
 		// settles those, the case-blind one the rest.
 		for (FNameEntry* E = GNameHash[Hash & static_cast<DWORD>(GNameHashMask)]; E; E = E->HashNext)
 			if (E->Hash == Hash && (std::strcmp(E->Name, Text) == 0 || appStricmpAnsi(E->Name, Text) == 0))
-			{
-				if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
-				return E->Index;
-			}
-		if (FindType == NameFindOnly) return NAME_None;
+				return E;
+		return nullptr;
+	}
 
+	// Enters a new name of a non-empty Text of Len characters (not in the
+	// table) and gives its index; the entry is made at Memory when given.
+	INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
+	{
 		INT Index;
 		if (GNameFreeIndices.Num())
 		{
@@ -156,11 +193,26 @@ namespace
 			Index = GNames.AddItem(nullptr);
 		GrowNameHashIfFull();
 		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home]);
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home], Memory);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
 		GNames[Index] = Entry;
 		return Index;
+	}
+
+	// Hash is appStrihash(Text).
+	INT LookupHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, EFindName FindType)
+	{
+		if (!Text[0]) return NAME_None;
+		if (!GNamesInitialized) FName::StaticInit();
+
+		if (FNameEntry* E = FindHashed(Text, Hash))
+		{
+			if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
+			return E->Index;
+		}
+		if (FindType == NameFindOnly) return NAME_None;
+		return AddHashed(Text, strnlen(Text, NAME_SIZE - 1), Hash, FindType);
 	}
 
 	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
@@ -199,14 +251,59 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 			Hashes[i] = Block[i][0] ? appStrihash(Block[i]) : 0;
 			if (i < 2 * AHEAD) __builtin_prefetch(&GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)]);
 		}
+		// Names found now; the new ones are entered below, in their order, in
+		// one allocation for the block.
+		SIZE_T NewBytes = 0;
+		INT NewCount = 0;
+		SIZE_T Lengths[BLOCK];
+		FNameEntry* Heads[BLOCK];
 		for (INT i = 0; i < N; ++i)
 		{
 			if (i + 2 * AHEAD < N) __builtin_prefetch(&GNameHash[Hashes[i + 2 * AHEAD] & static_cast<DWORD>(GNameHashMask)]);
 			if (i + AHEAD < N)
 				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & static_cast<DWORD>(GNameHashMask)])
 					__builtin_prefetch(First);
-			Out[Base + i].Index = LookupHashed(Block[i], Hashes[i], NameAdd);
+			if (!Block[i][0])
+			{
+				Out[Base + i].Index = NAME_None;
+				continue;
+			}
+			if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
+			{
+				Out[Base + i].Index = Found->Index;
+				continue;
+			}
+			Out[Base + i].Index = INDEX_NONE;
+			Heads[i] = GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)];
+			Lengths[i] = strnlen(Block[i], NAME_SIZE - 1);
+			NewBytes += EntryBytes(Lengths[i]);
+			++NewCount;
 		}
+		if (!NewCount) continue;
+		BYTE* Memory = NewCount > 1 ? static_cast<BYTE*>(appMalloc(NewBytes, TEXT("NameEntry"))) : nullptr;
+		BYTE* Next = Memory;
+		INT Made = 0;
+		const INT MaskBefore = GNameHashMask;
+		for (INT i = 0; i < N; ++i)
+		{
+			if (Out[Base + i].Index != INDEX_NONE) continue;
+			// The same text twice in one block: the second finds the first
+			// (only a bucket that gained entries since can hold it).
+			const UBOOL Changed = GNameHashMask != MaskBefore || GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)] != Heads[i];
+			if (const FNameEntry* Found = Changed ? FindHashed(Block[i], Hashes[i]) : nullptr)
+			{
+				Out[Base + i].Index = Found->Index;
+				continue;
+			}
+			Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
+			if (Next)
+			{
+				Next += EntryBytes(Lengths[i]);
+				++Made;
+			}
+		}
+		if (Memory && Made) AddBlock(Memory, NewBytes, Made);
+		else if (Memory) appFree(Memory);
 	}
 }
 
@@ -320,7 +417,16 @@ void FName::DeleteEntry(INT Index)
 			--GNameHashCount;
 			break;
 		}
-	appFree(Entry);
+	if (FNameBlock* Block = BlockOf(Entry))
+	{
+		if (--Block->Live == 0)
+		{
+			appFree(Block->Begin);
+			GNameBlocks.Remove(static_cast<INT>(Block - GNameBlocks.GetData()));
+		}
+	}
+	else
+		appFree(Entry);
 	GNames[Index] = nullptr;
 	GNameFreeIndices.AddItem(Index);
 }
@@ -344,7 +450,9 @@ void FName::StaticInit()
 void FName::StaticExit()
 {
 	for (FNameEntry* E : GNames)
-		if (E) appFree(E);
+		if (E && !BlockOf(E)) appFree(E);
+	for (const FNameBlock& Block : GNameBlocks) appFree(Block.Begin);
+	GNameBlocks.Empty();
 	GNames.Empty();
 	GNameFreeIndices.Empty();
 	ClearNameHash();

@@ -32,6 +32,9 @@ extern TArray<INT> GObjectFreeSlots;
 extern UObject** GObjectHash;
 // Empties the hash (the bucket count stays).
 void appClearObjectHash();
+// Buckets for Count more objects at once, as many as hashing them one by one
+// would grow to.
+void appReserveObjectHash(INT Count);
 
 // FindObject's search once the name is resolved: the newest object of that name
 // under InOuter (any outer for ANY_PACKAGE) that is of ObjectClass.
@@ -39,6 +42,9 @@ UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName Object
 // FindObject for a name already in the name table, without the round trip
 // through its text where the text has nothing to resolve.
 UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass = 0);
+// ConstructObject (no template, not instanced) for a caller that has just
+// found no object of that name under InOuter: the name is not looked up again.
+UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags, FOutputDevice* Error);
 
 // Native objects constructed but not yet entered, newest first.
 extern UObject* GPendingRegistrants;

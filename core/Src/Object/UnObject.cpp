@@ -109,6 +109,15 @@ void appGrowObjectHash()
 	GObjectHashMask = NewCount - 1;
 }
 
+void appReserveObjectHash(INT Count)
+{
+	// The same bucket count the growth on the way would reach, without
+	// walking every object hashed so far again at each doubling.
+	const SQWORD Objects = static_cast<SQWORD>(GObjectHashCount) + (Count > 0 ? Count : 0);
+	while (Objects > 2 * static_cast<SQWORD>(GObjectHashMask + 1) && GObjectHashMask < (1 << 24))
+		appGrowObjectHash();
+}
+
 void appClearObjectHash()
 {
 	for (INT Bucket = 0; Bucket <= GObjectHashMask; ++Bucket)

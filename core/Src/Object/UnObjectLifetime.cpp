@@ -96,7 +96,7 @@ void UObject::ExitObjectSystem()
 // --- Creation ----------------------------------------------------------------------
 
 UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
-	const BYTE* Template, FOutputDevice* Error, void* Memory, UBOOL Instanced)
+	const BYTE* Template, FOutputDevice* Error, void* Memory, UBOOL Instanced, UBOOL KnownNew)
 {
 	if (!Error) Error = GError;
 	if (!InClass)
@@ -134,7 +134,7 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 		InName = MakeUniqueObjectName(InOuter, InClass);
 
 	UObject* Existing = nullptr;
-	if (!(InClass->ClassFlags & CLASS_NoLookup))
+	if (!(InClass->ClassFlags & CLASS_NoLookup) && !KnownNew)
 		Existing = appFindObjectByName(InClass, InOuter, InName);
 	// An object whose stored form is being read right now (a package can name it
 	// twice) cannot be rebuilt under the reader's feet.
@@ -181,17 +181,16 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	{
 		const INT Size = InClass->GetInstanceSize();
 		const SIZE_T AllocSize = Size < static_cast<INT>(sizeof(UObject)) ? sizeof(UObject) : static_cast<SIZE_T>(Size);
-		// The allocator's tag is the name, widened here rather than in the
-		// shared ring of name texts (one object of a large load each).
-		TCHAR Tag[NAME_SIZE];
-		appWidenInto(Tag, NAME_SIZE, InName.GetAnsiText());
-		void* NewMemory = appMalloc(AllocSize, Tag);
+		// Tags only label allocations: one fixed tag spares a large load the
+		// widening of every object's name.
+		void* NewMemory = appMalloc(AllocSize, TEXT("UObject"));
 		if (!NewMemory)
 		{
 			Error->Logf(TEXT("Out of memory creating %s"), *InName);
 			return nullptr;
 		}
-		std::memset(NewMemory, 0, AllocSize);
+		// No zero fill: the header is written below and every byte after it
+		// comes from the defaults or is zeroed by InitialiseFromDefaults.
 		Object = new (NewMemory) UObject(EC_InternalConstructor);
 	}
 
@@ -236,6 +235,14 @@ UObject* UObject::ConstructObject(UClass* InClass, UObject* InOuter, FName InNam
 	const BYTE* Template, FOutputDevice* Error, UBOOL Instanced)
 {
 	UObject* Object = AllocateObject(InClass, InOuter, InName, InFlags, Template, Error, nullptr, Instanced);
+	if (Object && InClass->InPlaceConstructor)
+		InClass->InPlaceConstructor(Object);
+	return Object;
+}
+
+UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags, FOutputDevice* Error)
+{
+	UObject* Object = UObject::AllocateObject(InClass, InOuter, InName, InFlags, nullptr, Error, nullptr, 0, 1);
 	if (Object && InClass->InPlaceConstructor)
 		InClass->InPlaceConstructor(Object);
 	return Object;
@@ -443,6 +450,14 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
 	Construct(Memory);
 	BYTE* const Data = static_cast<BYTE*>(Memory);
+	// Mostly the constructor resets members to what the defaults hold already
+	// (empty strings and arrays, None names): then nothing goes back.
+	const SIZE_T HeaderSize = sizeof(UObject);
+	if (std::memcmp(Data + HeaderSize, Saved + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) == 0)
+	{
+		if (Saved != Local) appFree(Saved);
+		return;
+	}
 	// Strings and arrays are plain records of pointer and counts, so their
 	// bytes move back as they are; the header is never touched.
 	for (UProperty* P = Link; P; P = P->NextInLayout)

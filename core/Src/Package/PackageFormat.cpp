@@ -34,15 +34,18 @@ FArchive& operator<<(FArchive& Ar, FImportEntry& I)
 
 FArchive& operator<<(FArchive& Ar, FExportEntry& E)
 {
-	Ar << AR_INDEX(E.ClassIndex) << AR_INDEX(E.SuperIndex);
+	// A large package has an entry per object: the indices take the decoder
+	// that reads a loading archive's window without a call.
+	appSerializeCompactIndex(Ar, E.ClassIndex);
+	appSerializeCompactIndex(Ar, E.SuperIndex);
 	Ar << E.PackageIndex;
 	Ar << E.ObjectName;
 	Ar << E.ObjectFlags;
-	Ar << AR_INDEX(E.SerialSize);
+	appSerializeCompactIndex(Ar, E.SerialSize);
 	if (Ar.IsLoading())
 		E.SerialOffset = 0;
 	if (E.SerialSize)
-		Ar << AR_INDEX(E.SerialOffset);
+		appSerializeCompactIndex(Ar, E.SerialOffset);
 	if (Ar.IsLoading())
 	{
 		E.Object = nullptr;
@@ -392,7 +395,7 @@ namespace
 		FArchive& SerializeName(FName& Name) override
 		{
 			INT Index = 0;
-			*this << AR_INDEX(Index);
+			appSerializeCompactIndex(*this, Index);
 			if (Index < 0 || Index >= NameMap.Num())
 			{
 				SetError();

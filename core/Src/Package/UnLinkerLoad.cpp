@@ -191,9 +191,8 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		return;
 	}
 	FString Detail;
-	if (Loader->IsError() || !appCheckPackageSummary(Summary, FileSize, Detail)
-		|| !appReadPackageTables(*Loader, Summary, ContextFlags, NameMap, ImportMap, ExportMap, Detail)
-		|| !appCheckPackageTables(FileSize, ImportMap, ExportMap, Detail))
+	// The table reader checks the summary and, once read, the tables' references.
+	if (Loader->IsError() || !appReadPackageTables(*Loader, Summary, ContextFlags, NameMap, ImportMap, ExportMap, Detail))
 	{
 		// A file that breaks the format's limits is refused as a whole.
 		ReportError(TEXT("BinaryFormat"), Detail.Len() ? *Detail : *Filename);
@@ -363,8 +362,9 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				InCreation(i) = 0;
 				return nullptr;
 			}
-			Result = UObject::ConstructObject(Class, Outer, E.ObjectName,
-				(E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad, nullptr, GError);
+			const DWORD Flags = (E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad;
+			Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
+				: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
 			if (Result)
 			{
 				E.Object = Result;
@@ -519,6 +519,8 @@ void ULinkerLoad::CreateAllExports()
 	const SQWORD Loaded = static_cast<SQWORD>(GLoadedObjects.Num()) + ExportMap.Num();
 	if (Objects <= MAXINT) GObjectTable.Reserve(static_cast<INT>(Objects));
 	if (Loaded <= MAXINT) GLoadedObjects.Reserve(static_cast<INT>(Loaded));
+	// The object hash too: each doubling on the way walks every object again.
+	appReserveObjectHash(ExportMap.Num());
 	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
 }
 
@@ -675,6 +677,9 @@ void ULinkerLoad::Preload(UObject* Object)
 		ReportError(TEXT("BinaryFormat"), Object->GetName());
 		return;
 	}
+	// Every export's creation and read asks for its class: mostly an object
+	// read long ago (or never from a file), with nothing to do here.
+	if (!(Object->GetFlags() & OF_NeedLoad)) return;
 	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
 	if (L != this)

@@ -105,3 +105,63 @@ TEST(CompactIndex, CountingArchivesSeeFourRawBytes)
 	Counter << AR_INDEX(V);
 	EXPECT_EQ(Counter.GetCount(), 4u);
 }
+
+namespace
+{
+	// Hands out its bytes one call at a time and shows no read window, so a
+	// compact index read from it is put together byte by byte.
+	class FByteAtATimeReader : public FArchive
+	{
+	public:
+		FByteAtATimeReader(const BYTE* InData, INT InSize) : Data(InData), Size(InSize) { ArIsLoading = 1; }
+		void Serialize(void* V, INT Length) override
+		{
+			for (INT i = 0; i < Length; ++i)
+			{
+				if (Pos >= Size)
+				{
+					SetError();
+					static_cast<BYTE*>(V)[i] = 0;
+					continue;
+				}
+				static_cast<BYTE*>(V)[i] = Data[Pos++];
+			}
+		}
+		INT Tell() override { return Pos; }
+		const BYTE* Data;
+		INT Size;
+		INT Pos = 0;
+	};
+}
+
+// Decoding from memory and reading through an archive byte by byte agree on
+// every byte pattern: stop bits anywhere, fifth bytes past the 32 bits, and
+// input cut short at each length.
+TEST(CompactIndex, DecodingInMemoryMatchesReadingByteByByte)
+{
+	DWORD Seed = 12345;
+	auto Next = [&Seed] { Seed = Seed * 1103515245u + 12345u; return static_cast<BYTE>(Seed >> 16); };
+	for (INT Round = 0; Round < 20000; ++Round)
+	{
+		BYTE Bytes[5];
+		for (BYTE& B : Bytes) B = Next();
+		// Mostly short indices, as packages hold them.
+		if (Round % 3 == 0) Bytes[1] &= 0x7F;
+		if (Round % 5 == 0) Bytes[0] &= 0xBF;
+		for (INT Size = 1; Size <= 5; ++Size)
+		{
+			INT InMemory = 777;
+			const INT Used = appDecodeCompactIndex(Bytes, Size, InMemory);
+			FByteAtATimeReader Reader(Bytes, Size);
+			INT ByBytes = 0;
+			appSerializeCompactIndex(Reader, ByBytes);
+			if (Reader.IsError())
+			{
+				ASSERT_EQ(Used, 0) << Round << " " << Size;
+				continue;
+			}
+			ASSERT_EQ(Used, Reader.Tell()) << Round << " " << Size;
+			ASSERT_EQ(InMemory, ByBytes) << Round << " " << Size;
+		}
+	}
+}

@@ -388,3 +388,56 @@ FRESH_NAMES_TEST(ReservedRoomTakesTheNamesWithoutGrowing)
 			ASSERT_EQ(FName(("RESERVED_" + std::string(C.What) + "_" + std::to_string(i)).c_str(), NameFindOnly), Made[i]) << i;
 	}
 }
+
+FRESH_NAMES_TEST(NamesEnteredTogetherShareAnAllocationUntilTheLastIsDeleted)
+{
+	// Counts the blocks of name entries that are live.
+	class FEntryBlocks : public coretest::FScopedMalloc
+	{
+	public:
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			void* Block = FMallocAnsi::Malloc(Size, Tag);
+			if (Tag && appStrcmp(Tag, TEXT("NameEntry")) == 0) Live.push_back(Block);
+			return Block;
+		}
+		void Free(void* Ptr) override
+		{
+			for (size_t i = 0; i < Live.size(); ++i)
+				if (Live[i] == Ptr) { Live.erase(Live.begin() + static_cast<long>(i)); break; }
+			FMallocAnsi::Free(Ptr);
+		}
+		std::vector<void*> Live;
+	};
+	FEntryBlocks Blocks;
+	// A table's worth of texts: new ones, one already known, one twice.
+	const std::vector<std::string> Texts = { "TogetherA", "TogetherB", "None", "TOGETHERA", "TogetherC", "TogetherD" };
+	std::vector<ANSICHAR> Storage(Texts.size() * NAME_SIZE);
+	auto* Table = reinterpret_cast<ANSICHAR (*)[NAME_SIZE]>(Storage.data());
+	for (size_t i = 0; i < Texts.size(); ++i) std::strcpy(Table[i], Texts[i].c_str());
+	std::vector<FName> Out(Texts.size());
+	FName::LookupMany(Table, static_cast<INT>(Texts.size()), Out.data());
+	EXPECT_EQ(Blocks.Live.size(), 1u) << "the four new names in one allocation";
+	EXPECT_EQ(Out[2], FName(NAME_None));
+	EXPECT_EQ(Out[3], Out[0]);
+	const FName Single(TEXT("TogetherAlone"));
+	EXPECT_EQ(Blocks.Live.size(), 2u);
+
+	// Deleted in another order than made: the others keep their texts, and the
+	// shared allocation goes back with the last of them.
+	const size_t Order[] = { 4, 0, 5 };
+	for (size_t At : Order)
+	{
+		FName::DeleteEntry(Out[At].GetIndex());
+		EXPECT_EQ(FName(Texts[At].c_str(), NameFindOnly), FName(NAME_None)) << Texts[At];
+		EXPECT_STREQ(Out[1].GetAnsiText(), "TogetherB");
+		EXPECT_EQ(Blocks.Live.size(), 2u) << "TogetherB still lives in the block";
+	}
+	FName::DeleteEntry(Out[1].GetIndex());
+	EXPECT_EQ(Blocks.Live.size(), 1u);
+	EXPECT_STREQ(Single.GetAnsiText(), "TogetherAlone");
+	FName::DeleteEntry(Single.GetIndex());
+	EXPECT_TRUE(Blocks.Live.empty());
+	// The freed indices take new names again.
+	EXPECT_STREQ(FName("TogetherAgain").GetAnsiText(), "TogetherAgain");
+}

@@ -4,6 +4,8 @@
 #include "core/Object/UnObjectTable.h"
 #include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Object/UnGarbage.h"
 #include "core/Object/ParseObject.h"
 #include "core/Object/CoreClasses.h"
@@ -14,6 +16,7 @@
 #include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 using coretest::Narrow;
@@ -50,6 +53,33 @@ class UObjTestAbstract : public UObject
 	DECLARE_CLASS(UObjTestAbstract, UObject, CLASS_Abstract, ObjTest)
 };
 IMPLEMENT_CLASS(UObjTestAbstract)
+
+// Reflected values around a member the C++ constructor sets itself.
+class UObjTestKeeps : public UObject
+{
+	DECLARE_CLASS(UObjTestKeeps, UObject, 0, ObjTest)
+	INT Before;
+	INT Unreflected = 7;
+	FName Tag;
+	FString Label;
+	DWORD Bits;
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bSecond"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFirst"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Label"), CPP_PROPERTY_OFFSET(Label), TEXT(""), 0);
+		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Before"), CPP_PROPERTY_OFFSET(Before), TEXT(""), 0);
+		Before = 11;
+		Unreflected = 99;
+		Tag = FName(TEXT("KeepTag"));
+		Label = TEXT("Kept");
+		Bits = 3;
+	}
+};
+IMPLEMENT_CLASS(UObjTestKeeps)
 
 namespace
 {
@@ -475,4 +505,98 @@ TEST_F(ObjectTest, HashGrowthKeepsTheNewestFirstAmongObjectsOfOneName)
 	for (UObjTestThing* T : Filler) delete T;
 	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashTwin")), nullptr);
 	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashFill777")), nullptr);
+}
+
+// New objects get no zero fill of their own: whatever the allocator hands out,
+// every byte after the header comes from the class's defaults or is zeroed.
+TEST_F(ObjectTest, NewObjectsStartFromDefaultsInDirtyMemory)
+{
+	class FDirtyMalloc : public coretest::FScopedMalloc
+	{
+	public:
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			void* Block = FMallocAnsi::Malloc(Size, Tag);
+			std::memset(Block, 0xCD, Size);
+			return Block;
+		}
+	};
+	UPackage* Pkg = NewPackage();
+	for (UClass* Class : { UObjTestThing::StaticClass(), UObjTestThing2::StaticClass(), UObjTestFresh::StaticClass() })
+	{
+		UObject* Made;
+		{
+			FDirtyMalloc Dirty;
+			Made = UObject::ConstructObject(Class, Pkg, FName(NAME_None));
+		}
+		ASSERT_NE(Made, nullptr) << Narrow(Class->GetName());
+		EXPECT_EQ(Made->GetOuter(), Pkg);
+		EXPECT_EQ(Made->GetClass(), Class);
+		EXPECT_TRUE(Made->GetStateFrame() == nullptr);
+		EXPECT_TRUE(Made->GetLinker() == nullptr);
+		EXPECT_EQ(UObject::GetIndexedObject(Made->GetIndex()), Made);
+		if (Class != UObjTestFresh::StaticClass())
+		{
+			EXPECT_EQ(static_cast<UObjTestThing*>(Made)->Ref, nullptr) << Narrow(Class->GetName());
+			EXPECT_EQ(static_cast<UObjTestThing*>(Made)->Ref2, nullptr) << Narrow(Class->GetName());
+		}
+		const BYTE* Bytes = reinterpret_cast<const BYTE*>(Made);
+		INT Dirty = 0;
+		for (INT i = static_cast<INT>(sizeof(UObject)); i < Class->GetInstanceSize(); ++i) Dirty += Bytes[i] == 0xCD;
+		EXPECT_EQ(Dirty, 0) << Narrow(Class->GetName());
+	}
+}
+
+// The class's constructor runs on the new object: the reflected values stay
+// those of the defaults (the names and strings it resets, the bools sharing a
+// word), while a member only C++ knows keeps what the constructor gave it.
+TEST_F(ObjectTest, ConstructionKeepsReflectedDefaultsAndLeavesOtherMembersToTheConstructor)
+{
+	UPackage* Pkg = NewPackage();
+	auto* Made = static_cast<UObjTestKeeps*>(UObject::ConstructObject(UObjTestKeeps::StaticClass(), Pkg, FName(TEXT("Keeps"))));
+	ASSERT_NE(Made, nullptr);
+	EXPECT_EQ(Made->Before, 11);
+	EXPECT_EQ(Made->Tag, FName(TEXT("KeepTag")));
+	EXPECT_EQ(Narrow(*Made->Label), "Kept");
+	EXPECT_EQ(Made->Bits & 3u, 3u);
+	EXPECT_EQ(Made->Unreflected, 7) << "the constructor's value, not the default object's bytes";
+	// Its own copy of the text, not the default object's.
+	const auto* Defaults = reinterpret_cast<const UObjTestKeeps*>(UObjTestKeeps::StaticClass()->Defaults.GetData());
+	EXPECT_NE(*Made->Label, *Defaults->Label);
+}
+
+// Room made ahead for a load's objects: the buckets grow once, before them,
+// and objects hashed earlier are found as they were.
+TEST_F(ObjectTest, ReservedHashTakesTheObjectsWithoutGrowing)
+{
+	UPackage* Pkg = NewPackage();
+	UPackage* Other = NewPackage();
+	UObjTestThing* Older = NewThing(Other, TEXT("ReserveTwin"));
+	const INT MaskBefore = GObjectHashMask;
+	const INT Count = 3 * (MaskBefore + 1);
+	appReserveObjectHash(Count + 1);
+	EXPECT_GT(GObjectHashMask, MaskBefore);
+	UObject* const* const Buckets = GObjectHash;
+	const INT Mask = GObjectHashMask;
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("ReserveTwin")), Older);
+	std::vector<UObjTestThing*> Made;
+	for (INT i = 0; i < Count; ++i)
+	{
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("Reserved%i"), i);
+		Made.push_back(NewThing(Pkg, Name));
+	}
+	UObjTestThing* Newer = NewThing(Pkg, TEXT("ReserveTwin"));
+	EXPECT_EQ(GObjectHash, Buckets);
+	EXPECT_EQ(GObjectHashMask, Mask);
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("ReserveTwin")), Newer);
+	EXPECT_EQ(FindObject<UObjTestThing>(Other, TEXT("ReserveTwin")), Older);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Reserved1234")), Made[1234]);
+	// Nothing to reserve leaves the buckets alone.
+	appReserveObjectHash(0);
+	appReserveObjectHash(-5);
+	EXPECT_EQ(GObjectHash, Buckets);
+	delete Newer;
+	delete Older;
+	for (UObjTestThing* T : Made) delete T;
 }
