@@ -167,7 +167,7 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 		FScriptAssembler Code;
 		std::string Message;
 	};
-	std::vector<FCase> Cases(12);
+	std::vector<FCase> Cases(13);
 	Cases[0].What = "operand cut short";
 	Cases[0].Code.Token(EX_IntConst).Byte(1).Byte(2);
 	Cases[0].Message = "Bytecode overrun at offset 1";
@@ -208,6 +208,11 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	Cases[11].What = "a string for an optional int";
 	Cases[11].Code.Native(127).StringConst("ab").IntConst(0).StringConst("x").EndParms().Token(EX_Return).Token(EX_Nothing);
 	Cases[11].Message = "An operand of another type where 4 bytes were expected";
+	// The arguments of a call that cannot run are skipped one by one: one that
+	// jumps back to itself would be skipped for ever.
+	Cases[12].What = "an argument of an unknown call that jumps back to itself";
+	Cases[12].Code.Token(EX_FinalFunction).Int(0).Token(EX_Jump).Word(5).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Cases[12].Message = "Too many parameters at offset 5";
 	for (FCase& C : Cases)
 	{
 		Messages.Lines.clear();
