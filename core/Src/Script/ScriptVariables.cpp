@@ -75,6 +75,12 @@ namespace
 		return P;
 	}
 
+	// Whether a local token (Local) or a member token on Context may reach P.
+	inline UBOOL MayReach(const FScriptFrame& Stack, const UProperty* P, UBOOL Local, const UObject* Context)
+	{
+		return Local ? appScriptIsLocalOf(P, Stack.Node) : Context && appScriptIsMemberOf(P, Context->GetClass());
+	}
+
 	// Whether the property's whole value lies inside a block of Size bytes.
 	inline UBOOL Fits(UProperty* P, INT Size)
 	{
@@ -216,7 +222,7 @@ namespace
 		UProperty* P = static_cast<UProperty*>(Object);
 		if (P->ValueSize != 4 || P->ElementCount != 1) return nullptr;
 		// A property its token may not reach is left to the token's handler, which halts.
-		if (Local ? !appScriptIsLocalOf(P, Stack.Node) : !Context || !appScriptIsMemberOf(P, Context->GetClass())) return nullptr;
+		if (!MayReach(Stack, P, Local, Context)) return nullptr;
 		appKeepResolvedOperand(Stack, At, Handle, P);
 		return P;
 	}
@@ -341,6 +347,7 @@ static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, 
 	// A slot is kept for its handle alone, whichever variable token it was
 	// resolved for and on whichever object: the owner is compared on each
 	// pass, one comparison for a local and for a member of the object's own class.
+	if (!MayReach(Stack, P, Local, Context)) return 0;
 	BYTE* Base;
 	INT BlockSize;
 	if (Local)
@@ -348,11 +355,9 @@ static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, 
 		// A frame with resolved operands always runs a structure's own code.
 		Base = Stack.Locals;
 		BlockSize = Stack.Node->PropertiesSize;
-		if (!appScriptIsLocalOf(P, Stack.Node)) return 0;
 	}
 	else
 	{
-		if (!Context || !appScriptIsMemberOf(P, Context->GetClass())) return 0;
 		Base = reinterpret_cast<BYTE*>(Context);
 		BlockSize = InstanceSize(Context);
 	}
@@ -480,10 +485,14 @@ void execBoolVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 		Bool = Cast<UBoolProperty>(GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr);
 	}
 	GPropAddr = nullptr;
+	GProperty = nullptr;
 	Stack.Step(Self, nullptr);
+	// The word is the bool's only when the token stepped reached that bool:
+	// bytes that merely read as its handle (the operand of another token) may
+	// lead to any variable, one narrower than the word among them.
+	if (!Bool || GProperty != Bool) GPropAddr = nullptr;
 	GProperty = Bool;
 	GPropObject = Self;
-	if (!Bool) GPropAddr = nullptr;
 	if (Result)
 	{
 		DWORD Word = 0;

@@ -5,6 +5,9 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Strings.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace scripttest;

@@ -1261,6 +1261,37 @@ namespace
 	UObject* ResolveOnlyOwnHandle(DWORD Handle) { return Handle == RESOLVER_HANDLE ? GResolvedCount : nullptr; }
 }
 
+namespace
+{
+	// The table's resolver, and also bSecond for the handle that an int
+	// constant of 1 reads as when taken for a handle.
+	const DWORD CONSTANT_ONE_HANDLE = EX_IntConst | (1u << 8);
+	UObject* ResolveConstantOneAsBool(DWORD Handle)
+	{
+		return Handle == CONSTANT_ONE_HANDLE ? UScriptTestObject::StaticClass()->FindProperty(TEXT("bSecond")) : appScriptHandleToObject(Handle);
+	}
+}
+
+// A bool variable reads and sets its bit only in the word of the bool its
+// operand names: a token whose bytes merely read as that bool's handle (here
+// an array element, whose index is the constant 1) reaches another variable,
+// whose bits stay as they are.
+TEST_F(ScriptObjects, ABoolVariableReachesOnlyItsOwnWord)
+{
+	UObject* (*Saved)(DWORD) = GScriptObjectFromHandle;
+	Obj->Fixed[1] = 0;
+	Obj->Flags = 0;
+	FScriptAssembler A;
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Fixed")))).Token(EX_True);
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_InstanceVariable).Int(H(Prop(TEXT("bSecond")))).Token(EX_True);
+	A.Token(EX_Return).Token(EX_Nothing);
+	GScriptObjectFromHandle = &ResolveConstantOneAsBool;
+	Run(A);
+	GScriptObjectFromHandle = Saved;
+	EXPECT_EQ(Obj->Fixed[1], 0);
+	EXPECT_EQ(Obj->Flags, 2u);
+}
+
 TEST_F(ScriptObjects, VariableOperandsGoThroughTheInstalledHandleResolver)
 {
 	UProperty* Count = Prop(TEXT("Count"));
