@@ -81,6 +81,7 @@ namespace
 					const std::vector<std::pair<const TCHAR*, DWORD>> Order(Locals);
 					for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->first, 0, TEXT(""), It->second);
 					F->LayoutProperties(Ar, 1);
+					F->CountParms();
 					F->Bind();
 					return F;
 				};

@@ -176,15 +176,7 @@ namespace
 			}
 			FArchive Ar;
 			F->LayoutProperties(Ar, 1);
-			F->ParmsSize = 0;
-			F->ReturnValueOffset = 0xFFFF;
-			for (UField* Field = F->Children; Field; Field = Field->Next)
-			{
-				UProperty* P = Cast<UProperty>(Field);
-				if (!P || !(P->PropFlags & CPF_Parm)) break;
-				F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-				if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-			}
+			F->CountParms();
 			F->Bind();
 			Hash(Owner, F);
 			return F;
