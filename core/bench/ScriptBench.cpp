@@ -55,15 +55,7 @@ namespace
 		for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
 		FArchive Ar;
 		F->LayoutProperties(Ar, 1);
-		F->ParmsSize = 0;
-		F->ReturnValueOffset = 0xFFFF;
-		for (UField* Field = F->Children; Field; Field = Field->Next)
-		{
-			UProperty* P = Cast<UProperty>(Field);
-			if (!P || !(P->PropFlags & CPF_Parm)) break;
-			F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-			if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-		}
+		F->CountParms();
 		F->Bind();
 		return F;
 	}

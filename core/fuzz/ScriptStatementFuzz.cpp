@@ -1,25 +1,33 @@
-// Fuzz entry over the decoding of script statements: each input is the
-// bytecode of one function body, whose first statement (or return) is
-// decoded and, when it has a decoded form, run twice from the same locals and
-// object: once from that form and once through the bytecode handlers (from a
-// copy of the bytes, which nothing decodes). Both runs must leave the same locals, members,
-// variable registers, code offset, halt and messages. The objects that
-// bytecode can name get their handles first, in a fixed order, so that seeds
-// can name them: 1 and 2 the locals i and s, 3 and 4 the members Count and
-// Other, 5 the function Add(A, B) whose body returns A + B.
+// Fuzz entry over script statements: each input is the bytecode of one
+// function body, whose first statement (or return) runs three times from the
+// same locals, object and class defaults: through the bytecode handlers alone
+// (from a copy of the bytes, which nothing resolves or decodes), then twice
+// as the function's own script (from its decoded form when it has one, else
+// through the handlers with the operands it resolves, which the second run
+// finds kept). Malformed code must halt and never crash, and the three runs
+// must leave the same locals, members, defaults, variable registers, code
+// offset, halt and messages. The objects that bytecode can name get their
+// handles first, in a fixed order, so that seeds can name them: 1 and 2 the
+// locals i and s, 3 and 4 the members Count and Other, 5 the function Add(A,
+// B) whose body returns A + B, 6 the string member Title, 7 the int array
+// member Numbers, 8 the bool member bFlag, 9 the object's class, 10 the object.
 #include "core/Core.h"
+#include "core/Base/Hashes.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
+#include "core/Object/UnObjectTable.h"
 #include "Script/ScriptStream.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 class UScriptFuzzObject : public UObject
@@ -27,11 +35,30 @@ class UScriptFuzzObject : public UObject
 	DECLARE_CLASS(UScriptFuzzObject, UObject, 0, ScriptFuzz)
 	INT Count;
 	INT Other;
+	FString Title;
+	TArray<INT> Numbers;
+	DWORD Flags;
 
 	void StaticConstructor()
 	{
-		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Other"), CPP_PROPERTY_OFFSET(Other), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
+		UClass* C = GetClass();
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFlag"), CPP_PROPERTY_OFFSET(Flags), TEXT(""), 0);
+		UArrayProperty* N = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(N, TEXT("IntElement"), 0, TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Other"), CPP_PROPERTY_OFFSET(Other), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
+	}
+	// The members as every run starts them.
+	void Reset(INT InCount, INT InOther)
+	{
+		Count = InCount;
+		Other = InOther;
+		Title = TEXT("fuzz");
+		Numbers.Empty();
+		Numbers.AddItem(7);
+		Numbers.AddItem(-1);
+		Flags = 0;
 	}
 };
 IMPLEMENT_CLASS(UScriptFuzzObject)
@@ -57,15 +84,7 @@ namespace
 		for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
 		FArchive Ar;
 		F->LayoutProperties(Ar, 1);
-		F->ParmsSize = 0;
-		F->ReturnValueOffset = 0xFFFF;
-		for (UField* Field = F->Children; Field; Field = Field->Next)
-		{
-			UProperty* P = Cast<UProperty>(Field);
-			if (!P || !(P->PropFlags & CPF_Parm)) break;
-			F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-			if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-		}
+		F->CountParms();
 		F->Bind();
 		F->AddToRootSet();
 		return F;
@@ -74,8 +93,12 @@ namespace
 	struct FWorld
 	{
 		UScriptFuzzObject* Object = nullptr;
+		UScriptFuzzObject* Defaults = nullptr;
 		UFunction* Body = nullptr;
 		FMessageCount Messages;
+		// Every object there was before the first input: any other was made by
+		// a statement and goes after its run.
+		std::unordered_set<UObject*> Known;
 	};
 
 	FWorld& World()
@@ -97,24 +120,46 @@ namespace
 			UFunction* Add = MakeFunction(Class, TEXT("FuzzAdd"), {{TEXT("A"), CPF_Parm}, {TEXT("B"), CPF_Parm}, {TEXT("ReturnValue"), Return}});
 			// The handles in their fixed order.
 			for (UObject* O : std::initializer_list<UObject*>{Made.Body->FindProperty(TEXT("i")), Made.Body->FindProperty(TEXT("s")),
-					 Class->FindProperty(TEXT("Count")), Class->FindProperty(TEXT("Other")), Add})
+					 Class->FindProperty(TEXT("Count")), Class->FindProperty(TEXT("Other")), Add, Class->FindProperty(TEXT("Title")),
+					 Class->FindProperty(TEXT("Numbers")), Class->FindProperty(TEXT("bFlag")), Class, Made.Object})
 				appObjectToScriptHandle(O);
+			Made.Defaults = static_cast<UScriptFuzzObject*>(Class->GetDefaultObject());
 			const BYTE AddBody[] = {EX_Return, 146, EX_LocalVariable, 0, 0, 0, 0, EX_LocalVariable, 0, 0, 0, 0, EX_EndFunctionParms};
 			for (BYTE B : AddBody) Add->Script.AddItem(B);
 			const DWORD A = appObjectToScriptHandle(Add->FindProperty(TEXT("A"))), B = appObjectToScriptHandle(Add->FindProperty(TEXT("B")));
 			std::memcpy(&Add->Script(3), &A, 4);
 			std::memcpy(&Add->Script(8), &B, 4);
 			GScriptMessageSink = &W.Messages;
+			for (INT i = 0; i < GObjectTable.Num(); ++i)
+				if (GObjectTable(i)) Made.Known.insert(GObjectTable(i));
 			return Made;
 		}();
 		GScriptMessageSink = &W.Messages;
 		return W;
 	}
 
+	// What the members of the object or of the class defaults hold after a run.
+	struct FMembers
+	{
+		INT Count, Other;
+		DWORD Flags;
+		std::vector<TCHAR> Title;
+		std::vector<INT> Numbers;
+
+		explicit FMembers(const UScriptFuzzObject& O) : Count(O.Count), Other(O.Other), Flags(O.Flags), Title(*O.Title, *O.Title + O.Title.Len())
+		{
+			for (INT i = 0; i < O.Numbers.Num(); ++i) Numbers.push_back(O.Numbers(i));
+		}
+		bool operator==(const FMembers& M) const
+		{
+			return Count == M.Count && Other == M.Other && Flags == M.Flags && Title == M.Title && Numbers == M.Numbers;
+		}
+	};
+
 	struct FOutcome
 	{
 		BYTE Locals[64];
-		INT Count, Other;
+		std::vector<FMembers> Members;
 		INT Code;
 		UBOOL Halted;
 		INT Messages;
@@ -123,25 +168,67 @@ namespace
 		std::ptrdiff_t Addr;
 		UObject* Holder;
 		BYTE Result[32];
+		// A result that owns memory, or one that a made object may be, differs
+		// from run to run by its pointers alone.
+		bool ResultComparable;
+		bool Decoded;
 
 		bool operator==(const FOutcome& O) const
 		{
-			return !std::memcmp(Locals, O.Locals, sizeof(Locals)) && Count == O.Count && Other == O.Other && Code == O.Code && Halted == O.Halted &&
-				Messages == O.Messages && Property == O.Property && Addr == O.Addr && Holder == O.Holder && !std::memcmp(Result, O.Result, sizeof(Result));
+			return !std::memcmp(Locals, O.Locals, sizeof(Locals)) && Members == O.Members && Code == O.Code && Halted == O.Halted &&
+				Messages == O.Messages && Property == O.Property && Addr == O.Addr && Holder == O.Holder &&
+				(!ResultComparable || !O.ResultComparable || !std::memcmp(Result, O.Result, sizeof(Result)));
 		}
 	};
 
-	// One run of the first statement: through the handlers, or decoded (false
-	// when it has no decoded form).
-	bool RunFirst(FWorld& W, const BYTE* Seed, bool Decoded, FOutcome& Out)
+	// Destroys and frees the objects a statement made; whether there were any.
+	bool ReleaseMadeObjects(const FWorld& W)
+	{
+		std::vector<UObject*> Made;
+		for (INT i = 0; i < GObjectTable.Num(); ++i)
+			if (UObject* O = GObjectTable(i); O && !W.Known.count(O)) Made.push_back(O);
+		// Every object is destroyed before any is freed, so that no destructor
+		// reaches an outer that is already gone.
+		for (auto It = Made.rbegin(); It != Made.rend(); ++It) (*It)->DestroyOnce();
+		for (auto It = Made.rbegin(); It != Made.rend(); ++It)
+		{
+			(*It)->~UObject();
+			appFree(*It);
+		}
+		return !Made.empty();
+	}
+
+	void Print(const FOutcome& O)
+	{
+		DWORD Words[4];
+		std::memcpy(Words, O.Locals, sizeof(Words));
+		std::fprintf(stderr, "decoded %d code %d halted %d messages %d property %p address %td holder %p count %d other %d defaults %d %d locals %08x %08x %08x %08x\n",
+			O.Decoded, O.Code, O.Halted, O.Messages, static_cast<void*>(O.Property), O.Addr, static_cast<void*>(O.Holder), O.Members[0].Count,
+			O.Members[0].Other, O.Members[1].Count, O.Members[1].Other, Words[0], Words[1], Words[2], Words[3]);
+	}
+
+	enum class EPath
+	{
+		// Over a copy of the bytes: the handlers alone.
+		Handlers,
+		// Over the function's own script: its decoded form, else the handlers
+		// with its resolved operands.
+		Own,
+	};
+
+	// One run of the first statement from the same start.
+	void RunFirst(FWorld& W, const BYTE* Seed, EPath Path, FOutcome& Out)
 	{
 		UFunction* F = W.Body;
 		std::vector<BYTE> Copy(F->Script.GetData(), F->Script.GetData() + F->Script.Num());
 		alignas(16) BYTE Locals[64];
 		std::memcpy(Locals, Seed, sizeof(Locals));
-		W.Object->Count = 5;
-		W.Object->Other = -3;
+		W.Object->Reset(5, -3);
+		W.Defaults->Reset(11, 13);
 		W.Messages.Count = 0;
+		// Random natives draw the same numbers in every run.
+		std::srand(1);
+		appSeedSRand(1);
 		GProperty = nullptr;
 		GPropAddr = nullptr;
 		GPropObject = nullptr;
@@ -152,29 +239,33 @@ namespace
 		BYTE* Result = IsReturn ? Out.Result : Scratch;
 		FScriptFrame Handlers(F, W.Object, Copy.data(), static_cast<INT>(Copy.size()), 0, Locals);
 		FScriptFrame Own(F, W.Object, 0, Locals);
-		FScriptFrame& Frame = Decoded ? Own : Handlers;
+		FScriptFrame& Frame = Path == EPath::Own ? Own : Handlers;
+		bool Owned = false;
 		{
 			FScriptScratchScope Scope(Result, IsReturn ? static_cast<INT>(sizeof(Out.Result)) : SCRIPT_BODY_SCRATCH);
-			if (Decoded)
+			FScriptStatement* S = nullptr;
+			if (Path == EPath::Own)
 			{
 				// The bytes changed since the last input, as between two runs.
 				++GScriptTrust;
 				FScriptStream* Stream = appScriptStreamOf(Frame);
-				FScriptStatement* S = Stream ? appDecodedStatementAt(*Stream, Frame) : nullptr;
-				if (!S) return false;
-				S->Run(*S, Frame, Result);
+				S = Stream ? appDecodedStatementAt(*Stream, Frame) : nullptr;
 			}
+			Out.Decoded = S != nullptr;
+			if (S)
+				S->Run(*S, Frame, Result);
 			else
 			{
 				if (IsReturn) ++Frame.Code;
 				Frame.Step(W.Object, Result);
+				Owned = GScriptOwnedResult == Result;
 				if (!IsReturn) appReleaseScratchResult(Scratch);
 			}
 		}
 		std::memcpy(Out.Locals, Locals, sizeof(Locals));
-		Out.Count = W.Object->Count;
-		Out.Other = W.Object->Other;
-		Out.Code = static_cast<INT>(Frame.Code - Frame.CodeStart);
+		Out.Members = {FMembers(*W.Object), FMembers(*W.Defaults)};
+		// State code's stop leaves no code at all.
+		Out.Code = Frame.Code ? static_cast<INT>(Frame.Code - Frame.CodeStart) : -1;
 		Out.Halted = Frame.Halted;
 		Out.Messages = W.Messages.Count;
 		Out.Property = GProperty;
@@ -183,7 +274,9 @@ namespace
 			: GPropAddr >= Object && GPropAddr < Object + sizeof(UScriptFuzzObject) ? 1000 + (GPropAddr - Object)
 			: GPropAddr ? -2 : -1;
 		Out.Holder = GPropObject;
-		return true;
+		// A returned value that owns memory is freed (and its bytes not compared).
+		if (IsReturn && Owned) appReleaseScratchResult(Out.Result);
+		Out.ResultComparable = !Owned && !ReleaseMadeObjects(W);
 	}
 }
 
@@ -192,16 +285,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1 || Size > 4096) return 0;
 	FWorld& W = World();
 	UFunction* F = W.Body;
+	// What the machine keeps per script (resolved operands, decoded
+	// statements, every old form of them) lives as long as the function: a
+	// script rewritten for every input would gather it without end. It is let
+	// go now and then, so that inputs still meet what earlier ones left.
+	static INT Inputs = 0;
+	if (++Inputs % 256 == 0) F->FreeResolvedOperands();
 	F->Script.Empty();
 	for (size_t i = 0; i < Size; ++i) F->Script.AddItem(Data[i]);
 	// The locals start as the input's first bytes, repeated.
 	BYTE Seed[64];
 	for (size_t i = 0; i < sizeof(Seed); ++i) Seed[i] = Data[i % Size];
-	// Only a statement with a decoded form is run: its tokens are then the
-	// plain ones both runs know, and any other bytes are left to the decoder.
-	FOutcome ByHandlers, ByDecoded;
-	if (!RunFirst(W, Seed, true, ByDecoded)) return 0;
-	RunFirst(W, Seed, false, ByHandlers);
-	if (!(ByHandlers == ByDecoded)) std::abort();
+	FOutcome ByHandlers, First, Again;
+	RunFirst(W, Seed, EPath::Handlers, ByHandlers);
+	RunFirst(W, Seed, EPath::Own, First);
+	RunFirst(W, Seed, EPath::Own, Again);
+	if (!(ByHandlers == First) || !(First == Again) || First.Decoded != Again.Decoded)
+	{
+		// GH_FUZZ_DEBUG set: what each run left, for the one who replays the input.
+		if (std::getenv("GH_FUZZ_DEBUG"))
+			for (const FOutcome* O : {&ByHandlers, &First, &Again}) Print(*O);
+		std::abort();
+	}
 	return 0;
 }

@@ -33,6 +33,9 @@ class UFunction : public UStruct
 
 	void Serialize(FArchive& Ar) override;
 	void Bind() override;
+	// ParmCount, ParmsSize and ReturnValueOffset (0xFFFF: none) from the
+	// leading run of parameter properties, once they are laid out.
+	void CountParms();
 	// A parameter list never shares a word between bools.
 	UBOOL PacksBools() override { return 0; }
 	UStruct* GetParentStruct() const override { return nullptr; }

@@ -352,17 +352,7 @@ void UFunction::Serialize(FArchive& Ar)
 	UStruct::Serialize(Ar);
 	Ar << NativeIndex << OperatorPrecedence << FunctionFlags;
 	if (!Ar.IsLoading()) return;
-	ParmCount = 0;
-	ParmsSize = 0;
-	ReturnValueOffset = 0xFFFF;
-	for (UField* Field = Children; Field; Field = Field->Next)
-	{
-		UProperty* P = Cast<UProperty>(Field);
-		if (!P || !(P->PropFlags & CPF_Parm)) break;
-		++ParmCount;
-		ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-		if (P->PropFlags & CPF_ReturnParm) ReturnValueOffset = P->Offset;
-	}
+	CountParms();
 	// A nested load can run this function's post-load before it was read, with
 	// no flags yet: it is bound again now that its flags and index are known.
 	Bind();

@@ -21,6 +21,21 @@ FNativeHandler GRunScriptBody = nullptr;
 
 UFunction::UFunction(EInternal X) : UStruct(X) {}
 UFunction::~UFunction() { DestroyOnce(); }
+
+void UFunction::CountParms()
+{
+	ParmCount = 0;
+	ParmsSize = 0;
+	ReturnValueOffset = 0xFFFF;
+	for (UField* Field = Children; Field; Field = Field->Next)
+	{
+		UProperty* P = Cast<UProperty>(Field);
+		if (!P || !(P->PropFlags & CPF_Parm)) break;
+		++ParmCount;
+		ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
+		if (P->PropFlags & CPF_ReturnParm) ReturnValueOffset = P->Offset;
+	}
+}
 UConst::~UConst() { DestroyOnce(); }
 
 INT appStructAlignment(UStruct* Struct);

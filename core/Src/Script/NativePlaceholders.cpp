@@ -7,14 +7,12 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
+#include "Script/ScriptSkippedParms.h"
 
 extern FNativeHandler GNativePlaceholderHandlers[];
 
 namespace
 {
-	// Parameters of one call; a call with more is corrupt bytecode.
-	constexpr INT MaxPlaceholderParms = 64;
-
 	// Wide text against "int" + class + exec name, all exact.
 	UBOOL MatchesSymbol(const TCHAR* Symbol, const FNativeRegistrationRow& Row)
 	{
@@ -93,17 +91,5 @@ void appRunNativePlaceholder(INT Row, UObject*, FScriptFrame& Stack, void* Resul
 		Stack.Logf(NAME_Error, TEXT("Missing native function %i of %hs"), R->Index, Owner ? Owner : "an unknown class");
 	}
 
-	// Skip the parameters: each is one expression, evaluated for nothing.
-	INT Parms = 0;
-	while (!Stack.Halted && Stack.Code && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
-	{
-		if (++Parms > MaxPlaceholderParms)
-		{
-			Stack.Logf(NAME_Critical, TEXT("Too many parameters at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart));
-			Stack.Halt();
-			return;
-		}
-		Stack.Step(Stack.Object, nullptr);
-	}
-	if (!Stack.Halted) Stack.FinishParms();
+	appSkipScriptParms(Stack);
 }

@@ -5,6 +5,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "Script/ScriptPropertyKinds.h"
 #include "Script/ScriptStream.h"
+#include "Script/ScriptSkippedParms.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/CoreGlobals.h"
@@ -252,6 +253,22 @@ UFunction* UObject::FindFunction(FName Name, UBOOL Global)
 	return appFindScriptFunction(this, Name, Global);
 }
 
+void appSkipScriptParms(FScriptFrame& Stack)
+{
+	INT Parms = 0;
+	while (!Stack.Halted && Stack.Code && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
+	{
+		if (++Parms > SCRIPT_MAX_SKIPPED_PARMS)
+		{
+			Stack.Logf(NAME_Critical, TEXT("Too many parameters at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart));
+			Stack.Halt();
+			return;
+		}
+		Stack.Step(Stack.Object, nullptr);
+	}
+	if (!Stack.Halted) Stack.FinishParms();
+}
+
 namespace
 {
 	// A name that this object's class does not know: the call cannot run, but
@@ -259,9 +276,7 @@ namespace
 	void SkipUnknownCall(FScriptFrame& Stack, void* Result, FName Name)
 	{
 		Stack.Logf(TEXT("Unknown function %s"), *Name);
-		while (!Stack.Halted && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
-			Stack.Step(Stack.Object, nullptr);
-		if (!Stack.Halted) Stack.FinishParms();
+		appSkipScriptParms(Stack);
 		// The result's width is unknown; the widest built-in value is cleared.
 		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(appScriptResultRoom(Result, SCRIPT_SCRATCH_CLEAR)));
 	}

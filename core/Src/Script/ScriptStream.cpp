@@ -5,6 +5,7 @@
 #include "Script/ScriptStream.h"
 #include "Script/ScriptWordKernels.h"
 #include "Script/ScriptPropertyKinds.h"
+#include "Script/ScriptVariableOwners.h"
 #include "Object/ScriptHandleTable.h"
 #include "core/Script/ScriptTokens.h"
 #include "core/Object/UnClass.h"
@@ -232,7 +233,7 @@ namespace
 	// The statement linked to run next, when it is known and holds.
 	inline FScriptStatement* Follow(FScriptStatement* Next, const FScriptFrame& Stack)
 	{
-		if (Next && Next->Trust == GScriptTrust && (!Next->InstanceEnd || appScriptStatementFitsObject(Stack, Next->InstanceEnd))) return Next;
+		if (Next && Next->Trust == GScriptTrust && (!Next->InstanceEnd || appScriptStatementFitsObject(Stack, *Next))) return Next;
 		return nullptr;
 	}
 
@@ -475,6 +476,7 @@ namespace
 			D.LocalsSize = Stack.Node->PropertiesSize;
 			D.Removals = GObjectTableRemovals;
 			D.InstanceEnd = InstanceEnd;
+			D.Member = Member;
 			D.Trust = GScriptTrust;
 			return Keep(Stream, D, Start);
 		}
@@ -490,6 +492,7 @@ namespace
 		FVariableCheck Variables[MAX_CHECKS];
 		INT VariableCount = 0;
 		INT InstanceEnd = 0;
+		const UProperty* Member = nullptr;
 		INT Depth = 0;
 		FCallData CallData;
 		UBOOL HasCall = 0;
@@ -503,6 +506,20 @@ namespace
 				if (Handlers[i].Slot == Slot) return 1;
 			if (HandlerCount == MAX_CHECKS) return 0;
 			Handlers[HandlerCount++] = FHandlerCheck{Slot, Expected};
+			return 1;
+		}
+
+		// Notes a member the statement reads: every member's class must lie in
+		// one chain (else no object holds them all and the handlers halt), and
+		// the deepest of them is what an object's class must reach.
+		UBOOL KeepMember(const UProperty* P)
+		{
+			UClass* Owner = appScriptMemberClass(P);
+			if (!Owner) return 0;
+			if (!Member || appScriptIsMemberOf(Member, Owner))
+				Member = P;
+			else if (!appScriptIsMemberOf(P, appScriptMemberClass(Member)))
+				return 0;
 			return 1;
 		}
 
@@ -529,7 +546,8 @@ namespace
 			UProperty* P = static_cast<UProperty*>(Object);
 			if (!IsWordVariable(P)) return -1;
 			const INT End = static_cast<INT>(P->Offset) + 4;
-			if (Local && End > Stack.Node->PropertiesSize) return -1;
+			if (Local && (End > Stack.Node->PropertiesSize || !appScriptIsLocalOf(P, Stack.Node))) return -1;
+			if (!Local && !KeepMember(P)) return -1;
 			if (!Local && End > InstanceEnd) InstanceEnd = End;
 			if (VariableCount == MAX_CHECKS) return -1;
 			Variables[VariableCount++] = FVariableCheck{P, Handle, static_cast<INT>(P->Offset), 1};
@@ -867,10 +885,16 @@ FScriptStatement* appCheckScriptStatement(FScriptStream& Stream, FScriptFrame& S
 	return Fresh;
 }
 
-UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, INT InstanceEnd)
+UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, FScriptStatement& S)
 {
 	UObject* Object = Stack.Object;
-	return Object && Object->GetClass() && Object->GetClass()->PropertiesSize >= InstanceEnd;
+	UClass* Class = Object ? Object->GetClass() : nullptr;
+	if (!Class || Class->PropertiesSize < S.InstanceEnd) return 0;
+	if (Class == S.FitClass && S.FitRemovals == GObjectTableRemovals) return 1;
+	if (!S.Member || !appScriptIsMemberOf(S.Member, Class)) return 0;
+	S.FitClass = Class;
+	S.FitRemovals = GObjectTableRemovals;
+	return 1;
 }
 
 void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block)

@@ -44,8 +44,14 @@ struct FScriptStatement
 	// The trust under which it was last found to hold.
 	QWORD Trust = 0;
 	// The end of the furthest member variable it reads (0: none), checked
-	// against the frame's object on every run.
+	// against the frame's object on every run, and the member whose class is
+	// the deepest of those that declare them: the object's class must reach
+	// it. The class last found to reach it, while no object has left the
+	// object table since (FitRemovals), is not walked again.
 	INT InstanceEnd = 0;
+	const UProperty* Member = nullptr;
+	const UClass* FitClass = nullptr;
+	DWORD FitRemovals = 0;
 	// The body statements that follow it (at NextAt) and that a jump reaches
 	// (at TakenAt, -1 for none), linked once they ran after it.
 	INT NextAt = -1;
@@ -69,8 +75,9 @@ inline FScriptStream* appScriptStreamOf(FScriptFrame& Stack)
 // the statement has no decoded form.
 FScriptStatement* appCheckScriptStatement(FScriptStream& Stream, FScriptFrame& Stack, INT Offset);
 
-// The member variables a statement reads lie inside the frame's object.
-UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, INT InstanceEnd);
+// The member variables a statement reads are members of the frame's object
+// and lie inside it.
+UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, FScriptStatement& S);
 
 // The decoded statement at the frame's code, checked; none when there is none.
 inline FScriptStatement* appDecodedStatementAt(FScriptStream& Stream, FScriptFrame& Stack)
@@ -82,7 +89,7 @@ inline FScriptStatement* appDecodedStatementAt(FScriptStream& Stream, FScriptFra
 		S = appCheckScriptStatement(Stream, Stack, Offset);
 		if (!S) return nullptr;
 	}
-	if (S->InstanceEnd && !appScriptStatementFitsObject(Stack, S->InstanceEnd)) return nullptr;
+	if (S->InstanceEnd && !appScriptStatementFitsObject(Stack, *S)) return nullptr;
 	return S;
 }
 

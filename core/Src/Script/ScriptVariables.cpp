@@ -7,6 +7,7 @@
 #include "Script/ScriptPropertyKinds.h"
 #include "Object/ScriptHandleTable.h"
 #include "Script/ScriptResolvedOperands.h"
+#include "Script/ScriptVariableOwners.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Names.h"
@@ -45,6 +46,39 @@ namespace
 	{
 		UBOOL Plain;
 		return ReadProperty(Stack, Plain);
+	}
+
+	// The property of a token that reaches the frame's locals: one of the
+	// frame's structure's own, else the frame halts.
+	inline UProperty* ReadLocal(FScriptFrame& Stack, UBOOL& Plain)
+	{
+		UProperty* P = ReadProperty(Stack, Plain);
+		if (P && !appScriptIsLocalOf(P, Stack.Node))
+		{
+			appScriptNotALocal(Stack, P);
+			return nullptr;
+		}
+		return P;
+	}
+
+	// The property of a token that reaches a block laid out by Class (an
+	// object's members or its class defaults): a member of Class's chain, else
+	// the frame halts. With no class there is no block and nothing to reach.
+	inline UProperty* ReadMember(FScriptFrame& Stack, const UClass* Class, UBOOL& Plain)
+	{
+		UProperty* P = ReadProperty(Stack, Plain);
+		if (P && Class && !appScriptIsMemberOf(P, Class))
+		{
+			appScriptNotAMember(Stack, P, Class);
+			return nullptr;
+		}
+		return P;
+	}
+
+	// Whether a local token (Local) or a member token on Context may reach P.
+	inline UBOOL MayReach(const FScriptFrame& Stack, const UProperty* P, UBOOL Local, const UObject* Context)
+	{
+		return Local ? appScriptIsLocalOf(P, Stack.Node) : Context && appScriptIsMemberOf(P, Context->GetClass());
 	}
 
 	// Whether the property's whole value lies inside a block of Size bytes.
@@ -181,12 +215,14 @@ namespace
 	// resolved slot; StepResolvedVariable trusts it again only while the
 	// operand's bytes, the handle resolver and every object it could name are
 	// unchanged.
-	UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
+	UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle, UBOOL Local, UObject* Context)
 	{
 		UObject* Object = appScriptOperandObject(Handle);
 		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return nullptr;
 		UProperty* P = static_cast<UProperty*>(Object);
 		if (P->ValueSize != 4 || P->ElementCount != 1) return nullptr;
+		// A property its token may not reach is left to the token's handler, which halts.
+		if (!MayReach(Stack, P, Local, Context)) return nullptr;
 		appKeepResolvedOperand(Stack, At, Handle, P);
 		return P;
 	}
@@ -263,7 +299,7 @@ static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
 		if (Left < 5 || Handler != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
 		DWORD Handle;
 		std::memcpy(&Handle, At + 1, 4);
-		UProperty* P = ResolveWordVariable(Stack, At, Handle);
+		UProperty* P = ResolveWordVariable(Stack, At, Handle, Local, Context);
 		if (!P) return 0;
 		BYTE* Base = Local ? Stack.Locals : reinterpret_cast<BYTE*>(Context);
 		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
@@ -308,6 +344,10 @@ static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, 
 	std::memcpy(&Handle, At + 1, 4);
 	UProperty* P = appResolvedOperand(Stack, At, Handle);
 	if (!P || GNativeFunctions[Token] != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
+	// A slot is kept for its handle alone, whichever variable token it was
+	// resolved for and on whichever object: the owner is compared on each
+	// pass, one comparison for a local and for a member of the object's own class.
+	if (!MayReach(Stack, P, Local, Context)) return 0;
 	BYTE* Base;
 	INT BlockSize;
 	if (Local)
@@ -383,10 +423,22 @@ void* appStepWordReference(FScriptFrame& Stack, void* Copy)
 }
 
 
+void appScriptNotALocal(FScriptFrame& Stack, const UProperty* P)
+{
+	Stack.Logf(NAME_Critical, TEXT("Property %s is no local of %s"), P->GetName(), Stack.Node ? Stack.Node->GetName() : TEXT("None"));
+	Stack.Halt();
+}
+
+void appScriptNotAMember(FScriptFrame& Stack, const UProperty* P, const UClass* Class)
+{
+	Stack.Logf(NAME_Critical, TEXT("Property %s is no member of %s"), P->GetName(), Class->GetName());
+	Stack.Halt();
+}
+
 void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UBOOL Plain;
-	UProperty* P = ReadProperty(Stack, Plain);
+	UProperty* P = ReadLocal(Stack, Plain);
 	if (!P) return;
 	ReachVariable(Stack, P, Plain, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
@@ -395,7 +447,7 @@ IMPLEMENT_NATIVE_FUNCTION(execLocalVariable, EX_LocalVariable)
 void execInstanceVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UBOOL Plain;
-	UProperty* P = ReadProperty(Stack, Plain);
+	UProperty* P = ReadMember(Stack, Self ? Self->GetClass() : nullptr, Plain);
 	if (!P) return;
 	ReachVariable(Stack, P, Plain, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
 }
@@ -404,9 +456,9 @@ IMPLEMENT_NATIVE_FUNCTION(execInstanceVariable, EX_InstanceVariable)
 void execDefaultVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UBOOL Plain;
-	UProperty* P = ReadProperty(Stack, Plain);
-	if (!P) return;
 	UClass* Class = Self ? Self->GetClass() : nullptr;
+	UProperty* P = ReadMember(Stack, Class, Plain);
+	if (!P) return;
 	BYTE* Defaults = Class ? Class->GetDefaults() : nullptr;
 	ReachVariable(Stack, P, Plain, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
 }
@@ -415,7 +467,7 @@ IMPLEMENT_NATIVE_FUNCTION(execDefaultVariable, EX_DefaultVariable)
 void execNativeParm(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UBOOL Plain;
-	UProperty* P = ReadProperty(Stack, Plain);
+	UProperty* P = ReadLocal(Stack, Plain);
 	if (!P || !Result) return;
 	ReachVariable(Stack, P, Plain, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
@@ -433,10 +485,14 @@ void execBoolVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 		Bool = Cast<UBoolProperty>(GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr);
 	}
 	GPropAddr = nullptr;
+	GProperty = nullptr;
 	Stack.Step(Self, nullptr);
+	// The word is the bool's only when the token stepped reached that bool:
+	// bytes that merely read as its handle (the operand of another token) may
+	// lead to any variable, one narrower than the word among them.
+	if (!Bool || GProperty != Bool) GPropAddr = nullptr;
 	GProperty = Bool;
 	GPropObject = Self;
-	if (!Bool) GPropAddr = nullptr;
 	if (Result)
 	{
 		DWORD Word = 0;
@@ -615,6 +671,8 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 		Stack.Step(Stack.Object, nullptr);
 	BYTE* Addr = GPropAddr;
 	UProperty* Target = GProperty;
+	// A target that halted the frame has said all there is to say.
+	if (Stack.Halted) return;
 	if (!Addr)
 	{
 		Stack.Logf(NAME_ScriptWarning, TEXT("Attempt to assigned variable through None"));
@@ -689,6 +747,13 @@ namespace
 			if (S == Owner) return 1;
 		return 0;
 	}
+
+	// Whether a step's value is a structure of Owner's kind: by the property
+	// that noted it when it owns memory, else by the variable it reached.
+	UBOOL ValueOfKind(const FScriptOwnedValue& Value, UProperty* Reached, UStruct* Owner)
+	{
+		return Value.Owned ? Value.Property && OwnsMember(Value.Property, Owner) : OwnsMember(Reached, Owner);
+	}
 }
 
 void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -704,6 +769,7 @@ void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 	}
 	FValueScratch Temp(Owner->PropertiesSize);
 	GPropAddr = nullptr;
+	GProperty = nullptr;
 	GScriptOwnedResult = nullptr;
 	{
 		FScriptScratchScope Scope(Temp.Data, Temp.Capacity);
@@ -713,7 +779,12 @@ void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 	// that extends the owner holds more than the owner knows of.
 	const FScriptOwnedValue Operand = appTakeScriptResult(Temp.Data);
 	BYTE* StructAddr = GPropAddr;
-	if (Stack.Halted || (StructAddr && !OwnsMember(GProperty, Owner)))
+	// A value with no home (a constant, a call's value) is read from the
+	// scratch: a member that owns memory is read from it only when the value
+	// is of the owner's kind, or its bytes are still clear (a context on none).
+	const UBOOL Foreign = StructAddr ? !OwnsMember(GProperty, Owner)
+		: (P->PropFlags & CPF_NeedCtorLink) && !ValueOfKind(Operand, GProperty, Owner) && appScriptAnyByteSet(Temp.Data, P->Offset, P->Offset + P->GetSize());
+	if (Stack.Halted || Foreign)
 	{
 		// The operand is no structure holding this member: its address plus the
 		// member's offset would lie outside the value.
@@ -769,11 +840,8 @@ namespace
 		OwnedB = appTakeScriptResult(B.Data);
 		// A structure whose members own memory is compared only between values of
 		// its own kind; any other value would be read as strings and arrays.
-		auto OfKind = [Struct](const FScriptOwnedValue& V, UProperty* Reached) {
-			return V.Owned ? V.Property && OwnsMember(V.Property, Struct) : OwnsMember(Reached, Struct);
-		};
 		UBOOL Equal = 1;
-		if (Struct->ConstructorLink && !Stack.Halted && (!OfKind(OwnedA, ReachedA) || !OfKind(OwnedB, ReachedB)))
+		if (Struct->ConstructorLink && !Stack.Halted && (!ValueOfKind(OwnedA, ReachedA, Struct) || !ValueOfKind(OwnedB, ReachedB, Struct)))
 		{
 			Stack.Logf(NAME_Critical, TEXT("Structure comparison of %s with a value of another kind"), Struct->GetName());
 			Stack.Halt();

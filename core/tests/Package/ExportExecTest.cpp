@@ -117,13 +117,7 @@ UFunction* MakeFunction(const TCHAR* Name, DWORD FunctionFlags, const std::vecto
 	}
 	FArchive Ar;
 	F->LayoutProperties(Ar, 1);
-	F->ParmsSize = 0;
-	for (UField* Field = F->Children; Field; Field = Field->Next)
-	{
-		UProperty* P = Cast<UProperty>(Field);
-		if (!P || !(P->PropFlags & CPF_Parm)) break;
-		F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-	}
+	F->CountParms();
 	F->Bind();
 	F->FunctionFlags = FunctionFlags;
 	F->NativeFunc = &execRecordParms;

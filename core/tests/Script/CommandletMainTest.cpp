@@ -45,13 +45,7 @@ namespace
 			appRegisterNativeProperty<UStrProperty>(F, TEXT("Parms"), 0, TEXT(""), CPF_Parm);
 			FArchive Ar;
 			F->LayoutProperties(Ar, 1);
-			F->ParmsSize = 0;
-			for (UField* Field = F->Children; Field; Field = Field->Next)
-				if (UProperty* P = Cast<UProperty>(Field))
-				{
-					F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-					if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-				}
+			F->CountParms();
 			F->FunctionFlags |= FunctionFlags;
 			if (Body)
 				for (BYTE B : Body->Bytes) F->Script.AddItem(B);

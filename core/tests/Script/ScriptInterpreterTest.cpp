@@ -1,7 +1,42 @@
 #include "ScriptTestSupport.h"
+#include "ObjectSystemFixture.h"
+#include "core/Core.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Strings.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace scripttest;
+
+// Objects whose blocks variable tokens reach: a member of the class and one
+// of a subclass, and a class outside their chain with a member at the same offset.
+class UScriptOwnerTestObject : public UObject
+{
+	DECLARE_CLASS(UScriptOwnerTestObject, UObject, 0, ScriptOwnerTest)
+	INT Count;
+	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0); }
+};
+IMPLEMENT_CLASS(UScriptOwnerTestObject)
+
+class UScriptOwnerChildObject : public UScriptOwnerTestObject
+{
+	DECLARE_CLASS(UScriptOwnerChildObject, UScriptOwnerTestObject, 0, ScriptOwnerTest)
+	INT Extra;
+	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Extra"), CPP_PROPERTY_OFFSET(Extra), TEXT(""), 0); }
+};
+IMPLEMENT_CLASS(UScriptOwnerChildObject)
+
+class UScriptOwnerOtherObject : public UObject
+{
+	DECLARE_CLASS(UScriptOwnerOtherObject, UObject, 0, ScriptOwnerTest)
+	INT Stranger;
+	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Stranger"), CPP_PROPERTY_OFFSET(Stranger), TEXT(""), 0); }
+};
+IMPLEMENT_CLASS(UScriptOwnerOtherObject)
 
 namespace
 {
@@ -13,6 +48,89 @@ namespace
 		{
 			RegisterTestTokens();
 			Recorded().clear();
+		}
+	};
+
+	// The code, objects and structure that the owner rows name: a body with
+	// the int local L and the int parameter P, another function's local X, a
+	// structure holding a string, and an object of the class with Count and
+	// of its subclass with Extra.
+	struct FOwnerWorld
+	{
+		UFunction* Body = nullptr;
+		UProperty* L = nullptr;
+		UProperty* P = nullptr;
+		UProperty* X = nullptr;
+		UProperty* Count = nullptr;
+		UProperty* Extra = nullptr;
+		UProperty* Stranger = nullptr;
+		UProperty* Text = nullptr;
+		UScriptOwnerChildObject* Object = nullptr;
+
+		static FOwnerWorld& Get()
+		{
+			static FOwnerWorld W = [] {
+				coretest::StartObjectSystem();
+				FOwnerWorld Made;
+				FArchive Ar;
+				for (UClass* C : {UScriptOwnerTestObject::StaticClass(), UScriptOwnerChildObject::StaticClass(), UScriptOwnerOtherObject::StaticClass()})
+					C->LayoutProperties(Ar, 0);
+				UObject* Package = UObject::CreatePackage(nullptr, TEXT("ScriptOwnerPkg"));
+				auto Function = [&](const TCHAR* Name, std::initializer_list<std::pair<const TCHAR*, DWORD>> Locals) {
+					UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UScriptOwnerTestObject::StaticClass(), FName(Name)));
+					const std::vector<std::pair<const TCHAR*, DWORD>> Order(Locals);
+					for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->first, 0, TEXT(""), It->second);
+					F->LayoutProperties(Ar, 1);
+					F->CountParms();
+					F->Bind();
+					return F;
+				};
+				Made.Body = Function(TEXT("OwnerBody"), {{TEXT("P"), CPF_Parm}, {TEXT("L"), 0}});
+				UFunction* Other = Function(TEXT("OwnerOther"), {{TEXT("X"), 0}});
+				UStruct* Holder = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), Package, FName(TEXT("OwnerText"))));
+				appRegisterNativeProperty<UStrProperty>(Holder, TEXT("Text"), 0, TEXT(""), 0);
+				Holder->LayoutProperties(Ar, 1);
+				Made.L = Made.Body->FindProperty(TEXT("L"));
+				Made.P = Made.Body->FindProperty(TEXT("P"));
+				Made.X = Other->FindProperty(TEXT("X"));
+				Made.Count = UScriptOwnerTestObject::StaticClass()->FindProperty(TEXT("Count"));
+				Made.Extra = UScriptOwnerChildObject::StaticClass()->FindProperty(TEXT("Extra"));
+				Made.Stranger = UScriptOwnerOtherObject::StaticClass()->FindProperty(TEXT("Stranger"));
+				Made.Text = Holder->FindProperty(TEXT("Text"));
+				Made.Object = static_cast<UScriptOwnerChildObject*>(UObject::ConstructObject(UScriptOwnerChildObject::StaticClass(), Package, FName(TEXT("OwnerObject"))));
+				for (UObject* O : {static_cast<UObject*>(Made.Body), static_cast<UObject*>(Other), static_cast<UObject*>(Holder), static_cast<UObject*>(Made.Object)})
+					O->AddToRootSet();
+				return Made;
+			}();
+			return W;
+		}
+
+		// Runs Code as the body on the object three ways: over a copy of its
+		// bytes (the token handlers alone), then twice as the body's own script
+		// (resolving its operands and decoding its statements, then from what
+		// the first run kept). The halt of each run, and the object's class
+		// and members afterwards must be as they were.
+		std::vector<UBOOL> RunEveryWay(FScriptAssembler& Code)
+		{
+			std::vector<UBOOL> Halts;
+			UClass* Class = Object->GetClass();
+			Object->Count = 5;
+			Object->Extra = 6;
+			Body->Script.Empty();
+			for (BYTE B : Code.Bytes) Body->Script.AddItem(B);
+			for (INT Run = 0; Run < 3; ++Run)
+			{
+				alignas(16) BYTE Locals[64] = {};
+				std::vector<BYTE> Copy(Code.Bytes);
+				FScriptFrame Frame = Run == 0 ? FScriptFrame(Body, Object, Copy.data(), static_cast<INT>(Copy.size()), 0, Locals)
+											 : FScriptFrame(Body, Object, 0, Locals);
+				appRunScriptStatements(Object, Frame, nullptr, 0);
+				Halts.push_back(Frame.Halted);
+				EXPECT_EQ(Object->GetClass(), Class);
+				EXPECT_EQ(Object->Count, 5);
+				EXPECT_EQ(Object->Extra, 6);
+			}
+			return Halts;
 		}
 	};
 }
@@ -53,7 +171,7 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 		FScriptAssembler Code;
 		std::string Message;
 	};
-	std::vector<FCase> Cases(12);
+	std::vector<FCase> Cases(13);
 	Cases[0].What = "operand cut short";
 	Cases[0].Code.Token(EX_IntConst).Byte(1).Byte(2);
 	Cases[0].Message = "Bytecode overrun at offset 1";
@@ -94,6 +212,11 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	Cases[11].What = "a string for an optional int";
 	Cases[11].Code.Native(127).StringConst("ab").IntConst(0).StringConst("x").EndParms().Token(EX_Return).Token(EX_Nothing);
 	Cases[11].Message = "An operand of another type where 4 bytes were expected";
+	// The arguments of a call that cannot run are skipped one by one: one that
+	// jumps back to itself would be skipped for ever.
+	Cases[12].What = "an argument of an unknown call that jumps back to itself";
+	Cases[12].Code.Token(EX_FinalFunction).Int(0).Token(EX_Jump).Word(5).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Cases[12].Message = "Too many parameters at offset 5";
 	for (FCase& C : Cases)
 	{
 		Messages.Lines.clear();
@@ -107,6 +230,57 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	EXPECT_FALSE(RunBody(Good, nullptr, nullptr));
 	EXPECT_TRUE(Messages.Lines.empty());
 	EXPECT_EQ(Recorded(), std::vector<INT>({1, 8}));
+	// Every variable token reaches only the block that its property's owner
+	// lays out: a function's locals read as members would reach the object's
+	// header by their small offsets. Each is written to, so that a miss
+	// overwrites what it reaches.
+	FOwnerWorld& W = FOwnerWorld::Get();
+	struct FOwnerCase
+	{
+		const char* What;
+		EScriptToken Token;
+		UProperty* Property;
+		std::string Message;
+	} OwnerCases[] = {
+		{"a member token naming a function's local", EX_InstanceVariable, W.L, "Property L is no member of ScriptOwnerChildObject"},
+		{"a member token naming a function's parameter", EX_InstanceVariable, W.P, "Property P is no member of ScriptOwnerChildObject"},
+		{"a member token naming a member of a class outside the chain", EX_InstanceVariable, W.Stranger, "Property Stranger is no member of ScriptOwnerChildObject"},
+		{"a default token naming a function's local", EX_DefaultVariable, W.L, "Property L is no member of ScriptOwnerChildObject"},
+		{"a local token naming a member", EX_LocalVariable, W.Count, "Property Count is no local of OwnerBody"},
+		{"a local token naming another function's local", EX_LocalVariable, W.X, "Property X is no local of OwnerBody"},
+		{"a native parameter token naming a member", EX_NativeParm, W.Count, "Property Count is no local of OwnerBody"},
+	};
+	for (const FOwnerCase& C : OwnerCases)
+	{
+		FScriptAssembler Code;
+		Code.Token(EX_Let).Token(C.Token).Int(H(C.Property)).IntConst(0x41414141).Token(EX_Return).Token(EX_Nothing);
+		Messages.Lines.clear();
+		EXPECT_EQ(W.RunEveryWay(Code), std::vector<UBOOL>({1, 1, 1})) << C.What;
+		EXPECT_EQ(Messages.Lines, std::vector<std::string>(3, C.Message)) << C.What;
+	}
+	// A member of a structure read from a value of another kind (a vector's
+	// bytes where the string's would be) halts rather than copy a string from them.
+	{
+		FScriptAssembler Code;
+		Code.Token(EX_StructMember).Int(H(W.Text)).VectorConst(1.f, 2.f, 3.f).Token(EX_Return).Token(EX_Nothing);
+		Messages.Lines.clear();
+		EXPECT_EQ(W.RunEveryWay(Code), std::vector<UBOOL>({1, 1, 1}));
+		EXPECT_EQ(Messages.Lines, std::vector<std::string>(3, "Struct member Text outside its structure"));
+	}
+	// The owners themselves: the subclass's object reads its own member, its
+	// parent's, and its locals, through every path.
+	{
+		FScriptAssembler Code;
+		Code.Token(EX_Let).Token(EX_LocalVariable).Int(H(W.L)).Native(146).Token(EX_InstanceVariable).Int(H(W.Count))
+			.Token(EX_InstanceVariable).Int(H(W.Extra)).EndParms();
+		Code.Token(EX_Let).Token(EX_LocalVariable).Int(H(W.P)).Token(EX_DefaultVariable).Int(H(W.Count));
+		Code.Token(Record).Token(EX_LocalVariable).Int(H(W.L)).EndParms().Token(EX_Return).Token(EX_Nothing);
+		Messages.Lines.clear();
+		Recorded().clear();
+		EXPECT_EQ(W.RunEveryWay(Code), std::vector<UBOOL>({0, 0, 0}));
+		EXPECT_TRUE(Messages.Lines.empty()) << Messages.Lines[0];
+		EXPECT_EQ(Recorded(), std::vector<INT>({11, 11, 11}));
+	}
 }
 
 TEST_F(ScriptInterpreter, OmittedOptionalParameterKeepsItsDefault)

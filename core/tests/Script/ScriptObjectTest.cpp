@@ -176,20 +176,24 @@ namespace
 			}
 			FArchive Ar;
 			F->LayoutProperties(Ar, 1);
-			F->ParmsSize = 0;
-			F->ReturnValueOffset = 0xFFFF;
-			for (UField* Field = F->Children; Field; Field = Field->Next)
-			{
-				UProperty* P = Cast<UProperty>(Field);
-				if (!P || !(P->PropFlags & CPF_Parm)) break;
-				F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-				if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-			}
+			F->CountParms();
 			F->Bind();
 			Hash(Owner, F);
 			return F;
 		}
 		static UProperty* Parm(UFunction* F, const TCHAR* Name) { return F->FindProperty(Name); }
+		// An int property of Owner at Offset, outside Owner's chain of fields
+		// (so that a test can delete it, or place it where no layout would).
+		static UIntProperty* LooseInt(UStruct* Owner, INT Offset)
+		{
+			UIntProperty* Loose = static_cast<UIntProperty*>(UObject::ConstructObject(UIntProperty::StaticClass(), Owner, NAME_None));
+			Loose->Offset = static_cast<_WORD>(Offset);
+			Loose->ElementCount = 1;
+			Loose->ValueSize = 4;
+			return Loose;
+		}
+		// A member over Count.
+		UIntProperty* LooseCount() { return LooseInt(Class, static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj))); }
 		static void SetBody(UStruct* S, FScriptAssembler& A)
 		{
 			S->Script.Empty();
@@ -1096,7 +1100,8 @@ namespace
 
 // A variable read into a value takes exactly the variable's bytes, for every
 // kind and element count: the bytes after it stay as they were. A local that
-// lies outside the running function's block reads as zeros.
+// lies outside the running function's block reads as zeros; another
+// function's local halts the code.
 TEST_F(ScriptObjects, VariableReadsCopyExactlyTheirOwnBytes)
 {
 	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("KindsOfLocals"))));
@@ -1110,11 +1115,10 @@ TEST_F(ScriptObjects, VariableReadsCopyExactlyTheirOwnBytes)
 	appRegisterNativeProperty<UIntProperty>(F, TEXT("Whole"), 0, TEXT(""), 0);
 	FArchive Ar;
 	F->LayoutProperties(Ar, 1);
-	// A local of a larger function, beyond the end of this one's block.
-	UFunction* Big = NewFunction(Class, TEXT("BigLocals"), {{TEXT("Pad"), FParmSpec::Str, 0}, {TEXT("Pad2"), FParmSpec::Str, 0},
-		{TEXT("Pad3"), FParmSpec::Str, 0}, {TEXT("Pad4"), FParmSpec::Str, 0}, {TEXT("Pad5"), FParmSpec::Str, 0}, {TEXT("Far"), FParmSpec::Int, 0}});
-	UProperty* Far = Parm(Big, TEXT("Far"));
-	ASSERT_GE(static_cast<INT>(Far->Offset), F->PropertiesSize);
+	// A local placed beyond the end of the block, and a local of another function.
+	UProperty* Far = LooseInt(F, F->PropertiesSize);
+	UFunction* Other = NewFunction(Class, TEXT("OtherLocals"), {{TEXT("Foreign"), FParmSpec::Int, 0}});
+	UProperty* Foreign = Parm(Other, TEXT("Foreign"));
 
 	alignas(16) BYTE Locals[256];
 	for (INT i = 0; i < 256; ++i) Locals[i] = static_cast<BYTE>(i * 7 + 1);
@@ -1125,7 +1129,7 @@ TEST_F(ScriptObjects, VariableReadsCopyExactlyTheirOwnBytes)
 		{TEXT("Label"), Parm(F, TEXT("Label")), static_cast<INT>(sizeof(FName))},
 		{TEXT("Small"), Parm(F, TEXT("Small")), 1},   {TEXT("Bytes"), Parm(F, TEXT("Bytes")), 5},
 		{TEXT("Trio"), Parm(F, TEXT("Trio")), 12},    {TEXT("Bit"), Bit, 4},
-		{TEXT("Far"), Far, 4},
+		{TEXT("Far"), Far, 4},                         {TEXT("Foreign"), Foreign, 4},
 	};
 	for (const FRow& Row : Rows)
 	{
@@ -1136,10 +1140,17 @@ TEST_F(ScriptObjects, VariableReadsCopyExactlyTheirOwnBytes)
 		alignas(16) BYTE Value[64];
 		std::memset(Value, 0xCD, sizeof(Value));
 		FScriptFrame Frame(F, Obj, A.Data(), A.Size(), 0, Locals);
+		Messages.Lines.clear();
 		Frame.Step(Obj, Value);
-		EXPECT_FALSE(Frame.Halted) << coretest::Narrow(Row.Name);
+		EXPECT_EQ(Frame.Halted, Row.P == Foreign) << coretest::Narrow(Row.Name);
 		BYTE Expected[64];
 		std::memset(Expected, 0xCD, sizeof(Expected));
+		if (Row.P == Foreign)
+		{
+			EXPECT_EQ(std::memcmp(Value, Expected, sizeof(Value)), 0);
+			EXPECT_EQ(Messages.Lines, std::vector<std::string>({"Property Foreign is no local of KindsOfLocals"}));
+			continue;
+		}
 		if (Row.P == Far)
 			std::memset(Expected, 0, 4);
 		else if (Row.P == Bit)
@@ -1242,6 +1253,37 @@ namespace
 	UObject* ResolveOnlyOwnHandle(DWORD Handle) { return Handle == RESOLVER_HANDLE ? GResolvedCount : nullptr; }
 }
 
+namespace
+{
+	// The table's resolver, and also bSecond for the handle that an int
+	// constant of 1 reads as when taken for a handle.
+	const DWORD CONSTANT_ONE_HANDLE = EX_IntConst | (1u << 8);
+	UObject* ResolveConstantOneAsBool(DWORD Handle)
+	{
+		return Handle == CONSTANT_ONE_HANDLE ? UScriptTestObject::StaticClass()->FindProperty(TEXT("bSecond")) : appScriptHandleToObject(Handle);
+	}
+}
+
+// A bool variable reads and sets its bit only in the word of the bool its
+// operand names: a token whose bytes merely read as that bool's handle (here
+// an array element, whose index is the constant 1) reaches another variable,
+// whose bits stay as they are.
+TEST_F(ScriptObjects, ABoolVariableReachesOnlyItsOwnWord)
+{
+	UObject* (*Saved)(DWORD) = GScriptObjectFromHandle;
+	Obj->Fixed[1] = 0;
+	Obj->Flags = 0;
+	FScriptAssembler A;
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Fixed")))).Token(EX_True);
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_InstanceVariable).Int(H(Prop(TEXT("bSecond")))).Token(EX_True);
+	A.Token(EX_Return).Token(EX_Nothing);
+	GScriptObjectFromHandle = &ResolveConstantOneAsBool;
+	Run(A);
+	GScriptObjectFromHandle = Saved;
+	EXPECT_EQ(Obj->Fixed[1], 0);
+	EXPECT_EQ(Obj->Flags, 2u);
+}
+
 TEST_F(ScriptObjects, VariableOperandsGoThroughTheInstalledHandleResolver)
 {
 	UProperty* Count = Prop(TEXT("Count"));
@@ -1299,11 +1341,7 @@ TEST_F(ScriptObjects, ResolvedOperandsFollowChangesBetweenRuns)
 	GResolvedCount = nullptr;
 	for (const FRow& Row : Rows)
 	{
-		// A loose property over Count, owned by no structure, so that it can go.
-		UIntProperty* Loose = static_cast<UIntProperty*>(UObject::ConstructObject(UIntProperty::StaticClass(),
-			UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), NAME_None));
-		Loose->InitNative(static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj)), TEXT(""), 0);
-		Loose->ValueSize = 4;
+		UIntProperty* Loose = LooseCount();
 		// function int Sum() { return Count + Waits; }
 		UFunction* F = NewFunction(Class, TEXT("ResolvedSum"), {{TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}});
 		FScriptAssembler A;
@@ -1336,6 +1374,53 @@ TEST_F(ScriptObjects, ResolvedOperandsFollowChangesBetweenRuns)
 		EXPECT_EQ(!Messages.Lines.empty(), Row.Faults) << Row.Name;
 	}
 	Obj->Waits = 0;
+}
+
+// A variable operand resolved on one run is trusted on the next only for its
+// own owner's block: the token written over with the other variable token,
+// the handle kept, halts as fresh code does.
+TEST_F(ScriptObjects, VariableTokensWrittenOverBetweenRunsReachOnlyTheirOwnersBlocks)
+{
+	struct FRow
+	{
+		const char* Name;
+		// Which operand's token is written over (-1: none) and with what.
+		INT Operand;
+		EScriptToken Token;
+		INT Second;
+		const char* Message;
+	} Rows[] = {
+		{"nothing written over", -1, EX_Nothing, 7, nullptr},
+		{"the local's token written over with a member token", 0, EX_InstanceVariable, 0, "Property L is no member of ScriptTestObject"},
+		{"the member's token written over with a local token", 1, EX_LocalVariable, 0, "Property Count is no local of OwnerSum"},
+	};
+	for (const FRow& Row : Rows)
+	{
+		// function OwnerSum() { local int L; local int Pad[64]; Record(L + Count); }
+		// Pad makes the locals wider than the object's offset of Count; the
+		// recorder keeps the statement from being decoded, so that its operands
+		// are read through the resolved slots.
+		UFunction* F = NewFunction(Class, TEXT("OwnerSum"), {{TEXT("L"), FParmSpec::Int, 0}, {TEXT("Pad"), FParmSpec::Int, 0}});
+		Parm(F, TEXT("Pad"))->ElementCount = 64;
+		FArchive Ar;
+		F->LayoutProperties(Ar, 1);
+		ASSERT_GT(F->PropertiesSize, Prop(TEXT("Count"))->Offset + 4);
+		FScriptAssembler A;
+		A.Token(Record).Native(146);
+		const INT At[2] = {A.Here(), A.Here() + 5};
+		A.Token(EX_LocalVariable).Int(H(Parm(F, TEXT("L")))).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Count")))).EndParms().EndParms();
+		A.Token(EX_Return).Token(EX_Nothing);
+		SetBody(F, A);
+		Obj->Count = 7;
+		Recorded().clear();
+		appCallScriptEvent(Obj, F, nullptr);
+		if (Row.Operand >= 0) F->Script(At[Row.Operand]) = static_cast<BYTE>(Row.Token);
+		Messages.Lines.clear();
+		appCallScriptEvent(Obj, F, nullptr);
+		EXPECT_EQ(Recorded(), std::vector<INT>({7, Row.Second})) << Row.Name;
+		EXPECT_EQ(Messages.Lines, Row.Message ? std::vector<std::string>{Row.Message} : std::vector<std::string>{}) << Row.Name;
+		EXPECT_EQ(Obj->GetClass(), Class) << Row.Name;
+	}
 }
 
 namespace
@@ -1384,11 +1469,7 @@ TEST_F(ScriptObjects, DecodedStatementsFollowChangesBetweenRuns)
 	const INT WaitsOffset = static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Waits) - reinterpret_cast<BYTE*>(Obj));
 	for (const FRow& Row : Rows)
 	{
-		// A loose property over Count, owned by no structure, so that it can go.
-		UIntProperty* Loose = static_cast<UIntProperty*>(UObject::ConstructObject(UIntProperty::StaticClass(),
-			UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), NAME_None));
-		Loose->InitNative(static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj)), TEXT(""), 0);
-		Loose->ValueSize = 4;
+		UIntProperty* Loose = LooseCount();
 		// function int Add(int A, int B) { return A + B; }
 		UFunction* Add = NewFunction(Class, TEXT("DecodedAdd"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}, {TEXT("B"), FParmSpec::Int, CPF_Parm},
 			{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS}});
@@ -1854,10 +1935,10 @@ TEST_F(ScriptObjects, NativeOperandsReadTheSameThroughEveryForm)
 	// function int Sum(int L) { return <expression> + L; }, called with 5
 	UFunction* Sum = NewFunction(Class, TEXT("Sum"), {{TEXT("L"), FParmSpec::Int, CPF_Parm}, {TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}});
 	const INT L = H(Parm(Sum, TEXT("L"))), Count = H(Prop(TEXT("Count"))), Fixed = H(Prop(TEXT("Fixed")));
-	// An int local of another function, past the end of Sum's block.
-	UFunction* Wide = NewFunction(Class, TEXT("WideLocals"), {{TEXT("W0"), FParmSpec::Int, 0}, {TEXT("W1"), FParmSpec::Int, 0},
-		{TEXT("W2"), FParmSpec::Int, 0}, {TEXT("W3"), FParmSpec::Int, 0}});
-	const INT Outside = H(Parm(Wide, TEXT("W3")));
+	// An int local of Sum past the end of its block, and an int local of another function.
+	const INT Outside = H(LooseInt(Sum, Sum->PropertiesSize + 8));
+	UFunction* Wide = NewFunction(Class, TEXT("WideLocals"), {{TEXT("W0"), FParmSpec::Int, 0}});
+	const INT Foreign = H(Parm(Wide, TEXT("W0")));
 	enum { INT_TO_FLOAT = 0x3F, FLOAT_TO_INT = 0x44 };
 	struct FCase
 	{
@@ -1874,6 +1955,7 @@ TEST_F(ScriptObjects, NativeOperandsReadTheSameThroughEveryForm)
 		{"a member", [&](FScriptAssembler& S) { S.Token(EX_InstanceVariable).Int(Count); }, 12, 0},
 		{"an element of a member array", [&](FScriptAssembler& S) { S.Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(Fixed); }, 16, 0},
 		{"a local outside the block", [&](FScriptAssembler& S) { S.Token(EX_LocalVariable).Int(Outside); }, 5, 0},
+		{"another function's local", [&](FScriptAssembler& S) { S.Token(EX_LocalVariable).Int(Foreign); }, 0, 1},
 		{"a native of a native", [&](FScriptAssembler& S)
 			{ S.Native(144).Native(146).Token(EX_LocalVariable).Int(L).IntConst(1).EndParms().IntConst(2).EndParms(); }, 17, 0},
 		{"conversions", [&](FScriptAssembler& S)

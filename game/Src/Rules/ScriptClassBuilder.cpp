@@ -72,17 +72,7 @@ void FScriptClassBuilder::Finish()
 	{
 		UFunction* F = Functions(i);
 		F->LayoutProperties(Ar, 1);
-		F->ParmCount = 0;
-		F->ParmsSize = 0;
-		F->ReturnValueOffset = 0xFFFF;
-		for (UField* Field = F->Children; Field; Field = Field->Next)
-		{
-			UProperty* P = Cast<UProperty>(Field);
-			if (!P || !(P->PropFlags & CPF_Parm)) break;
-			++F->ParmCount;
-			F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-			if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-		}
+		F->CountParms();
 		// Events in the probe range are only delivered while the class probes them.
 		const INT NameIndex = F->GetFName().GetIndex();
 		if (NameIndex >= SCRIPT_FIRST_PROBE && NameIndex <= SCRIPT_LAST_PROBE)
