@@ -3,6 +3,7 @@
 // reads its value by its kind without asking the property.
 #include "Object/PropertyLoadPlan.h"
 
+#include "core/Object/PropertyTag.h"
 #include "core/Object/UnPropertyKinds.h"
 
 #include <cstdlib>
@@ -42,7 +43,13 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	Plan->Removals = GObjectTableRemovals;
 	Plan->Properties = Properties;
 	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
-		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, P->GetTagType(), PlannedReadOf(P) };
+	{
+		const BYTE TagType = P->GetTagType();
+		const EPlannedRead Read = PlannedReadOf(P);
+		const BYTE PlainSize = Read == PLANNED_Copy4 ? 4 : Read == PLANNED_Byte ? 1 : 0;
+		const BYTE PlainInfo = PlainSize ? FPropertyTag(P->GetFName(), TagType, 0, PlainSize).Info : 0;
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, PlainInfo, PlainSize };
+	}
 	Struct->LoadPlan = Plan;
 	return Plan;
 }

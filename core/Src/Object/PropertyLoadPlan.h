@@ -30,6 +30,11 @@ struct FPlannedProperty
 	UProperty* Property;
 	BYTE TagType;
 	EPlannedRead Read;
+	// For numbers and bytes: the info byte of the tag of a first element of
+	// the kind's size (PlainSize bytes, read whole), which is how their tags
+	// are written; PlainSize 0 for the other kinds.
+	BYTE PlainInfo;
+	BYTE PlainSize;
 };
 
 // Its memory is the C library's: a plan is made at a structure's first load,

@@ -410,56 +410,70 @@ namespace
 	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data)
 	{
 		const FName* const Names = Ar.ArNames;
-		const INT NameCount = Ar.ArNameCount;
+		const DWORD NameCount = static_cast<DWORD>(Ar.ArNameCount);
+		// Only a reference's read may fail the stream; the window is not used after that.
+		if (Ar.ArIsError)
+			return PLANNED_NotPlanned;
 		for (;;)
 		{
 			const BYTE* const W = Ar.ArWindow;
-			const SQWORD Avail = Ar.ArWindowEnd - W;
-			if (Avail < 1 || Ar.ArIsError)
+			const BYTE* const End = Ar.ArWindowEnd;
+			if (W >= End)
 				return PLANNED_NotPlanned;
-			INT NameIndex = 0;
-			INT Used = 1;
-			if (!(W[0] & 0xC0))
-				NameIndex = W[0];
-			else if (!(Used = appDecodeCompactIndex(W, Avail > 5 ? 5 : static_cast<INT>(Avail), NameIndex)))
-				return PLANNED_NotPlanned;
-			if (static_cast<DWORD>(NameIndex) >= static_cast<DWORD>(NameCount))
+			INT NameIndex = W[0];
+			const BYTE* T = W + 1;
+			if (NameIndex & 0xC0)
+			{
+				const INT Used = appDecodeCompactIndex(W, End - W > 5 ? 5 : static_cast<INT>(End - W), NameIndex);
+				if (!Used)
+					return PLANNED_NotPlanned;
+				T = W + Used;
+			}
+			if (static_cast<DWORD>(NameIndex) >= NameCount)
 				return PLANNED_NotPlanned;
 			const FName Name = Names[NameIndex];
 			if (Name == FName(NAME_None))
 			{
-				Ar.ArWindow = W + Used;
+				Ar.ArWindow = T;
 				return PLANNED_EndRead;
 			}
 			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
 			if (!Planned)
 				return PLANNED_NotPlanned;
-			FPropertyTag Tag;
-			const INT TagBytes = appDecodeCommonTagShape(W + Used, Avail - Used, Tag);
+			BYTE Info = 0;
+			INT Size = 0, ArrayIndex = 0, TagBytes = 1;
+			// The tag a number or byte is written with, as the decoder would read it.
+			if (Planned->PlainSize && End - T > Planned->PlainSize && T[0] == Planned->PlainInfo)
+			{
+				Info = T[0];
+				Size = Planned->PlainSize;
+			}
+			else
+				TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
 			UProperty* const P = Planned->Property;
-			if (!TagBytes || Tag.Type != Planned->TagType || Tag.ArrayIndex >= P->ElementCount
+			if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType || ArrayIndex >= P->ElementCount
 				|| (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
 				return PLANNED_NotPlanned;
-			const BYTE* const V = W + Used + TagBytes;
-			BYTE* const Value = Data + P->Offset + Tag.ArrayIndex * P->ValueSize;
+			const BYTE* const V = T + TagBytes;
+			BYTE* const Value = Data + P->Offset + ArrayIndex * P->ValueSize;
 			switch (Planned->Read)
 			{
 				case PLANNED_Copy4:
-					if (Tag.Size != 4) return PLANNED_NotPlanned;
+					if (Size != 4) return PLANNED_NotPlanned;
 					std::memcpy(Value, V, 4);
 					break;
 				case PLANNED_Byte:
-					if (Tag.Size != 1) return PLANNED_NotPlanned;
+					if (Size != 1) return PLANNED_NotPlanned;
 					*Value = *V;
 					break;
 				case PLANNED_Bool:
-					if (Tag.Size) return PLANNED_NotPlanned;
-					SetBoolValue(static_cast<UBoolProperty*>(P), Value, Tag.BoolValue);
+					if (Size) return PLANNED_NotPlanned;
+					SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
 					break;
 				case PLANNED_Name:
 				{
 					INT Index = 0;
-					if (!DecodeWholeIndex(V, Tag.Size, Index) || static_cast<DWORD>(Index) >= static_cast<DWORD>(NameCount))
+					if (!DecodeWholeIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
 						return PLANNED_NotPlanned;
 					*reinterpret_cast<FName*>(Value) = Names[Index];
 					break;
@@ -470,28 +484,33 @@ namespace
 					// create objects and load classes: read as the general path
 					// reads a plain value, and the plan is asked again after.
 					INT Index = 0;
-					if (!DecodeWholeIndex(V, Tag.Size, Index))
+					if (!DecodeWholeIndex(V, Size, Index))
 						return PLANNED_NotPlanned;
 					Ar.ArWindow = V;
 					const INT Start = Ar.Tell();
-					const BYTE* const WindowEnd = Ar.ArWindowEnd;
-					static_cast<UObjectProperty*>(P)->UObjectProperty::SerializeValue(Ar, Value, Tag.Size);
-					if (!Ar.IsError() && !(Ar.ArWindowEnd == WindowEnd && Ar.ArWindow - V == Tag.Size))
+					static_cast<UObjectProperty*>(P)->UObjectProperty::SerializeValue(Ar, Value, Size);
+					if (Ar.IsError())
+						return PLANNED_NotPlanned;
+					if (!(Ar.ArWindowEnd == End && Ar.ArWindow - V == Size))
+					{
+						FPropertyTag Tag;
+						Tag.Size = Size;
 						appResyncTaggedValue(Ar, Tag, Start);
-					if (Struct->LoadPlan != Plan || !Plan->Holds(Struct))
+					}
+					if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
 						return PLANNED_NotPlanned;
 					continue;
 				}
 				case PLANNED_Str:
 				{
-					FTaggedWindowReader Bounded(Ar, V, Tag.Size);
-					static_cast<UStrProperty*>(P)->UStrProperty::SerializeValue(Bounded, Value, Tag.Size);
+					FTaggedWindowReader Bounded(Ar, V, Size);
+					static_cast<UStrProperty*>(P)->UStrProperty::SerializeValue(Bounded, Value, Size);
 					break;
 				}
 				default:
 					return PLANNED_NotPlanned;
 			}
-			Ar.ArWindow = V + Tag.Size;
+			Ar.ArWindow = V + Size;
 		}
 	}
 
