@@ -72,6 +72,14 @@ public:
 			Serialize(V, Length);
 	}
 
+	// --- Name table -------------------------------------------------------------
+	// A loading archive that stores names as indices into a table it holds
+	// shows the table as [ArNames, ArNames + ArNameCount): a stored index
+	// inside it reads as that entry, exactly as SerializeName would read it.
+	// Any other index is SerializeName's to judge.
+	const FName* ArNames = nullptr;
+	INT ArNameCount = 0;
+
 	// --- Byte order -----------------------------------------------------------
 	// Serializes a multi-byte value so that the stored form is little-endian
 	// whatever the host's order is.

@@ -70,6 +70,53 @@ struct FPropertyTag
 	friend FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag);
 };
 
+// Decodes the common tag shape after its name from Avail bytes at W: no
+// structure name, a size by its code or one byte, an index of one byte if
+// any, and the value's bytes within Avail as well. Returns the bytes the tag
+// takes before its value, or 0 (nothing set) for any other shape.
+inline INT appDecodeCommonTagShape(const BYTE* W, SQWORD Avail, BYTE& Info, INT& Size, INT& ArrayIndex)
+{
+	if (Avail < 1)
+		return 0;
+	const BYTE I = W[0];
+	const BYTE Type = static_cast<BYTE>(I & PROPTAG_TYPE_MASK);
+	if (Type == PROPTAG_Struct)
+		return 0;
+	const INT Code = (I & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT;
+	INT Used = 1;
+	INT S;
+	// The sizes of codes 0-4 (1, 2, 4, 12, 16), a byte each.
+	if (Code < 5)
+		S = static_cast<INT>((0x100C040201ull >> (Code * 8)) & 0xFF);
+	else if (Code == 5 && Avail >= 2)
+		S = W[Used++];
+	else
+		return 0;
+	INT Index = 0;
+	if (Type != PROPTAG_Bool && (I & PROPTAG_ARRAY_OR_TRUE))
+	{
+		if (Avail <= Used || W[Used] >= 0x80)
+			return 0;
+		Index = W[Used++];
+	}
+	if (Avail - Used < S)
+		return 0;
+	Info = I;
+	Size = S;
+	ArrayIndex = Index;
+	return Used;
+}
+inline INT appDecodeCommonTagShape(const BYTE* W, SQWORD Avail, FPropertyTag& Tag)
+{
+	const INT Used = appDecodeCommonTagShape(W, Avail, Tag.Info, Tag.Size, Tag.ArrayIndex);
+	if (Used)
+	{
+		Tag.Type = static_cast<BYTE>(Tag.Info & PROPTAG_TYPE_MASK);
+		if (Tag.Type == PROPTAG_Bool)
+			Tag.BoolValue = (Tag.Info & PROPTAG_ARRAY_OR_TRUE) != 0;
+	}
+	return Used;
+}
 // Reads and discards the tag's value.
 void appSkipTaggedValue(FArchive& Ar, const FPropertyTag& Tag);
 // After a value was read from ValueStart, puts the archive at the value's

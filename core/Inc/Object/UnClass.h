@@ -90,6 +90,13 @@ struct FResolvedOperandTable
 	FResolvedOperand* Operands() { return reinterpret_cast<FResolvedOperand*>(this + 1); }
 };
 
+// How a structure's tagged values load, made from its property chain on the
+// first load and kept on the structure (defined with the tagged stream).
+struct FPropertyLoadPlan;
+// Layouts of any structure so far: anything built over a property chain
+// holds while this and the object table's removals are unchanged.
+extern DWORD GPropertyLayouts;
+
 class UStruct : public UField
 {
 	DECLARE_BASE_CLASS(UStruct, UField, 0, Core)
@@ -149,6 +156,9 @@ class UStruct : public UField
 		return ResolvedOperands && ResolvedOperands->Count >= ScriptSize ? ResolvedOperands->Operands() : MakeResolvedOperands(ScriptSize);
 	}
 	void FreeResolvedOperands();
+	// The tagged stream's load plan, none until the first load of a value.
+	FPropertyLoadPlan* LoadPlan = nullptr;
+	void FreeLoadPlan();
 
 private:
 	FResolvedOperand* MakeResolvedOperands(INT ScriptSize);

@@ -77,49 +77,15 @@ static void SerializeArrayIndex(FArchive& Ar, INT& Index)
 	}
 }
 
-// The common tag read whole from a loading archive's read window: no
-// structure name, a size by its code or one byte, an index of one byte if
-// any, and the value's bytes inside the window as well. False, with nothing
-// consumed, for any other tag.
+// The common tag read whole from a loading archive's read window; false,
+// with nothing consumed, for any other tag.
 static UBOOL ReadWindowTag(FArchive& Ar, FPropertyTag& Tag)
 {
 	if (!Ar.ArWindow || Ar.IsError())
 		return 0;
-	const BYTE* W = Ar.ArWindow;
-	const SQWORD Avail = Ar.ArWindowEnd - W;
-	if (Avail < 1)
-		return 0;
-	const BYTE Info = W[0];
-	const BYTE Type = static_cast<BYTE>(Info & PROPTAG_TYPE_MASK);
-	if (Type == PROPTAG_Struct)
-		return 0;
-	static const BYTE FixedSizes[5] = { 1, 2, 4, 12, 16 };
-	const INT Code = (Info & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT;
-	INT Used = 1;
-	INT Size;
-	if (Code < 5)
-		Size = FixedSizes[Code];
-	else if (Code == 5 && Avail >= 2)
-		Size = W[Used++];
-	else
-		return 0;
-	INT ArrayIndex = 0;
-	if (Type != PROPTAG_Bool && (Info & PROPTAG_ARRAY_OR_TRUE))
-	{
-		if (Avail <= Used || W[Used] >= 0x80)
-			return 0;
-		ArrayIndex = W[Used++];
-	}
-	if (Avail - Used < Size)
-		return 0;
-	Tag.Info = Info;
-	Tag.Type = Type;
-	Tag.Size = Size;
-	Tag.ArrayIndex = ArrayIndex;
-	if (Type == PROPTAG_Bool)
-		Tag.BoolValue = (Info & PROPTAG_ARRAY_OR_TRUE) != 0;
-	Ar.ArWindow = W + Used;
-	return 1;
+	const INT Used = appDecodeCommonTagShape(Ar.ArWindow, Ar.ArWindowEnd - Ar.ArWindow, Tag);
+	Ar.ArWindow += Used;
+	return Used != 0;
 }
 
 FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag)

@@ -3,6 +3,7 @@
 // and skip what they no longer know.
 #include "core/Object/PropertyTag.h"
 
+#include "Object/PropertyLoadPlan.h"
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
 #include "core/Base/DynamicArray.h"
@@ -381,12 +382,150 @@ namespace
 		return !(P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || P->ShouldSerializeValue(Ar);
 	}
 
+	// A compact index of exactly Size bytes at Data.
+	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
+	{
+		if (Size == 1 && !(Data[0] & 0xC0))
+		{
+			Index = Data[0];
+			return 1;
+		}
+		return Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size;
+	}
+
+	enum EPlannedTags
+	{
+		// The stream's end read.
+		PLANNED_EndRead,
+		// The next tag is the general path's, nothing of it consumed.
+		PLANNED_NotPlanned,
+	};
+
+	// Reads tags and their values by the structure's plan for as long as each
+	// lies in the read window in the common shape, its name indexes the
+	// stream's name table, and its property is of a kind the plan reads
+	// itself with the tag the property would write: exactly what the general
+	// path would read. Anything else (unknown names, other kinds, mismatched
+	// types, sizes or indices, unsaved properties) is left to the general path.
+	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data)
+	{
+		const FName* const Names = Ar.ArNames;
+		const DWORD NameCount = static_cast<DWORD>(Ar.ArNameCount);
+		// Only a reference's read may fail the stream; the window is not used after that.
+		if (Ar.ArIsError)
+			return PLANNED_NotPlanned;
+		for (;;)
+		{
+			const BYTE* const W = Ar.ArWindow;
+			const BYTE* const End = Ar.ArWindowEnd;
+			if (W >= End)
+				return PLANNED_NotPlanned;
+			INT NameIndex = W[0];
+			const BYTE* T = W + 1;
+			if (NameIndex & 0xC0)
+			{
+				const INT Used = appDecodeCompactIndex(W, End - W > 5 ? 5 : static_cast<INT>(End - W), NameIndex);
+				if (!Used)
+					return PLANNED_NotPlanned;
+				T = W + Used;
+			}
+			if (static_cast<DWORD>(NameIndex) >= NameCount)
+				return PLANNED_NotPlanned;
+			const FName Name = Names[NameIndex];
+			if (Name == FName(NAME_None))
+			{
+				Ar.ArWindow = T;
+				return PLANNED_EndRead;
+			}
+			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			if (!Planned)
+				return PLANNED_NotPlanned;
+			BYTE Info = 0;
+			INT Size = 0, ArrayIndex = 0, TagBytes = 1;
+			// The tag a number or byte is written with, as the decoder would read it.
+			if (Planned->PlainSize && End - T > Planned->PlainSize && T[0] == Planned->PlainInfo)
+			{
+				Info = T[0];
+				Size = Planned->PlainSize;
+			}
+			else
+				TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
+			UProperty* const P = Planned->Property;
+			if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType || ArrayIndex >= P->ElementCount
+				|| (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
+				return PLANNED_NotPlanned;
+			const BYTE* const V = T + TagBytes;
+			BYTE* const Value = Data + P->Offset + ArrayIndex * P->ValueSize;
+			switch (Planned->Read)
+			{
+				case PLANNED_Copy4:
+					if (Size != 4) return PLANNED_NotPlanned;
+					std::memcpy(Value, V, 4);
+					break;
+				case PLANNED_Byte:
+					if (Size != 1) return PLANNED_NotPlanned;
+					*Value = *V;
+					break;
+				case PLANNED_Bool:
+					if (Size) return PLANNED_NotPlanned;
+					SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
+					break;
+				case PLANNED_Name:
+				{
+					INT Index = 0;
+					if (!DecodeWholeIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
+						return PLANNED_NotPlanned;
+					*reinterpret_cast<FName*>(Value) = Names[Index];
+					break;
+				}
+				case PLANNED_Object:
+				{
+					// The reference is the archive's to map, and mapping it may
+					// create objects and load classes: read as the general path
+					// reads a plain value, and the plan is asked again after.
+					INT Index = 0;
+					if (!DecodeWholeIndex(V, Size, Index))
+						return PLANNED_NotPlanned;
+					Ar.ArWindow = V;
+					const INT Start = Ar.Tell();
+					static_cast<UObjectProperty*>(P)->UObjectProperty::SerializeValue(Ar, Value, Size);
+					if (Ar.IsError())
+						return PLANNED_NotPlanned;
+					if (!(Ar.ArWindowEnd == End && Ar.ArWindow - V == Size))
+					{
+						FPropertyTag Tag;
+						Tag.Size = Size;
+						appResyncTaggedValue(Ar, Tag, Start);
+					}
+					if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
+						return PLANNED_NotPlanned;
+					continue;
+				}
+				case PLANNED_Str:
+				{
+					FTaggedWindowReader Bounded(Ar, V, Size);
+					static_cast<UStrProperty*>(P)->UStrProperty::SerializeValue(Bounded, Value, Size);
+					break;
+				}
+				default:
+					return PLANNED_NotPlanned;
+			}
+			Ar.ArWindow = V + Size;
+		}
+	}
+
 	void LoadTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data)
 	{
 		FTaggedPropertyFinder Finder(Struct);
 		const FPlainClasses& Plain = PlainClasses();
 		for (;;)
 		{
+			// The plan is asked for again after each tag of the general path:
+			// a value's load may load classes, which may lay structures out anew.
+			if (Ar.ArNames)
+				if (FPropertyLoadPlan* Plan = appPropertyLoadPlan(Struct))
+					if (ReadPlannedTags(Struct, Plan, Ar, Data) == PLANNED_EndRead)
+						return;
 			FPropertyTag Tag;
 			Ar << Tag;
 			if (Tag.IsEnd() || Ar.IsError())

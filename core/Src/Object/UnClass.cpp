@@ -92,6 +92,7 @@ void UStruct::Destroy()
 {
 	Script.Empty();
 	FreeResolvedOperands();
+	FreeLoadPlan();
 	UField::Destroy();
 }
 

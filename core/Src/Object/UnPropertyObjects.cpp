@@ -118,7 +118,8 @@ void UObjectProperty::SerializeValue(FArchive& Ar, void* Value, INT)
 {
 	UObject*& Ref = *static_cast<UObject**>(Value);
 	Ar << Ref;
-	if (Ref && Ar.IsLoading() && ObjectClass) appDropMistypedReference(Ref, ObjectClass);
+	// An object of the field's own class needs no walk up its class chain.
+	if (Ref && Ar.IsLoading() && ObjectClass && Ref->GetClass() != ObjectClass) appDropMistypedReference(Ref, ObjectClass);
 }
 
 void UObjectProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE*, DWORD)

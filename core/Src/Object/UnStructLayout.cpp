@@ -54,8 +54,11 @@ UBOOL HoldsReferences(UProperty* P)
 }
 }
 
+DWORD GPropertyLayouts = 1;
+
 void UStruct::LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets)
 {
+	++GPropertyLayouts;
 	UStruct* Parent = GetParentStruct();
 	INT Alignment = 4;
 	if (ComputeOffsets)
@@ -128,6 +131,7 @@ void UStruct::LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets)
 	*LayoutTail = Parent ? Parent->PropertyLink : nullptr;
 	*ConstructTail = Parent ? Parent->ConstructorLink : nullptr;
 	*ReferenceTail = Parent ? Parent->ReferenceLink : nullptr;
+	++GPropertyLayouts;
 }
 
 void UState::LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets)

@@ -198,6 +198,9 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		ReportError(TEXT("BinaryFormat"), Detail.Len() ? *Detail : *Filename);
 		return;
 	}
+	// The table is complete and stays as it is while this reader lives.
+	ArNames = NameMap.GetData();
+	ArNameCount = NameMap.Num();
 	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags = Summary.PackageFlags;
 	InCreation.AddZeroed(ExportMap.Num());
 	for (INT i = 0; i < ExportMap.Num(); ++i)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using coretest::Narrow;
@@ -89,6 +90,65 @@ private:
 	INT Size;
 };
 
+// The window reader that also shows its names as a table, as a package
+// reader does: entry i is the name SerializeName reads for index i.
+class FNamedWindowReader : public FWindowReader
+{
+public:
+	FNamedWindowReader(const TArray<BYTE>& Bytes, FRefs& InRefs) : FWindowReader(Bytes, InRefs)
+	{
+		for (INT i = 0; i < FName::GetMaxNames(); ++i)
+			Table.push_back(i > 0 && FName::EntryOf(i) ? FName(static_cast<EName>(i)) : FName(NAME_None));
+		ArNames = Table.data();
+		ArNameCount = static_cast<INT>(Table.size());
+	}
+
+private:
+	std::vector<FName> Table;
+};
+
+// Names stored by their index in a table of the stream's own, as a package
+// stores them: the writer adds each name it meets, the reader shows the
+// table and counts the names it had to read itself.
+struct FStreamNameTable
+{
+	std::vector<FName> Names{FName(NAME_None)};
+	INT IndexOf(FName N)
+	{
+		for (size_t i = 0; i < Names.size(); ++i) if (Names[i] == N) return static_cast<INT>(i);
+		Names.push_back(N);
+		return static_cast<INT>(Names.size() - 1);
+	}
+};
+class FStreamTableWriter : public FWriter
+{
+public:
+	FStreamTableWriter(TArray<BYTE>& Bytes, FRefs& InRefs, FStreamNameTable& InTable) : FWriter(Bytes, InRefs), Table(InTable) {}
+	INT MapName(FName* N) override { return Table.IndexOf(*N); }
+	FStreamNameTable& Table;
+};
+class FStreamTableReader : public FWindowReader
+{
+public:
+	FStreamTableReader(const TArray<BYTE>& Bytes, FRefs& InRefs, FStreamNameTable& Table) : FWindowReader(Bytes, InRefs), Names(Table.Names)
+	{
+		ArNames = Names.data();
+		ArNameCount = static_cast<INT>(Names.size());
+	}
+	FArchive& SerializeName(FName& N) override
+	{
+		++NamesRead;
+		INT I = 0;
+		appSerializeCompactIndex(*this, I);
+		N = I >= 0 && I < ArNameCount ? Names[static_cast<size_t>(I)] : FName(NAME_None);
+		return *this;
+	}
+	INT NamesRead = 0;
+
+private:
+	std::vector<FName> Names;
+};
+
 class TaggedPropertyStreamTest : public ::testing::Test
 {
 protected:
@@ -157,12 +217,15 @@ protected:
 		EXPECT_FALSE(W.IsError());
 		return Out;
 	}
-	// Reads and returns the position after the stream.
-	INT Read(UStruct* Struct, const TArray<BYTE>& Bytes, BYTE* Data, UBOOL* Error = nullptr, UBOOL Windowed = 0)
+	// Reads and returns the position after the stream. Windowed: 0 the
+	// plain stream, 1 its read window, 2 the window and the name table.
+	INT Read(UStruct* Struct, const TArray<BYTE>& Bytes, BYTE* Data, UBOOL* Error = nullptr, INT Windowed = 0)
 	{
 		FReader Plain(Bytes, Refs);
 		FWindowReader Window(Bytes, Refs);
-		FReader& R = Windowed ? Window : Plain;
+		std::optional<FNamedWindowReader> Named;
+		if (Windowed == 2) Named.emplace(Bytes, Refs);
+		FReader& R = Windowed == 2 ? *Named : Windowed ? static_cast<FReader&>(Window) : Plain;
 		appSerializeTaggedProperties(Struct, R, Data, nullptr);
 		if (Error) *Error = R.IsError();
 		return R.Tell();
@@ -484,23 +547,31 @@ TEST_F(TaggedPropertyStreamTest, OldStringTagsAndHostileStreamsFailCleanly)
 }
 
 // The read window's shortcuts (indices, tag sizes and 8-bit texts taken from
-// it) read every cut and every flipped byte of a stream as the plain stream
-// does: the same error, the same values and, unless it failed, the same end
-// (where a failed read leaves the position is each reader's own affair).
+// it, and tags found and read by the structure's plan through the name
+// table) read every cut and every flipped byte of a stream as the plain
+// stream does: the same error, the same values and, unless it failed, the
+// same end (where a failed read leaves the position is each reader's own affair).
 TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStreamDoes)
 {
 	FBlock A(S);
 	Fill(A);
 	const TArray<BYTE> Full = Write(S, *A);
 	auto Same = [&](const TArray<BYTE>& Bytes) {
-		FBlock Plain(S), Windowed(S);
-		UBOOL PlainError = 0, WindowedError = 0;
+		FBlock Plain(S);
+		UBOOL PlainError = 0;
 		const INT PlainEnd = Read(S, Bytes, *Plain, &PlainError);
-		const INT WindowedEnd = Read(S, Bytes, *Windowed, &WindowedError, 1);
-		EXPECT_EQ(PlainError, WindowedError);
-		if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
-		const TArray<BYTE> P = Write(S, *Plain), W = Write(S, *Windowed);
-		EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
+		const TArray<BYTE> P = Write(S, *Plain);
+		for (INT Mode = 1; Mode <= 2; ++Mode)
+		{
+			SCOPED_TRACE(Mode == 1 ? "read window" : "name table");
+			FBlock Windowed(S);
+			UBOOL WindowedError = 0;
+			const INT WindowedEnd = Read(S, Bytes, *Windowed, &WindowedError, Mode);
+			EXPECT_EQ(PlainError, WindowedError);
+			if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
+			const TArray<BYTE> W = Write(S, *Windowed);
+			EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
+		}
 	};
 	{
 		SCOPED_TRACE("the whole stream");
@@ -550,9 +621,9 @@ TEST_F(TaggedPropertyStreamTest, TagsFindTheFirstPropertyOfTheirNameWhateverThei
 		{"the same name again", {{First, 0, 1}, {OwnMiddle, 0, 2}, {ParentMiddle, 1, 4}, {First, 0, 5}}},
 	};
 	for (const FCase& Case : Cases)
-		for (UBOOL Windowed = 0; Windowed < 2; ++Windowed)
+		for (INT Windowed = 0; Windowed < 3; ++Windowed)
 		{
-			SCOPED_TRACE(testing::Message() << Case.What << (Windowed ? ", read window" : ", plain stream"));
+			SCOPED_TRACE(testing::Message() << Case.What << (Windowed == 2 ? ", name table" : Windowed ? ", read window" : ", plain stream"));
 			TArray<BYTE> Bytes;
 			INT Want[2] = { 0, 0 }, WantFirst = 0, WantLast = 0;
 			for (const FTag& T : Case.Tags)
@@ -574,4 +645,114 @@ TEST_F(TaggedPropertyStreamTest, TagsFindTheFirstPropertyOfTheirNameWhateverThei
 			EXPECT_EQ(B.At<INT>(First), WantFirst);
 			EXPECT_EQ(B.At<INT>(Last), WantLast);
 		}
+}
+
+// Names stored by the indices of a table of the stream's own mean other
+// names in another table: one structure read through two tables, in turn,
+// gets every value of each, and its plain kinds are read by the plan (the
+// reader never has to read a name itself).
+TEST_F(TaggedPropertyStreamTest, TheSameStructureReadsThroughNameTablesOfOtherOrders)
+{
+	UStruct* Flat = NewStruct(TEXT("TagFlat"));
+	UIntProperty* FInt = Add<UIntProperty>(Flat, TEXT("FlatCount"));
+	UFloatProperty* FFlt = Add<UFloatProperty>(Flat, TEXT("FlatScale"));
+	UByteProperty* FByte = Add<UByteProperty>(Flat, TEXT("FlatMode"));
+	UBoolProperty* FFlag = Add<UBoolProperty>(Flat, TEXT("FlatOn"));
+	UNameProperty* FName_ = Add<UNameProperty>(Flat, TEXT("FlatTag"));
+	UStrProperty* FStr = Add<UStrProperty>(Flat, TEXT("FlatTitle"));
+	UObjectProperty* FObj = Add<UObjectProperty>(Flat, TEXT("FlatTarget"));
+	FObj->ObjectClass = UObject::StaticClass();
+	Layout(Flat);
+
+	FBlock A(Flat);
+	A.At<INT>(FInt) = -5;
+	A.At<FLOAT>(FFlt) = 0.75f;
+	A.At<BYTE>(FByte) = 9;
+	A.At<DWORD>(FFlag) |= FFlag->Mask;
+	A.At<FName>(FName_) = FName(TEXT("TagFlatValue"));
+	A.At<FString>(FStr) = TEXT("flat");
+	A.At<UObject*>(FObj) = Package;
+	auto WriteWith = [&](FStreamNameTable& Table) {
+		TArray<BYTE> Out;
+		FStreamTableWriter W(Out, Refs, Table);
+		appSerializeTaggedProperties(Flat, W, *A, nullptr);
+		EXPECT_FALSE(W.IsError());
+		return Out;
+	};
+	// The second table lists the names the other way round, behind some others.
+	FStreamNameTable First, Second;
+	const TArray<BYTE> FirstBytes = WriteWith(First);
+	for (INT i = 0; i < 5; ++i) Second.IndexOf(FName(*FString::Printf(TEXT("TagFlatOther%i"), i)));
+	for (size_t i = First.Names.size(); i-- > 1;) Second.IndexOf(First.Names[i]);
+	const TArray<BYTE> SecondBytes = WriteWith(Second);
+	ASSERT_NE(First.IndexOf(FInt->GetFName()), Second.IndexOf(FInt->GetFName()));
+
+	for (INT Round = 0; Round < 4; ++Round)
+	{
+		SCOPED_TRACE(Round);
+		FStreamNameTable& Table = Round % 2 ? Second : First;
+		const TArray<BYTE>& Bytes = Round % 2 ? SecondBytes : FirstBytes;
+		FStreamTableReader R(Bytes, Refs, Table);
+		FBlock B(Flat);
+		appSerializeTaggedProperties(Flat, R, *B, nullptr);
+		EXPECT_FALSE(R.IsError());
+		EXPECT_EQ(R.Tell(), Bytes.Num());
+		EXPECT_EQ(R.NamesRead, 0);
+		EXPECT_EQ(B.At<INT>(FInt), -5);
+		EXPECT_EQ(B.At<FLOAT>(FFlt), 0.75f);
+		EXPECT_EQ(B.At<BYTE>(FByte), 9);
+		EXPECT_TRUE(B.At<DWORD>(FFlag) & FFlag->Mask);
+		EXPECT_EQ(Narrow(*B.At<FName>(FName_)), "TagFlatValue");
+		EXPECT_EQ(Narrow(*B.At<FString>(FStr)), "flat");
+		EXPECT_EQ(B.At<UObject*>(FObj), Package);
+	}
+}
+
+// A structure whose properties change between two reads (a property that
+// hides another of its name is added, in the structure itself or in its
+// parent, and the structures laid out again) reads the second stream into
+// the properties it has then.
+TEST_F(TaggedPropertyStreamTest, ReadsFollowAStructureWhosePropertiesChanged)
+{
+	for (UBOOL InParent = 0; InParent < 2; ++InParent)
+	{
+		SCOPED_TRACE(InParent ? "hidden in the parent" : "hidden in the structure itself");
+		// The hidden property sits in the grandparent: no structure holds two
+		// properties of one name.
+		UStruct* Grandparent = NewStruct(*FString::Printf(TEXT("TagChangeGrand%i"), InParent));
+		UIntProperty* Old = Add<UIntProperty>(Grandparent, TEXT("ChangeValue"));
+		Layout(Grandparent);
+		UStruct* Parent = NewStruct(*FString::Printf(TEXT("TagChangeParent%i"), InParent));
+		Parent->SuperField = Grandparent;
+		Add<UIntProperty>(Parent, TEXT("ChangeMiddle"));
+		Layout(Parent);
+		UStruct* Child = NewStruct(*FString::Printf(TEXT("TagChangeChild%i"), InParent));
+		Child->SuperField = Parent;
+		UIntProperty* Own = Add<UIntProperty>(Child, TEXT("ChangeOwn"));
+		Layout(Child);
+
+		TArray<BYTE> Bytes;
+		PutTag(Bytes, FPropertyTag(Old->GetFName(), NAME_IntProperty, 0, 4));
+		PutBytes(Bytes, {7, 0, 0, 0});
+		PutTag(Bytes, FPropertyTag(Own->GetFName(), NAME_IntProperty, 0, 4));
+		PutBytes(Bytes, {8, 0, 0, 0});
+		PutEnd(Bytes);
+		{
+			FBlock B(Child);
+			EXPECT_EQ(Read(Child, Bytes, *B, nullptr, 2), Bytes.Num());
+			EXPECT_EQ(B.At<INT>(Old), 7);
+			EXPECT_EQ(B.At<INT>(Own), 8);
+		}
+
+		UIntProperty* New = Add<UIntProperty>(InParent ? Parent : Child, TEXT("ChangeValue"));
+		ASSERT_NE(New, Old);
+		Layout(Parent);
+		Layout(Child);
+		ASSERT_EQ(Child->PropertyLink, InParent ? Own : New);
+		FBlock B(Child);
+		EXPECT_EQ(Read(Child, Bytes, *B, nullptr, 2), Bytes.Num());
+		EXPECT_EQ(B.At<INT>(New), 7);
+		EXPECT_EQ(B.At<INT>(Old), 0);
+		EXPECT_EQ(B.At<INT>(Own), 8);
+	}
 }

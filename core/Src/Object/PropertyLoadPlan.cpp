@@ -1,0 +1,96 @@
+// The tagged stream's load plan of a structure: made once per chain, so that
+// each tag of each object finds its property by the stored name's index and
+// reads its value by its kind without asking the property.
+#include "Object/PropertyLoadPlan.h"
+
+#include "core/Object/PropertyTag.h"
+#include "core/Object/UnPropertyKinds.h"
+
+#include <cstdlib>
+
+namespace
+{
+	// Only exact kinds: a subclass may read its values its own way.
+	EPlannedRead PlannedReadOf(UProperty* P)
+	{
+		const UClass* Class = P->GetClass();
+		if (Class == UIntProperty::StaticClass() || Class == UFloatProperty::StaticClass()) return PLANNED_Copy4;
+		if (Class == UByteProperty::StaticClass()) return PLANNED_Byte;
+		if (Class == UBoolProperty::StaticClass()) return PLANNED_Bool;
+		if (Class == UNameProperty::StaticClass()) return PLANNED_Name;
+		if (Class == UObjectProperty::StaticClass()) return PLANNED_Object;
+		if (Class == UStrProperty::StaticClass()) return PLANNED_Str;
+		return PLANNED_General;
+	}
+}
+
+FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
+{
+	appFreePropertyLoadPlan(Struct->LoadPlan);
+	Struct->LoadPlan = nullptr;
+	INT Count = 0;
+	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout) ++Count;
+	FPropertyLoadPlan* Plan = static_cast<FPropertyLoadPlan*>(std::calloc(1, sizeof(FPropertyLoadPlan)));
+	FPlannedProperty* Properties = static_cast<FPlannedProperty*>(std::calloc(Count ? Count : 1, sizeof(FPlannedProperty)));
+	if (!Plan || !Properties)
+	{
+		std::free(Plan);
+		std::free(Properties);
+		return nullptr;
+	}
+	Plan->Head = Struct->PropertyLink;
+	Plan->Layouts = GPropertyLayouts;
+	Plan->Removals = GObjectTableRemovals;
+	Plan->Properties = Properties;
+	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
+	{
+		const BYTE TagType = P->GetTagType();
+		const EPlannedRead Read = PlannedReadOf(P);
+		const BYTE PlainSize = Read == PLANNED_Copy4 ? 4 : Read == PLANNED_Byte ? 1 : 0;
+		const BYTE PlainInfo = PlainSize ? FPropertyTag(P->GetFName(), TagType, 0, PlainSize).Info : 0;
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, PlainInfo, PlainSize };
+	}
+	Struct->LoadPlan = Plan;
+	return Plan;
+}
+
+void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
+{
+	if (!Plan) return;
+	std::free(Plan->Properties);
+	std::free(Plan->NameSlots);
+	std::free(Plan);
+}
+
+const FPlannedProperty* FPropertyLoadPlan::Resolve(INT TableIndex, FName Name)
+{
+	// The first property of the chain with the name, as a search of the chain finds it.
+	const FPlannedProperty* Found = nullptr;
+	for (INT i = 0; i < PropertyCount && !Found; ++i)
+		if (Properties[i].Property->GetFName() == Name)
+			Found = &Properties[i];
+	if (TableIndex >= 0 && TableIndex < MAX_NAME_SLOTS)
+	{
+		if (TableIndex >= NameSlotCount)
+		{
+			// Room for twice the index, so that slots grow a few times at most.
+			const INT Grown = TableIndex * 2 + 8 < MAX_NAME_SLOTS ? TableIndex * 2 + 8 : MAX_NAME_SLOTS;
+			FNameSlot* Slots = static_cast<FNameSlot*>(std::realloc(NameSlots, sizeof(FNameSlot) * static_cast<size_t>(Grown)));
+			if (Slots)
+			{
+				for (INT i = NameSlotCount; i < Grown; ++i) Slots[i] = FNameSlot{ UNRESOLVED, nullptr };
+				NameSlots = Slots;
+				NameSlotCount = Grown;
+			}
+		}
+		if (TableIndex < NameSlotCount)
+			NameSlots[TableIndex] = FNameSlot{ Name.GetIndex(), Found };
+	}
+	return Found;
+}
+
+void UStruct::FreeLoadPlan()
+{
+	appFreePropertyLoadPlan(LoadPlan);
+	LoadPlan = nullptr;
+}

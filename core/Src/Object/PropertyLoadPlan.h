@@ -1,0 +1,97 @@
+// A structure's load plan for the tagged stream: its properties in chain
+// order with the reader each kind's values take, and the properties of the
+// names of the table the stream stores its names by (a package reader's).
+// Used by the tagged stream only.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+#include "core/Base/Names.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
+
+
+
+// The reader a property's values take when their tag has the plain shape.
+enum EPlannedRead : BYTE
+{
+	// Anything else: the general path reads it.
+	PLANNED_General,
+	// Four bytes copied (whole numbers and floats).
+	PLANNED_Copy4,
+	PLANNED_Byte,
+	PLANNED_Bool,
+	PLANNED_Name,
+	PLANNED_Object,
+	PLANNED_Str,
+};
+
+struct FPlannedProperty
+{
+	UProperty* Property;
+	BYTE TagType;
+	EPlannedRead Read;
+	// For numbers and bytes: the info byte of the tag of a first element of
+	// the kind's size (PlainSize bytes, read whole), which is how their tags
+	// are written; PlainSize 0 for the other kinds.
+	BYTE PlainInfo;
+	BYTE PlainSize;
+};
+
+// Its memory is the C library's: a plan is made at a structure's first load,
+// whatever allocator is installed then, and freed with the structure under
+// another.
+struct FPropertyLoadPlan
+{
+	// What the plan was made from: the chain's head, the layouts and the
+	// object table's removals at the time.
+	UProperty* Head;
+	DWORD Layouts;
+	DWORD Removals;
+	INT PropertyCount;
+	FPlannedProperty* Properties;
+
+	// The property of a name by its index in the stream's name table, or none.
+	// Each slot remembers the name it was found for, so a table of another
+	// reader (whose indices mean other names) only finds it again.
+	const FPlannedProperty* Find(INT TableIndex, FName Name)
+	{
+		if (static_cast<DWORD>(TableIndex) < static_cast<DWORD>(NameSlotCount) && NameSlots[TableIndex].Name == Name.GetIndex())
+			return NameSlots[TableIndex].Property;
+		return Resolve(TableIndex, Name);
+	}
+	// Whether the plan still describes the structure's chain.
+	UBOOL Holds(const UStruct* Struct) const
+	{
+		return Head == Struct->PropertyLink && Layouts == GPropertyLayouts && Removals == GObjectTableRemovals;
+	}
+
+	// Slots are kept for indices below this, which property names of any
+	// real table are (a table lists its names by use).
+	enum { MAX_NAME_SLOTS = 1 << 16 };
+
+private:
+	friend FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct);
+	friend void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan);
+	// The name of a slot not found yet: no name has this index.
+	enum : INT { UNRESOLVED = -0x7FFFFFFF - 1 };
+	struct FNameSlot
+	{
+		INT Name;
+		const FPlannedProperty* Property;
+	};
+	const FPlannedProperty* Resolve(INT TableIndex, FName Name);
+	INT NameSlotCount;
+	FNameSlot* NameSlots;
+};
+
+// The structure's plan, made again when its chain may have changed; none
+// when there is no memory for one.
+FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct);
+void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan);
+inline FPropertyLoadPlan* appPropertyLoadPlan(UStruct* Struct)
+{
+	FPropertyLoadPlan* Plan = Struct->LoadPlan;
+	if (Plan && Plan->Holds(Struct))
+		return Plan;
+	return appBuildPropertyLoadPlan(Struct);
+}
