@@ -42,7 +42,7 @@ namespace
 		"}\n";
 
 	const char* const LevelGeometryLitVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\n" GH_LIT_PROJECTED_VERTEX_OUT
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\n" GH_LIT_PROJECTED_VERTEX_OUT GH_LIT_FOG_VERTEX_OUT
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
@@ -52,6 +52,7 @@ namespace
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n"
 		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
 		GH_LIT_PROJECTED_VERTEX("P")
+		GH_LIT_FOG_VERTEX("P")
 		"}\n";
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* const LevelGeometryLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_BSP_LIT_PIXEL_BODY;

@@ -14,6 +14,18 @@
 	"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
 	"}\n"
 
+// The distance fog of the lit pass. The vertex hands on its place on the fog plane c118 (0 at the
+// fog's start, 1 at its end) unclamped, so that a face reaching across the start or the end keeps its
+// straight gradient; the pixel takes the share there, times the fog's amount c1.x, and turns its
+// colour that far toward the fog tint c14 while switch 13 is on. Only the first pass brings the tint
+// (later passes find it black), so the light the further passes add fades by the same share and the
+// sum of the passes comes out as one fogged colour.
+#define GH_LIT_FOG_VERTEX_OUT "out float v_Fog;\n"
+#define GH_LIT_FOG_VERTEX(P) "  v_Fog = dot(" P ", gh_VC[118]);\n"
+#define GH_LIT_FOG_PIXEL \
+	"in float v_Fog;\n" \
+	"vec3 gh_Fogged(vec3 C) { return GH_SWITCH(13) ? mix(C, gh_PC[14].rgb, clamp(v_Fog, 0.0, 1.0) * gh_PC[1].x) : C; }\n"
+
 // The lit pass's vertex side of projected light k (0 to 2): the way from the vertex P to the light
 // (c(103+5k)) and the projection of rows c(104+5k) to c(107+5k), the third row the distance along the
 // light over its radius.
@@ -54,7 +66,7 @@
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
 	GH_LIT_PROJECTED_PIXEL_IN \
-	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
 	"void gh_main() {\n" \
 	"  vec3 N = normalize(v_Normal);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
@@ -83,7 +95,7 @@
 	"    }\n" \
 	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask * 0.125, 0.0); return; }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
+	"  gh_Color0 = vec4(gh_Fogged(B.rgb * L * v_Color.rgb + S * Mask), B.a);\n" \
 	"}\n"
 
 // Characters are lit per vertex; the pixel adds the ambient of c15, the light
@@ -98,7 +110,7 @@
 // brightness, which is what the glass adds).
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
-	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE \
+	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
 	"void gh_main() {\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  vec3 N = normalize(v_N);\n" \
@@ -123,7 +135,7 @@
 	"        Thrown += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
 	"  if (GH_SWITCH(7)) { gh_Color0 = vec4((S + Thrown * 0.125) * Mask, 0.0); return; }\n" \
-	"  gh_Color0 = vec4(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + (S + Thrown) * Mask, B.a);\n" \
+	"  gh_Color0 = vec4(gh_Fogged(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + (S + Thrown) * Mask), B.a);\n" \
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x
@@ -182,7 +194,7 @@
 #define GH_BSP_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\n" \
 	GH_LIT_PROJECTED_PIXEL_IN \
-	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
 	"void gh_main() {\n" \
 	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
@@ -209,5 +221,5 @@
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(normalize(D) + E)), 0.0), Exponent);\n" \
 	"    }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * L + S * Mask, B.a);\n" \
+	"  gh_Color0 = vec4(gh_Fogged(B.rgb * L + S * Mask), B.a);\n" \
 	"}\n"

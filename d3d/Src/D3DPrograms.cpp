@@ -178,14 +178,14 @@ namespace
 	#define GH_STATIC_LIT_VERTEX(COLOR) \
 		GH_UNPACK_UNIT \
 		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\nout vec4 v_Color;\n" \
-		GH_LIT_PROJECTED_VERTEX_OUT \
+		GH_LIT_PROJECTED_VERTEX_OUT GH_LIT_FOG_VERTEX_OUT \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
-		GH_LIT_PROJECTED_VERTEX("P") \
+		GH_LIT_PROJECTED_VERTEX("P") GH_LIT_FOG_VERTEX("P") \
 		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
 		"  v_Color = " COLOR ";\n" \
 		"}\n"
@@ -215,7 +215,7 @@ namespace
 		GH_LIGHT_FALLOFF \
 		GH_RADIUS_FADE \
 		"out vec4 v_Tex0;\nout vec3 v_Light;\nout vec3 v_Wrap;\nout vec3 v_N;\nout vec3 v_ToEye;\nout vec3 v_ToHighlight[4];\nout vec3 v_Highlight[4];\n" \
-		GH_LIT_PROJECTED_VERTEX_OUT \
+		GH_LIT_PROJECTED_VERTEX_OUT GH_LIT_FOG_VERTEX_OUT \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
@@ -231,7 +231,7 @@ namespace
 		"  vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
 		"  v_N = M;\n" \
 		"  v_ToEye = gh_VC[7].xyz - S;\n" \
-		GH_LIT_PROJECTED_VERTEX("Q") \
+		GH_LIT_PROJECTED_VERTEX("Q") GH_LIT_FOG_VERTEX("Q") \
 		"  v_Light = vec3(0.0);\n" \
 		"  v_Wrap = vec3(0.0);\n" \
 		"  if (" SWITCH ") {\n" \

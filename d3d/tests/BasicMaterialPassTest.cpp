@@ -386,8 +386,8 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
 		ASSERT_NE(Family, nullptr);
 		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
-		// The four lights, two projected lights, glass's switch and the four highlights.
-		EXPECT_EQ(Family->GetUsedBits(), 0xFBFu);
+		// The four lights, two projected lights, glass's switch, the four highlights and the fog.
+		EXPECT_EQ(Family->GetUsedBits(), 0x2FBFu);
 		UTexture* Default = MakeTexture();
 		PlaceLevel({ nullptr, Default });
 		SetRowOfLights(6, 100.f, 200.f, 50.f, FPlane(0.2f, 0.4f, 0.6f, 1.f));

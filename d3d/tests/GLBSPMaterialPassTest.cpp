@@ -85,6 +85,16 @@ namespace
 		return M;
 	}
 
+	// A wall's light: a light map texel of 96 (7-bit light 48, which lights at 2 x 96/255) and the
+	// ambient (0.2, 0.4, 0.6).
+	FPrimitiveLightInfo LightMapAndAmbient()
+	{
+		FPrimitiveLightInfo Lights;
+		Lights.LightMap = FlatTexture(96, 96, 96)->GetRenderInterface();
+		Lights.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
+		return Lights;
+	}
+
 	INT Channels(DWORD P) { return static_cast<INT>((P >> 16) & 0xFF) + static_cast<INT>((P >> 8) & 0xFF) + static_cast<INT>(P & 0xFF); }
 
 	class GLBSPMaterialPassTest : public d3dtest::GLDeviceTest
@@ -101,6 +111,7 @@ namespace
 			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
 			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 			if (Basis) RI->SetSurfaceBasis(Basis);
+			if (Fog.On) RI->SetFogState(1, Fog.Start, Fog.End, Fog.Amount, Fog.Colour, 0);
 			FLevelQuad Quad;
 			FLevelQuadCallback Callback(&Lights);
 			Callback.First = RI->SetDynamicStream(&Quad, nullptr, 0);
@@ -113,6 +124,14 @@ namespace
 		}
 		// The surface's texture axes and normal handed to the drawing, or none.
 		const FLOAT* Basis = nullptr;
+		// The distance fog the frames draw in, while On.
+		struct
+		{
+			UBOOL On = 0;
+			FLOAT Start = 0.f, End = 0.f;
+			BYTE Amount = 0;
+			FColor Colour = FColor(40, 160, 220);
+		} Fog;
 	};
 }
 
@@ -120,11 +139,7 @@ TEST_F(GLBSPMaterialPassTest, ALevelSurfaceLitByItsLightMapAndTheAmbientIsTheSam
 {
 	constexpr INT W = 32, H = 32;
 	UTexture* Wall = FlatTexture(200, 100, 50);
-	// A light map texel of 96 stands for 7-bit light 48, which lights at 2 x 96/255.
-	UTexture* LightMap = FlatTexture(96, 96, 96);
-	FPrimitiveLightInfo Lights;
-	Lights.LightMap = LightMap->GetRenderInterface();
-	Lights.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
+	const FPrimitiveLightInfo Lights = LightMapAndAmbient();
 	// The texture's diffuse is brightness 64 of white: the ambient comes in at twice 64/255 of the zone's.
 	const FLOAT D = 64.f / 255.f, L = 2.f * 96.f / 255.f;
 	const FLOAT Base[3] = { 200.f, 100.f, 50.f }, Zone[3] = { 0.2f, 0.4f, 0.6f };
@@ -379,5 +394,53 @@ TEST_F(GLBSPMaterialPassTest, AShinyLevelSurfaceShowsALampsAndAProjectorsHighlig
 		}
 		ASSERT_EQ(Centres.size(), 2u);
 		EXPECT_TRUE(test::Near(Centres[0], Centres[1], 3)) << std::hex << Centres[0] << " against " << Centres[1];
+	}
+}
+
+// At shader levels 2 and 4 the lit pass fogs a level surface as it does a static mesh: the quad, half a
+// unit deep and lit by its light map and the ambient, goes over to the fog colour by its share of the way
+// from the fog's start to its end times the fog's amount, none of it before the start and all of it past
+// the end. Without fog, after the fogged frames, the quad is the same to the bit as before them.
+TEST_F(GLBSPMaterialPassTest, TheLitPassFogsALevelSurfaceByTheFogsShareAndAmountAtShaderLevelsTwoAndFour)
+{
+	constexpr INT W = 32, H = 32;
+	UTexture* Wall = FlatTexture(200, 100, 50);
+	const FPrimitiveLightInfo Lights = LightMapAndAmbient();
+	const FLOAT FogRgb[3] = { Fog.Colour.R / 255.f, Fog.Colour.G / 255.f, Fog.Colour.B / 255.f };
+	const struct { const char* Name; FLOAT Start, End; BYTE Amount; FLOAT Share; } Cases[] = {
+		{ "halfway into the fog", 0.f, 1.f, 255, 0.5f },
+		{ "halfway into a fog of a fifth the amount", 0.25f, 0.75f, 51, 0.1f },
+		{ "before the fog starts", 0.6f, 1.f, 255, 0.f },
+		{ "past the fog's end", 0.f, 0.25f, 255, 1.f },
+	};
+	const struct { INT Asked, Level; } Levels[] = { { 2, 2 }, { 3, 4 } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		ASSERT_TRUE(OpenToDraw(W, H));
+		Device->SetShaderLevel(L.Asked);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		Fog.On = 0;
+		const std::vector<DWORD> Clear = DrawQuad(Wall, Lights, W, H);
+		ASSERT_EQ(Clear.size(), static_cast<size_t>(W * H));
+		const DWORD Was = Clear[(H / 2) * W + W / 2] & 0x00FFFFFFu;
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			Fog = { 1, C.Start, C.End, C.Amount, Fog.Colour };
+			const std::vector<DWORD> Pixels = DrawQuad(Wall, Lights, W, H);
+			ASSERT_EQ(Pixels.size(), static_cast<size_t>(W * H));
+			EXPECT_EQ(Pixels[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the fog lies on the quad alone";
+			DWORD Expected = 0;
+			for (INT c = 0; c < 3; ++c)
+			{
+				const FLOAT From = static_cast<FLOAT>((Was >> (16 - 8 * c)) & 0xFF);
+				Expected |= static_cast<DWORD>(From + (255.f * FogRgb[c] - From) * C.Share + 0.5f) << (16 - 8 * c);
+			}
+			const DWORD Centre = Pixels[(H / 2) * W + W / 2] & 0x00FFFFFFu;
+			EXPECT_TRUE(test::Near(Centre, Expected, 2)) << std::hex << Centre << " against " << Expected << " from " << Was;
+		}
+		Fog.On = 0;
+		EXPECT_EQ(DrawQuad(Wall, Lights, W, H), Clear) << "the quad without fog after the fogged frames";
 	}
 }

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace d3d9;
@@ -121,7 +122,7 @@ namespace
 			RI->RainRampEnd = RainRamp[1];
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
-			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
+			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, FogAmount, FogColour, 0);
 			if (Stencil) RI->SetStencilMode(Stencil);
 			FDynamicActor Record(Actor);
 			// The lights reach the crate with their near and far volumes alike.
@@ -153,8 +154,22 @@ namespace
 			if (!OpenToDraw(W, H)) return false;
 			return true;
 		}
+		// The lit pass's shader levels 4, 3 (shader model 2 with the longer programs) and 2 (held to the
+		// short ones), and the device at one of them, reopened when its adapter is not the one open.
+		struct FLitLevel
+		{
+			INT Model, Level, Slots;
+		};
+		static constexpr FLitLevel LitLevels[3] = { { 3, 4, Extended }, { 2, 3, Extended }, { 2, 2, Short } };
+		void OpenLitLevel(const FLitLevel& V, INT& OpenSlots)
+		{
+			if (V.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = V.Slots));
+			Device->SetShaderLevel(V.Model);
+			ASSERT_EQ(Device->ShaderLevel, V.Level == 3 ? 2 : V.Level);
+		}
 		// The distance fog the frames draw in: none while FogEnd is 0.
 		FLOAT FogStart = 0.f, FogEnd = 0.f;
+		BYTE FogAmount = 255;
 		FColor FogColour = FColor(200, 200, 220);
 		// The stencil mode the frames draw in.
 		INT Stencil = 0;
@@ -192,6 +207,26 @@ namespace
 			Device->Unlock(RI);
 			Device->ReadPixels(Viewport, Pixels.data());
 			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+		// One frame of the two static-mesh triangles of Quad drawn by the basic pass with Material, lit by
+		// Lights and seen by a player in Level, in the fog of FogStart to FogEnd when it ends past its start.
+		std::vector<DWORD> DrawLitQuad(FDeviceVertexStream* Quad, UMaterial* Material, FPrimitiveLightInfo& Lights, ALevelInfo* Level)
+		{
+			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+			Player->LevelInfo = Level;
+			Viewport->Actor = Player;
+			FRenderInterface* RI = BeginWorldFrame();
+			if (!RI) return std::vector<DWORD>(W * H, 0);
+			if (FogEnd > FogStart) RI->SetFogState(1, FogStart, FogEnd, FogAmount, FogColour, 0);
+			const INT First = RI->SetDynamicStream(Quad, nullptr, 0);
+			FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
+			Callback.PassKind = 1;
+			Callback.PassData = &Lights;
+			Callback.CullMode = 0;
+			RI->RenderBasicMaterial(Material, &Callback);
+			const std::vector<DWORD> Pixels = EndWorldFrame(RI);
+			Viewport->Actor = nullptr;
 			return Pixels;
 		}
 		// What a second frame added over the crate of a first: no channel of a covered pixel darker;
@@ -683,31 +718,12 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 	L.CombinedLightMatrix.M[3][3] = 1.f;
 	FStaticQuadStream Quad;
 	// One frame of the quad lit by Lights.
-	const auto DrawQuad = [&](FPrimitiveLightInfo& Lights)
-	{
-		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
-		Player->LevelInfo = Level;
-		Viewport->Actor = Player;
-		FRenderInterface* RI = BeginWorldFrame();
-		if (!RI) return std::vector<DWORD>(W * H, 0);
-		const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
-		FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
-		Callback.PassKind = 1;
-		Callback.PassData = &Lights;
-		Callback.CullMode = 0;
-		RI->RenderBasicMaterial(Basic, &Callback);
-		const std::vector<DWORD> Pixels = EndWorldFrame(RI);
-		Viewport->Actor = nullptr;
-		return Pixels;
-	};
-	const struct { INT Model; INT Level; INT Slots; } Levels[] = { { 3, 4, Extended }, { 2, 3, Extended }, { 2, 2, Short } };
+	const auto DrawQuad = [&](FPrimitiveLightInfo& Lights) { return DrawLitQuad(&Quad, Basic, Lights, Level); };
 	INT OpenSlots = Extended;
-	for (const auto& V : Levels)
+	for (const FLitLevel& V : LitLevels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << V.Level);
-		if (V.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = V.Slots));
-		Device->SetShaderLevel(V.Model);
-		ASSERT_EQ(Device->ShaderLevel, V.Level == 3 ? 2 : V.Level);
+		ASSERT_NO_FATAL_FAILURE(OpenLitLevel(V, OpenSlots));
 		FPrimitiveLightInfo Lights;
 		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
 		const std::vector<DWORD> Dark = DrawQuad(Lights);
@@ -1042,4 +1058,76 @@ TEST_F(GLStaticMeshTest, TheFogsShareComesFromTheLevelsFogLookupInTheOverlayAndO
 	ExpectReference(Receding, "static-mesh-fog-lookup-quad");
 	Viewport->Actor = nullptr;
 	Player->LevelInfo = nullptr;
+}
+
+// At shader levels 2 to 4 the lit pass fogs a static mesh itself: a quad 120 units deep, lit by its
+// ambient and six lights (more than one pass takes on every level), goes over to the fog colour by the
+// fog's share of the way from its start to its end times the fog's amount, none of it before the start
+// and all of it past the end, the light of the later passes fading with the first's. Without fog, after
+// the fogged frames, the quad is the same to the bit as before them.
+TEST_F(GLStaticMeshTest, TheLitPassFogsAStaticMeshByTheFogsShareAndAmountAtShaderLevelsTwoToFour)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	UGHX_basic_material* Basic = QuadrantMaterial(128);
+	// Six dim lights in a ring before the quad.
+	FWhiteLight Ring[6];
+	for (INT k = 0; k < 6; ++k)
+	{
+		const FLOAT Turn = static_cast<FLOAT>(k) * 1.0471976f;
+		Ring[k].Light.Location = FVector(-60.f, 30.f * std::cos(Turn), 30.f * std::sin(Turn));
+		Ring[k].Light.Colour = FPlane(0.06f, 0.06f, 0.06f, 1.f);
+	}
+	FStaticQuadStream Quad;
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.05f, 0.05f, 0.05f, 1.f);
+	for (FWhiteLight& L : Ring) Lights.ListC.push_back(&L.Light);
+	// One frame of the quad, in a fog from Start to End of this amount (none while End is 0).
+	const auto DrawQuad = [&](FLOAT Start, FLOAT End, BYTE Amount)
+	{
+		FogStart = Start;
+		FogEnd = End;
+		FogAmount = Amount;
+		return DrawLitQuad(&Quad, Basic, Lights, Level);
+	};
+	const FLOAT FogRgb[3] = { FogColour.R / 255.f, FogColour.G / 255.f, FogColour.B / 255.f };
+	const struct { const char* Name; FLOAT Start, End; BYTE Amount; FLOAT Share; } Cases[] = {
+		{ "halfway into the fog", 0.f, 240.f, 255, 0.5f },
+		{ "three quarters into a fog of a third the amount", 0.f, 160.f, 85, 0.25f },
+		{ "a fog of no amount", 0.f, 240.f, 0, 0.f },
+		{ "before the fog starts", 150.f, 300.f, 255, 0.f },
+		{ "past the fog's end", 0.f, 60.f, 255, 1.f },
+	};
+	INT OpenSlots = Extended;
+	for (const FLitLevel& V : LitLevels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << V.Level);
+		ASSERT_NO_FATAL_FAILURE(OpenLitLevel(V, OpenSlots));
+		const std::vector<DWORD> Clear = DrawQuad(0.f, 0.f, 0);
+		// No channel of the quad reaches full, where the colour before the fog would be cut off.
+		for (const DWORD P : Clear)
+			for (INT Shift = 0; Shift < 24; Shift += 8) ASSERT_LT((P >> Shift) & 0xFF, 250u);
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			const std::vector<DWORD> Fogged = DrawQuad(C.Start, C.End, C.Amount);
+			EXPECT_EQ(ClearRgb, Rgb(Fogged, 1, 1)) << "the fog lies on the quad alone";
+			INT Covered = 0;
+			for (size_t i = 0; i < Clear.size(); ++i)
+			{
+				const DWORD P = Clear[i] & 0x00FFFFFFu, F = Fogged[i] & 0x00FFFFFFu;
+				if (P == ClearRgb) continue;
+				++Covered;
+				for (INT c = 0; c < 3; ++c)
+				{
+					const FLOAT Was = static_cast<FLOAT>((P >> (16 - 8 * c)) & 0xFF);
+					const FLOAT Expected = Was + (255.f * FogRgb[c] - Was) * C.Share;
+					ASSERT_NEAR(static_cast<FLOAT>((F >> (16 - 8 * c)) & 0xFF), Expected, 3.0) << "pixel " << i << " channel " << c << ": " << std::hex << F << " from " << P;
+				}
+			}
+			// The quad covers 21 x 21 pixels.
+			EXPECT_GT(Covered, 400);
+		}
+		EXPECT_EQ(DrawQuad(0.f, 0.f, 0), Clear) << "the quad without fog after the fogged frames";
+	}
 }
