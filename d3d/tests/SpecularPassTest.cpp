@@ -20,7 +20,7 @@ using namespace d3d9;
 
 namespace
 {
-	// -(2m - m^2/2), m = 100 / the specular radius: the falloff the level-1 highlights take.
+	// The falloff a level-1 highlight takes for a lamp of this specular radius.
 	FLOAT SpecularAtten(FLOAT Radius)
 	{
 		const FLOAT M = 100.f / Radius;
@@ -145,8 +145,8 @@ TEST_F(SpecularPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
 	End(RI);
 }
 
-// A character takes the first four lights of the second list in one draw, drawn by its diffuse
-// lights or not, the fifth left for no pass; the rain rows and ramp ride with them.
+// One draw carries a character's four leading highlight lamps, whether or not its diffuse lights
+// are drawn; a fifth gets no pass, and the rain rows and ramp go along in the same draw.
 TEST_F(SpecularPassTest, ACharacterTakesTheFirstFourHighlightsInOneDraw)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
@@ -292,10 +292,11 @@ TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
 	}
 }
 
-// A character on shader levels 2 to 4 takes its diffuse lights and the first four highlight lights in
-// one pass: switch 2 with the highlights in c126-c133 (four times the specular colour by the
-// material's, falloff 2/g - 0.5/g^2 with g = radius / 100), and with wrap lighting switch 1, the
-// diffuse in c123, the wrap colour in c124, the wrap level in pixel c5 and the lights at unit scale.
+// From shader level 2 up, a character's lit pass carries its diffuse lights and its four leading
+// highlight lamps together: switch 2 with the highlights in c126-c133 (the lamp's specular colour
+// times the material's, four times over, and a falloff that shrinks as the radius grows), and with
+// wrap lighting switch 1, the diffuse in c123, the wrap colour in c124, the wrap level in pixel c5
+// and the lights at unit scale.
 TEST_F(SpecularPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
 {
 	const struct { const char* Name; INT Level; BYTE Wrap; } Cases[] = {
@@ -385,7 +386,7 @@ TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLight
 		Projected[i]->Actor->ProjectedTexture = Picture;
 		LightInfo.ProjectedLights.push_back(Projected[i]);
 	}
-	// The second counts as shadowed in alpha: its actor's shadow value is zero.
+	// The second counts as shadowed in alpha: its actor casts no light through its shadow (0).
 	Projected[1]->RecordFlags |= SLF_ShadowFading;
 	LightInfo.Ambient = FPlane(0.25f, 0.5f, 1.f, 1.f);
 	UGHX_basic_material* M = Shiny();
@@ -528,7 +529,7 @@ TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasse
 		FSceneLight* Projected[2];
 		for (INT i = 0; i < 2; ++i)
 		{
-			// The first gives a highlight and is in both lists; the second is alpha-shadowed (its actor's shadow value is 0).
+			// The first gives a highlight and is in both lists; the second is alpha-shadowed (its actor's shadow at 0).
 			Projected[i] = AddLight(FVector(100.f * i, 20.f, 200.f), 400.f + 100.f * i, 0.f, i == 0, 0, 0);
 			Projected[i]->Direction = FVector(0.f, 0.f, -1.f);
 			Projected[i]->CombinedLightMatrix = TellingProjection();
@@ -590,8 +591,8 @@ TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasse
 }
 
 // Below shader level 2, over a shadow term that a shadow pass left in the destination alpha, the lights
-// leave the alpha alone; the mask is multiplied into the shadow where an alpha-shadowed projector's
-// highlight is drawn under it; the other highlights take the mask alone, written again after it.
+// leave the alpha alone; where a projector shadowed through the alpha draws its highlight, the alpha
+// holds shadow times mask under it; the other highlights take the mask alone, laid again after it.
 TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHighlights)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
