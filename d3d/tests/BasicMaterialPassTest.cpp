@@ -71,10 +71,37 @@ namespace
 			SetLights(Radii, FVector(10.f, 20.f, 30.f), Ambient);
 		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
+		// Draws Basic over the fixture's triangle in Format (format 3 with its colour stream beside it)
+		// with the callback's two settings, and checks the draw count and the first draw's programs.
+		// Gives that draw's index, or -1 (the failure reported) when the pass drew too few.
+		INT DrawCheckingTheFirstPrograms(FD3DRenderInterface* RI, UGHX_basic_material* Basic, INT Format,
+			BYTE FlagA, BYTE FlagB, INT Draws, INT Row, INT Pixel)
+		{
+			FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
+			if (Format == 3) RI->SetVertexStreams(Streams, 2, nullptr, 0);
+			d3dtest::FTriangleCallback Callback(Format, &LightInfo, FlagA);
+			Callback.SettingB = FlagB;
+			const size_t Before = Observer().Draws().size();
+			RI->RenderBasicMaterial(Basic, &Callback);
+			EXPECT_EQ(Callback.Draws, Draws);
+			if (Observer().Draws().size() < Before + static_cast<size_t>(Draws))
+			{
+				ADD_FAILURE() << "the pass drew " << Observer().Draws().size() - Before << " of " << Draws << " draws";
+				return -1;
+			}
+			const DeviceState& S = Observer().Draws()[Before].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(Pixel)));
+			EXPECT_NE(S.PixelShader, 0u);
+			EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(Row, Format)));
+			EXPECT_NE(S.VertexShader, 0u);
+			return static_cast<INT>(Before);
+		}
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
 		FPrimitiveLightInfo LightInfo;
 		d3dtest::FZeroTriangle Stream{36};
+		// The second static-mesh format reads its colours from a second stream.
+		d3dtest::FZeroTriangle Colours{4};
 	};
 }
 
@@ -1059,21 +1086,14 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 		Basic->SpecularMaskMapFactor = 51;
 		Basic->MaskWeight = 255;
 		FD3DRenderInterface* RI = Begin();
-		// The second static-mesh format reads its colours from a second stream.
-		d3dtest::FZeroTriangle Colours{4};
-		FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
-		if (C.Format == 3) RI->SetVertexStreams(Streams, 2, nullptr, 0);
-		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo, C.FlagA);
-		Callback.SettingB = C.FlagB;
-		const size_t Before = Observer().Draws().size();
-		RI->RenderBasicMaterial(Basic, &Callback);
-		EXPECT_EQ(Callback.Draws, C.Draws);
-		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const INT First = DrawCheckingTheFirstPrograms(RI, Basic, C.Format, C.FlagA, C.FlagB, C.Draws, C.Row, C.Pixel);
+		if (First < 0)
+		{
+			End(RI);
+			continue;
+		}
+		const size_t Before = static_cast<size_t>(First);
 		const DeviceState& S = Observer().Draws()[Before].State;
-		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
-		EXPECT_NE(S.PixelShader, 0u);
-		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, C.Format)));
-		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(C.Format)));
 		ExpectRegisters(S, C.Registers);
 		if (C.Pixel == PSA_VertexLight)
@@ -1150,19 +1170,14 @@ TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithThe
 		Basic->Base = Picture;
 		Basic->DiffuseBrightness = 64;
 		FD3DRenderInterface* RI = Begin();
-		d3dtest::FZeroTriangle Colours{4};
-		FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
-		if (C.Format == 3) RI->SetVertexStreams(Streams, 2, nullptr, 0);
-		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo, C.FlagA);
-		const size_t Before = Observer().Draws().size();
-		RI->RenderBasicMaterial(Basic, &Callback);
-		EXPECT_EQ(Callback.Draws, C.Draws);
-		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const INT First = DrawCheckingTheFirstPrograms(RI, Basic, C.Format, C.FlagA, 0, C.Draws, C.Row, C.Pixel);
+		if (First < 0)
+		{
+			End(RI);
+			continue;
+		}
+		const size_t Before = static_cast<size_t>(First);
 		const DeviceState& S = Observer().Draws()[Before].State;
-		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
-		EXPECT_NE(S.PixelShader, 0u);
-		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, C.Format)));
-		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
 		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
 		ExpectRegisters(S, C.Registers);

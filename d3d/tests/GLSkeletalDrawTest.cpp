@@ -161,6 +161,17 @@ namespace
 			}
 			return Out;
 		}
+		// Two shader levels' pictures of one draw agree within 3 a channel on all but a hundredth of
+		// the pixels, and the first matches the reference picture of that name.
+		static void ExpectLevelsAlikeAndMatching(const std::vector<uint32_t>& First, const std::vector<uint32_t>& Second, const char* Reference)
+		{
+			ASSERT_EQ(First.size(), Second.size());
+			INT Apart = 0;
+			for (size_t p = 0; p < First.size(); ++p) Apart += !test::Near(First[p], Second[p], 3);
+			EXPECT_LT(Apart, static_cast<INT>(First.size()) / 100) << "the two levels draw alike";
+			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Reference, W, H, First);
+			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		}
 	};
 }
 
@@ -558,12 +569,7 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 		const FChange Highlit = Compare(Lit, Pictures[i], 1, 3);
 		EXPECT_GT(Highlit.Brighter, 10);
 	}
-	ASSERT_EQ(Pictures[0].size(), Pictures[1].size());
-	INT Apart = 0;
-	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
-	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon", W, H, Pictures[0]);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectLevelsAlikeAndMatching(Pictures[0], Pictures[1], "skeletal-projected-shiny-ribbon");
 }
 
 // A half-clear glass ribbon under a projected light that gives a highlight, at shader levels 4 and 2: the
@@ -605,12 +611,7 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsProjectedLightsHighlightThroughTh
 		}
 		EXPECT_GT(Green, 10);
 	}
-	ASSERT_EQ(Pictures[0].size(), Pictures[1].size());
-	INT Apart = 0;
-	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
-	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-glass-ribbon", W, H, Pictures[0]);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectLevelsAlikeAndMatching(Pictures[0], Pictures[1], "skeletal-projected-glass-ribbon");
 }
 
 // A half-clear glass ribbon in a red fog at shader levels 4, 2 and 1: its base layer goes over to the fog's
