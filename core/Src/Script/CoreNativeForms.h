@@ -21,12 +21,12 @@
 		template <class TA> auto operator()(TA A) const { return (Expr); } \
 	}; \
 	static BYTE Name##_Kernel = Mark(Index, appMakeUnaryKernel<Type, ResultType, Name##_Op>(&Name));
-#define CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr) \
+#define CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr, WordOp) \
 	struct Name##_Op \
 	{ \
 		template <class TA, class TB> auto operator()(TA A, TB B) const { return (Expr); } \
 	}; \
-	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeBinaryKernel<TypeA, TypeB, ResultType, Name##_Op>(&Name));
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeBinaryKernel<TypeA, TypeB, ResultType, Name##_Op>(&Name, WordOp));
 
 // Binary operators of one operand type.
 #define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) \
@@ -36,7 +36,17 @@
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, ResultType) \
-	CORE_BINARY_KERNEL(Name, Index, Type, Type, ResultType, Expr)
+	CORE_BINARY_KERNEL(Name, Index, Type, Type, ResultType, Expr, WORD_OP_None)
+// An int operator that decoded statements compute in place (see EWordOp):
+// native, kernel and decoded statements share its arithmetic.
+#define INT_WORD_OP_NATIVE(Name, Index, WordOp) \
+	CORE_NATIVE(Name) \
+	{ \
+		UNUSED_SELF P_GET(INT, A) P_GET(INT, B) P_FINISH P_RESULT(INT, appIntWordOp<WordOp>(A, B)) \
+	} \
+	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
+	CORE_NATIVE_RESULT(Name, Index, INT) \
+	CORE_BINARY_KERNEL(Name, Index, INT, INT, INT, appIntWordOp<WordOp>(A, B), WordOp)
 // Binary operators of two operand types.
 #define BINARY_NATIVE2(Name, Index, TypeA, TypeB, ResultType, Expr) \
 	CORE_NATIVE(Name) \
@@ -45,7 +55,7 @@
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, ResultType) \
-	CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr)
+	CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr, WORD_OP_None)
 #define UNARY_NATIVE(Name, Index, Type, ResultType, Expr) \
 	CORE_NATIVE(Name) \
 	{ \
@@ -54,8 +64,10 @@
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, ResultType) \
 	CORE_UNARY_KERNEL(Name, Index, appMarkNativeWordKernel, Type, ResultType, Expr)
-// A = A op B on the variable; the result is the new value.
-#define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) \
+// A = A op B on the variable; the result is the new value. WordOp: the
+// EWordOp that Statement computes (A = appIntWordOp<WordOp>(A, B)), if any.
+#define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) ASSIGN_WORD_OP_NATIVE(Name, Index, Type, BType, Statement, WORD_OP_None)
+#define ASSIGN_WORD_OP_NATIVE(Name, Index, Type, BType, Statement, WordOp) \
 	struct Name##_Op \
 	{ \
 		template <class TA, class TB> void operator()(TA& A, TB B, void* Result) const \
@@ -70,7 +82,7 @@
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, Type) \
-	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeAssignKernel<Type, BType, Name##_Op>(&Name));
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeAssignKernel<Type, BType, Name##_Op>(&Name, WordOp));
 // Conversions (token 57): a cast has no parameter list to finish.
 #define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
 	CORE_NATIVE(Name) \

@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-#define INCDEC_NATIVE(Name, Index, Type, Pre, Delta) \
+// WordOp: the EWordOp of the change (A = appIntWordOp<WordOp>(A, 1)), if any.
+#define INCDEC_NATIVE(Name, Index, Type, Pre, Delta, WordOp) \
 	struct Name##_Op \
 	{ \
 		template <class TA> void operator()(TA& A, void* Result) const \
@@ -28,7 +29,7 @@
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, Type) \
-	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeIncDecKernel<Type, Name##_Op>(&Name));
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeIncDecKernel<Type, Name##_Op>(&Name, WordOp));
 
 namespace
 {
@@ -85,38 +86,38 @@ ASSIGN_NATIVE(execMultiplyEqual_ByteByte, 133, BYTE, BYTE, A = static_cast<BYTE>
 ASSIGN_NATIVE(execDivideEqual_ByteByte, 134, BYTE, BYTE, if (B) A = static_cast<BYTE>(A / B); else if (Result) { *static_cast<BYTE*>(Result) = 0; return; })
 ASSIGN_NATIVE(execAddEqual_ByteByte, 135, BYTE, BYTE, A = static_cast<BYTE>(A + B))
 ASSIGN_NATIVE(execSubtractEqual_ByteByte, 136, BYTE, BYTE, A = static_cast<BYTE>(A - B))
-INCDEC_NATIVE(execAddAdd_PreByte, 137, BYTE, true, 1)
-INCDEC_NATIVE(execSubtractSubtract_PreByte, 138, BYTE, true, -1)
-INCDEC_NATIVE(execAddAdd_Byte, 139, BYTE, false, 1)
-INCDEC_NATIVE(execSubtractSubtract_Byte, 140, BYTE, false, -1)
+INCDEC_NATIVE(execAddAdd_PreByte, 137, BYTE, true, 1, WORD_OP_None)
+INCDEC_NATIVE(execSubtractSubtract_PreByte, 138, BYTE, true, -1, WORD_OP_None)
+INCDEC_NATIVE(execAddAdd_Byte, 139, BYTE, false, 1, WORD_OP_None)
+INCDEC_NATIVE(execSubtractSubtract_Byte, 140, BYTE, false, -1, WORD_OP_None)
 
 // Int: wrapping arithmetic, shifts modulo 32, no traps.
 UNARY_NATIVE(execComplement_PreInt, 141, INT, INT, ~A)
 UNARY_NATIVE(execSubtract_PreInt, 143, INT, INT, appWrapNeg(A))
-BINARY_NATIVE(execMultiply_IntInt, 144, INT, INT, appWrapMul(A, B))
+INT_WORD_OP_NATIVE(execMultiply_IntInt, 144, WORD_OP_IntMultiply)
 BINARY_NATIVE(execDivide_IntInt, 145, INT, INT, appSafeDiv(A, B))
-BINARY_NATIVE(execAdd_IntInt, 146, INT, INT, appWrapAdd(A, B))
-BINARY_NATIVE(execSubtract_IntInt, 147, INT, INT, appWrapSub(A, B))
+INT_WORD_OP_NATIVE(execAdd_IntInt, 146, WORD_OP_IntAdd)
+INT_WORD_OP_NATIVE(execSubtract_IntInt, 147, WORD_OP_IntSubtract)
 BINARY_NATIVE(execLessLess_IntInt, 148, INT, INT, appShl(A, B))
 BINARY_NATIVE(execGreaterGreater_IntInt, 149, INT, INT, appShr(A, B))
 BINARY_NATIVE(execGreaterGreaterGreater_IntInt, 196, INT, INT, S(appShrU(U(A), B)))
-BINARY_NATIVE(execLess_IntInt, 150, INT, INT, A < B)
-BINARY_NATIVE(execGreater_IntInt, 151, INT, INT, A > B)
-BINARY_NATIVE(execLessEqual_IntInt, 152, INT, INT, A <= B)
-BINARY_NATIVE(execGreaterEqual_IntInt, 153, INT, INT, A >= B)
-BINARY_NATIVE(execEqualEqual_IntInt, 154, INT, INT, A == B)
-BINARY_NATIVE(execNotEqual_IntInt, 155, INT, INT, A != B)
+INT_WORD_OP_NATIVE(execLess_IntInt, 150, WORD_OP_IntLess)
+INT_WORD_OP_NATIVE(execGreater_IntInt, 151, WORD_OP_IntGreater)
+INT_WORD_OP_NATIVE(execLessEqual_IntInt, 152, WORD_OP_IntLessEqual)
+INT_WORD_OP_NATIVE(execGreaterEqual_IntInt, 153, WORD_OP_IntGreaterEqual)
+INT_WORD_OP_NATIVE(execEqualEqual_IntInt, 154, WORD_OP_IntEqual)
+INT_WORD_OP_NATIVE(execNotEqual_IntInt, 155, WORD_OP_IntNotEqual)
 BINARY_NATIVE(execAnd_IntInt, 156, INT, INT, A & B)
 BINARY_NATIVE(execXor_IntInt, 157, INT, INT, A ^ B)
 BINARY_NATIVE(execOr_IntInt, 158, INT, INT, A | B)
 ASSIGN_NATIVE(execMultiplyEqual_IntFloat, 159, INT, FLOAT, A = appTruncToInt(static_cast<DOUBLE>(static_cast<FLOAT>(A) * B)))
 ASSIGN_NATIVE(execDivideEqual_IntFloat, 160, INT, FLOAT, if (B != 0.f) A = appTruncToInt(static_cast<DOUBLE>(static_cast<FLOAT>(A) / B)); else if (Result) { *static_cast<INT*>(Result) = 0; return; })
-ASSIGN_NATIVE(execAddEqual_IntInt, 161, INT, INT, A = appWrapAdd(A, B))
-ASSIGN_NATIVE(execSubtractEqual_IntInt, 162, INT, INT, A = appWrapSub(A, B))
-INCDEC_NATIVE(execAddAdd_PreInt, 163, INT, true, 1)
-INCDEC_NATIVE(execSubtractSubtract_PreInt, 164, INT, true, -1)
-INCDEC_NATIVE(execAddAdd_Int, 165, INT, false, 1)
-INCDEC_NATIVE(execSubtractSubtract_Int, 166, INT, false, -1)
+ASSIGN_WORD_OP_NATIVE(execAddEqual_IntInt, 161, INT, INT, A = appIntWordOp<WORD_OP_IntAdd>(A, B), WORD_OP_IntAdd)
+ASSIGN_WORD_OP_NATIVE(execSubtractEqual_IntInt, 162, INT, INT, A = appIntWordOp<WORD_OP_IntSubtract>(A, B), WORD_OP_IntSubtract)
+INCDEC_NATIVE(execAddAdd_PreInt, 163, INT, true, 1, WORD_OP_IntAdd)
+INCDEC_NATIVE(execSubtractSubtract_PreInt, 164, INT, true, -1, WORD_OP_IntSubtract)
+INCDEC_NATIVE(execAddAdd_Int, 165, INT, false, 1, WORD_OP_IntAdd)
+INCDEC_NATIVE(execSubtractSubtract_Int, 166, INT, false, -1, WORD_OP_IntSubtract)
 UNARY_NATIVE(execRand, 167, INT, INT, A < 1 ? 0 : appRand() % A)
 BINARY_NATIVE(execMin, 249, INT, INT, A < B ? A : B)
 BINARY_NATIVE(execMax, 250, INT, INT, A > B ? A : B)

@@ -40,8 +40,9 @@ namespace
 	{
 		FEvaluate Evaluate = nullptr;
 		BYTE Kind = OPERAND_Node;
-		// A native's kernel shape (none for other nodes).
+		// A native's kernel shape and the int operation it computes (none for other nodes).
 		BYTE Shape = WORD_KERNEL_None;
+		BYTE Op = WORD_OP_None;
 		// A variable's property and the offset of its value.
 		UProperty* Property = nullptr;
 		INT Offset = 0;
@@ -221,6 +222,14 @@ namespace
 		const FVariableCheck* Variables = nullptr;
 		// The statement's call of a script function, when it makes one.
 		const FCallData* Call = nullptr;
+		// A statement over int locals and constants that runs in place (see
+		// the word steps): the offset of the local it writes, its operands'
+		// words (a local's offset or a constant's value) and the local whose
+		// token comes last, which the registers are left on.
+		INT Home = 0;
+		DWORD Words[2] = {};
+		UProperty* LastProperty = nullptr;
+		INT LastOffset = 0;
 		// Root's and Target's nodes while the statement is decoded.
 		INT RootIndex = -1;
 		INT TargetIndex = -1;
@@ -327,6 +336,117 @@ namespace
 	{
 		template <BYTE KA, BYTE KB> struct FWith { static FRun Get() { return &RunLetBinary<KT, KA, KB>; } };
 	};
+
+	// The word steps: statements whose operands are int locals and constants
+	// and whose operations are EWordOp, each run as one step with its
+	// arithmetic in place. Nothing in them reads the variable registers or
+	// can halt, so the registers are set once, as the statement's last
+	// variable token leaves them.
+	template <BYTE Kind, int Slot> struct FWordAt
+	{
+		static_assert(Kind == OPERAND_Local || Kind == OPERAND_Const, "a local or a constant");
+		[[gnu::always_inline]] static INT Get(const FDecoded& D, const BYTE* Locals)
+		{
+			if constexpr (Kind == OPERAND_Local) return static_cast<INT>(LoadWord(Locals + D.Words[Slot]));
+			else return static_cast<INT>(D.Words[Slot]);
+		}
+	};
+	template <BYTE Op, class A, class B> struct FWordOpOf
+	{
+		[[gnu::always_inline]] static INT Get(const FDecoded& D, const BYTE* Locals)
+		{
+			const INT First = A::Get(D, Locals);
+			return appIntWordOp<Op>(First, B::Get(D, Locals));
+		}
+	};
+
+	[[gnu::always_inline]] inline void LeaveRegisters(const FDecoded& D, BYTE* Locals)
+	{
+		GProperty = D.LastProperty;
+		GPropObject = nullptr;
+		GPropAddr = Locals + D.LastOffset;
+	}
+
+	// if (!(A op B)) goto JumpTarget
+	template <class V> struct FJumpIfNotWord
+	{
+		static FScriptStatement* Run(const FScriptStatement& S, FScriptFrame& Stack, void*)
+		{
+			const FDecoded& D = AsDecoded(S);
+			BYTE* const Locals = Stack.Locals;
+			const INT Value = V::Get(D, Locals);
+			LeaveRegisters(D, Locals);
+			return Value ? EndStatement(Stack, D.End, S.Next) : EndStatement(Stack, D.JumpTarget, S.Taken);
+		}
+	};
+	// Home = A op B
+	template <class V> struct FLetWord
+	{
+		static FScriptStatement* Run(const FScriptStatement& S, FScriptFrame& Stack, void*)
+		{
+			const FDecoded& D = AsDecoded(S);
+			GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
+			BYTE* const Locals = Stack.Locals;
+			const INT Value = V::Get(D, Locals);
+			std::memcpy(Locals + D.Home, &Value, 4);
+			LeaveRegisters(D, Locals);
+			return EndStatement(Stack, D.End, S.Next);
+		}
+	};
+	// Home = Home op V: an assignment native (Home += V), an increment (V the constant 1).
+	template <BYTE Op> struct FStepWord
+	{
+		template <class V> struct FWith
+		{
+			static FScriptStatement* Run(const FScriptStatement& S, FScriptFrame& Stack, void*)
+			{
+				const FDecoded& D = AsDecoded(S);
+				BYTE* const Locals = Stack.Locals;
+				BYTE* const Home = Locals + D.Home;
+				const INT Old = static_cast<INT>(LoadWord(Home));
+				const INT Value = appIntWordOp<Op>(Old, V::Get(D, Locals));
+				std::memcpy(Home, &Value, 4);
+				LeaveRegisters(D, Locals);
+				return EndStatement(Stack, D.End, S.Next);
+			}
+		};
+	};
+
+	// The step R<V> of a value V: a local or a constant (Op none), or A op B
+	// of two of them. Comparisons only where Compares is set.
+	template <template <class> class R, BYTE Op, BYTE KA> FRun WordStepWith(BYTE KB)
+	{
+		return KB == OPERAND_Local ? &R<FWordOpOf<Op, FWordAt<KA, 0>, FWordAt<OPERAND_Local, 1>>>::Run : &R<FWordOpOf<Op, FWordAt<KA, 0>, FWordAt<OPERAND_Const, 1>>>::Run;
+	}
+	template <template <class> class R, BYTE Op> FRun WordStepOf(BYTE KA, BYTE KB)
+	{
+		return KA == OPERAND_Local ? WordStepWith<R, Op, OPERAND_Local>(KB) : WordStepWith<R, Op, OPERAND_Const>(KB);
+	}
+	template <template <class> class R, bool Compares> FRun WordStep(BYTE Op, BYTE KA, BYTE KB)
+	{
+		if (Op == WORD_OP_None) return KA == OPERAND_Local ? &R<FWordAt<OPERAND_Local, 0>>::Run : &R<FWordAt<OPERAND_Const, 0>>::Run;
+		switch (Op)
+		{
+		case WORD_OP_IntAdd: return WordStepOf<R, WORD_OP_IntAdd>(KA, KB);
+		case WORD_OP_IntSubtract: return WordStepOf<R, WORD_OP_IntSubtract>(KA, KB);
+		case WORD_OP_IntMultiply: return WordStepOf<R, WORD_OP_IntMultiply>(KA, KB);
+		default: break;
+		}
+		if constexpr (Compares)
+		{
+			switch (Op)
+			{
+			case WORD_OP_IntLess: return WordStepOf<R, WORD_OP_IntLess>(KA, KB);
+			case WORD_OP_IntGreater: return WordStepOf<R, WORD_OP_IntGreater>(KA, KB);
+			case WORD_OP_IntLessEqual: return WordStepOf<R, WORD_OP_IntLessEqual>(KA, KB);
+			case WORD_OP_IntGreaterEqual: return WordStepOf<R, WORD_OP_IntGreaterEqual>(KA, KB);
+			case WORD_OP_IntEqual: return WordStepOf<R, WORD_OP_IntEqual>(KA, KB);
+			case WORD_OP_IntNotEqual: return WordStepOf<R, WORD_OP_IntNotEqual>(KA, KB);
+			default: break;
+			}
+		}
+		return nullptr;
+	}
 
 	// A return leaves the owned-result note as it is: nothing it writes owns memory.
 	template <BYTE K> FScriptStatement* RunReturn(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
@@ -496,6 +616,8 @@ namespace
 		INT Depth = 0;
 		FCallData CallData;
 		UBOOL HasCall = 0;
+		// The node of the variable token read last.
+		INT LastVariable = -1;
 
 		UBOOL Left(INT Count) const { return Stack.CodeEnd - At >= Count; }
 
@@ -557,6 +679,7 @@ namespace
 			Nodes[N].Offset = P->Offset;
 			Nodes[N].Evaluate = Local ? &EvaluateLeaf<OPERAND_Local> : &EvaluateLeaf<OPERAND_Member>;
 			At += 5;
+			LastVariable = N;
 			return N;
 		}
 
@@ -642,6 +765,7 @@ namespace
 			Node.IncDec = K->IncDec;
 			const BYTE KA = Nodes[A].Kind;
 			Node.Shape = K->Shape;
+			Node.Op = K->Op;
 			Node.Evaluate = K->Shape == WORD_KERNEL_Binary ? ForKinds<FBinaryOf>(KA, Nodes[B].Kind)
 				: K->Shape == WORD_KERNEL_Assign			 ? ForKinds<FAssignOf>(KA, Nodes[B].Kind)
 															 : ForKind<FIncDecOf>(KA);
@@ -693,6 +817,54 @@ namespace
 			return 1;
 		}
 
+		// A word step's value: a local or a constant, or an int operation on
+		// two of them (Op none for the first).
+		struct FWordValue
+		{
+			BYTE Op = WORD_OP_None;
+			BYTE Kinds[2] = {OPERAND_Const, OPERAND_Const};
+			DWORD Words[2] = {};
+		};
+		UBOOL WordLeaf(INT Index, FWordValue& V, INT Slot) const
+		{
+			const FNode& N = Nodes[Index];
+			if (N.Kind != OPERAND_Local && N.Kind != OPERAND_Const) return 0;
+			V.Kinds[Slot] = N.Kind;
+			V.Words[Slot] = N.Kind == OPERAND_Local ? static_cast<DWORD>(N.Offset) : N.Const;
+			return 1;
+		}
+		UBOOL WordValue(INT Index, FWordValue& V) const
+		{
+			const FNode& N = Nodes[Index];
+			if (N.Kind != OPERAND_Node) return WordLeaf(Index, V, 0);
+			if (N.Shape != WORD_KERNEL_Binary || N.Op == WORD_OP_None || !WordLeaf(N.AIndex, V, 0) || !WordLeaf(N.BIndex, V, 1)) return 0;
+			V.Op = N.Op;
+			return 1;
+		}
+		// Takes the word step Run for D, when there is one; the registers are
+		// left on the last variable read, which a word step has when it
+		// reads or writes any local.
+		void KeepWordStep(FDecoded& D, FRun Run, const FWordValue& V, INT Home)
+		{
+			if (!Run || LastVariable < 0) return;
+			D.Run = Run;
+			D.Home = Home;
+			D.Words[0] = V.Words[0];
+			D.Words[1] = V.Words[1];
+			D.LastProperty = Nodes[LastVariable].Property;
+			D.LastOffset = Nodes[LastVariable].Offset;
+		}
+		// Home = Home op V, Op an addition or a subtraction.
+		static FRun StepWordRun(BYTE Op, const FWordValue& V)
+		{
+			switch (Op)
+			{
+			case WORD_OP_IntAdd: return WordStep<FStepWord<WORD_OP_IntAdd>::FWith, false>(V.Op, V.Kinds[0], V.Kinds[1]);
+			case WORD_OP_IntSubtract: return WordStep<FStepWord<WORD_OP_IntSubtract>::FWith, false>(V.Op, V.Kinds[0], V.Kinds[1]);
+			default: return nullptr;
+			}
+		}
+
 		// A jump's word operand: an offset inside the script.
 		UBOOL JumpOperand(FDecoded& D)
 		{
@@ -734,6 +906,8 @@ namespace
 								   : ForKinds<FLetBinaryOf<OPERAND_Local>::FWith>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind);
 				else
 					D.Run = Member ? ForKind<FLetOf<OPERAND_Member>::FWith>(Value.Kind) : ForKind<FLetOf<OPERAND_Local>::FWith>(Value.Kind);
+				FWordValue W;
+				if (Nodes[T].Kind == OPERAND_Local && WordValue(V, W)) KeepWordStep(D, WordStep<FLetWord, true>(W.Op, W.Kinds[0], W.Kinds[1]), W, Nodes[T].Offset);
 				return 1;
 			}
 			case EX_JumpIfNot:
@@ -745,6 +919,8 @@ namespace
 				const FNode& Condition = Nodes[V];
 				D.Run = Condition.Shape == WORD_KERNEL_Binary ? ForKinds<FJumpIfNotBinaryOf>(Nodes[Condition.AIndex].Kind, Nodes[Condition.BIndex].Kind)
 															  : ForKind<FJumpIfNotOf>(Condition.Kind);
+				FWordValue W;
+				if (WordValue(V, W)) KeepWordStep(D, WordStep<FJumpIfNotWord, true>(W.Op, W.Kinds[0], W.Kinds[1]), W, 0);
 				return 1;
 			}
 			case EX_FinalFunction:
@@ -782,6 +958,12 @@ namespace
 			D.Run = Root.Shape == WORD_KERNEL_Assign ? ForKinds<FAssignNativeOf>(Nodes[Root.AIndex].Kind, Nodes[Root.BIndex].Kind)
 				: Root.Shape == WORD_KERNEL_IncDec	 ? (Nodes[Root.AIndex].Kind == OPERAND_Member ? &RunIncDecNative<OPERAND_Member> : &RunIncDecNative<OPERAND_Local>)
 													 : &RunExpression;
+			// A += V, A -= V, ++A, A-- on a local: A = A op V (V the constant 1 for a step of one).
+			FWordValue W;
+			W.Words[0] = 1;
+			const UBOOL Step = Root.Shape == WORD_KERNEL_IncDec || (Root.Shape == WORD_KERNEL_Assign && WordValue(Root.BIndex, W));
+			if (Step && Root.Op != WORD_OP_None && Nodes[Root.AIndex].Kind == OPERAND_Local)
+				KeepWordStep(D, StepWordRun(Root.Op, W), W, Nodes[Root.AIndex].Offset);
 			return 1;
 		}
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"
 
 #include <bit>
@@ -23,6 +24,43 @@ enum EWordKernelShape : BYTE
 	WORD_KERNEL_IncDec,
 };
 
+// The int operations that decoded statements compute in place rather than
+// through the kernel: a kernel that carries one computes exactly
+// appIntWordOp of it (a binary native: A op B; an assignment: A = A op B; an
+// increment or decrement: A = A op 1), since its native is written with it.
+enum EWordOp : BYTE
+{
+	WORD_OP_None,
+	WORD_OP_IntAdd,
+	WORD_OP_IntSubtract,
+	WORD_OP_IntMultiply,
+	// The comparisons, 1 or 0.
+	WORD_OP_IntLess,
+	WORD_OP_IntGreater,
+	WORD_OP_IntLessEqual,
+	WORD_OP_IntGreaterEqual,
+	WORD_OP_IntEqual,
+	WORD_OP_IntNotEqual,
+};
+
+// Wrapping, as every script int operation is.
+template <BYTE Op> inline INT appIntWordOp(INT A, INT B)
+{
+	if constexpr (Op == WORD_OP_IntAdd) return appWrapAdd(A, B);
+	else if constexpr (Op == WORD_OP_IntSubtract) return appWrapSub(A, B);
+	else if constexpr (Op == WORD_OP_IntMultiply) return appWrapMul(A, B);
+	else if constexpr (Op == WORD_OP_IntLess) return A < B;
+	else if constexpr (Op == WORD_OP_IntGreater) return A > B;
+	else if constexpr (Op == WORD_OP_IntLessEqual) return A <= B;
+	else if constexpr (Op == WORD_OP_IntGreaterEqual) return A >= B;
+	else if constexpr (Op == WORD_OP_IntEqual) return A == B;
+	else
+	{
+		static_assert(Op == WORD_OP_IntNotEqual, "an int word operation");
+		return A != B;
+	}
+}
+
 struct FWordKernel
 {
 	FNativeHandler Owner = nullptr;
@@ -31,6 +69,8 @@ struct FWordKernel
 	DWORD (*Binary)(DWORD A, DWORD B) = nullptr;
 	DWORD (*Assign)(void* A, DWORD B) = nullptr;
 	DWORD (*IncDec)(void* A) = nullptr;
+	// The int operation it computes, when it is one of EWordOp.
+	BYTE Op = WORD_OP_None;
 };
 
 // The kernel of a one-byte native token, or of a conversion code; none when
@@ -69,6 +109,12 @@ template <class TA, class Op> DWORD appIncDecWordKernel(void* A)
 
 template <class... T> inline constexpr bool GAreScriptWordValues = (GIsScriptWordValue<T> && ...);
 
+// An operation tag holds only for natives on ints.
+template <class TA, class TB, class TR> constexpr BYTE appIntWordOpTag(BYTE WordOp)
+{
+	return std::is_same_v<TA, INT> && std::is_same_v<TB, INT> && std::is_same_v<TR, INT> ? WordOp : static_cast<BYTE>(WORD_OP_None);
+}
+
 // The kernel of a native of those operand and result types, or none when any
 // of them is no 4-byte value.
 template <class TA, class TR, class Op> FWordKernel appMakeUnaryKernel(FNativeHandler Owner)
@@ -76,18 +122,22 @@ template <class TA, class TR, class Op> FWordKernel appMakeUnaryKernel(FNativeHa
 	if constexpr (GAreScriptWordValues<TA, TR>) return FWordKernel{Owner, WORD_KERNEL_Unary, &appUnaryWordKernel<TA, TR, Op>};
 	else return FWordKernel{};
 }
-template <class TA, class TB, class TR, class Op> FWordKernel appMakeBinaryKernel(FNativeHandler Owner)
+// WordOp: the EWordOp the native is written with, on int operands only.
+template <class TA, class TB, class TR, class Op> FWordKernel appMakeBinaryKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
-	if constexpr (GAreScriptWordValues<TA, TB, TR>) return FWordKernel{Owner, WORD_KERNEL_Binary, nullptr, &appBinaryWordKernel<TA, TB, TR, Op>};
+	if constexpr (GAreScriptWordValues<TA, TB, TR>)
+		return FWordKernel{Owner, WORD_KERNEL_Binary, nullptr, &appBinaryWordKernel<TA, TB, TR, Op>, nullptr, nullptr, appIntWordOpTag<TA, TB, TR>(WordOp)};
 	else return FWordKernel{};
 }
-template <class TA, class TB, class Op> FWordKernel appMakeAssignKernel(FNativeHandler Owner)
+template <class TA, class TB, class Op> FWordKernel appMakeAssignKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
-	if constexpr (GAreScriptWordValues<TA, TB>) return FWordKernel{Owner, WORD_KERNEL_Assign, nullptr, nullptr, &appAssignWordKernel<TA, TB, Op>};
+	if constexpr (GAreScriptWordValues<TA, TB>)
+		return FWordKernel{Owner, WORD_KERNEL_Assign, nullptr, nullptr, &appAssignWordKernel<TA, TB, Op>, nullptr, appIntWordOpTag<TA, TB, TA>(WordOp)};
 	else return FWordKernel{};
 }
-template <class TA, class Op> FWordKernel appMakeIncDecKernel(FNativeHandler Owner)
+template <class TA, class Op> FWordKernel appMakeIncDecKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
-	if constexpr (GAreScriptWordValues<TA>) return FWordKernel{Owner, WORD_KERNEL_IncDec, nullptr, nullptr, nullptr, &appIncDecWordKernel<TA, Op>};
+	if constexpr (GAreScriptWordValues<TA>)
+		return FWordKernel{Owner, WORD_KERNEL_IncDec, nullptr, nullptr, nullptr, &appIncDecWordKernel<TA, Op>, appIntWordOpTag<TA, INT, TA>(WordOp)};
 	else return FWordKernel{};
 }
