@@ -17,6 +17,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/System/StartUp.h"
 #include "../tests/ScriptAssembler.h"
+#include "../tests/Script/ScriptIntFunction.h"
 #include "ScriptBenchLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -39,25 +40,10 @@ namespace
 		return Self;
 	}
 
-	struct FIntLocal
-	{
-		const TCHAR* Name;
-		DWORD Flags;
-	};
-
-	// A script function whose properties are int locals (parameters first, in
-	// declaration order), laid out as loaded functions are.
-	UFunction* MakeFunction(const TCHAR* Name, std::initializer_list<FIntLocal> Locals)
+	UFunction* MakeFunction(const TCHAR* Name, std::initializer_list<FScriptIntProperty> Locals)
 	{
 		BenchSelf();
-		UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UObject::StaticClass(), FName(Name)));
-		std::vector<FIntLocal> Order(Locals);
-		for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
-		FArchive Ar;
-		F->LayoutProperties(Ar, 1);
-		F->CountParms();
-		F->Bind();
-		return F;
+		return appMakeIntScriptFunction(UObject::StaticClass(), Name, Locals);
 	}
 
 	INT H(UObject* O) { return static_cast<INT>(appObjectToScriptHandle(O)); }

@@ -20,6 +20,7 @@
 #include "core/Script/ScriptTokens.h"
 #include "core/Object/UnObjectTable.h"
 #include "Script/ScriptStream.h"
+#include "../tests/Script/ScriptIntFunction.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -71,25 +72,6 @@ namespace
 		void Serialize(const TCHAR*, EName) override { ++Count; }
 	};
 
-	struct FFuzzParm
-	{
-		const TCHAR* Name;
-		DWORD Flags;
-	};
-
-	UFunction* MakeFunction(UObject* Outer, const TCHAR* Name, std::initializer_list<FFuzzParm> Locals)
-	{
-		UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Outer, FName(Name)));
-		const std::vector<FFuzzParm> Order(Locals);
-		for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
-		FArchive Ar;
-		F->LayoutProperties(Ar, 1);
-		F->CountParms();
-		F->Bind();
-		F->AddToRootSet();
-		return F;
-	}
-
 	struct FWorld
 	{
 		UScriptFuzzObject* Object = nullptr;
@@ -116,8 +98,8 @@ namespace
 			Made.Object = static_cast<UScriptFuzzObject*>(UObject::ConstructObject(Class, Package, FName(TEXT("ScriptFuzzObj"))));
 			Made.Object->AddToRootSet();
 			const DWORD Return = DWORD(CPF_Parm) | CPF_ReturnParm;
-			Made.Body = MakeFunction(Class, TEXT("FuzzBody"), {{TEXT("ReturnValue"), Return}, {TEXT("i"), 0}, {TEXT("s"), 0}});
-			UFunction* Add = MakeFunction(Class, TEXT("FuzzAdd"), {{TEXT("A"), CPF_Parm}, {TEXT("B"), CPF_Parm}, {TEXT("ReturnValue"), Return}});
+			Made.Body = appMakeIntScriptFunction(Class, TEXT("FuzzBody"), {{TEXT("ReturnValue"), Return}, {TEXT("i"), 0}, {TEXT("s"), 0}});
+			UFunction* Add = appMakeIntScriptFunction(Class, TEXT("FuzzAdd"), {{TEXT("A"), CPF_Parm}, {TEXT("B"), CPF_Parm}, {TEXT("ReturnValue"), Return}});
 			// The handles in their fixed order.
 			for (UObject* O : std::initializer_list<UObject*>{Made.Body->FindProperty(TEXT("i")), Made.Body->FindProperty(TEXT("s")),
 					 Class->FindProperty(TEXT("Count")), Class->FindProperty(TEXT("Other")), Add, Class->FindProperty(TEXT("Title")),

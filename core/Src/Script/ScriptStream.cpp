@@ -1095,11 +1095,23 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 	Stack.Code = Stack.CodeStart + C.CallEnd;
 }
 
-UBOOL appScriptStatementDecoded(UStruct* Node, INT Offset)
+namespace
 {
-	const FResolvedOperandTable* Table = Node ? Node->ResolvedOperands : nullptr;
-	const FScriptStream* Stream = Table ? static_cast<const FScriptStream*>(Table->Stream) : nullptr;
-	if (!Stream || Offset < 0 || Offset >= Stream->Count) return 0;
-	const FScriptStatement* S = Stream->At[Offset];
-	return S && S != &GUndecodable;
+	const FDecoded* DecodedAt(UStruct* Node, INT Offset)
+	{
+		const FResolvedOperandTable* Table = Node ? Node->ResolvedOperands : nullptr;
+		const FScriptStream* Stream = Table ? static_cast<const FScriptStream*>(Table->Stream) : nullptr;
+		if (!Stream || Offset < 0 || Offset >= Stream->Count) return nullptr;
+		const FScriptStatement* S = Stream->At[Offset];
+		return S && S != &GUndecodable ? &AsDecoded(*S) : nullptr;
+	}
+}
+
+UBOOL appScriptStatementDecoded(UStruct* Node, INT Offset) { return DecodedAt(Node, Offset) != nullptr; }
+
+UBOOL appScriptStatementIsWordStep(UStruct* Node, INT Offset)
+{
+	// Only a word step leaves the registers on a property of its own.
+	const FDecoded* D = DecodedAt(Node, Offset);
+	return D && D->LastProperty;
 }

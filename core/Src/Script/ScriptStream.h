@@ -158,3 +158,6 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 // Whether the statement at Offset of Node's script ran from its decoded form
 // when it last ran (for tests and tools).
 UBOOL appScriptStatementDecoded(UStruct* Node, INT Offset);
+// Whether it is one of the word steps, which run an int statement over locals
+// and constants with its arithmetic in place (for tests and tools).
+UBOOL appScriptStatementIsWordStep(UStruct* Node, INT Offset);

@@ -1,4 +1,5 @@
 #include "ScriptTestSupport.h"
+#include "ScriptOwnerTestObject.h"
 #include "ObjectSystemFixture.h"
 #include "core/Core.h"
 #include "core/Object/UnNativeRegistration.h"
@@ -14,12 +15,6 @@ using namespace scripttest;
 
 // Objects whose blocks variable tokens reach: a member of the class and one
 // of a subclass, and a class outside their chain with a member at the same offset.
-class UScriptOwnerTestObject : public UObject
-{
-	DECLARE_CLASS(UScriptOwnerTestObject, UObject, 0, ScriptOwnerTest)
-	INT Count;
-	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0); }
-};
 IMPLEMENT_CLASS(UScriptOwnerTestObject)
 
 class UScriptOwnerChildObject : public UScriptOwnerTestObject
