@@ -11,6 +11,8 @@
 // locals i and s, 3 and 4 the members Count and Other, 5 the function Add(A,
 // B) whose body returns A + B, 6 the string member Title, 7 the int array
 // member Numbers, 8 the bool member bFlag, 9 the object's class, 10 the object.
+// Each input is also read as the recipe of one well-formed int statement,
+// which is checked the same way (see FIntStatementRecipe).
 #include "core/Core.h"
 #include "core/Base/Hashes.h"
 #include "core/Object/UnFunction.h"
@@ -22,6 +24,7 @@
 #include "Script/ScriptStream.h"
 #include "../tests/Script/ScriptIntFunction.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -260,6 +263,169 @@ namespace
 		if (IsReturn && Owned) appReleaseScratchResult(Out.Result);
 		Out.ResultComparable = !Owned && !ReleaseMadeObjects(W);
 	}
+
+	// Runs the first statement of Script three ways from the locals Seed and
+	// stops the program when the runs end otherwise than alike.
+	void CheckFirstStatement(FWorld& W, const BYTE* Script, size_t Size, const BYTE* Seed)
+	{
+		UFunction* F = W.Body;
+		// An offset whose statement had no decoded form is kept as such, bytes
+		// rewritten or not: it is let go, so that the next statement there is
+		// decoded (a decoded one stays, for the next to meet).
+		static bool LeftUndecodable = false;
+		if (LeftUndecodable) F->FreeResolvedOperands();
+		F->Script.Empty();
+		for (size_t i = 0; i < Size; ++i) F->Script.AddItem(Script[i]);
+		FOutcome ByHandlers, First, Again;
+		RunFirst(W, Seed, EPath::Handlers, ByHandlers);
+		RunFirst(W, Seed, EPath::Own, First);
+		RunFirst(W, Seed, EPath::Own, Again);
+		LeftUndecodable = !First.Decoded;
+		if (!(ByHandlers == First) || !(First == Again) || First.Decoded != Again.Decoded)
+		{
+			// GH_FUZZ_DEBUG set: what each run left, for the one who replays the input.
+			if (std::getenv("GH_FUZZ_DEBUG"))
+				for (const FOutcome* O : {&ByHandlers, &First, &Again}) Print(*O);
+			std::abort();
+		}
+	}
+
+	// An input read as the recipe of one well-formed int statement over the
+	// locals i and s, the member Count and constants: a jump over a condition,
+	// an assignment, an assignment native, an increment or a value statement,
+	// of the int operations the word steps take and of those next to them,
+	// with operands at the int edges. Random bytes rarely make such a
+	// statement whole (its handles and lengths right); every input makes one.
+	struct FIntStatementRecipe
+	{
+		std::vector<BYTE> Script;
+
+		FIntStatementRecipe(const FWorld& W, const uint8_t* InData, size_t InSize) : Data(InData), Size(InSize)
+		{
+			Handles[0] = appObjectToScriptHandle(W.Body->FindProperty(TEXT("i")));
+			Handles[1] = appObjectToScriptHandle(W.Body->FindProperty(TEXT("s")));
+			Handles[2] = appObjectToScriptHandle(W.Object->GetClass()->FindProperty(TEXT("Count")));
+			INT JumpSlot = -1;
+			BYTE JumpTo = 0;
+			switch (Next() % 5)
+			{
+			case 0:
+				Byte(EX_JumpIfNot);
+				JumpSlot = static_cast<INT>(Script.size());
+				JumpTo = Next() % 3;
+				Word(0);
+				Value();
+				break;
+			case 1:
+				Byte(EX_Let);
+				Variable(Next() % 3);
+				Value();
+				break;
+			case 2:
+				Byte(Next() % 2 ? 161 : 162);
+				Variable(Next() % 3);
+				Operand(0);
+				Byte(EX_EndFunctionParms);
+				break;
+			case 3:
+				Byte(static_cast<BYTE>(163 + Next() % 4));
+				Variable(Next() % 3);
+				Byte(EX_EndFunctionParms);
+				break;
+			default: Value(); break;
+			}
+			// The jump goes back to the start, past the statement or to the return.
+			const INT End = static_cast<INT>(Script.size());
+			if (JumpSlot >= 0) PutWord(JumpSlot, JumpTo == 0 ? 0 : JumpTo == 1 ? End : End + 2);
+			Byte(EX_Return);
+			Byte(EX_Nothing);
+			Byte(EX_Return);
+			Byte(EX_Nothing);
+			Starts[0] = Edge();
+			Starts[1] = Edge();
+		}
+
+		// Seed with i and s at the recipe's start values.
+		void WriteLocals(const FWorld& W, BYTE* Seed) const
+		{
+			std::memcpy(Seed + W.Body->FindProperty(TEXT("i"))->Offset, &Starts[0], 4);
+			std::memcpy(Seed + W.Body->FindProperty(TEXT("s"))->Offset, &Starts[1], 4);
+		}
+
+	private:
+		const uint8_t* Data;
+		size_t Size;
+		size_t At = 0;
+		DWORD Handles[3];
+		INT Starts[2];
+
+		BYTE Next() { return At < Size ? Data[At++] : 0; }
+		void Byte(BYTE B) { Script.push_back(B); }
+		void Word(INT V)
+		{
+			Byte(static_cast<BYTE>(V));
+			Byte(static_cast<BYTE>(V >> 8));
+		}
+		void PutWord(INT Slot, INT V)
+		{
+			Script[Slot] = static_cast<BYTE>(V);
+			Script[Slot + 1] = static_cast<BYTE>(V >> 8);
+		}
+		void Int(INT V)
+		{
+			BYTE Bytes[4];
+			std::memcpy(Bytes, &V, 4);
+			for (BYTE B : Bytes) Byte(B);
+		}
+		// An int where arithmetic wraps or compares at the edge, now and then any int.
+		INT Edge()
+		{
+			static const INT Edges[] = {0, 1, -1, 2, 3, 7, 1000, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, 0x10000, -0x10000, 0x40000000};
+			const BYTE Pick = Next();
+			if (Pick < 224) return Edges[Pick % (sizeof(Edges) / sizeof(Edges[0]))];
+			INT Any = 0;
+			for (INT i = 0; i < 4; ++i) Any = static_cast<INT>(static_cast<DWORD>(Any) << 8 | Next());
+			return Any;
+		}
+		// i, s or Count.
+		void Variable(INT Which)
+		{
+			Byte(Which == 2 ? EX_InstanceVariable : EX_LocalVariable);
+			Int(static_cast<INT>(Handles[Which]));
+		}
+		void Operand(INT Depth)
+		{
+			switch (Next() % 9)
+			{
+			case 0: Variable(0); break;
+			case 1: Variable(1); break;
+			case 2: Variable(2); break;
+			case 3: Byte(EX_IntConst); Int(Edge()); break;
+			case 4: Byte(EX_IntConstByte); Byte(Next()); break;
+			case 5: Byte(EX_IntZero); break;
+			case 6: Byte(EX_IntOne); break;
+			default:
+				if (Depth < 2) Binary(Depth + 1);
+				else Variable(0);
+				break;
+			}
+		}
+		// An int native of two operands: the arithmetic and comparisons the
+		// word steps take, division, shifts, bit operations, Min and Max.
+		void Binary(INT Depth)
+		{
+			static const BYTE Natives[] = {144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 196, 249, 250};
+			Byte(Natives[Next() % sizeof(Natives)]);
+			Operand(Depth);
+			Operand(Depth);
+			Byte(EX_EndFunctionParms);
+		}
+		void Value()
+		{
+			if (Next() % 4 == 0) Operand(1);
+			else Binary(0);
+		}
+	};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -273,21 +439,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	// go now and then, so that inputs still meet what earlier ones left.
 	static INT Inputs = 0;
 	if (++Inputs % 256 == 0) F->FreeResolvedOperands();
-	F->Script.Empty();
-	for (size_t i = 0; i < Size; ++i) F->Script.AddItem(Data[i]);
 	// The locals start as the input's first bytes, repeated.
 	BYTE Seed[64];
 	for (size_t i = 0; i < sizeof(Seed); ++i) Seed[i] = Data[i % Size];
-	FOutcome ByHandlers, First, Again;
-	RunFirst(W, Seed, EPath::Handlers, ByHandlers);
-	RunFirst(W, Seed, EPath::Own, First);
-	RunFirst(W, Seed, EPath::Own, Again);
-	if (!(ByHandlers == First) || !(First == Again) || First.Decoded != Again.Decoded)
-	{
-		// GH_FUZZ_DEBUG set: what each run left, for the one who replays the input.
-		if (std::getenv("GH_FUZZ_DEBUG"))
-			for (const FOutcome* O : {&ByHandlers, &First, &Again}) Print(*O);
-		std::abort();
-	}
+	CheckFirstStatement(W, Data, Size, Seed);
+	// The input read as the recipe of one whole int statement.
+	FIntStatementRecipe Recipe(W, Data, Size);
+	Recipe.WriteLocals(W, Seed);
+	CheckFirstStatement(W, Recipe.Script.data(), Recipe.Script.size(), Seed);
 	return 0;
 }
