@@ -59,8 +59,14 @@ namespace
 		GNameBlocks[At] = FNameBlock{ Begin, Begin + Bytes, Live };
 	}
 
-	// An entry's bytes for a text of Len characters, kept 8-byte aligned inside a block.
-	SIZE_T EntryBytes(SIZE_T Len) { return (offsetof(FNameEntry, Name) + Len + 1 + 7) & ~static_cast<SIZE_T>(7); }
+	// An entry's bytes for a text of Len characters inside a block: room for
+	// the text and its zero in whole words (so that it is copied a word at a
+	// time), the entries kept 8-byte aligned.
+	SIZE_T EntryBytes(SIZE_T Len)
+	{
+		const SIZE_T TextWords = (Len + 1 + 7) & ~static_cast<SIZE_T>(7);
+		return (offsetof(FNameEntry, Name) + TextWords + 7) & ~static_cast<SIZE_T>(7);
+	}
 
 	struct FHardcodedName
 	{
@@ -83,23 +89,23 @@ namespace
 	std::atomic<DWORD> GNameTextCounter{ 0 };
 
 	// Text to 8-bit, characters above 255 becoming 127, cut to 63 characters.
-	// False when the text had to be cut.
-	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
+	// Gives the length, or INDEX_NONE when the text had to be cut.
+	INT ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = static_cast<ANSICHAR>(Text[i] < 256 ? Text[i] : 127);
 		Out[i] = 0;
-		return !Text || !Text[i];
+		return !Text || !Text[i] ? i : INDEX_NONE;
 	}
 
-	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
+	INT ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = Text[i];
 		Out[i] = 0;
-		return !Text || !Text[i];
+		return !Text || !Text[i] ? i : INDEX_NONE;
 	}
 
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
@@ -163,7 +169,15 @@ namespace
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
-		std::memcpy(Entry->Name, Text, Len);
+		if (Memory)
+		{
+			// A block's entry has room for its text in whole words, and the
+			// text is a whole array: whole words are copied, and what follows
+			// the zero is never read.
+			for (SIZE_T At = 0; At <= Len; At += 8) std::memcpy(Entry->Name + At, Text + At, 8);
+		}
+		else
+			std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
 	}
@@ -200,24 +214,20 @@ namespace
 		return Index;
 	}
 
-	// Hash is appStrihash(Text).
-	INT LookupHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, EFindName FindType)
+	// The name of Text, terminated after its Len characters.
+	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], INT Len, EFindName FindType)
 	{
-		if (!Text[0]) return NAME_None;
+		if (!Len) return NAME_None;
 		if (!GNamesInitialized) FName::StaticInit();
 
+		const DWORD Hash = appStrihash(Text, static_cast<SIZE_T>(Len));
 		if (FNameEntry* E = FindHashed(Text, Hash))
 		{
 			if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
 			return E->Index;
 		}
 		if (FindType == NameFindOnly) return NAME_None;
-		return AddHashed(Text, strnlen(Text, NAME_SIZE - 1), Hash, FindType);
-	}
-
-	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
-	{
-		return LookupHashed(Text, Text[0] ? appStrihash(Text) : 0, FindType);
+		return AddHashed(Text, static_cast<SIZE_T>(Len), Hash, FindType);
 	}
 }
 
@@ -230,11 +240,12 @@ void FName::ReserveNames(INT Count)
 	if (Slots <= MAXINT) GNames.Reserve(static_cast<INT>(Slots));
 }
 
-void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out)
+void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out, const BYTE* GivenLengths)
 {
-	// A long table's buckets and entries are far apart in memory: each text's
-	// bucket is fetched a few texts ahead of its look-up, and the bucket's
-	// first entry a little later, so that the look-ups rarely wait for memory.
+	// A long table's buckets and entries are far apart in memory: a block's
+	// buckets are fetched while its texts are hashed, and each bucket's first
+	// entry a few texts ahead of its look-up, so that the look-ups rarely
+	// wait for memory.
 	enum { BLOCK = 64, AHEAD = 4 };
 	// A package's name table comes at once: the buckets grow to hold all of
 	// its names before the look-ups, rather than doubling again and again on
@@ -242,67 +253,44 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	if (!GNamesInitialized) FName::StaticInit();
 	SizeNameHashFor(Count);
 	DWORD Hashes[BLOCK];
+	SIZE_T Lengths[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
 		const INT N = Count - Base < BLOCK ? Count - Base : BLOCK;
 		const ANSICHAR (*Block)[NAME_SIZE] = Texts + Base;
+		const DWORD Mask = static_cast<DWORD>(GNameHashMask);
+		SIZE_T MostBytes = 0;
 		for (INT i = 0; i < N; ++i)
 		{
-			Hashes[i] = Block[i][0] ? appStrihash(Block[i]) : 0;
-			if (i < 2 * AHEAD) __builtin_prefetch(&GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)]);
+			Lengths[i] = GivenLengths ? GivenLengths[Base + i] : strnlen(Block[i], NAME_SIZE - 1);
+			Hashes[i] = appStrihash(Block[i], Lengths[i]);
+			__builtin_prefetch(&GNameHash[Hashes[i] & Mask]);
+			MostBytes += Lengths[i] ? EntryBytes(Lengths[i]) : 0;
 		}
-		// Names found now; the new ones are entered below, in their order, in
-		// one allocation for the block.
-		SIZE_T NewBytes = 0;
-		INT NewCount = 0;
-		SIZE_T Lengths[BLOCK];
-		FNameEntry* Heads[BLOCK];
-		for (INT i = 0; i < N; ++i)
-		{
-			if (i + 2 * AHEAD < N) __builtin_prefetch(&GNameHash[Hashes[i + 2 * AHEAD] & static_cast<DWORD>(GNameHashMask)]);
-			if (i + AHEAD < N)
-				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & static_cast<DWORD>(GNameHashMask)])
-					__builtin_prefetch(First);
-			if (!Block[i][0])
-			{
-				Out[Base + i].Index = NAME_None;
-				continue;
-			}
-			if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
-			{
-				Out[Base + i].Index = Found->Index;
-				continue;
-			}
-			Out[Base + i].Index = INDEX_NONE;
-			Heads[i] = GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)];
-			Lengths[i] = strnlen(Block[i], NAME_SIZE - 1);
-			NewBytes += EntryBytes(Lengths[i]);
-			++NewCount;
-		}
-		if (!NewCount) continue;
-		BYTE* Memory = NewCount > 1 ? static_cast<BYTE*>(appMalloc(NewBytes, TEXT("NameEntry"))) : nullptr;
+		// The new names are entered as they come, in one allocation with room
+		// for all of the block's texts: a later text of the block that is the
+		// same name finds the entry made for the earlier one. The room of
+		// names that were known is left unused (one block's worth at most).
+		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes, TEXT("NameEntry"))) : nullptr;
 		BYTE* Next = Memory;
 		INT Made = 0;
-		const INT MaskBefore = GNameHashMask;
 		for (INT i = 0; i < N; ++i)
 		{
-			if (Out[Base + i].Index != INDEX_NONE) continue;
-			// The same text twice in one block: the second finds the first
-			// (only a bucket that gained entries since can hold it).
-			const UBOOL Changed = GNameHashMask != MaskBefore || GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)] != Heads[i];
-			if (const FNameEntry* Found = Changed ? FindHashed(Block[i], Hashes[i]) : nullptr)
-			{
+			if (i + AHEAD < N)
+				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & Mask])
+					__builtin_prefetch(First);
+			if (!Lengths[i])
+				Out[Base + i].Index = NAME_None;
+			else if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
 				Out[Base + i].Index = Found->Index;
-				continue;
-			}
-			Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
-			if (Next)
+			else
 			{
+				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
 				Next += EntryBytes(Lengths[i]);
 				++Made;
 			}
 		}
-		if (Memory && Made) AddBlock(Memory, NewBytes, Made);
+		if (Made) AddBlock(Memory, static_cast<SIZE_T>(Next - Memory), Made);
 		else if (Memory) appFree(Memory);
 	}
 }
@@ -320,13 +308,15 @@ UBOOL GNamesInitialized = 0;
 FName::FName(const TCHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
+	const INT Len = ToNameText(Temp, Text);
+	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
 
 FName::FName(const ANSICHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
+	const INT Len = ToNameText(Temp, Text);
+	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
 
 const ANSICHAR* FName::GetAnsiText() const

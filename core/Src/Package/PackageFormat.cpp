@@ -357,7 +357,7 @@ namespace
 	// Reads the file's archive in chunks held in memory (shown as the read
 	// window) and reads names as checked references into the name table read
 	// so far.
-	class FPackageTableArchive : public FArchive
+	class FPackageTableArchive final : public FArchive
 	{
 	public:
 		enum { CHUNK_BYTES = 64 * 1024 };
@@ -423,6 +423,15 @@ namespace
 			if (Inner.IsError()) SetError();
 		}
 
+		// True when the window holds the next Length bytes, reading the next
+		// chunk when the window ends before them and the file holds them.
+		UBOOL Shows(INT Length)
+		{
+			if (IsError()) return 0;
+			if (ArWindowEnd - ArWindow >= Length) return 1;
+			return !Inner.IsError() && Length <= CHUNK_BYTES && Refill(Length);
+		}
+
 		UBOOL HadBadName = 0;
 		INT BadName = 0;
 
@@ -467,6 +476,73 @@ namespace
 	};
 }
 
+// The tables' entries of the common shape are decoded straight from the read
+// window, each after one check that the window holds it; anything else (an
+// entry across the end of a chunk or of the file, an index outside the name
+// table) is left unread for the archive's checked reads.
+namespace
+{
+	DWORD LittleDword(const BYTE* P)
+	{
+		return static_cast<DWORD>(P[0]) | (static_cast<DWORD>(P[1]) << 8) | (static_cast<DWORD>(P[2]) << 16) | (static_cast<DWORD>(P[3]) << 24);
+	}
+
+	// A name entry of the length-byte form, as operator<<(FNameEntry) reads
+	// it: the text up to its first zero, cut to what fits, and None for a
+	// name without a bit of the context. Len gets the text's length.
+	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE], BYTE& Len)
+	{
+		if (!Tables.Shows(1)) return 0;
+		const INT Stored = Tables.ArWindow[0];
+		// The length byte, the text of Stored characters and its zero, the flags.
+		const INT Bytes = 1 + Stored + 1 + 4;
+		if (!Tables.Shows(Bytes)) return 0;
+		const BYTE* Text = Tables.ArWindow + 1;
+		const DWORD Flags = LittleDword(Text + Stored + 1);
+		SIZE_T Kept = 0;
+		if (Flags & ContextFlags)
+		{
+			Kept = strnlen(reinterpret_cast<const ANSICHAR*>(Text), Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1);
+			// What follows the kept text is never read: a whole array's copy
+			// where the window holds one is cheaper than one of the length.
+			if (Tables.ArWindowEnd - Text >= NAME_SIZE) std::memcpy(Out, Text, NAME_SIZE);
+			else std::memcpy(Out, Text, Kept);
+		}
+		Out[Kept] = 0;
+		Len = static_cast<BYTE>(Kept);
+		Tables.ArWindow += Bytes;
+		return 1;
+	}
+
+	// The most bytes an export entry takes: five compact indices and two words.
+	enum { EXPORT_MOST_BYTES = 5 * 5 + 2 * 4 };
+
+	// An export entry as operator<<(FExportEntry) reads it, when the window
+	// holds its most bytes and its name is in the table.
+	UBOOL ReadExportFromWindow(FPackageTableArchive& Tables, const TArray<FName>& NameMap, FExportEntry& E)
+	{
+		if (!Tables.Shows(EXPORT_MOST_BYTES)) return 0;
+		const BYTE* P = Tables.ArWindow;
+		P += appDecodeCompactIndex(P, 5, E.ClassIndex);
+		P += appDecodeCompactIndex(P, 5, E.SuperIndex);
+		E.PackageIndex = static_cast<INT>(LittleDword(P));
+		P += 4;
+		INT Name = 0;
+		P += appDecodeCompactIndex(P, 5, Name);
+		if (Name < 0 || Name >= NameMap.Num()) return 0;
+		E.ObjectName = NameMap.GetData()[Name];
+		E.ObjectFlags = LittleDword(P);
+		P += 4;
+		P += appDecodeCompactIndex(P, 5, E.SerialSize);
+		E.SerialOffset = 0;
+		if (E.SerialSize) P += appDecodeCompactIndex(P, 5, E.SerialOffset);
+		E.Object = nullptr;
+		E.HashNext = INDEX_NONE;
+		Tables.ArWindow = P;
+		return 1;
+	}
+}
+
 UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD ContextFlags,
 	TArray<FName>& NameMap, TArray<FImportEntry>& ImportMap, TArray<FExportEntry>& ExportMap, FString& Error)
 {
@@ -499,12 +575,15 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	// role read as None.
 	enum { NAME_BLOCK = 64 };
 	ANSICHAR Texts[NAME_BLOCK][NAME_SIZE];
+	BYTE Lengths[NAME_BLOCK];
+	const UBOOL LengthBytes = Tables.LicenseeVer() >= NAME_LENGTH_BYTE_LICENSEE;
 	for (INT Base = 0; Base < Summary.NameCount; Base += NAME_BLOCK)
 	{
 		const INT Count = Summary.NameCount - Base < NAME_BLOCK ? Summary.NameCount - Base : NAME_BLOCK;
 		INT Read = 0;
 		for (; Read < Count; ++Read)
 		{
+			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read], Lengths[Read])) continue;
 			FNameEntry Entry;
 			Entry.Flags = 0;
 			Entry.Name[0] = 0;
@@ -514,8 +593,9 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 			// The text is terminated inside the array: the whole array is copied
 			// (no length to find), what follows the zero never read.
 			std::memcpy(Texts[Read], Entry.Name, NAME_SIZE);
+			Lengths[Read] = static_cast<BYTE>(strnlen(Entry.Name, NAME_SIZE - 1));
 		}
-		FName::LookupMany(Texts, Read, &NameMap[Base]);
+		FName::LookupMany(Texts, Read, &NameMap[Base], Lengths);
 		if (Read < Count)
 			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), Base + Read, Summary.NameCount, Summary.NameOffset));
 	}
@@ -536,6 +616,7 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	ExportMap.Add(Summary.ExportCount);
 	for (INT i = 0; i < Summary.ExportCount; ++i)
 	{
+		if (ReadExportFromWindow(Tables, NameMap, ExportMap[i])) continue;
 		Tables << ExportMap[i];
 		if (Tables.IsError())
 			return Fail(Tables.HadBadName ? FString::Printf(TEXT("Export %i names entry %i of a name table of %i"), i, Tables.BadName, NameMap.Num())
