@@ -46,13 +46,7 @@ inline INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
 	const BYTE First = Data[0];
 	DWORD M = First & 0x3Fu;
 	INT Count = 1;
-	// Two bytes (to 8191, most of a large package's indices) without the loop.
-	if ((First & 0x40) && Size >= 2 && !(Data[1] & 0x80))
-	{
-		M |= static_cast<DWORD>(Data[1]) << 6;
-		Count = 2;
-	}
-	else if (First & 0x40)
+	if (First & 0x40)
 	{
 		for (INT Shift = 6;; Shift += 7)
 		{

@@ -59,14 +59,8 @@ namespace
 		GNameBlocks[At] = FNameBlock{ Begin, Begin + Bytes, Live };
 	}
 
-	// An entry's bytes for a text of Len characters inside a block: room for
-	// the text and its zero in whole words (so that it is copied a word at a
-	// time), the entries kept 8-byte aligned.
-	SIZE_T EntryBytes(SIZE_T Len)
-	{
-		const SIZE_T TextWords = (Len + 1 + 7) & ~static_cast<SIZE_T>(7);
-		return (offsetof(FNameEntry, Name) + TextWords + 7) & ~static_cast<SIZE_T>(7);
-	}
+	// An entry's bytes for a text of Len characters, kept 8-byte aligned inside a block.
+	SIZE_T EntryBytes(SIZE_T Len) { return (offsetof(FNameEntry, Name) + Len + 1 + 7) & ~static_cast<SIZE_T>(7); }
 
 	struct FHardcodedName
 	{
@@ -114,7 +108,7 @@ namespace
 	// Spreads the names over NewCount buckets (a larger power of two); every
 	// name reaching a new bucket comes from the one old bucket it maps back
 	// to, so appending keeps each bucket's entries in their order.
-	void ResizeNameHash(INT NewCount)
+	__attribute__((noinline)) void ResizeNameHash(INT NewCount)
 	{
 		const INT OldCount = GNameHashMask + 1;
 		if (NewCount <= OldCount) return;
@@ -161,7 +155,10 @@ namespace
 	}
 
 	// An entry of Text, already cut to fit, whose hash is known: at Memory
-	// when given (room for EntryBytes of the text), else in its own allocation.
+	// when given, else in its own allocation. Memory has room for EntryBytes
+	// of the text and NAME_SIZE bytes past them, which the entries made after
+	// it take over: the whole array is copied (no call for a copy of the
+	// length), what follows the zero never read.
 	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
 	{
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
@@ -169,15 +166,8 @@ namespace
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
-		if (Memory)
-		{
-			// A block's entry has room for its text in whole words, and the
-			// text is a whole array: whole words are copied, and what follows
-			// the zero is never read.
-			for (SIZE_T At = 0; At <= Len; At += 8) std::memcpy(Entry->Name + At, Text + At, 8);
-		}
-		else
-			std::memcpy(Entry->Name, Text, Len);
+		if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
+		else std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
 	}
@@ -193,9 +183,22 @@ namespace
 		return nullptr;
 	}
 
-	// Enters a new name of a non-empty Text of Len characters (not in the
-	// table) and gives its index; the entry is made at Memory when given.
-	INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
+	// Makes the entry of a new name of a non-empty Text of Len characters
+	// (not in the table) for Index and puts it into its bucket; the entry is
+	// made at Memory when given. The caller puts it into GNames.
+	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, BYTE* Memory)
+	{
+		GrowNameHashIfFull();
+		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, Flags, GNameHash[Home], Memory);
+		GNameHash[Home] = Entry;
+		++GNameHashCount;
+		return Entry;
+	}
+
+	// Enters a new name (not in the table) at the last freed index, else at
+	// a new one, and gives its index.
+	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
 	{
 		INT Index;
 		if (GNameFreeIndices.Num())
@@ -205,12 +208,7 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		GrowNameHashIfFull();
-		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home], Memory);
-		GNameHash[Home] = Entry;
-		++GNameHashCount;
-		GNames[Index] = Entry;
+		GNames[Index] = LinkNewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory);
 		return Index;
 	}
 
@@ -254,6 +252,7 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	SizeNameHashFor(Count);
 	DWORD Hashes[BLOCK];
 	SIZE_T Lengths[BLOCK];
+	FNameEntry* Appended[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
 		const INT N = Count - Base < BLOCK ? Count - Base : BLOCK;
@@ -268,12 +267,18 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 			MostBytes += Lengths[i] ? EntryBytes(Lengths[i]) : 0;
 		}
 		// The new names are entered as they come, in one allocation with room
-		// for all of the block's texts: a later text of the block that is the
-		// same name finds the entry made for the earlier one. The room of
-		// names that were known is left unused (one block's worth at most).
-		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes, TEXT("NameEntry"))) : nullptr;
+		// for all of the block's texts (and the last entry's whole copy): a
+		// later text of the block that is the same name finds the entry made
+		// for the earlier one. The room of names that were known is left
+		// unused (one block's worth at most).
+		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes + NAME_SIZE, TEXT("NameEntry"))) : nullptr;
 		BYTE* Next = Memory;
 		INT Made = 0;
+		// With no freed index to reuse, the new names take the next indices
+		// in order and go into GNames together after the block (nothing on
+		// the way looks them up by index).
+		const UBOOL Appending = GNameFreeIndices.Num() == 0;
+		const INT FirstIndex = GNames.Num();
 		for (INT i = 0; i < N; ++i)
 		{
 			if (i + AHEAD < N)
@@ -285,10 +290,21 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 				Out[Base + i].Index = Found->Index;
 			else
 			{
-				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
+				if (Appending)
+				{
+					Out[Base + i].Index = FirstIndex + Made;
+					Appended[Made] = LinkNewEntry(Block[i], Lengths[i], Hashes[i], FirstIndex + Made, 0, Next);
+				}
+				else
+					Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
 				Next += EntryBytes(Lengths[i]);
 				++Made;
 			}
+		}
+		if (Appending && Made)
+		{
+			GNames.Add(Made);
+			std::memcpy(&GNames[FirstIndex], Appended, static_cast<SIZE_T>(Made) * sizeof(FNameEntry*));
 		}
 		if (Made) AddBlock(Memory, static_cast<SIZE_T>(Next - Memory), Made);
 		else if (Memory) appFree(Memory);

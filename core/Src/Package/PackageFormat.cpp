@@ -283,7 +283,10 @@ UBOOL appCheckPackageSummary(const FPackageSummary& Summary, INT FileSize, FStri
 // A reference is 0 (none), i > 0 (export i-1) or i < 0 (import -i-1).
 static UBOOL RefInTables(INT Ref, INT ImportCount, INT ExportCount)
 {
-	return Ref == 0 || (Ref > 0 && Ref <= ExportCount) || (Ref < 0 && Ref >= -ImportCount);
+	// -ImportCount..ExportCount in one unsigned compare: with counts of 0 to
+	// MAXINT the sum on the right fits 32 bits, and a reference below
+	// -ImportCount wraps far above it.
+	return static_cast<DWORD>(Ref) + static_cast<DWORD>(ImportCount) <= static_cast<DWORD>(ImportCount) + static_cast<DWORD>(ExportCount);
 }
 
 // Walks outer chains through an array of outer references and fails on a
@@ -296,6 +299,12 @@ static INT FindOuterLoop(INT Count, OuterOf Outer)
 	Ends.AddZeroed(Count);
 	for (INT Start = 0; Start < Count; ++Start)
 	{
+		// Most entries have an outer that ends the chain at once.
+		if (Outer(Start) == INDEX_NONE)
+		{
+			Ends[Start] = 1;
+			continue;
+		}
 		INT Steps = 0;
 		for (INT i = Start; i != INDEX_NONE && !Ends[i]; i = Outer(i))
 			if (++Steps > Count)
@@ -334,7 +343,8 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 			Error = FString::Printf(TEXT("Export %i refers outside the tables (class %i, super %i, outer %i)"), i, E.ClassIndex, E.SuperIndex, E.PackageIndex);
 			return 0;
 		}
-		if (E.SerialSize < 0 || E.SerialOffset < 0 || E.SerialOffset > FileSize || E.SerialSize > FileSize - E.SerialOffset)
+		// With FileSize not negative, a negative size or offset compares above it unsigned.
+		if (FileSize < 0 || static_cast<DWORD>(E.SerialOffset) > static_cast<DWORD>(FileSize) || static_cast<DWORD>(E.SerialSize) > static_cast<DWORD>(FileSize - E.SerialOffset))
 		{
 			Error = FString::Printf(TEXT("Export %i's data of %i bytes at offset %i lies outside the file of %i bytes"), i, E.SerialSize, E.SerialOffset, FileSize);
 			return 0;

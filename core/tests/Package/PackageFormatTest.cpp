@@ -802,3 +802,52 @@ TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 	EXPECT_GT(Failed, 20);
 	EXPECT_LT(Failed, 160 - 40);
 }
+
+// References and data ranges right at the edges of what the tables and the
+// file hold, and the extremes of a 32-bit number, are judged one by one.
+TEST(PackageTables, ReferenceAndDataChecksHoldAtTheEdges)
+{
+	InitNames();
+	struct FCase { const char* What; INT Class, Super, Outer, Offset, Size, FileSize; UBOOL Ok; };
+	// Two imports, two exports; the second export is the one changed.
+	const FCase Cases[] = {
+		{ "the last import and export", -2, 2, 1, 0, 100, 100, 1 },
+		{ "class past the imports", -3, 0, 0, 0, 0, 100, 0 },
+		{ "super past the exports", -1, 3, 0, 0, 0, 100, 0 },
+		{ "outer past the exports", -1, 0, 3, 0, 0, 100, 0 },
+		{ "the lowest reference", -MAXINT - 1, 0, 0, 0, 0, 100, 0 },
+		{ "the highest reference", -1, MAXINT, 0, 0, 0, 100, 0 },
+		{ "data ending at the end of the file", -1, 0, 0, 60, 40, 100, 1 },
+		{ "nothing at the end of the file", -1, 0, 0, 100, 0, 100, 1 },
+		{ "data one byte past the end", -1, 0, 0, 60, 41, 100, 0 },
+		{ "offset past the end", -1, 0, 0, 101, 0, 100, 0 },
+		{ "negative offset", -1, 0, 0, -1, 1, 100, 0 },
+		{ "negative size", -1, 0, 0, 0, -1, 100, 0 },
+		{ "the highest offset", -1, 0, 0, MAXINT, 0, 100, 0 },
+		{ "the highest size", -1, 0, 0, 1, MAXINT, 100, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		TArray<FImportEntry> Imports;
+		Imports.Add(2);
+		Imports[1].PackageIndex = -1;
+		TArray<FExportEntry> Exports;
+		Exports.Add(2);
+		Exports[0].ClassIndex = -2;
+		Exports[1].ClassIndex = C.Class;
+		Exports[1].SuperIndex = C.Super;
+		Exports[1].PackageIndex = C.Outer;
+		Exports[1].SerialOffset = C.Offset;
+		Exports[1].SerialSize = C.Size;
+		FString Error;
+		EXPECT_EQ(appCheckPackageTables(C.FileSize, Imports, Exports, Error), C.Ok) << Narrow(Error);
+		if (!C.Ok) EXPECT_NE(Narrow(Error).find("Export 1"), std::string::npos) << Narrow(Error);
+	}
+	// Without a known size no data lies inside the file, not even none at 0.
+	TArray<FImportEntry> Imports;
+	TArray<FExportEntry> Exports;
+	Exports.Add(1);
+	FString Error;
+	EXPECT_FALSE(appCheckPackageTables(-1, Imports, Exports, Error));
+}
