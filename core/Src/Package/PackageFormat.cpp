@@ -497,30 +497,31 @@ namespace
 		return static_cast<DWORD>(P[0]) | (static_cast<DWORD>(P[1]) << 8) | (static_cast<DWORD>(P[2]) << 16) | (static_cast<DWORD>(P[3]) << 24);
 	}
 
+	// The most bytes a name entry of the length-byte form takes: the length
+	// byte, 255 characters and their zero, the flags.
+	enum { NAME_MOST_BYTES = 1 + 255 + 1 + 4 };
+
 	// A name entry of the length-byte form, as operator<<(FNameEntry) reads
-	// it: the text up to its first zero, cut to what fits, and None for a
-	// name without a bit of the context. Len gets the text's length.
+	// it, when the window holds its most bytes: the text up to its first
+	// zero, cut to what fits, and None for a name without a bit of the
+	// context. Len gets the text's length.
 	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE], BYTE& Len)
 	{
-		if (!Tables.Shows(1)) return 0;
+		if (!Tables.Shows(NAME_MOST_BYTES)) return 0;
 		const INT Stored = Tables.ArWindow[0];
-		// The length byte, the text of Stored characters and its zero, the flags.
-		const INT Bytes = 1 + Stored + 1 + 4;
-		if (!Tables.Shows(Bytes)) return 0;
 		const BYTE* Text = Tables.ArWindow + 1;
 		const DWORD Flags = LittleDword(Text + Stored + 1);
 		SIZE_T Kept = 0;
 		if (Flags & ContextFlags)
 		{
 			Kept = strnlen(reinterpret_cast<const ANSICHAR*>(Text), Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1);
-			// What follows the kept text is never read: a whole array's copy
-			// where the window holds one is cheaper than one of the length.
-			if (Tables.ArWindowEnd - Text >= NAME_SIZE) std::memcpy(Out, Text, NAME_SIZE);
-			else std::memcpy(Out, Text, Kept);
+			// What follows the kept text is never read: the whole array is
+			// copied (the window holds it), not a length's worth by a call.
+			std::memcpy(Out, Text, NAME_SIZE);
 		}
 		Out[Kept] = 0;
 		Len = static_cast<BYTE>(Kept);
-		Tables.ArWindow += Bytes;
+		Tables.ArWindow += 1 + Stored + 1 + 4;
 		return 1;
 	}
 
