@@ -744,9 +744,10 @@ namespace
 
 // The tables' entries decoded straight from the read window come out as the
 // records' operators read them one field at a time, on an intact file and on
-// files cut short or with bytes flipped in the tables (lengths, indices and
-// flags made to lie, entries made to cross the ends of chunks): the same
-// names, imports and exports, or the same error.
+// files cut short, with bytes flipped in the tables (lengths, indices and
+// flags made to lie, entries made to cross the ends of chunks) or with an
+// export's index at the edge of its table: the same names, imports and
+// exports, or the same error.
 TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 {
 	InitNames();
@@ -757,11 +758,30 @@ TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 	auto Next = [&Seed] { Seed = Seed * 1103515245u + 12345u; return Seed >> 8; };
 	const INT TablesStart = P.Summary.NameOffset;
 	INT Failed = 0;
-	for (INT Round = 0; Round < 160; ++Round)
+	const INT NameCount = static_cast<INT>(P.Names.size());
+	const INT ExportCount = static_cast<INT>(P.Exports.size());
+	for (INT Round = 0; Round < 200; ++Round)
 	{
+		// 0 intact, 1 cut, 2 flipped, 3 cut and flipped, 4 an export's index
+		// set right at or past the edge of its table.
+		const INT Kind = Round == 0 ? 0 : 1 + Round % 4;
 		TArray<BYTE> Bytes(Full);
-		const INT Kind = Round == 0 ? 0 : 1 + Round % 3; // 0 intact, 1 cut, 2 flipped, 3 cut and flipped
-		if (Kind >= 2)
+		if (Kind == 4)
+		{
+			FTestPackage Edited = P;
+			FRawExport& E = Edited.Exports[Next() % static_cast<DWORD>(ExportCount - 8)];
+			const INT Edges[] = { NameCount, NameCount - 1, -1, MAXINT, -3, -2, ExportCount, ExportCount + 1 };
+			const INT Edge = Edges[Next() % 8];
+			switch (Next() % 4)
+			{
+			case 0: E.ObjectName = Edge; break;
+			case 1: E.ClassIndex = Edge; break;
+			case 2: E.SuperIndex = Edge; break;
+			default: E.PackageIndex = Edge; break;
+			}
+			Bytes = Edited.Build();
+		}
+		if (Kind == 2 || Kind == 3)
 			for (DWORD Flips = 1 + Next() % 4; Flips; --Flips)
 				Bytes[TablesStart + static_cast<INT>(Next() % static_cast<DWORD>(Bytes.Num() - TablesStart))] ^= static_cast<BYTE>(1 + Next() % 255);
 		if (Kind == 1 || Kind == 3)
@@ -800,7 +820,7 @@ TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 	}
 	// The damage reaches both verdicts.
 	EXPECT_GT(Failed, 20);
-	EXPECT_LT(Failed, 160 - 40);
+	EXPECT_LT(Failed, 200 - 40);
 }
 
 // References and data ranges right at the edges of what the tables and the
