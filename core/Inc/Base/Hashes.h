@@ -21,7 +21,10 @@ DWORD appCrcTextNoCase(const TCHAR* Text);
 // The hash of string keys of the maps; case-insensitive like appCrcTextNoCase.
 DWORD appHashStringNoCase(const TCHAR* Text);
 // The hash of 8-bit name texts (a-z folded); the name table's buckets use it.
+// Needs no table built first.
 DWORD appStrihash(const ANSICHAR* Text);
+// The same over the first Len characters of Text.
+DWORD appStrihash(const ANSICHAR* Text, SIZE_T Len);
 
 // The smallest b with 2^b >= N (0 for 0 and 1). Uses GBitCountTable.
 BYTE appLog2Ceiling(DWORD N);

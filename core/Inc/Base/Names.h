@@ -101,7 +101,8 @@ public:
 	static void ReserveNames(INT Count);
 	// The names of Count texts (each terminated within NAME_SIZE), found or
 	// added in order exactly as FName(Text, NameAdd) would; an empty text gives None.
-	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out);
+	// Lengths, when given, holds each text's length (the place of its zero).
+	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out, const BYTE* Lengths = nullptr);
 	// Removes a name; its index goes onto the free list.
 	static void DeleteEntry(INT Index);
 	// The table is up and the entry carries NAMEF_Suppressed.

@@ -39,37 +39,6 @@ static INT CompactFromBytes(const BYTE* B, INT Count)
 	return static_cast<INT>((B[0] & 0x80) ? 0u - M : M);
 }
 
-INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
-{
-	if (!Data || Size < 1)
-		return 0;
-	// The bits are gathered as the bytes come (every reference of a large
-	// package passes here); shifts stay below 32 and a fifth byte's bits past
-	// the 32 drop out, as CompactFromBytes drops them.
-	const BYTE First = Data[0];
-	DWORD M = First & 0x3Fu;
-	INT Count = 1;
-	if (First & 0x40)
-	{
-		for (INT Shift = 6;; Shift += 7)
-		{
-			if (Count >= Size)
-				return 0;
-			const BYTE B = Data[Count++];
-			if (Count == 5)
-			{
-				M |= static_cast<DWORD>(B) << 27;
-				break;
-			}
-			M |= static_cast<DWORD>(B & 0x7Fu) << Shift;
-			if (!(B & 0x80))
-				break;
-		}
-	}
-	Value = static_cast<INT>((First & 0x80) ? 0u - M : M);
-	return Count;
-}
-
 FArchive& appSerializeCompactIndexGeneral(FArchive& Ar, INT& Value)
 {
 	if (!Ar.IsLoading() && !Ar.IsSaving())

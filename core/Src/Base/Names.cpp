@@ -83,23 +83,23 @@ namespace
 	std::atomic<DWORD> GNameTextCounter{ 0 };
 
 	// Text to 8-bit, characters above 255 becoming 127, cut to 63 characters.
-	// False when the text had to be cut.
-	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
+	// Gives the length, or INDEX_NONE when the text had to be cut.
+	INT ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = static_cast<ANSICHAR>(Text[i] < 256 ? Text[i] : 127);
 		Out[i] = 0;
-		return !Text || !Text[i];
+		return !Text || !Text[i] ? i : INDEX_NONE;
 	}
 
-	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
+	INT ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = Text[i];
 		Out[i] = 0;
-		return !Text || !Text[i];
+		return !Text || !Text[i] ? i : INDEX_NONE;
 	}
 
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
@@ -108,7 +108,7 @@ namespace
 	// Spreads the names over NewCount buckets (a larger power of two); every
 	// name reaching a new bucket comes from the one old bucket it maps back
 	// to, so appending keeps each bucket's entries in their order.
-	void ResizeNameHash(INT NewCount)
+	__attribute__((noinline)) void ResizeNameHash(INT NewCount)
 	{
 		const INT OldCount = GNameHashMask + 1;
 		if (NewCount <= OldCount) return;
@@ -155,7 +155,10 @@ namespace
 	}
 
 	// An entry of Text, already cut to fit, whose hash is known: at Memory
-	// when given (room for EntryBytes of the text), else in its own allocation.
+	// when given, else in its own allocation. Memory has room for EntryBytes
+	// of the text and NAME_SIZE bytes past them, which the entries made after
+	// it take over: the whole array is copied (no call for a copy of the
+	// length), what follows the zero never read.
 	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
 	{
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
@@ -163,7 +166,8 @@ namespace
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
-		std::memcpy(Entry->Name, Text, Len);
+		if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
+		else std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
 	}
@@ -179,9 +183,22 @@ namespace
 		return nullptr;
 	}
 
-	// Enters a new name of a non-empty Text of Len characters (not in the
-	// table) and gives its index; the entry is made at Memory when given.
-	INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
+	// Makes the entry of a new name of a non-empty Text of Len characters
+	// (not in the table) for Index and puts it into its bucket; the entry is
+	// made at Memory when given. The caller puts it into GNames.
+	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, BYTE* Memory)
+	{
+		GrowNameHashIfFull();
+		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, Flags, GNameHash[Home], Memory);
+		GNameHash[Home] = Entry;
+		++GNameHashCount;
+		return Entry;
+	}
+
+	// Enters a new name (not in the table) at the last freed index, else at
+	// a new one, and gives its index.
+	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
 	{
 		INT Index;
 		if (GNameFreeIndices.Num())
@@ -191,33 +208,24 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		GrowNameHashIfFull();
-		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home], Memory);
-		GNameHash[Home] = Entry;
-		++GNameHashCount;
-		GNames[Index] = Entry;
+		GNames[Index] = LinkNewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory);
 		return Index;
 	}
 
-	// Hash is appStrihash(Text).
-	INT LookupHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, EFindName FindType)
+	// The name of Text, terminated after its Len characters.
+	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], INT Len, EFindName FindType)
 	{
-		if (!Text[0]) return NAME_None;
+		if (!Len) return NAME_None;
 		if (!GNamesInitialized) FName::StaticInit();
 
+		const DWORD Hash = appStrihash(Text, static_cast<SIZE_T>(Len));
 		if (FNameEntry* E = FindHashed(Text, Hash))
 		{
 			if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
 			return E->Index;
 		}
 		if (FindType == NameFindOnly) return NAME_None;
-		return AddHashed(Text, strnlen(Text, NAME_SIZE - 1), Hash, FindType);
-	}
-
-	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
-	{
-		return LookupHashed(Text, Text[0] ? appStrihash(Text) : 0, FindType);
+		return AddHashed(Text, static_cast<SIZE_T>(Len), Hash, FindType);
 	}
 }
 
@@ -230,11 +238,12 @@ void FName::ReserveNames(INT Count)
 	if (Slots <= MAXINT) GNames.Reserve(static_cast<INT>(Slots));
 }
 
-void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out)
+void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out, const BYTE* GivenLengths)
 {
-	// A long table's buckets and entries are far apart in memory: each text's
-	// bucket is fetched a few texts ahead of its look-up, and the bucket's
-	// first entry a little later, so that the look-ups rarely wait for memory.
+	// A long table's buckets and entries are far apart in memory: a block's
+	// buckets are fetched while its texts are hashed, and each bucket's first
+	// entry a few texts ahead of its look-up, so that the look-ups rarely
+	// wait for memory.
 	enum { BLOCK = 64, AHEAD = 4 };
 	// A package's name table comes at once: the buckets grow to hold all of
 	// its names before the look-ups, rather than doubling again and again on
@@ -242,67 +251,62 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	if (!GNamesInitialized) FName::StaticInit();
 	SizeNameHashFor(Count);
 	DWORD Hashes[BLOCK];
+	SIZE_T Lengths[BLOCK];
+	FNameEntry* Appended[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
 		const INT N = Count - Base < BLOCK ? Count - Base : BLOCK;
 		const ANSICHAR (*Block)[NAME_SIZE] = Texts + Base;
+		const DWORD Mask = static_cast<DWORD>(GNameHashMask);
+		SIZE_T MostBytes = 0;
 		for (INT i = 0; i < N; ++i)
 		{
-			Hashes[i] = Block[i][0] ? appStrihash(Block[i]) : 0;
-			if (i < 2 * AHEAD) __builtin_prefetch(&GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)]);
+			Lengths[i] = GivenLengths ? GivenLengths[Base + i] : strnlen(Block[i], NAME_SIZE - 1);
+			Hashes[i] = appStrihash(Block[i], Lengths[i]);
+			__builtin_prefetch(&GNameHash[Hashes[i] & Mask]);
+			MostBytes += Lengths[i] ? EntryBytes(Lengths[i]) : 0;
 		}
-		// Names found now; the new ones are entered below, in their order, in
-		// one allocation for the block.
-		SIZE_T NewBytes = 0;
-		INT NewCount = 0;
-		SIZE_T Lengths[BLOCK];
-		FNameEntry* Heads[BLOCK];
-		for (INT i = 0; i < N; ++i)
-		{
-			if (i + 2 * AHEAD < N) __builtin_prefetch(&GNameHash[Hashes[i + 2 * AHEAD] & static_cast<DWORD>(GNameHashMask)]);
-			if (i + AHEAD < N)
-				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & static_cast<DWORD>(GNameHashMask)])
-					__builtin_prefetch(First);
-			if (!Block[i][0])
-			{
-				Out[Base + i].Index = NAME_None;
-				continue;
-			}
-			if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
-			{
-				Out[Base + i].Index = Found->Index;
-				continue;
-			}
-			Out[Base + i].Index = INDEX_NONE;
-			Heads[i] = GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)];
-			Lengths[i] = strnlen(Block[i], NAME_SIZE - 1);
-			NewBytes += EntryBytes(Lengths[i]);
-			++NewCount;
-		}
-		if (!NewCount) continue;
-		BYTE* Memory = NewCount > 1 ? static_cast<BYTE*>(appMalloc(NewBytes, TEXT("NameEntry"))) : nullptr;
+		// The new names are entered as they come, in one allocation with room
+		// for all of the block's texts (and the last entry's whole copy): a
+		// later text of the block that is the same name finds the entry made
+		// for the earlier one. The room of names that were known is left
+		// unused (one block's worth at most).
+		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes + NAME_SIZE, TEXT("NameEntry"))) : nullptr;
 		BYTE* Next = Memory;
 		INT Made = 0;
-		const INT MaskBefore = GNameHashMask;
+		// With no freed index to reuse, the new names take the next indices
+		// in order and go into GNames together after the block (nothing on
+		// the way looks them up by index).
+		const UBOOL Appending = GNameFreeIndices.Num() == 0;
+		const INT FirstIndex = GNames.Num();
 		for (INT i = 0; i < N; ++i)
 		{
-			if (Out[Base + i].Index != INDEX_NONE) continue;
-			// The same text twice in one block: the second finds the first
-			// (only a bucket that gained entries since can hold it).
-			const UBOOL Changed = GNameHashMask != MaskBefore || GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)] != Heads[i];
-			if (const FNameEntry* Found = Changed ? FindHashed(Block[i], Hashes[i]) : nullptr)
-			{
+			if (i + AHEAD < N)
+				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & Mask])
+					__builtin_prefetch(First);
+			if (!Lengths[i])
+				Out[Base + i].Index = NAME_None;
+			else if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
 				Out[Base + i].Index = Found->Index;
-				continue;
-			}
-			Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
-			if (Next)
+			else
 			{
+				if (Appending)
+				{
+					Out[Base + i].Index = FirstIndex + Made;
+					Appended[Made] = LinkNewEntry(Block[i], Lengths[i], Hashes[i], FirstIndex + Made, 0, Next);
+				}
+				else
+					Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
 				Next += EntryBytes(Lengths[i]);
 				++Made;
 			}
 		}
-		if (Memory && Made) AddBlock(Memory, NewBytes, Made);
+		if (Appending && Made)
+		{
+			GNames.Add(Made);
+			std::memcpy(&GNames[FirstIndex], Appended, static_cast<SIZE_T>(Made) * sizeof(FNameEntry*));
+		}
+		if (Made) AddBlock(Memory, static_cast<SIZE_T>(Next - Memory), Made);
 		else if (Memory) appFree(Memory);
 	}
 }
@@ -320,13 +324,15 @@ UBOOL GNamesInitialized = 0;
 FName::FName(const TCHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
+	const INT Len = ToNameText(Temp, Text);
+	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
 
 FName::FName(const ANSICHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
+	const INT Len = ToNameText(Temp, Text);
+	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
 
 const ANSICHAR* FName::GetAnsiText() const

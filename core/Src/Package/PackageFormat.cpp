@@ -283,7 +283,10 @@ UBOOL appCheckPackageSummary(const FPackageSummary& Summary, INT FileSize, FStri
 // A reference is 0 (none), i > 0 (export i-1) or i < 0 (import -i-1).
 static UBOOL RefInTables(INT Ref, INT ImportCount, INT ExportCount)
 {
-	return Ref == 0 || (Ref > 0 && Ref <= ExportCount) || (Ref < 0 && Ref >= -ImportCount);
+	// -ImportCount..ExportCount in one unsigned compare: with counts of 0 to
+	// MAXINT the sum on the right fits 32 bits, and a reference below
+	// -ImportCount wraps far above it.
+	return static_cast<DWORD>(Ref) + static_cast<DWORD>(ImportCount) <= static_cast<DWORD>(ImportCount) + static_cast<DWORD>(ExportCount);
 }
 
 // Walks outer chains through an array of outer references and fails on a
@@ -296,6 +299,12 @@ static INT FindOuterLoop(INT Count, OuterOf Outer)
 	Ends.AddZeroed(Count);
 	for (INT Start = 0; Start < Count; ++Start)
 	{
+		// Most entries have an outer that ends the chain at once.
+		if (Outer(Start) == INDEX_NONE)
+		{
+			Ends[Start] = 1;
+			continue;
+		}
 		INT Steps = 0;
 		for (INT i = Start; i != INDEX_NONE && !Ends[i]; i = Outer(i))
 			if (++Steps > Count)
@@ -334,7 +343,8 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 			Error = FString::Printf(TEXT("Export %i refers outside the tables (class %i, super %i, outer %i)"), i, E.ClassIndex, E.SuperIndex, E.PackageIndex);
 			return 0;
 		}
-		if (E.SerialSize < 0 || E.SerialOffset < 0 || E.SerialOffset > FileSize || E.SerialSize > FileSize - E.SerialOffset)
+		// With FileSize not negative, a negative size or offset compares above it unsigned.
+		if (FileSize < 0 || static_cast<DWORD>(E.SerialOffset) > static_cast<DWORD>(FileSize) || static_cast<DWORD>(E.SerialSize) > static_cast<DWORD>(FileSize - E.SerialOffset))
 		{
 			Error = FString::Printf(TEXT("Export %i's data of %i bytes at offset %i lies outside the file of %i bytes"), i, E.SerialSize, E.SerialOffset, FileSize);
 			return 0;
@@ -357,7 +367,7 @@ namespace
 	// Reads the file's archive in chunks held in memory (shown as the read
 	// window) and reads names as checked references into the name table read
 	// so far.
-	class FPackageTableArchive : public FArchive
+	class FPackageTableArchive final : public FArchive
 	{
 	public:
 		enum { CHUNK_BYTES = 64 * 1024 };
@@ -423,6 +433,15 @@ namespace
 			if (Inner.IsError()) SetError();
 		}
 
+		// True when the window holds the next Length bytes, reading the next
+		// chunk when the window ends before them and the file holds them.
+		UBOOL Shows(INT Length)
+		{
+			if (IsError()) return 0;
+			if (ArWindowEnd - ArWindow >= Length) return 1;
+			return !Inner.IsError() && Length <= CHUNK_BYTES && Refill(Length);
+		}
+
 		UBOOL HadBadName = 0;
 		INT BadName = 0;
 
@@ -467,6 +486,74 @@ namespace
 	};
 }
 
+// The tables' entries of the common shape are decoded straight from the read
+// window, each after one check that the window holds it; anything else (an
+// entry across the end of a chunk or of the file, an index outside the name
+// table) is left unread for the archive's checked reads.
+namespace
+{
+	DWORD LittleDword(const BYTE* P)
+	{
+		return static_cast<DWORD>(P[0]) | (static_cast<DWORD>(P[1]) << 8) | (static_cast<DWORD>(P[2]) << 16) | (static_cast<DWORD>(P[3]) << 24);
+	}
+
+	// The most bytes a name entry of the length-byte form takes: the length
+	// byte, 255 characters and their zero, the flags.
+	enum { NAME_MOST_BYTES = 1 + 255 + 1 + 4 };
+
+	// A name entry of the length-byte form, as operator<<(FNameEntry) reads
+	// it, when the window holds its most bytes: the text up to its first
+	// zero, cut to what fits, and None for a name without a bit of the
+	// context. Len gets the text's length.
+	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE], BYTE& Len)
+	{
+		if (!Tables.Shows(NAME_MOST_BYTES)) return 0;
+		const INT Stored = Tables.ArWindow[0];
+		const BYTE* Text = Tables.ArWindow + 1;
+		const DWORD Flags = LittleDword(Text + Stored + 1);
+		SIZE_T Kept = 0;
+		if (Flags & ContextFlags)
+		{
+			Kept = strnlen(reinterpret_cast<const ANSICHAR*>(Text), Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1);
+			// What follows the kept text is never read: the whole array is
+			// copied (the window holds it), not a length's worth by a call.
+			std::memcpy(Out, Text, NAME_SIZE);
+		}
+		Out[Kept] = 0;
+		Len = static_cast<BYTE>(Kept);
+		Tables.ArWindow += 1 + Stored + 1 + 4;
+		return 1;
+	}
+
+	// The most bytes an export entry takes: five compact indices and two words.
+	enum { EXPORT_MOST_BYTES = 5 * 5 + 2 * 4 };
+
+	// An export entry as operator<<(FExportEntry) reads it, when the window
+	// holds its most bytes and its name is in the table.
+	UBOOL ReadExportFromWindow(FPackageTableArchive& Tables, const TArray<FName>& NameMap, FExportEntry& E)
+	{
+		if (!Tables.Shows(EXPORT_MOST_BYTES)) return 0;
+		const BYTE* P = Tables.ArWindow;
+		P += appDecodeCompactIndex(P, 5, E.ClassIndex);
+		P += appDecodeCompactIndex(P, 5, E.SuperIndex);
+		E.PackageIndex = static_cast<INT>(LittleDword(P));
+		P += 4;
+		INT Name = 0;
+		P += appDecodeCompactIndex(P, 5, Name);
+		if (Name < 0 || Name >= NameMap.Num()) return 0;
+		E.ObjectName = NameMap.GetData()[Name];
+		E.ObjectFlags = LittleDword(P);
+		P += 4;
+		P += appDecodeCompactIndex(P, 5, E.SerialSize);
+		E.SerialOffset = 0;
+		if (E.SerialSize) P += appDecodeCompactIndex(P, 5, E.SerialOffset);
+		E.Object = nullptr;
+		E.HashNext = INDEX_NONE;
+		Tables.ArWindow = P;
+		return 1;
+	}
+}
+
 UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD ContextFlags,
 	TArray<FName>& NameMap, TArray<FImportEntry>& ImportMap, TArray<FExportEntry>& ExportMap, FString& Error)
 {
@@ -499,12 +586,15 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	// role read as None.
 	enum { NAME_BLOCK = 64 };
 	ANSICHAR Texts[NAME_BLOCK][NAME_SIZE];
+	BYTE Lengths[NAME_BLOCK];
+	const UBOOL LengthBytes = Tables.LicenseeVer() >= NAME_LENGTH_BYTE_LICENSEE;
 	for (INT Base = 0; Base < Summary.NameCount; Base += NAME_BLOCK)
 	{
 		const INT Count = Summary.NameCount - Base < NAME_BLOCK ? Summary.NameCount - Base : NAME_BLOCK;
 		INT Read = 0;
 		for (; Read < Count; ++Read)
 		{
+			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read], Lengths[Read])) continue;
 			FNameEntry Entry;
 			Entry.Flags = 0;
 			Entry.Name[0] = 0;
@@ -514,8 +604,9 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 			// The text is terminated inside the array: the whole array is copied
 			// (no length to find), what follows the zero never read.
 			std::memcpy(Texts[Read], Entry.Name, NAME_SIZE);
+			Lengths[Read] = static_cast<BYTE>(strnlen(Entry.Name, NAME_SIZE - 1));
 		}
-		FName::LookupMany(Texts, Read, &NameMap[Base]);
+		FName::LookupMany(Texts, Read, &NameMap[Base], Lengths);
 		if (Read < Count)
 			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), Base + Read, Summary.NameCount, Summary.NameOffset));
 	}
@@ -536,6 +627,7 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	ExportMap.Add(Summary.ExportCount);
 	for (INT i = 0; i < Summary.ExportCount; ++i)
 	{
+		if (ReadExportFromWindow(Tables, NameMap, ExportMap[i])) continue;
 		Tables << ExportMap[i];
 		if (Tables.IsError())
 			return Fail(Tables.HadBadName ? FString::Printf(TEXT("Export %i names entry %i of a name table of %i"), i, Tables.BadName, NameMap.Num())

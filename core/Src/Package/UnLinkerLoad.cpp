@@ -203,10 +203,13 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	ArNameCount = NameMap.Num();
 	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags = Summary.PackageFlags;
 	InCreation.AddZeroed(ExportMap.Num());
+	// Exports of one class mostly follow one another: the class's names are
+	// found again only where the class changes.
+	FName ClassName, ClassPackage;
 	for (INT i = 0; i < ExportMap.Num(); ++i)
 	{
-		FName ClassName, ClassPackage;
-		ExportClassNames(i, ClassName, ClassPackage);
+		if (i == 0 || ExportMap(i).ClassIndex != ExportMap(i - 1).ClassIndex)
+			ExportClassNames(i, ClassName, ClassPackage);
 		const INT Bucket = HashOf(ExportMap(i).ObjectName, ClassPackage, ClassName);
 		ExportMap(i).HashNext = ExportHash[Bucket];
 		ExportHash[Bucket] = i;

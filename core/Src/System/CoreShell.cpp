@@ -194,15 +194,3 @@ UBOOL appGetFileNamePart(const TCHAR* Path, TCHAR* Buffer, INT Size)
 	appStrcpy(Buffer, Start);
 	return 1;
 }
-
-DWORD appStrihash(const ANSICHAR* Text)
-{
-	DWORD Hash = 0;
-	for (; *Text; ++Text)
-	{
-		BYTE B = static_cast<BYTE>(*Text);
-		if (B >= 'a' && B <= 'z') B = static_cast<BYTE>(B - ('a' - 'A'));
-		Hash = GCRCTable[(B ^ Hash) & 255] ^ (Hash >> 8);
-	}
-	return Hash;
-}

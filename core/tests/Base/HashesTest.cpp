@@ -82,6 +82,39 @@ TEST_F(Hashes, StringHashIsCaseInsensitiveAndUnInverted)
 	EXPECT_NE(appHashStringNoCase(TEXT("Key")), appHashStringNoCase(TEXT("Kez")));
 }
 
+// The name hash taken several bytes at a time gives what one step a byte over
+// the CRC table gives, for every length and for the bytes around the folded
+// letters ('@' '[' '`' '{' and their copies with the top bit set).
+TEST_F(Hashes, NameHashAgreesWithOneStepAByte)
+{
+	const auto ByteSteps = [](const std::string& Text)
+	{
+		DWORD Hash = 0;
+		for (unsigned char B : Text)
+		{
+			if (B >= 'a' && B <= 'z') B = static_cast<unsigned char>(B - ('a' - 'A'));
+			Hash = GCRCTable[(B ^ Hash) & 255] ^ (Hash >> 8);
+		}
+		return Hash;
+	};
+	const unsigned char Edges[] = { '@', 'A', 'Z', '[', '`', 'a', 'z', '{', 0xC0, 0xC1, 0xDA, 0xDB, 0xE0, 0xE1, 0xFA, 0xFB, 0x7F, 0x80, 0xFF, '_', '0' };
+	DWORD Seed = 2024;
+	auto Next = [&Seed] { Seed = Seed * 1103515245u + 12345u; return Seed >> 16; };
+	for (INT Round = 0; Round < 4000; ++Round)
+	{
+		const size_t Len = Next() % 72;
+		std::string Text;
+		for (size_t i = 0; i < Len; ++i)
+		{
+			const DWORD Pick = Next();
+			unsigned char B = (Pick & 1) ? Edges[(Pick >> 1) % sizeof(Edges)] : static_cast<unsigned char>(Pick >> 3);
+			Text += static_cast<char>(B ? B : 'q');
+		}
+		ASSERT_EQ(appStrihash(Text.c_str(), Text.size()), ByteSteps(Text)) << Round << " " << Len;
+		ASSERT_EQ(appStrihash(Text.c_str()), ByteSteps(Text)) << Round;
+	}
+}
+
 TEST_F(Hashes, Log2CeilingAroundPowersOfTwo)
 {
 	const std::pair<DWORD, BYTE> Cases[] = {

@@ -608,3 +608,266 @@ TEST(PackageHostileFiles, EveryByteFlipIsSafe)
 				EXPECT_LE(static_cast<QWORD>(E.SerialOffset) + E.SerialSize, static_cast<QWORD>(Bytes.Num()));
 		}
 }
+
+// --- Window decoding against entry-by-entry reading --------------------------------
+
+namespace
+{
+	// Shows no read window and hands out its bytes a call at a time, so that
+	// the records' own operators read every field the checked way; names
+	// resolve through the name table read so far.
+	class FEntryByEntryReader : public FArchive
+	{
+	public:
+		FEntryByEntryReader(const TArray<BYTE>& InBytes, const TArray<FName>& InNames) : Bytes(InBytes), Names(InNames) { ArIsLoading = ArIsPersistent = 1; }
+		void Serialize(void* V, INT Length) override
+		{
+			for (INT i = 0; i < Length; ++i)
+			{
+				if (IsError() || Pos >= Bytes.Num())
+				{
+					SetError();
+					static_cast<BYTE*>(V)[i] = 0;
+					continue;
+				}
+				static_cast<BYTE*>(V)[i] = Bytes[Pos++];
+			}
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT Index = 0;
+			appSerializeCompactIndex(*this, Index);
+			Name = FName(NAME_None);
+			if (Index < 0 || Index >= Names.Num())
+			{
+				SetError();
+				HadBadName = 1;
+				BadName = Index;
+			}
+			else
+				Name = Names[Index];
+			return *this;
+		}
+		INT Tell() override { return Pos; }
+		INT TotalSize() override { return Bytes.Num(); }
+		void Seek(INT InPos) override { Pos = InPos; }
+
+		const TArray<BYTE>& Bytes;
+		const TArray<FName>& Names;
+		INT Pos = 0;
+		UBOOL HadBadName = 0;
+		INT BadName = 0;
+	};
+
+	// The tables read one entry at a time, with the reader's verdicts.
+	FReadResult ReadEntryByEntry(const TArray<BYTE>& Bytes, const FPackageSummary& Summary, DWORD Context)
+	{
+		FReadResult R;
+		R.Summary = Summary;
+		const auto Fail = [&R](const FString& Error)
+		{
+			R.Error = Error;
+			R.NameMap.Empty();
+			R.ImportMap.Empty();
+			R.ExportMap.Empty();
+			return R;
+		};
+		if (!appCheckPackageSummary(Summary, Bytes.Num(), R.Error)) return R;
+		FEntryByEntryReader Ar(Bytes, R.NameMap);
+		Summary.ApplyVersions(Ar);
+		Ar.Seek(Summary.NameOffset);
+		for (INT i = 0; i < Summary.NameCount; ++i)
+		{
+			FNameEntry Entry;
+			Entry.Flags = 0;
+			Entry.Name[0] = 0;
+			Ar << Entry;
+			if (Ar.IsError())
+				return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), i, Summary.NameCount, Summary.NameOffset));
+			R.NameMap.AddItem((Entry.Flags & Context) ? FName(Entry.Name) : FName(NAME_None));
+		}
+		// Each entry read by its operator; the first that fails names the error.
+		const auto ReadAll = [&](const TCHAR* What, INT Offset, INT Count, auto& Map)
+		{
+			Ar.Seek(Offset);
+			for (INT i = 0; i < Count; ++i)
+			{
+				Ar << Map(Map.Add());
+				if (Ar.IsError())
+				{
+					Fail(Ar.HadBadName ? FString::Printf(TEXT("%s %i names entry %i of a name table of %i"), What, i, Ar.BadName, R.NameMap.Num())
+					                   : FString::Printf(TEXT("%s %i runs past the end of the file"), What, i));
+					return false;
+				}
+			}
+			return true;
+		};
+		if (!ReadAll(TEXT("Import"), Summary.ImportOffset, Summary.ImportCount, R.ImportMap)
+			|| !ReadAll(TEXT("Export"), Summary.ExportOffset, Summary.ExportCount, R.ExportMap))
+			return R;
+		FString Detail;
+		if (!appCheckPackageTables(Bytes.Num(), R.ImportMap, R.ExportMap, Detail)) return Fail(Detail);
+		R.Ok = 1;
+		return R;
+	}
+
+	// A package whose tables run over more than one of the reader's chunks:
+	// names of every length to 63 in mixed case (some without a context bit),
+	// and exports whose indices take one to four bytes.
+	FTestPackage LargeSample()
+	{
+		DWORD Seed = 77;
+		auto Next = [&Seed] { Seed = Seed * 1103515245u + 12345u; return Seed >> 16; };
+		FTestPackage P;
+		P.Names = { { "None" }, { "Core" }, { "Class" }, { "Package" }, { "Engine" }, { "Actor" } };
+		for (INT i = 0; i < 2200; ++i)
+		{
+			std::string Text = "Win" + std::to_string(i);
+			const size_t Len = Next() % 64;
+			while (Text.size() < Len) Text += static_cast<char>((Next() & 1 ? 'a' : 'A') + Next() % 26);
+			P.Names.push_back(FRawName(Text.substr(0, 63).c_str(), Next() % 9 ? PACKAGE_CONTEXT_FLAGS : 0x1));
+		}
+		P.Imports = { { 1, 3, 0, 4 }, { 1, 2, -1, 5 } };
+		const INT NameCount = static_cast<INT>(P.Names.size());
+		for (INT i = 0; i < 1800; ++i)
+		{
+			FRawExport E{ -2, i > 0 && Next() % 4 == 0 ? static_cast<INT>(1 + Next() % i) : 0,
+				i > 0 && Next() % 3 == 0 ? static_cast<INT>(1 + Next() % i) : 0, static_cast<INT>(Next() % NameCount),
+				static_cast<DWORD>(Next() * 65537u), {} };
+			E.Data.resize(Next() % 4 == 0 ? 0 : Next() % 90);
+			for (BYTE& B : E.Data) B = static_cast<BYTE>(Next());
+			P.Exports.push_back(E);
+		}
+		return P;
+	}
+}
+
+// The tables' entries decoded straight from the read window come out as the
+// records' operators read them one field at a time, on an intact file and on
+// files cut short, with bytes flipped in the tables (lengths, indices and
+// flags made to lie, entries made to cross the ends of chunks) or with an
+// export's index at the edge of its table: the same names, imports and
+// exports, or the same error.
+TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
+{
+	InitNames();
+	FTestPackage P = LargeSample();
+	const TArray<BYTE> Full = P.Build();
+	ASSERT_GT(Full.Num() - P.Summary.NameOffset, 2 * 64 * 1024);
+	DWORD Seed = 4242;
+	auto Next = [&Seed] { Seed = Seed * 1103515245u + 12345u; return Seed >> 8; };
+	const INT TablesStart = P.Summary.NameOffset;
+	INT Failed = 0;
+	const INT NameCount = static_cast<INT>(P.Names.size());
+	const INT ExportCount = static_cast<INT>(P.Exports.size());
+	for (INT Round = 0; Round < 200; ++Round)
+	{
+		// 0 intact, 1 cut, 2 flipped, 3 cut and flipped, 4 an export's index
+		// set right at or past the edge of its table.
+		const INT Kind = Round == 0 ? 0 : 1 + Round % 4;
+		TArray<BYTE> Bytes(Full);
+		if (Kind == 4)
+		{
+			FTestPackage Edited = P;
+			FRawExport& E = Edited.Exports[Next() % static_cast<DWORD>(ExportCount - 8)];
+			const INT Edges[] = { NameCount, NameCount - 1, -1, MAXINT, -3, -2, ExportCount, ExportCount + 1 };
+			const INT Edge = Edges[Next() % 8];
+			switch (Next() % 4)
+			{
+			case 0: E.ObjectName = Edge; break;
+			case 1: E.ClassIndex = Edge; break;
+			case 2: E.SuperIndex = Edge; break;
+			default: E.PackageIndex = Edge; break;
+			}
+			Bytes = Edited.Build();
+		}
+		if (Kind == 2 || Kind == 3)
+			for (DWORD Flips = 1 + Next() % 4; Flips; --Flips)
+				Bytes[TablesStart + static_cast<INT>(Next() % static_cast<DWORD>(Bytes.Num() - TablesStart))] ^= static_cast<BYTE>(1 + Next() % 255);
+		if (Kind == 1 || Kind == 3)
+		{
+			const INT Cut = TablesStart + static_cast<INT>(Next() % static_cast<DWORD>(Bytes.Num() - TablesStart));
+			TArray<BYTE> Part;
+			Part.Add(Cut);
+			std::memcpy(Part.GetData(), Bytes.GetData(), static_cast<size_t>(Cut));
+			Bytes = Part;
+		}
+		const FReadResult Fast = ReadPackage(Bytes);
+		const FReadResult Checked = ReadEntryByEntry(Bytes, Fast.Summary, PACKAGE_CONTEXT_FLAGS);
+		SCOPED_TRACE(::testing::Message() << "round " << Round << " of kind " << Kind);
+		ASSERT_EQ(Fast.Ok, Checked.Ok) << Narrow(Fast.Error) << " / " << Narrow(Checked.Error);
+		ASSERT_EQ(Narrow(Fast.Error), Narrow(Checked.Error));
+		if (Round == 0) ASSERT_TRUE(Fast.Ok) << Narrow(Fast.Error);
+		Failed += !Fast.Ok;
+		ASSERT_EQ(Fast.NameMap.Num(), Checked.NameMap.Num());
+		for (INT i = 0; i < Fast.NameMap.Num(); ++i)
+			ASSERT_EQ(Fast.NameMap[i], Checked.NameMap[i]) << "name " << i;
+		ASSERT_EQ(Fast.ImportMap.Num(), Checked.ImportMap.Num());
+		for (INT i = 0; i < Fast.ImportMap.Num(); ++i)
+		{
+			const FImportEntry& A = Fast.ImportMap[i];
+			const FImportEntry& B = Checked.ImportMap[i];
+			ASSERT_TRUE(A.ClassPackage == B.ClassPackage && A.ClassName == B.ClassName && A.PackageIndex == B.PackageIndex && A.ObjectName == B.ObjectName) << "import " << i;
+		}
+		ASSERT_EQ(Fast.ExportMap.Num(), Checked.ExportMap.Num());
+		for (INT i = 0; i < Fast.ExportMap.Num(); ++i)
+		{
+			const FExportEntry& A = Fast.ExportMap[i];
+			const FExportEntry& B = Checked.ExportMap[i];
+			ASSERT_TRUE(A.ClassIndex == B.ClassIndex && A.SuperIndex == B.SuperIndex && A.PackageIndex == B.PackageIndex && A.ObjectName == B.ObjectName
+				&& A.ObjectFlags == B.ObjectFlags && A.SerialSize == B.SerialSize && A.SerialOffset == B.SerialOffset && !A.Object && A.HashNext == INDEX_NONE) << "export " << i;
+		}
+	}
+	// The damage reaches both verdicts.
+	EXPECT_GT(Failed, 20);
+	EXPECT_LT(Failed, 200 - 40);
+}
+
+// References and data ranges right at the edges of what the tables and the
+// file hold, and the extremes of a 32-bit number, are judged one by one.
+TEST(PackageTables, ReferenceAndDataChecksHoldAtTheEdges)
+{
+	InitNames();
+	struct FCase { const char* What; INT Class, Super, Outer, Offset, Size, FileSize; UBOOL Ok; };
+	// Two imports, two exports; the second export is the one changed.
+	const FCase Cases[] = {
+		{ "the last import and export", -2, 2, 1, 0, 100, 100, 1 },
+		{ "class past the imports", -3, 0, 0, 0, 0, 100, 0 },
+		{ "super past the exports", -1, 3, 0, 0, 0, 100, 0 },
+		{ "outer past the exports", -1, 0, 3, 0, 0, 100, 0 },
+		{ "the lowest reference", -MAXINT - 1, 0, 0, 0, 0, 100, 0 },
+		{ "the highest reference", -1, MAXINT, 0, 0, 0, 100, 0 },
+		{ "data ending at the end of the file", -1, 0, 0, 60, 40, 100, 1 },
+		{ "nothing at the end of the file", -1, 0, 0, 100, 0, 100, 1 },
+		{ "data one byte past the end", -1, 0, 0, 60, 41, 100, 0 },
+		{ "offset past the end", -1, 0, 0, 101, 0, 100, 0 },
+		{ "negative offset", -1, 0, 0, -1, 1, 100, 0 },
+		{ "negative size", -1, 0, 0, 0, -1, 100, 0 },
+		{ "the highest offset", -1, 0, 0, MAXINT, 0, 100, 0 },
+		{ "the highest size", -1, 0, 0, 1, MAXINT, 100, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		TArray<FImportEntry> Imports;
+		Imports.Add(2);
+		Imports[1].PackageIndex = -1;
+		TArray<FExportEntry> Exports;
+		Exports.Add(2);
+		Exports[0].ClassIndex = -2;
+		Exports[1].ClassIndex = C.Class;
+		Exports[1].SuperIndex = C.Super;
+		Exports[1].PackageIndex = C.Outer;
+		Exports[1].SerialOffset = C.Offset;
+		Exports[1].SerialSize = C.Size;
+		FString Error;
+		EXPECT_EQ(appCheckPackageTables(C.FileSize, Imports, Exports, Error), C.Ok) << Narrow(Error);
+		if (!C.Ok) EXPECT_NE(Narrow(Error).find("Export 1"), std::string::npos) << Narrow(Error);
+	}
+	// Without a known size no data lies inside the file, not even none at 0.
+	TArray<FImportEntry> Imports;
+	TArray<FExportEntry> Exports;
+	Exports.Add(1);
+	FString Error;
+	EXPECT_FALSE(appCheckPackageTables(-1, Imports, Exports, Error));
+}
