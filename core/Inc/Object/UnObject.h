@@ -207,7 +207,8 @@ class UObject
 	static const TCHAR* ClassAndPathOf(const UObject* Object, TCHAR* Buffer = nullptr, INT BufferCount = 1024);
 
 	// Type and table tests.
-	UBOOL IsA(const UClass* SomeBase) const;
+	// Mostly asked of an object's own class: that answer needs no walk.
+	UBOOL IsA(const UClass* SomeBase) const { return Class == SomeBase || IsAbove(SomeBase); }
 	UBOOL IsIn(const UObject* SomeOuter) const;
 	UBOOL IsValid() const;
 	UBOOL IsInState(FName StateName) const;
@@ -284,6 +285,10 @@ class UObject
 	static void SetLanguage(const TCHAR* Language);
 
 protected:
+	// IsA past the object's own class: none, or the class or one above it.
+	UBOOL IsAbove(const UClass* SomeBase) const;
+	// What AllocateObject keeps of an object it re-creates in place.
+	struct FRecreated;
 	friend class UClass;
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
 	// Relinks the hash chains when the object hash grows.

@@ -221,10 +221,10 @@ void UObject::OnPropertiesChanged() { NoteModified(); }
 
 // --- Finding ------------------------------------------------------------------------------
 
-UBOOL UObject::IsA(const UClass* SomeBase) const
+UBOOL UObject::IsAbove(const UClass* SomeBase) const
 {
 	if (!SomeBase) return 1;
-	for (const UClass* C = Class; C; C = C->GetSuperClass())
+	for (const UClass* C = Class ? Class->GetSuperClass() : nullptr; C; C = C->GetSuperClass())
 		if (C == SomeBase) return 1;
 	return 0;
 }
@@ -253,7 +253,7 @@ UObject* UObject::FindObject(UClass* ObjectClass, UObject* InOuter, const TCHAR*
 	return appFindHashedObject(ObjectClass, AnyPackage ? ANY_PACKAGE : InOuter, FName(InName, NameFindOnly), ExactClass);
 }
 
-UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+static inline UObject* FindInObjectHash(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
 {
 	if (ObjectName == NAME_None)
 		return nullptr;
@@ -269,13 +269,18 @@ UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName Object
 	return nullptr;
 }
 
+UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+{
+	return FindInObjectHash(ObjectClass, InOuter, ObjectName, ExactClass);
+}
+
 // A name without a dot names no outer levels and no configuration value, so its
 // text needs no resolving: the hash is searched for the name itself.
 UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
 {
 	if (std::strchr(ObjectName.GetAnsiText(), '.'))
 		return UObject::FindObject(ObjectClass, InOuter, *ObjectName, ExactClass);
-	return appFindHashedObject(ObjectClass, InOuter, ObjectName, ExactClass);
+	return FindInObjectHash(ObjectClass, InOuter, ObjectName, ExactClass);
 }
 
 static UBOOL StartsWithNoCase(const TCHAR* Text, const TCHAR* Prefix)

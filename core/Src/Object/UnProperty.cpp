@@ -64,7 +64,14 @@ void InitialiseFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, con
 		for (UProperty* P = DefaultsClass->ConstructorLink; P; P = P->NextToConstruct)
 			if (P->Offset < DefaultsSize)
 			{
-				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(P->ElementCount * P->ValueSize));
+				// Mostly the default is an empty string or array (or a null
+				// instanced reference): all its bytes are zero, the block copy
+				// above put those zeros in place, and a deep copy of nothing is
+				// nothing. Only values within the copied bytes are judged so.
+				const INT Size = P->ElementCount * P->ValueSize;
+				if (P->Offset + Size <= CopyEnd && appIsZeroBlock(DefaultData + P->Offset, Size))
+					continue;
+				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(Size));
 				P->CopyAllElements(Data + P->Offset, DefaultData + P->Offset, InstanceOuter);
 			}
 	}

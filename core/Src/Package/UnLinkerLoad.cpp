@@ -333,8 +333,20 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 		return nullptr;
 	}
 	InCreation(i) = 1;
-	UObject* ClassObject = ObjectFromIndex(E.ClassIndex);
-	UClass* Class = ClassObject ? Cast<UClass>(ClassObject) : UClass::StaticClass();
+	// The core classes never move once made.
+	static UClass* const ClassClass = UClass::StaticClass();
+	static UClass* const ObjectClass = UObject::StaticClass();
+	static UClass* const StructClass = UStruct::StaticClass();
+	// Nearly every export's class is an import resolved long before, an
+	// object of the class of classes itself: both are taken without a call.
+	UObject* ClassObject = nullptr;
+	const INT ClassImport = E.ClassIndex < 0 ? -(E.ClassIndex + 1) : INDEX_NONE;
+	if (E.ClassIndex < 0 && ImportMap.IsValidIndex(ClassImport) && ImportMap(ClassImport).XObject)
+		ClassObject = ImportMap(ClassImport).XObject;
+	else
+		ClassObject = ObjectFromIndex(E.ClassIndex);
+	UClass* Class = !ClassObject ? ClassClass
+		: ClassObject->GetClass() == ClassClass ? static_cast<UClass*>(ClassObject) : Cast<UClass>(ClassObject);
 	UObject* Result = nullptr;
 	// The names differ in case at most where they match: the text is compared
 	// only then.
@@ -350,7 +362,7 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 		{
 			// Re-creating an object of another class in place (a class object
 			// replaced by a plain one) would leave references of the old type.
-			UObject* Existing = appFindObjectByName(UObject::StaticClass(), Outer, E.ObjectName);
+			UObject* Existing = appFindObjectByName(ObjectClass, Outer, E.ObjectName);
 			if (Existing && Existing->GetClass() != Class)
 			{
 				ReportError(TEXT("FailedCreate"), *ExportFullName(i));
@@ -374,18 +386,18 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				Result->SetLinker(this, i);
 				E.Object = Result;
 				GLoadedObjects.AddItem(Result);
-				if (E.SuperIndex)
-					if (UStruct* Struct = Cast<UStruct>(Result))
+				if (E.SuperIndex && Result->IsA(StructClass))
+				{
+					UStruct* Struct = static_cast<UStruct*>(Result);
+					UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
+					if (Super && UField::SuperChainReaches(Super, Struct))
 					{
-						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
-						if (Super && UField::SuperChainReaches(Super, Struct))
-						{
-							GLog->Logf(NAME_Warning, TEXT("%s would be its own super: refused"), *ExportFullName(i));
-							Super = nullptr;
-						}
-						Struct->SuperField = Super;
+						GLog->Logf(NAME_Warning, TEXT("%s would be its own super: refused"), *ExportFullName(i));
+						Super = nullptr;
 					}
-				if (UClass* NewClass = Cast<UClass>(Result)) NewClass->Bind();
+					Struct->SuperField = Super;
+				}
+				if (Result->IsA(ClassClass)) static_cast<UClass*>(Result)->Bind();
 			}
 		}
 	}
