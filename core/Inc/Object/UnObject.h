@@ -222,7 +222,13 @@ class UObject
 
 	// State frame, reader and loading.
 	void FreeStateFrame();
-	void SetLinker(ULinker* InLinker, INT InLinkerIndex);
+	// The old reader, if any, forgets the object first.
+	void SetLinker(ULinker* InLinker, INT InLinkerIndex)
+	{
+		if (Linker) LeaveLinker();
+		Linker = InLinker;
+		LinkerIndex = InLinkerIndex;
+	}
 	void ConditionalPostLoad();
 	// Drops the reader without telling it (the reader is going away itself).
 	void ForgetLinker() { Linker = nullptr; LinkerIndex = INDEX_NONE; }
@@ -289,6 +295,8 @@ protected:
 	UBOOL IsAbove(const UClass* SomeBase) const;
 	// What AllocateObject keeps of an object it re-creates in place.
 	struct FRecreated;
+	// Tells the object's reader that the object leaves it.
+	void LeaveLinker();
 	friend class UClass;
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
 	// Relinks the hash chains when the object hash grows.

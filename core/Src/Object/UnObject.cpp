@@ -469,12 +469,10 @@ void UObject::CreateStateFrame()
 	ObjectFlags |= OF_HasStateFrame;
 }
 
-void UObject::SetLinker(ULinker* InLinker, INT InLinkerIndex)
+void UObject::LeaveLinker()
 {
-	if (Linker && GObjectSystemServices.ClearExportObject)
+	if (GObjectSystemServices.ClearExportObject)
 		GObjectSystemServices.ClearExportObject(Linker, LinkerIndex);
-	Linker = InLinker;
-	LinkerIndex = InLinkerIndex;
 }
 
 void UObject::ConditionalPostLoad()
