@@ -328,8 +328,12 @@ template <class T> void appConstructInPlace(void* Memory)
 	if constexpr (std::is_abstract_v<T>)
 		new (Memory) UObject(EC_InternalConstructor);
 	else
-		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), T::StaticClass(),
+	{
+		// The class object never moves once made.
+		static UClass* const Class = T::StaticClass();
+		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), Class,
 			[](void* At) { new (At) T(EC_InternalConstructor); });
+	}
 }
 
 // The object when it is of class T (or derives from it), else none.

@@ -85,7 +85,7 @@ void UObject::AddObject(INT InIndex)
 
 // Doubles the buckets. Each old bucket splits into two new ones; its objects
 // keep their order in them, so objects of one name stay newest first.
-void appGrowObjectHash()
+[[gnu::noinline]] void appGrowObjectHash()
 {
 	const INT OldCount = GObjectHashMask + 1;
 	const INT NewCount = OldCount * 2;
@@ -127,7 +127,7 @@ void appClearObjectHash()
 
 void UObject::HashObject()
 {
-	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24))
+	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24)) [[unlikely]]
 		appGrowObjectHash();
 	const INT Bucket = GetObjectHashBucket(GetFName());
 	HashNext = GObjectHash[Bucket];

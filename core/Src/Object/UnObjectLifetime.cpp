@@ -95,6 +95,57 @@ void UObject::ExitObjectSystem()
 
 // --- Creation ----------------------------------------------------------------------
 
+// InitialiseFromDefaults itself, inlined where every new object passes.
+[[gnu::always_inline]] static inline void FillFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, const BYTE* DefaultData,
+	INT DefaultsSize, UObject* DestObject, UBOOL Instanced)
+{
+	if (!DefaultData && DefaultsClass && DefaultsClass->Defaults.Num())
+	{
+		DefaultData = DefaultsClass->Defaults.GetData();
+		DefaultsSize = DefaultsClass->Defaults.Num();
+	}
+	if (!DefaultData)
+		DefaultsSize = 0;
+	const INT HeaderSize = static_cast<INT>(sizeof(UObject));
+	const INT CopyEnd = DefaultsSize < DataSize ? DefaultsSize : DataSize;
+	if (CopyEnd > HeaderSize)
+		std::memcpy(Data + HeaderSize, DefaultData + HeaderSize, static_cast<SIZE_T>(CopyEnd - HeaderSize));
+	const INT ZeroStart = CopyEnd > HeaderSize ? CopyEnd : HeaderSize;
+	if (DataSize > ZeroStart)
+		std::memset(Data + ZeroStart, 0, static_cast<SIZE_T>(DataSize - ZeroStart));
+
+	// Transient values never come from the source object of an instanced copy.
+	if (Instanced && DestObject && DefaultsClass && DefaultsClass->Defaults.Num())
+		for (UProperty* P = DestObject->GetClass()->PropertyLink; P; P = P->NextInLayout)
+			if ((P->PropFlags & CPF_Transient) && P->Offset + P->ElementCount * P->ValueSize <= DefaultsClass->Defaults.Num())
+				std::memcpy(Data + P->Offset, DefaultsClass->Defaults.GetData() + P->Offset,
+					static_cast<SIZE_T>(P->ElementCount * P->ValueSize));
+
+	if (DefaultsClass && !(DefaultsClass->ClassFlags & CLASS_NoDefaults) && DefaultData)
+	{
+		UObject* InstanceOuter = DestObject ? DestObject->GetOuter() : static_cast<UObject*>(GTransientPackage);
+		for (UProperty* P = DefaultsClass->ConstructorLink; P; P = P->NextToConstruct)
+			if (P->Offset < DefaultsSize)
+			{
+				// Mostly the default is an empty string or array (or a null
+				// instanced reference): all its bytes are zero, the block copy
+				// above put those zeros in place, and a deep copy of nothing is
+				// nothing. Only values within the copied bytes are judged so.
+				const INT Size = P->ElementCount * P->ValueSize;
+				if (P->Offset + Size <= CopyEnd && appIsZeroBlock(DefaultData + P->Offset, Size))
+					continue;
+				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(Size));
+				P->CopyAllElements(Data + P->Offset, DefaultData + P->Offset, InstanceOuter);
+			}
+	}
+}
+
+void InitialiseFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, const BYTE* DefaultData,
+	INT DefaultsSize, UObject* DestObject, UBOOL Instanced)
+{
+	FillFromDefaults(Data, DataSize, DefaultsClass, DefaultData, DefaultsSize, DestObject, Instanced);
+}
+
 // What re-creating an object in place keeps of the old one: its slot, its
 // native bits and, for a class object, the class fields its constructor must
 // find again. Apart from AllocateObject, whose common road makes a new object.
@@ -234,7 +285,7 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	Object->Class = InClass;
 	Object->Pending = nullptr;
 
-	InitialiseFromDefaults(reinterpret_cast<BYTE*>(Object), Size, InClass, Template, Template ? Size : 0, Object, Instanced);
+	FillFromDefaults(reinterpret_cast<BYTE*>(Object), Size, InClass, Template, Template ? Size : 0, Object, Instanced);
 
 	Object->AddObject(Kept.Index);
 
