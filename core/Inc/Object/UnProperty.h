@@ -87,21 +87,6 @@ class UProperty : public UField
 	UBOOL IsPersistentByRule() const;
 };
 
-// Whether all Size bytes at Bytes are zero (a word at a time: values that
-// own memory are records of a pointer and counts).
-inline UBOOL appIsZeroBlock(const BYTE* Bytes, INT Size)
-{
-	for (; Size >= 8; Bytes += 8, Size -= 8)
-	{
-		QWORD Word;
-		__builtin_memcpy(&Word, Bytes, sizeof(Word));
-		if (Word) return 0;
-	}
-	for (; Size > 0; ++Bytes, --Size)
-		if (*Bytes) return 0;
-	return 1;
-}
-
 // Fills an object's data block from defaults: the bytes after the object
 // header are copied from the defaults (the defaults class's block when none
 // is given) and the rest zeroed; values that own memory are deep-copied.

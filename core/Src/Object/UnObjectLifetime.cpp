@@ -17,6 +17,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Base/SafeArith.h"
+#include "core/System/PlatformTables.h"
 
 #include <cstring>
 #include <utility>
@@ -132,7 +133,7 @@ void UObject::ExitObjectSystem()
 				// above put those zeros in place, and a deep copy of nothing is
 				// nothing. Only values within the copied bytes are judged so.
 				const INT Size = P->ElementCount * P->ValueSize;
-				if (P->Offset + Size <= CopyEnd && appIsZeroBlock(DefaultData + P->Offset, Size))
+				if (P->Offset + Size <= CopyEnd && appIsZeroBlock(DefaultData + P->Offset, static_cast<SIZE_T>(Size)))
 					continue;
 				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(Size));
 				P->CopyAllElements(Data + P->Offset, DefaultData + P->Offset, InstanceOuter);
