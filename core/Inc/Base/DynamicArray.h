@@ -220,10 +220,16 @@ public:
 			new (GetData() + Index) T(Item);
 			return Index;
 		}
+		return AddItemGrowing(Item);
+	}
+	// AddItem's road when the block must grow (apart, so that the common
+	// road above stays small enough to inline).
+	[[gnu::noinline]] INT AddItemGrowing(const T& Item)
+	{
 		if (IsAliased(Item))
 		{
 			T Copy(Item);
-			return AddItem(Copy);
+			return AddItemGrowing(Copy);
 		}
 		const INT Index = FArray::Add(1, sizeof(T), Tag());
 		new (GetData() + Index) T(Item);

@@ -207,7 +207,8 @@ class UObject
 	static const TCHAR* ClassAndPathOf(const UObject* Object, TCHAR* Buffer = nullptr, INT BufferCount = 1024);
 
 	// Type and table tests.
-	UBOOL IsA(const UClass* SomeBase) const;
+	// Mostly asked of an object's own class: that answer needs no walk.
+	UBOOL IsA(const UClass* SomeBase) const { return Class == SomeBase || IsAbove(SomeBase); }
 	UBOOL IsIn(const UObject* SomeOuter) const;
 	UBOOL IsValid() const;
 	UBOOL IsInState(FName StateName) const;
@@ -221,7 +222,13 @@ class UObject
 
 	// State frame, reader and loading.
 	void FreeStateFrame();
-	void SetLinker(ULinker* InLinker, INT InLinkerIndex);
+	// The old reader, if any, forgets the object first.
+	void SetLinker(ULinker* InLinker, INT InLinkerIndex)
+	{
+		if (Linker) LeaveLinker();
+		Linker = InLinker;
+		LinkerIndex = InLinkerIndex;
+	}
 	void ConditionalPostLoad();
 	// Drops the reader without telling it (the reader is going away itself).
 	void ForgetLinker() { Linker = nullptr; LinkerIndex = INDEX_NONE; }
@@ -284,6 +291,12 @@ class UObject
 	static void SetLanguage(const TCHAR* Language);
 
 protected:
+	// IsA past the object's own class: none, or the class or one above it.
+	UBOOL IsAbove(const UClass* SomeBase) const;
+	// What AllocateObject keeps of an object it re-creates in place.
+	struct FRecreated;
+	// Tells the object's reader that the object leaves it.
+	void LeaveLinker();
 	friend class UClass;
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
 	// Relinks the hash chains when the object hash grows.
@@ -315,8 +328,12 @@ template <class T> void appConstructInPlace(void* Memory)
 	if constexpr (std::is_abstract_v<T>)
 		new (Memory) UObject(EC_InternalConstructor);
 	else
-		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), T::StaticClass(),
+	{
+		// The class object never moves once made.
+		static UClass* const Class = T::StaticClass();
+		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), Class,
 			[](void* At) { new (At) T(EC_InternalConstructor); });
+	}
 }
 
 // The object when it is of class T (or derives from it), else none.

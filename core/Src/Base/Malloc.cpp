@@ -110,6 +110,12 @@ namespace
 
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };
+
+	// Pools' memory is mapped this many pool slots at a time: a load that
+	// makes hundreds of pools then asks the system once per run of them
+	// instead of three times per pool (a map and the two trims of its
+	// alignment). Slots are faulted in only as pools are made in them.
+	enum { POOL_SLOTS_PER_MAP = 16 };
 	struct FKeptLarge
 	{
 		BYTE* Mem;
@@ -125,9 +131,11 @@ struct FMallocWindows::FPrivate
 	std::mutex DirLock;
 	// Entry n: the first size class whose blocks hold n bytes.
 	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
-	// Each class's CacheLimit, apart from the tables: a free reads it, and a
-	// table's line is written by whoever holds its lock.
+	// Each class's CacheLimit and block size, apart from the tables: a free
+	// and a cached allocation read them, and a table's line is written by
+	// whoever holds its lock.
 	_WORD CacheLimitOf[POOL_COUNT];
+	DWORD BlockSizeOf[POOL_COUNT];
 	FPoolInfo** Top[TOP_COUNT]; // each entry: a directory of MID_COUNT leaves
 	SIZE_T PageSize;
 	SIZE_T EmptyBytes; // kept empty pools, under the locks of their classes
@@ -139,6 +147,27 @@ struct FMallocWindows::FPrivate
 	INT KeptLargeCount;
 	SIZE_T KeptLargeBytes;
 	std::mutex LargeLock;
+	// The mapped pool slots not yet used, from NextSlot on; under SlotLock.
+	BYTE* NextSlot;
+	INT SlotsLeft;
+	std::mutex SlotLock;
+
+	// A 64 KB-aligned pool slot of POOL_BYTES, null when the system refuses.
+	BYTE* TakePoolSlot()
+	{
+		std::lock_guard<std::mutex> Guard(SlotLock);
+		if (!SlotsLeft)
+		{
+			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(POOL_SLOTS_PER_MAP) * FMallocWindows::POOL_BYTES));
+			if (!Mapped) return static_cast<BYTE*>(plat::VirtualAlloc64K(FMallocWindows::POOL_BYTES));
+			NextSlot = Mapped;
+			SlotsLeft = POOL_SLOTS_PER_MAP;
+		}
+		BYTE* Slot = NextSlot;
+		NextSlot += FMallocWindows::POOL_BYTES;
+		--SlotsLeft;
+		return Slot;
+	}
 
 	// A kept large block for a request of OsBytes: the smallest that holds it
 	// and wastes at most a quarter of the request, else none.
@@ -285,11 +314,11 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 	const DWORD Count = FMallocWindows::POOL_BYTES / Table->BlockSize;
 	const SIZE_T Bytes = static_cast<SIZE_T>(Count) * Table->BlockSize;
 	const SIZE_T OsBytes = (Bytes + P->PageSize - 1) & ~(P->PageSize - 1);
-	BYTE* Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
+	BYTE* Mem = P->TakePoolSlot();
 	FPoolInfo* Pool = Mem ? P->MakeRecord(Mem) : nullptr;
 	if (!Pool)
 	{
-		if (Mem) plat::VirtualFree64K(Mem, OsBytes);
+		if (Mem) plat::VirtualFree64K(Mem, FMallocWindows::POOL_BYTES);
 		return nullptr;
 	}
 	// A pool is made when its blocks are wanted: its pages are faulted in at
@@ -340,12 +369,13 @@ static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
 	return TakeBlocks(P, Table, MayMakePool, 1, Got);
 }
 
+// The whole slot goes back: a pool of fewer bytes leaves the rest of its
+// slot mapped and untouched until then.
 static void ReleasePool(FPoolInfo* Pool)
 {
 	BYTE* Mem = Pool->Mem;
-	const SIZE_T OsBytes = Pool->OsBytes;
 	*Pool = FPoolInfo{};
-	plat::VirtualFree64K(Mem, OsBytes);
+	plat::VirtualFree64K(Mem, FMallocWindows::POOL_BYTES);
 }
 
 // Gives a class's newest kept pools (never its last) back to the system until
@@ -635,6 +665,8 @@ void FMallocWindows::Init()
 	Made->EmptyBytes = 0;
 	Made->KeptLargeCount = 0;
 	Made->KeptLargeBytes = 0;
+	Made->NextSlot = nullptr;
+	Made->SlotsLeft = 0;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
@@ -644,6 +676,7 @@ void FMallocWindows::Init()
 		if (Limit > CACHE_MAX_BLOCKS) Limit = CACHE_MAX_BLOCKS;
 		T.CacheLimit = static_cast<_WORD>(Limit);
 		Made->CacheLimitOf[i] = T.CacheLimit;
+		Made->BlockSizeOf[i] = T.BlockSize;
 		T.CacheBatch = static_cast<_WORD>(Limit / 2);
 	}
 	INT Index = 0;
@@ -674,8 +707,7 @@ void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
 			if (Cache->FreshCount[Class])
 			{
 				BYTE* Block = Cache->Fresh[Class];
-				// The size from the class number: the table's line is written by its lockers.
-				Cache->Fresh[Class] = Block + BlockSizeOfClass(Class);
+				Cache->Fresh[Class] = Block + P->BlockSizeOf[Class];
 				--Cache->FreshCount[Class];
 				return Block;
 			}

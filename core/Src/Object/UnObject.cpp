@@ -85,7 +85,7 @@ void UObject::AddObject(INT InIndex)
 
 // Doubles the buckets. Each old bucket splits into two new ones; its objects
 // keep their order in them, so objects of one name stay newest first.
-void appGrowObjectHash()
+[[gnu::noinline]] void appGrowObjectHash()
 {
 	const INT OldCount = GObjectHashMask + 1;
 	const INT NewCount = OldCount * 2;
@@ -127,7 +127,7 @@ void appClearObjectHash()
 
 void UObject::HashObject()
 {
-	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24))
+	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24)) [[unlikely]]
 		appGrowObjectHash();
 	const INT Bucket = GetObjectHashBucket(GetFName());
 	HashNext = GObjectHash[Bucket];
@@ -221,10 +221,10 @@ void UObject::OnPropertiesChanged() { NoteModified(); }
 
 // --- Finding ------------------------------------------------------------------------------
 
-UBOOL UObject::IsA(const UClass* SomeBase) const
+UBOOL UObject::IsAbove(const UClass* SomeBase) const
 {
 	if (!SomeBase) return 1;
-	for (const UClass* C = Class; C; C = C->GetSuperClass())
+	for (const UClass* C = Class ? Class->GetSuperClass() : nullptr; C; C = C->GetSuperClass())
 		if (C == SomeBase) return 1;
 	return 0;
 }
@@ -253,7 +253,7 @@ UObject* UObject::FindObject(UClass* ObjectClass, UObject* InOuter, const TCHAR*
 	return appFindHashedObject(ObjectClass, AnyPackage ? ANY_PACKAGE : InOuter, FName(InName, NameFindOnly), ExactClass);
 }
 
-UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+static inline UObject* FindInObjectHash(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
 {
 	if (ObjectName == NAME_None)
 		return nullptr;
@@ -269,13 +269,18 @@ UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName Object
 	return nullptr;
 }
 
+UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+{
+	return FindInObjectHash(ObjectClass, InOuter, ObjectName, ExactClass);
+}
+
 // A name without a dot names no outer levels and no configuration value, so its
 // text needs no resolving: the hash is searched for the name itself.
 UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
 {
 	if (std::strchr(ObjectName.GetAnsiText(), '.'))
 		return UObject::FindObject(ObjectClass, InOuter, *ObjectName, ExactClass);
-	return appFindHashedObject(ObjectClass, InOuter, ObjectName, ExactClass);
+	return FindInObjectHash(ObjectClass, InOuter, ObjectName, ExactClass);
 }
 
 static UBOOL StartsWithNoCase(const TCHAR* Text, const TCHAR* Prefix)
@@ -464,12 +469,10 @@ void UObject::CreateStateFrame()
 	ObjectFlags |= OF_HasStateFrame;
 }
 
-void UObject::SetLinker(ULinker* InLinker, INT InLinkerIndex)
+void UObject::LeaveLinker()
 {
-	if (Linker && GObjectSystemServices.ClearExportObject)
+	if (GObjectSystemServices.ClearExportObject)
 		GObjectSystemServices.ClearExportObject(Linker, LinkerIndex);
-	Linker = InLinker;
-	LinkerIndex = InLinkerIndex;
 }
 
 void UObject::ConditionalPostLoad()

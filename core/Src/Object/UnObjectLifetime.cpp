@@ -17,6 +17,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Base/SafeArith.h"
+#include "core/System/PlatformTables.h"
 
 #include <cstring>
 #include <utility>
@@ -95,6 +96,107 @@ void UObject::ExitObjectSystem()
 
 // --- Creation ----------------------------------------------------------------------
 
+// InitialiseFromDefaults itself, inlined where every new object passes.
+[[gnu::always_inline]] static inline void FillFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, const BYTE* DefaultData,
+	INT DefaultsSize, UObject* DestObject, UBOOL Instanced)
+{
+	if (!DefaultData && DefaultsClass && DefaultsClass->Defaults.Num())
+	{
+		DefaultData = DefaultsClass->Defaults.GetData();
+		DefaultsSize = DefaultsClass->Defaults.Num();
+	}
+	if (!DefaultData)
+		DefaultsSize = 0;
+	const INT HeaderSize = static_cast<INT>(sizeof(UObject));
+	const INT CopyEnd = DefaultsSize < DataSize ? DefaultsSize : DataSize;
+	if (CopyEnd > HeaderSize)
+		std::memcpy(Data + HeaderSize, DefaultData + HeaderSize, static_cast<SIZE_T>(CopyEnd - HeaderSize));
+	const INT ZeroStart = CopyEnd > HeaderSize ? CopyEnd : HeaderSize;
+	if (DataSize > ZeroStart)
+		std::memset(Data + ZeroStart, 0, static_cast<SIZE_T>(DataSize - ZeroStart));
+
+	// Transient values never come from the source object of an instanced copy.
+	if (Instanced && DestObject && DefaultsClass && DefaultsClass->Defaults.Num())
+		for (UProperty* P = DestObject->GetClass()->PropertyLink; P; P = P->NextInLayout)
+			if ((P->PropFlags & CPF_Transient) && P->Offset + P->ElementCount * P->ValueSize <= DefaultsClass->Defaults.Num())
+				std::memcpy(Data + P->Offset, DefaultsClass->Defaults.GetData() + P->Offset,
+					static_cast<SIZE_T>(P->ElementCount * P->ValueSize));
+
+	if (DefaultsClass && !(DefaultsClass->ClassFlags & CLASS_NoDefaults) && DefaultData)
+	{
+		UObject* InstanceOuter = DestObject ? DestObject->GetOuter() : static_cast<UObject*>(GTransientPackage);
+		for (UProperty* P = DefaultsClass->ConstructorLink; P; P = P->NextToConstruct)
+			if (P->Offset < DefaultsSize)
+			{
+				// Mostly the default is an empty string or array (or a null
+				// instanced reference): all its bytes are zero, the block copy
+				// above put those zeros in place, and a deep copy of nothing is
+				// nothing. Only values within the copied bytes are judged so.
+				const INT Size = P->ElementCount * P->ValueSize;
+				if (P->Offset + Size <= CopyEnd && appIsZeroBlock(DefaultData + P->Offset, static_cast<SIZE_T>(Size)))
+					continue;
+				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(Size));
+				P->CopyAllElements(Data + P->Offset, DefaultData + P->Offset, InstanceOuter);
+			}
+	}
+}
+
+void InitialiseFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, const BYTE* DefaultData,
+	INT DefaultsSize, UObject* DestObject, UBOOL Instanced)
+{
+	FillFromDefaults(Data, DataSize, DefaultsClass, DefaultData, DefaultsSize, DestObject, Instanced);
+}
+
+// What re-creating an object in place keeps of the old one: its slot, its
+// native bits and, for a class object, the class fields its constructor must
+// find again. Apart from AllocateObject, whose common road makes a new object.
+struct UObject::FRecreated
+{
+	INT Index = INDEX_NONE;
+	UBOOL WasClass = 0;
+	UClass* Within = nullptr;
+	DWORD Abstract = 0;
+	FInPlaceConstructor Constructor = nullptr;
+	INT WithinOffset = 0, ConstructorOffset = 0, FlagsOffset = 0;
+
+	// Destroys Existing and returns its memory as a plain object.
+	[[gnu::noinline]] UObject* Take(UObject* Existing, DWORD& InFlags)
+	{
+		// Re-created in place: same address, same slot, native bits kept.
+		InFlags |= Existing->ObjectFlags & OF_KeepOnRecreate;
+		Index = Existing->Index;
+		if (Existing->IsA(UClass::StaticClass()))
+		{
+			UClass* OldClass = static_cast<UClass*>(Existing);
+			WasClass = 1;
+			Within = OldClass->WithinClass;
+			Abstract = OldClass->ClassFlags & CLASS_Abstract;
+			Constructor = OldClass->InPlaceConstructor;
+			// Until its class's constructor runs again the re-created object is a
+			// plain UObject, so its class fields are restored as raw bytes at the
+			// offsets taken from the living class object.
+			WithinOffset = appMemberOffset(OldClass, &UClass::WithinClass);
+			ConstructorOffset = appMemberOffset(OldClass, &UClass::InPlaceConstructor);
+			FlagsOffset = appMemberOffset(OldClass, &UClass::ClassFlags);
+		}
+		Existing->~UObject();
+		if (GObjectFreeSlots.Num() && GObjectFreeSlots.Last() == Index)
+			GObjectFreeSlots.Pop();
+		return new (static_cast<void*>(Existing)) UObject(EC_InternalConstructor);
+	}
+
+	[[gnu::noinline]] void Restore(UObject* Object) const
+	{
+		BYTE* Bytes = reinterpret_cast<BYTE*>(Object);
+		std::memcpy(Bytes + WithinOffset, &Within, sizeof(Within));
+		std::memcpy(Bytes + ConstructorOffset, &Constructor, sizeof(Constructor));
+		DWORD Flags;
+		std::memcpy(&Flags, Bytes + FlagsOffset, sizeof(Flags));
+		Flags |= Abstract;
+		std::memcpy(Bytes + FlagsOffset, &Flags, sizeof(Flags));
+	}
+};
+
 UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
 	const BYTE* Template, FOutputDevice* Error, void* Memory, UBOOL Instanced, UBOOL KnownNew)
 {
@@ -144,42 +246,17 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 		return nullptr;
 	}
 
-	INT KeptIndex = INDEX_NONE;
-	UBOOL WasClass = 0;
-	UClass* KeptWithin = nullptr;
-	DWORD KeptAbstract = 0;
-	FInPlaceConstructor KeptConstructor = nullptr;
-	INT WithinOffset = 0, ConstructorOffset = 0, FlagsOffset = 0;
+	FRecreated Kept;
 	UObject* Object;
+	// The class's size, asked once the object's memory is known.
+	INT Size = -1;
 	if (Existing)
-	{
-		// Re-created in place: same address, same slot, native bits kept.
-		InFlags |= Existing->ObjectFlags & OF_KeepOnRecreate;
-		KeptIndex = Existing->Index;
-		if (Existing->IsA(UClass::StaticClass()))
-		{
-			UClass* OldClass = static_cast<UClass*>(Existing);
-			WasClass = 1;
-			KeptWithin = OldClass->WithinClass;
-			KeptAbstract = OldClass->ClassFlags & CLASS_Abstract;
-			KeptConstructor = OldClass->InPlaceConstructor;
-			// Until its class's constructor runs again the re-created object is a
-			// plain UObject, so its class fields are restored as raw bytes at the
-			// offsets taken from the living class object.
-			WithinOffset = appMemberOffset(OldClass, &UClass::WithinClass);
-			ConstructorOffset = appMemberOffset(OldClass, &UClass::InPlaceConstructor);
-			FlagsOffset = appMemberOffset(OldClass, &UClass::ClassFlags);
-		}
-		Existing->~UObject();
-		if (GObjectFreeSlots.Num() && GObjectFreeSlots.Last() == KeptIndex)
-			GObjectFreeSlots.Pop();
-		Object = new (static_cast<void*>(Existing)) UObject(EC_InternalConstructor);
-	}
+		Object = Kept.Take(Existing, InFlags);
 	else if (Memory)
 		Object = static_cast<UObject*>(Memory);
 	else
 	{
-		const INT Size = InClass->GetInstanceSize();
+		Size = InClass->GetInstanceSize();
 		const SIZE_T AllocSize = Size < static_cast<INT>(sizeof(UObject)) ? sizeof(UObject) : static_cast<SIZE_T>(Size);
 		// Tags only label allocations: one fixed tag spares a large load the
 		// widening of every object's name.
@@ -194,6 +271,7 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 		Object = new (NewMemory) UObject(EC_InternalConstructor);
 	}
 
+	if (Size < 0) Size = InClass->GetInstanceSize();
 	if (InClass->ClassFlags & CLASS_Transient)
 		InFlags |= OF_Transient;
 
@@ -208,26 +286,17 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	Object->Class = InClass;
 	Object->Pending = nullptr;
 
-	InitialiseFromDefaults(reinterpret_cast<BYTE*>(Object), InClass->GetInstanceSize(), InClass, Template,
-		Template ? InClass->GetInstanceSize() : 0, Object, Instanced);
+	FillFromDefaults(reinterpret_cast<BYTE*>(Object), Size, InClass, Template, Template ? Size : 0, Object, Instanced);
 
-	Object->AddObject(KeptIndex);
+	Object->AddObject(Kept.Index);
 
 	if (InClass->ClassFlags & CLASS_PerObjectConfig)
 	{
 		Object->LoadConfig();
 		Object->LoadLocalisedTexts();
 	}
-	if (WasClass)
-	{
-		BYTE* Bytes = reinterpret_cast<BYTE*>(Object);
-		std::memcpy(Bytes + WithinOffset, &KeptWithin, sizeof(KeptWithin));
-		std::memcpy(Bytes + ConstructorOffset, &KeptConstructor, sizeof(KeptConstructor));
-		DWORD Flags;
-		std::memcpy(&Flags, Bytes + FlagsOffset, sizeof(Flags));
-		Flags |= KeptAbstract;
-		std::memcpy(Bytes + FlagsOffset, &Flags, sizeof(Flags));
-	}
+	if (Kept.WasClass)
+		Kept.Restore(Object);
 	return Object;
 }
 
@@ -447,12 +516,13 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 		: static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
 	if (!Saved)
 		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
-	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
-	Construct(Memory);
+	// The header is never put back: only the bytes after it are kept.
 	BYTE* const Data = static_cast<BYTE*>(Memory);
+	const SIZE_T HeaderSize = sizeof(UObject);
+	std::memcpy(Saved + HeaderSize, Data + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize);
+	Construct(Memory);
 	// Mostly the constructor resets members to what the defaults hold already
 	// (empty strings and arrays, None names): then nothing goes back.
-	const SIZE_T HeaderSize = sizeof(UObject);
 	if (std::memcmp(Data + HeaderSize, Saved + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) == 0)
 	{
 		if (Saved != Local) appFree(Saved);

@@ -1,5 +1,4 @@
-// The property base: the value operations every kind shares, and filling a
-// data block from defaults.
+// The property base: the value operations every kind shares.
 #include "core/Object/UnProperty.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Base/Strings.h"
@@ -31,41 +30,4 @@ void UProperty::CopyAllElements(void* Dest, const void* Source, UObject* Instanc
 {
 	for (INT i = 0; i < ElementCount; ++i)
 		CopyElement(static_cast<BYTE*>(Dest) + i * ValueSize, static_cast<const BYTE*>(Source) + i * ValueSize, InstanceOuter);
-}
-
-void InitialiseFromDefaults(BYTE* Data, INT DataSize, UClass* DefaultsClass, const BYTE* DefaultData,
-	INT DefaultsSize, UObject* DestObject, UBOOL Instanced)
-{
-	if (!DefaultData && DefaultsClass && DefaultsClass->Defaults.Num())
-	{
-		DefaultData = DefaultsClass->Defaults.GetData();
-		DefaultsSize = DefaultsClass->Defaults.Num();
-	}
-	if (!DefaultData)
-		DefaultsSize = 0;
-	const INT HeaderSize = static_cast<INT>(sizeof(UObject));
-	const INT CopyEnd = DefaultsSize < DataSize ? DefaultsSize : DataSize;
-	if (CopyEnd > HeaderSize)
-		std::memcpy(Data + HeaderSize, DefaultData + HeaderSize, static_cast<SIZE_T>(CopyEnd - HeaderSize));
-	const INT ZeroStart = CopyEnd > HeaderSize ? CopyEnd : HeaderSize;
-	if (DataSize > ZeroStart)
-		std::memset(Data + ZeroStart, 0, static_cast<SIZE_T>(DataSize - ZeroStart));
-
-	// Transient values never come from the source object of an instanced copy.
-	if (Instanced && DestObject && DefaultsClass && DefaultsClass->Defaults.Num())
-		for (UProperty* P = DestObject->GetClass()->PropertyLink; P; P = P->NextInLayout)
-			if ((P->PropFlags & CPF_Transient) && P->Offset + P->ElementCount * P->ValueSize <= DefaultsClass->Defaults.Num())
-				std::memcpy(Data + P->Offset, DefaultsClass->Defaults.GetData() + P->Offset,
-					static_cast<SIZE_T>(P->ElementCount * P->ValueSize));
-
-	if (DefaultsClass && !(DefaultsClass->ClassFlags & CLASS_NoDefaults) && DefaultData)
-	{
-		UObject* InstanceOuter = DestObject ? DestObject->GetOuter() : static_cast<UObject*>(GTransientPackage);
-		for (UProperty* P = DefaultsClass->ConstructorLink; P; P = P->NextToConstruct)
-			if (P->Offset < DefaultsSize)
-			{
-				std::memset(Data + P->Offset, 0, static_cast<SIZE_T>(P->ElementCount * P->ValueSize));
-				P->CopyAllElements(Data + P->Offset, DefaultData + P->Offset, InstanceOuter);
-			}
-	}
 }

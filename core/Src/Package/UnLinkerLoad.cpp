@@ -329,57 +329,73 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 	if (!ExportMap.IsValidIndex(i)) return nullptr;
 	FExportEntry& E = ExportMap(i);
 	if (E.Object || !(E.ObjectFlags & ContextFlags)) return E.Object;
-	if (InCreation(i))
+	// Most calls find the object made already (every reference read asks):
+	// the making is apart, so that they pay for none of its registers.
+	return [&]() __attribute__((noinline)) -> UObject*
 	{
-		// A class, super or outer reference back to the export being created.
-		ReportError(TEXT("FailedCreate"), *ExportFullName(i));
-		return nullptr;
-	}
-	InCreation(i) = 1;
-	UObject* ClassObject = ObjectFromIndex(E.ClassIndex);
-	UClass* Class = ClassObject ? Cast<UClass>(ClassObject) : UClass::StaticClass();
-	UObject* Result = nullptr;
-	// The names differ in case at most where they match: the text is compared
-	// only then.
-	const FName ClassFName = Class ? Class->GetFName() : FName(NAME_None);
-	if (Class && (ClassFName != NAME_Camera || appStrcmp(Class->GetName(), TEXT("Camera")) != 0)
-		&& (ClassFName != NAME_PlayerInput || appStrcmp(Class->GetName(), TEXT("PlayerInput")) != 0))
-	{
-		Preload(Class);
-		UObject* Outer = E.PackageIndex ? ObjectFromIndex(E.PackageIndex) : LinkerRoot;
-		if (E.Object)
-			Result = E.Object;
-		else if (Outer)
+		if (InCreation(i))
 		{
-			// Re-creating an object of another class in place (a class object
-			// replaced by a plain one) would leave references of the old type.
-			UObject* Existing = appFindObjectByName(UObject::StaticClass(), Outer, E.ObjectName);
-			if (Existing && Existing->GetClass() != Class)
+			// A class, super or outer reference back to the export being created.
+			ReportError(TEXT("FailedCreate"), *ExportFullName(i));
+			return nullptr;
+		}
+		InCreation(i) = 1;
+		// The core classes never move once made.
+		static UClass* const ClassClass = UClass::StaticClass();
+		static UClass* const ObjectClass = UObject::StaticClass();
+		static UClass* const StructClass = UStruct::StaticClass();
+		// Nearly every export's class is an import resolved long before, an
+		// object of the class of classes itself: both are taken without a call.
+		UObject* ClassObject = nullptr;
+		const INT ClassImport = E.ClassIndex < 0 ? -(E.ClassIndex + 1) : INDEX_NONE;
+		if (E.ClassIndex < 0 && ImportMap.IsValidIndex(ClassImport) && ImportMap(ClassImport).XObject)
+			ClassObject = ImportMap(ClassImport).XObject;
+		else
+			ClassObject = ObjectFromIndex(E.ClassIndex);
+		UClass* Class = !ClassObject ? ClassClass
+			: ClassObject->GetClass() == ClassClass ? static_cast<UClass*>(ClassObject) : Cast<UClass>(ClassObject);
+		UObject* Result = nullptr;
+		// The names differ in case at most where they match: the text is compared
+		// only then.
+		const FName ClassFName = Class ? Class->GetFName() : FName(NAME_None);
+		if (Class && (ClassFName != NAME_Camera || appStrcmp(Class->GetName(), TEXT("Camera")) != 0)
+			&& (ClassFName != NAME_PlayerInput || appStrcmp(Class->GetName(), TEXT("PlayerInput")) != 0))
+		{
+			Preload(Class);
+			UObject* Outer = E.PackageIndex ? ObjectFromIndex(E.PackageIndex) : LinkerRoot;
+			if (E.Object)
+				Result = E.Object;
+			else if (Outer)
 			{
-				ReportError(TEXT("FailedCreate"), *ExportFullName(i));
-				InCreation(i) = 0;
-				return nullptr;
-			}
-			// A file from outside may name a class that cannot be made there: the
-			// load fails with its error instead of stopping the program.
-			if ((Class->ClassFlags & CLASS_Abstract) || (Class->WithinClass && !Outer->IsA(Class->WithinClass)))
-			{
-				ReportError((Class->ClassFlags & CLASS_Abstract) ? TEXT("CreateAbstract") : TEXT("CreateNotWithin"), *ExportFullName(i));
-				InCreation(i) = 0;
-				return nullptr;
-			}
-			const DWORD Flags = (E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad;
-			Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
-				: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
-			if (Result)
-			{
-				E.Object = Result;
-				Result->SetLinker(this, i);
-				E.Object = Result;
-				GLoadedObjects.AddItem(Result);
-				if (E.SuperIndex)
-					if (UStruct* Struct = Cast<UStruct>(Result))
+				// Re-creating an object of another class in place (a class object
+				// replaced by a plain one) would leave references of the old type.
+				UObject* Existing = appFindObjectByName(ObjectClass, Outer, E.ObjectName);
+				if (Existing && Existing->GetClass() != Class)
+				{
+					ReportError(TEXT("FailedCreate"), *ExportFullName(i));
+					InCreation(i) = 0;
+					return nullptr;
+				}
+				// A file from outside may name a class that cannot be made there: the
+				// load fails with its error instead of stopping the program.
+				if ((Class->ClassFlags & CLASS_Abstract) || (Class->WithinClass && !Outer->IsA(Class->WithinClass)))
+				{
+					ReportError((Class->ClassFlags & CLASS_Abstract) ? TEXT("CreateAbstract") : TEXT("CreateNotWithin"), *ExportFullName(i));
+					InCreation(i) = 0;
+					return nullptr;
+				}
+				const DWORD Flags = (E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad;
+				Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
+					: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
+				if (Result)
+				{
+					E.Object = Result;
+					Result->SetLinker(this, i);
+					E.Object = Result;
+					GLoadedObjects.AddItem(Result);
+					if (E.SuperIndex && Result->IsA(StructClass))
 					{
+						UStruct* Struct = static_cast<UStruct*>(Result);
 						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
 						if (Super && UField::SuperChainReaches(Super, Struct))
 						{
@@ -388,12 +404,13 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 						}
 						Struct->SuperField = Super;
 					}
-				if (UClass* NewClass = Cast<UClass>(Result)) NewClass->Bind();
+					if (Result->IsA(ClassClass)) static_cast<UClass*>(Result)->Bind();
+				}
 			}
 		}
-	}
-	InCreation(i) = 0;
-	return Result;
+		InCreation(i) = 0;
+		return Result;
+	}();
 }
 
 UObject* ULinkerLoad::CreateImportObject(INT i)

@@ -182,9 +182,17 @@ INT appMemcmp(const void* A, const void* B, SIZE_T Count)
 
 UBOOL appIsZeroBlock(const void* A, SIZE_T Count)
 {
+	// A word at a time: the blocks asked about are mostly records of a
+	// pointer and counts.
 	const BYTE* P = static_cast<const BYTE*>(A);
-	for (SIZE_T i = 0; i < Count; ++i)
-		if (P[i]) return 0;
+	for (; Count >= 8; P += 8, Count -= 8)
+	{
+		QWORD Word;
+		std::memcpy(&Word, P, sizeof(Word));
+		if (Word) return 0;
+	}
+	for (; Count; ++P, --Count)
+		if (*P) return 0;
 	return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -418,4 +419,50 @@ TEST(Malloc, ThreadsAllocateAndFreeEachOthersBlocks)
 	EXPECT_EQ(Bad.load(), 0);
 	for (INT i = 0; i < FMallocWindows::POOL_COUNT; ++i)
 		EXPECT_EQ(M.PoolCountFor(FMallocWindows::BlockSizeOfClass(i)), 0) << FMallocWindows::BlockSizeOfClass(i);
+}
+
+// Pools are carved from mappings of several 64 KB slots at once. Each pool
+// keeps a slot to itself (its blocks are found by their slot), pools smaller
+// than a slot included, and slots given back can be made into pools again.
+TEST(Malloc, PoolsTakeSlotsOfTheirOwnFromSharedMappings)
+{
+	FMallocWindows M;
+	M.Init();
+	// 20000 bytes: class 20480, three blocks to a pool of 60 KB; 1500 bytes:
+	// class 1536, 42 to a pool. Enough pools of each for several mappings.
+	const struct { SIZE_T Size; INT PerPool; } Classes[] = { { 20000, 3 }, { 1500, 65536 / 1536 } };
+	const INT Pools = 40;
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		SCOPED_TRACE(Round);
+		std::vector<std::pair<void*, INT>> Blocks;
+		for (INT p = 0; p < Pools; ++p)
+			for (INT c = 0; c < 2; ++c)
+				for (INT b = 0; b < Classes[c].PerPool; ++b)
+					Blocks.push_back({ M.Malloc(Classes[c].Size, TEXT("test")), c });
+		for (const auto& Case : Classes) EXPECT_EQ(M.PoolCountFor(Case.Size), Pools);
+		// No slot holds blocks of two classes or more blocks than one pool has.
+		std::map<PTRINT, std::pair<INT, INT>> Slots;
+		for (size_t i = 0; i < Blocks.size(); ++i)
+		{
+			const PTRINT At = reinterpret_cast<PTRINT>(Blocks[i].first);
+			const INT c = Blocks[i].second;
+			auto& Slot = Slots.try_emplace(At >> 16, c, 0).first->second;
+			EXPECT_EQ(Slot.first, c);
+			++Slot.second;
+			EXPECT_LE(Slot.second, Classes[c].PerPool);
+			EXPECT_LE(static_cast<SIZE_T>(At & 0xFFFF) + Classes[c].Size, SIZE_T(65536));
+			std::memset(Blocks[i].first, static_cast<int>(i), Classes[c].Size);
+		}
+		EXPECT_EQ(Slots.size(), static_cast<size_t>(2 * Pools));
+		for (size_t i = 0; i < Blocks.size(); ++i)
+		{
+			const BYTE* B = static_cast<const BYTE*>(Blocks[i].first);
+			EXPECT_EQ(B[0], static_cast<BYTE>(i));
+			EXPECT_EQ(B[Classes[Blocks[i].second].Size - 1], static_cast<BYTE>(i));
+		}
+		for (const auto& B : Blocks) M.Free(B.first);
+		for (const auto& Case : Classes) EXPECT_EQ(M.PoolCountFor(Case.Size), 0);
+		EXPECT_FALSE(M.Owns(Blocks.back().first));
+	}
 }

@@ -16,6 +16,7 @@
 #include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,6 +81,23 @@ class UObjTestKeeps : public UObject
 	}
 };
 IMPLEMENT_CLASS(UObjTestKeeps)
+
+// A text and a list that own memory, and whose defaults each case sets.
+class UObjTestOwns : public UObject
+{
+	DECLARE_CLASS(UObjTestOwns, UObject, 0, ObjTest)
+	FString Text;
+	TArray<INT> List;
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(C, TEXT("List"), CPP_PROPERTY_OFFSET(List), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(A, TEXT("ListElement"), 0, TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Text"), CPP_PROPERTY_OFFSET(Text), TEXT(""), 0);
+	}
+};
+IMPLEMENT_CLASS(UObjTestOwns)
 
 namespace
 {
@@ -599,4 +617,61 @@ TEST_F(ObjectTest, ReservedHashTakesTheObjectsWithoutGrowing)
 	delete Newer;
 	delete Older;
 	for (UObjTestThing* T : Made) delete T;
+}
+
+// Every new object gets values of its own from the defaults: texts and lists
+// that hold anything are copied into memory of the object's own, empty ones
+// stay empty without memory, and an emptied list that kept its room in the
+// defaults is not shared either (its record is not all zero).
+TEST_F(ObjectTest, NewObjectsOwnTheirCopiesOfDefaultTextsAndLists)
+{
+	UClass* C = UObjTestOwns::StaticClass();
+	auto* Defaults = reinterpret_cast<UObjTestOwns*>(C->Defaults.GetData());
+	const struct
+	{
+		const char* Name;
+		const TCHAR* Text;
+		INT Items;
+		INT Room;
+	} Cases[] = {
+		{ "all empty", TEXT(""), 0, 0 },
+		{ "text only", TEXT("Shared"), 0, 0 },
+		{ "list only", TEXT(""), 3, 0 },
+		{ "both", TEXT("Both"), 2, 0 },
+		{ "emptied list with room", TEXT(""), 0, 8 },
+	};
+	UPackage* Pkg = NewPackage();
+	INT Made = 0;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Defaults->Text = Case.Text;
+		Defaults->List.Empty(Case.Room);
+		for (INT i = 0; i < Case.Items; ++i) Defaults->List.AddItem(10 + i);
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("Owns%i"), Made++);
+		auto* O = static_cast<UObjTestOwns*>(UObject::ConstructObject(C, Pkg, FName(Name)));
+		ASSERT_NE(O, nullptr);
+		EXPECT_EQ(Narrow(*O->Text), Narrow(Case.Text));
+		ASSERT_EQ(O->List.Num(), Case.Items);
+		for (INT i = 0; i < Case.Items; ++i) EXPECT_EQ(O->List(i), 10 + i);
+		// An empty text holds no memory: its record is all zero.
+		const auto AllZero = [](const void* At, size_t Size)
+		{
+			const BYTE* B = static_cast<const BYTE*>(At);
+			return std::all_of(B, B + Size, [](BYTE X) { return X == 0; });
+		};
+		if (Case.Text[0]) EXPECT_NE(*O->Text, *Defaults->Text);
+		else EXPECT_TRUE(AllZero(&O->Text, sizeof(FString)));
+		if (Case.Items || Case.Room) EXPECT_NE(O->List.GetData(), Defaults->List.GetData());
+		if (!Case.Items) EXPECT_EQ(O->List.GetData(), nullptr);
+		// The object's values change alone.
+		O->Text = TEXT("Changed");
+		O->List.AddItem(99);
+		EXPECT_EQ(Narrow(*Defaults->Text), Narrow(Case.Text));
+		EXPECT_EQ(Defaults->List.Num(), Case.Items);
+		delete O;
+	}
+	Defaults->Text = TEXT("");
+	Defaults->List.Empty();
 }
