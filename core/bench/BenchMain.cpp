@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -170,6 +171,13 @@ double BenchThreadNs()
 	return static_cast<double>(T.tv_sec) * 1e9 + static_cast<double>(T.tv_nsec);
 }
 
+double BenchThreadKernelNs()
+{
+	rusage Usage;
+	getrusage(RUSAGE_THREAD, &Usage);
+	return static_cast<double>(Usage.ru_stime.tv_sec) * 1e9 + static_cast<double>(Usage.ru_stime.tv_usec) * 1e3;
+}
+
 FPairedResult SummarisePairs(const std::vector<double>& ProjectNs, const std::vector<double>& ReferenceNs)
 {
 	FPairedResult R;
@@ -210,7 +218,7 @@ int RunBenchChildEntry(int argc, char** argv)
 	return Found->second(argc - 1, argv + 1);
 }
 
-bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second)
+bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second, double* Third)
 {
 	char Self[4096];
 	const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
@@ -240,6 +248,7 @@ bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, doub
 	if (Spawned != 0) return false;
 	int Status = 0;
 	if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return false;
+	if (Third) return std::sscanf(Out.c_str(), "%lf %lf %lf", &First, &Second, Third) == 3;
 	return std::sscanf(Out.c_str(), "%lf %lf", &First, &Second) == 2;
 }
 

@@ -21,6 +21,9 @@ struct FBenchTarget
 
 // The calling thread's CPU time in nanoseconds.
 double BenchThreadNs();
+// The part of it spent in the kernel (page faults, system calls), in
+// nanoseconds, at the kernel's resolution of microseconds.
+double BenchThreadKernelNs();
 
 struct FPairedResult
 {
@@ -72,8 +75,9 @@ struct FBenchChild
 	FBenchChild(const char* Name, int (*Run)(int argc, char** argv));
 };
 // Starts this program again as the child Name with Args, and reads the two
-// figures it prints; false when it failed or printed none.
-bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second);
+// figures it prints (and a third one where Third is given and the child
+// prints it); false when it failed or printed fewer.
+bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second, double* Third = nullptr);
 // The entry's part: runs the child named by "--bench_child=<name>" in argv[1]
 // and gives its exit code, or -1 when this is no child's start.
 int RunBenchChildEntry(int argc, char** argv);

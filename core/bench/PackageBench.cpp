@@ -222,7 +222,8 @@ namespace
 
 	// The child's side of a load round: a fresh object system, then the file
 	// streamed through a 64 KB buffer and the package loaded, in the given
-	// order; prints both thread CPU times in nanoseconds.
+	// order; prints both thread CPU times in nanoseconds, then the load's
+	// share of the kernel (the pages a fresh heap is given, mostly).
 	int PackageLoadChild(int argc, char** argv)
 	{
 		if (argc < 4) return 2;
@@ -249,17 +250,18 @@ namespace
 			Linker->CreateAllExports();
 			UObject::EndLoad();
 		};
-		double StreamNs = 0, LoadNs = 0;
+		double StreamNs = 0, LoadNs = 0, LoadKernelNs = 0;
 		for (int Side = 0; Side < 2; ++Side)
 		{
 			const bool Loading = (Side == 0) == LoadFirst;
-			const double Start = BenchThreadNs();
+			const double Start = BenchThreadNs(), KernelStart = BenchThreadKernelNs();
 			if (Loading) Load();
 			else if (!Stream()) return 3;
 			(Loading ? LoadNs : StreamNs) = BenchThreadNs() - Start;
+			if (Loading) LoadKernelNs = BenchThreadKernelNs() - KernelStart;
 		}
 		if (!CheckLoaded(Linker, Count)) return 4;
-		std::printf("%.0f %.0f\n", LoadNs, StreamNs);
+		std::printf("%.0f %.0f %.0f\n", LoadNs, StreamNs, LoadKernelNs);
 		std::fflush(stdout);
 		// The process ends here: nothing of it needs tearing down.
 		std::_Exit(0);
@@ -289,25 +291,29 @@ namespace
 		FSavedPackage& S = Saved(Count);
 		std::string Path;
 		for (const TCHAR* C = *S.File; *C; ++C) Path += static_cast<char>(*C);
-		std::vector<double> Load, Stream;
+		std::vector<double> Load, Stream, Kernel;
 		for (auto _ : State)
 			for (INT Round = 0; Round < Rounds; ++Round)
 			{
-				double L = 0, R = 0;
+				double L = 0, R = 0, K = 0;
 				const char* Args[] = { Path.c_str(), nullptr, Round % 2 ? "0" : "1" };
 				const std::string CountText = std::to_string(Count);
 				Args[1] = CountText.c_str();
-				if (!RunBenchChild("PackageLoad", 3, Args, L, R))
+				if (!RunBenchChild("PackageLoad", 3, Args, L, R, &K))
 				{
 					State.SkipWithError("the child's load failed or a value differed");
 					return;
 				}
 				Load.push_back(L / Count);
 				Stream.push_back(R / Count);
+				Kernel.push_back(K / Count);
 			}
 		const FPairedResult Result = SummarisePairs(Load, Stream);
-		char Extra[96];
-		std::snprintf(Extra, sizeof(Extra), "(ns per object; the stream's ns per byte %.2f)", Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
+		// The kernel's share of the load: the same pairing over it tells its median.
+		const FPairedResult KernelShare = SummarisePairs(Kernel, Load);
+		char Extra[128];
+		std::snprintf(Extra, sizeof(Extra), "(ns per object, %.0f of them in the kernel; the stream's ns per byte %.2f)", KernelShare.ProjectNs,
+			Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
 		RecordPaired("PackageLoad/" + std::to_string(Count), Result, Extra);
 		State.counters["ratio"] = Result.Ratio;
 	}
