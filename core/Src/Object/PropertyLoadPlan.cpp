@@ -45,10 +45,7 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
 	{
 		const BYTE TagType = P->GetTagType();
-		const EPlannedRead Read = PlannedReadOf(P);
-		const BYTE PlainSize = Read == PLANNED_Copy4 ? 4 : Read == PLANNED_Byte ? 1 : 0;
-		const BYTE PlainInfo = PlainSize ? FPropertyTag(P->GetFName(), TagType, 0, PlainSize).Info : 0;
-		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, PlainInfo, PlainSize };
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1 };
 	}
 	Struct->LoadPlan = Plan;
 	return Plan;
