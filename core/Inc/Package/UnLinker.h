@@ -159,6 +159,8 @@ private:
 	INT LastPreloadEnd = INDEX_NONE;
 	// Shows the held bytes from the file offset Pos on (inside them) as the window.
 	void ShowHeld(INT Pos);
+	// Preload of an object that needs loading.
+	void PreloadNeeded(UObject* Object);
 };
 
 // Every live reader, in creation order.

@@ -44,8 +44,10 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	Plan->Properties = Properties;
 	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
 	{
+		// A tag's type has four bits: a kind of another number never matches one.
 		const BYTE TagType = P->GetTagType();
-		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1 };
+		const EPlannedRead Read = TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General;
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1 };
 	}
 	Struct->LoadPlan = Plan;
 	return Plan;

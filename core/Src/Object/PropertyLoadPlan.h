@@ -35,9 +35,9 @@ struct FPlannedProperty
 	// objects of one subclass walks that class's chain once.
 	mutable const UClass* FitClass;
 	// An info byte that the decoder reads as a tag of the property's kind
-	// with no index and no size byte, and the size it gives: the last such
-	// tag read for the property (its first element of one byte at first), so
-	// that the next tag with that byte needs no decoding.
+	// with no index, and the size it gives, or -1 when a size byte follows
+	// it: the last such tag read for the property (its first element of one
+	// byte at first), so that the next tag with that byte needs no decoding.
 	mutable BYTE LastInfo;
 	mutable INT LastSize;
 };

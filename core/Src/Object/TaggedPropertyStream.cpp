@@ -382,21 +382,36 @@ namespace
 		return !(P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || P->ShouldSerializeValue(Ar);
 	}
 
-	// A compact index of exactly Size bytes at Data.
-	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
+	// A positive compact index of one to three bytes (below 2^20: the names
+	// and references of packages of up to a million of them) of the Avail
+	// bytes at Data, decoded without a call: the bytes it takes, or 0 for
+	// any other (which the general decoder reads).
+	INT DecodeShortIndex(const BYTE* Data, SQWORD Avail, INT& Index)
 	{
-		if (Size == 1 && !(Data[0] & 0xC0))
+		if (Avail < 1 || (Data[0] & 0x80))
+			return 0;
+		if (!(Data[0] & 0x40))
 		{
 			Index = Data[0];
 			return 1;
 		}
-		// Two bytes: a positive index of 64 to 8191.
-		if (Size == 2 && (Data[0] & 0xC0) == 0x40 && !(Data[1] & 0x80))
+		if (Avail < 2)
+			return 0;
+		if (!(Data[1] & 0x80))
 		{
 			Index = (Data[0] & 0x3F) | (Data[1] << 6);
-			return 1;
+			return 2;
 		}
-		return Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size;
+		if (Avail < 3 || (Data[2] & 0x80))
+			return 0;
+		Index = (Data[0] & 0x3F) | ((Data[1] & 0x7F) << 6) | (Data[2] << 13);
+		return 3;
+	}
+
+	// A compact index of exactly Size bytes at Data.
+	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
+	{
+		return DecodeShortIndex(Data, Size, Index) == Size || (Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size);
 	}
 
 	enum EPlannedTags
@@ -422,9 +437,8 @@ namespace
 
 	// The tags whose values are copied from the window (numbers, bytes,
 	// bools, names), read by the plan up to the first tag of another kind or
-	// shape. Kept out of line, free of calls, so that the loop's state stays
-	// in registers.
-	[[gnu::noinline]] void CopyPlannedTags(FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
+	// shape. Free of calls; the rare longer indices are the general path's.
+	void CopyPlannedTags(FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
 	{
 		Stop.Result = PLANNED_NotPlanned;
 		Stop.Planned = nullptr;
@@ -436,7 +450,7 @@ namespace
 			const BYTE* T = W + 1;
 			if (NameIndex & 0xC0)
 			{
-				const INT Used = appDecodeCompactIndex(W, End - W > 5 ? 5 : static_cast<INT>(End - W), NameIndex);
+				const INT Used = DecodeShortIndex(W, End - W, NameIndex);
 				if (!Used)
 					break;
 				T = W + Used;
@@ -454,24 +468,28 @@ namespace
 			if (!Planned || T >= End)
 				break;
 			// A property's tags mostly repeat one info byte, which then tells
-			// the size; any other goes through the decoder.
+			// the size or that a size byte follows; any other goes through
+			// the decoder.
+			if (T >= End)
+				break;
 			BYTE Info = *T;
 			INT Size = Planned->LastSize, ArrayIndex = 0;
 			const BYTE* V = T + 1;
-			if (Info != Planned->LastInfo)
+			if (Size < 0 && End - V >= 1)
+				Size = *V++;
+			if (Info != Planned->LastInfo || Size < 0 || End - V < Size)
 			{
 				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
 				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
 					break;
 				V = T + TagBytes;
-				if (TagBytes == 1)
+				const UBOOL SizeByte = TagBytes == 2 && (Info & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT == 5;
+				if (TagBytes == 1 || SizeByte)
 				{
 					Planned->LastInfo = Info;
-					Planned->LastSize = Size;
+					Planned->LastSize = SizeByte ? -1 : Size;
 				}
 			}
-			else if (End - V < Size)
-				break;
 			UProperty* const P = Planned->Property;
 			if (ArrayIndex >= P->ElementCount || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
 				break;
@@ -488,7 +506,7 @@ namespace
 			else if (Read == PLANNED_Name)
 			{
 				INT Index = 0;
-				if (!DecodeWholeIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
+				if (DecodeShortIndex(V, Size, Index) != Size || static_cast<DWORD>(Index) >= NameCount)
 					break;
 				*reinterpret_cast<FName*>(Value) = Names[Index];
 			}

@@ -669,14 +669,29 @@ FArchive& ULinkerLoad::SerializeName(FName& Name)
 FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
 {
 	INT Index = 0;
-	// The two-byte form (64 to 8191, most references of a large package)
+	// Longer forms than one byte (most references of a large package)
 	// straight from the window as well.
 	const BYTE* const W = ArWindow;
-	if (ArWindowEnd - W >= 2 && (W[0] & 0xC0) == 0x40 && !(W[1] & 0x80) && !ArIsError)
+	const INT Avail = static_cast<INT>(ArWindowEnd - W);
+	INT Used = 0;
+	if (Avail >= 2 && (W[0] & 0xC0) == 0x40 && !ArIsError)
 	{
-		Index = (W[0] & 0x3F) | (W[1] << 6);
-		ArWindow = W + 2;
+		// Two bytes up to 8191, three up to 2^20, else the general form.
+		if (!(W[1] & 0x80))
+		{
+			Index = (W[0] & 0x3F) | (W[1] << 6);
+			Used = 2;
+		}
+		else if (Avail >= 3 && !(W[2] & 0x80))
+		{
+			Index = (W[0] & 0x3F) | ((W[1] & 0x7F) << 6) | (W[2] << 13);
+			Used = 3;
+		}
+		else
+			Used = appDecodeCompactIndex(W, Avail < 5 ? Avail : 5, Index);
 	}
+	if (Used)
+		ArWindow = W + Used;
 	else
 		appSerializeCompactIndex(*this, Index);
 	// Most references name an object made or found already: nothing to
@@ -706,21 +721,31 @@ void ULinkerLoad::NoteBadReference()
 	else SetError();
 }
 
+namespace
+{
+	// Preloads nest through super fields, classes and references; a damaged package
+	// can chain them without end, so the nesting is bounded.
+	INT GPreloadDepth = 0;
+}
+
 void ULinkerLoad::Preload(UObject* Object)
 {
 	if (!Object) return;
-	// Preloads nest through super fields, classes and references; a damaged package
-	// can chain them without end, so the nesting is bounded.
-	static INT PreloadDepth = 0;
-	if (PreloadDepth >= 128)
+	if (GPreloadDepth >= 128)
 	{
 		ReportError(TEXT("BinaryFormat"), Object->GetName());
 		return;
 	}
 	// Every export's creation and read asks for its class: mostly an object
-	// read long ago (or never from a file), with nothing to do here.
+	// read long ago (or never from a file), with nothing to do here, which
+	// is why the reading is a call of its own.
 	if (!(Object->GetFlags() & OF_NeedLoad)) return;
-	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
+	PreloadNeeded(Object);
+}
+
+[[gnu::noinline]] void ULinkerLoad::PreloadNeeded(UObject* Object)
+{
+	struct FDepth { FDepth() { ++GPreloadDepth; } ~FDepth() { --GPreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
 	if (L != this)
 	{
@@ -752,7 +777,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	ClearWindow();
 	// Only the outermost preload of all may replace the read-ahead bytes:
 	// no other holds a view of them then.
-	const UBOOL Outermost = PreloadDepth == 1;
+	const UBOOL Outermost = GPreloadDepth == 1;
 	if (Outermost && HeldBytes.Num() != ReadAheadSize)
 		ReadAheadSize = 0;
 	const UBOOL InReadAhead = E.SerialSize > 0 && ReadAheadSize > 0 && E.SerialOffset >= ReadAheadStart
