@@ -335,7 +335,11 @@ INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
 	if (S.ArrayMax < L + 1)
 	{
 		S.ArrayMax = L + 1;
-		S.FArray::Realloc(sizeof(TCHAR), FString::Tag());
+		// Most strings read are empty defaults, with no block to keep.
+		if (S.Data)
+			S.FArray::Realloc(sizeof(TCHAR), FString::Tag());
+		else
+			S.Data = appMalloc(sizeof(TCHAR) * static_cast<SIZE_T>(L + 1), FString::Tag());
 	}
 	TCHAR* const Out = S.GetData();
 	for (INT i = 0; i < L; ++i)

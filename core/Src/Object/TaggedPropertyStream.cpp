@@ -497,7 +497,7 @@ namespace
 			if (ArrayIndex)
 				Value += ArrayIndex * P->ValueSize;
 			const EPlannedRead Read = Planned->Read;
-			if (Read == PLANNED_Copy4)
+			if (Read == PLANNED_Copy4) [[likely]]
 			{
 				if (Size != 4)
 					break;

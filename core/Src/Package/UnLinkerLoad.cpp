@@ -780,7 +780,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	const UBOOL Outermost = GPreloadDepth == 1;
 	if (Outermost && HeldBytes.Num() != ReadAheadSize)
 		ReadAheadSize = 0;
-	const UBOOL InReadAhead = E.SerialSize > 0 && ReadAheadSize > 0 && E.SerialOffset >= ReadAheadStart
+	UBOOL InReadAhead = E.SerialSize > 0 && ReadAheadSize > 0 && E.SerialOffset >= ReadAheadStart
 		&& E.SerialSize <= ReadAheadStart + ReadAheadSize - E.SerialOffset;
 	if (!InReadAhead && Outermost && E.SerialSize > 0 && E.SerialOffset == LastPreloadEnd)
 	{
@@ -804,14 +804,14 @@ void ULinkerLoad::Preload(UObject* Object)
 			{
 				ReadAheadStart = E.SerialOffset;
 				ReadAheadSize = Ahead;
+				InReadAhead = 1;
 			}
 		}
 	}
 	if (Outermost)
 		LastPreloadEnd = PreloadEnd;
 	const INT Base = HeldBytes.Num();
-	if (E.SerialSize > 0 && ReadAheadSize > 0 && E.SerialOffset >= ReadAheadStart
-		&& E.SerialSize <= ReadAheadStart + ReadAheadSize - E.SerialOffset)
+	if (InReadAhead)
 	{
 		HeldBase = E.SerialOffset - ReadAheadStart;
 		HeldStart = E.SerialOffset;
