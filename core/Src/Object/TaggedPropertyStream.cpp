@@ -408,10 +408,14 @@ namespace
 		return 3;
 	}
 
-	// A compact index of exactly Size bytes at Data.
+	// A compact index of exactly Size bytes at Data (a value of none holds none).
+	UBOOL DecodeWholeShortIndex(const BYTE* Data, INT Size, INT& Index)
+	{
+		return Size > 0 && DecodeShortIndex(Data, Size, Index) == Size;
+	}
 	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
 	{
-		return DecodeShortIndex(Data, Size, Index) == Size || (Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size);
+		return DecodeWholeShortIndex(Data, Size, Index) || (Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size);
 	}
 
 	enum EPlannedTags
@@ -470,8 +474,6 @@ namespace
 			// A property's tags mostly repeat one info byte, which then tells
 			// the size or that a size byte follows; any other goes through
 			// the decoder.
-			if (T >= End)
-				break;
 			BYTE Info = *T;
 			INT Size = Planned->LastSize, ArrayIndex = 0;
 			const BYTE* V = T + 1;
@@ -506,7 +508,7 @@ namespace
 			else if (Read == PLANNED_Name)
 			{
 				INT Index = 0;
-				if (DecodeShortIndex(V, Size, Index) != Size || static_cast<DWORD>(Index) >= NameCount)
+				if (!DecodeWholeShortIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
 					break;
 				*reinterpret_cast<FName*>(Value) = Names[Index];
 			}

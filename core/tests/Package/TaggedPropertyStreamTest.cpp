@@ -454,9 +454,10 @@ TEST_F(TaggedPropertyStreamTest, ValuesThatUnderOrOverReadResyncAtTheTagEnd)
 TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 {
 	// Numbers, names and references whose tags claim fewer, exactly or more
-	// bytes than the value takes, read from a plain stream and from one shown
-	// whole as a read window: a value the tag cannot hold reads as zero (or
-	// none), the rest as stored, and the stream goes on at the tag's end.
+	// bytes than the value takes, read from a plain stream, from one shown
+	// whole as a read window and from one with its name table (read by the
+	// structure's plan): a value the tag cannot hold reads as zero (or none),
+	// the rest as stored, and the stream goes on at the tag's end.
 	const FName Stored(TEXT("TagStreamName"));
 	BYTE NameIndex[5];
 	const INT NameBytes = appEncodeCompactIndex(Stored.GetIndex(), NameIndex);
@@ -465,6 +466,9 @@ TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 	std::vector<BYTE> NameValue(NameIndex, NameIndex + NameBytes);
 	std::vector<BYTE> NameValuePadded = NameValue;
 	NameValuePadded.insert(NameValuePadded.end(), {0xEE, 0xEE});
+	// The index the next tag's name would give, read as a reference, names
+	// an object too: a value of no bytes must not be read from there.
+	while (static_cast<INT>(Refs.Objects.size()) <= Flt->GetFName().GetIndex()) Refs.Objects.push_back(Package);
 	struct FCase { const char* What; UProperty* P; INT Size; std::vector<BYTE> Value; INT Number; FName Name; UObject* Ref; };
 	const FCase Cases[] = {
 		{"int, exact", Int, 4, {7, 0, 0, 0}, 7, FName(NAME_None), nullptr},
@@ -482,9 +486,9 @@ TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 		{"reference, long", Obj, 3, {static_cast<BYTE>(PackageRef), 0xEE, 0xEE}, 0, FName(NAME_None), Package},
 	};
 	for (const FCase& Case : Cases)
-		for (UBOOL Windowed = 0; Windowed < 2; ++Windowed)
+		for (INT Windowed = 0; Windowed < 3; ++Windowed)
 		{
-			SCOPED_TRACE(testing::Message() << Case.What << (Windowed ? ", windowed" : ", plain"));
+			SCOPED_TRACE(testing::Message() << Case.What << (Windowed == 2 ? ", name table" : Windowed ? ", windowed" : ", plain"));
 			TArray<BYTE> Bytes;
 			PutTag(Bytes, FPropertyTag(Case.P->GetFName(), Case.P->GetTagType(), 0, Case.Size));
 			for (BYTE V : Case.Value) Bytes.AddItem(V);
