@@ -100,10 +100,15 @@ public:
 	// characters. Loading checks the count against the archive, repairs a
 	// missing terminator, and leaves the string empty on a bad count.
 	friend FArchive& operator<<(FArchive& Ar, FString& S);
+	friend INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size);
 
 };
 
 FArchive& operator<<(FArchive& Ar, FString& S);
+// The stored form's common case read straight from the Size bytes at Data: a
+// count of 8-bit characters that those bytes hold, read as operator<< reads
+// it. Returns the bytes taken, or 0, with S untouched, for any other form.
+INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size);
 
 // --- Temporary text ----------------------------------------------------------------
 

@@ -70,6 +70,14 @@ struct FPropertyTag
 	friend FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag);
 };
 
+// The value size that a tag's info byte gives by itself, which is the most
+// common tag: a size by its code (1, 2, 4, 12 or 16 bytes) and no index or
+// bool value. 0 for any other info byte.
+inline INT appPlainTagSize(BYTE Info)
+{
+	return Info < 0x50 ? static_cast<INT>((0x100C040201ull >> ((Info >> PROPTAG_SIZE_SHIFT) * 8)) & 0xFF) : 0;
+}
+
 // Decodes the common tag shape after its name from Avail bytes at W: no
 // structure name, a size by its code or one byte, an index of one byte if
 // any, and the value's bytes within Avail as well. Returns the bytes the tag
@@ -82,16 +90,24 @@ inline INT appDecodeCommonTagShape(const BYTE* W, SQWORD Avail, BYTE& Info, INT&
 	const BYTE Type = static_cast<BYTE>(I & PROPTAG_TYPE_MASK);
 	if (Type == PROPTAG_Struct)
 		return 0;
-	const INT Code = (I & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT;
+	if (const INT Plain = appPlainTagSize(I))
+	{
+		if (Avail - 1 < Plain)
+			return 0;
+		Info = I;
+		Size = Plain;
+		ArrayIndex = 0;
+		return 1;
+	}
+	// The same sizes by their codes with an index or bool value, else a size byte.
 	INT Used = 1;
-	INT S;
-	// The sizes of codes 0-4 (1, 2, 4, 12, 16), a byte each.
-	if (Code < 5)
-		S = static_cast<INT>((0x100C040201ull >> (Code * 8)) & 0xFF);
-	else if (Code == 5 && Avail >= 2)
+	INT S = appPlainTagSize(static_cast<BYTE>(I & ~PROPTAG_ARRAY_OR_TRUE));
+	if (!S)
+	{
+		if ((I & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT != 5 || Avail < 2)
+			return 0;
 		S = W[Used++];
-	else
-		return 0;
+	}
 	INT Index = 0;
 	if (Type != PROPTAG_Bool && (I & PROPTAG_ARRAY_OR_TRUE))
 	{

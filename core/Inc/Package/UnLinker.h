@@ -148,8 +148,19 @@ private:
 	INT HeldBase = INDEX_NONE;
 	INT HeldStart = 0;
 	INT HeldSize = 0;
+	// Exports mostly come in file order: the outermost preload of one that
+	// starts where the one before ended reads the file ahead with it, and
+	// the next ones inside those bytes are read from there. The read-ahead
+	// bytes are HeldBytes' first ReadAheadSize, from the file offset
+	// ReadAheadStart; preloads of bytes outside them hold theirs after them.
+	enum { READ_AHEAD_BYTES = 64 << 10 };
+	INT ReadAheadStart = 0;
+	INT ReadAheadSize = 0;
+	INT LastPreloadEnd = INDEX_NONE;
 	// Shows the held bytes from the file offset Pos on (inside them) as the window.
 	void ShowHeld(INT Pos);
+	// Preload of an object that needs loading.
+	void PreloadNeeded(UObject* Object);
 };
 
 // Every live reader, in creation order.

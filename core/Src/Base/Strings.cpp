@@ -2,6 +2,7 @@
 // Latin-1 conversions.
 #include "core/Base/Strings.h"
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CompactIndex.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <cstdlib>
@@ -306,11 +307,61 @@ FString FString::PrintfArgs(const TCHAR* Fmt, const FFormatArg* Args, INT NumArg
 
 // --- Stored form --------------------------------------------------------------------
 
+INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
+{
+	if (!Data || Size < 1)
+		return 0;
+	INT Count = Data[0];
+	INT Used = 1;
+	if (Count & 0xC0)
+	{
+		Used = appDecodeCompactIndex(Data, Size < 5 ? static_cast<INT>(Size) : 5, Count);
+		if (!Used)
+			return 0;
+	}
+	// Wide text and counts past the bytes take the checked path.
+	if (Count < 0 || Count > Size - Used)
+		return 0;
+	// The text ends at its first zero, so that length is the one allocation:
+	// room for the characters and the terminator, widened in one pass.
+	const BYTE* const Bytes = Data + Used;
+	const void* const Zero = Count ? std::memchr(Bytes, 0, static_cast<size_t>(Count)) : nullptr;
+	const INT L = Zero ? static_cast<INT>(static_cast<const BYTE*>(Zero) - Bytes) : Count;
+	if (L == 0)
+	{
+		S.Empty();
+		return Used + Count;
+	}
+	if (S.ArrayMax < L + 1)
+	{
+		S.ArrayMax = L + 1;
+		// Most strings read are empty defaults, with no block to keep.
+		if (S.Data)
+			S.FArray::Realloc(sizeof(TCHAR), FString::Tag());
+		else
+			S.Data = appMalloc(sizeof(TCHAR) * static_cast<SIZE_T>(L + 1), FString::Tag());
+	}
+	TCHAR* const Out = S.GetData();
+	for (INT i = 0; i < L; ++i)
+		Out[i] = static_cast<TCHAR>(Bytes[i]);
+	Out[L] = 0;
+	S.ArrayNum = L + 1;
+	return Used + Count;
+}
+
 FArchive& operator<<(FArchive& Ar, FString& S)
 {
 	Ar.CountBytes(2 * static_cast<SIZE_T>(S.ArrayNum), 2 * static_cast<SIZE_T>(S.ArrayMax));
 	if (Ar.IsLoading())
 	{
+		// Text whose bytes the read window holds whole: the window never
+		// passes the archive's end, so the count check below would pass.
+		if (Ar.ArWindow && !Ar.IsError())
+			if (const INT Used = appReadStoredAnsiString(S, Ar.ArWindow, Ar.ArWindowEnd - Ar.ArWindow))
+			{
+				Ar.ArWindow += Used;
+				return Ar;
+			}
 		INT Count = 0;
 		Ar << AR_INDEX(Count);
 		const UBOOL Wide = Count < 0;

@@ -44,11 +44,10 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	Plan->Properties = Properties;
 	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
 	{
+		// A tag's type has four bits: a kind of another number never matches one.
 		const BYTE TagType = P->GetTagType();
-		const EPlannedRead Read = PlannedReadOf(P);
-		const BYTE PlainSize = Read == PLANNED_Copy4 ? 4 : Read == PLANNED_Byte ? 1 : 0;
-		const BYTE PlainInfo = PlainSize ? FPropertyTag(P->GetFName(), TagType, 0, PlainSize).Info : 0;
-		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, PlainInfo, PlainSize };
+		const EPlannedRead Read = TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General;
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1 };
 	}
 	Struct->LoadPlan = Plan;
 	return Plan;

@@ -30,11 +30,16 @@ struct FPlannedProperty
 	UProperty* Property;
 	BYTE TagType;
 	EPlannedRead Read;
-	// For numbers and bytes: the info byte of the tag of a first element of
-	// the kind's size (PlainSize bytes, read whole), which is how their tags
-	// are written; PlainSize 0 for the other kinds.
-	BYTE PlainInfo;
-	BYTE PlainSize;
+	// For references: the last class other than the field's own whose
+	// objects were found to fit the field, so that a chain of references to
+	// objects of one subclass walks that class's chain once.
+	mutable const UClass* FitClass;
+	// An info byte that the decoder reads as a tag of the property's kind
+	// with no index, and the size it gives, or -1 when a size byte follows
+	// it: the last such tag read for the property (its first element of one
+	// byte at first), so that the next tag with that byte needs no decoding.
+	mutable BYTE LastInfo;
+	mutable INT LastSize;
 };
 
 // Its memory is the C library's: a plan is made at a structure's first load,

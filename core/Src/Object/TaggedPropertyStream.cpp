@@ -382,15 +382,40 @@ namespace
 		return !(P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || P->ShouldSerializeValue(Ar);
 	}
 
-	// A compact index of exactly Size bytes at Data.
-	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
+	// A positive compact index of one to three bytes (below 2^20: the names
+	// and references of packages of up to a million of them) of the Avail
+	// bytes at Data, decoded without a call: the bytes it takes, or 0 for
+	// any other (which the general decoder reads).
+	INT DecodeShortIndex(const BYTE* Data, SQWORD Avail, INT& Index)
 	{
-		if (Size == 1 && !(Data[0] & 0xC0))
+		if (Avail < 1 || (Data[0] & 0x80))
+			return 0;
+		if (!(Data[0] & 0x40))
 		{
 			Index = Data[0];
 			return 1;
 		}
-		return Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size;
+		if (Avail < 2)
+			return 0;
+		if (!(Data[1] & 0x80))
+		{
+			Index = (Data[0] & 0x3F) | (Data[1] << 6);
+			return 2;
+		}
+		if (Avail < 3 || (Data[2] & 0x80))
+			return 0;
+		Index = (Data[0] & 0x3F) | ((Data[1] & 0x7F) << 6) | (Data[2] << 13);
+		return 3;
+	}
+
+	// A compact index of exactly Size bytes at Data (a value of none holds none).
+	UBOOL DecodeWholeShortIndex(const BYTE* Data, INT Size, INT& Index)
+	{
+		return Size > 0 && DecodeShortIndex(Data, Size, Index) == Size;
+	}
+	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
+	{
+		return DecodeWholeShortIndex(Data, Size, Index) || (Size > 0 && appDecodeCompactIndex(Data, Size, Index) == Size);
 	}
 
 	enum EPlannedTags
@@ -401,116 +426,193 @@ namespace
 		PLANNED_NotPlanned,
 	};
 
+	// Where the copying part of the planned read stopped: at the tag at W,
+	// nothing of it consumed, or after the end's name (EndRead); for a text
+	// or reference tag that the plan reads, with that tag decoded.
+	struct FPlannedStop
+	{
+		const BYTE* W;
+		EPlannedTags Result;
+		const FPlannedProperty* Planned;
+		const BYTE* V;
+		INT Size;
+		BYTE* Value;
+	};
+
+	// The tags whose values are copied from the window (numbers, bytes,
+	// bools, names), read by the plan up to the first tag of another kind or
+	// shape. Free of calls; the rare longer indices are the general path's.
+	void CopyPlannedTags(FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
+	{
+		Stop.Result = PLANNED_NotPlanned;
+		Stop.Planned = nullptr;
+		for (;; )
+		{
+			if (W >= End)
+				break;
+			INT NameIndex = W[0];
+			const BYTE* T = W + 1;
+			if (NameIndex & 0xC0)
+			{
+				const INT Used = DecodeShortIndex(W, End - W, NameIndex);
+				if (!Used)
+					break;
+				T = W + Used;
+			}
+			if (static_cast<DWORD>(NameIndex) >= NameCount)
+				break;
+			const FName Name = Names[NameIndex];
+			if (Name == FName(NAME_None))
+			{
+				W = T;
+				Stop.Result = PLANNED_EndRead;
+				break;
+			}
+			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			if (!Planned || T >= End)
+				break;
+			// A property's tags mostly repeat one info byte, which then tells
+			// the size or that a size byte follows; any other goes through
+			// the decoder.
+			BYTE Info = *T;
+			INT Size = Planned->LastSize, ArrayIndex = 0;
+			const BYTE* V = T + 1;
+			if (Size < 0 && End - V >= 1)
+				Size = *V++;
+			if (Info != Planned->LastInfo || Size < 0 || End - V < Size)
+			{
+				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
+				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
+					break;
+				V = T + TagBytes;
+				const UBOOL SizeByte = TagBytes == 2 && (Info & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT == 5;
+				if (TagBytes == 1 || SizeByte)
+				{
+					Planned->LastInfo = Info;
+					Planned->LastSize = SizeByte ? -1 : Size;
+				}
+			}
+			UProperty* const P = Planned->Property;
+			if (ArrayIndex >= P->ElementCount || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
+				break;
+			BYTE* Value = Data + P->Offset;
+			if (ArrayIndex)
+				Value += ArrayIndex * P->ValueSize;
+			const EPlannedRead Read = Planned->Read;
+			if (Read == PLANNED_Copy4) [[likely]]
+			{
+				if (Size != 4)
+					break;
+				std::memcpy(Value, V, 4);
+			}
+			else if (Read == PLANNED_Name)
+			{
+				INT Index = 0;
+				if (!DecodeWholeShortIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
+					break;
+				*reinterpret_cast<FName*>(Value) = Names[Index];
+			}
+			else if (Read == PLANNED_Byte)
+			{
+				if (Size != 1)
+					break;
+				*Value = *V;
+			}
+			else if (Read == PLANNED_Bool)
+			{
+				if (Size)
+					break;
+				SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
+			}
+			else
+			{
+				if (Read == PLANNED_Str || Read == PLANNED_Object)
+				{
+					Stop.Planned = Planned;
+					Stop.V = V;
+					Stop.Size = Size;
+					Stop.Value = Value;
+				}
+				break;
+			}
+			W = V + Size;
+		}
+		Stop.W = W;
+	}
+
 	// Reads tags and their values by the structure's plan for as long as each
 	// lies in the read window in the common shape, its name indexes the
 	// stream's name table, and its property is of a kind the plan reads
 	// itself with the tag the property would write: exactly what the general
 	// path would read. Anything else (unknown names, other kinds, mismatched
-	// types, sizes or indices, unsaved properties) is left to the general path.
+	// types, sizes or indices, unsaved properties, wide or damaged text,
+	// references outside the tables) is left to the general path.
 	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data)
 	{
-		const FName* const Names = Ar.ArNames;
-		const DWORD NameCount = static_cast<DWORD>(Ar.ArNameCount);
 		// Only a reference's read may fail the stream; the window is not used after that.
 		if (Ar.ArIsError)
 			return PLANNED_NotPlanned;
+		FPlannedStop Stop;
 		for (;;)
 		{
-			const BYTE* const W = Ar.ArWindow;
 			const BYTE* const End = Ar.ArWindowEnd;
-			if (W >= End)
-				return PLANNED_NotPlanned;
-			INT NameIndex = W[0];
-			const BYTE* T = W + 1;
-			if (NameIndex & 0xC0)
-			{
-				const INT Used = appDecodeCompactIndex(W, End - W > 5 ? 5 : static_cast<INT>(End - W), NameIndex);
-				if (!Used)
-					return PLANNED_NotPlanned;
-				T = W + Used;
-			}
-			if (static_cast<DWORD>(NameIndex) >= NameCount)
-				return PLANNED_NotPlanned;
-			const FName Name = Names[NameIndex];
-			if (Name == FName(NAME_None))
-			{
-				Ar.ArWindow = T;
-				return PLANNED_EndRead;
-			}
-			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			CopyPlannedTags(Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Stop);
+			const FPlannedProperty* const Planned = Stop.Planned;
 			if (!Planned)
-				return PLANNED_NotPlanned;
-			BYTE Info = 0;
-			INT Size = 0, ArrayIndex = 0, TagBytes = 1;
-			// The tag a number or byte is written with, as the decoder would read it.
-			if (Planned->PlainSize && End - T > Planned->PlainSize && T[0] == Planned->PlainInfo)
 			{
-				Info = T[0];
-				Size = Planned->PlainSize;
+				Ar.ArWindow = Stop.W;
+				return Stop.Result;
 			}
-			else
-				TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
-			UProperty* const P = Planned->Property;
-			if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType || ArrayIndex >= P->ElementCount
-				|| (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
-				return PLANNED_NotPlanned;
-			const BYTE* const V = T + TagBytes;
-			BYTE* const Value = Data + P->Offset + ArrayIndex * P->ValueSize;
-			switch (Planned->Read)
+			const BYTE* const V = Stop.V;
+			const INT Size = Stop.Size;
+			if (Planned->Read == PLANNED_Str)
 			{
-				case PLANNED_Copy4:
-					if (Size != 4) return PLANNED_NotPlanned;
-					std::memcpy(Value, V, 4);
-					break;
-				case PLANNED_Byte:
-					if (Size != 1) return PLANNED_NotPlanned;
-					*Value = *V;
-					break;
-				case PLANNED_Bool:
-					if (Size) return PLANNED_NotPlanned;
-					SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
-					break;
-				case PLANNED_Name:
+				// Text of 8-bit characters read straight from the tag's
+				// bytes; wide or damaged text takes the general path.
+				FString& Text = *reinterpret_cast<FString*>(Stop.Value);
+				const SIZE_T Num = static_cast<SIZE_T>(Text.GetCharArray().Num());
+				const SIZE_T Max = static_cast<SIZE_T>(Text.GetCharArray().Max());
+				if (!appReadStoredAnsiString(Text, V, Size))
 				{
-					INT Index = 0;
-					if (!DecodeWholeIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
-						return PLANNED_NotPlanned;
-					*reinterpret_cast<FName*>(Value) = Names[Index];
-					break;
-				}
-				case PLANNED_Object:
-				{
-					// The reference is the archive's to map, and mapping it may
-					// create objects and load classes: read as the general path
-					// reads a plain value, and the plan is asked again after.
-					INT Index = 0;
-					if (!DecodeWholeIndex(V, Size, Index))
-						return PLANNED_NotPlanned;
-					Ar.ArWindow = V;
-					const INT Start = Ar.Tell();
-					static_cast<UObjectProperty*>(P)->UObjectProperty::SerializeValue(Ar, Value, Size);
-					if (Ar.IsError())
-						return PLANNED_NotPlanned;
-					if (!(Ar.ArWindowEnd == End && Ar.ArWindow - V == Size))
-					{
-						FPropertyTag Tag;
-						Tag.Size = Size;
-						appResyncTaggedValue(Ar, Tag, Start);
-					}
-					if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
-						return PLANNED_NotPlanned;
-					continue;
-				}
-				case PLANNED_Str:
-				{
-					FTaggedWindowReader Bounded(Ar, V, Size);
-					static_cast<UStrProperty*>(P)->UStrProperty::SerializeValue(Bounded, Value, Size);
-					break;
-				}
-				default:
+					Ar.ArWindow = Stop.W;
 					return PLANNED_NotPlanned;
+				}
+				Ar.CountBytes(2 * Num, 2 * Max);
+				Ar.ArWindow = V + Size;
+				continue;
 			}
-			Ar.ArWindow = V + Size;
+			// The reference is the archive's to map, and mapping it may
+			// create objects and load classes: read as the general path
+			// reads a plain value, and the plan is asked again after.
+			INT Index = 0;
+			if (!DecodeWholeIndex(V, Size, Index))
+			{
+				Ar.ArWindow = Stop.W;
+				return PLANNED_NotPlanned;
+			}
+			Ar.ArWindow = V;
+			const INT Start = Ar.Tell();
+			UObjectProperty* const OP = static_cast<UObjectProperty*>(Planned->Property);
+			UObject*& Ref = *reinterpret_cast<UObject**>(Stop.Value);
+			Ar << Ref;
+			// As the property's own read judges the object: the field's
+			// class and the class found to fit last need no walk.
+			if (Ref && OP->ObjectClass && Ref->GetClass() != OP->ObjectClass && Ref->GetClass() != Planned->FitClass)
+			{
+				appDropMistypedReference(Ref, OP->ObjectClass);
+				if (Ref)
+					Planned->FitClass = Ref->GetClass();
+			}
+			if (Ar.IsError())
+				return PLANNED_NotPlanned;
+			if (!(Ar.ArWindowEnd == End && Ar.ArWindow - V == Size))
+			{
+				FPropertyTag Tag;
+				Tag.Size = Size;
+				appResyncTaggedValue(Ar, Tag, Start);
+			}
+			if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
+				return PLANNED_NotPlanned;
 		}
 	}
 

@@ -110,6 +110,25 @@ namespace
 			if (GPackageLinkers(i) == L) return GPackageLinkers(i);
 		return nullptr;
 	}
+	// Whether the object is a structure, whose parent structure is loaded
+	// first. Most preloads are of objects of one class that is none, so the
+	// last such class is remembered while no object has left the table (it
+	// is then still that class).
+	UStruct* AsStruct(UObject* Object)
+	{
+		static const UClass* PlainClass = nullptr;
+		static DWORD PlainRemovals = 0;
+		const UClass* Class = Object->GetClass();
+		if (Class == PlainClass && PlainRemovals == GObjectTableRemovals)
+			return nullptr;
+		UStruct* Struct = Cast<UStruct>(Object);
+		if (!Struct)
+		{
+			PlainClass = Class;
+			PlainRemovals = GObjectTableRemovals;
+		}
+		return Struct;
+	}
 	void PreloadService(UObject* Object)
 	{
 		if (ULinkerLoad* L = LoaderOf(Object)) L->Preload(Object);
@@ -670,7 +689,40 @@ FArchive& ULinkerLoad::SerializeName(FName& Name)
 FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
 {
 	INT Index = 0;
-	appSerializeCompactIndex(*this, Index);
+	// Longer forms than one byte (most references of a large package)
+	// straight from the window as well.
+	const BYTE* const W = ArWindow;
+	const INT Avail = static_cast<INT>(ArWindowEnd - W);
+	INT Used = 0;
+	if (Avail >= 2 && (W[0] & 0xC0) == 0x40 && !ArIsError)
+	{
+		// Two bytes up to 8191, three up to 2^20, else the general form.
+		if (!(W[1] & 0x80))
+		{
+			Index = (W[0] & 0x3F) | (W[1] << 6);
+			Used = 2;
+		}
+		else if (Avail >= 3 && !(W[2] & 0x80))
+		{
+			Index = (W[0] & 0x3F) | ((W[1] & 0x7F) << 6) | (W[2] << 13);
+			Used = 3;
+		}
+		else
+			Used = appDecodeCompactIndex(W, Avail < 5 ? Avail : 5, Index);
+	}
+	if (Used)
+		ArWindow = W + Used;
+	else
+		appSerializeCompactIndex(*this, Index);
+	// Most references name an object made or found already: nothing to
+	// create or load.
+	UObject* const Known = Index > 0 ? (Index <= ExportMap.Num() ? ExportMap(Index - 1).Object : nullptr)
+		: Index < 0 && Index >= -ImportMap.Num() ? ImportMap(-Index - 1).XObject : nullptr;
+	if (Known)
+	{
+		Object = Known;
+		return *this;
+	}
 	const UBOOL InTables = Index == 0 || (Index > 0 ? ExportMap.IsValidIndex(Index - 1) : ImportMap.IsValidIndex(-Index - 1));
 	if (!InTables)
 	{
@@ -689,21 +741,31 @@ void ULinkerLoad::NoteBadReference()
 	else SetError();
 }
 
+namespace
+{
+	// Preloads nest through super fields, classes and references; a damaged package
+	// can chain them without end, so the nesting is bounded.
+	INT GPreloadDepth = 0;
+}
+
 void ULinkerLoad::Preload(UObject* Object)
 {
 	if (!Object) return;
-	// Preloads nest through super fields, classes and references; a damaged package
-	// can chain them without end, so the nesting is bounded.
-	static INT PreloadDepth = 0;
-	if (PreloadDepth >= 128)
+	if (GPreloadDepth >= 128)
 	{
 		ReportError(TEXT("BinaryFormat"), Object->GetName());
 		return;
 	}
 	// Every export's creation and read asks for its class: mostly an object
-	// read long ago (or never from a file), with nothing to do here.
+	// read long ago (or never from a file), with nothing to do here, which
+	// is why the reading is a call of its own.
 	if (!(Object->GetFlags() & OF_NeedLoad)) return;
-	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
+	PreloadNeeded(Object);
+}
+
+[[gnu::noinline]] void ULinkerLoad::PreloadNeeded(UObject* Object)
+{
+	struct FDepth { FDepth() { ++GPreloadDepth; } ~FDepth() { --GPreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
 	if (L != this)
 	{
@@ -712,7 +774,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	}
 	const INT i = Object->GetLinkerIndex();
 	if (!(Object->GetFlags() & OF_NeedLoad) || !ExportMap.IsValidIndex(i)) return;
-	if (UStruct* Struct = Cast<UStruct>(Object))
+	if (UStruct* Struct = AsStruct(Object))
 		if (Struct->SuperField) Preload(Struct->SuperField);
 	const FExportEntry& E = ExportMap(i);
 	const INT Saved = Loader->Tell();
@@ -730,32 +792,77 @@ void ULinkerLoad::Preload(UObject* Object)
 	const UBOOL LoaderErrorBefore = Loader->ArIsError;
 	ArIsError = 0;
 	Loader->ArIsError = 0;
-	Loader->Seek(E.SerialOffset);
 	PreloadEnd = E.SerialOffset + E.SerialSize;
-	// The export's bytes in one read; a read that fails leaves the file to
-	// serve them piece by piece, as it would without holding them.
-	const INT Base = HeldBytes.Num();
 	HeldBase = INDEX_NONE;
 	ClearWindow();
-	if (E.SerialSize > 0 && E.SerialSize <= HELD_BYTES_LIMIT - Base)
+	// Only the outermost preload of all may replace the read-ahead bytes:
+	// no other holds a view of them then.
+	const UBOOL Outermost = GPreloadDepth == 1;
+	if (Outermost && HeldBytes.Num() != ReadAheadSize)
+		ReadAheadSize = 0;
+	UBOOL InReadAhead = E.SerialSize > 0 && ReadAheadSize > 0 && E.SerialOffset >= ReadAheadStart
+		&& E.SerialSize <= ReadAheadStart + ReadAheadSize - E.SerialOffset;
+	if (!InReadAhead && Outermost && E.SerialSize > 0 && E.SerialOffset == LastPreloadEnd)
 	{
-		HeldBytes.Add(E.SerialSize);
-		Loader->Serialize(HeldBytes.GetData() + Base, E.SerialSize);
-		if (Loader->IsError())
+		// The next exports' bytes with this one's, as far as the file goes.
+		const INT Left = Loader->TotalSize() - E.SerialOffset;
+		const INT Want = E.SerialSize > READ_AHEAD_BYTES ? E.SerialSize : READ_AHEAD_BYTES;
+		const INT Ahead = Left < Want ? Left : Want;
+		ReadAheadSize = 0;
+		HeldBytes.Reset();
+		if (Ahead >= E.SerialSize && Ahead <= HELD_BYTES_LIMIT)
 		{
-			Loader->ArIsError = 0;
+			HeldBytes.Add(Ahead);
 			Loader->Seek(E.SerialOffset);
-			HeldBytes.Remove(Base, HeldBytes.Num() - Base);
-		}
-		else
-		{
-			HeldBase = Base;
-			HeldStart = E.SerialOffset;
-			HeldSize = E.SerialSize;
-			ShowHeld(E.SerialOffset);
+			Loader->Serialize(HeldBytes.GetData(), Ahead);
+			if (Loader->IsError())
+			{
+				Loader->ArIsError = 0;
+				HeldBytes.Reset();
+			}
+			else
+			{
+				ReadAheadStart = E.SerialOffset;
+				ReadAheadSize = Ahead;
+				InReadAhead = 1;
+			}
 		}
 	}
-	if (HeldBase == INDEX_NONE) Loader->Precache(E.SerialSize);
+	if (Outermost)
+		LastPreloadEnd = PreloadEnd;
+	const INT Base = HeldBytes.Num();
+	if (InReadAhead)
+	{
+		HeldBase = E.SerialOffset - ReadAheadStart;
+		HeldStart = E.SerialOffset;
+		HeldSize = E.SerialSize;
+		ShowHeld(E.SerialOffset);
+	}
+	else
+	{
+		// The export's bytes in one read; a read that fails leaves the file to
+		// serve them piece by piece, as it would without holding them.
+		Loader->Seek(E.SerialOffset);
+		if (E.SerialSize > 0 && E.SerialSize <= HELD_BYTES_LIMIT - Base)
+		{
+			HeldBytes.Add(E.SerialSize);
+			Loader->Serialize(HeldBytes.GetData() + Base, E.SerialSize);
+			if (Loader->IsError())
+			{
+				Loader->ArIsError = 0;
+				Loader->Seek(E.SerialOffset);
+				HeldBytes.Remove(Base, HeldBytes.Num() - Base);
+			}
+			else
+			{
+				HeldBase = Base;
+				HeldStart = E.SerialOffset;
+				HeldSize = E.SerialSize;
+				ShowHeld(E.SerialOffset);
+			}
+		}
+		if (HeldBase == INDEX_NONE) Loader->Precache(E.SerialSize);
+	}
 	Object->ClearFlags(OF_NeedLoad);
 	Object->SetFlags(OF_BeingPreloaded);
 	Object->Serialize(*this);
@@ -764,6 +871,7 @@ void ULinkerLoad::Preload(UObject* Object)
 		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
 	ArIsError = ErrorBefore;
 	Loader->ArIsError = LoaderErrorBefore;
+	// What this preload held after the bytes it found there goes.
 	if (Base == 0) HeldBytes.Reset();
 	else if (HeldBytes.Num() > Base) HeldBytes.Remove(Base, HeldBytes.Num() - Base);
 	HeldBase = OuterHeldBase;
@@ -772,7 +880,8 @@ void ULinkerLoad::Preload(UObject* Object)
 	ClearWindow();
 	// The file goes back where the interrupted read stood, whatever this one read.
 	PreloadEnd = SavedEnd;
-	Loader->Seek(Saved);
+	if (Loader->Tell() != Saved)
+		Loader->Seek(Saved);
 	if (OuterCursor != INDEX_NONE)
 	{
 		ArWindow = HeldBytes.GetData() + OuterCursor;

@@ -4,6 +4,7 @@
 // failed saves (write errors, a failed close, a failed rename, private
 // imports) that leave the target as it was.
 #include "core/Core.h"
+#include "core/Base/CompactIndex.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -318,4 +322,141 @@ TEST_F(PackageSaveTest, SavesNeverWriteThroughAPlantedLink)
 	EXPECT_TRUE(std::filesystem::is_symlink(Target + ".tmp"));
 	std::filesystem::remove(Target + ".tmp");
 	EXPECT_EQ(Temporaries(), 0);
+}
+
+// Exports read in file order take their bytes from the bytes read ahead with
+// the ones before, others read their own: either way each export gets its
+// own values and no more, and its references (of one, two or three bytes,
+// to exports made already or not yet, and to another package's object) the
+// objects they name.
+TEST_F(PackageSaveTest, ExportsReadInOrderOrOutOfItGetTheirOwnValuesAndReferences)
+{
+	UPkgTestThing* Far = coretest::MakeThing(PkgB, TEXT("OrderFar"));
+	const FString FileB = Path("OrderB.u");
+	ASSERT_TRUE(appSavePackage(PkgB, nullptr, OF_Standalone, *FileB));
+	enum EOrder { InFileOrder, LastFirst, OneBeforeTheOthersAreMade };
+	struct FCase { const char* What; INT Count; EOrder Order; };
+	const FCase Cases[] = {
+		{"a few in file order", 40, InFileOrder},
+		{"hundreds in file order", 700, InFileOrder},
+		{"hundreds, the last first", 700, LastFirst},
+		{"hundreds, one before the others are made", 700, OneBeforeTheOthersAreMade},
+		{"thousands in file order", 9000, InFileOrder},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		const FString PackageName = FString::Printf(TEXT("PkgOrder%i_%i"), Case.Count, static_cast<INT>(Case.Order));
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *PackageName);
+		// Each thing names the one 37 places on (before or after it in the file).
+		auto RefOf = [&](INT i) { return (i * 37 + 11) % Case.Count; };
+		std::vector<UPkgTestThing*> Made;
+		for (INT i = 0; i < Case.Count; ++i)
+			Made.push_back(coretest::MakeThing(Pkg, *FString::Printf(TEXT("OrderThing%i"), i)));
+		for (INT i = 0; i < Case.Count; ++i)
+		{
+			Made[i]->Count = i * 3 + 1;
+			Made[i]->Title = FString::Printf(TEXT("Title %i"), i);
+			Made[i]->Tag = FName(*FString::Printf(TEXT("OrderTag%i"), i));
+			Made[i]->Bits = i & 1;
+			Made[i]->Ref = Made[RefOf(i)];
+			if (i % 5 == 0) Made[i]->Far = Far;
+		}
+		const FString File = Path("Order.u");
+		ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, *File));
+		for (UPkgTestThing* T : Made) delete T;
+
+		ULinkerLoad* LB = Open(PkgB, FileB);
+		ULinkerLoad* L = Open(Pkg, File);
+		ASSERT_EQ(L->ExportMap.Num(), Case.Count);
+		UObject::BeginLoad();
+		if (Case.Order == OneBeforeTheOthersAreMade)
+		{
+			auto* Early = static_cast<UPkgTestThing*>(L->CreateExportObject(5));
+			ASSERT_NE(Early, nullptr);
+			L->Preload(Early);
+			const INT Number = appAtoi(Early->GetName() + 10);
+			ASSERT_NE(Early->Ref, nullptr);
+			EXPECT_EQ(Narrow(Early->Ref->GetName()), Narrow(*FString::Printf(TEXT("OrderThing%i"), RefOf(Number))));
+		}
+		L->CreateAllExports();
+		if (Case.Order == LastFirst)
+			for (INT i = Case.Count; i-- > 0;) L->Preload(L->ExportMap(i).Object);
+		UObject::EndLoad();
+		EXPECT_EQ(L->PreloadOverruns, 0);
+		for (INT i = 0; i < Case.Count; ++i)
+		{
+			auto* T = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("OrderThing%i"), i)));
+			ASSERT_NE(T, nullptr) << i;
+			ASSERT_EQ(T->Count, i * 3 + 1) << i;
+			ASSERT_EQ(Narrow(*T->Title), Narrow(*FString::Printf(TEXT("Title %i"), i))) << i;
+			ASSERT_EQ(T->Tag, FName(*FString::Printf(TEXT("OrderTag%i"), i))) << i;
+			ASSERT_EQ(T->Bits & 1u, static_cast<DWORD>(i & 1)) << i;
+			ASSERT_EQ(T->Ref, UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("OrderThing%i"), RefOf(i)))) << i;
+			ASSERT_EQ(T->Far, i % 5 == 0 ? UObject::FindObject(UPkgTestThing::StaticClass(), PkgB, TEXT("OrderFar")) : nullptr) << i;
+		}
+		delete L;
+		delete LB;
+		appResetPackageLoaders(Pkg);
+		for (INT i = 0; i < Case.Count; ++i)
+			delete UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("OrderThing%i"), i));
+	}
+}
+
+// An export whose size in the table is a byte short of its stream (its end
+// tag lies after it) is refused, though the bytes after it were read ahead
+// with it: its reads stop at its end, and the exports around it keep their values.
+TEST_F(PackageSaveTest, AnExportReadAheadWithOthersStillEndsAtItsOwnEnd)
+{
+	const INT Count = 40;
+	std::vector<UPkgTestThing*> Made;
+	for (INT i = 0; i < Count; ++i)
+	{
+		Made.push_back(coretest::MakeThing(PkgA, *FString::Printf(TEXT("AheadThing%i"), i)));
+		Made[i]->Count = 1000 + i;
+	}
+	const FString File = Path("Ahead.u");
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
+	for (UPkgTestThing* T : Made) delete T;
+	INT Size = 0, Offset = 0;
+	{
+		ULinkerLoad* L = Open(PkgA, File);
+		Size = L->ExportMap(Count / 2).SerialSize;
+		Offset = L->ExportMap(Count / 2).SerialOffset;
+		delete L;
+		appResetPackageLoaders(PkgA);
+	}
+	// The table stores the size and then the offset, as compact indices.
+	BYTE Entry[10], Shorter[5];
+	const INT SizeBytes = appEncodeCompactIndex(Size, Entry);
+	const INT EntryBytes = SizeBytes + appEncodeCompactIndex(Offset, Entry + SizeBytes);
+	ASSERT_EQ(appEncodeCompactIndex(Size - 1, Shorter), SizeBytes);
+	std::vector<char> Bytes;
+	{
+		std::ifstream In(std::string(Narrow(*File)), std::ios::binary);
+		Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	}
+	const auto At = std::search(Bytes.begin(), Bytes.end(), Entry, Entry + EntryBytes,
+		[](char A, BYTE B) { return static_cast<BYTE>(A) == B; });
+	ASSERT_NE(At, Bytes.end());
+	std::copy(Shorter, Shorter + SizeBytes, At);
+	{
+		std::ofstream Out(std::string(Narrow(*File)), std::ios::binary | std::ios::trunc);
+		Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+	}
+
+	ULinkerLoad* L = Open(PkgA, File);
+	ASSERT_EQ(L->ExportMap(Count / 2).SerialSize, Size - 1);
+	UObject::BeginLoad();
+	L->CreateAllExports();
+	UObject::EndLoad();
+	EXPECT_GT(L->PreloadOverruns, 0);
+	EXPECT_EQ(Narrow(*L->LastErrorKey), "BinaryFormat");
+	for (INT i = 0; i < Count; ++i)
+	{
+		auto* T = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, *FString::Printf(TEXT("AheadThing%i"), i)));
+		ASSERT_NE(T, nullptr) << i;
+		EXPECT_EQ(T->Count, 1000 + i) << i;
+	}
+	delete L;
 }

@@ -127,6 +127,12 @@ public:
 	INT MapName(FName* N) override { return Table.IndexOf(*N); }
 	FStreamNameTable& Table;
 };
+FName ReadTableName(FArchive& Ar, const std::vector<FName>& Names)
+{
+	INT I = 0;
+	appSerializeCompactIndex(Ar, I);
+	return I >= 0 && I < static_cast<INT>(Names.size()) ? Names[static_cast<size_t>(I)] : FName(NAME_None);
+}
 class FStreamTableReader : public FWindowReader
 {
 public:
@@ -138,15 +144,27 @@ public:
 	FArchive& SerializeName(FName& N) override
 	{
 		++NamesRead;
-		INT I = 0;
-		appSerializeCompactIndex(*this, I);
-		N = I >= 0 && I < ArNameCount ? Names[static_cast<size_t>(I)] : FName(NAME_None);
+		N = ReadTableName(*this, Names);
 		return *this;
 	}
 	INT NamesRead = 0;
 
 private:
 	std::vector<FName> Names;
+};
+// The same names read the plain way: no window, no table shown.
+class FStreamTablePlainReader : public FReader
+{
+public:
+	FStreamTablePlainReader(const TArray<BYTE>& Bytes, FRefs& InRefs, const FStreamNameTable& Table) : FReader(Bytes, InRefs), Names(Table.Names) {}
+	FArchive& SerializeName(FName& N) override
+	{
+		N = ReadTableName(*this, Names);
+		return *this;
+	}
+
+private:
+	const std::vector<FName>& Names;
 };
 
 class TaggedPropertyStreamTest : public ::testing::Test
@@ -436,9 +454,10 @@ TEST_F(TaggedPropertyStreamTest, ValuesThatUnderOrOverReadResyncAtTheTagEnd)
 TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 {
 	// Numbers, names and references whose tags claim fewer, exactly or more
-	// bytes than the value takes, read from a plain stream and from one shown
-	// whole as a read window: a value the tag cannot hold reads as zero (or
-	// none), the rest as stored, and the stream goes on at the tag's end.
+	// bytes than the value takes, read from a plain stream, from one shown
+	// whole as a read window and from one with its name table (read by the
+	// structure's plan): a value the tag cannot hold reads as zero (or none),
+	// the rest as stored, and the stream goes on at the tag's end.
 	const FName Stored(TEXT("TagStreamName"));
 	BYTE NameIndex[5];
 	const INT NameBytes = appEncodeCompactIndex(Stored.GetIndex(), NameIndex);
@@ -447,6 +466,9 @@ TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 	std::vector<BYTE> NameValue(NameIndex, NameIndex + NameBytes);
 	std::vector<BYTE> NameValuePadded = NameValue;
 	NameValuePadded.insert(NameValuePadded.end(), {0xEE, 0xEE});
+	// The index the next tag's name would give, read as a reference, names
+	// an object too: a value of no bytes must not be read from there.
+	while (static_cast<INT>(Refs.Objects.size()) <= Flt->GetFName().GetIndex()) Refs.Objects.push_back(Package);
 	struct FCase { const char* What; UProperty* P; INT Size; std::vector<BYTE> Value; INT Number; FName Name; UObject* Ref; };
 	const FCase Cases[] = {
 		{"int, exact", Int, 4, {7, 0, 0, 0}, 7, FName(NAME_None), nullptr},
@@ -464,9 +486,9 @@ TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 		{"reference, long", Obj, 3, {static_cast<BYTE>(PackageRef), 0xEE, 0xEE}, 0, FName(NAME_None), Package},
 	};
 	for (const FCase& Case : Cases)
-		for (UBOOL Windowed = 0; Windowed < 2; ++Windowed)
+		for (INT Windowed = 0; Windowed < 3; ++Windowed)
 		{
-			SCOPED_TRACE(testing::Message() << Case.What << (Windowed ? ", windowed" : ", plain"));
+			SCOPED_TRACE(testing::Message() << Case.What << (Windowed == 2 ? ", name table" : Windowed ? ", windowed" : ", plain"));
 			TArray<BYTE> Bytes;
 			PutTag(Bytes, FPropertyTag(Case.P->GetFName(), Case.P->GetTagType(), 0, Case.Size));
 			for (BYTE V : Case.Value) Bytes.AddItem(V);
@@ -548,49 +570,116 @@ TEST_F(TaggedPropertyStreamTest, OldStringTagsAndHostileStreamsFailCleanly)
 
 // The read window's shortcuts (indices, tag sizes and 8-bit texts taken from
 // it, and tags found and read by the structure's plan through the name
-// table) read every cut and every flipped byte of a stream as the plain
-// stream does: the same error, the same values and, unless it failed, the
-// same end (where a failed read leaves the position is each reader's own affair).
+// table, with the tag shapes it learnt from the streams before) read every
+// cut and every flipped byte of a stream as the plain stream does: the same
+// error, the same values and, unless it failed, the same end (where a failed
+// read leaves the position is each reader's own affair). The streams hold
+// values of other shapes (texts whose size the tag's code gives, a size
+// byte, or two; a bool off) and store their names by the names' own indices
+// or by a table of the stream's own, from its start or from 64 or 8192 on
+// (two- and three-byte indices, which the plan reads as it reads one-byte ones).
 TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStreamDoes)
 {
-	FBlock A(S);
-	Fill(A);
-	const TArray<BYTE> Full = Write(S, *A);
-	auto Same = [&](const TArray<BYTE>& Bytes) {
-		FBlock Plain(S);
-		UBOOL PlainError = 0;
-		const INT PlainEnd = Read(S, Bytes, *Plain, &PlainError);
-		const TArray<BYTE> P = Write(S, *Plain);
-		for (INT Mode = 1; Mode <= 2; ++Mode)
-		{
-			SCOPED_TRACE(Mode == 1 ? "read window" : "name table");
-			FBlock Windowed(S);
-			UBOOL WindowedError = 0;
-			const INT WindowedEnd = Read(S, Bytes, *Windowed, &WindowedError, Mode);
-			EXPECT_EQ(PlainError, WindowedError);
-			if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
-			const TArray<BYTE> W = Write(S, *Windowed);
-			EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
-		}
+	struct FValues { const char* What; FString Title; UBOOL On; };
+	const FValues Values[] = {
+		{"the filled values", TEXT("hello"), 1},
+		{"a title of four bytes, the bool off", TEXT("ab"), 0},
+		{"a title of a two-byte size", FString::Printf(TEXT("%0300i"), 7), 1},
 	};
-	{
-		SCOPED_TRACE("the whole stream");
-		Same(Full);
-	}
-	for (INT Cut = 0; Cut < Full.Num(); ++Cut)
-	{
-		SCOPED_TRACE(Cut);
-		TArray<BYTE> Part;
-		for (INT i = 0; i < Cut; ++i) Part.AddItem(Full(i));
-		Same(Part);
-	}
-	for (INT At = 0; At < Full.Num(); ++At)
-	{
-		SCOPED_TRACE(1000 + At);
-		TArray<BYTE> Flipped;
-		for (INT i = 0; i < Full.Num(); ++i) Flipped.AddItem(i == At ? static_cast<BYTE>(~Full(i)) : Full(i));
-		Same(Flipped);
-	}
+	struct FTable { const char* What; INT Padding; };
+	const FTable Tables[] = {
+		{"names by their own index", -1},
+		{"names in the stream's table", 0},
+		{"names from 64 on in the stream's table", 64},
+		{"names from 8192 on in the stream's table", 8192},
+	};
+	// Names the general path read in each whole stream through a table of the stream's own.
+	INT NamesRead[] = { -1, -1, -1 };
+	for (const FTable& Names : Tables)
+		for (const FValues& V : Values)
+		{
+			SCOPED_TRACE(testing::Message() << Names.What << ", " << V.What);
+			FStreamNameTable Table;
+			for (INT i = 1; i < Names.Padding; ++i) Table.Names.push_back(FName(TEXT("TagStreamPadding")));
+			FBlock A(S);
+			Fill(A);
+			A.At<FString>(Str) = V.Title;
+			if (!V.On) A.At<DWORD>(Flag) &= ~Flag->Mask;
+			TArray<BYTE> Full;
+			if (Names.Padding < 0)
+				Full = Write(S, *A);
+			else
+			{
+				FStreamTableWriter W(Full, Refs, Table);
+				appSerializeTaggedProperties(S, W, *A, nullptr);
+				ASSERT_FALSE(W.IsError());
+			}
+			auto Same = [&](const TArray<BYTE>& Bytes) {
+				FBlock Plain(S);
+				UBOOL PlainError = 0;
+				INT PlainEnd = 0;
+				if (Names.Padding < 0)
+					PlainEnd = Read(S, Bytes, *Plain, &PlainError);
+				else
+				{
+					FStreamTablePlainReader R(Bytes, Refs, Table);
+					appSerializeTaggedProperties(S, R, *Plain, nullptr);
+					PlainError = R.IsError();
+					PlainEnd = R.Tell();
+				}
+				const TArray<BYTE> P = Write(S, *Plain);
+				for (INT Mode = Names.Padding < 0 ? 1 : 2; Mode <= 2; ++Mode)
+				{
+					SCOPED_TRACE(Mode == 1 ? "read window" : "name table");
+					FBlock Windowed(S);
+					UBOOL WindowedError = 0;
+					INT WindowedEnd = 0;
+					if (Names.Padding < 0)
+						WindowedEnd = Read(S, Bytes, *Windowed, &WindowedError, Mode);
+					else
+					{
+						FStreamTableReader R(Bytes, Refs, Table);
+						appSerializeTaggedProperties(S, R, *Windowed, nullptr);
+						WindowedError = R.IsError();
+						WindowedEnd = R.Tell();
+					}
+					EXPECT_EQ(PlainError, WindowedError);
+					if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
+					const TArray<BYTE> W = Write(S, *Windowed);
+					EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
+				}
+			};
+			{
+				SCOPED_TRACE("the whole stream");
+				Same(Full);
+				if (Names.Padding >= 0)
+				{
+					FBlock B(S);
+					FStreamTableReader R(Full, Refs, Table);
+					appSerializeTaggedProperties(S, R, *B, nullptr);
+					EXPECT_EQ(Narrow(*B.At<FString>(Str)), Narrow(*V.Title));
+					EXPECT_EQ((B.At<DWORD>(Flag) & Flag->Mask) != 0, V.On != 0);
+					// Longer indices leave no more tags to the general path.
+					const INT Which = static_cast<INT>(&V - Values);
+					if (NamesRead[Which] < 0) NamesRead[Which] = R.NamesRead;
+					EXPECT_EQ(R.NamesRead, NamesRead[Which]);
+				}
+			}
+			for (INT Cut = 0; Cut < Full.Num(); ++Cut)
+			{
+				SCOPED_TRACE(Cut);
+				TArray<BYTE> Part;
+				for (INT i = 0; i < Cut; ++i) Part.AddItem(Full(i));
+				Same(Part);
+			}
+			for (INT At = 0; At < Full.Num(); ++At)
+			{
+				SCOPED_TRACE(1000 + At);
+				TArray<BYTE> Flipped;
+				for (INT i = 0; i < Full.Num(); ++i) Flipped.AddItem(i == At ? static_cast<BYTE>(~Full(i)) : Full(i));
+				Same(Flipped);
+			}
+		}
 }
 
 TEST_F(TaggedPropertyStreamTest, TagsFindTheFirstPropertyOfTheirNameWhateverTheirOrder)
