@@ -504,23 +504,18 @@ namespace
 	// A name entry of the length-byte form, as operator<<(FNameEntry) reads
 	// it, when the window holds its most bytes: the text up to its first
 	// zero, cut to what fits, and None for a name without a bit of the
-	// context. Len gets the text's length.
-	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE], BYTE& Len)
+	// context.
+	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE])
 	{
 		if (!Tables.Shows(NAME_MOST_BYTES)) return 0;
 		const INT Stored = Tables.ArWindow[0];
 		const BYTE* Text = Tables.ArWindow + 1;
 		const DWORD Flags = LittleDword(Text + Stored + 1);
-		SIZE_T Kept = 0;
-		if (Flags & ContextFlags)
-		{
-			Kept = strnlen(reinterpret_cast<const ANSICHAR*>(Text), Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1);
-			// What follows the kept text is never read: the whole array is
-			// copied (the window holds it), not a length's worth by a call.
-			std::memcpy(Out, Text, NAME_SIZE);
-		}
-		Out[Kept] = 0;
-		Len = static_cast<BYTE>(Kept);
+		// The whole array is copied (the window holds it) and ended where the
+		// stored bytes end or what fits does: the first zero up to there ends
+		// the text, found by the look-up's one pass over it.
+		std::memcpy(Out, Text, NAME_SIZE);
+		Out[(Flags & ContextFlags) ? (Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1) : 0] = 0;
 		Tables.ArWindow += 1 + Stored + 1 + 4;
 		return 1;
 	}
@@ -586,7 +581,6 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	// role read as None.
 	enum { NAME_BLOCK = 64 };
 	ANSICHAR Texts[NAME_BLOCK][NAME_SIZE];
-	BYTE Lengths[NAME_BLOCK];
 	const UBOOL LengthBytes = Tables.LicenseeVer() >= NAME_LENGTH_BYTE_LICENSEE;
 	for (INT Base = 0; Base < Summary.NameCount; Base += NAME_BLOCK)
 	{
@@ -594,19 +588,16 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 		INT Read = 0;
 		for (; Read < Count; ++Read)
 		{
-			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read], Lengths[Read])) continue;
-			FNameEntry Entry;
-			Entry.Flags = 0;
-			Entry.Name[0] = 0;
+			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read])) continue;
+			FNameEntry Entry{};
 			Tables << Entry;
 			if (Tables.IsError()) break;
 			if (!(Entry.Flags & ContextFlags)) Entry.Name[0] = 0;
 			// The text is terminated inside the array: the whole array is copied
 			// (no length to find), what follows the zero never read.
 			std::memcpy(Texts[Read], Entry.Name, NAME_SIZE);
-			Lengths[Read] = static_cast<BYTE>(strnlen(Entry.Name, NAME_SIZE - 1));
 		}
-		FName::LookupMany(Texts, Read, &NameMap[Base], Lengths);
+		FName::LookupMany(Texts, Read, &NameMap[Base]);
 		if (Read < Count)
 			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), Base + Read, Summary.NameCount, Summary.NameOffset));
 	}
