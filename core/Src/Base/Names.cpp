@@ -196,8 +196,9 @@ namespace
 	// An entry of Text, already cut to fit, whose hash is known: at Memory
 	// when given, else in its own allocation. Memory has room for EntryBytes
 	// of the text and NAME_SIZE bytes past them, which the entries made after
-	// it take over: the whole array is copied (no call for a copy of the
-	// length), what follows the zero never read.
+	// it take over: the array is copied whole, or its first sixteen bytes for
+	// a short text (no call for a copy of the length), what follows the zero
+	// never read.
 	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
 	{
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
@@ -206,7 +207,8 @@ namespace
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
 		Entry->HasDot = static_cast<BYTE>(HasDot != 0);
-		if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
+		if (Memory && Len < 16) std::memcpy(Entry->Name, Text, 16);
+		else if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
 		else std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
@@ -365,7 +367,6 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 				Out[Base + i].Index = FirstIndex + Made;
 				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], Dots[i], FirstIndex + Made, 0, *Head, Next);
 				*Head = Appended[Made];
-				++GNameHashCount;
 			}
 			else
 				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], Dots[i], NameAdd, Next);
@@ -374,6 +375,7 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 		}
 		if (Appending && Made)
 		{
+			GNameHashCount += Made;
 			GNames.Add(Made);
 			std::memcpy(&GNames[FirstIndex], Appended, static_cast<SIZE_T>(Made) * sizeof(FNameEntry*));
 		}
