@@ -59,13 +59,22 @@ inline INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
 
 inline FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
 {
-	// Taken straight from a loading archive's read window, without a call,
-	// where the window holds the longest index (the names and references of
-	// a package, most of them of one to three bytes).
-	if (Ar.ArWindowEnd - Ar.ArWindow >= 5 && Ar.ArIsLoading && !Ar.ArIsSaving && !Ar.ArIsError)
+	// Taken straight from a loading archive's read window, without a call:
+	// one byte of 0 to 63 (most counts and names) at once, a longer index
+	// where the window holds the longest (the references of a package, most
+	// of them of one to three bytes).
+	if (Ar.ArWindow != Ar.ArWindowEnd && Ar.ArIsLoading && !Ar.ArIsSaving && !Ar.ArIsError)
 	{
-		Ar.ArWindow += appDecodeCompactIndex(Ar.ArWindow, 5, Value);
-		return Ar;
+		if (!(Ar.ArWindow[0] & 0xC0))
+		{
+			Value = *Ar.ArWindow++;
+			return Ar;
+		}
+		if (Ar.ArWindowEnd - Ar.ArWindow >= 5)
+		{
+			Ar.ArWindow += appDecodeCompactIndex(Ar.ArWindow, 5, Value);
+			return Ar;
+		}
 	}
 	return appSerializeCompactIndexGeneral(Ar, Value);
 }

@@ -48,8 +48,9 @@ public:
 	// appStrihash of the text, kept so that look-ups and a growing hash never
 	// hash an entry's text again.
 	DWORD Hash;
-	// Whether the text holds a '.', found with the hash: a name without one
-	// names an object by itself, and a search for it needs no look at its text.
+	// Whether the text holds a '.', found once when the name is entered: a
+	// name without one names an object by itself, and a search for it needs
+	// no look at its text.
 	BYTE HasDot;
 	ANSICHAR Name[NAME_SIZE];
 
