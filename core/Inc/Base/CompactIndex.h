@@ -19,17 +19,6 @@ struct FCompactIndex
 // the value as 4 raw bytes.
 FArchive& operator<<(FArchive& Ar, FCompactIndex& I);
 FArchive& appSerializeCompactIndexGeneral(FArchive& Ar, INT& Value);
-inline FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
-{
-	// One byte of 0 to 63 (most names and references of a package) taken
-	// straight from a loading archive's read window, without a call.
-	if (Ar.ArWindow != Ar.ArWindowEnd && !(Ar.ArWindow[0] & 0xC0) && Ar.ArIsLoading && !Ar.ArIsSaving && !Ar.ArIsError)
-	{
-		Value = *Ar.ArWindow++;
-		return Ar;
-	}
-	return appSerializeCompactIndexGeneral(Ar, Value);
-}
 
 // Encodes Value into Out (room for 5 bytes); returns the number of bytes.
 INT appEncodeCompactIndex(INT Value, BYTE Out[5]);
@@ -40,31 +29,54 @@ inline INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
 {
 	if (!Data || Size < 1)
 		return 0;
-	// The bits are gathered as the bytes come (every reference of a large
-	// package passes here); shifts stay below 32 and a fifth byte's bits past
-	// the 32 drop out, as the archive's byte-by-byte read drops them.
+	// Every reference of a large package passes here: the loop is unrolled
+	// (a caller that knows five bytes are there has the size checks fold
+	// away). A fifth byte's bits past the 32 drop out, as the archive's
+	// byte-by-byte read drops them.
 	const BYTE First = Data[0];
 	DWORD M = First & 0x3Fu;
 	INT Count = 1;
 	if (First & 0x40)
 	{
-		for (INT Shift = 6;; Shift += 7)
+#pragma GCC unroll 4
+		for (INT i = 1; i < 5; ++i)
 		{
-			if (Count >= Size)
-				return 0;
-			const BYTE B = Data[Count++];
-			if (Count == 5)
+			if (Size <= i) return 0;
+			const BYTE B = Data[i];
+			Count = i + 1;
+			if (i == 4)
 			{
 				M |= static_cast<DWORD>(B) << 27;
 				break;
 			}
-			M |= static_cast<DWORD>(B & 0x7Fu) << Shift;
-			if (!(B & 0x80))
-				break;
+			M |= static_cast<DWORD>(B & 0x7Fu) << (7 * i - 1);
+			if (!(B & 0x80)) break;
 		}
 	}
 	Value = static_cast<INT>((First & 0x80) ? 0u - M : M);
 	return Count;
+}
+
+inline FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
+{
+	// Taken straight from a loading archive's read window, without a call:
+	// one byte of 0 to 63 (most counts and names) at once, a longer index
+	// where the window holds the longest (the references of a package, most
+	// of them of one to three bytes).
+	if (Ar.ArWindow != Ar.ArWindowEnd && Ar.ArIsLoading && !Ar.ArIsSaving && !Ar.ArIsError)
+	{
+		if (!(Ar.ArWindow[0] & 0xC0))
+		{
+			Value = *Ar.ArWindow++;
+			return Ar;
+		}
+		if (Ar.ArWindowEnd - Ar.ArWindow >= 5)
+		{
+			Ar.ArWindow += appDecodeCompactIndex(Ar.ArWindow, 5, Value);
+			return Ar;
+		}
+	}
+	return appSerializeCompactIndexGeneral(Ar, Value);
 }
 
 // Serializes an INT lvalue as a compact index: Ar << AR_INDEX(Count).

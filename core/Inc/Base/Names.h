@@ -48,6 +48,10 @@ public:
 	// appStrihash of the text, kept so that look-ups and a growing hash never
 	// hash an entry's text again.
 	DWORD Hash;
+	// Whether the text holds a '.', found once when the name is entered: a
+	// name without one names an object by itself, and a search for it needs
+	// no look at its text.
+	BYTE HasDot;
 	ANSICHAR Name[NAME_SIZE];
 
 	// Stored form by the archive's licensee version: from 85 on, a length
@@ -75,6 +79,8 @@ public:
 	const ANSICHAR* GetAnsiText() const;
 	// True when the index has an entry.
 	UBOOL IsValid() const;
+	// True when the text holds a '.' (None and an index without an entry hold none).
+	UBOOL HasDot() const;
 	DWORD GetFlags() const;
 	void SetFlags(DWORD Set) const;
 	void ClearFlags(DWORD Clear) const;
@@ -101,8 +107,7 @@ public:
 	static void ReserveNames(INT Count);
 	// The names of Count texts (each terminated within NAME_SIZE), found or
 	// added in order exactly as FName(Text, NameAdd) would; an empty text gives None.
-	// Lengths, when given, holds each text's length (the place of its zero).
-	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out, const BYTE* Lengths = nullptr);
+	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out);
 	// Removes a name; its index goes onto the free list.
 	static void DeleteEntry(INT Index);
 	// The table is up and the entry carries NAMEF_Suppressed.

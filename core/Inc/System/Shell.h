@@ -15,7 +15,6 @@ UBOOL appClipboardCopy(const TCHAR* Text);
 // Fills Buffer with the clipboard's text; returns its length.
 INT appClipboardPaste(TCHAR* Buffer, INT BufferCount);
 UBOOL appGetFileNamePart(const TCHAR* Path, TCHAR* Buffer, INT Size);
-DWORD appStrihash(const ANSICHAR* Text);
 INT appFileAgeDays(const TCHAR* Filename);
 
 UBOOL appMsgfArgs(INT Type, const TCHAR* Fmt, const FFormatArg* Args, INT NumArgs);

@@ -5,10 +5,15 @@
 #include "core/Base/Hashes.h"
 #include "core/Base/Malloc.h"
 #include "core/Base/Strings.h"
+#include "Base/NameHash.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -102,6 +107,40 @@ namespace
 		return !Text || !Text[i] ? i : INDEX_NONE;
 	}
 
+	// The length of a text terminated inside its array (63 when only the last
+	// byte is left to end it) and whether a '.' comes before its end: the
+	// array is read sixteen bytes at a time up to the part holding the zero,
+	// all of which it may read.
+	SIZE_T ScanNameText(const ANSICHAR (&Text)[NAME_SIZE], UBOOL& HasDot)
+	{
+	#if defined(__SSE2__)
+		static_assert(NAME_SIZE % 16 == 0);
+		const __m128i Zero = _mm_setzero_si128();
+		const __m128i Dot = _mm_set1_epi8('.');
+		DWORD Dots = 0;
+		for (SIZE_T At = 0;; At += 16)
+		{
+			const __m128i Part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + At));
+			const DWORD Zeros = static_cast<DWORD>(_mm_movemask_epi8(_mm_cmpeq_epi8(Part, Zero)));
+			const DWORD DotsHere = static_cast<DWORD>(_mm_movemask_epi8(_mm_cmpeq_epi8(Part, Dot)));
+			if (Zeros || At + 16 == NAME_SIZE)
+			{
+				const INT Count = Zeros ? std::countr_zero(Zeros) : 15;
+				Dots |= DotsHere & ((1u << Count) - 1);
+				HasDot = Dots != 0;
+				return At + static_cast<SIZE_T>(Count);
+			}
+			Dots |= DotsHere;
+		}
+	#else
+		SIZE_T Len = 0;
+		HasDot = 0;
+		for (; Len < NAME_SIZE - 1 && Text[Len]; ++Len)
+			HasDot |= Text[Len] == '.';
+		return Len;
+	#endif
+	}
+
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
 	INT GNameHashCount = 0;
 
@@ -157,40 +196,57 @@ namespace
 	// An entry of Text, already cut to fit, whose hash is known: at Memory
 	// when given, else in its own allocation. Memory has room for EntryBytes
 	// of the text and NAME_SIZE bytes past them, which the entries made after
-	// it take over: the whole array is copied (no call for a copy of the
-	// length), what follows the zero never read.
-	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
+	// it take over: the array is copied whole, or its first sixteen bytes for
+	// a short text (no call for a copy of the length), what follows the zero
+	// never read.
+	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
 	{
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
 		Entry->Index = Index;
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
-		if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
+		Entry->HasDot = static_cast<BYTE>(HasDot != 0);
+		if (Memory && Len < 16) std::memcpy(Entry->Name, Text, 16);
+		else if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
 		else std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
 	}
 
-	// The entry of a non-empty Text whose hash is Hash, or null.
-	FNameEntry* FindHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash)
+	// True when the entry's text is Text, in any case.
+	__attribute__((noinline)) UBOOL SameText(const FNameEntry* E, const ANSICHAR (&Text)[NAME_SIZE])
 	{
 		// Texts met again are mostly in the same case: the exact compare
 		// settles those, the case-blind one the rest.
-		for (FNameEntry* E = GNameHash[Hash & static_cast<DWORD>(GNameHashMask)]; E; E = E->HashNext)
-			if (E->Hash == Hash && (std::strcmp(E->Name, Text) == 0 || appStricmpAnsi(E->Name, Text) == 0))
+		return std::strcmp(E->Name, Text) == 0 || appStricmpAnsi(E->Name, Text) == 0;
+	}
+
+	// The entry of a non-empty Text whose hash is Hash among the bucket's
+	// entries from First on, or null. The chain is walked by the kept hashes
+	// alone: the texts are compared only where a hash is the same.
+	FORCEINLINE FNameEntry* FindInChain(FNameEntry* First, const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash)
+	{
+		for (FNameEntry* E = First; E; E = E->HashNext)
+			if (E->Hash == Hash && SameText(E, Text))
 				return E;
 		return nullptr;
+	}
+
+	// The entry of a non-empty Text whose hash is Hash, or null.
+	FNameEntry* FindHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash)
+	{
+		return FindInChain(GNameHash[Hash & static_cast<DWORD>(GNameHashMask)], Text, Hash);
 	}
 
 	// Makes the entry of a new name of a non-empty Text of Len characters
 	// (not in the table) for Index and puts it into its bucket; the entry is
 	// made at Memory when given. The caller puts it into GNames.
-	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, BYTE* Memory)
+	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, BYTE* Memory)
 	{
 		GrowNameHashIfFull();
 		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, Flags, GNameHash[Home], Memory);
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, HasDot, Index, Flags, GNameHash[Home], Memory);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
 		return Entry;
@@ -198,7 +254,7 @@ namespace
 
 	// Enters a new name (not in the table) at the last freed index, else at
 	// a new one, and gives its index.
-	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, EFindName FindType, BYTE* Memory = nullptr)
+	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, EFindName FindType, BYTE* Memory = nullptr)
 	{
 		INT Index;
 		if (GNameFreeIndices.Num())
@@ -208,7 +264,7 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		GNames[Index] = LinkNewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory);
+		GNames[Index] = LinkNewEntry(Text, Len, Hash, HasDot, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory);
 		return Index;
 	}
 
@@ -225,7 +281,9 @@ namespace
 			return E->Index;
 		}
 		if (FindType == NameFindOnly) return NAME_None;
-		return AddHashed(Text, static_cast<SIZE_T>(Len), Hash, FindType);
+		UBOOL HasDot = 0;
+		ScanNameText(Text, HasDot);
+		return AddHashed(Text, static_cast<SIZE_T>(Len), Hash, HasDot, FindType);
 	}
 }
 
@@ -238,7 +296,7 @@ void FName::ReserveNames(INT Count)
 	if (Slots <= MAXINT) GNames.Reserve(static_cast<INT>(Slots));
 }
 
-void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out, const BYTE* GivenLengths)
+void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out)
 {
 	// A long table's buckets and entries are far apart in memory: a block's
 	// buckets are fetched while its texts are hashed, and each bucket's first
@@ -247,24 +305,31 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	enum { BLOCK = 64, AHEAD = 4 };
 	// A package's name table comes at once: the buckets grow to hold all of
 	// its names before the look-ups, rather than doubling again and again on
-	// the way (each time moving every name already added).
+	// the way (each time moving every name already added). Sized so, they do
+	// not grow while the Count names go in, and a new name goes straight to
+	// the head of the bucket its look-up found.
 	if (!GNamesInitialized) FName::StaticInit();
 	SizeNameHashFor(Count);
 	DWORD Hashes[BLOCK];
-	SIZE_T Lengths[BLOCK];
+	BYTE Lengths[BLOCK];
+	BYTE Dots[BLOCK];
 	FNameEntry* Appended[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
 		const INT N = Count - Base < BLOCK ? Count - Base : BLOCK;
 		const ANSICHAR (*Block)[NAME_SIZE] = Texts + Base;
+		FNameEntry** const Buckets = GNameHash;
 		const DWORD Mask = static_cast<DWORD>(GNameHashMask);
 		SIZE_T MostBytes = 0;
 		for (INT i = 0; i < N; ++i)
 		{
-			Lengths[i] = GivenLengths ? GivenLengths[Base + i] : strnlen(Block[i], NAME_SIZE - 1);
-			Hashes[i] = appStrihash(Block[i], Lengths[i]);
-			__builtin_prefetch(&GNameHash[Hashes[i] & Mask]);
-			MostBytes += Lengths[i] ? EntryBytes(Lengths[i]) : 0;
+			UBOOL HasDot = 0;
+			const SIZE_T Len = ScanNameText(Block[i], HasDot);
+			Hashes[i] = appNameHash(Block[i], Len);
+			Lengths[i] = static_cast<BYTE>(Len);
+			Dots[i] = static_cast<BYTE>(HasDot);
+			__builtin_prefetch(&Buckets[Hashes[i] & Mask]);
+			MostBytes += Len ? EntryBytes(Len) : 0;
 		}
 		// The new names are entered as they come, in one allocation with room
 		// for all of the block's texts (and the last entry's whole copy): a
@@ -282,27 +347,35 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 		for (INT i = 0; i < N; ++i)
 		{
 			if (i + AHEAD < N)
-				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & Mask])
+				if (const FNameEntry* First = Buckets[Hashes[i + AHEAD] & Mask])
 					__builtin_prefetch(First);
 			if (!Lengths[i])
-				Out[Base + i].Index = NAME_None;
-			else if (const FNameEntry* Found = FindHashed(Block[i], Hashes[i]))
-				Out[Base + i].Index = Found->Index;
-			else
 			{
-				if (Appending)
-				{
-					Out[Base + i].Index = FirstIndex + Made;
-					Appended[Made] = LinkNewEntry(Block[i], Lengths[i], Hashes[i], FirstIndex + Made, 0, Next);
-				}
-				else
-					Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], NameAdd, Next);
-				Next += EntryBytes(Lengths[i]);
-				++Made;
+				Out[Base + i].Index = NAME_None;
+				continue;
 			}
+			FNameEntry** const Head = &Buckets[Hashes[i] & Mask];
+			// A fresh table's bucket is mostly empty: one load settles it.
+			if (*Head)
+				if (const FNameEntry* Found = FindInChain(*Head, Block[i], Hashes[i]))
+				{
+					Out[Base + i].Index = Found->Index;
+					continue;
+				}
+			if (Appending)
+			{
+				Out[Base + i].Index = FirstIndex + Made;
+				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], Dots[i], FirstIndex + Made, 0, *Head, Next);
+				*Head = Appended[Made];
+			}
+			else
+				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], Dots[i], NameAdd, Next);
+			Next += EntryBytes(Lengths[i]);
+			++Made;
 		}
 		if (Appending && Made)
 		{
+			GNameHashCount += Made;
 			GNames.Add(Made);
 			std::memcpy(&GNames[FirstIndex], Appended, static_cast<SIZE_T>(Made) * sizeof(FNameEntry*));
 		}
@@ -323,14 +396,16 @@ UBOOL GNamesInitialized = 0;
 // texts would otherwise be one name, and one object.
 FName::FName(const TCHAR* Text, EFindName FindType)
 {
-	ANSICHAR Temp[NAME_SIZE];
+	// Zeroed whole: a new name's text is read sixteen bytes at a time.
+	ANSICHAR Temp[NAME_SIZE] = {};
 	const INT Len = ToNameText(Temp, Text);
 	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
 
 FName::FName(const ANSICHAR* Text, EFindName FindType)
 {
-	ANSICHAR Temp[NAME_SIZE];
+	// Zeroed whole: a new name's text is read sixteen bytes at a time.
+	ANSICHAR Temp[NAME_SIZE] = {};
 	const INT Len = ToNameText(Temp, Text);
 	Index = Len != INDEX_NONE ? Lookup(Temp, Len, FindType) : INDEX_NONE;
 }
@@ -349,6 +424,12 @@ const TCHAR* FName::operator*() const
 }
 
 UBOOL FName::IsValid() const { return EntryOf(Index) != nullptr; }
+
+UBOOL FName::HasDot() const
+{
+	const FNameEntry* E = EntryOf(Index);
+	return E && E->HasDot;
+}
 
 DWORD FName::GetFlags() const
 {
@@ -378,17 +459,11 @@ FNameEntry* FName::EntryOf(INT Index)
 
 FNameEntry* FName::AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
 {
-	ANSICHAR Temp[NAME_SIZE];
+	ANSICHAR Temp[NAME_SIZE] = {};
 	ToNameText(Temp, Text);
-	const SIZE_T Len = std::strlen(Temp);
-	void* Mem = appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry"));
-	FNameEntry* Entry = static_cast<FNameEntry*>(Mem);
-	Entry->Index = Index;
-	Entry->Flags = Flags;
-	Entry->HashNext = HashNext;
-	Entry->Hash = appStrihash(Temp);
-	std::memcpy(Entry->Name, Temp, Len + 1);
-	return Entry;
+	UBOOL HasDot = 0;
+	const SIZE_T Len = ScanNameText(Temp, HasDot);
+	return NewEntry(Temp, Len, appStrihash(Temp, Len), HasDot, Index, Flags, HashNext, nullptr);
 }
 
 FNameEntry* FName::AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
@@ -403,6 +478,7 @@ void FName::RegisterFixed(FNameEntry* Entry)
 	if (!Entry || Entry->Index < 0) return;
 	GrowNameHashIfFull();
 	Entry->Hash = appStrihash(Entry->Name);
+	Entry->HasDot = std::strchr(Entry->Name, '.') != nullptr;
 	const INT Bucket = static_cast<INT>(Entry->Hash & static_cast<DWORD>(GNameHashMask));
 	Entry->HashNext = GNameHash[Bucket];
 	GNameHash[Bucket] = Entry;

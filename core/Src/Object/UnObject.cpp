@@ -278,7 +278,7 @@ UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName Object
 // text needs no resolving: the hash is searched for the name itself.
 UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
 {
-	if (std::strchr(ObjectName.GetAnsiText(), '.'))
+	if (ObjectName.HasDot())
 		return UObject::FindObject(ObjectClass, InOuter, *ObjectName, ExactClass);
 	return FindInObjectHash(ObjectClass, InOuter, ObjectName, ExactClass);
 }

@@ -334,9 +334,11 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 		Error = FString::Printf(TEXT("The outers of import %i form a loop"), ImportLoop);
 		return 0;
 	}
+	UBOOL ExportOuters = 0;
 	for (INT i = 0; i < ExportCount; ++i)
 	{
 		const FExportEntry& E = ExportMap[i];
+		ExportOuters |= E.PackageIndex > 0;
 		if (!RefInTables(E.ClassIndex, ImportCount, ExportCount) || !RefInTables(E.SuperIndex, ImportCount, ExportCount)
 			|| !RefInTables(E.PackageIndex, ImportCount, ExportCount))
 		{
@@ -350,8 +352,9 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 			return 0;
 		}
 	}
-	// Only outers through exports can loop here: an import outer ends the chain.
-	const INT ExportLoop = FindOuterLoop(ExportCount, [&](INT i) { const INT P = ExportMap[i].PackageIndex; return P > 0 ? P - 1 : INDEX_NONE; });
+	// Only outers through exports can loop here: an import outer ends the
+	// chain, and without an export outer there is no chain to walk.
+	const INT ExportLoop = ExportOuters ? FindOuterLoop(ExportCount, [&](INT i) { const INT P = ExportMap[i].PackageIndex; return P > 0 ? P - 1 : INDEX_NONE; }) : INDEX_NONE;
 	if (ExportLoop != INDEX_NONE)
 	{
 		Error = FString::Printf(TEXT("The outers of export %i form a loop"), ExportLoop);
@@ -504,36 +507,37 @@ namespace
 	// A name entry of the length-byte form, as operator<<(FNameEntry) reads
 	// it, when the window holds its most bytes: the text up to its first
 	// zero, cut to what fits, and None for a name without a bit of the
-	// context. Len gets the text's length.
-	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE], BYTE& Len)
+	// context.
+	// The same from bytes at At that hold the entry's most bytes; At moves past it.
+	FORCEINLINE void DecodeName(const BYTE*& At, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE])
+	{
+		const INT Stored = At[0];
+		const BYTE* Text = At + 1;
+		const DWORD Flags = LittleDword(Text + Stored + 1);
+		// The whole array is copied (the window holds it) and ended where the
+		// stored bytes end or what fits does: the first zero up to there ends
+		// the text, found by the look-up's one pass over it.
+		std::memcpy(Out, Text, NAME_SIZE);
+		Out[(Flags & ContextFlags) ? (Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1) : 0] = 0;
+		At += 1 + Stored + 1 + 4;
+	}
+
+	UBOOL ReadNameFromWindow(FPackageTableArchive& Tables, DWORD ContextFlags, ANSICHAR (&Out)[NAME_SIZE])
 	{
 		if (!Tables.Shows(NAME_MOST_BYTES)) return 0;
-		const INT Stored = Tables.ArWindow[0];
-		const BYTE* Text = Tables.ArWindow + 1;
-		const DWORD Flags = LittleDword(Text + Stored + 1);
-		SIZE_T Kept = 0;
-		if (Flags & ContextFlags)
-		{
-			Kept = strnlen(reinterpret_cast<const ANSICHAR*>(Text), Stored + 1 < NAME_SIZE - 1 ? Stored + 1 : NAME_SIZE - 1);
-			// What follows the kept text is never read: the whole array is
-			// copied (the window holds it), not a length's worth by a call.
-			std::memcpy(Out, Text, NAME_SIZE);
-		}
-		Out[Kept] = 0;
-		Len = static_cast<BYTE>(Kept);
-		Tables.ArWindow += 1 + Stored + 1 + 4;
+		DecodeName(Tables.ArWindow, ContextFlags, Out);
 		return 1;
 	}
 
 	// The most bytes an export entry takes: five compact indices and two words.
 	enum { EXPORT_MOST_BYTES = 5 * 5 + 2 * 4 };
 
-	// An export entry as operator<<(FExportEntry) reads it, when the window
-	// holds its most bytes and its name is in the table.
-	UBOOL ReadExportFromWindow(FPackageTableArchive& Tables, const TArray<FName>& NameMap, FExportEntry& E)
+	// An export entry as operator<<(FExportEntry) reads it, from bytes at At
+	// that hold its most bytes, when its name is in the table; At moves past
+	// it only then.
+	FORCEINLINE UBOOL DecodeExport(const BYTE*& At, const TArray<FName>& NameMap, FExportEntry& E)
 	{
-		if (!Tables.Shows(EXPORT_MOST_BYTES)) return 0;
-		const BYTE* P = Tables.ArWindow;
+		const BYTE* P = At;
 		P += appDecodeCompactIndex(P, 5, E.ClassIndex);
 		P += appDecodeCompactIndex(P, 5, E.SuperIndex);
 		E.PackageIndex = static_cast<INT>(LittleDword(P));
@@ -549,8 +553,23 @@ namespace
 		if (E.SerialSize) P += appDecodeCompactIndex(P, 5, E.SerialOffset);
 		E.Object = nullptr;
 		E.HashNext = INDEX_NONE;
-		Tables.ArWindow = P;
+		At = P;
 		return 1;
+	}
+
+	// Decodes from the window the exports from First on that it holds at
+	// their most bytes, all of them with one look at the window, up to the
+	// first whose name is not in the table; gives how many it read.
+	INT ReadExportsFromWindow(FPackageTableArchive& Tables, const TArray<FName>& NameMap, FExportEntry* First, INT Count)
+	{
+		if (!Tables.Shows(EXPORT_MOST_BYTES)) return 0;
+		const INT Fit = static_cast<INT>((Tables.ArWindowEnd - Tables.ArWindow) / EXPORT_MOST_BYTES);
+		const INT Most = Count < Fit ? Count : Fit;
+		const BYTE* P = Tables.ArWindow;
+		INT Read = 0;
+		while (Read < Most && DecodeExport(P, NameMap, First[Read])) ++Read;
+		Tables.ArWindow = P;
+		return Read;
 	}
 }
 
@@ -586,27 +605,27 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	// role read as None.
 	enum { NAME_BLOCK = 64 };
 	ANSICHAR Texts[NAME_BLOCK][NAME_SIZE];
-	BYTE Lengths[NAME_BLOCK];
 	const UBOOL LengthBytes = Tables.LicenseeVer() >= NAME_LENGTH_BYTE_LICENSEE;
 	for (INT Base = 0; Base < Summary.NameCount; Base += NAME_BLOCK)
 	{
 		const INT Count = Summary.NameCount - Base < NAME_BLOCK ? Summary.NameCount - Base : NAME_BLOCK;
 		INT Read = 0;
+		// A block the window holds at its names' most bytes is read with one
+		// look at the window (which moves on to hold it when the file does).
+		if (LengthBytes && Tables.Shows(Count * NAME_MOST_BYTES))
+			for (; Read < Count; ++Read) DecodeName(Tables.ArWindow, ContextFlags, Texts[Read]);
 		for (; Read < Count; ++Read)
 		{
-			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read], Lengths[Read])) continue;
-			FNameEntry Entry;
-			Entry.Flags = 0;
-			Entry.Name[0] = 0;
+			if (LengthBytes && ReadNameFromWindow(Tables, ContextFlags, Texts[Read])) continue;
+			FNameEntry Entry{};
 			Tables << Entry;
 			if (Tables.IsError()) break;
 			if (!(Entry.Flags & ContextFlags)) Entry.Name[0] = 0;
 			// The text is terminated inside the array: the whole array is copied
 			// (no length to find), what follows the zero never read.
 			std::memcpy(Texts[Read], Entry.Name, NAME_SIZE);
-			Lengths[Read] = static_cast<BYTE>(strnlen(Entry.Name, NAME_SIZE - 1));
 		}
-		FName::LookupMany(Texts, Read, &NameMap[Base], Lengths);
+		FName::LookupMany(Texts, Read, &NameMap[Base]);
 		if (Read < Count)
 			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), Base + Read, Summary.NameCount, Summary.NameOffset));
 	}
@@ -627,7 +646,8 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	ExportMap.Add(Summary.ExportCount);
 	for (INT i = 0; i < Summary.ExportCount; ++i)
 	{
-		if (ReadExportFromWindow(Tables, NameMap, ExportMap[i])) continue;
+		i += ReadExportsFromWindow(Tables, NameMap, &ExportMap[i], Summary.ExportCount - i);
+		if (i == Summary.ExportCount) break;
 		Tables << ExportMap[i];
 		if (Tables.IsError())
 			return Fail(Tables.HadBadName ? FString::Printf(TEXT("Export %i names entry %i of a name table of %i"), i, Tables.BadName, NameMap.Num())

@@ -441,3 +441,67 @@ FRESH_NAMES_TEST(NamesEnteredTogetherShareAnAllocationUntilTheLastIsDeleted)
 	// The freed indices take new names again.
 	EXPECT_STREQ(FName("TogetherAgain").GetAnsiText(), "TogetherAgain");
 }
+
+// The dot flag set when a name is entered says what a search of its text for a
+// '.' would: for dots around the 16-byte parts a text is read in, right at its
+// end and at the last character that fits, whether the name comes in alone (8-
+// or 16-bit text) or with a table's look-ups, whose arrays carry bytes past the
+// text's zero (dots and other zeros among them) that are no part of it.
+FRESH_NAMES_TEST(DotFlagTellsWhetherTheTextHoldsADot)
+{
+	struct FCase { INT Len; INT Dot; };
+	std::vector<FCase> Cases = { { 1, -1 }, { 15, -1 }, { 16, -1 }, { 17, -1 }, { 32, -1 }, { 63, -1 }, { 1, 0 }, { 2, 1 } };
+	for (INT Dot : { 0, 1, 14, 15, 16, 17, 31, 32, 47, 48, 62 })
+	{
+		Cases.push_back({ 63, Dot });
+		Cases.push_back({ Dot + 1, Dot });
+		if (Dot + 2 <= 63) Cases.push_back({ Dot + 2, Dot });
+	}
+	enum { WIDE, NARROW, TABLE, WAYS };
+	std::vector<ANSICHAR> Storage(Cases.size() * NAME_SIZE);
+	auto* Table = reinterpret_cast<ANSICHAR (*)[NAME_SIZE]>(Storage.data());
+	std::vector<std::string> TableTexts;
+	for (size_t c = 0; c < Cases.size(); ++c)
+		for (INT Way = 0; Way < WAYS; ++Way)
+		{
+			const FCase& C = Cases[c];
+			// Each way enters a text of its own: one letter differs, away from the dot.
+			std::string Text(static_cast<size_t>(C.Len), 'n');
+			Text[C.Dot == 0 ? 1 % C.Len : 0] = static_cast<char>('A' + Way + 3 * static_cast<INT>(c % 8));
+			if (C.Len == 1 && C.Dot == 0) Text = Way == WIDE ? "." : Way == NARROW ? ".." : "...";
+			if (C.Dot >= 0 && C.Len > 1) Text[static_cast<size_t>(C.Dot)] = '.';
+			const bool Expected = Text.find('.') != std::string::npos;
+			if (Way == WIDE)
+			{
+				const FName Name(coretest::Wide(Text).c_str());
+				ASSERT_FALSE(Name.IsTooLong()) << Text;
+				EXPECT_EQ(Name.HasDot(), Expected) << "wide " << Text;
+			}
+			else if (Way == NARROW)
+			{
+				const FName Name(Text.c_str());
+				EXPECT_EQ(Name.HasDot(), Expected) << "narrow " << Text;
+			}
+			else
+			{
+				ANSICHAR* At = Table[TableTexts.size()];
+				std::memset(At, '.', NAME_SIZE);
+				std::memcpy(At, Text.c_str(), Text.size() + 1);
+				if (Text.size() + 2 < NAME_SIZE) At[Text.size() + 2] = 0;
+				TableTexts.push_back(Text);
+			}
+		}
+	std::vector<FName> Out(TableTexts.size());
+	FName::LookupMany(Table, static_cast<INT>(TableTexts.size()), Out.data());
+	for (size_t i = 0; i < TableTexts.size(); ++i)
+	{
+		EXPECT_EQ(Out[i], FName(TableTexts[i].c_str(), NameFindOnly)) << TableTexts[i];
+		EXPECT_EQ(std::string(Out[i].GetAnsiText()), TableTexts[i]);
+		EXPECT_EQ(Out[i].HasDot(), TableTexts[i].find('.') != std::string::npos) << "table " << TableTexts[i];
+	}
+
+	// Names without an entry hold no dot.
+	EXPECT_FALSE(FName(NAME_None).HasDot());
+	EXPECT_FALSE(FName(std::string(70, '.').c_str()).HasDot());
+	EXPECT_FALSE(FName(static_cast<EName>(FName::GetMaxNames() + 5)).HasDot());
+}

@@ -51,6 +51,9 @@ namespace
 		FRawName(const char* InText, DWORD InFlags = PACKAGE_CONTEXT_FLAGS) : Text(InText), Flags(InFlags) {}
 		std::string Text;
 		DWORD Flags;
+		// When given, the entry's stored bytes as they stand (length byte
+		// form), in place of the ones Text and Flags make.
+		std::vector<BYTE> Stored;
 	};
 	struct FRawImport { INT ClassPackage, ClassName, PackageIndex, ObjectName; };
 	struct FRawExport { INT ClassIndex, SuperIndex, PackageIndex, ObjectName; DWORD Flags; std::vector<BYTE> Data; };
@@ -81,6 +84,11 @@ namespace
 			Summary.NameCount = static_cast<INT>(Names.size());
 			for (const FRawName& N : Names)
 			{
+				if (!N.Stored.empty())
+				{
+					Ar.Serialize(const_cast<BYTE*>(N.Stored.data()), static_cast<INT>(N.Stored.size()));
+					continue;
+				}
 				FNameEntry Entry{};
 				std::strncpy(Entry.Name, N.Text.c_str(), NAME_SIZE - 1);
 				Entry.Flags = N.Flags;
@@ -748,6 +756,61 @@ namespace
 // flags made to lie, entries made to cross the ends of chunks) or with an
 // export's index at the edge of its table: the same names, imports and
 // exports, or the same error.
+// Stored texts that are not what their length byte says: a zero inside the
+// text ends it, a text without its zero takes the byte that should hold it,
+// and a text longer than a name holds is cut (a dot past the cut is no part of
+// the name). The window's reader and the entry's operator give the same names,
+// and each name's dot flag is its text's.
+TEST(PackageTables, StoredNameTextsEndAtTheirFirstZeroAndAreCut)
+{
+	InitNames();
+	const auto Entry = [](INT Len, const std::string& Text, BYTE End, DWORD Flags = PACKAGE_CONTEXT_FLAGS)
+	{
+		FRawName N("");
+		N.Stored.push_back(static_cast<BYTE>(Len));
+		N.Stored.insert(N.Stored.end(), Text.begin(), Text.end());
+		N.Stored.push_back(End);
+		for (INT i = 0; i < 4; ++i) N.Stored.push_back(static_cast<BYTE>(Flags >> (8 * i)));
+		return N;
+	};
+	struct FCase { FRawName Name; std::string Expected; };
+	const std::vector<FCase> Cases = {
+		{ Entry(7, std::string("Zr\0hi.g", 7), 0), "Zr" },
+		{ Entry(7, "ZrThing", '.'), "ZrThing." },
+		{ Entry(100, std::string(60, 'a') + "." + std::string(39, 'b'), 0), std::string(60, 'a') + ".bb" },
+		{ Entry(100, std::string(63, 'a') + "." + std::string(36, 'c'), 0), std::string(63, 'a') },
+		{ Entry(255, std::string(255, 'd'), 0), std::string(63, 'd') },
+		{ Entry(0, "", 0), "None" },
+		{ Entry(3, "Z.b", 0, 0), "None" },
+		{ Entry(3, "Z.q", 0), "Z.q" },
+	};
+	for (const INT Padding : { 0, 1 })
+	{
+		// The file ends soon after the name table: first time round the last
+		// of these names are too near its end for the window and take the
+		// entry's operator; second time round names after them keep them all
+		// in the window.
+		FTestPackage P = FTestPackage::Sample();
+		const INT First = static_cast<INT>(P.Names.size());
+		for (const FCase& C : Cases) P.Names.push_back(C.Name);
+		if (Padding)
+			for (INT i = 0; i < 40; ++i) P.Names.push_back(FRawName(("StoredPad_" + std::to_string(i)).c_str()));
+		const TArray<BYTE> Bytes = P.Build();
+		const FReadResult Fast = ReadPackage(Bytes);
+		ASSERT_TRUE(Fast.Ok) << Narrow(Fast.Error);
+		const FReadResult Checked = ReadEntryByEntry(Bytes, Fast.Summary, PACKAGE_CONTEXT_FLAGS);
+		ASSERT_TRUE(Checked.Ok) << Narrow(Checked.Error);
+		for (size_t c = 0; c < Cases.size(); ++c)
+		{
+			const FName Name = Fast.NameMap[First + static_cast<INT>(c)];
+			SCOPED_TRACE(Cases[c].Expected);
+			EXPECT_EQ(std::string(Name.GetAnsiText()), Cases[c].Expected);
+			EXPECT_EQ(Name, Checked.NameMap[First + static_cast<INT>(c)]);
+			EXPECT_EQ(Name.HasDot(), Cases[c].Expected.find('.') != std::string::npos);
+		}
+	}
+}
+
 TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 {
 	InitNames();
