@@ -114,8 +114,13 @@ namespace
 	// Pools' memory is mapped this many pool slots at a time: a load that
 	// makes hundreds of pools then asks the system once per run of them
 	// instead of three times per pool (a map and the two trims of its
-	// alignment). Slots are faulted in only as pools are made in them.
+	// alignment).
 	enum { POOL_SLOTS_PER_MAP = 16 };
+	// Slots are faulted in ahead of use in steps that double up to this many
+	// slots: a load that makes hundreds of pools asks the system to fault them
+	// in once per few pools, and a program that stops making pools holds at
+	// most a few slots' pages that no pool uses yet.
+	enum { POOL_SLOTS_PER_POPULATE = 4 };
 	struct FKeptLarge
 	{
 		BYTE* Mem;
@@ -147,25 +152,46 @@ struct FMallocWindows::FPrivate
 	INT KeptLargeCount;
 	SIZE_T KeptLargeBytes;
 	std::mutex LargeLock;
-	// The mapped pool slots not yet used, from NextSlot on; under SlotLock.
+	// The mapped pool slots not yet used, from NextSlot on, those of them
+	// faulted in already (up to PopulatedEnd) and the slots the next step
+	// faults in; under SlotLock.
 	BYTE* NextSlot;
 	INT SlotsLeft;
+	BYTE* PopulatedEnd;
+	INT PopulateStep;
 	std::mutex SlotLock;
 
-	// A 64 KB-aligned pool slot of POOL_BYTES, null when the system refuses.
+	// A 64 KB-aligned pool slot of POOL_BYTES, its pages faulted in (a pool is
+	// made when its blocks are wanted: faulting its pages in at once costs far
+	// less than a fault as each page is first written). Null when the system
+	// refuses.
 	BYTE* TakePoolSlot()
 	{
+		const SIZE_T SlotBytes = FMallocWindows::POOL_BYTES;
 		std::lock_guard<std::mutex> Guard(SlotLock);
 		if (!SlotsLeft)
 		{
-			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(POOL_SLOTS_PER_MAP) * FMallocWindows::POOL_BYTES));
-			if (!Mapped) return static_cast<BYTE*>(plat::VirtualAlloc64K(FMallocWindows::POOL_BYTES));
+			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(POOL_SLOTS_PER_MAP) * SlotBytes));
+			if (!Mapped)
+			{
+				BYTE* Alone = static_cast<BYTE*>(plat::VirtualAlloc64K(SlotBytes));
+				plat::PrefaultMemory(Alone, SlotBytes);
+				return Alone;
+			}
 			NextSlot = Mapped;
 			SlotsLeft = POOL_SLOTS_PER_MAP;
+			PopulatedEnd = Mapped;
 		}
 		BYTE* Slot = NextSlot;
-		NextSlot += FMallocWindows::POOL_BYTES;
+		NextSlot += SlotBytes;
 		--SlotsLeft;
+		if (Slot >= PopulatedEnd)
+		{
+			const INT Ahead = PopulateStep < SlotsLeft + 1 ? PopulateStep : SlotsLeft + 1;
+			plat::PrefaultMemory(Slot, SIZE_T(Ahead) * SlotBytes);
+			PopulatedEnd = Slot + SIZE_T(Ahead) * SlotBytes;
+			if (PopulateStep < POOL_SLOTS_PER_POPULATE) PopulateStep *= 2;
+		}
 		return Slot;
 	}
 
@@ -321,9 +347,6 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 		if (Mem) plat::VirtualFree64K(Mem, FMallocWindows::POOL_BYTES);
 		return nullptr;
 	}
-	// A pool is made when its blocks are wanted: its pages are faulted in at
-	// once, which costs far less than a fault as each page is first written.
-	plat::PrefaultMemory(Mem, OsBytes);
 	*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, nullptr, nullptr, nullptr };
 	ResetRuns(Pool, Table);
 	LinkPool(Pool, Table->FirstPool);
@@ -667,6 +690,8 @@ void FMallocWindows::Init()
 	Made->KeptLargeBytes = 0;
 	Made->NextSlot = nullptr;
 	Made->SlotsLeft = 0;
+	Made->PopulatedEnd = nullptr;
+	Made->PopulateStep = 1;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
