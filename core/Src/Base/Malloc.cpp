@@ -714,7 +714,37 @@ void FMallocWindows::Init()
 	std::atomic_ref<FPrivate*>(P).store(Made, std::memory_order_release);
 }
 
-void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
+void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR* Tag)
+{
+	// Most requests are served from the calling thread's first cache: that
+	// road is kept apart from everything else, which it would otherwise pay
+	// for in saved registers at every call.
+	FPrivate* const Pr = P;
+	if (Pr && Size <= MAX_POOLED_SIZE)
+	{
+		FThreadCache& Cache = GThreadCaches.Slot[0];
+		if (Cache.Owner == Pr)
+		{
+			const INT Class = Pr->SizeToClass[Size];
+			if (FCachedBlock* Block = Cache.Head[Class])
+			{
+				Cache.Head[Class] = Block->Next;
+				--Cache.Count[Class];
+				return Block;
+			}
+			if (Cache.FreshCount[Class])
+			{
+				BYTE* Block = Cache.Fresh[Class];
+				Cache.Fresh[Class] = Block + Pr->BlockSizeOf[Class];
+				--Cache.FreshCount[Class];
+				return Block;
+			}
+		}
+	}
+	return MallocAnyWay(Size, Tag);
+}
+
+void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 {
 	if (!P) Init();
 	void* Result = nullptr;
