@@ -111,11 +111,12 @@ namespace
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };
 
-	// Pools' memory is mapped this many pool slots at a time: a load that
-	// makes hundreds of pools then asks the system once per run of them
-	// instead of three times per pool (a map and the two trims of its
-	// alignment).
-	enum { POOL_SLOTS_PER_MAP = 16 };
+	// Pools' memory is mapped many pool slots at a time, first this many and
+	// twice as many at each mapping after, up to the most: a load that makes
+	// hundreds of pools then asks the system a few times in all instead of
+	// three times per pool (a map and the two trims of its alignment). Slots
+	// not yet made into pools take address space only.
+	enum { POOL_SLOTS_PER_MAP = 16, POOL_SLOTS_PER_MAP_MOST = 128 };
 	// Slots are faulted in ahead of use in steps that double up to this many
 	// slots: a load that makes hundreds of pools asks the system to fault them
 	// in once per few pools, and a program that stops making pools holds at
@@ -159,6 +160,7 @@ struct FMallocWindows::FPrivate
 	INT SlotsLeft;
 	BYTE* PopulatedEnd;
 	INT PopulateStep;
+	INT SlotsPerMap;
 	std::mutex SlotLock;
 
 	// A 64 KB-aligned pool slot of POOL_BYTES, its pages faulted in (a pool is
@@ -171,7 +173,7 @@ struct FMallocWindows::FPrivate
 		std::lock_guard<std::mutex> Guard(SlotLock);
 		if (!SlotsLeft)
 		{
-			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(POOL_SLOTS_PER_MAP) * SlotBytes));
+			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(SlotsPerMap) * SlotBytes));
 			if (!Mapped)
 			{
 				BYTE* Alone = static_cast<BYTE*>(plat::VirtualAlloc64K(SlotBytes));
@@ -179,8 +181,9 @@ struct FMallocWindows::FPrivate
 				return Alone;
 			}
 			NextSlot = Mapped;
-			SlotsLeft = POOL_SLOTS_PER_MAP;
+			SlotsLeft = SlotsPerMap;
 			PopulatedEnd = Mapped;
+			if (SlotsPerMap < POOL_SLOTS_PER_MAP_MOST) SlotsPerMap *= 2;
 		}
 		BYTE* Slot = NextSlot;
 		NextSlot += SlotBytes;
@@ -692,6 +695,7 @@ void FMallocWindows::Init()
 	Made->SlotsLeft = 0;
 	Made->PopulatedEnd = nullptr;
 	Made->PopulateStep = 1;
+	Made->SlotsPerMap = POOL_SLOTS_PER_MAP;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
