@@ -57,6 +57,7 @@ struct FObjectRun
 {
 	UClass* Class = nullptr;
 	UObject* Outer = nullptr;
+	UClass* Within = nullptr;
 	const BYTE* Defaults = nullptr;
 	INT Size = 0;
 	INT DefaultsSize = 0;
@@ -71,7 +72,8 @@ struct FObjectRun
 	[[gnu::always_inline]] UBOOL Holds(UClass* InClass, UObject* InOuter) const
 	{
 		return InClass == Class && InOuter == Outer && Layouts == GPropertyLayouts && Removals == GObjectTableRemovals
-			&& ClassFlags == InClass->ClassFlags && Defaults == InClass->Defaults.GetData() && DefaultsSize == InClass->Defaults.Num();
+			&& ClassFlags == InClass->ClassFlags && Within == InClass->WithinClass && Size == InClass->PropertiesSize
+			&& Defaults == InClass->Defaults.GetData() && DefaultsSize == InClass->Defaults.Num();
 	}
 	UObject* Make(FName Name, DWORD Flags) const;
 	// The header of a new object, as every road that makes one writes it.

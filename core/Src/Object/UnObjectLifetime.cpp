@@ -343,6 +343,7 @@ UBOOL FObjectRun::Prepare(UClass* InClass, UObject* InOuter)
 	// Defaults that cover the whole object: the fill is one block copy.
 	if (InSize < static_cast<INT>(sizeof(UObject)) || InClass->Defaults.Num() < InSize) return 0;
 	Outer = InOuter;
+	Within = InClass->WithinClass;
 	Defaults = InClass->Defaults.GetData();
 	Size = InSize;
 	DefaultsSize = InClass->Defaults.Num();
@@ -610,34 +611,40 @@ static void RestoreValues(BYTE* Data, const BYTE* Saved, INT Size, UProperty* Li
 	if (Saved != Local) appFree(Saved);
 }
 
-void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+// The chain of properties whose values a construction keeps: a class's own
+// includes its parents'; while a class is being registered its chain is not
+// built yet, and only its parents' values are set.
+static UProperty* KeptValuesOf(UClass* Class)
 {
-	// The bytes as they are now, when a run has just copied them from the
-	// defaults: those defaults.
-	const BYTE* Before = nullptr;
-	if (Memory == GFilledFromDefaults.Memory)
-	{
-		GFilledFromDefaults.Memory = nullptr;
-		if (Size <= GFilledFromDefaults.Size) Before = GFilledFromDefaults.Bytes;
-	}
-	// A class's own chain includes its parents'; while a class is being
-	// registered its chain is not built yet, and only its parents' values are set.
 	UProperty* Link = Class ? Class->PropertyLink : nullptr;
 	if (!Link && Class && Class->GetSuperClass())
 		Link = Class->GetSuperClass()->PropertyLink;
-	if (!Link || Size <= static_cast<INT>(sizeof(UObject)))
+	return Link;
+}
+
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+{
+	BYTE* const Data = static_cast<BYTE*>(Memory);
+	const SIZE_T HeaderSize = sizeof(UObject);
+	// When a run has just copied the bytes from the defaults, those defaults
+	// are the bytes as they were before the constructor.
+	if (Memory == GFilledFromDefaults.Memory)
+	{
+		GFilledFromDefaults.Memory = nullptr;
+		if (Size > static_cast<INT>(HeaderSize) && Size <= GFilledFromDefaults.Size)
+		{
+			const BYTE* const Before = GFilledFromDefaults.Bytes;
+			Construct(Memory);
+			if (std::memcmp(Data + HeaderSize, Before + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) != 0)
+				if (UProperty* Link = KeptValuesOf(Class)) RestoreValues(Data, Before, Size, Link);
+			return;
+		}
+	}
+	UProperty* const Link = KeptValuesOf(Class);
+	if (!Link || Size <= static_cast<INT>(HeaderSize))
 	{
 		Construct(Memory);
 		return;
 	}
-	BYTE* const Data = static_cast<BYTE*>(Memory);
-	if (!Before)
-	{
-		ConstructSavingValues(Data, Size, Class, Link, Construct);
-		return;
-	}
-	Construct(Memory);
-	const SIZE_T HeaderSize = sizeof(UObject);
-	if (std::memcmp(Data + HeaderSize, Before + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) != 0)
-		RestoreValues(Data, Before, Size, Link);
+	ConstructSavingValues(Data, Size, Class, Link, Construct);
 }

@@ -334,7 +334,9 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 	if (E.Object || !(E.ObjectFlags & ContextFlags)) return E.Object;
 	// Most calls find the object made already (every reference read asks):
 	// the making is apart, so that they pay for none of its registers.
-	return [&]() __attribute__((noinline)) -> UObject*
+	// The entry and its index are handed over as arguments, which stay in
+	// registers across the calls below, where captures would be read again.
+	return [this](const INT i, FExportEntry& E) __attribute__((noinline)) -> UObject*
 	{
 		if (InCreation(i))
 		{
@@ -421,7 +423,7 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 		}
 		InCreation(i) = 0;
 		return Result;
-	}();
+	}(i, E);
 }
 
 UObject* ULinkerLoad::CreateImportObject(INT i)
