@@ -736,11 +736,35 @@ TEST_F(ObjectTest, RunObjectsMatchTheOrdinaryRoad)
 	}
 	Defaults->Label = TEXT("Kept");
 
+	// A list the defaults emptied but kept room for is no zero record: its
+	// objects take the ordinary road, which gives them no shared memory.
+	UClass* Owns = UObjTestOwns::StaticClass();
+	auto* OwnsDefaults = reinterpret_cast<UObjTestOwns*>(Owns->Defaults.GetData());
+	for (const INT Room : { 0, 8 })
+	{
+		SCOPED_TRACE(Room);
+		OwnsDefaults->List.Empty(Room);
+		FObjectRun OwnsRun;
+		ASSERT_TRUE(OwnsRun.Prepare(Owns, Pkg));
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("RunOwns%i"), Room);
+		auto* O = static_cast<UObjTestOwns*>(OwnsRun.Make(FName(Name), 0));
+		EXPECT_EQ(O != nullptr, Room == 0);
+		if (O)
+		{
+			EXPECT_EQ(O->List.GetData(), nullptr);
+			EXPECT_EQ(O->Text.Len(), 0);
+			delete O;
+		}
+	}
+	OwnsDefaults->List.Empty();
+
 	// Objects the run leaves to the ordinary road, and runs it refuses.
 	FObjectRun Run;
 	ASSERT_TRUE(Run.Prepare(C, Pkg));
 	EXPECT_EQ(Run.Make(FName(NAME_None), 0), nullptr);
 	EXPECT_FALSE(Run.Prepare(UObjTestAbstract::StaticClass(), Pkg));
+	EXPECT_FALSE(Run.Prepare(UEnum::StaticClass(), Pkg)) << "an enumeration lives inside a structure";
 	EXPECT_FALSE(Run.Holds(UObjTestAbstract::StaticClass(), Pkg));
 	EXPECT_FALSE(Run.Prepare(C, nullptr));
 	EXPECT_FALSE(Run.Prepare(nullptr, Pkg));
