@@ -69,6 +69,8 @@ public:
 	struct FPoolTable;
 	struct FPrivate;
 private:
+	// Malloc's every road but the calling thread's cache.
+	[[gnu::noinline]] void* MallocAnyWay(SIZE_T Size, const TCHAR* Tag);
 	FPrivate* P;
 };
 

@@ -301,6 +301,8 @@ protected:
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
 	// Relinks the hash chains when the object hash grows.
 	friend void appGrowObjectHash();
+	// Makes a run's objects, writing their headers as AllocateObject does.
+	friend struct FObjectRun;
 
 	// Header. Pointer fields are pointer-sized; nothing here reaches a stored form.
 	INT Index;

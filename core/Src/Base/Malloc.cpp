@@ -111,11 +111,17 @@ namespace
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };
 
-	// Pools' memory is mapped this many pool slots at a time: a load that
-	// makes hundreds of pools then asks the system once per run of them
-	// instead of three times per pool (a map and the two trims of its
-	// alignment). Slots are faulted in only as pools are made in them.
-	enum { POOL_SLOTS_PER_MAP = 16 };
+	// Pools' memory is mapped many pool slots at a time, first this many and
+	// twice as many at each mapping after, up to the most: a load that makes
+	// hundreds of pools then asks the system a few times in all instead of
+	// three times per pool (a map and the two trims of its alignment). Slots
+	// not yet made into pools take address space only.
+	enum { POOL_SLOTS_PER_MAP = 16, POOL_SLOTS_PER_MAP_MOST = 128 };
+	// Slots are faulted in ahead of use in steps that double up to this many
+	// slots: a load that makes hundreds of pools asks the system to fault them
+	// in once per few pools, and a program that stops making pools holds at
+	// most a few slots' pages that no pool uses yet.
+	enum { POOL_SLOTS_PER_POPULATE = 4 };
 	struct FKeptLarge
 	{
 		BYTE* Mem;
@@ -147,25 +153,48 @@ struct FMallocWindows::FPrivate
 	INT KeptLargeCount;
 	SIZE_T KeptLargeBytes;
 	std::mutex LargeLock;
-	// The mapped pool slots not yet used, from NextSlot on; under SlotLock.
+	// The mapped pool slots not yet used, from NextSlot on, those of them
+	// faulted in already (up to PopulatedEnd) and the slots the next step
+	// faults in; under SlotLock.
 	BYTE* NextSlot;
 	INT SlotsLeft;
+	BYTE* PopulatedEnd;
+	INT PopulateStep;
+	INT SlotsPerMap;
 	std::mutex SlotLock;
 
-	// A 64 KB-aligned pool slot of POOL_BYTES, null when the system refuses.
+	// A 64 KB-aligned pool slot of POOL_BYTES, its pages faulted in (a pool is
+	// made when its blocks are wanted: faulting its pages in at once costs far
+	// less than a fault as each page is first written). Null when the system
+	// refuses.
 	BYTE* TakePoolSlot()
 	{
+		const SIZE_T SlotBytes = FMallocWindows::POOL_BYTES;
 		std::lock_guard<std::mutex> Guard(SlotLock);
 		if (!SlotsLeft)
 		{
-			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(POOL_SLOTS_PER_MAP) * FMallocWindows::POOL_BYTES));
-			if (!Mapped) return static_cast<BYTE*>(plat::VirtualAlloc64K(FMallocWindows::POOL_BYTES));
+			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(SlotsPerMap) * SlotBytes));
+			if (!Mapped)
+			{
+				BYTE* Alone = static_cast<BYTE*>(plat::VirtualAlloc64K(SlotBytes));
+				plat::PrefaultMemory(Alone, SlotBytes);
+				return Alone;
+			}
 			NextSlot = Mapped;
-			SlotsLeft = POOL_SLOTS_PER_MAP;
+			SlotsLeft = SlotsPerMap;
+			PopulatedEnd = Mapped;
+			if (SlotsPerMap < POOL_SLOTS_PER_MAP_MOST) SlotsPerMap *= 2;
 		}
 		BYTE* Slot = NextSlot;
-		NextSlot += FMallocWindows::POOL_BYTES;
+		NextSlot += SlotBytes;
 		--SlotsLeft;
+		if (Slot >= PopulatedEnd)
+		{
+			const INT Ahead = PopulateStep < SlotsLeft + 1 ? PopulateStep : SlotsLeft + 1;
+			plat::PrefaultMemory(Slot, SIZE_T(Ahead) * SlotBytes);
+			PopulatedEnd = Slot + SIZE_T(Ahead) * SlotBytes;
+			if (PopulateStep < POOL_SLOTS_PER_POPULATE) PopulateStep *= 2;
+		}
 		return Slot;
 	}
 
@@ -321,9 +350,6 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 		if (Mem) plat::VirtualFree64K(Mem, FMallocWindows::POOL_BYTES);
 		return nullptr;
 	}
-	// A pool is made when its blocks are wanted: its pages are faulted in at
-	// once, which costs far less than a fault as each page is first written.
-	plat::PrefaultMemory(Mem, OsBytes);
 	*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, nullptr, nullptr, nullptr };
 	ResetRuns(Pool, Table);
 	LinkPool(Pool, Table->FirstPool);
@@ -667,6 +693,9 @@ void FMallocWindows::Init()
 	Made->KeptLargeBytes = 0;
 	Made->NextSlot = nullptr;
 	Made->SlotsLeft = 0;
+	Made->PopulatedEnd = nullptr;
+	Made->PopulateStep = 1;
+	Made->SlotsPerMap = POOL_SLOTS_PER_MAP;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
@@ -689,7 +718,37 @@ void FMallocWindows::Init()
 	std::atomic_ref<FPrivate*>(P).store(Made, std::memory_order_release);
 }
 
-void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
+void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR* Tag)
+{
+	// Most requests are served from the calling thread's first cache: that
+	// road is kept apart from everything else, which it would otherwise pay
+	// for in saved registers at every call.
+	FPrivate* const Pr = P;
+	if (Pr && Size <= MAX_POOLED_SIZE)
+	{
+		FThreadCache& Cache = GThreadCaches.Slot[0];
+		if (Cache.Owner == Pr)
+		{
+			const INT Class = Pr->SizeToClass[Size];
+			if (FCachedBlock* Block = Cache.Head[Class])
+			{
+				Cache.Head[Class] = Block->Next;
+				--Cache.Count[Class];
+				return Block;
+			}
+			if (Cache.FreshCount[Class])
+			{
+				BYTE* Block = Cache.Fresh[Class];
+				Cache.Fresh[Class] = Block + Pr->BlockSizeOf[Class];
+				--Cache.FreshCount[Class];
+				return Block;
+			}
+		}
+	}
+	return MallocAnyWay(Size, Tag);
+}
+
+void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 {
 	if (!P) Init();
 	void* Result = nullptr;

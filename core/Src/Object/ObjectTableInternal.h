@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Object/UnObjectTable.h"
+#include "core/Object/UnClass.h"
 
 // The object hash starts with this many buckets and doubles whenever it holds
 // more than two objects per bucket.
@@ -45,6 +46,39 @@ UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName Object
 // ConstructObject (no template, not instanced) for a caller that has just
 // found no object of that name under InOuter: the name is not looked up again.
 UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags, FOutputDevice* Error);
+
+// Many new objects of one class in one outer (a package's run of exports of
+// a class): what AllocateObject checks and works out for each object is done
+// once for the run. Prepare answers whether the run's road may be taken;
+// Holds whether it still may, for the next object (nothing it was prepared
+// from has changed); Make then makes one object as appConstructNewObject
+// would, or answers none to send it the ordinary way.
+struct FObjectRun
+{
+	UClass* Class = nullptr;
+	UObject* Outer = nullptr;
+	UClass* Within = nullptr;
+	const BYTE* Defaults = nullptr;
+	INT Size = 0;
+	INT DefaultsSize = 0;
+	DWORD ClassFlags = 0;
+	DWORD Layouts = 0;
+	DWORD Removals = 0;
+	// Whether the run's objects are structures or classes (for their loader).
+	UBOOL MakesStructs = 0;
+	UBOOL MakesClasses = 0;
+
+	UBOOL Prepare(UClass* InClass, UObject* InOuter);
+	[[gnu::always_inline]] UBOOL Holds(UClass* InClass, UObject* InOuter) const
+	{
+		return InClass == Class && InOuter == Outer && Layouts == GPropertyLayouts && Removals == GObjectTableRemovals
+			&& ClassFlags == InClass->ClassFlags && Within == InClass->WithinClass && Size == InClass->PropertiesSize
+			&& Defaults == InClass->Defaults.GetData() && DefaultsSize == InClass->Defaults.Num();
+	}
+	UObject* Make(FName Name, DWORD Flags) const;
+	// The header of a new object, as every road that makes one writes it.
+	static void WriteHeader(UObject* Object, UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags);
+};
 
 // Native objects constructed but not yet entered, newest first.
 extern UObject* GPendingRegistrants;

@@ -197,6 +197,20 @@ struct UObject::FRecreated
 	}
 };
 
+[[gnu::always_inline]] inline void FObjectRun::WriteHeader(UObject* Object, UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags)
+{
+	Object->HashNext = nullptr;
+	Object->StateFrame = nullptr;
+	Object->Linker = nullptr;
+	Object->Index = INDEX_NONE;
+	Object->LinkerIndex = INDEX_NONE;
+	Object->Outer = InOuter;
+	Object->ObjectFlags = (InClass->ClassFlags & CLASS_Transient) ? InFlags | OF_Transient : InFlags;
+	Object->NameIndex = InName.GetIndex();
+	Object->Class = InClass;
+	Object->Pending = nullptr;
+}
+
 UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
 	const BYTE* Template, FOutputDevice* Error, void* Memory, UBOOL Instanced, UBOOL KnownNew)
 {
@@ -272,19 +286,7 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	}
 
 	if (Size < 0) Size = InClass->GetInstanceSize();
-	if (InClass->ClassFlags & CLASS_Transient)
-		InFlags |= OF_Transient;
-
-	Object->HashNext = nullptr;
-	Object->StateFrame = nullptr;
-	Object->Linker = nullptr;
-	Object->Index = INDEX_NONE;
-	Object->LinkerIndex = INDEX_NONE;
-	Object->Outer = InOuter;
-	Object->ObjectFlags = InFlags;
-	Object->NameIndex = InName.GetIndex();
-	Object->Class = InClass;
-	Object->Pending = nullptr;
+	FObjectRun::WriteHeader(Object, InClass, InOuter, InName, InFlags);
 
 	FillFromDefaults(reinterpret_cast<BYTE*>(Object), Size, InClass, Template, Template ? Size : 0, Object, Instanced);
 
@@ -314,6 +316,72 @@ UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, 
 	UObject* Object = UObject::AllocateObject(InClass, InOuter, InName, InFlags, nullptr, Error, nullptr, 0, 1);
 	if (Object && InClass->InPlaceConstructor)
 		InClass->InPlaceConstructor(Object);
+	return Object;
+}
+
+// An object whose bytes after the header are, right now, its class's
+// defaults (block-copied by a run, with nothing deep-copied or read in): the
+// constructor's keeping of values compares against the defaults themselves
+// and needs no copy of its own. Taken by the first keeping that is handed
+// this memory.
+static struct
+{
+	const void* Memory;
+	const BYTE* Bytes;
+	INT Size;
+} GFilledFromDefaults;
+
+UBOOL FObjectRun::Prepare(UClass* InClass, UObject* InOuter)
+{
+	Class = nullptr;
+	// The checks of AllocateObject that depend on the class and the outer
+	// alone; a class they stop goes the ordinary road, which reports it.
+	if (!InClass || !InOuter || InClass->Index == INDEX_NONE) return 0;
+	if (InClass->ClassFlags & (CLASS_Abstract | CLASS_PerObjectConfig)) return 0;
+	if (InClass->WithinClass && !InOuter->IsA(InClass->WithinClass)) return 0;
+	const INT InSize = InClass->GetInstanceSize();
+	// Defaults that cover the whole object: the fill is one block copy.
+	if (InSize < static_cast<INT>(sizeof(UObject)) || InClass->Defaults.Num() < InSize) return 0;
+	Outer = InOuter;
+	Within = InClass->WithinClass;
+	Defaults = InClass->Defaults.GetData();
+	Size = InSize;
+	DefaultsSize = InClass->Defaults.Num();
+	ClassFlags = InClass->ClassFlags;
+	Layouts = GPropertyLayouts;
+	Removals = GObjectTableRemovals;
+	MakesStructs = InClass->IsChildOf(UStruct::StaticClass());
+	MakesClasses = InClass->IsChildOf(UClass::StaticClass());
+	Class = InClass;
+	return 1;
+}
+
+UObject* FObjectRun::Make(FName Name, DWORD Flags) const
+{
+	if (Name == NAME_None || Name.IsTooLong()) return nullptr;
+	// A default that is deep-copied (a string or array that is not empty, an
+	// instanced reference) takes the ordinary fill, as do its neighbours.
+	if (!(ClassFlags & CLASS_NoDefaults))
+		for (UProperty* P = Class->ConstructorLink; P; P = P->NextToConstruct)
+		{
+			const INT ValueBytes = P->ElementCount * P->ValueSize;
+			if (P->Offset < 0 || ValueBytes < 0 || P->Offset + ValueBytes > Size
+				|| !appIsZeroBlock(Defaults + P->Offset, static_cast<SIZE_T>(ValueBytes)))
+				return nullptr;
+		}
+	void* Memory = appMalloc(static_cast<SIZE_T>(Size), TEXT("UObject"));
+	if (!Memory) return nullptr;
+	UObject* Object = new (Memory) UObject(EC_InternalConstructor);
+	WriteHeader(Object, Class, Outer, Name, Flags);
+	const SIZE_T HeaderSize = sizeof(UObject);
+	std::memcpy(reinterpret_cast<BYTE*>(Object) + HeaderSize, Defaults + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize);
+	Object->AddObject(INDEX_NONE);
+	if (FInPlaceConstructor Construct = Class->InPlaceConstructor)
+	{
+		GFilledFromDefaults = { Object, Defaults, Size };
+		Construct(Object);
+		GFilledFromDefaults.Memory = nullptr;
+	}
 	return Object;
 }
 
@@ -498,38 +566,11 @@ const TCHAR* UObject::GetLanguage() { return appGetLanguage(); }
 
 void UObject::SetLanguage(const TCHAR* Language) { appSetLanguage(Language); }
 
-void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+// Puts back, from Saved, the bytes of every reflected property in Link that
+// lies after the header and within Size. Strings and arrays are plain records
+// of pointer and counts, so their bytes move back as they are.
+static void RestoreValues(BYTE* Data, const BYTE* Saved, INT Size, UProperty* Link)
 {
-	// A class's own chain includes its parents'; while a class is being
-	// registered its chain is not built yet, and only its parents' values are set.
-	UProperty* Link = Class ? Class->PropertyLink : nullptr;
-	if (!Link && Class && Class->GetSuperClass())
-		Link = Class->GetSuperClass()->PropertyLink;
-	if (!Link || Size <= static_cast<INT>(sizeof(UObject)))
-	{
-		Construct(Memory);
-		return;
-	}
-	// Most objects are small: their values wait on the stack.
-	BYTE Local[2048];
-	BYTE* const Saved = Size <= static_cast<INT>(sizeof(Local)) ? Local
-		: static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
-	if (!Saved)
-		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
-	// The header is never put back: only the bytes after it are kept.
-	BYTE* const Data = static_cast<BYTE*>(Memory);
-	const SIZE_T HeaderSize = sizeof(UObject);
-	std::memcpy(Saved + HeaderSize, Data + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize);
-	Construct(Memory);
-	// Mostly the constructor resets members to what the defaults hold already
-	// (empty strings and arrays, None names): then nothing goes back.
-	if (std::memcmp(Data + HeaderSize, Saved + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) == 0)
-	{
-		if (Saved != Local) appFree(Saved);
-		return;
-	}
-	// Strings and arrays are plain records of pointer and counts, so their
-	// bytes move back as they are; the header is never touched.
 	for (UProperty* P = Link; P; P = P->NextInLayout)
 	{
 		const INT Start = P->Offset;
@@ -548,5 +589,62 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 			}
 		}
 	}
+}
+
+// The keeping with a copy of its own of the bytes before the constructor.
+[[gnu::noinline]] static void ConstructSavingValues(BYTE* Data, INT Size, UClass* Class, UProperty* Link, void (*Construct)(void*))
+{
+	// Most objects are small: their values wait on the stack.
+	BYTE Local[2048];
+	BYTE* const Saved = Size <= static_cast<INT>(sizeof(Local)) ? Local
+		: static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
+	if (!Saved)
+		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
+	// The header is never put back: only the bytes after it are kept.
+	const SIZE_T HeaderSize = sizeof(UObject);
+	std::memcpy(Saved + HeaderSize, Data + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize);
+	Construct(Data);
+	// Mostly the constructor resets members to what the defaults hold already
+	// (empty strings and arrays, None names): then nothing goes back.
+	if (std::memcmp(Data + HeaderSize, Saved + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) != 0)
+		RestoreValues(Data, Saved, Size, Link);
 	if (Saved != Local) appFree(Saved);
+}
+
+// The chain of properties whose values a construction keeps: a class's own
+// includes its parents'; while a class is being registered its chain is not
+// built yet, and only its parents' values are set.
+static UProperty* KeptValuesOf(UClass* Class)
+{
+	UProperty* Link = Class ? Class->PropertyLink : nullptr;
+	if (!Link && Class && Class->GetSuperClass())
+		Link = Class->GetSuperClass()->PropertyLink;
+	return Link;
+}
+
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+{
+	BYTE* const Data = static_cast<BYTE*>(Memory);
+	const SIZE_T HeaderSize = sizeof(UObject);
+	// When a run has just copied the bytes from the defaults, those defaults
+	// are the bytes as they were before the constructor.
+	if (Memory == GFilledFromDefaults.Memory)
+	{
+		GFilledFromDefaults.Memory = nullptr;
+		if (Size > static_cast<INT>(HeaderSize) && Size <= GFilledFromDefaults.Size)
+		{
+			const BYTE* const Before = GFilledFromDefaults.Bytes;
+			Construct(Memory);
+			if (std::memcmp(Data + HeaderSize, Before + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) != 0)
+				if (UProperty* Link = KeptValuesOf(Class)) RestoreValues(Data, Before, Size, Link);
+			return;
+		}
+	}
+	UProperty* const Link = KeptValuesOf(Class);
+	if (!Link || Size <= static_cast<INT>(HeaderSize))
+	{
+		Construct(Memory);
+		return;
+	}
+	ConstructSavingValues(Data, Size, Class, Link, Construct);
 }

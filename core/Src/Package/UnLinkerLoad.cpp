@@ -343,6 +343,9 @@ UObject* ULinkerLoad::ObjectFromIndex(INT Index)
 	return nullptr;
 }
 
+// The run of exports being made (one class in one outer), for every loader.
+static FObjectRun GExportRun;
+
 UObject* ULinkerLoad::CreateExportObject(INT i)
 {
 	if (!ExportMap.IsValidIndex(i)) return nullptr;
@@ -350,7 +353,9 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 	if (E.Object || !(E.ObjectFlags & ContextFlags)) return E.Object;
 	// Most calls find the object made already (every reference read asks):
 	// the making is apart, so that they pay for none of its registers.
-	return [&]() __attribute__((noinline)) -> UObject*
+	// The entry and its index are handed over as arguments, which stay in
+	// registers across the calls below, where captures would be read again.
+	return [this](const INT i, FExportEntry& E) __attribute__((noinline)) -> UObject*
 	{
 		if (InCreation(i))
 		{
@@ -395,24 +400,32 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 					InCreation(i) = 0;
 					return nullptr;
 				}
+				// Exports come in runs of one class in one outer: what making one
+				// checks and works out is done once for the run.
+				const UBOOL InRun = !Existing && (GExportRun.Holds(Class, Outer) || GExportRun.Prepare(Class, Outer));
 				// A file from outside may name a class that cannot be made there: the
 				// load fails with its error instead of stopping the program.
-				if ((Class->ClassFlags & CLASS_Abstract) || (Class->WithinClass && !Outer->IsA(Class->WithinClass)))
+				if (!InRun && ((Class->ClassFlags & CLASS_Abstract) || (Class->WithinClass && !Outer->IsA(Class->WithinClass))))
 				{
 					ReportError((Class->ClassFlags & CLASS_Abstract) ? TEXT("CreateAbstract") : TEXT("CreateNotWithin"), *ExportFullName(i));
 					InCreation(i) = 0;
 					return nullptr;
 				}
 				const DWORD Flags = (E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad;
-				Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
-					: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
+				// Read before the making, whose constructor may begin another run.
+				const UBOOL RunStructs = GExportRun.MakesStructs, RunClasses = GExportRun.MakesClasses;
+				Result = InRun ? GExportRun.Make(E.ObjectName, Flags) : nullptr;
+				const UBOOL MadeInRun = Result != nullptr;
+				if (!Result)
+					Result = Existing ? UObject::ConstructObject(Class, Outer, E.ObjectName, Flags, nullptr, GError)
+						: appConstructNewObject(Class, Outer, E.ObjectName, Flags, GError);
 				if (Result)
 				{
 					E.Object = Result;
 					Result->SetLinker(this, i);
 					E.Object = Result;
 					GLoadedObjects.AddItem(Result);
-					if (E.SuperIndex && Result->IsA(StructClass))
+					if (E.SuperIndex && (MadeInRun ? RunStructs : Result->IsA(StructClass)))
 					{
 						UStruct* Struct = static_cast<UStruct*>(Result);
 						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
@@ -423,13 +436,13 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 						}
 						Struct->SuperField = Super;
 					}
-					if (Result->IsA(ClassClass)) static_cast<UClass*>(Result)->Bind();
+					if (MadeInRun ? RunClasses : Result->IsA(ClassClass)) static_cast<UClass*>(Result)->Bind();
 				}
 			}
 		}
 		InCreation(i) = 0;
 		return Result;
-	}();
+	}(i, E);
 }
 
 UObject* ULinkerLoad::CreateImportObject(INT i)

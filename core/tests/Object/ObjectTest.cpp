@@ -675,3 +675,114 @@ TEST_F(ObjectTest, NewObjectsOwnTheirCopiesOfDefaultTextsAndLists)
 	Defaults->Text = TEXT("");
 	Defaults->List.Empty();
 }
+
+// A run of new objects of one class in one outer makes each object as the
+// ordinary road does: the reflected values of the defaults (a name the
+// constructor resets put back), a member only C++ knows left to the
+// constructor, the header, the table and the hash. A default that must be
+// copied deep, a missing name and a class or outer that cannot be made send
+// the object the ordinary road; a change of the class's defaults ends the run.
+TEST_F(ObjectTest, RunObjectsMatchTheOrdinaryRoad)
+{
+	UClass* C = UObjTestKeeps::StaticClass();
+	auto* Defaults = reinterpret_cast<UObjTestKeeps*>(C->Defaults.GetData());
+	UPackage* Pkg = NewPackage();
+	const struct
+	{
+		const char* Name;
+		const TCHAR* Label;
+		UBOOL InRun;
+	} Cases[] = {
+		{ "empty default text", TEXT(""), 1 },
+		{ "text copied deep", TEXT("Kept"), 0 },
+	};
+	INT Made = 0;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Defaults->Label = Case.Label;
+		FObjectRun Run;
+		ASSERT_TRUE(Run.Prepare(C, Pkg));
+		EXPECT_TRUE(Run.Holds(C, Pkg));
+		EXPECT_FALSE(Run.MakesStructs);
+		EXPECT_FALSE(Run.MakesClasses);
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("RunKeeps%i"), Made++);
+		const DWORD Flags = OF_Public | OF_NeedLoad;
+		auto* O = static_cast<UObjTestKeeps*>(Run.Make(FName(Name), Flags));
+		EXPECT_EQ(O != nullptr, Case.InRun != 0);
+		if (!O) O = static_cast<UObjTestKeeps*>(appConstructNewObject(C, Pkg, FName(Name), Flags, GError));
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("RunKeeps%i"), Made++);
+		auto* Plain = static_cast<UObjTestKeeps*>(appConstructNewObject(C, Pkg, FName(Name), Flags, GError));
+		ASSERT_NE(O, nullptr);
+		ASSERT_NE(Plain, nullptr);
+		for (UObjTestKeeps* X : { O, Plain })
+		{
+			EXPECT_EQ(X->GetClass(), C);
+			EXPECT_EQ(X->GetOuter(), Pkg);
+			EXPECT_EQ(X->GetFlags(), Flags);
+			EXPECT_TRUE(X->GetLinker() == nullptr);
+			EXPECT_EQ(UObject::GetIndexedObject(X->GetIndex()), X);
+			EXPECT_EQ(FindObject<UObjTestKeeps>(Pkg, *X->GetFName()), X);
+			EXPECT_EQ(X->Before, 11);
+			EXPECT_EQ(X->Tag, FName(TEXT("KeepTag")));
+			EXPECT_EQ(Narrow(*X->Label), Narrow(Case.Label));
+			EXPECT_EQ(X->Bits & 3u, 3u);
+			EXPECT_EQ(X->Unreflected, 7);
+		}
+		if (Case.Label[0]) EXPECT_NE(*O->Label, *Defaults->Label);
+		delete O;
+		delete Plain;
+	}
+	Defaults->Label = TEXT("Kept");
+
+	// A list the defaults emptied but kept room for is no zero record: its
+	// objects take the ordinary road, which gives them no shared memory.
+	UClass* Owns = UObjTestOwns::StaticClass();
+	auto* OwnsDefaults = reinterpret_cast<UObjTestOwns*>(Owns->Defaults.GetData());
+	for (const INT Room : { 0, 8 })
+	{
+		SCOPED_TRACE(Room);
+		OwnsDefaults->List.Empty(Room);
+		FObjectRun OwnsRun;
+		ASSERT_TRUE(OwnsRun.Prepare(Owns, Pkg));
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("RunOwns%i"), Room);
+		auto* O = static_cast<UObjTestOwns*>(OwnsRun.Make(FName(Name), 0));
+		EXPECT_EQ(O != nullptr, Room == 0);
+		if (O)
+		{
+			EXPECT_EQ(O->List.GetData(), nullptr);
+			EXPECT_EQ(O->Text.Len(), 0);
+			delete O;
+		}
+	}
+	OwnsDefaults->List.Empty();
+
+	// Objects the run leaves to the ordinary road, and runs it refuses.
+	FObjectRun Run;
+	ASSERT_TRUE(Run.Prepare(C, Pkg));
+	EXPECT_EQ(Run.Make(FName(NAME_None), 0), nullptr);
+	EXPECT_FALSE(Run.Prepare(UObjTestAbstract::StaticClass(), Pkg));
+	EXPECT_FALSE(Run.Prepare(UEnum::StaticClass(), Pkg)) << "an enumeration lives inside a structure";
+	EXPECT_FALSE(Run.Holds(UObjTestAbstract::StaticClass(), Pkg));
+	EXPECT_FALSE(Run.Prepare(C, nullptr));
+	EXPECT_FALSE(Run.Prepare(nullptr, Pkg));
+	ASSERT_TRUE(Run.Prepare(C, Pkg));
+	EXPECT_FALSE(Run.Holds(C, NewPackage()));
+	EXPECT_FALSE(Run.Holds(UObjTestThing::StaticClass(), Pkg));
+	++GPropertyLayouts;
+	EXPECT_FALSE(Run.Holds(C, Pkg)) << "structures laid out again";
+	ASSERT_TRUE(Run.Prepare(C, Pkg));
+	const DWORD ClassFlags = C->ClassFlags;
+	C->ClassFlags |= CLASS_Transient;
+	EXPECT_FALSE(Run.Holds(C, Pkg));
+	ASSERT_TRUE(Run.Prepare(C, Pkg));
+	Defaults->Label = TEXT("");
+	UObject* Transient = Run.Make(FName(TEXT("RunTransient")), OF_Public);
+	Defaults->Label = TEXT("Kept");
+	C->ClassFlags = ClassFlags;
+	ASSERT_NE(Transient, nullptr);
+	EXPECT_EQ(Transient->GetFlags(), DWORD(OF_Public | OF_Transient));
+	delete Transient;
+}
