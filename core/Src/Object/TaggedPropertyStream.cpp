@@ -482,9 +482,10 @@ namespace
 			BYTE Info = *T;
 			INT Size = Planned->LastSize, ArrayIndex = 0;
 			const BYTE* V = T + 1;
-			if (Size < 0 && End - V >= 1)
+			if (Size < 0 && V < End)
 				Size = *V++;
-			if (Info != Planned->LastInfo || Size < 0 || End - V < Size)
+			// A size still unknown (negative) passes every byte left, as unsigned.
+			if (Info != Planned->LastInfo || static_cast<QWORD>(static_cast<SQWORD>(Size)) > static_cast<QWORD>(End - V))
 			{
 				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
 				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
