@@ -307,6 +307,27 @@ FString FString::PrintfArgs(const TCHAR* Fmt, const FFormatArg* Args, INT NumArg
 
 // --- Stored form --------------------------------------------------------------------
 
+namespace
+{
+	UBOOL HasZeroByte(const BYTE* Bytes)
+	{
+		QWORD Word;
+		std::memcpy(&Word, Bytes, 8);
+		return ((Word - 0x0101010101010101ull) & ~Word & 0x8080808080808080ull) != 0;
+	}
+
+	// Eight 8-bit characters as eight of TCHAR, together.
+	void WidenEight(const BYTE* From, TCHAR* To)
+	{
+		typedef BYTE FEightBytes __attribute__((vector_size(8)));
+		typedef _WORD FEightWords __attribute__((vector_size(16)));
+		FEightBytes Narrow;
+		std::memcpy(&Narrow, From, 8);
+		const FEightWords Wide = __builtin_convertvector(Narrow, FEightWords);
+		std::memcpy(To, &Wide, 16);
+	}
+}
+
 INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
 {
 	if (!Data || Size < 1)
@@ -323,10 +344,20 @@ INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
 	if (Count < 0 || Count > Size - Used)
 		return 0;
 	// The text ends at its first zero, so that length is the one allocation:
-	// room for the characters and the terminator, widened in one pass.
+	// room for the characters and the terminator, widened in one pass. Texts
+	// are mostly short: eight bytes at a time, the last eight overlapping the
+	// ones before, without a call.
 	const BYTE* const Bytes = Data + Used;
-	const void* const Zero = Count ? std::memchr(Bytes, 0, static_cast<size_t>(Count)) : nullptr;
-	const INT L = Zero ? static_cast<INT>(static_cast<const BYTE*>(Zero) - Bytes) : Count;
+	INT L = 0;
+	if (Count >= 8)
+	{
+		while (L + 8 <= Count && !HasZeroByte(Bytes + L))
+			L += 8;
+		if (L + 8 > Count && !HasZeroByte(Bytes + Count - 8))
+			L = Count;
+	}
+	while (L < Count && Bytes[L])
+		++L;
 	if (L == 0)
 	{
 		S.Empty();
@@ -342,8 +373,15 @@ INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
 			S.Data = appMalloc(sizeof(TCHAR) * static_cast<SIZE_T>(L + 1), FString::Tag());
 	}
 	TCHAR* const Out = S.GetData();
-	for (INT i = 0; i < L; ++i)
-		Out[i] = static_cast<TCHAR>(Bytes[i]);
+	if (L >= 8)
+	{
+		for (INT i = 0; i + 8 <= L; i += 8)
+			WidenEight(Bytes + i, Out + i);
+		WidenEight(Bytes + L - 8, Out + L - 8);
+	}
+	else
+		for (INT i = 0; i < L; ++i)
+			Out[i] = static_cast<TCHAR>(Bytes[i]);
 	Out[L] = 0;
 	S.ArrayNum = L + 1;
 	return Used + Count;

@@ -63,9 +63,10 @@ void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
 
 const FPlannedProperty* FPropertyLoadPlan::Resolve(INT TableIndex, FName Name)
 {
-	// The first property of the chain with the name, as a search of the chain finds it.
+	// The first property of the chain with the name, as a search of the chain
+	// finds it; none for the name that ends a stream.
 	const FPlannedProperty* Found = nullptr;
-	for (INT i = 0; i < PropertyCount && !Found; ++i)
+	for (INT i = 0; i < PropertyCount && !Found && Name != FName(NAME_None); ++i)
 		if (Properties[i].Property->GetFName() == Name)
 			Found = &Properties[i];
 	if (TableIndex >= 0 && TableIndex < MAX_NAME_SLOTS)

@@ -55,7 +55,8 @@ struct FPropertyLoadPlan
 	INT PropertyCount;
 	FPlannedProperty* Properties;
 
-	// The property of a name by its index in the stream's name table, or none.
+	// The property of a name by its index in the stream's name table, or none
+	// (always none for the end's name).
 	// Each slot remembers the name it was found for, so a table of another
 	// reader (whose indices mean other names) only finds it again.
 	const FPlannedProperty* Find(INT TableIndex, FName Name)

@@ -427,8 +427,8 @@ namespace
 	};
 
 	// Where the copying part of the planned read stopped: at the tag at W,
-	// nothing of it consumed, or after the end's name (EndRead); for a text
-	// or reference tag that the plan reads, with that tag decoded.
+	// nothing of it consumed, or after the end's name (EndRead); for a
+	// reference tag that the plan reads, with that tag decoded.
 	struct FPlannedStop
 	{
 		const BYTE* W;
@@ -440,9 +440,10 @@ namespace
 	};
 
 	// The tags whose values are copied from the window (numbers, bytes,
-	// bools, names), read by the plan up to the first tag of another kind or
-	// shape. Free of calls; the rare longer indices are the general path's.
-	void CopyPlannedTags(FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
+	// bools, names, texts), read by the plan up to the first tag of another
+	// kind or shape; the rare longer indices are the general path's. The
+	// archive is only told of the texts' memory.
+	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
 	{
 		Stop.Result = PLANNED_NotPlanned;
 		Stop.Planned = nullptr;
@@ -461,15 +462,19 @@ namespace
 			}
 			if (static_cast<DWORD>(NameIndex) >= NameCount)
 				break;
+			// The plan finds no property for the end's name.
 			const FName Name = Names[NameIndex];
-			if (Name == FName(NAME_None))
+			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			if (!Planned)
 			{
-				W = T;
-				Stop.Result = PLANNED_EndRead;
+				if (Name == FName(NAME_None))
+				{
+					W = T;
+					Stop.Result = PLANNED_EndRead;
+				}
 				break;
 			}
-			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
-			if (!Planned || T >= End)
+			if (T >= End)
 				break;
 			// A property's tags mostly repeat one info byte, which then tells
 			// the size or that a size byte follows; any other goes through
@@ -477,9 +482,10 @@ namespace
 			BYTE Info = *T;
 			INT Size = Planned->LastSize, ArrayIndex = 0;
 			const BYTE* V = T + 1;
-			if (Size < 0 && End - V >= 1)
+			if (Size < 0 && V < End)
 				Size = *V++;
-			if (Info != Planned->LastInfo || Size < 0 || End - V < Size)
+			// A size still unknown (negative) passes every byte left, as unsigned.
+			if (Info != Planned->LastInfo || static_cast<QWORD>(static_cast<SQWORD>(Size)) > static_cast<QWORD>(End - V))
 			{
 				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
 				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
@@ -524,9 +530,20 @@ namespace
 					break;
 				SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
 			}
+			else if (Read == PLANNED_Str)
+			{
+				// Text of 8-bit characters read straight from the tag's
+				// bytes; wide or damaged text takes the general path.
+				FString& Text = *reinterpret_cast<FString*>(Value);
+				const SIZE_T Num = static_cast<SIZE_T>(Text.GetCharArray().Num());
+				const SIZE_T Max = static_cast<SIZE_T>(Text.GetCharArray().Max());
+				if (!appReadStoredAnsiString(Text, V, Size))
+					break;
+				Ar.CountBytes(2 * Num, 2 * Max);
+			}
 			else
 			{
-				if (Read == PLANNED_Str || Read == PLANNED_Object)
+				if (Read == PLANNED_Object)
 				{
 					Stop.Planned = Planned;
 					Stop.V = V;
@@ -556,7 +573,7 @@ namespace
 		for (;;)
 		{
 			const BYTE* const End = Ar.ArWindowEnd;
-			CopyPlannedTags(Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Stop);
+			CopyPlannedTags(Ar, Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Stop);
 			const FPlannedProperty* const Planned = Stop.Planned;
 			if (!Planned)
 			{
@@ -565,22 +582,6 @@ namespace
 			}
 			const BYTE* const V = Stop.V;
 			const INT Size = Stop.Size;
-			if (Planned->Read == PLANNED_Str)
-			{
-				// Text of 8-bit characters read straight from the tag's
-				// bytes; wide or damaged text takes the general path.
-				FString& Text = *reinterpret_cast<FString*>(Stop.Value);
-				const SIZE_T Num = static_cast<SIZE_T>(Text.GetCharArray().Num());
-				const SIZE_T Max = static_cast<SIZE_T>(Text.GetCharArray().Max());
-				if (!appReadStoredAnsiString(Text, V, Size))
-				{
-					Ar.ArWindow = Stop.W;
-					return PLANNED_NotPlanned;
-				}
-				Ar.CountBytes(2 * Num, 2 * Max);
-				Ar.ArWindow = V + Size;
-				continue;
-			}
 			// The reference is the archive's to map, and mapping it may
 			// create objects and load classes: read as the general path
 			// reads a plain value, and the plan is asked again after.

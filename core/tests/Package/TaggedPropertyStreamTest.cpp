@@ -682,6 +682,45 @@ TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStrea
 		}
 }
 
+// Texts are read eight characters at a time where they can be: every length
+// around those steps, with the first zero anywhere or nowhere and characters
+// of the upper half, reads as the plain stream reads it.
+TEST_F(TaggedPropertyStreamTest, TextsOfEveryLengthReadThroughTheWindowAsThePlainStreamDoes)
+{
+	for (INT Len = 0; Len <= 40; ++Len)
+		for (INT Zero = -1; Zero < Len; ++Zero)
+			for (const TCHAR* Before : {TEXT(""), TEXT("an earlier text longer than all of these")})
+			{
+				SCOPED_TRACE(testing::Message() << Len << " characters, zero at " << Zero << ", " << (*Before ? "a text before" : "empty before"));
+				std::vector<BYTE> Chars;
+				for (INT i = 0; i < Len; ++i) Chars.push_back(i == Zero ? 0 : static_cast<BYTE>(i % 3 == 2 ? 0xC0 + i : 'a' + i));
+				TArray<BYTE> Bytes;
+				PutTag(Bytes, FPropertyTag(Str->GetFName(), NAME_StrProperty, 0, Len + 2));
+				PutBytes(Bytes, {Len + 1});
+				for (BYTE C : Chars) Bytes.AddItem(C);
+				PutBytes(Bytes, {0});
+				PutEnd(Bytes);
+				const INT Expected = Zero < 0 ? Len : Zero;
+				FString Texts[3];
+				for (INT Mode = 0; Mode < 3; ++Mode)
+				{
+					FBlock B(S);
+					B.At<FString>(Str) = Before;
+					UBOOL Error = 1;
+					EXPECT_EQ(Read(S, Bytes, *B, &Error, Mode), Bytes.Num()) << Mode;
+					EXPECT_FALSE(Error) << Mode;
+					Texts[Mode] = B.At<FString>(Str);
+				}
+				ASSERT_EQ(Texts[0].Len(), Expected);
+				for (INT i = 0; i < Expected; ++i) ASSERT_EQ(Texts[0][i], static_cast<TCHAR>(Chars[static_cast<size_t>(i)])) << i;
+				for (INT Mode = 1; Mode < 3; ++Mode)
+				{
+					ASSERT_EQ(Texts[Mode].Len(), Expected) << Mode;
+					EXPECT_EQ(std::memcmp(*Texts[Mode], *Texts[0], sizeof(TCHAR) * static_cast<size_t>(Expected + 1)), 0) << Mode;
+				}
+			}
+}
+
 TEST_F(TaggedPropertyStreamTest, TagsFindTheFirstPropertyOfTheirNameWhateverTheirOrder)
 {
 	// A structure whose own "Middle" hides its parent's: the chain runs own
