@@ -124,9 +124,11 @@ struct FExportEntry
 	DWORD ObjectFlags = 0;
 	INT SerialSize = 0;
 	INT SerialOffset = 0;
-	// Filled while loading.
-	UObject* Object = nullptr;
+	// Filled while loading. The chain index comes before the pointer: with
+	// the stored fields it fills the pointer's alignment, so that a package's
+	// entry per object takes 40 bytes rather than 48.
 	INT HashNext = INDEX_NONE;
+	UObject* Object = nullptr;
 
 	// SerialOffset is stored only when SerialSize is not 0.
 	friend FArchive& operator<<(FArchive& Ar, FExportEntry& E);

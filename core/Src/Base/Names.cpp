@@ -194,21 +194,24 @@ namespace
 	}
 
 	// An entry of Text, already cut to fit, whose hash is known: at Memory
-	// when given, else in its own allocation. Memory has room for EntryBytes
-	// of the text and NAME_SIZE bytes past them, which the entries made after
-	// it take over: the array is copied whole, or its first sixteen bytes for
-	// a short text (no call for a copy of the length), what follows the zero
-	// never read.
-	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory)
+	// when given, else in its own allocation. The room from Memory to End
+	// holds at least EntryBytes of the text; the room past them is the
+	// entries' made after it. Where the room holds the whole array, it is
+	// copied whole, or its first sixteen bytes for a short text (no call for
+	// a copy of the length), the bytes past the zero never read; the last
+	// entries of a block take only their own text, so that a block needs no
+	// room past its texts.
+	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory, const BYTE* End = nullptr)
 	{
+		const UBOOL Whole = static_cast<SIZE_T>(End - Memory) >= offsetof(FNameEntry, Name) + NAME_SIZE;
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
 		Entry->Index = Index;
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
 		Entry->HasDot = static_cast<BYTE>(HasDot != 0);
-		if (Memory && Len < 16) std::memcpy(Entry->Name, Text, 16);
-		else if (Memory) std::memcpy(Entry->Name, Text, NAME_SIZE);
+		if (Whole && Len < 16) std::memcpy(Entry->Name, Text, 16);
+		else if (Whole) std::memcpy(Entry->Name, Text, NAME_SIZE);
 		else std::memcpy(Entry->Name, Text, Len);
 		Entry->Name[Len] = 0;
 		return Entry;
@@ -242,11 +245,11 @@ namespace
 	// Makes the entry of a new name of a non-empty Text of Len characters
 	// (not in the table) for Index and puts it into its bucket; the entry is
 	// made at Memory when given. The caller puts it into GNames.
-	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, BYTE* Memory)
+	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, BYTE* Memory, const BYTE* End)
 	{
 		GrowNameHashIfFull();
 		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Len, Hash, HasDot, Index, Flags, GNameHash[Home], Memory);
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, HasDot, Index, Flags, GNameHash[Home], Memory, End);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
 		return Entry;
@@ -254,7 +257,7 @@ namespace
 
 	// Enters a new name (not in the table) at the last freed index, else at
 	// a new one, and gives its index.
-	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, EFindName FindType, BYTE* Memory = nullptr)
+	FORCEINLINE INT AddHashed(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, EFindName FindType, BYTE* Memory = nullptr, const BYTE* End = nullptr)
 	{
 		INT Index;
 		if (GNameFreeIndices.Num())
@@ -264,7 +267,7 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		GNames[Index] = LinkNewEntry(Text, Len, Hash, HasDot, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory);
+		GNames[Index] = LinkNewEntry(Text, Len, Hash, HasDot, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory, End);
 		return Index;
 	}
 
@@ -329,14 +332,16 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 			Lengths[i] = static_cast<BYTE>(Len);
 			Dots[i] = static_cast<BYTE>(HasDot);
 			__builtin_prefetch(&Buckets[Hashes[i] & Mask]);
-			MostBytes += Len ? EntryBytes(Len) : 0;
+			MostBytes += EntryBytes(Len);
 		}
 		// The new names are entered as they come, in one allocation with room
-		// for all of the block's texts (and the last entry's whole copy): a
-		// later text of the block that is the same name finds the entry made
-		// for the earlier one. The room of names that were known is left
-		// unused (one block's worth at most).
-		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes + NAME_SIZE, TEXT("NameEntry"))) : nullptr;
+		// for all of the block's texts and not a byte more (a table of short
+		// names fills an allocation class exactly): a later text of the block
+		// that is the same name finds the entry made for the earlier one. The
+		// room of names that were known and of empty texts is left unused (one
+		// block's worth at most).
+		BYTE* const Memory = MostBytes ? static_cast<BYTE*>(appMalloc(MostBytes, TEXT("NameEntry"))) : nullptr;
+		BYTE* const End = Memory + MostBytes;
 		BYTE* Next = Memory;
 		INT Made = 0;
 		// With no freed index to reuse, the new names take the next indices
@@ -365,11 +370,11 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 			if (Appending)
 			{
 				Out[Base + i].Index = FirstIndex + Made;
-				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], Dots[i], FirstIndex + Made, 0, *Head, Next);
+				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], Dots[i], FirstIndex + Made, 0, *Head, Next, End);
 				*Head = Appended[Made];
 			}
 			else
-				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], Dots[i], NameAdd, Next);
+				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], Dots[i], NameAdd, Next, End);
 			Next += EntryBytes(Lengths[i]);
 			++Made;
 		}

@@ -32,6 +32,8 @@ FArchive& operator<<(FArchive& Ar, FImportEntry& I)
 	return Ar;
 }
 
+static_assert(sizeof(void*) != 8 || sizeof(FExportEntry) == 40, "an export entry packs its fields without a gap");
+
 FArchive& operator<<(FArchive& Ar, FExportEntry& E)
 {
 	// A large package has an entry per object: the indices take the decoder

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -504,4 +505,100 @@ FRESH_NAMES_TEST(DotFlagTellsWhetherTheTextHoldsADot)
 	EXPECT_FALSE(FName(NAME_None).HasDot());
 	EXPECT_FALSE(FName(std::string(70, '.').c_str()).HasDot());
 	EXPECT_FALSE(FName(static_cast<EName>(FName::GetMaxNames() + 5)).HasDot());
+}
+
+// Entries take only the room their text needs, those of a table side by side
+// in one allocation and the last of it at the allocation's very end: for every
+// length around the sizes a text is copied in (and the longest that fits, and
+// texts too long to be a name), entered with a table's look-ups (with bytes
+// past each text's zero that are no part of it), one at a time in 8-bit or
+// wide text, each entry keeps its own text, hash and flags and is found again
+// in any case. Every text is read whole against every other one's: a text
+// whose zero is missing or beyond its entry's room reads into its neighbour or
+// past its allocation, which the address checker reports.
+FRESH_NAMES_TEST(EntriesOfEveryTextLengthKeepTheirTextHashFlagsAndLookups)
+{
+	const INT Lengths[] = { 0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 200 };
+	enum { TABLE_UP, TABLE_DOWN, NARROW, WIDE, WAYS };
+	struct FMade { std::string Text; FName Name; INT Way; };
+	std::vector<FMade> Made;
+	for (INT Way = 0; Way < WAYS; ++Way)
+	{
+		// Ascending, the longest text ends the table's allocation; descending, the shortest.
+		std::vector<INT> Order(std::begin(Lengths), std::end(Lengths));
+		if (Way == TABLE_DOWN) std::reverse(Order.begin(), Order.end());
+		std::vector<ANSICHAR> Storage(Order.size() * NAME_SIZE);
+		auto* Table = reinterpret_cast<ANSICHAR (*)[NAME_SIZE]>(Storage.data());
+		std::vector<std::string> TableTexts;
+		for (INT Len : Order)
+		{
+			// Texts of one length differ by way, in their first character.
+			std::string Text(static_cast<size_t>(Len), static_cast<char>('a' + Len % 26));
+			if (Len) Text[0] = static_cast<char>('A' + Way);
+			const INT NamesBefore = FName::GetMaxNames();
+			if (Way == NARROW || Way == WIDE)
+			{
+				const FName Name = Way == NARROW ? FName(Text.c_str()) : FName(coretest::Wide(Text).c_str());
+				if (Len >= NAME_SIZE)
+				{
+					EXPECT_TRUE(Name.IsTooLong()) << Len;
+					EXPECT_EQ(FName::EntryOf(Name.GetIndex()), nullptr);
+					EXPECT_STREQ(Name.GetAnsiText(), "None");
+					EXPECT_EQ(FName::GetMaxNames(), NamesBefore) << "a text too long adds no entry";
+					continue;
+				}
+				Made.push_back({ Text, Name, Way });
+				continue;
+			}
+			if (Len >= NAME_SIZE) continue; // a table's texts come cut to fit
+			ANSICHAR* At = Table[TableTexts.size()];
+			std::memset(At, 'z', NAME_SIZE);
+			std::memcpy(At, Text.c_str(), Text.size() + 1);
+			TableTexts.push_back(Text);
+		}
+		if (TableTexts.empty()) continue;
+		std::vector<FName> Out(TableTexts.size());
+		FName::LookupMany(Table, static_cast<INT>(TableTexts.size()), Out.data());
+		for (size_t i = 0; i < TableTexts.size(); ++i) Made.push_back({ TableTexts[i], Out[i], Way });
+	}
+
+	// Every other entry carries a flag of its own; its neighbours must not.
+	for (size_t i = 0; i < Made.size(); ++i)
+		if (i % 2) Made[i].Name.SetFlags(NAMEF_Suppressed);
+	for (size_t i = 0; i < Made.size(); ++i)
+	{
+		const FMade& M = Made[i];
+		SCOPED_TRACE("length " + std::to_string(M.Text.size()) + " way " + std::to_string(M.Way));
+		if (M.Text.empty())
+		{
+			EXPECT_EQ(M.Name, FName(NAME_None));
+			continue;
+		}
+		const FNameEntry* Entry = FName::EntryOf(M.Name.GetIndex());
+		ASSERT_NE(Entry, nullptr);
+		EXPECT_EQ(Entry->Index, M.Name.GetIndex());
+		EXPECT_EQ(std::string(M.Name.GetAnsiText()), M.Text);
+		EXPECT_EQ(Narrow(*M.Name), M.Text);
+		EXPECT_EQ(Entry->Hash, appStrihash(M.Text.c_str()));
+		EXPECT_EQ(M.Name.GetFlags(), i % 2 ? DWORD(NAMEF_Suppressed) : 0u);
+		std::string Upper = M.Text;
+		for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+		EXPECT_EQ(FName(Upper.c_str(), NameFindOnly), M.Name);
+		EXPECT_EQ(FName(coretest::Wide(M.Text).c_str(), NameFindOnly), M.Name);
+		// Saved as a package saves a live entry, the text comes back whole.
+		FVersionedWriter W(124);
+		W << *FName::EntryOf(M.Name.GetIndex());
+		FVersionedReader R(W.Buffer, 124);
+		FNameEntry Back;
+		R << Back;
+		EXPECT_EQ(std::string(Back.Name), M.Text);
+		EXPECT_EQ(Back.Flags, M.Name.GetFlags());
+		for (const FMade& Other : Made)
+		{
+			if (Other.Text.empty()) continue;
+			const bool Same = Other.Name == M.Name;
+			EXPECT_EQ(std::strcmp(Other.Name.GetAnsiText(), M.Name.GetAnsiText()) == 0, Same) << Other.Text;
+			EXPECT_EQ(appStricmpAnsi(Other.Name.GetAnsiText(), Upper.c_str()) == 0, Same) << Other.Text;
+		}
+	}
 }
