@@ -300,7 +300,7 @@ protected:
 	friend class UClass;
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
 	// Relinks the hash chains when the object hash grows.
-	friend void appGrowObjectHash();
+	friend void appGrowObjectHash(INT NewCount);
 	// Makes a run's objects, writing their headers as AllocateObject does.
 	friend struct FObjectRun;
 

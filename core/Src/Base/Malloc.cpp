@@ -87,6 +87,9 @@ struct alignas(64) FMallocWindows::FPoolTable
 	// Emptied pools kept for reuse, and how many there are.
 	FPoolInfo* EmptyPool = nullptr;
 	DWORD EmptyCount = 0;
+	// Pools made from fresh slots: after the first, the class is one whose
+	// pools fill, and their pages are faulted in as they are made.
+	DWORD SlotsTaken = 0;
 	// Blocks a thread caches of this class at most, and how many it takes or
 	// gives back at once.
 	_WORD CacheLimit = 0;
@@ -117,11 +120,6 @@ namespace
 	// three times per pool (a map and the two trims of its alignment). Slots
 	// not yet made into pools take address space only.
 	enum { POOL_SLOTS_PER_MAP = 16, POOL_SLOTS_PER_MAP_MOST = 128 };
-	// Slots are faulted in ahead of use in steps that double up to this many
-	// slots: a load that makes hundreds of pools asks the system to fault them
-	// in once per few pools, and a program that stops making pools holds at
-	// most a few slots' pages that no pool uses yet.
-	enum { POOL_SLOTS_PER_POPULATE = 4 };
 	struct FKeptLarge
 	{
 		BYTE* Mem;
@@ -153,48 +151,42 @@ struct FMallocWindows::FPrivate
 	INT KeptLargeCount;
 	SIZE_T KeptLargeBytes;
 	std::mutex LargeLock;
-	// The mapped pool slots not yet used, from NextSlot on, those of them
-	// faulted in already (up to PopulatedEnd) and the slots the next step
-	// faults in; under SlotLock.
+	// The mapped pool slots not yet used, from NextSlot on; under SlotLock.
 	BYTE* NextSlot;
 	INT SlotsLeft;
-	BYTE* PopulatedEnd;
-	INT PopulateStep;
 	INT SlotsPerMap;
 	std::mutex SlotLock;
 
-	// A 64 KB-aligned pool slot of POOL_BYTES, its pages faulted in (a pool is
-	// made when its blocks are wanted: faulting its pages in at once costs far
-	// less than a fault as each page is first written). Null when the system
-	// refuses.
-	BYTE* TakePoolSlot()
+	// A 64 KB-aligned pool slot of POOL_BYTES, with its pages faulted in when
+	// Populate is set (faulting a pool's pages in at once costs far less than
+	// a fault as each page is first written, for a pool that will be used
+	// whole). Null when the system refuses.
+	BYTE* TakePoolSlot(UBOOL Populate)
 	{
 		const SIZE_T SlotBytes = FMallocWindows::POOL_BYTES;
-		std::lock_guard<std::mutex> Guard(SlotLock);
-		if (!SlotsLeft)
+		BYTE* Slot;
 		{
-			BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(SlotsPerMap) * SlotBytes));
-			if (!Mapped)
+			std::lock_guard<std::mutex> Guard(SlotLock);
+			if (!SlotsLeft)
 			{
-				BYTE* Alone = static_cast<BYTE*>(plat::VirtualAlloc64K(SlotBytes));
-				plat::PrefaultMemory(Alone, SlotBytes);
-				return Alone;
+				BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(SlotsPerMap) * SlotBytes));
+				if (Mapped)
+				{
+					NextSlot = Mapped;
+					SlotsLeft = SlotsPerMap;
+					if (SlotsPerMap < POOL_SLOTS_PER_MAP_MOST) SlotsPerMap *= 2;
+				}
 			}
-			NextSlot = Mapped;
-			SlotsLeft = SlotsPerMap;
-			PopulatedEnd = Mapped;
-			if (SlotsPerMap < POOL_SLOTS_PER_MAP_MOST) SlotsPerMap *= 2;
+			if (SlotsLeft)
+			{
+				Slot = NextSlot;
+				NextSlot += SlotBytes;
+				--SlotsLeft;
+			}
+			else
+				Slot = static_cast<BYTE*>(plat::VirtualAlloc64K(SlotBytes));
 		}
-		BYTE* Slot = NextSlot;
-		NextSlot += SlotBytes;
-		--SlotsLeft;
-		if (Slot >= PopulatedEnd)
-		{
-			const INT Ahead = PopulateStep < SlotsLeft + 1 ? PopulateStep : SlotsLeft + 1;
-			plat::PrefaultMemory(Slot, SIZE_T(Ahead) * SlotBytes);
-			PopulatedEnd = Slot + SIZE_T(Ahead) * SlotBytes;
-			if (PopulateStep < POOL_SLOTS_PER_POPULATE) PopulateStep *= 2;
-		}
+		if (Slot && Populate) plat::PrefaultMemory(Slot, SlotBytes);
 		return Slot;
 	}
 
@@ -343,7 +335,10 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 	const DWORD Count = FMallocWindows::POOL_BYTES / Table->BlockSize;
 	const SIZE_T Bytes = static_cast<SIZE_T>(Count) * Table->BlockSize;
 	const SIZE_T OsBytes = (Bytes + P->PageSize - 1) & ~(P->PageSize - 1);
-	BYTE* Mem = P->TakePoolSlot();
+	// A class's first pool takes pages only as its blocks are written: most
+	// classes hold a few blocks in all, and a whole faulted-in slot would
+	// stay resident for them.
+	BYTE* Mem = P->TakePoolSlot(Table->SlotsTaken++ > 0);
 	FPoolInfo* Pool = Mem ? P->MakeRecord(Mem) : nullptr;
 	if (!Pool)
 	{
@@ -693,8 +688,6 @@ void FMallocWindows::Init()
 	Made->KeptLargeBytes = 0;
 	Made->NextSlot = nullptr;
 	Made->SlotsLeft = 0;
-	Made->PopulatedEnd = nullptr;
-	Made->PopulateStep = 1;
 	Made->SlotsPerMap = POOL_SLOTS_PER_MAP;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{

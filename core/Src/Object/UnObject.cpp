@@ -83,26 +83,35 @@ void UObject::AddObject(INT InIndex)
 	HashObject();
 }
 
-// Doubles the buckets. Each old bucket splits into two new ones; its objects
-// keep their order in them, so objects of one name stay newest first.
-[[gnu::noinline]] void appGrowObjectHash()
+// Rebuilds the hash with NewCount buckets (a power of two above the present
+// count). Each old bucket splits into new ones in order, so objects of one
+// name stay newest first.
+[[gnu::noinline]] void appGrowObjectHash(INT NewCount)
 {
 	const INT OldCount = GObjectHashMask + 1;
-	const INT NewCount = OldCount * 2;
 	UObject** New = static_cast<UObject**>(appMalloc(static_cast<SIZE_T>(NewCount) * sizeof(UObject*), TEXT("ObjectHash")));
+	for (INT Bucket = 0; Bucket < NewCount; ++Bucket)
+		New[Bucket] = nullptr;
 	for (INT Bucket = 0; Bucket < OldCount; ++Bucket)
 	{
-		UObject** Tail[2] = { &New[Bucket], &New[Bucket + OldCount] };
+		// Oldest first, each pushed in front of its new bucket: the newest
+		// ends up first again, however many new buckets a bucket splits into.
+		UObject* Oldest = nullptr;
 		for (UObject* Object = GObjectHash[Bucket]; Object;)
 		{
 			UObject* Next = Object->HashNext;
-			UObject**& Link = Tail[(Object->GetFName().GetIndex() & (NewCount - 1)) != Bucket];
-			*Link = Object;
-			Link = &Object->HashNext;
+			Object->HashNext = Oldest;
+			Oldest = Object;
 			Object = Next;
 		}
-		*Tail[0] = nullptr;
-		*Tail[1] = nullptr;
+		for (UObject* Object = Oldest; Object;)
+		{
+			UObject* Next = Object->HashNext;
+			UObject*& Head = New[Object->GetFName().GetIndex() & (NewCount - 1)];
+			Object->HashNext = Head;
+			Head = Object;
+			Object = Next;
+		}
 	}
 	if (GObjectHash != GObjectHashFirst) appFree(GObjectHash);
 	GObjectHash = New;
@@ -111,11 +120,13 @@ void UObject::AddObject(INT InIndex)
 
 void appReserveObjectHash(INT Count)
 {
-	// The same bucket count the growth on the way would reach, without
-	// walking every object hashed so far again at each doubling.
+	// The bucket count the growth on the way would reach, made at once: each
+	// step of doubling would fill fresh memory and walk every object again.
 	const SQWORD Objects = static_cast<SQWORD>(GObjectHashCount) + (Count > 0 ? Count : 0);
-	while (Objects > 2 * static_cast<SQWORD>(GObjectHashMask + 1) && GObjectHashMask < (1 << 24))
-		appGrowObjectHash();
+	INT Buckets = GObjectHashMask + 1;
+	while (Objects > 2 * static_cast<SQWORD>(Buckets) && Buckets <= (1 << 24))
+		Buckets *= 2;
+	if (Buckets > GObjectHashMask + 1) appGrowObjectHash(Buckets);
 }
 
 void appClearObjectHash()
@@ -128,7 +139,7 @@ void appClearObjectHash()
 void UObject::HashObject()
 {
 	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24)) [[unlikely]]
-		appGrowObjectHash();
+		appGrowObjectHash(2 * (GObjectHashMask + 1));
 	const INT Bucket = GetObjectHashBucket(GetFName());
 	HashNext = GObjectHash[Bucket];
 	GObjectHash[Bucket] = this;

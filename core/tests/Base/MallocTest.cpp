@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 	FMallocWindows& Pooled()
@@ -464,5 +467,33 @@ TEST(Malloc, PoolsTakeSlotsOfTheirOwnFromSharedMappings)
 		for (const auto& B : Blocks) M.Free(B.first);
 		for (const auto& Case : Classes) EXPECT_EQ(M.PoolCountFor(Case.Size), 0);
 		EXPECT_FALSE(M.Owns(Blocks.back().first));
+	}
+}
+
+// A class's first pool takes pages only where its blocks are written: a
+// class of a few blocks must not hold a whole slot of resident memory.
+TEST(Malloc, AClassFirstPoolIsNotFaultedInAhead)
+{
+	FMallocWindows M;
+	M.Init();
+	const long Page = sysconf(_SC_PAGESIZE);
+	ASSERT_GT(Page, 0);
+	const SIZE_T SlotPages = 65536 / static_cast<SIZE_T>(Page);
+	// One block each of a few classes, every one a class's first pool.
+	for (const SIZE_T Size : { SIZE_T(100), SIZE_T(600), SIZE_T(3000) })
+	{
+		SCOPED_TRACE(Size);
+		void* Block = M.Malloc(Size, TEXT("test"));
+		ASSERT_NE(Block, nullptr);
+		std::memset(Block, 0x5A, Size);
+		void* Slot = reinterpret_cast<void*>(reinterpret_cast<PTRINT>(Block) & ~PTRINT(0xFFFF));
+		std::vector<unsigned char> Resident(SlotPages);
+		ASSERT_EQ(mincore(Slot, 65536, Resident.data()), 0);
+		SIZE_T Count = 0;
+		for (unsigned char R : Resident) Count += R & 1;
+		// The pool's record of free blocks and the block itself.
+		EXPECT_LE(Count, SIZE_T(3));
+		EXPECT_EQ(static_cast<BYTE*>(Block)[Size - 1], 0x5A);
+		M.Free(Block);
 	}
 }

@@ -130,6 +130,28 @@ namespace
 		{
 			return static_cast<UObjTestThing*>(UObject::ConstructObject(Class, Outer, Name ? FName(Name) : FName(NAME_None)));
 		}
+
+		// The objects of Object's name in its bucket, in the order found.
+		static std::vector<UObject*> HashChainOf(const UObject* Object)
+		{
+			std::vector<UObject*> Chain;
+			for (UObject* H = GObjectHash[GetObjectHashBucket(Object->GetFName())]; H; H = H->GetNextInHash())
+				if (H->GetFName() == Object->GetFName()) Chain.push_back(H);
+			return Chain;
+		}
+
+		// Every object sits in the bucket of its name, once.
+		template <class T>
+		static void ExpectEachHashedOnce(const std::vector<T*>& Objects)
+		{
+			for (size_t i = 0; i < Objects.size(); ++i)
+			{
+				INT Count = 0;
+				for (UObject* H = GObjectHash[GetObjectHashBucket(Objects[i]->GetFName())]; H; H = H->GetNextInHash())
+					Count += H == Objects[i];
+				ASSERT_EQ(Count, 1) << i;
+			}
+		}
 	};
 }
 
@@ -503,19 +525,9 @@ TEST_F(ObjectTest, HashGrowthKeepsTheNewestFirstAmongObjectsOfOneName)
 	// Any outer: the most recently hashed of the name; each outer its own.
 	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashTwin")), Twins[2]);
 	for (INT i = 0; i < 3; ++i) EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[i], TEXT("HashTwin")), Twins[i]);
-	std::vector<UObject*> Chain;
-	for (UObject* H = GObjectHash[GetObjectHashBucket(Twins[0]->GetFName())]; H; H = H->GetNextInHash())
-		if (H->GetFName() == Twins[0]->GetFName()) Chain.push_back(H);
 	const std::vector<UObject*> NewestFirst = { Twins[2], Twins[1], Twins[0] };
-	EXPECT_EQ(Chain, NewestFirst);
-	// Every object sits in the bucket of its name, once.
-	for (size_t i = 0; i < Filler.size(); ++i)
-	{
-		INT Count = 0;
-		for (UObject* H = GObjectHash[GetObjectHashBucket(Filler[i]->GetFName())]; H; H = H->GetNextInHash())
-			Count += H == Filler[i];
-		ASSERT_EQ(Count, 1) << i;
-	}
+	EXPECT_EQ(HashChainOf(Twins[0]), NewestFirst);
+	ExpectEachHashedOnce(Filler);
 	EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[3], TEXT("HashFill777")), Filler[777]);
 	EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[3], TEXT("HashFill12000")), Filler[12000]);
 	// Deleted, they leave the hash.
@@ -617,6 +629,34 @@ TEST_F(ObjectTest, ReservedHashTakesTheObjectsWithoutGrowing)
 	delete Newer;
 	delete Older;
 	for (UObjTestThing* T : Made) delete T;
+}
+
+// A reservation many doublings ahead splits each bucket into many at once:
+// objects of one name hashed before it stay newest first, and every object
+// sits once in the bucket of its name.
+TEST_F(ObjectTest, ReservingManyDoublingsAheadKeepsEveryChainInOrder)
+{
+	UPackage* Pkgs[3] = { NewPackage(), NewPackage(), NewPackage() };
+	UPackage* Pkg = NewPackage();
+	std::vector<UObjTestThing*> Twins;
+	std::vector<UObjTestThing*> Filler;
+	for (INT i = 0; i < 3000; ++i)
+	{
+		if (i % 1000 == 0) Twins.push_back(NewThing(Pkgs[i / 1000], TEXT("SplitTwin")));
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("SplitFill%i"), i);
+		Filler.push_back(NewThing(Pkg, Name));
+	}
+	const INT MaskBefore = GObjectHashMask;
+	appReserveObjectHash(16 * (MaskBefore + 1));
+	EXPECT_GE(GObjectHashMask + 1, 8 * (MaskBefore + 1));
+	const std::vector<UObject*> NewestFirst = { Twins[2], Twins[1], Twins[0] };
+	EXPECT_EQ(HashChainOf(Twins[0]), NewestFirst);
+	ExpectEachHashedOnce(Filler);
+	for (INT i = 0; i < 3; ++i) EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[i], TEXT("SplitTwin")), Twins[i]);
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("SplitTwin")), Twins[2]);
+	for (UObjTestThing* T : Twins) delete T;
+	for (UObjTestThing* T : Filler) delete T;
 }
 
 // Every new object gets values of its own from the defaults: texts and lists
