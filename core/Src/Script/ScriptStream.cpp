@@ -173,7 +173,7 @@ namespace
 	// no out parameter, inside the callee's block.
 	UBOOL IsWordParm(const UFunction* F, const UProperty* P)
 	{
-		return P->GetSize() == 4 && !(P->PropFlags & (CPF_NeedCtorLink | CPF_OutParm)) && static_cast<INT>(P->Offset) + 4 <= F->PropertiesSize;
+		return P->GetSize() == 4 && !(P->PropFlags & CPF_NeedCtorLink) && !(P->PropFlags & CPF_OutParm) && static_cast<INT>(P->Offset) + 4 <= F->PropertiesSize;
 	}
 	// A callee whose calls may be decoded: a script function.
 	UBOOL IsScriptCallee(const UFunction* F) { return F->NativeIndex == 0 && !(F->FunctionFlags & FUNC_Native); }
