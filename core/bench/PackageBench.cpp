@@ -4,8 +4,9 @@
 // into place); a load beside streaming the file through a 64 KB buffer. Each
 // load runs in a fresh process (this program started again as a child), so
 // that no name or object of the package exists before it, as in a game that
-// starts; the child streams the file in the same process, in turn with the
-// load, every value of every object is checked, and the rounds are paired:
+// starts, over a prefaulted heap; the child streams the file in the same
+// process, in turn with the load, every value of every object is checked, and
+// the rounds are paired:
 // the ratio printed last is the median of the per-round ratios.
 #include "core/Core.h"
 #include "core/Object/UnObjectTable.h"
@@ -87,7 +88,9 @@ namespace
 		return FString(Out.c_str());
 	}
 
-	void StartOnce()
+	// Starts the object system once; with PrefaultBytes, over a heap of
+	// that many bytes faulted in first, before anything is made in it.
+	void StartOnce(SIZE_T PrefaultBytes = 0)
 	{
 		static bool Started = false;
 		if (Started) return;
@@ -96,6 +99,7 @@ namespace
 		// the C library gave before are still freed through it.
 		FMallocWindows* Pooled = new FMallocWindows();
 		Pooled->Init();
+		if (PrefaultBytes) Pooled->Prefault(PrefaultBytes);
 		GMalloc = Pooled;
 		appInitCRCTable();
 		if (!FName::GetInitialized()) FName::StaticInit();
@@ -230,7 +234,11 @@ namespace
 		const std::string Path = argv[1];
 		const INT Count = std::atoi(argv[2]);
 		const bool LoadFirst = argv[3][0] == '1';
-		StartOnce();
+		// The heap is prefaulted, as a game can have it: what is measured is the
+		// load, not the system giving a fresh process its pages. A load takes
+		// about 300 bytes of heap an object; a 0 after the order leaves the
+		// heap cold (for profiling the first touches).
+		StartOnce(argc < 5 || argv[4][0] != '0' ? SIZE_T(Count) * 512 + (SIZE_T(8) << 20) : 0);
 		std::vector<BYTE> Chunk(65536, 1);
 		auto Stream = [&] {
 			std::FILE* F = std::fopen(Path.c_str(), "rb");

@@ -51,6 +51,16 @@ public:
 	void Free(void* Ptr) override;
 	void Init() override;
 
+	// Maps Bytes (rounded up to whole pools) and faults their pages in now,
+	// for the pools and large blocks made next, of any size: a caller about to
+	// make many objects at once (a level's load) then does not wait on the
+	// system for each fresh page. The memory is held until blocks take it;
+	// a larger request replaces what is left of a smaller one. Returns the
+	// bytes ready, fewer than asked when the system refuses.
+	SIZE_T Prefault(SIZE_T Bytes);
+	// Prefaulted bytes no block has taken yet.
+	SIZE_T PrefaultedBytes() const;
+
 	// Introspection for tests and diagnostics.
 	static SIZE_T BlockSizeOfClass(INT Index);
 	// The block size a request of Size bytes gets, 0 for a large block.

@@ -155,7 +155,25 @@ struct FMallocWindows::FPrivate
 	BYTE* NextSlot;
 	INT SlotsLeft;
 	INT SlotsPerMap;
+	// Memory faulted in ahead by Prefault, [ReadyBegin, ReadyEnd): pools take
+	// 64 KB slots from its front before any other, large blocks runs of
+	// slots from its back; under SlotLock.
+	BYTE* ReadyBegin;
+	BYTE* ReadyEnd;
 	std::mutex SlotLock;
+
+	// A run of prefaulted slots of at least Bytes from the back of the ready
+	// memory, its size rounded up to whole slots in Bytes; null when the
+	// ready memory is shorter.
+	BYTE* TakeReadyRun(SIZE_T& Bytes)
+	{
+		const SIZE_T Rounded = (Bytes + FMallocWindows::POOL_BYTES - 1) & ~SIZE_T(FMallocWindows::POOL_BYTES - 1);
+		std::lock_guard<std::mutex> Guard(SlotLock);
+		if (Rounded < Bytes || SIZE_T(ReadyEnd - ReadyBegin) < Rounded) return nullptr;
+		ReadyEnd -= Rounded;
+		Bytes = Rounded;
+		return ReadyEnd;
+	}
 
 	// A 64 KB-aligned pool slot of POOL_BYTES, with its pages faulted in when
 	// Populate is set (faulting a pool's pages in at once costs far less than
@@ -167,6 +185,12 @@ struct FMallocWindows::FPrivate
 		BYTE* Slot;
 		{
 			std::lock_guard<std::mutex> Guard(SlotLock);
+			if (ReadyBegin != ReadyEnd)
+			{
+				Slot = ReadyBegin;
+				ReadyBegin += SlotBytes;
+				return Slot;
+			}
 			if (!SlotsLeft)
 			{
 				BYTE* Mapped = static_cast<BYTE*>(plat::VirtualAlloc64K(SIZE_T(SlotsPerMap) * SlotBytes));
@@ -689,6 +713,8 @@ void FMallocWindows::Init()
 	Made->NextSlot = nullptr;
 	Made->SlotsLeft = 0;
 	Made->SlotsPerMap = POOL_SLOTS_PER_MAP;
+	Made->ReadyBegin = nullptr;
+	Made->ReadyEnd = nullptr;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
@@ -779,6 +805,7 @@ void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 		if (OsBytes >= Size)
 		{
 			Mem = P->TakeKeptLarge(OsBytes, OsBytes);
+			if (!Mem) Mem = P->TakeReadyRun(OsBytes);
 			if (!Mem) Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
 		}
 		FPoolInfo* Info = Mem ? P->MakeRecord(Mem) : nullptr;
@@ -869,6 +896,53 @@ void* FMallocWindows::Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag)
 	std::memcpy(New, Ptr, OldBytes < Size ? OldBytes : Size);
 	Free(Ptr);
 	return New;
+}
+
+SIZE_T FMallocWindows::Prefault(SIZE_T Bytes)
+{
+	if (!P) Init();
+	// Pools made already fault their pages in as they are written (a class's
+	// first pool, mostly), and blocks of any of them may be free, in a
+	// thread's cache if not in the pool: all are faulted in too, which keeps
+	// what their blocks hold.
+	for (FPoolTable& Table : P->Tables)
+	{
+		std::lock_guard<std::mutex> Guard(Table.Lock);
+		for (FPoolInfo* Head : { Table.FirstPool, Table.ExhaustedPool, Table.EmptyPool })
+			for (const FPoolInfo* Pool = Head; Pool; Pool = Pool->Next) plat::PrefaultMemory(Pool->Mem, Pool->OsBytes);
+	}
+	const SIZE_T Rounded = (Bytes + POOL_BYTES - 1) & ~SIZE_T(POOL_BYTES - 1);
+	if (Rounded < Bytes) return PrefaultedBytes();
+	{
+		std::lock_guard<std::mutex> Guard(P->SlotLock);
+		if (SIZE_T(P->ReadyEnd - P->ReadyBegin) >= Rounded) return SIZE_T(P->ReadyEnd - P->ReadyBegin);
+	}
+	// Mapped and faulted in outside the lock: pools made meanwhile keep
+	// taking the old ready memory, whose rest then goes back.
+	// Large pages where the system gives them: a load that makes tens of
+	// thousands of objects in fresh memory otherwise spends much of its time
+	// on missed translations of small pages.
+	BYTE* Mapped = Rounded ? static_cast<BYTE*>(plat::VirtualAllocLargePages(Rounded)) : nullptr;
+	if (!Mapped) return PrefaultedBytes();
+	plat::PrefaultMemory(Mapped, Rounded);
+	BYTE* OldBegin;
+	BYTE* OldEnd;
+	{
+		std::lock_guard<std::mutex> Guard(P->SlotLock);
+		OldBegin = P->ReadyBegin;
+		OldEnd = P->ReadyEnd;
+		P->ReadyBegin = Mapped;
+		P->ReadyEnd = Mapped + Rounded;
+	}
+	if (OldEnd != OldBegin) plat::VirtualFree64K(OldBegin, SIZE_T(OldEnd - OldBegin));
+	return Rounded;
+}
+
+SIZE_T FMallocWindows::PrefaultedBytes() const
+{
+	if (!P) return 0;
+	std::lock_guard<std::mutex> Guard(P->SlotLock);
+	return SIZE_T(P->ReadyEnd - P->ReadyBegin);
 }
 
 SIZE_T FMallocWindows::PooledSizeFor(SIZE_T Size) const

@@ -433,6 +433,13 @@ namespace
 		INT TotalSize() override { return Inner.TotalSize(); }
 		void Seek(INT InPos) override
 		{
+			// A table that starts inside the chunk read already (the imports
+			// and exports mostly lie together) is read from it.
+			if (ArWindow && !IsError() && InPos >= ChunkStart && InPos - ChunkStart <= Chunk.Num())
+			{
+				ArWindow = Chunk.GetData() + (InPos - ChunkStart);
+				return;
+			}
 			ClearWindow();
 			Inner.Seek(InPos);
 			if (Inner.IsError()) SetError();
@@ -462,7 +469,8 @@ namespace
 			if (Pos < 0 || Size < 0 || Size - Pos < Length) return 0;
 			Release();
 			const INT Count = Size - Pos < CHUNK_BYTES ? Size - Pos : CHUNK_BYTES;
-			Chunk.Empty(Count);
+			// The chunk's memory is kept from one read to the next.
+			Chunk.Reset();
 			Chunk.Add(Count);
 			Inner.Serialize(Chunk.GetData(), Count);
 			if (Inner.IsError())

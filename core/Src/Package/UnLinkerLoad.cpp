@@ -503,6 +503,10 @@ void ULinkerLoad::ResolveImport(INT i)
 	if ((I.SourceLinker && I.SourceIndex != INDEX_NONE) || I.ClassPackage == FName(NAME_None)
 		|| I.ClassName == FName(NAME_None) || I.ObjectName == FName(NAME_None))
 		return;
+	// A package import found to have no file is not looked for again for
+	// each import inside it: each look lists the search paths' folders.
+	if (I.PackageIndex == 0 && I.XObject && !I.SourceLinker)
+		return;
 	UObject* ImportPackage = nullptr;
 	if (I.PackageIndex == 0)
 	{

@@ -497,3 +497,88 @@ TEST(Malloc, AClassFirstPoolIsNotFaultedInAhead)
 		M.Free(Block);
 	}
 }
+
+namespace
+{
+	// Resident pages of [At, At + Bytes), At on a page boundary.
+	SIZE_T ResidentPages(const void* At, SIZE_T Bytes)
+	{
+		const SIZE_T Page = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+		std::vector<unsigned char> Resident((Bytes + Page - 1) / Page);
+		if (mincore(const_cast<void*>(At), Bytes, Resident.data()) != 0) return 0;
+		SIZE_T Count = 0;
+		for (unsigned char R : Resident) Count += R & 1;
+		return Count;
+	}
+}
+
+// Prefaulted memory is resident before anything is written to it, serves the
+// next pools of any class and the large blocks that fit, and takes in the
+// pools made before it; what it hands out is ordinary memory of the allocator.
+TEST(Malloc, PrefaultedMemoryIsResidentAndServesPoolsAndLargeBlocks)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Page = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+	const SIZE_T SlotPages = 65536 / Page;
+	// A class's first pool, made before: only the pages written are resident.
+	BYTE* Early = static_cast<BYTE*>(M.Malloc(3000, TEXT("test")));
+	ASSERT_NE(Early, nullptr);
+	std::memset(Early, 0x11, 3000);
+	const BYTE* EarlySlot = reinterpret_cast<const BYTE*>(reinterpret_cast<PTRINT>(Early) & ~PTRINT(0xFFFF));
+	ASSERT_LT(ResidentPages(EarlySlot, 65536), SlotPages);
+	EXPECT_EQ(M.PrefaultedBytes(), SIZE_T(0));
+
+	const SIZE_T Ready = M.Prefault(SIZE_T(8) << 20);
+	ASSERT_GE(Ready, SIZE_T(8) << 20);
+	EXPECT_EQ(Ready % 65536, SIZE_T(0));
+	EXPECT_EQ(M.PrefaultedBytes(), Ready);
+	EXPECT_EQ(ResidentPages(EarlySlot, 65536), SlotPages);
+	EXPECT_EQ(Early[2999], 0x11);
+
+	// A small request never serves a larger one: the memory stays as it is.
+	EXPECT_EQ(M.Prefault(SIZE_T(1) << 20), Ready);
+	EXPECT_EQ(M.Prefault(0), Ready);
+	// A size that wraps when rounded up changes nothing.
+	EXPECT_EQ(M.Prefault(~SIZE_T(0)), Ready);
+	EXPECT_EQ(M.PrefaultedBytes(), Ready);
+
+	// A new class's first pool and a large block, both resident before any write.
+	BYTE* Small = static_cast<BYTE*>(M.Malloc(600, TEXT("test")));
+	ASSERT_NE(Small, nullptr);
+	const BYTE* SmallSlot = reinterpret_cast<const BYTE*>(reinterpret_cast<PTRINT>(Small) & ~PTRINT(0xFFFF));
+	EXPECT_EQ(ResidentPages(SmallSlot, 65536), SlotPages);
+	const SIZE_T LargeBytes = (SIZE_T(1) << 20) + 100;
+	BYTE* Large = static_cast<BYTE*>(M.Malloc(LargeBytes, TEXT("test")));
+	ASSERT_NE(Large, nullptr);
+	EXPECT_EQ(reinterpret_cast<PTRINT>(Large) % 65536, PTRINT(0));
+	EXPECT_EQ(ResidentPages(Large, LargeBytes), (LargeBytes + Page - 1) / Page);
+	// The pool took a slot, the large block whole slots.
+	EXPECT_EQ(M.PrefaultedBytes(), Ready - 65536 - (SIZE_T(17) << 16));
+	EXPECT_GE(M.LargeSystemBytes(Large), LargeBytes);
+	std::memset(Small, 0x22, 600);
+	std::memset(Large, 0x33, LargeBytes);
+	EXPECT_TRUE(M.Owns(Small));
+	EXPECT_TRUE(M.Owns(Large));
+
+	// A large block the ready memory cannot hold comes from the system.
+	const SIZE_T Before = M.PrefaultedBytes();
+	BYTE* Huge = static_cast<BYTE*>(M.Malloc(Before + (SIZE_T(1) << 20), TEXT("test")));
+	ASSERT_NE(Huge, nullptr);
+	EXPECT_EQ(M.PrefaultedBytes(), Before);
+	Huge[Before] = 1;
+	M.Free(Huge);
+
+	// A larger request replaces what is left; blocks handed out stay.
+	const SIZE_T Again = M.Prefault(SIZE_T(16) << 20);
+	EXPECT_GE(Again, SIZE_T(16) << 20);
+	EXPECT_EQ(M.PrefaultedBytes(), Again);
+	EXPECT_EQ(Small[599], 0x22);
+	EXPECT_EQ(Large[LargeBytes - 1], 0x33);
+	M.Free(Large);
+	M.Free(Small);
+	M.Free(Early);
+	EXPECT_FALSE(M.Owns(Large));
+	// Memory taken from the ready memory and given back does not come back to it.
+	EXPECT_EQ(M.PrefaultedBytes(), Again);
+}

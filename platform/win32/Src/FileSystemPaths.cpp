@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -70,6 +71,10 @@ namespace plat
 		std::string Best;
 		while (dirent* E = readdir(D))
 		{
+			// Letters and their folded forms take the same bytes in UTF-8, so
+			// only names of Want's length are read as text: a folder of
+			// thousands of entries is passed over at a compare each.
+			if (std::strlen(E->d_name) != Want.size()) continue;
 			const std::string Name = E->d_name;
 			if (Name == "." || Name == "..") continue;
 			if (CompareNoCase(FromUtf8(Name.c_str()).c_str(), WantW.c_str()) == 0 && (Best.empty() || Name < Best))

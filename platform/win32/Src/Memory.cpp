@@ -23,20 +23,38 @@ namespace plat
 		return Pages > 0 ? static_cast<uint64_t>(Pages) * PageSize() : 0;
 	}
 
+	namespace
+	{
+		// Read-write memory starting on an Align boundary: more is mapped and
+		// trimmed on both sides. Null for a size that wraps, or when refused.
+		void* MapAligned(size_t Bytes, size_t Align)
+		{
+			const size_t Rounded = (Bytes + PageSize() - 1) & ~(PageSize() - 1);
+			if (Rounded < Bytes || Rounded + Align < Rounded) return nullptr;
+			void* Raw = mmap(nullptr, Rounded + Align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+			if (Raw == MAP_FAILED) return nullptr;
+			const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
+			const uintptr_t Aligned = (Start + Align - 1) & ~(Align - 1);
+			if (Aligned > Start) munmap(Raw, Aligned - Start);
+			const uintptr_t End = Aligned + Rounded;
+			const uintptr_t RawEnd = Start + Rounded + Align;
+			if (RawEnd > End) munmap(reinterpret_cast<void*>(End), RawEnd - End);
+			return reinterpret_cast<void*>(Aligned);
+		}
+	}
+
 	void* VirtualAlloc64K(size_t Bytes)
 	{
-		const size_t Align = 65536;
-		const size_t Rounded = (Bytes + PageSize() - 1) & ~(PageSize() - 1);
-		// Over-allocate and trim so that the block starts on a 64 KB boundary.
-		void* Raw = mmap(nullptr, Rounded + Align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-		if (Raw == MAP_FAILED) return nullptr;
-		const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
-		const uintptr_t Aligned = (Start + Align - 1) & ~(Align - 1);
-		if (Aligned > Start) munmap(Raw, Aligned - Start);
-		const uintptr_t End = Aligned + Rounded;
-		const uintptr_t RawEnd = Start + Rounded + Align;
-		if (RawEnd > End) munmap(reinterpret_cast<void*>(End), RawEnd - End);
-		return reinterpret_cast<void*>(Aligned);
+		return MapAligned(Bytes, 65536);
+	}
+
+	void* VirtualAllocLargePages(size_t Bytes)
+	{
+		const size_t LargePage = size_t(2) << 20;
+		void* Mem = MapAligned(Bytes, LargePage);
+		// A system without transparent large pages refuses, which leaves small ones.
+		if (Mem) madvise(Mem, Bytes, MADV_HUGEPAGE);
+		return Mem;
 	}
 
 	void VirtualFree64K(void* Ptr, size_t Bytes)

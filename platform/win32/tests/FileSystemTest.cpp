@@ -20,8 +20,15 @@ TEST(FileSystem, ResolvesEveryComponentWithoutLetterCase)
 	TempFolder T;
 	fs::create_directories(T / "System/Sub");
 	WriteBytes(T / "System/Sub/Glasshollow3.ini", "x");
+	// Names that only begin or end like the wanted one, and an accented one.
+	WriteBytes(T / "System/Sub/Glasshollow3.ini.bak", "y");
+	WriteBytes(T / "System/Sub/Glasshollow3.in", "z");
+	WriteBytes(T / "System/Sub/\xc3\x89" "cran.ini", "w");
 	struct Case { const char* Given; const char* Expected; } Cases[] = {
 		{ "System/Sub/Glasshollow3.ini", "System/Sub/Glasshollow3.ini" },
+		{ "system/sub/GLASSHOLLOW3.INI.BAK", "System/Sub/Glasshollow3.ini.bak" },
+		{ "system/sub/glasshollow3.IN", "System/Sub/Glasshollow3.in" },
+		{ "system/sub/\xc3\xa9" "CRAN.ini", "System/Sub/\xc3\x89" "cran.ini" },
 		{ "system\\SUB\\glasshollow3.INI", "System/Sub/Glasshollow3.ini" },
 		{ "SYSTEM/sub/", "System/Sub/" },
 		// A missing part keeps the caller's case, and so does everything after it.

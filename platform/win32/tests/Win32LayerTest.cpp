@@ -109,4 +109,17 @@ TEST(Win32Layer, MemoryComesIn64KBlocks)
 	EXPECT_EQ(static_cast<char*>(P)[4096], 0);
 	plat::VirtualFree64K(P, 100000);
 	EXPECT_GT(plat::PageSize(), 0u);
+	// Large-page memory starts on a 2 MB boundary, and goes back in pieces.
+	const size_t Bytes = size_t(3) << 20;
+	char* L = static_cast<char*>(plat::VirtualAllocLargePages(Bytes));
+	ASSERT_NE(L, nullptr);
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(L) % (size_t(2) << 20), 0u);
+	L[0] = 1;
+	L[Bytes - 1] = 2;
+	plat::VirtualFree64K(L, 65536);
+	EXPECT_EQ(L[Bytes - 1], 2);
+	plat::VirtualFree64K(L + 65536, Bytes - 65536);
+	// A size that wraps when rounded is refused.
+	EXPECT_EQ(plat::VirtualAllocLargePages(~size_t(0) - 100), nullptr);
+	EXPECT_EQ(plat::VirtualAlloc64K(~size_t(0) - 100), nullptr);
 }
