@@ -234,6 +234,11 @@ namespace
 		const std::string Path = argv[1];
 		const INT Count = std::atoi(argv[2]);
 		const bool LoadFirst = argv[3][0] == '1';
+		// The child works in the package's folder, as a game works in the
+		// folder of its packages: the look-ups of the package's imports list
+		// that folder, not whichever the benchmark was started in.
+		const size_t Cut = Path.rfind('/');
+		if (Cut != std::string::npos && Cut > 0 && chdir(Path.substr(0, Cut).c_str()) != 0) return 5;
 		// The heap is prefaulted, as a game can have it: what is measured is the
 		// load, not the system giving a fresh process its pages. A load takes
 		// about 300 bytes of heap an object; a 0 after the order leaves the
@@ -355,7 +360,7 @@ namespace
 		State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(S.Bytes.size()));
 	}
 
-	BENCHMARK(PackageLoadPaired)->Name("PackageLoadFresh")->Args({ 5000, 9 })->Args({ 20000, 7 })->Args({ 80000, 5 })->Args({ 100000, 5 })->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK(PackageLoadPaired)->Name("PackageLoadFresh")->Args({ 5000, 11 })->Args({ 20000, 9 })->Args({ 80000, 9 })->Args({ 100000, 7 })->Iterations(1)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveProject)->Name("PackageSave/project")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveReference)->Name("PackageSave/reference")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 }

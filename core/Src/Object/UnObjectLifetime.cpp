@@ -481,6 +481,16 @@ UObject::~UObject()
 
 void UObject::BeginLoad() { ++GLoadDepth; }
 
+// Fetches the lines of an object past its first for writing, up to a few.
+static void PrefetchObjectBody(UObject* Object)
+{
+	enum { LINE = 64, MOST_BYTES = 512 };
+	const UClass* Class = Object->GetClass();
+	const INT Bytes = Class ? Class->PropertiesSize : 0;
+	const BYTE* const At = reinterpret_cast<const BYTE*>(Object);
+	for (INT Offset = LINE; Offset < Bytes && Offset < MOST_BYTES; Offset += LINE) __builtin_prefetch(At + Offset, 1);
+}
+
 void UObject::EndLoad()
 {
 	if (GLoadDepth <= 0 || --GLoadDepth > 0)
@@ -491,9 +501,11 @@ void UObject::EndLoad()
 	{
 		UObject* Object = Loaded(i);
 		// A large load's objects were made long before their turn comes and
-		// are out of the cache by then: the next one is fetched during this
-		// one's preload.
-		if (i + 1 < Loaded.Num()) __builtin_prefetch(Loaded(i + 1));
+		// are out of the cache by then, and the preload writes all through
+		// them: the one after next has its first line fetched during this
+		// one's preload, and the next one (whose first line came so) the rest.
+		if (i + 2 < Loaded.Num()) __builtin_prefetch(Loaded(i + 2));
+		if (i + 1 < Loaded.Num()) PrefetchObjectBody(Loaded(i + 1));
 		if ((Object->ObjectFlags & OF_NeedLoad) && GObjectSystemServices.PreloadObject)
 			GObjectSystemServices.PreloadObject(Object);
 		// Objects created by that preload are completed in this same bracket.
@@ -503,9 +515,11 @@ void UObject::EndLoad()
 		GLoadedObjects.Reset();
 	}
 	GLoadedObjects.Empty();
+	// Most post-loads are a flag's test: the fetch goes further ahead.
+	enum { POSTLOAD_AHEAD = 8 };
 	for (INT i = 0; i < Loaded.Num(); ++i)
 	{
-		if (i + 1 < Loaded.Num()) __builtin_prefetch(Loaded(i + 1));
+		if (i + POSTLOAD_AHEAD < Loaded.Num()) __builtin_prefetch(Loaded(i + POSTLOAD_AHEAD));
 		Loaded(i)->ConditionalPostLoad();
 	}
 
