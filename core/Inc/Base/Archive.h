@@ -80,6 +80,18 @@ public:
 	const FName* ArNames = nullptr;
 	INT ArNameCount = 0;
 
+	// --- Object table -----------------------------------------------------------
+	// A loading archive that stores references as indices into a table of its
+	// own, whose objects it makes as it goes, shows the objects of the
+	// positive indices: index i (1 to ArObjectCount) is the object pointer at
+	// ArObjects + (i - 1) * ArObjectStride bytes, null while it is not made.
+	// A stored 0 is no object. A shown object's index reads as that object,
+	// and 0 as none, exactly as SerializeObject would read them; any other
+	// index is SerializeObject's to judge.
+	const BYTE* ArObjects = nullptr;
+	INT ArObjectCount = 0;
+	INT ArObjectStride = 0;
+
 	// --- Byte order -----------------------------------------------------------
 	// Serializes a multi-byte value so that the stored form is little-endian
 	// whatever the host's order is.

@@ -439,6 +439,37 @@ namespace
 		BYTE* Value;
 	};
 
+	// Whether a reference's object needs no walk of its class's chain to be
+	// judged fit for the field: the field's own class, or the class found to
+	// fit last.
+	UBOOL FitsWithoutWalk(const UObjectProperty* OP, const FPlannedProperty* Planned, const UObject* Ref)
+	{
+		return !Ref || !OP->ObjectClass || Ref->GetClass() == OP->ObjectClass || Ref->GetClass() == Planned->FitClass;
+	}
+
+	// A reference value of Size bytes at V read straight from the window when
+	// it is none (a stored 0) or an object the archive shows made that fits
+	// the field without a walk: what the archive's own read and the field's
+	// check would give. False (nothing set) for any other, which the archive
+	// maps.
+	UBOOL ReadShownReference(const FArchive& Ar, const FPlannedProperty* Planned, const BYTE* V, INT Size, UObject*& Ref)
+	{
+		INT Index = 0;
+		if (!DecodeWholeShortIndex(V, Size, Index))
+			return 0;
+		UObject* Shown = nullptr;
+		if (Index != 0)
+		{
+			if (Index < 0 || Index > Ar.ArObjectCount)
+				return 0;
+			std::memcpy(&Shown, Ar.ArObjects + static_cast<SIZE_T>(Index - 1) * static_cast<SIZE_T>(Ar.ArObjectStride), sizeof(Shown));
+			if (!Shown || !FitsWithoutWalk(static_cast<const UObjectProperty*>(Planned->Property), Planned, Shown))
+				return 0;
+		}
+		Ref = Shown;
+		return 1;
+	}
+
 	// The tags whose values are copied from the window (numbers, bytes,
 	// bools, names, texts), read by the plan up to the first tag of another
 	// kind or shape; the rare longer indices are the general path's. The
@@ -541,6 +572,9 @@ namespace
 					break;
 				Ar.CountBytes(2 * Num, 2 * Max);
 			}
+			else if (Read == PLANNED_Object && Ar.ArObjects && ReadShownReference(Ar, Planned, V, Size, *reinterpret_cast<UObject**>(Value)))
+			{
+			}
 			else
 			{
 				if (Read == PLANNED_Object)
@@ -598,7 +632,7 @@ namespace
 			Ar << Ref;
 			// As the property's own read judges the object: the field's
 			// class and the class found to fit last need no walk.
-			if (Ref && OP->ObjectClass && Ref->GetClass() != OP->ObjectClass && Ref->GetClass() != Planned->FitClass)
+			if (!FitsWithoutWalk(OP, Planned, Ref))
 			{
 				appDropMistypedReference(Ref, OP->ObjectClass);
 				if (Ref)

@@ -220,6 +220,13 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	// The table is complete and stays as it is while this reader lives.
 	ArNames = NameMap.GetData();
 	ArNameCount = NameMap.Num();
+	// So does the export table, whose objects SerializeObject takes as made.
+	if (ExportMap.Num())
+	{
+		ArObjects = reinterpret_cast<const BYTE*>(&ExportMap(0).Object);
+		ArObjectCount = ExportMap.Num();
+		ArObjectStride = static_cast<INT>(sizeof(FExportEntry));
+	}
 	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags = Summary.PackageFlags;
 	InCreation.AddZeroed(ExportMap.Num());
 	// Exports of one class mostly follow one another: the class's names are

@@ -403,6 +403,66 @@ TEST_F(PackageSaveTest, ExportsReadInOrderOrOutOfItGetTheirOwnValuesAndReference
 	}
 }
 
+// A reference read from a package is kept only when its object is of the
+// field's class, whether the object was made before the read or is made by
+// it: a thing of the field's class stays, a group of the package reads as
+// none. The field's class is narrowed for the load (as a changed script
+// would, which lays the class out again).
+TEST_F(PackageSaveTest, ReferencesOfAnotherClassThanTheFieldsReadAsNone)
+{
+	const INT Count = 30;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("PkgFieldClass"));
+	UPackage* Group = UObject::CreatePackage(Pkg, TEXT("FieldGroup"));
+	std::vector<UPkgTestThing*> Made;
+	for (INT i = 0; i < Count; ++i)
+		Made.push_back(coretest::MakeThing(Pkg, *FString::Printf(TEXT("FieldThing%i"), i)));
+	// Every third names the group, the others the thing after them.
+	auto NamesGroup = [](INT i) { return i % 3 == 1; };
+	for (INT i = 0; i < Count; ++i)
+		Made[i]->Ref = NamesGroup(i) ? static_cast<UObject*>(Group) : Made[(i + 1) % Count];
+	const FString File = Path("FieldClass.u");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, *File));
+	for (UPkgTestThing* T : Made) delete T;
+
+	UObjectProperty* RefField = nullptr;
+	for (UProperty* P = UPkgTestThing::StaticClass()->PropertyLink; P; P = P->NextInLayout)
+		if (P->GetFName() == FName(TEXT("Ref"))) RefField = static_cast<UObjectProperty*>(P);
+	ASSERT_NE(RefField, nullptr);
+	struct FNarrowed
+	{
+		UObjectProperty* Field;
+		explicit FNarrowed(UObjectProperty* F) : Field(F) { Field->ObjectClass = UPkgTestThing::StaticClass(); ++GPropertyLayouts; }
+		~FNarrowed() { Field->ObjectClass = UObject::StaticClass(); ++GPropertyLayouts; }
+	} Narrowed(RefField);
+
+	for (const UBOOL OneFirst : { 0, 1 })
+	{
+		SCOPED_TRACE(OneFirst ? "one read before the others are made" : "all made, then read");
+		ULinkerLoad* L = Open(Pkg, File);
+		ASSERT_TRUE(L->IsReady());
+		UObject::BeginLoad();
+		if (OneFirst)
+			for (INT i = 0; i < L->ExportMap.Num(); ++i)
+				if (L->ExportMap(i).ObjectName == FName(TEXT("FieldThing0")))
+					L->Preload(L->CreateExportObject(i));
+		L->CreateAllExports();
+		UObject::EndLoad();
+		for (INT i = 0; i < Count; ++i)
+		{
+			auto* T = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("FieldThing%i"), i)));
+			ASSERT_NE(T, nullptr) << i;
+			if (NamesGroup(i))
+				EXPECT_EQ(T->Ref, nullptr) << i;
+			else
+				EXPECT_EQ(T->Ref, UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("FieldThing%i"), (i + 1) % Count))) << i;
+		}
+		delete L;
+		appResetPackageLoaders(Pkg);
+		for (INT i = 0; i < Count; ++i)
+			delete UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, *FString::Printf(TEXT("FieldThing%i"), i));
+	}
+}
+
 // An export whose size in the table is a byte short of its stream (its end
 // tag lies after it) is refused, though the bytes after it were read ahead
 // with it: its reads stop at its end, and the exports around it keep their values.
