@@ -46,10 +46,13 @@ endif()
 if(host_lost OR joiner_lost)
   message(FATAL_ERROR "the lock-step game was lost: '${host_lost}' '${joiner_lost}'")
 endif()
-# A lossy link lost datagrams on both sides, and the game went on alike.
+# A lossy link lost datagrams on both sides, and the game went on alike. How
+# many it lost follows how many the games sent, which a loaded machine makes
+# fewer (about 130 reached one game of a run on a loaded machine, 13 of them
+# lost): any loss shows it.
 if(LOSS)
   foreach(who host joiner)
-    if(NOT ${who}_loss MATCHES "lost ([0-9]+) datagrams" OR CMAKE_MATCH_1 LESS 20)
+    if(NOT ${who}_loss MATCHES "lost ([0-9]+) datagrams" OR CMAKE_MATCH_1 LESS 1)
       message(FATAL_ERROR "the ${who}'s link did not lose datagrams: '${${who}_loss}'\n${${who}_text}")
     endif()
   endforeach()
