@@ -572,13 +572,15 @@ namespace
 					break;
 				Ar.CountBytes(2 * Num, 2 * Max);
 			}
-			else if (Read == PLANNED_Object && Ar.ArObjects && ReadShownReference(Ar, Planned, V, Size, *reinterpret_cast<UObject**>(Value)))
-			{
-			}
 			else
 			{
 				if (Read == PLANNED_Object)
 				{
+					if (Ar.ArObjects && ReadShownReference(Ar, Planned, V, Size, *reinterpret_cast<UObject**>(Value)))
+					{
+						W = V + Size;
+						continue;
+					}
 					Stop.Planned = Planned;
 					Stop.V = V;
 					Stop.Size = Size;

@@ -140,6 +140,14 @@ public:
 	{
 		ArNames = Names.data();
 		ArNameCount = static_cast<INT>(Names.size());
+		// And its objects from index 1 on, as a package reader shows the
+		// exports it has made.
+		if (InRefs.Objects.size() > 1)
+		{
+			ArObjects = reinterpret_cast<const BYTE*>(&InRefs.Objects[1]);
+			ArObjectCount = static_cast<INT>(InRefs.Objects.size() - 1);
+			ArObjectStride = static_cast<INT>(sizeof(UObject*));
+		}
 	}
 	FArchive& SerializeName(FName& N) override
 	{
@@ -152,7 +160,7 @@ public:
 private:
 	std::vector<FName> Names;
 };
-// The same names read the plain way: no window, no table shown.
+// The same names read the plain way: no window, no table shown, no objects.
 class FStreamTablePlainReader : public FReader
 {
 public:
