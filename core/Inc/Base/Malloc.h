@@ -51,7 +51,7 @@ public:
 	void Free(void* Ptr) override;
 	void Init() override;
 
-	// Maps Bytes (rounded up to whole pools) and faults their pages in now,
+	// Maps Bytes (rounded up to whole 2 MB pages) and faults them in now,
 	// for the pools and large blocks made next, of any size: a caller about to
 	// make many objects at once (a level's load) then does not wait on the
 	// system for each fresh page. The memory is held until blocks take it;

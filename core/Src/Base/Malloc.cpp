@@ -911,7 +911,11 @@ SIZE_T FMallocWindows::Prefault(SIZE_T Bytes)
 		for (FPoolInfo* Head : { Table.FirstPool, Table.ExhaustedPool, Table.EmptyPool })
 			for (const FPoolInfo* Pool = Head; Pool; Pool = Pool->Next) plat::PrefaultMemory(Pool->Mem, Pool->OsBytes);
 	}
-	const SIZE_T Rounded = (Bytes + POOL_BYTES - 1) & ~SIZE_T(POOL_BYTES - 1);
+	// Whole large pages: a part of one would be small pages, whose first use
+	// costs about as much as a fault though they are resident (the large
+	// blocks, taken from the back, would start there).
+	const SIZE_T LargePage = SIZE_T(2) << 20;
+	const SIZE_T Rounded = (Bytes + LargePage - 1) & ~(LargePage - 1);
 	if (Rounded < Bytes) return PrefaultedBytes();
 	{
 		std::lock_guard<std::mutex> Guard(P->SlotLock);
