@@ -914,7 +914,7 @@ SIZE_T FMallocWindows::Prefault(SIZE_T Bytes)
 	// Whole large pages: a part of one would be small pages, whose first use
 	// costs about as much as a fault though they are resident (the large
 	// blocks, taken from the back, would start there).
-	const SIZE_T LargePage = SIZE_T(2) << 20;
+	const SIZE_T LargePage = plat::LargePageSize();
 	const SIZE_T Rounded = (Bytes + LargePage - 1) & ~(LargePage - 1);
 	if (Rounded < Bytes) return PrefaultedBytes();
 	{

@@ -532,7 +532,7 @@ TEST(Malloc, PrefaultedMemoryIsResidentAndServesPoolsAndLargeBlocks)
 	const SIZE_T Ready = M.Prefault((SIZE_T(8) << 20) + 1);
 	ASSERT_GE(Ready, SIZE_T(8) << 20);
 	// Whole large pages.
-	EXPECT_EQ(Ready % (SIZE_T(2) << 20), SIZE_T(0));
+	EXPECT_EQ(Ready % plat::LargePageSize(), SIZE_T(0));
 	EXPECT_EQ(M.PrefaultedBytes(), Ready);
 	EXPECT_EQ(ResidentPages(EarlySlot, 65536), SlotPages);
 	EXPECT_EQ(Early[2999], 0x11);

@@ -41,9 +41,11 @@ namespace plat
 	// Read-write memory from the system, aligned to 64 KB; null when refused.
 	void* VirtualAlloc64K(size_t Bytes);
 	void VirtualFree64K(void* Ptr, size_t Bytes);
-	// The same, aligned to 2 MB and asked to be backed by large pages (only a
-	// hint: the system may give small ones); any 64 KB-aligned piece of it
-	// goes back through VirtualFree64K.
+	// The size of a large page: 2 MB.
+	size_t LargePageSize();
+	// The same, aligned to a large page and asked to be backed by large pages
+	// (only a hint: the system may give small ones); any 64 KB-aligned piece
+	// of it goes back through VirtualFree64K.
 	void* VirtualAllocLargePages(size_t Bytes);
 	// Asks the system to back a range of such memory with pages now, in one
 	// step rather than a fault per page as it is first written; only a hint.

@@ -48,10 +48,11 @@ namespace plat
 		return MapAligned(Bytes, 65536);
 	}
 
+	size_t LargePageSize() { return size_t(2) << 20; }
+
 	void* VirtualAllocLargePages(size_t Bytes)
 	{
-		const size_t LargePage = size_t(2) << 20;
-		void* Mem = MapAligned(Bytes, LargePage);
+		void* Mem = MapAligned(Bytes, LargePageSize());
 		// A system without transparent large pages refuses, which leaves small ones.
 		if (Mem) madvise(Mem, Bytes, MADV_HUGEPAGE);
 		return Mem;

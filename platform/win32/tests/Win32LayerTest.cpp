@@ -113,7 +113,8 @@ TEST(Win32Layer, MemoryComesIn64KBlocks)
 	const size_t Bytes = size_t(3) << 20;
 	char* L = static_cast<char*>(plat::VirtualAllocLargePages(Bytes));
 	ASSERT_NE(L, nullptr);
-	EXPECT_EQ(reinterpret_cast<uintptr_t>(L) % (size_t(2) << 20), 0u);
+	EXPECT_EQ(plat::LargePageSize(), size_t(2) << 20);
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(L) % plat::LargePageSize(), 0u);
 	L[0] = 1;
 	L[Bytes - 1] = 2;
 	plat::VirtualFree64K(L, 65536);
