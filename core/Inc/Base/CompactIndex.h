@@ -57,6 +57,32 @@ inline INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
 	return Count;
 }
 
+// A positive compact index of one to three bytes (below 2^20: the names and
+// references of packages of up to a million of them) of the Avail bytes at
+// Data, decoded in a few steps: the bytes it takes, or 0 for any other
+// (which appDecodeCompactIndex reads).
+inline INT appDecodeShortCompactIndex(const BYTE* Data, SQWORD Avail, INT& Value)
+{
+	if (Avail < 1 || (Data[0] & 0x80))
+		return 0;
+	if (!(Data[0] & 0x40))
+	{
+		Value = Data[0];
+		return 1;
+	}
+	if (Avail < 2)
+		return 0;
+	if (!(Data[1] & 0x80))
+	{
+		Value = (Data[0] & 0x3F) | (Data[1] << 6);
+		return 2;
+	}
+	if (Avail < 3 || (Data[2] & 0x80))
+		return 0;
+	Value = (Data[0] & 0x3F) | ((Data[1] & 0x7F) << 6) | (Data[2] << 13);
+	return 3;
+}
+
 inline FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
 {
 	// Taken straight from a loading archive's read window, without a call:

@@ -382,36 +382,10 @@ namespace
 		return !(P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || P->ShouldSerializeValue(Ar);
 	}
 
-	// A positive compact index of one to three bytes (below 2^20: the names
-	// and references of packages of up to a million of them) of the Avail
-	// bytes at Data, decoded without a call: the bytes it takes, or 0 for
-	// any other (which the general decoder reads).
-	INT DecodeShortIndex(const BYTE* Data, SQWORD Avail, INT& Index)
-	{
-		if (Avail < 1 || (Data[0] & 0x80))
-			return 0;
-		if (!(Data[0] & 0x40))
-		{
-			Index = Data[0];
-			return 1;
-		}
-		if (Avail < 2)
-			return 0;
-		if (!(Data[1] & 0x80))
-		{
-			Index = (Data[0] & 0x3F) | (Data[1] << 6);
-			return 2;
-		}
-		if (Avail < 3 || (Data[2] & 0x80))
-			return 0;
-		Index = (Data[0] & 0x3F) | ((Data[1] & 0x7F) << 6) | (Data[2] << 13);
-		return 3;
-	}
-
 	// A compact index of exactly Size bytes at Data (a value of none holds none).
 	UBOOL DecodeWholeShortIndex(const BYTE* Data, INT Size, INT& Index)
 	{
-		return Size > 0 && DecodeShortIndex(Data, Size, Index) == Size;
+		return Size > 0 && appDecodeShortCompactIndex(Data, Size, Index) == Size;
 	}
 	UBOOL DecodeWholeIndex(const BYTE* Data, INT Size, INT& Index)
 	{
@@ -486,7 +460,7 @@ namespace
 			const BYTE* T = W + 1;
 			if (NameIndex & 0xC0)
 			{
-				const INT Used = DecodeShortIndex(W, End - W, NameIndex);
+				const INT Used = appDecodeShortCompactIndex(W, End - W, NameIndex);
 				if (!Used)
 					break;
 				T = W + Used;

@@ -718,20 +718,11 @@ FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
 	const BYTE* const W = ArWindow;
 	const INT Avail = static_cast<INT>(ArWindowEnd - W);
 	INT Used = 0;
-	if (Avail >= 2 && (W[0] & 0xC0) == 0x40 && !ArIsError)
+	if (!ArIsError)
 	{
-		// Two bytes up to 8191, three up to 2^20, else the general form.
-		if (!(W[1] & 0x80))
-		{
-			Index = (W[0] & 0x3F) | (W[1] << 6);
-			Used = 2;
-		}
-		else if (Avail >= 3 && !(W[2] & 0x80))
-		{
-			Index = (W[0] & 0x3F) | ((W[1] & 0x7F) << 6) | (W[2] << 13);
-			Used = 3;
-		}
-		else
+		// Up to three bytes (2^20), else the general form of a positive one.
+		Used = appDecodeShortCompactIndex(W, Avail, Index);
+		if (!Used && Avail >= 2 && (W[0] & 0xC0) == 0x40)
 			Used = appDecodeCompactIndex(W, Avail < 5 ? Avail : 5, Index);
 	}
 	if (Used)
