@@ -3,6 +3,7 @@
 #include "core/Base/Strings.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CompactIndex.h"
+#include "core/Base/Malloc.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <cstdlib>
