@@ -290,6 +290,9 @@ class UD3DRenderDevice : public URenderDevice
 	void RunPostCreation();
 	void CreateVideoTextureIfPlaying();
 	UBOOL CreateD3DDevice(d3d9::D3DPRESENT_PARAMETERS& Parameters, void* Window);
+	// Says once, in the log, when the device was made for a window its presents cannot reach.
+	void NoteWindowPresentation(UViewport* Viewport);
+	UBOOL WindowPresentationNoted = 0;
 	void ReleaseDeviceResources();
 	void CreateStaticBuffers();
 	void CreateRenderTargets(INT Width, INT Height);

@@ -6,12 +6,15 @@
 #include "engine/Session/UnEngine.h"
 
 #include "platform/d3d9/D3DX9.h"
+#include "platform/d3d9/Direct3D.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/ConfigCache.h"
 
 #include "D3DRelease.h"
+
+#include <string>
 
 using namespace d3d9;
 
@@ -173,6 +176,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	}
 	// A failed creation ends the mode change at once; the next Lock tries again.
 	if (!CreateD3DDevice(PresentParameters, P.hDeviceWindow)) return 0;
+	NoteWindowPresentation(Viewport);
 
 	RunPostCreation();
 
@@ -233,6 +237,17 @@ UBOOL UD3DRenderDevice::CreateD3DDevice(D3DPRESENT_PARAMETERS& Parameters, void*
 	UseHWShadowMaps = UseHWShadowMapping && ShadowDepthFormat != D3DFMT_UNKNOWN;
 	ShadowMapIsDF16 = UseHWShadowMaps && ShadowDepthFormat == D3DFMT_DF16;
 	return 1;
+}
+
+void UD3DRenderDevice::NoteWindowPresentation(UViewport* Viewport)
+{
+	// Only a window on a screen is news when it misses its frames; a recording
+	// device was chosen on purpose and says nothing.
+	std::string WhyNot;
+	if (!Viewport || !Viewport->ShowsFrames() || WindowPresentationNoted || !Direct3DDevice) return;
+	if (d3d9::PresentsToWindow(Direct3DDevice, &WhyNot) || WhyNot.empty()) return;
+	WindowPresentationNoted = 1;
+	if (GLog) GLog->Logf(NAME_Init, TEXT("The game window shows no frames: the render device draws offscreen (%hs)"), WhyNot.c_str());
 }
 
 void UD3DRenderDevice::ChooseShadowDepthFormat()

@@ -64,6 +64,10 @@ LRESULT UWindowsViewport::ViewportWndProc(UINT Message, WPARAM WParam, LPARAM LP
 			DrawingEnabled = 0;
 			Flag3 = 1;
 		}
+		else if (IsFullscreen() && !Flag3)
+			// Full screen covers the desktop at its own mode: the window's size is
+			// the display's, and the picture keeps the chosen resolution, scaled into it.
+			return 0;
 		else if (WParam == SIZE_MAXIMIZED || WParam == SIZE_RESTORED)
 		{
 			DrawingEnabled = 0;

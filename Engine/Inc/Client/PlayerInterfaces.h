@@ -58,6 +58,7 @@ public:
 	virtual void SetStartFrame(QWORD Frame) { (void)Frame; }
 	// The two view-size floats.
 	virtual void GetViewSize(FLOAT& X, FLOAT& Y) { X = 640.0f; Y = 480.0f; }
+	virtual void SetViewSize(FLOAT X, FLOAT Y) { (void)X; (void)Y; }
 	// Flag 0x40 of the flags word: a canvas video is shown.
 	virtual void SetVideoShown(UBOOL Shown) { (void)Shown; }
 	// Bits 0 and 2 of the display flags word.

@@ -218,6 +218,7 @@ class APlayerController : public AController, public FEngineController
 	void SetRenderMode(INT Mode) override { RenderMode = Mode; }
 	void SetStartFrame(QWORD Frame) override { StartFrame = Frame; }
 	void GetViewSize(FLOAT& X, FLOAT& Y) override { X = ViewSizeX; Y = ViewSizeY; }
+	void SetViewSize(FLOAT X, FLOAT Y) override { ViewSizeX = X; ViewSizeY = Y; }
 	void SetVideoShown(UBOOL Shown) override { SetBit(ViewFlags, PVF_VideoShown, Shown); }
 	// Only the display bits 0 and 2 exist; other bit numbers change nothing.
 	void SetDisplayFlag(INT Bit, UBOOL On) override;

@@ -206,6 +206,16 @@ void UViewport::NoteWindowSize(DWORD BlitFlags)
 	if (!Client || (BlitFlags & (BLIT_Temporary | BLIT_NoStoreSize))) return;
 	Client->FullWindowWidth = SizeX;
 	Client->FullWindowHeight = SizeY;
+	// The players drawn here take the new size too: each frame's player
+	// selection gives the viewport its player's view size back, so a size
+	// taken at log-in (before the window had its mode) would hold for good.
+	if (LocalPlayers)
+	{
+		for (BYTE i = 0; i < LocalPlayers->Num(); ++i)
+			if (FEngineController* Player = appInterfaceOf<FEngineController>(LocalPlayers->GetController(i))) Player->SetViewSize(static_cast<FLOAT>(SizeX), static_cast<FLOAT>(SizeY));
+	}
+	else if (FEngineController* Player = GetController())
+		Player->SetViewSize(static_cast<FLOAT>(SizeX), static_cast<FLOAT>(SizeY));
 }
 
 UBOOL UViewport::LoadMenus(INT Type, INT Page, UBOOL FlagA, UBOOL FlagB)

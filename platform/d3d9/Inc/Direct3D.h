@@ -76,8 +76,6 @@ namespace d3d9
 		// Keep the ordered call log and a state snapshot per draw.
 		bool RecordCalls = true;
 		bool RecordDraws = true;
-		// Show the back buffer in a window when a display exists (OpenGL).
-		bool ShowWindow = false;
 	};
 
 	// Creates the Direct3D object with the backend chosen from the
@@ -88,4 +86,8 @@ namespace d3d9
 	// Whether the OpenGL backend can make a context here; Why says what
 	// failed when it cannot.
 	bool OpenGLAvailable(std::string* Why);
+
+	// Whether the device's presents reach the window it was made for (an
+	// OpenGL context on that window); WhyNot says why they do not.
+	bool PresentsToWindow(IDirect3DDevice9* Device, std::string* WhyNot);
 }

@@ -36,6 +36,8 @@ namespace d3d9
 		virtual void Fetch(Device& Owner, SurfaceObject& Surface) = 0;
 		// DestWindow: the game window's id of the SDL window layer, or none.
 		virtual void Present(Device& Owner, void* DestWindow) = 0;
+		// Whether presents reach a window (false: frames stay in offscreen targets).
+		virtual bool ShowsWindow() const { return false; }
 		virtual void IssueEvent(Device& Owner, QueryObject& Query) = 0;
 		virtual bool EventDone(Device& Owner, QueryObject& Query, bool Flush) = 0;
 	};

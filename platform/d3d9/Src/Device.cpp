@@ -149,7 +149,7 @@ namespace d3d9
 		if (Options.Use == Backend::OpenGL)
 		{
 			if (!Renderer)
-				Renderer = MakeOpenGLBackend(Options.ShowWindow, Why);
+				Renderer = MakeOpenGLBackend(Parameters.hDeviceWindow ? Parameters.hDeviceWindow : FocusWindow, Why, &WindowRefused);
 			if (!Renderer || !Renderer->Start(*this))
 				return false;
 		}
@@ -467,7 +467,6 @@ namespace d3d9
 			return D3DERR_DEVICELOST;
 		if (InScene)
 			return D3DERR_INVALIDCALL;
-		// Without a window of its own the present shows in the device's window.
 		if (Renderer)
 			Renderer->Present(*this, DestWindow ? DestWindow : Parameters.hDeviceWindow);
 		return D3D_OK;
@@ -1234,5 +1233,18 @@ namespace d3d9
 		if (Renderer)
 			Renderer->Draw(*this, Call);
 		return D3D_OK;
+	}
+
+	bool PresentsToWindow(IDirect3DDevice9* Target, std::string* WhyNot)
+	{
+		auto* Own = dynamic_cast<Device*>(Target);
+		if (!Own)
+			return false;
+		if (Own->Renderer && Own->Renderer->ShowsWindow())
+			return true;
+		// The recording device draws nowhere by design: no reason to give.
+		if (WhyNot && Own->Renderer)
+			*WhyNot = !Own->WindowRefused.empty() ? Own->WindowRefused : "no window was named";
+		return false;
 	}
 }

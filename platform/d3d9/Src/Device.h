@@ -126,6 +126,10 @@ namespace d3d9
 		SurfaceObject* BackBuffer = nullptr;
 		SurfaceObject* AutoDepth = nullptr;
 		std::unique_ptr<RenderBackend> Renderer;
+		// The window given at creation, presented to when the parameters name none.
+		void* FocusWindow = nullptr;
+		// Why the OpenGL backend draws offscreen although a window was named.
+		std::string WindowRefused;
 		DeviceHealth Health = DeviceHealth::Ready;
 		int LostTestsLeft = 0;
 		uint32_t PresentCount = 0;

@@ -100,7 +100,7 @@ namespace d3d9
 		return D3D_OK;
 	}
 
-	HRESULT Direct3DObject::CreateDevice(uint32_t Adapter, D3DDEVTYPE, void*, uint32_t, D3DPRESENT_PARAMETERS* Parameters, IDirect3DDevice9** Out)
+	HRESULT Direct3DObject::CreateDevice(uint32_t Adapter, D3DDEVTYPE, void* FocusWindow, uint32_t, D3DPRESENT_PARAMETERS* Parameters, IDirect3DDevice9** Out)
 	{
 		if (Adapter != 0 || !Parameters || !Out)
 			return D3DERR_INVALIDCALL;
@@ -111,6 +111,7 @@ namespace d3d9
 			return D3DERR_NOTAVAILABLE;
 		}
 		auto* Created = new Device(this, Options, *Parameters);
+		Created->FocusWindow = FocusWindow;
 		if (!Created->Start(nullptr))
 		{
 			Created->Release();

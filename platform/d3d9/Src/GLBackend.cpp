@@ -8,8 +8,8 @@
 #include "FormatLayout.h"
 #include "GLContext.h"
 #include "GLFormats.h"
-#include "GameWindowCopy.h"
 #include "RenderBackends.h"
+#include "platform/d3d9/WindowFit.h"
 
 #include <algorithm>
 #include <array>
@@ -297,7 +297,7 @@ namespace d3d9
 	class GLBackend : public RenderBackend
 	{
 	public:
-		explicit GLBackend(bool ShowWindow) : ShowWindow(ShowWindow) {}
+		explicit GLBackend(void* WindowId) : WindowId(WindowId) {}
 
 		~GLBackend() override
 		{
@@ -313,9 +313,9 @@ namespace d3d9
 				glDeleteVertexArrays(1, &VertexArray);
 		}
 
-		bool Create(std::string* Why)
+		bool Create(std::string* Why, std::string* WindowRefused)
 		{
-			if (!Context.Create(ShowWindow, 640, 480, Why))
+			if (!Context.Create(WindowId, Why, WindowRefused))
 				return false;
 			glGenVertexArrays(1, &VertexArray);
 			glGenSamplers(GLsizei(MaxSamplers), Samplers);
@@ -340,10 +340,11 @@ namespace d3d9
 		bool Start(Device& Owner) override
 		{
 			Context.MakeCurrent();
-			if (Context.HasWindow())
-				Context.Resize(Owner.BackBuffer->Pixels.Width, Owner.BackBuffer->Pixels.Height);
+			Context.SetSwapInterval(Owner.Parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 			return true;
 		}
+
+		bool ShowsWindow() const override { return Context.HasWindow(); }
 
 		void Clear(Device& Owner, uint32_t Count, const D3DRECT* Rects, uint32_t Flags, D3DCOLOR Color, float Z, uint32_t Stencil) override
 		{
@@ -482,28 +483,35 @@ namespace d3d9
 
 		void Present(Device& Owner, void* DestWindow) override
 		{
-			Context.MakeCurrent();
-			if (!Context.HasWindow())
+			(void)DestWindow;
+			if (!Context.MakeCurrent() || !Context.HasWindow())
 			{
-				// Without a window of its own the picture is copied into the game's window.
-				if (DestWindow)
-				{
-					SurfaceObject& Back = *Owner.BackBuffer;
-					Fetch(Owner, Back);
-					CopyToGameWindow(DestWindow, Back.Pixels.Bytes.data(), Back.Pixels.Width, Back.Pixels.Height, Back.Pixels.Pitch);
-				}
+				// Headless: the frame stays in the back buffer for whoever reads it.
 				glFlush();
 				return;
 			}
-			Attachment A = AttachmentOf(*Owner.BackBuffer);
-			GLuint Read = FramebufferFor({ A }, nullptr);
 			int W = 0, H = 0;
 			Context.WindowSize(W, H);
-			glBindFramebuffer(GL_READ_FRAMEBUFFER, Read);
+			const uint32_t Width = Owner.BackBuffer->Pixels.Width, Height = Owner.BackBuffer->Pixels.Height;
+			if (W <= 0 || H <= 0 || !Width || !Height)
+				return;
+			const PresentRect To = FitPicture(Width, Height, uint32_t(W), uint32_t(H));
+			Attachment A = AttachmentOf(*Owner.BackBuffer);
+			glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor({ A }, nullptr));
 			glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 			glDisable(GL_SCISSOR_TEST);
-			// The only flip: memory row 0 is the top of the picture.
-			glBlitFramebuffer(0, 0, GLint(Owner.BackBuffer->Pixels.Width), GLint(Owner.BackBuffer->Pixels.Height), 0, H, W, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+			glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+			if (To.Width != uint32_t(W) || To.Height != uint32_t(H))
+			{
+				// The bars where the window's aspect differs from the picture's.
+				glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+				glClear(GL_COLOR_BUFFER_BIT);
+			}
+			// The only flip: memory row 0 is the top of the picture, the window's row 0 its bottom.
+			const GLint Left = GLint(To.X), Bottom = H - GLint(To.Y + To.Height);
+			const bool Same = To.Width == Width && To.Height == Height;
+			glBlitFramebuffer(0, 0, GLint(Width), GLint(Height), Left, Bottom + GLint(To.Height), Left + GLint(To.Width), Bottom,
+				GL_COLOR_BUFFER_BIT, Same ? GL_NEAREST : GL_LINEAR);
 			glBindFramebuffer(GL_FRAMEBUFFER, 0);
 			Context.Swap();
 		}
@@ -535,7 +543,7 @@ namespace d3d9
 		}
 
 	private:
-		bool ShowWindow;
+		void* WindowId;
 		GLContext Context;
 		GLuint VertexArray = 0;
 		GLuint Samplers[MaxSamplers] = {};
@@ -994,10 +1002,10 @@ namespace d3d9
 		}
 	};
 
-	std::unique_ptr<RenderBackend> MakeOpenGLBackend(bool ShowWindow, std::string* Why)
+	std::unique_ptr<RenderBackend> MakeOpenGLBackend(void* WindowId, std::string* Why, std::string* WindowRefused)
 	{
-		auto Made = std::make_unique<GLBackend>(ShowWindow);
-		if (!Made->Create(Why))
+		auto Made = std::make_unique<GLBackend>(WindowId);
+		if (!Made->Create(Why, WindowRefused))
 			return nullptr;
 		return Made;
 	}
@@ -1005,6 +1013,6 @@ namespace d3d9
 	bool OpenGLAvailable(std::string* Why)
 	{
 		GLContext Probe;
-		return Probe.Create(false, 1, 1, Why);
+		return Probe.Create(nullptr, Why, nullptr);
 	}
 }

@@ -3,7 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdlib>
+#include <cstdint>
 
 #if GH_HAVE_SDL2
 #include <SDL2/SDL.h>
@@ -11,31 +11,49 @@
 
 namespace d3d9
 {
-	GLContext::~GLContext()
+	namespace
 	{
+		// The context current on this thread through one of ours. A thread may
+		// hold one current context of one kind only: making a window context
+		// current while an EGL one still is (or the other way round) is refused
+		// by the GL dispatch as an X error that ends the process.
+		thread_local GLContext* Current = nullptr;
+
+		void ReleaseThreadContexts()
+		{
+			EGLContext Egl = eglGetCurrentContext();
+			if (Egl != EGL_NO_CONTEXT)
+				eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 #if GH_HAVE_SDL2
-		if (WindowContext)
-			SDL_GL_DeleteContext(static_cast<SDL_GLContext>(WindowContext));
-		if (Window)
-		{
-			SDL_DestroyWindow(static_cast<SDL_Window*>(Window));
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-		}
+			if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext())
+				SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
 #endif
-		if (Display)
-		{
-			eglMakeCurrent(static_cast<EGLDisplay>(Display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-			if (Context)
-				eglDestroyContext(static_cast<EGLDisplay>(Display), static_cast<EGLContext>(Context));
-			// The display is shared by every context of the process; it stays.
+			Current = nullptr;
 		}
 	}
 
-	bool GLContext::Create(bool ShowWindow, unsigned Width, unsigned Height, std::string* Why)
+	GLContext::~GLContext()
 	{
-		bool HasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-		if (ShowWindow && HasDisplay && CreateWindowed(Width, Height, Why))
+		if (Current == this)
+			ReleaseThreadContexts();
+#if GH_HAVE_SDL2
+		// The window is the client's: only the context on it goes.
+		if (WindowContext)
+			SDL_GL_DeleteContext(static_cast<SDL_GLContext>(WindowContext));
+#endif
+		if (Display && Context)
+			eglDestroyContext(static_cast<EGLDisplay>(Display), static_cast<EGLContext>(Context));
+		// The display is shared by every context of the process; it stays.
+	}
+
+	bool GLContext::Create(void* Id, std::string* Why, std::string* WindowRefused)
+	{
+		const unsigned Named = static_cast<unsigned>(reinterpret_cast<uintptr_t>(Id));
+		std::string Refusal;
+		if (Named && CreateOnWindow(Named, &Refusal))
 			return true;
+		if (Named && WindowRefused)
+			*WindowRefused = Refusal;
 		return CreateHeadless(Why);
 	}
 
@@ -66,73 +84,103 @@ namespace d3d9
 		if (Made == EGL_NO_CONTEXT)
 			return Fail("EGL could not make an OpenGL 3.3 core context");
 		Context = Made;
-		if (!eglMakeCurrent(Egl, EGL_NO_SURFACE, EGL_NO_SURFACE, Made))
+		if (!MakeCurrent())
 			return Fail("EGL could not make the context current");
 		return true;
 	}
 
-	bool GLContext::CreateWindowed(unsigned Width, unsigned Height, std::string* Why)
+	bool GLContext::CreateOnWindow(unsigned Id, std::string* Why)
 	{
 #if GH_HAVE_SDL2
-		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-		{
+		auto Fail = [&](const std::string& Text) {
 			if (Why)
-				*Why = SDL_GetError();
+				*Why = Text;
 			return false;
-		}
+		};
+		if (!SDL_WasInit(SDL_INIT_VIDEO))
+			return Fail("no video system");
+		SDL_Window* Target = SDL_GetWindowFromID(Id);
+		if (!Target)
+			return Fail("the game window is gone");
+		if (!(SDL_GetWindowFlags(Target) & SDL_WINDOW_OPENGL))
+			return Fail("the game window takes no OpenGL context");
 		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
 		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
 		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-		SDL_Window* Made = SDL_CreateWindow("Glasshollow 3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(Width), int(Height), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-		if (!Made)
-		{
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			return false;
-		}
-		SDL_GLContext Gl = SDL_GL_CreateContext(Made);
+		ReleaseThreadContexts();
+		SDL_GLContext Gl = SDL_GL_CreateContext(Target);
 		if (!Gl)
-		{
-			SDL_DestroyWindow(Made);
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			return false;
-		}
-		Window = Made;
+			return Fail(std::string("no OpenGL 3.3 context on the game window (") + SDL_GetError() + ")");
+		Window = Target;
+		WindowId = Id;
 		WindowContext = Gl;
+		Current = this;
 		return true;
 #else
-		(void)Width, (void)Height, (void)Why;
+		(void)Id;
+		if (Why)
+			*Why = "built without a window system";
 		return false;
 #endif
 	}
 
-	void GLContext::MakeCurrent()
+	bool GLContext::WindowAlive() const
 	{
 #if GH_HAVE_SDL2
+		return Window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetWindowFromID(WindowId) == static_cast<SDL_Window*>(Window);
+#else
+		return false;
+#endif
+	}
+
+	bool GLContext::MakeCurrent()
+	{
 		if (Window)
 		{
-			SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Window), static_cast<SDL_GLContext>(WindowContext));
-			return;
-		}
+#if GH_HAVE_SDL2
+			if (!WindowAlive())
+			{
+				if (Current == this)
+					ReleaseThreadContexts();
+				return false;
+			}
+			if (Current == this)
+				return true;
+			ReleaseThreadContexts();
+			if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Window), static_cast<SDL_GLContext>(WindowContext)) != 0)
+				return false;
+			Current = this;
+			return true;
 #endif
-		if (Display && Context)
-			eglMakeCurrent(static_cast<EGLDisplay>(Display), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(Context));
+		}
+		if (!Display || !Context)
+			return false;
+		if (Current == this)
+			return true;
+		ReleaseThreadContexts();
+		if (!eglMakeCurrent(static_cast<EGLDisplay>(Display), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(Context)))
+			return false;
+		Current = this;
+		return true;
 	}
 
 	void GLContext::Swap()
 	{
 #if GH_HAVE_SDL2
-		if (Window)
+		if (WindowAlive())
 			SDL_GL_SwapWindow(static_cast<SDL_Window*>(Window));
 #endif
 	}
 
-	void GLContext::Resize(unsigned Width, unsigned Height)
+	void GLContext::SetSwapInterval(int Interval)
 	{
 #if GH_HAVE_SDL2
-		if (Window)
-			SDL_SetWindowSize(static_cast<SDL_Window*>(Window), int(Width), int(Height));
+		if (!Window || Interval == SwapInterval || !MakeCurrent())
+			return;
+		SwapInterval = Interval;
+		SDL_GL_SetSwapInterval(Interval);
 #else
-		(void)Width, (void)Height;
+		(void)Interval;
 #endif
 	}
 
@@ -140,7 +188,7 @@ namespace d3d9
 	{
 		Width = Height = 0;
 #if GH_HAVE_SDL2
-		if (Window)
+		if (WindowAlive())
 			SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(Window), &Width, &Height);
 #endif
 	}

@@ -32,8 +32,9 @@ namespace d3d9::test
 		IDirect3DPixelShader9* PixelShaders[5] = {};
 		std::string Skipped;
 
-		// False (with Skipped set) when the backend cannot run here.
-		bool Open(Backend Which, uint32_t Width, uint32_t Height, Direct3DOptions Options = {})
+		// False (with Skipped set) when the backend cannot run here. Window: the
+		// SDL window the device presents to, or none.
+		bool Open(Backend Which, uint32_t Width, uint32_t Height, Direct3DOptions Options = {}, void* Window = nullptr)
 		{
 			if (Which == Backend::OpenGL && !OpenGLAvailable(&Skipped))
 			{
@@ -51,6 +52,8 @@ namespace d3d9::test
 			P.Windowed = 1;
 			P.EnableAutoDepthStencil = 1;
 			P.AutoDepthStencilFormat = D3DFMT_D24S8;
+			P.hDeviceWindow = Window;
+			P.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 			if (Failed(Direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &P, &Device)))
 			{
 				Skipped = "device creation failed";

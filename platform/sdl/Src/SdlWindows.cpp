@@ -19,6 +19,10 @@ namespace plat::sdl
 			bool Minimized = false;
 			// The cursor while captured: relative motion moves it, WarpMouse sets it.
 			int VirtualX = 0, VirtualY = 0;
+			// Full screen is a borderless window over the whole display (see
+			// SetFullscreen); the window's place and size before it come back after.
+			bool Fullscreen = false;
+			int WindowedX = 0, WindowedY = 0, WindowedW = 0, WindowedH = 0;
 		};
 
 		struct FLayer
@@ -358,7 +362,11 @@ namespace plat::sdl
 		const int PosX = X == plat::CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : X;
 		const int PosY = Y == plat::CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : Y;
 		const Uint32 Flags = SDL_WINDOW_RESIZABLE | (Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-		SDL_Window* W = SDL_CreateWindow(Utf8(Title).c_str(), PosX, PosY, ClientWidth, ClientHeight, Flags);
+		// A window on a screen can take the render device's OpenGL context; one
+		// that cannot (no GL on this display) still opens, and the device then
+		// draws offscreen.
+		SDL_Window* W = IsHeadlessDriver() ? nullptr : SDL_CreateWindow(Utf8(Title).c_str(), PosX, PosY, ClientWidth, ClientHeight, Flags | SDL_WINDOW_OPENGL);
+		if (!W) W = SDL_CreateWindow(Utf8(Title).c_str(), PosX, PosY, ClientWidth, ClientHeight, Flags);
 		if (!W) return 0;
 		const WindowId Id = SDL_GetWindowID(W);
 		Layer().Windows[Id] = FWindowState{};
@@ -400,6 +408,14 @@ namespace plat::sdl
 	{
 		SDL_Window* W = Find(Window);
 		if (!W || Width <= 0 || Height <= 0) return false;
+		FWindowState& State = Layer().Windows[Window];
+		if (State.Fullscreen)
+		{
+			// A full-screen window keeps covering the display; the size is the one it returns to.
+			State.WindowedW = Width;
+			State.WindowedH = Height;
+			return false;
+		}
 		int OldW = 0, OldH = 0;
 		SDL_GetWindowSize(W, &OldW, &OldH);
 		if (OldW == Width && OldH == Height) return false;
@@ -436,13 +452,42 @@ namespace plat::sdl
 	bool SetFullscreen(WindowId Window, bool Fullscreen)
 	{
 		SDL_Window* W = Find(Window);
-		return W && SDL_SetWindowFullscreen(W, Fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+		if (!W) return false;
+		FWindowState& State = Layer().Windows[Window];
+		if (State.Fullscreen == Fullscreen) return true;
+		// Full screen keeps the desktop's own mode: the monitor never switches,
+		// a borderless window covers the display and the render device scales
+		// its picture into it. A window manager's full-screen request is not
+		// used: without a window manager it changes only what SDL believes the
+		// window's size to be, never the window.
+		if (Fullscreen)
+		{
+			const int Display = SDL_GetWindowDisplayIndex(W);
+			SDL_Rect Bounds;
+			if (SDL_GetDisplayBounds(Display < 0 ? 0 : Display, &Bounds) != 0) return false;
+			SDL_GetWindowPosition(W, &State.WindowedX, &State.WindowedY);
+			SDL_GetWindowSize(W, &State.WindowedW, &State.WindowedH);
+			State.Fullscreen = true;
+			SDL_SetWindowBordered(W, SDL_FALSE);
+			SDL_SetWindowResizable(W, SDL_FALSE);
+			SDL_SetWindowPosition(W, Bounds.x, Bounds.y);
+			SDL_SetWindowSize(W, Bounds.w, Bounds.h);
+			SDL_RaiseWindow(W);
+		}
+		else
+		{
+			State.Fullscreen = false;
+			SDL_SetWindowBordered(W, SDL_TRUE);
+			SDL_SetWindowResizable(W, SDL_TRUE);
+			if (State.WindowedW > 0 && State.WindowedH > 0) SDL_SetWindowSize(W, State.WindowedW, State.WindowedH);
+			SDL_SetWindowPosition(W, State.WindowedX, State.WindowedY);
+		}
+		return true;
 	}
 
 	bool IsFullscreenWindow(WindowId Window)
 	{
-		SDL_Window* W = Find(Window);
-		return W && (SDL_GetWindowFlags(W) & SDL_WINDOW_FULLSCREEN) != 0;
+		return Find(Window) && Layer().Windows[Window].Fullscreen;
 	}
 
 	bool ShowGameWindow(WindowId Window, int Command)
