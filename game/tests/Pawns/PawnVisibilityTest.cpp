@@ -10,6 +10,7 @@
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnVisibility.h"
 
+#include <climits>
 #include <vector>
 
 namespace
@@ -194,6 +195,7 @@ namespace
 			{"a blind viewer, in the light", 1, 0, V_BlindNpc, 0, 1, 0, 2},
 			{"a point index past the body", 1, 0, V_Npc, 0, 1, 6, 1},
 			{"a negative point index", 1, 0, V_Npc, 0, 1, -1, 2},
+			{"the largest point index has no next one", 1, 0, V_Npc, 0, 1, INT_MAX, 1},
 			{"an NPC 150 above and 50 across sees at once, in the dark", 0, 0, V_NpcAbove, 0, 1, 0, 0},
 			{"beside the hiding place the NPC sees at once, in the dark", 0, 0, V_NpcByHidingPlace, 0, 1, 0, 0},
 			{"a hiding place far from the NPC gives nothing away", 0, 0, V_NpcFarFromHidingPlace, 0, 1, 0, 2},
