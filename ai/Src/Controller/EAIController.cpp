@@ -368,6 +368,8 @@ void AEAIController::Serialize(FArchive& Ar)
 	if (Ar.IsLoading() || Ar.IsSaving()) return;
 	appWalkReference(Ar, Enemy);
 	appWalkReference(Ar, SearchManager);
+	// The level's cleanup walks actors only: it reaches the search manager's points through their owner.
+	if (SearchManager) SearchManager->WalkReferences(Ar);
 	for (AEAIController*& Other : Neighbours) appWalkReference(Ar, Other);
 	Neighbours.RemoveItem(nullptr);
 	if (!Host) return;
