@@ -44,6 +44,7 @@ void UESearchManager::Serialize(FArchive& Ar)
 
 void UESearchManager::WalkReferences(FArchive& Ar)
 {
+	appWalkReference(Ar, Controller);
 	for (AESearchPoint*& Point : SearchPoints) appWalkReference(Ar, Point);
 	// The picker's place in the list stays on the point it had reached.
 	for (INT i = SearchPoints.Num() - 1; i >= 0; --i)

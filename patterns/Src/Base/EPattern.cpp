@@ -166,6 +166,7 @@ void AEPattern::Serialize(FArchive& Ar)
 	for (AEAIController*& M : Members) appWalkReference(Ar, M);
 	appWalkReference(Ar, Partner);
 	appWalkReference(Ar, Leader);
+	appWalkReference(Ar, LinkedObject);
 }
 
 void AEPattern::Destroy()
