@@ -76,7 +76,11 @@ FVector AEPawn::GetBoneLocation(FName Bone) const
 
 UBOOL AEPawn::MayUseViewBone()
 {
-	if (!HasPlayerFlag()) return 1;
+	return !HasPlayerFlag() || AnimationAsksForViewBone();
+}
+
+UBOOL AEPawn::AnimationAsksForViewBone()
+{
 	USkeletalMeshInstance* Instance = GetSkelInstance();
 	if (!Instance) return 0;
 	FMeshAnimSeq* Seq = Instance->FindSequence(Instance->GetChannelSequence(0));
