@@ -75,6 +75,8 @@ public:
 	INT GetPriority(BYTE Emotion) const;
 
 	void Destroy() override;
+	// Outside loading and saving the owner goes through the walk, so a collection keeps it and a cleanup clears it.
+	void Serialize(FArchive& Ar) override;
 
 private:
 	// The per-emotion settings hold one entry per emotion (a reset's values) from the first use on.

@@ -7,6 +7,7 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Math/Vector.h"
 
+class FArchive;
 class UEGoal;
 
 class FGoalRegistry
@@ -24,6 +25,10 @@ public:
 	UBOOL Holds(const UEGoal* Goal) const;
 	INT NextSerial() { return ++LastSerial; }
 	INT Count() const;
+	// Every registered goal and the actors it aims at, as references: the
+	// registry's owner walks them, so the collector keeps the goals and the
+	// level's cleanup clears their targets.
+	void WalkReferences(FArchive& Ar);
 
 	// The location of point Point of patrol path Path; 0 when there is none.
 	virtual UBOOL PatrolPointLocation(INT Path, INT Point, FVector& Out) const

@@ -18,12 +18,10 @@ enum EPawnSightState : DWORD
 	PSS_HalfConcealed = 0x8,
 };
 
-// The NPC pawn's sight: its reach, cone and the switches that change how it scores.
+// The NPC pawn's sight as the scoring reads it: its reach and the switches that change how it scores.
 struct FNpcSightProfile
 {
 	FLOAT SightRadius = 2000.f;
-	FLOAT ConeHalfAngle = 60.f;   // degrees either side of the facing, horizontally
-	FLOAT ConeHalfPitch = 90.f;   // degrees above and below
 	FLOAT PerceptionScale = 1.f;
 	FLOAT TrackingTime = 5.f;      // how long an unseen player is still followed
 	FLOAT AwarenessRepeatDelay = 2.f;
@@ -51,8 +49,10 @@ public:
 	virtual FLOAT GetMoveSpeed(APawn* Pawn) const;
 	virtual FLOAT GetBoundingHeight(APawn* Pawn) const;
 	virtual FVector GetViewPoint(APawn* Viewer) const;
-	// The viewer's own test of a point: within its sight radius and cone.
-	virtual UBOOL CanSee(APawn* Viewer, const FNpcSightProfile& Profile, const FVector& Point) const;
+	// The NPC pawn's own sight test of a point, for the known pawn at KnownIndex
+	// of its controller (an aware NPC sees all round within its reach); a pawn
+	// that is no character has none and sees nothing.
+	virtual UBOOL CanSee(APawn* Viewer, const FVector& Point, INT KnownIndex) const;
 	// A player pawn that would rather flinch at being seen than be seen.
 	virtual UBOOL WantsAlertReaction(APawn* Pawn) const { (void)Pawn; return 0; }
 	virtual void PlayAlertReaction(APawn* Pawn) const { (void)Pawn; }

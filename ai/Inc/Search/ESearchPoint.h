@@ -27,5 +27,7 @@ public:
 	FLOAT PathLengthScratch = 0.f;
 
 	void StaticConstructor();
+	// Outside loading and saving the cached mesh goes through the walk.
+	void Serialize(FArchive& Ar) override;
 	UBOOL IsEnabled() const { return (SearchPointFlags & SPF_Enabled) != 0; }
 };

@@ -112,6 +112,11 @@ public:
 	FVector PreferredDirection{0.f, 0.f, 0.f};
 
 	void Init(FSearchHost* InHost);
+	// Neither stored nor loaded; a walk of references (the collector, the
+	// level's cleanup of destroyed actors) sees the points it keeps.
+	void Serialize(FArchive& Ar) override;
+	// The search points as references; a point cleared by the walk is dropped.
+	void WalkReferences(FArchive& Ar);
 	INT Reset();
 	void ClearVisitedPoints() { VisitedPoints.Empty(); }
 	// The oldest points go first once the list is full, so the circling test stays bounded.

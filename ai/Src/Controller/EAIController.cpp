@@ -367,7 +367,22 @@ void AEAIController::Serialize(FArchive& Ar)
 	// Neither read nor written: these never go into a map or a save.
 	if (Ar.IsLoading() || Ar.IsSaving()) return;
 	appWalkReference(Ar, Enemy);
+	// The level's cleanup clears the engine's pawn link, but not the body's own.
+	appWalkReference(Ar, EPawn);
+	appWalkReference(Ar, AIManager);
+	appWalkReference(Ar, GoalList);
+	appWalkReference(Ar, NavMesh);
+	appWalkReference(Ar, NavMeshBase);
+	appWalkReference(Ar, SwapPartner);
+	if (UObject* Object = dynamic_cast<UObject*>(Pattern))
+	{
+		Ar.SerializeObject(Object);
+		if (!Object) Pattern = nullptr;
+	}
+	OwnGoals.WalkReferences(Ar);
 	appWalkReference(Ar, SearchManager);
+	// The level's cleanup walks actors only: it reaches the search manager's points through their owner.
+	if (SearchManager) SearchManager->WalkReferences(Ar);
 	for (AEAIController*& Other : Neighbours) appWalkReference(Ar, Other);
 	Neighbours.RemoveItem(nullptr);
 	if (!Host) return;

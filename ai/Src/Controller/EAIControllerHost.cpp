@@ -59,12 +59,7 @@ void FEAIControllerHost::BeginFrame(FLOAT DeltaSeconds)
 	else if (Controller.AIManager)
 		for (AEAIController* Other : Controller.AIManager->Controllers)
 			if (Other && Other->Pawn) PawnList.AddItem(Other->Pawn);
-	if (const AEAIPawn* Body = Controller.EPawn)
-	{
-		Knowledge.Profile.SightRadius = Body->NPCSightRadius;
-		Knowledge.Profile.ConeHalfAngle = Body->NPCSightHalfAngleH;
-		Knowledge.Profile.ConeHalfPitch = Body->NPCSightHalfAngleV;
-	}
+	if (const AEAIPawn* Body = Controller.EPawn) Knowledge.Profile.SightRadius = Body->NPCSightRadius;
 }
 
 UBOOL FEAIControllerHost::IsAlerted() const

@@ -1,5 +1,6 @@
 // The emotion object's settings, slots, queue and tick.
 #include "ai/Emotion/Emotion.h"
+#include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
@@ -191,4 +192,11 @@ void UEEmotion::Destroy()
 	Delay.Empty();
 	Owner = nullptr;
 	UObject::Destroy();
+}
+
+void UEEmotion::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	appWalkReference(Ar, Owner);
 }

@@ -40,7 +40,12 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 	FacingPoint = FVector(0.f, 0.f, 0.f);
 	if (Host.IsGrabbed()) return GR_Running;
 	UEGoal* Goal = GoalList ? GoalList->Head : nullptr;
-	if (!Goal) return GR_Running;
+	if (!Goal)
+	{
+		// Nothing runs, so nothing would ever stop the walk the last goal left under way.
+		if (Mover.Pawn) Mover.StandStill();
+		return GR_Running;
+	}
 	INT Result = GR_Running;
 	if (Goal->HasFlag(GF_Done))
 		Result = GR_Done;

@@ -1,6 +1,7 @@
 // The level's goal registry.
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Goals/Goal.h"
+#include "ai/Perception/ReferenceWalk.h"
 
 FGoalRegistry::~FGoalRegistry()
 {
@@ -51,4 +52,19 @@ INT FGoalRegistry::Count() const
 	INT Live = 0;
 	for (INT i = 0; i < Goals.Num(); ++i) Live += Goals(i) != nullptr;
 	return Live;
+}
+
+void FGoalRegistry::WalkReferences(FArchive& Ar)
+{
+	for (INT i = 0; i < Goals.Num(); ++i)
+	{
+		UEGoal* Goal = Goals(i);
+		if (!Goal) continue;
+		appWalkReference(Ar, Goal);
+		// A goal is never an actor the level destroys; a walk that drops it anyway leaves its slot free.
+		Goals(i) = Goal;
+		if (!Goal) continue;
+		appWalkReference(Ar, Goal->Target);
+		appWalkReference(Ar, Goal->TargetB);
+	}
 }

@@ -360,6 +360,16 @@ void AEAIManager::Serialize(FArchive& Ar)
 	appWalkReference(Ar, SoldierSlotPawn);
 	appWalkReference(Ar, CivilianSlotPawn);
 	appWalkReference(Ar, ReservedSoldierPawn);
+	// The helpers are held here alone: unwalked, a collection would free them under the manager.
+	appWalkReference(Ar, BarkManager);
+	appWalkReference(Ar, ChangedActorManager);
+	appWalkReference(Ar, SRAManager);
+	appWalkReference(Ar, HollywoodManager);
+	for (AEAIController*& C : Controllers) appWalkReference(Ar, C);
+	Controllers.RemoveItem(nullptr);
+	Goals.WalkReferences(Ar);
+	for (TArray<FMeshExposure>& Slot : Exposure)
+		for (FMeshExposure& E : Slot) appWalkReference(Ar, E.Mesh);
 	for (AActor*& Light : Lights) appWalkReference(Ar, Light);
 	Lights.RemoveItem(nullptr);
 	for (TArray<FAIEvent>* Queue : {&PendingStimuli, &DirectEvents, &Deferred, &Kept})
@@ -367,6 +377,7 @@ void AEAIManager::Serialize(FArchive& Ar)
 		{
 			appWalkReference(Ar, E.Subject);
 			appWalkReference(Ar, E.Other);
+			appWalkReference(Ar, E.Receiver);
 		}
 	if (GroupWork) GroupWork->Knowledge.WalkReferences(Ar);
 	// Patterns that are actors go with the level's actors; the others are the caller's own.

@@ -3,8 +3,6 @@
 
 #include "game/Pawns/EPawn.h"
 
-#include <algorithm>
-#include <cmath>
 
 FLOAT FPawnSenses::GetVisibility(APawn* Pawn) const
 {
@@ -55,17 +53,8 @@ FVector FPawnSenses::GetViewPoint(APawn* Viewer) const
 	return Viewer->Location + FVector(0.f, 0.f, Viewer->BaseEyeHeight);
 }
 
-UBOOL FPawnSenses::CanSee(APawn* Viewer, const FNpcSightProfile& Profile, const FVector& Point) const
+UBOOL FPawnSenses::CanSee(APawn* Viewer, const FVector& Point, INT KnownIndex) const
 {
-	if (!Viewer) return 0;
-	const FVector To = Point - GetViewPoint(Viewer);
-	if (To.SizeSquared() > Profile.SightRadius * Profile.SightRadius) return 0;
-	const FLOAT Flat = To.Size2D();
-	if (Flat == 0.f) return Profile.ConeHalfPitch >= 90.f;
-	const FVector Facing = Viewer->Rotation.Vector();
-	const FVector FlatFacing = FVector(Facing.X, Facing.Y, 0.f).SafeNormal();
-	const FLOAT Cos = std::clamp((FlatFacing | FVector(To.X / Flat, To.Y / Flat, 0.f)), -1.f, 1.f);
-	const FLOAT Degrees = 180.f / 3.14159265f;
-	if (std::acos(Cos) * Degrees > Profile.ConeHalfAngle) return 0;
-	return std::atan2(std::fabs(To.Z), Flat) * Degrees <= Profile.ConeHalfPitch;
+	AEPawn* Body = Cast<AEPawn>(Viewer);
+	return Body && Body->CheckSight(Point, KnownIndex);
 }

@@ -99,7 +99,7 @@ UBOOL FNpcKnowledge::TestVisibility(INT Index)
 	{
 		const FVector& Point = Points(R.SamplePoint);
 		FNavLineHit Hit;
-		if (Senses.CanSee(Pawn, Profile, Point) &&
+		if (Senses.CanSee(Pawn, Point, Index) &&
 			!Host.GetWorld().LineBlocked(Hit, Senses.GetViewPoint(Pawn), Point, FVector(0.f, 0.f, 0.f), SightTraceFlags, Pawn))
 		{
 			if (!ShouldPlayerReact(Index))

@@ -1,5 +1,6 @@
 // The search point actor: what a map stores of it is whether it is enabled.
 #include "ai/Search/ESearchPoint.h"
+#include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
@@ -19,4 +20,11 @@ void AESearchPoint::StaticConstructor()
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	SearchPointFlags = SPF_Enabled;
+}
+
+void AESearchPoint::Serialize(FArchive& Ar)
+{
+	AActor::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	appWalkReference(Ar, CachedMesh);
 }

@@ -6,6 +6,7 @@
 
 #include "ai/Movement/PathSmoothing.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -32,6 +33,26 @@ void UESearchManager::Init(FSearchHost* InHost)
 	StepIndex = 0;
 	PlanFlags |= SPL_QuickFirst;
 	PointFlags &= ~SPP_OffMeshFar;
+}
+
+void UESearchManager::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	WalkReferences(Ar);
+}
+
+void UESearchManager::WalkReferences(FArchive& Ar)
+{
+	appWalkReference(Ar, Controller);
+	for (AESearchPoint*& Point : SearchPoints) appWalkReference(Ar, Point);
+	// The picker's place in the list stays on the point it had reached.
+	for (INT i = SearchPoints.Num() - 1; i >= 0; --i)
+		if (!SearchPoints(i))
+		{
+			SearchPoints.Remove(i);
+			if (i < StepIndex) --StepIndex;
+		}
 }
 
 INT UESearchManager::Reset()

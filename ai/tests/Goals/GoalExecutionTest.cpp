@@ -211,4 +211,24 @@ namespace
 		EXPECT_NEAR((G->FocusLocation - Npc->Location).Size2D(), 10.f, 0.5f);
 		EXPECT_EQ(Executor->FocusPoint, G->FocusLocation);
 	}
+
+	// The list empties under a walking NPC (its last goal, the default, is
+	// cleared): with nothing left to run the pawn must stop where it is rather
+	// than go on in the direction of its last step.
+	TEST_F(WalkTest, AnNpcWhoseGoalListEmptiesMidWalkStops)
+	{
+		UseMesh(6, 6);
+		UEGoal* Walk = NewGoal(u"Walk", GOAL_MoveTo, 0);
+		Walk->GoalLocation = FVector(550.f, 350.f, 87.5f);
+		List->ReplaceDefaultGoal(Walk);
+		for (INT i = 0; i < 20; ++i) Step();
+		ASSERT_FALSE(Npc->Acceleration.IsZero()) << "walking when the list empties";
+		List->ClearDefaultGoal();
+		ASSERT_EQ(List->Head, nullptr);
+		const FVector Left = Npc->Location;
+		for (INT i = 0; i < 60; ++i) Step();
+		EXPECT_TRUE(Npc->Acceleration.IsZero());
+		EXPECT_TRUE(Npc->Velocity.IsZero());
+		EXPECT_EQ(Npc->Location, Left);
+	}
 }

@@ -37,6 +37,13 @@ namespace perceptiontest
 			return ShadowVisibility;
 		}
 		DWORD GetSightState(APawn*) const override { return State; }
+		// The test pawns are no characters: they see the half space ahead of them, within the NPC's radius.
+		FLOAT Reach = 2000.f;
+		UBOOL CanSee(APawn* Viewer, const FVector& Point, INT) const override
+		{
+			const FVector To = Point - GetViewPoint(Viewer);
+			return To.SizeSquared() <= Reach * Reach && (To | Viewer->Rotation.Vector()) >= 0.f;
+		}
 	};
 
 	class FTestHost : public FPerceptionHost

@@ -3,12 +3,16 @@
 // calls, and the circling and trimming of its walked paths.
 #include "NavMesh/NavMeshFixture.h"
 
+#include "ai/Controller/EAIController.h"
 #include "ai/Search/ESearchPoint.h"
 #include "ai/Search/SearchManager.h"
+#include "engine/Level/Level.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -157,6 +161,43 @@ namespace
 		AESearchPoint* None = nullptr;
 		EXPECT_EQ(SR_Failed, Pick(None));
 		EXPECT_EQ(nullptr, None);
+	}
+
+	// A search point the level destroys mid-search (a scripted sequence, a
+	// map that removes it): the level's cleanup reaches the search manager
+	// through the controller that owns it, and the point leaves the manager
+	// before it is freed; marking and picking go on without it.
+	TEST_F(SearchManagerTest, APointTheLevelDestroysLeavesTheSearchBeforeItIsFreed)
+	{
+		ULevel* Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		AEAIController* Owner = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
+		Owner->SearchManager = Search;
+		Search->Controller = Owner;
+		AESearchPoint* Near = AddPoint(500.f, 500.f);
+		AESearchPoint* Gone = AddPoint(600.f, 600.f);
+		AESearchPoint* Far = AddPoint(100.f, 700.f);
+		for (AActor* A : std::initializer_list<AActor*>{Owner, Near, Gone, Far}) Level->Actors.AddItem(A);
+		Search->CollectSearchPoints();
+		ASSERT_EQ(3, Search->SearchPoints.Num());
+
+		Gone->ActorFlags1 |= AF1_PendingDestroy;
+		Level->Actors.RemoveItem(Gone);
+		Level->FirstDeleted = Gone;
+		ASSERT_TRUE(Level->CleanupDestroyed(1));
+		Host.Points.erase(std::find(Host.Points.begin(), Host.Points.end(), Gone));
+
+		EXPECT_EQ((std::vector<AESearchPoint*>{Near, Far}), (std::vector<AESearchPoint*>(Search->SearchPoints.begin(), Search->SearchPoints.end())));
+		Search->MarkSearchedNear(FVector(600.f, 600.f, 40.f));
+		EXPECT_EQ(Host.Time + 60.f, Near->SearchedUntil);
+		EXPECT_EQ(0.f, Far->SearchedUntil);
+		AESearchPoint* Got = nullptr;
+		ASSERT_EQ(SR_Done, Pick(Got));
+		EXPECT_EQ(Far, Got);
+
+		Owner->SearchManager = nullptr;
+		Level->Actors.Empty();
+		delete Owner;
+		delete Level;
 	}
 
 	TEST_F(SearchManagerTest, APointWithin200OfAVisitedPointIsMarkedAndLeftOut)

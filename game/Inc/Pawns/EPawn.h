@@ -394,6 +394,8 @@ class AEPawn : public APawn
 	FVector GetBoneLocation(FName Bone) const;
 	// Whether the pawn may take its eyes from the view bone this frame.
 	UBOOL MayUseViewBone();
+	// The animation on the base channel asks for the eyes on the view bone.
+	UBOOL AnimationAsksForViewBone();
 	// The view bone's world frame (its index resolved once); false when the skeleton lacks it.
 	UBOOL GetViewBoneFrame(FCoords& Out);
 	// Whether the light is measured at the left foot rather than the pelvis (NPCs that ask for it).

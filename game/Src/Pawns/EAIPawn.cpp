@@ -93,7 +93,10 @@ void AEAIPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords
 	{
 		AIPawnFlags |= AIPF_EyeCacheValid;
 		FCoords Frame;
-		if (GetSkelInstance() && MayUseViewBone() && GetViewBoneFrame(Frame))
+		// A skeleton's bone axes are the modeller's: only an animation that asks
+		// for it (its sequence bit) vouches that the view bone's third axis is where
+		// the face looks; a body merely walking or idling looks along its rotation.
+		if (AnimationAsksForViewBone() && GetViewBoneFrame(Frame))
 		{
 			EyeCache.Location = Frame.Origin;
 			EyeCache.Direction = Frame.ZAxis.SafeNormal();

@@ -4,6 +4,7 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/PawnVisibility.h"
 
+#include "core/Base/SafeArith.h"
 #include "core/Math/CheckResult.h"
 #include "core/Math/Coords.h"
 #include "core/Object/UnClass.h"
@@ -75,7 +76,11 @@ FVector AEPawn::GetBoneLocation(FName Bone) const
 
 UBOOL AEPawn::MayUseViewBone()
 {
-	if (!HasPlayerFlag()) return 1;
+	return !HasPlayerFlag() || AnimationAsksForViewBone();
+}
+
+UBOOL AEPawn::AnimationAsksForViewBone()
+{
 	USkeletalMeshInstance* Instance = GetSkelInstance();
 	if (!Instance) return 0;
 	FMeshAnimSeq* Seq = Instance->FindSequence(Instance->GetChannelSequence(0));
@@ -241,5 +246,7 @@ INT AEPawn::CheckSeenBy(AEPawn* Viewer, INT PointIndex, UBOOL bUseLight)
 		else if (Viewer->HasLineOfSight(P, this))
 			return 0;
 	}
-	return PointIndex + 1 >= 0 && PointIndex + 1 < Points.Num() ? 2 : 1;
+	// A caller's index is not trusted: the next one is taken with wrap-around, so INT_MAX has no next point.
+	const INT Next = appWrapAdd(PointIndex, 1);
+	return Next >= 0 && Next < Points.Num() ? 2 : 1;
 }

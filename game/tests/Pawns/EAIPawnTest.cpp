@@ -416,8 +416,8 @@ namespace
 
 namespace
 {
-	// The eyes on the view bone: always for an NPC (its view along the bone's third axis),
-	// for the player only while its base animation carries the view-bone bit (along the second).
+	// The eyes on the view bone only while the base animation carries the view-bone bit:
+	// an NPC then looks along the bone's third axis, the player along its second.
 	TEST(PawnViewBone, EyesOnTheViewBoneWhenTheyMayBeThere)
 	{
 		const struct
@@ -427,7 +427,8 @@ namespace
 			UBOOL bSeqViewBit;
 			FVector Eye, Dir;
 		} Cases[] = {
-			{"an NPC", 1, 0, FVector(100, 0, 135), FVector(0, 0, 1)},
+			{"an NPC, animation without the bit: its eyes above its location, along its rotation", 1, 0, FVector(100, 0, 164), FVector(1, 0, 0)},
+			{"an NPC, animation with the bit", 1, 1, FVector(100, 0, 135), FVector(0, 0, 1)},
 			{"the player, animation without the bit", 0, 0, FVector(100, 0, 164), FVector(1, 0, 0)},
 			{"the player, animation with the bit", 0, 1, FVector(100, 0, 135), FVector(0, 1, 0)},
 		};
@@ -447,7 +448,7 @@ namespace
 			R.Pawn->GetViewPoint(Eye, Dir, nullptr);
 			EXPECT_TRUE(Eye.Equals(C.Eye, 1e-3f)) << Eye.X << " " << Eye.Y << " " << Eye.Z;
 			EXPECT_TRUE(Dir.Equals(C.Dir, 1e-5f));
-			EXPECT_EQ(R.Pawn->ViewBoneIndex, C.bNpc || C.bSeqViewBit ? R.Mesh->FindBone(FName(TEXT("B Head"))) : -1);
+			EXPECT_EQ(R.Pawn->ViewBoneIndex, C.bSeqViewBit ? R.Mesh->FindBone(FName(TEXT("B Head"))) : -1);
 		}
 	}
 }

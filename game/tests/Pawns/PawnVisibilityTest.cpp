@@ -10,6 +10,7 @@
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnVisibility.h"
 
+#include <climits>
 #include <vector>
 
 namespace
@@ -40,6 +41,7 @@ namespace
 		const FVector PawnAt{40.f, 0.f, -16.f};
 		ALight* Lamp = nullptr;
 		pawntest::FPawnRig Rig;
+		pawntest::FPawnRig ViewerRig;
 
 		void SetUp() override
 		{
@@ -170,7 +172,9 @@ namespace
 		EXPECT_NEAR(P->GetVisibility(0), P->GetVisibility(1), 1e-3f);
 	}
 
-	enum EViewer { V_Npc, V_BlindNpc, V_NpcAbove, V_NpcByHidingPlace, V_NpcFarFromHidingPlace, V_Player };
+	// V_NpcInBody: an NPC dressed in a skeleton whose bones keep the mesh's axes
+	// (the third axis of its head bone points up), playing no animation that asks for its view bone.
+	enum EViewer { V_Npc, V_BlindNpc, V_NpcAbove, V_NpcByHidingPlace, V_NpcFarFromHidingPlace, V_Player, V_NpcInBody };
 
 	TEST_F(PawnVisibilityTest, WhatAViewerSeesOfThePlayerInLightAndShadow)
 	{
@@ -194,10 +198,13 @@ namespace
 			{"a blind viewer, in the light", 1, 0, V_BlindNpc, 0, 1, 0, 2},
 			{"a point index past the body", 1, 0, V_Npc, 0, 1, 6, 1},
 			{"a negative point index", 1, 0, V_Npc, 0, 1, -1, 2},
+			{"the largest point index has no next one", 1, 0, V_Npc, 0, 1, INT_MAX, 1},
 			{"an NPC 150 above and 50 across sees at once, in the dark", 0, 0, V_NpcAbove, 0, 1, 0, 0},
 			{"beside the hiding place the NPC sees at once, in the dark", 0, 0, V_NpcByHidingPlace, 0, 1, 0, 0},
 			{"a hiding place far from the NPC gives nothing away", 0, 0, V_NpcFarFromHidingPlace, 0, 1, 0, 2},
 			{"another player 150 above is no NPC: its cone decides", 0, 0, V_Player, 0, 1, 0, 2},
+			{"an NPC in a body, the lit player in front of it", 1, 0, V_NpcInBody, 0, 1, 0, 0},
+			{"an NPC in a body, the lit player behind it", 1, 0, V_NpcInBody, 32768, 1, 0, 2},
 		};
 		for (const auto& C : Cases)
 		{
@@ -214,6 +221,16 @@ namespace
 				break;
 			case V_NpcAbove: V = Viewer<AEAIPawn>(PawnAt + FVector(50.f, 0.f, 150.f), C.Yaw); break;
 			case V_Player: V = Viewer<AEPawn>(PawnAt + FVector(50.f, 0.f, 150.f), C.Yaw); break;
+			case V_NpcInBody:
+				ViewerRig.Build(AEAIPawn::StaticClass());
+				V = ViewerRig.Pawn;
+				V->Level = Level;
+				V->LevelInfo = Info;
+				V->Location = FVector(-90.f, 0.f, 0.f);
+				V->Rotation = FRotator(0, C.Yaw, 0);
+				Level->Actors.AddItem(V);
+				ViewerRig.PlaceBones(Standing());
+				break;
 			case V_NpcByHidingPlace:
 			case V_NpcFarFromHidingPlace:
 			{

@@ -98,6 +98,8 @@ public:
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
+	// The log names the NPC's changes of state, with the level's time, as it does the player's.
+	void LogStateChange(const TCHAR* State) const;
 	AEAIManager* GetAIManager() const;
 	APawn* GetPawn() const;
 	// The other pawn's controller's pattern, when it has one of this kind.

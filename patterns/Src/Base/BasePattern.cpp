@@ -220,6 +220,8 @@ void ABasePattern::FilterAIEvent(FAIEvent& E)
 	if (E.Code != PEV_FirstNotice && !bKeepGroup && (InRange(E.Code, 56, 127) || E.Code >= 186)) StopGroupPatterns(E);
 
 	if (IsSceneDriven(Pawn)) AlertLevel = LevelBefore;
+	if (IsAlerted() && !bWasAlerted) LogStateChange(TEXT("is alerted"));
+	else if (LevelBefore == 0 && AlertLevel > 0) LogStateChange(TEXT("notices something"));
 
 	if (IsAlerted())
 	{

@@ -8,6 +8,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
@@ -166,6 +167,7 @@ void AEPattern::Serialize(FArchive& Ar)
 	for (AEAIController*& M : Members) appWalkReference(Ar, M);
 	appWalkReference(Ar, Partner);
 	appWalkReference(Ar, Leader);
+	appWalkReference(Ar, LinkedObject);
 }
 
 void AEPattern::Destroy()
@@ -178,4 +180,10 @@ void AEPattern::Destroy()
 			if (Body->GroupObject == this) Body->GroupObject = nullptr;
 	GroupPawns.Empty();
 	AActor::Destroy();
+}
+
+void AEPattern::LogStateChange(const TCHAR* State) const
+{
+	const APawn* Pawn = Controller ? Controller->Pawn : nullptr;
+	if (GLog) GLog->Logf(TEXT("The NPC: %s %s at %.2f s"), Pawn ? Pawn->GetName() : GetName(), State, static_cast<DOUBLE>(GetTime()));
 }

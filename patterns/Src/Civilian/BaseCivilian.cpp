@@ -206,6 +206,8 @@ void ABaseCivilian::Serialize(FArchive& Ar)
 	appWalkReference(Ar, SearchResultPoint);
 	for (AActor*& A : MarkedActors) appWalkReference(Ar, A);
 	MarkedActors.RemoveItem(nullptr);
+	for (AESearchPoint*& P : SearchPointsOutsideLevel) appWalkReference(Ar, P);
+	SearchPointsOutsideLevel.RemoveItem(nullptr);
 }
 
 void ABaseCivilian::Destroy()

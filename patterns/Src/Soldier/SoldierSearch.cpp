@@ -34,6 +34,7 @@ void ABaseSoldier::BeginSearch()
 	Search->ClearVisitedPoints();
 	StartPickNextSearchPoint(FVector(0.f, 0.f, 0.f));
 	SoldierBehaviour = SB_PickingPoint;
+	LogStateChange(TEXT("searches"));
 }
 
 void ABaseSoldier::EndSearch()
@@ -44,6 +45,7 @@ void ABaseSoldier::EndSearch()
 	SoldierBehaviour = SB_Default;
 	// Nobody found: the soldier stays wary but no longer alerted.
 	if (AlertLevel >= PatternAlertedLevel) AlertLevel = PatternAlertedLevel - 1;
+	LogStateChange(TEXT("goes back to its patrol"));
 }
 
 void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)

@@ -8,10 +8,14 @@
 
 #include "NavMesh/NavMeshGrid.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Perception/NpcKnowledge.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Search/ESearchPoint.h"
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "CoreTestSupport.h"
+#include "game/Pawns/EPawn.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,62 @@ namespace
 			"548 s_Search 1 4 100,700\n"
 			"555 s_Default 0 3 100,700\n";
 		EXPECT_EQ(Expected, Logs[0]);
+	}
+
+	// The guard's own perception, not a sent event: a lit player standing in
+	// front of it is seen through the NPC pawn's sight test, the awareness
+	// reaches the pattern, the guard is alerted and searches, and the log
+	// names each change of state; twice alike.
+	TEST_F(SoldierPatternTest, ALitPlayerInTheGuardsViewRaisesTheAlarmTheSameWayEveryRun)
+	{
+		AEPawn* Lit = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		Lit->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
+		Lit->PawnFlags |= PF_LocalPlayerActive;
+		Lit->Health = 100;
+		Lit->CollisionHeight = 84.f;
+		Lit->CachedVisibility = 200.f;
+		std::vector<std::string> Runs[2];
+		for (std::vector<std::string>& Lines : Runs)
+		{
+			coretest::FCaptureLog Capture;
+			FOutputDevice* const Saved = GLog;
+			GLog = &Capture;
+			Soldier->AlertLevel = 0;
+			Soldier->AlertFlags = 0;
+			Soldier->SearchPointsOutsideLevel.Empty();
+			AddPoint(500.f, 500.f);
+			Mind->Enemy = nullptr;
+			delete Mind->Host;
+			Mind->Host = nullptr;
+			Mind->Pawn->Location = FVector(50.f, 50.f, 40.f);
+			// The guard waits facing -Y (its orders' facing); the player stands 600 units in front of it.
+			Mind->Pawn->Rotation = FRotator(0, -16384, 0);
+			Lit->Location = FVector(50.f, -550.f, 40.f);
+			Manager->FrameOverride = 100;
+			Manager->FramePhase = 0;
+			SetTime(100.0);
+			// Outside a level the NPC knows the pawns it is told of: the player is met on the first frame.
+			Mind->Tick(Dt, 0);
+			ASSERT_NE(Mind->Knowledge(), nullptr);
+			Mind->Knowledge()->AddKnownActor(Lit);
+			PatternFrame();
+			for (INT Frame = 1; Frame < 60 && !Soldier->IsSearching(); ++Frame)
+			{
+				Mind->Tick(Dt, 0);
+				PatternFrame();
+			}
+			GLog = Saved;
+			Lines = Capture.Lines;
+			EXPECT_TRUE(Soldier->IsSearching()) << "the alarm is raised and the guard searches";
+			if (Soldier->IsSearching()) Soldier->EndSearch();
+		}
+		EXPECT_EQ(Runs[0], Runs[1]);
+		std::string All;
+		for (const std::string& L : Runs[0]) All += L + "\n";
+		EXPECT_NE(All.find(" is alerted at "), std::string::npos) << All;
+		EXPECT_NE(All.find(" searches at "), std::string::npos) << All;
+		EXPECT_EQ(All.rfind("The NPC: ", 0), 0u) << All;
+		delete Lit;
 	}
 
 	TEST_F(SoldierPatternTest, AWalkThatNeverEndsIsGivenUpAndTheSearchGoesOn)
