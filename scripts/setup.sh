@@ -8,6 +8,9 @@ PACKAGES=(
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev libbullet-dev
   librecast-dev
+  # The desktop run: the game under a virtual X server, keys sent to its
+  # window and the window grabbed from the server.
+  xvfb xauth xdotool x11-apps libx11-dev
   # Only the script benchmark's comparison with Lua links it.
   liblua5.4-dev
 )
