@@ -33,3 +33,37 @@ function(gh_expect_both_runs_alike list what)
     message(FATAL_ERROR "two runs of ${what} differ:\n${first}\n--\n${second}")
   endif()
 endfunction()
+
+# Writes WORK/User.ini: the default user ini with P bound to the pause command
+# as well, since a time demo's Escape asks the program to exit (the player's
+# own ini is read before the profile's, which leaves keys it does not name as they are).
+function(gh_write_user_ini_with_pause_key)
+  file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
+  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\nP=ShowMenu" userini "${userini}")
+  if(NOT userini MATCHES "\nP=ShowMenu")
+    message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
+  endif()
+  file(WRITE "${WORK}/User.ini" "${userini}")
+endfunction()
+
+# Fails unless the lines of the log text LOGTEXT match the patterns given after
+# it in that order (other lines may come between); WHAT names the road.
+function(gh_expect_log_steps what logtext)
+  set(steps ${ARGN})
+  string(REPLACE ";" "\\;" text "${logtext}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(next 0)
+  list(LENGTH steps wanted)
+  foreach(line IN LISTS lines)
+    if(next LESS wanted)
+      list(GET steps ${next} want)
+      if(line MATCHES "${want}")
+        math(EXPR next "${next} + 1")
+      endif()
+    endif()
+  endforeach()
+  if(NOT next EQUAL wanted)
+    list(GET steps ${next} missing)
+    message(FATAL_ERROR "${what} stopped before \"${missing}\":\n${logtext}")
+  endif()
+endfunction()

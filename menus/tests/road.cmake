@@ -6,14 +6,8 @@
 # paces its keys by frames, so the run needs no clock; its end ends the run.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 # A time demo's Escape asks the program to exit, so the player of this run has
-# the pause command on P as well (the player's own ini is read before the
-# profile's, which leaves keys it does not name as they are).
-file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
-string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\nP=ShowMenu" userini "${userini}")
-if(NOT userini MATCHES "\nP=ShowMenu")
-  message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
-endif()
-file(WRITE "${WORK}/User.ini" "${userini}")
+# the pause command on P as well.
+gh_write_user_ini_with_pause_key()
 # The run's sound is recorded through the device rendering on demand (no sound
 # card needed), so the log tells each sound the game played.
 set(ENV{ALSOFT_DRIVERS} "null")
@@ -55,19 +49,4 @@ foreach(sound Activate Focus)
     message(FATAL_ERROR "the menus' ${sound} sound was not played:\n${logtext}")
   endif()
 endforeach()
-string(REPLACE ";" "\\;" logtext "${logtext}")
-string(REPLACE "\n" ";" lines "${logtext}")
-set(next 0)
-list(LENGTH steps wanted)
-foreach(line IN LISTS lines)
-  if(next LESS wanted)
-    list(GET steps ${next} want)
-    if(line MATCHES "${want}")
-      math(EXPR next "${next} + 1")
-    endif()
-  endif()
-endforeach()
-if(NOT next EQUAL wanted)
-  list(GET steps ${next} missing)
-  message(FATAL_ERROR "the road through the menus stopped before \"${missing}\":\n${logtext}")
-endif()
+gh_expect_log_steps("the road through the menus" "${logtext}" ${steps})
