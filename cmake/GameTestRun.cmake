@@ -67,3 +67,23 @@ function(gh_expect_log_steps what logtext)
     message(FATAL_ERROR "${what} stopped before \"${missing}\":\n${logtext}")
   endif()
 endfunction()
+
+# Plays the time demo DEMO (a file of Data/Demos) from the front end as
+# instance RUN, with the user ini of gh_write_user_ini_with_pause_key and any
+# further arguments; fails unless the game exits cleanly, and sets LOGTEXT to
+# the run's log (the log file is removed).
+function(gh_play_menus_demo run demo)
+  set(ENV{ALSOFT_DRIVERS} "null")
+  execute_process(COMMAND "${EXE}" -NOINTRO "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
+    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
+  set(log "${SYSDIR}/Glasshollow3_${run}.log")
+  set(text "")
+  if(EXISTS "${log}")
+    file(READ "${log}" text)
+    file(REMOVE "${log}")
+  endif()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the game exited with ${rc}:\n${text}")
+  endif()
+  set(LOGTEXT "${text}" PARENT_SCOPE)
+endfunction()
