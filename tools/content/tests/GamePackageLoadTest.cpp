@@ -16,6 +16,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/SaveGameMode.h"
 #include "engine/Render/RenderGlobals.h"
+#include "engine/Render/Texture.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "core/Base/OutputDevice.h"
 #include "EngineTestSupport.h"
@@ -176,4 +177,34 @@ TEST_F(GamePackageInTheGameTree, TheFirstMapWithItsPlayerSavesAndLoadsBack)
 	for (AActor* A : Back->Actors)
 		if (APawn* P = Cast<APawn>(A); P && P->Mesh == Player->Pawn->Mesh) ++Bodies;
 	EXPECT_GE(Bodies, 1) << "the saved pawn wears the game package's body";
+}
+
+// The render device fills its three vision grids once, from the first level it
+// draws (the front end's, or a map started from the command line): each map
+// gives them their 64 x 64 pictures of 4-byte texels.
+TEST_F(GamePackageInTheGameTree, EveryMapGivesTheVisionGridsTheirPictures)
+{
+	for (const char* Map : {"menu", "Courtyard"})
+	{
+		SCOPED_TRACE(Map);
+		const std::string Path = std::string(GH_GAME_DIR) + "/Data/Maps/" + Map + ".gh3";
+		ULevel* Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, enginetest::Wide(std::string("GridCheck") + Map).c_str()),
+			TEXT("MyLevel"), enginetest::Wide(Path).c_str(), LOAD_None));
+		ASSERT_NE(nullptr, Level) << Path;
+		ALevelInfo* Info = Level->GetLevelInfo();
+		ASSERT_NE(nullptr, Info);
+		for (INT Entry : {31, 34, 37})
+		{
+			SCOPED_TRACE(Entry);
+			ASSERT_LT(Entry, Info->EffectTextures.Num());
+			UTexture* Picture = Info->EffectTextures(Entry);
+			ASSERT_NE(nullptr, Picture);
+			EXPECT_EQ(Picture->Format, TEXFMT_RGBA8);
+			ASSERT_GE(Picture->Mips.Num(), 1);
+			EXPECT_EQ(Picture->Mips(0).USize, 64);
+			EXPECT_EQ(Picture->Mips(0).VSize, 64);
+			Picture->Mips(0).Data.Load();
+			EXPECT_EQ(Picture->Mips(0).Data.Bytes.Num(), 64 * 64 * 4);
+		}
+	}
 }
