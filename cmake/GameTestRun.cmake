@@ -33,3 +33,57 @@ function(gh_expect_both_runs_alike list what)
     message(FATAL_ERROR "two runs of ${what} differ:\n${first}\n--\n${second}")
   endif()
 endfunction()
+
+# Writes WORK/User.ini: the default user ini with P bound to the pause command
+# as well, since a time demo's Escape asks the program to exit (the player's
+# own ini is read before the profile's, which leaves keys it does not name as they are).
+function(gh_write_user_ini_with_pause_key)
+  file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
+  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\nP=ShowMenu" userini "${userini}")
+  if(NOT userini MATCHES "\nP=ShowMenu")
+    message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
+  endif()
+  file(WRITE "${WORK}/User.ini" "${userini}")
+endfunction()
+
+# Fails unless the lines of the log text LOGTEXT match the patterns given after
+# it in that order (other lines may come between); WHAT names the road.
+function(gh_expect_log_steps what logtext)
+  set(steps ${ARGN})
+  string(REPLACE ";" "\\;" text "${logtext}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(next 0)
+  list(LENGTH steps wanted)
+  foreach(line IN LISTS lines)
+    if(next LESS wanted)
+      list(GET steps ${next} want)
+      if(line MATCHES "${want}")
+        math(EXPR next "${next} + 1")
+      endif()
+    endif()
+  endforeach()
+  if(NOT next EQUAL wanted)
+    list(GET steps ${next} missing)
+    message(FATAL_ERROR "${what} stopped before \"${missing}\":\n${logtext}")
+  endif()
+endfunction()
+
+# Plays the time demo DEMO (a file of Data/Demos) from the front end as
+# instance RUN, with the user ini of gh_write_user_ini_with_pause_key and any
+# further arguments; fails unless the game exits cleanly, and sets LOGTEXT to
+# the run's log (the log file is removed).
+function(gh_play_menus_demo run demo)
+  set(ENV{ALSOFT_DRIVERS} "null")
+  execute_process(COMMAND "${EXE}" -NOINTRO "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
+    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
+  set(log "${SYSDIR}/Glasshollow3_${run}.log")
+  set(text "")
+  if(EXISTS "${log}")
+    file(READ "${log}" text)
+    file(REMOVE "${log}")
+  endif()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the game exited with ${rc}:\n${text}")
+  endif()
+  set(LOGTEXT "${text}" PARENT_SCOPE)
+endfunction()

@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 		ExtAlloc_SetAllocator(&OnlineAllocator);
 		// Symbol look-ups go in before any class links.
 		appInstallNativeSymbolLookups();
-		const INT Placeholders = appRegisterNativePlaceholders();
+		appRegisterNativePlaceholders();
 
 		appRegisterClassGroup(CLASSGROUP_Engine);
 		appRegisterClassGroup(CLASSGROUP_RenderDevice);
@@ -181,7 +181,12 @@ int main(int argc, char** argv)
 		appRegisterClassGroup(CLASSGROUP_Game);
 		appRegisterClassGroup(CLASSGROUP_GameEngine);
 		appRegisterClassGroup(CLASSGROUP_Client);
-		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), appRegisterStaticClasses(), Placeholders);
+		const INT Classes = appRegisterStaticClasses();
+		// Counted once every module's classes and natives are in: a native registered late takes its slot back.
+		FString StandingByClass;
+		const INT Placeholders = appCountNativePlaceholders(&StandingByClass);
+		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), Classes, Placeholders);
+		if (Placeholders) GLog->Logf(TEXT("Placeholder natives by class: %s"), *StandingByClass);
 		// The game packages' names, once their classes are in and before any game object exists.
 		RegisterTesseraNames();
 		RegisterTesseraGameplayNames();

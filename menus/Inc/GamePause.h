@@ -9,3 +9,5 @@ void appPauseGameForPage(CMenusManager& Manager);
 void appResumeGameFromPage(CMenusManager& Manager, bool bReleaseScript);
 // The game over's stop: the script pauses without its pause sound and the players stop.
 void appPauseGameNotSound(CMenusManager& Manager);
+// The loading screen's end: the game flow's pause for the load ends, then the players go on.
+void appResumeGameAfterLoading(CMenusManager& Manager);

@@ -8,10 +8,18 @@
 
 namespace
 {
-	void RaisePause(CMenusManager& Manager, const TCHAR* Event, bool bPause)
+	// The parameter blocks as the controller's events declare them: the pause
+	// event takes its value and a second one (0 here) and answers.
+	void RaisePause(CMenusManager& Manager, bool bPause)
+	{
+		struct { INT Pause; INT Second; INT ReturnValue; } Parms{bPause ? 1 : 0, 0, 0};
+		if (AEPlayerController* Player = Manager.GetGamePlayer()) Player->RaiseEvent(FName(TEXT("PauseGame")), &Parms);
+	}
+
+	void RaisePauseNotSound(CMenusManager& Manager, bool bPause)
 	{
 		struct { INT Pause; } Parms{bPause ? 1 : 0};
-		if (AEPlayerController* Player = Manager.GetGamePlayer()) Player->RaiseEvent(FName(Event), &Parms);
+		if (AEPlayerController* Player = Manager.GetGamePlayer()) Player->RaiseEvent(FName(TEXT("PauseGameNotSound")), &Parms);
 	}
 
 	void SetPlayersPaused(CMenusManager& Manager, bool bPause)
@@ -23,7 +31,7 @@ namespace
 void appPauseGameForPage(CMenusManager& Manager)
 {
 	if (AEPlayerController* Player = Manager.GetGamePlayer()) Player->BeginIgnoreInput();
-	RaisePause(Manager, TEXT("PauseGame"), true);
+	RaisePause(Manager, true);
 	SetPlayersPaused(Manager, true);
 }
 
@@ -31,11 +39,17 @@ void appResumeGameFromPage(CMenusManager& Manager, bool bReleaseScript)
 {
 	if (AEPlayerController* Player = Manager.GetGamePlayer()) Player->EndIgnoreInput();
 	SetPlayersPaused(Manager, false);
-	if (bReleaseScript) RaisePause(Manager, TEXT("PauseGame"), false);
+	if (bReleaseScript) RaisePause(Manager, false);
 }
 
 void appPauseGameNotSound(CMenusManager& Manager)
 {
-	RaisePause(Manager, TEXT("PauseGameNotSound"), true);
+	RaisePauseNotSound(Manager, true);
 	SetPlayersPaused(Manager, true);
+}
+
+void appResumeGameAfterLoading(CMenusManager& Manager)
+{
+	RaisePause(Manager, false);
+	SetPlayersPaused(Manager, false);
 }

@@ -1,5 +1,6 @@
 #include "menus/LoadingScreenPage.h"
 
+#include "menus/GamePause.h"
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -143,6 +144,7 @@ bool CLoadingScreenPage::OnPageClosed(tarsk::Page* Closed)
 {
 	if (!bDone || !Page || Closed != Page) return false;
 	bDone = false;
-	if (FEngineController* Controller = Owner ? Owner->GetPlayerController() : nullptr) Controller->SetPaused(0);
+	// The level stood still while the screen waited for its key: it goes on only now.
+	if (Owner) appResumeGameAfterLoading(*Owner);
 	return true;
 }

@@ -3,20 +3,21 @@
 
 #include "engine/Input/InputKeys.h"
 
-TArray<BYTE> appBuildMenusDemo()
+TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT Frames)
 {
-	using namespace MenusDemo;
-	constexpr INT Count = static_cast<INT>(sizeof(Presses) / sizeof(Presses[0]));
-	FDemoKeyEvent Events[2 * Count];
+	TArray<FDemoKeyEvent> Events;
 	for (INT i = 0; i < Count; ++i)
 	{
-		Events[2 * i] = {Presses[i].Frame, Presses[i].Key, KA_Press};
-		Events[2 * i + 1] = {Presses[i].Frame + HeldFrames, Presses[i].Key, KA_Release};
+		Events.AddItem(FDemoKeyEvent{Presses[i].Frame, Presses[i].Key, KA_Press});
+		Events.AddItem(FDemoKeyEvent{Presses[i].Frame + MenusDemo::HeldFrames, Presses[i].Key, KA_Release});
 	}
-	return appBuildKeyDemo(Frames, Events, 2 * Count);
+	return appBuildKeyDemo(Frames, Events.Num() ? &Events(0) : nullptr, Events.Num());
 }
 
 bool WriteMenusDemo(const FString& GameDir, FString& Error)
 {
-	return appWriteDemoFile(GameDir, MenusDemo::FileName, appBuildMenusDemo(), Error);
+	constexpr INT Roads = static_cast<INT>(sizeof(MenusDemo::Presses) / sizeof(MenusDemo::Presses[0]));
+	constexpr INT SaveRoads = static_cast<INT>(sizeof(MenusSaveDemo::Presses) / sizeof(MenusSaveDemo::Presses[0]));
+	return appWriteDemoFile(GameDir, MenusDemo::FileName, appBuildMenusDemo(MenusDemo::Presses, Roads, MenusDemo::Frames), Error)
+		&& appWriteDemoFile(GameDir, MenusSaveDemo::FileName, appBuildMenusDemo(MenusSaveDemo::Presses, SaveRoads, MenusSaveDemo::Frames), Error);
 }

@@ -1,8 +1,10 @@
-// The road through the menus as a player takes it with the keyboard: from the
-// main menu, single player, new game and the default difficulty start the
-// campaign's first map; once it has loaded, a key takes the loading screen
-// away, the pause key opens the pause page, and its last row, confirmed,
-// travels back to the front end, where the demo ends.
+// The roads through the menus as a player takes them with the keyboard. The
+// first: from the main menu, single player, new game and the default
+// difficulty start the campaign's first map; once it has loaded, a key takes
+// the loading screen away, the pause key opens the pause page, and its last
+// row, confirmed, travels back to the front end, where the demo ends. The
+// second saves the first map from the pause page, goes back to the front end
+// and loads the save from the solo menu's load page.
 #pragma once
 
 #include "DemoWriter.h"
@@ -40,4 +42,37 @@ namespace MenusDemo
 	inline constexpr INT Frames = 390;
 }
 
-TArray<BYTE> appBuildMenusDemo();
+namespace MenusSaveDemo
+{
+	inline constexpr const TCHAR* FileName = TEXT("MenusSave.dem");
+	inline constexpr BYTE DownKey = 40;
+	using MenusDemo::EnterKey;
+	using MenusDemo::LeftKey;
+	using MenusDemo::PauseKey;
+	using MenusDemo::UpKey;
+	using MenusDemo::FPress;
+	inline constexpr FPress Presses[] = {
+		{45, EnterKey},   // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, EnterKey},   // "NEW GAME": the difficulty page, on "NORMAL"
+		{85, EnterKey},   // the campaign starts: the first map loads behind the loading screen
+		{150, EnterKey},  // the loading screen, done, goes at a key
+		{175, PauseKey},  // the pause page, on "SAVE GAME"
+		{195, EnterKey},  // the save page, its name the map's
+		{215, EnterKey},  // saved under that name: the pause page closes and the game goes on
+		{245, PauseKey},  // the pause page again
+		{265, UpKey},     // round to its last row, "QUIT TO THE MAIN MENU"
+		{285, EnterKey},  // the question whether to leave the mission
+		{305, LeftKey},   // its "YES"
+		{325, EnterKey},  // back to the front end
+		{400, EnterKey},  // its loading screen goes at a key
+		{430, EnterKey},  // "SINGLE PLAYER": the solo menu, on "CONTINUE" now that a save exists
+		{450, DownKey},   // "LOAD GAME"
+		{470, EnterKey},  // the load page, on the save
+		{490, EnterKey},  // the save loads onto its map
+		{570, EnterKey},  // its loading screen goes at a key
+	};
+	inline constexpr INT Frames = 630;
+}
+
+// The key events of a road's presses, each held for MenusDemo::HeldFrames, over Frames frames.
+TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT Frames);

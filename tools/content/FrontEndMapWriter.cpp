@@ -3,6 +3,7 @@
 // engine logs in stands somewhere while the menus hold it still.
 #include "ContentTool.h"
 #include "MapLayout.h"
+#include "MapLighting.h"
 #include "MapModelBuilder.h"
 #include "MapWriter.h"
 
@@ -51,6 +52,8 @@ namespace
 			Start = Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FVector(0.f, 0.f, 0.f), FRotator(0, 0, 0));
 			if (!Start) Error = TEXT("the player start found no room");
 		}
+		// The render device fills its vision grids once, from the first level it draws: this one.
+		if (Start && !appGiveLevelGridPictures(Package, Level->GetLevelInfo(), Error)) Start = nullptr;
 		if (Start)
 		{
 			Start->ActorFlags1 |= AF1_Static;

@@ -132,6 +132,21 @@ UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT P
 	return appMakeMapTextureFrom(Package, Name, Size, [](INT X, INT Y, INT S, INT P) { return PatternTexel(P, X, Y, S); }, Pattern);
 }
 
+bool appGiveLevelGridPictures(UObject* Package, ALevelInfo* Info, FString& Error)
+{
+	static const INT GridEntries[] = {31, 34, 37};
+	// Mid grey: each grid vertex takes its two varying bytes from the middle of their range.
+	UTexture* Grid = appMakeMapTextureFrom(Package, TEXT("VisionGrid"), 64, [](INT, INT, INT, INT) { return FColor(128, 128, 128, 255); }, 0);
+	if (!Grid || !Info)
+	{
+		Error = TEXT("the level's vision grid picture could not be made");
+		return false;
+	}
+	while (Info->EffectTextures.Num() <= GridEntries[2]) Info->EffectTextures.AddItem(nullptr);
+	for (INT Entry : GridEntries) Info->EffectTextures(Entry) = Grid;
+	return true;
+}
+
 bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 {
 	UTexture* WallTexture = appMakeMapTexture(Package, TEXT("WallBricks"), 128, PATTERN_Bricks);
@@ -173,6 +188,7 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		Info->EffectTextures.Empty();
 		for (INT i = 0; i <= 22; ++i) Info->EffectTextures.AddItem(i == 1 || i == 22 ? White : nullptr);
 		Info->EffectTextures(ENGINETEX_FogLookup) = FogLookup;
+		if (!appGiveLevelGridPictures(Package, Info, Error)) return false;
 	}
 	using namespace FirstMap;
 	const FLOAT NearCeiling = Ceiling - 64.f;

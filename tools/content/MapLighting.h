@@ -15,6 +15,7 @@ namespace FirstMap
 	inline constexpr unsigned char LampDiffuseBrightness = 90;
 }
 
+class ALevelInfo;
 class ULevel;
 class UTexture;
 struct FColor;
@@ -25,3 +26,8 @@ UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT P
 UTexture* appMakeMapTextureFrom(UObject* Package, const TCHAR* Name, INT Size, FColor (*Texel)(INT X, INT Y, INT Size, INT Pattern), INT Pattern);
 // Textures the level's visible surfaces by facing, places the lights and bakes their light maps.
 bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error);
+// The shared textures the render device's three vision grids read (entries
+// 31, 34 and 37: 64 x 64 texels of 4 bytes), one plain picture made in
+// Package, entered into the level information's effect textures; false with
+// Error when it could not be made.
+bool appGiveLevelGridPictures(UObject* Package, ALevelInfo* Info, FString& Error);

@@ -17,7 +17,7 @@
 UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error)
 {
 	UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer,
-		FName(*(FString(Name) + TEXT("Paint"))));
+		FName(*(FString(Name) + TEXT("Paint"))), OF_Public);
 	if (!Paint)
 	{
 		Error = FString::Printf(TEXT("the %s mesh's paint could not be made"), Name);
@@ -34,7 +34,9 @@ UStaticMesh* appBuildBoxMeshOf(UObject* Outer, const TCHAR* Name, const FVector&
 		Error = FString::Printf(TEXT("the %s mesh needs a size above 0"), Name);
 		return nullptr;
 	}
-	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Outer, FName(Name));
+	// Public: a class's default in the game's package draws with it, so a
+	// saved level's actors refer to it from their own package.
+	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Outer, FName(Name), OF_Public);
 	if (!Mesh || !Material)
 	{
 		Error = FString::Printf(TEXT("the %s mesh could not be made"), Name);

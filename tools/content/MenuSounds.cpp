@@ -24,7 +24,8 @@ bool WriteMenuSounds(const FString& GameDir, FString& Error)
 	};
 	for (const auto& S : Sounds)
 	{
-		USound* Sound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), Package, FName(S.Name)));
+		// Public, as everything of the game's packages outside a map: other packages may refer to it.
+		USound* Sound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), Package, FName(S.Name), OF_Public));
 		if (!Sound)
 		{
 			Error = FString::Printf(TEXT("the menus' sound %s could not be made"), S.Name);

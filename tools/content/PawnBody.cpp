@@ -241,9 +241,10 @@ namespace
 
 USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 {
-	// Public: the map's NPCs wear it too, from the map's package.
+	// Public, with its animations and its colour: the map's NPCs wear it from
+	// the map's package, and a saved level's pawns refer to all three from theirs.
 	USkeletalMesh* Mesh = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(TEXT("PlayerBody")), OF_Public);
-	UMeshAnimation* Anim = ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), Outer, FName(TEXT("PlayerBodyAnims")));
+	UMeshAnimation* Anim = ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), Outer, FName(TEXT("PlayerBodyAnims")), OF_Public);
 	if (!Mesh || !Anim)
 	{
 		Error = TEXT("the pawn's body could not be made");
@@ -272,7 +273,7 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 	TArray<FSkinBuildFace> Faces;
 	for (const FBodyBox& Box : Boxes) AddBox(Box, Points, Wedges, Faces);
 	// A constant colour: the body draws lit by the level's lights in its own colour.
-	UConstantColor* Cloth = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer, FName(TEXT("PlayerBodyCloth")));
+	UConstantColor* Cloth = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer, FName(TEXT("PlayerBodyCloth")), OF_Public);
 	if (!Cloth)
 	{
 		Error = TEXT("the pawn's body colour could not be made");

@@ -6,6 +6,8 @@
 #include "core/Base/CoreTypes.h"
 #include "core/Object/NativeRegistry.h"
 
+class FString;
+
 // One registration of a module's exec function. Index is 0..4095 for a fixed
 // native index or INDEX_NONE for a function bound by name only. ClassName is
 // null for an index whose owner is one of several classes of its group, and
@@ -56,6 +58,11 @@ INT appNativePlaceholderRow(FNativeHandler Handler);
 // execBadToken to its placeholder; a slot that a real native holds is left
 // alone. Safe to call again; returns how many slots it bound.
 INT appRegisterNativePlaceholders();
+// How many fixed-index slots still hold their row's placeholder once every
+// module has registered its natives; with ByClass, their count by owning class
+// (the row's group where the class is not recorded), "AActor 12, ..." in the
+// table's order of first appearance.
+INT appCountNativePlaceholders(FString* ByClass = nullptr);
 // The placeholder lookup for natives bound by name: "int" + class + exec name
 // of a row that has both (such as "intAActorexecConsoleCommand"), exact case.
 // Only rows without a fixed index answer; the others are reached by index.

@@ -5,9 +5,12 @@
 #include "core/Object/NativeTables.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/Strings.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
 #include "Script/ScriptSkippedParms.h"
+
+#include <cstring>
 
 extern FNativeHandler GNativePlaceholderHandlers[];
 
@@ -22,6 +25,19 @@ namespace
 			for (const ANSICHAR* C = Part; *C; ++C, ++S)
 				if (*S != static_cast<TCHAR>(static_cast<BYTE>(*C))) return 0;
 		return *S == 0;
+	}
+
+	// A fixed-index row whose slot no module's native has taken over.
+	UBOOL IsStanding(INT Row)
+	{
+		const FNativeRegistrationRow& R = *appNativeRegistrationAt(Row);
+		return R.Index >= 0 && R.Index < NATIVE_FUNCTION_COUNT && GNativeFunctions[R.Index] == GNativePlaceholderHandlers[Row];
+	}
+
+	const ANSICHAR* OwnerOf(INT Row)
+	{
+		const FNativeRegistrationRow& R = *appNativeRegistrationAt(Row);
+		return R.ClassName ? R.ClassName : (R.Group ? R.Group : "an unknown class");
 	}
 }
 
@@ -53,6 +69,29 @@ INT appRegisterNativePlaceholders()
 		++Bound;
 	}
 	return Bound;
+}
+
+INT appCountNativePlaceholders(FString* ByClass)
+{
+	const INT Rows = appNativeRegistrationCount();
+	INT Total = 0;
+	for (INT Row = 0; Row < Rows; ++Row) Total += IsStanding(Row);
+	if (!ByClass) return Total;
+	*ByClass = FString();
+	for (INT Row = 0; Row < Rows; ++Row)
+	{
+		if (!IsStanding(Row)) continue;
+		const ANSICHAR* Owner = OwnerOf(Row);
+		UBOOL bCounted = 0;
+		for (INT Earlier = 0; Earlier < Row && !bCounted; ++Earlier)
+			bCounted = IsStanding(Earlier) && std::strcmp(OwnerOf(Earlier), Owner) == 0;
+		if (bCounted) continue;
+		INT Count = 0;
+		for (INT Later = Row; Later < Rows; ++Later) Count += IsStanding(Later) && std::strcmp(OwnerOf(Later), Owner) == 0;
+		if (ByClass->Len()) *ByClass += TEXT(", ");
+		*ByClass += FString::Printf(TEXT("%hs %i"), Owner, Count);
+	}
+	return Total;
 }
 
 FNativeHandler* appFindPlaceholderNativeSymbol(const TCHAR* Symbol)

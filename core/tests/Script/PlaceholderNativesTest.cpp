@@ -4,7 +4,9 @@
 #include "ScriptTestSupport.h"
 #include "core/Package/StaticClassRegistry.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace scripttest;
 
@@ -133,4 +135,45 @@ TEST_F(PlaceholderNatives, RunawayParametersHaltInsteadOfReadingPastTheCode)
 	EXPECT_EQ(Messages.Lines.front(), "Missing native function AActor::execError (native 233)");
 	// The 65th parameter is refused before it is read (five bytes per int constant).
 	EXPECT_TRUE(Messages.Has("Too many parameters at offset " + std::to_string(FirstParm + 64 * 5))) << Messages.Lines.back();
+}
+
+namespace
+{
+	// The number the by-class text gives Owner, or -1 when it names no such owner.
+	INT CountOf(const FString& ByClass, const std::string& Owner)
+	{
+		const std::string Text = coretest::Narrow(*ByClass);
+		for (size_t At = 0; At < Text.size();)
+		{
+			const size_t End = Text.find(", ", At);
+			const std::string Entry = Text.substr(At, End == std::string::npos ? std::string::npos : End - At);
+			if (Entry.compare(0, Owner.size() + 1, Owner + " ") == 0) return std::atoi(Entry.c_str() + Owner.size() + 1);
+			if (End == std::string::npos) break;
+			At = End + 2;
+		}
+		return -1;
+	}
+}
+
+// A module's native registered after the placeholders takes its slot back:
+// the count of those still standing, in all and by class, goes down by one.
+TEST_F(PlaceholderNatives, TheStandingCountLeavesOutNativesRegisteredAfterThePlaceholders)
+{
+	appRegisterNativePlaceholders();
+	FString Before;
+	const INT Standing = appCountNativePlaceholders(&Before);
+	ASSERT_GT(Standing, 0);
+	EXPECT_EQ(appCountNativePlaceholders(), Standing);
+	const FNativeRegistrationRow* Taken = nullptr;
+	for (INT Row = 0; Row < appNativeRegistrationCount() && !Taken; ++Row)
+		if (const FNativeRegistrationRow* R = appNativeRegistrationAt(Row); R->Index >= 0 && R->ClassName && GNativeFunctions[R->Index] == appNativePlaceholderHandler(Row))
+			Taken = R;
+	ASSERT_NE(Taken, nullptr);
+	const INT OwnerBefore = CountOf(Before, Taken->ClassName);
+	ASSERT_GT(OwnerBefore, 0) << coretest::Narrow(*Before);
+
+	appRegisterNative(Taken->Index, &RealTestNative);
+	FString After;
+	EXPECT_EQ(appCountNativePlaceholders(&After), Standing - 1);
+	EXPECT_EQ(CountOf(After, Taken->ClassName), OwnerBefore > 1 ? OwnerBefore - 1 : -1) << coretest::Narrow(*After);
 }

@@ -9,6 +9,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsMover.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
@@ -86,6 +87,51 @@ namespace
 		if (C && P) C->SendMenuEvent(P->Code, P->Flag, nullptr);
 	}
 
+	// Paused, the level stops: its clock, its actors and the mission's rules
+	// wait (the level ticks nothing but the players' input while its pauser is set).
+	void SetLevelPaused(UObject* Self, INT bPause)
+	{
+		AEPlayerController* C = Cast<AEPlayerController>(Self);
+		if (C && C->LevelInfo) C->LevelInfo->Pauser = bPause ? 1 : 0;
+	}
+
+	struct FPauseParms { INT bPause; INT bNoSound; INT ReturnValue; };
+	struct FPauseNotSoundParms { INT bPause; };
+	struct FFlowPauseParms { INT bPause; INT ReturnValue; };
+	struct FPausedParms { INT ReturnValue; };
+
+	void intAGHPlayerControllerexecPauseGame(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		FPauseParms* P = ParmsOf<FPauseParms>(Stack);
+		if (!P) return;
+		SetLevelPaused(Self, P->bPause);
+		P->ReturnValue = 1;
+	}
+
+	void intAGHPlayerControllerexecPauseGameNotSound(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		if (FPauseNotSoundParms* P = ParmsOf<FPauseNotSoundParms>(Stack)) SetLevelPaused(Self, P->bPause);
+	}
+
+	// The engine resumes through the same event when its answer is false, so it answers false.
+	void intAGHPlayerControllerexecGameFlowSetPause(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		FFlowPauseParms* P = ParmsOf<FFlowPauseParms>(Stack);
+		if (!P) return;
+		SetLevelPaused(Self, P->bPause);
+		P->ReturnValue = 0;
+	}
+
+	void intAGHPlayerControllerexecIsGamePaused(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		AEPlayerController* C = Cast<AEPlayerController>(Self);
+		if (FPausedParms* P = ParmsOf<FPausedParms>(Stack)) P->ReturnValue = C && C->LevelInfo && C->LevelInfo->Pauser != 0;
+	}
+
 	void intAGHMoverexecGetBasePos(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Stack;
@@ -159,6 +205,10 @@ namespace
 		GAME_EVENT(GHPlayerController, StepDampingFadeOut),
 		GAME_EVENT(GHPlayerController, ChangeHandObject),
 		GAME_EVENT(GHPlayerController, SendHudEvent),
+		GAME_EVENT(GHPlayerController, PauseGame),
+		GAME_EVENT(GHPlayerController, PauseGameNotSound),
+		GAME_EVENT(GHPlayerController, GameFlowSetPause),
+		GAME_EVENT(GHPlayerController, IsGamePaused),
 		GAME_EVENT(GHMover, GetBasePos),
 		GAME_EVENT(GHMover, Attach),
 		GAME_EVENT(GHMover, Detach),

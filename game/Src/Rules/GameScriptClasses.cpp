@@ -130,6 +130,17 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.ObjectProperty(Hud, TEXT("Object"), UObject::StaticClass(), ParmFlags);
 		B.Property<UIntProperty>(Hud, TEXT("Flag"), ParmFlags);
 		B.Property<UIntProperty>(Hud, TEXT("Code"), ParmFlags);
+		// The game's pause: the menus' pages, the game flow and the game over
+		// stop the level through the controller, and ask it whether it stands.
+		UFunction* Pause = B.Event(TEXT("PauseGame"));
+		B.Property<UIntProperty>(Pause, TEXT("ReturnValue"), ReturnParmFlags);
+		B.Property<UIntProperty>(Pause, TEXT("bNoSound"), ParmFlags);
+		B.Property<UIntProperty>(Pause, TEXT("bPause"), ParmFlags);
+		B.Property<UIntProperty>(B.Event(TEXT("PauseGameNotSound")), TEXT("bPause"), ParmFlags);
+		UFunction* FlowPause = B.Event(TEXT("GameFlowSetPause"));
+		B.Property<UIntProperty>(FlowPause, TEXT("ReturnValue"), ReturnParmFlags);
+		B.Property<UIntProperty>(FlowPause, TEXT("bPause"), ParmFlags);
+		B.Property<UIntProperty>(B.Event(TEXT("IsGamePaused")), TEXT("ReturnValue"), ReturnParmFlags);
 		B.Finish();
 	}
 	{

@@ -7,6 +7,7 @@
 #include "engine/Client/UnViewport.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "engine/Level/LevelInfo.h"
 
 #include <cmath>
 #include <tuple>
@@ -218,4 +219,52 @@ TEST_F(PlayerControllerEventsTest, ALockStepEventForThePlayerReachesHisMenus)
 	EXPECT_EQ(Menus->SyncEvents, (std::vector<std::tuple<INT, INT, BYTE>>{{25, 13, 2}, {25, 4, 0}}));
 	Controller->Player = nullptr;
 	Viewport->MenuInteraction = nullptr;
+}
+
+// The pause events stop and start the controller's level, whichever way the
+// game pauses (the menus' pages, the game flow's loads, the game over), and
+// the level answers whether it stands.
+TEST_F(PlayerControllerEventsTest, ThePauseEventsStopAndStartTheLevel)
+{
+	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+	ASSERT_NE(Info, nullptr);
+	Controller->LevelInfo = Info;
+	struct FPauseBlock { INT Pause; INT Second; INT ReturnValue; };
+	struct FFlowBlock { INT Pause; INT ReturnValue; };
+	struct FNotSoundBlock { INT Pause; };
+	struct FCase
+	{
+		const char* What;
+		INT Pause;
+		DWORD PauserBefore, PauserAfter;
+	};
+	const FCase PauseCases[] = {
+		{"a page pauses", 1, 0, 1},
+		{"a page resumes", 0, 1, 0},
+		{"a second pause keeps it paused", 1, 1, 1},
+	};
+	for (const FCase& C : PauseCases)
+	{
+		SCOPED_TRACE(C.What);
+		Info->Pauser = C.PauserBefore;
+		FPauseBlock P{C.Pause, 0, 0};
+		Raise(TEXT("PauseGame"), &P);
+		EXPECT_EQ(Info->Pauser, C.PauserAfter);
+		EXPECT_EQ(P.ReturnValue, 1);
+		struct { INT ReturnValue; } Asked{-1};
+		Raise(TEXT("IsGamePaused"), &Asked);
+		EXPECT_EQ(Asked.ReturnValue, C.PauserAfter ? 1 : 0);
+	}
+	// The game flow's pause for a load answers false, so the engine's resume reaches the event too.
+	Info->Pauser = 0;
+	FFlowBlock Flow{1, 1};
+	Raise(TEXT("GameFlowSetPause"), &Flow);
+	EXPECT_NE(Info->Pauser, 0u);
+	EXPECT_EQ(Flow.ReturnValue, 0);
+	Flow = FFlowBlock{0, 1};
+	Raise(TEXT("GameFlowSetPause"), &Flow);
+	EXPECT_EQ(Info->Pauser, 0u);
+	FNotSoundBlock GameOver{1};
+	Raise(TEXT("PauseGameNotSound"), &GameOver);
+	EXPECT_NE(Info->Pauser, 0u) << "the game over stops the level as well";
 }

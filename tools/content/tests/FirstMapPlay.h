@@ -24,6 +24,7 @@
 #include "game/Pawns/EAIPawn.h"
 #include "patterns/Base/EPattern.h"
 #include "EngineTestSupport.h"
+#include "GameLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +41,6 @@ namespace firstmapplay
 		for (AActor* A : Level->Actors)
 			if (T* Found = Cast<T>(A)) return Found;
 		return nullptr;
-	}
-
-	// The game's login of a player as the level raises it (by name, with its parameter
-	// block): the new player's controller, or none with the game's reason in Error.
-	inline APlayerController* RaiseLogin(AActor* Game, FString& Error)
-	{
-		struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
-			FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
-		UFunction* LoginEvent = Game ? Game->FindFunction(FName(TEXT("Login"))) : nullptr;
-		if (!LoginEvent)
-		{
-			Error = TEXT("the game has no Login event");
-			return nullptr;
-		}
-		appCallScriptEvent(Game, LoginEvent, &Login);
-		Error = Login.Error;
-		return Login.ReturnValue;
 	}
 
 	struct FLoadedMap

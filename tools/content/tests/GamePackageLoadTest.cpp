@@ -11,7 +11,16 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/SaveGameMode.h"
+#include "engine/Render/RenderGlobals.h"
+#include "engine/Render/Texture.h"
+#include "gameplay/Names/TesseraNames.h"
+#include "core/Base/OutputDevice.h"
 #include "EngineTestSupport.h"
+#include "GameLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +122,89 @@ TEST_F(GamePackageInTheGameTree, ThePawnsBaseSetNamesCyclesOfItsBody)
 		FMeshAnimSeq* Seq = Body->DefaultAnimation->FindSequence(Named);
 		ASSERT_NE(nullptr, Seq);
 		EXPECT_GT(Seq->Words[1], 1) << "a cycle of several frames";
+	}
+}
+
+// The first map as the game plays it, from the tree: its player logged in and
+// animated, the level saved as a saved game is and read back. Every object of
+// the game's own packages that the level refers to has to be public, or the
+// saver refuses the whole file.
+TEST_F(GamePackageInTheGameTree, TheFirstMapWithItsPlayerSavesAndLoadsBack)
+{
+	RegisterTesseraNames();
+	UClass* GameClass = LoadClass(TEXT("GHGameInfo"));
+	ASSERT_NE(nullptr, GameClass) << File;
+	const std::string Map = std::string(GH_GAME_DIR) + "/Data/Maps/Courtyard.gh3";
+	ULevel* Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, TEXT("Courtyard")),
+		TEXT("MyLevel"), enginetest::Wide(Map).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Level) << Map;
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	Level->SetActorCollision(1);
+	Level->GetLevelInfo()->SetBegunPlay(1);
+	AActor* Game = Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+	ASSERT_NE(nullptr, Game);
+	FString Error;
+	APlayerController* Player = firstmapplay::RaiseLogin(Game, Error);
+	ASSERT_NE(nullptr, Player) << enginetest::Narrow(Error);
+	ASSERT_NE(nullptr, Player->Pawn);
+	ASSERT_NE(nullptr, Player->Pawn->Mesh) << "the pawn wears its class's body";
+	// A few frames of play: the body's animation set goes into the pawn's mesh instance.
+	for (INT Frame = 0; Frame < 3; ++Frame) Level->Tick(2, 1.f / 30.f);
+	ASSERT_NE(nullptr, Player->Pawn->MeshInstance);
+	// Asked for a sequence, the instance links the body's animation set, which the save then refers to.
+	Player->Pawn->PlayAnim(0, FName(TEXT("Idle")), 1.f, 0.f, 1);
+	GIsScriptable = SavedScriptable;
+
+	const std::string Saved = Env.Dir / "FirstMap.sav";
+	UBOOL Written;
+	{
+		// As a saved game is written: the animation states go with it.
+		appCaptureAnimSnapshots(Level);
+		const UBOOL Form = GSaveGameSerialize, Render = GIsSaveGame;
+		GSaveGameSerialize = GIsSaveGame = 1;
+		Written = appSavePackage(Level->GetOuter(), Level, 0, enginetest::Wide(Saved).c_str());
+		GSaveGameSerialize = Form;
+		GIsSaveGame = Render;
+		appReleaseAnimSnapshots(Level);
+	}
+	ASSERT_TRUE(Written) << enginetest::Narrow(appGetLastRecordedError());
+
+	ULevel* Back = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, TEXT("CourtyardSaved")),
+		TEXT("MyLevel"), enginetest::Wide(Saved).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Back);
+	INT Bodies = 0;
+	for (AActor* A : Back->Actors)
+		if (APawn* P = Cast<APawn>(A); P && P->Mesh == Player->Pawn->Mesh) ++Bodies;
+	EXPECT_GE(Bodies, 1) << "the saved pawn wears the game package's body";
+}
+
+// The render device fills its three vision grids once, from the first level it
+// draws (the front end's, or a map started from the command line): each map
+// gives them their 64 x 64 pictures of 4-byte texels.
+TEST_F(GamePackageInTheGameTree, EveryMapGivesTheVisionGridsTheirPictures)
+{
+	for (const char* Map : {"menu", "Courtyard"})
+	{
+		SCOPED_TRACE(Map);
+		const std::string Path = std::string(GH_GAME_DIR) + "/Data/Maps/" + Map + ".gh3";
+		ULevel* Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, enginetest::Wide(std::string("GridCheck") + Map).c_str()),
+			TEXT("MyLevel"), enginetest::Wide(Path).c_str(), LOAD_None));
+		ASSERT_NE(nullptr, Level) << Path;
+		ALevelInfo* Info = Level->GetLevelInfo();
+		ASSERT_NE(nullptr, Info);
+		for (INT Entry : {31, 34, 37})
+		{
+			SCOPED_TRACE(Entry);
+			ASSERT_LT(Entry, Info->EffectTextures.Num());
+			UTexture* Picture = Info->EffectTextures(Entry);
+			ASSERT_NE(nullptr, Picture);
+			EXPECT_EQ(Picture->Format, TEXFMT_RGBA8);
+			ASSERT_GE(Picture->Mips.Num(), 1);
+			EXPECT_EQ(Picture->Mips(0).USize, 64);
+			EXPECT_EQ(Picture->Mips(0).VSize, 64);
+			Picture->Mips(0).Data.Load();
+			EXPECT_EQ(Picture->Mips(0).Data.Bytes.Num(), 64 * 64 * 4);
+		}
 	}
 }

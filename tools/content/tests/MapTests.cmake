@@ -28,7 +28,8 @@ add_executable(content_package_tests "${CMAKE_CURRENT_LIST_DIR}/GamePackageLoadT
 get_property(content_package_test_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
 gh_link_project_libraries(content_package_tests ${content_package_test_libraries})
 target_link_libraries(content_package_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-target_include_directories(content_package_tests PRIVATE "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests")
+target_include_directories(content_package_tests PRIVATE "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests"
+  "${CMAKE_CURRENT_LIST_DIR}")
 target_compile_definitions(content_package_tests PRIVATE GH_GAME_DIR="${GH_GAME_DIR}")
 add_dependencies(content_package_tests generated_content)
 add_test(NAME ContentTool.GamePackageLoadsFromTheGameTree COMMAND content_package_tests)

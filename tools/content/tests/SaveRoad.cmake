@@ -1,0 +1,31 @@
+# The first map saved from the pause page and loaded back from the main menu,
+# played on the assembled game in a private home: the save road's time demo
+# presses the keys a player would, and the log and the save folder must show
+# the game saved, the front end's load page reached and the save loaded onto
+# its map. The demo paces its keys by frames; its end ends the run.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/GameTestRun.cmake)
+gh_write_user_ini_with_pause_key()
+gh_play_menus_demo(44 MenusSave.dem)
+set(logtext "${LOGTEXT}")
+foreach(refusal "could not be saved" "is no readable save game" "could not be read")
+  if(logtext MATCHES "${refusal}")
+    message(FATAL_ERROR "the save road met \"${refusal}\":\n${logtext}")
+  endif()
+endforeach()
+file(GLOB_RECURSE saves "${WORK}/data/*.sav")
+if(NOT saves)
+  message(FATAL_ERROR "no save was written under ${WORK}/data:\n${logtext}")
+endif()
+set(menus "The menus of player [0-9]+")
+set(steps
+  "${menus} load the map Courtyard$"
+  "${menus} show P_Pause on top"
+  "${menus} show P_MenuSaveGame on top"
+  "${menus} show P_hud on top"
+  "${menus} show P_Pause on top"
+  "${menus} load the map menu$"
+  "The front end shows its main menu"
+  "${menus} show P_MenuSolo on top"
+  "${menus} show P_MenuLoadGame on top"
+  "${menus} load the map Courtyard$")
+gh_expect_log_steps("the save road" "${logtext}" ${steps})
