@@ -106,8 +106,9 @@ FPlayerAxes AEPlayerController::ReadAxes()
 
 void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 {
-	// While the menus hold the player his moves wait.
-	const FPlayerAxes A = (MenuFlags & PMENU_MenuHold) ? FPlayerAxes{} : ReadAxes();
+	// While the menus hold the player, or pause him (the front end does for
+	// as long as it is up), his moves wait: held keys still feed the axes.
+	const FPlayerAxes A = (MenuFlags & PMENU_MenuHold) || IsPaused() ? FPlayerAxes{} : ReadAxes();
 	if (!(DeltaTime > 0.f) || !std::isfinite(DeltaTime)) DeltaTime = 0.f;
 	InputForward = Clamp1(A.BaseY / FullMoveAxis);
 	InputStrafe = Clamp1(A.Strafe / FullMoveAxis);

@@ -65,6 +65,8 @@ namespace
 		FLOAT DeltaTime;
 		FLOAT AccelX, AccelY; // in units of the pawn's acceleration rate
 		INT Yaw, Pitch;
+		// The menus hold the player still (the front end's pause).
+		bool Paused = false;
 	};
 }
 
@@ -85,6 +87,7 @@ TEST_F(PlayerControllerEventsTest, PlayerTickTurnsTheAxesIntoTheWalkAndTheView)
 		{"looking down stops at a quarter turn", 0, 0, 0, -100000, 0, 0, 1.f, 0, 0, 0, 65536 - 16384},
 		{"looking up does not lift the walk", 300, 0, 0, 8192, 0, 0, 1.f, 1, 0, 0, 8192},
 		{"a bad time step turns nothing", 0, 0, 16384, 16384, 100, 0, NAN, 0, 0, 100, 0},
+		{"a paused player neither walks nor turns", 300, 300, 16384, 8192, 100, 0, 0.5f, 0, 0, 100, 0, true},
 	};
 	for (const FTickCase& C : Cases)
 	{
@@ -94,6 +97,7 @@ TEST_F(PlayerControllerEventsTest, PlayerTickTurnsTheAxesIntoTheWalkAndTheView)
 		SetAxis(TEXT("aLookUp"), C.LookUp);
 		Controller->Rotation = FRotator(C.StartPitch, C.StartYaw, 0);
 		Pawn->Acceleration = FVector(5, 5, 5);
+		Controller->SetPaused(C.Paused);
 		Tick(C.DeltaTime);
 		const FLOAT Rate = Pawn->AccelRate;
 		EXPECT_NEAR(Pawn->Acceleration.X, C.AccelX * Rate, 0.01f * Rate) << C.What;
