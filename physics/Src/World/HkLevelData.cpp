@@ -20,6 +20,7 @@
 #include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -48,6 +49,9 @@ namespace
 
 void UHkLevelData::StepPhysicsWorld(FLOAT DeltaSeconds)
 {
+	// A frame time that is no finite, non-negative number would leave the
+	// accumulator where no step ever runs again (NaN), or run steps for ever.
+	if (!std::isfinite(DeltaSeconds) || DeltaSeconds < 0.f) DeltaSeconds = 0.f;
 	StepAccumulator += DeltaSeconds;
 	if (StepAccumulator < HK_STEP_THRESHOLD) return;
 	// Truncation toward zero of a value that is at least 0.015 here: no cap on the count,
