@@ -10,6 +10,8 @@
 #include "physics/World/VortanEntityListener.h"
 
 #include "core/System/FileManager.h"
+#include "core/System/OutputDeviceFile.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -183,13 +185,17 @@ void UHkLevelData::BuildLevelCollision(ULevel* Level)
 	for (INT i = 0; i < 4; ++i) Identity.M[i][i] = 1.f;
 	AddStaticMesh(Points, Indices, Identity);
 
-	FArchive* Log = GFileManager ? GFileManager->CreateFileWriter(TEXT("HavokBuild.log"), FILEWRITE_EvenIfReadOnly) : nullptr;
+	// Beside the main log, not in whatever folder the game was started from.
+	TCHAR LogName[1024];
+	if (!FOutputDeviceFile::GetLogFolder(LogName, ARRAY_COUNT(LogName))) LogName[0] = 0;
+	appStrncat(LogName, TEXT("PhyskitBuild.log"), ARRAY_COUNT(LogName));
+	FArchive* Log = GFileManager ? GFileManager->CreateFileWriter(LogName, FILEWRITE_EvenIfReadOnly) : nullptr;
 	if (!Log) return;
 	auto Line = [&](const std::string& Text) {
 		const std::string Full = Text + "\r\n";
 		Log->Serialize(const_cast<char*>(Full.data()), static_cast<INT>(Full.size()));
 	};
-	Line("Data output to Havok (Name - Mesh / vertices / indices)");
+	Line("Data output to Physkit (Name - Mesh / vertices / indices)");
 	Line("BSP\t" + std::to_string(Points.Num()) + "\t" + std::to_string(Indices.Num()));
 	BuildStaticActorCollision(Level, Line);
 	delete Log;
