@@ -29,6 +29,7 @@ class UModel;
 class UMaterial;
 class UPrimitive;
 struct FRotationParams;
+struct FZoneMask;
 
 // A render item shared between actors; the last release deletes it.
 struct FActorRenderItem
@@ -440,7 +441,9 @@ class AActor : public UObject
 	// start sounds; the base actor does nothing with either.
 	virtual void NotifySequenceEvents(const TArray<FSequenceStartEntry>& Events) { (void)Events; }
 	virtual void NotifySequenceSounds(const TArray<FSequenceStartEntry>& Sounds, FName Sequence) { (void)Sounds; (void)Sequence; }
-	virtual void RefreshMaterialFlags() {}
+	// Recomputes the opaque, translucent and unlit pass bits of the first flag
+	// word from the materials the actor draws with (its draw type decides which).
+	virtual void RefreshMaterialFlags();
 	virtual void RemoveFromPriorityList() {}
 	virtual FLOAT GetVisibility() { return 255.f; }
 	// --- Sight: what the NPCs ask of the actors they might notice -----------------
@@ -459,7 +462,11 @@ class AActor : public UObject
 	// The kind of actor the AI tells apart: 3 for most, 0 for the AI's own actors, 1 emitters, 2 soft bodies.
 	virtual INT GetActorCategory() { return 3; }
 	virtual UBOOL GetQueryMark() { return HasFlag1(AF1_QueryMark); }
-	virtual UBOOL IsInVisibleZones() { return 1; }
+	// Whether the actor counts as visible for a view that sees the zones of
+	// ZoneMask (none: every zone). An actor marked to skip its next visibility
+	// answers false once, unless it is always tested. Frame is the view's
+	// render frame, which the actors that pass it on hand to what they carry.
+	virtual UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask);
 	virtual void CollectVisibleStaticMesh() {}
 	// A wind emitter's news: its wind and gusts every tick (turned into the
 	// actor's frame and kept in its wind state), the start and end of blowing.
@@ -524,8 +531,8 @@ class AActor : public UObject
 	virtual void GetAttachBlend(FName& PreviousBone, FLOAT& Alpha, FLOAT& Rate);
 	virtual void SetAttachBlendAlpha(FLOAT Alpha);
 	virtual void BeginAttachBlend();
-	// Pawns, sensors, cameras and drones pass Value to what is attached to them.
-	virtual void NotifyAttachedList(INT Value);
+	// Pawns, sensors, cameras and drones pass a view's render frame to what is attached to them.
+	virtual void NotifyAttachedList(UObject* Frame);
 	virtual void PawnHookA(INT A, INT B);
 	// Projectors, the game's level information and sprinklers.
 	virtual void UpdateHookA();

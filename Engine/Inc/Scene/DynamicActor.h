@@ -118,10 +118,6 @@ struct FDynamicActor
 	static UMaterial* SectionMaterial(AActor* Actor, UStaticMesh* Mesh, INT Section);
 };
 
-// Recomputes the actor's opaque, translucent and glow pass bits (first flag
-// word) from the materials of its mesh or static mesh; a section without a
-// drawable material draws plain, which is opaque.
-void appUpdateRenderPasses(AActor* Actor);
 // Draw type 2 with a mesh and its instance: the record keeps its pose between passes.
 UBOOL appDrawsMeshInstance(const AActor* Actor);
 

@@ -102,7 +102,7 @@ static void intAActorexecPollSleep(UObject* Self, FScriptFrame& Stack, void* Res
 	// Ends within half a frame of the time asked for, rather than a frame late.
 	if (Actor->LatentFloat < 0.5f * Delta) SetLatentAction(Actor, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAActorexecPollSleep, 384)
+IMPLEMENT_LATENT_POLL(intAActorexecPollSleep, 384)
 
 static void intAActorexecStopSleep(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -132,7 +132,7 @@ static void intAActorexecPollFinishAnim(UObject* Self, FScriptFrame& Stack, void
 	AActor* Actor = NativeSelf<AActor>(Self, Stack);
 	if (Actor && Actor->IsAnimFinished(LatentChannel(Actor))) SetLatentAction(Actor, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAActorexecPollFinishAnim, 385)
+IMPLEMENT_LATENT_POLL(intAActorexecPollFinishAnim, 385)
 
 static void intAActorexecFinishInterpolation(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -149,7 +149,7 @@ static void intAActorexecPollFinishInterpolation(UObject* Self, FScriptFrame& St
 	AActor* Actor = NativeSelf<AActor>(Self, Stack);
 	if (Actor && !Actor->HasFlag2(AF2_NoPhysicsRotation)) SetLatentAction(Actor, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAActorexecPollFinishInterpolation, 302)
+IMPLEMENT_LATENT_POLL(intAActorexecPollFinishInterpolation, 302)
 
 static void intAActorexecFinishSequence(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -164,7 +164,7 @@ static void intAActorexecPollFinishSequence(UObject* Self, FScriptFrame& Stack, 
 	(void)Result;
 	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) SetLatentAction(Actor, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAActorexecPollFinishSequence, 386)
+IMPLEMENT_LATENT_POLL(intAActorexecPollFinishSequence, 386)
 
 FNativeSymbol GActorLatentNativeSymbols[] = {
 	ACTOR_NATIVE_SYMBOL(AActor, Sleep)

@@ -10,7 +10,7 @@ void AActor::GetAttachBlend(FName& PreviousBone, FLOAT& Alpha, FLOAT& Rate)
 
 void AActor::SetAttachBlendAlpha(FLOAT Alpha) { (void)Alpha; }
 void AActor::BeginAttachBlend() {}
-void AActor::NotifyAttachedList(INT Value) { (void)Value; }
+void AActor::NotifyAttachedList(UObject* Frame) { (void)Frame; }
 void AActor::PawnHookA(INT A, INT B) { (void)A; (void)B; }
 void AActor::UpdateHookA() {}
 void AActor::LightHookA() {}

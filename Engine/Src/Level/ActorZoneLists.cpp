@@ -85,3 +85,29 @@ void AActor::ResetRenderData()
 	else Leaves.Empty();
 	if (!GIsEditor) UpdateZoneLists(Previous);
 }
+
+UBOOL AActor::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)
+{
+	// No material keeps a hook for the view's frame: nothing here takes it.
+	(void)Frame;
+	if (!GIsEditor && HasFlag4(AF4_SkipNextVisibility) && !HasFlag1(AF1_TestVisibilityAlways))
+	{
+		ActorFlags4 &= ~AF4_SkipNextVisibility;
+		return 0;
+	}
+	if (!ZoneMask) return 1;
+	if (HasFlag3(AF3_SingleZone))
+	{
+		if (ZoneMask->Contains(Region.ZoneNumber)) return 1;
+	}
+	else if (const UModel* Model = Level ? Level->Model : nullptr)
+	{
+		for (INT Leaf : Leaves)
+			if (Model->Leaves.IsValidIndex(Leaf) && ZoneMask->Contains(Model->Leaves(Leaf).Zone)) return 1;
+	}
+	// Actors tied to others count as seen where those others' zones lend their visibility.
+	if (Level)
+		for (const AActor* Relative : VisibilityRelatives)
+			if (Relative && Level->ZoneScanMask.Contains(Relative->Region.ZoneNumber)) return 1;
+	return 0;
+}

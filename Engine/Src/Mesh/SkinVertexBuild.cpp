@@ -141,15 +141,19 @@ void USkeletalMesh::BuildSectionBoneMap(INT SectionIndex, INT VertexCount)
 {
 	FSkinSection& S = Sections(SectionIndex);
 	S.BoneMap.Empty();
+	// Without one influence record per point there is nothing to map: the
+	// vertices then carry no slots and no weights.
+	if (VertexInfluences.Num() != RefPoints.Num()) return;
 	struct FUse
 	{
 		INT Bone, Count;
 	};
 	TArray<FUse> Uses;
 	INT Previous = -1;
-	for (INT i = 0; i < VertexCount; ++i)
+	for (INT i = 0; i < VertexCount && Wedges.IsValidIndex(S.MinWedge + i); ++i)
 	{
 		const INT Point = Wedges(S.MinWedge + i).VertexIndex;
+		if (!VertexInfluences.IsValidIndex(Point)) break;
 		if (Point == Previous) continue;
 		Previous = Point;
 		const FVertexInfluence& I = VertexInfluences(Point);

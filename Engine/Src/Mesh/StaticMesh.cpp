@@ -505,10 +505,15 @@ namespace
 		return Strip ? Length : 0;
 	}
 
-	void CopySection(const FRawIndexBuffer& Buffer, const FStaticMeshSection& S, TArray<_WORD>& Out)
+	// Copies the whole primitives of the section that the buffer holds; a stored
+	// range that runs past the buffer leaves the section counting only those.
+	void CopySection(const FRawIndexBuffer& Buffer, FStaticMeshSection& S, TArray<_WORD>& Out)
 	{
-		const INT Count = HeldCount(Buffer, S.FirstIndex, S.IsStrip ? S.NumPrimitives + 2 : S.NumPrimitives * 3);
+		const INT Held = HeldCount(Buffer, S.FirstIndex, S.IsStrip ? S.NumPrimitives + 2 : S.NumPrimitives * 3);
+		const INT Primitives = S.IsStrip ? (Held >= 3 ? Held - 2 : 0) : Held / 3;
+		const INT Count = Primitives == 0 ? 0 : (S.IsStrip ? Primitives + 2 : Primitives * 3);
 		for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
+		S.NumPrimitives = static_cast<_WORD>(Primitives);
 	}
 }
 

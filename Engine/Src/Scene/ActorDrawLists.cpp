@@ -62,31 +62,46 @@ UBOOL FRecordList::ContainsActor(const AActor* Actor) const
 	return std::any_of(Items.begin(), Items.end(), [&](const FDynamicActor* R) { return R && R->Actor == Actor; });
 }
 
-void appUpdateRenderPasses(AActor* A)
+namespace
 {
-	if (!A) return;
-	TArray<UMaterial*> Materials;
-	if (A->DrawType == ADT_StaticMesh && A->StaticMesh)
-		for (INT i = 0; i < A->StaticMesh->Materials.Num(); ++i) Materials.AddItem(FDynamicActor::SectionMaterial(A, A->StaticMesh, i));
-	else if (A->DrawType == ADT_Mesh && A->Mesh)
-		appActorDrawHooks()->MeshMaterials(A, Materials);
-	DWORD Bits = 0;
-	for (INT i = 0; i < Materials.Num(); ++i)
+	DWORD PassBitsOf(UMaterial* M)
 	{
-		UMaterial* M = Materials(i);
 		// A section without a drawable material draws plain, and the plain draw is opaque.
-		if (!M || !M->IsRenderable())
-		{
-			Bits |= AF1_HasOpaqueMaterial;
-			continue;
-		}
+		if (!M || !M->IsRenderable()) return AF1_HasOpaqueMaterial;
+		DWORD Bits = 0;
 		if (M->RenderFlag5()) Bits |= AF1_HasOpaqueMaterial;
 		if (M->RenderFlag4()) Bits |= AF1_HasTranslucentMaterial;
 		if (M->RenderFlag6()) Bits |= AF1_HasUnlitMaterial;
+		return Bits;
 	}
-	// A mesh that names no materials at all still draws, plain.
-	if (Materials.Num() == 0 && ((A->DrawType == ADT_StaticMesh && A->StaticMesh) || (A->DrawType == ADT_Mesh && A->Mesh))) Bits |= AF1_HasOpaqueMaterial;
-	A->ActorFlags1 = (A->ActorFlags1 & ~PassBits) | Bits;
+}
+
+// Defined with the draw lists, whose passes read the bits and whose hooks know
+// the materials a mesh instance draws with.
+void AActor::RefreshMaterialFlags()
+{
+	DWORD Bits = 0;
+	if (DrawType == ADT_Mesh || DrawType == ADT_StaticMesh)
+	{
+		TArray<UMaterial*> Materials;
+		const UBOOL HasMesh = DrawType == ADT_Mesh ? Mesh != nullptr : StaticMesh != nullptr;
+		if (DrawType == ADT_StaticMesh && StaticMesh)
+			for (INT i = 0; i < StaticMesh->Materials.Num(); ++i) Materials.AddItem(FDynamicActor::SectionMaterial(this, StaticMesh, i));
+		else if (DrawType == ADT_Mesh && Mesh)
+			appActorDrawHooks()->MeshMaterials(this, Materials);
+		for (INT i = 0; i < Materials.Num(); ++i) Bits |= PassBitsOf(Materials(i));
+		// A mesh that names no materials at all still draws, plain.
+		if (Materials.Num() == 0 && HasMesh) Bits |= AF1_HasOpaqueMaterial;
+	}
+	else if (DrawType == ADT_RainVolume)
+		Bits = AF1_HasTranslucentMaterial;
+	else
+	{
+		// The actor's own material; without one it draws as the opaque default.
+		if (!ActorMaterial || ActorMaterial->RenderFlag5()) Bits |= AF1_HasOpaqueMaterial;
+		if (ActorMaterial && ActorMaterial->RenderFlag4()) Bits |= AF1_HasTranslucentMaterial;
+	}
+	ActorFlags1 = (ActorFlags1 & ~PassBits) | Bits;
 }
 
 UBOOL appDrawsMeshInstance(const AActor* A)
@@ -193,7 +208,7 @@ void FSceneVisit::VisitLeaf(INT LeafIndex)
 		if (!Regions[Z].IsBoxVisible(ActorBox(A)) && !(Mode == 37 && A->HasFlag2(DRAW_SeenInMode37))) continue;
 		if (i < static_cast<INT>(ActorSeen.size())) ActorSeen[i] = 1;
 		VisibleActors.push_back(A);
-		appUpdateRenderPasses(A);
+		A->RefreshMaterialFlags();
 		if (A->DrawType == DT_AntiPortal) AddActorOccluder(A);
 		ClassifyActor(*R, 1);
 	}
@@ -207,7 +222,7 @@ void FSceneVisit::PlaceAlwaysActor(INT Index)
 	if (Viewer && A->HasFlag3(DRAW_AlwaysSide) != Viewer->HasFlag3(DRAW_AlwaysSide)) return;
 	FDynamicActor* R = ActorRecord(Index);
 	if (!R) return;
-	appUpdateRenderPasses(A);
+	A->RefreshMaterialFlags();
 	R->ActorFlags |= DAF_Always;
 	AlwaysActors.Push(R);
 	if (A->HasFlag1(AF1_HasTranslucentMaterial)) AlwaysSortedActors.Push(R);
@@ -227,7 +242,7 @@ void FSceneVisit::ClassifyUnplacedActors()
 		FDynamicActor* R = ActorRecord(Index);
 		if (!R || R->Visible || IsAlwaysDrawn(R->Actor)) continue;
 		if (!Regions[0].IsBoxVisible(ActorBox(R->Actor))) continue;
-		appUpdateRenderPasses(R->Actor);
+		R->Actor->RefreshMaterialFlags();
 		ClassifyActor(*R, 0);
 	}
 }

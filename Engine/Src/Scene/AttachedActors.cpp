@@ -63,7 +63,7 @@ namespace
 	{
 		FSceneVisit* Visit = N->VisitData;
 		if (!Visit) return;
-		appUpdateRenderPasses(Child);
+		Child->RefreshMaterialFlags();
 		FDynamicActor* R = Visit->NewRecord(Child);
 		if (!R) return;
 		if (Out)

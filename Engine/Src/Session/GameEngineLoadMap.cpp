@@ -211,8 +211,8 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	UPackage* Package = UObject::CreatePackage(nullptr, *PackageName);
 	// The map's physics world, stored at the end of its file, waits for the level's physics data.
 	UBOOL ReadsPhysicsWorld = 0;
-	if (GLevelPhysics && GConfig) GConfig->GetBool(TEXT("Init"), TEXT("UseHavokFile"), ReadsPhysicsWorld);
-	if (ReadsPhysicsWorld && !appParseParam(appCmdLine(), TEXT("NOHAVOKFILE")))
+	if (GLevelPhysics && GConfig) GConfig->GetBool(TEXT("Init"), TEXT("UsePhyskitFile"), ReadsPhysicsWorld);
+	if (ReadsPhysicsWorld && !appParseParam(appCmdLine(), TEXT("NOPHYSKITFILE")))
 	{
 		// The file the package loader reads: a path as it is, a plain name through the search paths.
 		TCHAR MapFile[1024];

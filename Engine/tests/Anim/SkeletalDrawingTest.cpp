@@ -320,3 +320,35 @@ TEST(SkinStream, SlotsPastTheSectionsBoneMapAreClampedOnLoad)
 	EXPECT_EQ(L->SkinStream.Vertices(2).BoneSlots[1], 0);
 	EXPECT_EQ(L->SkinStream.Vertices(3).BoneSlots[0], 2) << "a slot the section maps stays";
 }
+
+// Section vertices built without one influence record per point carry no bone
+// slots and no weights, and their sections map no bones; with the records
+// the same build weighs every vertex whole.
+TEST(SkinStream, VerticesWithoutAnInfluenceTableCarryNoSlotsOrWeights)
+{
+	for (const UBOOL bInfluenced : {1, 0})
+	{
+		SCOPED_TRACE(bInfluenced ? "with influences" : "without influences");
+		animtest::FSkinnedRibbon Ribbon(3, 10.f, 0.f);
+		ASSERT_EQ(Ribbon.Fault, nullptr);
+		USkeletalMesh* M = Ribbon.Mesh;
+		if (!bInfluenced) M->VertexInfluences.Empty();
+		TArray<TArray<FSkinVertex>> SectionVertices;
+		for (INT s = 0; s < M->Sections.Num(); ++s) new (&SectionVertices(SectionVertices.Add())) TArray<FSkinVertex>();
+		ASSERT_EQ(M->BuildWedgeVertices(SectionVertices), nullptr);
+		INT Vertices = 0;
+		for (INT s = 0; s < M->Sections.Num(); ++s)
+		{
+			EXPECT_EQ(M->Sections(s).BoneMap.Num() > 0, !!bInfluenced) << s;
+			for (INT i = 0; i < SectionVertices(s).Num(); ++i, ++Vertices)
+			{
+				const FSkinVertex& V = SectionVertices(s)(i);
+				EXPECT_EQ(V.BoneWeights[0], bInfluenced ? 255 : 0) << s << ":" << i;
+				for (INT k = 1; k < 4; ++k) EXPECT_EQ(V.BoneWeights[k], 0) << s << ":" << i;
+				if (!bInfluenced)
+					for (INT k = 0; k < 4; ++k) EXPECT_EQ(V.BoneSlots[k], 0) << s << ":" << i;
+			}
+		}
+		EXPECT_GT(Vertices, 0);
+	}
+}

@@ -78,7 +78,7 @@ namespace nativetest
 		appRegisterNative(NATIVE_Visit, &execVisit);
 		appRegisterNative(NATIVE_Record, &execRecord);
 		appRegisterNative(NATIVE_WaitAndDie, &execWaitAndDie);
-		appRegisterNative(NATIVE_WaitAndDiePoll, &execWaitAndDiePoll);
+		appRegisterLatentPoll(NATIVE_WaitAndDiePoll, &execWaitAndDiePoll);
 		Visited().clear();
 		Recorded().clear();
 		VisitHook() = nullptr;

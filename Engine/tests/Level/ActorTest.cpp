@@ -213,6 +213,63 @@ namespace
 
 namespace
 {
+	// The zone test: a skip marked for the next test, a single zone or the
+	// zones of the actor's leaves in the view's mask, the zones that lend their
+	// visibility to related actors, and no mask at all.
+	TEST(ActorZones, IsInVisibleZonesFollowsTheMaskTheLeavesAndTheSkip)
+	{
+		FZonedWorld W;
+		AActor* Relative = W.Spawn<AActor>();
+		Relative->Region.ZoneNumber = 2;
+		const struct
+		{
+			const char* What;
+			INT MaskZone;
+			INT Leaf;
+			BYTE ZoneNumber;
+			DWORD Flags1, Flags3, Flags4;
+			UBOOL bRelative, bLending, bEditor;
+			UBOOL bVisible, bSkipAfter;
+		} Cases[] = {
+			{"no mask", -2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+			{"a leaf in a masked zone", 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+			{"no leaf in a masked zone", 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+			{"a leaf the model lacks names no zone", 0, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+			{"a single zone goes by its zone number", 2, 1, 2, 0, AF3_SingleZone, 0, 0, 0, 0, 1, 0},
+			{"a single zone ignores its leaves", 1, 1, 2, 0, AF3_SingleZone, 0, 0, 0, 0, 0, 0},
+			{"a relative in a lending zone", 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0},
+			{"a relative in a zone that lends nothing", 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+			{"a skip answers false once, mask or none", -2, 1, 0, 0, 0, AF4_SkipNextVisibility, 0, 0, 0, 0, 0},
+			{"an actor always tested keeps its skip", -2, 1, 0, AF1_TestVisibilityAlways, 0, AF4_SkipNextVisibility, 0, 0, 0, 1, 1},
+			{"the editor keeps the skip", -2, 1, 0, 0, 0, AF4_SkipNextVisibility, 0, 0, 1, 1, 1},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			AActor* A = W.Spawn<AActor>();
+			A->Leaves.AddItem(C.Leaf);
+			A->Region.ZoneNumber = C.ZoneNumber;
+			A->ActorFlags1 |= C.Flags1;
+			A->ActorFlags3 |= C.Flags3;
+			A->ActorFlags4 |= C.Flags4;
+			if (C.bRelative) A->VisibilityRelatives.AddItem(Relative);
+			W.Level->ZoneScanMask.Clear();
+			if (C.bLending) W.Level->ZoneScanMask.Add(2);
+			FZoneMask Mask;
+			if (C.MaskZone >= 0) Mask.Add(C.MaskZone);
+			const UBOOL SavedEditor = GIsEditor;
+			GIsEditor = C.bEditor;
+			const UBOOL Visible = A->IsInVisibleZones(nullptr, C.MaskZone == -2 ? nullptr : &Mask);
+			GIsEditor = SavedEditor;
+			EXPECT_EQ(Visible, C.bVisible);
+			EXPECT_EQ(A->HasFlag4(AF4_SkipNextVisibility), C.bSkipAfter);
+			if (C.Flags4 && !C.bSkipAfter) EXPECT_TRUE(A->IsInVisibleZones(nullptr, nullptr)) << "the next test sees it";
+		}
+	}
+}
+
+namespace
+{
 	// One plane at X = 0: leaf 1 (zone 1) in front, leaf 2 (zone 2) behind.
 	struct FSplitWorld : FZonedWorld
 	{

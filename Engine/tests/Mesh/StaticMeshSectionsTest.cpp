@@ -138,6 +138,45 @@ TEST(StaticMeshSections, UnstripTurnsStripsIntoLists)
 	}
 }
 
+// A section copied unchanged (a list when unstripping, a strip when
+// stripifying) whose stored range runs past the buffer keeps the whole
+// primitives the buffer holds, and counts those.
+TEST(StaticMeshSections, CopiedSectionsPastTheBufferCountWhatWasCopied)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bStripify;
+		std::vector<_WORD> Indices;
+		FStaticMeshSection Stored;
+		std::vector<_WORD> Expected;
+		INT Primitives;
+	};
+	const FCase Cases[] = {
+		{"a list holding two of five triangles", 0, {0, 1, 2, 3, 4, 5, 6, 7}, Section(0, 5, 0), {0, 1, 2, 3, 4, 5}, 2},
+		{"a list holding no whole triangle", 0, {0, 1, 2, 3}, Section(0, 2, 2), {}, 0},
+		{"a list starting past the buffer", 0, {0, 1, 2}, Section(0, 1, 9), {}, 0},
+		{"a strip holding four of eleven indices", 1, {1, 2, 3, 4}, Section(1, 9, 0), {1, 2, 3, 4}, 2},
+		{"a strip holding two indices", 1, {1, 2}, Section(1, 3, 0), {}, 0},
+		{"a list within the buffer", 0, {0, 1, 2, 3, 4, 5}, Section(0, 2, 0), {0, 1, 2, 3, 4, 5}, 2},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FRawIndexBuffer B;
+		for (_WORD I : C.Indices) B.Indices.AddItem(I);
+		TArray<FStaticMeshSection> Sections;
+		Sections.AddItem(C.Stored);
+		if (C.bStripify) UStaticMesh::StripifySections(B, Pointers(Sections));
+		else UStaticMesh::UnstripSections(B, Pointers(Sections));
+		EXPECT_EQ(Vec(B), C.Expected);
+		EXPECT_EQ(Sections(0).IsStrip, C.Stored.IsStrip);
+		EXPECT_EQ(Sections(0).NumPrimitives, C.Primitives);
+		const INT Drawn = C.Primitives == 0 ? 0 : (C.Stored.IsStrip ? C.Primitives + 2 : C.Primitives * 3);
+		EXPECT_EQ(Drawn, static_cast<INT>(C.Expected.size())) << "the count names exactly the copied indices";
+	}
+}
+
 TEST(StaticMeshSections, StripifyRepacksStripsAndStripsLists)
 {
 	// Strips only move together.

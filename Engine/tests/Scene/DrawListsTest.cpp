@@ -46,7 +46,7 @@ namespace
 		}
 		FDynamicActor* Sort(AActor* A)
 		{
-			appUpdateRenderPasses(A);
+			A->RefreshMaterialFlags();
 			FDynamicActor* R = Visit.NewRecord(A);
 			Visit.ClassifyActor(*R, 1);
 			return R;
@@ -102,6 +102,47 @@ TEST(SceneDrawLists, AVisibleActorGoesToTheListsItsPassesAndTheViewModeName)
 		EXPECT_EQ(C.InThermal, L.Visit.ThermalCount);
 		EXPECT_EQ(C.InThermal, L.Visit.ThermalActors.Num());
 		EXPECT_EQ(C.InRvd, L.Visit.RvdActors.Num());
+	}
+}
+
+// The pass bits by draw type: the meshes' materials, rain volumes
+// translucent alone, and every other actor by its own material (none draws
+// opaque); a mesh type without its mesh has nothing to draw.
+TEST(SceneDrawLists, RefreshMaterialFlagsSetsThePassBitsOfEveryDrawType)
+{
+	FListScene L;
+	UDrawTestMaterial* Glass = NewDrawObject<UDrawTestMaterial>();
+	Glass->Opaque = 0;
+	Glass->Translucent = 1;
+	UDrawTestMaterial* Solid = NewDrawObject<UDrawTestMaterial>();
+	const DWORD O = AF1_HasOpaqueMaterial, T = AF1_HasTranslucentMaterial, U = AF1_HasUnlitMaterial;
+	const struct
+	{
+		const char* What;
+		BYTE DrawType;
+		UMaterial* ActorMaterial;
+		UBOOL bStaticMesh;
+		DWORD Expected;
+	} Cases[] = {
+		{"a static mesh by its sections", ADT_StaticMesh, nullptr, 1, T},
+		{"a static mesh type without its mesh", ADT_StaticMesh, nullptr, 0, 0},
+		{"a mesh type without its mesh", ADT_Mesh, nullptr, 0, 0},
+		{"a rain volume", ADT_RainVolume, Solid, 0, T},
+		{"a sprite without a material", 1, nullptr, 0, O},
+		{"a sprite of a translucent material", 1, Glass, 0, T},
+		{"a sprite of an opaque material", 1, Solid, 0, O},
+		{"an actor drawing nothing by type", 0, nullptr, 0, O},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AActor* A = L.Scene.AddActor(BoxMesh(8.f, {Glass}));
+		if (!C.bStaticMesh) A->StaticMesh = nullptr;
+		A->DrawType = C.DrawType;
+		A->ActorMaterial = C.ActorMaterial;
+		A->ActorFlags1 |= O | T | U;
+		A->RefreshMaterialFlags();
+		EXPECT_EQ(A->ActorFlags1 & (O | T | U), C.Expected);
 	}
 }
 

@@ -24,6 +24,7 @@ inline FLOAT appRadToDeg(FLOAT Radians) { return Radians * 57.29578f; }
 
 // The 16-bit angle Current turned toward Desired by at most Rate, the short way round.
 INT appTurnToward(FLOAT Rate, INT Current, INT Desired);
+// Current moved toward Target by at most Rate * DeltaTime; a Target that is no number moves nothing.
 FLOAT appStepToward(FLOAT Current, FLOAT Target, FLOAT Rate, FLOAT DeltaTime);
 INT appStepTowardInt(INT Current, INT Target, FLOAT Rate, FLOAT DeltaTime);
 FVector appStepTowardVector(const FVector& Current, const FVector& Target, FLOAT Rate, FLOAT DeltaTime);

@@ -32,6 +32,15 @@ BYTE appRegisterCast(INT Code, FNativeHandler Handler);
 // How many registrations were refused for an index out of range.
 INT appRefusedNativeRegistrations();
 
+// Latent polls: the natives a state frame's LatentAction may name. The state
+// code runner calls one each tick with a 4-byte float (the tick's time) as its
+// result, so an index naming any other native (one whose result is wider, or
+// that acts) must never reach it from a package or a saved game.
+// Registers Handler at Index as a native and as a poll.
+BYTE appRegisterLatentPoll(INT Index, FNativeHandler Handler);
+// Whether Index names a poll that still holds its slot (0 is no poll).
+UBOOL appIsLatentPoll(INT Index);
+
 // Every slot that nothing registered holds this: reports the unknown token and
 // ends the running function.
 void execBadToken(UObject* Self, FScriptFrame& Stack, void* Result);
@@ -56,6 +65,8 @@ FNativeHandler* appFindNativeSymbolIn(FNativeSymbol* Table, const TCHAR* Symbol)
 #define GH_NATIVE_JOIN(A, B) GH_NATIVE_JOIN2(A, B)
 #define IMPLEMENT_NATIVE_FUNCTION(Handler, Index) \
 	static BYTE GH_NATIVE_JOIN(Handler, _Registered) = appRegisterNative(Index, &Handler);
+#define IMPLEMENT_LATENT_POLL(Handler, Index) \
+	static BYTE GH_NATIVE_JOIN(Handler, _PollRegistered) = appRegisterLatentPoll(Index, &Handler);
 #define IMPLEMENT_CAST_FUNCTION(Handler, Code) \
 	static BYTE GH_NATIVE_JOIN(Handler, _CastRegistered) = appRegisterCast(Code, &Handler);
 

@@ -23,6 +23,12 @@ public:
 	// (a file name, never a path), else ABSLOG= whole, else "<App>_<n>.log" with
 	// n from -i=. Returns false when LOG= names a path.
 	static UBOOL BuildFilename(const TCHAR* CmdLine, const TCHAR* BaseDir, const TCHAR* AppName, TCHAR* Out, INT OutCount);
+	// The main log's file for this run: BuildFilename over the command line and the
+	// program folder, moved to the local data folder when the program folder cannot be written.
+	static UBOOL ResolveFilename(TCHAR* Out, INT OutCount);
+	// The folder the main log goes to, ending in its separator (empty for the
+	// working folder), where the other logs of the game go too.
+	static UBOOL GetLogFolder(TCHAR* Out, INT OutCount);
 
 private:
 	void Open();

@@ -26,6 +26,8 @@ INT appTurnToward(FLOAT Rate, INT Current, INT Desired)
 
 FLOAT appStepToward(FLOAT Current, FLOAT Target, FLOAT Rate, FLOAT DeltaTime)
 {
+	// Every comparison with a target that is no number fails, which would step away by L.
+	if (!(Target == Target)) return Current;
 	const FLOAT L = Rate * DeltaTime;
 	const FLOAT D = Target - Current;
 	if (D < -L) return Current - L;

@@ -6,6 +6,8 @@
 // registration can fill them whatever the link order.
 FNativeHandler GNativeFunctions[NATIVE_FUNCTION_COUNT];
 FNativeHandler GCastFunctions[CAST_FUNCTION_COUNT];
+// The handler each poll was registered with; a slot taken over by another native is no poll.
+static FNativeHandler GLatentPolls[NATIVE_FUNCTION_COUNT];
 
 namespace
 {
@@ -51,6 +53,18 @@ BYTE appRegisterCast(INT Code, FNativeHandler Handler)
 	}
 	GCastFunctions[Code] = Handler;
 	return 0;
+}
+
+BYTE appRegisterLatentPoll(INT Index, FNativeHandler Handler)
+{
+	appRegisterNative(Index, Handler);
+	if (Index > 0 && Index < NATIVE_FUNCTION_COUNT && Handler) GLatentPolls[Index] = Handler;
+	return 0;
+}
+
+UBOOL appIsLatentPoll(INT Index)
+{
+	return Index > 0 && Index < NATIVE_FUNCTION_COUNT && GLatentPolls[Index] && GLatentPolls[Index] == GNativeFunctions[Index];
 }
 
 INT appRefusedNativeRegistrations()

@@ -6,6 +6,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Object/ObjectConfig.h"
 #include "core/Base/CoreGlobals.h"
@@ -548,6 +549,16 @@ void UObject::Serialize(FArchive& Ar)
 				}
 			}
 			Ar << StateFrame->ProbeMask << StateFrame->LatentAction;
+			if (Ar.IsLoading() && StateFrame->LatentAction && !appIsLatentPoll(StateFrame->LatentAction))
+			{
+				// The runner would call that native each tick with a float as its
+				// result: any other native reads operands it has not got, or writes past it.
+				if (GLog)
+					GLog->Logf(NAME_Warning, TEXT("State frame of %s waits on native %i, which is no latent poll: refused"),
+						GetName(), StateFrame->LatentAction);
+				StateFrame->LatentAction = 0;
+				Ar.SetError();
+			}
 			if (UStruct* CodeNode = StateFrame->Node)
 			{
 				Ar.Preload(CodeNode);

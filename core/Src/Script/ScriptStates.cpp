@@ -5,6 +5,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptEvents.h"
 #include "core/Object/UnFunction.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Base/Names.h"
 
 namespace
@@ -253,7 +254,7 @@ void appRunStateCode(UObject* Self, FLOAT DeltaSeconds)
 	if (State->LatentAction)
 	{
 		const INT Latent = State->LatentAction;
-		if (Latent > 0 && Latent < NATIVE_FUNCTION_COUNT)
+		if (appIsLatentPoll(Latent))
 		{
 			FScriptFrame Poll(State->Node, Self, CodeOffsetOf(State) < 0 ? 0 : CodeOffsetOf(State), nullptr);
 			GNativeFunctions[Latent](Self, Poll, &DeltaSeconds);

@@ -48,31 +48,46 @@ UBOOL FOutputDeviceFile::BuildFilename(const TCHAR* CmdLine, const TCHAR* BaseDi
 	return 1;
 }
 
+UBOOL FOutputDeviceFile::ResolveFilename(TCHAR* Out, INT OutCount)
+{
+	if (!BuildFilename(appCmdLine(), appBaseDir(), appGetAppName(), Out, OutCount)) return 0;
+	// A program folder that cannot be written keeps the log in the local data folder.
+	TCHAR Folder[1024];
+	appStrncpy(Folder, Out, ARRAY_COUNT(Folder));
+	if (TCHAR* Slash = const_cast<TCHAR*>(appStrrchr(Folder, '/'))) Slash[1] = 0;
+	if (!plat::FsIsDirectoryWritable(Folder) && appStrncmp(Out, appBaseDir(), appStrlen(appBaseDir())) == 0)
+	{
+		TCHAR Local[1024];
+		if (appGetLocalDataFolder(Local, ARRAY_COUNT(Local)))
+		{
+			TCHAR Moved[1024];
+			appStrncpy(Moved, Local, ARRAY_COUNT(Moved));
+			appStrncat(Moved, TEXT("/"), ARRAY_COUNT(Moved));
+			appStrncat(Moved, Out + appStrlen(appBaseDir()), ARRAY_COUNT(Moved));
+			appStrncpy(Out, Moved, OutCount);
+		}
+	}
+	return 1;
+}
+
+UBOOL FOutputDeviceFile::GetLogFolder(TCHAR* Out, INT OutCount)
+{
+	if (!Out || OutCount <= 0 || !ResolveFilename(Out, OutCount)) return 0;
+	// The folder keeps its separator; a bare file name (ABSLOG=name) lies in the working folder.
+	const TCHAR* Slash = appStrrchr(Out, '/');
+	const TCHAR* Back = appStrrchr(Out, '\\');
+	if (!Slash || (Back && Back > Slash)) Slash = Back;
+	if (Slash) const_cast<TCHAR*>(Slash)[1] = 0;
+	else Out[0] = 0;
+	return 1;
+}
+
 void FOutputDeviceFile::Open()
 {
-	if (!Filename[0])
+	if (!Filename[0] && !ResolveFilename(Filename, ARRAY_COUNT(Filename)))
 	{
-		if (!BuildFilename(appCmdLine(), appBaseDir(), appGetAppName(), Filename, ARRAY_COUNT(Filename)))
-		{
-			Failed = 1;
-			return;
-		}
-		// A program folder that cannot be written keeps the log in the local data folder.
-		TCHAR Folder[1024];
-		appStrncpy(Folder, Filename, ARRAY_COUNT(Folder));
-		if (TCHAR* Slash = const_cast<TCHAR*>(appStrrchr(Folder, '/'))) Slash[1] = 0;
-		if (!plat::FsIsDirectoryWritable(Folder) && appStrncmp(Filename, appBaseDir(), appStrlen(appBaseDir())) == 0)
-		{
-			TCHAR Local[1024];
-			if (appGetLocalDataFolder(Local, ARRAY_COUNT(Local)))
-			{
-				TCHAR Moved[1024];
-				appStrncpy(Moved, Local, ARRAY_COUNT(Moved));
-				appStrncat(Moved, TEXT("/"), ARRAY_COUNT(Moved));
-				appStrncat(Moved, Filename + appStrlen(appBaseDir()), ARRAY_COUNT(Moved));
-				appStrncpy(Filename, Moved, ARRAY_COUNT(Filename));
-			}
-		}
+		Failed = 1;
+		return;
 	}
 	InOpen = 1;
 	File = GFileManager->CreateFileWriter(Filename, DWORD(FILEWRITE_AllowRead) | (Opened ? DWORD(FILEWRITE_Append) : DWORD(0)), GNull);

@@ -2,6 +2,7 @@
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -271,6 +272,9 @@ TEST(MathHelpers, StepTowardAndClamp)
 		{ 9.f, 10.f, 2.f, 1.f, 10.f },
 		{ 3.f, 10.f, 5.f, 0.f, 3.f },   // no time, no step
 		{ 10.f, 10.f, 5.f, 0.f, 10.f },
+		// A target that is no number changes nothing.
+		{ 0.5f, std::numeric_limits<FLOAT>::quiet_NaN(), 2.f, 1.f, 0.5f },
+		{ 0.5f, -std::numeric_limits<FLOAT>::quiet_NaN(), 2.f, 1.f, 0.5f },
 	};
 	for (const Case& C : Cases)
 		EXPECT_EQ(appStepToward(C.Current, C.Target, C.Rate, C.Delta), C.Result);

@@ -520,3 +520,68 @@ TEST_F(PackageSaveTest, AnExportReadAheadWithOthersStillEndsAtItsOwnEnd)
 	}
 	delete L;
 }
+
+namespace
+{
+	void execNotAPoll(UObject*, FScriptFrame&, void*) {}
+	void execStoredPoll(UObject* Self, FScriptFrame&, void*)
+	{
+		if (FStateFrame* State = Self->GetStateFrame()) State->LatentAction = 0;
+	}
+	enum { NATIVE_StoredPoll = 4010, NATIVE_NotAPoll = 4011 };
+}
+
+// A stored state frame names the native its state code waits on. Only a
+// registered latent poll comes back; any other index is refused as damaged
+// data (the load says so) and the object waits on nothing.
+TEST_F(PackageSaveTest, AStoredLatentActionComesBackOnlyWhenItNamesALatentPoll)
+{
+	appRegisterLatentPoll(NATIVE_StoredPoll, &execStoredPoll);
+	appRegisterNative(NATIVE_NotAPoll, &execNotAPoll);
+	const struct
+	{
+		const char* What;
+		INT Stored;
+		INT Loaded;
+	} Cases[] = {
+		{"no wait", 0, 0},
+		{"a latent poll", NATIVE_StoredPoll, NATIVE_StoredPoll},
+		{"a native that is no poll", NATIVE_NotAPoll, 0},
+		{"the spawn native", 278, 0},
+		{"past the native table", NATIVE_FUNCTION_COUNT, 0},
+		{"negative", -5, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("PkgLatent%i"), static_cast<INT>(&C - Cases)));
+		UPkgTestThing* Waiting = coretest::MakeThing(Pkg, TEXT("Waiting"));
+		Waiting->Count = 31;
+		Waiting->CreateStateFrame();
+		Waiting->GetStateFrame()->LatentAction = C.Stored;
+		const FString File = Path("Latent.u");
+		ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, *File));
+		delete Waiting;
+
+		coretest::FCaptureLog Log;
+		FOutputDevice* SavedLog = GLog;
+		GLog = &Log;
+		ULinkerLoad* L = Open(Pkg, File);
+		UObject::BeginLoad();
+		L->CreateAllExports();
+		UObject::EndLoad();
+		GLog = SavedLog;
+		auto* Loaded = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, TEXT("Waiting")));
+		ASSERT_NE(Loaded, nullptr);
+		ASSERT_NE(Loaded->GetStateFrame(), nullptr);
+		EXPECT_EQ(Loaded->GetStateFrame()->LatentAction, C.Loaded);
+		const UBOOL Refused = C.Stored != C.Loaded;
+		EXPECT_EQ(Narrow(*L->LastErrorKey), Refused ? "BinaryFormat" : "");
+		const bool Said = std::any_of(Log.Lines.begin(), Log.Lines.end(),
+			[](const std::string& Line) { return Line.find("which is no latent poll: refused") != std::string::npos; });
+		EXPECT_EQ(Said, Refused);
+		delete L;
+		appResetPackageLoaders(Pkg);
+		delete Loaded;
+	}
+}

@@ -10,6 +10,7 @@
 #include "ObjectSystemFixture.h"
 #include "Script/ScriptStream.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -85,6 +86,7 @@ namespace
 	{
 		NATIVE_TestSleep = 3000,
 		NATIVE_TestSleepPoll = 3001,
+		NATIVE_TestWideResult = 3002,
 	};
 
 	// A latent native: waits for as many ticks as the object's Waits says.
@@ -98,6 +100,12 @@ namespace
 		UScriptTestObject* O = static_cast<UScriptTestObject*>(Self);
 		Recorded().push_back(static_cast<INT>(*static_cast<FLOAT*>(Result) * 1000.0f));
 		if (--O->Waits <= 0) O->GetStateFrame()->LatentAction = 0;
+	}
+	// A native that is no poll and whose result is eight bytes wide, as a spawn's object result is.
+	void execTestWideResult(UObject*, FScriptFrame&, void* Result)
+	{
+		Recorded().push_back(-1);
+		if (Result) std::memset(Result, 0xAB, 8);
 	}
 
 
@@ -122,7 +130,7 @@ namespace
 			coretest::StartObjectSystem();
 			RegisterTestTokens();
 			appRegisterNative(NATIVE_TestSleep, &execTestSleep);
-			appRegisterNative(NATIVE_TestSleepPoll, &execTestSleepPoll);
+			appRegisterLatentPoll(NATIVE_TestSleepPoll, &execTestSleepPoll);
 			Recorded().clear();
 			Class = UScriptTestObject::StaticClass();
 			static bool LaidOut = false;
@@ -604,6 +612,34 @@ TEST_F(ScriptObjects, StateCodeRunsFromLabelsAndWaitsOnLatentActions)
 	EXPECT_TRUE(Messages.Has("GotoLabel (Missing): Label not found"));
 	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
 	Obj->FreeStateFrame();
+}
+
+// A wait on a native that is no latent poll (set by a faulty native, or
+// before the load refused it) is dropped: the runner never calls it with the
+// tick's 4-byte time as its result, and the code goes on.
+TEST_F(ScriptObjects, StateCodeWaitsOnlyOnLatentPolls)
+{
+	appRegisterNative(NATIVE_TestWideResult, &execTestWideResult);
+	UState* S = FStateBuilder::Make(*this, TEXT("WaitingWrongly"), 0, 0);
+	FScriptAssembler Code;
+	Code.Token(Record).IntConst(1).EndParms();
+	Code.Token(EX_Stop);
+	S->LabelTableOffset = static_cast<_WORD>(Code.Here());
+	Code.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+	SetBody(S, Code);
+	for (const INT Latent : {static_cast<INT>(NATIVE_TestWideResult), 278, static_cast<INT>(NATIVE_FUNCTION_COUNT), -3})
+	{
+		SCOPED_TRACE(Latent);
+		Recorded().clear();
+		Obj->CreateStateFrame();
+		ASSERT_EQ(appGotoState(Obj, S->GetFName()), 1);
+		ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+		Obj->GetStateFrame()->LatentAction = Latent;
+		appRunStateCode(Obj, 0.5f);
+		EXPECT_EQ(Recorded(), std::vector<INT>({1}));
+		EXPECT_EQ(Obj->GetStateFrame()->LatentAction, 0);
+		Obj->FreeStateFrame();
+	}
 }
 
 TEST_F(ScriptObjects, StateCodeThatNeverWaitsIsStoppedByTheBudget)

@@ -274,9 +274,11 @@ class AEPawn : public APawn
 	void UpdateBodyLean(INT TargetRoll);
 	// Whether the pawn's skeletal mesh instance draws it mirrored.
 	UBOOL IsMeshMirrored() const;
-	// The zone test with the visible-leaf mask (or none) and the render frame.
+	// The zone test with the visible-leaf mask (or none) and the render frame;
+	// a visible pawn passes the frame to its attachments' display objects.
 	UBOOL IsInVisibleZones(const BYTE* LeafMask, INT LeafCount, UObject* Frame);
-	UBOOL IsInVisibleZones() override { return IsInVisibleZones(nullptr, 0, nullptr); }
+	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;
+	void PassFrameToDisplays(UObject* Frame);
 
 	// Word B: NPC pawns and NPC controllers.
 	static constexpr DWORD PawnAIActorBit = 0x40;

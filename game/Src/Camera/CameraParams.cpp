@@ -49,13 +49,30 @@ namespace
 			(GLocalizedTrue[0] && appStricmp(Word, GLocalizedTrue) == 0);
 	}
 
+	// Whether a number follows the sub-key: blanks, a sign, then a digit (or, where
+	// fractions are allowed, a point and a digit). Anything else would read as 0.
+	UBOOL NumberFollows(const TCHAR* Text, const TCHAR* SubKey, UBOOL bFraction)
+	{
+		const TCHAR* At = appParseFindKey(Text, SubKey);
+		if (!At) return 0;
+		At += appStrlen(SubKey);
+		while (*At == ' ' || *At == '\t') ++At;
+		if (*At == '-' || *At == '+') ++At;
+		if (bFraction && *At == '.') ++At;
+		return appIsDigit(*At);
+	}
+	void ParseFloatField(const TCHAR* Text, const TCHAR* SubKey, FLOAT& Out)
+	{
+		if (NumberFollows(Text, SubKey, 1)) appParseFloat(Text, SubKey, Out);
+	}
 	void ReadFloat(FConfigSection& Section, const TCHAR* Key, const TCHAR* SubKey, FLOAT& Out)
 	{
-		if (const FString* V = Value(Section, Key)) appParseFloat(**V, SubKey, Out);
+		if (const FString* V = Value(Section, Key)) ParseFloatField(**V, SubKey, Out);
 	}
 	void ReadInt(FConfigSection& Section, const TCHAR* Key, INT& Out)
 	{
-		if (const FString* V = Value(Section, Key)) appParseInt(**V, TEXT("v="), Out);
+		const FString* V = Value(Section, Key);
+		if (V && NumberFollows(**V, TEXT("v="), 0)) appParseInt(**V, TEXT("v="), Out);
 	}
 }
 
@@ -89,7 +106,7 @@ INT AEPlayerCam::LoadCameraParams(INT Mode)
 			static const TCHAR* const Keys[3][3] = {
 				{TEXT("nx="), TEXT("ny="), TEXT("nz=")}, {TEXT("sx="), TEXT("sy="), TEXT("sz=")}, {TEXT("tx="), TEXT("ty="), TEXT("tz=")}};
 			for (INT Space = 0; Space < 3; ++Space)
-				for (INT Axis = 0; Axis < 3; ++Axis) appParseFloat(**Offset, Keys[Space][Axis], R.Offset[Space][Axis]);
+				for (INT Axis = 0; Axis < 3; ++Axis) ParseFloatField(**Offset, Keys[Space][Axis], R.Offset[Space][Axis]);
 		}
 		ReadFloat(*Section, TEXT("Distance"), TEXT("n="), R.Distance[0]);
 		ReadFloat(*Section, TEXT("Distance"), TEXT("s="), R.Distance[1]);

@@ -434,29 +434,41 @@ void AEPawn::PostBeginPlay()
 		MeshInstance = Mesh->MeshGetInstance(this);
 		if (USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(MeshInstance))
 			if (Instance->Channels.Num() < PAWN_MIN_ANIM_CHANNELS) Instance->Channels.AddZeroed(PAWN_MIN_ANIM_CHANNELS - Instance->Channels.Num());
+		// Bones asked for before the first draw (sockets, sight, attachments) stand in this pose.
+		if (MeshInstance) MeshInstance->BuildPose(this, nullptr, nullptr, 0, 0, 0);
 	}
+}
+
+UBOOL AEPawn::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)
+{
+	if (!APawn::IsInVisibleZones(Frame, ZoneMask)) return 0;
+	PassFrameToDisplays(Frame);
+	return 1;
 }
 
 UBOOL AEPawn::IsInVisibleZones(const BYTE* LeafMask, INT LeafCount, UObject* Frame)
 {
-	(void)Frame;
-	if (LeafMask)
+	if (!LeafMask) return AEPawn::IsInVisibleZones(Frame, nullptr);
+	UBOOL bAny = 0;
+	for (INT i = 0; i < Leaves.Num() && !bAny; ++i)
 	{
-		UBOOL bAny = 0;
-		for (INT i = 0; i < Leaves.Num() && !bAny; ++i)
-		{
-			const INT Leaf = Leaves(i);
-			bAny = Leaf >= 0 && Leaf < LeafCount * 8 && (LeafMask[Leaf >> 3] & (1 << (Leaf & 7)));
-		}
-		if (!bAny) return 0;
-		// A recycled character is tested with its mesh put back for the call, and counts as seen.
-		if (!Mesh && RecyclingMesh)
-		{
-			Mesh = RecyclingMesh;
-			APawn::IsInVisibleZones();
-			Mesh = nullptr;
-		}
-		return 1;
+		const INT Leaf = Leaves(i);
+		bAny = Leaf >= 0 && Leaf < LeafCount * 8 && (LeafMask[Leaf >> 3] & (1 << (Leaf & 7)));
 	}
-	return APawn::IsInVisibleZones();
+	if (!bAny) return 0;
+	// A recycled character is tested with its mesh put back for the call, and counts as seen.
+	if (!Mesh && RecyclingMesh)
+	{
+		Mesh = RecyclingMesh;
+		APawn::IsInVisibleZones(Frame, nullptr);
+		Mesh = nullptr;
+	}
+	PassFrameToDisplays(Frame);
+	return 1;
+}
+
+void AEPawn::PassFrameToDisplays(UObject* Frame)
+{
+	for (INT i = 0; i < Attachments.Num(); ++i)
+		if (AActor* Display = Cast<AActor>(Attachments(i).DisplayObject)) Display->NotifyAttachedList(Frame);
 }

@@ -78,7 +78,10 @@ void AEPlayerController::UpdateWalkSpeed()
 		// Equal thresholds leave no range to scale into: any input past the dead zone is full.
 		const FLOAT Range = S->InputFullThreshold - S->InputDeadZone;
 		const FLOAT F = Range > 0.f ? appClamp((D - S->InputDeadZone) / Range, 0.f, 1.f) : 1.f;
+		// A bias of 0 or below, or a huge one, bends the curve out of 0..1 (or
+		// to no number, which the step then ignores): the fraction never leaves 0..1.
 		FLOAT G = appBias(S->SpeedBias, F);
+		if (G == G) G = appClamp(G, 0.f, 1.f);
 		const FLOAT Speed = P->Velocity.Size();
 		if (Speed < P->GroundSpeed && P->GroundSpeed > 0.f) G = Min(G, Speed / P->GroundSpeed);
 		SpeedFraction = appStepToward(SpeedFraction, G, 2.f, Dt);

@@ -70,6 +70,41 @@ TEST_F(CameraParamsTest, SectionsReadEveryKindOfKey)
 	EXPECT_EQ(R.Flags, static_cast<DWORD>(CMF_UseAngles | CMF_UseColl | CMF_UseCylColl | CMF_UseCamFlag));
 }
 
+// A value that is no number leaves its field as the record had it; a number
+// that only starts with a point or a sign still reads.
+TEST_F(CameraParamsTest, AValueThatDoesNotParseLeavesItsField)
+{
+	FSettingsScope Settings(TEXT("[ECM_Walking]\n"
+		"offset=(nx=abc,ny=.5,nz=,sx=-,sy=+2)\n"
+		"Distance=(n=far,s=-.25)\n"
+		"minYaw=(v=left)\nmaxYaw=(v=-)\nminPitch=(v= 12)\n"
+		"Damping=(v=nan)\ninterSpeed=(v=)\ntwigZ=(v=inf)\noffsetSpeed=(v=x1)\n"));
+	FCameraModeParams& R = Rig.Cam->CamParams[0];
+	R.Offset[0] = FVector(1, 2, 3);
+	R.Offset[1] = FVector(4, 5, 6);
+	R.Distance[0] = 220.f;
+	R.Distance[1] = 170.f;
+	R.MinYaw = -2000;
+	R.MaxYaw = 8000;
+	R.MinPitch = -100;
+	R.Damping = 8.f;
+	R.InterSpeed = 250.f;
+	R.TwigZ = -15.f;
+	R.OffsetSpeed = 120.f;
+	Rig.Cam->LoadAllCameraParams();
+	EXPECT_EQ(R.Offset[0], FVector(1, 0.5f, 3));
+	EXPECT_EQ(R.Offset[1], FVector(4, 2, 6));
+	EXPECT_EQ(R.Distance[0], 220.f);
+	EXPECT_EQ(R.Distance[1], -0.25f);
+	EXPECT_EQ(R.MinYaw, -2000);
+	EXPECT_EQ(R.MaxYaw, 8000);
+	EXPECT_EQ(R.MinPitch, 12);
+	EXPECT_EQ(R.Damping, 8.f);
+	EXPECT_EQ(R.InterSpeed, 250.f);
+	EXPECT_EQ(R.TwigZ, -15.f);
+	EXPECT_EQ(R.OffsetSpeed, 120.f);
+}
+
 TEST_F(CameraParamsTest, AChildStartsFromItsParentWhateverTheFileOrder)
 {
 	FSettingsScope Settings(TEXT("[ECM_Vent]\nparent=\tECM_Carry trailing words\nDamping=(v=3)\n"

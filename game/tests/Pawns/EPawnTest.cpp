@@ -3,6 +3,7 @@
 // the eye wander draws, the move speeds of the locomotion types and the body's
 // lean.
 #include "GameLoginFixture.h"
+#include "PawnAnimFixture.h"
 
 #include "core/Base/Hashes.h"
 #include "engine/Level/CollisionHash.h"
@@ -34,6 +35,65 @@ public:
 	void TickEmotion(FLOAT DeltaSeconds) override { Ticks.push_back(DeltaSeconds); }
 };
 IMPLEMENT_CLASS(UGameTestEmotion)
+
+// A display object that keeps the render frames passed to it.
+class AGameTestFrameDisplay : public AActor
+{
+	DECLARE_CLASS(AGameTestFrameDisplay, AActor, 0, GameTest)
+	std::vector<UObject*> Frames;
+	void NotifyAttachedList(UObject* Frame) override { Frames.push_back(Frame); }
+};
+IMPLEMENT_CLASS(AGameTestFrameDisplay)
+
+// After its start-up the character's skeleton stands in its first pose.
+TEST(EPawnStartUp, PostBeginPlayBuildsTheSkeletonOnce)
+{
+	pawntest::FPawnRig Rig;
+	Rig.Build(AEPawn::StaticClass());
+	Rig.Inst->BoneFrames.Empty();
+	Rig.Pawn->PostBeginPlay();
+	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Rig.Pawn->MeshInstance);
+	ASSERT_NE(Instance, nullptr);
+	EXPECT_EQ(Instance->BoneFrames.Num(), static_cast<INT>(pawntest::BoneNames().size()));
+	EXPECT_GE(Instance->Channels.Num(), PAWN_MIN_ANIM_CHANNELS);
+}
+
+// A visible pawn hands the render frame to the display object of each
+// attachment that has one; an unseen pawn hands it to none.
+TEST(EPawnZones, AVisiblePawnPassesTheFrameToItsDisplayObjects)
+{
+	pawntest::FPawnRig Rig;
+	Rig.Build(AEPawn::StaticClass());
+	AEPawn* P = Rig.Pawn;
+	AGameTestFrameDisplay* Display = static_cast<AGameTestFrameDisplay*>(
+		UObject::ConstructObject(AGameTestFrameDisplay::StaticClass(), GTransientPackage));
+	P->Attachments.AddZeroed(2);
+	P->Attachments(1).DisplayObject = Display;
+	UObject* Frame = UObject::ConstructObject(UGameTestEmotion::StaticClass(), GTransientPackage);
+	P->Leaves.Empty();
+	P->Leaves.AddItem(3);
+	const BYTE Seen[1] = {0x08}, Unseen[1] = {0x04};
+	const struct
+	{
+		const char* What;
+		const BYTE* Mask;
+		UBOOL bSkip, bVisible;
+	} Cases[] = {
+		{"no mask", nullptr, 0, 1},
+		{"a leaf of the pawn in the mask", Seen, 0, 1},
+		{"no leaf of the pawn in the mask", Unseen, 0, 0},
+		{"skipped once", nullptr, 1, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Display->Frames.clear();
+		P->ActorFlags4 = C.bSkip ? (P->ActorFlags4 | AF4_SkipNextVisibility) : (P->ActorFlags4 & ~AF4_SkipNextVisibility);
+		EXPECT_EQ(P->IsInVisibleZones(C.Mask, 1, Frame), C.bVisible);
+		EXPECT_EQ(Display->Frames, C.bVisible ? std::vector<UObject*>{Frame} : std::vector<UObject*>{});
+		EXPECT_FALSE(P->HasFlag4(AF4_SkipNextVisibility)) << "a skip lasts one test";
+	}
+}
 
 TEST(EPawnSpeedRing, SamplesEveryThreeQuartersOfASecondMovingAndTwoSecondsAtRest)
 {

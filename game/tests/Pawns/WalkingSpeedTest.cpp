@@ -14,6 +14,8 @@
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
+#include <limits>
+
 class WalkingSpeedTest : public ::testing::Test
 {
 protected:
@@ -72,6 +74,35 @@ TEST_F(WalkingSpeedTest, TheStickSetsTheGroundSpeedThroughTheCurves)
 		EXPECT_NEAR(P->PawnSpeedFraction, K.FractionAfter, 1e-5f) << K.What;
 		EXPECT_NEAR(P->PawnMovingFraction, K.MovingAfter, 1e-5f) << K.What;
 		EXPECT_NEAR(P->GroundSpeed, K.GroundSpeedAfter, 1e-3f) << K.What;
+	}
+}
+
+// A speed bias the curve cannot use (none above 0, no number, or huge) never
+// takes the fraction out of 0..1, however long the stick is held.
+TEST_F(WalkingSpeedTest, ABadSpeedBiasKeepsTheFractionWithinItsRange)
+{
+	UEGameSettings* S = Cast<UEGameSettings>(C->GameSettings);
+	ASSERT_NE(S, nullptr);
+	const FLOAT Biases[] = {-1.f, std::numeric_limits<FLOAT>::quiet_NaN(), 1e30f, 0.f};
+	for (const FLOAT Bias : Biases)
+	{
+		for (const FLOAT Input : {0.5f, 1.f})
+		{
+			SCOPED_TRACE(testing::Message() << "bias " << Bias << ", stick " << Input);
+			S->SpeedBias = Bias;
+			C->InputForward = Input;
+			C->InputStrafe = 0.f;
+			C->SpeedFraction = 0.5f;
+			P->PawnFlags = 0;
+			for (INT Frame = 0; Frame < 40; ++Frame)
+			{
+				P->Velocity = FVector(1000.f, 0.f, 0.f);
+				C->UpdateWalkSpeed();
+				ASSERT_GE(C->SpeedFraction, 0.f) << Frame;
+				ASSERT_LE(C->SpeedFraction, 1.f) << Frame;
+				EXPECT_EQ(P->PawnSpeedFraction, C->SpeedFraction);
+			}
+		}
 	}
 }
 

@@ -148,7 +148,7 @@ class AEGameplayObject : public AActor
 	// The body came to rest in the physics world.
 	void HkBodyDeactivated() override;
 	// A new contact of the body: the object hears of the actor it touched
-	// ("HavokBump"), and its impact sound plays once on the first hard one.
+	// ("PhyskitBump"), and its impact sound plays once on the first hard one.
 	void HkContactPointAdded(const struct KitContactEvent& Event) override;
 
 	// --- The object's own virtuals ---------------------------------------------
@@ -166,7 +166,7 @@ class AEGameplayObject : public AActor
 	// Powered when no source is set, else exactly when the source is; a chain of
 	// sources that loops back answers unpowered instead of following it for ever.
 	virtual UBOOL IsPowered();
-	void eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position);
+	void eventPhyskitBump(AActor* Other, FLOAT Speed, const FVector& Position);
 	virtual void eventSetPower(UBOOL bOn, INT Param);
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);

@@ -166,10 +166,10 @@ UBOOL AEGameplayObject::eventIsDisruptorActive(INT Param)
 	return Parms.ReturnValue;
 }
 
-void AEGameplayObject::eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position)
+void AEGameplayObject::eventPhyskitBump(AActor* Other, FLOAT Speed, const FVector& Position)
 {
 	struct { AActor* Other; FLOAT Speed; FVector Position; } Parms{Other, Speed, Position};
-	RaiseEvent(TESSERA_HavokBump, &Parms);
+	RaiseEvent(TESSERA_PhyskitBump, &Parms);
 }
 
 void AEGameplayObject::eventSpawnWaveBlasts() { RaiseEvent(TESSERA_SpawnWaveBlasts); }

@@ -25,7 +25,7 @@ static void intAEGameplayObjectexecProcessDamage(UObject* Self, FScriptFrame& St
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecProcessDamage, 1253)
 
 // Script wakes a physics-kit object by pushing it: the same road as an impulse from native code.
-static void intAEGameplayObjectexecHavokWakeAt(UObject* Self, FScriptFrame& Stack, void* Result)
+static void intAEGameplayObjectexecPhyskitWakeAt(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
 	P_GET(FVector, Impulse)
@@ -33,16 +33,16 @@ static void intAEGameplayObjectexecHavokWakeAt(UObject* Self, FScriptFrame& Stac
 	P_FINISH
 	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->ApplyImpulse(0, 0, Impulse, Position, 0, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecHavokWakeAt, 1255)
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecPhyskitWakeAt, 1255)
 
-static void intAEGameplayObjectexecHavokWake(UObject* Self, FScriptFrame& Stack, void* Result)
+static void intAEGameplayObjectexecPhyskitWake(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
 	P_GET(FVector, Impulse)
 	P_FINISH
 	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->ApplyImpulse(0, 0, Impulse, FVector(0, 0, 0), 0, 0);
 }
-IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecHavokWake, 1256)
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecPhyskitWake, 1256)
 
 static void intAEGameplayObjectexecPushBase(UObject* Self, FScriptFrame& Stack, void* Result)
 {

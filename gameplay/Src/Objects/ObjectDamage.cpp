@@ -357,8 +357,8 @@ void AEGameplayObject::HkContactPointAdded(const KitContactEvent& Event)
 	const FVector Position(Event.Position.X * 100.f, Event.Position.Y * 100.f, Event.Position.Z * 100.f);
 	AActor* const First = ActorOfBody(Event.BodyA);
 	AActor* const Second = ActorOfBody(Event.BodyB);
-	if (First == this) eventHavokBump(Second, Speed, Position);
-	else if (Second == this) eventHavokBump(First, -Speed, Position);
+	if (First == this) eventPhyskitBump(Second, Speed, Position);
+	else if (Second == this) eventPhyskitBump(First, -Speed, Position);
 	if (IsPendingDelete()) return;
 	// The kit counts an approach as negative along the normal; a hard hit either way sounds.
 	if (ImpactSound && std::fabs(Event.RelativeSpeed) > ImpactSoundContactSpeed)

@@ -480,7 +480,7 @@ TEST_F(GameplayRoomTest, OnlyAPhysicsKitObjectTakesAnImpulseAndTheKitsPhysicsMod
 
 namespace
 {
-	// Keeps the "HavokBump" reports apart from the object's other events.
+	// Keeps the "PhyskitBump" reports apart from the object's other events.
 	class AGameplayTestBumped : public AGameplayTestObject
 	{
 		DECLARE_CLASS(AGameplayTestBumped, AGameplayTestObject, 0, GameplayTest)
@@ -488,7 +488,7 @@ namespace
 		std::vector<FBump> Bumps;
 		void DeliverEvent(FName Event, void* Parms) override
 		{
-			if (Event == TESSERA_HavokBump && Parms)
+			if (Event == TESSERA_PhyskitBump && Parms)
 			{
 				struct FParms { AActor* Other; FLOAT Speed; FVector Position; };
 				const FParms& P = *static_cast<FParms*>(Parms);

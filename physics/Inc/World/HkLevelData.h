@@ -57,7 +57,7 @@ class UHkLevelData : public UObject
 	// A new world with the build's settings and filter, then the level's static collision.
 	void BuildPhysicsWorld(ULevel* Level);
 	// The level's BSP as one fixed mesh body, then the static colliding actors'
-	// brushes and meshes, one body each; writes "HavokBuild.log".
+	// brushes and meshes, one body each; writes "PhyskitBuild.log" into the log folder.
 	void BuildLevelCollision(ULevel* Level);
 	// Each static, colliding actor without a physics object, in list order; Line logs what was added.
 	void BuildStaticActorCollision(ULevel* Level, const std::function<void(const std::string&)>& Line);

@@ -10,6 +10,8 @@
 #include "physics/World/VortanEntityListener.h"
 
 #include "core/System/FileManager.h"
+#include "core/System/OutputDeviceFile.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -20,6 +22,7 @@
 #include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -48,6 +51,9 @@ namespace
 
 void UHkLevelData::StepPhysicsWorld(FLOAT DeltaSeconds)
 {
+	// A frame time that is no finite, non-negative number would leave the
+	// accumulator where no step ever runs again (NaN), or run steps for ever.
+	if (!std::isfinite(DeltaSeconds) || DeltaSeconds < 0.f) DeltaSeconds = 0.f;
 	StepAccumulator += DeltaSeconds;
 	if (StepAccumulator < HK_STEP_THRESHOLD) return;
 	// Truncation toward zero of a value that is at least 0.015 here: no cap on the count,
@@ -179,13 +185,17 @@ void UHkLevelData::BuildLevelCollision(ULevel* Level)
 	for (INT i = 0; i < 4; ++i) Identity.M[i][i] = 1.f;
 	AddStaticMesh(Points, Indices, Identity);
 
-	FArchive* Log = GFileManager ? GFileManager->CreateFileWriter(TEXT("HavokBuild.log"), FILEWRITE_EvenIfReadOnly) : nullptr;
+	// Beside the main log, not in whatever folder the game was started from.
+	TCHAR LogName[1024];
+	if (!FOutputDeviceFile::GetLogFolder(LogName, ARRAY_COUNT(LogName))) LogName[0] = 0;
+	appStrncat(LogName, TEXT("PhyskitBuild.log"), ARRAY_COUNT(LogName));
+	FArchive* Log = GFileManager ? GFileManager->CreateFileWriter(LogName, FILEWRITE_EvenIfReadOnly) : nullptr;
 	if (!Log) return;
 	auto Line = [&](const std::string& Text) {
 		const std::string Full = Text + "\r\n";
 		Log->Serialize(const_cast<char*>(Full.data()), static_cast<INT>(Full.size()));
 	};
-	Line("Data output to Havok (Name - Mesh / vertices / indices)");
+	Line("Data output to Physkit (Name - Mesh / vertices / indices)");
 	Line("BSP\t" + std::to_string(Points.Num()) + "\t" + std::to_string(Indices.Num()));
 	BuildStaticActorCollision(Level, Line);
 	delete Log;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
@@ -50,6 +51,29 @@ TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
 		EXPECT_GE(D->StepAccumulator, 0.f) << C.Frame;
 		EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS) << C.Frame;
 		EXPECT_EQ(Log.Lines.size(), C.Said) << C.Frame;
+	}
+}
+
+// A frame time that is no number, infinite or negative adds nothing: the
+// frames after it step as they would have.
+TEST(HkLevelData, AFrameTimeThatIsNoTimeLeavesTheAccumulatorAsItWas)
+{
+	const FLOAT Bad[] = {std::numeric_limits<FLOAT>::quiet_NaN(), -std::numeric_limits<FLOAT>::quiet_NaN(),
+		-std::numeric_limits<FLOAT>::infinity(), -1.f};
+	for (const FLOAT Frame : Bad)
+	{
+		SCOPED_TRACE(Frame);
+		FPhysicsLevel L;
+		L.AddFloor();
+		L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+		UHkLevelData* D = L.Data;
+		D->StepPhysicsWorld(0.01f);
+		D->StepPhysicsWorld(Frame);
+		EXPECT_EQ(D->StepAccumulator, 0.01f);
+		EXPECT_EQ(D->SimulatedTime, 0.f);
+		D->StepPhysicsWorld(0.01f);
+		EXPECT_EQ(D->SimulatedTime, HK_STEP_SECONDS) << "the next frame steps";
+		EXPECT_NEAR(D->StepAccumulator, 0.02f - HK_STEP_SECONDS, 1e-6f);
 	}
 }
 

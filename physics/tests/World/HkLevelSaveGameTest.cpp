@@ -32,7 +32,7 @@ protected:
 	void SetUp() override
 	{
 		maptest::LoadMapRoundTrip::SetUp();
-		GConfig->SetBool(TEXT("Init"), TEXT("UseHavokFile"), 1);
+		GConfig->SetBool(TEXT("Init"), TEXT("UsePhyskitFile"), 1);
 		MapFile = maptest::Wide(WriteCrateMap(TEXT("CrateMap")));
 		SaveFile = maptest::Wide(Env.Dir / "Physics.sav");
 	}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,12 @@ TEST(HkStaticActorCollision, ACrateDroppedOnAPlacedMeshRestsOnItsTop)
 TEST(HkStaticActorCollision, TheBuildLogListsTheBspEvenEmptyThenEachPieceAndNeedsABspWithPoints)
 {
 	enginetest::FEngineEnvironment Files{""};
-	const TCHAR* LogName = TEXT("HavokBuild.log");
+	// The build log goes where the main log goes, never into the working folder.
+	std::filesystem::create_directories(Files.Dir.Path + "/Logs");
+	Files.SetCommandLine(("ABSLOG=" + Files.Dir.Path + "/Logs/Game.log").c_str());
+	const FString LogPath(coretest::Wide(Files.Dir.Path + "/Logs/PhyskitBuild.log").c_str());
+	const TCHAR* LogName = *LogPath;
+	GFileManager->Delete(TEXT("PhyskitBuild.log"), 0, 1);
 	FPhysicsLevel L;
 	AActor* Table = PlaceTable(L);
 	UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), L.Level);
@@ -136,9 +142,10 @@ TEST(HkStaticActorCollision, TheBuildLogListsTheBspEvenEmptyThenEachPieceAndNeed
 	ASSERT_TRUE(appLoadFileToArray(Bytes, LogName));
 	const std::string Log(reinterpret_cast<const char*>(Bytes.GetData()), Bytes.Num());
 	ANSICHAR Name[128];
-	EXPECT_EQ(Log, "Data output to Havok (Name - Mesh / vertices / indices)\r\nBSP\t0\t0\r\n" +
+	EXPECT_EQ(Log, "Data output to Physkit (Name - Mesh / vertices / indices)\r\nBSP\t0\t0\r\n" +
 		std::string(appToAnsiInto(Name, sizeof(Name), Table->GetName())) + " - TableTop\t4\t6\r\n");
 	EXPECT_EQ(L.Data->World->GetBodies().size(), Bodies + 2);
+	EXPECT_LT(GFileManager->FileSize(TEXT("PhyskitBuild.log")), 0) << "nothing in the working folder";
 	GFileManager->Delete(LogName, 0, 1);
 	L.Level->Model = nullptr;
 }
