@@ -168,6 +168,9 @@ class AEGameplayObject : public AActor
 	// box) decides for those behind it. A chain that loops back to an object
 	// still being asked answers unpowered instead of following it for ever.
 	virtual UBOOL IsPowered();
+	// A powered object whose kept sound did not come back with a saved game
+	// is no longer running.
+	void NotifyKeptSoundRefused() override;
 	void eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position);
 	virtual void eventSetPower(UBOOL bOn, INT Param);
 	virtual void NotifyInteraction(INT Code, AController* User);

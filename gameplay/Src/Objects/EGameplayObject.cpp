@@ -192,6 +192,11 @@ UBOOL AEGameplayObject::IsPowered()
 	return bPowered;
 }
 
+void AEGameplayObject::NotifyKeptSoundRefused()
+{
+	if ((LockStepFlags & GLF_Running) && IsPowered()) LockStepFlags &= ~static_cast<DWORD>(GLF_Running);
+}
+
 FVector AEGameplayObject::GetTargetPoint()
 {
 	UPrimitive* Primitive = GetPrimitive();

@@ -71,6 +71,34 @@ TEST_F(GameplayRoomTest, EveryBoxAlongAChainIsAskedAndTheNearestDecides)
 	}
 }
 
+TEST_F(GameplayRoomTest, AnObjectWhoseKeptSoundIsRefusedStopsRunningWhilePowered)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bRunning;
+		UBOOL bPowered;
+		UBOOL bRunningAfter;
+	};
+	const FCase Cases[] = {
+		{"running and powered", 1, 1, 0},
+		{"running without power keeps its bit", 1, 0, 1},
+		{"not running stays so", 0, 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestObject* O = Object();
+		AEPowerBox* Box = static_cast<AEPowerBox*>(Place(AEPowerBox::StaticClass(), FVector(0, 0, 0)));
+		Box->PowerBoxFlags = C.bPowered ? PBF_PowerOn : 0;
+		O->PowerSource = Box;
+		O->LockStepFlags = GLF_LockStepCheck | (C.bRunning ? GLF_Running : 0);
+		static_cast<AActor*>(O)->NotifyKeptSoundRefused();
+		EXPECT_EQ((O->LockStepFlags & GLF_Running) != 0, C.bRunningAfter != 0);
+		EXPECT_TRUE(O->LockStepFlags & GLF_LockStepCheck) << "only the running bit changes";
+	}
+}
+
 TEST_F(GameplayRoomTest, TheListenerReleasesOnlyOnAStrongEnoughImpulse)
 {
 	AEGOListener* L = static_cast<AEGOListener*>(Place(AEGOListener::StaticClass(), FVector(0, 0, 0)));
