@@ -271,6 +271,7 @@ void UAuroAudioSubsystem::RestoreAudioState()
 		if (!A || A->IsPendingDelete()) continue;
 		const UBOOL Radius = (A->ActorFlags1 & AF1_SoundRadiusActivation) != 0;
 		const BYTE Kind = (A->ActorFlags4 & AF4_PropagatedSound) ? 0 : 8;
-		PlaySound(A, Kept(i), Kind, 0.f, 0, Radius ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Radius);
+		if (!PlaySound(A, Kept(i), Kind, 0.f, 0, Radius ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Radius))
+			A->NotifyKeptSoundRefused();
 	}
 }

@@ -4,6 +4,15 @@
 
 namespace
 {
+// An actor that counts how often it hears its kept sound was refused.
+class AKeptSoundTestActor : public AActor
+{
+	DECLARE_CLASS(AKeptSoundTestActor, AActor, 0, EngineTest)
+	INT Refused = 0;
+	void NotifyKeptSoundRefused() override { ++Refused; }
+};
+IMPLEMENT_CLASS(AKeptSoundTestActor)
+
 class LevelSoundStateTest : public AudioTest
 {
 protected:
@@ -91,6 +100,28 @@ TEST_F(LevelSoundStateTest, SavedStateListsWhatPlaysAndRestoreReplaysItWhereItsA
 	int Fountains = 0;
 	for (const FAuroSoundRecord* R : Audio->GetActiveSounds()) Fountains += R->Actor == Fountain;
 	EXPECT_EQ(Fountains, 1);
+}
+
+TEST_F(LevelSoundStateTest, AKeptSoundThatCannotPlayAgainTellsItsActor)
+{
+	AKeptSoundTestActor* Radio = AddActor<AKeptSoundTestActor>(FVector(-200, 0, 0));
+	AKeptSoundTestActor* Dead = AddActor<AKeptSoundTestActor>(FVector(200, 0, 0));
+	AKeptSoundTestActor* Starter = AddActor<AKeptSoundTestActor>(FVector(0, 200, 0));
+	// A sound the level's groups do not know has no event: every request for it is refused.
+	USound* Unknown = NewSound(TEXT("Unknown"), 0);
+	Start();
+	Info->SavedKeptSoundActors.AddItem(Radio);
+	Info->SavedKeptSounds.AddItem(Ambience);
+	Info->SavedKeptSoundActors.AddItem(Dead);
+	Info->SavedKeptSounds.AddItem(Unknown);
+	Starter->StartSound = Unknown;
+	Info->SavedStartSoundActors.AddItem(Starter);
+	Audio->RestoreAfterLoad();
+	EXPECT_NE(RecordOf(Radio, Ambience), nullptr);
+	EXPECT_EQ(Radio->Refused, 0);
+	EXPECT_EQ(Dead->Refused, 1);
+	EXPECT_EQ(Starter->Refused, 0) << "a start sound clears its own playing bit instead";
+	EXPECT_FALSE(Starter->HasFlag1(AF1_SoundPlaying));
 }
 
 // The saved lists are level data: parallel lists of different lengths play only their pairs.

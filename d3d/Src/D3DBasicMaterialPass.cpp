@@ -241,6 +241,13 @@ namespace
 		return T;
 	}
 
+	// Whether the lit programs take the parallax step: the device lets them and the material has a
+	// height to step by.
+	UBOOL UsesParallax(const FD3DRenderInterface* RI, const FLitTextures& M)
+	{
+		return RI->Device->UseParallaxMapping && M.HeightMap && M.HeightScale > 0;
+	}
+
 	// The stages after the base texture that the shader-model-2 and -3 programs may read; true when
 	// the height map is bound for the parallax step.
 	UBOOL BindBasicStages(FD3DRenderInterface* RI, const FLitTextures& M, const RIR_basic_material_state& State, INT Format,
@@ -258,7 +265,7 @@ namespace
 		BindMaterialTexture(RI, STAGE_RainNormal, RI->RainRampEnd >= 0.f ? M.RainNormal : nullptr, ENGINETEX_FlatNormal);
 		SetAddressing(Cache, STAGE_RainNormal, D3DTADDRESS_WRAP);
 		if (Format == FORMAT_LevelGeometry) d3dpass::BindLevelGeometryLightMap(RI, Lights);
-		const UBOOL Parallax = RI->Device->UseParallaxMapping && M.HeightMap && M.HeightScale > 0;
+		const UBOOL Parallax = UsesParallax(RI, M);
 		if (Parallax)
 		{
 			BindMaterialTexture(RI, STAGE_HeightMap, M.HeightMap, ENGINETEX_Lightmap);
@@ -554,6 +561,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const UBOOL EnvironmentTerm = Specular && Basic && Basic->Environment && State[BMS_EnvironmentBrightness] != 0;
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;
+	Plan.Features.Parallax = Parallax;
 	Plan.Features.Fog = CurrentState.FogEnabled;
 	Plan.Features.SecondTarget = IsSecondTargetActive();
 	Plan.Features.SpecularLights = SpecularLights;
@@ -596,6 +604,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		PixelBools[12] = Plan.Features.SpecularTerm;
 		PixelBools[13] = CurrentState.FogEnabled;
 		PixelBools[14] = State[BMS_MaskWeight] < 255;
+		PixelBools[15] = Parallax;
 		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
 		const auto LightOf = [&](INT n) { const d3dpass::FPlannedLight& P = Step.PointLights[static_cast<size_t>(n)]; return (*PointLists[P.List])[static_cast<size_t>(P.Index)]; };
 		if (Character)
@@ -758,7 +767,13 @@ namespace d3dpass
 			Plan.PointLists[0].assign(1, None);
 			Plan.PointLists[1].assign(static_cast<size_t>(Highlighted), d3dpass::FScheduledLight());
 		}
+		FLitTextures Textures;
+		Textures.Normal = Textures.SpecularMask = Glass.Normal;
+		Textures.RainNormal = Glass.RainNormal;
+		Textures.HeightMap = Glass.HeightMap;
+		Textures.HeightScale = Glass.HeightScale;
 		Plan.Features.VertexFormat = Callback->PassKind;
+		Plan.Features.Parallax = UsesParallax(RI, Textures);
 		Plan.Features.SecondTarget = RI->IsSecondTargetActive();
 		Plan.Features.SpecularLights = 1;
 		Plan.Features.SpecularTerm = Specular;
@@ -776,11 +791,6 @@ namespace d3dpass
 			Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
 		else
 			Cache.BindPixelShader(Shaders.Pixel);
-		FLitTextures Textures;
-		Textures.Normal = Textures.SpecularMask = Glass.Normal;
-		Textures.RainNormal = Glass.RainNormal;
-		Textures.HeightMap = Glass.HeightMap;
-		Textures.HeightScale = Glass.HeightScale;
 		const UBOOL Parallax = BindBasicStages(RI, Textures, State, Callback->PassKind, Lights);
 
 		// The rows, once: the mask and exponent, the mask weight and the height; the fog plane, the rain
@@ -812,6 +822,7 @@ namespace d3dpass
 			VertexBools[7] = PixelBools[7] = 1;
 			PixelBools[12] = Specular;
 			PixelBools[14] = State[BMS_MaskWeight] < 255;
+			PixelBools[15] = Parallax;
 			const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
 			if (Step.CharacterSpecular)
 			{

@@ -78,7 +78,9 @@ namespace d3dpass
 	{
 		const UBOOL LevelOrCharacter = F.VertexFormat == 0 || F.VertexFormat == 2;
 		INT I = F.VertexFormat == 0 ? 12 : 11;
-		I += F.Parallax ? (LevelOrCharacter ? 4 : 5) : 2;
+		// Glass's lighting layer steps its height in one instruction more on every mesh format.
+		const UBOOL ShortParallax = F.Glass ? F.VertexFormat == 0 : LevelOrCharacter;
+		I += F.Parallax ? (ShortParallax ? 4 : 5) : 2;
 		if (F.SpecularTerm) I += F.MaskWeightBelowFull ? 12 : 6;
 		if (F.Glass ? F.VertexFormat != 0 : !LevelOrCharacter) I += F.Glass ? 3 : 1;
 		I += F.Fog && !F.Glass ? 6 : 2;

@@ -53,6 +53,13 @@ void FD3DRenderInterface::RenderCanvasMaterial(UMaterial* Material, FMaterialPas
 		Cache.CacheRenderState(CRS_AlphaFunc, D3DCMP_GREATER);
 	}
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+	// As the GUI material's clamp bit: one copy of the texture, its edge texels held past its edges.
+	const UBOOL Clamped = (Flags & CANVASMAT_ClampAddress) != 0;
+	if (Clamped)
+	{
+		Cache.CacheSamplerState(0, CSS_AddressU, D3DTADDRESS_CLAMP);
+		Cache.CacheSamplerState(0, CSS_AddressV, D3DTADDRESS_CLAMP);
+	}
 	const FLOAT Scale[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 	D->SetVertexShaderConstantF(24, Scale, 1);
 	const INT Blend = Canvas->RenderValueByte;
@@ -73,4 +80,9 @@ void FD3DRenderInterface::RenderCanvasMaterial(UMaterial* Material, FMaterialPas
 	Cache.CacheRenderState(CRS_CullMode, D3DCULL_CW);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	Cache.CacheRenderState(CRS_StencilEnable, 1);
+	if (Clamped)
+	{
+		Cache.CacheSamplerState(0, CSS_AddressU, D3DTADDRESS_WRAP);
+		Cache.CacheSamplerState(0, CSS_AddressV, D3DTADDRESS_WRAP);
+	}
 }

@@ -51,6 +51,25 @@
 	"  return C * (1.0 - clamp(Q.z, 0.0, 1.0));\n" \
 	"}\n"
 
+// The parallax step of the lit pass, while switch 15 is on: the base and mask coordinates move along
+// the way to the eye across the surface by the height of stage 10, c4.x of it less c4.y, so that a
+// high texel is seen where the eye's ray crosses its height before it reaches the surface. The surface's
+// directions of the texture's U and V come from how the coordinates and the way to the eye change from
+// one pixel to the next, which every vertex format gives; they are taken before the switch is read, as
+// neighbouring pixels must all take them.
+#define GH_LIT_PARALLAX \
+	"uniform sampler2D gh_S10;\n" \
+	"vec2 gh_Parallax(vec2 UV, vec3 ToEye, vec3 N) {\n" \
+	"  vec3 P1 = -dFdx(ToEye), P2 = -dFdy(ToEye);\n" \
+	"  vec2 T1 = dFdx(UV), T2 = dFdy(UV);\n" \
+	"  vec3 A = cross(P2, N), B = cross(N, P1);\n" \
+	"  vec3 U = A * T1.x + B * T2.x, V = A * T1.y + B * T2.y;\n" \
+	"  float H = texture(gh_S10, UV).r * gh_PC[4].x - gh_PC[4].y;\n" \
+	"  if (!GH_SWITCH(15) || length(ToEye) <= 0.0 || length(U) <= 0.0 || length(V) <= 0.0) return UV;\n" \
+	"  vec3 E = normalize(ToEye);\n" \
+	"  return UV + H * vec2(dot(E, normalize(U)), dot(E, normalize(V)));\n" \
+	"}\n"
+
 // Static meshes: point light n adds c(6+2n), its diffuse colour and falloff,
 // while switch n is on; c15 holds the first pass's ambient. While switch 8+n is
 // on the light also gives a highlight of its specular colour c(7+2n) (its own
@@ -66,11 +85,12 @@
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
 	GH_LIT_PROJECTED_PIXEL_IN \
-	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL GH_LIT_PARALLAX \
 	"void gh_main() {\n" \
 	"  vec3 N = normalize(v_Normal);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
-	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  vec2 UV = gh_Parallax(v_Tex0.xy, v_ToEye, N);\n" \
+	"  vec4 M = texture(gh_S2, UV);\n" \
 	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
 	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
 	"  vec3 L = gh_PC[15].rgb;\n" \
@@ -94,7 +114,7 @@
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
 	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask * 0.125, 0.0); return; }\n" \
-	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
+	"  vec4 B = texture(gh_S0, UV);\n" \
 	"  gh_Color0 = vec4(gh_Fogged(B.rgb * L * v_Color.rgb + S * Mask), B.a);\n" \
 	"}\n"
 
@@ -110,12 +130,13 @@
 // brightness, which is what the glass adds).
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
-	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
+	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL GH_LIT_PARALLAX \
 	"void gh_main() {\n" \
-	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  vec3 N = normalize(v_N);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
-	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  vec2 UV = gh_Parallax(v_Tex0.xy, v_ToEye, N);\n" \
+	"  vec4 B = texture(gh_S0, UV);\n" \
+	"  vec4 M = texture(gh_S2, UV);\n" \
 	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
 	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
 	"  vec3 S = vec3(0.0), Thrown = vec3(0.0);\n" \
@@ -194,11 +215,12 @@
 #define GH_BSP_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\n" \
 	GH_LIT_PROJECTED_PIXEL_IN \
-	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE GH_LIT_FOG_PIXEL GH_LIT_PARALLAX \
 	"void gh_main() {\n" \
 	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
-	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  vec2 UV = gh_Parallax(v_Tex0.xy, v_ToEye, N);\n" \
+	"  vec4 M = texture(gh_S2, UV);\n" \
 	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
 	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
 	"  vec3 L = 2.0 * texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
@@ -220,6 +242,6 @@
 	"      if (GH_SWITCH(9 + k) && Facing > 0.0)\n" \
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(normalize(D) + E)), 0.0), Exponent);\n" \
 	"    }\n" \
-	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
+	"  vec4 B = texture(gh_S0, UV);\n" \
 	"  gh_Color0 = vec4(gh_Fogged(B.rgb * L + S * Mask), B.a);\n" \
 	"}\n"

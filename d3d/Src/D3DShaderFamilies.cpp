@@ -46,16 +46,16 @@ namespace
 		const char* Body;
 	};
 	// Static meshes read their four light switches, their two projected lights' (4, 5), glass's (7) and the highlights' (8-11), level geometry its light switches, its two projected lights' and the highlights' of the lights it has room for (8-10); characters are lit per vertex
-	// and read their wrap switch (1), glass's (7) and their two projected lights' (4, 5) with their highlights' (9, 10). All three read the fog's switch (13). The environment's forms are the shader-model-3 programs with their switches
+	// and read their wrap switch (1), glass's (7) and their two projected lights' (4, 5) with their highlights' (9, 10). All three read the fog's switch (13) and the parallax step's (15). The environment's forms are the shader-model-3 programs with their switches
 	// fixed (switch 1 is the glass's, whose mask the programs read as any other). The
 	// second-target forms write the same colour, as the shader-model-3 programs do on that path.
 	const FFamilyData Families[] = {
-		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0x273F, GH_BSP_LIT_PIXEL_BODY },
-		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0x273F, GH_BSP_LIT_PIXEL_BODY },
-		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0x26B2, GH_CHARACTER_LIT_PIXEL_BODY },
-		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0x26B2, GH_CHARACTER_LIT_PIXEL_BODY },
-		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0x2FBF, GH_STATIC_LIT_PIXEL_BODY },
-		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 0x2FBF, GH_STATIC_LIT_PIXEL_BODY },
+		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0xA73F, GH_BSP_LIT_PIXEL_BODY },
+		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xA73F, GH_BSP_LIT_PIXEL_BODY },
+		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0xA6B2, GH_CHARACTER_LIT_PIXEL_BODY },
+		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0xA6B2, GH_CHARACTER_LIT_PIXEL_BODY },
+		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0xAFBF, GH_STATIC_LIT_PIXEL_BODY },
+		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 0xAFBF, GH_STATIC_LIT_PIXEL_BODY },
 		{ FAMILY_Environment, "Environment", 3, "// environment\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
 		{ FAMILY_EnvironmentHDR, "EnvironmentHDR", 3, "// environment, second target\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
 		{ FAMILY_EnvironmentNormal, "EnvironmentNormal", 4, "// normal-mapped environment\n", 0xF, GH_ENVIRONMENT_NORMAL_PIXEL_BODY },

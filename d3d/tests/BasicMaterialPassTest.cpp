@@ -413,8 +413,8 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
 		ASSERT_NE(Family, nullptr);
 		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
-		// The four lights, two projected lights, glass's switch, the four highlights and the fog.
-		EXPECT_EQ(Family->GetUsedBits(), 0x2FBFu);
+		// The four lights, two projected lights, glass's switch, the four highlights, the fog and the parallax step.
+		EXPECT_EQ(Family->GetUsedBits(), 0xAFBFu);
 		UTexture* Default = MakeTexture();
 		PlaceLevel({ nullptr, Default });
 		SetRowOfLights(6, 100.f, 200.f, 50.f, FPlane(0.2f, 0.4f, 0.6f, 1.f));
@@ -651,6 +651,48 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 	}
 }
 
+// Held to 64 instructions, the parallax step of a static mesh costs five of them: with the highlights
+// of two lights and a mask weight below full (11 + 5 + 12 + 1 + 2 = 31, one light at 18 a pass) the
+// lights take a pass each, where without a height (28: two at 18) they share one.
+TEST_F(BasicMaterialPassTest, AtShaderLevelTwoTheParallaxStepTakesItsShareOfTheBudget)
+{
+	const struct { const char* Name; UBOOL Height; std::vector<INT> LightsPerPass; } Cases[] = {
+		{ "with a height", 1, { 1, 1 } },
+		{ "without", 0, { 2 } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel2(96)));
+		Device->SetShaderLevel(2);
+		ASSERT_EQ(Device->ShaderLevel, 2);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = MakeTexture();
+		Basic->SpecularMaskLevel = 128;
+		Basic->MaskWeight = 128;
+		if (C.Height)
+		{
+			Basic->HeightMap = MakeTexture();
+			Basic->HeightScale = 64;
+		}
+		SetRowOfLights(2, 20.f, 150.f, 25.f, FPlane(0.1f, 0.2f, 0.3f, 1.f));
+		LightInfo.SecondPointLights = LightInfo.ListC;
+		LightInfo.SpecularAllowed = 1;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, static_cast<INT>(C.LightsPerPass.size()));
+		for (size_t Pass = 0; Pass < C.LightsPerPass.size(); ++Pass)
+		{
+			const DeviceState& S = Observer().Draws()[Before + Pass].State;
+			for (INT n = 0; n < 4; ++n) EXPECT_EQ(S.VertexBools[n] != 0, n < C.LightsPerPass[Pass]) << "pass " << Pass << " light " << n;
+		}
+		End(RI);
+	}
+}
+
 // Below shader level 2 a primitive wholly past the end of a full fog is not lit: only the fog overlay draws.
 TEST_F(BasicMaterialPassTest, AtShaderLevelOneAPrimitiveBeyondTheFogGetsOnlyTheFogOverlay)
 {
@@ -771,6 +813,7 @@ TEST_F(BasicMaterialPassTest, TheLitPassesBindTheMaterialsTexturesAtTheirStages)
 		EXPECT_EQ(S.Textures[8], Id(C.Own ? Rain : Engine[4]));
 		EXPECT_EQ(S.SamplerStates[8][D3DSAMP_ADDRESSV], static_cast<uint32_t>(D3DTADDRESS_WRAP));
 		EXPECT_EQ(S.Textures[10], Id(C.Own ? Height : Engine[0])) << "the height map for the parallax step";
+		EXPECT_EQ(S.PixelBools[15] != 0, C.Own) << "the parallax step's switch";
 		// Without an HDR mask, the specular mask's stage again.
 		EXPECT_EQ(S.Textures[11], Id(C.Own ? Mask : Engine[1]));
 		if (C.Format == 2) EXPECT_EQ(S.Textures[12], Id(Engine[23]));

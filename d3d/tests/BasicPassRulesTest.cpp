@@ -126,6 +126,15 @@ TEST(BasicPassRules, TheInstructionBudgetDecidesHowManyLightsAShaderModel2PassTa
 	// Characters: parallax costs 4, no extra instruction for the format; 11 + 4 + 2 = 17.
 	FBasicPassFeatures Character = Features(2, 1, 0, 0, 0, 0, 0);
 	EXPECT_EQ(BaseInstructions(Character), 17);
+	// Glass's lighting layer: parallax costs 5 on every mesh format, 3 for the format, 2 without fog.
+	for (INT Format : { 1, 2, 3 })
+	{
+		FBasicPassFeatures Glass = Features(Format, 1, 0, 0, 0, 1, 0);
+		Glass.Glass = 1;
+		EXPECT_EQ(BaseInstructions(Glass), 11 + 5 + 3 + 2) << "glass on format " << Format;
+		Glass.Parallax = 0;
+		EXPECT_EQ(BaseInstructions(Glass), 11 + 2 + 3 + 2) << "glass on format " << Format;
+	}
 	EXPECT_EQ(MaxProjectedLightsSM2(Character, 0, 0, 17), 2);
 	EXPECT_EQ(MaxProjectedLightsSM2(Character, 1, 0, 21), 1);
 	EXPECT_EQ(MaxProjectedLightsSM2(Character, 2, 1, 32), 0);

@@ -155,3 +155,41 @@ TEST_F(GLCanvasTest, ASecondDeviceDrawsATextureTheFirstDeviceHadUploaded)
 		DropDevice();
 	}
 }
+
+// A tile of a two-texel texture (red, then blue) stretched over 32 pixels: repeated, the linear filter
+// blends the far texel into each edge; with the canvas's clamp bit the edges keep their own colour, and
+// the addressing repeats again for the tiles after it.
+TEST_F(GLCanvasTest, AClampedTileKeepsItsEdgeColoursWhereARepeatedOneBlendsTheOtherEdgeIn)
+{
+	constexpr INT W = 64, H = 32;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	UTexture* Tile = MakeTexture(2, 2, [](INT x, INT) { return x == 0 ? FColor(220, 40, 20) : FColor(20, 40, 220); });
+	const struct { const char* Name; UBOOL Clamp; UBOOL PureEdges; } Cases[] = {
+		{ "clamped", 1, 1 },
+		{ "repeated", 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Viewport->BeginFrame(nullptr, nullptr));
+		UCanvas* Canvas = Cast<UCanvas>(Viewport->Canvas);
+		ASSERT_NE(Canvas, nullptr);
+		Canvas->Reset();
+		Viewport->RenderInterface->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+		Canvas->CanvasFlags = C.Clamp ? CANVAS_ClampTiles : 0;
+		// x 16-47 and y 0-15 here.
+		Canvas->DrawTile(Tile, 160.0f, 0.0f, 320.0f, 240.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, FPlane(1, 1, 1, 1), FPlane(0, 0, 0, 0));
+		Canvas->Flush();
+		Canvas->CanvasFlags = 0;
+		Viewport->EndFrame();
+		std::vector<DWORD> Pixels(W * H, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		const DWORD Left = Rgb(Pixels, W, 16, 8), Right = Rgb(Pixels, W, 47, 8);
+		EXPECT_EQ(test::Near(Left, 0xDC2814u, 2), C.PureEdges != 0) << "left edge " << std::hex << Left;
+		EXPECT_EQ(test::Near(Right, 0x1428DCu, 2), C.PureEdges != 0) << "right edge " << std::hex << Right;
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_WRAP)) << "repeating again after the tile";
+	}
+}

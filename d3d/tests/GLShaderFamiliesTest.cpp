@@ -132,7 +132,7 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 	const char* const Names[] = { "BSP_BasicMaterial", "BSP_BasicMaterialHDR", "CHR_BasicMaterial", "CHR_BasicMaterialHDR", "STM_BasicMaterial",
 		"STM_BasicMaterialHDR", "Environment", "EnvironmentHDR", "EnvironmentNormal", "EnvironmentNormalHDR" };
 	const INT Buckets[] = { 1777, 1777, 593, 593, 2939, 2939, 5, 5, 7, 7 };
-	const DWORD Used[] = { 0x273F, 0x273F, 0x26B2, 0x26B2, 0x2FBF, 0x2FBF, 0xE, 0xE, 0xF, 0xF };
+	const DWORD Used[] = { 0xA73F, 0xA73F, 0xA6B2, 0xA6B2, 0xAFBF, 0xAFBF, 0xE, 0xE, 0xF, 0xF };
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), Flat(0xFF808080u), Flat(0xFFFFFFFFu), Cube(0xFF00FF00u, 0xFF00FF00u), Flat(0xFF808080u) };
 	BindAll(Stages);
 	for (INT i = 0; i < 10; ++i)
@@ -146,9 +146,10 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 		// (switches 8-11), the same subset with the highlights of its lights on; where it reads two
 		// projected lights (switches 4 and 5, highlights 9 and 10), the subset with both of them on, and
 		// where it reads glass's switch 7, the highlights alone; where it reads the fog's switch 13, the
-		// subset and its highlights in the fog.
+		// subset and its highlights in the fog; and the subset with its highlights taking the parallax step.
 		for (DWORD Lights = 0; Lights < 16; ++Lights)
-			for (const DWORD Mask : { Lights, Lights | (Lights << 8), Lights | 0x630u, Lights | (Lights << 8) | 0x80u, Lights | (Lights << 8) | 0x2000u })
+			for (const DWORD Mask : { Lights, Lights | (Lights << 8), Lights | 0x630u, Lights | (Lights << 8) | 0x80u, Lights | (Lights << 8) | 0x2000u,
+					 Lights | (Lights << 8) | 0x8000u })
 			{
 				if (Mask & ~Used[i]) continue;
 				SCOPED_TRACE(::testing::Message() << Names[i] << " mask " << Mask);

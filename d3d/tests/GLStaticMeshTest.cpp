@@ -3,7 +3,8 @@
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
 // shader levels 1 to 4; a crate reflecting a cube map; a half-transparent
-// glass crate; a lit crate in the distance fog; and a crate whose mesh is
+// glass crate; a lit crate in the distance fog; a lit crate stepped by its
+// height map; and a crate whose mesh is
 // streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
@@ -742,6 +743,59 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 					if (c != Q.Strong) EXPECT_GT(Channel[Q.Strong], Channel[c] + 40) << Q.X << "," << Q.Y << " " << std::hex << P;
 		}
 		ExpectReference(Lit, "static-mesh-projected-quad");
+	}
+}
+
+// A textured crate with a height map whose left half stands high and right half lies low: with the
+// device's parallax mapping on, the lit pass at shader levels 2 to 4 shifts the texture along the way to
+// the eye by the height, so the quadrants' borders move and the picture is the same at every level;
+// with it off, the frame is that of the crate without a height map.
+TEST_F(GLStaticMeshTest, AHeightMapShiftsALitCratesTextureAtShaderLevelsTwoToFour)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 64;
+	UGHX_basic_material* Basic = QuadrantMaterial(96);
+	UTexture* Height = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	Height->Format = TEXFMT_RGBA8;
+	Height->Init(8, 8);
+	TArray<BYTE>& Bytes = Height->Mips(0).Data.Bytes;
+	for (INT i = 0; i < 64; ++i)
+	{
+		const BYTE V = (i % 8) < 4 ? 255 : 0;
+		Bytes(i * 4) = Bytes(i * 4 + 1) = Bytes(i * 4 + 2) = V;
+		Bytes(i * 4 + 3) = 255;
+	}
+	Basic->HeightScale = 255;
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	INT OpenSlots = Extended;
+	for (const FLitLevel& V : LitLevels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << V.Level);
+		ASSERT_NO_FATAL_FAILURE(OpenLitLevel(V, OpenSlots));
+		Basic->HeightMap = nullptr;
+		const std::vector<DWORD> Flat = DrawCrate(Mesh, &Lights, Level);
+		Basic->HeightMap = Height;
+		Device->UseParallaxMapping = 0;
+		const std::vector<DWORD> Switched = DrawCrate(Mesh, &Lights, Level);
+		Device->UseParallaxMapping = 1;
+		const std::vector<DWORD> Stepped = DrawCrate(Mesh, &Lights, Level);
+		INT Covered = 0, Moved = 0, Unlike = 0;
+		for (size_t i = 0; i < Flat.size(); ++i)
+		{
+			Unlike += (Switched[i] & 0x00FFFFFFu) != (Flat[i] & 0x00FFFFFFu);
+			if ((Flat[i] & 0x00FFFFFFu) == ClearRgb) continue;
+			++Covered;
+			Moved += std::abs(ChannelSum(Stepped[i]) - ChannelSum(Flat[i])) > 60;
+		}
+		EXPECT_EQ(Unlike, 0) << "switched off, the height map is not read";
+		EXPECT_GT(Covered, W * H / 8);
+		// The borders move by a few texels' worth, not the whole crate.
+		EXPECT_GT(Moved, 30);
+		EXPECT_LT(Moved, Covered / 2);
+		ExpectReference(Stepped, "static-mesh-parallax-crate");
 	}
 }
 

@@ -58,10 +58,13 @@ namespace
 			return true;
 		}
 		// A coloured static mesh (format 3) draws with its colours in a second stream; FlagB is the callback's second flag.
-		FD3DRenderInterface* DrawShinyGlass(INT Format, FPrimitiveLightInfo& LightInfo, INT& Draws, size_t& Before, BYTE FlagB = 0)
+		FD3DRenderInterface* DrawShinyGlass(INT Format, FPrimitiveLightInfo& LightInfo, INT& Draws, size_t& Before, BYTE FlagB = 0,
+			UMaterial* HeightMap = nullptr, BYTE HeightScale = 0)
 		{
 			UGHX_glass_material* Glass = MakeGlass(128, 0);
 			Glass->SpecularLevel = 51;
+			Glass->HeightMap = HeightMap;
+			Glass->HeightScale = HeightScale;
 			FD3DRenderInterface* RI = Format == 3 ? BeginWithStreams(Stream, Colours) : BeginWithStream(Stream);
 			d3dtest::FTriangleCallback Callback(Format, &LightInfo);
 			Callback.SettingB = FlagB;
@@ -290,6 +293,34 @@ TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHigh
 			EXPECT_EQ(S.PixelBools[7], 1);
 			EXPECT_EQ(S.PixelBools[13], 0) << "no fog";
 		}
+		End(RI);
+	}
+}
+
+// The lighting layer takes the parallax step where the glass has a height and the device lets it:
+// the switch reaches every pass of the layer.
+TEST_F(GlassMaterialPassTest, TheLightingLayerStepsByTheGlasssHeight)
+{
+	const struct { const char* Name; INT Format; UBOOL Own; BYTE Scale; UBOOL Allowed; UBOOL Switch; } Cases[] = {
+		{ "a static mesh's height", 1, 1, 64, 1, 1 },
+		{ "a character's height", 2, 1, 64, 1, 1 },
+		{ "the device's switch off", 1, 1, 64, 0, 0 },
+		{ "no height to step by", 1, 1, 0, 1, 0 },
+		{ "no height map", 1, 0, 64, 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(OpenAtShaderModel(3));
+		Device->UseParallaxMapping = static_cast<BYTE>(C.Allowed);
+		FPrimitiveLightInfo LightInfo;
+		LightInfo.SecondPointLights.push_back(Light(1, FVector(10.f, 20.f, 30.f)));
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(C.Format, LightInfo, Draws, Before, 0, C.Own ? MakeTexture() : nullptr, C.Scale);
+		ASSERT_GE(Draws, 2);
+		for (size_t d = Before + 1; d < Observer().Draws().size(); ++d)
+			EXPECT_EQ(Observer().Draws()[d].State.PixelBools[15] != 0, C.Switch != 0) << "draw " << d - Before;
 		End(RI);
 	}
 }

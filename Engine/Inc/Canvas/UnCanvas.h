@@ -24,7 +24,10 @@ public:
 	virtual void OnVideoClosed(INT Value) = 0;
 };
 
-enum { CANVAS_CenterText = 0x1 };
+// CanvasFlags: centred wrapped text; tiles that clamp their texture at its edges, as the user
+// interface's pictures that show one copy of their texture ask, so a linear filter neither
+// repeats the opposite edge into them nor bleeds past their last texel.
+enum { CANVAS_CenterText = 0x1, CANVAS_ClampTiles = 0x2 };
 
 // The text scan's result for one line: where it breaks and how far it reached.
 struct FCanvasLineBreak

@@ -458,6 +458,9 @@ class AActor : public UObject
 	virtual void PostTickAll();
 	// A device with no power left or broken: its start sound is not switched on.
 	virtual UBOOL IsDeviceSwitchedOff() { return 0; }
+	// The sound it kept playing could not be started again when a saved game's
+	// sounds came back: whatever the actor counts as running is not.
+	virtual void NotifyKeptSoundRefused() {}
 	virtual FLOAT GetOpenness() { return HasFlag4(AF4_IsOpen) ? 1.f : 0.f; }
 	// The kind of actor the AI tells apart: 3 for most, 0 for the AI's own actors, 1 emitters, 2 soft bodies.
 	virtual INT GetActorCategory() { return 3; }

@@ -92,30 +92,32 @@ void UCanvas::SetTileTexture(UMaterial* Material)
 {
 	UGHX_canvas_material* Shared = TileMaterial();
 	UTexture* Texture = Cast<UTexture>(Material);
-	if (Texture != Shared->Base && Batcher && Batcher->Material == Shared) Batcher->Flush();
+	const DWORD Clamp = (CanvasFlags & CANVAS_ClampTiles) ? static_cast<DWORD>(CANVASMAT_ClampAddress) : 0u;
+	if ((Texture != Shared->Base || Clamp != (Shared->CanvasFlags & CANVASMAT_ClampAddress)) && Batcher && Batcher->Material == Shared)
+		Batcher->Flush();
 	Shared->Base = Texture;
 	// Every tile starts from no depth and no alpha test, so a masked tile's
 	// depth bits never carry over to the plain tiles after it.
 	Shared->AlphaRef = 0;
-	Shared->CanvasFlags = 0;
+	Shared->CanvasFlags = Clamp;
 	Shared->RenderValueByte = 0;
 	if (!Texture) return;
 	switch (DrawStyle)
 	{
-	case 2: Shared->CanvasFlags = CANVASMAT_AlphaTest; Shared->AlphaRef = 127; break;
+	case 2: Shared->CanvasFlags |= CANVASMAT_AlphaTest; Shared->AlphaRef = 127; break;
 	case 3: Shared->RenderValueByte = 2; break;
 	case 4: Shared->RenderValueByte = 3; break;
 	case 5: Shared->RenderValueByte = 1; break;
 	default:
 		if (Texture->TextureFlags & TF_AlphaMasked)
 		{
-			Shared->CanvasFlags = CANVASMAT_TextureAlphaBits;
+			Shared->CanvasFlags |= CANVASMAT_TextureAlphaBits;
 			Shared->AlphaRef = 127;
 		}
 		else if (Texture->TextureFlags & TF_AlphaBlended)
 		{
 			Shared->RenderValueByte = 1;
-			Shared->CanvasFlags = CANVASMAT_TextureAlphaBits;
+			Shared->CanvasFlags |= CANVASMAT_TextureAlphaBits;
 		}
 		break;
 	}

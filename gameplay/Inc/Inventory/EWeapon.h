@@ -64,6 +64,12 @@ constexpr BYTE WEAPON_RemarkSlot = 1;
 // Counters saturate instead of wrapping: clips times capacity, or a count
 // from a stored record, can pass the integer's range.
 INT appSaturatingAdd(INT A, long long B);
+// What AddAmmo and RemoveAmmo move: whole clips when any are named, else rounds.
+long long appAmmoAmount(INT Clips, INT Rounds, INT Capacity);
+// Moves a carried count by an amount of either sign. A count below nothing
+// would travel and be saved as a debt, and a clip may never hold more than
+// is carried.
+void appChangeAmmo(INT& Total, INT& Clip, long long By);
 
 class AEWeapon : public AEInventoryItem
 {

@@ -163,9 +163,14 @@ class AEGameplayObject : public AActor
 		(void)Distance;
 		(void)Direction;
 	}
-	// Powered when no source is set, else exactly when the source is; a chain of
-	// sources that loops back answers unpowered instead of following it for ever.
+	// Powered when no source is set, else exactly when the source says it is, so
+	// every source along a chain is asked and one with its own switch (a power
+	// box) decides for those behind it. A chain that loops back to an object
+	// still being asked answers unpowered instead of following it for ever.
 	virtual UBOOL IsPowered();
+	// A powered object whose kept sound did not come back with a saved game
+	// is no longer running.
+	void NotifyKeptSoundRefused() override;
 	void eventPhyskitBump(AActor* Other, FLOAT Speed, const FVector& Position);
 	virtual void eventSetPower(UBOOL bOn, INT Param);
 	virtual void NotifyInteraction(INT Code, AController* User);
@@ -222,4 +227,9 @@ protected:
 	// The hit's sound: the stage's, or DamageSound with the noise a player's hit makes.
 	void PlayStageSound(INT Stage);
 	void PlayDamageSound();
+
+private:
+	// Set while this object waits for its source's answer: meeting it again
+	// means the chain came round in a loop.
+	UBOOL bAskingPowerSource = 0;
 };

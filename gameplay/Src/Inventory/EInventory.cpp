@@ -232,24 +232,28 @@ void UEInventory::RemoveItem(AEInventoryItem* Item, INT Count, UBOOL bAll)
 	if (N <= 0) return;
 	// The other removed actors are folded into Item's count; left alive they
 	// would stay in the level at the origin, owned by nobody's inventory.
-	TArray<AEInventoryItem*> Folded;
-	for (INT i = Items.Num() - N; i < Items.Num() - 1; ++i) Folded.AddItem(Items(i));
+	TArray<AEInventoryItem*> Removed;
+	for (INT i = Items.Num() - N; i < Items.Num(); ++i) Removed.AddItem(Items(i));
 	Items.Remove(Items.Num() - N, N);
 	Item->Quantity = N;
-	for (AEInventoryItem* F : Folded)
-	{
-		if (F == HandItem || F == SecondaryItem || F == PreviousItem) continue;
-		if (F->Level) F->Level->DestroyActor(F);
-	}
-	if (Items.Num() == 0 && !bRefill)
-	{
-		Raise(Item, TEXT("RemovedFromInventory"));
-		if (IsSelected(Item)) UnselectItem(Item, 0, nullptr);
-		Slots.Remove(s);
-	}
-	if (Item == PreviousItem) PreviousItem = nullptr;
+	const UBOOL bEmptied = Items.Num() == 0 && !bRefill;
+	if (bEmptied) Raise(Item, TEXT("RemovedFromInventory"));
 	if (bRefill)
 		if (AEInventoryItem* Copy = SpawnCopy(Item)) Append(Slots(s), Copy);
+	// A selection on an actor that left would hand the player, and every later
+	// switch, an item the inventory no longer holds: what stays of the stack
+	// takes its place, as a growing stack hands over its new top.
+	for (AEInventoryItem* R : Removed)
+	{
+		if (!IsSelected(R)) continue;
+		if (Slots(s).Items.Num() > 0) SelectItem(Slots(s).Items.Last());
+		if (IsSelected(R)) UnselectItem(R, 0, nullptr);
+	}
+	if (bEmptied) Slots.Remove(s);
+	for (AEInventoryItem* R : Removed)
+		if (R == PreviousItem) PreviousItem = nullptr;
+	for (AEInventoryItem* R : Removed)
+		if (R != Item && R->Level) R->Level->DestroyActor(R);
 }
 
 void UEInventory::RemoveAll()

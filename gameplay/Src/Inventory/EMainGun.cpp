@@ -293,7 +293,7 @@ void AEMainGun::AddAmmo(BYTE Kind, INT Clips, INT Rounds)
 	if (Kind != GUNAMMO_Sniper && Kind != GUNAMMO_Shotgun) return AETwoHandedWeapon::AddAmmo(Kind, Clips, Rounds);
 	FCartridgeMagazine* M = MagazineOf(Kind);
 	if (!M) return;
-	M->TotalAmmo = appSaturatingAdd(M->TotalAmmo, Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds);
+	appChangeAmmo(M->TotalAmmo, M->ClipAmmo, appAmmoAmount(Clips, Rounds, M->ClipCapacity));
 }
 
 void AEMainGun::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
@@ -301,10 +301,7 @@ void AEMainGun::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
 	if (Kind != GUNAMMO_Sniper && Kind != GUNAMMO_Shotgun) return AETwoHandedWeapon::RemoveAmmo(Kind, Clips, Rounds);
 	FCartridgeMagazine* M = MagazineOf(Kind);
 	if (!M) return;
-	// As the gun's own counters: never below nothing, the clip never above the total.
-	M->TotalAmmo = appSaturatingAdd(M->TotalAmmo, -(Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds));
-	if (M->TotalAmmo < 0) M->TotalAmmo = 0;
-	if (M->ClipAmmo > M->TotalAmmo) M->ClipAmmo = M->TotalAmmo;
+	appChangeAmmo(M->TotalAmmo, M->ClipAmmo, -appAmmoAmount(Clips, Rounds, M->ClipCapacity));
 }
 
 void AEMainGun::ResetAmmo(BYTE Kind)

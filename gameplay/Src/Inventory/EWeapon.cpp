@@ -42,11 +42,18 @@ namespace
 		FVector Offset;
 		UStaticMesh* Mesh;
 	};
+}
 
-	long long AmmoAmount(INT Clips, INT Rounds, INT Capacity)
-	{
-		return Clips != 0 ? static_cast<long long>(Clips) * Capacity : static_cast<long long>(Rounds);
-	}
+long long appAmmoAmount(INT Clips, INT Rounds, INT Capacity)
+{
+	return Clips != 0 ? static_cast<long long>(Clips) * Capacity : static_cast<long long>(Rounds);
+}
+
+void appChangeAmmo(INT& Total, INT& Clip, long long By)
+{
+	Total = appSaturatingAdd(Total, By);
+	if (Total < 0) Total = 0;
+	if (Clip > Total) Clip = Total;
 }
 
 INT appSaturatingAdd(INT A, long long B)
@@ -162,16 +169,13 @@ FVector AEWeapon::ConeDirection(const FVector& Direction, INT Cone)
 void AEWeapon::AddAmmo(BYTE Kind, INT Clips, INT Rounds)
 {
 	(void)Kind;
-	Ammo = appSaturatingAdd(Ammo, AmmoAmount(Clips, Rounds, ClipCapacity));
+	appChangeAmmo(Ammo, ClipAmmo, appAmmoAmount(Clips, Rounds, ClipCapacity));
 }
 
 void AEWeapon::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
 {
 	(void)Kind;
-	// Counters below nothing would travel and be saved as debts.
-	Ammo = appSaturatingAdd(Ammo, -AmmoAmount(Clips, Rounds, ClipCapacity));
-	if (Ammo < 0) Ammo = 0;
-	if (ClipAmmo > Ammo) ClipAmmo = Ammo;
+	appChangeAmmo(Ammo, ClipAmmo, -appAmmoAmount(Clips, Rounds, ClipCapacity));
 }
 
 void AEWeapon::ResetAmmo(BYTE Kind)

@@ -184,20 +184,17 @@ FRotator AEGameplayObject::eventGetStillRotation(const FVector& HitNormal)
 
 UBOOL AEGameplayObject::IsPowered()
 {
-	// Two walkers, one twice as fast: they meet only when the chain loops.
-	AEGameplayObject* Slow = this;
-	AEGameplayObject* Fast = this;
-	while (Fast->PowerSource)
-	{
-		Fast = Fast->PowerSource;
-		if (Fast == Slow) return 0;
-		if (!Fast->PowerSource) break;
-		Fast = Fast->PowerSource;
-		Slow = Slow->PowerSource;
-		if (Fast == Slow) return 0;
-	}
-	// The end of the chain decides, through its own override when it has one.
-	return Fast == this ? 1 : Fast->IsPowered();
+	if (!PowerSource) return 1;
+	if (bAskingPowerSource) return 0;
+	bAskingPowerSource = 1;
+	const UBOOL bPowered = PowerSource->IsPowered();
+	bAskingPowerSource = 0;
+	return bPowered;
+}
+
+void AEGameplayObject::NotifyKeptSoundRefused()
+{
+	if ((LockStepFlags & GLF_Running) && IsPowered()) LockStepFlags &= ~static_cast<DWORD>(GLF_Running);
 }
 
 FVector AEGameplayObject::GetTargetPoint()

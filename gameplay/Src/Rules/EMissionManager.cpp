@@ -402,12 +402,15 @@ void UEMissionManager::AddStat(BYTE Kind, UObject* Object)
 	if (IsDeathKind(Kind))
 	{
 		if (PawnStatFlags(Object) & PawnStatExcluded) return;
-		for (INT i = 0; i < Stats.Num(); ++i)
-			if (Stats(i).Object == Object && (Stats(i).Kind == 0 || Stats(i).Kind == 3))
-			{
-				Stats.Remove(i);
-				break;
-			}
+		// An entry without an object (one a travel restored, or script's) is about
+		// no one in particular: a death of no one is not the end of an earlier entry.
+		if (Object)
+			for (INT i = 0; i < Stats.Num(); ++i)
+				if (Stats(i).Object == Object && (Stats(i).Kind == 0 || Stats(i).Kind == 3))
+				{
+					Stats.Remove(i);
+					break;
+				}
 	}
 	if (Object)
 		for (INT i = 0; i < Stats.Num(); ++i)

@@ -6,6 +6,8 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 
+#include <cmath>
+
 void UEMissionManager::WriteTravelRecords(FString& Out) const
 {
 	for (INT Kind = 0; Kind < MISSION_STAT_KINDS; ++Kind)
@@ -30,8 +32,10 @@ UBOOL UEMissionManager::ReadTravelRecord(const TCHAR* Line)
 	}
 	if (appParseCommand(&Rest, TEXT("PREVMAPTIME")))
 	{
+		// A level's elapsed seconds are never below nothing, and a time that is
+		// no number, or beyond the float's range, would poison every sum it enters.
 		FLOAT Time = 0.f;
-		if (appParseFloat(Rest, TEXT("TIME="), Time)) PreviousMapTime = Time;
+		if (appParseFloat(Rest, TEXT("TIME="), Time) && std::isfinite(Time) && Time >= 0.f) PreviousMapTime = Time;
 		return 1;
 	}
 	return 0;

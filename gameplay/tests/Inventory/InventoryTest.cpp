@@ -8,6 +8,12 @@ using gameplaytest::InventoryRoomTest;
 
 class InventorySlots : public InventoryRoomTest
 {
+protected:
+	// Copies take their class's defaults; these test classes carry no hand flag.
+	static void HandCopies(const TArray<AEInventoryItem*>& Items, UBOOL bHand)
+	{
+		for (AEInventoryItem* I : Items) I->ItemFlags = bHand ? static_cast<DWORD>(IIF_HandItem) : 0u;
+	}
 };
 
 TEST_F(InventorySlots, AnItemOfQuantityThreeBecomesASlotOfThreeCopiesInTheHoldersLevel)
@@ -142,6 +148,87 @@ TEST_F(InventorySlots, AnNpcsLastUnitIsReplacedAtOnce)
 	EXPECT_EQ(1, Inventory->Slots(0).Items(0)->Quantity);
 	Inventory->RemoveItem(Inventory->Slots(0).Items(0), 1, 1);
 	EXPECT_EQ(0, Inventory->Slots.Num()) << "removing all is not refilled";
+}
+
+TEST_F(InventorySlots, TakingPartOfASelectedStackHandsTheSelectionToWhatStays)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bNpc;
+		UBOOL bSecondary;
+		INT Count;
+		UBOOL bAll;
+		UBOOL bTopSelected; // afterwards the top of what stays is selected, else nothing is
+	};
+	const FCase Cases[] = {
+		{"one from a player's hand stack", 0, 0, 1, 0, 1},
+		{"two from a player's ready ammunition", 0, 1, 2, 0, 1},
+		{"two from an NPC's ammunition, refilled on top", 1, 1, 2, 0, 1},
+		{"the whole stack leaves nothing selected", 0, 0, 0, 1, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Inventory->RemoveAll();
+		Inventory->HandItem = Inventory->SecondaryItem = Inventory->PreviousItem = nullptr;
+		ControlHolder(Case.bNpc);
+		AEInventoryItem* First = Case.bSecondary ? static_cast<AEInventoryItem*>(Item<AInventoryTestGrenade>(3, 0))
+												 : static_cast<AEInventoryItem*>(Item<AInventoryTestItem>(3));
+		Inventory->AddItem(First);
+		ASSERT_EQ(1, Inventory->Slots.Num());
+		const TArray<AEInventoryItem*> Before = Inventory->Slots(0).Items;
+		HandCopies(Before, !Case.bSecondary);
+		AEInventoryItem* Top = Before.Last();
+		Inventory->SelectItem(Top);
+		AEInventoryItem*& Selection = Case.bSecondary ? Inventory->SecondaryItem : Inventory->HandItem;
+		ASSERT_EQ(Top, Selection);
+
+		Inventory->RemoveItem(Top, Case.Count, Case.bAll);
+		if (Case.bTopSelected)
+		{
+			ASSERT_EQ(1, Inventory->Slots.Num());
+			EXPECT_EQ(Inventory->Slots(0).Items.Last(), Selection);
+		}
+		else
+			EXPECT_EQ(nullptr, Selection);
+		EXPECT_NE(Top, Inventory->HandItem);
+		EXPECT_NE(Top, Inventory->SecondaryItem);
+		EXPECT_NE(Top, Inventory->PreviousItem) << "nor can it be selected again";
+		EXPECT_FALSE(Top->IsPendingDestroy()) << "the removed actor is the caller's";
+	}
+}
+
+TEST_F(InventorySlots, AnNpcsRefilledLastUnitIsTheNewSelection)
+{
+	ControlHolder(1);
+	Inventory->AddItem(Item<AInventoryTestGrenade>(1, 0));
+	AEInventoryItem* Top = Inventory->Slots(0).Items.Last();
+	Inventory->SelectItem(Top);
+	ASSERT_EQ(Top, Inventory->SecondaryItem);
+	Inventory->RemoveItem(Top, 1, 0);
+	ASSERT_EQ(1, Inventory->Slots(0).Items.Num());
+	EXPECT_NE(Top, Inventory->Slots(0).Items(0));
+	EXPECT_EQ(Inventory->Slots(0).Items(0), Inventory->SecondaryItem) << "the fresh copy";
+}
+
+TEST_F(InventorySlots, ASelectionOnARemovedUnitBelowTheTopIsLetGoWhenNothingTakesIt)
+{
+	// The selection may rest on any held unit; when the top it would pass to
+	// refuses to be selected, the hand is emptied rather than left outside.
+	ControlHolder(0);
+	Inventory->AddItem(Item<AInventoryTestItem>(3));
+	const TArray<AEInventoryItem*> Before = Inventory->Slots(0).Items;
+	HandCopies(Before, 1);
+	Inventory->SelectItem(Before(1));
+	ASSERT_EQ(Before(1), Inventory->HandItem);
+	Before(0)->ItemState = ITEMSTATE_Unselectable;
+	InventoryLog().clear();
+	Inventory->RemoveItem(Before.Last(), 2, 0);
+	EXPECT_EQ(nullptr, Inventory->HandItem);
+	EXPECT_EQ(nullptr, Inventory->PreviousItem);
+	EXPECT_EQ(1, Count("UnSelect"));
+	EXPECT_TRUE(Before(1)->IsPendingDestroy()) << "folded into the removed top, it is no one's";
 }
 
 TEST_F(InventorySlots, SelectionFollowsTheItemsKindAndState)

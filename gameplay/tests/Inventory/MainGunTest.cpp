@@ -219,6 +219,9 @@ TEST_F(MainGun, TheAttachmentsAmmunitionStandsBehindTheCommonOperations)
 		{GUNAMMO_Sniper, 0, 5, 0, 31, 10},  // no sniper: nothing changes
 		{GUNAMMO_Own, 1, 0, 0, 31, 40},
 		{GUNAMMO_Shotgun, 0, 50, 1, 0, 40}, // never below nothing
+		{GUNAMMO_Shotgun, 0, 9, 0, 9, 40},
+		{GUNAMMO_Shotgun, 0, -50, 0, 0, 40}, // nor when negative rounds are added
+		{GUNAMMO_Own, -3, 0, 0, 0, 0},
 	};
 	for (const auto& C : Cases)
 	{

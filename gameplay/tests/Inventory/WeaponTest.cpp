@@ -142,6 +142,10 @@ TEST_F(WeaponBase, AmmunitionComesInClipsOrRoundsAndNeverBelowNothing)
 		{"removing a clip", 40, 1, 0, 1, 10},
 		{"removing more than there is stops at nothing", 5, 0, 9, 1, 0},
 		{"clips beyond the counter's range saturate", 10, 2000000000, 0, 0, 2147483647},
+		{"adding negative rounds stops at nothing", 10, 0, -50, 0, 0},
+		{"adding negative clips stops at nothing", 40, -2, 0, 0, 0},
+		{"adding a few negative rounds keeps the clip within the rest", 7, 0, -4, 0, 3},
+		{"removing negative clips below the range saturates", 10, -2000000000, 0, 1, 2147483647},
 	};
 	for (const FCase& C : Cases)
 	{

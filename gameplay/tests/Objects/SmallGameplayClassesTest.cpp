@@ -28,6 +28,77 @@ TEST_F(GameplayRoomTest, APowerBoxPowersItsObjectsAndTellsThemWhenSwitched)
 	EXPECT_EQ(Door->Count("SetPower"), 2);
 }
 
+TEST_F(GameplayRoomTest, EveryBoxAlongAChainIsAskedAndTheNearestDecides)
+{
+	// A lamp fed through a chain of sources; 'p' is a plain object, '0' a box
+	// switched off, '1' one switched on, in order from the lamp outwards.
+	struct FCase
+	{
+		const char* Chain;
+		UBOOL bLoopToLamp; // the last source feeds from the lamp again
+		UBOOL bPowered;
+	};
+	const FCase Cases[] = {
+		{"01", 0, 0},
+		{"p01", 0, 0},
+		{"10", 0, 1},
+		{"p1p0", 0, 1},
+		{"pp", 0, 1},
+		{"pp", 1, 0},
+		{"p1", 1, 1},
+		{"0", 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Chain);
+		AGameplayTestObject* Lamp = Object();
+		AEGameplayObject* Last = Lamp;
+		for (const char* K = C.Chain; *K; ++K)
+		{
+			AEGameplayObject* Source = Object();
+			if (*K != 'p')
+			{
+				AEPowerBox* Box = static_cast<AEPowerBox*>(Place(AEPowerBox::StaticClass(), FVector(0, 0, 0)));
+				Box->PowerBoxFlags = *K == '1' ? PBF_PowerOn : 0;
+				Source = Box;
+			}
+			Last->PowerSource = Source;
+			Last = Source;
+		}
+		if (C.bLoopToLamp) Last->PowerSource = Lamp;
+		EXPECT_EQ(Lamp->IsPowered() != 0, C.bPowered != 0);
+		EXPECT_EQ(Lamp->IsPowered() != 0, C.bPowered != 0) << "asking leaves nothing behind";
+	}
+}
+
+TEST_F(GameplayRoomTest, AnObjectWhoseKeptSoundIsRefusedStopsRunningWhilePowered)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bRunning;
+		UBOOL bPowered;
+		UBOOL bRunningAfter;
+	};
+	const FCase Cases[] = {
+		{"running and powered", 1, 1, 0},
+		{"running without power keeps its bit", 1, 0, 1},
+		{"not running stays so", 0, 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestObject* O = Object();
+		AEPowerBox* Box = static_cast<AEPowerBox*>(Place(AEPowerBox::StaticClass(), FVector(0, 0, 0)));
+		Box->PowerBoxFlags = C.bPowered ? PBF_PowerOn : 0;
+		O->PowerSource = Box;
+		O->LockStepFlags = GLF_LockStepCheck | (C.bRunning ? GLF_Running : 0);
+		static_cast<AActor*>(O)->NotifyKeptSoundRefused();
+		EXPECT_EQ((O->LockStepFlags & GLF_Running) != 0, C.bRunningAfter != 0);
+		EXPECT_TRUE(O->LockStepFlags & GLF_LockStepCheck) << "only the running bit changes";
+	}
+}
+
 TEST_F(GameplayRoomTest, TheListenerReleasesOnlyOnAStrongEnoughImpulse)
 {
 	AEGOListener* L = static_cast<AEGOListener*>(Place(AEGOListener::StaticClass(), FVector(0, 0, 0)));

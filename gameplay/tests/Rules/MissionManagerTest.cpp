@@ -391,6 +391,67 @@ TEST_F(MissionManagerTest, StatisticsAndThePlayTimeTravelAsTextLines)
 	EXPECT_FLOAT_EQ(Partner->PreviousMapTime, 12.5f) << "without its key the time read before stays";
 }
 
+TEST_F(MissionManagerTest, EveryTravelledStatisticComesBackWhateverKindsFollowIt)
+{
+	// Counts per kind 0..8 as the previous map kept them: each entry was about
+	// an object of its own, which the text does not carry.
+	const std::vector<INT> Mixes[] = {
+		{3, 0, 2},
+		{1, 0, 0, 2, 0, 1},
+		{2, 1, 1, 1, 1, 1, 0, 0, 4},
+	};
+	for (const std::vector<INT>& Counts : Mixes)
+	{
+		SCOPED_TRACE(::testing::PrintToString(Counts));
+		Mine->Stats.Empty();
+		Partner->Stats.Empty();
+		for (size_t Kind = 0; Kind < Counts.size(); ++Kind)
+			for (INT i = 0; i < Counts[Kind]; ++i)
+			{
+				FMissionStat S;
+				S.Kind = static_cast<BYTE>(Kind);
+				Mine->Stats.AddItem(S);
+			}
+		FString Text;
+		Mine->WriteTravelRecords(Text);
+		const TCHAR* Cursor = *Text;
+		FString Line;
+		while (appParseLine(&Cursor, Line) && Line.Len()) Partner->ReadTravelRecord(*Line);
+		for (BYTE Kind = 0; Kind < MISSION_STAT_KINDS; ++Kind)
+			EXPECT_EQ(Partner->GetStatCount(Kind), Kind < Counts.size() ? Counts[Kind] : 0) << int(Kind);
+	}
+	// A death about no one in particular is not the death of someone counted without an object.
+	Partner->Stats.Empty();
+	Partner->AddStat(0, nullptr);
+	Partner->AddStat(2, nullptr);
+	EXPECT_EQ(Partner->GetStatCount(0), 1);
+	EXPECT_EQ(Partner->GetStatCount(2), 1);
+}
+
+TEST_F(MissionManagerTest, ThePreviousMapsTimeIsACountOfSecondsOrNothing)
+{
+	const struct
+	{
+		const TCHAR* Line;
+		FLOAT Expected;
+	} Cases[] = {
+		{TEXT("PREVMAPTIME TIME=7.25"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=nan"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=-nan"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=inf"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=-inf"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=1e60"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=-3"), 7.25f},
+		{TEXT("PREVMAPTIME TIME=0"), 0.f},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(coretest::Narrow(Case.Line));
+		EXPECT_TRUE(Partner->ReadTravelRecord(Case.Line));
+		EXPECT_FLOAT_EQ(Partner->PreviousMapTime, Case.Expected);
+	}
+}
+
 TEST_F(MissionManagerTest, TheClassesRegisterInTheirPackagesUnderTheSystemConfiguration)
 {
 	struct FCase

@@ -45,7 +45,14 @@ void CanvasQuadSink::DrawQuads(const GuiMaterial& material, const V2_quad* quads
 	const float texW = static_cast<float>(material.texture->MaterialUSize());
 	const float texH = static_cast<float>(material.texture->MaterialVSize());
 	const BYTE savedStyle = canvas_->DrawStyle;
+	const DWORD savedFlags = canvas_->CanvasFlags;
 	canvas_->DrawStyle = CanvasStyle(material.blend);
+	// A run that shows one copy of its texture clamps it: repeated, a linear filter would blend
+	// the opposite edge into the picture's border.
+	if (material.flags & GUI_FLAG_CLAMP)
+		canvas_->CanvasFlags |= CANVAS_ClampTiles;
+	else
+		canvas_->CanvasFlags &= ~static_cast<DWORD>(CANVAS_ClampTiles);
 	const float* m = material.transform;
 	const bool upright = m[1] == 0.0f && m[2] == 0.0f;
 	for (int i = 0; i < count; ++i) {
@@ -76,6 +83,7 @@ void CanvasQuadSink::DrawQuads(const GuiMaterial& material, const V2_quad* quads
 	// The canvas batches by texture alone: the next run may differ in blend.
 	canvas_->Flush();
 	canvas_->DrawStyle = savedStyle;
+	canvas_->CanvasFlags = savedFlags;
 }
 
 } // namespace tarsk

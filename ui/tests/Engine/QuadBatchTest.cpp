@@ -227,6 +227,34 @@ TEST_F(CanvasQuadSinkTest, AFrameOfImagesBecomesCanvasTilesScaledToTheViewport)
 	EXPECT_EQ(device->Recorder.CallsOf(FRenderCall::SetDynamicStream).size(), 1u) << "one run, one draw";
 }
 
+TEST_F(CanvasQuadSinkTest, ARunThatShowsOneCopyOfItsTextureDrawsItClamped)
+{
+	UTexture* texture = MakeTexture(64, 64);
+	BeginDrawFrame();
+	QuadSink* quadSink = GetQuadSink(viewport);
+	ASSERT_NE(quadSink, nullptr);
+	canvas->CanvasFlags = CANVAS_CenterText;
+	V2_quad quad;
+	quad.width = quad.height = 100.0f;
+	quad.uEnd = quad.vEnd = 1.0f;
+	SetQuadColour(quad, 0xFFFFFFFFu);
+	const struct { uint32_t flags; bool clamped; } cases[] = {{GUI_FLAG_CLAMP, true}, {0, false}, {GUI_FLAG_CLAMP, true}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.flags);
+		GuiMaterial material;
+		material.texture = texture;
+		material.transform[0] = material.transform[3] = 1.0f;
+		material.flags = c.flags;
+		quadSink->DrawQuads(material, &quad, 1);
+		EXPECT_EQ((UCanvas::TileMaterial()->CanvasFlags & CANVASMAT_ClampAddress) != 0, c.clamped);
+		EXPECT_EQ(canvas->CanvasFlags, static_cast<DWORD>(CANVAS_CenterText)) << "the canvas's own flags come back";
+	}
+	// Tiles drawn by others after a clamped run repeat their texture again.
+	canvas->DrawTile(texture, 0.0f, 0.0f, 10.0f, 10.0f, 0.0f, 0.0f, 64.0f, 64.0f, 0.0f, FPlane(1, 1, 1, 1), FPlane(0, 0, 0, 0));
+	EXPECT_EQ(UCanvas::TileMaterial()->CanvasFlags & CANVASMAT_ClampAddress, 0u);
+	canvas->CanvasFlags = 0;
+}
+
 TEST_F(BridgeFixture, ARectangleShapeDrawsItsInsideAndItsOutlineBandsTurnedAboutItsCentre)
 {
 	BeginDrawFrame();

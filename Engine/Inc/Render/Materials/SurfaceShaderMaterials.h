@@ -103,6 +103,8 @@ enum
 	CANVASMAT_DepthTest = 0x1,
 	CANVASMAT_DepthWrite = 0x2,
 	CANVASMAT_AlphaTest = 0x4,
+	// The texture's addressing clamps at its edges instead of repeating.
+	CANVASMAT_ClampAddress = 0x8,
 	// What a masked or blended texture drawn in the canvas's default style sets.
 	CANVASMAT_TextureAlphaBits = CANVASMAT_DepthTest | CANVASMAT_DepthWrite | CANVASMAT_AlphaTest,
 };
