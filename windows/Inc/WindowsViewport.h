@@ -67,6 +67,9 @@ class UWindowsViewport : public UViewport
 	INT SelfResizeX = 0, SelfResizeY = 0;
 	// Keys the viewport has pressed and not released, as the input object holds them.
 	BYTE KeysHeld[256] = {};
+	// Captured mouse travel from the window's moves, handed to the input with
+	// the frame's reading of the devices (see UpdateInput).
+	INT PendingMouseX = 0, PendingMouseY = 0;
 	// Keys repeat outside lock-step play.
 	INT RepeatKey = 0;
 	DOUBLE NextRepeatTime = 0.0;

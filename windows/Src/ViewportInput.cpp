@@ -12,6 +12,7 @@
 #include "engine/Game/GameFlow.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Session/UnEngine.h"
+#include "core/Base/SafeArith.h"
 
 #include "core/System/StartUp.h"
 
@@ -218,8 +219,11 @@ void UWindowsViewport::MouseMove(WPARAM WParam, LPARAM LParam)
 			if (LastButtons & MK_RBUTTON) Dragged[1] = 1;
 			if (LastButtons & MK_MBUTTON) Dragged[2] = 1;
 		}
-		if (SumX) InputEvent(KEY_MouseX, KEYACTION_Axis, static_cast<FLOAT>(SumX));
-		if (SumY) InputEvent(KEY_MouseY, KEYACTION_Axis, static_cast<FLOAT>(SumY));
+		// The travel waits for the frame's reading of the devices: the player's
+		// tick clears the axes just before it reads them, which would drop an
+		// axis set from the message pump.
+		PendingMouseX = appWrapAdd(PendingMouseX, SumX);
+		PendingMouseY = appWrapAdd(PendingMouseY, SumY);
 		if (SumX || SumY) WarpMouse(Window, CentreX, CentreY);
 		if (Moved && !IsContinuousDrawing())
 		{
@@ -357,6 +361,15 @@ void UWindowsViewport::UpdateInput(UBOOL Reset)
 			}
 			}
 		Handled[1] = Handled[2] = Handled[4] = 1;
+	}
+
+	// The captured mouse's travel since the last frame, from the window's moves.
+	const INT TravelX = PendingMouseX, TravelY = PendingMouseY;
+	PendingMouseX = PendingMouseY = 0;
+	if (!Reset)
+	{
+		if (TravelX) InputEvent(KEY_MouseX, KEYACTION_Axis, static_cast<FLOAT>(TravelX));
+		if (TravelY) InputEvent(KEY_MouseY, KEYACTION_Axis, static_cast<FLOAT>(TravelY));
 	}
 
 	// Keys that changed while the window was not told: released ones go up;

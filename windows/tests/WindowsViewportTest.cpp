@@ -369,13 +369,32 @@ TEST_F(WindowsViewportTest, CapturedMotionFoldsIntoOneAxisPairAndMarksDrags)
 		Motion(0, 0, C.Steps[0], 0, SDL_BUTTON_LMASK);
 		Motion(0, 0, C.Steps[1], 0, SDL_BUTTON_LMASK);
 		Pump();
+		// The travel reaches the input with the frame's reading of the devices,
+		// after the player's tick has cleared its axes, never from the pump.
+		EXPECT_TRUE(EventsOf(KEY_MouseX).empty()) << C.Steps[1];
+		Viewport->UpdateInput(0);
 		const FLOAT Sum = static_cast<FLOAT>(C.Steps[0] + C.Steps[1]);
-		EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{KEY_MouseX, KEYACTION_Axis, Sum}})) << C.Steps[1];
+		EXPECT_EQ(EventsOf(KEY_MouseX), (std::vector<FEvent>{{KEY_MouseX, KEYACTION_Axis, Sum}})) << C.Steps[1];
+		Clear();
+		Viewport->UpdateInput(0);
+		EXPECT_TRUE(EventsOf(KEY_MouseX).empty()) << "the travel is handed over once";
 		EXPECT_EQ(Viewport->Dragged[0] != 0, C.Dragged) << C.Steps[1];
 		Button(SDL_BUTTON_LEFT, false);
 		Pump();
 		EXPECT_FALSE(Viewport->Dragged[0]);
 	}
+}
+
+TEST_F(WindowsViewportTest, AResetDropsTheCapturedTravel)
+{
+	Viewport->SetMouseCapture(1, 1, 0);
+	Motion(0, 0, 7, 4);
+	Pump();
+	Clear();
+	Viewport->UpdateInput(1);
+	Viewport->UpdateInput(0);
+	EXPECT_TRUE(EventsOf(KEY_MouseX).empty());
+	EXPECT_TRUE(EventsOf(KEY_MouseY).empty());
 }
 
 TEST_F(WindowsViewportTest, FreeMouseSetsThePointerAndSendsNoAxes)

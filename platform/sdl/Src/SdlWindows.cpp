@@ -311,6 +311,11 @@ namespace plat::sdl
 	{
 		FLayer& L = Layer();
 		if (L.Started) return true;
+		// Captured motion comes from the pointer's own moves, recentred by
+		// warping: raw device input is not offered by every X server (virtual
+		// ones and remote displays give none), and the viewport turns the
+		// offsets from the centre into its mouse axes either way.
+		SDL_SetHintWithPriority(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1", SDL_HINT_DEFAULT);
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 		L.Started = true;
 		SDL_StartTextInput();
