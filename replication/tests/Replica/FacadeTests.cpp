@@ -190,7 +190,8 @@ TEST(FacadeTest, TeardownAndDestructionTakeTheDispatchLockBeforeTheFacadeLock) {
 }
 
 // The rank check itself: a lower rank taken under a higher one is counted,
-// the same or a higher rank is not, and recursion on one lock is allowed.
+// the same or a higher rank is not, and recursion on one lock is allowed,
+// even past locks of a higher rank taken since.
 TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     MutexPrimitive dispatch(LockRank::Dispatch);
     MutexPrimitive facade(LockRank::Facade);
@@ -214,6 +215,21 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
         ScopedLock b(facade);
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+    {
+        // Entering a held lock again never waits; another lock of its rank may.
+        MutexPrimitive otherDispatch(LockRank::Dispatch);
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+        ScopedLock c(dispatch);
+        EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+        ScopedLock d(otherDispatch);
+        EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 2);
+    }
+    {
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+    }
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 2) << "every entry was left";
 }
 
 TEST(LocalClockTest, CountsFromItsCreation) {
