@@ -121,6 +121,7 @@ public:
 private:
     Replication::ScopedLock m_store;
 };
+
 // One pass of the layer's scheduler (the layer runs on the engine's thread).
 void PumpLayer();
 // The protocol of the started layer, or null.
