@@ -196,6 +196,10 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     MutexPrimitive dispatch(LockRank::Dispatch);
     MutexPrimitive facade(LockRank::Facade);
     MutexPrimitive plain;
+    // The inversions on purpose use locks of their own: the thread sanitizer
+    // reports any cycle of lock orders among live locks.
+    MutexPrimitive laterFacade(LockRank::Facade);
+    MutexPrimitive otherDispatch(LockRank::Dispatch);
     const uint32 before = MutexPrimitive::GetOrderViolations();
     {
         ScopedLock a(dispatch);
@@ -205,7 +209,7 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before);
     {
-        ScopedLock a(facade);
+        ScopedLock a(laterFacade);
         ScopedLock b(dispatch);
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
@@ -217,7 +221,6 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
     {
         // Entering a held lock again never waits; another lock of its rank may.
-        MutexPrimitive otherDispatch(LockRank::Dispatch);
         ScopedLock a(dispatch);
         ScopedLock b(facade);
         ScopedLock c(dispatch);
