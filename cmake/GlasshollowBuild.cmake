@@ -11,6 +11,7 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 option(GH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(GH_TSAN "Build with ThreadSanitizer (clang)" OFF)
 option(GH_TESTS "Build the test executables" ON)
 option(GH_BENCH "Build the benchmarks" ON)
 option(GH_UNITY "Build every target as a unity build" OFF)
@@ -48,6 +49,17 @@ endif()
 if(GH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(GH_SANITIZE=1)
+endif()
+# ThreadSanitizer cannot share a process with AddressSanitizer. The code that
+# steps aside for a sanitizer's own allocator asks for GH_SANITIZE, so it is
+# defined here as well.
+if(GH_TSAN)
+  if(GH_SANITIZE)
+    message(FATAL_ERROR "GH_TSAN and GH_SANITIZE exclude each other: configure one tree for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
   add_compile_definitions(GH_SANITIZE=1)
 endif()
 

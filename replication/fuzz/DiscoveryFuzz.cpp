@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         datagram = world.lan.Encode(message);
     }
     if (datagram) {
-        world.table.Datagram(0, *datagram, StationURL());
+        // From a host of the network, so that requests are answered and
+        // answers are taken.
+        world.table.Datagram(0, *datagram, StationURL(u"rudp:/address=192.168.7.7;port=9100"));
         datagram->Release();
     }
     world.table.EndSearch(call);

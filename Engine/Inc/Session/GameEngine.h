@@ -129,8 +129,10 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	// The game paused or went on: going on holds every local player's noise
 	// back for a while; then every player controller of the level hears it.
 	void ApplyLockStepPause(UBOOL Paused, const BYTE* Payload);
-	// A game event for one local controller: the first of the first viewport's
-	// list (PlayerId below 0) or the one of that ID. False when none took it.
+	// A game event for the first of the first viewport's local controllers,
+	// or for the local controller of the player ID (an ID of no local entry,
+	// below 0 among them, reaches nobody). False when none took it.
+	UBOOL SendLockStepEventToFirstPlayer(INT Kind, const BYTE* Payload);
 	UBOOL SendLockStepEvent(INT PlayerId, INT Kind, const BYTE* Payload);
 	// Every local player's noise level through the fading rule.
 	void DecayLockStepNoise(FLOAT (*Rule)(FLOAT Level));

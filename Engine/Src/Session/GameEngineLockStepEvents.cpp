@@ -30,8 +30,14 @@ namespace
 	APlayerController* LocalControllerOf(UViewport* First, INT PlayerId)
 	{
 		FActorInputSelector* Players = First ? First->LocalPlayers : nullptr;
-		if (!Players || PlayerId > 255) return nullptr;
-		return Cast<APlayerController>(PlayerId < 0 ? Players->GetFirstController() : Players->FindController(static_cast<BYTE>(PlayerId)));
+		if (!Players || PlayerId < 0 || PlayerId > 255) return nullptr;
+		return Cast<APlayerController>(Players->FindController(static_cast<BYTE>(PlayerId)));
+	}
+
+	APlayerController* FirstLocalController(UViewport* First)
+	{
+		FActorInputSelector* Players = First ? First->LocalPlayers : nullptr;
+		return Players ? Cast<APlayerController>(Players->GetFirstController()) : nullptr;
 	}
 }
 
@@ -41,7 +47,7 @@ void UGameEngine::ApplyLockStepNoise(INT PlayerId, FLOAT Loudness, BYTE Band, FL
 	ALevelInfo* Info = Loaded ? Loaded->GetActorInfo() : nullptr;
 	if (Info && Info->NoiseSuppression) return;
 	// A slot that names no player of this station is no noise of the game.
-	APlayerController* C = PlayerId >= 0 ? LocalControllerOf(FirstViewport(), PlayerId) : nullptr;
+	APlayerController* C = LocalControllerOf(FirstViewport(), PlayerId);
 	if (!C) return;
 	C->NoiseLevel = Loudness;
 	if (Audio) Audio->QueueNoise(C->SoundEmitter, Volume, Band, Location, C->SoundEmitter, Location, 0);
@@ -59,6 +65,12 @@ void UGameEngine::ApplyLockStepPause(UBOOL Paused, const BYTE* Payload)
 	for (INT i = 0; i < GLevel->NumPlayerControllers(); ++i)
 		if (APlayerController* C = Cast<APlayerController>(GLevel->GetPlayerController(i)))
 			C->ReceiveSyncEvent(LOCKSTEP_SYNC_EVENT_MESSAGE, LOCKSTEP_PAUSE_EVENT, Payload);
+}
+
+UBOOL UGameEngine::SendLockStepEventToFirstPlayer(INT Kind, const BYTE* Payload)
+{
+	APlayerController* C = FirstLocalController(FirstViewport());
+	return C && C->ReceiveSyncEvent(LOCKSTEP_SYNC_EVENT_MESSAGE, Kind, Payload);
 }
 
 UBOOL UGameEngine::SendLockStepEvent(INT PlayerId, INT Kind, const BYTE* Payload)

@@ -180,16 +180,18 @@ TEST_F(LockStepEventsTest, AnUnpauseHoldsTheLocalNoiseBackAndEveryPlayerOfTheLev
 
 TEST_F(LockStepEventsTest, AGameEventReachesTheFirstLocalControllerOrTheOneOfItsPlayerId)
 {
-	const struct { INT PlayerId; INT Kind; INT Reached; } Cases[] = {
-		{-1, 4, 0}, {-1, 11, 0}, {2, 7, 1}, {1, 9, 0}, {2, 13, 1},
-		// IDs of no local entry, or beyond a byte, reach nobody.
-		{3, 7, -1}, {258, 9, -1}, {0, 13, -1},
+	const struct { bool ToFirst; INT PlayerId; INT Kind; INT Reached; } Cases[] = {
+		{true, 0, 4, 0}, {true, 0, 11, 0}, {false, 2, 7, 1}, {false, 1, 9, 0}, {false, 2, 13, 1},
+		// IDs of no local entry, below 0 or beyond a byte, reach nobody.
+		{false, 3, 7, -1}, {false, 258, 9, -1}, {false, 0, 13, -1}, {false, -1, 13, -1}, {false, -1, 7, -1}, {false, -255, 9, -1},
 	};
 	for (const auto& C : Cases)
 	{
 		for (ALockStepHookController* P : Players) P->Heard.clear();
 		const BYTE Payload[24] = {static_cast<BYTE>(C.Kind + 100)};
-		EXPECT_EQ(C.Reached >= 0, Engine->SendLockStepEvent(C.PlayerId, C.Kind, Payload) != 0) << C.Kind << " for " << C.PlayerId;
+		const UBOOL Taken = C.ToFirst ? Engine->SendLockStepEventToFirstPlayer(C.Kind, Payload)
+									  : Engine->SendLockStepEvent(C.PlayerId, C.Kind, Payload);
+		EXPECT_EQ(C.Reached >= 0, Taken != 0) << C.Kind << " for " << C.PlayerId;
 		for (INT i = 0; i < 3; ++i)
 		{
 			const std::vector<ALockStepHookController::FHeard> Want =

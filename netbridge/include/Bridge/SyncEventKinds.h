@@ -56,14 +56,17 @@ public:
     virtual void Noise(uint16 slot, float loudness, const NoiseLevel& level, const float (&location)[3]) = 0;
     virtual void ConsoleCommand(const uint8* text, uint32 size) = 0;
     virtual void Pause(bool paused, const uint8* payload) = 0;
-    // A game event for the first local controller (player ID -1) or for the
-    // controller of the player ID the payload names.
-    virtual void ControllerEvent(int32 playerId, uint8 kind, const uint8* payload) = 0;
+    // A game event for the first local controller.
+    virtual void FirstPlayerEvent(uint8 kind, const uint8* payload) = 0;
+    // A game event for the controller of the player ID the payload names;
+    // never below 0.
+    virtual void PlayerEvent(int32 playerId, uint8 kind, const uint8* payload) = 0;
     virtual void CleanUpActors() = 0;
 };
 
 // Acts on an event by its kind. Kind 0, the pause block (which the play
-// keeps itself) and unknown kinds do nothing.
+// keeps itself), unknown kinds and a player's kind naming an ID below 0 do
+// nothing.
 void DispatchSyncEvent(const EventInfo& event, SyncEventSink& sink);
 
 // A player's noise level some 0.033 s later: above 3 it loses a tenth of

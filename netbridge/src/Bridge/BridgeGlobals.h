@@ -6,6 +6,7 @@
 #include "netbridge/Bridge/LockStepHost.h"
 #include "netbridge/Bridge/SessionInfo.h"
 #include "netbridge/Zanthe/GameNetListener.h"
+#include "replication/Core/CriticalSection.h"
 #include "replication/Replica/SessionDescription.h"
 
 #include <atomic>
@@ -75,8 +76,12 @@ struct BridgeGlobals {
     std::mutex sessionLostLock;
     int32 sessionLost = 0;
     bool sessionLostLockMade = false;
-    // Around every read or write of the layer's session description.
-    std::recursive_mutex descriptionLock;
+    // Around every read or write of the layer's session description, always
+    // inside the layer's store lock (store lock first): the layer's jobs run
+    // under the store lock and read the description through the bridge's
+    // hooks, and reading it asks the layer for the session, which takes the
+    // store lock. Take it only through DescriptionHold.
+    Replication::MutexPrimitive descriptionLock{Replication::LockRank::Application};
     // Posting a game event and the step wait's flag exclude each other.
     std::recursive_mutex syncEventLock;
 
@@ -102,6 +107,21 @@ struct BridgeGlobals {
 };
 
 BridgeGlobals& Bridge();
+
+// The layer's store lock, then the bridge's description lock, held for a
+// scope. The description lock is taken even where the layer runs without
+// locks: the bridge's callers need not be the layer's thread.
+class DescriptionHold {
+public:
+    DescriptionHold();
+    ~DescriptionHold();
+    DescriptionHold(const DescriptionHold&) = delete;
+    DescriptionHold& operator=(const DescriptionHold&) = delete;
+
+private:
+    Replication::ScopedLock m_store;
+};
+
 // One pass of the layer's scheduler (the layer runs on the engine's thread).
 void PumpLayer();
 // The protocol of the started layer, or null.

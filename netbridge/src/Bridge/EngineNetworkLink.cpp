@@ -65,7 +65,11 @@ namespace
 		{
 			if (UGameEngine* Engine = GameEngine()) Engine->ApplyLockStepPause(Paused, Payload);
 		}
-		void ControllerEvent(GameNet::int32 PlayerId, GameNet::uint8 Kind, const GameNet::uint8* Payload) override
+		void FirstPlayerEvent(GameNet::uint8 Kind, const GameNet::uint8* Payload) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->SendLockStepEventToFirstPlayer(Kind, Payload);
+		}
+		void PlayerEvent(GameNet::int32 PlayerId, GameNet::uint8 Kind, const GameNet::uint8* Payload) override
 		{
 			if (UGameEngine* Engine = GameEngine()) Engine->SendLockStepEvent(PlayerId, Kind, Payload);
 		}

@@ -16,6 +16,12 @@ T ReadAt(const EventInfo& event, uint32 offset) {
     std::memcpy(&value, event.Data + offset, sizeof value);
     return value;
 }
+
+// The ID comes from a peer's payload: one below 0 names no player here, and
+// must not fall back on this station's own.
+void ToPlayer(int32 playerId, const EventInfo& event, SyncEventSink& sink) {
+    if (playerId >= 0) sink.PlayerEvent(playerId, event.ID, event.Data);
+}
 }  // namespace
 
 uint32 SyncEventPayloadSize(uint32 kind) { return kind < SyncKindCount ? PayloadSizes[kind] : 0; }
@@ -61,14 +67,14 @@ void DispatchSyncEvent(const EventInfo& event, SyncEventSink& sink) {
     case SyncGameShort:
     case SyncGameValue8:
     case SyncGameShort11:
-        sink.ControllerEvent(-1, event.ID, event.Data);
+        sink.FirstPlayerEvent(event.ID, event.Data);
         break;
     case SyncPlayerPair:
     case SyncPlayerValue:
-        sink.ControllerEvent(ReadAt<int32>(event, 0), event.ID, event.Data);
+        ToPlayer(ReadAt<int32>(event, 0), event, sink);
         break;
     case SyncPlayerValue13:
-        sink.ControllerEvent(ReadAt<int32>(event, 4), event.ID, event.Data);
+        ToPlayer(ReadAt<int32>(event, 4), event, sink);
         break;
     case SyncCleanUpActors:
         sink.CleanUpActors();

@@ -51,6 +51,10 @@ BridgeGlobals& Bridge() {
     return globals;
 }
 
+DescriptionHold::DescriptionHold() : m_store(CallContext::GetStoreLock()) { Bridge().descriptionLock.Enter(); }
+
+DescriptionHold::~DescriptionHold() { Bridge().descriptionLock.Leave(); }
+
 ReplicaProtocol* BridgeProtocol() {
     BridgeGlobals& g = Bridge();
     if (!g.facade || !g.facade->IsValid()) return nullptr;
@@ -149,7 +153,7 @@ void UnZanthe::InitNetwork(NetBridgeHost* engine, int32 online) {
         g.sessionLost = 0;
     }
     if (protocol) {
-        std::lock_guard<std::recursive_mutex> hold(g.descriptionLock);
+        DescriptionHold hold;
         const uint32 v = VersionFromText(g.buildVersion.c_str());
         protocol->GetSessionContext().GetCurrentDescription().version =
             (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);

@@ -225,7 +225,7 @@ bool UnZanthe::GetSessionInfo(FNetSessionInfo& record) {
     BridgeGlobals& g = Bridge();
     ReplicaProtocol* protocol = BridgeProtocol();
     if (!protocol) return false;
-    std::lock_guard<std::recursive_mutex> hold(g.descriptionLock);
+    DescriptionHold hold;
     ReadSessionDescription(protocol->GetSessionContext().GetCurrentDescription(), record);
     if (IsSessionMaster()) CopyPassword(record.Password, g.sessionPassword.c_str());
     return true;
@@ -235,7 +235,7 @@ bool UnZanthe::UpdateSessionDescription(const FNetSessionInfo& record) {
     BridgeGlobals& g = Bridge();
     ReplicaProtocol* protocol = BridgeProtocol();
     if (!protocol) return false;
-    std::lock_guard<std::recursive_mutex> hold(g.descriptionLock);
+    DescriptionHold hold;
     SessionDescription& description = protocol->GetSessionContext().GetCurrentDescription();
     FNetSessionInfo published = record;
     if (published.Password[0]) g.sessionPassword = published.Password;

@@ -58,8 +58,11 @@ public:
     void Pause(bool paused, const uint8* payload) override {
         Note("pause " + std::to_string(paused) + " " + std::to_string(payload[0]));
     }
-    void ControllerEvent(int32 playerId, uint8 kind, const uint8* payload) override {
-        Note("controller " + std::to_string(playerId) + " " + std::to_string(kind) + " " + std::to_string(payload[0]));
+    void FirstPlayerEvent(uint8 kind, const uint8* payload) override {
+        Note("first player " + std::to_string(kind) + " " + std::to_string(payload[0]));
+    }
+    void PlayerEvent(int32 playerId, uint8 kind, const uint8* payload) override {
+        Note("player " + std::to_string(playerId) + " " + std::to_string(kind) + " " + std::to_string(payload[0]));
     }
     void CleanUpActors() override { Note("clean-up"); }
     void Note(const std::string& line) { calls.push_back(line); }
@@ -78,15 +81,21 @@ TEST(SyncEventKindsTest, EachKindReachesTheStationWithTheValuesOfItsPayload) {
         {SyncConsoleCommand, {0x00626f6a}, "console job 24"},
         {SyncPause, {1, 1}, "pause 1 1"},
         {SyncPause, {2, 0}, "pause 0 2"},
-        {SyncGameData, {5}, "controller -1 4 5"},
-        {SyncGameValue, {6}, "controller -1 5 6"},
-        {SyncGameShort, {7}, "controller -1 6 7"},
-        {SyncGameValue8, {8}, "controller -1 8 8"},
-        {SyncGameShort11, {9}, "controller -1 11 9"},
+        {SyncGameData, {5}, "first player 4 5"},
+        {SyncGameValue, {6}, "first player 5 6"},
+        {SyncGameShort, {7}, "first player 6 7"},
+        {SyncGameValue8, {8}, "first player 8 8"},
+        {SyncGameShort11, {9}, "first player 11 9"},
         // The player ID first for kinds 7 and 9, second for 13.
-        {SyncPlayerPair, {2, 1, 1}, "controller 2 7 2"},
-        {SyncPlayerValue, {1, 7}, "controller 1 9 1"},
-        {SyncPlayerValue13, {1, 2}, "controller 2 13 1"},
+        {SyncPlayerPair, {2, 1, 1}, "player 2 7 2"},
+        {SyncPlayerValue, {1, 7}, "player 1 9 1"},
+        {SyncPlayerValue13, {1, 2}, "player 2 13 1"},
+        {SyncPlayerValue13, {7, 0}, "player 0 13 7"},
+        // A peer's ID below 0 names no player, least of all this station's first.
+        {SyncPlayerPair, {-1, 1, 1}, ""},
+        {SyncPlayerValue, {static_cast<int32>(0x80000000u), 7}, ""},
+        {SyncPlayerValue13, {1, -1}, ""},
+        {SyncPlayerValue13, {1, -200}, ""},
         {SyncCleanUpActors, {}, "clean-up"},
         {SyncNone, {1}, ""},
         {SyncPauseBlock, {1}, ""},

@@ -16,6 +16,7 @@
 #include "netbridge/Zanthe/GameClasses.h"
 #include "netbridge/Zanthe/BindingArray.h"
 #include "replication/Replica/ROClass.h"
+#include "replication/Core/CallContext.h"
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Log.h"
 #include "replication/Replica/JoinSessionOperation.h"
@@ -190,6 +191,27 @@ TEST_F(UnZantheTest, HostingMakesTheStationTheMasterAndTheHostDecidesJoinsByPlay
     EXPECT_EQ(Decide(u""), JoinSessionOperation::Denied);
     EXPECT_EQ(Decide(u"mothx"), JoinSessionOperation::Denied);
     EXPECT_FALSE(Host()) << "a second session is refused";
+}
+
+// The layer's jobs read the description through the bridge's hooks under
+// the store lock, and the bridge asks the layer for the session while it
+// reads or commits the description: the store lock must come first on every
+// road, or two stations' threads can each hold one and wait for the other.
+TEST_F(UnZantheTest, TheDescriptionIsReadAndWrittenInsideTheStoreLock) {
+    ASSERT_TRUE(Host(u"moth"));
+    const uint32 before = MutexPrimitive::GetOrderViolations();
+    FNetSessionInfo record;
+    ASSERT_TRUE(UnZanthe::GetSessionInfo(record));
+    EXPECT_EQ(std::u16string(record.Password), u"moth");
+    record.MaxPlayers = 3;
+    ASSERT_TRUE(UnZanthe::UpdateSessionDescription(record));
+    {
+        ScopedLock store(CallContext::GetStoreLock());
+        ASSERT_TRUE(UnZanthe::GetSessionInfo(record));
+        EXPECT_EQ(record.MaxPlayers, 3);
+    }
+    UnZanthe::Tick();
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before);
 }
 
 TEST_F(UnZantheTest, AFullSessionRefusesEveryJoinAndAnOpenOneAdmitsAnyToken) {

@@ -10,9 +10,11 @@ namespace Shim { struct LockImpl; }
 
 // Puts the layer's locks that meet on one thread in one order: a thread that
 // holds a ranked lock only takes locks of the same or a higher rank. The
-// dispatch lock comes first; the facade's process-wide lock is taken last,
-// under nothing it could wait for. Unranked locks are not checked.
-enum class LockRank : uint8 { Unranked = 0, Dispatch = 1, Facade = 2 };
+// dispatch lock comes first; then the locks of the application above the
+// layer that the layer's jobs reach through its hooks (they run under the
+// dispatch lock); the facade's process-wide lock is taken last, under
+// nothing it could wait for. Unranked locks are not checked.
+enum class LockRank : uint8 { Unranked = 0, Dispatch = 1, Application = 2, Facade = 3 };
 
 // Owns one operating-system lock; a copy gets a lock of its own (and its rank).
 class MutexPrimitive {

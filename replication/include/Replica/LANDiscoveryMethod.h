@@ -2,13 +2,19 @@
 // port, and the station that masters the session answers it with the
 // description of its session. Every datagram is a Message with the MD5
 // digest of its bytes behind it, the whole enciphered with the discovery
-// key. Nothing in it is secret: it only tells who hosts what.
+// key. Nothing in it is secret: it only tells who hosts what. Anyone can
+// ask, and a request of a few bytes draws a whole description, so answers
+// are rationed; and since anyone can answer too, a found session is joined
+// at the address its answer came from, whatever address it names.
 #pragma once
 
+#include "replication/Core/CriticalSection.h"
 #include "replication/Core/Types.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Transport/EncryptionAlgorithm.h"
 #include "replication/Transport/RootTransport.h"
+
+#include <vector>
 
 namespace Replication {
 
@@ -26,6 +32,11 @@ public:
     static constexpr uint32 DigestSize = 16;
     // Where requests go: every host of the local network.
     static constexpr uint32 BroadcastAddress = 0xFFFFFFFFu;
+    // Within each window of the layer's clock, at most so many answers go
+    // to one sender address (whatever its ports) and to all senders.
+    static constexpr uint64 AnswerWindowMs = 1000;
+    static constexpr uint32 AnswersPerSender = 4;
+    static constexpr uint32 AnswersPerWindow = 32;
 
     // Listens on the discovery port of the transport, or on any free one
     // when that is taken (the station then still searches and hears
@@ -55,8 +66,14 @@ public:
     Message* Decode(const Buffer& datagram);
 
 private:
+    struct Answered {
+        uint32 address;
+        uint32 count;
+    };
     void Handle(Message& message, const SocketAddress& from);
     bool SendTo(const Message& message, uint32 address, uint16 port);
+    // Counts the answer when the sender's and the window's budgets allow it.
+    bool MayAnswer(uint32 address);
 
     RootTransport* m_transport;
     RC4Encryption m_cipher;
@@ -66,6 +83,12 @@ private:
     uint32 m_requestID = 0;
     uint32 m_searchAddress = BroadcastAddress;
     uint16 m_searchPort = DiscoveryPort;
+    // Requests arrive from the transport and from the connection manager.
+    MutexPrimitive m_answerLock;
+    uint64 m_windowStart = 0;
+    uint32 m_answersInWindow = 0;
+    // Only senders answered in this window: never more than AnswersPerWindow.
+    std::vector<Answered, LayerAllocator<Answered>> m_answered;
 };
 
 }  // namespace Replication

@@ -29,8 +29,8 @@ public:
     static constexpr uint32 SimulationChecksum = 5;
     // The widest range one QueueSteps may cover: the step slots hold 40 steps.
     static constexpr uint32 MaxStepSpan = SyncValueDataSet::SlotCount;
-    // Ranges waiting for a gap to fill; past this the newest is dropped
-    // (the sender resends from what was acknowledged).
+    // Ranges waiting for a gap to fill; past this the range furthest ahead
+    // is dropped (the sender resends from what was acknowledged).
     static constexpr uint32 MaxQueuedRanges = 64;
     // What a station without a connection reports as its round trip.
     static constexpr uint16 NoRoundTrip = 0xFFFF;
@@ -51,7 +51,9 @@ public:
     bool SendQueueSteps(ReplicaProtocol& protocol, const SimStation& remote, uint32 first, uint32 last) const;
     // The receiver's side of QueueSteps, on the replica of the sender's
     // object; takes the step data. False (the data is dropped) when the
-    // range is backwards or wider than MaxStepSpan, or the queue is full.
+    // range is backwards or wider than MaxStepSpan, or when the queue is
+    // full and every queued range starts before this one. A range wholly
+    // applied already is taken and dropped.
     bool Enqueue(uint32 acknowledged, uint32 first, uint32 last, Message* data);
     // Applies the queued ranges in step order up to the first gap. Only
     // lock-step objects mastered by this object's station take values, and

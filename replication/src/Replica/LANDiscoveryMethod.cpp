@@ -7,7 +7,9 @@
 #include "replication/Core/Time.h"
 #include "replication/Transport/MD5.h"
 #include "replication/Transport/Packet.h"
+#include "replication/Transport/StationURL.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Replication {
@@ -21,6 +23,22 @@ void Digest(const uint8* bytes, uint32 length, uint8 out[LANDiscoveryMethod::Dig
     uint8* digest = md5.raw_digest();
     std::memcpy(out, digest, LANDiscoveryMethod::DigestSize);
     MemoryManager::Free(digest);
+}
+
+// The station to join is the one that answered: the address a description
+// names is the answerer's word only, and would let any host of the network
+// send a joining station to a third. False when the answer cannot be tied
+// to its sender.
+bool JoinAtSender(SessionDescription& found, const SocketAddress& from) {
+    if (from.GetAddress() == 0 || from.GetPort() == 0) return false;
+    const WChar* named = found.GetStationURL();
+    if (!named || !named[0]) return true;
+    WChar address[StationURL::ValueCapacity];
+    if (!from.GetAddressText(address, StationURL::ValueCapacity)) return false;
+    StationURL url(named);
+    if (!url.IsValid() || !url.SetAddress(String(address))) return false;
+    found.SetStationURL(url.GetURL());
+    return true;
 }
 
 }  // namespace
@@ -119,12 +137,35 @@ bool LANDiscoveryMethod::Deliver(uint16, uint8, PacketIn* packet) {
     return true;
 }
 
-bool LANDiscoveryMethod::Datagram(uint32, const Buffer& payload, const StationURL&) {
+bool LANDiscoveryMethod::Datagram(uint32, const Buffer& payload, const StationURL& sender) {
     Message* message = Decode(payload);
     if (!message) return false;
-    SocketAddress none;
-    Handle(*message, none);
+    // A sender that does not read as a peer's address stays unknown: such
+    // a request goes unanswered and such an answer is not taken.
+    SocketAddress from;
+    if (!sender.ToPeerSocketAddress(from)) from = SocketAddress();
+    Handle(*message, from);
     delete message;
+    return true;
+}
+
+bool LANDiscoveryMethod::MayAnswer(uint32 address) {
+    ScopedLock guard(m_answerLock);
+    const uint64 now = Time::GetLayerTime().GetValue();
+    if (m_answered.empty() || now < m_windowStart || now - m_windowStart >= AnswerWindowMs) {
+        m_windowStart = now;
+        m_answersInWindow = 0;
+        m_answered.clear();
+    }
+    if (m_answersInWindow >= AnswersPerWindow) return false;
+    auto sender = std::find_if(m_answered.begin(), m_answered.end(), [&](const Answered& a) { return a.address == address; });
+    if (sender == m_answered.end()) {
+        m_answered.push_back(Answered{address, 0});
+        sender = m_answered.end() - 1;
+    }
+    if (sender->count >= AnswersPerSender) return false;
+    ++sender->count;
+    ++m_answersInWindow;
     return true;
 }
 
@@ -136,7 +177,7 @@ void LANDiscoveryMethod::Handle(Message& message, const SocketAddress& from) {
     if (!table) return;
     if (kind == Request) {
         // Only the session's master speaks for it.
-        if (!table->IsAdvertising() || from.GetPort() == 0) return;
+        if (!table->IsAdvertising() || from.GetPort() == 0 || !MayAnswer(from.GetAddress())) return;
         Message response;
         response.AddUInt32(Response).AddUInt32(id);
         if (!table->GetLocalDescription().Write(response)) return;
@@ -144,7 +185,7 @@ void LANDiscoveryMethod::Handle(Message& message, const SocketAddress& from) {
     } else if (kind == Response) {
         if (id != m_requestID) return;
         SessionDescription found;
-        if (!found.Read(message)) return;
+        if (!found.Read(message) || !JoinAtSender(found, from)) return;
         found.SetDiscoveryMethod(GetName());
         AddFoundSession(found);
     }

@@ -179,12 +179,29 @@ bool SimStation::SendQueueSteps(ReplicaProtocol& protocol, const SimStation& rem
 
 bool SimStation::Enqueue(uint32 acknowledged, uint32 first, uint32 last, Message* data) {
     ScopedLock guard(CallContext::GetStoreLock());
-    if (last < first || last - first >= MaxStepSpan || m_ranges.size() >= MaxQueuedRanges) {
+    if (last < first || last - first >= MaxStepSpan) {
         delete data;
         return false;
     }
     // What the peer confirmed only grows: a late packet never takes it back.
     m_acknowledged = std::max(m_acknowledged, acknowledged);
+    // A copy of steps applied already would only hold a slot until delivery drops it.
+    if (m_receivedUpTo != 0 && last <= m_receivedUpTo) {
+        delete data;
+        return true;
+    }
+    if (m_ranges.size() >= MaxQueuedRanges) {
+        // The queue keeps the ranges nearest the gap: the one that fills it
+        // must get in, or the peer's resends (which start at the gap) are
+        // refused for ever. The range furthest ahead makes room; the peer
+        // sends it again once the gap is closed.
+        if (first >= m_ranges.back().first) {
+            delete data;
+            return false;
+        }
+        delete m_ranges.back().data;
+        m_ranges.pop_back();
+    }
     auto at = std::find_if(m_ranges.begin(), m_ranges.end(), [&](const Range& r) { return r.first >= first; });
     m_ranges.insert(at, Range{first, last, data});
     return true;

@@ -190,11 +190,16 @@ TEST(FacadeTest, TeardownAndDestructionTakeTheDispatchLockBeforeTheFacadeLock) {
 }
 
 // The rank check itself: a lower rank taken under a higher one is counted,
-// the same or a higher rank is not, and recursion on one lock is allowed.
+// the same or a higher rank is not, and recursion on one lock is allowed,
+// even past locks of a higher rank taken since.
 TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     MutexPrimitive dispatch(LockRank::Dispatch);
     MutexPrimitive facade(LockRank::Facade);
     MutexPrimitive plain;
+    // The inversions on purpose use locks of their own: the thread sanitizer
+    // reports any cycle of lock orders among live locks.
+    MutexPrimitive laterFacade(LockRank::Facade);
+    MutexPrimitive otherDispatch(LockRank::Dispatch);
     const uint32 before = MutexPrimitive::GetOrderViolations();
     {
         ScopedLock a(dispatch);
@@ -204,7 +209,7 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before);
     {
-        ScopedLock a(facade);
+        ScopedLock a(laterFacade);
         ScopedLock b(dispatch);
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
@@ -214,6 +219,20 @@ TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
         ScopedLock b(facade);
     }
     EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+    {
+        // Entering a held lock again never waits; another lock of its rank may.
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+        ScopedLock c(dispatch);
+        EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+        ScopedLock d(otherDispatch);
+        EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 2);
+    }
+    {
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+    }
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 2) << "every entry was left";
 }
 
 TEST(LocalClockTest, CountsFromItsCreation) {

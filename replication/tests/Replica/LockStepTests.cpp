@@ -281,6 +281,28 @@ TEST_F(ReceivedRangesTest, RangesTooWideOrBackwardsAndAFullQueueAreRefused) {
     EXPECT_EQ(station.GetAcknowledgedStep(), 0u);
 }
 
+// A peer far ahead fills the queue beyond a gap; its resends start at the
+// gap, so the range that closes it must still get in.
+TEST_F(ReceivedRangesTest, AFullQueueStillTakesTheRangeThatFillsTheGap) {
+    Receive(0, 6);
+    station.DeliverQueuedSteps(store);
+    ASSERT_EQ(station.GetReceivedUpTo(), 6u);
+    const uint32 ahead = 10, furthest = ahead + SimStation::MaxQueuedRanges - 1;
+    for (uint32 step = ahead; step <= furthest; ++step) ASSERT_TRUE(station.Enqueue(0, step, step, Empty()));
+    // A late copy of applied steps takes no slot and pushes nothing out.
+    EXPECT_TRUE(station.Enqueue(0, 3, 5, Empty()));
+    EXPECT_EQ(station.GetQueuedRangeCount(), SimStation::MaxQueuedRanges);
+
+    EXPECT_TRUE(station.Enqueue(0, 7, 9, Empty()));
+    EXPECT_EQ(station.GetQueuedRangeCount(), SimStation::MaxQueuedRanges);
+    station.DeliverQueuedSteps(store);
+    EXPECT_EQ(station.GetReceivedUpTo(), furthest - 1) << "the range furthest ahead made room";
+    EXPECT_EQ(station.GetQueuedRangeCount(), 0u);
+    EXPECT_TRUE(station.Enqueue(0, furthest, furthest, Empty()));
+    station.DeliverQueuedSteps(store);
+    EXPECT_EQ(station.GetReceivedUpTo(), furthest);
+}
+
 // Two stations, each with its station objects, the simulation (mastered by
 // a, replicated on b) and one input object each.
 struct LockStepOnTwoStations : ::testing::Test {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "replication/Core/Buffer.h"
+#include "replication/Core/SocketAddress.h"
 #include "replication/Transport/Packet.h"
 #include "replication/Transport/RUDPEndPoint.h"
 #include "replication/Transport/RUDPTransport.h"
@@ -35,11 +36,14 @@ public:
     }
     bool ClosePort(Replication::uint16) override { return true; }
     Replication::uint32 GetPortCount() override { return 1; }
-    bool Send(Replication::uint16, Replication::uint8, Replication::uint8, Replication::uint8, Replication::PacketOut*) override {
+    // Nothing leaves; where each packet was addressed is kept.
+    bool Send(Replication::uint16, Replication::uint8, Replication::uint8, Replication::uint8, Replication::PacketOut* packet) override {
+        if (packet) sentTo.push_back(packet->GetPeerAddress());
         return true;
     }
     Replication::uint32 GetInterfaceCount() override { return 0; }
     Replication::uint32 GetInterfaceAddress(Replication::uint32) override { return 0; }
+    std::vector<Replication::SocketAddress> sentTo;
 };
 
 class ConnectedEndPoint : public Replication::RUDPEndPoint {
