@@ -158,6 +158,12 @@ public:
 	UBOOL WasPawnRenderedRecently() override;
 	UBOOL HasPattern() override { return Pattern != nullptr; }
 	DWORD GetPatternFlags() override;
+	void RaisePatternAlert() override;
+	void ReplayPatternTriggers() override;
+	void NotifyPattern(INT A, INT B) override;
+	UBOOL HasNavMesh() override { return NavMesh != nullptr; }
+	UBOOL GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out) override;
+	UBOOL IsHandBusy() override { return (TickFlags & ATF_FrameBit) != 0; }
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}

@@ -63,4 +63,9 @@ public:
 	virtual UBOOL IsInPatternState(FName State) const { (void)State; return 0; }
 	// The level time of the pattern's last given-up cover search; 0 never.
 	virtual FLOAT GetCoverSearchTime() const { return 0.f; }
+	// What the NPC's body asks of its pattern: to be alerted, to replay the
+	// triggers its pawn keeps, and to hear two values of its own.
+	virtual void RaiseAlertLevel() {}
+	virtual void ReplayPawnTriggers() {}
+	virtual void OnPawnNotify(INT A, INT B) { (void)A; (void)B; }
 };

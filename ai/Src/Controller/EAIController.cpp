@@ -344,6 +344,39 @@ DWORD AEAIController::GetPatternFlags()
 	return Pattern ? Pattern->GetPatternFlags() : 0;
 }
 
+void AEAIController::RaisePatternAlert()
+{
+	if (Pattern) Pattern->RaiseAlertLevel();
+}
+
+void AEAIController::ReplayPatternTriggers()
+{
+	if (Pattern) Pattern->ReplayPawnTriggers();
+}
+
+void AEAIController::NotifyPattern(INT A, INT B)
+{
+	if (Pattern) Pattern->OnPawnNotify(A, B);
+}
+
+UBOOL AEAIController::GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out)
+{
+	if (!NavMesh) return 0;
+	for (const FNavTriangle& T : NavMesh->Triangles)
+	{
+		FNavDebugTriangle View;
+		UBOOL bCorners = 1;
+		// A loaded mesh's vertex indices are not trusted: a triangle that names no vertex is left out.
+		for (INT k = 0; k < 3 && bCorners; ++k)
+			if ((bCorners = NavMesh->Vertices.IsValidIndex(T.V[k]))) View.Corners[k] = NavMesh->Vertices(T.V[k]);
+		if (!bCorners) continue;
+		View.bEnabled = T.bEnabled != 0;
+		View.bCrouch = T.bCrouch == 1;
+		Out.AddItem(View);
+	}
+	return 1;
+}
+
 APawn* AEAIController::FindLocalPlayerPawn() const
 {
 	if (Enemy && !Enemy->IsPendingDestroy() && (Enemy->PawnFlags & PF_LocalPlayerActive)) return Enemy;

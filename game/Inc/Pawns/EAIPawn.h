@@ -7,7 +7,10 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/NpcControllerLink.h"
 
+#include "core/Math/Color.h"
 #include "core/Math/Coords.h"
+
+class UMesh;
 
 // Bits of AEAIPawn::AIPawnFlags.
 enum EAIPawnFlags : DWORD
@@ -17,6 +20,23 @@ enum EAIPawnFlags : DWORD
 	AIPF_NoCheck3 = 0x4,
 	AIPF_WeaponAttached = 0x8,
 	AIPF_EyeCacheValid = 0x10,
+};
+
+// A record the level's AI volumes keep on an NPC under a 64-bit key (two words);
+// a volume that lets go of the key clears the record's second word.
+struct FKeyedVolumeRecord
+{
+	DWORD KeyLow = 0;
+	DWORD KeyHigh = 0;
+};
+
+// One line of the NPC's debug view. The engine has no line batcher yet: the
+// view hands its lines to whoever draws them.
+struct FNpcDebugLine
+{
+	FVector Start;
+	FVector End;
+	FColor Color;
 };
 
 struct FEyeCache
@@ -70,8 +90,33 @@ class AEAIPawn : public AEPawn
 	AActor* LastAttacker = nullptr;
 	// Raised while the NPC aims (shooting or looking round at a target).
 	UBOOL bAiming = 0;
+	FKeyedVolumeRecord VolumeRecords[3];
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);
+	// A loaded NPC drops the entries of its list whose objects went away.
+	void PostLoad() override;
+	// In the editor an NPC placed without a mesh shows the stock one; outside it nothing is loaded.
+	UMesh* EnsureEditorMesh();
+	void ClearKeyedReference(QWORD Key);
+	// The objects the script keeps with the NPC. Indices from script are
+	// checked: a swap or removal outside the list does nothing.
+	void SwapListedActors(INT I, INT J);
+	INT AddListedActor(UObject* Object);
+	void RemoveListedActorAt(INT Index);
+	TArray<UObject*> GetListedActors() const { return ListedActors; }
+	// Never while its root motion or its controller's mode holds it; else when
+	// unseen for a second, or seen but with no mesh to walk on.
+	UBOOL AgreesToCull() override;
+	// A quiet alert leaves an NPC that is culled unseen alone.
+	void AlertPattern(UBOOL bQuiet);
+	void OnPatternNotify();
+	void ForwardToPattern(INT A, INT B);
+	// The controller's navigation mesh: every edge, then the disabled and the crouch-only triangles over it.
+	void DrawDebug(TArray<FNpcDebugLine>& Out);
+	// The left hand lets go of its flashlight aim a tenth a call.
+	void RelaxFlashlightHand();
+	// The left hand points the flashlight socket at Point; smoothed while the light is settling.
+	void AimFlashlightHand(const FVector& Point);
 	UClass* GetPatternClass() override { return PatternClass; }
 	void SetPatternClass(UClass* Class) override { PatternClass = Class; }
 	DWORD GetAIFlagWord() const { return AIFlagWord; }

@@ -74,6 +74,15 @@ enum EPawnProceduralFlags : DWORD
 	PPF_Talking = 0x20000,
 };
 
+// Bits of AEPawn::StatFlags.
+enum EPawnStatFlags : BYTE
+{
+	// Its deaths and knock-outs are not counted.
+	PSF_ExcludedFromStats = 0x2,
+	// Its death or knock-out spoils the mission's score.
+	PSF_SpoilsScore = 0x8,
+};
+
 // Bits of AEPawn::CullFlags.
 enum EPawnCullFlags : DWORD
 {
@@ -233,6 +242,10 @@ class AEPawn : public APawn
 	DWORD LastLimbRequest = 0;
 	// The actor whose cylinder stands in for the pawn's when an NPC is close (a hiding place).
 	AActor* ProximityActor = nullptr;
+	// Objects the script keeps with an NPC.
+	TArray<UObject*> ListedActors;
+	// How the mission's statistics count the pawn (PSF_ bits).
+	BYTE StatFlags = 0;
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;

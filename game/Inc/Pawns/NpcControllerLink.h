@@ -3,9 +3,18 @@
 // each answer here is the neutral one a body without a mind gets.
 #pragma once
 
+#include "core/Base/DynamicArray.h"
 #include "core/Math/Vector.h"
 
 class AActor;
+
+// One triangle of the controller's navigation mesh as the debug view draws it.
+struct FNavDebugTriangle
+{
+	FVector Corners[3];
+	UBOOL bEnabled = 1;
+	UBOOL bCrouch = 0;
+};
 
 // AI event codes the NPC body sends through its controller.
 enum ENpcBodyEvent : BYTE
@@ -65,4 +74,15 @@ public:
 	// The body goes dormant (its group's tracked slots let go of it, its pattern's roles are released)
 	// or wakes (its pattern hears that the member is awake).
 	virtual void SetPawnDormant(UBOOL bOn) { (void)bOn; }
+	// The behaviour pattern's hooks the body reaches through its controller; nothing without a pattern.
+	virtual void RaisePatternAlert() {}
+	virtual void ReplayPatternTriggers() {}
+	virtual void NotifyPattern(INT A, INT B) { (void)A; (void)B; }
+	// The mode byte's values 1 and 2 keep the body from being culled.
+	virtual UBOOL ForbidsCulling() { return 0; }
+	virtual UBOOL HasNavMesh() { return 0; }
+	// The triangles of the controller's navigation mesh; false without a mesh.
+	virtual UBOOL GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out) { (void)Out; return 0; }
+	// The per-frame flag word's hand-busy bit: something else moves the hand this frame.
+	virtual UBOOL IsHandBusy() { return 0; }
 };

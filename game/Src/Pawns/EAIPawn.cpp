@@ -13,9 +13,12 @@
 #include "engine/Level/ActiveZones.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/Mesh/BoneFrames.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Mesh/StaticMesh.h"
-#include "engine/Level/PhysicsConstants.h"
+#include "core/Math/MathFunctions.h"
 
 #include <cmath>
 #include <cstring>
@@ -78,6 +81,92 @@ void AEAIPawn::SetAIController(AController* InController, FNpcControllerLink* In
 {
 	AIController = InController;
 	ControllerLink = InController ? InLink : nullptr;
+}
+
+void AEAIPawn::PostLoad()
+{
+	AEPawn::PostLoad();
+	for (INT i = ListedActors.Num() - 1; i >= 0; --i)
+		if (!ListedActors(i)) ListedActors.Remove(i);
+}
+
+UMesh* AEAIPawn::EnsureEditorMesh()
+{
+	if (!GIsEditor) return nullptr;
+	if (!Mesh)
+		if (UMesh* Stock = Cast<USkeletalMesh>(appLoadObjectByPath(USkeletalMesh::StaticClass(), nullptr, TEXT("NPC.NPCA"), nullptr, LOAD_QuietMissing)))
+		{
+			Mesh = Stock;
+			MeshInstance = Mesh->MeshGetInstance(this);
+		}
+	return Mesh;
+}
+
+void AEAIPawn::ClearKeyedReference(QWORD Key)
+{
+	for (FKeyedVolumeRecord& R : VolumeRecords)
+		if ((static_cast<QWORD>(R.KeyHigh) << 32 | R.KeyLow) == Key) R.KeyHigh = 0;
+}
+
+void AEAIPawn::SwapListedActors(INT I, INT J)
+{
+	if (!ListedActors.IsValidIndex(I) || !ListedActors.IsValidIndex(J)) return;
+	UObject* Held = ListedActors(I);
+	ListedActors(I) = ListedActors(J);
+	ListedActors(J) = Held;
+}
+
+INT AEAIPawn::AddListedActor(UObject* Object)
+{
+	return ListedActors.AddItem(Object);
+}
+
+void AEAIPawn::RemoveListedActorAt(INT Index)
+{
+	if (ListedActors.IsValidIndex(Index)) ListedActors.Remove(Index);
+}
+
+UBOOL AEAIPawn::AgreesToCull()
+{
+	if (Physics == PM_RootMotion) return 0;
+	if (AIController && ControllerLink && ControllerLink->ForbidsCulling()) return 0;
+	const FLOAT Now = LevelInfo ? LevelInfo->LevelTime : 0.f;
+	if (LastRenderTime == 0.f || Now - LastRenderTime > 1.f) return 1;
+	// Seen within the last second, only a body with nowhere to walk may sleep.
+	return AIController && ControllerLink && !ControllerLink->HasNavMesh();
+}
+
+void AEAIPawn::AlertPattern(UBOOL bQuiet)
+{
+	if (!AIController || !ControllerLink) return;
+	if (bQuiet && (CullFlags & PCF_CullWhenUnseen) && AgreesToCull()) return;
+	ControllerLink->RaisePatternAlert();
+}
+
+void AEAIPawn::OnPatternNotify()
+{
+	if (AIController && ControllerLink) ControllerLink->ReplayPatternTriggers();
+}
+
+void AEAIPawn::ForwardToPattern(INT A, INT B)
+{
+	if (AIController && ControllerLink) ControllerLink->NotifyPattern(A, B);
+}
+
+void AEAIPawn::DrawDebug(TArray<FNpcDebugLine>& Out)
+{
+	TArray<FNavDebugTriangle> Triangles;
+	if (!AIController || !ControllerLink || !ControllerLink->GetNavMeshTriangles(Triangles)) return;
+	const auto Edges = [&Out](const FNavDebugTriangle& T, const FColor& Color)
+	{
+		for (INT k = 0; k < 3; ++k) Out.AddItem(FNpcDebugLine{T.Corners[k], T.Corners[(k + 1) % 3], Color});
+	};
+	for (const FNavDebugTriangle& T : Triangles) Edges(T, FColor(255, 255, 0, 255));
+	for (const FNavDebugTriangle& T : Triangles)
+	{
+		if (!T.bEnabled) Edges(T, T.bCrouch ? FColor(0, 64, 128, 255) : FColor(0, 0, 255, 255));
+		else if (T.bCrouch) Edges(T, FColor(0, 255, 255, 255));
+	}
 }
 
 void AEAIPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* OutFrame)
@@ -185,6 +274,74 @@ void AEAIPawn::LookAtPoint(const FVector& Point)
 		TurnHeadToward(Wanted, Reference, -WideLookYawLimit, WideLookYawLimit, -WidePitchLimit, WidePitchLimit);
 	else
 		TurnHeadToward(Wanted, Reference, -LookLimit, LookLimit, -LookLimit, LookLimit);
+	if (!HasFlashLightOn() || ControllerLink->IsTransitioning())
+		RelaxFlashlightHand();
+	else
+		AimFlashlightHand(Point);
+}
+
+namespace
+{
+	// The hand that holds an NPC's flashlight, and the socket the light sits in.
+	const FName& FlashlightHandBone()
+	{
+		static const FName Name(TEXT("B L Hand"));
+		return Name;
+	}
+	const FName& FlashlightSocket()
+	{
+		static const FName Name(TEXT("Flashlight"));
+		return Name;
+	}
+	constexpr FLOAT HandRelaxStep = 0.1f;
+	// The aim turns this far past the socket's yaw: the light's beam leaves the socket sideways.
+	constexpr INT HandAimYawOffset = 16000;
+	// A lit flashlight follows the aim slowly, faster for a busy pattern.
+	constexpr FLOAT SteadyAimShare = 0.05f;
+	constexpr FLOAT BusyAimShare = 0.7f;
+}
+
+void AEAIPawn::RelaxFlashlightHand()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance) return;
+	const FName& Hand = FlashlightHandBone();
+	for (INT i = 0; i < Instance->BoneControllersA.Num(); ++i)
+	{
+		const FBoneController& C = Instance->BoneControllersA(i);
+		if (C.BoneName != Hand || C.RotationAlpha <= 0.f) continue;
+		// The last step lands on 0 rather than stopping short: ten steps of a tenth
+		// leave a float a hair above or below 0, and the hand would keep that much aim.
+		const FLOAT Weight = C.RotationAlpha - HandRelaxStep;
+		Instance->SetBoneDirection(Hand, BCF_Rotation | BCF_Blended, HandAimRotation, FVector(0, 0, 0), Weight > 1e-4f ? Weight : 0.f);
+		return;
+	}
+}
+
+void AEAIPawn::AimFlashlightHand(const FVector& Point)
+{
+	if (ControllerLink && ControllerLink->IsHandBusy()) return;
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	FCoords Bone, Socket;
+	if (!Instance || !Instance->GetSocketFrame(FlashlightSocket(), Bone, Socket)) return;
+	const FCoords BoneWorld = appComposeWithParent(Bone, Instance->MeshToWorld);
+	FRotator Aim = (Point - BoneWorld.Origin).Rotation();
+	Aim.Yaw = appWrapSub(Aim.Yaw, HandAimYawOffset);
+	// The hand's rotation that puts the socket's own frame on the aim.
+	FCoords SocketTurn = Socket;
+	SocketTurn.Origin = FVector(0, 0, 0);
+	const FRotator Wanted = appFrameRotator(appComposeWithParent(appInvertFrame(SocketTurn), appRotatorFrame(Aim, FVector(0, 0, 0))));
+	FRotator Applied = Wanted;
+	// No flashlight actor to say otherwise counts as a lit one.
+	if (!FlashLight || !FlashLight->IsDeviceSwitchedOff())
+	{
+		DWORD Pattern = 0;
+		GetControllerPatternFlags(Pattern);
+		const FLOAT Share = (Pattern & NPF_Busy) ? BusyAimShare : SteadyAimShare;
+		Applied = appSlerpRotator(Share, Wanted, appFrameRotator(BoneWorld));
+	}
+	HandAimRotation = Applied;
+	Instance->SetBoneDirection(FlashlightHandBone(), BCF_Rotation, Applied, FVector(0, 0, 0), 1.f);
 }
 
 UBOOL AEAIPawn::GetControllerPatternFlags(DWORD& OutFlags)

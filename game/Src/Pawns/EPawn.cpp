@@ -102,6 +102,7 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(FidgetAnim), GMK_Name}, {GAME_MEMBER(CrouchFidgetAnim), GMK_Name}, {GAME_MEMBER(ProximityActor), GMK_Object}, {GAME_MEMBER(ProceduralFlags), GMK_Int},
 		{GAME_MEMBER(OverlayAnim), GMK_Name}, {GAME_MEMBER(OverlayAlpha), GMK_Float}, {GAME_MEMBER(OverlayTargetAlpha), GMK_Float},
 		{GAME_MEMBER(OverlayFadeRate), GMK_Float}, {GAME_MEMBER(AnimStartPhase), GMK_Float}, {GAME_MEMBER(BlendTimeOverride), GMK_Float},
+		{GAME_MEMBER(ListedActors), NMK_ObjectArray, 1, UObject::StaticClass()}, {GAME_MEMBER(StatFlags), GMK_Byte},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;

@@ -11,6 +11,7 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Names.h"
+#include "core/Math/Vector.h"
 
 class AController;
 class AECoopInteractDispatch;
@@ -38,3 +39,7 @@ AECoopInteractDispatch* appDispatchInteractionOf(AController* C);
 DWORD appCoopFlagsOf(AController* C);
 void appSetCoopFlags(AController* C, DWORD Flags);
 void appSetReturnState(AController* C, FName State);
+// Where a co-operative controller rappels to ("RappelLocation"; false without
+// the member), and where the player's interaction walks it ("InteractionTargetLocation").
+UBOOL appGetRappelLocation(AController* C, FVector& Out);
+void appSetInteractionTargetLocation(AController* C, const FVector& Location);

@@ -9,6 +9,7 @@
 
 class APawn;
 class AController;
+struct FPawnAttachment;
 class UExplosionComponent;
 class USound;
 
@@ -101,6 +102,9 @@ class AEGameplayObject : public AActor
 	BYTE ObjectKind = 0;
 	BYTE HackLevel = 0;
 	DWORD StateFlags = 0;
+	// The light list the level's lighting query last handed the object, under its key.
+	INT LightingCacheKey = 0;
+	TArray<INT> LightingCache;
 	AEGameplayObject* PowerSource = nullptr;
 	BYTE EffectFlags = 0;
 	UClass* CompanionClass = nullptr;
@@ -134,6 +138,11 @@ class AEGameplayObject : public AActor
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
+	FLOAT GetVisibility() override { return GetVisibilityAt(Location); }
+	// The viewer's view of the target point, then, asked to, its light by the
+	// object's notice priority and the viewer's vision, then the line of sight.
+	INT IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight) override;
+	void StoreLightCache(INT Key, const TArray<INT>& List);
 	// A falling object hurts what it bumps into by its mass and speed.
 	void ProcessBump(AActor* Other) override;
 	// The object's base, when it takes every bump, is shoved by Force.
@@ -153,6 +162,8 @@ class AEGameplayObject : public AActor
 
 	// --- The object's own virtuals ---------------------------------------------
 	virtual UObject* GetControlledObject() { return nullptr; }
+	// The level's light (0..255) at Point.
+	virtual FLOAT GetVisibilityAt(const FVector& Point);
 	virtual void SetupObject() {}
 	virtual void ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
 	virtual void SetDisabled(UBOOL bDisable);
@@ -176,6 +187,16 @@ class AEGameplayObject : public AActor
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);
 	virtual void OnHackResult(INT Code, AController* User);
+	// Carried by Pawn on the record's bone, without offset, showing the record's
+	// static mesh when it names one. Only the carried kinds 2 and 3 keep their collision.
+	virtual void AttachToPawn(APawn* Pawn, const FPawnAttachment& Info);
+	// Where a device's close-up copy sits relative to the pawn in a split-screen
+	// co-operative game; the devices that show one fill it.
+	virtual void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation)
+	{
+		(void)RelativeLocation;
+		(void)RelativeRotation;
+	}
 	// The centre of the collision primitive's box, else the location.
 	virtual FVector GetTargetPoint();
 

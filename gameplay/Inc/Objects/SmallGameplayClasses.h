@@ -18,6 +18,9 @@ class AEAccessory : public AEGameplayObject
 {
 	DECLARE_CLASS(AEAccessory, AEGameplayObject, 0, Tessera)
 	BYTE AccessoryAttachKind = 0;
+
+	// The accessory remembers how it was last carried.
+	void AttachToPawn(APawn* Pawn, const FPawnAttachment& Info) override;
 };
 
 // The hat an NPC wears on a bone until a hit knocks it off. The NPC sets

@@ -59,6 +59,8 @@ void AECoopRplBtmFinish::InitInteract(AController* User, BYTE Kind)
 	AController* Partner = appOtherPlayer(User);
 	if (!Partner || !Partner->IsInState(FName(TEXT("s_CoopRplBtmInit")))) return;
 	appSetCurrentInteraction(User, this);
+	FVector Rappel;
+	if (appGetRappelLocation(Partner, Rappel)) appSetInteractionTargetLocation(User, Rappel);
 	if (AECoopRplBtmInit* Start = Cast<AECoopRplBtmInit>(appCurrentInteractionOf(Partner))) Withdraw(Partner, Start->ReleasedInteraction);
 	AECoopInteractObject::InitInteract(User, Kind);
 }

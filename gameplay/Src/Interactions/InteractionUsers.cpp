@@ -66,6 +66,18 @@ void appSetReturnState(AController* C, FName State)
 	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnState"), UNameProperty::StaticClass())) *Slot = State;
 }
 
+UBOOL appGetRappelLocation(AController* C, FVector& Out)
+{
+	const FVector* Slot = appScriptMemberSlot<FVector>(C, TEXT("RappelLocation"), UStructProperty::StaticClass());
+	if (Slot) Out = *Slot;
+	return Slot != nullptr;
+}
+
+void appSetInteractionTargetLocation(AController* C, const FVector& Location)
+{
+	if (FVector* Slot = appScriptMemberSlot<FVector>(C, TEXT("InteractionTargetLocation"), UStructProperty::StaticClass())) *Slot = Location;
+}
+
 DWORD appControllerFlags2Of(AController* C)
 {
 	const DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("ControllerFlags2"), UIntProperty::StaticClass());

@@ -18,6 +18,11 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EHollywoodManager.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/PawnVisibility.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
@@ -195,6 +200,89 @@ UBOOL AEGameplayObject::IsPowered()
 void AEGameplayObject::NotifyKeptSoundRefused()
 {
 	if ((LockStepFlags & GLF_Running) && IsPowered()) LockStepFlags &= ~static_cast<DWORD>(GLF_Running);
+}
+
+FLOAT AEGameplayObject::GetVisibilityAt(const FVector& Point)
+{
+	// The level keeps the last answer with the object, so a still object costs one estimate.
+	return Level ? Level->GetLightingAtPoint(Point, this, this) : 0.f;
+}
+
+void AEGameplayObject::StoreLightCache(INT Key, const TArray<INT>& List)
+{
+	LightingCacheKey = Key;
+	LightingCache.Empty();
+	for (INT i = 0; i < List.Num(); ++i) LightingCache.AddItem(List(i));
+}
+
+namespace
+{
+	// Notice priorities that decide the light test of IsUnseenBy by distance alone.
+	constexpr BYTE PriorityFarHidden = '^';
+	constexpr BYTE PriorityNearHidden = 'R';
+	constexpr BYTE PriorityNearLitA = 'A';
+	constexpr BYTE PriorityNearLitB = 'B';
+	constexpr FLOAT FarHiddenDistance = 500.f;
+	constexpr FLOAT NearDistance = 300.f;
+	// An object's light counts in full to this distance and fades out at twice it.
+	constexpr FLOAT FullObjectLightDistance = 1050.f;
+	constexpr FLOAT ObjectSightRadius = 2100.f;
+
+	// Whether an object lit with Light at Distance stands out enough for Viewer.
+	UBOOL LightReveals(AActor* Viewer, FLOAT Light, FLOAT Distance, ALevelInfo* Info)
+	{
+		FLOAT A = 1.f, B = 1.f;
+		AEAIPawn* Npc = Cast<AEAIPawn>(Viewer);
+		AEAIController* Mind = Npc ? Cast<AEAIController>(Npc->Controller) : nullptr;
+		if (const FNpcKnowledge* Vision = Mind ? Mind->Knowledge() : nullptr)
+		{
+			A = Vision->DistanceFactor(Light, Distance, ObjectSightRadius);
+			B = Vision->FogFactor(Distance);
+		}
+		else if (Distance > FullObjectLightDistance)
+			A = (ObjectSightRadius - Distance) / FullObjectLightDistance * Light / 255.f;
+		return Light * A * B > appPawnVisibilityThreshold(Info ? static_cast<AActor*>(Info->Game) : nullptr);
+	}
+}
+
+INT AEGameplayObject::IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight)
+{
+	(void)Sample;
+	const FVector Point = GetTargetPoint();
+	if (!Viewer || !Viewer->CanSeePoint(Point)) return 1;
+	if (bCheckLight)
+	{
+		const FLOAT Distance = (Viewer->Location - Point).Size();
+		UBOOL bTestLight = 1;
+		switch (PriorityByte)
+		{
+		case PriorityFarHidden:
+			if (Distance > FarHiddenDistance) return 1;
+			bTestLight = 0;
+			break;
+		case PriorityNearHidden:
+			if (Distance > NearDistance) return 1;
+			bTestLight = 0;
+			break;
+		case PriorityNearLitA:
+		case PriorityNearLitB: bTestLight = Distance > NearDistance; break;
+		default: break;
+		}
+		if (bTestLight && !LightReveals(Viewer, GetVisibilityAt(Point), Distance, LevelInfo)) return 1;
+	}
+	return Viewer->HasLineOfSight(Point, this) ? 0 : 1;
+}
+
+void AEGameplayObject::AttachToPawn(APawn* Pawn, const FPawnAttachment& Info)
+{
+	if (!Pawn) return;
+	if (UStaticMesh* Shown = Cast<UStaticMesh>(Info.DisplayObject)) StaticMesh = Shown;
+	SetOwner(Pawn);
+	AttachBoneName = Info.Bone;
+	SetBase(Pawn);
+	SetRelativeLocation(FVector(0, 0, 0));
+	SetRelativeRotation(FRotator(0, 0, 0));
+	if (Info.Kind != 2 && Info.Kind != 3) SetCollision(0);
 }
 
 FVector AEGameplayObject::GetTargetPoint()

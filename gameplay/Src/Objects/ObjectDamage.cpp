@@ -40,6 +40,7 @@ namespace
 
 	// Damage kinds that turn the object to its damaged look.
 	UBOOL IsPlainDamage(BYTE Kind) { return Kind == 0 || Kind == 3 || Kind == 8; }
+	constexpr BYTE DamagedDisplayVariant = 2;
 	// A hit's sound and the noise a player's hit makes with it.
 	constexpr BYTE DamageSoundSlot = 8;
 	constexpr FLOAT DamageLoudness = 55.f;
@@ -78,6 +79,8 @@ void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector&
 		if (HitPoints != InitialHitPoints) DamageFlags &= ~GDF_Untouched;
 		if (IsPlainDamage(DamageKind))
 		{
+			// The byte each section draw of the object carries picks the damaged look of its materials.
+			RenderGroup = DamagedDisplayVariant;
 			if ((EffectFlags & GEF_ExplosionEffectPending) && !eventExplodeAtTheEnd())
 			{
 				if (ExplosionEffectClass && Level) Level->SpawnActor(ExplosionEffectClass, NAME_None, HitLocation, Rotation);

@@ -7,6 +7,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ namespace
 }
 
 #define SMALL_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void AEAccessory::AttachToPawn(APawn* Pawn, const FPawnAttachment& Info)
+{
+	AEGameplayObject::AttachToPawn(Pawn, Info);
+	AccessoryAttachKind = Info.Kind;
+}
 
 void AEPowerBox::StaticConstructor()
 {

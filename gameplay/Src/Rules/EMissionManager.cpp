@@ -36,21 +36,16 @@ namespace
 	struct FHudParms { INT Code; INT Flag; UObject* Object; };
 
 	constexpr FLOAT SilentLineSeconds = 5.f;
-	// Bits of a pawn's statistics flags: left out of the statistics; counting against the score.
-	constexpr BYTE PawnStatExcluded = 0x2;
-	constexpr BYTE PawnStatSpoilsScore = 0x8;
 
 	UBOOL SameText(const FString& A, const FString& B) { return appStricmp(*A, *B) == 0; }
 
 	UBOOL IsDeathKind(BYTE Kind) { return Kind == 2 || Kind == 5; }
 
-	// A pawn's statistics flags, a byte its script-side class may declare ("StatFlags").
+	// The statistics flags of the game's pawn a statistic is about; 0 for anything else.
 	BYTE PawnStatFlags(UObject* Object)
 	{
-		APawn* Pawn = Cast<APawn>(Object);
-		if (!Pawn || !Pawn->IsPawnActor()) return 0;
-		const BYTE* Flags = appScriptMemberSlot<BYTE>(Pawn, TEXT("StatFlags"), UByteProperty::StaticClass());
-		return Flags ? *Flags : 0;
+		AEPawn* Pawn = Cast<AEPawn>(Object);
+		return Pawn && Pawn->IsPawnActor() ? Pawn->StatFlags : 0;
 	}
 
 
@@ -401,7 +396,7 @@ void UEMissionManager::AddStat(BYTE Kind, UObject* Object)
 {
 	if (IsDeathKind(Kind))
 	{
-		if (PawnStatFlags(Object) & PawnStatExcluded) return;
+		if (PawnStatFlags(Object) & PSF_ExcludedFromStats) return;
 		// An entry without an object (one a travel restored, or script's) is about
 		// no one in particular: a death of no one is not the end of an earlier entry.
 		if (Object)
@@ -453,7 +448,7 @@ INT UEMissionManager::ComputeMissionScore(INT& GoalCount, INT& CompletedGoals) c
 	INT Result = Score < 0 ? 0 : Score > 99 ? 100 : static_cast<INT>(Score);
 	if (GetStatCount(5) > 1) Result = 0;
 	for (INT i = 0; i < Stats.Num(); ++i)
-		if (IsDeathKind(Stats(i).Kind) && (PawnStatFlags(Stats(i).Object) & PawnStatSpoilsScore)) Result = 0;
+		if (IsDeathKind(Stats(i).Kind) && (PawnStatFlags(Stats(i).Object) & PSF_SpoilsScore)) Result = 0;
 	if (ScoreFlags & MSF_NoScore) Result = 0;
 	return Result;
 }

@@ -535,3 +535,42 @@ TEST_F(MissionManagerTest, ALoadoutIsReadFromTheMapsOwnIniWithoutNegativeCounts)
 	GFileManager = SavedFiles;
 	std::filesystem::remove_all(Dir);
 }
+
+TEST_F(MissionManagerTest, APawnsStatisticsFlagsLeaveItsDeathsOutOrSpoilTheScore)
+{
+	struct FCase
+	{
+		const char* What;
+		BYTE StatFlags;
+		BYTE Kind;
+		INT Counted;
+		INT Score;
+	};
+	const FCase Cases[] = {
+		{"a plain guard's death", 0, 2, 1, 60},
+		{"an excluded guard's death", PSF_ExcludedFromStats, 2, 0, 60},
+		{"an excluded guard's knock-out", PSF_ExcludedFromStats, 5, 0, 60},
+		{"an excluded guard's other statistics", PSF_ExcludedFromStats, 1, 1, 60},
+		{"a spoiling guard's death", PSF_SpoilsScore, 2, 1, 0},
+		{"a spoiling guard's knock-out", PSF_SpoilsScore, 5, 1, 0},
+		{"a spoiling guard's other statistics", PSF_SpoilsScore, 4, 1, 60},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Mine->Goals.Empty();
+		Mine->Stats.Empty();
+		Mine->StatWeights.Empty();
+		FMissionGoal Done = Goal(TEXT("Done"), 60);
+		Done.State = MGS_Completed;
+		Mine->Goals.AddItem(Done);
+		AEPawn* Guard = static_cast<AEPawn*>(Place(AEPawn::StaticClass(), FVector(0, 0, 0)));
+		Guard->StatFlags = Case.StatFlags;
+		Mine->AddStat(Case.Kind, Guard);
+		EXPECT_EQ(Mine->GetStatCount(Case.Kind), Case.Counted);
+		INT GoalCount = 0, Completed = 0;
+		EXPECT_EQ(Mine->ComputeMissionScore(GoalCount, Completed), Case.Score);
+	}
+	// The flags are a member the script and the maps set by name.
+	EXPECT_NE(AEPawn::StaticClass()->FindProperty(TEXT("StatFlags")), nullptr);
+}

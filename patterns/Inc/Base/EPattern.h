@@ -144,6 +144,10 @@ public:
 	void ChangePatternFlags(DWORD Set, DWORD Clear) override { PatternFlags = (PatternFlags & ~Clear) | Set; }
 	UBOOL IsInPatternState(FName State) const override { return IsInState(State); }
 	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
+	// Alerted at least to PatternAlertedLevel, unless a scene plays the pawn; script hears "OnAlertRaised".
+	void RaiseAlertLevel() override;
+	// Script hears the body's two values ("OnPawnNotify").
+	void OnPawnNotify(INT A, INT B) override;
 	// The pawn joins this group pattern (its group and the group's list of pawns).
 	void AddGroupPawn(APawn* Pawn);
 

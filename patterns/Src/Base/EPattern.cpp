@@ -105,6 +105,21 @@ void AEPattern::eventStopPattern()
 	RaiseEvent(FName(TEXT("StopPattern")));
 }
 
+void AEPattern::RaiseAlertLevel()
+{
+	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
+	if (!Pawn || IsSceneDriven(Pawn)) return;
+	if (AlertLevel < PatternAlertedLevel) AlertLevel = PatternAlertedLevel;
+	struct { INT Reason; } Parms{0};
+	RaiseEvent(FName(TEXT("OnAlertRaised")), &Parms);
+}
+
+void AEPattern::OnPawnNotify(INT A, INT B)
+{
+	struct { INT A; INT B; } Parms{A, B};
+	RaiseEvent(FName(TEXT("OnPawnNotify")), &Parms);
+}
+
 INT AEPattern::StopPatternsWith(AEAIController* C)
 {
 	AEAIManager* Manager = GetAIManager();
