@@ -10,7 +10,6 @@ FLockStepHooks GLockStepHooks;
 
 void FFrameWaiter::Sleep(FLOAT Seconds) { appSleep(Seconds); }
 void FFrameWaiter::Yield() { plat::YieldThread(); }
-DOUBLE FFrameWaiter::Now() { return appHighResSeconds(); }
 
 namespace
 {
@@ -63,7 +62,6 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 
 	while (!GExitRequested)
 	{
-		const DOUBLE PassStart = Waiter.Now();
 		DOUBLE NewTime = Engine->GetCurrentTime();
 		FLOAT Delta = static_cast<FLOAT>(NewTime - OldTime);
 		const UBOOL LockStep = LockStepMode();
@@ -76,13 +74,11 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 
 		FLaunchViewport* Viewport = Engine->GetFirstViewport();
 		FLaunchInput* Input = Viewport ? Viewport->GetInput() : nullptr;
-		// A demo's frames take their recorded times; in a window the screen
-		// paces them, headless nothing would: they are waited out in real
-		// time to the shortest frame instead.
-		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && !Viewport->ShowsFrames();
 		if (Input && Input->IsTimeDemoActive())
 		{
-			// The demo records this delta or replaces it with the recorded one: no clamping.
+			// The demo records this delta or replaces it with the recorded one: no
+			// clamping and no waiting, so that the demo measures how fast the
+			// frames are drawn, in a window or offscreen.
 			Input->SerializeFrameDelta(Delta);
 		}
 		else if (!Engine->IsSyncSessionActive())
@@ -116,13 +112,6 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 			Engine->SetFramesPerSecond(static_cast<FLOAT>(FrameCount / (NewTime - SecondStart)));
 			SecondStart = NewTime;
 			FrameCount = 0;
-		}
-
-		if (PaceDemo)
-		{
-			const DOUBLE Spent = Waiter.Now() - PassStart;
-			if (Spent < MinTime)
-				Waiter.Sleep(static_cast<FLOAT>(MinTime - Spent));
 		}
 
 		const FLOAT Rate = Engine->GetMaxFrameRate();

@@ -35,7 +35,6 @@ namespace
 			++Yields;
 			Clock.Now += 0.0001;
 		}
-		DOUBLE Now() override { return Clock.Now; }
 	};
 
 	struct FFakeInput : FLaunchInput
@@ -52,9 +51,7 @@ namespace
 	struct FFakeViewport : FLaunchViewport
 	{
 		FFakeInput Input;
-		UBOOL Shows = 1;
 		FLaunchInput* GetInput() override { return &Input; }
-		UBOOL ShowsFrames() override { return Shows; }
 	};
 
 	struct FFakeExec : FExec
@@ -207,35 +204,22 @@ TEST_F(MainLoopTest, FrameTimeIsClampedOrFixed)
 	}
 }
 
-TEST_F(MainLoopTest, AHeadlessTimeDemoIsWaitedOutToTheShortestFrame)
+TEST_F(MainLoopTest, ATimeDemoRunsAsFastAsItsFramesAreDrawn)
 {
-	// Recorded frames of 1 ms, each pass costing 3 ms of real time.
+	// Recorded frames of 1 ms, each pass costing 3 ms of real time. A demo is
+	// a benchmark: headless or in a window, the drawing alone sets its pace.
 	FFakeViewport Viewport;
 	Viewport.Input.Active = 1;
 	Viewport.Input.Recorded = 0.001f;
 	Engine.Viewport = &Viewport;
 	Engine.FrameCost = {0.003};
-	for (UBOOL Shows : {1, 0})
-	{
-		SCOPED_TRACE(Shows ? "in a window" : "headless");
-		SetUp();
-		Viewport.Shows = Shows;
-		Waiter.Sleeps.clear();
-		Engine.Ticks.clear();
-		const DOUBLE Start = Clock.Now;
-		Run();
-		ASSERT_EQ(Engine.Ticks.size(), 5u);
-		for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
-		if (Shows)
-			EXPECT_TRUE(Waiter.Sleeps.empty()) << "the screen paces a drawn demo";
-		else
-		{
-			ASSERT_EQ(Waiter.Sleeps.size(), 5u);
-			for (FLOAT S : Waiter.Sleeps) EXPECT_NEAR(S, 0.007f, 1e-4);
-			// Sleeps are whole milliseconds: each frame lasts at least 9 of its 10.
-			EXPECT_GE(Clock.Now - Start, 5 * 0.0089);
-		}
-	}
+	const DOUBLE Start = Clock.Now;
+	Run();
+	ASSERT_EQ(Engine.Ticks.size(), 5u);
+	for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
+	EXPECT_TRUE(Waiter.Sleeps.empty());
+	EXPECT_EQ(Waiter.Yields, 0);
+	EXPECT_NEAR(Clock.Now - Start, 5 * 0.003, 1e-9);
 	Engine.Viewport = nullptr;
 }
 
