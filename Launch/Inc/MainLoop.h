@@ -19,6 +19,8 @@ public:
 	// Sleeps in whole milliseconds.
 	virtual void Sleep(FLOAT Seconds);
 	virtual void Yield();
+	// The real clock in seconds, whatever clock a time demo gives the engine.
+	virtual DOUBLE Now();
 };
 
 struct FMainLoopServices

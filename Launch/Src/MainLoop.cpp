@@ -10,6 +10,7 @@ FLockStepHooks GLockStepHooks;
 
 void FFrameWaiter::Sleep(FLOAT Seconds) { appSleep(Seconds); }
 void FFrameWaiter::Yield() { plat::YieldThread(); }
+DOUBLE FFrameWaiter::Now() { return appHighResSeconds(); }
 
 namespace
 {
@@ -62,6 +63,7 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 
 	while (!GExitRequested)
 	{
+		const DOUBLE PassStart = Waiter.Now();
 		DOUBLE NewTime = Engine->GetCurrentTime();
 		FLOAT Delta = static_cast<FLOAT>(NewTime - OldTime);
 		const UBOOL LockStep = LockStepMode();
@@ -74,11 +76,15 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 
 		FLaunchViewport* Viewport = Engine->GetFirstViewport();
 		FLaunchInput* Input = Viewport ? Viewport->GetInput() : nullptr;
+		// A demo played alone is paced by its drawing only, so that it measures
+		// how fast the frames are drawn, in a window or offscreen. In a
+		// lock-step session the other station keeps its own time, and the
+		// session comes up in real time while the demo plays on: its passes
+		// are waited out to the shortest frame.
+		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && LockStep;
 		if (Input && Input->IsTimeDemoActive())
 		{
-			// The demo records this delta or replaces it with the recorded one: no
-			// clamping and no waiting, so that the demo measures how fast the
-			// frames are drawn, in a window or offscreen.
+			// The demo records this delta or replaces it with the recorded one: no clamping.
 			Input->SerializeFrameDelta(Delta);
 		}
 		else if (!Engine->IsSyncSessionActive())
@@ -112,6 +118,13 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 			Engine->SetFramesPerSecond(static_cast<FLOAT>(FrameCount / (NewTime - SecondStart)));
 			SecondStart = NewTime;
 			FrameCount = 0;
+		}
+
+		if (PaceDemo)
+		{
+			const DOUBLE Spent = Waiter.Now() - PassStart;
+			if (Spent < MinTime)
+				Waiter.Sleep(static_cast<FLOAT>(MinTime - Spent));
 		}
 
 		const FLOAT Rate = Engine->GetMaxFrameRate();

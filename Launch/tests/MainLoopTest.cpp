@@ -35,6 +35,7 @@ namespace
 			++Yields;
 			Clock.Now += 0.0001;
 		}
+		DOUBLE Now() override { return Clock.Now; }
 	};
 
 	struct FFakeInput : FLaunchInput
@@ -204,22 +205,43 @@ TEST_F(MainLoopTest, FrameTimeIsClampedOrFixed)
 	}
 }
 
-TEST_F(MainLoopTest, ATimeDemoRunsAsFastAsItsFramesAreDrawn)
+TEST_F(MainLoopTest, ATimeDemoIsWaitedOutOnlyInALockStepSession)
 {
-	// Recorded frames of 1 ms, each pass costing 3 ms of real time. A demo is
-	// a benchmark: headless or in a window, the drawing alone sets its pace.
+	// Recorded frames of 1 ms, each pass costing 3 ms of real time. Played
+	// alone, a demo is a benchmark: headless or in a window, the drawing alone
+	// sets its pace. In a lock-step session the other station keeps real time.
 	FFakeViewport Viewport;
 	Viewport.Input.Active = 1;
 	Viewport.Input.Recorded = 0.001f;
 	Engine.Viewport = &Viewport;
 	Engine.FrameCost = {0.003};
-	const DOUBLE Start = Clock.Now;
-	Run();
-	ASSERT_EQ(Engine.Ticks.size(), 5u);
-	for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
-	EXPECT_TRUE(Waiter.Sleeps.empty());
-	EXPECT_EQ(Waiter.Yields, 0);
-	EXPECT_NEAR(Clock.Now - Start, 5 * 0.003, 1e-9);
+	for (UBOOL LockStep : {0, 1})
+	{
+		SCOPED_TRACE(LockStep ? "in a lock-step session" : "alone");
+		SetUp();
+		Engine.LockStepInput = LockStep;
+		Waiter.Sleeps.clear();
+		Waiter.Yields = 0;
+		Engine.Ticks.clear();
+		const DOUBLE Start = Clock.Now;
+		Run();
+		ASSERT_EQ(Engine.Ticks.size(), 5u);
+		for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
+		EXPECT_EQ(Waiter.Yields, 0);
+		if (!LockStep)
+		{
+			EXPECT_TRUE(Waiter.Sleeps.empty());
+			EXPECT_NEAR(Clock.Now - Start, 5 * 0.003, 1e-9);
+		}
+		else
+		{
+			ASSERT_EQ(Waiter.Sleeps.size(), 5u);
+			for (FLOAT S : Waiter.Sleeps) EXPECT_NEAR(S, 0.007f, 1e-4);
+			// Sleeps are whole milliseconds: each frame lasts at least 9 of its 10.
+			EXPECT_GE(Clock.Now - Start, 5 * 0.0089);
+		}
+	}
+	Engine.LockStepInput = 0;
 	Engine.Viewport = nullptr;
 }
 
