@@ -14,14 +14,16 @@ get_filename_component(SYSDIR "${EXE}" DIRECTORY)
 
 # Plays the first map with the time demo DEMO (a file of Data/Demos) as
 # instance RUN, with any further arguments given after them; fails unless the
-# game exits cleanly, and sets LOG to the run's log file.
+# game exits cleanly, and sets LOG to the run's log file and OUTPUT to what
+# it printed on standard output.
 function(gh_play_demo run demo)
   execute_process(COMMAND "${EXE}" Courtyard.gh3 PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
-    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 240 OUTPUT_QUIET ERROR_QUIET)
+    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 240 OUTPUT_VARIABLE out ERROR_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "run ${run}: the game exited with ${rc}")
   endif()
   set(LOG "${SYSDIR}/Glasshollow3_${run}.log" PARENT_SCOPE)
+  set(OUTPUT "${out}" PARENT_SCOPE)
 endfunction()
 
 # Fails unless the two entries of the list named LIST are the same: what two

@@ -47,7 +47,6 @@ private:
 		UViewport* Viewport = nullptr;
 		FInputAdapter Input;
 		FLaunchInput* GetInput() override;
-		UBOOL ShowsFrames() override;
 	};
 
 	UGameEngine* Engine;

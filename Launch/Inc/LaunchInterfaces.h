@@ -26,8 +26,6 @@ public:
 	virtual ~FLaunchViewport() = default;
 	// None when the viewport has no input object.
 	virtual FLaunchInput* GetInput() = 0;
-	// Its frames reach a screen (a headless viewport's do not).
-	virtual UBOOL ShowsFrames() = 0;
 };
 
 class FLaunchEngine

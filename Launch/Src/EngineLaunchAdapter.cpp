@@ -38,11 +38,6 @@ FLaunchInput* FEngineLaunchAdapter::FViewportAdapter::GetInput()
 	return &Input;
 }
 
-UBOOL FEngineLaunchAdapter::FViewportAdapter::ShowsFrames()
-{
-	return Viewport && Viewport->ShowsFrames();
-}
-
 UBOOL FEngineLaunchAdapter::FInputAdapter::IsTimeDemoActive() { return Input->IsTimeDemoActive(); }
 void FEngineLaunchAdapter::FInputAdapter::SerializeFrameDelta(FLOAT& Delta) { Input->SerializeFrameDelta(Delta); }
 void FEngineLaunchAdapter::FInputAdapter::TimeDemoEvents() { Input->TimeDemoEvents(); }

@@ -76,10 +76,12 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 
 		FLaunchViewport* Viewport = Engine->GetFirstViewport();
 		FLaunchInput* Input = Viewport ? Viewport->GetInput() : nullptr;
-		// A demo's frames take their recorded times; in a window the screen
-		// paces them, headless nothing would: they are waited out in real
-		// time to the shortest frame instead.
-		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && !Viewport->ShowsFrames();
+		// A demo played alone is paced by its drawing only, so that it measures
+		// how fast the frames are drawn, in a window or offscreen. In a
+		// lock-step session the other station keeps its own time, and the
+		// session comes up in real time while the demo plays on: its passes
+		// are waited out to the shortest frame.
+		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && LockStep;
 		if (Input && Input->IsTimeDemoActive())
 		{
 			// The demo records this delta or replaces it with the recorded one: no clamping.

@@ -52,9 +52,7 @@ namespace
 	struct FFakeViewport : FLaunchViewport
 	{
 		FFakeInput Input;
-		UBOOL Shows = 1;
 		FLaunchInput* GetInput() override { return &Input; }
-		UBOOL ShowsFrames() override { return Shows; }
 	};
 
 	struct FFakeExec : FExec
@@ -207,27 +205,34 @@ TEST_F(MainLoopTest, FrameTimeIsClampedOrFixed)
 	}
 }
 
-TEST_F(MainLoopTest, AHeadlessTimeDemoIsWaitedOutToTheShortestFrame)
+TEST_F(MainLoopTest, ATimeDemoIsWaitedOutOnlyInALockStepSession)
 {
-	// Recorded frames of 1 ms, each pass costing 3 ms of real time.
+	// Recorded frames of 1 ms, each pass costing 3 ms of real time. Played
+	// alone, a demo is a benchmark: headless or in a window, the drawing alone
+	// sets its pace. In a lock-step session the other station keeps real time.
 	FFakeViewport Viewport;
 	Viewport.Input.Active = 1;
 	Viewport.Input.Recorded = 0.001f;
 	Engine.Viewport = &Viewport;
 	Engine.FrameCost = {0.003};
-	for (UBOOL Shows : {1, 0})
+	for (UBOOL LockStep : {0, 1})
 	{
-		SCOPED_TRACE(Shows ? "in a window" : "headless");
+		SCOPED_TRACE(LockStep ? "in a lock-step session" : "alone");
 		SetUp();
-		Viewport.Shows = Shows;
+		Engine.LockStepInput = LockStep;
 		Waiter.Sleeps.clear();
+		Waiter.Yields = 0;
 		Engine.Ticks.clear();
 		const DOUBLE Start = Clock.Now;
 		Run();
 		ASSERT_EQ(Engine.Ticks.size(), 5u);
 		for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
-		if (Shows)
-			EXPECT_TRUE(Waiter.Sleeps.empty()) << "the screen paces a drawn demo";
+		EXPECT_EQ(Waiter.Yields, 0);
+		if (!LockStep)
+		{
+			EXPECT_TRUE(Waiter.Sleeps.empty());
+			EXPECT_NEAR(Clock.Now - Start, 5 * 0.003, 1e-9);
+		}
 		else
 		{
 			ASSERT_EQ(Waiter.Sleeps.size(), 5u);
@@ -236,6 +241,7 @@ TEST_F(MainLoopTest, AHeadlessTimeDemoIsWaitedOutToTheShortestFrame)
 			EXPECT_GE(Clock.Now - Start, 5 * 0.0089);
 		}
 	}
+	Engine.LockStepInput = 0;
 	Engine.Viewport = nullptr;
 }
 

@@ -96,11 +96,6 @@ void UWindowsClient::Tick()
 			// In one-machine co-operative play only the second viewport presents the frame.
 			V->Repaint(!Coop || Network || i == 1);
 	}
-	// A headless viewport draws nowhere; the run goes on until the player ends
-	// it (SIGINT or SIGTERM, as closing a window would) or a time demo ends it
-	// with its last record.
-	if (GMainLoopRunning && (!WindowSystem || plat::sdl::IsHeadlessDriver()))
-		appLogNotAvailable(TEXT("A screen (headless viewports draw nowhere)"));
 }
 
 UViewport* UWindowsClient::NewViewport(const TCHAR* Name, INT Players)

@@ -28,6 +28,21 @@ struct FInputAlias
 
 enum { INPUT_ALIAS_COUNT = 40, INPUT_GRAPH_RESERVE = 20000, INPUT_MEASURE_AFTER = 30 };
 
+// How fast a played demo ran: the frames it drew once it measured them, the
+// real seconds those frames took and the slowest of them.
+struct FTimeDemoStats
+{
+	INT Frames = 0;
+	DOUBLE Seconds = 0.0;
+	DOUBLE Slowest = 0.0;
+
+	void AddFrame(DOUBLE FrameSeconds);
+	// 0 when no time was measured.
+	DOUBLE FramesPerSecond() const;
+	// The line that tells the figures at the demo's end.
+	FString Summary() const;
+};
+
 class UInput : public USubsystem, public FEngineInput
 {
 	DECLARE_BASE_CLASS(UInput, USubsystem, CLASS_Config | CLASS_Transient, Engine)
@@ -63,6 +78,11 @@ class UInput : public USubsystem, public FEngineInput
 	INT AverageCount = 0;
 	INT DumpGraph = 0;
 	TArray<DOUBLE> GraphSamples;
+	FTimeDemoStats DemoStats;
+	// The device drew a frame since the last step.
+	UBOOL FrameDrawn = 0;
+	// A playback began whose figures are not told yet.
+	UBOOL StatsPending = 0;
 	UEnum* KeyEnum = nullptr;
 	INT Action = KA_None;
 	FLOAT Delta = 1.0f;
@@ -145,6 +165,8 @@ class UInput : public USubsystem, public FEngineInput
 	void WriteTimeDemoResults(const TCHAR* Folder = nullptr) override;
 	// The measured frame: Now is the real-time reading in seconds.
 	void MeasureFrame(DOUBLE Now);
+	// Tells a played demo's figures once, on standard output and in the log.
+	void ReportTimeDemoStats();
 
 	void Destroy() override;
 

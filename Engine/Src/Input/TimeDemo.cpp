@@ -18,8 +18,10 @@
 #include "core/System/PlatformTables.h"
 #include "core/System/StartUp.h"
 #include "core/System/TextFiles.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -57,6 +59,24 @@ namespace
 DWORD appDemoClock()
 {
 	return GDemoClock;
+}
+
+void FTimeDemoStats::AddFrame(DOUBLE FrameSeconds)
+{
+	++Frames;
+	Seconds += FrameSeconds;
+	if (FrameSeconds > Slowest) Slowest = FrameSeconds;
+}
+
+DOUBLE FTimeDemoStats::FramesPerSecond() const
+{
+	return Seconds > 0.0 ? Frames / Seconds : 0.0;
+}
+
+FString FTimeDemoStats::Summary() const
+{
+	return FString::Printf(TEXT("Time demo: %i frames drawn in %.3f seconds, %.2f frames per second, slowest frame %.2f ms"),
+		Frames, Seconds, FramesPerSecond(), Slowest * 1000.0);
 }
 
 void UInput::StartTimeDemo(const TCHAR* CmdLine)
@@ -107,6 +127,8 @@ void UInput::StartTimeDemo(const TCHAR* CmdLine)
 			if (!Failed && Bytes.Num() && Demo->Open(&Bytes(0), Bytes.Num()))
 			{
 				DemoReader = Demo;
+				DemoStats = FTimeDemoStats();
+				StatsPending = 1;
 				GDemoClock = Demo->GetStartClock();
 				appSetTimeFunction(&appDemoClock);
 			}
@@ -317,14 +339,20 @@ void UInput::TimeDemoStep(DOUBLE Time)
 
 void UInput::MeasureFrame(DOUBLE Now)
 {
+	// The very first reading has no frame before it whose length it could give.
+	const UBOOL HadReading = HaveLastReading;
 	if (!HaveLastReading)
 	{
 		LastReading = Now;
 		HaveLastReading = 1;
 	}
+	const UBOOL Drawn = FrameDrawn;
+	FrameDrawn = 0;
 	if (ShouldMeasureFrame() && FrameCounter() > INPUT_MEASURE_AFTER)
 	{
 		FrameDeltas[FrameDeltaIndex] = Now - LastReading;
+		// A pass that drew nothing is no frame of the figures, however long it took.
+		if (Drawn && HadReading) DemoStats.AddFrame(FrameDeltas[FrameDeltaIndex]);
 		if (FrameDeltaIndex == 9)
 		{
 			DOUBLE Sum = 0.0;
@@ -344,7 +372,20 @@ void UInput::MeasureFrame(DOUBLE Now)
 
 void UInput::CountPlaybackFrame()
 {
-	if (DemoReader && PlaybackFrames < INPUT_MEASURE_AFTER) ++PlaybackFrames;
+	if (!DemoReader) return;
+	FrameDrawn = 1;
+	if (PlaybackFrames < INPUT_MEASURE_AFTER) ++PlaybackFrames;
+}
+
+void UInput::ReportTimeDemoStats()
+{
+	if (!StatsPending) return;
+	StatsPending = 0;
+	const FString Line = DemoStats.Summary();
+	if (GLog) GLog->Log(*Line);
+	// Whoever ran the demo reads the figures where it ran, without the log.
+	std::fputs((plat::ToUtf8(*Line) + "\n").c_str(), stdout);
+	std::fflush(stdout);
 }
 
 UBOOL UInput::ShouldMeasureFrame()
@@ -378,6 +419,7 @@ void UInput::WriteTimeDemoResults(const TCHAR* Folder)
 		DemoReader = nullptr;
 	}
 	ReleaseTimeDemo();
+	ReportTimeDemoStats();
 	if (!GFileManager) return;
 	// The sheets go to the user's own data folder, never over a read-only file.
 	TCHAR Local[1024] = {};

@@ -320,9 +320,9 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 	if (Viewport->BeginFrame(HitData, HitSize))
 	{
 		// A played demo measures its frames only once the first drawn ones are
-		// behind it; a frame that reaches no screen is no drawn frame.
-		if (Viewport->ShowsFrames())
-			if (UInput* Input = dynamic_cast<UInput*>(Viewport->GetEngineInput())) Input->CountPlaybackFrame();
+		// behind it. A headless viewport's device draws its frames offscreen:
+		// they cost what a window's do, short of the present.
+		if (UInput* Input = dynamic_cast<UInput*>(Viewport->GetEngineInput())) Input->CountPlaybackFrame();
 		FRenderInterface* RI = Viewport->RenderInterface;
 		UpdateStreamers(Viewport);
 		const UBOOL ShowsVideo = Canvas && Canvas->VideoPlaying;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using enginetest::Wide;
@@ -360,4 +361,115 @@ TEST_F(TimeDemoTest, OnlyOnePlayersInputHoldsTheDemoFiles)
 	Third->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
 	EXPECT_TRUE(Third->IsPlayingTimeDemo());
 	delete Third;
+}
+
+TEST_F(TimeDemoTest, APlayedDemosFiguresCountItsDrawnFramesAfterTheWarmUp)
+{
+	const std::string Path = Env.Dir / "figures.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 138, 0, 0, 0, 0, 0};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	// One entry a main-loop pass: its real length and whether the device drew in it.
+	struct FPass { DOUBLE Seconds; UBOOL Drawn; };
+	struct FCase
+	{
+		const char* What;
+		std::vector<FPass> Passes;
+		INT Frames;
+		DOUBLE Seconds, PerSecond, Slowest;
+	};
+	const FCase Cases[] = {
+		{"nothing after the warm-up", {}, 0, 0.0, 0.0, 0.0},
+		{"one frame", {{0.025, 1}}, 1, 0.025, 40.0, 0.025},
+		{"one frame in no time on the clock", {{0.0, 1}}, 1, 0.0, 0.0, 0.0},
+		{"the slowest of several", {{0.02, 1}, {0.05, 1}, {0.01, 1}, {0.02, 1}}, 4, 0.1, 40.0, 0.05},
+		{"a pass that drew nothing", {{0.02, 1}, {0.5, 0}, {0.02, 1}}, 2, 0.04, 50.0, 0.02},
+	};
+	for (const FCase& C : Cases)
+	{
+		UInput* In = NewInput();
+		In->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+		ASSERT_TRUE(In->IsPlayingTimeDemo()) << C.What;
+		DOUBLE Now = 100.0;
+		In->MeasureFrame(Now);
+		// The warm-up's slow frames (the level still settling) are none of the figures.
+		for (int i = 0; i < INPUT_MEASURE_AFTER - 1; ++i)
+		{
+			In->CountPlaybackFrame();
+			In->MeasureFrame(Now += 1.0);
+		}
+		for (const FPass& P : C.Passes)
+		{
+			if (P.Drawn) In->CountPlaybackFrame();
+			In->MeasureFrame(Now += P.Seconds);
+		}
+		const FTimeDemoStats& S = In->DemoStats;
+		EXPECT_EQ(S.Frames, C.Frames) << C.What;
+		EXPECT_NEAR(S.Seconds, C.Seconds, 1e-9) << C.What;
+		EXPECT_NEAR(S.FramesPerSecond(), C.PerSecond, 1e-6) << C.What;
+		EXPECT_NEAR(S.Slowest, C.Slowest, 1e-9) << C.What;
+		const std::string Line = enginetest::Narrow(*S.Summary());
+		EXPECT_EQ(Line.find("nan"), std::string::npos) << Line;
+		EXPECT_EQ(Line.find("inf"), std::string::npos) << Line;
+		delete In;
+	}
+	// A demo whose first reading of the clock comes after the warm-up: that
+	// reading ends no frame.
+	UInput* In = NewInput();
+	In->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	for (int i = 0; i < INPUT_MEASURE_AFTER; ++i) In->CountPlaybackFrame();
+	In->MeasureFrame(7.0);
+	EXPECT_EQ(In->DemoStats.Frames, 0);
+	In->CountPlaybackFrame();
+	In->MeasureFrame(7.5);
+	EXPECT_EQ(In->DemoStats.Frames, 1);
+	EXPECT_DOUBLE_EQ(In->DemoStats.Slowest, 0.5);
+	delete In;
+}
+
+TEST_F(TimeDemoTest, APlayedDemoTellsItsFiguresOnceAtItsEndOnStandardOutputAndInTheLog)
+{
+	// One frame of 20 ms without input, then the end record.
+	const std::string Path = Env.Dir / "told.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 0x0A, 0xD7, 0xA3, 0x3C, 136, 0, 0, 0, 0, 0, 137, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		138, 0, 0, 0, 0, 0};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	coretest::FCaptureLog Lines;
+	struct FRestoreLog { FOutputDevice* Saved; ~FRestoreLog() { GLog = Saved; } } Restore{GLog};
+	GLog = &Lines;
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Env.Dir / "recorded.dem").c_str());
+	ASSERT_TRUE(Input->IsTimeDemoActive());
+	testing::internal::CaptureStdout();
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	const std::string Recorded = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Recorded, "") << "a recording measures nothing";
+
+	UInput* Player = NewInput();
+	Player->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Player->IsPlayingTimeDemo());
+	DOUBLE Now = 5.0;
+	Player->MeasureFrame(Now);
+	for (int i = 0; i < INPUT_MEASURE_AFTER; ++i) Player->CountPlaybackFrame();
+	for (DOUBLE Seconds : {0.02, 0.03})
+	{
+		Player->CountPlaybackFrame();
+		Player->MeasureFrame(Now += Seconds);
+	}
+	GExitRequested = 0;
+	// The end record ends the playback; the figures are told when the results are written.
+	FLOAT Delta = 0.0f;
+	Player->SerializeFrameDelta(Delta);
+	EXPECT_TRUE(Player->ReplayDeviceEvents(0));
+	Player->ReplayFrameEvents();
+	ASSERT_TRUE(Player->IsPlayingTimeDemo());
+	Player->SerializeFrameDelta(Delta);
+	ASSERT_FALSE(Player->IsPlayingTimeDemo());
+	EXPECT_TRUE(GExitRequested);
+	testing::internal::CaptureStdout();
+	Player->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	Player->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	const std::string Played = testing::internal::GetCapturedStdout();
+	const std::string Expected = "Time demo: 2 frames drawn in 0.050 seconds, 40.00 frames per second, slowest frame 30.00 ms";
+	EXPECT_EQ(Played, Expected + "\n") << "told once, however often the results are written";
+	EXPECT_EQ(std::count(Lines.Lines.begin(), Lines.Lines.end(), Expected), 1);
+	delete Player;
 }

@@ -443,27 +443,35 @@ TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
 	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
 }
 
-TEST_F(GameEngineTest, APlayedDemoCountsOnlyTheFramesAViewportShows)
+TEST_F(GameEngineTest, APlayedDemoCountsEveryFrameTheDeviceDrewInAWindowOrHeadless)
 {
 	Start("TestMap");
 	auto* V = static_cast<UFrameShowingViewport*>(UObject::ConstructObject(UFrameShowingViewport::StaticClass(), Client));
 	V->SizeX = 640;
 	V->SizeY = 480;
-	V->RenderDevice = Device;
 	UInput* In = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
 	In->DemoReader = new FDemoReader;
 	V->Input = In;
 	const UBOOL SavedRunning = GMainLoopRunning;
 	GMainLoopRunning = 1;
-	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
-	EXPECT_EQ(In->PlaybackFrames, 0) << "headless frames draw nowhere";
-	V->Shows = 1;
-	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
-	EXPECT_EQ(In->PlaybackFrames, 3);
-	V->RenderDevice = nullptr;
-	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
-	EXPECT_EQ(In->PlaybackFrames, 3) << "a frame that could not begin is not drawn";
+	const struct { const char* What; UBOOL Shows; UBOOL HasDevice; INT Counted; } Cases[] = {
+		{"in a window", 1, 1, 3},
+		{"headless: the device draws offscreen", 0, 1, 3},
+		{"a frame that could not begin is not drawn", 1, 0, 0},
+		{"nor headless", 0, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		In->PlaybackFrames = 0;
+		In->FrameDrawn = 0;
+		V->Shows = C.Shows;
+		V->RenderDevice = C.HasDevice ? Device : nullptr;
+		for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
+		EXPECT_EQ(In->PlaybackFrames, C.Counted) << C.What;
+		EXPECT_EQ(In->FrameDrawn, C.Counted > 0) << C.What;
+	}
 	GMainLoopRunning = SavedRunning;
+	V->RenderDevice = nullptr;
 	delete In->DemoReader;
 	In->DemoReader = nullptr;
 	V->Input = nullptr;

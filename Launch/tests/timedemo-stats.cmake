@@ -1,0 +1,20 @@
+# Plays the first map's time demo headless in a private home: the device draws
+# every frame offscreen, so the demo's end tells how fast the frames after the
+# warm-up were drawn, once on standard output and once in the log.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
+gh_play_demo(15 Courtyard.dem)
+file(STRINGS "${LOG}" logged REGEX "Time demo: [0-9]+ frames drawn in ")
+file(REMOVE "${LOG}")
+string(REGEX MATCHALL "Time demo: [^\n]*" printed "${OUTPUT}")
+set(figures "^Time demo: ([0-9]+) frames drawn in ([0-9.]+) seconds, [0-9.]+ frames per second, slowest frame [0-9.]+ ms$")
+if(NOT printed MATCHES "${figures}")
+  message(FATAL_ERROR "the demo did not print one line of its figures:\n${OUTPUT}")
+endif()
+if(NOT CMAKE_MATCH_1 GREATER 0 OR CMAKE_MATCH_2 STREQUAL "0.000")
+  message(FATAL_ERROR "the headless demo measured no drawn frame: '${printed}'")
+endif()
+string(FIND "${logged}" "${printed}" at)
+if(at EQUAL -1 OR logged MATCHES ";")
+  message(FATAL_ERROR "the log does not tell the printed figures once: '${logged}'")
+endif()
+message(STATUS "${printed}")
