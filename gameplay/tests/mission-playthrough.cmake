@@ -1,25 +1,24 @@
-# Plays one of the first map's mission demos twice in a private home and reads
-# what the mission wrote to the log: it must end once, the way the demo plays
-# it (-DRESULT=success or failure), and both runs must tell the same story.
+# Plays the first map's mission demo twice in a private home and reads what
+# the mission wrote to the log: it must start with its two goals and its five
+# minutes, end once in success with both goals done, and both runs must tell
+# the same story.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 set(stories "")
 foreach(run ${RUNS})
   gh_play_demo(${run} ${DEMO})
   file(STRINGS "${LOG}" story REGEX "The mission")
+  file(STRINGS "${LOG}" starts REGEX "The mission starts for ")
   file(STRINGS "${LOG}" ends REGEX "The mission ends in ")
   file(REMOVE "${LOG}")
+  if(NOT starts MATCHES ": 2 goals, 300.0 seconds, ")
+    message(FATAL_ERROR "run ${run}: the mission did not start with its two goals and five minutes:\n${story}")
+  endif()
   list(LENGTH ends count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "run ${run}: the mission ended ${count} times:\n${story}")
   endif()
-  if(NOT ends MATCHES "The mission ends in ${RESULT} ")
-    message(FATAL_ERROR "run ${run}: expected a ${RESULT}, the log says:\n${story}")
-  endif()
-  if(RESULT STREQUAL "success" AND NOT ends MATCHES ": 2 of 2 goals completed, score 100$")
+  if(NOT ends MATCHES "The mission ends in success .*: 2 of 2 goals completed, score 100$")
     message(FATAL_ERROR "run ${run}: a success without both goals: '${ends}'")
-  endif()
-  if(RESULT STREQUAL "failure" AND NOT story MATCHES "reached zone 2")
-    message(FATAL_ERROR "run ${run}: the failing walk never reached room B:\n${story}")
   endif()
   string(REPLACE ";" "\n" story "${story}")
   list(APPEND stories "${story}")

@@ -63,6 +63,8 @@ public:
 	// 0 picks the reticle for the player's situation.
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
+	// The mission's goals under their heading, each with whether it is done; written when they change.
+	void UpdateObjectives();
 
 	// A mission message in the box of two, four or six lines its wrapped text
 	// needs; none hides every box. The same text again while its box is in
@@ -177,6 +179,10 @@ public:
 	tarsk::Point KeyPanelPlace{};
 	tarsk::Element* FailedText = nullptr;
 	tarsk::Element* SuccessText = nullptr;
+	// The goals' lines on the HUD ("L_Objectives") and on the end screen ("L_EndObjectives"), and the HUD's text now.
+	tarsk::Element* ObjectivesText = nullptr;
+	tarsk::Element* EndObjectivesText = nullptr;
+	std::u16string ObjectivesShown;
 	// "A_noise" of the end page, the area it shows and its "L_infos".
 	tarsk::Element* NoiseBox = nullptr;
 	tarsk::Area* NoiseArea = nullptr;

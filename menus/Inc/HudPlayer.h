@@ -39,6 +39,13 @@ struct FHudDialogLine
 	FLOAT Elapsed = 0.0f;
 };
 
+// One goal of the mission as the HUD and the end screen list it: its line in the player's language.
+struct FHudGoal
+{
+	FString Text;
+	bool bCompleted = false;
+};
+
 // The mission's changed bits the HUD's icons follow.
 enum EHudMissionChanges : DWORD { HUD_GoalsChanged = 0x1, HUD_NotesChanged = 0x2 };
 
@@ -136,6 +143,12 @@ public:
 	virtual void PerformInteraction(INT Interaction, BYTE Action) = 0;
 	// 1 is a success; every other result a failure.
 	virtual INT GetMissionResult() const = 0;
+	// The mission's goals in their order; empty without a mission.
+	virtual void GetGoals(TArray<FHudGoal>& Out) const = 0;
+	// The name ids of the player's menu pages open under a save, kept with the
+	// mission's state so that a game loaded from the front end reopens them.
+	virtual void GetSavedPages(TArray<DWORD>& Out) const = 0;
+	virtual void SetSavedPages(const TArray<DWORD>& Pages) = 0;
 	// The current map's mission goes on on another map.
 	virtual bool ContinuesOnAnotherMap() const = 0;
 	// The kind of interaction the player is in: 1 hacking, 5 a bomb, 6 a cryo tank, 7 a missile, 8 a crane; 0 none.

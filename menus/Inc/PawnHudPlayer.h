@@ -53,6 +53,9 @@ public:
 	void SetIgnoringInput(bool bIgnore) override;
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
+	void GetGoals(TArray<FHudGoal>& Out) const override;
+	void GetSavedPages(TArray<DWORD>& Out) const override;
+	void SetSavedPages(const TArray<DWORD>& Pages) override;
 	bool ContinuesOnAnotherMap() const override { return false; }
 	// The game has none of these interactions yet.
 	INT GetInteractionType() const override { return 0; }

@@ -52,6 +52,27 @@ namespace
 	}
 
 	std::u16string Printed(const FString& Text) { return std::u16string(*Text); }
+
+	// The goals under the heading, one a line; the end screen says of each whether it is done,
+	// the HUD only of those done. No goals, no heading.
+	std::u16string GoalLines(const FHudPlayer& Player, bool bEveryState)
+	{
+		TArray<FHudGoal> Goals;
+		Player.GetGoals(Goals);
+		if (!Goals.Num()) return std::u16string();
+		std::u16string Lines = MenuUpperCase(Localize(TEXT("HUD"), TEXT("Objectives"), MENU_InGameFile));
+		for (const FHudGoal& Goal : Goals)
+		{
+			Lines += u"\n";
+			Lines += *Goal.Text;
+			if (Goal.bCompleted || bEveryState)
+			{
+				Lines += u" - ";
+				Lines += Localize(TEXT("ENDMISSION"), Goal.bCompleted ? TEXT("GoalDone") : TEXT("GoalOpen"), MENU_InGameFile);
+			}
+		}
+		return Lines;
+	}
 }
 
 FLOAT appDecayedBars(FLOAT Bars, FLOAT& Peak, FLOAT& Elapsed, FLOAT DecayTime, FLOAT Seconds)
@@ -109,6 +130,7 @@ bool CHud::FindControls()
 	StealthBar = FindChild(HudRoot, "stealthbar");
 	StealthIndicator = FindChild(HudRoot, "indicator_stealth");
 	AlarmsText = FindChild(HudRoot, "L_Alarms");
+	ObjectivesText = FindChild(HudPage, "L_Objectives");
 	TimerArea = FindChild(HudPage, "A_timer");
 	TimerText = FindChild(AreaShownBy(TimerArea), "L_Timer");
 	WeaponNameBox = FindInFrame(HudRoot, "AInst_WeaponName");
@@ -158,6 +180,7 @@ bool CHud::FindControls()
 	EndPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_endmission")));
 	FailedText = FindChild(EndPage, "L_missionfailed");
 	SuccessText = FindChild(EndPage, "L_missionsuccess");
+	EndObjectivesText = FindChild(EndPage, "L_EndObjectives");
 	NoiseBox = FindChild(EndPage, "A_noise");
 	NoiseArea = AreaShownBy(NoiseBox);
 	NoiseInfo = FindChild(NoiseArea, "L_infos");
@@ -258,6 +281,8 @@ void CHud::Shutdown()
 	HudPage = EndPage = PanelPage = nullptr;
 	KeyPanel = nullptr;
 	FailedText = SuccessText = NoiseBox = NoiseInfo = nullptr;
+	ObjectivesText = EndObjectivesText = nullptr;
+	ObjectivesShown.clear();
 	NoiseArea = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
@@ -400,6 +425,7 @@ void CHud::ShowEndMission(bool bShow)
 	if (FailedText) FailedText->SetVisible(!Success);
 	if (SuccessText) SuccessText->SetVisible(Success);
 	SetElementText(Success ? SuccessText : FailedText, Message);
+	SetElementText(EndObjectivesText, GoalLines(*Player, true));
 	EndPage->SetTime(0, false);
 	EndPage->FocusFirstInteractive();
 	Manager->ShowPage(EndPage, true, true, MENU_LAYER_Pages);
@@ -465,6 +491,16 @@ void CHud::Update(FLOAT Seconds)
 	if (Reticle) Reticle->Update(Player, Seconds);
 	const INT Alarms = Player->GetAlarmCount();
 	if (Alarms != LastAlarmCount) SetAlarmCount(Alarms);
+	UpdateObjectives();
+}
+
+void CHud::UpdateObjectives()
+{
+	if (!Player) return;
+	const std::u16string Lines = GoalLines(*Player, false);
+	if (Lines == ObjectivesShown) return;
+	ObjectivesShown = Lines;
+	SetElementText(ObjectivesText, Lines);
 }
 
 void CHud::SetLifeBar(tarsk::Element* Back, tarsk::Element* Fill, INT Health, INT MaxHealth)
@@ -722,6 +758,8 @@ void CHud::Restore()
 	if (Changes & HUD_GoalsChanged) ShowGoalsIcon();
 	if (Changes & HUD_NotesChanged) ShowNotesIcon();
 	SetAlarmCount(0);
+	ObjectivesShown.clear();
+	UpdateObjectives();
 	MissionTime = 0.0;
 }
 

@@ -91,6 +91,10 @@ bool CInGameMenusManager::OnPreLevelChange()
 			const uint32_t Id = E.page ? E.page->nameId : 0;
 			if (Id && Id != tarsk::NameCrc("P_Pause") && Id != tarsk::NameCrc("P_MenuSaveGame") && Id != tarsk::NameCrc("P_PauseOnline")) OpenPageIds.push_back(Id);
 		}
+	// The save holds them, for menus that never saw the game it comes back into.
+	TArray<DWORD> Saved;
+	for (const uint32_t Id : OpenPageIds) Saved.AddItem(Id);
+	if (Hud.Player) Hud.Player->SetSavedPages(Saved);
 	return false;
 }
 
@@ -106,8 +110,14 @@ bool CInGameMenusManager::OnPostLevelChange()
 	PausePage.CloseAll();
 	KeyPad.Reset();
 	Hud.Restore();
-	// Everything above the HUD goes; the HUD comes back when it was up.
+	// Everything above the HUD goes; the HUD comes back when it was up, as these menus saw it or as the save kept it.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
+	if (OpenPageIds.empty() && Hud.Player)
+	{
+		TArray<DWORD> Saved;
+		Hud.Player->GetSavedPages(Saved);
+		for (const DWORD Id : Saved) OpenPageIds.push_back(Id);
+	}
 	for (const uint32_t Id : OpenPageIds)
 		if (HudPage && Id == HudPage->nameId && !Hud.IsShown()) Hud.Show(true);
 	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);

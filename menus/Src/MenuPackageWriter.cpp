@@ -546,6 +546,8 @@ namespace
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
 				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
+				// The mission's goals, each with whether it was done.
+				X.Text("L_EndObjectives", FRect{60, 580, 236, 380}, 20, "LEFT", "", GWhite, X.TEXT_Wrap | X.TEXT_Clip);
 				X.Button("L_Continue", 200, 400, "Continue");
 				X.AreaInstance("A_noise", "A_Noise", 0, 0);
 			});
@@ -587,6 +589,8 @@ namespace
 					X.Button("B_interact", 400, 156, "Interact");
 					X.List("List_interaction", 400, 196, 4, "A_InteractRow");
 					X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
+					// The mission's goals, above the life bar and clear of the interaction list.
+					X.Text("L_Objectives", FRect{16, 388, 300, 378}, 20, "LEFT", "", FColour{230, 230, 210, 255}, X.TEXT_Wrap | X.TEXT_Clip);
 					// Both kinds of co-operative game show the icon of the action the two players have at hand.
 					if (bCoop || HalfOrigin >= 0) X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					if (!bCoop) return;

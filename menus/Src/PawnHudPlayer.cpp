@@ -239,6 +239,31 @@ INT FPawnHudPlayer::GetMissionResult() const
 	return Mission ? INT(Mission->MissionResult) : INT(MR_Running);
 }
 
+void FPawnHudPlayer::GetGoals(TArray<FHudGoal>& Out) const
+{
+	Out.Empty();
+	const UEMissionManager* Mission = MissionOf(Manager);
+	if (!Mission) return;
+	for (const FMissionGoal& Goal : Mission->Goals)
+	{
+		FHudGoal Line;
+		Line.Text = Goal.Text1;
+		Line.bCompleted = Goal.State == MGS_Completed;
+		Out.AddItem(Line);
+	}
+}
+
+void FPawnHudPlayer::GetSavedPages(TArray<DWORD>& Out) const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	Out = Mission ? Mission->OpenPages : TArray<DWORD>();
+}
+
+void FPawnHudPlayer::SetSavedPages(const TArray<DWORD>& Pages)
+{
+	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->OpenPages = Pages;
+}
+
 bool FPawnHudPlayer::GetHeldItem(FHudHeldItem& Out) const
 {
 	Out = FHudHeldItem();

@@ -30,6 +30,8 @@ struct FHudPlayerDouble : FHudPlayer
 	FLOAT Timer = 0.0f;
 	bool Paused = false;
 	INT MissionResult = 0;
+	TArray<FHudGoal> Goals;
+	TArray<DWORD> SavedPages;
 	bool OnAnotherMap = false;
 	// Kind ITEM_None: empty hands.
 	FHudHeldItem Held;
@@ -76,6 +78,9 @@ struct FHudPlayerDouble : FHudPlayer
 	void SetMissionTimer(FLOAT Seconds) override { Timer = Seconds; }
 	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
+	void GetGoals(TArray<FHudGoal>& Out) const override { Out = Goals; }
+	void GetSavedPages(TArray<DWORD>& Out) const override { Out = SavedPages; }
+	void SetSavedPages(const TArray<DWORD>& Pages) override { SavedPages = Pages; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
 	INT GetInteractionType() const override { return InteractionType; }
 	DOUBLE GetLevelTime() const override { return LevelTime; }

@@ -474,6 +474,32 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
 }
 
+// The mission's goals are listed on the HUD in the player's language, each
+// marked once done, and the end screen says of every goal whether it was done.
+TEST_F(HudTest, TheHudAndTheEndScreenListTheMissionsGoalsAndWhichAreDone)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	ASSERT_NE(Hud().ObjectivesText, nullptr);
+	ASSERT_NE(Hud().EndObjectivesText, nullptr);
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Text(Hud().ObjectivesText), u"") << "no mission, no heading";
+	FHudGoal Reach, Take;
+	Reach.Text = TEXT("Go down the corridor.");
+	Take.Text = TEXT("Take the box.");
+	Player.Goals.AddItem(Reach);
+	Player.Goals.AddItem(Take);
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Text(Hud().ObjectivesText), u"OBJECTIVES\nGo down the corridor.\nTake the box.");
+	Player.Goals(0).bCompleted = true;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Text(Hud().ObjectivesText), u"OBJECTIVES\nGo down the corridor. - Done\nTake the box.");
+	Player.MissionResult = 2;
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+	EXPECT_EQ(Text(Hud().EndObjectivesText), u"OBJECTIVES\nGo down the corridor. - Done\nTake the box. - Not done");
+	Hud().ShowEndMission(false);
+}
+
 // The end screen's streaming mark is up exactly while the game streams in and
 // starts its animation over each time it comes up; its line stays empty.
 TEST_F(HudTest, TheEndScreensStreamingMarkShowsWhileTheGameStreamsIn)

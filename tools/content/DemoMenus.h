@@ -24,8 +24,7 @@ namespace MenusDemo
 		BYTE Key;
 	};
 	// Two thirds of a second apart, and longer where a map loads, so that each page is up
-	// before its key comes, and the road is back on the front end well before the first
-	// map's mission runs out of time (ten seconds).
+	// before its key comes.
 	inline constexpr FPress Presses[] = {
 		{45, EnterKey},   // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
 		{65, EnterKey},   // "NEW GAME": the difficulty page, on "NORMAL"

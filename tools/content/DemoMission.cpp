@@ -13,10 +13,7 @@ TArray<BYTE> appBuildMissionSuccessDemo()
 	return appBuildWalkDemo(SuccessFrames, Press, 2);
 }
 
-TArray<BYTE> appBuildMissionFailureDemo() { return appBuildWalkDemo(MissionDemos::FailureFrames, nullptr, 0); }
-
 bool WriteMissionDemos(const FString& GameDir, FString& Error)
 {
-	return appWriteDemoFile(GameDir, MissionDemos::SuccessFile, appBuildMissionSuccessDemo(), Error) &&
-		appWriteDemoFile(GameDir, MissionDemos::FailureFile, appBuildMissionFailureDemo(), Error);
+	return appWriteDemoFile(GameDir, MissionDemos::SuccessFile, appBuildMissionSuccessDemo(), Error);
 }

@@ -2,6 +2,7 @@
 // the player pawn's body among its objects.
 #include "ContentTool.h"
 #include "MapMission.h"
+#include "MapWeapons.h"
 #include "PawnBody.h"
 
 #include "core/Object/CoreClasses.h"
@@ -58,7 +59,7 @@ bool WriteGamePackages(const FString& GameDir, FString& Error)
 		return false;
 	}
 	if (!appBuildGameScriptClasses(Package, Error)) return false;
-	if (!appBuildPlayerWeaponClass(Package, Error)) return false;
+	if (!appBuildPlayerWeaponClass(Package, Error) || !appGiveTheHandGunItsClip(Package, Error)) return false;
 	if (!GiveThePawnItsBody(Package, Error)) return false;
 	if (!appGiveTheChargeItsMesh(Package, Error)) return false;
 	if (!appGiveThePawnItsLoadout(Package, Error)) return false;

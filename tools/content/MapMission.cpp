@@ -132,5 +132,6 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 	appSetMapMember<BYTE>(Pattern, TEXT("GoalZone"), MissionGoalZone);
 	appSetMapMember<UObject*>(Pattern, TEXT("MissionItem"), Item);
 	appSetMapMember<FLOAT>(Pattern, TEXT("TimeLimit"), MissionSeconds);
+	appSetMapMember<INT>(Pattern, TEXT("AlarmLimit"), MissionAlarmLimit);
 	return true;
 }

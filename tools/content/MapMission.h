@@ -1,5 +1,5 @@
 // The first map's mission: reach room B and take the item lying there before
-// the count-down runs out. Its master pattern, the item and the item's
+// the count-down runs out and before the guard has raised the third alarm. Its master pattern, the item and the item's
 // pick-up interaction; and two charges to stick on room A's walls, a plain one
 // and a remote one set off from a distance.
 #pragma once
@@ -18,7 +18,9 @@ namespace FirstMap
 	inline const FVector ItemAt(1670.f, 64.f, RoomBFloor + ItemHalfSize);
 	// Room B is the mission's goal zone.
 	inline constexpr BYTE MissionGoalZone = 2;
-	inline constexpr FLOAT MissionSeconds = 10.f;
+	// Time to walk the two rooms and look round them; the guard's alarms are what a careless player fails by.
+	inline constexpr FLOAT MissionSeconds = 300.f;
+	inline constexpr INT MissionAlarmLimit = 3;
 	// A charge's placing spot against room A's wall at -X, facing the wall.
 	inline constexpr FLOAT ChargeUseRadius = 40.f;
 	inline const FVector ChargeAt(-StepX + ChargeUseRadius, 0.f, 0.f);

@@ -4,11 +4,14 @@
 
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnProperty.h"
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/PlayerWeapon.h"
+
+#include <cstring>
 
 namespace
 {
@@ -24,10 +27,31 @@ namespace
 			return nullptr;
 		}
 		UClass* Class = FindObject<UClass>(Package, PLAYER_HANDGUN_CLASS);
-		if (!Class && appBuildPlayerWeaponClass(Package, Error)) Class = FindObject<UClass>(Package, PLAYER_HANDGUN_CLASS);
+		if (!Class && appBuildPlayerWeaponClass(Package, Error) && appGiveTheHandGunItsClip(Package, Error))
+			Class = FindObject<UClass>(Package, PLAYER_HANDGUN_CLASS);
 		if (!Class && Error.IsEmpty()) Error = FString::Printf(TEXT("the game's script package has no class %s"), PLAYER_HANDGUN_CLASS);
 		return Class;
 	}
+}
+
+bool appGiveTheHandGunItsClip(UObject* GamePackage, FString& Error)
+{
+	using namespace FirstMap;
+	UClass* Class = GamePackage ? FindObject<UClass>(GamePackage, PLAYER_HANDGUN_CLASS) : nullptr;
+	const struct { const TCHAR* Property; INT Value; } Defaults[] = {
+		{TEXT("ClipCapacity"), HandGunClip}, {TEXT("ClipAmmo"), HandGunClip}, {TEXT("Ammo"), HandGunClip},
+	};
+	for (const auto& D : Defaults)
+	{
+		UProperty* P = Class ? Class->FindProperty(D.Property) : nullptr;
+		if (!P || P->Offset + static_cast<INT>(sizeof(INT)) > Class->Defaults.Num())
+		{
+			Error = FString::Printf(TEXT("the game's script package has no class %s with %s"), PLAYER_HANDGUN_CLASS, D.Property);
+			return false;
+		}
+		std::memcpy(&Class->Defaults(P->Offset), &D.Value, sizeof(INT));
+	}
+	return true;
 }
 
 bool appPlaceFirstMapWeapons(UObject* Package, ULevel* Level, FString& Error)
@@ -49,9 +73,6 @@ bool appPlaceFirstMapWeapons(UObject* Package, ULevel* Level, FString& Error)
 	Gun->SetDrawType(DrawsItsStaticMesh);
 	Gun->ItemName = TEXT("HandGun");
 	Gun->ItemFlags |= IIF_HandItem;
-	Gun->ClipCapacity = HandGunClip;
-	Gun->ClipAmmo = HandGunClip;
-	Gun->Ammo = HandGunRounds;
 	Gun->Range = HandGunRange;
 	FFireMode Mode;
 	Mode.Damage = HandGunDamage;

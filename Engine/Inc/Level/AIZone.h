@@ -90,6 +90,9 @@ public:
 	// The keys the game's rules name this zone by on a co-operative map; run
 	// time only, filled by the level's zone-key bookkeeping.
 	TArray<INT> ActivationKeys;
+	// Member pawns whose present alert the game's rules have answered with an
+	// alarm: a member that calms down leaves it, so its next alert is a new sighting.
+	TArray<APawn*> AnsweredAlerts;
 
 	UBOOL IsPlayerInside() const { return (ZoneFlags & AIZF_PlayerInside) != 0; }
 	UBOOL IsActive() const { return (AlarmFlags & AIZA_Active) != 0; }

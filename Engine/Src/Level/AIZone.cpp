@@ -94,6 +94,7 @@ void AEAIZone::StaticConstructor()
 		{AI_ZONE_MEMBER(ActivationTime), NMK_Float},
 		{AI_ZONE_MEMBER(CalmDelay), NMK_Float},
 		{AI_ZONE_MEMBER(GearFlags), NMK_Int},
+		{AI_ZONE_MEMBER(AnsweredAlerts), NMK_ObjectArray, 1, APawn::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	AppliedStage = -1;

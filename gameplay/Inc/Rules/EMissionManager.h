@@ -11,6 +11,7 @@
 
 class AActor;
 class AController;
+class AEWeapon;
 class APawn;
 class USound;
 class UEGlobalMissionManager;
@@ -168,10 +169,19 @@ class UEMissionManager : public UObject
 	// Seconds played on the map before this one, carried by the travel records.
 	FLOAT PreviousMapTime = 0.f;
 
+	// Pages of the owner's menus open when the game was last saved (their name
+	// ids, bottom first): a game loaded from the front end reopens them.
+	TArray<DWORD> OpenPages;
+
 	// Takes its outer as owner and joins the global mission manager of the
 	// owner's level when there is one (a global manager made later never
 	// learns of it).
 	void Init();
+	// The reflected members, then what the mission knows: its statistics,
+	// goals, notes, data, dialogue queue, count-down, result and the open pages.
+	void Serialize(FArchive& Ar) override;
+	// A loaded manager takes its outer as owner again and joins its level's lists.
+	void PostLoad() override;
 
 	void AddStat(BYTE Kind, UObject* Object);
 	INT GetStatCount(BYTE Kind) const;
@@ -220,6 +230,8 @@ class UEMissionManager : public UObject
 	UBOOL GiveLoadoutItems();
 	// The counts on the controller's main gun and hand gun.
 	void ApplyLoadoutToWeapons(AController* Controller);
+	// The hand gun's part of it: its ammunition reset and the loadout's clips added.
+	void ApplyLoadoutToHandGun(AEWeapon* HandGun);
 	static BYTE LoadoutTypeForKeyword(const FString& Keyword);
 
 	// The player's travel records of the mission: nine "STAT TYPE=%d NUM=%d"

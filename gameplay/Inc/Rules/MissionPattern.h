@@ -28,6 +28,8 @@ class UEMissionManager;
 // The goals of the built-in mission, by key.
 #define MISSION_GOAL_REACH_ZONE TEXT("ReachRoomB")
 #define MISSION_GOAL_TAKE_ITEM TEXT("TakeTheItem")
+// The section of the map's localisation file that holds the goals' lines, by key.
+#define MISSION_GOAL_SECTION TEXT("OBJECTIVES")
 
 // What the pattern's script-side class declares.
 struct FMissionPatternSettings

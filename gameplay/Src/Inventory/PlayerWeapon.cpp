@@ -14,6 +14,7 @@
 #include "game/Rules/ScriptClassBuilder.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Rules/EMissionManager.h"
 
 namespace
 {
@@ -38,6 +39,8 @@ namespace
 		W->SetOwner(C->Pawn);
 		Inventory->AddItem(W);
 		Inventory->SelectItem(W);
+		// A hand gun found on the map is loaded as the player's loadout says: the mission gave him his loadout before he held it.
+		if (UEMissionManager* Mission = Cast<AEHandGun>(W) ? appMissionManagerOf(C) : nullptr) Mission->ApplyLoadoutToHandGun(W);
 		// In the hand, the player's movement and shots widen its spread.
 		W->WeaponFlags |= WF_UpdateAccuracy;
 		W->AccuracyFlags |= WF_AccuracyActive;

@@ -1,6 +1,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 
 #include "../ScriptMembers.h"
+#include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
@@ -203,6 +204,74 @@ void UEMissionManager::Init()
 	if (ALevelInfo* Info = Owner ? Owner->LevelInfo : nullptr) Info->MissionManagers.AddItem(this);
 }
 
+// Stored forms of the mission's records; a loaded reference of another class than its member's is dropped, not trusted.
+template <class T> static void SerializeRef(FArchive& Ar, T*& Ref)
+{
+	UObject* Object = Ref;
+	Ar << Object;
+	if (Ar.IsLoading()) Ref = Cast<T>(Object);
+}
+
+static FArchive& operator<<(FArchive& Ar, FMissionStat& S)
+{
+	Ar << S.Kind;
+	return Ar << S.Object;
+}
+
+static FArchive& operator<<(FArchive& Ar, FMissionGoal& G)
+{
+	return Ar << G.Text1 << G.Text2 << G.Text3 << G.Key << G.Category << G.bPrivate << G.Points << G.Value1 << G.State << G.Value2 << G.Text4;
+}
+
+static FArchive& operator<<(FArchive& Ar, FMissionNote& N) { return Ar << N.Text << N.File << N.Section << N.Key; }
+
+static FArchive& operator<<(FArchive& Ar, FMissionData& D)
+{
+	Ar << D.Kind << D.Object;
+	return Ar << D.MapName << D.Name << D.Text;
+}
+
+static FArchive& operator<<(FArchive& Ar, FDialogLine& L)
+{
+	Ar << L.Kind << L.Flags << L.Text << L.Text2;
+	SerializeRef(Ar, L.Sound);
+	SerializeRef(Ar, L.Speaker);
+	return Ar << L.Duration << L.Elapsed;
+}
+
+void UEMissionManager::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	if (!Ar.IsError()) Ar << Stats << StatWeights << ScoreFlags;
+	if (!Ar.IsError()) Ar << Goals << Notes << DataEntries << DialogLines;
+	if (!Ar.IsError()) Ar << PatternMessage << ChangeFlags << MissionTimer << MissionResult << PreviousMapTime;
+	if (!Ar.IsError()) Ar << LoadoutMap << LoadoutType << OpenPages;
+	if (!Ar.IsLoading() || !Ar.IsError()) return;
+	// A half-read mission would end or score on what it never knew.
+	Stats.Empty();
+	StatWeights.Empty();
+	Goals.Empty();
+	Notes.Empty();
+	DataEntries.Empty();
+	DialogLines.Empty();
+	OpenPages.Empty();
+	PatternMessage = FString();
+	ChangeFlags = 0;
+	MissionTimer = 0.f;
+	MissionResult = MR_Running;
+}
+
+void UEMissionManager::PostLoad()
+{
+	UObject::PostLoad();
+	Owner = Cast<AController>(GetOuter());
+	GlobalManager = appGlobalMissionManagerOf(Owner);
+	if (GlobalManager && !GlobalManager->Players.ContainsItem(Owner)) GlobalManager->AddPlayer(Owner);
+	if (ALevelInfo* Info = Owner ? Owner->LevelInfo : nullptr) Info->MissionManagers.AddUniqueItem(this);
+	// The count-down goes on from where the save left it.
+	MissionTimerLeftByPattern = MissionTimer;
+}
+
 void UEMissionManager::SendHudEvent(INT Code)
 {
 	FHudParms Parms{Code, 0, nullptr};
@@ -379,14 +448,17 @@ void UEMissionManager::ApplyLoadoutToWeapons(AController* Controller)
 			if (StartupAttach == S.Startup && S.bOwned && Gun->ActiveIndex != S.Kind) Gun->SwapAttachments();
 		Gun->UpdateAttachments();
 	}
-	if (AEWeapon* HandGun = WeaponOfClass(Inventory, AEHandGun::StaticClass()))
+	if (AEWeapon* HandGun = WeaponOfClass(Inventory, AEHandGun::StaticClass())) ApplyLoadoutToHandGun(HandGun);
+}
+
+void UEMissionManager::ApplyLoadoutToHandGun(AEWeapon* HandGun)
+{
+	if (!HandGun) return;
+	if (IsEliteLoadout(LoadoutType)) EmptyWeapon(HandGun);
+	else
 	{
-		if (IsEliteLoadout(LoadoutType)) EmptyWeapon(HandGun);
-		else
-		{
-			HandGun->ResetAmmo(AmmoKindMain);
-			HandGun->AddAmmo(AmmoKindMain, LoadoutCounts[LK_AmmoClipHG], 0);
-		}
+		HandGun->ResetAmmo(AmmoKindMain);
+		HandGun->AddAmmo(AmmoKindMain, LoadoutCounts[LK_AmmoClipHG], 0);
 	}
 }
 

@@ -4,6 +4,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "core/System/Localization.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
@@ -53,19 +54,22 @@ namespace
 		return M;
 	}
 
-	FMissionGoal Goal(const TCHAR* Key, INT Points)
+	// The goal's line is the map's own text for its key; a map without one shows the key.
+	FMissionGoal Goal(const FString& MapName, const TCHAR* Key, INT Points)
 	{
 		FMissionGoal G;
 		G.Key = Key;
-		G.Text1 = Key;
+		if (MapName.Len()) LocalizeToString(MISSION_GOAL_SECTION, Key, G.Text1, *MapName, nullptr, 1);
+		if (G.Text1.IsEmpty()) G.Text1 = Key;
 		G.Points = Points;
 		return G;
 	}
 
 	void StartMission(const FMissionPatternSettings& S, AController* C, UEMissionManager* M)
 	{
-		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
-		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
+		const FString MapName = appCurrentMapNameOf(C);
+		M->AddGoal(Goal(MapName, MISSION_GOAL_REACH_ZONE, S.GoalPoints));
+		M->AddGoal(Goal(MapName, MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
 		M->MissionTimer = S.TimeLimit;
 		M->MissionTimerLeftByPattern = S.TimeLimit;
 		// The player starts with what his pawn's class carries, its weapons
@@ -74,7 +78,7 @@ namespace
 		UEInventory* Inventory = appEnsureInventory(C->Pawn);
 		if (Inventory && M->ResetInventoryToDefaults())
 		{
-			M->ReadLoadout(appCurrentMapNameOf(C), LT_Stealth);
+			M->ReadLoadout(MapName, LT_Stealth);
 			if (M->GiveLoadoutItems())
 				for (INT i = 0; i < Inventory->Slots.Num(); ++i) Items += Inventory->Slots(i).Items.Num();
 		}

@@ -1,9 +1,12 @@
 // A gate is the volume's collision cylinder: the player counts as at the gate
 // while he stands within its radius and height of the volume's location, so
 // walking through the doorway it spans tells the zone, and a player who never
-// passes the gate leaves the zone as it was. The alarm asks for a calm zone
-// because a zone still alarmed only refreshes: the NPC's alert raises the
-// level's alarm once, and again only if it outlasts the zone's calm-down.
+// passes the gate leaves the zone as it was. An alarm answers a sighting, not
+// an alert that goes on: a member's alert raises the next alarm stage once,
+// and only after the member has calmed down (its search ran out) does its next
+// alert count as a new sighting. A zone alarmed within its calm-down only
+// refreshes; a zone that raised the level's alarm twice never calls the
+// all-clear, so a new sighting there forces the next stage.
 #include "gameplay/Rules/MissionZones.h"
 
 #include "ai/Controller/EAIController.h"
@@ -46,14 +49,27 @@ void appMissionZonesFrame(APawn* Player)
 	// Activation may change the list.
 	for (AEAIZone* Zone : TArray<AEAIZone*>(Info->AIZones))
 	{
-		if (!Zone || !Zone->HasPlayer(Player) || Zone->IsAlarmed()) continue;
+		if (!Zone || !Zone->HasPlayer(Player)) continue;
+		APawn* Sighting = nullptr;
+		for (INT i = Zone->AnsweredAlerts.Num() - 1; i >= 0; --i)
+		{
+			APawn* Answered = Zone->AnsweredAlerts(i);
+			if (!Zone->Pawns.ContainsItem(Answered) || !IsAlertedMember(Answered)) Zone->AnsweredAlerts.Remove(i);
+		}
 		for (APawn* Member : Zone->Pawns)
-			if (IsAlertedMember(Member))
+			if (IsAlertedMember(Member) && !Zone->AnsweredAlerts.ContainsItem(Member))
 			{
-				Zone->Activate(0, 0, Member->Location, 0, Player);
-				GLog->Logf(TEXT("The mission: %s raised the alarm of %s to level %i at %.2f s"), Member->GetName(), Zone->GetName(),
-					Info->AlarmLevel, Level->TimeSeconds);
+				Sighting = Member;
 				break;
 			}
+		if (!Sighting) continue;
+		Zone->AnsweredAlerts.AddItem(Sighting);
+		const UBOOL bForever = Zone->IsAlarmed() && Zone->ActivationCount >= 2;
+		if (Zone->IsAlarmed() && !bForever) continue;
+		const INT Before = Info->AlarmLevel;
+		Zone->Activate(0, 0, Sighting->Location, bForever, Player);
+		if (Info->AlarmLevel != Before)
+			GLog->Logf(TEXT("The mission: %s raised the alarm of %s to level %i at %.2f s"), Sighting->GetName(), Zone->GetName(),
+				Info->AlarmLevel, Level->TimeSeconds);
 	}
 }

@@ -18,6 +18,9 @@
 #include "engine/Render/RenderGlobals.h"
 #include "engine/Render/Texture.h"
 #include "gameplay/Names/TesseraNames.h"
+#include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/MissionPattern.h"
+#include "engine/Level/PlayerController.h"
 #include "core/Base/OutputDevice.h"
 #include "EngineTestSupport.h"
 #include "GameLogin.h"
@@ -154,7 +157,18 @@ TEST_F(GamePackageInTheGameTree, TheFirstMapWithItsPlayerSavesAndLoadsBack)
 	ASSERT_NE(nullptr, Player->Pawn->MeshInstance);
 	// Asked for a sequence, the instance links the body's animation set, which the save then refers to.
 	Player->Pawn->PlayAnim(0, FName(TEXT("Idle")), 1.f, 0.f, 1);
+	// A frame of the mission, as its pattern's tick runs it.
+	for (AActor* A : Level->Actors)
+		if (A && A->GetClass()->GetFName() == FName(MISSION_PATTERN_CLASS)) appMissionPatternFrame(A, 1.f / 30.f);
 	GIsScriptable = SavedScriptable;
+	// In the middle of the mission: its first goal done, its clock running, the HUD up.
+	UEMissionManager* Mission = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, Mission) << "the mission started with the play";
+	ASSERT_EQ(2, Mission->Goals.Num());
+	Mission->SetGoalState(MISSION_GOAL_REACH_ZONE, MGS_Completed);
+	Mission->MissionTimer = 287.5f;
+	Mission->AddStat(MISSION_STAT_ALARM, nullptr);
+	Mission->OpenPages.AddItem(0x5eed);
 
 	const std::string Saved = Env.Dir / "FirstMap.sav";
 	UBOOL Written;
@@ -177,6 +191,27 @@ TEST_F(GamePackageInTheGameTree, TheFirstMapWithItsPlayerSavesAndLoadsBack)
 	for (AActor* A : Back->Actors)
 		if (APawn* P = Cast<APawn>(A); P && P->Mesh == Player->Pawn->Mesh) ++Bodies;
 	EXPECT_GE(Bodies, 1) << "the saved pawn wears the game package's body";
+
+	UEMissionManager* Loaded = nullptr;
+	for (AActor* A : Back->Actors)
+		if (APlayerController* C = Cast<APlayerController>(A)) Loaded = appMissionManagerOf(C);
+	ASSERT_NE(nullptr, Loaded) << "the save kept the player's mission";
+	ASSERT_NE(Mission, Loaded);
+	ASSERT_EQ(Mission->Goals.Num(), Loaded->Goals.Num());
+	for (INT i = 0; i < Mission->Goals.Num(); ++i)
+	{
+		EXPECT_EQ(enginetest::Narrow(*Mission->Goals(i).Key), enginetest::Narrow(*Loaded->Goals(i).Key));
+		EXPECT_EQ(enginetest::Narrow(*Mission->Goals(i).Text1), enginetest::Narrow(*Loaded->Goals(i).Text1));
+		EXPECT_EQ(Mission->Goals(i).State, Loaded->Goals(i).State);
+		EXPECT_EQ(Mission->Goals(i).Points, Loaded->Goals(i).Points);
+	}
+	EXPECT_EQ(MGS_Completed, Loaded->FindGoal(MISSION_GOAL_REACH_ZONE)->State);
+	EXPECT_FLOAT_EQ(287.5f, Loaded->MissionTimer) << "the same clock";
+	EXPECT_EQ(MR_Running, Loaded->MissionResult);
+	EXPECT_EQ(1, Loaded->GetStatCount(MISSION_STAT_ALARM));
+	EXPECT_EQ(Loaded->GetOuter(), static_cast<UObject*>(Loaded->Owner)) << "its owner is the loaded controller";
+	ASSERT_EQ(1, Loaded->OpenPages.Num());
+	EXPECT_EQ(DWORD(0x5eed), Loaded->OpenPages(0)) << "the HUD's page goes with the mission";
 }
 
 // The render device fills its three vision grids once, from the first level it

@@ -25,16 +25,24 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EMainGun.h"
+#include "gameplay/Inventory/PlayerWeapon.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
+#include "core/Base/CoreGlobals.h"
+#include "ai/Controller/EAIController.h"
+#include "game/Pawns/EAIPawn.h"
+#include "patterns/Base/EPattern.h"
+#include "MapWeapons.h"
 #include "EngineTestSupport.h"
 #include "FirstMapPlay.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace mapmissiontest
@@ -230,4 +238,120 @@ TEST_F(FirstMapMissionTest, RoomBsAlarmCountsAmongTheAlarmsThePlayerRaised)
 	EXPECT_EQ(1, M->GetStatCount(MISSION_STAT_ALARM));
 	appMissionPatternFrame(Pattern, 1.f / 30.f);
 	EXPECT_EQ(MR_Running, M->MissionResult) << "the built-in mission allows alarms";
+}
+
+TEST_F(FirstMapMissionTest, TheGoalsShowTheMapsOwnLinesAndTheClockLetsThePlayerLookRound)
+{
+	// The map's localisation file where the game keeps it, beside the program.
+	std::filesystem::copy_file(std::string(GH_CONTENT_SOURCE_DIR) + "/System/Courtyard.int", Env.Dir / "Courtyard.int");
+	std::filesystem::current_path(Env.Dir.Path);
+	const UBOOL SavedStarted = GIsStarted;
+	GIsStarted = 1;
+	// The map's name as the catalogue knows it (the catalogue, not read here, strips the extension).
+	Back->URL.Map = TEXT("Courtyard");
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	GIsStarted = SavedStarted;
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	const struct { const TCHAR* Key; const char* Line; } Cases[] = {
+		{MISSION_GOAL_REACH_ZONE, "Go down the corridor and drop into the second room."},
+		{MISSION_GOAL_TAKE_ITEM, "Take the sealed box lying in the second room."},
+	};
+	for (const auto& C : Cases)
+	{
+		const FMissionGoal* Goal = M->FindGoal(C.Key);
+		ASSERT_NE(nullptr, Goal) << enginetest::Narrow(C.Key);
+		EXPECT_EQ(C.Line, enginetest::Narrow(*Goal->Text1));
+	}
+	EXPECT_GE(M->MissionTimer, 299.f) << "five minutes, not a sprint";
+	EXPECT_EQ(FirstMap::MissionAlarmLimit, appReadMissionPattern(Pattern).AlarmLimit);
+}
+
+TEST_F(FirstMapMissionTest, TheMapsHandGunTakesTheRoundsOfThePlayersLoadout)
+{
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	AEHandGun* Gun = FindActor<AEHandGun>(Back);
+	ASSERT_NE(nullptr, Gun);
+	ASSERT_EQ(nullptr, Gun->HolderController) << "lying at the start until the player is there";
+	// A loadout of its own, so that the rounds can only have come from it.
+	M->SetLoadoutCount(TEXT("AmmoClipHG"), 5);
+	appPlayerWeaponFrame(Gun);
+	ASSERT_EQ(Player, Gun->HolderController);
+	EXPECT_EQ(FirstMap::HandGunClip, Gun->ClipAmmo) << "one clip loaded";
+	EXPECT_EQ(FirstMap::HandGunClip * (1 + 5), Gun->Ammo) << "and the loadout's five clips carried";
+}
+
+namespace
+{
+	// The guard's pattern as the mission sees it: the NPC's controller is tied to it, as its first frame ties it.
+	AEPattern* GuardPattern(ULevel* Level)
+	{
+		AEAIPawn* Npc = FindActor<AEAIPawn>(Level);
+		AEPattern* Guard = FindActor<AEPattern>(Level);
+		AEAIController* Mind = Npc ? Cast<AEAIController>(Npc->Controller) : nullptr;
+		if (!Mind || !Guard) return nullptr;
+		Mind->Pattern = Guard;
+		return Guard;
+	}
+}
+
+// The road to the third alarm: a sighting raises an alarm, an alert that goes
+// on raises none, a sighting within the zone's calm-down only refreshes it,
+// and once the guard's search has run out his next sighting raises the next
+// stage, the third even though the zone, raised twice, never calms.
+TEST_F(FirstMapMissionTest, TheGuardsThirdSightingAfterHisSearchesFailsTheMission)
+{
+	AEAIZone* Zone = FindActor<AEAIZone>(Back);
+	ASSERT_NE(nullptr, Zone);
+	AEPattern* Guard = GuardPattern(Back);
+	ASSERT_NE(nullptr, Guard);
+	ALevelInfo* Info = Back->GetLevelInfo();
+	Zone->BeginPlayHook();
+	ASSERT_TRUE(Back->FarMoveActor(Pawn, FVector(FirstMap::LedgeX + 40.f, 0.f, FirstMap::RoomBFloor + 84.f), 0, 1));
+	UEMissionManager* M = nullptr;
+	auto Frames = [&](FLOAT Seconds) {
+		for (FLOAT Done = 0.f; Done < Seconds; Done += 1.f)
+		{
+			Info->LevelTime += 1.f;
+			appMissionPatternFrame(Pattern, 1.f);
+			Zone->Tick(1.f, 0);
+		}
+		M = appMissionManagerOf(Player);
+	};
+	auto Sees = [&](UBOOL bAlerted) { Guard->AlertLevel = bAlerted ? PatternAlertedLevel : PatternAlertedLevel - 1; };
+	struct FStep
+	{
+		const char* What;
+		UBOOL bAlerted;
+		FLOAT Seconds;
+		INT Alarms;
+		BYTE Result;
+	};
+	const FLOAT Calm = Zone->CalmDelay;
+	const FStep Steps[] = {
+		{"the player in room B, unseen", 0, 2.f, 0, MR_Running},
+		{"first sighting", 1, 1.f, 1, MR_Running},
+		{"the alert goes on", 1, 5.f, 1, MR_Running},
+		{"the search runs out", 0, 5.f, 1, MR_Running},
+		{"seen again within the zone's calm-down", 1, 1.f, 1, MR_Running},
+		{"the search runs out again", 0, 5.f, 1, MR_Running},
+		{"the zone calls the all-clear", 0, Calm, 1, MR_Running},
+		{"second sighting", 1, 1.f, 2, MR_Running},
+		{"the alert goes on past the calm-down", 1, Calm + 5.f, 2, MR_Running},
+		{"the search runs out", 0, 5.f, 2, MR_Running},
+		{"third sighting", 1, 1.f, 3, MR_Failure},
+	};
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.What);
+		Sees(Step.bAlerted);
+		Frames(Step.Seconds);
+		ASSERT_NE(nullptr, M);
+		EXPECT_EQ(Step.Alarms, M->GetStatCount(MISSION_STAT_ALARM));
+		EXPECT_EQ(Step.Alarms, Info->AlarmLevel);
+		EXPECT_EQ(Step.Result, M->MissionResult);
+	}
+	EXPECT_GT(M->MissionTimer, 0.f) << "the alarms failed it, not the clock";
 }

@@ -2,12 +2,14 @@
 # played on the assembled game in a private home: the save road's time demo
 # presses the keys a player would, and the log and the save folder must show
 # the game saved, the front end's load page reached and the save loaded onto
-# its map. The demo paces its keys by frames; its end ends the run.
+# its map, its mission going on. The demo paces its keys by frames; its end
+# ends the run.
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/GameTestRun.cmake)
 gh_write_user_ini_with_pause_key()
 gh_play_menus_demo(44 MenusSave.dem)
 set(logtext "${LOGTEXT}")
-foreach(refusal "could not be saved" "is no readable save game" "could not be read")
+# The loaded game goes on with its mission: its goals and clock came back with it, so nothing ends it.
+foreach(refusal "could not be saved" "is no readable save game" "could not be read" "The mission ends in")
   if(logtext MATCHES "${refusal}")
     message(FATAL_ERROR "the save road met \"${refusal}\":\n${logtext}")
   endif()
