@@ -487,7 +487,9 @@ namespace d3d9
 			if (!Context.MakeCurrent() || !Context.HasWindow())
 			{
 				// Headless: the frame stays in the back buffer for whoever reads it.
-				glFlush();
+				// It is finished here, as a swap would finish it, so a headless frame's
+				// time counts its drawing rather than only its queueing.
+				glFinish();
 				return;
 			}
 			int W = 0, H = 0;
