@@ -73,7 +73,7 @@ public:
 	// An edit in the editor: the point takes the icon of its kind, and every
 	// point it links to, directly or through points that become focus points
 	// on the way, becomes a focus point.
-	void OnPropertyChanged(UObject* Property) override;
+	void OnPropertiesChanged() override;
 	// The icon of the point's kind among the loaded textures (none loaded:
 	// no icon): focus, search, patrol, flare, else the plain point.
 	void ChooseIcon();

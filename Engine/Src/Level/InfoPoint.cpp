@@ -69,16 +69,18 @@ void AEInfoPoint::ChooseIcon()
 		Icon = TEXT("Engine.ic_AI_patrol");
 	else if (PointFlags & IPF_FlarePoint)
 		Icon = TEXT("Engine.ic_AI_flare");
-	ActorMaterial = FindObject<UTexture>(ANY_PACKAGE, Icon);
+	ActorMaterial = ::FindObject<UTexture>(ANY_PACKAGE, Icon);
 }
 
 // Each point that becomes a focus point passes the mark on to its own links;
 // one already marked is left alone, so loops end. The walk keeps its own list
 // of points still to pass it on, as a long chain of links would otherwise run
-// as deep a recursion.
-void AEInfoPoint::OnPropertyChanged(UObject* Property)
+// as deep a recursion. A console "set" reaches this in play too, where the
+// AI's points must stay as the map placed them.
+void AEInfoPoint::OnPropertiesChanged()
 {
-	AKeypoint::OnPropertyChanged(Property);
+	AKeypoint::OnPropertiesChanged();
+	if (!GIsEditor) return;
 	ChooseIcon();
 	TArray<AEInfoPoint*> Pending;
 	Pending.AddItem(this);
@@ -90,6 +92,7 @@ void AEInfoPoint::OnPropertyChanged(UObject* Property)
 			AEInfoPoint* Linked = Link.Point;
 			if (!Linked || (Linked->PointFlags & IPF_FocusPoint)) continue;
 			Linked->PointFlags |= IPF_FocusPoint;
+			Linked->AKeypoint::OnPropertiesChanged();
 			Linked->ChooseIcon();
 			Pending.AddItem(Linked);
 		}

@@ -95,7 +95,7 @@ TEST_F(InfoPointEditorTest, APointShowsTheIconOfItsFirstKind)
 		Point->PointFlags = C.Flags;
 		Point->PointFlags2 = C.Flags2;
 		Point->ActorMaterial = Icons["IPoint"];
-		Point->OnPropertyChanged(nullptr);
+		Point->OnPropertiesChanged();
 		EXPECT_EQ(C.Icon ? static_cast<UMaterial*>(Icons[C.Icon]) : nullptr, Point->ActorMaterial) << C.What;
 	}
 }
@@ -120,7 +120,7 @@ TEST_F(InfoPointEditorTest, AnEditMarksLinkedPointsAsFocusPointsOnceEach)
 	D->PointFlags = IPF_FocusPoint;
 	D->Links.AddItem(LinkTo(E, 5));
 	F->Links.AddItem(LinkTo(A, 6));
-	A->OnPropertyChanged(nullptr);
+	A->OnPropertiesChanged();
 	for (AEInfoPoint* Marked : {A, B, C})
 	{
 		EXPECT_TRUE(Marked->PointFlags & IPF_FocusPoint);
@@ -132,6 +132,17 @@ TEST_F(InfoPointEditorTest, AnEditMarksLinkedPointsAsFocusPointsOnceEach)
 	EXPECT_FALSE(E->PointFlags & IPF_FocusPoint) << "nor are its links followed";
 	EXPECT_FALSE(F->PointFlags & IPF_FocusPoint) << "a mark follows links, never back against them";
 	EXPECT_EQ((std::vector<INT>{0, 1}), LinkValues(A)) << "an edit removes no links";
+}
+
+TEST_F(InfoPointEditorTest, AChangeInPlayLeavesThePointsAsPlaced)
+{
+	AEInfoPoint* A = Add<AEInfoPoint>();
+	AEInfoPoint* B = Add<AEInfoPoint>();
+	A->Links.AddItem(LinkTo(B, 1));
+	GIsEditor = 0;
+	A->OnPropertiesChanged();
+	EXPECT_FALSE(B->PointFlags & IPF_FocusPoint);
+	EXPECT_EQ(nullptr, A->ActorMaterial);
 }
 
 TEST_F(InfoPointEditorTest, TheEditorDropsGoneLinksAsAPointLoads)
