@@ -149,7 +149,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	FLOAT GetSoundDuration(INT EditorId) override;
 	FLOAT GetSoundPosition(AActor* Actor, USound* Sound);
 	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels);
-	FLOAT GetVolumeLineValue(BYTE Kind);
+	FLOAT GetVolumeLineValue(BYTE Kind) override;
 	// Whether the actor speaks a conversation line or a radio voice (kinds 2 and 6), queued ones included.
 	UBOOL IsActorTalking(AActor* Actor) const;
 	// Whether an actor other than this one speaks a conversation line or a radio voice.

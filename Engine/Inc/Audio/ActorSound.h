@@ -44,3 +44,5 @@ UBOOL appActorPlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn = 
 // The actor is going away: the audio subsystem stops reading it (its sounds
 // play on from a copy of its last place unless it has the no-snapshot bit).
 void appActorSoundsEnd(AActor* Actor);
+// The current audio subsystem's volume line of sounds of that kind; 0 without one.
+FLOAT appAudioVolumeLineValue(BYTE Kind);

@@ -65,6 +65,8 @@ class UAudioSubsystem : public USubsystem
 	virtual void LoadMapSounds(const TCHAR* MapText) { (void)MapText; }
 	// Length in seconds of a sound event of the sound engine; negative when unknown.
 	virtual FLOAT GetSoundDuration(INT EditorId) { (void)EditorId; return -1.0f; }
+	// The level in decibels of the volume line that sounds of this kind play on.
+	virtual FLOAT GetVolumeLineValue(BYTE Kind) { (void)Kind; return 0.f; }
 	// Writes what plays into the level information actor, so a saved game carries it.
 	virtual void PrepareForSave() {}
 	// Plays again what the loaded level information actor says was playing.

@@ -170,6 +170,9 @@ class AActor : public UObject
 	void PostLoad() override;
 	UBOOL IsPendingDelete() override { return (ActorFlags1 & AF1_PendingDestroy) != 0; }
 	void OnPropertyChanged(UObject* Property) override;
+	// An edit of any of the actor's properties: in the editor the actor is
+	// marked as edited there; its render data is made again.
+	void OnPropertiesChanged() override;
 	// Script events pass on only once play has begun in the actor's level.
 	void CallScriptEvent(UFunction* Function, void* Parms) override;
 	void Serialize(FArchive& Ar) override;

@@ -68,4 +68,13 @@ public:
 	void RemoveLink(AEInfoPoint* Target);
 	// A point that goes leaves no link to it behind in the level.
 	void OnDestroyActor() override;
+	// In the editor, links whose point is gone are dropped as the point loads.
+	void PostLoad() override;
+	// An edit in the editor: the point takes the icon of its kind, and every
+	// point it links to, directly or through points that become focus points
+	// on the way, becomes a focus point.
+	void OnPropertiesChanged() override;
+	// The icon of the point's kind among the loaded textures (none loaded:
+	// no icon): focus, search, patrol, flare, else the plain point.
+	void ChooseIcon();
 };

@@ -56,6 +56,8 @@ class ALight : public AActor
 	DWORD LightFlags2 = 0;
 	// Multiplies the running total of a lighting estimate once this light is added.
 	FLOAT LightScale = 1.f;
+	// The reach the editor last worked out for a light of kind 2 and above.
+	FLOAT EffectiveRadius = 0.f;
 	// The renderer's item for this light (not owned; none without a renderer).
 	FLightRenderItem* LightRenderItem = nullptr;
 	// The glow drawn round the light in vision views, and how strong it is.
@@ -100,6 +102,8 @@ class ALight : public AActor
 
 	virtual UBOOL IsLit(const FVector& Point) { (void)Point; return bLightOn != 0 || ThermalHeat > 1.1920929e-7f; }
 	virtual void UpdateLightRadius() {}
+	// In the editor a light of kind 2 and above works out its reach again.
+	void OnPropertiesChanged() override;
 	// How far the light reaches: its radius, or for kinds 2 and above the larger of its two.
 	FLOAT GetEffectiveRadius() const { return LightKind < 2 || LightRadius >= LightRadius2 ? LightRadius : LightRadius2; }
 	virtual void LightHook() {}

@@ -49,6 +49,8 @@ class AZoneInfo : public AInfo
 	BYTE FogParamB = 0;
 	// Below 255 the zone is fading: what it draws takes this as its opacity (of 255).
 	BYTE ZoneFade = 255;
+	// Level time at which the zone's sound volume began to fade in over FadeTime.
+	FLOAT VolumeFadeStart = 0.f;
 
 	// As the blowing starts, the wind plays its one-shot for every player in the zone.
 	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;
@@ -56,6 +58,10 @@ class AZoneInfo : public AInfo
 	void OnPropertyChanged(UObject* Property) override;
 
 	virtual INT ZoneHook() { return 0; }
+
+	// The volume of the zone's sound line, in decibels, scaled while the fade
+	// that began at VolumeFadeStart runs.
+	FLOAT GetZoneVolume() const;
 };
 
 class ASkyZoneInfo : public AZoneInfo

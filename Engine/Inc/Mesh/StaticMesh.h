@@ -191,6 +191,8 @@ class UStaticMesh : public UPrimitive
 	FStaticMeshCollisionTriangle GetCollisionTriangle(INT i) const;
 	// Every stored index checked against what it indexes; false leaves a message in the log.
 	UBOOL ValidateData() const;
+	// Hands Value to the material of every section that has one.
+	void NotifyMaterials(INT Value);
 	// The owner's local-to-world matrix (identity without an owner).
 	static FMatrix OwnerMatrix(const AActor* Owner);
 	// The hit material after the owner's skins: the skin of the first section

@@ -91,6 +91,9 @@ class UMaterial : public UObject
 	// Hands the visitor each named texture slot in the order of the class's slot-name list.
 	virtual UBOOL GetTextureSlotNames(FTextureSlotVisitor& Visitor, INT Context, INT Position, INT Extra, INT PositionStep)
 	{ (void)Visitor; (void)Context; (void)Position; (void)Extra; (void)PositionStep; return 0; }
+	// A state handed down by the owner of the mesh the material is drawn on
+	// (a pawn's or an object's parts); materials that show states take it.
+	virtual void NotifyState(INT Value) { (void)Value; }
 	virtual void MarkTextures() {}
 	virtual void UnmarkTextures() {}
 	virtual void CheckCPUTextureReferences(FUserFeedback& Messages) { (void)Messages; }

@@ -18,6 +18,15 @@
 #include <memory>
 #include <vector>
 
+// The render interface's pass modes that the scene's draws test.
+enum EScenePassMode : INT
+{
+	PASSMODE_DepthPrePass = 1,
+	PASSMODE_Thermal = 3,
+	PASSMODE_Halo = 4,
+	PASSMODE_Glow = 11,
+};
+
 class FLevelSceneNode;
 class FRenderInterface;
 struct FPrimitiveLightInfo;

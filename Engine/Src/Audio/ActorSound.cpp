@@ -10,6 +10,11 @@ UBOOL appActorPlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, I
 	return GTheEngine->Audio->PlaySound(Actor, Sound, Kind, FadeIn, FadeCurve, MaskingLevel, MaskingPersistent);
 }
 
+FLOAT appAudioVolumeLineValue(BYTE Kind)
+{
+	return GTheEngine && GTheEngine->Audio ? GTheEngine->Audio->GetVolumeLineValue(Kind) : 0.f;
+}
+
 void appActorSoundsEnd(AActor* Actor)
 {
 	if (Actor && GTheEngine && GTheEngine->Audio) GTheEngine->Audio->StopAllSoundsActor(Actor, 1, 0, 0.f, 0);

@@ -142,6 +142,13 @@ void AActor::OnPropertyChanged(UObject* Property)
 	if (Property && Property->GetFName() == FName(TEXT("ColType"), NameFindOnly)) appApplyCollisionPreset(ColType, ChannelResponse);
 }
 
+void AActor::OnPropertiesChanged()
+{
+	UObject::OnPropertiesChanged();
+	if (GIsEditor) ActorFlags3 |= AF3_EditedInEditor;
+	ResetRenderData();
+}
+
 UBOOL AActor::HasBegunPlay() const
 {
 	return LevelInfo && LevelInfo->HasBegunPlay();

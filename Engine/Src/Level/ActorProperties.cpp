@@ -391,6 +391,7 @@ void AZoneInfo::StaticConstructor()
 		{MEMBER(FogEnd), MK_Float, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(FogParamA), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(FogParamB), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(VolumeFadeStart), MK_Float, TEXT("ZoneSound")},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

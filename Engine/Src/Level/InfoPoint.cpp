@@ -1,10 +1,12 @@
-// Info points: their links kept clean when a point goes, and the members the
-// AI reads of a patrol point.
+// Info points: their links kept clean when a point goes, the editor's icon of
+// each kind and its focus marks, and the members the AI reads of a patrol point.
 #include "engine/Level/InfoPoint.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
+#include "engine/Render/Texture.h"
 
 IMPLEMENT_CLASS(AEInfoPoint)
 
@@ -48,4 +50,51 @@ void AEInfoPoint::OnDestroyActor()
 	for (AActor* A : Level->Actors)
 		if (A && A->HasFlag2(AF2_IsInfoPoint))
 			if (AEInfoPoint* Point = Cast<AEInfoPoint>(A)) Point->RemoveLink(this);
+}
+
+void AEInfoPoint::PostLoad()
+{
+	if (GIsEditor) RemoveLink(nullptr);
+	AKeypoint::PostLoad();
+}
+
+void AEInfoPoint::ChooseIcon()
+{
+	const TCHAR* Icon = TEXT("Engine.IPoint");
+	if (PointFlags & IPF_FocusPoint)
+		Icon = TEXT("Engine.ic_AI_focus");
+	else if (PointFlags & IPF_SearchPoint)
+		Icon = TEXT("Engine.ic_AI_search");
+	else if (PointFlags2 & IPF2_PatrolPoint)
+		Icon = TEXT("Engine.ic_AI_patrol");
+	else if (PointFlags & IPF_FlarePoint)
+		Icon = TEXT("Engine.ic_AI_flare");
+	ActorMaterial = ::FindObject<UTexture>(ANY_PACKAGE, Icon);
+}
+
+// Each point that becomes a focus point passes the mark on to its own links;
+// one already marked is left alone, so loops end. The walk keeps its own list
+// of points still to pass it on, as a long chain of links would otherwise run
+// as deep a recursion. A console "set" reaches this in play too, where the
+// AI's points must stay as the map placed them.
+void AEInfoPoint::OnPropertiesChanged()
+{
+	AKeypoint::OnPropertiesChanged();
+	if (!GIsEditor) return;
+	ChooseIcon();
+	TArray<AEInfoPoint*> Pending;
+	Pending.AddItem(this);
+	while (Pending.Num())
+	{
+		const AEInfoPoint* Point = Pending.Pop();
+		for (const FInfoPointLink& Link : Point->Links)
+		{
+			AEInfoPoint* Linked = Link.Point;
+			if (!Linked || (Linked->PointFlags & IPF_FocusPoint)) continue;
+			Linked->PointFlags |= IPF_FocusPoint;
+			Linked->AKeypoint::OnPropertiesChanged();
+			Linked->ChooseIcon();
+			Pending.AddItem(Linked);
+		}
+	}
 }

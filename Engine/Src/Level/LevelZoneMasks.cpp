@@ -157,11 +157,15 @@ FZoneMask ULevel::ZoneSetMask(const TArray<INT>* List, DWORD Flags, INT Zone) co
 }
 
 // During play nothing changes a zone's links; in the editor the edited zone's
-// record follows at once.
+// record follows at once, and every actor's render data is made again, as
+// what it drew was lit and fogged by the zone as it was.
 void AZoneInfo::OnPropertyChanged(UObject* Property)
 {
 	AInfo::OnPropertyChanged(Property);
-	if (GIsEditor && Level) Level->BuildZoneMasks(Region.ZoneNumber, 1, 0);
+	if (!GIsEditor || !Level) return;
+	for (AActor* A : Level->Actors)
+		if (A) A->ResetRenderData();
+	Level->BuildZoneMasks(Region.ZoneNumber, 1, 0);
 }
 
 // A surface, terrain or ocean water destroyed in play leaves the lists the

@@ -1,6 +1,18 @@
-// The light actor's zone rules for the scene's lighting of actors.
+// The light actor's zone rules for the scene's lighting of actors, and its
+// reach worked out again in the editor.
 #include "engine/Level/Light.h"
 #include "engine/Level/ZoneInfo.h"
+#include "core/Base/CoreGlobals.h"
+
+void ALight::OnPropertiesChanged()
+{
+	if (GIsEditor && LightKind > 1)
+	{
+		EffectiveRadius = GetEffectiveRadius();
+		ActorFlags2 &= ~AF2_LightRadiusStale;
+	}
+	AActor::OnPropertiesChanged();
+}
 
 UBOOL ALight::ExcludesZone(const AActor* ZoneActor, AActor* const* PersonalLights, INT Count) const
 {

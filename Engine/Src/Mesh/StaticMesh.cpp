@@ -203,6 +203,12 @@ void UStaticMesh::ComputeMaterialFlags()
 	}
 }
 
+void UStaticMesh::NotifyMaterials(INT Value)
+{
+	for (INT i = 0; i < Materials.Num(); ++i)
+		if (UMaterial* M = Materials(i).Material) M->NotifyState(Value);
+}
+
 void UStaticMesh::Serialize(FArchive& Ar)
 {
 	const INT Version = Ar.LicenseeVer();

@@ -52,8 +52,6 @@ namespace
 	{
 		VIEW_Thermal = 10,
 		VIEW_Override = 42,
-		PASSMODE_DepthPrePass = 1,
-		PASSMODE_Glow = 11,
 	};
 
 	// The views that draw the level lit; a scene viewport no player looks through (tools, tests) draws as they do.

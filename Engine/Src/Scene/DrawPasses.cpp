@@ -14,8 +14,6 @@ namespace
 {
 	// Second word: drawn after every other opaque actor of its part of the list.
 	constexpr DWORD PASS_DrawnLastOfOpaque = 0x00200000;
-	// Render-interface pass modes the passes test.
-	enum { PASSMODE_DepthPrePass = 1, PASSMODE_Thermal = 3, PASSMODE_Halo = 4 };
 }
 
 void FScenePasses::ResetActorRecord(FDynamicActor& R)

@@ -52,6 +52,38 @@ TEST(LightRadius, KindsBelowTwoReachTheirFirstRadiusOthersTheLarger)
 	}
 }
 
+// An edit in the editor: every actor is marked as edited there; a light of
+// kind 2 and above works out its reach again. In play nothing is marked.
+TEST(LightRadius, AnEditInTheEditorWorksOutTheReachOfLightsOfKindTwoAndAbove)
+{
+	FActorWorld W;
+	ALight* Light = W.Spawn<ALight>();
+	struct FCase { const char* What; UBOOL Editor; BYTE Kind; FLOAT Reach; UBOOL StaleAfter, EditedAfter; };
+	const FCase Cases[] = {
+		{"kind 2 in the editor", 1, 2, 300.f, 0, 1},
+		{"kind 1 in the editor", 1, 1, -1.f, 1, 1},
+		{"kind 3 in play", 0, 3, -1.f, 1, 0},
+	};
+	const UBOOL WasEditor = GIsEditor;
+	for (const FCase& C : Cases)
+	{
+		Light->LightKind = C.Kind;
+		Light->LightRadius = 100.f;
+		Light->LightRadius2 = 300.f;
+		Light->EffectiveRadius = -1.f;
+		Light->ActorFlags2 |= AF2_LightRadiusStale;
+		Light->ActorFlags3 &= ~AF3_EditedInEditor;
+		Light->RenderCache = appMalloc(16, TEXT("LightEditTest"));
+		GIsEditor = C.Editor;
+		Light->OnPropertiesChanged();
+		GIsEditor = WasEditor;
+		EXPECT_FLOAT_EQ(C.Reach, Light->EffectiveRadius) << C.What;
+		EXPECT_EQ(C.StaleAfter, Light->HasFlag2(AF2_LightRadiusStale)) << C.What;
+		EXPECT_EQ(C.EditedAfter, Light->HasFlag3(AF3_EditedInEditor)) << C.What;
+		EXPECT_EQ(nullptr, Light->RenderCache) << C.What << ": the lighting made before the edit goes";
+	}
+}
+
 namespace
 {
 	FVector Through(const FVector& P, const FCoords& C) { return P.TransformPointBy(C); }

@@ -142,16 +142,19 @@ namespace
 	TEST_F(LevelZoneMasksTest, AZoneEditedInTheEditorRebuildsOnlyItsOwnRecord)
 	{
 		const UBOOL SavedEditor = GIsEditor;
+		AActor* Lit = Place<AActor>(1);
 		for (UBOOL bEditor : {0, 1})
 		{
 			Model->Zones(1).ActivationMask = Model->Zones(2).ActivationMask = FZoneMask();
 			Zones[2]->VisibilityRelatives.Empty();
 			Zones[2]->VisibilityRelatives.AddItem(Zones[3]);
+			if (!Lit->RenderCache) Lit->RenderCache = appMalloc(16, TEXT("ZoneEditTest"));
 			GIsEditor = bEditor;
 			Zones[2]->OnPropertyChanged(nullptr);
 			GIsEditor = SavedEditor;
 			EXPECT_EQ(bEditor ? Bits(Mask({2, 3})) : Bits(FZoneMask()), Bits(Model->Zones(2).ActivationMask)) << bEditor;
 			EXPECT_EQ(Bits(FZoneMask()), Bits(Model->Zones(1).ActivationMask)) << bEditor;
+			EXPECT_EQ(bEditor != 0, Lit->RenderCache == nullptr) << bEditor << ": an actor of another zone drops its lighting too";
 		}
 	}
 

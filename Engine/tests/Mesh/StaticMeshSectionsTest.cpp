@@ -17,6 +17,16 @@
 
 using rendertest::Make;
 
+// Keeps every state it is handed.
+class UStateNoteTestMaterial : public UMaterial
+{
+	DECLARE_CLASS(UStateNoteTestMaterial, UMaterial, 0, EngineTest)
+public:
+	std::vector<INT> States;
+	void NotifyState(INT Value) override { States.push_back(Value); }
+};
+IMPLEMENT_CLASS(UStateNoteTestMaterial)
+
 namespace
 {
 	FRawIndexBuffer BufferOf(std::initializer_list<_WORD> Indices)
@@ -488,4 +498,19 @@ TEST(StaticMeshStreaming, BlocksThatFitFeedTheStreams)
 	EXPECT_FALSE(Mesh->Resident);
 	Mesh->MarkResident();
 	EXPECT_TRUE(Mesh->Resident);
+}
+
+TEST(StaticMeshSections, StatesReachEverySectionsMaterialAndSkipEmptySections)
+{
+	UStateNoteTestMaterial* A = Make<UStateNoteTestMaterial>();
+	UStateNoteTestMaterial* B = Make<UStateNoteTestMaterial>();
+	UStaticMesh* Mesh = Make<UStaticMesh>();
+	Mesh->NotifyMaterials(5);
+	for (UMaterial* M : {static_cast<UMaterial*>(A), static_cast<UMaterial*>(nullptr), static_cast<UMaterial*>(B), static_cast<UMaterial*>(A)})
+		Mesh->Materials(Mesh->Materials.Add()).Material = M;
+	Mesh->NotifyMaterials(2);
+	Mesh->NotifyMaterials(-1);
+	// A section is one entry: a material drawn by two sections hears each state twice.
+	EXPECT_EQ((std::vector<INT>{2, 2, -1, -1}), A->States);
+	EXPECT_EQ((std::vector<INT>{2, -1}), B->States);
 }

@@ -4,6 +4,8 @@
 
 #include "core/Math/Vector.h"
 
+struct FCoords;
+
 struct FPlane : public FVector
 {
 	FLOAT W = 0.f;
@@ -24,6 +26,11 @@ struct FPlane : public FVector
 	FLOAT PlaneDot(const FVector& P) const { return X * P.X + Y * P.Y + Z * P.Z - W; }
 	// 2 behind, 1 in front, 0 exactly on the plane.
 	INT Side(const FVector& P) const;
+	// The plane in Frame's own terms, for an orthonormal frame (a rotation and a
+	// move, as level geometry is placed): the normal projected on the axes, W
+	// less the projected normal's dot with the projected origin. A zero normal
+	// stays zero with W unchanged.
+	FPlane TransformBy(const FCoords& Frame) const;
 	// P + PlaneDot(P) * (Dx, Dy, Dz).
 	FVector OffsetAlong(const FVector& P, FLOAT Dx, FLOAT Dy, FLOAT Dz) const;
 	// The part of triangle ABC on the front side: returns 0, 3 or 4 vertices in Out.

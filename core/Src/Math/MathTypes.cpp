@@ -347,6 +347,12 @@ FBox FBox::TransformBy(const FMatrix& M) const
 	return Result;
 }
 
+FPlane FPlane::TransformBy(const FCoords& Frame) const
+{
+	const FVector Normal = TransformVectorBy(Frame);
+	return FPlane(Normal, W - (Normal | Frame.Origin.TransformVectorBy(Frame)));
+}
+
 /*----------------------------------------------------------------------------
 	FColor.
 ----------------------------------------------------------------------------*/

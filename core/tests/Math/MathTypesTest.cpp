@@ -136,6 +136,51 @@ TEST(MathCoords, AxisAngleRoundTrip)
 	EXPECT_NEAR(Turned | Axis, V | Axis, 1e-4f);
 }
 
+// A plane moved into a frame holds exactly the moved points of the old plane,
+// and keeps each point's signed distance.
+TEST(MathPlanes, TransformByAFrameCarriesPointsAndDistances)
+{
+	struct FCase
+	{
+		const char* What;
+		FCoords Frame;
+		FPlane Plane;
+	};
+	const FCase Cases[] = {
+		{"a move only", GMath.IdentityCoords + FVector(40, -25, 7), FPlane(FVector(0, 0, 1), 12.f)},
+		{"a turn only", GMath.IdentityCoords / FRotator(0, 16384, 0), FPlane(FVector(1, 0, 0), -30.f)},
+		{"a turn and a move", (GMath.IdentityCoords / FRotator(3000, -9000, 5000)) + FVector(-120, 64, 300),
+			FPlane(FVector(2, -1, 2).SafeNormal(), 55.f)},
+		{"the transpose of a placed frame", ((GMath.IdentityCoords / FRotator(-7000, 2000, 12000)) + FVector(9, 9, -90)).Transpose(),
+			FPlane(FVector(-1, 3, 0.5f).SafeNormal(), -8.f)},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		const FPlane Moved = C.Plane.TransformBy(C.Frame);
+		EXPECT_NEAR(Moved.Size(), 1.f, 1e-5f) << "the normal stays unit";
+		// Two directions along the plane, and points on, before and behind it.
+		const FVector N(C.Plane.X, C.Plane.Y, C.Plane.Z);
+		const FVector U = (N ^ (std::fabs(N.Z) < 0.9f ? FVector(0, 0, 1) : FVector(1, 0, 0))).SafeNormal();
+		const FVector V = N ^ U;
+		const FVector OnPlane = N * C.Plane.W;
+		const FLOAT Offsets[] = {0.f, 17.f, -40.f};
+		for (FLOAT Along : {0.f, 33.f, -250.f})
+			for (FLOAT Height : Offsets)
+			{
+				const FVector P = OnPlane + U * Along + V * (Along * 0.5f - 3.f) + N * Height;
+				EXPECT_NEAR(Moved.PlaneDot(P.TransformPointBy(C.Frame)), Height, 2e-3f) << "along " << Along << ", height " << Height;
+			}
+	}
+}
+
+TEST(MathPlanes, TransformByKeepsADegeneratePlaneFinite)
+{
+	const FCoords Frame = (GMath.IdentityCoords / FRotator(1000, 2000, 3000)) + FVector(500, -500, 50);
+	const FPlane Moved = FPlane(0.f, 0.f, 0.f, 6.f).TransformBy(Frame);
+	EXPECT_EQ(FPlane(0.f, 0.f, 0.f, 6.f), Moved) << "no normal to carry: W stays, nothing becomes a NaN";
+}
+
 TEST(MathMatrix, InverseDeterminantAndRotation)
 {
 	EXPECT_FLOAT_EQ(FMatrix::MakeScale(2, 3, 4).Determinant(), 24.f);
