@@ -87,10 +87,13 @@ public:
 	DWORD NodeWaitFlags = 0;
 	INT NodeAnimIndex = 0;
 	INT NodeAnimRepeat = 0;
-	// Every node the NPC arrived at, in order.
+	// The nodes the NPC last arrived at, in order: the latest MaxVisited of
+	// them, so that a patrol walked for hours holds no more than a few.
 	TArray<INT> Visited;
+	static constexpr INT MaxVisited = 32;
 
 private:
+	void NoteVisit(INT Node);
 	const FPatrolPath* CurrentPath() const;
 	INT NextIndex(INT Index, UBOOL& bBackward) const;
 	// The node plays animations, has some and wins its chance.

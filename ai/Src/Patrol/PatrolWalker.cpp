@@ -24,6 +24,12 @@ namespace
 	FLOAT FlatDistance(const FVector& A, const FVector& B) { return (A - B).Size2D(); }
 }
 
+void FPatrolWalker::NoteVisit(INT Node)
+{
+	if (Visited.Num() >= MaxVisited) Visited.Remove(0);
+	Visited.AddItem(Node);
+}
+
 const FPatrolPath* FPatrolWalker::CurrentPath() const
 {
 	const FPatrolTable& Table = Host.GetPatrolTable();
@@ -209,7 +215,7 @@ void FPatrolWalker::FollowLeg(UEGoal& Goal, FLOAT Distance)
 			return;
 		}
 		// Through the node without stopping, on along the next leg.
-		Visited.AddItem(CurrentNode);
+		NoteVisit(CurrentNode);
 		UBOOL bBackward = bRouteBackward;
 		const INT Next = NextIndex(CurrentNode, bBackward);
 		SetPatrolNode(Goal, Next, bBackward);
@@ -300,7 +306,7 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 	if (!Goal.HasFlag(PGF_AtNode))
 	{
 		Goal.SetFlag(PGF_AtNode, 1);
-		Visited.AddItem(CurrentNode);
+		NoteVisit(CurrentNode);
 		NodeTimer = 0.f;
 		NodeWaitFlags = 0;
 		NodeAnimIndex = NodeAnimRepeat = 0;

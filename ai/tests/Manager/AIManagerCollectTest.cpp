@@ -11,6 +11,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/Search/ESearchPoint.h"
 #include "ai/Search/SearchManager.h"
+#include "core/Base/MallocLiveBytes.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
@@ -102,11 +103,14 @@ namespace aicollecttest
 	TEST_F(AIManagerCollectTest, LevelsLoadedAndCollectedInTurnLeaveNothingBehind)
 	{
 		const std::set<const UObject*> Before = LiveObjects();
+		SIZE_T AfterFirst = 0, OneLevel = 0;
 		for (INT Travel = 0; Travel < 20; ++Travel)
 		{
 			SCOPED_TRACE(Travel);
 			FPlayedLevel L;
+			const SIZE_T BeforeLoad = appMallocLiveBytes();
 			L.Load();
+			if (Travel == 0) OneLevel = appMallocLiveBytes() - BeforeLoad;
 			for (INT F = 0; F < 3; ++F)
 			{
 				L.Frame();
@@ -115,7 +119,12 @@ namespace aicollecttest
 			EXPECT_EQ(L.Manager->ChangedActorManager->Updates, 3);
 			L.Unload();
 			UObject::CollectGarbage(OF_Native);
+			if (Travel == 0) AfterFirst = appMallocLiveBytes();
 		}
 		for (const UObject* Object : LiveObjects()) EXPECT_TRUE(Before.count(Object)) << "left from a collected level";
+		// The first travel leaves what stays for good (class defaults, name
+		// entries); later ones must leave less than one level's worth in all,
+		// or some of every level stays behind.
+		EXPECT_LT(appMallocLiveBytes(), AfterFirst + OneLevel) << "one level holds " << OneLevel << " bytes";
 	}
 }

@@ -60,6 +60,30 @@ namespace
 		EXPECT_EQ(Visited(), (std::vector<INT>{0, 1, 2, 0, 1}));
 	}
 
+	// Walked for long, the patrol keeps only its latest arrivals, still in the route's order.
+	TEST_F(PatrolTest, ALongPatrolKeepsOnlyItsLatestNodes)
+	{
+		AddPath(PPF_Loop, 0.f);
+		StartPatrol();
+		constexpr INT Arrivals = FPatrolWalker::MaxVisited + 10;
+		INT Seen = 0, Last = -1;
+		for (INT i = 0; i < 40000 && Seen < Arrivals; ++i)
+		{
+			Step();
+			// Along a round of three nodes each arrival is at a node other than the one before.
+			if (Patrol->Visited.Num() && Patrol->Visited.Last() != Last)
+			{
+				Last = Patrol->Visited.Last();
+				++Seen;
+			}
+		}
+		ASSERT_EQ(Seen, Arrivals);
+		const std::vector<INT> Kept = Visited();
+		ASSERT_EQ(static_cast<INT>(Kept.size()), FPatrolWalker::MaxVisited);
+		EXPECT_EQ(Kept.back(), (Arrivals - 1) % 3);
+		for (size_t i = 1; i < Kept.size(); ++i) EXPECT_EQ(Kept[i], (Kept[i - 1] + 1) % 3) << i;
+	}
+
 	TEST_F(PatrolTest, ANodeWaitingForEverKeepsTheNpcThere)
 	{
 		FPatrolPath& P = AddPath(0, 0.5f);

@@ -1,4 +1,5 @@
 #include "core/Base/Malloc.h"
+#include "core/Base/MallocLiveBytes.h"
 #include "core/Base/OutputDevice.h"
 #include "platform/win32/Win32Layer.h"
 
@@ -7,6 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#if defined(GH_SANITIZE)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 // Before appInit hands over the game's allocator, blocks come from the C library.
 // The default is never destroyed: static destructors still free blocks through it.
@@ -39,6 +45,16 @@ void* FMallocAnsi::Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag)
 }
 
 void FMallocAnsi::Free(void* Ptr) { std::free(Ptr); }
+
+SIZE_T appMallocLiveBytes()
+{
+#if defined(GH_SANITIZE)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	const struct mallinfo2 Info = mallinfo2();
+	return Info.uordblks + Info.hblkhd;
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // FMallocWindows

@@ -8,6 +8,7 @@
 #include "physics/World/HkPhysicsFile.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "platform/physicskit/KitDiagnostics.h"
 #include "core/Base/OutputDevice.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -24,6 +25,10 @@ namespace
 	public:
 		void StepLevel(ULevel* Level, FLOAT DeltaSeconds) override
 		{
+			// The monitor stream holds one frame's timer marks: nothing reads it
+			// across frames, and left to fill it grew by every step's marks
+			// until its capacity, a megabyte, for minutes of play.
+			KitPerformanceMonitor().Reset();
 			if (UHkLevelData* Data = LevelDataOf(Level)) Data->StepPhysicsWorld(DeltaSeconds);
 		}
 		void InitBody(AActor* Actor) override { appHkInitBody(Actor, 0); }
