@@ -229,6 +229,9 @@ int main(int argc, char** argv)
 	}
 	catch (const FCriticalErrorUnwind&)
 	{
+		// The message box may be all a player sees of it, and nothing headless:
+		// the log keeps what stopped the program.
+		GLog->Serialize(GErrorHist, NAME_Critical);
 		Error.HandleError();
 		ExitCode = 1;
 	}

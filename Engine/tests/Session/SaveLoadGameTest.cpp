@@ -295,6 +295,7 @@ TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
 	const struct { const char* What; std::string Content; } Cases[] = {
 		{"truncated to its first half", Bytes(Good.Num() / 2)},
 		{"truncated to its header", Bytes(16)},
+		{"cut inside its summary", Bytes(40)},
 		{"not a package", std::string("a text file, not a save game\n")},
 		{"a trailer whose length runs past the file", Bytes(Good.Num()) + std::string("\xff\xff\xff\x7f\x01\x00\x00\x00\x0f\xf0\xad\xde", 12)},
 		{"a trailer whose flag word is zero", Bytes(Good.Num()) + std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x0f\xf0\xad\xde", 12)},
@@ -303,11 +304,15 @@ TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
 	AActor* A = EventActor(0);
 	Level->LevelIntList.AddItem(6);
 	const INT Count = Level->Actors.Num();
+	// A refused save is no critical error: the game plays on.
+	coretest::FScopedUnwindingError Error;
 	for (const auto& C : Cases)
 	{
 		const std::string Path = Env.Dir / "Bad.sav";
 		std::ofstream(Path, std::ios::binary) << C.Content;
-		EXPECT_FALSE(Engine->LoadGame(Wide(Path).c_str())) << C.What;
+		UBOOL Read = 1;
+		EXPECT_NO_THROW(Read = Engine->LoadGame(Wide(Path).c_str())) << C.What << ": " << Error.Text;
+		EXPECT_FALSE(Read) << C.What;
 		EXPECT_EQ(Loaded, Engine->GLevel) << C.What;
 		EXPECT_EQ(Count, Level->Actors.Num()) << C.What;
 		EXPECT_EQ(A, EventActor(0)) << C.What;
