@@ -17,3 +17,19 @@ function(gh_copy_game dest out)
   file(CREATE_LINK "${SYSDIR}/Glasshollow3" "${dest}/System/Glasshollow3" COPY_ON_ERROR)
   set(${out} "${dest}" PARENT_SCOPE)
 endfunction()
+
+# Runs the copy at GAME on the first map's time demo as instance RUN with any further
+# arguments; sets RC, LOGTEXT and ERRTEXT.
+function(gh_run_copy run)
+  execute_process(COMMAND "${GAME}/System/Glasshollow3" Courtyard.gh3 PLAYTIMEDEMO=../Data/Demos/Courtyard.dem ${ARGN} -i=${run}
+    WORKING_DIRECTORY "${GAME}/System" RESULT_VARIABLE rc TIMEOUT 120 OUTPUT_QUIET ERROR_VARIABLE err)
+  set(log "${GAME}/System/Glasshollow3_${run}.log")
+  set(text "")
+  if(EXISTS "${log}")
+    file(READ "${log}" text)
+    file(REMOVE "${log}")
+  endif()
+  set(RC "${rc}" PARENT_SCOPE)
+  set(LOGTEXT "${text}" PARENT_SCOPE)
+  set(ERRTEXT "${err}" PARENT_SCOPE)
+endfunction()

@@ -35,7 +35,7 @@ namespace
 	UClass* LoadRequiredClass(UClass* BaseClass, const TCHAR* Reference)
 	{
 		UClass* C = appLoadClass(BaseClass, nullptr, Reference, nullptr, LOAD_None);
-		if (!C) appErrorf(TEXT("Can't load the class named by %s"), Reference);
+		if (!C) appErrorf(TEXT("Can't load the class named by %s in %s: %s"), Reference, appGetSystemIniName(), appGetLastRecordedError());
 		return C;
 	}
 

@@ -8,22 +8,6 @@ gh_copy_game("${WORK}/game" GAME)
 set(ENV{ALSOFT_DRIVERS} "null")
 file(WRITE "${GAME}/System/LoadBad.txt" "LOADGAME FILENAME=Bad\n")
 
-# Runs the copy on the first map's time demo as instance RUN with any further
-# arguments; sets RC, LOGTEXT and ERRTEXT.
-function(gh_run_copy run)
-  execute_process(COMMAND "${GAME}/System/Glasshollow3" Courtyard.gh3 PLAYTIMEDEMO=../Data/Demos/Courtyard.dem ${ARGN} -i=${run}
-    WORKING_DIRECTORY "${GAME}/System" RESULT_VARIABLE rc TIMEOUT 120 OUTPUT_QUIET ERROR_VARIABLE err)
-  set(log "${GAME}/System/Glasshollow3_${run}.log")
-  set(text "")
-  if(EXISTS "${log}")
-    file(READ "${log}" text)
-    file(REMOVE "${log}")
-  endif()
-  set(RC "${rc}" PARENT_SCOPE)
-  set(LOGTEXT "${text}" PARENT_SCOPE)
-  set(ERRTEXT "${err}" PARENT_SCOPE)
-endfunction()
-
 # Keeps the first BYTES bytes of the copy's file FILE (from the original of the build).
 function(gh_cut file bytes)
   file(COPY_FILE "${SYSDIR}/../${file}" "${GAME}/${file}")
