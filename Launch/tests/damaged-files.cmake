@@ -1,7 +1,8 @@
 # Damaged files on a copy of the assembled game, in a private home: a script
 # package cut short stops the game with an error naming it, in the log and in
 # the message box under a readable title; a map cut short sends the game back
-# to the front end; a save cut short is refused and the play goes on.
+# to the front end; a save cut short is refused and the play goes on; sound
+# maps cut short are named in the log.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameCopy.cmake)
 gh_copy_game("${WORK}/game" GAME)
@@ -68,3 +69,9 @@ foreach(bytes 0 40 8628)
   gh_expect_clean_run("a save of ${bytes} bytes" "Bad\\.sav is no readable save game" "The players' path on map Courtyard\\.gh3")
   math(EXPR run "${run} + 1")
 endforeach()
+
+# The sound maps, cut short: the play goes on, and the log names the file.
+gh_cut(Data/Sounds/MAPS.SM0 7919)
+gh_run_copy(${run} "AUDIORECORD=${WORK}/cut-maps.wav")
+gh_expect_clean_run("MAPS.SM0 cut to 7919 bytes" "Audio: [^\n]*MAPS\\.SM0 cannot be read: the map Fix is not loaded")
+gh_restore(Data/Sounds/MAPS.SM0)
