@@ -526,3 +526,51 @@ TEST_F(SaveLoadGameTest, ThePlayersInteractionsOutliveMapChangesAndALoadAndTheGa
 	Viewport->InteractionMaster = nullptr;
 	Screen.Client->InteractionMaster = nullptr;
 }
+
+TEST_F(SaveLoadGameTest, ARefusedSaveSaysWhyInTheLogAndKeepsOnlyAnEarlierSaveThereIs)
+{
+	UPackage* Other = UObject::CreatePackage(nullptr, TEXT("SaveOtherPrivates"));
+	UObject* Private = UObject::ConstructObject(UMeshAnimation::StaticClass(), Other, FName(TEXT("PrivateRefused")));
+	ASSERT_NE(Private, nullptr);
+	ASSERT_FALSE(Private->GetFlags() & OF_Public);
+	const std::string NotAFolder = Env.Dir / "NotAFolder";
+	std::ofstream(NotAFolder) << "a file where the save folder should be\n";
+	const std::u16string Earlier = Wide(Env.Dir / "Earlier.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Earlier.c_str())));
+	struct FCase
+	{
+		const char* What;
+		std::u16string File;
+		bool RefersToPrivate;
+		INT FailWrite;
+		const char* Why;
+		bool Kept;
+	};
+	const FCase Cases[] = {
+		{"a private object of another package", Wide(Env.Dir / "Private.sav"), true, 0, "PrivateRefused", false},
+		{"a folder that cannot be written", Wide(NotAFolder + "/Slot.sav"), false, 0, "Not a directory", false},
+		{"a disk that fills over an earlier save", Earlier, false, 2, "Earlier.sav could not be written", true},
+	};
+	for (const FCase& C : Cases)
+	{
+		Level->AuxObjects[0] = C.RefersToPrivate ? Private : nullptr;
+		Files.Writes = 0;
+		Files.FailWrite = C.FailWrite;
+		Files.CutAt = 10;
+		coretest::FCaptureLog Log;
+		FOutputDevice* SavedLog = GLog;
+		GLog = &Log;
+		const UBOOL Saved = Engine->SaveGame(reinterpret_cast<const TCHAR*>(C.File.c_str()));
+		GLog = SavedLog;
+		Files.FailWrite = 0;
+		EXPECT_FALSE(Saved) << C.What;
+		std::string All;
+		for (const std::string& L : Log.Lines) All += L + "\n";
+		EXPECT_NE(All.find(C.Why), std::string::npos) << C.What << ":\n" << All;
+		EXPECT_NE(All.find("The game could not be saved to"), std::string::npos) << C.What << ":\n" << All;
+		EXPECT_EQ(All.find("the earlier save there is kept") != std::string::npos, C.Kept) << C.What << ":\n" << All;
+		EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(C.File.c_str())) + TEXT(".tmp"))), 0) << C.What;
+	}
+	Level->AuxObjects[0] = nullptr;
+	delete Private;
+}
