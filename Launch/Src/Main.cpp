@@ -35,7 +35,7 @@ namespace
 	UClass* LoadRequiredClass(UClass* BaseClass, const TCHAR* Reference)
 	{
 		UClass* C = appLoadClass(BaseClass, nullptr, Reference, nullptr, LOAD_None);
-		if (!C) appErrorf(TEXT("Can't load the class named by %s"), Reference);
+		if (!C) appErrorf(TEXT("Can't load the class named by %s in %s: %s"), Reference, appGetSystemIniName(), appGetLastRecordedError());
 		return C;
 	}
 
@@ -141,10 +141,13 @@ int main(int argc, char** argv)
 	GIsGuarded = 1;
 	GIsClient = 1;
 	// A marker left by a run that did not shut down resets the system ini, which appInit seeds again.
-	CheckRunningMarker(FileManager);
+	const ERunningMarkerResult Marker = CheckRunningMarker(FileManager);
 	try
 	{
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
+		// Options that change by themselves confuse a player: the reset is said where it is seen.
+		const FString OptionsReset = Marker == MARKER_StaleReset ? FString(LocalizeGeneral(TEXT("OptionsReset"), TEXT("Window"))) : FString();
+		if (OptionsReset.Len()) GLog->Log(NAME_Warning, *OptionsReset);
 		// The online library takes its memory from the engine's allocator from here on.
 		static const clAllocatorTable OnlineAllocator = {&appOnlineMallocHook, &appOnlineReallocHook, &appOnlineFreeHook};
 		ExtAlloc_SetAllocator(&OnlineAllocator);
@@ -218,6 +221,7 @@ int main(int argc, char** argv)
 			{
 				if (UGameEngine* GameEngine = dynamic_cast<UGameEngine*>(Engine))
 				{
+					if (OptionsReset.Len()) GameEngine->ShowEngineError(*OptionsReset);
 					FEngineLaunchAdapter Loop(GameEngine);
 					appInstallEngineLockStepHooks();
 					MainLoop(&Loop);
@@ -234,6 +238,9 @@ int main(int argc, char** argv)
 	}
 	catch (const FCriticalErrorUnwind&)
 	{
+		// The message box may be all a player sees of it, and nothing headless:
+		// the log keeps what stopped the program.
+		GLog->Serialize(GErrorHist, NAME_Critical);
 		Error.HandleError();
 		ExitCode = 1;
 	}

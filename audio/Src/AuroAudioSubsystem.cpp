@@ -7,6 +7,7 @@
 #include "core/Base/Parse.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Client/UnViewport.h"
+#include "sound/SndCore.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndMaps.h"
 #include "sound/SndMicro.h"
@@ -24,6 +25,36 @@ namespace
 {
 	const UBOOL InstalledAuroAudio = appInstallStaticClassAccessor(TEXT("UAuroAudioSubsystem"), &UAuroAudioSubsystem::StaticClass);
 	UViewport* GAudioViewport = nullptr;
+
+	// The sound engine's reports go to the log: a sound file it refuses would
+	// otherwise leave the game silent without a word. Its texts are 8-bit and
+	// may break their lines, which the log's one line a report keeps apart.
+	INT GSoundReports = 0;
+	UBOOL GSoundDeviceUp = 0;
+
+	void LogSoundReport(int32_t, const char* KindText, const char* Detail)
+	{
+		++GSoundReports;
+		if (!GLog) return;
+		TCHAR Text[1024];
+		INT n = 0;
+		auto Add = [&Text, &n](const char* From)
+		{
+			for (; From && *From && n < static_cast<INT>(ARRAY_COUNT(Text)) - 1; ++From)
+				Text[n++] = *From == '\n' || *From == '\r' ? ' ' : static_cast<TCHAR>(static_cast<unsigned char>(*From));
+		};
+		while (Detail && (*Detail == '\n' || *Detail == '\r' || *Detail == ' ')) ++Detail;
+		const UBOOL HasDetail = Detail && *Detail;
+		Add(HasDetail ? Detail : KindText);
+		if (HasDetail && KindText && *KindText)
+		{
+			Add(" (");
+			Add(KindText);
+			Add(")");
+		}
+		Text[n] = 0;
+		GLog->Logf(NAME_Warning, TEXT("Audio: %s"), Text);
+	}
 
 	// The sound engine's language: "org" for the original voices, else the engine's.
 	void SetSoundLanguage(UBOOL Original)
@@ -82,8 +113,18 @@ void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft};
 	FString RecordPath;
 	if (appParseString(GCmdLine, TEXT("AUDIORECORD="), RecordPath)) Recorder.Start(RecordPath);
-	// A device that does not start leaves every later call of the sound engine answering empty.
-	SND_fn_bInitSound(&Host);
+	SND_fn_pfnSetErrorOutput(&LogSoundReport);
+	const INT ReportsBefore = GSoundReports;
+	// A device that does not start leaves every later call of the sound engine
+	// answering empty; what it then reports of sounds it cannot load only
+	// repeats that there is no sound, which the player is told once.
+	GSoundDeviceUp = SND_fn_bInitSound(&Host);
+	if (!GSoundDeviceUp)
+	{
+		if (GSoundReports == ReportsBefore && GLog)
+			GLog->Log(NAME_Warning, TEXT("Audio: the sound engine did not start: the game plays on without sound"));
+		SND_fn_pfnSetErrorOutput(nullptr);
+	}
 	GHE_InitSound();
 	if (!appStrstr(GCmdLine, TEXT("quitafterloading")) && !appStrstr(GCmdLine, TEXT("QUITAFTERLOADING")))
 		LoadLevelSoundMap(TEXT("Fix"));
@@ -120,7 +161,7 @@ void UAuroAudioSubsystem::GHE_InitSound()
 	GSoundEngineReady = 1;
 	bGameOver = 0;
 	SetTypesVolume(0.f, 0.f);
-	if (GLog) GLog->Log(NAME_Init, TEXT("Audio: the sound engine is up"));
+	if (GLog && GSoundDeviceUp) GLog->Log(NAME_Init, TEXT("Audio: the sound engine is up"));
 }
 
 void UAuroAudioSubsystem::SetTypesVolume(FLOAT Decibels, FLOAT FadeTime)

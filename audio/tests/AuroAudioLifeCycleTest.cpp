@@ -2,6 +2,8 @@
 // sound thread and the shutdown.
 #include "AudioTestFixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace
@@ -100,3 +102,53 @@ TEST_F(AuroAudioLifeCycleTest, SoundThreadStopsBeforeTheNextStartAndTheUpdateWai
 	EXPECT_TRUE(Audio->IsPlaying(Pawn, Footstep));
 }
 } // namespace
+
+namespace
+{
+INT Matching(const std::vector<std::string>& Lines, const std::string& Part)
+{
+	INT N = 0;
+	for (const std::string& L : Lines) N += L.find(Part) != std::string::npos;
+	return N;
+}
+
+class AuroAudioReportTest : public AudioTest
+{
+protected:
+	// What the subsystem tells the log while it starts on the first viewport.
+	std::vector<std::string> StartLogged()
+	{
+		coretest::FCaptureLog Log;
+		FOutputDevice* Saved = GLog;
+		GLog = &Log;
+		Start();
+		GLog = Saved;
+		return Log.Lines;
+	}
+};
+
+TEST_F(AuroAudioReportTest, AMapsFileCutShortIsLoggedWithItsName)
+{
+	std::vector<uint8_t> Bytes;
+	{
+		std::ifstream In(Data + "MAPS.SM0", std::ios::binary);
+		Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	}
+	ASSERT_GT(Bytes.size(), 100u);
+	Bytes.resize(Bytes.size() * 6 / 10);
+	ASSERT_TRUE(SND_fn_bWriteDataFile((Data + "MAPS.SM0").c_str(), Bytes));
+	const std::vector<std::string> Lines = StartLogged();
+	EXPECT_GE(Matching(Lines, "Audio: ERROR: The maps file "), 1) << ::testing::PrintToString(Lines);
+	EXPECT_EQ(Matching(Lines, "MAPS.SM0 cannot be read: the map Fix is not loaded"), 1) << ::testing::PrintToString(Lines);
+}
+
+TEST_F(AuroAudioReportTest, NoSoundDeviceIsToldOnceInPlainWords)
+{
+	Device.NoDevice = true;
+	const std::vector<std::string> Lines = StartLogged();
+	EXPECT_EQ(Matching(Lines, "Audio: No sound device: the game plays on without sound"), 1) << ::testing::PrintToString(Lines);
+	// Nothing else of the sound engine: every sound it then cannot load only repeats it.
+	EXPECT_EQ(Matching(Lines, "Audio: "), 1) << ::testing::PrintToString(Lines);
+	EXPECT_EQ(Matching(Lines, "another application"), 0);
+}
+}

@@ -6,6 +6,7 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Malloc.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/Vector.h"
 
@@ -115,6 +116,27 @@ namespace coretest
 	public:
 		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
 		std::vector<std::string> Lines;
+	};
+
+	// The critical device of a running program, installed for a scope: the
+	// first message is kept and unwinds, as the program's own device does.
+	class FScopedUnwindingError : public FOutputDeviceError
+	{
+	public:
+		FScopedUnwindingError() : Previous(GError) { GError = this; }
+		~FScopedUnwindingError() override { GError = Previous; }
+		FScopedUnwindingError(const FScopedUnwindingError&) = delete;
+		FScopedUnwindingError& operator=(const FScopedUnwindingError&) = delete;
+		void Serialize(const TCHAR* Msg, EName) override
+		{
+			Text = Narrow(Msg);
+			throw FCriticalErrorUnwind();
+		}
+		void HandleError() override {}
+		std::string Text;
+
+	private:
+		FOutputDeviceError* Previous;
 	};
 
 	// Keeps every line the user would have been told, one text ending in a newline each.

@@ -20,6 +20,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/TextFiles.h"
 #include "core/Package/UnLinker.h"
+#include "core/System/IniSeeding.h"
 #include "core/System/Localization.h"
 #include "core/System/StartUp.h"
 
@@ -31,14 +32,52 @@ namespace
 {
 	const UBOOL InstalledViewport = appInstallStaticClassAccessor(TEXT("UViewport"), &UViewport::StaticClass);
 
-	// The class the ini names for Key, of the table class Base; the base itself when the ini names none.
-	UClass* ConfiguredClass(const TCHAR* Key, const TCHAR* BaseName, const TCHAR* Missing)
+	void WarnConfiguredClassReplaced(const TCHAR* Reference, UClass* Replacement)
 	{
-		UClass* Base = appGetStaticClass(BaseName);
-		if (!Base) return nullptr;
-		UClass* C = appLoadClass(Base, nullptr, Key, nullptr, LOAD_QuietMissing);
-		if (!C) appLogNotAvailable(Missing);
-		return C ? C : Base;
+		// "ini:Engine.Engine.Input" names the key Input of the section Engine.Engine.
+		FString Path(appStrnicmp(Reference, TEXT("ini:"), 4) == 0 ? Reference + 4 : Reference);
+		INT Dot = INDEX_NONE;
+		for (INT i = 0; i < Path.Len(); ++i)
+			if (Path[i] == '.') Dot = i;
+		const FString Section = Dot > 0 ? Path.Left(Dot) : FString();
+		const FString Key = Dot > 0 ? Path.Mid(Dot + 1) : Path;
+		const TCHAR* Why = appGetLastRecordedError();
+		const FString Reason = *Why ? FString::Printf(TEXT(" (%s)"), Why) : FString();
+		if (GLog)
+			GLog->Logf(NAME_Warning, TEXT("The key %s of [%s] in %s names no class that can be used%s: %s is used instead"), *Key, *Section,
+				appGetSystemIniName(), *Reason, Replacement->GetPathName());
+	}
+
+	// The class the system ini names at Reference ("ini:Section.Key"), of the
+	// class Base; the class Fallback, with a warning naming the key, when the
+	// ini names none or one that cannot be loaded as such.
+	UClass* ConfiguredClass(const TCHAR* Reference, UClass* Base, UClass* Fallback)
+	{
+		if (!Base || !Fallback) return nullptr;
+		appRecordErrorf(TEXT(""));
+		UClass* C = appLoadClass(Base, nullptr, Reference, nullptr, LOAD_QuietMissing);
+		if (!C) WarnConfiguredClassReplaced(Reference, Fallback);
+		return C ? C : Fallback;
+	}
+
+	// One input object of the configured class for a local player, else one
+	// of the engine's own: any class may be named, what is made must be an
+	// input object, and a player without one would never play a time demo.
+	UObject* MakePlayerInput(UClass*& Configured, UClass* Default)
+	{
+		UObject* Made = Configured ? UObject::ConstructObject(Configured, GTransientPackage) : nullptr;
+		if (Made && appInterfaceOf<FEngineInput>(Made)) return Made;
+		delete Made;
+		if (Configured && Configured != Default)
+		{
+			appRecordErrorf(TEXT("%s makes no input objects"), Configured->GetPathName());
+			WarnConfiguredClassReplaced(TEXT("ini:Engine.Engine.Input"), Default);
+		}
+		Configured = Default;
+		Made = Default ? UObject::ConstructObject(Default, GTransientPackage) : nullptr;
+		if (Made && appInterfaceOf<FEngineInput>(Made)) return Made;
+		delete Made;
+		return nullptr;
 	}
 
 	// EXEC files come from the configuration folder (the program's folder and
@@ -68,27 +107,25 @@ void UViewport::InitViewport(INT Players)
 	if (Client) Client->Viewports.AddItem(this);
 	LocalPlayers = new FActorInputSelector(this, appParseParam(appCmdLine(), TEXT("CAM")) ? 1 : -1);
 
-	if (UClass* CanvasClass = ConfiguredClass(TEXT("ini:Engine.Engine.Canvas"), TEXT("UCanvas"), TEXT("A configured canvas class (the plain canvas draws)")))
+	UClass* const CanvasBase = appGetStaticClass(TEXT("UCanvas"));
+	if (UClass* CanvasClass = ConfiguredClass(TEXT("ini:Engine.Engine.Canvas"), CanvasBase, CanvasBase))
 	{
 		Canvas = ConstructObject(CanvasClass, GTransientPackage);
 		if (FViewportCanvas* C = dynamic_cast<FViewportCanvas*>(Canvas)) C->Init(this);
 	}
-	// Any class may be named; what is made must be an input object.
-	UClass* InputClass = appLoadClass(UObject::StaticClass(), nullptr, TEXT("ini:Engine.Engine.Input"), nullptr, LOAD_QuietMissing);
-	if (!InputClass) appLogNotAvailable(TEXT("A configured input class (players have no key bindings)"));
+	UClass* const DefaultInput = appGetStaticClass(TEXT("UInput"));
+	UClass* InputClass = Players > 0 ? ConfiguredClass(TEXT("ini:Engine.Engine.Input"), UObject::StaticClass(), DefaultInput) : nullptr;
 	for (INT i = 0; i < Players; ++i)
 	{
 		const BYTE Entry = LocalPlayers->AddEntry();
-		UObject* PlayerInput = InputClass ? ConstructObject(InputClass, GTransientPackage) : nullptr;
-		if (PlayerInput && !appInterfaceOf<FEngineInput>(PlayerInput))
-		{
-			appLogNotAvailable(TEXT("Input objects of the configured input class"));
-			delete PlayerInput;
-			PlayerInput = nullptr;
-		}
-		LocalPlayers->SetInput(Entry, PlayerInput);
+		LocalPlayers->SetInput(Entry, MakePlayerInput(InputClass, DefaultInput));
 	}
 	Input = LocalPlayers->GetInput(0);
+	if (Players > 0 && !Input) appLogNotAvailable(TEXT("An input class (players have no key bindings)"));
+	// Without input a time demo never plays, and headless nothing else ends the run.
+	FString Demo;
+	if (Players > 0 && !Input && appParseString(appCmdLine(), TEXT("PLAYTIMEDEMO="), Demo))
+		appErrorf(TEXT("The time demo %s cannot play: the players have no input (the key Input of [Engine.Engine] in %s)"), *Demo, appGetSystemIniName());
 
 	FClientEngine* Engine = Client ? Client->Engine : nullptr;
 	LastPresentTime = Engine ? Engine->GetCurrentTime() : 0.0;

@@ -58,7 +58,8 @@ namespace
 	UBOOL SaveWholeFile(const TArray<BYTE>& Bytes, const TCHAR* Filename)
 	{
 		if (!GFileManager) return 0;
-		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GNull));
+		// A write that fails says why (a full disk, a folder that refuses) in the log.
+		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GLog));
 		if (!Writer) return 0;
 		if (Bytes.Num()) Writer->Serialize(const_cast<BYTE*>(Bytes.GetData()), Bytes.Num());
 		return Writer->Close();
@@ -192,9 +193,12 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 		FSaveGameFormScope Scope;
 		Written = appSavePackage(Level->GetOuter(), Level, 0, *Temp);
 	}
+	// Why the save failed, for the log: the package writer records its reason.
+	FString Why = Written ? FString() : FString(appGetLastRecordedError());
 	DrawSaveLoadBar(0.7f);
 	TArray<BYTE> Bytes;
-	if (Written) Written = appLoadFileToArray(Bytes, *Temp);
+	if (Written && !(Written = appLoadFileToArray(Bytes, *Temp)))
+		Why = FString::Printf(TEXT("%s could not be read back"), *Temp);
 	if (Written && Level->PhysicsData)
 	{
 		// Written after the package, whose references into the world named its objects;
@@ -208,7 +212,8 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	DrawSaveLoadBar(0.8f);
 	Info.EngineState = ENGINESTATE_Normal;
 	GIsSavingOrLoading = 0;
-	if (Written) Written = SaveWholeFile(Bytes, FileName);
+	if (Written && !(Written = SaveWholeFile(Bytes, FileName)))
+		Why = FString::Printf(TEXT("%s could not be written"), FileName);
 	GFileManager->Delete(*Temp, 0, 1);
 	DrawSaveLoadBar(1.0f);
 	ShowLoadScreen(0, TEXT(""), LOADSCREEN_Save);
@@ -216,7 +221,13 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	if (GEngineGameFlow) GEngineGameFlow->SetSavingMarker(0);
 	GIsAutoSave = 0;
 	if (Audio) Audio->StopSoundThread();
-	if (!Written && GLog) GLog->Logf(NAME_Warning, TEXT("The game could not be saved to %s; an earlier save there is kept"), FileName);
+	if (!Written && GLog)
+	{
+		// The writes replace the save whole or not at all: a save there before is still there.
+		const UBOOL Kept = GFileManager->FileSize(FileName) >= 0;
+		GLog->Logf(NAME_Warning, TEXT("The game could not be saved to %s (%s)%s"), FileName, Why.Len() ? *Why : TEXT("no reason given"),
+			Kept ? TEXT("; the earlier save there is kept") : TEXT(""));
+	}
 	return Written;
 }
 

@@ -228,3 +228,32 @@ TEST_F(ViewportTest, HeadlessViewportsCloseOnceTheGameRuns)
 	EXPECT_EQ(Client->Viewports.Num(), 0);
 	EXPECT_EQ(Client->GetFirstViewport(), nullptr);
 }
+
+TEST(ViewportInputClass, AClassTheIniCannotGiveFallsBackToTheEnginesInputWithAWarningNamingTheKey)
+{
+	UEngineTestInput::StaticClass();
+	const struct { const char* What; const char* Line; bool Warned; } Cases[] = {
+		{"a test input", "Input=EngineTest.EngineTestInput\r\n", false},
+		{"no key", "", true},
+		{"a misspelt package", "Input=Eogine.Input\r\n", true},
+		{"a class that makes no input", "Input=Engine.Canvas\r\n", true},
+	};
+	for (const auto& C : Cases)
+	{
+		enginetest::FEngineEnvironment Env{std::string("[Engine.Engine]\r\nCanvas=Engine.Canvas\r\n") + C.Line};
+		FLines Log;
+		FOutputDevice* SavedLog = GLog;
+		GLog = &Log;
+		UClient* Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+		UViewport* Viewport = Client->NewViewport(TEXT("InputClassViewport"), 1);
+		GLog = SavedLog;
+		ASSERT_NE(Viewport->Input, nullptr) << C.What;
+		EXPECT_NE(Viewport->GetEngineInput(), nullptr) << C.What;
+		EXPECT_EQ(dynamic_cast<UEngineTestInput*>(Viewport->Input) != nullptr, !C.Warned) << C.What;
+		INT Warnings = 0;
+		for (const std::string& Line : Log.Lines) Warnings += Line.find("The key Input of [Engine.Engine]") != std::string::npos;
+		EXPECT_EQ(Warnings, C.Warned ? 1 : 0) << C.What << ": " << ::testing::PrintToString(Log.Lines);
+		while (Client->Viewports.Num()) delete Client->Viewports(0);
+		delete Client;
+	}
+}

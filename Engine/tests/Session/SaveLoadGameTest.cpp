@@ -295,6 +295,7 @@ TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
 	const struct { const char* What; std::string Content; } Cases[] = {
 		{"truncated to its first half", Bytes(Good.Num() / 2)},
 		{"truncated to its header", Bytes(16)},
+		{"cut inside its summary", Bytes(40)},
 		{"not a package", std::string("a text file, not a save game\n")},
 		{"a trailer whose length runs past the file", Bytes(Good.Num()) + std::string("\xff\xff\xff\x7f\x01\x00\x00\x00\x0f\xf0\xad\xde", 12)},
 		{"a trailer whose flag word is zero", Bytes(Good.Num()) + std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x0f\xf0\xad\xde", 12)},
@@ -303,11 +304,15 @@ TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
 	AActor* A = EventActor(0);
 	Level->LevelIntList.AddItem(6);
 	const INT Count = Level->Actors.Num();
+	// A refused save is no critical error: the game plays on.
+	coretest::FScopedUnwindingError Error;
 	for (const auto& C : Cases)
 	{
 		const std::string Path = Env.Dir / "Bad.sav";
 		std::ofstream(Path, std::ios::binary) << C.Content;
-		EXPECT_FALSE(Engine->LoadGame(Wide(Path).c_str())) << C.What;
+		UBOOL Read = 1;
+		EXPECT_NO_THROW(Read = Engine->LoadGame(Wide(Path).c_str())) << C.What << ": " << Error.Text;
+		EXPECT_FALSE(Read) << C.What;
 		EXPECT_EQ(Loaded, Engine->GLevel) << C.What;
 		EXPECT_EQ(Count, Level->Actors.Num()) << C.What;
 		EXPECT_EQ(A, EventActor(0)) << C.What;
@@ -520,4 +525,52 @@ TEST_F(SaveLoadGameTest, ThePlayersInteractionsOutliveMapChangesAndALoadAndTheGa
 	Viewport->Console = nullptr;
 	Viewport->InteractionMaster = nullptr;
 	Screen.Client->InteractionMaster = nullptr;
+}
+
+TEST_F(SaveLoadGameTest, ARefusedSaveSaysWhyInTheLogAndKeepsOnlyAnEarlierSaveThereIs)
+{
+	UPackage* Other = UObject::CreatePackage(nullptr, TEXT("SaveOtherPrivates"));
+	UObject* Private = UObject::ConstructObject(UMeshAnimation::StaticClass(), Other, FName(TEXT("PrivateRefused")));
+	ASSERT_NE(Private, nullptr);
+	ASSERT_FALSE(Private->GetFlags() & OF_Public);
+	const std::string NotAFolder = Env.Dir / "NotAFolder";
+	std::ofstream(NotAFolder) << "a file where the save folder should be\n";
+	const std::u16string Earlier = Wide(Env.Dir / "Earlier.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Earlier.c_str())));
+	struct FCase
+	{
+		const char* What;
+		std::u16string File;
+		bool RefersToPrivate;
+		INT FailWrite;
+		const char* Why;
+		bool Kept;
+	};
+	const FCase Cases[] = {
+		{"a private object of another package", Wide(Env.Dir / "Private.sav"), true, 0, "PrivateRefused", false},
+		{"a folder that cannot be written", Wide(NotAFolder + "/Slot.sav"), false, 0, "Not a directory", false},
+		{"a disk that fills over an earlier save", Earlier, false, 2, "Earlier.sav could not be written", true},
+	};
+	for (const FCase& C : Cases)
+	{
+		Level->AuxObjects[0] = C.RefersToPrivate ? Private : nullptr;
+		Files.Writes = 0;
+		Files.FailWrite = C.FailWrite;
+		Files.CutAt = 10;
+		coretest::FCaptureLog Log;
+		FOutputDevice* SavedLog = GLog;
+		GLog = &Log;
+		const UBOOL Saved = Engine->SaveGame(reinterpret_cast<const TCHAR*>(C.File.c_str()));
+		GLog = SavedLog;
+		Files.FailWrite = 0;
+		EXPECT_FALSE(Saved) << C.What;
+		std::string All;
+		for (const std::string& L : Log.Lines) All += L + "\n";
+		EXPECT_NE(All.find(C.Why), std::string::npos) << C.What << ":\n" << All;
+		EXPECT_NE(All.find("The game could not be saved to"), std::string::npos) << C.What << ":\n" << All;
+		EXPECT_EQ(All.find("the earlier save there is kept") != std::string::npos, C.Kept) << C.What << ":\n" << All;
+		EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(C.File.c_str())) + TEXT(".tmp"))), 0) << C.What;
+	}
+	Level->AuxObjects[0] = nullptr;
+	delete Private;
 }

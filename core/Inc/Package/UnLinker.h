@@ -127,6 +127,8 @@ public:
 	FArchive* Loader = nullptr;
 	// Bytes that preloads tried to read past their export's end.
 	INT PreloadOverruns = 0;
+	// Of the overruns since the current preload began, those of the preloads it started.
+	INT NestedPreloadOverruns = 0;
 
 private:
 	// A stored name or object index outside its table: the export being
@@ -135,6 +137,12 @@ private:
 	INT HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const;
 	void ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const;
 	UBOOL SearchSource(INT i);
+	// Whether classes of the package that import names are imported.
+	UBOOL ImportsClassesOf(INT PackageImport) const;
+	// Stops the program when such a package's file is there but refused.
+	void RefuseDamagedScriptPackage(UObject* Package);
+	// Takes the reader out of the lists that name it.
+	void Unlist();
 	TArray<BYTE> InCreation;
 	// End of the export being preloaded (reads stop there), or -1.
 	INT PreloadEnd = INDEX_NONE;

@@ -45,8 +45,14 @@ void ULinker::ReportError(const TCHAR* Key, const TCHAR* Detail)
 {
 	LastErrorKey = Key;
 	const TCHAR* Text = appCoreErrorText(Key);
-	if (GWarn) GWarn->Logf(NAME_Warning, TEXT("%s: %s (%s)"), Text, Detail ? Detail : TEXT(""), *Filename);
-	appRecordErrorf(TEXT("%s: %s"), Text, Detail ? Detail : TEXT(""));
+	if (!Detail) Detail = TEXT("");
+	// The warning device of a game shows nothing: the log is where a refused
+	// package is told, and the recorded error names the file for whoever
+	// reports the failed load.
+	if (GLog) GLog->Logf(NAME_Warning, TEXT("%s: %s (%s)"), Text, Detail, *Filename);
+	if (GWarn && GWarn != GLog) GWarn->Logf(NAME_Warning, TEXT("%s: %s (%s)"), Text, Detail, *Filename);
+	if (appStrcmp(*Filename, Detail) == 0) appRecordErrorf(TEXT("%s: %s"), Text, Detail);
+	else appRecordErrorf(TEXT("%s: %s (%s)"), Text, Detail, *Filename);
 }
 
 void ULinker::Serialize(FArchive& Ar)
@@ -188,7 +194,9 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	ArForClient = 1;
 	ArForServer = 1;
 
-	if (!Loader && GFileManager) Loader = GFileManager->CreateFileReader(*Filename, 0, GError);
+	// A file cut short is a damaged package like any other, refused with its
+	// name: reads past its end go to the log, never to the critical device.
+	if (!Loader && GFileManager) Loader = GFileManager->CreateFileReader(*Filename, 0, GLog);
 	if (!Loader)
 	{
 		ReportError(TEXT("OpenFailed"), *Filename);
@@ -241,7 +249,22 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		ExportHash[Bucket] = i;
 	}
 	GPackageLinkers.AddItem(this);
-	if (!(LoadFlags & LOAD_NoVerify)) VerifyAllImports();
+	if (!(LoadFlags & LOAD_NoVerify))
+	{
+		try
+		{
+			VerifyAllImports();
+		}
+		catch (...)
+		{
+			// A critical error unwinds through the making: nothing may go on naming
+			// a reader that never came to be.
+			Unlist();
+			delete Loader;
+			Loader = nullptr;
+			throw;
+		}
+	}
 	Success = 1;
 }
 
@@ -261,6 +284,14 @@ void ULinkerLoad::Destroy()
 			ExportMap(i).Object = nullptr;
 			if (Object->GetLinker() == this) Object->ForgetLinker();
 		}
+	Unlist();
+	delete Loader;
+	Loader = nullptr;
+	ULinker::Destroy();
+}
+
+void ULinkerLoad::Unlist()
+{
 	GPackageLinkers.RemoveItem(this);
 	// Readers of other packages must not keep pointing at this one.
 	for (INT i = 0; i < GPackageLinkers.Num(); ++i)
@@ -269,9 +300,6 @@ void ULinkerLoad::Destroy()
 			FImportEntry& I = GPackageLinkers(i)->ImportMap(j);
 			if (I.SourceLinker == this) { I.SourceLinker = nullptr; I.SourceIndex = INDEX_NONE; I.XObject = nullptr; }
 		}
-	delete Loader;
-	Loader = nullptr;
-	ULinker::Destroy();
 }
 
 INT ULinkerLoad::HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const
@@ -519,7 +547,10 @@ void ULinkerLoad::ResolveImport(INT i)
 	{
 		UPackage* Package = UObject::CreatePackage(nullptr, *I.ObjectName);
 		if (!(LoadFlags & LOAD_NoOpenFiles) && Package && Package != LinkerRoot)
+		{
 			I.SourceLinker = appLoadPackageFile(Package, nullptr, LOAD_AllowMissingNative | (LoadFlags & LOAD_NoOpenFiles));
+			if (!I.SourceLinker && ImportsClassesOf(i)) RefuseDamagedScriptPackage(Package);
+		}
 		// A package import is satisfied by the package object itself, whether or
 		// not its file was found; the file's reader serves the objects inside it.
 		I.XObject = Package;
@@ -567,6 +598,24 @@ void ULinkerLoad::ResolveImport(INT i)
 		if (LoadFlags & LOAD_Forgiving) { if (Package) Package->PackageFlags |= PACKAGE_FLAG_BROKEN_LINKS; }
 		else ReportError(TEXT("FailedImport"), *ImportFullName(i));
 	}
+}
+
+UBOOL ULinkerLoad::ImportsClassesOf(INT PackageImport) const
+{
+	for (INT j = 0; j < ImportMap.Num(); ++j)
+		if (ImportMap(j).PackageIndex == -PackageImport - 1 && ImportMap(j).ClassName == NAME_Class) return 1;
+	return 0;
+}
+
+void ULinkerLoad::RefuseDamagedScriptPackage(UObject* Package)
+{
+	// A package whose file is missing leaves its imports to the native
+	// objects of its name. One whose file is there but cannot be read would
+	// leave every object made of its classes without them, and a game in play
+	// without its rules: the program stops, naming the file.
+	TCHAR Found[1024];
+	if (!Package || !appFindPackageFile(Package->GetName(), nullptr, Found, 1024)) return;
+	appErrorf(TEXT("The script package %s cannot be read: %s"), Found, appGetLastRecordedError());
 }
 
 void ULinkerLoad::VerifyAllImports()
@@ -795,6 +844,8 @@ void ULinkerLoad::Preload(UObject* Object)
 	const INT Saved = Loader->Tell();
 	const INT SavedEnd = PreloadEnd;
 	const INT OverrunsBefore = PreloadOverruns;
+	const INT NestedBefore = NestedPreloadOverruns;
+	NestedPreloadOverruns = 0;
 	// The preload this one interrupts keeps its held bytes; they are found
 	// again by offset, as the array may move.
 	const INT OuterHeldBase = HeldBase;
@@ -882,8 +933,11 @@ void ULinkerLoad::Preload(UObject* Object)
 	Object->SetFlags(OF_BeingPreloaded);
 	Object->Serialize(*this);
 	Object->ClearFlags(OF_BeingPreloaded);
-	if (PreloadOverruns != OverrunsBefore || ArIsError || Loader->ArIsError)
+	// An export that another one's reading brought in answers for its own bytes.
+	const INT Overruns = PreloadOverruns - OverrunsBefore;
+	if (Overruns != NestedPreloadOverruns || ArIsError || Loader->ArIsError)
 		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
+	NestedPreloadOverruns = NestedBefore + Overruns;
 	ArIsError = ErrorBefore;
 	Loader->ArIsError = LoaderErrorBefore;
 	// What this preload held after the bytes it found there goes.

@@ -27,7 +27,8 @@ ULinkerSave::ULinkerSave(UObject* InRoot, const TCHAR* InFilename)
 	ArForEdit = GIsEditor;
 	ArForClient = 1;
 	ArForServer = 1;
-	Saver = GFileManager ? GFileManager->CreateFileWriter(*Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GNull) : nullptr;
+	// A write that fails says why (a full disk, a folder that refuses) in the log.
+	Saver = GFileManager ? GFileManager->CreateFileWriter(*Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GLog) : nullptr;
 	if (!Saver)
 	{
 		ReportError(TEXT("OpenFailed"), *Filename);

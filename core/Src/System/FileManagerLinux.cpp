@@ -155,14 +155,14 @@ namespace
 	class FLinuxFileWriter : public FArchive
 	{
 	public:
-		FLinuxFileWriter(plat::FsFile* InFile, FOutputDevice* InError, INT InPos)
-			: File(InFile), Error(InError ? InError : GNull), Pos(InPos)
+		FLinuxFileWriter(plat::FsFile* InFile, FOutputDevice* InError, INT InPos, const FString& InName)
+			: File(InFile), Error(InError ? InError : GNull), Pos(InPos), Name(InName)
 		{
 			ArIsSaving = ArIsPersistent = 1;
 		}
 		// A writer of a temporary file that replaces Target on a successful close.
 		FLinuxFileWriter(plat::FsFile* InFile, FOutputDevice* InError, const FString& InTemp, const FString& InTarget)
-			: File(InFile), Error(InError ? InError : GNull), Pos(0), Temp(InTemp), Target(InTarget)
+			: File(InFile), Error(InError ? InError : GNull), Pos(0), Name(InTarget), Temp(InTemp), Target(InTarget)
 		{
 			ArIsSaving = ArIsPersistent = 1;
 		}
@@ -198,10 +198,7 @@ namespace
 		void Flush() override
 		{
 			if (BufferCount && File && plat::FsWrite(File, Buffer, static_cast<size_t>(BufferCount)) != BufferCount)
-			{
-				SetError();
-				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("WriteFailed"), TEXT("Core")));
-			}
+				Fail(TEXT("WriteFailed"));
 			BufferCount = 0;
 		}
 
@@ -209,10 +206,7 @@ namespace
 		{
 			Flush();
 			if (!plat::FsSeek(File, InPos))
-			{
-				SetError();
-				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("SeekFailed"), TEXT("Core")));
-			}
+				Fail(TEXT("SeekFailed"));
 			else
 				Pos = InPos;
 		}
@@ -238,16 +232,12 @@ namespace
 			if (!File) return !IsError();
 			Flush();
 			// The new data must be on the disk before it takes the old file's place.
-			if (Target.Len() && !IsError() && !plat::FsSync(File)) SetError();
-			if (!plat::FsClose(File))
-			{
-				SetError();
-				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("WriteFailed"), TEXT("Core")));
-			}
+			if (Target.Len() && !IsError() && !plat::FsSync(File)) Fail(TEXT("WriteFailed"));
+			if (!plat::FsClose(File) && !IsError()) Fail(TEXT("WriteFailed"));
 			File = nullptr;
 			if (Target.Len())
 			{
-				if (!IsError() && !plat::FsMove(*Temp, *Target, true)) SetError();
+				if (!IsError() && !plat::FsMove(*Temp, *Target, true)) Fail(TEXT("WriteFailed"));
 				if (IsError())
 					plat::FsDeleteFile(*Temp);
 				else if (!plat::FsSyncFolderOf(*Target))
@@ -257,9 +247,20 @@ namespace
 		}
 
 	private:
+		// The first failure is told with the file and the system's reason (a
+		// full disk, a folder that refuses): what follows it only repeats it.
+		void Fail(const TCHAR* Key)
+		{
+			const UBOOL First = !IsError();
+			SetError();
+			if (First)
+				Error->Logf(TEXT("%s %s: %s"), Localize(TEXT("Errors"), Key, TEXT("Core")), *Name, appGetSystemErrorMessage());
+		}
+
 		plat::FsFile* File;
 		FOutputDevice* Error;
 		INT Pos;
+		FString Name;
 		// Set for an atomic writer: the temporary file and the file it replaces.
 		FString Temp;
 		FString Target;
@@ -270,7 +271,7 @@ namespace
 	// A new file beside Filename under a name no other writer uses, created
 	// exclusively and never through a symbolic link, so that a link planted under
 	// a guessed name cannot redirect the write.
-	plat::FsFile* CreateTemporaryBeside(const TCHAR* Filename, FString& Temp)
+	plat::FsFile* CreateTemporaryBeside(const TCHAR* Filename, FString& Temp, INT& Why)
 	{
 		static std::mt19937 Names{std::random_device{}()};
 		const DWORD Process = static_cast<DWORD>(plat::CurrentProcessId());
@@ -279,6 +280,7 @@ namespace
 			const DWORD Salt = static_cast<DWORD>(Names());
 			Temp = FString::Printf(TEXT("%s.%08X%08X.tmp"), Filename, Process, Salt);
 			if (plat::FsFile* File = plat::FsOpen(*Temp, plat::FS_Write | plat::FS_NoReplace | plat::FS_NoFollow)) return File;
+			Why = plat::LastError();
 			if (!plat::FsStat(*Temp).Exists) return nullptr; // not a clash: the folder refuses
 		}
 		return nullptr;
@@ -351,8 +353,13 @@ FArchive* FFileManagerWindows::CreateFileWriter(const TCHAR* Filename, DWORD Wri
 		if (Existing.IsDirectory || (Existing.IsReadOnly && !(WriteFlags & FILEWRITE_EvenIfReadOnly))) return nullptr;
 		RemoveStaleTemporariesBeside(Filename);
 		FString Temp;
-		plat::FsFile* File = CreateTemporaryBeside(Filename, Temp);
-		if (!File) return nullptr;
+		INT Why = 0;
+		plat::FsFile* File = CreateTemporaryBeside(Filename, Temp, Why);
+		if (!File)
+		{
+			if (Error) Error->Logf(TEXT("The file %s cannot be written: %s"), Filename, appGetSystemErrorMessage(Why));
+			return nullptr;
+		}
 		// The replacement keeps the user's file's permissions; they are set on the
 		// open temporary, so a link at either name never has its target's mode changed.
 		if (!plat::FsKeepPermissions(File, Filename))
@@ -373,10 +380,14 @@ FArchive* FFileManagerWindows::CreateFileWriter(const TCHAR* Filename, DWORD Wri
 	else if (WriteFlags & FILEWRITE_NoReplaceExisting) Flags |= plat::FS_NoReplace;
 	else Flags |= plat::FS_Create | plat::FS_Truncate;
 	plat::FsFile* File = plat::FsOpen(Filename, Flags);
-	if (!File) return nullptr;
+	if (!File)
+	{
+		if (Error) Error->Logf(TEXT("The file %s cannot be written: %s"), Filename, appGetSystemErrorMessage());
+		return nullptr;
+	}
 	GrantEveryoneAccess(Filename);
 	const int64_t End = plat::FsTell(File);
-	return new FLinuxFileWriter(File, Error, End < 0 ? 0 : End > MAXINT ? MAXINT : static_cast<INT>(End));
+	return new FLinuxFileWriter(File, Error, End < 0 ? 0 : End > MAXINT ? MAXINT : static_cast<INT>(End), FString(Filename));
 }
 
 INT FFileManagerWindows::FileSize(const TCHAR* Filename)

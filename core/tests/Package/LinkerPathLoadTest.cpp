@@ -18,10 +18,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using coretest::Narrow;
 using coretest::Wide;
+
+// A thing that reads the object it refers to while it is read itself, as a
+// level reads its model.
+class UPkgPreloadingThing : public UPkgTestThing
+{
+	DECLARE_CLASS(UPkgPreloadingThing, UPkgTestThing, 0, PkgTest)
+	void StaticConstructor() {}
+	void Serialize(FArchive& Ar) override
+	{
+		UPkgTestThing::Serialize(Ar);
+		if (Ar.IsLoading() && Ref) Ar.Preload(Ref);
+	}
+};
+IMPLEMENT_CLASS(UPkgPreloadingThing)
 
 namespace
 {
@@ -420,4 +436,128 @@ TEST_F(LinkerPathLoadTest, ReaderReferencesKeepItsPackageThroughGarbageCollectio
 	UObject* Beta = appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
 	ASSERT_NE(Beta, nullptr);
 	EXPECT_EQ(static_cast<UPkgTestThing*>(Beta)->Count, 3);
+}
+
+namespace
+{
+	void WritePrefix(const std::string& From, const std::string& To, size_t Keep)
+	{
+		std::ifstream In(From, std::ios::binary);
+		std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+		std::ofstream(To, std::ios::binary | std::ios::trunc) << Bytes.substr(0, Keep < Bytes.size() ? Keep : Bytes.size());
+	}
+}
+
+TEST_F(LinkerPathLoadTest, AFileCutShortIsRefusedByNameAndNeverEndsTheProgram)
+{
+	const std::string Good = SaveSample();
+	const auto Size = static_cast<size_t>(std::filesystem::file_size(Good));
+	const std::string Cut = Dir / "Sub/Cut.pkg";
+	// Nothing, inside the summary, inside the tables, short of the last byte.
+	const size_t Keeps[] = {0, 40, Size / 2, Size - 1};
+	coretest::FScopedUnwindingError Error;
+	for (size_t Keep : Keeps)
+	{
+		WritePrefix(Good, Cut, Keep);
+		appRecordErrorf(TEXT("cleared"));
+		ULinkerLoad* L = nullptr;
+		EXPECT_NO_THROW(L = appLoadPackageFile(nullptr, Wide(Cut).c_str(), 0)) << Keep << ": " << Error.Text;
+		EXPECT_EQ(L, nullptr) << Keep;
+		EXPECT_NE(Narrow(appGetLastRecordedError()).find("Cut.pkg"), std::string::npos) << Keep << ": " << Narrow(appGetLastRecordedError());
+		appResetPackageLoaders(nullptr);
+	}
+}
+
+TEST_F(LinkerPathLoadTest, ADamagedPackageWhoseClassesAreImportedEndsTheProgramNamingItsFile)
+{
+	// The sample's Beta refers to a class of Other, whose file is then damaged or missing.
+	UPackage* Other = UObject::CreatePackage(nullptr, *OtherName);
+	UClass* Klass = static_cast<UClass*>(UObject::ConstructObject(UClass::StaticClass(), Other, FName(TEXT("Klass")), OF_Public | OF_Standalone));
+	ASSERT_NE(Klass, nullptr);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	UPkgTestThing* Beta = Make(Pkg, TEXT("Beta"), 3);
+	Beta->Ref = Klass;
+	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
+	delete Beta;
+	delete Klass;
+	const std::string OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
+
+	struct FCase { const char* What; int Keep; bool Ends; };
+	const FCase Cases[] = {{"missing", -1, false}, {"empty", 0, true}, {"cut inside its summary", 40, true}};
+	coretest::FScopedUnwindingError Error;
+	for (const FCase& C : Cases)
+	{
+		std::filesystem::remove(OtherFile);
+		if (C.Keep >= 0) WritePrefix(File, OtherFile, static_cast<size_t>(C.Keep));
+		Error.Text.clear();
+		bool Ended = false;
+		try { appLoadPackageContents(nullptr, Wide(File).c_str(), 0); }
+		catch (const FCriticalErrorUnwind&)
+		{
+			Ended = true;
+			// The unwinding left the load's bracket open.
+			GLoadedObjects.Empty();
+			UObject::EndLoad();
+		}
+		EXPECT_EQ(Ended, C.Ends) << C.What << ": " << Error.Text;
+		if (C.Ends) EXPECT_NE(Error.Text.find(Narrow(*OtherName) + ".pkg"), std::string::npos) << C.What << ": " << Error.Text;
+		appResetPackageLoaders(nullptr);
+		GLoadedObjects.Empty();
+		if (UObject* Stray = UObject::FindObject(UPkgTestThing::StaticClass(), Pkg, TEXT("Beta"))) delete Stray;
+	}
+}
+
+TEST_F(LinkerPathLoadTest, AnExportReadShortIsReportedAloneNotTheOneWhoseReadingBroughtItIn)
+{
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	UPkgTestThing* Near = Make(Pkg, TEXT("Near"), 4);
+	auto* Reader = static_cast<UPkgPreloadingThing*>(UObject::ConstructObject(UPkgPreloadingThing::StaticClass(), Pkg, FName(TEXT("Reader")), OF_Public | OF_Standalone));
+	Reader->Ref = Near;
+	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
+	INT Size = 0, Offset = 0;
+	{
+		ULinkerLoad* L = appLoadPackageFile(Pkg, Wide(File).c_str(), LOAD_NoVerify);
+		ASSERT_NE(L, nullptr);
+		const INT i = L->FindExport(FName(TEXT("PkgTestThing")), FName(TEXT("PkgTest")), FName(TEXT("Near")));
+		ASSERT_NE(i, INDEX_NONE);
+		Size = L->ExportMap(i).SerialSize;
+		Offset = L->ExportMap(i).SerialOffset;
+	}
+	appResetPackageLoaders(nullptr);
+	delete Reader;
+	delete Near;
+	// Near's entry in the export table claims one byte less than its data.
+	BYTE Entry[10], Shorter[5];
+	const INT SizeBytes = appEncodeCompactIndex(Size, Entry);
+	const INT EntryBytes = SizeBytes + appEncodeCompactIndex(Offset, Entry + SizeBytes);
+	ASSERT_EQ(appEncodeCompactIndex(Size - 1, Shorter), SizeBytes);
+	std::ifstream In(File, std::ios::binary);
+	std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+	In.close();
+	const std::string Wanted(reinterpret_cast<const char*>(Entry), static_cast<size_t>(EntryBytes));
+	const size_t At = Bytes.rfind(Wanted);
+	ASSERT_NE(At, std::string::npos);
+	Bytes.replace(At, static_cast<size_t>(SizeBytes), reinterpret_cast<const char*>(Shorter), static_cast<size_t>(SizeBytes));
+	std::ofstream(File, std::ios::binary | std::ios::trunc) << Bytes;
+
+	coretest::FCaptureLog Log;
+	FOutputDevice* SavedLog = GLog;
+	GLog = &Log;
+	UObject* Loaded = appLoadObjectByPath(UPkgPreloadingThing::StaticClass(), nullptr, *Path(TEXT("Reader")), nullptr, 0);
+	GLog = SavedLog;
+	ASSERT_NE(Loaded, nullptr);
+	INT NearReports = 0, ReaderReports = 0;
+	for (const std::string& Line : Log.Lines)
+	{
+		NearReports += Line.find(".Near ") != std::string::npos || Line.find(".Near (") != std::string::npos;
+		ReaderReports += Line.find(".Reader") != std::string::npos;
+	}
+	EXPECT_EQ(NearReports, 1) << ::testing::PrintToString(Log.Lines);
+	EXPECT_EQ(ReaderReports, 0);
+	appResetPackageLoaders(nullptr);
+	GLoadedObjects.Empty();
+	for (const TCHAR* Name : {TEXT("Reader"), TEXT("Near")})
+		if (UObject* Stray = UObject::FindObject(UObject::StaticClass(), Pkg, Name)) delete Stray;
 }

@@ -19,6 +19,7 @@ namespace dsnd
 	constexpr HRESULT DSERR_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 	constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 	constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
+	constexpr HRESULT DSERR_ALLOCATED = static_cast<HRESULT>(0x8878000Au);
 	constexpr HRESULT DSERR_BUFFERLOST = static_cast<HRESULT>(0x88780096u);
 	inline bool Failed(HRESULT R) { return R < 0; }
 

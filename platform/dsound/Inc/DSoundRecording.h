@@ -28,6 +28,7 @@ namespace dsnd
 
 		std::vector<std::string> Log;
 		bool NoDevice = false; // the plain entry fails too
+		bool Busy = false; // both entries find the device held by another program
 		bool Eax = false; // the reverb-capable entry answers
 		DWORD WriteGap = 0;
 		bool LoseLock = false;

@@ -5,7 +5,10 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -20,6 +23,28 @@ namespace dsnd
 		// The device made last; the loopback render pumps it. One device at a time.
 		std::mutex GDeviceMutex;
 		AlDevice* GCurrent = nullptr;
+
+		// The library reads its driver list once, at its first call. Its ALSA
+		// driver on a machine without any playback device fills standard error
+		// with the sound system's complaints that there is no card, which read
+		// as errors to act on where there is nothing to act on: without such a
+		// device, and unless the user chose the drivers, it is left out. With a
+		// card, whatever ALSA says stays to be seen.
+		void ChooseDrivers()
+		{
+			static std::once_flag Once;
+			std::call_once(Once, []
+			{
+				if (std::getenv("ALSOFT_DRIVERS")) return;
+				std::error_code Error;
+				for (const auto& Entry : std::filesystem::directory_iterator("/dev/snd", Error))
+				{
+					const std::string Name = Entry.path().filename().string();
+					if (Name.compare(0, 4, "pcmC") == 0 && !Name.empty() && Name.back() == 'p') return;
+				}
+				setenv("ALSOFT_DRIVERS", "-alsa", 0);
+			});
+		}
 
 		LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen()
 		{
@@ -435,6 +460,7 @@ namespace dsnd
 	{
 		if (!Out)
 			return DSERR_INVALIDPARAM;
+		ChooseDrivers();
 		*Out = nullptr;
 		ALCdevice* Device = nullptr;
 		ALCcontext* Context = nullptr;
@@ -470,6 +496,7 @@ namespace dsnd
 
 	bool OpenAlBackend::UseLoopback(uint32_t Rate, uint32_t Channels)
 	{
+		ChooseDrivers();
 		if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !LoopbackOpen() || (Channels != 1 && Channels != 2))
 			return false;
 		m_Loopback = true;

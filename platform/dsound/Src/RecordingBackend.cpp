@@ -242,6 +242,8 @@ namespace dsnd
 	HRESULT RecordingBackend::Create(bool WithEax, DirectSound** Out)
 	{
 		Log.push_back(WithEax ? "EaxDirectSoundCreate8()" : "DirectSoundCreate8()");
+		if (Busy)
+			return DSERR_ALLOCATED;
 		if ((WithEax && !Eax) || NoDevice)
 			return DSERR_NODRIVER;
 		*Out = new RecDevice(*this);

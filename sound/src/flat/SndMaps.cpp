@@ -61,6 +61,24 @@ bool MapFail(int32_t Code, const char* Text)
 	return false;
 }
 
+// The part whose maps file was refused or read short during the current load
+// or sub-map change, or -1: the reports of its reading name no file, so the
+// load that failed names it once at its end.
+int32_t GRefusedPart = -1;
+
+void NoteRefusedFile(int32_t Part)
+{
+	if (GRefusedPart < 0)
+		GRefusedPart = Part;
+}
+
+bool MapsFileFail(int32_t Part, int32_t Code, const char* Text)
+{
+	NoteRefusedFile(Part);
+	return MapFail(Code, Text);
+}
+
+
 bool MapsLocalised() { return SND_fn_bIsProjectLoaded() && SND_fn_bIsProjectLocalised(); }
 
 void EmptyPart(SndMapPart& Part)
@@ -98,17 +116,34 @@ bool MapsFilePath(int32_t Part, char (&Path)[256])
 	return Path[0] != 0;
 }
 
+// What failed to load (a map's name or a sub-map's number), told with the file
+// that was refused, once.
+bool NameRefusedFile(const char* What)
+{
+	if (GRefusedPart >= 0)
+	{
+		char Path[256];
+		if (!MapsFilePath(GRefusedPart, Path))
+			SND_fn_vStrncpy(Path, GRefusedPart == SND_C_PART_LOCALISED ? "MAPS.LM" : "MAPS.SM", sizeof Path);
+		char Text[400];
+		std::snprintf(Text, sizeof Text, "ERROR: The maps file %s cannot be read: %s is not loaded.", Path, What);
+		SND_fn_vDisplayError(13, Text);
+	}
+	GRefusedPart = -1;
+	return false;
+}
+
 SndFileHandle OpenMapsFile(int32_t Part, const char* InvalidName, const char* CannotOpen)
 {
 	char Path[256];
 	if (!MapsFilePath(Part, Path))
 	{
-		SND_fn_vDisplayError(12, InvalidName);
+		MapsFileFail(Part, 12, InvalidName);
 		return SND_C_INVALID_FILE;
 	}
 	const SndFileHandle File = SND_fn_hOpenFileReadSnd(Path);
 	if (File == SND_C_INVALID_FILE)
-		SND_fn_vDisplayError(12, CannotOpen);
+		MapsFileFail(Part, 12, CannotOpen);
 	return File;
 }
 
@@ -119,13 +154,13 @@ bool ReadDescriptors(int32_t Part)
 		return true;
 	char Path[256];
 	if (!MapsFilePath(Part, Path))
-		return MapFail(12, "ERROR: Cannot open maps file, maps file name invalid.");
+		return MapsFileFail(Part, 12, "ERROR: Cannot open maps file, maps file name invalid.");
 	const SndFileHandle File = SND_fn_hOpenFileReadSnd(Path);
 	if (File == SND_C_INVALID_FILE)
 	{
 		char Text[320];
 		std::snprintf(Text, sizeof Text, "ERROR: Cannot open maps file %s.", Path);
-		return MapFail(12, Text);
+		return MapsFileFail(Part, 12, Text);
 	}
 	bool Ok = false;
 	uint8_t Header[SND_C_MAPS_HEADER];
@@ -134,16 +169,16 @@ bool ReadDescriptors(int32_t Part)
 	{
 		char Text[320];
 		std::snprintf(Text, sizeof Text, "ERROR: Error reading, project file is corrupted %s.", Path);
-		SND_fn_vDisplayError(13, Text);
+		MapsFileFail(Part, 13, Text);
 	}
 	else if (SndWordAt(Header) != SND_C_ENGINE_VERSION)
-		SND_fn_vDisplayError(13, "ERROR: Invalid Maps BigFile version number.");
+		MapsFileFail(Part, 13, "ERROR: Invalid Maps BigFile version number.");
 	else
 	{
 		const uint32_t Offset = SndWordAt(Header + 4), Count = SndWordAt(Header + 8);
 		// The descriptors must be in the file before memory is taken for them.
 		if (!SndRangeInside(Offset, Count, SND_C_MAP_DESCRIPTOR, FileSize))
-			SND_fn_vDisplayError(13, "ERROR: Maps file is corrupted.");
+			MapsFileFail(Part, 13, "ERROR: Maps file is corrupted.");
 		else
 		{
 			uint8_t* Raw = Count ? static_cast<uint8_t*>(SND_fn_pvMallocSnd(static_cast<size_t>(Count) * SND_C_MAP_DESCRIPTOR)) : nullptr;
@@ -151,9 +186,9 @@ bool ReadDescriptors(int32_t Part)
 			if (Count && (!Raw || !Block))
 				SND_fn_vDisplayError(10, "ERROR: Cannot get maps descriptors, memory allocation failed.");
 			else if (SND_fn_ulSeekFileSnd(File, static_cast<int32_t>(Offset), 0) != Offset)
-				SND_fn_vDisplayError(13, "ERROR: Maps file is corrupted.");
+				MapsFileFail(Part, 13, "ERROR: Maps file is corrupted.");
 			else if (Count && SND_fn_ulReadFileSnd(File, Count * SND_C_MAP_DESCRIPTOR, Raw) != Count * SND_C_MAP_DESCRIPTOR)
-				SND_fn_vDisplayError(13, "ERROR: Error reading, project file is corrupted.");
+				MapsFileFail(Part, 13, "ERROR: Error reading, project file is corrupted.");
 			else
 			{
 				SndMapDescriptor* D = static_cast<SndMapDescriptor*>(Block);
@@ -365,7 +400,7 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 		return MapFail(10, "ERROR: Cannot allocate sufficient memory to load map descriptor.");
 	const SndMapsFile& Maps = GMapsFiles[PartIndex];
 	if (D->Size < SND_C_MAP_BLOCK_HEADER || !SndRangeInside(D->Offset, 1, D->Size, Maps.FileSize))
-		return MapFail(13, "ERROR: Maps file is corrupted.");
+		return MapsFileFail(PartIndex, 13, "ERROR: Maps file is corrupted.");
 	EmptyPart(Part);
 	Part.Block = static_cast<uint8_t*>(SND_fn_pvMallocSnd(D->Size));
 	if (!Part.Block)
@@ -375,7 +410,7 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 	bool Ok = File != SND_C_INVALID_FILE;
 	if (Ok && (SND_fn_ulSeekFileSnd(File, static_cast<int32_t>(D->Offset), 0) != D->Offset ||
 				  SND_fn_ulReadFileSnd(File, D->Size, Part.Block) != D->Size))
-		Ok = MapFail(13, "ERROR: Maps file is corrupted.");
+		Ok = MapsFileFail(PartIndex, 13, "ERROR: Maps file is corrupted.");
 	const uint8_t* H = Part.Block;
 	const uint8_t *Events = nullptr, *Resources = nullptr;
 	uint32_t EventCount = 0;
@@ -390,7 +425,7 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 			SubMapsInBlock(Part);
 		Part.ExtraSize = Part.Extra ? ExtraSize : 0;
 		if (!Ok)
-			SND_fn_vDisplayError(13, "ERROR: Maps file is corrupted.");
+			MapsFileFail(PartIndex, 13, "ERROR: Maps file is corrupted.");
 	}
 	if (Ok)
 	{
@@ -497,7 +532,7 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 		// A read larger than the buffer, or past the file, is refused before memory is taken.
 		if (Kind < 0 || Kind > 2 || Read > Alloc || Alloc > FileSize || !SndRangeInside(Offset, 1, Read, FileSize))
 		{
-			Ok = MapFail(13, "ERROR: Maps file is corrupted.");
+			Ok = MapsFileFail(PartIndex, 13, "ERROR: Maps file is corrupted.");
 			break;
 		}
 		Blocks[i].Kind = Kind;
@@ -506,7 +541,7 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 			Ok = MapFail(10, "ERROR: Cannot load submap, memory allocation failed.");
 		else if (SND_fn_ulSeekFileSnd(File, static_cast<int32_t>(Offset), 0) != Offset ||
 			SND_fn_ulReadFileSnd(File, Read, Blocks[i].Buffer) != Read)
-			Ok = MapFail(13, "ERROR: Maps file is corrupted.");
+			Ok = MapsFileFail(PartIndex, 13, "ERROR: Maps file is corrupted.");
 		else if (Alloc > Read)
 			std::memset(Blocks[i].Buffer + Read, 0, Alloc - Read);
 	}
@@ -536,10 +571,12 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 			break;
 		}
 		// The sample's bytes must lie inside the sub-block that holds them.
-		if (!Holder->Buffer || !SndRangeInside(static_cast<uint64_t>(DataOffset) + R.SourceWord, 1, R.DataSize, HolderSize) ||
-			!SND_fn_bLoadResSync(&R, &Part.Loaded[Index], Holder->Buffer + DataOffset, nullptr))
+		const bool Inside = Holder->Buffer && SndRangeInside(static_cast<uint64_t>(DataOffset) + R.SourceWord, 1, R.DataSize, HolderSize);
+		if (!Inside || !SND_fn_bLoadResSync(&R, &Part.Loaded[Index], Holder->Buffer + DataOffset, nullptr))
 		{
 			ResourceFailure(EditorId, "ERROR: Resource %d from the group %d cannot be loaded.");
+			if (!Inside)
+				NoteRefusedFile(PartIndex);
 			Ok = false;
 		}
 	}
@@ -719,6 +756,25 @@ bool LoadMapLocked(const char* Name)
 	State->Loaded = 1;
 	return true;
 }
+bool LoadMapNamingFile(const char* Name)
+{
+	GRefusedPart = -1;
+	if (LoadMapLocked(Name))
+		return true;
+	char What[48];
+	std::snprintf(What, sizeof What, "the map %s", Name);
+	return NameRefusedFile(What);
+}
+
+bool LoadSubMapNamingFile(int32_t Id, SndMapState& State)
+{
+	GRefusedPart = -1;
+	if (LoadSubMapBothParts(Id, State))
+		return true;
+	char What[48];
+	std::snprintf(What, sizeof What, "the sub-map %d", static_cast<int>(Id));
+	return NameRefusedFile(What);
+}
 } // namespace
 
 bool SND_fn_bLoadMap(const char* Name)
@@ -726,7 +782,7 @@ bool SND_fn_bLoadMap(const char* Name)
 	SndMainLock Lock("sndldmap", __LINE__);
 	if (!Name)
 		return MapFail(8, "ERROR: Cannot load map, can't find map in Maps BigFile.");
-	return LoadMapLocked(Name);
+	return LoadMapNamingFile(Name);
 }
 
 bool SND_fn_bUnloadCurrentMap()
@@ -759,7 +815,7 @@ bool SND_fn_bChangeSubMap(int32_t SubMapId)
 	}
 	if (SubMapId == SND_C_NO_MAP || SubMapId == SND_C_SUBMAP_FIX)
 		return true;
-	return LoadSubMapBothParts(SubMapId, *State);
+	return LoadSubMapNamingFile(SubMapId, *State);
 }
 
 void SND_fn_vStartMaps()
@@ -808,10 +864,10 @@ void SND_fn_vReloadMapsForLanguage()
 	UnloadMapState(GCurrentMap);
 	UnloadMapState(GMapFix);
 	ForgetFiles();
-	if (HadFix && LoadMapLocked(FixName) && FixSub != SND_C_NO_MAP)
-		LoadSubMapBothParts(FixSub, GMapFix);
-	if (HadCurrent && LoadMapLocked(CurrentName) && CurrentSub != SND_C_NO_MAP)
-		LoadSubMapBothParts(CurrentSub, GCurrentMap);
+	if (HadFix && LoadMapNamingFile(FixName) && FixSub != SND_C_NO_MAP)
+		LoadSubMapNamingFile(FixSub, GMapFix);
+	if (HadCurrent && LoadMapNamingFile(CurrentName) && CurrentSub != SND_C_NO_MAP)
+		LoadSubMapNamingFile(CurrentSub, GCurrentMap);
 	std::memset(GKeptBlockSize, 0, sizeof GKeptBlockSize);
 }
 

@@ -267,6 +267,13 @@ bool SND_fn_bLoadBinaryProject(const char* Name)
 				SND_fn_vDisplayError(12, "ERROR: Cannot open project file.");
 			else
 				Ok = LoadFromFile(File);
+			// The reports of the reading name no file.
+			if (!Ok)
+			{
+				char Text[320];
+				std::snprintf(Text, sizeof Text, "ERROR: The project file %s cannot be read.", Path);
+				SND_fn_vDisplayError(File == SND_C_INVALID_FILE ? 12 : 13, Text);
+			}
 		}
 	}
 	if (File != SND_C_INVALID_FILE)

@@ -123,6 +123,36 @@ TEST_F(SndMapsTest, CorruptedMapsFilesAreRefused)
 	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
 }
 
+// A maps file cut anywhere fails the load, and one report names the file:
+// the reports of its reading do not.
+TEST_F(SndMapsTest, AMapsFileCutShortIsNamedOnceByTheLoadItFails)
+{
+	const std::vector<uint8_t> Good = SND_fn_aBuildMapsFile(SndTestMaps());
+	for (const size_t Keep : {size_t{0}, size_t{8}, size_t{SND_C_MAPS_HEADER + 20}, Good.size() / 4, Good.size() / 2})
+	{
+		SCOPED_TRACE(Keep);
+		WriteFile("MAPS.SM0", std::vector<uint8_t>(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Keep)));
+		SND_fn_bUnloadBinaryProject();
+		ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+		SndReports().clear();
+		EXPECT_FALSE(SND_fn_bLoadMap("Fix"));
+		INT Named = 0;
+		for (const SndReport& R : SndReports())
+			Named += R.Kind == 13 && R.Detail.find("ERROR: The maps file ") == 0 &&
+				R.Detail.find("MAPS.SM0 cannot be read: the map Fix is not loaded.") != std::string::npos;
+		EXPECT_EQ(Named, 1);
+	}
+	// What is not the file's fault names none.
+	WriteFile("MAPS.SM0", Good);
+	SND_fn_bUnloadBinaryProject();
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	SndReports().clear();
+	EXPECT_FALSE(SND_fn_bLoadMap("Nowhere"));
+	for (const SndReport& R : SndReports())
+		EXPECT_EQ(R.Detail.find("ERROR: The maps file "), std::string::npos) << R.Detail;
+	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
+}
+
 TEST_F(SndMapsTest, SubMapsChangeOnTheCurrentMap)
 {
 	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));

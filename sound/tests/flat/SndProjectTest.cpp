@@ -94,6 +94,11 @@ TEST_F(SndProjectTest, CorruptedProjectsAreRefusedWithTheirReport)
 		EXPECT_FALSE(SND_fn_bLoadBinaryProject("Bad"));
 		EXPECT_EQ(CountReports(C.Code, C.Report), 1);
 		EXPECT_EQ(CountReports(8, "ERROR: Cannot initialize project."), 1);
+		// The reports of the reading name no file: one more names it.
+		INT Named = 0;
+		for (const SndReport& R : SndReports())
+			Named += R.Detail.find("ERROR: The project file ") == 0 && R.Detail.find("Bad.SP0 cannot be read.") != std::string::npos;
+		EXPECT_EQ(Named, 1);
 		EXPECT_FALSE(SND_fn_bIsProjectLoaded());
 	}
 }

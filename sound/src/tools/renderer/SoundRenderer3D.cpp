@@ -259,10 +259,11 @@ int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 	if (Failed(EaxDirectSoundCreate8(nullptr, &m_pDevice, nullptr)))
 	{
 		EaxStart = false;
-		if (Failed(DirectSoundCreate8(nullptr, &m_pDevice, nullptr)))
+		const HRESULT Created = DirectSoundCreate8(nullptr, &m_pDevice, nullptr);
+		if (Failed(Created))
 		{
 			m_pDevice = nullptr;
-			return -1;
+			return Created == DSERR_NODRIVER ? SND_C_NO_SOUND_DEVICE : -1;
 		}
 	}
 	GDSObject = m_pDevice;
@@ -330,8 +331,17 @@ int32_t SoundRenderer3D::OpenDevice(const SndFormat& Format, void* Window)
 	// device that never frees cannot hold the start-up for ever.
 	for (int32_t Try = 0; Try <= SND_C_DRIVER_BUSY_RETRIES; ++Try)
 	{
-		if (CreateDSObjects(Format, Window) == 0)
+		const int32_t Created = CreateDSObjects(Format, Window);
+		if (Created == 0)
 			return 0;
+		// A machine without a sound device has no driver another program could
+		// give back: asking to close one would send the player looking for
+		// something that is not there.
+		if (Created == SND_C_NO_SOUND_DEVICE)
+		{
+			SND_fn_vDisplayError(SND_ERR_SOUND_CARD, "No sound device: the game plays on without sound");
+			return -1;
+		}
 		if (Try == SND_C_DRIVER_BUSY_RETRIES)
 			break;
 		const int32_t Answer = SND_fn_iSoundDriverBusy(46);

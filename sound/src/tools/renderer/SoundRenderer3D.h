@@ -75,6 +75,7 @@ public:
 	int32_t GetFrameCounter() const { return m_lFrameCounter; }
 
 private:
+	// 0 when the device is up; SND_C_NO_SOUND_DEVICE when the machine has none, -1 otherwise.
 	int32_t CreateDSObjects(const SndFormat& Format, void* Window);
 	int32_t OpenDevice(const SndFormat& Format, void* Window);
 	void ReleaseDSObjects();
@@ -150,3 +151,5 @@ bool SND_fn_bIsEAXAvailable();
 
 // How often the device is tried again after the busy box's Retry.
 constexpr int32_t SND_C_DRIVER_BUSY_RETRIES = 10;
+// The device creation's answer when there is no sound device to open at all.
+constexpr int32_t SND_C_NO_SOUND_DEVICE = -2;

@@ -104,9 +104,9 @@ TEST_F(SndRendererTest, EaxOnlyWithTheReverbCapableDevice)
 	EXPECT_FALSE(dsnd::LogHas(Device.Log, "DirectSoundCreate8()"));
 }
 
-TEST_F(SndRendererTest, NoDeviceGivesUpThroughTheHostAndLeavesNothing)
+TEST_F(SndRendererTest, ABusyDeviceGivesUpThroughTheHostAndLeavesNothing)
 {
-	Device.NoDevice = true;
+	Device.Busy = true;
 	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
 	EXPECT_EQ(Base, nullptr);
 	EXPECT_EQ(GBusyAsked, 1);
@@ -124,11 +124,24 @@ plat::BoxAnswer KeepRetrying(const char16_t*, const char16_t*, plat::BoxType)
 
 TEST_F(SndRendererTest, RetryingABusyDeviceStopsAfterItsTries)
 {
-	Device.NoDevice = true;
+	Device.Busy = true;
 	plat::SetDialogHook(KeepRetrying);
 	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
 	EXPECT_EQ(Base, nullptr);
 	EXPECT_EQ(GBusyAsked, SND_C_DRIVER_BUSY_RETRIES);
+}
+
+// A machine without a sound device: no question about another program, one
+// report in plain words, and the game goes on silently.
+TEST_F(SndRendererTest, NoDeviceAtAllIsToldOnceWithoutTheBusyBox)
+{
+	Device.NoDevice = true;
+	plat::SetDialogHook(KeepRetrying);
+	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
+	EXPECT_EQ(Base, nullptr);
+	EXPECT_EQ(GBusyAsked, 0);
+	EXPECT_EQ(CountReports(SND_ERR_SOUND_CARD, "No sound device: the game plays on without sound"), 1);
+	EXPECT_EQ(SND_fn_pGetDSObject(), nullptr);
 }
 
 TEST_F(SndRendererTest, ListenerNegatesZAndDefersToTheTick)

@@ -1,0 +1,43 @@
+# The system ini's classes on a copy of the assembled game, each run in a
+# fresh home so that the ini is seeded from the copy's Default.ini: an input
+# class that is missing or misspelt falls back to the engine's own with a
+# warning naming the key, so the time demo plays to its end; an ini cut
+# before its render device stops the game with an error in the log and a
+# readable title.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
+cmake_policy(SET CMP0054 NEW)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameCopy.cmake)
+gh_copy_game("${WORK}/game" GAME)
+set(ENV{ALSOFT_DRIVERS} "null")
+file(READ "${SYSDIR}/Default.ini" default)
+string(FIND "${default}" "\nRenderDevice=" before_device)
+string(FIND "${default}" "\nInput=" input_at)
+if(before_device LESS 0 OR input_at LESS 0)
+  message(FATAL_ERROR "Default.ini names no render device or no input class")
+endif()
+string(SUBSTRING "${default}" 0 ${before_device} cut_before_device)
+string(SUBSTRING "${default}" 0 ${input_at} cut_before_input)
+string(REPLACE "\nInput=Engine.Input" "\nInput=Eogine.Input" misspelt "${default}")
+
+set(run 70)
+foreach(case misspelt cut_before_input cut_before_device)
+  file(REMOVE_RECURSE "${WORK}/data" "${WORK}/state" "${WORK}/docs")
+  file(WRITE "${GAME}/System/Default.ini" "${${case}}")
+  gh_run_copy(${run})
+  if(case STREQUAL "cut_before_device")
+    if(RC EQUAL 0 OR NOT LOGTEXT MATCHES "Critical: Can't load the class named by ini:Engine\\.Engine\\.RenderDevice in [^\n]*Glasshollow3\\.ini")
+      message(FATAL_ERROR "${case}: exit ${RC}, the log does not tell why:\n${LOGTEXT}")
+    endif()
+    if(NOT ERRTEXT MATCHES "Critical Error" OR ERRTEXT MATCHES "<\\?int\\?")
+      message(FATAL_ERROR "${case}: the message box reads:\n${ERRTEXT}")
+    endif()
+  else()
+    if(NOT RC EQUAL 0)
+      message(FATAL_ERROR "${case}: the game did not end by itself (${RC}):\n${LOGTEXT}")
+    endif()
+    if(NOT LOGTEXT MATCHES "Warning: The key Input of \\[Engine\\.Engine\\] in [^\n]*Glasshollow3\\.ini names no class that can be used[^\n]*: Engine\\.Input is used instead")
+      message(FATAL_ERROR "${case}: no warning names the key:\n${LOGTEXT}")
+    endif()
+  endif()
+  math(EXPR run "${run} + 1")
+endforeach()
