@@ -26,7 +26,7 @@ namespace
 
 	void MoveToState(AActor& Actor, BYTE State)
 	{
-		Actor.WetnessPrevious = Actor.WetnessState == WET_Drying ? WET_Dry : Actor.WetnessState;
+		Actor.WetnessPrevious = Actor.WetnessState == WET_Drying ? static_cast<BYTE>(WET_Dry) : Actor.WetnessState;
 		Actor.WetnessState = State;
 	}
 }

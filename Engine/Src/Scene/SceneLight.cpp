@@ -109,7 +109,7 @@ FSceneLight::FSceneLight(ALight* Light, const FLightParams& P, FLOAT LightMultip
 DWORD appLightRecordFlags(const ALight* Light, const FLightParams& P)
 {
 	// A flickering light changes every frame.
-	DWORD Flags = (P.Kind == 2 || P.Kind == 3) && P.State == 2 ? SLF_Moving : 0;
+	DWORD Flags = (P.Kind == 2 || P.Kind == 3) && P.State == 2 ? static_cast<DWORD>(SLF_Moving) : 0;
 	const DWORD A = Light ? Light->ActorFlags1 : 0, B = Light ? Light->ActorFlags2 : 0, Cw = Light ? Light->ActorFlags3 : 0;
 	if (B & 0x4000)
 		Flags &= ~static_cast<DWORD>(SLF_Dynamic | SLF_Moving);

@@ -190,7 +190,7 @@ namespace
 			else
 			{
 				const DOUBLE V = static_cast<DOUBLE>(Delta.SizeSquared()) * IndexScale + 0.5;
-				Index = V < 1.0e9 ? static_cast<int64_t>(V) : FSurfaceLighter::FALLOFF_ENTRIES;
+				Index = V < 1.0e9 ? static_cast<int64_t>(V) : static_cast<int64_t>(FSurfaceLighter::FALLOFF_ENTRIES);
 				Delta += StepU;
 			}
 			return Index;

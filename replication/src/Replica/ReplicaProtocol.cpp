@@ -298,7 +298,7 @@ void ReplicaProtocol::ProcessPacket(EndPoint* endPoint, const Buffer& packet) {
     // Join messages go by their end point: the joiner has no station yet,
     // and the joiner's way to its master may already name the master
     // (its connection handshake does) before the welcome is read.
-    const uint8 kind = packet.GetSize() > Message::HeaderSize ? packet.GetData()[Message::HeaderSize] : IGNORE;
+    const uint8 kind = packet.GetSize() > Message::HeaderSize ? packet.GetData()[Message::HeaderSize] : static_cast<uint8>(IGNORE);
     if (message->IsValid() && rudp &&
         (kind == JOIN_REQUEST || kind == JOIN_RESPONSE || kind == GET_PARTICIPANTS_REQUEST || kind == GET_PARTICIPANTS_RESPONSE)) {
         message->SetTime(Time::GetLayerTime());
