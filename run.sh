@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 BUILD=${GH_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_TESTS=OFF -DGH_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target Glasshollow3
+bash scripts/build_game.sh "$BUILD"
 cd "$BUILD/Game/System"
 exec ./Glasshollow3 "$@"

@@ -10,16 +10,8 @@ bash scripts/setup.sh
 BUILD=${GH_TEST_BUILD_DIR:-build-test}
 JOBS=${GH_JOBS:-$(nproc)}
 
-# CPU seconds (user and system) of everything this script has waited for.
-cpu_seconds() {
-  local stat
-  read -r -a stat </proc/$$/stat
-  echo $(( (stat[13] + stat[14] + stat[15] + stat[16]) / $(getconf CLK_TCK) ))
-}
-# "<what> took <wall> s (CPU <cpu> s)" since the wall and CPU marks given.
-report() {
-  echo "$1 took $(( $(date +%s) - $2 )) s (CPU $(( $(cpu_seconds) - $3 )) s)"
-}
+# cpu_seconds and report, shared with .ci/run.
+source scripts/step_times.sh
 
 # A tree configured with another compiler (the test tree used to be g++'s)
 # starts afresh: CMake keeps the compiler of its first configuration.

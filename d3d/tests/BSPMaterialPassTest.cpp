@@ -128,7 +128,9 @@ TEST_F(BSPMaterialPassTest, ALevelSurfaceIsLitByItsLightMapOnceAndBySixLightsInP
 			EXPECT_EQ(State.Textures[9], Observer().IdOf(RI->GetMaterialTexture(Pass == 0 ? LightMap : NoLightMap)->GetBaseTexture()));
 			for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n < Count) << n;
 			if (Model3)
+			{
 				for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.PixelBools[n] != 0, n < Count) << n;
+			}
 			for (INT n = 0; n < Count; ++n)
 			{
 				const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(4 * Pass + n)];
@@ -320,7 +322,9 @@ TEST_F(BSPMaterialPassTest, AProjectedLightOverALevelSurfaceTakesTheFirstSlotOfT
 		EXPECT_EQ(State.Textures[5], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
 		for (INT n = 0; n < 8; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n == 4) << n;
 		if (Model3)
+		{
 			for (INT n = 0; n < 8; ++n) EXPECT_EQ(State.PixelBools[n] != 0, n == 4) << n;
+		}
 		EXPECT_FLOAT_EQ(State.VertexConstants[103][0], 30.f);
 		EXPECT_FLOAT_EQ(State.VertexConstants[103][1], -20.f);
 		EXPECT_FLOAT_EQ(State.VertexConstants[103][2], 200.f);
@@ -395,7 +399,9 @@ TEST_F(BSPMaterialPassTest, AShinyLevelSurfaceTakesItsLampsAndItsProjectorsHighl
 		EXPECT_NE(State.PixelShader, 0u);
 		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
 		if (Model3)
+		{
 			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n] != 0, ((Expected >> n) & 1u) != 0) << n;
+		}
 		// The specular colour is brightness 64 of white; the lamp's highlight 16 x 64/255 of it over the
 		// lamp's second colour, its falloff eight times the diffuse form of its specular radius
 		// (q = 1/2: -8 (1/2 + 1/16) = -4.5); the projector's 8 x 64/255, no falloff.

@@ -635,7 +635,7 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 				const FLOAT Expected = d3dtest::PointLightAtten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
 				EXPECT_FLOAT_EQ(C.Level == 1 ? S.PixelConstants[0][3] : S.PixelConstants[6 + 2 * n][3], Expected) << n;
 			}
-			if (C.Level == 1) EXPECT_FLOAT_EQ(S.VertexConstants[20][0], LightInfo.ListC[static_cast<size_t>(First)]->Location.X);
+			if (C.Level == 1) { EXPECT_FLOAT_EQ(S.VertexConstants[20][0], LightInfo.ListC[static_cast<size_t>(First)]->Location.X); }
 			for (INT n = 0; n < 4 && C.Level > 1; ++n) EXPECT_EQ(S.VertexBools[n] != 0, n < Count) << n;
 			// The first pass replaces the colour, the others add.
 			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(Pass == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
@@ -816,13 +816,13 @@ TEST_F(BasicMaterialPassTest, TheLitPassesBindTheMaterialsTexturesAtTheirStages)
 		EXPECT_EQ(S.PixelBools[15] != 0, C.Own) << "the parallax step's switch";
 		// Without an HDR mask, the specular mask's stage again.
 		EXPECT_EQ(S.Textures[11], Id(C.Own ? Mask : Engine[1]));
-		if (C.Format == 2) EXPECT_EQ(S.Textures[12], Id(Engine[23]));
+		if (C.Format == 2) { EXPECT_EQ(S.Textures[12], Id(Engine[23])); }
 		EXPECT_EQ(S.SamplerStates[0][D3DSAMP_MINFILTER], static_cast<uint32_t>(D3DTEXF_POINT));
 		Device->StateCache.CommitStates();
 		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_MinFilter), static_cast<DWORD>(D3DTEXF_LINEAR));
 		EXPECT_EQ(Device->StateCache.AppliedSamplerState(8, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
 		EXPECT_EQ(Device->StateCache.AppliedSamplerState(4, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
-		if (C.Own) EXPECT_EQ(Device->StateCache.AppliedSamplerState(10, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		if (C.Own) { EXPECT_EQ(Device->StateCache.AppliedSamplerState(10, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP)); }
 		End(RI);
 	}
 }
@@ -969,7 +969,7 @@ TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLai
 		const DeviceState& Lit = Observer().Draws()[Before + (Lays ? 1 : 0)].State;
 		EXPECT_EQ(Lit.RenderStates[D3DRS_ALPHATESTENABLE], 0u);
 		EXPECT_EQ(Lit.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(C.AlphaRef ? D3DCMP_EQUAL : D3DCMP_LESSEQUAL));
-		if (C.AlphaRef) EXPECT_EQ(Lit.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		if (C.AlphaRef) { EXPECT_EQ(Lit.RenderStates[D3DRS_ZWRITEENABLE], 0u); }
 		EXPECT_NE(Lit.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
 		// The next draw finds depth as it was.
 		RI->DrawPrimitive(PT_TriangleList, 0, 1);
@@ -1228,7 +1228,7 @@ TEST_F(BasicMaterialPassTest, TheLevelOneMultiPassFormTakesTheFirstLightsWithThe
 		{
 			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
 			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
-			if (C.MultiPassMode == 2) EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			if (C.MultiPassMode == 2) { EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture())); }
 		}
 		// The next pass adds: the third light alone, its ambient gone; or the base texture, doubling.
 		const DeviceState& Next = Observer().Draws()[Before + 1].State;
@@ -1303,7 +1303,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOne
 		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
 		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
 		// The multi-pass form multiplies the base texture in at the end.
-		if (C.Pixel != PSA_LevelGeometryLightMapped) EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
+		if (C.Pixel != PSA_LevelGeometryLightMapped) { EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture())); }
 		const FD3DTexture* Map = RI->GetMaterialTexture(C.LightMap ? LightMap : NoLightMap);
 		EXPECT_EQ(S.Textures[3], Observer().IdOf(Map->GetBaseTexture()));
 		if (C.Lights == 1 && C.RenderFlags)
@@ -1380,7 +1380,7 @@ TEST_F(BasicMaterialPassTest, LevelGeometryTakesItsFirstLightsWithItsLightMapInT
 		{
 			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
 			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
-			if (C.MultiPassMode == 2) EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			if (C.MultiPassMode == 2) { EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture())); }
 		}
 		ExpectRegisters(S, C.Registers);
 		const DeviceState& Next = Observer().Draws()[Before + 1].State;

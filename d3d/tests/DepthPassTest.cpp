@@ -234,7 +234,7 @@ TEST_F(DepthPassTest, GlowSourcesAndShadowCastingGlassDrawTheirDepthThroughTheSh
 		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Drawn == ShadowBuffer ? 69 : 42)));
 		// Only the hardware shadow map's depth is biased: 4 depth units and a slope of 2 on a 512-wide map.
 		EXPECT_EQ(S.RenderStates[D3DRS_DEPTHBIAS], C.Drawn == HardwareShadow ? Bits(4.0f / 16777215.0f) : 0x55u);
-		if (C.Drawn == HardwareShadow) EXPECT_EQ(S.RenderStates[D3DRS_SLOPESCALEDEPTHBIAS], Bits(2.0f));
+		if (C.Drawn == HardwareShadow) { EXPECT_EQ(S.RenderStates[D3DRS_SLOPESCALEDEPTHBIAS], Bits(2.0f)); }
 	}
 	RI->SetRenderMode(0);
 	End(RI);

@@ -233,7 +233,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharactersIn
 		const DeviceState& S = O.Draws().back().State;
 		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Row, C.Format)));
-		if (!C.FlagA) EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Fog ? VSA_DynamicLightsFog : VSA_DynamicLights, C.Format)));
+		if (!C.FlagA) { EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Fog ? VSA_DynamicLightsFog : VSA_DynamicLights, C.Format))); }
 		EXPECT_NE(S.PixelShader, 0u);
 		EXPECT_EQ(S.PixelShader, O.IdOf(C.Pixel > 0 ? Device->Programs.PixelA(C.Pixel) : Device->Programs.PixelB(-C.Pixel)));
 		End(RI);

@@ -328,7 +328,7 @@ TEST_F(GLBSPMaterialPassTest, AShinyLevelSurfaceShowsALampsAndAProjectorsHighlig
 	FSceneLight Lamp(nullptr, Params, 1.f), Projector(nullptr, Params, 1.f);
 	// The surface faces the eye at the origin (its normal -z); both lights hang between them, the lamp
 	// right before the surface's middle, so that its highlight there is whole.
-	const FLOAT FacingTheEye[12] = { 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, -1.f, 0.f };
+	static const FLOAT FacingTheEye[12] = { 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, -1.f, 0.f };
 	Basis = FacingTheEye;
 	Lamp.Actor = LampActor;
 	Lamp.Location = FVector(0.f, 0.f, 0.2f);

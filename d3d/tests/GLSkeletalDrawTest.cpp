@@ -156,7 +156,9 @@ namespace
 				if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
 				++Out.Lit;
 				if (NeverDarker)
+				{
 					for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
+				}
 				Out.Brighter += Margin < 0 ? Picture[i] != Plain[i] : Sum(Picture[i]) > Sum(Plain[i]) + Margin;
 			}
 			return Out;
@@ -395,7 +397,7 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 		// A highlight only adds; shader level 1 draws it fainter.
 		const FChange Change = Compare(Plain, Picture, C.Highlight, C.Level > 1 ? 12 : 3);
 		EXPECT_GT(Change.Brighter, 10);
-		if (C.Highlight) EXPECT_LT(Change.Brighter, Change.Lit * 3 / 4) << "a highlight, not a wash";
+		if (C.Highlight) { EXPECT_LT(Change.Brighter, Change.Lit * 3 / 4) << "a highlight, not a wash"; }
 		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, C.Reference, W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}

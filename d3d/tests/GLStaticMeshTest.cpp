@@ -164,7 +164,7 @@ namespace
 		static constexpr FLitLevel LitLevels[3] = { { 3, 4, Extended }, { 2, 3, Extended }, { 2, 2, Short } };
 		void OpenLitLevel(const FLitLevel& V, INT& OpenSlots)
 		{
-			if (V.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = V.Slots));
+			if (V.Slots != OpenSlots) { ASSERT_TRUE(Reopen(OpenSlots = V.Slots)); }
 			Device->SetShaderLevel(V.Model);
 			ASSERT_EQ(Device->ShaderLevel, V.Level == 3 ? 2 : V.Level);
 		}
@@ -269,7 +269,7 @@ namespace
 			for (const FHighlightLevel& L : Levels)
 			{
 				SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
-				if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+				if (L.Slots != OpenSlots) { ASSERT_TRUE(Reopen(OpenSlots = L.Slots)); }
 				Device->SetShaderLevel(L.Model);
 				ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
 				Actor->LightTermFlags = 0;
@@ -281,7 +281,7 @@ namespace
 				EXPECT_GT(Added.Covered, W * H / 8);
 				EXPECT_GT(Added.Brighter, 20);
 				EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
-				if (L.Level > 1 && !Translucent) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
+				if (L.Level > 1 && !Translucent) { EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5); }
 				ExpectReference(Shiny, L.Reference);
 			}
 		}
@@ -353,7 +353,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
-		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+		if (L.Slots != OpenSlots) { ASSERT_TRUE(Reopen(OpenSlots = L.Slots)); }
 		Device->SetShaderLevel(L.Model);
 		// Level 3 is shader model 2 on an adapter with the extended pixel programs.
 		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
@@ -495,7 +495,7 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
-		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+		if (L.Slots != OpenSlots) { ASSERT_TRUE(Reopen(OpenSlots = L.Slots)); }
 		Device->SetShaderLevel(L.Model);
 		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
 		ASSERT_EQ(Device->SupportsPS2x, L.Slots == Extended);
@@ -740,7 +740,7 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 			const INT Channel[3] = { static_cast<INT>((P >> 16) & 0xFF), static_cast<INT>((P >> 8) & 0xFF), static_cast<INT>(P & 0xFF) };
 			if (Q.Strong >= 0)
 				for (INT c = 0; c < 3; ++c)
-					if (c != Q.Strong) EXPECT_GT(Channel[Q.Strong], Channel[c] + 40) << Q.X << "," << Q.Y << " " << std::hex << P;
+					if (c != Q.Strong) { EXPECT_GT(Channel[Q.Strong], Channel[c] + 40) << Q.X << "," << Q.Y << " " << std::hex << P; }
 		}
 		ExpectReference(Lit, "static-mesh-projected-quad");
 	}

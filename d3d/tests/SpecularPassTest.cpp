@@ -5,6 +5,7 @@
 // Each expected constant is computed in the test from its lights and material.
 #include "D3DDeviceFixture.h"
 
+#include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DSpecularPasses.h"
 
 #include "core/Math/Color.h"
@@ -230,8 +231,10 @@ TEST_F(SpecularPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftI
 			EXPECT_FLOAT_EQ(S.PixelConstants[1][3], 51.f / 255.f);
 		}
 		if (C.Pixel.back() != PSA_PointSpecular)
+		{
 			for (size_t d = Before; d < Observer().Draws().size(); ++d)
 				EXPECT_NE(Observer().Draws()[d].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecular))) << d;
+		}
 		End(RI);
 	}
 }
@@ -282,11 +285,11 @@ TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
 			{
 				SCOPED_TRACE(::testing::Message() << "light " << n);
 				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][0], Xs[Pass][n]);
-				if (A.Level == 3) EXPECT_EQ(S.PixelBools[8 + n] != 0, Highlights[Pass][n] != 0);
-				if (Highlights[Pass][n]) EXPECT_FLOAT_EQ(S.PixelConstants[7 + 2 * n][3], 8.f * d3dtest::PointLightAtten(SpecularRadii[Pass][n]));
-				if (Highlights[Pass][n]) EXPECT_NEAR(S.PixelConstants[7 + 2 * n][0], 0.8f * 128.f / 255.f * 16.f * 128.f / 255.f, 1e-5f);
+				if (A.Level == 3) { EXPECT_EQ(S.PixelBools[8 + n] != 0, Highlights[Pass][n] != 0); }
+				if (Highlights[Pass][n]) { EXPECT_FLOAT_EQ(S.PixelConstants[7 + 2 * n][3], 8.f * d3dtest::PointLightAtten(SpecularRadii[Pass][n])); }
+				if (Highlights[Pass][n]) { EXPECT_NEAR(S.PixelConstants[7 + 2 * n][0], 0.8f * 128.f / 255.f * 16.f * 128.f / 255.f, 1e-5f); }
 			}
-			if (A.Level == 3) EXPECT_EQ(S.PixelBools[12], 1) << "the specular term";
+			if (A.Level == 3) { EXPECT_EQ(S.PixelBools[12], 1) << "the specular term"; }
 		}
 		End(RI);
 	}
@@ -486,7 +489,7 @@ TEST_F(SpecularPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
 		// The wetting light's rain share and ramp; the plain one has none.
 		const FLOAT Wet = d == 0 ? 0.f : 0.5f;
 		EXPECT_FLOAT_EQ(S.VertexConstants[27][0], d == 0 ? 0.f : 1.f);
-		if (d < 2) EXPECT_FLOAT_EQ(S.VertexConstants[26][0], -Wet);
+		if (d < 2) { EXPECT_FLOAT_EQ(S.VertexConstants[26][0], -Wet); }
 	}
 	// The rain draw: the share, the streak size and the object's first two world rows.
 	const DeviceState& Rain = Observer().Draws()[Before + 2].State;
@@ -657,8 +660,8 @@ TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHi
 			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(E.Pixel)));
 			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], E.ColourWrite);
 			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE] != 0, E.Blend != 0);
-			if (E.Source != Any) EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(E.Source));
-			if (E.Destination != Any) EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(E.Destination));
+			if (E.Source != Any) { EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(E.Source)); }
+			if (E.Destination != Any) { EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(E.Destination)); }
 		}
 		for (size_t d = Before + C.Draws.size(); d < Observer().Draws().size(); ++d)
 		{

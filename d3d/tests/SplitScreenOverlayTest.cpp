@@ -201,7 +201,7 @@ TEST_F(SplitScreenOverlayTest, ThePresentLaysEachHalfsInteractionsAndTheStatisti
 			// The rectangle without its depth range.
 			if (Call.rfind("SetViewport(", 0) == 0) Views.push_back(Call.substr(0, Call.find(',', Call.find(',', Call.find(',', Call.find(',') + 1) + 1) + 1)));
 		}
-		if (Frames) EXPECT_LT(LastEndScene, PresentAt);
+		if (Frames) { EXPECT_LT(LastEndScene, PresentAt); }
 		std::vector<std::string> Expected;
 		if (Frames)
 		{
@@ -316,11 +316,13 @@ namespace
 	// The game's drawing of a split window: each half's scene, and the presents between them.
 	struct FHalfScenes : FEngineSceneRenderer
 	{
-		const d3d9::DeviceObserver* Observer = nullptr;
+		// Held by value: a copy watches the same device, and the scenes keep no
+		// pointer to a test's own observer past its end.
+		d3d9::DeviceObserver Observer{nullptr};
 		std::vector<std::pair<size_t, const UViewport*>> Drawn;
 		void RenderCameraScene(UViewport* V, FRenderInterface*, UObject*, const FVector&, const FRotator&, FLOAT, UBOOL) override
 		{
-			Drawn.emplace_back(Observer->Calls().size(), V);
+			Drawn.emplace_back(Observer.Calls().size(), V);
 		}
 	};
 
@@ -371,7 +373,7 @@ TEST_F(GameSplitWindowTest, AFrameOfTwoPlayersIsPresentedOnceWithBothHalvesWhich
 	ASSERT_TRUE(OpenSplit(64, 48));
 	Engine->Client = Client;
 	d3d9::DeviceObserver O = Observer();
-	Scenes.Observer = &O;
+	Scenes.Observer = O;
 	const FSeenView WholeFirst{ Viewport, 0, 0, 64, 48 }, WholeSecond{ Second, 0, 0, 64, 48 };
 	const struct
 	{
@@ -408,7 +410,7 @@ TEST_F(GameSplitWindowTest, AVideoInASplitWindowHasItsInteractionsDrawnOnceOverT
 	Engine->Client = Client;
 	Client->InteractionMaster = Master;
 	d3d9::DeviceObserver O = Observer();
-	Scenes.Observer = &O;
+	Scenes.Observer = O;
 	std::vector<UCanvas*> Canvases;
 	for (UViewport* V : { Viewport, Second })
 	{

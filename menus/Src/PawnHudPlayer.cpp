@@ -92,7 +92,7 @@ namespace
 	INT CameraModeOf(CMenusManager* Manager)
 	{
 		const AEPlayerController* Player = PlayerOf(Manager);
-		return Player && Player->PlayerCam ? Player->PlayerCam->CameraMode : CAM_None;
+		return Player && Player->PlayerCam ? static_cast<INT>(Player->PlayerCam->CameraMode) : static_cast<INT>(CAM_None);
 	}
 
 	bool IsRemoteDeviceMode(INT Mode) { return Mode == CAM_RVD || Mode == CAM_VentRVD || Mode == CAM_SplitJumpRVD; }

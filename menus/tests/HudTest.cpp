@@ -28,6 +28,8 @@
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
 
+#include "platform/win32/Win32Layer.h"
+
 #include "HudPlayerDouble.h"
 
 #include <cstdio>

@@ -22,6 +22,7 @@
 #include "engine/Level/Level.h"
 
 #include "core/Object/UnClass.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <set>
 

@@ -213,7 +213,7 @@ TEST_F(SyncEventsTest, APlayerWhoLeavesOrQuitsEndsTheGameHereAndThePartnersGoIsS
 		else
 			EXPECT_EQ(Commands().size(), Before) << C.What;
 		ASSERT_EQ(Bridge.Resets.size(), C.Resets) << C.What;
-		if (C.Resets) EXPECT_EQ(Bridge.Resets[0], 0) << "the network is not started again";
+		if (C.Resets) { EXPECT_EQ(Bridge.Resets[0], 0) << "the network is not started again"; }
 		EXPECT_EQ(GExitRequested != 0, C.Exits) << C.What;
 		GExitRequested = 0;
 	}

@@ -54,6 +54,9 @@ enum : uint32_t
 	KVMANAGER_USER_SIZE = 16,
 	KVMANAGER_PASSWORD_SIZE = 17,
 	KVMANAGER_HOST_SIZE = 256,
+	// The configuration request: either form's fixed text and the product
+	// around the longest host.
+	KVMANAGER_REQUEST_SIZE = KVMANAGER_HOST_SIZE + 128,
 	KVMANAGER_MOTD_SIZE = 513,
 	KVMANAGER_ANSWER_SIZE = 2048,
 	KVMANAGER_ERROR_TEXT_SIZE = 256,
@@ -179,8 +182,9 @@ public:
 	const ServerAddress* GetServer(int32_t Kind, uint32_t Index) const;
 	const char* GetDiscoveryHost() const { return DiscoveryHost; }
 	bool UsesProxy() const { return ProxyFlag; }
-	// The configuration request for the current discovery settings.
-	void FormatConfigRequest(char* Out, uint32_t Size) const;
+	// The configuration request for the current discovery settings; false
+	// when it does not fit in Size bytes (Out then holds no request to send).
+	bool FormatConfigRequest(char* Out, uint32_t Size) const;
 
 	// The reachability probe towards the other player of a room. The address
 	// comes from room data any member can set, so at most one round goes out

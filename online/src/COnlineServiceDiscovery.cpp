@@ -71,17 +71,29 @@ bool COnlineServiceManager::ReadDiscoverySettings()
 	return true;
 }
 
-void COnlineServiceManager::FormatConfigRequest(char* Out, uint32_t Size) const
+bool COnlineServiceManager::FormatConfigRequest(char* Out, uint32_t Size) const
 {
-	if (ProxyFlag)
-		std::snprintf(Out, Size, "GET http://%s/kvinit.php?dp=%s&user=%s HTTP/1.1\r\n\r\n", DiscoveryHost, KVMANAGER_PRODUCT_ID, "");
-	else
-		std::snprintf(Out, Size, "GET /kvinit.php?dp=%s&user=%s HTTP/1.1\r\nHOST: %s\r\n\r\n", KVMANAGER_PRODUCT_ID, "",
-		              DiscoveryHost);
+	if (!Out || !Size)
+		return false;
+	const int Length =
+	    ProxyFlag ? std::snprintf(Out, Size, "GET http://%s/kvinit.php?dp=%s&user=%s HTTP/1.1\r\n\r\n", DiscoveryHost,
+	                              KVMANAGER_PRODUCT_ID, "")
+	              : std::snprintf(Out, Size, "GET /kvinit.php?dp=%s&user=%s HTTP/1.1\r\nHOST: %s\r\n\r\n",
+	                              KVMANAGER_PRODUCT_ID, "", DiscoveryHost);
+	// A cut request would reach the server without its end of headers.
+	if (Length < 0 || static_cast<uint32_t>(Length) >= Size)
+	{
+		Out[0] = 0;
+		return false;
+	}
+	return true;
 }
 
 bool COnlineServiceManager::DownloadServiceConfig()
 {
+	char Request[KVMANAGER_REQUEST_SIZE];
+	if (!FormatConfigRequest(Request, sizeof(Request)))
+		return false;
 	uint32_t Address = 0;
 	if (!KVNet_ResolveHost(ProxyFlag ? ProxyAddress : DiscoveryHost, &Address))
 		return false;
@@ -91,8 +103,6 @@ bool COnlineServiceManager::DownloadServiceConfig()
 		Socket.Close();
 		return false;
 	}
-	char Request[256];
-	FormatConfigRequest(Request, sizeof(Request));
 	const uint32_t RequestLength = static_cast<uint32_t>(std::strlen(Request));
 	uint32_t Sent = 0;
 	while (Sent < RequestLength)

@@ -5,6 +5,7 @@
 // time-out, the close, and the segments that must be dropped.
 #include "client/ServiceTestSupport.h"
 
+#include "online/KVMessageHeader.h"
 #include "online/KVNet.h"
 #include "online/clKVMessage.h"
 #include "online/clSRPKVConnect.h"

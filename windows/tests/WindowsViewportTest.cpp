@@ -152,7 +152,7 @@ TEST_F(WindowsViewportTest, AFullscreenOnlyDeviceGivesWayToTheWindowedDeviceForA
 		delete Half;
 		EXPECT_FALSE(Viewport->IsFullscreen());
 		EXPECT_EQ(Viewport->SizeX, 640);
-		if (!C.ViaSetRes) EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 }));
+		if (!C.ViaSetRes) { EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 })); }
 		// The replaced device outlived its own mode change; it goes with the next frame.
 		EXPECT_EQ(UWindowsFullscreenOnlyDevice::Alive, Before + 1);
 		Viewport->BeginFrame(nullptr, nullptr);

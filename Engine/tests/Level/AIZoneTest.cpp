@@ -287,7 +287,7 @@ TEST_F(AIZoneTest, AZoneCallsTheAllClearOnlyWhenItRaisedTheAlarmOnce)
 		Z->Tick(0.1f, 0);
 		EXPECT_EQ(!Z->IsActive(), C.bCalmsDown) << C.Activations << " activations";
 		EXPECT_EQ(Siren->Triggers.size(), C.bCalmsDown ? 2u : 1u);
-		if (C.bCalmsDown) EXPECT_EQ(Siren->Triggers.back(), "Deactivate");
+		if (C.bCalmsDown) { EXPECT_EQ(Siren->Triggers.back(), "Deactivate"); }
 	}
 }
 

@@ -92,7 +92,7 @@ namespace
 			FChunkMark Mark(GScratchStack);
 			FCheckResult* Hits = Trace(FVector(0, 0, 90), FVector(0, 0, -150), C.Flags, C.bSingle);
 			ASSERT_EQ(C.Hits, CountHits(Hits)) << C.Flags << " " << C.bSingle;
-			if (C.Hits == 1) EXPECT_EQ(Ocean, Hits->Actor);
+			if (C.Hits == 1) { EXPECT_EQ(Ocean, Hits->Actor); }
 		}
 	}
 

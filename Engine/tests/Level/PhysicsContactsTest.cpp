@@ -32,7 +32,7 @@ TEST(PhysicsContacts, AnIdlePawnIsEasedOffTheWallQuietly)
 		else
 			EXPECT_TRUE(SameBits(Pawn->Location, Start)) << C.What;
 		EXPECT_EQ(FPhysicsWorld::CountEvents("HitWall", Pawn), C.HitWalls) << C.What;
-		if (Controller) EXPECT_EQ(FPhysicsWorld::CountEvents("NotifyHitWall", Controller), C.HitWalls) << C.What;
+		if (Controller) { EXPECT_EQ(FPhysicsWorld::CountEvents("NotifyHitWall", Controller), C.HitWalls) << C.What; }
 	}
 }
 

@@ -46,7 +46,7 @@ namespace
 				W.Tick(Pawn, 0.05f);
 			}
 			EXPECT_EQ(W.Volume, Pawn->PhysicsVolume) << C.What;
-			if (C.Acceleration.X > 0.f) EXPECT_GT(Pawn->Location.X, C.Start.X + 10.f) << C.What;
+			if (C.Acceleration.X > 0.f) { EXPECT_GT(Pawn->Location.X, C.Start.X + 10.f) << C.What; }
 			if (C.Physics == PM_Falling) EXPECT_LT(Pawn->Location.Z, C.Start.Z - 10.f) << C.What << ": it falls";
 			else EXPECT_NEAR(C.Start.Z, Pawn->Location.Z, 1.f) << C.What;
 		}

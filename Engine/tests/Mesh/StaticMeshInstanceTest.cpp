@@ -88,7 +88,7 @@ TEST(StaticMeshInstance, StoredFormFollowsTheVersionAndTheSaveGame)
 		const TArray<BYTE> Bytes = SaveAt(ThreeColours(), Refs, C.Version);
 		UStaticMeshInstance* Back = LoadAt(Bytes, Refs, C.Version);
 		EXPECT_EQ(C.Colors, Back->ColorStream.Colors.Num()) << C.Name;
-		if (C.Colors) EXPECT_EQ(FColor(90, 100, 110, 120), Back->ColorStream.Colors(2)) << C.Name;
+		if (C.Colors) { EXPECT_EQ(FColor(90, 100, 110, 120), Back->ColorStream.Colors(2)) << C.Name; }
 		EXPECT_EQ(C.SavedCount, Back->ColorStream.SavedColorCount) << C.Name;
 		EXPECT_EQ(C.Word, Back->SaveGameWord) << C.Name;
 		EXPECT_EQ(4, Back->ColorStream.Revision) << C.Name;

@@ -431,7 +431,7 @@ TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
 	{
 		void* Bound = appFindNativeSymbol(Symbol.c_str());
 		EXPECT_EQ(Bound, Own) << Narrow(Symbol.c_str());
-		if (Bound) EXPECT_LT(appNativePlaceholderRow(*static_cast<FNativeHandler*>(Bound)), 0) << Narrow(Symbol.c_str());
+		if (Bound) { EXPECT_LT(appNativePlaceholderRow(*static_cast<FNativeHandler*>(Bound)), 0) << Narrow(Symbol.c_str()); }
 	}
 	// A name no module defines still finds its placeholder.
 	size_t Placeholders = 0;

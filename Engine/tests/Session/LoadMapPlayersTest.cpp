@@ -236,7 +236,7 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 		const FString Name = FString::Printf(TEXT("ResetMap%i"), Round++);
 		ASSERT_NE(nullptr, LoadFirst(*Name)) << C.What;
 		// The engine's very first map had no level before it: nothing was held.
-		if (Round == 1) EXPECT_TRUE(Inputs[0]->Resets.empty()) << C.What;
+		if (Round == 1) { EXPECT_TRUE(Inputs[0]->Resets.empty()) << C.What; }
 		for (UTravelResetInput* In : Inputs) In->Resets.clear();
 		ASSERT_NE(nullptr, TravelOn(*Name)) << C.What;
 		for (size_t i = 0; i < Inputs.size(); ++i)

@@ -316,6 +316,7 @@ UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value
 // Marks the native of a one-byte token as one whose result is always exactly
 // 4 plain bytes (an int, a float, a bool), so that its value is taken without
 // a scratch; a handler registered over it later at that index is not marked.
+// No handler marks nothing.
 BYTE appMarkPlainWordNative(INT Index, FNativeHandler Handler);
 // The same for a conversion of the cast token.
 BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler);

@@ -364,9 +364,9 @@ UObject* FObjectRun::Make(FName Name, DWORD Flags) const
 	if (!(ClassFlags & CLASS_NoDefaults))
 		for (UProperty* P = Class->ConstructorLink; P; P = P->NextToConstruct)
 		{
-			const INT ValueBytes = P->ElementCount * P->ValueSize;
-			if (P->Offset < 0 || ValueBytes < 0 || P->Offset + ValueBytes > Size
-				|| !appIsZeroBlock(Defaults + P->Offset, static_cast<SIZE_T>(ValueBytes)))
+			// Counted wide: two 16-bit factors overflow an INT.
+			const SIZE_T ValueBytes = static_cast<SIZE_T>(P->ElementCount) * P->ValueSize;
+			if (P->Offset + ValueBytes > static_cast<SIZE_T>(Size) || !appIsZeroBlock(Defaults + P->Offset, ValueBytes))
 				return nullptr;
 		}
 	void* Memory = appMalloc(static_cast<SIZE_T>(Size), TEXT("UObject"));

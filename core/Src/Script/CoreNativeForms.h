@@ -8,9 +8,16 @@
 #include <type_traits>
 
 #define CORE_NATIVE(Name) void Name(UObject* Self, FScriptFrame& Stack, void* Result)
-// A native whose result is 4 plain bytes is marked so for its operands' readers.
+// A native whose result is 4 plain bytes is marked so for its operands'
+// readers. Any other passes no handler, which marks nothing, as a native whose
+// operands are no 4-byte values registers an empty word kernel.
+template <class ResultType> constexpr FNativeHandler appPlainWordHandler(FNativeHandler Handler)
+{
+	if constexpr (sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType>) return Handler;
+	else return nullptr;
+}
 #define CORE_NATIVE_RESULT(Name, Index, ResultType) \
-	static BYTE Name##_PlainWord = sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType> ? appMarkPlainWordNative(Index, &Name) : 0;
+	static BYTE Name##_PlainWord = appMarkPlainWordNative(Index, appPlainWordHandler<ResultType>(&Name));
 #define UNUSED_SELF (void)Self;
 
 // The same arithmetic as a function of the operands alone, for natives whose
@@ -90,5 +97,5 @@
 		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_CAST_FUNCTION(Name, Code) \
-	static BYTE Name##_PlainWord = sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType> ? appMarkPlainWordCast(Code, &Name) : 0; \
+	static BYTE Name##_PlainWord = appMarkPlainWordCast(Code, appPlainWordHandler<ResultType>(&Name)); \
 	CORE_UNARY_KERNEL(Name, Code, appMarkCastWordKernel, Type, ResultType, Expr)

@@ -197,13 +197,13 @@ namespace
 
 BYTE appMarkPlainWordNative(INT Index, FNativeHandler Handler)
 {
-	if (Index >= EX_FirstNative && Index < 256) GPlainWordNatives[Index] = Handler;
+	if (Handler && Index >= EX_FirstNative && Index < 256) GPlainWordNatives[Index] = Handler;
 	return 0;
 }
 
 BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler)
 {
-	if (Code >= 0 && Code < CAST_FUNCTION_COUNT) GPlainWordCasts[Code] = Handler;
+	if (Handler && Code >= 0 && Code < CAST_FUNCTION_COUNT) GPlainWordCasts[Code] = Handler;
 	return 0;
 }
 

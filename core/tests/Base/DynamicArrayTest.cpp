@@ -133,7 +133,7 @@ TEST(DynamicArray, ReserveMakesRoomAndKeepsTheElements)
 		EXPECT_EQ(A.Num(), C.Num);
 		EXPECT_EQ(A.Max(), C.ExpectedMax);
 		for (INT i = 0; i < C.Num; ++i) EXPECT_EQ(A[i], i);
-		if (!C.ExpectedMax) EXPECT_EQ(A.GetData(), nullptr);
+		if (!C.ExpectedMax) { EXPECT_EQ(A.GetData(), nullptr); }
 		// Appends up to the capacity reserved keep the block where it is.
 		const INT* Before = A.GetData();
 		while (A.Num() < C.ExpectedMax) A.AddItem(A.Num());

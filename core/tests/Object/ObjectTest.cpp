@@ -11,6 +11,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/MemoryArchives.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
@@ -703,8 +704,8 @@ TEST_F(ObjectTest, NewObjectsOwnTheirCopiesOfDefaultTextsAndLists)
 		};
 		if (Case.Text[0]) EXPECT_NE(*O->Text, *Defaults->Text);
 		else EXPECT_TRUE(AllZero(&O->Text, sizeof(FString)));
-		if (Case.Items || Case.Room) EXPECT_NE(O->List.GetData(), Defaults->List.GetData());
-		if (!Case.Items) EXPECT_EQ(O->List.GetData(), nullptr);
+		if (Case.Items || Case.Room) { EXPECT_NE(O->List.GetData(), Defaults->List.GetData()); }
+		if (!Case.Items) { EXPECT_EQ(O->List.GetData(), nullptr); }
 		// The object's values change alone.
 		O->Text = TEXT("Changed");
 		O->List.AddItem(99);
@@ -770,7 +771,7 @@ TEST_F(ObjectTest, RunObjectsMatchTheOrdinaryRoad)
 			EXPECT_EQ(X->Bits & 3u, 3u);
 			EXPECT_EQ(X->Unreflected, 7);
 		}
-		if (Case.Label[0]) EXPECT_NE(*O->Label, *Defaults->Label);
+		if (Case.Label[0]) { EXPECT_NE(*O->Label, *Defaults->Label); }
 		delete O;
 		delete Plain;
 	}

@@ -166,7 +166,7 @@ TEST_F(StaticClassRegistry, AModuleInstalledAfterThePlaceholdersStillAnswersForI
 	ASSERT_TRUE(appInstallNativeSymbolLookup(&LateModuleLookup));
 	EXPECT_EQ(appFindNativeSymbol(TEXT("intAHUDexecDraw3DLine")), &GLateModuleSlot);
 	auto* Other = static_cast<FNativeHandler*>(appFindNativeSymbol(TEXT("intAHUDexecDraw3DCircle")));
-	if (Other) EXPECT_GE(appNativePlaceholderRow(*Other), 0) << "what no module defines keeps its placeholder";
+	if (Other) { EXPECT_GE(appNativePlaceholderRow(*Other), 0) << "what no module defines keeps its placeholder"; }
 	appResetNativeSymbolLookups();
 	appInstallNativeSymbolLookups();
 }

@@ -440,7 +440,7 @@ TEST(PackageTables, LongNameTablesReadEveryNameInOrder)
 		for (INT i = 0; i < 200; ++i)
 		{
 			ASSERT_EQ(R.NameMap[i], FName(Expected[i].c_str(), NameFindOnly)) << i;
-			if (i % 5 == 4 && i % 9 && (i - 1) % 9) EXPECT_EQ(R.NameMap[i], R.NameMap[i - 1]) << i;
+			if (i % 5 == 4 && i % 9 && (i - 1) % 9) { EXPECT_EQ(R.NameMap[i], R.NameMap[i - 1]) << i; }
 		}
 
 		INT Cut = R.Summary.NameOffset;
@@ -733,7 +733,7 @@ namespace
 			std::string Text = "Win" + std::to_string(i);
 			const size_t Len = Next() % 64;
 			while (Text.size() < Len) Text += static_cast<char>((Next() & 1 ? 'a' : 'A') + Next() % 26);
-			P.Names.push_back(FRawName(Text.substr(0, 63).c_str(), Next() % 9 ? PACKAGE_CONTEXT_FLAGS : 0x1));
+			P.Names.push_back(FRawName(Text.substr(0, 63).c_str(), Next() % 9 ? static_cast<DWORD>(PACKAGE_CONTEXT_FLAGS) : 0x1u));
 		}
 		P.Imports = { { 1, 3, 0, 4 }, { 1, 2, -1, 5 } };
 		const INT NameCount = static_cast<INT>(P.Names.size());
@@ -767,8 +767,8 @@ TEST(PackageTables, StoredNameTextsEndAtTheirFirstZeroAndAreCut)
 	const auto Entry = [](INT Len, const std::string& Text, BYTE End, DWORD Flags = PACKAGE_CONTEXT_FLAGS)
 	{
 		FRawName N("");
-		N.Stored.push_back(static_cast<BYTE>(Len));
-		N.Stored.insert(N.Stored.end(), Text.begin(), Text.end());
+		N.Stored.assign(Text.begin(), Text.end());
+		N.Stored.insert(N.Stored.begin(), static_cast<BYTE>(Len));
 		N.Stored.push_back(End);
 		for (INT i = 0; i < 4; ++i) N.Stored.push_back(static_cast<BYTE>(Flags >> (8 * i)));
 		return N;
@@ -860,7 +860,7 @@ TEST(PackageTables, WindowDecodingAgreesWithEntryByEntryReads)
 		SCOPED_TRACE(::testing::Message() << "round " << Round << " of kind " << Kind);
 		ASSERT_EQ(Fast.Ok, Checked.Ok) << Narrow(Fast.Error) << " / " << Narrow(Checked.Error);
 		ASSERT_EQ(Narrow(Fast.Error), Narrow(Checked.Error));
-		if (Round == 0) ASSERT_TRUE(Fast.Ok) << Narrow(Fast.Error);
+		if (Round == 0) { ASSERT_TRUE(Fast.Ok) << Narrow(Fast.Error); }
 		Failed += !Fast.Ok;
 		ASSERT_EQ(Fast.NameMap.Num(), Checked.NameMap.Num());
 		for (INT i = 0; i < Fast.NameMap.Num(); ++i)
@@ -925,7 +925,7 @@ TEST(PackageTables, ReferenceAndDataChecksHoldAtTheEdges)
 		Exports[1].SerialSize = C.Size;
 		FString Error;
 		EXPECT_EQ(appCheckPackageTables(C.FileSize, Imports, Exports, Error), C.Ok) << Narrow(Error);
-		if (!C.Ok) EXPECT_NE(Narrow(Error).find("Export 1"), std::string::npos) << Narrow(Error);
+		if (!C.Ok) { EXPECT_NE(Narrow(Error).find("Export 1"), std::string::npos) << Narrow(Error); }
 	}
 	// Without a known size no data lies inside the file, not even none at 0.
 	TArray<FImportEntry> Imports;

@@ -652,7 +652,7 @@ TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStrea
 						WindowedEnd = R.Tell();
 					}
 					EXPECT_EQ(PlainError, WindowedError);
-					if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
+					if (!PlainError) { EXPECT_EQ(PlainEnd, WindowedEnd); }
 					const TArray<BYTE> W = Write(S, *Windowed);
 					EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
 				}

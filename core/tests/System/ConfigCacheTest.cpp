@@ -317,7 +317,8 @@ TEST_F(ConfigCacheTest, WhatIsSetReadsBackUnchangedAfterAFlush)
 
 TEST_F(ConfigCacheTest, AFileThatDoesNotParseToItsEndIsNeverWrittenOver)
 {
-	const std::string Original = std::string("[A]\r\nFirst=1\r\n", 14) + std::string(1, '\0') + "Lost=2\r\n[B]\r\nKept=3\r\n";
+	using namespace std::string_literals;
+	const std::string Original = "[A]\r\nFirst=1\r\n\0Lost=2\r\n[B]\r\nKept=3\r\n"s;
 	coretest::WriteFile(Path("Nul.ini"), Original);
 	EXPECT_EQ(Get(TEXT("A"), TEXT("First"), TEXT("Nul.ini")), "1");
 	Cache.SetString(TEXT("A"), TEXT("First"), TEXT("changed"), TEXT("Nul.ini"));

@@ -42,7 +42,7 @@ namespace
 
 TEST(CoreErrorTexts, EveryKeyTheCoreUsesHasItsText)
 {
-	const std::string File = std::string(GH_TEST_DATA_DIR) + "/../../../content/System/Core.int";
+	const std::string File = GH_TEST_DATA_DIR "/../../../content/System/Core.int";
 	const auto Ini = ReadIni(coretest::ReadFile(File));
 	// Key and the arguments its callers pass (texts reported as "text: detail" pass none).
 	const struct { const char* Section; const char* Key; int MaxArguments; } Keys[] = {

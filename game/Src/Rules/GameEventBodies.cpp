@@ -4,8 +4,10 @@
 #include "game/Rules/GameScriptClasses.h"
 
 #include "core/Object/NativeRegistry.h"
+#include "core/Object/ScriptMembers.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/ActorFlags.h"
@@ -145,11 +147,8 @@ namespace
 	// The lift's seconds per key move, as the map set it (a second when unset or not positive).
 	FLOAT LiftMoveTime(AMover* M)
 	{
-		FLOAT Seconds = 0.f;
-		UProperty* P = M->GetClass()->FindProperty(TEXT("MoveTime"));
-		if (P && P->Offset >= 0 && P->Offset + static_cast<INT>(sizeof(FLOAT)) <= M->GetClass()->GetInstanceSize())
-			std::memcpy(&Seconds, reinterpret_cast<BYTE*>(M) + P->Offset, sizeof(FLOAT));
-		return Seconds > 0.f ? Seconds : 1.f;
+		const FLOAT* Seconds = appScriptMemberSlot<FLOAT>(M, TEXT("MoveTime"), UFloatProperty::StaticClass());
+		return Seconds && *Seconds > 0.f ? *Seconds : 1.f;
 	}
 
 	// A key move from where the lift is now, so a move turned back half way

@@ -17,6 +17,7 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -180,7 +181,7 @@ namespace
 	// The command a shipped default user ini binds to a key name ("JoyY=Axis ..."), empty when none.
 	std::string DefaultBinding(const char* File, const char* Key)
 	{
-		std::ifstream In(std::string(GH_CONTENT_DIR) + "/System/" + File);
+		std::ifstream In(std::filesystem::path(GH_CONTENT_DIR "/System") / File);
 		const std::string Prefix = std::string(Key) + "=";
 		std::string Line;
 		while (std::getline(In, Line))

@@ -88,7 +88,7 @@ TEST_F(GameplayRoomTest, InALockStepGameACheckedObjectInAZoneAddsItsLocationThen
 		Engine->NetworkSession = C.bNetworked;
 		AGameplayTestObject* O = Object(FVector(10, 20, 30));
 		O->Velocity = FVector(1, 2, 3);
-		O->LockStepFlags = C.bChecked ? GLF_LockStepCheck : 0;
+		O->LockStepFlags = C.bChecked ? static_cast<DWORD>(GLF_LockStepCheck) : 0;
 		O->Region.ZoneNumber = C.Zone;
 		O->Tick(0.1f, 0);
 		if (!C.bAdded)

@@ -30,7 +30,7 @@ TEST_F(GameplayRoomTest, TheGameActivatesOnlyItsOwnZonesAndOnACoopMapOnlyThoseWi
 		Zone->Tick(0.f, 0);
 		if (C.bGameActivated) Zone->ZoneFlags |= AIZF_GameActivated;
 		for (INT Key : C.Keys) Zone->ActivationKeys.AddItem(Key);
-		Patterns->MapFlags = C.bCoopMap ? LIMAP_CoopMap : 0;
+		Patterns->MapFlags = C.bCoopMap ? static_cast<DWORD>(LIMAP_CoopMap) : 0;
 		Patterns->AIZones.Empty();
 		Patterns->AIZones.AddItem(nullptr);
 		Patterns->AIZones.AddItem(Zone);

@@ -167,7 +167,7 @@ TEST_F(TesseraLevelBeginPlay, AnimationSetsFollowTheInteractionsTheMapHoldsAndAM
 		AActor* A = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage, FName(C.Name)));
 		A->ActorFlags3 |= C.Flags3;
 		Level->Actors.AddItem(A);
-		Patterns->MapFlags = C.bCoop ? LIMAP_CoopMap : 0;
+		Patterns->MapFlags = C.bCoop ? static_cast<DWORD>(LIMAP_CoopMap) : 0;
 		Patterns->ChooseAnimationSets();
 		EXPECT_EQ(Patterns->AnimationSets.Num(), C.Sets) << C.What;
 		for (UMeshAnimation* Set : Patterns->AnimationSets) EXPECT_EQ(Set, nullptr) << "no character package here";

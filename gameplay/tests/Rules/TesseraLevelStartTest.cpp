@@ -156,7 +156,7 @@ TEST_F(TesseraLevelStart, TheAutomaticSaveIsSentOnlyOnAMasterMapWithTheSettingAn
 		EXPECT_FALSE(GIsTravelLoad) << C.What;
 		while (!(Patterns->StartFlags & LSF_StartSequenceDone) && GFrameCounter < 200) Frame();
 		EXPECT_EQ(Engine->Commands.size(), C.bSaved ? 1u : 0u) << C.What;
-		if (C.bSaved && !Engine->Commands.empty()) EXPECT_EQ(Engine->Commands[0], "SAVEGAME FILENAME=AUTO");
+		if (C.bSaved && !Engine->Commands.empty()) { EXPECT_EQ(Engine->Commands[0], "SAVEGAME FILENAME=AUTO"); }
 		EXPECT_EQ(P->InitialPatterns, 1) << C.What;
 		EXPECT_FALSE(P->Locked()) << C.What;
 		GIsTravelLoad = 0;

@@ -15,8 +15,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace OnlineTest
 {
@@ -77,6 +79,38 @@ TEST(ServiceDiscoveryTest, TheRequestHasTheDirectOrTheProxyForm)
 	Manager.ReadDiscoverySettings();
 	Manager.FormatConfigRequest(Request, sizeof(Request));
 	EXPECT_STREQ(Request, "GET http://d.test/kvinit.php?dp=GLASSHOLLOW3PCCOOP&user= HTTP/1.1\r\n\r\n");
+}
+
+// The longest host the settings keep still makes a whole request in either
+// form; a buffer too small for it gets no request rather than a cut one.
+TEST(ServiceDiscoveryTest, TheLongestHostMakesAWholeRequestAndACutOneIsRefused)
+{
+	const std::string LongHost(KVMANAGER_HOST_SIZE - 1, 'h');
+	for (const bool Proxy : {false, true})
+	{
+		SCOPED_TRACE(Proxy ? "proxy" : "direct");
+		FOnlineHostFake Host;
+		Host.Settings["VELNET.Discovery"] = LongHost;
+		if (Proxy)
+		{
+			Host.Settings["VELNET.ProxyAddress"] = "px";
+			Host.Settings["VELNET.ProxyPort"] = "3128";
+		}
+		COnlineServiceManager Manager(Host, true);
+		Manager.ReadDiscoverySettings();
+		ASSERT_EQ(Manager.UsesProxy(), Proxy);
+		ASSERT_EQ(std::string(Manager.GetDiscoveryHost()), LongHost);
+		char Request[KVMANAGER_REQUEST_SIZE];
+		ASSERT_TRUE(Manager.FormatConfigRequest(Request, sizeof(Request)));
+		const std::string Whole(Request);
+		EXPECT_NE(Whole.find(LongHost), std::string::npos);
+		ASSERT_GE(Whole.size(), 4u);
+		EXPECT_EQ(Whole.substr(Whole.size() - 4), "\r\n\r\n");
+		// One byte short of the request and its terminator.
+		std::vector<char> Short(Whole.size(), 'x');
+		EXPECT_FALSE(Manager.FormatConfigRequest(Short.data(), static_cast<uint32_t>(Short.size())));
+		EXPECT_EQ(Short[0], 0);
+	}
 }
 
 // Indexes 0 to 3 only; a configuration without a router or a NAT server is

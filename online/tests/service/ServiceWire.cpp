@@ -3,6 +3,7 @@
 #include "online/KVCrypto.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace TestService
 {
@@ -205,10 +206,10 @@ Bytes WriteFrame(Ciphers& C, uint8_t Class, uint8_t Type, uint8_t Source, uint8_
 	if (!Plain.empty())
 		(Class == 2 ? C.Session(Plain, Payload, true) : C.Scramble(Plain, Payload, true));
 	const uint32_t Total = static_cast<uint32_t>(Payload.size() + 6);
-	Bytes Out = {uint8_t(Total >> 16), uint8_t(Total >> 8), uint8_t(Total), uint8_t(Class << 6), Type,
-	             uint8_t((Source & 15) << 4 | (Destination & 15))};
-	Out.insert(Out.end(), Payload.begin(), Payload.end());
-	return Out;
+	const uint8_t Header[] = {uint8_t(Total >> 16), uint8_t(Total >> 8), uint8_t(Total), uint8_t(Class << 6), Type,
+	                          uint8_t((Source & 15) << 4 | (Destination & 15))};
+	Payload.insert(Payload.begin(), std::begin(Header), std::end(Header));
+	return Payload;
 }
 
 int ReadFrame(Ciphers& C, Bytes& Buffer, Frame& Out)

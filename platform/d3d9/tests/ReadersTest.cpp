@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace d3d9::test
 {
@@ -18,9 +19,9 @@ namespace d3d9::test
 	{
 		std::vector<uint8_t> Targa(uint16_t W, uint16_t H, uint8_t Bits, uint8_t Type, uint8_t Descriptor, std::vector<uint8_t> Pixels)
 		{
-			std::vector<uint8_t> F = { 0, 0, Type, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(W), uint8_t(W >> 8), uint8_t(H), uint8_t(H >> 8), Bits, Descriptor };
-			F.insert(F.end(), Pixels.begin(), Pixels.end());
-			return F;
+			const uint8_t Header[] = { 0, 0, Type, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(W), uint8_t(W >> 8), uint8_t(H), uint8_t(H >> 8), Bits, Descriptor };
+			Pixels.insert(Pixels.begin(), std::begin(Header), std::end(Header));
+			return Pixels;
 		}
 
 		std::vector<uint8_t> Bitmap24(int32_t W, int32_t H, const std::vector<uint8_t>& Rows)

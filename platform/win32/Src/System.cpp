@@ -103,10 +103,13 @@ namespace plat
 			if (Part == "..") { if (!Parts.empty()) Parts.pop_back(); continue; }
 			Parts.push_back(Part);
 		}
-		std::string Out;
-		for (const std::string& Part : Parts) Out += "/" + Part;
-		if (Out.empty()) Out = "/";
-		if (!P.empty() && P.back() == '/' && Out != "/") Out += "/";
+		std::string Out = "/";
+		for (size_t I = 0; I < Parts.size(); ++I)
+		{
+			if (I) Out += '/';
+			Out += Parts[I];
+		}
+		if (!Parts.empty() && P.back() == '/') Out += '/';
 		return FromUtf8(Out.c_str());
 	}
 }

@@ -191,7 +191,9 @@ TEST(ReplicationLogHeader, FieldsAndTheirForms) {
     header.EnableLineNumbers(false);
     header.SetPrefix(nullptr);
     header.IncreaseIndent(30);
-    EXPECT_EQ(line(u"x"), std::string(25, ' ') + "x");
+    std::string indented(25, ' ');
+    indented += 'x';
+    EXPECT_EQ(line(u"x"), indented);
 }
 
 TEST(ReplicationLogHeader, DateFieldHasItsShape) {

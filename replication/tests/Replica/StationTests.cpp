@@ -913,7 +913,7 @@ struct ParticipantsAsked : OneStation {
         EXPECT_TRUE(answer.ExtractByte(kind) && answer.ExtractBool(accepted));
         EXPECT_EQ(kind, GET_PARTICIPANTS_RESPONSE);
         std::vector<StationURLList> read;
-        if (accepted) EXPECT_TRUE(ParticipationManager::ReadParticipantLists(answer, read));
+        if (accepted) { EXPECT_TRUE(ParticipationManager::ReadParticipantLists(answer, read)); }
         for (const StationURLList& urls : read) {
             lists.emplace_back();
             for (const StationURL& url : urls) lists.back().push_back(Narrow(url.GetURL()));

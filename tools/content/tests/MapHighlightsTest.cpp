@@ -34,7 +34,7 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 		EXPECT_EQ(RoomB, L->bFarShadows != 0) << "the lamp at x " << L->Location.X;
 		// The brightness its lit passes take, kept with the map.
 		EXPECT_EQ(RoomB ? FirstMap::RoomBLampDiffuseBrightness : FirstMap::LampDiffuseBrightness, L->DiffuseBrightness) << L->Location.X;
-		if (RoomB) EXPECT_EQ(FirstMap::CasingSpecularBrightness, L->SpecularBrightness);
+		if (RoomB) { EXPECT_EQ(FirstMap::CasingSpecularBrightness, L->SpecularBrightness); }
 		if (!RoomB) continue;
 		++Highlighting;
 		EXPECT_FLOAT_EQ(L->SpecularRadius, L->LightRadius);

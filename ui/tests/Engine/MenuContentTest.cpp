@@ -37,7 +37,7 @@ protected:
 		folder = env.Dir / "DataPC";
 		std::filesystem::create_directories(folder + "/Fonts");
 		std::filesystem::create_directories(folder + "/Textures");
-		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Tarsk/DataPC/Main.mgm", folder + "/Main.mgm");
+		std::filesystem::copy_file(GH_CONTENT_DIR "/Data/Tarsk/DataPC/Main.mgm", folder + "/Main.mgm");
 		const BuiltFont font = BuildPixmapFont("Halden Regular 20", 2);
 		std::ofstream(folder + "/Fonts/Halden Regular 20.mft", std::ios::binary) << font.fontFile;
 		std::ofstream(folder + "/Fonts/Halden Regular 20 0.tga", std::ios::binary) << font.pageFiles[0];
