@@ -170,7 +170,15 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 		{
 			// Writing the surplus argument anywhere would overrun the block.
 			Stack.Logf(NAME_Critical, TEXT("Too many arguments in a call of %s"), F->GetName());
+			const BYTE* Before = Stack.Code;
 			Stack.Step(Stack.Object, nullptr);
+			if (!Stack.Halted && Stack.Code <= Before)
+			{
+				// A surplus argument that jumps back would be stepped again and
+				// again, each time as one too many: the call can never end.
+				Stack.Logf(NAME_Critical, TEXT("The arguments of a call of %s never end"), F->GetName());
+				Stack.Halt();
+			}
 			continue;
 		}
 		GProperty = nullptr;

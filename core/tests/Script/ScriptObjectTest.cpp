@@ -433,6 +433,27 @@ TEST_F(ScriptObjects, CallsPassOutParametersAndReturnValues)
 	EXPECT_TRUE(Messages.Has("Unknown function NoSuchFunction"));
 }
 
+TEST_F(ScriptObjects, ASurplusArgumentThatJumpsBackHaltsTheCall)
+{
+	// function Two(out int P, out int Q) { P = 1; Q = 2; }
+	UFunction* Two = NewFunction(Class, TEXT("Two"), {{TEXT("P"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm}, {TEXT("Q"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm}});
+	FScriptAssembler TwoBody;
+	TwoBody.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Two, TEXT("P")))).Token(EX_IntOne);
+	TwoBody.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Two, TwoBody);
+	// Two(1, 2, <jump back to the first argument>): stepped as it stands, the
+	// third argument sends the call round its arguments for ever.
+	FScriptAssembler A;
+	A.Token(EX_FinalFunction).Int(H(Two));
+	const INT First = A.Here();
+	A.IntConst(1).IntConst(2).Token(EX_Jump).Word(First).EndParms();
+	A.Token(Record).IntConst(77).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_TRUE(Messages.Has("The arguments of a call of Two never end"));
+	EXPECT_EQ(Recorded(), std::vector<INT>({})) << "the halted frame runs nothing after the call";
+}
+
 TEST_F(ScriptObjects, OutParametersBeyondTheTableAreReportedNotOverrun)
 {
 	const INT N = SCRIPT_MAX_OUT_PARMS + 2;
