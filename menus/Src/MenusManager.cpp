@@ -97,13 +97,13 @@ bool CMenusManager::Init()
 		SoundListener->AddRef();
 	}
 	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
-	Packages().CreateGroup(Viewport, PlayerIndex);
+	Packages().CreateGroup(Viewport, GetGroupId());
 	const char* Format = GPlatform == PLATFORM_PC ? "..\\%sTarsk\\DataPC" : "..\\%sTarsk\\Data";
 	const std::string Data = Narrow(appGetPlatformDataFolder());
 	DataFolder = Format;
 	DataFolder.replace(DataFolder.find("%s"), 2, Data);
 	for (const std::string& Name : PackageNames)
-		if (!Packages().OpenPackage(PlayerIndex, DataFolder, Name + ".mgm") && GLog)
+		if (!Packages().OpenPackage(GetGroupId(), DataFolder, Name + ".mgm") && GLog)
 			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
 	// Every dialog looks for its page, whichever of them is missing.
 	const bool Box = MessageBox.Init(this);
@@ -134,8 +134,8 @@ bool CMenusManager::Shutdown()
 	ProgressPage = nullptr;
 	ProgressText = nullptr;
 	SavingPage = nullptr;
-	Packages().UnloadGroup(PlayerIndex);
-	Packages().RemoveGroup(PlayerIndex);
+	Packages().UnloadGroup(GetGroupId());
+	Packages().RemoveGroup(GetGroupId());
 	bInitialised = false;
 	ReportedTopId = 0;
 	ProfileName = FString();
@@ -233,7 +233,7 @@ bool CMenusManager::ShowMessageBox(INT Id, const FString& Title, const FString& 
 	return true;
 }
 
-tarsk::PageStack* CMenusManager::GetPageStack() const { return Packages().FindPageStack(PlayerIndex); }
+tarsk::PageStack* CMenusManager::GetPageStack() const { return Packages().FindPageStack(GetGroupId()); }
 
 tarsk::Page* CMenusManager::GetTopPage() const
 {
@@ -261,7 +261,7 @@ tarsk::PackageVortan* CMenusManager::FindPackage(const std::string& Name) const
 				Wanted += "2";
 				break;
 			}
-	tarsk::PackageGroup* Group = Packages().FindGroup(PlayerIndex);
+	tarsk::PackageGroup* Group = Packages().FindGroup(GetGroupId());
 	if (!Group) return nullptr;
 	for (tarsk::Package* Package : Group->GetPackages())
 		if (Package && Package->GetName() == Wanted) return static_cast<tarsk::PackageVortan*>(Package);

@@ -29,5 +29,12 @@ set(steps
   "The front end shows its main menu"
   "${menus} show P_MenuSolo on top"
   "${menus} show P_MenuLoadGame on top"
-  "${menus} load the map Courtyard$")
+  "${menus} load the map Courtyard$"
+  "${menus} show P_hud on top")
 gh_expect_log_steps("the save road" "${logtext}" ${steps})
+# The loaded game's menus keep their pages: from the last load on, no player's menus go blank.
+string(FIND "${logtext}" "show P_MenuLoadGame on top" loadpage REVERSE)
+string(SUBSTRING "${logtext}" ${loadpage} -1 afterload)
+if(afterload MATCHES "The menus of player [0-9]+ show no page")
+  message(FATAL_ERROR "after the load the menus showed no page:\n${afterload}")
+endif()
