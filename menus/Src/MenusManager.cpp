@@ -42,6 +42,12 @@ namespace
 	}
 
 	const uint32_t GChatPageId = tarsk::NameCrc("P_ChatIngame");
+	const uint32_t GLoadingScreenId = tarsk::NameCrc("P_LoadingScreen");
+
+	// One travel puts up the loading screen of the menus that leave, then of the
+	// menus made for the map that comes, and a saved game's load once more: the
+	// log tells of the load once, until some player's menus face another page.
+	bool GMapLoadTold = false;
 
 	// The pages the menus open, by the names their packages give them: a page
 	// knows only the id of its name.
@@ -158,7 +164,8 @@ void CMenusManager::ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT Wai
 {
 	if (!LoadingScreen) return;
 	if (On) LoadingScreen->SetMap(FString(MapText ? MapText : TEXT("")));
-	if (On && GLog) GLog->Logf(TEXT("The menus of player %i load the map %s"), PlayerIndex, MapText ? MapText : TEXT(""));
+	if (On && GLog && !GMapLoadTold) GLog->Logf(TEXT("The menus of player %i load the map %s"), PlayerIndex, MapText ? MapText : TEXT(""));
+	if (On) GMapLoadTold = true;
 	LoadingScreen->Show(On != 0, WaitForKey != 0);
 }
 
@@ -188,6 +195,7 @@ void CMenusManager::ReportTopPage()
 	// run of the game can be followed from its log alone.
 	tarsk::Page* Top = GetTopPage();
 	const uint32_t Id = Top ? Top->nameId : 0;
+	if (Id != GLoadingScreenId) GMapLoadTold = false;
 	if (Id == ReportedTopId) return;
 	ReportedTopId = Id;
 	if (!GLog) return;
