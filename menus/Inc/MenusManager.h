@@ -182,6 +182,9 @@ public:
 	void SetLoadingScreenValue(INT Done) override;
 
 	UGHTarskInteraction* Interaction;
+	// The local player whose controller these menus serve. A loaded game may give
+	// him another number than the one the menus were made for; their packages and
+	// pages stay in the group they were made in (GetGroupId).
 	BYTE PlayerIndex;
 	bool bInitialised = false;
 	bool bInputConsumed = false;

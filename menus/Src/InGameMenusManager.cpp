@@ -110,12 +110,14 @@ bool CInGameMenusManager::OnPostLevelChange()
 	PausePage.CloseAll();
 	KeyPad.Reset();
 	Hud.Restore();
-	// Everything above the HUD goes; the HUD comes back when it was up, as these menus saw it or as the save kept it.
+	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
+	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
-	if (OpenPageIds.empty() && Hud.Player)
+	TArray<DWORD> Saved;
+	if (Hud.Player) Hud.Player->GetSavedPages(Saved);
+	if (Saved.Num())
 	{
-		TArray<DWORD> Saved;
-		Hud.Player->GetSavedPages(Saved);
+		OpenPageIds.clear();
 		for (const DWORD Id : Saved) OpenPageIds.push_back(Id);
 	}
 	for (const uint32_t Id : OpenPageIds)

@@ -42,6 +42,12 @@ namespace
 	}
 
 	const uint32_t GChatPageId = tarsk::NameCrc("P_ChatIngame");
+	const uint32_t GLoadingScreenId = tarsk::NameCrc("P_LoadingScreen");
+
+	// One travel puts up the loading screen of the menus that leave, then of the
+	// menus made for the map that comes, and a saved game's load once more: the
+	// log tells of the load once, until some player's menus face another page.
+	bool GMapLoadTold = false;
 
 	// The pages the menus open, by the names their packages give them: a page
 	// knows only the id of its name.
@@ -97,13 +103,13 @@ bool CMenusManager::Init()
 		SoundListener->AddRef();
 	}
 	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
-	Packages().CreateGroup(Viewport, PlayerIndex);
+	Packages().CreateGroup(Viewport, GetGroupId());
 	const char* Format = GPlatform == PLATFORM_PC ? "..\\%sTarsk\\DataPC" : "..\\%sTarsk\\Data";
 	const std::string Data = Narrow(appGetPlatformDataFolder());
 	DataFolder = Format;
 	DataFolder.replace(DataFolder.find("%s"), 2, Data);
 	for (const std::string& Name : PackageNames)
-		if (!Packages().OpenPackage(PlayerIndex, DataFolder, Name + ".mgm") && GLog)
+		if (!Packages().OpenPackage(GetGroupId(), DataFolder, Name + ".mgm") && GLog)
 			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
 	// Every dialog looks for its page, whichever of them is missing.
 	const bool Box = MessageBox.Init(this);
@@ -134,8 +140,8 @@ bool CMenusManager::Shutdown()
 	ProgressPage = nullptr;
 	ProgressText = nullptr;
 	SavingPage = nullptr;
-	Packages().UnloadGroup(PlayerIndex);
-	Packages().RemoveGroup(PlayerIndex);
+	Packages().UnloadGroup(GetGroupId());
+	Packages().RemoveGroup(GetGroupId());
 	bInitialised = false;
 	ReportedTopId = 0;
 	ProfileName = FString();
@@ -158,7 +164,8 @@ void CMenusManager::ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT Wai
 {
 	if (!LoadingScreen) return;
 	if (On) LoadingScreen->SetMap(FString(MapText ? MapText : TEXT("")));
-	if (On && GLog) GLog->Logf(TEXT("The menus of player %i load the map %s"), PlayerIndex, MapText ? MapText : TEXT(""));
+	if (On && GLog && !GMapLoadTold) GLog->Logf(TEXT("The menus of player %i load the map %s"), PlayerIndex, MapText ? MapText : TEXT(""));
+	if (On) GMapLoadTold = true;
 	LoadingScreen->Show(On != 0, WaitForKey != 0);
 }
 
@@ -188,6 +195,7 @@ void CMenusManager::ReportTopPage()
 	// run of the game can be followed from its log alone.
 	tarsk::Page* Top = GetTopPage();
 	const uint32_t Id = Top ? Top->nameId : 0;
+	if (Id != GLoadingScreenId) GMapLoadTold = false;
 	if (Id == ReportedTopId) return;
 	ReportedTopId = Id;
 	if (!GLog) return;
@@ -233,7 +241,7 @@ bool CMenusManager::ShowMessageBox(INT Id, const FString& Title, const FString& 
 	return true;
 }
 
-tarsk::PageStack* CMenusManager::GetPageStack() const { return Packages().FindPageStack(PlayerIndex); }
+tarsk::PageStack* CMenusManager::GetPageStack() const { return Packages().FindPageStack(GetGroupId()); }
 
 tarsk::Page* CMenusManager::GetTopPage() const
 {
@@ -261,7 +269,7 @@ tarsk::PackageVortan* CMenusManager::FindPackage(const std::string& Name) const
 				Wanted += "2";
 				break;
 			}
-	tarsk::PackageGroup* Group = Packages().FindGroup(PlayerIndex);
+	tarsk::PackageGroup* Group = Packages().FindGroup(GetGroupId());
 	if (!Group) return nullptr;
 	for (tarsk::Package* Package : Group->GetPackages())
 		if (Package && Package->GetName() == Wanted) return static_cast<tarsk::PackageVortan*>(Package);

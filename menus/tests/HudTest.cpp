@@ -1159,6 +1159,47 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 	EXPECT_NE(dynamic_cast<CReticleTomoeNage*>(Hud().Reticle), nullptr);
 }
 
+// A game loaded from the front end gets menus that saw none of it, and the engine
+// may give its player another number than the one those menus were made for: the
+// HUD comes back as the save kept it, on the menus' own pages.
+TEST_F(HudTest, ALoadedGameShowsThePagesItsSaveKeptUnderAPlayerWithAnotherNumber)
+{
+	const uint32_t HudId = tarsk::NameCrc("P_hud");
+	const uint32_t OverId = tarsk::NameCrc("P_MenuGameOver");
+	const struct
+	{
+		const char* What;
+		std::vector<uint32_t> SeenBefore;
+		std::vector<DWORD> Saved;
+		BYTE LoadedId;
+		bool bHud;
+	} Cases[] = {
+		{"menus made for the load, the save kept the HUD", {}, {HudId}, 1, true},
+		{"the loaded save's pages win over those of an earlier save here", {OverId}, {HudId}, 0, true},
+		{"a save without pages takes the pages these menus saw", {HudId}, {}, 1, true},
+		{"a save without the HUD brings none back", {}, {OverId}, 1, false},
+	};
+	UObject* Controller = viewport->Actor;
+	for (const auto& C : Cases)
+	{
+		viewport->LocalPlayers->SetControllerWithId(0, Controller, 0);
+		Mission->StartMenusManagers();
+		Hud().Show(false);
+		ASSERT_EQ(MissionTopId(), 0u) << C.What;
+		InGame()->OpenPageIds = C.SeenBefore;
+		Player.SavedPages.Empty();
+		for (const DWORD Id : C.Saved) Player.SavedPages.AddItem(Id);
+		viewport->LocalPlayers->SetControllerWithId(0, Controller, C.LoadedId);
+		Mission->StartMenusManagers();
+		EXPECT_EQ(InGame()->PlayerIndex, C.LoadedId) << C.What;
+		EXPECT_NE(InGame()->GetPlayerController(), nullptr) << C.What;
+		EXPECT_EQ(MissionTopId(), C.bHud ? HudId : 0u) << C.What;
+		EXPECT_EQ(Hud().IsShown(), C.bHud) << C.What;
+	}
+	viewport->LocalPlayers->SetControllerWithId(0, Controller, 0);
+	Mission->StartMenusManagers();
+}
+
 TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMissionsChangedBit)
 {
 	ASSERT_NE(Hud().GoalsIcon, nullptr);

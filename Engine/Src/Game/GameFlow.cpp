@@ -290,7 +290,8 @@ INT FGameFlowBase::PlayVideo(const TCHAR* Name, UBOOL Skippable, UBOOL FlagA, IN
 {
 	UViewport* Viewport = GetViewport();
 	UCanvas* Canvas = Viewport ? dynamic_cast<UCanvas*>(Viewport->Canvas) : nullptr;
-	if (!Viewport || !Canvas || !Name) return 0;
+	// A video the catalogue names nowhere (an empty entry of the game's ini) is no file to open.
+	if (!Viewport || !Canvas || !Name || !*Name) return 0;
 	Canvas->VideoClose();
 	const UBOOL SavedDraw = Engine ? Engine->GetFirstDrawAfterLoad() : 0;
 	if (Engine) Engine->SetFirstDrawAfterLoad(0);

@@ -249,27 +249,40 @@ namespace
 		std::vector<FLOAT> Holds;
 		void HoldPicture(FLOAT Seconds) override { Holds.push_back(Seconds); }
 	};
+
+	// The engine's only viewport, 1280 x 960, drawing through its canvas on the null device.
+	struct FNullDeviceScreen
+	{
+		FNullDeviceScreen()
+		{
+			V.Client->Viewports.AddItem(V.First);
+			Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+			V.First->RenderDevice = Device;
+			V.First->SizeX = 1280;
+			V.First->SizeY = 960;
+			Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+			Canvas->Init(V.First);
+			V.First->Canvas = Canvas;
+			Engine.Client = V.Client;
+		}
+		FTwoViewports V;
+		UNullRenderDevice* Device = nullptr;
+		UCanvas* Canvas = nullptr;
+		FFlowEngine Engine;
+	};
 }
 
 TEST(GameFlowPicture, ShowImageDrawsThePictureTextureAcrossTheScreen)
 {
 	enginetest::StartObjectSystem();
 	enginetest::FEngineEnvironment Env("");
-	FTwoViewports V;
-	V.Client->Viewports.AddItem(V.First);
-	UNullRenderDevice* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
-	V.First->RenderDevice = Device;
-	V.First->SizeX = 1280;
-	V.First->SizeY = 960;
-	UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
-	Canvas->Init(V.First);
-	V.First->Canvas = Canvas;
-	Canvas->Batcher = new FCanvasUtil(V.First, nullptr);
+	FNullDeviceScreen Screen;
+	UNullRenderDevice* Device = Screen.Device;
+	UCanvas* Canvas = Screen.Canvas;
+	Canvas->Batcher = new FCanvasUtil(Screen.V.First, nullptr);
 	Canvas->Batcher->RecordTiles = 1;
-	FFlowEngine Engine;
-	Engine.Client = V.Client;
 	FHoldingFlow Flow;
-	Flow.SetEngine(&Engine);
+	Flow.SetEngine(&Screen.Engine);
 
 	// A bottom-up 2 x 1 true-colour picture: blue-green-red 10,20,30 then the colour key.
 	const std::string Path = Env.Dir / "Title.tga";
@@ -323,4 +336,24 @@ TEST(GameFlowPicture, ShowImageDrawsThePictureTextureAcrossTheScreen)
 	EXPECT_EQ(1, Device->Presents);
 	EXPECT_EQ(1u, Flow.Holds.size());
 	// The viewport owns its canvas and render device and frees them with itself.
+}
+
+// The catalogue's videos are named by the game's ini: an entry left empty asks the
+// device to open nothing (the canvas would make a folder of it), a named one is opened.
+TEST(GameFlowVideos, OnlyANamedVideoIsAskedOfTheDevice)
+{
+	enginetest::StartObjectSystem();
+	enginetest::FEngineEnvironment Env("");
+	FNullDeviceScreen Screen;
+	UNullRenderDevice* Device = Screen.Device;
+	FGameFlow Flow;
+	Flow.SetEngine(&Screen.Engine);
+	const struct { const TCHAR* Name; bool bOpened; const char* What; } Cases[] = {
+		{TEXT(""), false, "an empty entry"}, {nullptr, false, "no name"}, {TEXT("Logos.bik"), true, "a named video"}};
+	for (const auto& C : Cases)
+	{
+		for (INT& Value : Device->LastVideoValues) Value = -7;
+		EXPECT_EQ(0, Flow.PlayVideo(C.Name, 1, 1, 0, 0, 1)) << "the null device plays no video";
+		EXPECT_EQ(Device->LastVideoValues[0] != -7, C.bOpened) << C.What;
+	}
 }

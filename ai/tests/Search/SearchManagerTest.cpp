@@ -7,6 +7,8 @@
 #include "ai/Search/ESearchPoint.h"
 #include "ai/Search/SearchManager.h"
 #include "engine/Level/Level.h"
+#include "core/Object/NativeTables.h"
+#include "core/Package/StaticClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -455,4 +457,16 @@ namespace
 		for (const FViewCandidate& C : Search->Candidates)
 			EXPECT_FALSE(C.Flags & VCF_Visible) << "a triangle above the point is no view of it: the hidden edges are left";
 	}
+}
+
+// The game makes its native classes from the static class table alone: a map's
+// search points load as search points only when the class has its row there,
+// with the class the library installed behind it.
+TEST(SearchPointClass, TheGameKnowsTheClassOfAMapsSearchPoints)
+{
+	const FStaticClassRow* Row = appFindStaticClass(TEXT("AESearchPoint"));
+	ASSERT_NE(Row, nullptr);
+	EXPECT_STREQ(Row->Package, "Tessera");
+	EXPECT_STREQ(Row->SuperName, "AActor");
+	EXPECT_EQ(appGetStaticClass(TEXT("AESearchPoint")), AESearchPoint::StaticClass());
 }

@@ -117,9 +117,9 @@ TEST(NativeTables, FindRegistrationByName)
 
 TEST(NativeTables, StaticClassCountsByPackage)
 {
-	ASSERT_EQ(appStaticClassCount(), 435);
+	ASSERT_EQ(appStaticClassCount(), 436);
 	struct FCase { const char* Package; INT Count; } const Cases[] = {
-		{ "Engine", 206 }, { "Tessera", 98 }, { "TesseraGameplay", 116 }, { "TesseraAI", 7 },
+		{ "Engine", 206 }, { "Tessera", 99 }, { "TesseraGameplay", 116 }, { "TesseraAI", 7 },
 		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
 	};
 	std::set<std::string> Names;
@@ -133,7 +133,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_EQ(Found, C.Count) << C.Package;
 		Total += Found;
 	}
-	EXPECT_EQ(Total, 435);  // no row outside the eight packages
+	EXPECT_EQ(Total, 436);  // no row outside the eight packages
 	for (INT i = 0; i < appStaticClassCount(); ++i)
 	{
 		const FStaticClassRow* Row = appStaticClassAt(i);
@@ -142,7 +142,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_NE(Row->WithinName, nullptr) << Row->Name;
 	}
 	EXPECT_EQ(appStaticClassAt(-1), nullptr);
-	EXPECT_EQ(appStaticClassAt(435), nullptr);
+	EXPECT_EQ(appStaticClassAt(436), nullptr);
 }
 
 TEST(NativeTables, FindStaticClassByName)
