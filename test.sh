@@ -2,7 +2,8 @@
 # Sets up, builds once with clang (AddressSanitizer, UndefinedBehaviorSanitizer
 # and libFuzzer's coverage instrumentation on every library, as a unity build
 # over precompiled headers), runs every unit test, then runs each fuzz target
-# for a bounded, seeded number of inputs from the same tree. Prints how long
+# for a bounded, seeded number of inputs from the same tree, then the co-op
+# bridge's tests under ThreadSanitizer in a tree of its own. Prints how long
 # each step took and the CPU time it used. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -59,6 +60,22 @@ echo "fuzz coverage (each target's command, then libFuzzer's final status line):
 grep -E '^[0-9]+: (Test command: |#[0-9]+[[:space:]]+DONE)' "$BUILD/fuzz.log" | sort -s -n -t: -k1,1 \
   | sed -E 's|^[0-9]+: Test command: ([^ ]*/)?([^ ]*).*|  \2|; s|^[0-9]+: |    |' || true
 report fuzzing "$fuzz_start" "$fuzz_cpu"
+
+# The co-op bridge's threads (the session, the replication store and the
+# bridge's description share locks) under ThreadSanitizer, which cannot share a
+# process with AddressSanitizer: a small tree of its own, its tests only.
+tsan_start=$(date +%s) tsan_cpu=$(cpu_seconds)
+TSAN_BUILD="$BUILD-tsan"
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" \
+  "${LINKER[@]}" -DGH_TSAN=ON -DGH_FUZZ=OFF -DGH_TESTS=ON -DGH_BENCH=OFF -DGH_UNITY=ON >/dev/null
+if cmake --build "$TSAN_BUILD" -j "$JOBS" --target netbridge_tests; then
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+    "$TSAN_BUILD/netbridge/netbridge_tests" --gtest_brief=1 || { status=1; echo "the co-op bridge's tests failed under ThreadSanitizer"; }
+else
+  status=1
+fi
+report "thread sanitizer" "$tsan_start" "$tsan_cpu"
 report "everything" "$start" "$start_cpu"
 # Both runs' counts in one closing line.
 cat "$BUILD/tests.log" "$BUILD/fuzz.log" \
