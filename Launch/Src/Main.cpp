@@ -190,6 +190,9 @@ int main(int argc, char** argv)
 		const INT Placeholders = appCountNativePlaceholders(&StandingByClass);
 		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), Classes, Placeholders);
 		if (Placeholders) GLog->Logf(TEXT("Placeholder natives by class: %s"), *StandingByClass);
+		for (INT i = 0; i < appRefusedStaticClassCount(); ++i)
+			GLog->Logf(NAME_Warning, TEXT("The native class %s has no row in the class table: it is never made by name"),
+				appRefusedStaticClassAt(i));
 		// The game packages' names, once their classes are in and before any game object exists.
 		RegisterTesseraNames();
 		RegisterTesseraGameplayNames();

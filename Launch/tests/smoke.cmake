@@ -57,6 +57,12 @@ file(READ "${LOG}" logtext)
 if(NOT logtext MATCHES "The game engine runs its first tick")
   message(FATAL_ERROR "the engine was not reached")
 endif()
+# A native class the table has no row for is never made by name, so a package
+# naming it loses its objects without a word of its own.
+string(REGEX MATCHALL "The native class [A-Za-z0-9_]+ has no row in the class table" unmade "${logtext}")
+if(unmade)
+  message(FATAL_ERROR "native classes without a row in core/data/StaticClassTable.tsv: ${unmade}")
+endif()
 if(EXISTS "${WORK}/state/Velmora/Glasshollow Ironlattice/Running.ini")
   message(FATAL_ERROR "the crash marker was left behind")
 endif()

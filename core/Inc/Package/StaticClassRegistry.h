@@ -24,6 +24,11 @@ UClass* appGetStaticClass(const TCHAR* Name);
 // the table's accessor answers with the real class. Refused (false) for a name
 // not in the table or a row whose class object already exists.
 UBOOL appInstallStaticClassAccessor(const TCHAR* Name, FStaticClassAccessor Accessor);
+// The names whose accessors the table refused because it has no row for them,
+// in the order they came: such a class is never made by name, so a package
+// naming it cannot load its objects. The start-up says so.
+INT appRefusedStaticClassCount();
+const TCHAR* appRefusedStaticClassAt(INT Index);
 // The start-up block: every row's accessor once, in table order. Returns the
 // number of class objects that exist afterwards.
 INT appRegisterStaticClasses();

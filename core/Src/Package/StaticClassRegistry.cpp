@@ -119,9 +119,28 @@ UClass* appGetStaticClass(const TCHAR* Name)
 	return Row ? appGetStaticClassAt(RowOf(Row)) : nullptr;
 }
 
+namespace
+{
+	// Installs run while the modules' statics are made, in no fixed order
+	// against this file's: the list is made on its first use.
+	std::vector<std::u16string>& RefusedNames()
+	{
+		static std::vector<std::u16string> Names;
+		return Names;
+	}
+}
+
+INT appRefusedStaticClassCount() { return static_cast<INT>(RefusedNames().size()); }
+
+const TCHAR* appRefusedStaticClassAt(INT Index)
+{
+	return Index >= 0 && Index < appRefusedStaticClassCount() ? RefusedNames()[static_cast<size_t>(Index)].c_str() : nullptr;
+}
+
 UBOOL appInstallStaticClassAccessor(const TCHAR* Name, FStaticClassAccessor Accessor)
 {
 	const FStaticClassRow* Row = Name ? appFindStaticClass(Name) : nullptr;
+	if (Name && !Row && Accessor) RefusedNames().emplace_back(Name);
 	if (!Row || !Accessor) return 0;
 	FRowState& S = Rows()[static_cast<size_t>(RowOf(Row))];
 	if (S.ClassObject || S.Making) return 0;

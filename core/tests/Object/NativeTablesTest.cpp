@@ -117,9 +117,9 @@ TEST(NativeTables, FindRegistrationByName)
 
 TEST(NativeTables, StaticClassCountsByPackage)
 {
-	ASSERT_EQ(appStaticClassCount(), 436);
+	ASSERT_EQ(appStaticClassCount(), 443);
 	struct FCase { const char* Package; INT Count; } const Cases[] = {
-		{ "Engine", 206 }, { "Tessera", 99 }, { "TesseraGameplay", 116 }, { "TesseraAI", 7 },
+		{ "Engine", 212 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 7 },
 		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
 	};
 	std::set<std::string> Names;
@@ -133,7 +133,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_EQ(Found, C.Count) << C.Package;
 		Total += Found;
 	}
-	EXPECT_EQ(Total, 436);  // no row outside the eight packages
+	EXPECT_EQ(Total, 443);  // no row outside the eight packages
 	for (INT i = 0; i < appStaticClassCount(); ++i)
 	{
 		const FStaticClassRow* Row = appStaticClassAt(i);
@@ -142,7 +142,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_NE(Row->WithinName, nullptr) << Row->Name;
 	}
 	EXPECT_EQ(appStaticClassAt(-1), nullptr);
-	EXPECT_EQ(appStaticClassAt(436), nullptr);
+	EXPECT_EQ(appStaticClassAt(443), nullptr);
 }
 
 TEST(NativeTables, FindStaticClassByName)
@@ -171,7 +171,9 @@ TEST(NativeTables, FindStaticClassByName)
 	}
 	EXPECT_EQ(appFindStaticClass(u"Actor"), nullptr);  // the prefix letter is part of the name
 	EXPECT_EQ(appFindStaticClass(u"UObject"), nullptr); // core classes register with the core
-	EXPECT_EQ(appFindStaticClass(u"UnZanthe"), nullptr); // the bridge registers its own class
+	// The bridge hands the table its own class, which it can only do through a row.
+	ASSERT_NE(appFindStaticClass(u"UnZanthe"), nullptr);
+	EXPECT_STREQ(appFindStaticClass(u"UnZanthe")->Module, "netbridge");
 	EXPECT_EQ(appFindStaticClass(u""), nullptr);
 	EXPECT_EQ(appFindStaticClass(nullptr), nullptr);
 }

@@ -113,6 +113,20 @@ TEST_F(StaticClassRegistry, EveryRowIsReachableWithItsNamePackageSuperAndWithin)
 	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("ANoSuchClass"), [] { return UObject::StaticClass(); }));
 }
 
+TEST_F(StaticClassRegistry, AnAccessorWithoutARowIsListedForTheStartUpToTell)
+{
+	const INT Before = appRefusedStaticClassCount();
+	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("UNoRowForThisClass"), [] { return UObject::StaticClass(); }));
+	ASSERT_EQ(appRefusedStaticClassCount(), Before + 1);
+	EXPECT_EQ(std::u16string(appRefusedStaticClassAt(Before)), u"UNoRowForThisClass");
+	// A made class refused again, or an empty install, is no missing row.
+	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("AActor"), [] { return UObject::StaticClass(); }));
+	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("UNoRowEither"), nullptr));
+	EXPECT_EQ(appRefusedStaticClassCount(), Before + 1);
+	EXPECT_EQ(appRefusedStaticClassAt(Before + 1), nullptr);
+	EXPECT_EQ(appRefusedStaticClassAt(-1), nullptr);
+}
+
 TEST_F(StaticClassRegistry, NativeSymbolsAreFoundThroughTheInstalledLookupsInSlotOrder)
 {
 	appResetNativeSymbolLookups();
