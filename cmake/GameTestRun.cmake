@@ -36,22 +36,23 @@ function(gh_expect_both_runs_alike list what)
   endif()
 endfunction()
 
-# Writes WORK/User.ini: the default user ini with the key binding BINDING
-# ("Key=Command") as well (the player's own ini is read before the profile's,
-# which leaves keys it does not name as they are).
-function(gh_write_user_ini_with_binding binding)
+# Writes WORK/User.ini: the default user ini with the key bindings given
+# ("Key=Command" each) as well (the player's own ini is read before the
+# profile's, which leaves keys it does not name as they are).
+function(gh_write_user_ini_with_bindings)
+  string(REPLACE ";" "\n" added "${ARGN}")
   file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
-  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\n${binding}" userini "${userini}")
-  string(FIND "${userini}" "\n${binding}" found)
+  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\n${added}" userini "${userini}")
+  string(FIND "${userini}" "\n${added}" found)
   if(found LESS 0)
-    message(FATAL_ERROR "the default user ini binds no key to ShowMenu, beside which ${binding} goes")
+    message(FATAL_ERROR "the default user ini binds no key to ShowMenu, beside which ${added} go")
   endif()
   file(WRITE "${WORK}/User.ini" "${userini}")
 endfunction()
 
 # The user ini with P bound to the pause command as well, since a time demo's Escape asks the program to exit.
 function(gh_write_user_ini_with_pause_key)
-  gh_write_user_ini_with_binding("P=ShowMenu")
+  gh_write_user_ini_with_bindings("P=ShowMenu")
 endfunction()
 
 # Fails unless the lines of the log text LOGTEXT match the patterns given after

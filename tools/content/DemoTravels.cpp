@@ -3,10 +3,16 @@
 
 TArray<BYTE> appBuildTravelsDemo()
 {
-	MenusDemo::FPress Presses[TravelsDemo::Travels];
-	for (INT i = 0; i < TravelsDemo::Travels; ++i)
-		Presses[i] = MenusDemo::FPress{TravelsDemo::FirstPress + i * TravelsDemo::FramesApart, TravelsDemo::TravelKey};
-	return appBuildMenusDemo(Presses, TravelsDemo::Travels, TravelsDemo::Frames);
+	using namespace TravelsDemo;
+	MenusDemo::FPress Presses[Travels * 3];
+	for (INT i = 0; i < Travels; ++i)
+	{
+		const INT Frame = FirstPress + i * FramesApart;
+		Presses[i * 3] = MenusDemo::FPress{Frame, TravelKey};
+		Presses[i * 3 + 1] = MenusDemo::FPress{Frame + DismissAfter, MenusDemo::EnterKey};
+		Presses[i * 3 + 2] = MenusDemo::FPress{Frame + CollectAfter, CollectKey};
+	}
+	return appBuildMenusDemo(Presses, Travels * 3, Frames);
 }
 
 bool WriteTravelsDemo(const FString& GameDir, FString& Error)

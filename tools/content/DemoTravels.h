@@ -1,9 +1,9 @@
-// The first map travelled to over and over: played from the first map with a
-// key the player binds to the travel command ("T=open Courtyard.gh3" in the
-// user ini of the test that plays it), each press loads the map afresh, and
-// the demo ends the program after the last load has played a while. What a
-// load lets go of must be gone by the next, so the heap after the last load
-// is where it was after the first.
+// The first map travelled to over and over: played from the first map with
+// the keys the player binds to the travel command and to the collector's
+// ("T=open Courtyard.gh3" and "G=OBJ GARBAGE" in the user ini of the test that
+// plays it), each travel loads the map afresh, a key takes its loading screen
+// away and, once the new level has played a while, the collector runs under
+// it; the demo ends the program a while after the last collection.
 #pragma once
 
 #include "DemoMenus.h"
@@ -12,13 +12,18 @@ namespace TravelsDemo
 {
 	inline constexpr const TCHAR* FileName = TEXT("Travels.dem");
 	inline constexpr BYTE TravelKey = 'T';
+	inline constexpr BYTE CollectKey = 'G';
 	inline constexpr INT Travels = 20;
-	// Each load runs inside a frame; the frames after it let the new level's
-	// actors begin play and its menus come up before the next press.
+	// A load runs inside a frame; the frames after it let the new level's
+	// actors begin play and make what they hold (the AI manager its helpers)
+	// before the collection, and the frames after that play on what it kept.
 	inline constexpr INT FirstPress = 30;
 	inline constexpr INT FramesApart = 30;
+	// The loading screen each travel brings up waits for a key; the level stands still until then.
+	inline constexpr INT DismissAfter = 8;
+	inline constexpr INT CollectAfter = 20;
 	inline constexpr INT Frames = FirstPress + Travels * FramesApart;
 }
 
-// The travel key pressed TravelsDemo::Travels times, TravelsDemo::FramesApart frames apart.
+// Travels of the first map, each followed by a collection, TravelsDemo::FramesApart frames apart.
 TArray<BYTE> appBuildTravelsDemo();
