@@ -36,16 +36,23 @@ function(gh_expect_both_runs_alike list what)
   endif()
 endfunction()
 
-# Writes WORK/User.ini: the default user ini with P bound to the pause command
-# as well, since a time demo's Escape asks the program to exit (the player's
-# own ini is read before the profile's, which leaves keys it does not name as they are).
-function(gh_write_user_ini_with_pause_key)
+# Writes WORK/User.ini: the default user ini with the key bindings given
+# ("Key=Command" each) as well (the player's own ini is read before the
+# profile's, which leaves keys it does not name as they are).
+function(gh_write_user_ini_with_bindings)
+  string(REPLACE ";" "\n" added "${ARGN}")
   file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
-  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\nP=ShowMenu" userini "${userini}")
-  if(NOT userini MATCHES "\nP=ShowMenu")
-    message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
+  string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\n${added}" userini "${userini}")
+  string(FIND "${userini}" "\n${added}" found)
+  if(found LESS 0)
+    message(FATAL_ERROR "the default user ini binds no key to ShowMenu, beside which ${added} go")
   endif()
   file(WRITE "${WORK}/User.ini" "${userini}")
+endfunction()
+
+# The user ini with P bound to the pause command as well, since a time demo's Escape asks the program to exit.
+function(gh_write_user_ini_with_pause_key)
+  gh_write_user_ini_with_bindings("P=ShowMenu")
 endfunction()
 
 # Fails unless the lines of the log text LOGTEXT match the patterns given after
@@ -70,13 +77,13 @@ function(gh_expect_log_steps what logtext)
   endif()
 endfunction()
 
-# Plays the time demo DEMO (a file of Data/Demos) from the front end as
-# instance RUN, with the user ini of gh_write_user_ini_with_pause_key and any
-# further arguments; fails unless the game exits cleanly, and sets LOGTEXT to
-# the run's log (the log file is removed).
-function(gh_play_menus_demo run demo)
+# Plays the time demo DEMO (a file of Data/Demos) as instance RUN from START,
+# the first word of the command line (a map, or a switch for the front end),
+# with the user ini WORK/User.ini and any further arguments; fails unless the
+# game exits cleanly, and sets LOGTEXT to the run's log (the log file is removed).
+function(gh_play_user_demo run start demo)
   set(ENV{ALSOFT_DRIVERS} "null")
-  execute_process(COMMAND "${EXE}" -NOINTRO "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
+  execute_process(COMMAND "${EXE}" ${start} "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
     WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
   set(log "${SYSDIR}/Glasshollow3_${run}.log")
   set(text "")
@@ -88,4 +95,10 @@ function(gh_play_menus_demo run demo)
     message(FATAL_ERROR "the game exited with ${rc}:\n${text}")
   endif()
   set(LOGTEXT "${text}" PARENT_SCOPE)
+endfunction()
+
+# The same from the front end, with no intro.
+function(gh_play_menus_demo run demo)
+  gh_play_user_demo(${run} -NOINTRO ${demo} ${ARGN})
+  set(LOGTEXT "${LOGTEXT}" PARENT_SCOPE)
 endfunction()

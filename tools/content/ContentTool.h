@@ -26,6 +26,8 @@ bool WriteWeaponDemo(const FString& GameDir, FString& Error);
 bool WriteCoopDemo(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.
 bool WriteMenusDemo(const FString& GameDir, FString& Error);
+// The time demo that travels to the first map over and over.
+bool WriteTravelsDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the
 // UI packages that name them, and the UI packages the menus make themselves.
 bool WriteUiContent(const FString& GameDir, FString& Error);

@@ -42,6 +42,7 @@ int main(int argc, char** argv)
 		{"weapon demo", &WriteWeaponDemo},
 		{"co-operative demo", &WriteCoopDemo},
 		{"menus demo", &WriteMenusDemo},
+		{"travels demo", &WriteTravelsDemo},
 #endif
 	};
 	for (const FStep& Step : Steps)

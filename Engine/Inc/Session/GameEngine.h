@@ -248,6 +248,8 @@ protected:
 	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
 	// The last command was a save, load or travel that recorded no request.
 	UBOOL CommandRefused = 0;
+	// "OBJ GARBAGE" asked for a collection: the tick runs it after its frame, with nothing of the frame on the stack.
+	UBOOL PendingCollect = 0;
 };
 
 // The count of engine ticks, reset to 1 at each travel.

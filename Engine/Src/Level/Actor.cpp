@@ -74,6 +74,15 @@ void AActor::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
 	if (Ar.IsLoading() && GetClass()) DropStoredRefsOfWrongClass(GetClass(), reinterpret_cast<BYTE*>(this), 0);
+	// The mesh instance is the actor's alone and never stored, yet it lives in
+	// the mesh's package: unwalked, a collection while the level plays would
+	// free it under the actor.
+	if (!Ar.IsLoading() && !Ar.IsSaving() && MeshInstance)
+	{
+		UObject* Instance = MeshInstance;
+		Ar.SerializeObject(Instance);
+		MeshInstance = static_cast<UMeshInstance*>(Instance);
+	}
 }
 
 void AActor::Destroy()

@@ -1,4 +1,4 @@
-// The game engine's console commands: map changes, saves and loads are
+// The game engine's console commands: map changes, saves, loads and collections are
 // recorded as requests for the next tick; everything else falls through to
 // the level, the game rules actor's script and the base engine.
 #include "engine/Session/GameEngine.h"
@@ -158,6 +158,12 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			PendingLoad = 1;
 			if (Flow && Flow->HasFileManager() && !Flow->IsLoadScreenMode()) Flow->SetCommandText(Cmd, 0);
 		}
+		return 1;
+	}
+	const TCHAR* Obj = Cmd;
+	if (appParseCommand(&Obj, TEXT("OBJ")) && appParseCommand(&Obj, TEXT("GARBAGE")))
+	{
+		PendingCollect = 1;
 		return 1;
 	}
 	const UBOOL QuickSave = appParseCommand(&Str, TEXT("QUICKSAVE"));

@@ -30,6 +30,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Hashes.h"
+#include "core/Base/MallocLiveBytes.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Object/UnObjectTable.h"
@@ -249,6 +250,10 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	{
 		// The engine holds the new level.
 		CollectGarbageKeepingEngine(0);
+		// Once the level before is collected the heap holds this level and the
+		// engine alone: a run that travels again and again shows here whether a
+		// load leaves anything behind.
+		if (GLog) GLog->Logf(TEXT("The heap holds %llu bytes with the map %s loaded"), static_cast<unsigned long long>(appMallocLiveBytes()), *PackageName);
 		LoadMapProgress(5);
 	}
 	if (CoopSession && !ExtraLocalPlayer)

@@ -20,6 +20,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/SafeArith.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/MallocLiveBytes.h"
 #include "core/Base/MemoryCache.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/FileManager.h"
@@ -96,6 +97,13 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	if (GFrameCounter == 0 && GLog) GLog->Log(NAME_Init, TEXT("The game engine runs its first tick"));
 	++GFrameCounter;
 	if (PendingSave || PendingLoad) TakePendingSaveOrLoad();
+	if (PendingCollect)
+	{
+		PendingCollect = 0;
+		// Class objects stay, as after a load: code that looked a class up may still hold it.
+		CollectGarbageKeepingEngine(1);
+		if (GLog) GLog->Logf(TEXT("The heap holds %llu bytes after a collection"), static_cast<unsigned long long>(appMallocLiveBytes()));
+	}
 }
 
 void UGameEngine::TickLevels(FLOAT DeltaSeconds)

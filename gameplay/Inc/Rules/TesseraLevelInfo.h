@@ -130,6 +130,7 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* LevelVariables = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	void Serialize(FArchive& Ar) override;
 
 	// --- The level's start ---------------------------------------------------------
 	// Locks the players, hands them the travel and save options, decides the

@@ -44,6 +44,14 @@ void ATesseraLevelInfo::StaticConstructor()
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
+void ATesseraLevelInfo::Serialize(FArchive& Ar)
+{
+	ALevelInfo::Serialize(Ar);
+	// The global mission manager is made while the level plays and never
+	// stored; unwalked, a collection would free it under the mission patterns.
+	if (!Ar.IsLoading() && !Ar.IsSaving()) Ar.SerializeObject(GlobalMissionManager);
+}
+
 UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	if (!ALevelInfo::Tick(DeltaSeconds, TickType)) return 0;
