@@ -147,7 +147,8 @@ int main(int argc, char** argv)
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
 		// Options that change by themselves confuse a player: the reset is said where it is seen.
 		const FString OptionsReset = Marker == MARKER_StaleReset ? FString(LocalizeGeneral(TEXT("OptionsReset"), TEXT("Window"))) : FString();
-		if (OptionsReset.Len()) GLog->Log(NAME_Warning, *OptionsReset);
+		// The text breaks its lines for the first screen's box; the log keeps it on one.
+		if (OptionsReset.Len()) GLog->Log(NAME_Warning, *OptionsReset.Replace(TEXT("\\n"), TEXT(" ")));
 		// The online library takes its memory from the engine's allocator from here on.
 		static const clAllocatorTable OnlineAllocator = {&appOnlineMallocHook, &appOnlineReallocHook, &appOnlineFreeHook};
 		ExtAlloc_SetAllocator(&OnlineAllocator);

@@ -9,7 +9,7 @@ gh_copy_game("${WORK}/game" GAME)
 set(ENV{ALSOFT_DRIVERS} "null")
 set(common "${WORK}/data/Velmora/Glasshollow Ironlattice")
 set(local "${WORK}/state/Velmora/Glasshollow Ironlattice")
-set(said "Warning: The last run did not end cleanly, so the options are back to their defaults")
+set(said "Warning: The last run did not end cleanly: the options are reset. Your key bindings are kept.")
 
 # The first run seeds both inis; the player then rebinds a key and changes an option.
 gh_run_copy(80)
