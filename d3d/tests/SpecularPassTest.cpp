@@ -359,7 +359,7 @@ TEST_F(SpecularPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
 
 namespace
 {
-	// A projection whose rows are worth telling apart: row i holds i + 1 and its index.
+	// A projection whose rows all differ: row i holds i + 1 and its index.
 	FMatrix TellingProjection()
 	{
 		FMatrix M;
