@@ -14,9 +14,9 @@
 
 namespace
 {
-	FBenchTarget kIntTarget("ScriptIntLoop", 2.0);
-	FBenchTarget kCallTarget("ScriptCallLoop", 1.5);
-	FBenchTarget kAddTarget("ScriptAddLoop", 2.5);
+	FBenchTarget kIntTarget("ScriptIntLoop", 1.0);
+	FBenchTarget kCallTarget("ScriptCallLoop", 1.0);
+	FBenchTarget kAddTarget("ScriptAddLoop", 1.0);
 
 	// Each over locals, as the script functions' loops are.
 	const char* const kLuaLoops = R"(

@@ -22,12 +22,12 @@ template <class ResultType> constexpr FNativeHandler appPlainWordHandler(FNative
 
 // The same arithmetic as a function of the operands alone, for natives whose
 // operands and result are 4 plain bytes (see ScriptWordKernels.h).
-#define CORE_UNARY_KERNEL(Name, Index, Mark, Type, ResultType, Expr) \
+#define CORE_UNARY_KERNEL(Name, Index, Mark, Type, ResultType, Expr, WordOp) \
 	struct Name##_Op \
 	{ \
 		template <class TA> auto operator()(TA A) const { return (Expr); } \
 	}; \
-	static BYTE Name##_Kernel = Mark(Index, appMakeUnaryKernel<Type, ResultType, Name##_Op>(&Name));
+	static BYTE Name##_Kernel = Mark(Index, appMakeUnaryKernel<Type, ResultType, Name##_Op>(&Name, WordOp));
 #define CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr, WordOp) \
 	struct Name##_Op \
 	{ \
@@ -35,15 +35,16 @@ template <class ResultType> constexpr FNativeHandler appPlainWordHandler(FNative
 	}; \
 	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeBinaryKernel<TypeA, TypeB, ResultType, Name##_Op>(&Name, WordOp));
 
-// Binary operators of one operand type.
-#define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) \
+// Binary operators of one operand type; WordOp: the EWordOp it computes, if any.
+#define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) BINARY_WORD_OP_NATIVE(Name, Index, Type, ResultType, Expr, WORD_OP_None)
+#define BINARY_WORD_OP_NATIVE(Name, Index, Type, ResultType, Expr, WordOp) \
 	CORE_NATIVE(Name) \
 	{ \
 		UNUSED_SELF P_GET(Type, A) P_GET(Type, B) P_FINISH P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, ResultType) \
-	CORE_BINARY_KERNEL(Name, Index, Type, Type, ResultType, Expr, WORD_OP_None)
+	CORE_BINARY_KERNEL(Name, Index, Type, Type, ResultType, Expr, WordOp)
 // An int operator that decoded statements compute in place (see EWordOp):
 // native, kernel and decoded statements share its arithmetic.
 #define INT_WORD_OP_NATIVE(Name, Index, WordOp) \
@@ -70,7 +71,7 @@ template <class ResultType> constexpr FNativeHandler appPlainWordHandler(FNative
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
 	CORE_NATIVE_RESULT(Name, Index, ResultType) \
-	CORE_UNARY_KERNEL(Name, Index, appMarkNativeWordKernel, Type, ResultType, Expr)
+	CORE_UNARY_KERNEL(Name, Index, appMarkNativeWordKernel, Type, ResultType, Expr, WORD_OP_None)
 // A = A op B on the variable; the result is the new value. WordOp: the
 // EWordOp that Statement computes (A = appIntWordOp<WordOp>(A, B)), if any.
 #define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) ASSIGN_WORD_OP_NATIVE(Name, Index, Type, BType, Statement, WORD_OP_None)
@@ -91,11 +92,12 @@ template <class ResultType> constexpr FNativeHandler appPlainWordHandler(FNative
 	CORE_NATIVE_RESULT(Name, Index, Type) \
 	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeAssignKernel<Type, BType, Name##_Op>(&Name, WordOp));
 // Conversions (token 57): a cast has no parameter list to finish.
-#define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
+#define CAST_NATIVE(Name, Code, Type, ResultType, Expr) CAST_WORD_OP_NATIVE(Name, Code, Type, ResultType, Expr, WORD_OP_None)
+#define CAST_WORD_OP_NATIVE(Name, Code, Type, ResultType, Expr, WordOp) \
 	CORE_NATIVE(Name) \
 	{ \
 		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_CAST_FUNCTION(Name, Code) \
 	static BYTE Name##_PlainWord = appMarkPlainWordCast(Code, appPlainWordHandler<ResultType>(&Name)); \
-	CORE_UNARY_KERNEL(Name, Code, appMarkCastWordKernel, Type, ResultType, Expr)
+	CORE_UNARY_KERNEL(Name, Code, appMarkCastWordKernel, Type, ResultType, Expr, WordOp)

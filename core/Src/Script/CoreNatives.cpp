@@ -133,27 +133,7 @@ BINARY_NATIVE(execMultiplyMultiply_FloatFloat, 170, FLOAT, FLOAT, static_cast<FL
 BINARY_NATIVE(execMultiply_FloatFloat, 171, FLOAT, FLOAT, A * B)
 BINARY_NATIVE(execDivide_FloatFloat, 172, FLOAT, FLOAT, B == 0.f ? 0.f : A / B)
 // fmod by zero is NaN in C; script gets 0.
-namespace
-{
-	// The float remainder, as fmod gives it, without its long division for
-	// quotients below 2^24: the truncated quotient of two floats is then exact
-	// in doubles and so is A - q * B, and a result outside [0, |B|) on A's side
-	// (which cannot happen) falls back to fmod all the same.
-	FLOAT FloatRemainder(FLOAT A, FLOAT B)
-	{
-		const DOUBLE DA = A, DB = B;
-		const DOUBLE Quotient = DA / DB;
-		if (Quotient > -16777216.0 && Quotient < 16777216.0)
-		{
-			const DOUBLE Rest = DA - std::trunc(Quotient) * DB;
-			const DOUBLE Limit = std::fabs(DB);
-			if (Rest == 0.0) return static_cast<FLOAT>(std::copysign(0.0, DA));
-			if (DA > 0.0 ? Rest > 0.0 && Rest < Limit : Rest < 0.0 && Rest > -Limit) return static_cast<FLOAT>(Rest);
-		}
-		return static_cast<FLOAT>(appFmod(A, B));
-	}
-}
-BINARY_NATIVE(execPercent_FloatFloat, 173, FLOAT, FLOAT, B == 0.f ? 0.f : FloatRemainder(A, B))
+BINARY_WORD_OP_NATIVE(execPercent_FloatFloat, 173, FLOAT, FLOAT, appScriptFloatRemainder(A, B), WORD_OP_FloatRemainder)
 BINARY_NATIVE(execAdd_FloatFloat, 174, FLOAT, FLOAT, A + B)
 BINARY_NATIVE(execSubtract_FloatFloat, 175, FLOAT, FLOAT, A - B)
 BINARY_NATIVE(execLess_FloatFloat, 176, FLOAT, INT, A < B)
@@ -279,12 +259,12 @@ CAST_NATIVE(execByteToBool, 59, BYTE, INT, A ? 1 : 0)
 CAST_NATIVE(execByteToFloat, 60, BYTE, FLOAT, A)
 CAST_NATIVE(execIntToByte, 61, INT, BYTE, static_cast<BYTE>(A & 0xFF))
 CAST_NATIVE(execIntToBool, 62, INT, INT, A ? 1 : 0)
-CAST_NATIVE(execIntToFloat, 63, INT, FLOAT, static_cast<FLOAT>(A))
+CAST_WORD_OP_NATIVE(execIntToFloat, 63, INT, FLOAT, appScriptIntToFloat(A), WORD_OP_IntToFloat)
 CAST_NATIVE(execBoolToByte, 64, INT, BYTE, static_cast<BYTE>(A & 1))
 CAST_NATIVE(execBoolToInt, 65, INT, INT, A & 1)
 CAST_NATIVE(execBoolToFloat, 66, INT, FLOAT, static_cast<FLOAT>(A & 1))
 CAST_NATIVE(execFloatToByte, 67, FLOAT, BYTE, static_cast<BYTE>(appTruncToInt(A) & 0xFF))
-CAST_NATIVE(execFloatToInt, 68, FLOAT, INT, appTruncToInt(A))
+CAST_WORD_OP_NATIVE(execFloatToInt, 68, FLOAT, INT, appScriptFloatToInt(A), WORD_OP_FloatToInt)
 CAST_NATIVE(execFloatToBool, 69, FLOAT, INT, A != 0.f)
 CAST_NATIVE(execStringToByte, 73, FString, BYTE, static_cast<BYTE>(appAtoi(*A) & 0xFF))
 CAST_NATIVE(execStringToInt, 74, FString, INT, appAtoi(*A))

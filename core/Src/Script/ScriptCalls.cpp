@@ -74,7 +74,7 @@ namespace
 namespace
 {
 	// The body of a script function, its statements run by Statements.
-	void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, UBOOL (*Statements)(FScriptFrame&, void*))
+	template <UBOOL (*Statements)(FScriptFrame&, void*)> [[gnu::always_inline]] inline void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
 	{
 		if (Self && Self->OfferNativeCall()) return;
 		if (F && ProbeDisabled(Self, F->GetFName())) return;
@@ -96,7 +96,9 @@ namespace
 	// A call whose arguments were decoded: every one is a value of 4 plain
 	// bytes for a parameter of that width that is no out parameter, and the
 	// callee is a script function; the rest is the call as stepped.
-	void InvokeDecoded(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
+	// Out of line, as the stepped call is: the entry point that picks one of
+	// them saves no registers of its own.
+	[[gnu::noinline]] void InvokeDecoded(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
 	{
 		FLocalBlock Block(F->PropertiesSize);
 		appWriteDecodedArguments(Pending, Stack, Block.Data);
@@ -104,7 +106,7 @@ namespace
 			const INT Size = F->Script.Num();
 			BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
 			FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
-			RunBody(Self, NewStack, Result, F, &appRunTrustedBodyStatements);
+			RunBody<&appRunTrustedBodyStatements>(Self, NewStack, Result, F);
 		}
 		for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
 	}
@@ -112,10 +114,12 @@ namespace
 
 void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	RunBody(Self, Stack, Result, appScriptAsFunction(Stack.Node), &appRunScriptBodyStatements);
+	RunBody<&appRunScriptBodyStatements>(Self, Stack, Result, appScriptAsFunction(Stack.Node));
 }
 
 FScriptPendingCall* GScriptPendingCall = nullptr;
+
+[[gnu::noinline]] static void InvokeStepped(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F);
 
 void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
 {
@@ -128,6 +132,12 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 			return;
 		}
 	}
+	InvokeStepped(Self, Stack, Result, F);
+}
+
+// A call whose parameters are stepped from the caller's code.
+static void InvokeStepped(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
+{
 	if (F->NativeIndex != 0)
 	{
 		if (F->NativeFunc) F->NativeFunc(Self, Stack, Result);

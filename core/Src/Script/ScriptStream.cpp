@@ -11,6 +11,8 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -468,6 +470,18 @@ namespace
 	{
 		static FRun Get() { return &RunReturn<K>; }
 	};
+	// A return of a binary native's value ("return A + B"), its operands read in place.
+	template <BYTE KA, BYTE KB> FScriptStatement* RunReturnBinary(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
+	{
+		const FDecoded& D = AsDecoded(S);
+		const FNode& N = *D.Root;
+		const DWORD A = Operand<KA>(*N.A, Stack);
+		const DWORD Value = N.Binary(A, Operand<KB>(*N.B, Stack));
+		if (Result) std::memcpy(Result, &Value, 4);
+		Stack.Code = Stack.CodeStart + D.End;
+		return nullptr;
+	}
+	template <BYTE KA, BYTE KB> struct FReturnBinaryOf { static FRun Get() { return &RunReturnBinary<KA, KB>; } };
 
 	// The call through the object's entry point, as the final-function token
 	// makes it; the entry point takes the decoded arguments when it reaches
@@ -531,6 +545,8 @@ namespace
 		Stack.Code = Stack.CodeStart + AsDecoded(S).End;
 		return nullptr;
 	}
+
+	DWORD IntRemainderWord(DWORD A, DWORD B) { return static_cast<DWORD>(appScriptIntRemainder(static_cast<INT>(A), static_cast<INT>(B))); }
 
 	// The statements that have no decoded form, kept so that they are not decoded again.
 	FScriptStatement GUndecodable;
@@ -736,7 +752,8 @@ namespace
 				const FWordKernel* K = appCastWordKernel(Code);
 				if (!K || !Handler(&GCastFunctions[Code], K->Owner)) return -1;
 				At += 2;
-				return Unary(K->Unary);
+				const INT N = Unary(*K);
+				return N >= 0 && K->Op == WORD_OP_FloatToInt ? FuseIntRemainder(N) : N;
 			}
 			default: break;
 			}
@@ -746,7 +763,7 @@ namespace
 			++At;
 			if (K->Shape == WORD_KERNEL_Unary)
 			{
-				const INT N = Unary(K->Unary);
+				const INT N = Unary(*K);
 				return N >= 0 && EndOfParms() ? N : -1;
 			}
 			// The first operand of an assignment or an increment is the variable itself.
@@ -772,14 +789,53 @@ namespace
 			return N >= 0 && EndOfParms() ? N : -1;
 		}
 
-		INT Unary(DWORD (*Kernel)(DWORD))
+		INT Unary(const FWordKernel& K)
 		{
 			const INT A = Expression();
 			INT N;
 			if (A < 0 || (N = NewNode(OPERAND_Node)) < 0) return -1;
-			Nodes[N].Unary = Kernel;
+			Nodes[N].Unary = K.Unary;
+			Nodes[N].Op = K.Op;
 			Nodes[N].AIndex = A;
 			Nodes[N].Evaluate = ForKind<FUnaryOf>(Nodes[A].Kind);
+			return N;
+		}
+
+		// The int whose float the node at Index is: an int-to-float
+		// conversion's operand, or a constant whose float is a whole number an
+		// int holds (then Whole is that int); -1 for anything else.
+		INT IntUnderFloat(INT Index, INT& Whole) const
+		{
+			const FNode& N = Nodes[Index];
+			if (N.Kind == OPERAND_Node) return N.Op == WORD_OP_IntToFloat ? N.AIndex : -1;
+			if (N.Kind != OPERAND_Const) return -1;
+			const FLOAT F = std::bit_cast<FLOAT>(N.Const);
+			if (!(F >= -2147483648.f && F < 2147483648.f) || F != std::trunc(F)) return -1;
+			Whole = static_cast<INT>(F);
+			return Index;
+		}
+		// The conversion to int at N of a float remainder of two ints' floats
+		// (how int % int is written) becomes one binary node on the ints
+		// themselves, which appScriptIntRemainder computes exactly; the
+		// operands are read in the same order.
+		INT FuseIntRemainder(INT N)
+		{
+			FNode& Cast = Nodes[N];
+			const FNode& Remainder = Nodes[Cast.AIndex];
+			if (Remainder.Kind != OPERAND_Node || Remainder.Shape != WORD_KERNEL_Binary || Remainder.Op != WORD_OP_FloatRemainder) return N;
+			INT WholeA = 0, WholeB = 0;
+			const INT A = IntUnderFloat(Remainder.AIndex, WholeA);
+			const INT B = A < 0 ? -1 : IntUnderFloat(Remainder.BIndex, WholeB);
+			if (B < 0) return N;
+			if (Nodes[A].Kind == OPERAND_Const && A == Remainder.AIndex) Nodes[A].Const = static_cast<DWORD>(WholeA);
+			if (Nodes[B].Kind == OPERAND_Const && B == Remainder.BIndex) Nodes[B].Const = static_cast<DWORD>(WholeB);
+			Cast.Shape = WORD_KERNEL_Binary;
+			Cast.Op = WORD_OP_None;
+			Cast.Unary = nullptr;
+			Cast.Binary = &IntRemainderWord;
+			Cast.AIndex = A;
+			Cast.BIndex = B;
+			Cast.Evaluate = ForKinds<FBinaryOf>(Nodes[A].Kind, Nodes[B].Kind);
 			return N;
 		}
 
@@ -837,7 +893,7 @@ namespace
 		{
 			const FNode& N = Nodes[Index];
 			if (N.Kind != OPERAND_Node) return WordLeaf(Index, V, 0);
-			if (N.Shape != WORD_KERNEL_Binary || N.Op == WORD_OP_None || !WordLeaf(N.AIndex, V, 0) || !WordLeaf(N.BIndex, V, 1)) return 0;
+			if (N.Shape != WORD_KERNEL_Binary || !appIsIntWordOp(N.Op) || !WordLeaf(N.AIndex, V, 0) || !WordLeaf(N.BIndex, V, 1)) return 0;
 			V.Op = N.Op;
 			return 1;
 		}
@@ -945,7 +1001,8 @@ namespace
 				const INT V = Expression();
 				if (V < 0) return 0;
 				D.RootIndex = V;
-				D.Run = ForKind<FReturnOf>(Nodes[V].Kind);
+				const FNode& Value = Nodes[V];
+				D.Run = Value.Shape == WORD_KERNEL_Binary ? ForKinds<FReturnBinaryOf>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind) : ForKind<FReturnOf>(Value.Kind);
 				return 1;
 			}
 			default: break;
@@ -962,7 +1019,7 @@ namespace
 			FWordValue W;
 			W.Words[0] = 1;
 			const UBOOL Step = Root.Shape == WORD_KERNEL_IncDec || (Root.Shape == WORD_KERNEL_Assign && WordValue(Root.BIndex, W));
-			if (Step && Root.Op != WORD_OP_None && Nodes[Root.AIndex].Kind == OPERAND_Local)
+			if (Step && appIsIntWordOp(Root.Op) && Nodes[Root.AIndex].Kind == OPERAND_Local)
 				KeepWordStep(D, StepWordRun(Root.Op, W), W, Nodes[Root.AIndex].Offset);
 			return 1;
 		}

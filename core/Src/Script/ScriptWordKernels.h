@@ -8,9 +8,11 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/SafeArith.h"
+#include "core/System/PlatformTables.h"
 #include "core/Object/NativeRegistry.h"
 
 #include <bit>
+#include <cmath>
 #include <type_traits>
 
 enum EWordKernelShape : BYTE
@@ -24,10 +26,11 @@ enum EWordKernelShape : BYTE
 	WORD_KERNEL_IncDec,
 };
 
-// The int operations that decoded statements compute in place rather than
-// through the kernel: a kernel that carries one computes exactly
-// appIntWordOp of it (a binary native: A op B; an assignment: A = A op B; an
-// increment or decrement: A = A op 1), since its native is written with it.
+// The operations that decoded statements compute in place rather than
+// through the kernel, or fuse: a kernel that carries an int one computes
+// exactly appIntWordOp of it (a binary native: A op B; an assignment: A = A op
+// B; an increment or decrement: A = A op 1), since its native is written with
+// it.
 enum EWordOp : BYTE
 {
 	WORD_OP_None,
@@ -41,7 +44,17 @@ enum EWordOp : BYTE
 	WORD_OP_IntGreaterEqual,
 	WORD_OP_IntEqual,
 	WORD_OP_IntNotEqual,
+	// The float natives that an int remainder is written with (int % int
+	// goes through floats: FloatToInt(IntToFloat(A) % IntToFloat(B))), which
+	// decoded statements take as one operation on the ints (see
+	// appScriptIntRemainder). Their kernels compute exactly the functions
+	// below.
+	WORD_OP_IntToFloat,
+	WORD_OP_FloatToInt,
+	WORD_OP_FloatRemainder,
 };
+
+constexpr bool appIsIntWordOp(BYTE Op) { return Op >= WORD_OP_IntAdd && Op <= WORD_OP_IntNotEqual; }
 
 // Wrapping, as every script int operation is.
 template <BYTE Op> inline INT appIntWordOp(INT A, INT B)
@@ -61,6 +74,44 @@ template <BYTE Op> inline INT appIntWordOp(INT A, INT B)
 	}
 }
 
+inline FLOAT appScriptIntToFloat(INT A) { return static_cast<FLOAT>(A); }
+inline INT appScriptFloatToInt(FLOAT A) { return appTruncToInt(A); }
+
+// The float remainder, bit for bit fmod's (the sign of a zero included),
+// except by zero, which gives 0 where fmod gives NaN. Quotients below 2^24
+// skip fmod's long division: the truncated quotient q of two floats is then
+// exact in doubles and so is A - q * B, which lies in (-|B|, |B|) on A's
+// side and needs no more than a float's bits; a result outside that (which
+// cannot happen) falls back to fmod all the same.
+inline FLOAT appScriptFloatRemainder(FLOAT A, FLOAT B)
+{
+	if (B == 0.f) return 0.f;
+	const DOUBLE DA = A, DB = B;
+	const DOUBLE Quotient = DA / DB;
+	if (Quotient > -16777216.0 && Quotient < 16777216.0)
+	{
+		// The quotient's sign is lost on a zero; a zero remainder takes A's sign below.
+		const DOUBLE Rest = DA - static_cast<DOUBLE>(static_cast<INT>(Quotient)) * DB;
+		const DOUBLE Limit = std::fabs(DB);
+		if (Rest == 0.0) return std::copysign(0.f, A);
+		if (DA > 0.0 ? Rest > 0.0 && Rest < Limit : Rest < 0.0 && Rest > -Limit) return static_cast<FLOAT>(Rest);
+	}
+	return static_cast<FLOAT>(appFmod(A, B));
+}
+
+// appScriptFloatToInt(appScriptFloatRemainder(appScriptIntToFloat(A),
+// appScriptIntToFloat(B))) without the floats: an int's float is a whole
+// number of at most 2^31 in size, the remainder of two whole numbers is the
+// C remainder of the integers (truncated quotient, the dividend's sign; a
+// zero's sign is lost in the int), smaller than the divisor and so already
+// an int when truncated. By zero it is 0, as the float remainder is.
+inline INT appScriptIntRemainder(INT A, INT B)
+{
+	const SQWORD FA = static_cast<SQWORD>(appScriptIntToFloat(A));
+	const SQWORD FB = static_cast<SQWORD>(appScriptIntToFloat(B));
+	return FB == 0 ? 0 : static_cast<INT>(FA % FB);
+}
+
 struct FWordKernel
 {
 	FNativeHandler Owner = nullptr;
@@ -69,7 +120,7 @@ struct FWordKernel
 	DWORD (*Binary)(DWORD A, DWORD B) = nullptr;
 	DWORD (*Assign)(void* A, DWORD B) = nullptr;
 	DWORD (*IncDec)(void* A) = nullptr;
-	// The int operation it computes, when it is one of EWordOp.
+	// The operation it computes, when it is one of EWordOp.
 	BYTE Op = WORD_OP_None;
 };
 
@@ -109,35 +160,42 @@ template <class TA, class Op> DWORD appIncDecWordKernel(void* A)
 
 template <class... T> inline constexpr bool GAreScriptWordValues = (GIsScriptWordValue<T> && ...);
 
-// An operation tag holds only for natives on ints.
-template <class TA, class TB, class TR> constexpr BYTE appIntWordOpTag(BYTE WordOp)
+// An operation tag holds only for natives of its operand and result types
+// (a unary native's second operand type is its first).
+template <class TA, class TB, class TR> constexpr BYTE appWordOpTag(BYTE WordOp)
 {
-	return std::is_same_v<TA, INT> && std::is_same_v<TB, INT> && std::is_same_v<TR, INT> ? WordOp : static_cast<BYTE>(WORD_OP_None);
+	using std::is_same_v;
+	const bool Fits = appIsIntWordOp(WordOp)	 ? is_same_v<TA, INT> && is_same_v<TB, INT> && is_same_v<TR, INT>
+		: WordOp == WORD_OP_IntToFloat ? is_same_v<TA, INT> && is_same_v<TR, FLOAT>
+		: WordOp == WORD_OP_FloatToInt ? is_same_v<TA, FLOAT> && is_same_v<TR, INT>
+									   : WordOp == WORD_OP_FloatRemainder && is_same_v<TA, FLOAT> && is_same_v<TB, FLOAT> && is_same_v<TR, FLOAT>;
+	return Fits ? WordOp : static_cast<BYTE>(WORD_OP_None);
 }
 
 // The kernel of a native of those operand and result types, or none when any
 // of them is no 4-byte value.
-template <class TA, class TR, class Op> FWordKernel appMakeUnaryKernel(FNativeHandler Owner)
+template <class TA, class TR, class Op> FWordKernel appMakeUnaryKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
-	if constexpr (GAreScriptWordValues<TA, TR>) return FWordKernel{Owner, WORD_KERNEL_Unary, &appUnaryWordKernel<TA, TR, Op>};
+	if constexpr (GAreScriptWordValues<TA, TR>)
+		return FWordKernel{Owner, WORD_KERNEL_Unary, &appUnaryWordKernel<TA, TR, Op>, nullptr, nullptr, nullptr, appWordOpTag<TA, TA, TR>(WordOp)};
 	else return FWordKernel{};
 }
-// WordOp: the EWordOp the native is written with, on int operands only.
+// WordOp: the EWordOp the native is written with, on its operands' types only.
 template <class TA, class TB, class TR, class Op> FWordKernel appMakeBinaryKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
 	if constexpr (GAreScriptWordValues<TA, TB, TR>)
-		return FWordKernel{Owner, WORD_KERNEL_Binary, nullptr, &appBinaryWordKernel<TA, TB, TR, Op>, nullptr, nullptr, appIntWordOpTag<TA, TB, TR>(WordOp)};
+		return FWordKernel{Owner, WORD_KERNEL_Binary, nullptr, &appBinaryWordKernel<TA, TB, TR, Op>, nullptr, nullptr, appWordOpTag<TA, TB, TR>(WordOp)};
 	else return FWordKernel{};
 }
 template <class TA, class TB, class Op> FWordKernel appMakeAssignKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
 	if constexpr (GAreScriptWordValues<TA, TB>)
-		return FWordKernel{Owner, WORD_KERNEL_Assign, nullptr, nullptr, &appAssignWordKernel<TA, TB, Op>, nullptr, appIntWordOpTag<TA, TB, TA>(WordOp)};
+		return FWordKernel{Owner, WORD_KERNEL_Assign, nullptr, nullptr, &appAssignWordKernel<TA, TB, Op>, nullptr, appWordOpTag<TA, TB, TA>(WordOp)};
 	else return FWordKernel{};
 }
 template <class TA, class Op> FWordKernel appMakeIncDecKernel(FNativeHandler Owner, BYTE WordOp = WORD_OP_None)
 {
 	if constexpr (GAreScriptWordValues<TA>)
-		return FWordKernel{Owner, WORD_KERNEL_IncDec, nullptr, nullptr, nullptr, &appIncDecWordKernel<TA, Op>, appIntWordOpTag<TA, INT, TA>(WordOp)};
+		return FWordKernel{Owner, WORD_KERNEL_IncDec, nullptr, nullptr, nullptr, &appIncDecWordKernel<TA, Op>, appWordOpTag<TA, INT, TA>(WordOp)};
 	else return FWordKernel{};
 }

@@ -14,7 +14,9 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "Script/ScriptStream.h"
 
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -65,6 +67,82 @@ namespace
 			for (BYTE B : A.Bytes) F->Script.AddItem(B);
 		}
 		UProperty* CountProperty() { return Obj->GetClass()->FindProperty(TEXT("Count")); }
+
+		// A body of one statement and two returns, the value written by
+		// Value: "if (!Value) goto Else; return; Else: return;", "Sum =
+		// Value; ..." or the value alone as the statement.
+		enum class EStatement { If, LetSum, Plain };
+		struct FStatementBody
+		{
+			FScriptAssembler A;
+			// The offsets of the two returns.
+			INT FallAt = 0, ElseAt = 0;
+		};
+		template <class FValue> static FStatementBody MakeStatementBody(EStatement Shape, UProperty* Sum, FValue&& Value)
+		{
+			FStatementBody B;
+			INT ElseSlot = -1;
+			if (Shape == EStatement::If)
+			{
+				B.A.Token(EX_JumpIfNot);
+				ElseSlot = B.A.WordSlot();
+			}
+			else if (Shape == EStatement::LetSum)
+				B.A.Token(EX_Let).Token(EX_LocalVariable).Int(H(Sum));
+			Value(B.A);
+			B.FallAt = B.A.Here();
+			B.A.Token(EX_Return).Token(EX_Nothing);
+			B.ElseAt = B.A.Here();
+			if (ElseSlot >= 0) B.A.Patch(ElseSlot, B.ElseAt);
+			B.A.Token(EX_Return).Token(EX_Nothing);
+			return B;
+		}
+
+		// What a statement leaves: the three locals, the object's Count, the
+		// offset its code ends at, the halt and the variable registers.
+		struct FOutcome
+		{
+			INT Locals[3];
+			INT Count;
+			INT Code;
+			UBOOL Halted;
+			UProperty* Property;
+			// In the locals: the offset; in the object: 1000 past its offset; -1 for none.
+			std::ptrdiff_t Addr;
+			UObject* Holder;
+			bool operator==(const FOutcome& O) const
+			{
+				return !std::memcmp(Locals, O.Locals, sizeof(Locals)) && Count == O.Count && Code == O.Code && Halted == O.Halted && Property == O.Property &&
+					Addr == O.Addr && Holder == O.Holder;
+			}
+		};
+		// Runs the body A of F over the locals Props starting at Start:
+		// through the token handlers over a copy of its bytes on run 0, as the
+		// function's own script (decoded) on any other.
+		FOutcome RunStatement(UFunction* F, UProperty* const (&Props)[3], const FScriptAssembler& A, const INT (&Start)[3], INT Run)
+		{
+			alignas(16) BYTE Locals[64] = {};
+			for (INT i = 0; i < 3; ++i) std::memcpy(Locals + Props[i]->Offset, &Start[i], 4);
+			Obj->Count = 5;
+			GProperty = nullptr;
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			std::vector<BYTE> Copy(A.Bytes);
+			FScriptFrame Frame = Run == 0 ? FScriptFrame(F, Obj, Copy.data(), static_cast<INT>(Copy.size()), 0, Locals) : FScriptFrame(F, Obj, 0, Locals);
+			appRunScriptBodyStatements(Frame, nullptr);
+			FOutcome O;
+			for (INT i = 0; i < 3; ++i) std::memcpy(&O.Locals[i], Locals + Props[i]->Offset, 4);
+			O.Count = Obj->Count;
+			O.Code = static_cast<INT>(Frame.Code - Frame.CodeStart);
+			O.Halted = Frame.Halted;
+			O.Property = GProperty;
+			const BYTE* Object = reinterpret_cast<const BYTE*>(Obj);
+			O.Addr = GPropAddr >= Locals && GPropAddr < Locals + sizeof(Locals) ? GPropAddr - Locals
+				: GPropAddr >= Object && GPropAddr < Object + sizeof(UScriptOwnerTestObject) ? 1000 + (GPropAddr - Object)
+				: GPropAddr ? -2 : -1;
+			O.Holder = GPropObject;
+			return O;
+		}
 	};
 }
 
@@ -159,72 +237,24 @@ TEST_F(ScriptWordSteps, StatementsEndAsTheHandlersEndThem)
 		case EOperand::None: break;
 		}
 	};
-	struct FOutcome
-	{
-		INT Locals[3];
-		INT Count;
-		INT Code;
-		UBOOL Halted;
-		UProperty* Property;
-		// In the locals: the offset; in the object: 1000 past its offset; -1 for none.
-		std::ptrdiff_t Addr;
-		UObject* Holder;
-		bool operator==(const FOutcome& O) const
-		{
-			return !std::memcmp(Locals, O.Locals, sizeof(Locals)) && Count == O.Count && Code == O.Code && Halted == O.Halted && Property == O.Property &&
-				Addr == O.Addr && Holder == O.Holder;
-		}
-	};
 	for (const FRow& Row : Rows)
 	{
-		FScriptAssembler A;
-		INT ElseSlot = -1;
-		if (Row.Form == EForm::If)
-		{
-			A.Token(EX_JumpIfNot);
-			ElseSlot = A.WordSlot();
-		}
-		else if (Row.Form == EForm::LetS || Row.Form == EForm::LetSMarked)
-			A.Token(EX_Let).Token(EX_LocalVariable).Int(H(Props[2]));
-		if (Row.Token) A.Native(Row.Token);
-		Emit(A, Row.A);
-		if (Row.InnerToken) A.Native(Row.InnerToken);
-		Emit(A, Row.B);
-		if (Row.InnerToken) Emit(A, Row.C), A.EndParms();
-		if (Row.Token) A.EndParms();
-		if (Row.Form == EForm::LetSMarked) A.DebugMarker(SCRIPT_DEBUG_MARKER_VERSION, 12, 3, "s = i + n");
-		const INT FallAt = A.Here();
-		A.Token(EX_Return).Token(EX_Nothing);
-		const INT ElseAt = A.Here();
-		if (ElseSlot >= 0) A.Patch(ElseSlot, ElseAt);
-		A.Token(EX_Return).Token(EX_Nothing);
+		const EStatement Shape = Row.Form == EForm::If ? EStatement::If : Row.Form == EForm::Native ? EStatement::Plain : EStatement::LetSum;
+		const FStatementBody Body = MakeStatementBody(Shape, Props[2], [&](FScriptAssembler& A) {
+			if (Row.Token) A.Native(Row.Token);
+			Emit(A, Row.A);
+			if (Row.InnerToken) A.Native(Row.InnerToken);
+			Emit(A, Row.B);
+			if (Row.InnerToken) Emit(A, Row.C), A.EndParms();
+			if (Row.Token) A.EndParms();
+			if (Row.Form == EForm::LetSMarked) A.DebugMarker(SCRIPT_DEBUG_MARKER_VERSION, 12, 3, "s = i + n");
+		});
+		const FScriptAssembler& A = Body.A;
+		const INT FallAt = Body.FallAt, ElseAt = Body.ElseAt;
 		ASSERT_FALSE(A.HasError()) << Row.Name;
 		SetBody(F, A);
 		FOutcome Outcomes[3];
-		for (INT Run = 0; Run < 3; ++Run)
-		{
-			alignas(16) BYTE Locals[64] = {};
-			const INT Start[3] = {Row.I, Row.N, Row.S};
-			for (INT i = 0; i < 3; ++i) std::memcpy(Locals + Props[i]->Offset, &Start[i], 4);
-			Obj->Count = 5;
-			GProperty = nullptr;
-			GPropAddr = nullptr;
-			GPropObject = nullptr;
-			std::vector<BYTE> Copy(A.Bytes);
-			FScriptFrame Frame = Run == 0 ? FScriptFrame(F, Obj, Copy.data(), static_cast<INT>(Copy.size()), 0, Locals) : FScriptFrame(F, Obj, 0, Locals);
-			appRunScriptBodyStatements(Frame, nullptr);
-			FOutcome& O = Outcomes[Run];
-			for (INT i = 0; i < 3; ++i) std::memcpy(&O.Locals[i], Locals + Props[i]->Offset, 4);
-			O.Count = Obj->Count;
-			O.Code = static_cast<INT>(Frame.Code - Frame.CodeStart);
-			O.Halted = Frame.Halted;
-			O.Property = GProperty;
-			const BYTE* Object = reinterpret_cast<const BYTE*>(Obj);
-			O.Addr = GPropAddr >= Locals && GPropAddr < Locals + sizeof(Locals) ? GPropAddr - Locals
-				: GPropAddr >= Object && GPropAddr < Object + sizeof(UScriptOwnerTestObject) ? 1000 + (GPropAddr - Object)
-				: GPropAddr ? -2 : -1;
-			O.Holder = GPropObject;
-		}
+		for (INT Run = 0; Run < 3; ++Run) Outcomes[Run] = RunStatement(F, Props, A, {Row.I, Row.N, Row.S}, Run);
 		EXPECT_TRUE(Outcomes[1] == Outcomes[0]) << Row.Name;
 		EXPECT_TRUE(Outcomes[2] == Outcomes[0]) << Row.Name;
 		const FOutcome& O = Outcomes[2];
@@ -318,6 +348,176 @@ TEST_F(ScriptWordSteps, LoopsOfStepsRunFromEveryLabel)
 		EXPECT_EQ(appScriptStatementDecoded(F, JumpAt), appScriptStatementIsWordStep(F, IncrementAt)) << Row.Name;
 		EXPECT_EQ(appScriptStatementIsWordStep(F, AddAt), Row.Added) << Row.Name;
 		EXPECT_EQ(appScriptStatementIsWordStep(F, IncrementAt), Row.Added || (Row.EnterAtIncrement && Row.S != 0)) << Row.Name;
+	}
+	EXPECT_TRUE(Messages.Lines.empty());
+}
+
+// The float remainder and the conversions between ints and floats, over the
+// edges where they differ from int arithmetic: an int remainder written
+// through floats (int(float(a) % float(b)), which decoded statements take as
+// one operation on the ints), a float remainder of two floats, and each
+// conversion alone. Each statement ends alike through the token handlers and
+// twice as the function's own script, bit for bit, and as the C library's
+// fmod and a saturating truncation (NaN to 0) make it; by zero a remainder is 0.
+TEST_F(ScriptWordSteps, FloatRemaindersAndConversionsEndAsTheHandlersEndThem)
+{
+	enum { INT_TO_FLOAT = 0x3F, FLOAT_TO_INT = 0x44 };
+	// An operand: the local i or n converted from an int, the same local
+	// holding a float's bits, or a float constant.
+	enum class EArg { None, IntI, IntN, FloatI, FloatN, Const };
+	enum class EForm
+	{
+		// s = Value.
+		LetS,
+		// if (!Value) goto Else: the outcome tells which way it went.
+		If,
+	};
+	struct FRow
+	{
+		const char* Name;
+		EForm Form;
+		// The value: Outer(A % B) with B given, Outer(A) without.
+		INT Outer;
+		EArg A, B;
+		// The constant of a Const operand, the float bits of a float local or
+		// the int of an int local.
+		FLOAT ConstA, ConstB;
+		INT I, N;
+	};
+	const FLOAT Inf = INFINITY, NaN = NAN;
+	const INT MAX = INT_MAX, MIN = INT_MIN;
+	auto Bits = [](FLOAT F) { return std::bit_cast<INT>(F); };
+	const FRow Rows[] = {
+		// int % int through floats, both operands variables.
+		{"23 % 7", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 23, 7},
+		{"-23 % 7 takes the dividend's sign", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, -23, 7},
+		{"23 % -7", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 23, -7},
+		{"-21 % -7, a negative zero", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, -21, -7},
+		{"5 % 0", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 5, 0},
+		{"the lowest int % -1", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, MIN, -1},
+		{"the lowest int % 1", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, MIN, 1},
+		{"the biggest int % 7 is 2^31's remainder", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, MAX, 7},
+		{"the lowest int % the biggest", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, MIN, MAX},
+		{"the biggest int % the lowest", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, MAX, MIN},
+		{"-5 % the lowest int", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, -5, MIN},
+		{"2^24 + 1 % 2, rounded to a float first", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 16777217, 2},
+		{"-(2^24 + 3) % 5", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, -16777219, 5},
+		{"if (i % n) on a remainder of 0", EForm::If, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 14, 7},
+		{"if (i % n) on a remainder of 1", EForm::If, FLOAT_TO_INT, EArg::IntI, EArg::IntN, 0, 0, 15, 7},
+		// int % constant: whole constants an int holds, and those it does not.
+		{"i % 7.0", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 7.f, -1000001, 0},
+		{"i % -7.0", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, -7.f, 1000001, 0},
+		{"i % 0.0", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 0.f, 9, 0},
+		{"i % -0.0", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, -0.f, 9, 0},
+		{"i % 0.5, no whole divisor", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 0.5f, 9, 0},
+		{"i % 2.75", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 2.75f, -9, 0},
+		{"the biggest int % -2^31", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, -2147483648.f, MAX, 0},
+		{"the biggest int % 2^31, past an int", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 2147483648.f, MAX, 0},
+		{"the biggest int % 3e9 saturates", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 3e9f, MAX, 0},
+		{"the lowest int % 3e9", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, 3e9f, MIN, 0},
+		{"i % infinity", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, Inf, -77, 0},
+		{"i % NaN", EForm::LetS, FLOAT_TO_INT, EArg::IntI, EArg::Const, 0, NaN, 77, 0},
+		// constant % int.
+		{"100.0 % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, 100.f, 0, 0, 7},
+		{"-100.0 % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, -100.f, 0, 0, 7},
+		{"-100.5 % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, -100.5f, 0, 0, 7},
+		{"1e10 % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, 1e10f, 0, 0, 7},
+		{"infinity % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, Inf, 0, 0, 7},
+		{"NaN % n", EForm::LetS, FLOAT_TO_INT, EArg::Const, EArg::IntN, NaN, 0, 0, 7},
+		// int of a remainder of floats.
+		{"int(1e10 % 3.0)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::Const, 0, 3.f, Bits(1e10f), 0},
+		{"int(-7.5 % 2.0)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::FloatN, 0, 0, Bits(-7.5f), Bits(2.f)},
+		{"int(3e9 % 4e9) saturates", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::FloatN, 0, 0, Bits(3e9f), Bits(4e9f)},
+		// float % float, the result's bits.
+		{"-7 % 3", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(-7.f), Bits(3.f)},
+		{"7 % -3", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(7.f), Bits(-3.f)},
+		{"-6 % 3, a negative zero", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(-6.f), Bits(3.f)},
+		{"-0 % 5", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(-0.f), Bits(5.f)},
+		{"5.5 % 0.25", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(5.5f), Bits(0.25f)},
+		{"1 % 0", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(1.f), Bits(0.f)},
+		{"a quotient past 2^24", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(3e38f), Bits(1e-38f)},
+		{"denormals", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(1e-40f), Bits(3e-41f)},
+		{"0.99999994 % 1", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(0.99999994f), Bits(1.f)},
+		{"1 % 0.99999994", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(1.f), Bits(0.99999994f)},
+		{"2 % infinity", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(2.f), Bits(Inf)},
+		{"infinity % 2", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(Inf), Bits(2.f)},
+		{"NaN % 2", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(NaN), Bits(2.f)},
+		{"-2 % NaN", EForm::LetS, 0, EArg::FloatI, EArg::FloatN, 0, 0, Bits(-2.f), Bits(NaN)},
+		{"float(i) % 7.0", EForm::LetS, 0, EArg::IntI, EArg::Const, 0, 7.f, -23, 0},
+		// The conversions alone.
+		{"int(NaN)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(NaN), 0},
+		{"int(infinity)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(Inf), 0},
+		{"int(-infinity)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(-Inf), 0},
+		{"int(3e9)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(3e9f), 0},
+		{"int(-3e9)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(-3e9f), 0},
+		{"int(2147483520.0)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(2147483520.f), 0},
+		{"int(-2^31)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(-2147483648.f), 0},
+		{"int(-0.99)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(-0.99f), 0},
+		{"int(-2.9999998)", EForm::LetS, FLOAT_TO_INT, EArg::FloatI, EArg::None, 0, 0, Bits(-2.9999998f), 0},
+		{"float(the biggest int)", EForm::LetS, 0, EArg::IntI, EArg::None, 0, 0, MAX, 0},
+		{"float(the lowest int)", EForm::LetS, 0, EArg::IntI, EArg::None, 0, 0, MIN, 0},
+		{"float(-(2^24 + 1))", EForm::LetS, 0, EArg::IntI, EArg::None, 0, 0, -16777217, 0},
+	};
+	// What the row computes, from the C library: the float of an operand,
+	// the remainder and the conversion to int.
+	auto Truncate = [](DOUBLE F) -> INT { return F != F ? 0 : F >= 2147483647.0 ? INT_MAX : F <= -2147483648.0 ? INT_MIN : static_cast<INT>(F); };
+	auto Expected = [&](const FRow& Row) -> INT {
+		auto Value = [&](EArg Arg, FLOAT Const) -> FLOAT {
+			switch (Arg)
+			{
+			case EArg::IntI: return static_cast<FLOAT>(Row.I);
+			case EArg::IntN: return static_cast<FLOAT>(Row.N);
+			case EArg::FloatI: return std::bit_cast<FLOAT>(Row.I);
+			case EArg::FloatN: return std::bit_cast<FLOAT>(Row.N);
+			default: return Const;
+			}
+		};
+		const FLOAT A = Value(Row.A, Row.ConstA);
+		FLOAT V = A;
+		if (Row.B != EArg::None)
+		{
+			const FLOAT B = Value(Row.B, Row.ConstB);
+			V = B == 0.f ? 0.f : static_cast<FLOAT>(std::fmod(static_cast<DOUBLE>(A), static_cast<DOUBLE>(B)));
+		}
+		return Row.Outer == FLOAT_TO_INT ? Truncate(V) : std::bit_cast<INT>(V);
+	};
+	UFunction* F = MakeFunction(TEXT("FloatSteps"), {{TEXT("Index"), 0}, {TEXT("Limit"), 0}, {TEXT("Sum"), 0}});
+	UProperty* Props[] = {F->FindProperty(TEXT("Index")), F->FindProperty(TEXT("Limit")), F->FindProperty(TEXT("Sum"))};
+	auto Emit = [&](FScriptAssembler& A, EArg Arg, FLOAT Const) {
+		switch (Arg)
+		{
+		case EArg::IntI: case EArg::IntN: A.Cast(INT_TO_FLOAT); [[fallthrough]];
+		case EArg::FloatI: case EArg::FloatN: A.Token(EX_LocalVariable).Int(H(Props[Arg == EArg::IntI || Arg == EArg::FloatI ? 0 : 1])); break;
+		case EArg::Const: A.FloatConst(Const); break;
+		case EArg::None: break;
+		}
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FStatementBody Body = MakeStatementBody(Row.Form == EForm::If ? EStatement::If : EStatement::LetSum, Props[2], [&](FScriptAssembler& A) {
+			if (Row.Outer) A.Cast(Row.Outer);
+			if (Row.B != EArg::None) A.Native(173);
+			Emit(A, Row.A, Row.ConstA);
+			if (Row.B != EArg::None) Emit(A, Row.B, Row.ConstB), A.EndParms();
+		});
+		const FScriptAssembler& A = Body.A;
+		const INT FallAt = Body.FallAt, ElseAt = Body.ElseAt;
+		ASSERT_FALSE(A.HasError()) << Row.Name;
+		SetBody(F, A);
+		FOutcome Outcomes[3];
+		for (INT Run = 0; Run < 3; ++Run) Outcomes[Run] = RunStatement(F, Props, A, {Row.I, Row.N, -12345}, Run);
+		EXPECT_TRUE(Outcomes[1] == Outcomes[0]) << Row.Name;
+		EXPECT_TRUE(Outcomes[2] == Outcomes[0]) << Row.Name;
+		EXPECT_FALSE(Outcomes[2].Halted) << Row.Name;
+		const INT Want = Expected(Row);
+		if (Row.Form == EForm::If)
+			EXPECT_EQ(Outcomes[2].Code, Want ? FallAt + 2 : ElseAt + 2) << Row.Name;
+		else if (Row.Outer != FLOAT_TO_INT && std::isnan(std::bit_cast<FLOAT>(Want)))
+			EXPECT_TRUE(std::isnan(std::bit_cast<FLOAT>(Outcomes[2].Locals[2]))) << Row.Name;
+		else
+			EXPECT_EQ(Outcomes[2].Locals[2], Want) << Row.Name << ": " << std::bit_cast<FLOAT>(Outcomes[2].Locals[2]) << " where "
+												   << std::bit_cast<FLOAT>(Want) << " is wanted";
+		EXPECT_TRUE(appScriptStatementDecoded(F, 0)) << Row.Name;
 	}
 	EXPECT_TRUE(Messages.Lines.empty());
 }
