@@ -25,6 +25,7 @@
 #include "../tests/Script/ScriptIntFunction.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -411,14 +412,46 @@ namespace
 			}
 		}
 		// An int native of two operands: the arithmetic and comparisons the
-		// word steps take, division, shifts, bit operations, Min and Max.
+		// word steps take, division, shifts, bit operations, Min and Max; or
+		// an int remainder written through floats.
 		void Binary(INT Depth)
 		{
 			static const BYTE Natives[] = {144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 196, 249, 250};
-			Byte(Natives[Next() % sizeof(Natives)]);
-			Operand(Depth);
-			Operand(Depth);
+			const BYTE Pick = Next() % (sizeof(Natives) + 1);
+			if (Pick == sizeof(Natives))
+			{
+				// int(float(A) % float(B))
+				Byte(EX_PrimitiveCast);
+				Byte(0x44);
+				Byte(173);
+				FloatOf(Depth);
+				FloatOf(Depth);
+			}
+			else
+			{
+				Byte(Natives[Pick]);
+				Operand(Depth);
+				Operand(Depth);
+			}
 			Byte(EX_EndFunctionParms);
+		}
+		// An int operand's float, or a float constant where a remainder's
+		// floats differ from ints' (whole or not, past an int, NaN).
+		void FloatOf(INT Depth)
+		{
+			static const FLOAT Floats[] = {0.f, -0.f, 1.f, -1.f, 7.f, -7.f, 0.5f, 2147483648.f, -2147483648.f, 3e9f, 16777217.f, INFINITY, NAN};
+			const BYTE Pick = Next();
+			if (Pick % 2)
+			{
+				Byte(EX_PrimitiveCast);
+				Byte(0x3F);
+				Operand(Depth);
+				return;
+			}
+			Byte(EX_FloatConst);
+			INT Bits;
+			std::memcpy(&Bits, &Floats[(Pick / 2) % (sizeof(Floats) / sizeof(Floats[0]))], 4);
+			Int(Bits);
 		}
 		void Value()
 		{

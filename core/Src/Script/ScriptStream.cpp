@@ -139,6 +139,13 @@ namespace
 	// The first operand of an assignment is a variable.
 	constexpr BYTE VariableKind(BYTE K) { return K == OPERAND_Member ? OPERAND_Member : OPERAND_Local; }
 	template <BYTE KA, BYTE KB> struct FBinaryOf { static FEvaluate Get() { return &EvaluateBinary<KA, KB>; } };
+	// The int remainder of two ints' floats (see FuseIntRemainder), its arithmetic in place.
+	template <BYTE KA, BYTE KB> DWORD EvaluateIntRemainder(const FNode& N, FScriptFrame& Stack)
+	{
+		const INT A = static_cast<INT>(Operand<KA>(*N.A, Stack));
+		return static_cast<DWORD>(appScriptIntRemainder(A, static_cast<INT>(Operand<KB>(*N.B, Stack))));
+	}
+	template <BYTE KA, BYTE KB> struct FIntRemainderOf { static FEvaluate Get() { return &EvaluateIntRemainder<KA, KB>; } };
 	template <BYTE KA, BYTE KB> struct FAssignOf { static FEvaluate Get() { return &EvaluateAssign<VariableKind(KA), KB>; } };
 
 	struct FHandlerCheck
@@ -487,7 +494,7 @@ namespace
 	// makes it; the entry point takes the decoded arguments when it reaches
 	// the script machine's own call. The frame's code is left where the call
 	// leaves it.
-	void Invoke(const FCallData& C, FScriptFrame& Stack, void* Result)
+	[[gnu::always_inline]] inline void Invoke(const FCallData& C, FScriptFrame& Stack, void* Result)
 	{
 		Stack.Code = Stack.CodeStart + C.ArgsAt;
 		FScriptPendingCall Pending{&C, &Stack, C.Function, Stack.Code};
@@ -835,7 +842,7 @@ namespace
 			Cast.Binary = &IntRemainderWord;
 			Cast.AIndex = A;
 			Cast.BIndex = B;
-			Cast.Evaluate = ForKinds<FBinaryOf>(Nodes[A].Kind, Nodes[B].Kind);
+			Cast.Evaluate = ForKinds<FIntRemainderOf>(Nodes[A].Kind, Nodes[B].Kind);
 			return N;
 		}
 
