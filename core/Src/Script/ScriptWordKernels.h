@@ -81,8 +81,8 @@ inline INT appScriptFloatToInt(FLOAT A) { return appTruncToInt(A); }
 // except by zero, which gives 0 where fmod gives NaN. Quotients below 2^24
 // skip fmod's long division: the truncated quotient q of two floats is then
 // exact in doubles and so is A - q * B, which lies in (-|B|, |B|) on A's
-// side and needs no more than a float's bits; a result outside that (which
-// cannot happen) falls back to fmod all the same.
+// side and needs no more than a float's bits; anything else (an infinite B
+// makes the product NaN) falls back to fmod.
 inline FLOAT appScriptFloatRemainder(FLOAT A, FLOAT B)
 {
 	if (B == 0.f) return 0.f;
