@@ -45,10 +45,12 @@ public:
 	// within this many bytes; a block above a quarter of it is never kept.
 	enum : SIZE_T { KEPT_LARGE_BUDGET = SIZE_T(16) << 20 };
 	// Before that, a thread keeps the large blocks it gives back for its own
-	// next large requests (the same fit), a few and within this many bytes
-	// per thread, none above a quarter of it; the oldest go on to the
-	// shared keeping to make room, and all of them when the thread ends.
+	// next large requests (the same fit): at most THREAD_LARGE_COUNT, within
+	// THREAD_LARGE_BUDGET bytes, none above half of it. The oldest go on to
+	// the shared keeping to make room, and all of them when the thread ends,
+	// or when the allocator goes (the destroying thread's).
 	enum : SIZE_T { THREAD_LARGE_BUDGET = SIZE_T(1) << 20 };
+	enum { THREAD_LARGE_COUNT = 4 };
 
 	FMallocWindows();
 	~FMallocWindows() override;

@@ -129,8 +129,10 @@ namespace
 
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };
-	// A thread keeps at most this many given-back large blocks of its own.
-	enum { THREAD_LARGE_COUNT = 4 };
+	// Trims of a class in a row, with no refill between, that mark a bulk free
+	// (in a cache's random walk about its middle, one trim in eight comes
+	// as the fourth of a run).
+	enum { BULK_FREE_TRIMS = 4 };
 
 	// Each 64 KB granule's kind, one byte each, for a free to find a block's
 	// class in two reads: a directory of CLASS_TOP_COUNT leaves of
@@ -165,9 +167,9 @@ struct FMallocWindows::FPrivate
 	std::mutex DirLock;
 	// Entry n: the first size class whose blocks hold n bytes.
 	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
-	// Each class's CacheLimit and block size, apart from the tables: a free
-	// and a cached allocation read them, and a table's line is written by
-	// whoever holds its lock.
+	// Each class's CacheLimit (a thread cache's own limit when it is bound)
+	// and block size, apart from the tables: a cached allocation reads the
+	// size, and a table's line is written by whoever holds its lock.
 	_WORD CacheLimitOf[POOL_COUNT];
 	DWORD BlockSizeOf[POOL_COUNT];
 	FPoolInfo** Top[TOP_COUNT]; // each entry: a directory of MID_COUNT leaves
@@ -604,9 +606,13 @@ namespace
 		_WORD FreshCount[FMallocWindows::POOL_COUNT];
 		// Large blocks this thread gave back, oldest first, kept for its next
 		// large requests; their records say they are not handed out.
-		FPoolInfo* Large[THREAD_LARGE_COUNT];
+		FPoolInfo* Large[FMallocWindows::THREAD_LARGE_COUNT];
 		SIZE_T LargeBytes;
 		INT LargeCount;
+		// Trims of each class since its last refill, and the blocks the cache
+		// holds of it at most now.
+		BYTE TrimRun[FMallocWindows::POOL_COUNT];
+		_WORD Limit[FMallocWindows::POOL_COUNT];
 	};
 
 	// A thread serves two allocators from caches (the game has one; tests
@@ -687,13 +693,13 @@ namespace
 
 	// Keeps a given-back large block in the thread's keeping, the oldest kept
 	// ones going to the shared keeping to make room; false for a block above
-	// a quarter of the thread's budget, which the caller gives to the shared
-	// keeping itself.
+	// half the thread's budget, which the caller gives to the shared keeping
+	// itself.
 	bool KeepThreadLarge(FThreadCache& Cache, FPoolInfo* Info)
 	{
 		const SIZE_T OsBytes = Info->OsBytes;
-		if (OsBytes > FMallocWindows::THREAD_LARGE_BUDGET / 4) return false;
-		while (Cache.LargeCount && (Cache.LargeCount == THREAD_LARGE_COUNT || Cache.LargeBytes + OsBytes > FMallocWindows::THREAD_LARGE_BUDGET))
+		if (OsBytes > FMallocWindows::THREAD_LARGE_BUDGET / 2) return false;
+		while (Cache.LargeCount && (Cache.LargeCount == FMallocWindows::THREAD_LARGE_COUNT || Cache.LargeBytes + OsBytes > FMallocWindows::THREAD_LARGE_BUDGET))
 		{
 			FPoolInfo* Oldest = Cache.Large[0];
 			for (INT i = 1; i < Cache.LargeCount; ++i) Cache.Large[i - 1] = Cache.Large[i];
@@ -733,17 +739,26 @@ namespace
 			GThreadCacheExit.Touched = 1;
 			Caches.State = CACHE_Registered;
 		}
-		for (FThreadCache& Cache : Caches.Slot)
-			if (!Cache.Owner)
+		FThreadCache* Cache = nullptr;
+		for (FThreadCache& Free : Caches.Slot)
+			if (!Free.Owner)
 			{
-				Cache.Owner = P;
-				return &Cache;
+				Cache = &Free;
+				break;
 			}
-		FThreadCache& Cache = Caches.Slot[Caches.Victim];
-		Caches.Victim = static_cast<BYTE>((Caches.Victim + 1) % CACHE_SLOTS);
-		FlushCache(Cache);
-		Cache.Owner = P;
-		return &Cache;
+		if (!Cache)
+		{
+			Cache = &Caches.Slot[Caches.Victim];
+			Caches.Victim = static_cast<BYTE>((Caches.Victim + 1) % CACHE_SLOTS);
+			FlushCache(*Cache);
+		}
+		Cache->Owner = P;
+		for (INT Class = 0; Class < FMallocWindows::POOL_COUNT; ++Class)
+		{
+			Cache->TrimRun[Class] = 0;
+			Cache->Limit[Class] = P->CacheLimitOf[Class];
+		}
+		return Cache;
 	}
 
 	inline FThreadCache* CacheFor(FMallocPrivate* P)
@@ -772,6 +787,8 @@ namespace
 	{
 		FPoolTable* Table = &P->Tables[Class];
 		const DWORD BlockSize = Table->BlockSize;
+		Cache.TrimRun[Class] = 0;
+		Cache.Limit[Class] = Table->CacheLimit;
 		std::lock_guard<std::mutex> Guard(Table->Lock);
 		DWORD Want = Table->CacheBatch > 0 ? Table->CacheBatch : 1;
 		DWORD Got = 0;
@@ -806,10 +823,24 @@ namespace
 	}
 
 	// A cache over its limit keeps the most recently freed half and gives the
-	// older blocks back.
+	// older blocks back. A class trimmed again and again with no refill
+	// between is being let go of in bulk (a level's objects, a finished
+	// job's): until its next refill the cache holds only a few of it, since
+	// the blocks a cache keeps hold their pools, and blocks left over from a
+	// bulk free lie one or two to a pool all over the memory freed; the work
+	// after it would take them first, each on a page of its own, and its
+	// blocks would never gather in few pools again.
 	[[gnu::noinline]] void Trim(FMallocPrivate* P, FThreadCache& Cache, INT Class)
 	{
-		const INT Keep = P->Tables[Class].CacheLimit - P->Tables[Class].CacheBatch;
+		const FPoolTable& Table = P->Tables[Class];
+		if (Cache.TrimRun[Class] < BULK_FREE_TRIMS) ++Cache.TrimRun[Class];
+		INT Keep = Table.CacheLimit - Table.CacheBatch;
+		if (Cache.TrimRun[Class] >= BULK_FREE_TRIMS)
+		{
+			const INT Few = Table.CacheBatch / 4 > CACHE_MIN_BLOCKS ? Table.CacheBatch / 4 : CACHE_MIN_BLOCKS;
+			Cache.Limit[Class] = static_cast<_WORD>(Few);
+			Keep = Few / 2;
+		}
 		FCachedBlock* Last = Cache.Head[Class];
 		for (INT i = 1; i < Keep; ++i) Last = Last->Next;
 		FCachedBlock* Older = Last->Next;
@@ -898,7 +929,8 @@ void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR* Tag)
 			const INT Class = Pr->SizeToClass[Size];
 			if (FCachedBlock* Block = Cache.Head[Class])
 			{
-				Cache.Head[Class] = Block->Next;
+				FCachedBlock* Next = Block->Next;
+				Cache.Head[Class] = Next;
 				--Cache.Count[Class];
 				return Block;
 			}
@@ -991,7 +1023,7 @@ void FMallocWindows::Free(void* Ptr)
 			FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
 			Block->Next = Cache.Head[Class];
 			Cache.Head[Class] = Block;
-			if (++Cache.Count[Class] > Pr->CacheLimitOf[Class]) Trim(Pr, Cache, Class);
+			if (++Cache.Count[Class] > Cache.Limit[Class]) Trim(Pr, Cache, Class);
 			return;
 		}
 	}
@@ -1024,7 +1056,7 @@ void FMallocWindows::FreeAnyWay(void* Ptr)
 		FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
 		Block->Next = Cache->Head[Class];
 		Cache->Head[Class] = Block;
-		if (++Cache->Count[Class] > P->CacheLimitOf[Class]) Trim(P, *Cache, Class);
+		if (++Cache->Count[Class] > Cache->Limit[Class]) Trim(P, *Cache, Class);
 		return;
 	}
 	std::lock_guard<std::mutex> Guard(Table->Lock);
