@@ -75,7 +75,7 @@ namespace
 	}
 
 	// A reference side must be the allocator its rows name: mimalloc's blocks
-	// lie in its heap, the C library's do not (were the process's malloc
+	// lie in the calling thread's mimalloc heap, the C library's do not (were the process's malloc
 	// mimalloc's, the C library's rows would measure mimalloc twice). False,
 	// with the run marked as failed, when this one is not.
 	template <class FRef> bool ReferenceIsItself(benchmark::State& State)
@@ -85,7 +85,7 @@ namespace
 #if defined(GH_BENCH_MIMALLOC)
 		void* Block = FRef::Malloc(64);
 		std::memset(Block, 0, 64);
-		const bool InMimalloc = mi_is_in_heap_region(Block);
+		const bool InMimalloc = mi_heap_check_owned(mi_heap_get_default(), Block);
 		FRef::Free(Block);
 		if constexpr (std::is_same_v<FRef, FMimalloc>)
 		{
