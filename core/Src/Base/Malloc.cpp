@@ -163,7 +163,8 @@ struct FMallocWindows::FPrivate
 {
 	FPoolTable Tables[POOL_COUNT];
 	FPoolTable LargeMarker;
-	// Guards the growth of the record directory and the records of large blocks.
+	// Guards the growth of the record and granule directories. A record is
+	// written by whoever holds its pool's lock or its block.
 	std::mutex DirLock;
 	// Entry n: the first size class whose blocks hold n bytes.
 	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
