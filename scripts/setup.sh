@@ -13,6 +13,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps libx11-dev
   # Only the script benchmark's comparison with Lua links it.
   liblua5.4-dev
+  # Only the allocator benchmark links it, for its comparison with mimalloc.
+  libmimalloc-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

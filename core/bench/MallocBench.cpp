@@ -1,9 +1,13 @@
-// The pooled allocator against the C library's on the same sequences of
-// requests, every block written where a caller would: churn of mixed small
-// blocks among 4,096 and 65,536 live ones on one and four threads, bursts
-// allocated then freed, and a lone block allocated and freed again and
-// again. Every pair runs its two sides interleaved round by round and prints
-// the median of the per-round ratios last.
+// The pooled allocator against mimalloc's and the C library's on the same
+// sequences of requests, every block written where a caller would: churn of
+// mixed small blocks among 4,096 and 65,536 live ones on one and four
+// threads, bursts allocated then freed, and a lone block allocated and freed
+// again and again. Every pair runs its two sides interleaved round by round
+// and prints the median of the per-round ratios last.
+//
+// mimalloc is linked to this benchmark alone and called by its own names;
+// the process's malloc stays the C library's (the build puts the C library
+// first among the shared libraries), so the C library's rows are its own.
 #include "core/Base/Malloc.h"
 #include "BenchPairs.h"
 
@@ -12,8 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
+#if defined(GH_BENCH_MIMALLOC)
+#include <mimalloc.h>
+#endif
 
 namespace
 {
@@ -21,24 +30,82 @@ namespace
 	FBenchTarget BurstTarget("AllocBurst", 0);
 	FBenchTarget LoneTarget("AllocLone2000", 2.0);
 	FBenchTarget LoneLargeTarget("AllocLone100K", 2.0);
+	FBenchTarget ChurnMiTarget("AllocChurnMimalloc", 1.0);
+	FBenchTarget BurstMiTarget("AllocBurstMimalloc", 1.0);
+	FBenchTarget LoneMiTarget("AllocLone2000Mimalloc", 1.0);
+	FBenchTarget LoneLargeMiTarget("AllocLone100KMimalloc", 1.0);
 
-	// Both sides go through an interface call, as the engine's callers do.
-	FMalloc* Pooled()
+	// The pooled side goes through the interface, as the engine's callers do
+	// (a global pointer and a virtual call); the references are called as
+	// their own callers call them.
+	FMalloc* MakePooled()
 	{
-		static FMalloc* M = [] { FMallocWindows* W = new FMallocWindows(); W->Init(); return W; }();
-		return M;
+		FMallocWindows* W = new FMallocWindows();
+		W->Init();
+		return W;
 	}
+	FMalloc* const GPooled = MakePooled();
 
 	struct FCLib
 	{
+		static constexpr const char* Name = "";
 		static void* Malloc(SIZE_T Size) { return std::malloc(Size); }
 		static void Free(void* Ptr) { std::free(Ptr); }
 	};
 	struct FPooled
 	{
-		static void* Malloc(SIZE_T Size) { return Pooled()->Malloc(Size, TEXT("bench")); }
-		static void Free(void* Ptr) { Pooled()->Free(Ptr); }
+		static void* Malloc(SIZE_T Size) { return GPooled->Malloc(Size, TEXT("bench")); }
+		static void Free(void* Ptr) { GPooled->Free(Ptr); }
 	};
+#if defined(GH_BENCH_MIMALLOC)
+	struct FMimalloc
+	{
+		static constexpr const char* Name = "Mimalloc";
+		static void* Malloc(SIZE_T Size) { return mi_malloc(Size); }
+		static void Free(void* Ptr) { mi_free(Ptr); }
+	};
+#endif
+
+	// A failed self-check makes the run end with a non-zero status once the
+	// tables are printed.
+	void ExitFailedAtEnd()
+	{
+		std::fflush(nullptr);
+		std::_Exit(1);
+	}
+
+	// A reference side must be the allocator its rows name: mimalloc's blocks
+	// lie in the calling thread's mimalloc heap, the C library's do not (were the process's malloc
+	// mimalloc's, the C library's rows would measure mimalloc twice). False,
+	// with the run marked as failed, when this one is not.
+	template <class FRef> bool ReferenceIsItself(benchmark::State& State)
+	{
+		bool Ok = true;
+		const char* Why = "";
+#if defined(GH_BENCH_MIMALLOC)
+		void* Block = FRef::Malloc(64);
+		std::memset(Block, 0, 64);
+		const bool InMimalloc = mi_heap_check_owned(mi_heap_get_default(), Block);
+		FRef::Free(Block);
+		if constexpr (std::is_same_v<FRef, FMimalloc>)
+		{
+			Ok = InMimalloc;
+			Why = "the mimalloc side's blocks are not mimalloc's";
+		}
+		else
+		{
+			Ok = !InMimalloc;
+			Why = "the C library side's blocks are mimalloc's: the process's malloc was replaced";
+		}
+#endif
+		if (!Ok)
+		{
+			static const int Registered = std::atexit(ExitFailedAtEnd);
+			(void)Registered;
+			State.SkipWithError(Why);
+		}
+		return Ok;
+	}
 
 	enum { SEQUENCE = 1 << 16 };
 
@@ -93,11 +160,12 @@ namespace
 		}
 	};
 
-	// Rounds of churn on Threads threads, the pooled allocator and the C
-	// library's in turn (each thread with its own live blocks for both); a
+	// Rounds of churn on Threads threads, the pooled allocator and the
+	// reference in turn (each thread with its own live blocks for both); a
 	// round's time is the sum of the threads' CPU times.
-	void PairedChurn(benchmark::State& State)
+	template <class FRef> void PairedChurn(benchmark::State& State)
 	{
+		if (!ReferenceIsItself<FRef>(State)) return;
 		const INT LiveBlocks = static_cast<INT>(State.range(0));
 		const INT Threads = static_cast<INT>(State.range(1));
 		enum { ROUNDS = 21, STEPS = 40000 };
@@ -109,7 +177,7 @@ namespace
 			{
 				const FSequence Seq(1234567u + static_cast<DWORD>(Id));
 				FChurn<FPooled> Pool(Seq, LiveBlocks);
-				FChurn<FCLib> Lib(Seq, LiveBlocks);
+				FChurn<FRef> Lib(Seq, LiveBlocks);
 				Pool.Steps(STEPS);
 				Lib.Steps(STEPS);
 				for (INT Round = 0; Round < ROUNDS; ++Round)
@@ -138,11 +206,17 @@ namespace
 			}
 		const FPairedResult Result = SummarisePairs(P, R);
 		char Work[64];
-		std::snprintf(Work, sizeof(Work), "AllocChurn/%d/threads:%d", LiveBlocks, Threads);
+		std::snprintf(Work, sizeof(Work), "AllocChurn%s/%d/threads:%d", FRef::Name, LiveBlocks, Threads);
 		RecordPaired(Work, Result);
 		State.counters["ratio"] = Result.Ratio;
 	}
-	BENCHMARK(PairedChurn)->Name("AllocChurnPaired")->ArgsProduct({ { 4096, 65536 }, { 1, 4 } })->Iterations(1)->Unit(benchmark::kMillisecond);
+	// mimalloc's pairs run first, on a pooled allocator as fresh as mimalloc
+	// is: after the C library's pairs the pooled one would carry their blocks'
+	// history into pairs whose other side has none.
+#if defined(GH_BENCH_MIMALLOC)
+	BENCHMARK_TEMPLATE(PairedChurn, FMimalloc)->Name("AllocChurnMimallocPaired")->ArgsProduct({ { 4096, 65536 }, { 1, 4 } })->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+	BENCHMARK_TEMPLATE(PairedChurn, FCLib)->Name("AllocChurnPaired")->ArgsProduct({ { 4096, 65536 }, { 1, 4 } })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 	// One side of a plain pair: Steps(Count) runs Count steps of its work.
 	// Both sides in turn, round by round, in thread CPU time; the median of
@@ -177,13 +251,17 @@ namespace
 			}
 		}
 	};
-	void PairedBurst(benchmark::State& State)
+	template <class FRef> void PairedBurst(benchmark::State& State)
 	{
+		if (!ReferenceIsItself<FRef>(State)) return;
 		FBurst<FPooled> Ours;
-		FBurst<FCLib> Theirs;
-		PairedSteps(State, "AllocBurst", 40, 1000, Ours, Theirs);
+		FBurst<FRef> Theirs;
+		PairedSteps(State, (std::string("AllocBurst") + FRef::Name).c_str(), 40, 1000, Ours, Theirs);
 	}
-	BENCHMARK(PairedBurst)->Name("AllocBurstPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK_TEMPLATE(PairedBurst, FCLib)->Name("AllocBurstPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+#if defined(GH_BENCH_MIMALLOC)
+	BENCHMARK_TEMPLATE(PairedBurst, FMimalloc)->Name("AllocBurstMimallocPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 
 	// The only block of its class, allocated, written and freed again and again.
 	template <class A, SIZE_T Bytes> struct FLone
@@ -198,12 +276,17 @@ namespace
 			}
 		}
 	};
-	template <SIZE_T Bytes> void PairedLone(benchmark::State& State)
+	template <class FRef, SIZE_T Bytes> void PairedLone(benchmark::State& State)
 	{
+		if (!ReferenceIsItself<FRef>(State)) return;
 		FLone<FPooled, Bytes> Ours;
-		FLone<FCLib, Bytes> Theirs;
-		PairedSteps(State, Bytes == 2000 ? "AllocLone2000" : "AllocLone100K", 20000, 1, Ours, Theirs);
+		FLone<FRef, Bytes> Theirs;
+		PairedSteps(State, (std::string(Bytes == 2000 ? "AllocLone2000" : "AllocLone100K") + FRef::Name).c_str(), 20000, 1, Ours, Theirs);
 	}
-	BENCHMARK_TEMPLATE(PairedLone, 2000)->Name("AllocLone2000Paired")->Iterations(1)->Unit(benchmark::kMillisecond);
-	BENCHMARK_TEMPLATE(PairedLone, 100000)->Name("AllocLone100KPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK_TEMPLATE(PairedLone, FCLib, 2000)->Name("AllocLone2000Paired")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK_TEMPLATE(PairedLone, FCLib, 100000)->Name("AllocLone100KPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+#if defined(GH_BENCH_MIMALLOC)
+	BENCHMARK_TEMPLATE(PairedLone, FMimalloc, 2000)->Name("AllocLone2000MimallocPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK_TEMPLATE(PairedLone, FMimalloc, 100000)->Name("AllocLone100KMimallocPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 }

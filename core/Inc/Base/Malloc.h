@@ -29,7 +29,8 @@ public:
 
 // Small blocks (up to 32768 bytes) come from 64 KB pools in 49 size classes,
 // found from the block's address; larger blocks come from the system directly
-// (a few given-back ones are kept for reuse).
+// (a few given-back ones are kept for reuse, by the thread that gave them
+// back first).
 // Any thread may allocate and free: each size class has its own lock, and
 // each thread caches a few free blocks per class in front of the pools.
 class FMallocWindows : public FMalloc
@@ -43,6 +44,13 @@ public:
 	// their size (at most a quarter more) while the kept ones together stay
 	// within this many bytes; a block above a quarter of it is never kept.
 	enum : SIZE_T { KEPT_LARGE_BUDGET = SIZE_T(16) << 20 };
+	// Before that, a thread keeps the large blocks it gives back for its own
+	// next large requests (the same fit): at most THREAD_LARGE_COUNT, within
+	// THREAD_LARGE_BUDGET bytes, none above half of it. The oldest go on to
+	// the shared keeping to make room, and all of them when the thread ends,
+	// or when the allocator goes (the destroying thread's).
+	enum : SIZE_T { THREAD_LARGE_BUDGET = SIZE_T(1) << 20 };
+	enum { THREAD_LARGE_COUNT = 4 };
 
 	FMallocWindows();
 	~FMallocWindows() override;
@@ -81,6 +89,8 @@ public:
 private:
 	// Malloc's every road but the calling thread's cache.
 	[[gnu::noinline]] void* MallocAnyWay(SIZE_T Size, const TCHAR* Tag);
+	// Free's every road but a pooled block onto the calling thread's first cache.
+	[[gnu::noinline]] void FreeAnyWay(void* Ptr);
 	FPrivate* P;
 };
 

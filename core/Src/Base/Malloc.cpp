@@ -129,6 +129,22 @@ namespace
 
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };
+	// Trims of a class in a row, with no refill between, that mark a bulk free
+	// (in a cache's random walk about its middle, one trim in eight comes
+	// as the fourth of a run).
+	enum { BULK_FREE_TRIMS = 4 };
+
+	// Each 64 KB granule's kind, one byte each, for a free to find a block's
+	// class in two reads: a directory of CLASS_TOP_COUNT leaves of
+	// CLASS_LEAF_COUNT bytes, pages of a leaf taken only where granules are used.
+	constexpr INT CLASS_LEAF_BITS = 20;
+	constexpr INT CLASS_SHIFT = GRANULE_SHIFT + CLASS_LEAF_BITS;
+	constexpr INT CLASS_TOP_COUNT = 1 << (48 - CLASS_SHIFT);
+	constexpr PTRINT CLASS_LEAF_COUNT = PTRINT(1) << CLASS_LEAF_BITS;
+	// A granule's byte: 0 for none of ours (or not the first of a large
+	// block), a pool's class plus one, or GRANULE_Large for a large block's
+	// first granule (handed out or in a thread's keeping).
+	enum : BYTE { GRANULE_None = 0, GRANULE_Large = 0xFF };
 
 	// Pools' memory is mapped many pool slots at a time, first this many and
 	// twice as many at each mapping after, up to the most: a load that makes
@@ -147,16 +163,18 @@ struct FMallocWindows::FPrivate
 {
 	FPoolTable Tables[POOL_COUNT];
 	FPoolTable LargeMarker;
-	// Guards the growth of the record directory and the records of large blocks.
+	// Guards the growth of the record and granule directories. A record is
+	// written by whoever holds its pool's lock or its block.
 	std::mutex DirLock;
 	// Entry n: the first size class whose blocks hold n bytes.
 	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
-	// Each class's CacheLimit and block size, apart from the tables: a free
-	// and a cached allocation read them, and a table's line is written by
-	// whoever holds its lock.
+	// Each class's CacheLimit (a thread cache's own limit when it is bound)
+	// and block size, apart from the tables: a cached allocation reads the
+	// size, and a table's line is written by whoever holds its lock.
 	_WORD CacheLimitOf[POOL_COUNT];
 	DWORD BlockSizeOf[POOL_COUNT];
 	FPoolInfo** Top[TOP_COUNT]; // each entry: a directory of MID_COUNT leaves
+	BYTE* GranuleTop[CLASS_TOP_COUNT]; // each entry: CLASS_LEAF_COUNT granules' bytes
 	SIZE_T PageSize;
 	SIZE_T EmptyBytes; // kept empty pools, under the locks of their classes
 	std::mutex EmptyLock;
@@ -293,12 +311,22 @@ struct FMallocWindows::FPrivate
 		return &Leaf[Granule & (LEAF_COUNT - 1)];
 	}
 
-	// The record of Ptr's granule, making the directory entries on the way.
+	// The record of Ptr's granule, making the directory entries on the way
+	// (and the leaf of granule bytes that holds its byte).
 	FPoolInfo* MakeRecord(const void* Ptr)
 	{
 		const QWORD Granule = reinterpret_cast<PTRINT>(Ptr) >> GRANULE_SHIFT;
 		if (Granule >> (LEAF_BITS + MID_BITS + TOP_BITS)) return nullptr;
+		if (LoadKinds(GranuleTop[Granule >> CLASS_LEAF_BITS]))
+			if (FPoolInfo* Known = Record(Ptr)) return Known;
 		std::lock_guard<std::mutex> Guard(DirLock);
+		BYTE*& Kinds = GranuleTop[Granule >> CLASS_LEAF_BITS];
+		if (!Kinds)
+		{
+			BYTE* Made = static_cast<BYTE*>(plat::VirtualAlloc64K(CLASS_LEAF_COUNT));
+			if (!Made) return nullptr;
+			std::atomic_ref<BYTE*>(Kinds).store(Made, std::memory_order_release);
+		}
 		FPoolInfo**& Mid = Top[Granule >> (LEAF_BITS + MID_BITS)];
 		if (!Mid)
 		{
@@ -314,6 +342,32 @@ struct FMallocWindows::FPrivate
 			std::atomic_ref<FPoolInfo*>(Leaf).store(Made, std::memory_order_release);
 		}
 		return &Leaf[Granule & (LEAF_COUNT - 1)];
+	}
+
+	static BYTE* LoadKinds(BYTE* const& Entry)
+	{
+		return std::atomic_ref<BYTE* const>(Entry).load(std::memory_order_acquire);
+	}
+
+	// The class of the pool holding Ptr, or -1 when Ptr is no pooled block
+	// (a large one, one of the C library's, null). A pool's byte is written
+	// before any of its blocks is handed out and stays until the pool goes
+	// back to the system, so a block's holder reads it without a lock.
+	INT PooledClassOf(const void* Ptr) const
+	{
+		const PTRINT Address = reinterpret_cast<PTRINT>(Ptr);
+		if (Address >> 48) return -1;
+		const BYTE* Kinds = LoadKinds(GranuleTop[Address >> CLASS_SHIFT]);
+		if (!Kinds) return -1;
+		const INT Class = static_cast<INT>(Kinds[(Address >> GRANULE_SHIFT) & (CLASS_LEAF_COUNT - 1)]) - 1;
+		return static_cast<unsigned>(Class) < static_cast<unsigned>(FMallocWindows::POOL_COUNT) ? Class : -1;
+	}
+
+	// Sets the byte of the granule at Mem, whose record MakeRecord made.
+	void SetGranule(const void* Mem, BYTE Kind)
+	{
+		const PTRINT Address = reinterpret_cast<PTRINT>(Mem);
+		GranuleTop[Address >> CLASS_SHIFT][(Address >> GRANULE_SHIFT) & (CLASS_LEAF_COUNT - 1)] = Kind;
 	}
 
 	FPoolInfo* LiveRecord(const void* Ptr) const
@@ -386,6 +440,7 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 		return nullptr;
 	}
 	*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, nullptr, nullptr, nullptr };
+	P->SetGranule(Mem, static_cast<BYTE>(P->ClassOf(Table) + 1));
 	ResetRuns(Pool, Table);
 	LinkPool(Pool, Table->FirstPool);
 	return Pool;
@@ -432,9 +487,10 @@ static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
 
 // The whole slot goes back: a pool of fewer bytes leaves the rest of its
 // slot mapped and untouched until then.
-static void ReleasePool(FPoolInfo* Pool)
+static void ReleasePool(FMallocPrivate* P, FPoolInfo* Pool)
 {
 	BYTE* Mem = Pool->Mem;
+	P->SetGranule(Mem, GRANULE_None);
 	*Pool = FPoolInfo{};
 	plat::VirtualFree64K(Mem, FMallocWindows::POOL_BYTES);
 }
@@ -450,7 +506,7 @@ static void ShedKeptPools(FMallocPrivate* P, FPoolTable* Table, SIZE_T Goal)
 		UnlinkPool(Kept);
 		--Table->EmptyCount;
 		P->EmptyBytes -= Kept->OsBytes;
-		ReleasePool(Kept);
+		ReleasePool(P, Kept);
 	}
 }
 
@@ -489,7 +545,7 @@ static void RetirePool(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool)
 		++Table->EmptyCount;
 		return;
 	}
-	ReleasePool(Pool);
+	ReleasePool(P, Pool);
 }
 
 // Blocks in a row of one pool come back as one free run at the head of its runs.
@@ -549,6 +605,15 @@ namespace
 		// handed out after the list is used up.
 		BYTE* Fresh[FMallocWindows::POOL_COUNT];
 		_WORD FreshCount[FMallocWindows::POOL_COUNT];
+		// Large blocks this thread gave back, oldest first, kept for its next
+		// large requests; their records say they are not handed out.
+		FPoolInfo* Large[FMallocWindows::THREAD_LARGE_COUNT];
+		SIZE_T LargeBytes;
+		INT LargeCount;
+		// Trims of each class since its last refill, and the blocks the cache
+		// holds of it at most now.
+		BYTE TrimRun[FMallocWindows::POOL_COUNT];
+		_WORD Limit[FMallocWindows::POOL_COUNT];
 	};
 
 	// A thread serves two allocators from caches (the game has one; tests
@@ -577,11 +642,76 @@ namespace
 		GiveList(Cache.Owner, &Cache.Owner->Tables[Class], List, Fresh, FreshCount);
 	}
 
+	// A large block no thread keeps goes to the allocator's shared keeping
+	// (or back to the system): its record and granule byte are cleared.
+	void GiveLargeShared(FMallocPrivate* P, FPoolInfo* Info)
+	{
+		BYTE* Mem = Info->Mem;
+		const SIZE_T OsBytes = Info->OsBytes;
+		P->SetGranule(Mem, GRANULE_None);
+		{
+			std::lock_guard<std::mutex> Guard(P->DirLock);
+			*Info = FPoolInfo{};
+		}
+		P->GiveLarge(Mem, OsBytes);
+	}
+
+	void FlushLarge(FThreadCache& Cache)
+	{
+		for (INT i = 0; i < Cache.LargeCount; ++i) GiveLargeShared(Cache.Owner, Cache.Large[i]);
+		Cache.LargeCount = 0;
+		Cache.LargeBytes = 0;
+	}
+
 	void FlushCache(FThreadCache& Cache)
 	{
 		if (!Cache.Owner) return;
 		for (INT Class = 0; Class < FMallocWindows::POOL_COUNT; ++Class)
 			if (Cache.Head[Class] || Cache.FreshCount[Class]) FlushClass(Cache, Class);
+		FlushLarge(Cache);
+	}
+
+	// A large block the thread kept for a request of OsBytes: the smallest
+	// that holds it and wastes at most a quarter of the request (the shared
+	// keeping's rule), handed out again; null when none fits.
+	BYTE* TakeThreadLarge(FThreadCache& Cache, SIZE_T Size, SIZE_T OsBytes)
+	{
+		INT Best = -1;
+		for (INT i = 0; i < Cache.LargeCount; ++i)
+		{
+			const SIZE_T Have = Cache.Large[i]->OsBytes;
+			if (Have >= OsBytes && Have - OsBytes <= OsBytes / 4 && (Best < 0 || Have < Cache.Large[Best]->OsBytes)) Best = i;
+		}
+		if (Best < 0) return nullptr;
+		FPoolInfo* Info = Cache.Large[Best];
+		for (INT i = Best + 1; i < Cache.LargeCount; ++i) Cache.Large[i - 1] = Cache.Large[i];
+		--Cache.LargeCount;
+		Cache.LargeBytes -= Info->OsBytes;
+		Info->Bytes = Size;
+		Info->Table = &Cache.Owner->LargeMarker;
+		return Info->Mem;
+	}
+
+	// Keeps a given-back large block in the thread's keeping, the oldest kept
+	// ones going to the shared keeping to make room; false for a block above
+	// half the thread's budget, which the caller gives to the shared keeping
+	// itself.
+	bool KeepThreadLarge(FThreadCache& Cache, FPoolInfo* Info)
+	{
+		const SIZE_T OsBytes = Info->OsBytes;
+		if (OsBytes > FMallocWindows::THREAD_LARGE_BUDGET / 2) return false;
+		while (Cache.LargeCount && (Cache.LargeCount == FMallocWindows::THREAD_LARGE_COUNT || Cache.LargeBytes + OsBytes > FMallocWindows::THREAD_LARGE_BUDGET))
+		{
+			FPoolInfo* Oldest = Cache.Large[0];
+			for (INT i = 1; i < Cache.LargeCount; ++i) Cache.Large[i - 1] = Cache.Large[i];
+			--Cache.LargeCount;
+			Cache.LargeBytes -= Oldest->OsBytes;
+			GiveLargeShared(Cache.Owner, Oldest);
+		}
+		Info->Table = nullptr;
+		Cache.Large[Cache.LargeCount++] = Info;
+		Cache.LargeBytes += OsBytes;
+		return true;
 	}
 
 	// A finishing thread hands its cached blocks back; frees after this (later
@@ -610,17 +740,26 @@ namespace
 			GThreadCacheExit.Touched = 1;
 			Caches.State = CACHE_Registered;
 		}
-		for (FThreadCache& Cache : Caches.Slot)
-			if (!Cache.Owner)
+		FThreadCache* Cache = nullptr;
+		for (FThreadCache& Free : Caches.Slot)
+			if (!Free.Owner)
 			{
-				Cache.Owner = P;
-				return &Cache;
+				Cache = &Free;
+				break;
 			}
-		FThreadCache& Cache = Caches.Slot[Caches.Victim];
-		Caches.Victim = static_cast<BYTE>((Caches.Victim + 1) % CACHE_SLOTS);
-		FlushCache(Cache);
-		Cache.Owner = P;
-		return &Cache;
+		if (!Cache)
+		{
+			Cache = &Caches.Slot[Caches.Victim];
+			Caches.Victim = static_cast<BYTE>((Caches.Victim + 1) % CACHE_SLOTS);
+			FlushCache(*Cache);
+		}
+		Cache->Owner = P;
+		for (INT Class = 0; Class < FMallocWindows::POOL_COUNT; ++Class)
+		{
+			Cache->TrimRun[Class] = 0;
+			Cache->Limit[Class] = P->CacheLimitOf[Class];
+		}
+		return Cache;
 	}
 
 	inline FThreadCache* CacheFor(FMallocPrivate* P)
@@ -649,6 +788,8 @@ namespace
 	{
 		FPoolTable* Table = &P->Tables[Class];
 		const DWORD BlockSize = Table->BlockSize;
+		Cache.TrimRun[Class] = 0;
+		Cache.Limit[Class] = Table->CacheLimit;
 		std::lock_guard<std::mutex> Guard(Table->Lock);
 		DWORD Want = Table->CacheBatch > 0 ? Table->CacheBatch : 1;
 		DWORD Got = 0;
@@ -683,10 +824,24 @@ namespace
 	}
 
 	// A cache over its limit keeps the most recently freed half and gives the
-	// older blocks back.
+	// older blocks back. A class trimmed again and again with no refill
+	// between is being let go of in bulk (a level's objects, a finished
+	// job's): until its next refill the cache holds only a few of it, since
+	// the blocks a cache keeps hold their pools, and blocks left over from a
+	// bulk free lie one or two to a pool all over the memory freed; the work
+	// after it would take them first, each on a page of its own, and its
+	// blocks would never gather in few pools again.
 	[[gnu::noinline]] void Trim(FMallocPrivate* P, FThreadCache& Cache, INT Class)
 	{
-		const INT Keep = P->Tables[Class].CacheLimit - P->Tables[Class].CacheBatch;
+		const FPoolTable& Table = P->Tables[Class];
+		if (Cache.TrimRun[Class] < BULK_FREE_TRIMS) ++Cache.TrimRun[Class];
+		INT Keep = Table.CacheLimit - Table.CacheBatch;
+		if (Cache.TrimRun[Class] >= BULK_FREE_TRIMS)
+		{
+			const INT Few = Table.CacheBatch / 4 > CACHE_MIN_BLOCKS ? Table.CacheBatch / 4 : CACHE_MIN_BLOCKS;
+			Cache.Limit[Class] = static_cast<_WORD>(Few);
+			Keep = Few / 2;
+		}
 		FCachedBlock* Last = Cache.Head[Class];
 		for (INT i = 1; i < Keep; ++i) Last = Last->Next;
 		FCachedBlock* Older = Last->Next;
@@ -699,10 +854,18 @@ namespace
 FMallocWindows::FMallocWindows() : P(nullptr) {}
 
 // Pools are never returned at exit: blocks may still be freed by static
-// destructors. Kept large blocks belong to no one and go back.
+// destructors. Kept large blocks belong to no one and go back, the calling
+// thread's with them (other threads' go at their exit, or when the thread
+// binds another allocator's cache in their place).
 FMallocWindows::~FMallocWindows()
 {
 	if (!P) return;
+	for (FThreadCache& Cache : GThreadCaches.Slot)
+		if (Cache.Owner == P)
+		{
+			FlushCache(Cache);
+			Cache.Owner = nullptr;
+		}
 	std::lock_guard<std::mutex> Guard(P->LargeLock);
 	for (INT i = 0; i < P->KeptLargeCount; ++i) plat::VirtualFree64K(P->KeptLarge[i].Mem, P->KeptLarge[i].OsBytes);
 	P->KeptLargeCount = 0;
@@ -767,7 +930,8 @@ void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR* Tag)
 			const INT Class = Pr->SizeToClass[Size];
 			if (FCachedBlock* Block = Cache.Head[Class])
 			{
-				Cache.Head[Class] = Block->Next;
+				FCachedBlock* Next = Block->Next;
+				Cache.Head[Class] = Next;
 				--Cache.Count[Class];
 				return Block;
 			}
@@ -820,6 +984,9 @@ void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 		BYTE* Mem = nullptr;
 		if (OsBytes >= Size)
 		{
+			FThreadCache* Cache = CacheFor(P);
+			if (Cache && Cache->LargeCount)
+				if (BYTE* Kept = TakeThreadLarge(*Cache, Size, OsBytes)) return Kept;
 			Mem = P->TakeKeptLarge(OsBytes, OsBytes);
 			if (!Mem) Mem = P->TakeReadyRun(OsBytes);
 			if (!Mem) Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
@@ -828,6 +995,7 @@ void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 		if (Info)
 		{
 			*Info = FPoolInfo{ Size, OsBytes, 0, Mem, &P->LargeMarker, nullptr, nullptr, nullptr };
+			P->SetGranule(Mem, GRANULE_Large);
 			Result = Mem;
 		}
 		else if (Mem)
@@ -843,6 +1011,28 @@ void* FMallocWindows::MallocAnyWay(SIZE_T Size, const TCHAR*)
 
 void FMallocWindows::Free(void* Ptr)
 {
+	// A pooled block freed on a thread whose first cache is this allocator's
+	// goes onto that cache: the granule byte gives its class in two reads,
+	// and nothing else is touched but the cache and the block.
+	FPrivate* const Pr = P;
+	FThreadCache& Cache = GThreadCaches.Slot[0];
+	if (Pr && Cache.Owner == Pr)
+	{
+		const INT Class = Pr->PooledClassOf(Ptr);
+		if (Class >= 0)
+		{
+			FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
+			Block->Next = Cache.Head[Class];
+			Cache.Head[Class] = Block;
+			if (++Cache.Count[Class] > Cache.Limit[Class]) Trim(Pr, Cache, Class);
+			return;
+		}
+	}
+	FreeAnyWay(Ptr);
+}
+
+void FMallocWindows::FreeAnyWay(void* Ptr)
+{
 	if (!Ptr) return;
 	if (!P) { std::free(Ptr); return; }
 	// A live block's record does not change while the block is out, so it is
@@ -855,24 +1045,19 @@ void FMallocWindows::Free(void* Ptr)
 		return;
 	}
 	FPoolTable* Table = Info->Table;
+	FThreadCache* Cache = CacheFor(P);
 	if (Table == &P->LargeMarker)
 	{
-		BYTE* Mem = Info->Mem;
-		const SIZE_T OsBytes = Info->OsBytes;
-		{
-			std::lock_guard<std::mutex> Guard(P->DirLock);
-			*Info = FPoolInfo{};
-		}
-		P->GiveLarge(Mem, OsBytes);
+		if (!Cache || !KeepThreadLarge(*Cache, Info)) GiveLargeShared(P, Info);
 		return;
 	}
 	const INT Class = P->ClassOf(Table);
-	if (FThreadCache* Cache = CacheFor(P))
+	if (Cache)
 	{
 		FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
 		Block->Next = Cache->Head[Class];
 		Cache->Head[Class] = Block;
-		if (++Cache->Count[Class] > P->CacheLimitOf[Class]) Trim(P, *Cache, Class);
+		if (++Cache->Count[Class] > Cache->Limit[Class]) Trim(P, *Cache, Class);
 		return;
 	}
 	std::lock_guard<std::mutex> Guard(Table->Lock);

@@ -2,8 +2,10 @@
 #include "platform/win32/Win32Layer.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -582,4 +584,260 @@ TEST(Malloc, PrefaultedMemoryIsResidentAndServesPoolsAndLargeBlocks)
 	EXPECT_FALSE(M.Owns(Large));
 	// Memory taken from the ready memory and given back does not come back to it.
 	EXPECT_EQ(M.PrefaultedBytes(), Again);
+}
+
+// A free finds a pooled block's class from its pool's granule: at every
+// class's edge the block freed must come back to a request of its own
+// class, and a request one byte larger (another class) must not get it.
+TEST(Malloc, AFreedBlockGoesBackToItsOwnClassAtEveryEdge)
+{
+	FMallocWindows M;
+	M.Init();
+	for (INT i = 0; i < FMallocWindows::POOL_COUNT; ++i)
+	{
+		const SIZE_T Size = FMallocWindows::BlockSizeOfClass(i);
+		SCOPED_TRACE(Size);
+		BYTE* Block = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+		std::memset(Block, 0x5A, Size);
+		M.Free(Block);
+		BYTE* Again = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+		EXPECT_EQ(Again, Block);
+		M.Free(Again);
+		if (Size < FMallocWindows::MAX_POOLED_SIZE)
+		{
+			BYTE* Larger = static_cast<BYTE*>(M.Malloc(Size + 1, TEXT("test")));
+			EXPECT_NE(Larger, Block);
+			EXPECT_EQ(M.PooledSizeFor(Size + 1), FMallocWindows::BlockSizeOfClass(i + 1));
+			M.Free(Larger);
+		}
+		else
+		{
+			BYTE* Large = static_cast<BYTE*>(M.Malloc(Size + 1, TEXT("test")));
+			EXPECT_NE(M.LargeSystemBytes(Large), 0u);
+			M.Free(Large);
+			// The large block went to the thread's keeping, not to a class.
+			EXPECT_EQ(M.Malloc(Size, TEXT("test")), Block);
+			M.Free(Block);
+		}
+	}
+	for (INT i = 0; i < FMallocWindows::POOL_COUNT; ++i)
+		EXPECT_EQ(M.PoolCountFor(FMallocWindows::BlockSizeOfClass(i)), 0) << FMallocWindows::BlockSizeOfClass(i);
+}
+
+namespace
+{
+	// Large blocks allocated on the calling thread, marked, and freed in order.
+	std::vector<BYTE*> FreedLargeBlocks(FMallocWindows& M, const std::vector<SIZE_T>& Sizes)
+	{
+		std::vector<BYTE*> Blocks;
+		for (SIZE_T Size : Sizes)
+		{
+			Blocks.push_back(static_cast<BYTE*>(M.Malloc(Size, TEXT("test"))));
+			Blocks.back()[0] = static_cast<BYTE>(Blocks.size());
+		}
+		for (BYTE* B : Blocks) M.Free(B);
+		return Blocks;
+	}
+
+	// Which of Blocks (by index) requests of Sizes on a new thread get back.
+	std::vector<INT> TakenOnAnotherThread(FMallocWindows& M, const std::vector<BYTE*>& Blocks, const std::vector<SIZE_T>& Sizes)
+	{
+		std::vector<INT> Taken;
+		std::thread Other([&]
+		{
+			std::vector<BYTE*> Got;
+			for (SIZE_T Size : Sizes) Got.push_back(static_cast<BYTE*>(M.Malloc(Size, TEXT("test"))));
+			for (BYTE* G : Got)
+				for (size_t i = 0; i < Blocks.size(); ++i)
+					if (G == Blocks[i] && G[0] == static_cast<BYTE>(i + 1)) Taken.push_back(static_cast<INT>(i));
+			for (BYTE* G : Got) M.Free(G);
+		});
+		Other.join();
+		return Taken;
+	}
+}
+
+// A thread keeps the large blocks it gives back, within its count and bytes;
+// the ones beyond them, and blocks above half its budget, go to the shared
+// keeping, where another thread finds them. The kept ones serve the thread's
+// own next requests.
+TEST(Malloc, AThreadKeepsTheLargeBlocksItGivesBackWithinItsBounds)
+{
+	const SIZE_T Budget = FMallocWindows::THREAD_LARGE_BUDGET;
+	const INT Count = FMallocWindows::THREAD_LARGE_COUNT;
+	struct Case { const char* What; std::vector<SIZE_T> Sizes; std::vector<INT> Shared; };
+	const Case Cases[] = {
+		// Six blocks of 100 KB: the thread keeps the last four.
+		{ "count", std::vector<SIZE_T>(Count + 2, 100000), { 0, 1 } },
+		// Three of 40% of the budget: two fit in it, the oldest goes.
+		{ "bytes", std::vector<SIZE_T>(3, Budget * 2 / 5), { 0 } },
+		// Above half the budget: never kept by the thread.
+		{ "size", { Budget / 2 + 4096 }, { 0 } },
+		// Exactly half: kept.
+		{ "half", { Budget / 2 }, {} },
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FMallocWindows M;
+		M.Init();
+		const std::vector<BYTE*> Blocks = FreedLargeBlocks(M, C.Sizes);
+		// One more request than blocks: the other thread may take every one.
+		std::vector<SIZE_T> Asked = C.Sizes;
+		Asked.push_back(C.Sizes.back());
+		EXPECT_EQ(TakenOnAnotherThread(M, Blocks, Asked), C.Shared);
+		// The rest serve this thread's next requests first, each once.
+		std::set<INT> Kept;
+		for (INT i = 0; i < static_cast<INT>(Blocks.size()); ++i)
+			if (std::find(C.Shared.begin(), C.Shared.end(), i) == C.Shared.end()) Kept.insert(i);
+		std::set<INT> Back;
+		std::vector<BYTE*> Again;
+		for (size_t i = 0; i < Kept.size(); ++i)
+		{
+			BYTE* B = static_cast<BYTE*>(M.Malloc(C.Sizes[i], TEXT("test")));
+			for (size_t j = 0; j < Blocks.size(); ++j)
+				if (B == Blocks[j] && B[0] == static_cast<BYTE>(j + 1)) Back.insert(static_cast<INT>(j));
+			B[C.Sizes[i] - 1] = 1;
+			Again.push_back(B);
+		}
+		EXPECT_EQ(Back, Kept);
+		// (Owns gives the thread's kept blocks to the shared keeping first.)
+		for (BYTE* B : Again) EXPECT_TRUE(M.Owns(B));
+		for (BYTE* B : Again) M.Free(B);
+	}
+}
+
+// A block a thread keeps is not handed out: no other thread sees it as a
+// block, and when the thread ends its kept blocks go to the shared keeping.
+TEST(Malloc, AFinishedThreadsKeptLargeBlocksGoToTheSharedKeeping)
+{
+	FMallocWindows M;
+	M.Init();
+	BYTE* Kept = nullptr;
+	std::atomic<bool> OwnedWhileKept{ true };
+	std::thread Worker([&]
+	{
+		Kept = static_cast<BYTE*>(M.Malloc(100000, TEXT("test")));
+		Kept[0] = 0x77;
+		M.Free(Kept);
+		std::thread Looker([&] { OwnedWhileKept = M.Owns(Kept) != 0 || M.LargeSystemBytes(Kept) != 0; });
+		Looker.join();
+	});
+	Worker.join();
+	EXPECT_FALSE(OwnedWhileKept.load());
+	BYTE* Again = static_cast<BYTE*>(M.Malloc(100000, TEXT("test")));
+	EXPECT_TRUE(Again == Kept && Again[0] == 0x77);
+	M.Free(Again);
+}
+
+// An allocator going away gives back the large blocks the destroying thread
+// keeps: their memory is no longer mapped.
+TEST(Malloc, AThreadsKeptLargeBlocksGoBackWithTheAllocator)
+{
+	const SIZE_T Bytes = 100000;
+	BYTE* Block;
+	SIZE_T Mapped;
+	{
+		FMallocWindows M;
+		M.Init();
+		Block = static_cast<BYTE*>(M.Malloc(Bytes, TEXT("test")));
+		Mapped = M.LargeSystemBytes(Block);
+		std::memset(Block, 1, Bytes);
+		M.Free(Block);
+		ASSERT_EQ(ResidentPages(Block, Mapped), Mapped / static_cast<SIZE_T>(sysconf(_SC_PAGESIZE)));
+	}
+	std::vector<unsigned char> Resident(Mapped / static_cast<SIZE_T>(sysconf(_SC_PAGESIZE)));
+	errno = 0;
+	EXPECT_NE(mincore(Block, Mapped, Resident.data()), 0);
+	EXPECT_EQ(errno, ENOMEM);
+}
+
+// A large block reused from a thread's keeping keeps the pages it has:
+// a reallocation within them stays in place, one beyond them moves.
+TEST(Malloc, AReusedLargeBlockReallocatesWithinItsOwnPages)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Page = plat::PageSize();
+	BYTE* First = static_cast<BYTE*>(M.Malloc(100000, TEXT("test")));
+	const SIZE_T Pages = M.LargeSystemBytes(First);
+	M.Free(First);
+	// 90000 bytes fit the kept block's pages with less than a quarter to spare.
+	BYTE* Reused = static_cast<BYTE*>(M.Malloc(90000, TEXT("test")));
+	ASSERT_EQ(Reused, First);
+	EXPECT_EQ(M.LargeSystemBytes(Reused), Pages);
+	for (SIZE_T i = 0; i < 90000; i += 997) Reused[i] = static_cast<BYTE>(i);
+	EXPECT_EQ(M.Realloc(Reused, Pages, TEXT("test")), Reused);
+	BYTE* Moved = static_cast<BYTE*>(M.Realloc(Reused, Pages + Page, TEXT("test")));
+	EXPECT_NE(Moved, Reused);
+	bool Same = true;
+	for (SIZE_T i = 0; i < 90000; i += 997) Same &= Moved[i] == static_cast<BYTE>(i);
+	EXPECT_TRUE(Same);
+	// Down into a pooled class: the pooled block holds what fits.
+	BYTE* Pooled = static_cast<BYTE*>(M.Realloc(Moved, 3000, TEXT("test")));
+	EXPECT_EQ(M.LargeSystemBytes(Pooled), 0u);
+	EXPECT_EQ(M.PooledSizeFor(3000), 3072u);
+	Same = true;
+	for (SIZE_T i = 0; i < 3000; i += 997) Same &= Pooled[i] == static_cast<BYTE>(i);
+	EXPECT_TRUE(Same);
+	M.Free(Pooled);
+}
+
+// Blocks freed on another thread than the one that took them go to the
+// freeing thread's cache and serve its next requests; once both threads
+// are done no pool holds a block.
+TEST(Malloc, ABlockFreedOnAnotherThreadServesThatThread)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Sizes[] = { 8, 24, 100, 1500, 32768 };
+	for (SIZE_T Size : Sizes)
+	{
+		SCOPED_TRACE(Size);
+		// Four: what a thread's cache holds of the largest class.
+		std::vector<BYTE*> Made(4);
+		std::thread Maker([&] { for (BYTE*& B : Made) { B = static_cast<BYTE*>(M.Malloc(Size, TEXT("test"))); std::memset(B, 0x3C, Size); } });
+		Maker.join();
+		std::thread Freer([&]
+		{
+			for (BYTE* B : Made) M.Free(B);
+			// The last freed comes back first, in this thread.
+			for (size_t i = Made.size(); i-- > 0;)
+			{
+				BYTE* B = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+				EXPECT_EQ(B, Made[i]);
+				// (An 8-byte block's bytes held the cache's link.)
+				if (Size > sizeof(void*)) { EXPECT_EQ(B[Size - 1], 0x3C); }
+			}
+			for (BYTE* B : Made) M.Free(B);
+		});
+		Freer.join();
+		EXPECT_EQ(M.PoolCountFor(Size), 0);
+	}
+}
+
+// Blocks let go of in bulk leave few of them in the thread's cache, so the
+// pools they came from go back: freed in an order that takes one block of
+// every pool in turn, they would otherwise keep every pool alive.
+TEST(Malloc, ABulkFreeLeavesFewBlocksHoldingPools)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Size = 1500; // class 1536: 42 blocks to a pool
+	const INT PerPool = 65536 / 1536, Pools = 20;
+	std::vector<BYTE*> Blocks;
+	for (INT i = 0; i < PerPool * Pools; ++i) Blocks.push_back(static_cast<BYTE*>(M.Malloc(Size, TEXT("test"))));
+	INT Live = 0;
+	std::thread Counter([&] { Live = M.PoolCountFor(Size); });
+	Counter.join();
+	ASSERT_EQ(Live, Pools);
+	// Pools in allocation order: block k of every pool, then block k + 1.
+	for (INT k = 0; k < PerPool; ++k)
+		for (INT p = 0; p < Pools; ++p) M.Free(Blocks[static_cast<size_t>(p * PerPool + k)]);
+	// Counted on another thread, whose cache is empty: what this thread's
+	// cache keeps still holds pools.
+	std::thread Recount([&] { Live = M.PoolCountFor(Size); });
+	Recount.join();
+	EXPECT_LE(Live, Pools / 2);
+	EXPECT_GE(Live, 1);
 }
