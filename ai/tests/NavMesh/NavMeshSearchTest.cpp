@@ -133,7 +133,7 @@ namespace
 		Mesh->MaskEntries(0).Allowed(11) = 0;
 		EXPECT_EQ(Path(*Mesh, 7, 11, NSM_AvoidListed, nullptr, Guard), (std::vector<INT>{}));
 		for (INT t : {11, 14}) EXPECT_EQ(Mesh->Triangles(t).bEnabled, 1) << t;
-		EXPECT_EQ(Mesh->SearchNodes.Num(), 0);
+		EXPECT_EQ(Path(*Mesh, 7, 11), OverTheTop) << "nothing of the masked searches lingers";
 	}
 
 	TEST_F(NavMeshRing, TheSecondSetIsWalkedWhenAsked)
