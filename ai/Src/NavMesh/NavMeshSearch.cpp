@@ -69,7 +69,7 @@ struct FNavSearchScratch
 
 	static bool Before(const FOpen& A, const FOpen& B)
 	{
-		return A.Key < B.Key || (A.Key == B.Key && A.Order > B.Order);
+		return (A.Key < B.Key) | ((A.Key == B.Key) & (A.Order > B.Order));
 	}
 	void SiftUp(size_t At)
 	{
@@ -93,7 +93,7 @@ struct FNavSearchScratch
 		{
 			size_t Down = 2 * At + 1;
 			if (Down >= Count) break;
-			if (Down + 1 < Count && Before(Heap[Down + 1], Heap[Down])) ++Down;
+			if (Down + 1 < Count) Down += Before(Heap[Down + 1], Heap[Down]);
 			if (!Before(Heap[Down], Item)) break;
 			Heap[At] = Heap[Down];
 			Nodes[Heap[At].Triangle].HeapAt = static_cast<INT>(At);
