@@ -8,7 +8,6 @@
 #include "SharedEdge.h"
 
 #include <bit>
-#include <cstring>
 #include <vector>
 
 // One record per triangle, valid for the search whose stamp it carries, so a
@@ -27,7 +26,8 @@ struct FNavSearchScratch
 		INT HeapAt = -1; // -1 once taken off the open list
 		DWORD Stamp = 0;
 	};
-	// The open list's order as one number: the class above the total's bits.
+	// The open list's order as one number: the class (its sign bit flipped,
+	// so that it rises as the signed class does) above the total's bits.
 	// Totals are sums of distances, never below zero and never -0, so their
 	// bits rise as they do; a total with no number sorts after every other.
 	struct FOpen
@@ -67,6 +67,9 @@ struct FNavSearchScratch
 		Heap.clear();
 	}
 
+	// Worked out without branches: on an even floor many totals tie, and
+	// which of two children goes first is then a guess the processor keeps
+	// getting wrong.
 	static bool Before(const FOpen& A, const FOpen& B)
 	{
 		return (A.Key < B.Key) | ((A.Key == B.Key) & (A.Order > B.Order));
