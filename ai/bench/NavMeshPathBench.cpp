@@ -1,7 +1,14 @@
-// Path queries per second on the first map's navigation mesh (built as the
-// content tool builds it) and on a generated floor of 10,000 triangles with
-// walls, each printed beside the same queries answered by Detour over the
-// same triangles when the machine has it.
+// Path queries on the first map's navigation mesh (built as the content tool
+// builds it) and on a generated floor of 10,000 triangles with walls, each
+// paired round by round with Detour answering the same queries over the same
+// triangles, and their ratio printed after the runs.
+//
+// A query is a corridor of triangles from a start triangle to a goal
+// triangle; the points along it are pulled tight by the walkers, not by the
+// search, so Detour's side is findPath alone, from the start's centroid to the
+// goal's. Both sides must answer every query with a whole corridor of about
+// the same length, or the run fails and says why.
+#include "BenchPairs.h"
 #include "MapNavMesh.h"
 #include "MapWriter.h"
 #include "NavMeshGrid.h"
@@ -14,8 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,10 +34,29 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourNode.h>
 #endif
 
 namespace
 {
+	// Path queries per second of ours against Detour's, at least as many: the
+	// time of ours over Detour's at most 1.
+	const FBenchTarget Target("NavMeshPath", 1.0);
+
+	// A failed self-check makes the run's exit status non-zero, once every
+	// table is printed.
+	void Fail(benchmark::State& State, const std::string& Why)
+	{
+		State.SkipWithError(Why.c_str());
+		std::fprintf(stderr, "self-check failed: %s\n", Why.c_str());
+		static const int Registered = std::atexit([] {
+			std::fflush(nullptr);
+			std::_Exit(1);
+		});
+		(void)Registered;
+	}
+
+#if GH_BENCH_DETOUR
 	struct FQueries
 	{
 		UENavMesh* Mesh = nullptr;
@@ -91,31 +121,6 @@ namespace
 		return Q;
 	}
 
-	void Search(benchmark::State& State, const FQueries& Q)
-	{
-		if (!Q.Mesh)
-		{
-			State.SkipWithError("no mesh");
-			return;
-		}
-		size_t i = 0;
-		TArray<INT> Corridor;
-		for (auto _ : State)
-		{
-			const auto& P = Q.Pairs[i++ % Q.Pairs.size()];
-			Q.Mesh->FindCoverPath(NAME_None, P.first, P.second, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
-			benchmark::DoNotOptimize(Corridor.Num());
-		}
-		State.SetItemsProcessed(static_cast<int64_t>(State.iterations()));
-		State.counters["triangles"] = Q.Mesh->Triangles.Num();
-	}
-
-	void BM_PathSearch_FirstMap(benchmark::State& State) { Search(State, FirstMap()); }
-	void BM_PathSearch_Generated10000(benchmark::State& State) { Search(State, Generated()); }
-	BENCHMARK(BM_PathSearch_FirstMap);
-	BENCHMARK(BM_PathSearch_Generated10000);
-
-#if GH_BENCH_DETOUR
 	// The same triangles as one Detour tile: Detour is y-up, so (x, y, z)
 	// becomes (x, z, y); coordinates are whole units, so a cell of 1 keeps
 	// them exact. Disabled triangles carry no walk flag.
@@ -175,61 +180,145 @@ namespace
 		if (!dtCreateNavMeshData(&P, &Data, &Size)) return nullptr;
 		D->Mesh = dtAllocNavMesh();
 		if (dtStatusFailed(D->Mesh->init(Data, Size, DT_TILE_FREE_DATA))) return nullptr;
+		// The largest node pool Detour takes: on the large mesh its hash then
+		// spreads the nodes thinnest, and Detour runs fastest (a pool of one
+		// node per polygon costs it a twentieth more there).
 		D->Query = dtAllocNavMeshQuery();
 		if (dtStatusFailed(D->Query->init(D->Mesh, 65535))) return nullptr;
 		D->Base = D->Mesh->getPolyRefBase(static_cast<const dtNavMesh*>(D->Mesh)->getTile(0));
 		return D;
 	}
 
-	void DetourSearch(benchmark::State& State, const FQueries& Q)
+	// One query as Detour answers it: the corridor from the start's centroid
+	// to the goal's.
+	struct FDetourQuery
 	{
-		std::unique_ptr<FDetourMesh> D = Q.Mesh ? MakeDetour(*Q.Mesh) : nullptr;
-		if (!D)
+		const FDetourMesh& D;
+		const UENavMesh& Mesh;
+		dtQueryFilter Filter;
+		std::vector<dtPolyRef> Path;
+
+		FDetourQuery(const FDetourMesh& InD, const UENavMesh& InMesh) : D(InD), Mesh(InMesh), Path(65535) { Filter.setIncludeFlags(1); }
+
+		dtStatus Find(INT Start, INT Goal, int& Count)
 		{
-			State.SkipWithError("Detour refused the triangles");
+			float S[3], E[3];
+			At(Start, S);
+			At(Goal, E);
+			return D.Query->findPath(D.Base | static_cast<dtPolyRef>(Start), D.Base | static_cast<dtPolyRef>(Goal), S, E, &Filter, Path.data(),
+				&Count, static_cast<int>(Path.size()));
+		}
+		void At(INT t, float Out[3]) const
+		{
+			const FVector& C = Mesh.Triangles(t).Centroid;
+			Out[0] = C.X;
+			Out[1] = C.Z;
+			Out[2] = C.Y;
+		}
+	};
+
+	// The corridors' lengths may differ where routes of equal cost tie, or
+	// where Detour's estimate (from the crossed edge) leads it elsewhere;
+	// more than this apart, the two did not do the same work.
+	constexpr double CORRIDOR_SLACK = 0.05;
+	constexpr INT FLAG_BITS = NTF_Avoided | NTF_AvoidedMore | NTF_Slow | NTF_SlowMore;
+
+	void PathQueries(benchmark::State& State, const char* Name, const FQueries& Q, int Rounds)
+	{
+		if (!Q.Mesh || Q.Pairs.empty())
+		{
+			Fail(State, "the mesh was not built");
 			return;
 		}
-		dtQueryFilter Filter;
-		Filter.setIncludeFlags(1);
-		std::vector<dtPolyRef> Path(4096);
-		auto At = [&](INT t, float Out[3]) {
-			const FVector& C = Q.Mesh->Triangles(t).Centroid;
-			Out[0] = C.X; Out[1] = C.Z; Out[2] = C.Y;
-		};
-		// Both answer the same queries: every pair reaches its goal in Detour too.
-		for (const auto& P : Q.Pairs)
+		UENavMesh& Mesh = *Q.Mesh;
+		std::unique_ptr<FDetourMesh> D = MakeDetour(Mesh);
+		if (!D)
 		{
-			float S[3], E[3];
-			At(P.first, S);
-			At(P.second, E);
-			int Count = 0;
-			const dtPolyRef End = D->Base | static_cast<dtPolyRef>(P.second);
-			D->Query->findPath(D->Base | static_cast<dtPolyRef>(P.first), End, S, E, &Filter, Path.data(), &Count, static_cast<int>(Path.size()));
-			if (Count == 0 || Path[Count - 1] != End)
+			Fail(State, "Detour refused the triangles");
+			return;
+		}
+		// Detour weighs every step by its length alone: a mesh whose flags make
+		// steps dearer would ask ours for more than Detour is asked.
+		for (INT t = 0; t < Mesh.Triangles.Num(); ++t)
+			if (Mesh.Triangles(t).Flags & FLAG_BITS)
 			{
-				State.SkipWithError("Detour finds no way for a query the search answers");
+				Fail(State, "the mesh has flagged triangles, which Detour's side would weigh differently");
 				return;
 			}
+		FDetourQuery Reference(*D, Mesh);
+		TArray<INT> Corridor;
+		double OurTriangles = 0, DetourTriangles = 0, DetourNodes = 0;
+		for (const auto& P : Q.Pairs)
+		{
+			Mesh.FindCoverPath(NAME_None, P.first, P.second, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+			int Count = 0;
+			const dtStatus Status = Reference.Find(P.first, P.second, Count);
+			const dtPolyRef End = D->Base | static_cast<dtPolyRef>(P.second);
+			if (Corridor.Num() == 0 || Corridor(0) != P.first || Corridor.Last() != P.second)
+			{
+				Fail(State, "the search gave no whole corridor for one of its own queries");
+				return;
+			}
+			if (dtStatusFailed(Status) || (Status & (DT_PARTIAL_RESULT | DT_BUFFER_TOO_SMALL | DT_OUT_OF_NODES)) || Count == 0 ||
+				Reference.Path[Count - 1] != End)
+			{
+				Fail(State, "Detour gave no whole corridor for a query the search answers");
+				return;
+			}
+			OurTriangles += Corridor.Num();
+			DetourTriangles += Count;
+			DetourNodes += D->Query->getNodePool()->getNodeCount();
 		}
-		size_t i = 0;
+		const double Pairs = static_cast<double>(Q.Pairs.size());
+		if (DetourTriangles < OurTriangles * (1 - CORRIDOR_SLACK) || DetourTriangles > OurTriangles * (1 + CORRIDOR_SLACK))
+		{
+			Fail(State, "the two sides' corridors differ in length by more than " + std::to_string(static_cast<int>(CORRIDOR_SLACK * 100)) +
+				"%: " + std::to_string(OurTriangles / Pairs) + " against " + std::to_string(DetourTriangles / Pairs) + " triangles a query");
+			return;
+		}
+
+		FPairedResult Result;
+		size_t Answered = 0;
 		for (auto _ : State)
 		{
-			const auto& P = Q.Pairs[i++ % Q.Pairs.size()];
-			float S[3], E[3];
-			At(P.first, S);
-			At(P.second, E);
-			int Count = 0;
-			D->Query->findPath(D->Base | static_cast<dtPolyRef>(P.first), D->Base | static_cast<dtPolyRef>(P.second), S, E, &Filter,
-				Path.data(), &Count, static_cast<int>(Path.size()));
-			benchmark::DoNotOptimize(Count);
+			Result = RunPairedRounds(
+				Rounds, Pairs,
+				[&] {
+					for (const auto& P : Q.Pairs)
+					{
+						Mesh.FindCoverPath(NAME_None, P.first, P.second, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+						Answered += static_cast<size_t>(Corridor.Num());
+					}
+				},
+				[&] {
+					for (const auto& P : Q.Pairs)
+					{
+						int Count = 0;
+						Reference.Find(P.first, P.second, Count);
+						Answered += static_cast<size_t>(Count);
+					}
+				});
 		}
-		State.SetItemsProcessed(static_cast<int64_t>(State.iterations()));
-		State.counters["triangles"] = Q.Mesh->Triangles.Num();
+		benchmark::DoNotOptimize(Answered);
+		char Extra[256];
+		std::snprintf(Extra, sizeof(Extra),
+			"queries/s: ours %.0f, Detour's %.0f, %.2f of Detour's (at least 1.00); %d triangles, corridors of %.1f / %.1f, Detour "
+			"touches %.0f nodes a query",
+			1e9 / Result.ProjectNs, 1e9 / Result.ReferenceNs, Result.ProjectNs > 0 ? Result.ReferenceNs / Result.ProjectNs : 0.0,
+			Mesh.Triangles.Num(), OurTriangles / Pairs, DetourTriangles / Pairs, DetourNodes / Pairs);
+		RecordPaired(std::string("NavMeshPath/") + Name, Result, Extra);
+		State.counters["triangles"] = Mesh.Triangles.Num();
+		State.counters["ours_us"] = Result.ProjectNs / 1000.0;
+		State.counters["detour_us"] = Result.ReferenceNs / 1000.0;
+		State.counters["ratio"] = Result.Ratio;
 	}
 
-	void BM_Detour_FirstMap(benchmark::State& State) { DetourSearch(State, FirstMap()); }
-	void BM_Detour_Generated10000(benchmark::State& State) { DetourSearch(State, Generated()); }
-	BENCHMARK(BM_Detour_FirstMap);
-	BENCHMARK(BM_Detour_Generated10000);
+	void BM_NavMeshPath_FirstMap(benchmark::State& State) { PathQueries(State, "first map", FirstMap(), 400); }
+	void BM_NavMeshPath_Generated10000(benchmark::State& State) { PathQueries(State, "10000 triangles", Generated(), 60); }
+	BENCHMARK(BM_NavMeshPath_FirstMap)->Name("NavMeshPath/first map")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK(BM_NavMeshPath_Generated10000)->Name("NavMeshPath/10000 triangles")->Iterations(1)->Unit(benchmark::kMillisecond);
+#else
+	void BM_NavMeshPath(benchmark::State& State) { Fail(State, "Detour (librecast-dev) is not installed: nothing to compare with"); }
+	BENCHMARK(BM_NavMeshPath)->Name("NavMeshPath")->Iterations(1);
 #endif
 }

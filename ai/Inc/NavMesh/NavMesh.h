@@ -9,7 +9,7 @@
 class FString;
 class FNavWorld;
 class UModel;
-struct AStarSearchNode;
+struct FNavSearchScratch;
 struct FNavDoorSwitch;
 
 // What a path search asks of the one searching: whether it may cross the
@@ -188,7 +188,6 @@ public:
 	TArray<INT> LinkCuts;
 
 	// --- Search state, only while a search runs ----------------------------------
-	TArray<AStarSearchNode*> SearchNodes;
 	TArray<INT> TriangleCostClass;
 	TArray<INT> ThreatTriangles; // mode 1's list, kept until the next search
 
@@ -199,6 +198,10 @@ private:
 	UBOOL RayDrop(const TArray<FNavTriangle>& Set, INT Triangle, const FVector& P, FLOAT& Drop) const;
 	void PrepareCostClasses(FName MaskName, INT Start, INT Goal, INT Mode, const TArray<INT>* List);
 	INT ApplyActorMask(FName MaskName, TArray<FNavTriangle>& Set, TArray<INT>& Masked);
-	void FreeSearchNodes();
+	void FreeSearchScratch();
+
+	// The path search's per-triangle records and open list, kept from one
+	// search to the next so that a search allocates nothing; never stored.
+	FNavSearchScratch* SearchScratch = nullptr;
 	void EdgeStep(INT Triangle, const FVector& P, FVector* Out) const;
 };

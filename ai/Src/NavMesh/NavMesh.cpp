@@ -2,6 +2,8 @@
 // its records directly.
 #include "ai/NavMesh/NavMesh.h"
 
+#include "SharedEdge.h"
+
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 #include "core/Object/UnClass.h"
@@ -34,6 +36,7 @@ UENavMesh::~UENavMesh()
 {
 	DestroyOnce();
 	FreeTables();
+	FreeSearchScratch();
 }
 
 void UENavMesh::InitForOwner(AActor* InOwner)
@@ -103,20 +106,14 @@ void UENavMesh::EmptyAll()
 
 INT UENavMesh::GetSharedEdge(INT A, INT B, INT Out[2]) const
 {
-	Out[0] = Out[1] = -1;
-	INT Found = 0;
-	for (INT j = 0; j < 3; ++j)
-		for (INT k = 0; k < 3; ++k)
-		{
-			const FVector& PA = Vertices(Triangles(A).V[j]);
-			const FVector& PB = Vertices(Triangles(B).V[k]);
-			if (PA.X == PB.X && PA.Y == PB.Y && PA.Z == PB.Z)
-			{
-				Out[Found++] = Triangles(A).V[j];
-				if (Found == 2) return 1;
-			}
-		}
-	return 0;
+	const FNavTriangle& TA = Triangles(A);
+	const FNavTriangle& TB = Triangles(B);
+	const DWORD Bits = appCornerMatches(appCornersEach(Vertices(TA.V[0]), Vertices(TA.V[1]), Vertices(TA.V[2])),
+		appCornersLaned(Vertices(TB.V[0]), Vertices(TB.V[1]), Vertices(TB.V[2])));
+	const UBOOL Shared = appIsSharedEdge(Bits);
+	Out[0] = Bits ? TA.V[appFirstMatchCorner(Bits)] : -1;
+	Out[1] = Shared ? TA.V[appSecondMatchCorner(Bits)] : -1;
+	return Shared;
 }
 
 void UENavMesh::GetTriangleNormal(INT Triangle, FVector& Out) const

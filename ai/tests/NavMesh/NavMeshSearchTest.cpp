@@ -133,7 +133,7 @@ namespace
 		Mesh->MaskEntries(0).Allowed(11) = 0;
 		EXPECT_EQ(Path(*Mesh, 7, 11, NSM_AvoidListed, nullptr, Guard), (std::vector<INT>{}));
 		for (INT t : {11, 14}) EXPECT_EQ(Mesh->Triangles(t).bEnabled, 1) << t;
-		EXPECT_EQ(Mesh->SearchNodes.Num(), 0);
+		EXPECT_EQ(Path(*Mesh, 7, 11), OverTheTop) << "nothing of the masked searches lingers";
 	}
 
 	TEST_F(NavMeshRing, TheSecondSetIsWalkedWhenAsked)
@@ -207,5 +207,107 @@ namespace
 		EXPECT_EQ(Path(*Mesh, 0, 2), (std::vector<INT>{0, 3, 2}));
 		Fill(0);
 		EXPECT_EQ(Path(*Mesh, 0, 2), (std::vector<INT>{0, 1, 2}));
+	}
+}
+
+namespace
+{
+	// A winding floor: a wall down column 4 with one gap, and a patch of
+	// slow ground, so searches leave many triangles open when they end.
+	void FillWinding(UENavMesh& M, INT GX, INT GY)
+	{
+		navtest::FillGrid(M, GX, GY);
+		for (INT j = 0; j < GY; ++j)
+			if (j != 2)
+				for (INT t : {2 * (j * GX + 4), 2 * (j * GX + 4) + 1}) M.Triangles(t).bEnabled = 0;
+		for (INT t = 0; t < 12; ++t) M.Triangles(t).Flags = NTF_Slow;
+		FNavMaskEntry Mask;
+		Mask.Key = FName(TEXT("Guard"));
+		for (INT t = 0; t < M.Triangles.Num(); ++t) Mask.Allowed.AddItem(t % 13 != 3);
+		M.MaskEntries.AddItem(Mask);
+		M.AltTriangles = M.Triangles;
+		for (INT t = 4; t < M.AltTriangles.Num(); t += 9) M.AltTriangles(t).bEnabled = 0;
+	}
+
+	struct FQueryCase
+	{
+		INT GX, GY; // the floor the query runs on
+		INT Start, Goal, Mode, Alternate;
+		UBOOL Masked;
+		std::initializer_list<INT> List;
+	};
+
+	// One mesh answers every query in turn, its floor rebuilt larger and
+	// smaller between them; each answer must be the one a mesh that never
+	// searched before gives.
+	TEST_F(NavMeshTest, EverySearchAnswersAsIfItWereTheMeshsFirst)
+	{
+		const FQueryCase Cases[] = {
+			{10, 6, 0, 119, NSM_AvoidListed, 0, 0, {}},
+			{10, 6, 1, 118, NSM_AvoidListed, 0, 0, {}},
+			{10, 6, 119, 0, NSM_AvoidListed, 0, 1, {}},
+			{10, 6, 22, 97, NSM_AvoidListed, 0, 0, {44, 45, 46, 47, 64, 65}},
+			{10, 6, 22, 97, NSM_AvoidAllListed, 0, 0, {44, 45, 46, 47, 64, 65}},
+			{10, 6, 5, 100, NSM_FollowBorders, 0, 0, {}},
+			{10, 6, 0, 66, NSM_AvoidListed, 1, 0, {}},
+			{10, 6, 3, 111, NSM_AvoidListed, 1, 0, {}}, // the second set shuts the wall's gap
+			{10, 6, 3, 8, NSM_AvoidListed, 0, 0, {}}, // the goal is part of the wall
+			{10, 6, 17, 17, NSM_AvoidListed, 0, 0, {}},
+			{14, 8, 0, 223, NSM_AvoidListed, 0, 0, {}},
+			{14, 8, 200, 13, NSM_AvoidListed, 0, 1, {}},
+			{10, 6, 0, 119, NSM_AvoidListed, 0, 0, {}},
+			{6, 3, 0, 35, NSM_AvoidListed, 0, 0, {}},
+			{6, 3, 35, 0, NSM_AvoidListed, 1, 0, {}},
+		};
+		const FName Guard(TEXT("Guard"));
+		auto Run = [&](UENavMesh& M, const FQueryCase& C) {
+			TArray<INT> List;
+			for (INT t : C.List) List.AddItem(t);
+			TArray<INT> Corridor;
+			const INT Restored = M.FindCoverPath(C.Masked ? Guard : NAME_None, C.Start, C.Goal, Corridor, C.Mode, C.Alternate,
+				List.Num() ? &List : nullptr, nullptr);
+			std::vector<INT> Answer = Items(Corridor);
+			Answer.push_back(Restored);
+			return Answer;
+		};
+		INT GX = 0, GY = 0, Found = 0;
+		for (const FQueryCase& C : Cases)
+		{
+			if (C.GX != GX || C.GY != GY)
+			{
+				delete Mesh;
+				Mesh = navtest::NewMesh();
+				FillWinding(*Mesh, GX = C.GX, GY = C.GY);
+			}
+			UENavMesh* Fresh = navtest::NewMesh();
+			FillWinding(*Fresh, C.GX, C.GY);
+			const std::vector<INT> Expected = Run(*Fresh, C);
+			delete Fresh;
+			EXPECT_EQ(Run(*Mesh, C), Expected) << C.GX << "x" << C.GY << ": " << C.Start << " to " << C.Goal << " mode " << C.Mode;
+			Found += Expected.size() > 1;
+		}
+		EXPECT_EQ(Found, 13) << "every query but the two shut off finds a corridor";
+	}
+
+	// The same floor twice, the second time with more triangles: a search
+	// after the mesh grew reaches the new ones.
+	TEST_F(NavMeshTest, ASearchSeesTheTrianglesAddedSinceTheLast)
+	{
+		EXPECT_EQ(Path(*Mesh, 1, 2), (std::vector<INT>{1, 0, 3, 2}));
+		Mesh->Vertices.Empty();
+		Mesh->Triangles.Empty();
+		navtest::FillGrid(*Mesh, 4, 1);
+		EXPECT_EQ(Path(*Mesh, 1, 6), (std::vector<INT>{1, 0, 3, 2, 5, 4, 7, 6}));
+	}
+
+	// A damaged link naming a triangle past the end, or the triangle itself,
+	// is no way through.
+	TEST_F(NavMeshTest, LinksOutsideTheMeshLeadNowhere)
+	{
+		Mesh->Triangles(0).N[0] = 99;
+		Mesh->Triangles(3).N[1] = 3;
+		EXPECT_EQ(Path(*Mesh, 1, 2), (std::vector<INT>{1, 0, 3, 2}));
+		Mesh->Triangles(0).N[1] = 1000000;
+		EXPECT_EQ(Path(*Mesh, 1, 2), (std::vector<INT>{})) << "0 no longer leads to 3";
 	}
 }
