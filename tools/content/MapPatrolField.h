@@ -37,5 +37,6 @@ namespace PatrolField
 ULevel* appBuildPatrolFieldLevel(UObject* Package, INT Count, FString& Error);
 // The field's navigation mesh over the whole floor, built against Level.
 bool appBuildPatrolFieldNavMesh(UObject* Package, ULevel* Level, FString& Error);
-// The field with Count guards saved to Filename, navigation mesh and physics world with it.
-bool appWritePatrolFieldMap(const FString& Filename, INT Count, FString& Error);
+// The field with Count guards made in the new package PackageName and saved
+// to Filename, navigation mesh and physics world with it.
+bool appWritePatrolFieldMap(const FString& Filename, const TCHAR* PackageName, INT Count, FString& Error);

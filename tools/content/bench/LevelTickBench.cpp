@@ -7,7 +7,6 @@
 // square of the count: the 64-guard cost per guard against the 16-guard one
 // is the figure held to its target.
 #include "MapPatrolField.h"
-#include "MapScriptClasses.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
@@ -20,6 +19,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelPhysics.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/Model.h"
@@ -117,12 +117,23 @@ namespace
 		std::map<INT, std::unique_ptr<FField>> ByCount;
 		UBOOL SavedScriptable = 0;
 
+		std::string Problem;
+
 		FFields()
 		{
 			appRegisterStaticClasses();
 			RegisterTesseraNames();
 			SavedScriptable = GIsScriptable;
 			GIsScriptable = 1;
+			// The game's package from the game tree, as the game loads it: its
+			// classes, and the body its pawns wear, which the guards wear too.
+			appInstallNativeSymbolLookups();
+			UPackage* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+			const std::u16string File = enginetest::Wide(std::string(GH_GAME_DIR) + "/System/" + enginetest::Narrow(GAME_SCRIPT_PACKAGE) + ".u");
+			const TCHAR* Path = File.c_str();
+			if (!appLoadObjectByPath(UClass::StaticClass(), Game, TEXT("GHGameInfo"), Path, LOAD_None)
+				|| !appLoadObjectByPath(USkeletalMesh::StaticClass(), Game, TEXT("PlayerBody"), Path, LOAD_None))
+				Problem = "the game's package " + enginetest::Narrow(GAME_SCRIPT_PACKAGE) + " was not read from the game tree";
 		}
 		~FFields() { GIsScriptable = SavedScriptable; }
 
@@ -138,9 +149,15 @@ namespace
 		{
 			auto F = std::make_unique<FField>();
 			F->Count = Count;
+			if (!Problem.empty())
+			{
+				F->Problem = Problem;
+				return F;
+			}
 			const std::string File = Env.Dir / ("PatrolField" + std::to_string(Count) + ".gh3");
 			FString Error;
-			if (!appWritePatrolFieldMap(FString(enginetest::Wide(File).c_str()), Count, Error))
+			const std::u16string Made = enginetest::Wide("PatrolField" + std::to_string(Count));
+			if (!appWritePatrolFieldMap(FString(enginetest::Wide(File).c_str()), Made.c_str(), Count, Error))
 			{
 				F->Problem = "the patrol field was not written: " + enginetest::Narrow(Error);
 				return F;
@@ -162,6 +179,11 @@ namespace
 					Npc->Region = Level->Model->PointRegion(Info, Npc->Location);
 					Npc->SetPhysics(PM_Walking);
 					if (AEAIController* Mind = Cast<AEAIController>(Npc->Controller)) F->Minds.push_back(Mind);
+					if (!Npc->Mesh)
+					{
+						F->Problem = "a guard wears no body";
+						return F;
+					}
 				}
 			if (static_cast<INT>(F->Minds.size()) != Count)
 			{
@@ -169,7 +191,7 @@ namespace
 				return F;
 			}
 			Info->SetBegunPlay(1);
-			UClass* GameClass = appMapGameScriptClass(TEXT("GHGameInfo"), Error);
+			UClass* GameClass = FindObject<UClass>(UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE), TEXT("GHGameInfo"));
 			AActor* Game = GameClass ? Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0)) : nullptr;
 			APlayerController* Player = Game ? firstmapplay::RaiseLogin(Game, Error) : nullptr;
 			if (!Player || !Player->Pawn)

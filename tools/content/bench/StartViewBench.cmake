@@ -23,4 +23,7 @@ if(GH_BENCH)
   endfunction()
   gh_content_bench(content_start_view_bench StartViewBench.cpp OpenGL::OpenGL OpenGL::EGL)
   gh_content_bench(content_level_tick_bench LevelTickBench.cpp)
+  # The guards wear the body of the game's package, read from the game tree.
+  target_compile_definitions(content_level_tick_bench PRIVATE GH_GAME_DIR="${GH_GAME_DIR}")
+  add_dependencies(content_level_tick_bench generated_content)
 endif()
