@@ -19,6 +19,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelPhysics.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -59,6 +60,7 @@ namespace
 		INT GuardsThatWalked = 0;	// guards that went at least a patrol side
 		INT NeighbourEntries = 0;	// other guards each one counts as near it, summed
 		INT GuardsKnowingPlayer = 0;
+		INT GuardsAnimated = 0;	// guards whose body has its own mesh instance
 	};
 
 	// One field, loaded and played: its frame, and the guards' record.
@@ -105,6 +107,8 @@ namespace
 				W.NeighbourEntries += Minds[i]->Neighbours.Num();
 				const FNpcKnowledge* K = Minds[i]->Knowledge();
 				W.GuardsKnowingPlayer += K && Player && K->FindKnownActor(Player) >= 0 ? 1 : 0;
+				UMeshInstance* Body = Minds[i]->Pawn ? Minds[i]->Pawn->MeshInstance : nullptr;
+				W.GuardsAnimated += Body && Body->GetActor() == Minds[i]->Pawn ? 1 : 0;
 			}
 			return W;
 		}
@@ -123,6 +127,8 @@ namespace
 		{
 			appRegisterStaticClasses();
 			RegisterTesseraNames();
+			// As the game engine starts: each actor keeps its own mesh instance, so each guard's body animates.
+			appInstallActorLinks();
 			SavedScriptable = GIsScriptable;
 			GIsScriptable = 1;
 			// The game's package from the game tree, as the game loads it: its
@@ -235,6 +241,11 @@ namespace
 		{
 			std::snprintf(Text, sizeof(Text), "only %d of %d guards took a sight turn (%d know the player)", W.GuardsThatLooked, F.Count,
 				W.GuardsKnowingPlayer);
+			return Text;
+		}
+		if (W.GuardsAnimated < F.Count)
+		{
+			std::snprintf(Text, sizeof(Text), "only %d of %d guards' bodies have their own mesh instance", W.GuardsAnimated, F.Count);
 			return Text;
 		}
 		if (F.Count > 1 && W.NeighbourEntries < F.Count)
