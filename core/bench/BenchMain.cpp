@@ -86,7 +86,11 @@ namespace
 			// Plain runs when they are reported, else the medians of repeated ones.
 			for (const Run& R : Runs)
 			{
-				if (R.error_occurred) continue;
+				if (R.error_occurred)
+				{
+					AnyFailed = true;
+					continue;
+				}
 				const double Ns = R.GetAdjustedRealTime() * UnitToNs(R.time_unit);
 				if (R.run_type == Run::RT_Iteration && R.iterations > 0)
 					Times[R.run_name.str()].push_back(Ns);
@@ -95,6 +99,9 @@ namespace
 			}
 			ConsoleReporter::ReportRuns(Runs);
 		}
+
+		// A benchmark that failed its own check (skipped with an error) fails the run.
+		bool AnyFailed = false;
 
 		void PrintPairs() const
 		{
@@ -263,5 +270,5 @@ int main(int argc, char** argv)
 	Reporter.PrintPairs();
 	PrintPairedRows();
 	benchmark::Shutdown();
-	return 0;
+	return Reporter.AnyFailed ? 1 : 0;
 }

@@ -160,22 +160,65 @@ bool appPlaceFirstMapNavMeshActor(ULevel* Level, FString& Error)
 	return true;
 }
 
+namespace
+{
+	// The mesh object, made for the level's mesh actor; none with Error when either is missing.
+	UENavMesh* NewMesh(UObject* Package, ULevel* Level, ANavMeshActor*& Owner, FString& Error)
+	{
+		Owner = FindMeshActor(Level);
+		if (!Owner || !Level->GetLevelInfo())
+		{
+			Error = TEXT("the level has no navigation mesh actor to own its mesh");
+			return nullptr;
+		}
+		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), Package, FName(NavMeshName),
+			OF_Public | OF_Standalone));
+		if (!Mesh) Error = TEXT("the navigation mesh object could not be made");
+		return Mesh;
+	}
+
+	// The laid triangles become the owner's geometry and the mesh is built
+	// against the level, as an editor builds it (with the doors posed by PoseDoors).
+	UENavMesh* FinishMesh(UObject* Package, ULevel* Level, ANavMeshActor* Owner, UENavMesh* Mesh, void (*PoseDoors)(ULevel*, bool),
+		FString& Error)
+	{
+		Mesh->TableSize = UENavMesh::TableBytesFor(Mesh->Triangles.Num());
+		Mesh->bNeedsRebuild = 1;
+		UStaticMesh* Geometry = BuildOwnerGeometry(Package, *Mesh);
+		if (!Geometry)
+		{
+			Error = TEXT("the navigation mesh's geometry could not be made");
+			return nullptr;
+		}
+		Owner->SetStaticMesh(Geometry);
+		Owner->TakeNavMesh(Mesh);
+		if (PoseDoors) AddCorridorDoorSwitches(*Level->GetLevelInfo(), Owner, *Mesh);
+
+		FNavLevelWorld World(*Level);
+		if (PoseDoors) PoseDoors(Level, true);
+		const bool bBuilt = Mesh->Build(World);
+		if (PoseDoors) PoseDoors(Level, false);
+		if (!bBuilt)
+		{
+			Error = TEXT("the navigation mesh could not be built");
+			return nullptr;
+		}
+		Mesh->World = nullptr;
+		// The build's outline lines left the geometry; what stays must still read back.
+		if (!Geometry->ValidateData())
+		{
+			Error = TEXT("the navigation mesh's geometry does not hold together");
+			return nullptr;
+		}
+		return Mesh;
+	}
+}
+
 UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Error)
 {
-	ANavMeshActor* Owner = FindMeshActor(Level);
-	ALevelInfo* Info = Level->GetLevelInfo();
-	if (!Owner || !Info)
-	{
-		Error = TEXT("the level has no navigation mesh actor to own its mesh");
-		return nullptr;
-	}
-	UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), Package, FName(NavMeshName),
-		OF_Public | OF_Standalone));
-	if (!Mesh)
-	{
-		Error = TEXT("the navigation mesh object could not be made");
-		return nullptr;
-	}
+	ANavMeshActor* Owner = nullptr;
+	UENavMesh* Mesh = NewMesh(Package, Level, Owner, Error);
+	if (!Mesh) return nullptr;
 	FNavMeshMaker Maker{*Mesh, {}};
 	// A walker's centre keeps its radius from the walls, and the mesh lies
 	// just above the floor, inside the room's zone rather than on its face.
@@ -203,33 +246,15 @@ UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Err
 	Maker.Grid(Lines(RoomBXs), CrossLines,
 		[&](FLOAT X, FLOAT, FLOAT, FLOAT) { return X <= LedgeX ? Floor[1] : Floor[2]; },
 		[&](FLOAT X, FLOAT Y) { return InCrateCell(X, Y) || (X < RampEnd && (Y < -W || Y > W)); });
-	Mesh->TableSize = UENavMesh::TableBytesFor(Mesh->Triangles.Num());
-	Mesh->bNeedsRebuild = 1;
-	UStaticMesh* Geometry = BuildOwnerGeometry(Package, *Mesh);
-	if (!Geometry)
-	{
-		Error = TEXT("the navigation mesh's geometry could not be made");
-		return nullptr;
-	}
-	Owner->SetStaticMesh(Geometry);
-	Owner->TakeNavMesh(Mesh);
-	AddCorridorDoorSwitches(*Info, Owner, *Mesh);
+	return FinishMesh(Package, Level, Owner, Mesh, &appPoseFirstMapDoorsForBuild, Error);
+}
 
-	FNavLevelWorld World(*Level);
-	appPoseFirstMapDoorsForBuild(Level, true);
-	const bool bBuilt = Mesh->Build(World);
-	appPoseFirstMapDoorsForBuild(Level, false);
-	if (!bBuilt)
-	{
-		Error = TEXT("the navigation mesh could not be built");
-		return nullptr;
-	}
-	Mesh->World = nullptr;
-	// The build's outline lines left the geometry; what stays must still read back.
-	if (!Geometry->ValidateData())
-	{
-		Error = TEXT("the navigation mesh's geometry does not hold together");
-		return nullptr;
-	}
-	return Mesh;
+UENavMesh* appBuildFloorNavMesh(UObject* Package, ULevel* Level, const std::vector<FLOAT>& Xs, const std::vector<FLOAT>& Ys, FLOAT Z, FString& Error)
+{
+	ANavMeshActor* Owner = nullptr;
+	UENavMesh* Mesh = NewMesh(Package, Level, Owner, Error);
+	if (!Mesh) return nullptr;
+	FNavMeshMaker Maker{*Mesh, {}};
+	Maker.Grid(Lines(Xs), Lines(Ys), [Z](FLOAT, FLOAT, FLOAT, FLOAT) { return Z; }, [](FLOAT, FLOAT) { return false; });
+	return FinishMesh(Package, Level, Owner, Mesh, nullptr, Error);
 }

@@ -5,6 +5,8 @@
 
 #include "core/Base/Strings.h"
 
+#include <vector>
+
 class UENavMesh;
 class UObject;
 class ULevel;
@@ -24,3 +26,8 @@ bool appPlaceFirstMapNavMeshActor(ULevel* Level, FString& Error);
 // Makes the mesh in Package as NavMesh, gives it to the level's mesh actor
 // with the corridor's door switches, and builds it against Level.
 UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Error);
+
+// A flat floor's mesh at height Z: a grid of quads over the lines Xs by Ys
+// (sorted here), made in Package as NavMesh, given to the level's mesh actor
+// and built against Level.
+UENavMesh* appBuildFloorNavMesh(UObject* Package, ULevel* Level, const std::vector<FLOAT>& Xs, const std::vector<FLOAT>& Ys, FLOAT Z, FString& Error);

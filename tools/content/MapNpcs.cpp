@@ -15,20 +15,20 @@ namespace
 {
 	constexpr BYTE DrawAsMesh = 2;
 
-	bool PlacePatrol(ULevel* Level, FString& Error)
+	bool PlacePatrol(ULevel* Level, FName PathName, const FirstMap::FPatrolStop* Stops, INT StopCount, FString& Error)
 	{
-		INT Index = 0;
-		for (const FirstMap::FPatrolStop& Stop : FirstMap::PatrolStops)
+		for (INT Index = 0; Index < StopCount; ++Index)
 		{
+			const FirstMap::FPatrolStop& Stop = Stops[Index];
 			AEInfoPoint* Point = Cast<AEInfoPoint>(Level->SpawnActor(AEInfoPoint::StaticClass(), NAME_None, Stop.Location, FRotator(0, Stop.Yaw, 0)));
 			if (!Point)
 			{
-				Error = TEXT("a patrol point of room B found no room");
+				Error = TEXT("a patrol point found no room");
 				return false;
 			}
 			Point->PointFlags2 |= IPF2_PatrolPoint;
-			Point->PatrolPathName = FName(FirstMap::PatrolPathName);
-			Point->PatrolIndex = Index++;
+			Point->PatrolPathName = PathName;
+			Point->PatrolIndex = Index;
 			Point->bPatrolLoop = 1;
 			Point->PatrolWaitTime = Stop.WaitTime;
 		}
@@ -36,21 +36,26 @@ namespace
 	}
 }
 
-bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
+AEAIManager* appPlaceAIManager(ULevel* Level, const FVector& At, FString& Error)
 {
-	// The level's one AI manager: the NPCs' events, turns and goals go through it.
-	AEAIManager* Manager = Cast<AEAIManager>(Level->SpawnActor(AEAIManager::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, 0, 0)));
+	AEAIManager* Manager = Cast<AEAIManager>(Level->SpawnActor(AEAIManager::StaticClass(), NAME_None, At, FRotator(0, 0, 0)));
 	if (!Manager)
 	{
 		Error = TEXT("the AI manager could not be placed");
-		return false;
+		return nullptr;
 	}
 	Manager->EnsureSubManagers();
-	AEAIPawn* Npc = Cast<AEAIPawn>(Level->SpawnActor(AEAIPawn::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, FirstMap::NpcYaw, 0)));
+	return Manager;
+}
+
+AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FName PatrolName, const FirstMap::FPatrolStop* Stops, INT StopCount,
+	FString& Error)
+{
+	AEAIPawn* Npc = Cast<AEAIPawn>(Level->SpawnActor(AEAIPawn::StaticClass(), NAME_None, Start, FRotator(0, Yaw, 0)));
 	if (!Npc)
 	{
-		Error = TEXT("the NPC in room B found no room");
-		return false;
+		Error = TEXT("a guard found no room");
+		return nullptr;
 	}
 	// A guard's eyes: a cone 70 degrees each side and 35 up and down, 2500 units deep,
 	// its head turning 70 degrees either way; it walks at the pace of its locomotion types.
@@ -67,8 +72,8 @@ bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 	Npc->CrouchRunAnim = FName(TEXT("CrouchRun"));
 	// It walks its patrol when nothing else is asked of it.
 	Npc->InitialGoalType = GOAL_Patrol;
-	Npc->InitialGoalTag = FName(FirstMap::PatrolPathName);
-	if (!PlacePatrol(Level, Error)) return false;
+	Npc->InitialGoalTag = PatrolName;
+	if (!PlacePatrol(Level, PatrolName, Stops, StopCount, Error)) return nullptr;
 	// The body the player's pawn wears, when the game's package was made first (the content tool makes it so).
 	if (USkeletalMesh* Body = FindObject<USkeletalMesh>(FindObject<UPackage>(nullptr, GAME_SCRIPT_PACKAGE), TEXT("PlayerBody")))
 	{
@@ -78,14 +83,22 @@ bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 
 	// Its mind: the map stores who drives whom; the goals and the body's link
 	// are made when the level plays.
-	AEAIController* Mind = Cast<AEAIController>(Level->SpawnActor(AEAIController::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, FirstMap::NpcYaw, 0)));
+	AEAIController* Mind = Cast<AEAIController>(Level->SpawnActor(AEAIController::StaticClass(), NAME_None, Start, FRotator(0, Yaw, 0)));
 	if (!Mind)
 	{
-		Error = TEXT("the NPC in room B got no controller");
-		return false;
+		Error = TEXT("a guard got no controller");
+		return nullptr;
 	}
 	Mind->Pawn = Npc;
 	Npc->Controller = Mind;
 	Npc->AIController = Mind;
-	return true;
+	return Mind;
+}
+
+bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
+{
+	// The level's one AI manager: the NPCs' events, turns and goals go through it.
+	if (!appPlaceAIManager(Level, FirstMap::NpcStart, Error)) return false;
+	const FName Patrol(FirstMap::PatrolPathName);
+	return appPlaceGuard(Level, FirstMap::NpcStart, FirstMap::NpcYaw, Patrol, FirstMap::PatrolStops, static_cast<INT>(ARRAY_COUNT(FirstMap::PatrolStops)), Error) != nullptr;
 }

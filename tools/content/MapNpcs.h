@@ -5,6 +5,9 @@
 
 #include "core/Base/Strings.h"
 
+class AEAIController;
+class FName;
+class AEAIManager;
 class ULevel;
 
 namespace FirstMap
@@ -29,6 +32,16 @@ namespace FirstMap
 		{FVector(1280.f, 128.f, RoomBFloor + 84.f), 0.f, 0},
 	};
 }
+
+// The level's one AI manager, with its sub-managers: the NPCs' events, turns
+// and goals go through it. None with Error when it finds no room.
+AEAIManager* appPlaceAIManager(ULevel* Level, const FVector& At, FString& Error);
+// A guard of the first map's kind (its eyes, its walk, the player's body when
+// the game's package is loaded) standing at Start, walking the patrol route
+// PatrolName through Stops (placed with it), driven by a controller of its own.
+// The controller, or none with Error when something finds no room.
+AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FName PatrolName, const FirstMap::FPatrolStop* Stops, INT StopCount,
+	FString& Error);
 
 // Spawns the map's NPCs; false with Error when one finds no room.
 bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error);

@@ -5,7 +5,7 @@
 #include "engine/Level/Level.h"
 #include "patterns/Soldier/BaseSoldier.h"
 
-bool appPlaceFirstMapPatterns(ULevel* Level, FString& Error)
+bool appGiveNpcsSoldierPatterns(ULevel* Level, FString& Error)
 {
 	TArray<AEAIController*> Minds;
 	for (AActor* A : Level->Actors)
@@ -21,6 +21,12 @@ bool appPlaceFirstMapPatterns(ULevel* Level, FString& Error)
 		}
 		Pattern->SetOwner(Mind);
 	}
+	return true;
+}
+
+bool appPlaceFirstMapPatterns(ULevel* Level, FString& Error)
+{
+	if (!appGiveNpcsSoldierPatterns(Level, Error)) return false;
 	for (const FVector& Where : FirstMap::SearchPoints())
 		if (!Level->SpawnActor(AESearchPoint::StaticClass(), NAME_None, Where, FRotator(0, 0, 0)))
 		{

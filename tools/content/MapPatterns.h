@@ -21,6 +21,8 @@ namespace FirstMap
 	}
 }
 
+// Gives every NPC controller of the level a soldier pattern; false with Error when one finds no room.
+bool appGiveNpcsSoldierPatterns(ULevel* Level, FString& Error);
 // Gives every NPC controller of the level a soldier pattern and places the
 // search points; false with Error when one finds no room.
 bool appPlaceFirstMapPatterns(ULevel* Level, FString& Error);

@@ -17,7 +17,7 @@ namespace
 	constexpr BYTE PhysicsCrateDrawType = 8; // drawn as its static mesh
 }
 
-bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
+bool appBuildMapPhysicsWorld(ULevel* Level, FString& Error)
 {
 	UHkLevelData* Data = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), Level);
 	if (!Data)
@@ -32,6 +32,12 @@ bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the level's physics world could not be built");
 		return false;
 	}
+	return true;
+}
+
+bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
+{
+	if (!appBuildMapPhysicsWorld(Level, Error)) return false;
 
 	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("PhysicsCrate"), FirstMap::PhysicsCrateHalfSize, Error);
 	if (!Mesh) return false;

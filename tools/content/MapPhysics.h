@@ -22,6 +22,8 @@ namespace FirstMap
 	inline constexpr FLOAT PhysicsCrateRadius = 1.f;
 }
 
+// Gives Level its physics data with the world built from its model.
+bool appBuildMapPhysicsWorld(ULevel* Level, FString& Error);
 // Gives Level its physics data, builds the world from the model and places the falling crate.
 bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error);
 

@@ -82,7 +82,7 @@ static bool appAddZonePortalBrush(UObject* Package, ULevel* Level, const std::ve
 	return true;
 }
 
-ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* FileName)
+ULevel* appBuildMapLevel(UObject* Package, const FMapLevelPlan& Plan, FString& Error)
 {
 	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), Package, FName(TEXT("MyLevel")));
 	if (!Level)
@@ -92,7 +92,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	}
 	FMapMakingScope Making(Level);
 	FLevelURL URL;
-	URL.Map = FileName;
+	URL.Map = Plan.FileName;
 	URL.Valid = 1;
 	Level->InitNewWorld(nullptr, URL, 0);
 
@@ -108,9 +108,9 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 		return nullptr;
 	}
 	std::vector<FMapPortal> Portals;
-	if (!appBuildMapModel(FirstMap::Layout(), *Level->Model, Error, &Portals)) return nullptr;
+	if (!appBuildMapModel(Plan.Layout, *Level->Model, Error, &Portals)) return nullptr;
 	if (!appAddZonePortalBrush(Package, Level, Portals, Error)) return nullptr;
-	if (!appLightFirstMap(Package, Level, Error)) return nullptr;
+	if (Plan.Surfaces && !Plan.Surfaces(Package, Level, Error)) return nullptr;
 
 	APhysicsVolume* Volume = Info->GetDefaultPhysicsVolume();
 	if (!Volume)
@@ -122,7 +122,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	Volume->TerminalVelocity = FirstMap::TerminalVelocity;
 	Volume->GroundFriction = FirstMap::GroundFriction;
 
-	AActor* Start = Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FirstMap::PlayerStart, FRotator(0, 0, 0));
+	AActor* Start = Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, Plan.PlayerStart, FRotator(0, 0, 0));
 	if (!Start)
 	{
 		Error = TEXT("the player start found no room");
@@ -130,25 +130,29 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	}
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
-	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
-	if (!appMakeFirstMapReflections(Package, Level, Error)) return nullptr;
-	if (!appMakeFirstMapHighlights(Package, Level, Error)) return nullptr;
-	if (!appPlaceFirstMapProjector(Package, Level, Error)) return nullptr;
-	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
-	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
-	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;
-	if (!appPlaceFirstMapNavMeshActor(Level, Error)) return nullptr;
-	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
-	if (!appPlaceFirstMapWeapons(Package, Level, Error)) return nullptr;
-	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
-	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
-	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;
-	if (!appPlaceFirstMapDoor(Package, Level, Error)) return nullptr;
-	if (!appPlaceFirstMapLift(Package, Level, Error)) return nullptr;
+	if (Plan.Actors && !Plan.Actors(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();
 	return Level;
+}
+
+ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* FileName)
+{
+	const FMapLayout Layout = FirstMap::Layout();
+	FMapLevelPlan Plan{Layout, FileName, FirstMap::PlayerStart, {}, {}};
+	Plan.Surfaces = &appLightFirstMap;
+	Plan.Actors = [](UObject* Package, ULevel* Level, FString& Error)
+	{
+		return appPlaceFirstMapCrates(Package, Level, Error) && appMakeFirstMapReflections(Package, Level, Error)
+			&& appMakeFirstMapHighlights(Package, Level, Error) && appPlaceFirstMapProjector(Package, Level, Error)
+			&& appPlaceFirstMapNpcs(Level, Error) && appPlaceFirstMapPatterns(Level, Error) && appPlaceFirstMapAIZone(Level, Error)
+			&& appPlaceFirstMapNavMeshActor(Level, Error) && appPlaceFirstMapMission(Package, Level, Error)
+			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
+			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
+			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error);
+	};
+	return appBuildMapLevel(Package, Plan, Error);
 }
 
 bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error)

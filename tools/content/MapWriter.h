@@ -8,6 +8,8 @@
 
 #include "core/Base/Strings.h"
 
+#include <functional>
+
 class UObject;
 class ULevel;
 
@@ -28,6 +30,27 @@ namespace FirstMap
 	inline constexpr FLOAT TerminalVelocity = 3000.f;
 	inline constexpr FLOAT GroundFriction = 8.f;
 }
+
+// What makes one map's level besides what every map has (the level
+// information, the model built from Layout with its zone portals' brush, the
+// default physics volume and the player start): Surfaces textures and lights
+// the model before the start is placed, Actors places the rest after it.
+// Either may be empty; each says why it failed in Error.
+struct FMapLevelPlan
+{
+	using FStep = std::function<bool(UObject* Package, ULevel* Level, FString& Error)>;
+	const FMapLayout& Layout;
+	const TCHAR* FileName;
+	FVector PlayerStart;
+	FStep Surfaces;
+	FStep Actors;
+};
+
+// Builds a map's level, "MyLevel" in Package, the way an editor makes a
+// world: spawning runs none of the game's begin-play hooks, and the actor
+// list ends in the game's order with its static-actor tree built. None with
+// Error when a class, the model or a step fails.
+ULevel* appBuildMapLevel(UObject* Package, const FMapLevelPlan& Plan, FString& Error);
 
 // Builds the first map's level, "MyLevel" in Package; none with Error when
 // the game's level information class or the model cannot be made.

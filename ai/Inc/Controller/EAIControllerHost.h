@@ -32,7 +32,7 @@ public:
 	UBOOL IsAlerted() const override;
 
 	// FMoverHost
-	const TArray<AActor*>& GetPawnList() const override { return PawnList; }
+	const TArray<AActor*>& GetPawnList() const override { return *Pawns; }
 	UBOOL TakeSearchTurn() override;
 	UBOOL GetEnemyLastKnownLocation(FVector& Out) const override;
 	FNpcMover* MoverOf(AActor* Pawn) override;
@@ -78,5 +78,7 @@ public:
 
 private:
 	FLOAT DeltaTime = 0.f;
+	// The frame's pawns: the AI manager's scan of the level, or the host's own list.
+	const TArray<AActor*>* Pawns = &PawnList;
 	TArray<AActor*> PawnList;
 };

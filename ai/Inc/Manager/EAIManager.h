@@ -6,6 +6,7 @@
 #include "ai/Events/AIEvent.h"
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Manager/EnemyExposure.h"
+#include "ai/Manager/LevelPawnList.h"
 #include "ai/Manager/TurnList.h"
 #include "engine/Level/Info.h"
 
@@ -97,6 +98,8 @@ public:
 	void Serialize(FArchive& Ar) override;
 
 	QWORD CurrentFrame() const;
+	// The level's pawns as obstacles for the NPCs' walking: one scan of the actor list serves the frame's NPCs.
+	const TArray<AActor*>& LevelPawns(ULevel& Level) { return PawnScan.Get(Level, CurrentFrame()); }
 
 	// --- Groups and what the NPCs as a whole know of the players ------------------
 	// Made on first use; lives as long as the manager.
@@ -149,4 +152,5 @@ private:
 	TArray<FAIEvent> Kept;
 	FLOAT LastDeltaSeconds = 0.f;
 	FAIManagerGroups* GroupWork = nullptr;
+	FLevelPawnList PawnScan;
 };

@@ -51,11 +51,11 @@ void FEAIControllerHost::BeginFrame(FLOAT DeltaSeconds)
 	Mover.NavMesh = Controller.NavMesh;
 	Executor.GoalList = Controller.GoalList;
 	PawnList.Reset();
-	if (Level)
-	{
-		for (AActor* A : Level->Actors)
-			if (A && !A->IsPendingDestroy() && A->HasFlag2(AF2_IsPawn)) PawnList.AddItem(A);
-	}
+	Pawns = &PawnList;
+	if (Level && Controller.AIManager)
+		Pawns = &Controller.AIManager->LevelPawns(*Level);
+	else if (Level)
+		FLevelPawnList::Scan(*Level, PawnList);
 	else if (Controller.AIManager)
 		for (AEAIController* Other : Controller.AIManager->Controllers)
 			if (Other && Other->Pawn) PawnList.AddItem(Other->Pawn);

@@ -70,10 +70,26 @@ FBlockerHit FNpcMover::FindBlocker(const FVector& Start, const FVector& End, AAc
 	const FVector SegDir = FlatDir(End - Start);
 	const FLOAT SegLength = FlatDist(Start, End);
 	FLOAT BestDistance = 0.f;
+	// A pawn blocks only within its and this pawn's radii of the segment, or
+	// (when the segment ends at a target) within reach of the target at its
+	// end: whoever stands outside the segment's box grown by that much is
+	// passed over before the costlier tests, so a crowd costs each walker
+	// little for the pawns far from its way.
+	const FLOAT TargetReach = !Target ? 0.f : bPawnTarget ? R + Target->CollisionRadius : TargetRadius;
+	const FLOAT MinX = std::min(Start.X, End.X) - R - TargetReach, MaxX = std::max(Start.X, End.X) + R + TargetReach;
+	const FLOAT MinY = std::min(Start.Y, End.Y) - R - TargetReach, MaxY = std::max(Start.Y, End.Y) + R + TargetReach;
 
 	for (AActor* Candidate : Host.GetPawnList())
 	{
-		if (!Candidate || Candidate == Pawn || Candidate == Target || IgnoredPawns.ContainsItem(Candidate)) continue;
+		if (!Candidate || Candidate == Pawn || Candidate == Target) continue;
+		if (Candidate->HasFlag2(AF2_IsPawn))
+		{
+			// One unit of slack keeps the rounding of the exact tests inside the box.
+			const FLOAT Grow = Candidate->CollisionRadius + 1.f;
+			const FVector& At = Candidate->Location;
+			if (At.X < MinX - Grow || At.X > MaxX + Grow || At.Y < MinY - Grow || At.Y > MaxY + Grow) continue;
+		}
+		if (IgnoredPawns.ContainsItem(Candidate)) continue;
 		if (Candidate->HasFlag2(AF2_IsPlayerPawn) && Host.IsUnseenKnownPlayer(Candidate)) continue;
 		if (std::fabs(Candidate->Location.Z - Pawn->Location.Z) > IgnoreHeight && Candidate->Velocity.Z == 0.f) continue;
 

@@ -52,6 +52,37 @@ namespace
 		}
 	}
 
+	// Walking up to a pawn, whoever stands just past it, within two walkers'
+	// and its radius, is in the way though off the segment itself.
+	TEST_F(WalkTest, ThePawnBesideTheTargetAtTheEndBlocksWithinReach)
+	{
+		UseMesh(12, 7);
+		const FVector Start(150.f, 350.f, 0.f), End(1050.f, 350.f, 0.f);
+		APawn* Target = aitest::NewPawn(FVector(1050.f, 350.f, 87.5f), 0);
+		// The reach past the end: this walker's radius twice, the target's and the other's (30 each).
+		struct FCase
+		{
+			const char* Name;
+			FVector Where;
+			UBOOL bBlocks;
+		} Cases[] = {
+			{"JustPastTheTarget", FVector(1165.f, 350.f, 87.5f), 1},
+			{"PastTheTargetOffTheLine", FVector(1130.f, 390.f, 87.5f), 1},
+			{"BeyondReach", FVector(1175.f, 350.f, 87.5f), 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			APawn* Other = aitest::NewPawn(C.Where, 0);
+			Host.PawnList.AddItem(Other);
+			const FBlockerHit Hit = Mover->FindBlocker(Start, End, Target);
+			EXPECT_EQ(Hit.Blocker == Other, C.bBlocks) << C.Name;
+			if (C.bBlocks) EXPECT_TRUE(Hit.bAtTarget) << C.Name;
+			Host.PawnList.RemoveItem(Other);
+			delete Other;
+		}
+		delete Target;
+	}
+
 	TEST_F(WalkTest, TangentPointsTouchTheCircleAroundTheBlocker)
 	{
 		APawn* Other = aitest::NewPawn(FVector(500.f, 350.f, 87.5f), 0);
