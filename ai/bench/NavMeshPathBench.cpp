@@ -43,17 +43,12 @@ namespace
 	// time of ours over Detour's at most 1.
 	const FBenchTarget Target("NavMeshPath", 1.0);
 
-	// A failed self-check makes the run's exit status non-zero, once every
-	// table is printed.
+	// A benchmark skipped with an error fails the whole run (the shared entry's
+	// exit status), once every table is printed.
 	void Fail(benchmark::State& State, const std::string& Why)
 	{
 		State.SkipWithError(Why.c_str());
 		std::fprintf(stderr, "self-check failed: %s\n", Why.c_str());
-		static const int Registered = std::atexit([] {
-			std::fflush(nullptr);
-			std::_Exit(1);
-		});
-		(void)Registered;
 	}
 
 #if GH_BENCH_DETOUR

@@ -66,14 +66,6 @@ namespace
 	};
 #endif
 
-	// A failed self-check makes the run end with a non-zero status once the
-	// tables are printed.
-	void ExitFailedAtEnd()
-	{
-		std::fflush(nullptr);
-		std::_Exit(1);
-	}
-
 	// A reference side must be the allocator its rows name: mimalloc's blocks
 	// lie in the calling thread's mimalloc heap, the C library's do not (were the process's malloc
 	// mimalloc's, the C library's rows would measure mimalloc twice). False,
@@ -100,8 +92,6 @@ namespace
 #endif
 		if (!Ok)
 		{
-			static const int Registered = std::atexit(ExitFailedAtEnd);
-			(void)Registered;
 			State.SkipWithError(Why);
 		}
 		return Ok;
