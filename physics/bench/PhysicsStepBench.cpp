@@ -153,11 +153,19 @@ namespace
 				bSamePath = bSamePath && std::memcmp(&A, Plainly, sizeof(Plainly)) == 0;
 			}
 		}
+		if (!bSamePath)
+		{
+			State.SkipWithError("the kit's bodies left plain Bullet's path: the two sides did not step the same bodies");
+			return;
+		}
 		RecordPaired("PhysicsStep/" + std::to_string(Count), Result);
 		State.counters["kit_us_per_step"] = Result.ProjectNs / 1000.0;
 		State.counters["bullet_us_per_step"] = Result.ReferenceNs / 1000.0;
 		State.counters["same_path"] = bSamePath ? 1 : 0;
 	}
 }
+
+// Kit over plain Bullet, per step.
+const FBenchTarget PhysicsStepTarget("PhysicsStep", 1.10);
 
 BENCHMARK(PhysicsSteps)->Name("PhysicsStep")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -65,6 +65,8 @@ namespace d3d9
 		// gets new storage and leaves these as they were.
 		std::shared_ptr<const std::vector<uint8_t>> StreamBytes[MaxStreams];
 		std::shared_ptr<const std::vector<uint8_t>> IndexBytes;
+		// The elements of the bound declaration, which say where each stream's vertices keep what.
+		std::vector<D3DVERTEXELEMENT9> Elements;
 	};
 
 	struct LiveObject
@@ -90,8 +92,12 @@ namespace d3d9
 		const std::vector<DrawRecord>& Draws() const;
 		void ClearDraws();
 		const DeviceState& State() const;
+		// Starts or stops keeping the call log and the draw snapshots from the next call on.
+		void SetRecording(bool Calls, bool Draws);
 
 		uint32_t IdOf(IUnknown* Object) const;
+		// The text of the live vertex program with this id (empty for another object or none).
+		std::string VertexProgramSource(uint32_t Id) const;
 		// Objects the caller still holds references to (device-owned
 		// surfaces appear only while the caller holds one).
 		std::vector<LiveObject> LiveObjects() const;

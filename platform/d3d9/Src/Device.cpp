@@ -1228,6 +1228,7 @@ namespace d3d9
 					Snapshot.StreamBytes[S] = Bound.Streams[S]->Storage.Bytes;
 			if (Call.Indexed)
 				Snapshot.IndexBytes = Bound.Indices->Storage.Bytes;
+			Snapshot.Elements = Bound.Declaration->Elements;
 			DrawLog.push_back(std::move(Snapshot));
 		}
 		if (Renderer)

@@ -12,7 +12,18 @@ namespace d3d9
 	const std::vector<DrawRecord>& DeviceObserver::Draws() const { return Target->DrawLog; }
 	void DeviceObserver::ClearDraws() { Target->DrawLog.clear(); }
 	const DeviceState& DeviceObserver::State() const { return Target->State; }
+	void DeviceObserver::SetRecording(bool Calls, bool Draws)
+	{
+		Target->Options.RecordCalls = Calls;
+		Target->Options.RecordDraws = Draws;
+	}
 	uint32_t DeviceObserver::IdOf(IUnknown* Object) const { return Target->IdOf(Object); }
+	std::string DeviceObserver::VertexProgramSource(uint32_t Id) const
+	{
+		const auto Found = Target->Live.find(Id);
+		const auto* Shader = Found != Target->Live.end() ? dynamic_cast<const VertexShaderObject*>(Found->second) : nullptr;
+		return Shader ? Shader->Program.Source : std::string();
+	}
 	void DeviceObserver::LoseDevice() { Target->LoseNow(); }
 	FailurePlan& DeviceObserver::Failures() { return Target->Options.Failures; }
 	uint32_t DeviceObserver::Presents() const { return Target->PresentCount; }

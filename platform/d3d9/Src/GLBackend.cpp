@@ -139,7 +139,7 @@ namespace d3d9
 			"layout(location = 3) out vec4 gh_Color3;\n";
 
 		// The alpha test compares in the 0-255 steps of the reference value.
-		const char* PixelEpilogue =
+		const char* PixelAlphaTest =
 			"bool gh_AlphaPasses(float A)\n"
 			"{\n"
 			"  float V = floor(clamp(A, 0.0, 1.0) * 255.0 + 0.5);\n"
@@ -153,13 +153,31 @@ namespace d3d9
 			"  case 7: return V >= gh_AlphaRef;\n"
 			"  default: return true;\n"
 			"  }\n"
-			"}\n"
+			"}\n";
+		const char* PixelMain =
 			"void main()\n"
 			"{\n"
 			"  gh_Color0 = vec4(0.0); gh_Color1 = vec4(0.0); gh_Color2 = vec4(0.0); gh_Color3 = vec4(0.0);\n"
-			"  gh_main();\n"
-			"  if (!gh_AlphaPasses(gh_Color0.a)) discard;\n"
-			"}\n";
+			"  gh_main();\n";
+		const char* PixelAlphaDiscard = "  if (!gh_AlphaPasses(gh_Color0.a)) discard;\n";
+
+		// Whether the alpha test can fail a pixel: without it a program needs no discard, which spares a
+		// rasteriser the per-pixel kill (the pixels are the same).
+		bool AlphaTests(const uint32_t* RS)
+		{
+			const uint32_t Func = RS[D3DRS_ALPHATESTENABLE] ? RS[D3DRS_ALPHAFUNC] : uint32_t(D3DCMP_ALWAYS);
+			return Func >= D3DCMP_NEVER && Func < D3DCMP_ALWAYS;
+		}
+
+		// A stencil test that passes every pixel and writes no value changes nothing: it is left off.
+		bool StencilInert(const uint32_t* RS)
+		{
+			auto Inert = [&](uint32_t Func, uint32_t DepthFail, uint32_t Pass) {
+				return Func == D3DCMP_ALWAYS && ((RS[D3DRS_STENCILWRITEMASK] & 0xFF) == 0 || (DepthFail == D3DSTENCILOP_KEEP && Pass == D3DSTENCILOP_KEEP));
+			};
+			return Inert(RS[D3DRS_STENCILFUNC], RS[D3DRS_STENCILZFAIL], RS[D3DRS_STENCILPASS]) &&
+				(!RS[D3DRS_TWOSIDEDSTENCILMODE] || Inert(RS[D3DRS_CCW_STENCILFUNC], RS[D3DRS_CCW_STENCILZFAIL], RS[D3DRS_CCW_STENCILPASS]));
+		}
 
 		GLenum CompareOf(uint32_t Func)
 		{
@@ -397,7 +415,7 @@ namespace d3d9
 			DeviceState& S = Owner.State;
 			if (!B.VertexShader || !B.PixelShader)
 				return;
-			Program* P = ProgramFor(*B.VertexShader, *B.PixelShader);
+			Program* P = ProgramFor(*B.VertexShader, *B.PixelShader, AlphaTests(S.RenderStates));
 			if (!P || P->Failed)
 				return;
 			if (!BindTargets(Owner))
@@ -552,7 +570,8 @@ namespace d3d9
 		bool HaveS3TC = false;
 		bool HaveAnisotropy = false;
 		std::map<std::array<Attachment, MaxRenderTargets + 1>, GLuint> Framebuffers;
-		std::map<std::pair<uint32_t, uint32_t>, Program> Programs;
+		// By vertex program, pixel program and whether the pixel program carries the alpha test.
+		std::map<std::tuple<uint32_t, uint32_t, bool>, Program> Programs;
 
 		// Framebuffers that hold a texture about to go are dropped with it,
 		// so a later texture given the same name never meets them.
@@ -765,16 +784,18 @@ namespace d3d9
 			return Shader;
 		}
 
-		Program* ProgramFor(VertexShaderObject& Vertex, PixelShaderObject& Pixel)
+		Program* ProgramFor(VertexShaderObject& Vertex, PixelShaderObject& Pixel, bool AlphaTested)
 		{
-			auto Key = std::make_pair(Vertex.Id, Pixel.Id);
+			auto Key = std::make_tuple(Vertex.Id, Pixel.Id, AlphaTested);
 			auto Found = Programs.find(Key);
 			if (Found != Programs.end())
 				return &Found->second;
 			Program& P = Programs[Key];
 			std::string Log;
 			GLuint Vs = Compile(GL_VERTEX_SHADER, std::string(VertexPrelude) + Vertex.Program.Source + VertexEpilogue, Log);
-			GLuint Ps = Compile(GL_FRAGMENT_SHADER, std::string(PixelPrelude) + Pixel.Program.Source + PixelEpilogue, Log);
+			const std::string PixelText = std::string(PixelPrelude) + Pixel.Program.Source + (AlphaTested ? PixelAlphaTest : "") + PixelMain +
+				(AlphaTested ? PixelAlphaDiscard : "") + "}\n";
+			GLuint Ps = Compile(GL_FRAGMENT_SHADER, PixelText, Log);
 			if (!Vs || !Ps)
 			{
 				std::fprintf(stderr, "d3d9: program %u/%u does not compile: %s\n", Vertex.Id, Pixel.Id, Log.c_str());
@@ -857,7 +878,7 @@ namespace d3d9
 				glDisable(GL_POLYGON_OFFSET_LINE);
 			}
 
-			if (RS[D3DRS_STENCILENABLE] && StencilBound)
+			if (RS[D3DRS_STENCILENABLE] && StencilBound && !StencilInert(RS))
 			{
 				glEnable(GL_STENCIL_TEST);
 				GLint Ref = GLint(RS[D3DRS_STENCILREF] & 0xFF);

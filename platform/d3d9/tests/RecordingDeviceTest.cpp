@@ -72,6 +72,39 @@ namespace d3d9::test
 		Buffer->Release();
 	}
 
+	// A device made without history starts keeping draws when asked and stops again; each kept draw
+	// names the elements it read through and its vertex program's text.
+	TEST_F(Recording, DrawSnapshotsCanBeSwitchedOnForAWhile)
+	{
+		Direct3DOptions Options;
+		Options.RecordCalls = false;
+		Options.RecordDraws = false;
+		Start(Options);
+		const Vertex Corner{ 0, 0, 0, 0, 0, 0, 0 };
+		Device->BeginScene();
+		UseProgram(RoleVertexColour);
+		DrawTriangles({ Corner, Corner, Corner });
+		EXPECT_TRUE(Observe->Draws().empty());
+		Observe->SetRecording(false, true);
+		UseProgram(RoleTextured);
+		DrawTriangles({ Corner, Corner, Corner });
+		Observe->SetRecording(false, false);
+		DrawTriangles({ Corner, Corner, Corner });
+		Device->EndScene();
+		EXPECT_TRUE(Observe->Calls().empty());
+		const auto& Draws = Observe->Draws();
+		ASSERT_EQ(Draws.size(), 1u);
+		ASSERT_EQ(Draws[0].Elements.size(), 3u);
+		EXPECT_EQ(Draws[0].Elements[0].Usage, D3DDECLUSAGE_POSITION);
+		EXPECT_EQ(Draws[0].Elements[2].Offset, 16u);
+		EXPECT_EQ(Draws[0].State.VertexShader, Observe->IdOf(VertexShaders[RoleTextured]));
+		EXPECT_FALSE(Observe->VertexProgramSource(Draws[0].State.VertexShader).empty());
+		EXPECT_NE(Observe->VertexProgramSource(Draws[0].State.VertexShader), Observe->VertexProgramSource(Observe->IdOf(VertexShaders[RoleVertexColour])));
+		// Another kind of object, or none, has no program text.
+		EXPECT_TRUE(Observe->VertexProgramSource(Observe->IdOf(PixelShaders[RoleTextured])).empty());
+		EXPECT_TRUE(Observe->VertexProgramSource(0).empty());
+	}
+
 	TEST_F(Recording, CallLogNamesObjectsByStableIds)
 	{
 		Start();

@@ -86,6 +86,8 @@ KitRigidBody* KitRigidBody::Create(const KitBodyRecord& Record)
 	Info.m_restitution = Record.Restitution;
 	S.Body = std::make_unique<btRigidBody>(Info);
 	S.Body->setUserPointer(B);
+	KitStoreSerial(*S.Body, B->GetSerial());
+	KitStoreListenerCount(*S.Body, 0);
 	if (Record.Motion == EKitMotion::Keyframed)
 		S.Body->setCollisionFlags(S.Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
 	B->SetLinearVelocity(Record.LinearVelocity);
@@ -224,8 +226,16 @@ namespace
 }
 
 void KitRigidBody::AddEntityListener(KitEntityListener* L) { AddOnce(EntityListeners, L); }
-void KitRigidBody::AddCollisionListener(KitCollisionListener* L) { AddOnce(CollisionListeners, L); }
+void KitRigidBody::AddCollisionListener(KitCollisionListener* L)
+{
+	AddOnce(CollisionListeners, L);
+	KitStoreListenerCount(*Sim->Body, CollisionListeners.size());
+}
 void KitRigidBody::AddActivationListener(KitActivationListener* L) { AddOnce(ActivationListeners, L); }
 void KitRigidBody::RemoveEntityListener(KitEntityListener* L) { RemoveFrom(EntityListeners, L); }
-void KitRigidBody::RemoveCollisionListener(KitCollisionListener* L) { RemoveFrom(CollisionListeners, L); }
+void KitRigidBody::RemoveCollisionListener(KitCollisionListener* L)
+{
+	RemoveFrom(CollisionListeners, L);
+	KitStoreListenerCount(*Sim->Body, CollisionListeners.size());
+}
 void KitRigidBody::RemoveActivationListener(KitActivationListener* L) { RemoveFrom(ActivationListeners, L); }

@@ -23,6 +23,21 @@ KitVector KitFromBullet(const btVector3& V);
 btQuaternion KitToBullet(const KitQuaternion& Q);
 KitQuaternion KitFromBullet(const btQuaternion& Q);
 
+// The body's serial kept on its Bullet object as well, beside the pointer to it, so that a walk
+// over the step's contacts orders them without reaching each kit body.
+inline void KitStoreSerial(btCollisionObject& Object, uint64_t Serial)
+{
+	Object.setUserIndex2(static_cast<int>(static_cast<uint32_t>(Serial)));
+	Object.setUserIndex3(static_cast<int>(static_cast<uint32_t>(Serial >> 32)));
+}
+inline uint64_t KitStoredSerial(const btCollisionObject& Object)
+{
+	return uint64_t(static_cast<uint32_t>(Object.getUserIndex2())) | uint64_t(static_cast<uint32_t>(Object.getUserIndex3())) << 32;
+}
+// Whether the body has collision listeners, kept there too: the contact report skips the bodies nobody listens to.
+inline void KitStoreListenerCount(btCollisionObject& Object, size_t Count) { Object.setUserIndex(Count > 0 ? 1 : 0); }
+inline bool KitHasListeners(const btCollisionObject& Object) { return Object.getUserIndex() > 0; }
+
 struct KitRigidBody::Simulation
 {
 	std::unique_ptr<btRigidBody> Body;
@@ -38,6 +53,8 @@ struct KitWorld::Simulation
 	{
 		int Points = 0;
 		KitContactEvent Last;
+		// The Bullet objects of the event's bodies A and B.
+		const btCollisionObject* Objects[2] = {};
 	};
 
 	std::unique_ptr<btDefaultCollisionConfiguration> Configuration;
@@ -51,4 +68,20 @@ struct KitWorld::Simulation
 	// step's own list, kept so that its storage is reused from step to step.
 	std::vector<PairEntry> Pairs;
 	std::vector<PairEntry> NowPairs;
+	// A touching manifold of this step: its pair, its points and where its event is, in the dispatcher's order.
+	struct ManifoldEntry
+	{
+		std::pair<uint64_t, uint64_t> Key;
+		int Points = 0;
+		uint32_t Order = 0;
+	};
+	// The step's scratch, reused likewise: the touching manifolds and their events, and the bodies as the
+	// activation report found them (a listener may add or remove bodies while it is told).
+	std::vector<ManifoldEntry> Manifolds;
+	std::vector<ManifoldEntry> ManifoldsSorted;
+	std::vector<KitContactEvent> Events;
+	std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> EventObjects;
+	std::vector<KitRigidBody*> BodiesSeen;
+	// The world's keyframed bodies, which the step moves before Bullet's own.
+	int Keyframed = 0;
 };

@@ -16,6 +16,29 @@ namespace
 		return Object ? static_cast<KitRigidBody*>(Object->getUserPointer()) : nullptr;
 	}
 
+	// Orders the step's touching manifolds by their pairs of serials, those of one pair kept in the
+	// dispatcher's order: a stable sort, byte by byte from the low bytes of the higher serial to the high
+	// bytes of the lower, that passes over a byte all entries share and stops at the highest byte any uses.
+	void SortByPair(std::vector<KitWorld::Simulation::ManifoldEntry>& Entries, std::vector<KitWorld::Simulation::ManifoldEntry>& Scratch)
+	{
+		uint64_t Any = 0;
+		for (const auto& E : Entries) Any |= E.Key.first | E.Key.second;
+		Scratch.resize(Entries.size());
+		for (const bool bHigher : {true, false})
+			for (int Shift = 0; Shift < 64 && (Any >> Shift) != 0; Shift += 8)
+			{
+				auto Digit = [&](const KitWorld::Simulation::ManifoldEntry& E) {
+					return static_cast<size_t>(((bHigher ? E.Key.second : E.Key.first) >> Shift) & 0xFF);
+				};
+				size_t Count[257] = {};
+				for (const auto& E : Entries) ++Count[Digit(E) + 1];
+				if (!Entries.empty() && Count[Digit(Entries[0]) + 1] == Entries.size()) continue;
+				for (size_t d = 1; d < 257; ++d) Count[d] += Count[d - 1];
+				for (const auto& E : Entries) Scratch[Count[Digit(E)]++] = E;
+				Entries.swap(Scratch);
+			}
+	}
+
 	// Bullet's own group test first (it keeps fixed bodies apart), then the kit's filter.
 	struct KitOverlapFilter : btOverlapFilterCallback
 	{
@@ -93,6 +116,7 @@ bool KitWorld::AddBody(KitRigidBody* Body)
 	Bodies.push_back(Body);
 	Sim->World->addRigidBody(Body->Sim->Body.get());
 	Body->Sim->bWasActive = Body->IsActive();
+	if (Body->IsKeyframed()) ++Sim->Keyframed;
 	for (KitEntityListener* L : std::vector<KitEntityListener*>(Body->EntityListeners)) L->EntityAddedToWorld(Body);
 	return true;
 }
@@ -103,6 +127,7 @@ bool KitWorld::RemoveBody(KitRigidBody* Body)
 	if (!Body || It == Bodies.end()) return false;
 	Sim->World->removeRigidBody(Body->Sim->Body.get());
 	Bodies.erase(It);
+	if (Body->IsKeyframed()) --Sim->Keyframed;
 	// Its contacts end with it, without reports to a body that has left.
 	std::erase_if(Sim->Pairs, [&](const auto& P) { return P.first.first == Body->GetSerial() || P.first.second == Body->GetSerial(); });
 	if (Filter) Filter->BodyRemoved(Body);
@@ -125,8 +150,9 @@ void KitWorld::Step(float Seconds)
 {
 	if (!(Seconds > 0.f)) return;
 	// Keyframed bodies move by their velocities; Bullet then derives the same velocities back.
-	for (KitRigidBody* Body : Bodies)
+	for (size_t i = 0; Sim->Keyframed > 0 && i < Bodies.size(); ++i)
 	{
+		KitRigidBody* Body = Bodies[i];
 		if (!Body->IsKeyframed() || !Body->IsActive()) continue;
 		btRigidBody& B = *Body->Sim->Body;
 		btTransform Next;
@@ -138,59 +164,70 @@ void KitWorld::Step(float Seconds)
 
 void KitWorld::ReportContacts()
 {
-	std::vector<Simulation::PairEntry>& Now = Sim->NowPairs;
-	Now.clear();
+	std::vector<Simulation::ManifoldEntry>& Touching = Sim->Manifolds;
+	std::vector<KitContactEvent>& Events = Sim->Events;
+	auto& EventObjects = Sim->EventObjects;
+	Touching.clear();
+	Events.clear();
+	EventObjects.clear();
 	btDispatcher* Dispatcher = Sim->World->getDispatcher();
 	for (int m = 0; m < Dispatcher->getNumManifolds(); ++m)
 	{
 		btPersistentManifold* Manifold = Dispatcher->getManifoldByIndexInternal(m);
-		KitRigidBody* Body0 = KitBodyOf(Manifold->getBody0());
-		KitRigidBody* Body1 = KitBodyOf(Manifold->getBody1());
+		const btCollisionObject* Object0 = Manifold->getBody0();
+		const btCollisionObject* Object1 = Manifold->getBody1();
+		KitRigidBody* Body0 = KitBodyOf(Object0);
+		KitRigidBody* Body1 = KitBodyOf(Object1);
 		if (!Body0 || !Body1) continue;
 		int Points = 0;
-		KitContactEvent Event;
+		const btManifoldPoint* First = nullptr;
 		for (int p = 0; p < Manifold->getNumContacts(); ++p)
 		{
 			const btManifoldPoint& Point = Manifold->getContactPoint(p);
 			if (Point.getDistance() > 0.f) continue;
-			if (++Points > 1) continue;
-			// The lower serial is body A; Bullet's normal points from its body 1 to its body 0.
-			const bool bSwap = Body0->GetSerial() > Body1->GetSerial();
-			Event.BodyA = bSwap ? Body1 : Body0;
-			Event.BodyB = bSwap ? Body0 : Body1;
-			Event.Normal = KitFromBullet(bSwap ? -Point.m_normalWorldOnB : Point.m_normalWorldOnB);
-			Event.Position = KitFromBullet(bSwap ? Point.getPositionWorldOnA() : Point.getPositionWorldOnB());
-			const btRigidBody& A = *Event.BodyA->Sim->Body;
-			const btRigidBody& B = *Event.BodyB->Sim->Body;
-			const btVector3 At = KitToBullet(Event.Position);
-			const btVector3 Relative = A.getVelocityInLocalPoint(At - A.getCenterOfMassPosition()) - B.getVelocityInLocalPoint(At - B.getCenterOfMassPosition());
-			Event.RelativeSpeed = Relative.dot(KitToBullet(Event.Normal));
+			if (Points++ == 0) First = &Point;
 		}
 		if (Points == 0) continue;
-		auto Key = std::make_pair(std::min(Body0->GetSerial(), Body1->GetSerial()), std::max(Body0->GetSerial(), Body1->GetSerial()));
-		Simulation::PairState State;
-		State.Points = Points;
-		State.Last = Event;
-		Now.emplace_back(Key, State);
+		// The event of a manifold is its first touching point's. The lower serial is body A;
+		// Bullet's normal points from its body 1 to its body 0.
+		const uint64_t Serial0 = KitStoredSerial(*Object0), Serial1 = KitStoredSerial(*Object1);
+		const bool bSwap = Serial0 > Serial1;
+		KitContactEvent& Event = Events.emplace_back();
+		Event.BodyA = bSwap ? Body1 : Body0;
+		Event.BodyB = bSwap ? Body0 : Body1;
+		Event.Normal = KitFromBullet(bSwap ? -First->m_normalWorldOnB : First->m_normalWorldOnB);
+		Event.Position = KitFromBullet(bSwap ? First->getPositionWorldOnA() : First->getPositionWorldOnB());
+		// Every object a kit body points from is that body's rigid body.
+		const btRigidBody& A = *static_cast<const btRigidBody*>(bSwap ? Object1 : Object0);
+		const btRigidBody& B = *static_cast<const btRigidBody*>(bSwap ? Object0 : Object1);
+		const btVector3 At = KitToBullet(Event.Position);
+		const btVector3 Relative = A.getVelocityInLocalPoint(At - A.getCenterOfMassPosition()) - B.getVelocityInLocalPoint(At - B.getCenterOfMassPosition());
+		Event.RelativeSpeed = Relative.dot(KitToBullet(Event.Normal));
+		EventObjects.emplace_back(&A, &B);
+		Simulation::ManifoldEntry& Entry = Touching.emplace_back();
+		Entry.Key = bSwap ? std::make_pair(Serial1, Serial0) : std::make_pair(Serial0, Serial1);
+		Entry.Points = Points;
+		Entry.Order = static_cast<uint32_t>(Events.size() - 1);
 	}
 	// One entry per pair: the points of all its manifolds, the event of the last in the dispatcher's order.
-	std::stable_sort(Now.begin(), Now.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-	size_t Kept = 0;
-	for (size_t i = 0; i < Now.size(); ++i)
+	SortByPair(Touching, Sim->ManifoldsSorted);
+	std::vector<Simulation::PairEntry>& Now = Sim->NowPairs;
+	Now.clear();
+	for (const Simulation::ManifoldEntry& Entry : Touching)
 	{
-		if (Kept > 0 && Now[Kept - 1].first == Now[i].first)
-		{
-			Now[Kept - 1].second.Points += Now[i].second.Points;
-			Now[Kept - 1].second.Last = Now[i].second.Last;
-		}
-		else
-			Now[Kept++] = Now[i];
+		if (Now.empty() || Now.back().first != Entry.Key) Now.emplace_back(Entry.Key, Simulation::PairState());
+		Simulation::PairState& State = Now.back().second;
+		State.Points += Entry.Points;
+		State.Last = Events[Entry.Order];
+		State.Objects[0] = EventObjects[Entry.Order].first;
+		State.Objects[1] = EventObjects[Entry.Order].second;
 	}
-	Now.resize(Kept);
 
-	auto Deliver = [](const KitContactEvent& E, void (KitCollisionListener::*Fn)(const KitContactEvent&)) {
-		for (KitRigidBody* Body : {E.BodyA, E.BodyB})
-			for (KitCollisionListener* L : std::vector<KitCollisionListener*>(Body->GetCollisionListeners())) (L->*Fn)(E);
+	auto Deliver = [](const Simulation::PairState& State, void (KitCollisionListener::*Fn)(const KitContactEvent&)) {
+		const KitContactEvent& E = State.Last;
+		for (int k = 0; k < 2; ++k)
+			if (KitHasListeners(*State.Objects[k]))
+				for (KitCollisionListener* L : std::vector<KitCollisionListener*>((k ? E.BodyB : E.BodyA)->GetCollisionListeners())) (L->*Fn)(E);
 	};
 	// Both lists are ordered by the bodies' serials, so the reports come in one fixed order.
 	auto Old = Sim->Pairs.begin();
@@ -198,26 +235,28 @@ void KitWorld::ReportContacts()
 	{
 		while (Old != Sim->Pairs.end() && Old->first < Key)
 		{
-			for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second.Last, &KitCollisionListener::ContactPointRemoved);
+			for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second, &KitCollisionListener::ContactPointRemoved);
 			++Old;
 		}
 		int Before = 0;
 		if (Old != Sim->Pairs.end() && Old->first == Key) Before = (Old++)->second.Points;
 		for (int i = Before; i < State.Points; ++i)
 		{
-			Deliver(State.Last, &KitCollisionListener::ContactPointAdded);
-			Deliver(State.Last, &KitCollisionListener::ContactPointConfirmed);
+			Deliver(State, &KitCollisionListener::ContactPointAdded);
+			Deliver(State, &KitCollisionListener::ContactPointConfirmed);
 		}
-		for (int i = State.Points; i < Before; ++i) Deliver(State.Last, &KitCollisionListener::ContactPointRemoved);
+		for (int i = State.Points; i < Before; ++i) Deliver(State, &KitCollisionListener::ContactPointRemoved);
 	}
 	for (; Old != Sim->Pairs.end(); ++Old)
-		for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second.Last, &KitCollisionListener::ContactPointRemoved);
+		for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second, &KitCollisionListener::ContactPointRemoved);
 	Sim->Pairs.swap(Now);
 }
 
 void KitWorld::ReportActivation()
 {
-	for (KitRigidBody* Body : std::vector<KitRigidBody*>(Bodies))
+	std::vector<KitRigidBody*>& Seen = Sim->BodiesSeen;
+	Seen.assign(Bodies.begin(), Bodies.end());
+	for (KitRigidBody* Body : Seen)
 	{
 		const bool bActive = Body->IsActive();
 		if (bActive == Body->Sim->bWasActive) continue;

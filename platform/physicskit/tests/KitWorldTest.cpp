@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace KitTest;
@@ -239,4 +240,81 @@ TEST(KitWorld, ImpulsesWakeTheBodyAndChangeItsMotionAtOnce)
 	World->RemoveReference();
 	Floor->RemoveReference();
 	Box->RemoveReference();
+}
+
+namespace
+{
+	// Every contact report with the step it came in and the serials of its pair.
+	struct PairRecorder : KitCollisionListener
+	{
+		struct FReport
+		{
+			int Step;
+			std::string Kind;
+			uint64_t A, B;
+			KitContactEvent Event;
+		};
+		std::vector<FReport> Reports;
+		int StepNow = 0;
+		void Keep(const char* Kind, const KitContactEvent& E) { Reports.push_back({StepNow, Kind, E.BodyA->GetSerial(), E.BodyB->GetSerial(), E}); }
+		void ContactPointAdded(const KitContactEvent& E) override { Keep("added", E); }
+		void ContactPointConfirmed(const KitContactEvent& E) override { Keep("confirmed", E); }
+		void ContactPointRemoved(const KitContactEvent& E) override { Keep("removed", E); }
+	};
+}
+
+TEST(KitWorld, ContactReportsComeInPairOrderToTheirBodiesListenersOnly)
+{
+	KitWorld* World = new KitWorld(Settings());
+	KitRigidBody* Floor = MakeFloor();
+	World->AddBody(Floor);
+	std::vector<KitRigidBody*> Boxes;
+	for (float X : {-2.f, 0.f, 2.f})
+	{
+		Boxes.push_back(MakeBox({X, 0.f, 0.6f}));
+		World->AddBody(Boxes.back());
+	}
+	PairRecorder Heard, Late;
+	// The last box is listened to first: the reports still follow the pairs' serials.
+	Boxes[2]->AddCollisionListener(&Heard);
+	Boxes[0]->AddCollisionListener(&Heard);
+	for (int i = 0; i < 90; ++i, ++Heard.StepNow) World->Step(Step);
+
+	ASSERT_FALSE(Heard.Reports.empty());
+	bool bBothInOneStep = false;
+	for (size_t i = 0; i < Heard.Reports.size(); ++i)
+	{
+		const auto& R = Heard.Reports[i];
+		EXPECT_EQ(R.A, Floor->GetSerial()) << i;
+		EXPECT_TRUE(R.B == Boxes[0]->GetSerial() || R.B == Boxes[2]->GetSerial()) << "box " << R.B << " has no listener";
+		if (i > 0 && Heard.Reports[i - 1].Step == R.Step)
+		{
+			EXPECT_LE(Heard.Reports[i - 1].B, R.B) << "report " << i << " of step " << R.Step;
+			bBothInOneStep = bBothInOneStep || Heard.Reports[i - 1].B != R.B;
+		}
+	}
+	EXPECT_TRUE(bBothInOneStep);
+	EXPECT_EQ(Heard.Reports[0].Kind, "added");
+
+	// A listener that comes while the middle box rests is told of its contact's end, with the
+	// contact as it last was, though nobody listened when it was seen.
+	Boxes[1]->AddCollisionListener(&Late);
+	Boxes[0]->RemoveCollisionListener(&Heard);
+	Boxes[2]->RemoveCollisionListener(&Heard);
+	const size_t HeardBefore = Heard.Reports.size();
+	for (KitRigidBody* Box : Boxes) Box->ApplyLinearImpulse({0.f, 0.f, 60.f});
+	for (int i = 0; i < 10; ++i) World->Step(Step);
+	EXPECT_EQ(Heard.Reports.size(), HeardBefore);
+	ASSERT_FALSE(Late.Reports.empty());
+	for (const auto& R : Late.Reports)
+	{
+		EXPECT_EQ(R.Kind, "removed");
+		EXPECT_EQ(R.A, Floor->GetSerial());
+		EXPECT_EQ(R.B, Boxes[1]->GetSerial());
+		EXPECT_NEAR(R.Event.Normal.Z, -1.f, 1e-3f);
+		EXPECT_NEAR(R.Event.Position.Z, 0.f, 0.05f);
+	}
+	World->RemoveReference();
+	for (KitRigidBody* Box : Boxes) Box->RemoveReference();
+	Floor->RemoveReference();
 }

@@ -1,20 +1,27 @@
-// Frames per second of the first map's start view: the level scene render on
-// the GL device (visit, BSP walk, every section with its texture and light
-// map, the actors' drawing), beside a minimal GL program that draws the same
-// triangles, as many times, from one buffer with one shader into a target of
-// the same size. Both read the frame back, so both wait for the rasteriser.
+// The first map's start view: the level scene render on the GL device (visit,
+// BSP walk, every section with its texture and light map, the actors'
+// drawing), beside a minimal GL program that draws the same triangles, as many
+// times, from one buffer with one shader into a target of the same size. One
+// frame of the device is captured draw by draw (every kind of draw it makes,
+// the level's prebuilt pools too), and each triangle it hands the device is
+// placed where the device places it; the minimal program draws them all,
+// unculled, in one draw call. Both clear, draw and read the frame back, so both
+// wait for the rasteriser. The two frames run in turn, round by round, in the
+// thread's CPU time: the software rasteriser is asked to draw on the calling
+// thread, so that the time holds the whole frame. The minimal program drawing
+// fewer triangles than the device fails the benchmark.
 #include "MapWriter.h"
 #include "MapLayout.h"
 
+#include "BenchPairs.h"
 #include "d3d/D3DRenderDevice.h"
-#include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
-#include "engine/Canvas/CanvasUtil.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/SceneNode.h"
+#include "platform/d3d9/DeviceObserver.h"
 #include "platform/d3d9/Direct3D.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -27,14 +34,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 	constexpr INT Width = 320, Height = 240;
 	const FRotator StartRotation(0, 6000, 0);
+	// Frames of each side, taken in turn.
+	constexpr int Rounds = 300;
+
+	// The software rasteriser draws on the thread that asks for the frame, so
+	// that the thread's CPU time holds the rasterising too; set before the first display starts.
+	const bool GRasteriseOnCaller = setenv("LP_NUM_THREADS", "0", 0) == 0;
 
 	d3d9::Direct3DOptions& Options()
 	{
@@ -42,6 +57,97 @@ namespace
 		return Value;
 	}
 	d3d9::IDirect3D9* MakeDirect3D() { return d3d9::CreateDirect3D(Options()); }
+
+	// A self-check that failed: the run says so, and the program ends with a failure once its tables are printed.
+	void FailSelfCheck(benchmark::State& State, const std::string& Why)
+	{
+		State.SkipWithError(Why.c_str());
+		std::fprintf(stderr, "self-check failed: %s\n", Why.c_str());
+		static const bool Registered = std::atexit([] {
+			std::fflush(nullptr);
+			std::_Exit(1);
+		}) == 0;
+		(void)Registered;
+	}
+
+	// The triangles of one device frame, placed in the camera's world space.
+	struct FCapturedFrame
+	{
+		std::vector<FLOAT> Positions;
+		INT DeviceTriangles = 0;
+		INT DeviceDraws = 0;
+		// The device's triangles the capture could not place (another kind of vertex program).
+		INT Unplaced = 0;
+		std::string UnplacedWhy;
+	};
+
+	// The vertex programs that place a vertex by its position through the rows c8-c11.
+	bool PlacesByWorldRows(const std::string& Source)
+	{
+		return Source.find("vec4 P = vec4(gh_POSITION.xyz, 1.0);") != std::string::npos &&
+			Source.find("gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));") != std::string::npos;
+	}
+
+	INT TrianglesOf(const d3d9::DrawRecord& Draw)
+	{
+		const bool Triangles = Draw.Type == d3d9::D3DPT_TRIANGLELIST || Draw.Type == d3d9::D3DPT_TRIANGLESTRIP || Draw.Type == d3d9::D3DPT_TRIANGLEFAN;
+		return Triangles ? static_cast<INT>(Draw.PrimitiveCount) : 0;
+	}
+
+	// The draw's triangles as world positions of the camera whose world-to-screen matrix is View: each vertex
+	// goes where the draw's own rows put it. False when a vertex cannot be read.
+	bool PlaceDraw(const d3d9::DrawRecord& Draw, const FMatrix& View, const FMatrix& ViewInverse, std::vector<FLOAT>& Out)
+	{
+		const d3d9::D3DVERTEXELEMENT9* Position = nullptr;
+		for (const d3d9::D3DVERTEXELEMENT9& E : Draw.Elements)
+			if (E.Usage == d3d9::D3DDECLUSAGE_POSITION && E.UsageIndex == 0) Position = &E;
+		if (!Position || (Position->Type != d3d9::D3DDECLTYPE_FLOAT3 && Position->Type != d3d9::D3DDECLTYPE_FLOAT4) ||
+			Position->Stream >= d3d9::MaxStreams || !Draw.StreamBytes[Position->Stream] || (Draw.Indexed && !Draw.IndexBytes))
+			return false;
+		// Row r of the draw's matrix is the register's column r.
+		FMatrix Rows;
+		for (int r = 0; r < 4; ++r)
+			for (int c = 0; c < 4; ++c) Rows.M[r][c] = Draw.State.VertexConstants[8 + c][r];
+		const bool SameView = Rows == View;
+		const FMatrix ToView = Rows * ViewInverse;
+		const std::vector<uint8_t>& Bytes = *Draw.StreamBytes[Position->Stream];
+		const d3d9::StreamBinding& Stream = Draw.State.Streams[Position->Stream];
+		auto Vertex = [&](uint32_t k, FVector& P) {
+			uint64_t Index = k;
+			if (Draw.Indexed)
+			{
+				const uint64_t At = (uint64_t(Draw.Start) + k) * 2;
+				if (At + 2 > Draw.IndexBytes->size()) return false;
+				_WORD Value;
+				std::memcpy(&Value, Draw.IndexBytes->data() + At, sizeof(Value));
+				Index = uint64_t(int64_t(Draw.BaseVertexIndex) + Value);
+			}
+			else
+				Index = uint64_t(Draw.Start) + k;
+			const uint64_t At = uint64_t(Stream.Offset) + Index * Stream.Stride + Position->Offset;
+			if (At + 3 * sizeof(FLOAT) > Bytes.size()) return false;
+			std::memcpy(&P, Bytes.data() + At, 3 * sizeof(FLOAT));
+			if (!SameView) P = ToView.TransformFVector(P);
+			return true;
+		};
+		const INT Count = TrianglesOf(Draw);
+		for (INT t = 0; t < Count; ++t)
+		{
+			uint32_t Corners[3];
+			if (Draw.Type == d3d9::D3DPT_TRIANGLELIST) Corners[0] = 3 * t, Corners[1] = 3 * t + 1, Corners[2] = 3 * t + 2;
+			else if (Draw.Type == d3d9::D3DPT_TRIANGLEFAN) Corners[0] = 0, Corners[1] = t + 1, Corners[2] = t + 2;
+			// A strip turns every other triangle round to keep one winding.
+			else if (t % 2 == 0) Corners[0] = t, Corners[1] = t + 1, Corners[2] = t + 2;
+			else Corners[0] = t + 1, Corners[1] = t, Corners[2] = t + 2;
+			for (uint32_t Corner : Corners)
+			{
+				FVector P;
+				if (!Vertex(Corner, P)) return false;
+				Out.insert(Out.end(), {P.X, P.Y, P.Z});
+			}
+		}
+		return true;
+	}
 
 	// The game's objects, the first map and a GL device on one viewport, made once for every benchmark.
 	struct FStartView
@@ -52,6 +158,8 @@ namespace
 		UViewport* Viewport = nullptr;
 		UD3DRenderDevice* Device = nullptr;
 		FLevelSceneRender Render;
+		EGLDisplay Display = EGL_NO_DISPLAY;
+		EGLContext Context = EGL_NO_CONTEXT;
 		std::string Problem;
 
 		FStartView()
@@ -66,13 +174,25 @@ namespace
 			}
 			Options().Use = d3d9::Backend::OpenGL;
 			Options().Adapter.Caps.Caps2 = 0;
+			// As the game runs it: no call history (a capture turns the draw snapshots on for one frame).
+			Options().RecordCalls = false;
+			Options().RecordDraws = false;
 			appSetDirect3DFactory(&MakeDirect3D);
 			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
 			Viewport = Client->NewViewport(TEXT("StartViewBench"), 1);
 			Device = static_cast<UD3DRenderDevice*>(UObject::ConstructObject(UD3DRenderDevice::StaticClass(), GTransientPackage));
 			Viewport->RenderDevice = Device;
-			if (!Device->Init() || !Device->SetRes(Viewport, Width, Height, 0)) Problem = "the GL device did not start";
-			else Device->EndStartupPhase();
+			if (!Device->Init() || !Device->SetRes(Viewport, Width, Height, 0))
+			{
+				Problem = "the GL device did not start";
+				return;
+			}
+			Device->EndStartupPhase();
+			// The device keeps its context current; the minimal program's frames make another one current in
+			// between, so each frame of the device starts by making its own current again.
+			Display = eglGetCurrentDisplay();
+			Context = eglGetCurrentContext();
+			if (Context == EGL_NO_CONTEXT) Problem = "the GL device has no EGL context";
 		}
 
 		FSceneViewport View() const
@@ -85,8 +205,16 @@ namespace
 			return V;
 		}
 
+		FMatrix WorldToScreen() const
+		{
+			FSceneViewport V = View();
+			const FCameraSceneNode Camera(&V, nullptr, FirstMap::PlayerStart, StartRotation, 90.f);
+			return Camera.WorldToScreen;
+		}
+
 		void DrawFrame(std::vector<DWORD>& Pixels)
 		{
+			eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, Context);
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 			if (!RI) return;
 			RI->SetViewport(0, 0, Width, Height);
@@ -99,27 +227,36 @@ namespace
 			Device->Present(Viewport, 0);
 		}
 
-		// The world positions of every triangle the render draws, pass by pass, and its world-to-screen matrix.
-		std::vector<FLOAT> Triangles(FMatrix& WorldToScreen)
+		// One frame as the device drew it: every draw, of every kind, with what it read.
+		FCapturedFrame Capture(std::vector<DWORD>& Pixels)
 		{
-			FSceneViewport V = View();
-			FCameraSceneNode Camera(&V, nullptr, FirstMap::PlayerStart, StartRotation, 90.f);
-			WorldToScreen = Camera.WorldToScreen;
-			FRecordingRenderInterface RI;
-			FLevelSceneRender Counting;
-			Counting.RenderLevel(&Camera, &RI, 0);
-			std::vector<FLOAT> Out;
-			for (const FRenderCall* Call : RI.CallsOf(FRenderCall::SetDynamicStream))
+			FCapturedFrame Out;
+			d3d9::DeviceObserver Observer(Device->Direct3DDevice);
+			if (!Observer.Valid())
 			{
-				if (Call->Stride != static_cast<INT>(sizeof(FCanvasVertex))) continue;
-				const size_t Count = Call->Data.size() / sizeof(FCanvasVertex);
-				for (size_t i = 0; i < Count; ++i)
-				{
-					FCanvasVertex Vertex;
-					std::memcpy(&Vertex, Call->Data.data() + i * sizeof(FCanvasVertex), sizeof(Vertex));
-					Out.insert(Out.end(), {Vertex.X, Vertex.Y, Vertex.Z});
-				}
+				Out.UnplacedWhy = "the device is not one of the Direct3D layer";
+				return Out;
 			}
+			Observer.ClearDraws();
+			Observer.SetRecording(false, true);
+			DrawFrame(Pixels);
+			Observer.SetRecording(false, false);
+			const FMatrix View = WorldToScreen();
+			const FMatrix ViewInverse = View.Inverse();
+			for (const d3d9::DrawRecord& Draw : Observer.Draws())
+			{
+				const INT Triangles = TrianglesOf(Draw);
+				++Out.DeviceDraws;
+				Out.DeviceTriangles += Triangles;
+				if (Triangles == 0) continue;
+				const size_t Before = Out.Positions.size();
+				if (PlacesByWorldRows(Observer.VertexProgramSource(Draw.State.VertexShader)) && PlaceDraw(Draw, View, ViewInverse, Out.Positions))
+					continue;
+				Out.Positions.resize(Before);
+				Out.Unplaced += Triangles;
+				Out.UnplacedWhy = "a draw of vertex program " + std::to_string(Draw.State.VertexShader) + " places its vertices another way";
+			}
+			Observer.ClearDraws();
 			return Out;
 		}
 	};
@@ -220,31 +357,17 @@ namespace
 		void MakeCurrent() { eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, Context); }
 		void DrawFrame(std::vector<DWORD>& Pixels)
 		{
+			MakeCurrent();
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 			glDrawArrays(GL_TRIANGLES, 0, Vertices);
 			glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
 		}
 	};
 
-	void BM_StartViewLevelRender(benchmark::State& State)
-	{
-		FStartView& View = StartView();
-		if (!View.Problem.empty())
-		{
-			State.SkipWithError(View.Problem.c_str());
-			return;
-		}
-		std::vector<DWORD> Pixels(static_cast<size_t>(Width) * Height);
-		// The first frame builds the light maps and uploads the textures: the rate is the frames after it.
-		View.DrawFrame(Pixels);
-		for (auto _ : State) View.DrawFrame(Pixels);
-		State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
-		State.counters["sections"] = View.Render.LastFrame().Sections;
-	}
-	// The level scene render against the minimal program: the pair's ratio of frame times is printed last.
-	BENCHMARK(BM_StartViewLevelRender)->Name("StartView/project")->Unit(benchmark::kMillisecond)->UseRealTime();
+	// The level scene render against the minimal program, frame by frame in turn; the ratio is printed last.
+	const FBenchTarget StartViewTarget("StartView", 2.0);
 
-	void BM_StartViewMinimalGL(benchmark::State& State)
+	void StartViewFrames(benchmark::State& State)
 	{
 		FStartView& View = StartView();
 		if (!View.Problem.empty())
@@ -252,20 +375,37 @@ namespace
 			State.SkipWithError(View.Problem.c_str());
 			return;
 		}
-		FMatrix WorldToScreen;
-		const std::vector<FLOAT> Positions = View.Triangles(WorldToScreen);
-		FMinimalGL GL(Positions, WorldToScreen);
+		std::vector<DWORD> DevicePixels(static_cast<size_t>(Width) * Height), MinimalPixels(DevicePixels.size());
+		// The first frame builds the light maps and uploads the textures: the frames after it are measured.
+		View.DrawFrame(DevicePixels);
+		const FCapturedFrame Frame = View.Capture(DevicePixels);
+		const INT MinimalTriangles = static_cast<INT>(Frame.Positions.size() / 9);
+		State.counters["device_triangles"] = Frame.DeviceTriangles;
+		State.counters["minimal_triangles"] = MinimalTriangles;
+		State.counters["device_draws"] = Frame.DeviceDraws;
+		if (Frame.DeviceTriangles == 0 || MinimalTriangles < Frame.DeviceTriangles)
+		{
+			FailSelfCheck(State, "the minimal program draws " + std::to_string(MinimalTriangles) + " of the device's " +
+				std::to_string(Frame.DeviceTriangles) + " triangles" + (Frame.UnplacedWhy.empty() ? std::string() : ": " + Frame.UnplacedWhy));
+			return;
+		}
+		FMinimalGL GL(Frame.Positions, View.WorldToScreen());
 		if (!GL.Problem.empty())
 		{
 			State.SkipWithError(GL.Problem.c_str());
 			return;
 		}
-		std::vector<DWORD> Pixels(static_cast<size_t>(Width) * Height);
-		GL.MakeCurrent();
-		for (auto _ : State) GL.DrawFrame(Pixels);
-		State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
-		State.counters["triangles"] = static_cast<double>(Positions.size() / 9);
+		GL.DrawFrame(MinimalPixels);
+		FPairedResult Result;
+		for (auto _ : State)
+			Result = RunPairedRounds(Rounds, 1, [&] { View.DrawFrame(DevicePixels); }, [&] { GL.DrawFrame(MinimalPixels); });
+		char Extra[160];
+		std::snprintf(Extra, sizeof(Extra), "triangles per frame: device %d in %d draws, minimal program %d in one; %dx%d, %s", Frame.DeviceTriangles,
+			Frame.DeviceDraws, MinimalTriangles, Width, Height, GRasteriseOnCaller ? "rasterised on the calling thread" : "");
+		RecordPaired("StartView", Result, Extra);
+		State.counters["section_draws"] = View.Render.LastFrame().Sections;
+		State.counters["device_ms"] = Result.ProjectNs / 1e6;
+		State.counters["minimal_ms"] = Result.ReferenceNs / 1e6;
 	}
-	BENCHMARK(BM_StartViewMinimalGL)->Name("StartView/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
+	BENCHMARK(StartViewFrames)->Name("StartView")->Iterations(1)->Unit(benchmark::kMillisecond);
 }
-
