@@ -50,69 +50,110 @@ void Fill(Message& m, const String& room) {
 }
 
 // ---- the hand-written reference -------------------------------------------
-struct HandPacker {
-    std::vector<uint8> bytes;
-    explicit HandPacker(std::size_t capacity = 1024) { bytes.reserve(capacity); bytes.resize(4); }
-    void Put(const void* p, std::size_t n) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + n);
-        std::memcpy(bytes.data() + at, p, n);
+// A memcpy packer: one block from the C heap, a cursor in a register, room
+// checked once for each run of fixed-width values and once for each text
+// (whose length only the text knows), growing by doubling as a message does.
+struct MemcpyPacker {
+    uint8* data;
+    std::size_t capacity;
+    std::size_t size = 4;
+    bool ok = true;
+    explicit MemcpyPacker(std::size_t wanted) : data(static_cast<uint8*>(std::malloc(wanted))), capacity(data ? wanted : 0) {
+        ok = data != nullptr && capacity >= 4;
     }
-    template <typename T> void Value(T v) { Put(&v, sizeof(T)); }
+    ~MemcpyPacker() { std::free(data); }
+    MemcpyPacker(const MemcpyPacker&) = delete;
+    MemcpyPacker& operator=(const MemcpyPacker&) = delete;
+    // n bytes at the end, null when they cannot be had.
+    uint8* Room(std::size_t n) {
+        if (n > capacity - size) {
+            if (!ok) return nullptr;
+            std::size_t grown = capacity ? capacity : n;
+            while (grown < size + n) grown *= 2;
+            auto* moved = static_cast<uint8*>(std::realloc(data, grown));
+            if (!moved) return ok = false, nullptr;
+            data = moved;
+            capacity = grown;
+        }
+        uint8* at = data + size;
+        size += n;
+        return at;
+    }
+    template <typename T> static uint8* Put(uint8* at, T v) {
+        std::memcpy(at, &v, sizeof(T));
+        return at + sizeof(T);
+    }
     void Text(const WChar* t) {
         std::size_t n = 0;
         while (t[n]) ++n;
-        Value(static_cast<uint16>(n + 1));
-        const std::size_t at = bytes.size();
-        bytes.resize(at + n + 1);
-        for (std::size_t i = 0; i < n; ++i) bytes[at + i] = static_cast<uint8>(t[i] < 256 ? t[i] : '?');
-        bytes[at + n] = 0;
+        uint8* at = Room(2 + n + 1);
+        if (!at) return;
+        at = Put(at, static_cast<uint16>(n + 1));
+        for (std::size_t i = 0; i < n; ++i) at[i] = static_cast<uint8>(t[i] < 256 ? t[i] : '?');
+        at[n] = 0;
     }
     void Finish() {
-        const uint32 length = static_cast<uint32>(bytes.size() - 4);
-        std::memcpy(bytes.data(), &length, 4);
+        if (!ok) return;
+        const uint32 length = static_cast<uint32>(size - 4);
+        std::memcpy(data, &length, 4);
     }
 };
 
-void HandFill(HandPacker& p) {
-    p.Value<uint32>(0x2A); p.Value<uint32>(9001); p.Value<uint8>(3); p.Value<uint8>(1); p.Value<uint16>(512);
-    p.Value<uint64>(0x0123456789ABCDEFull); p.Value<double>(3.25); p.Value<uint64>(123456789);
+void HandFill(MemcpyPacker& p) {
+    if (uint8* at = p.Room(36)) {
+        at = p.Put<uint32>(at, 0x2A); at = p.Put<uint32>(at, 9001); at = p.Put<uint8>(at, 3); at = p.Put<uint8>(at, 1);
+        at = p.Put<uint16>(at, 512); at = p.Put<uint64>(at, 0x0123456789ABCDEFull); at = p.Put<double>(at, 3.25);
+        p.Put<uint64>(at, 123456789);
+    }
     p.Text(kPlayer);
     p.Text(kRoom);
-    p.Put(kWords, sizeof(kWords));
-    p.Put(kRaw, sizeof(kRaw));
+    if (uint8* at = p.Room(sizeof(kWords) + sizeof(kRaw))) {
+        std::memcpy(at, kWords, sizeof(kWords));
+        std::memcpy(at + sizeof(kWords), kRaw, sizeof(kRaw));
+    }
     p.Finish();
 }
 
-struct HandReader {
+// A one-block reader: each run of fixed-width values is checked once
+// against the bytes left and then copied from known offsets; each text's
+// count is checked against what is left before a byte of it is read.
+struct BlockReader {
     const uint8* data;
     std::size_t size;
     std::size_t cursor = 4;
-    bool ok = true;
-    bool Get(void* out, std::size_t n) {
-        if (n > size - cursor || cursor > size) { ok = false; cursor += n; return false; }
-        std::memcpy(out, data + cursor, n);
+    // The next n bytes, null (and every later take refused) when fewer are left.
+    const uint8* Take(std::size_t n) {
+        if (cursor > size || n > size - cursor) { cursor = size + 1; return nullptr; }
+        const uint8* at = data + cursor;
         cursor += n;
-        return true;
+        return at;
     }
-    template <typename T> bool Value(T& v) { return Get(&v, sizeof(T)); }
+    template <typename T> static const uint8* Get(const uint8* at, T& v) {
+        std::memcpy(&v, at, sizeof(T));
+        return at + sizeof(T);
+    }
     bool Text(WChar* out, std::size_t capacity) {
         uint16 n = 0;
-        if (!Value(n) || n == 0 || n > size - cursor) return ok = false;
+        const uint8* at = Take(2);
+        if (!at) return false;
+        Get(at, n);
+        if (n == 0 || !(at = Take(n))) return false;
         const std::size_t usable = capacity - 1 < n ? capacity - 1 : n;
         std::size_t i = 0;
-        for (; i < usable && data[cursor + i]; ++i) out[i] = data[cursor + i];
+        for (; i < usable && at[i]; ++i) out[i] = at[i];
         out[i] = 0;
-        cursor += n;
         return capacity >= n;
     }
     bool Text(std::u16string& out) {
         uint16 n = 0;
-        if (!Value(n) || n > size - cursor) return ok = false;
+        const uint8* at = Take(2);
+        if (!at) return false;
+        Get(at, n);
+        if (n == 0) return true;
+        if (!(at = Take(n))) return false;
         std::size_t len = 0;
-        while (len < n && data[cursor + len]) ++len;
-        out.assign(data + cursor, data + cursor + len);
-        cursor += n;
+        while (len < n && at[len]) ++len;
+        out.assign(at, at + len);
         return true;
     }
 };
@@ -143,9 +184,9 @@ struct Fields {
 }
 
 [[gnu::noinline]] void EncodeReference(std::size_t known) {
-    HandPacker p(known ? known : 1024);
+    MemcpyPacker p(known ? known : 1024);
     HandFill(p);
-    benchmark::DoNotOptimize(p.bytes.data());
+    benchmark::DoNotOptimize(p.data);
     benchmark::ClobberMemory();
 }
 
@@ -166,18 +207,28 @@ struct Fields {
 }
 
 [[gnu::noinline]] bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
-    HandReader in{received.data(), received.size()};
+    BlockReader in{received.data(), received.size()};
     uint32 length = 0;
-    std::memcpy(&length, received.data(), 4);
-    bool ok = length == received.size() - 4;
-    uint8 flag = 0;
-    uint64 when = 0;
-    ok &= in.Value(f.method) && in.Value(f.call) && in.Value(f.kind) && in.Value(flag);
-    ok &= in.Value(f.size) && in.Value(f.id) && in.Value(f.ratio) && in.Value(when);
-    f.flag = flag != 0;
-    f.when = Time(when);
+    bool ok = received.size() >= 4;
+    if (ok) std::memcpy(&length, received.data(), 4);
+    ok &= length == received.size() - 4;
+    if (const uint8* at = in.Take(36)) {
+        uint8 flag = 0;
+        uint64 when = 0;
+        at = in.Get(at, f.method); at = in.Get(at, f.call); at = in.Get(at, f.kind); at = in.Get(at, flag);
+        at = in.Get(at, f.size); at = in.Get(at, f.id); at = in.Get(at, f.ratio); in.Get(at, when);
+        f.flag = flag != 0;
+        f.when = Time(when);
+    } else {
+        ok = false;
+    }
     ok &= in.Text(f.player, 32) && in.Text(room);
-    ok &= in.Get(f.words, sizeof(f.words)) && in.Get(f.raw, sizeof(f.raw));
+    if (const uint8* at = in.Take(sizeof(f.words) + sizeof(f.raw))) {
+        std::memcpy(f.words, at, sizeof(f.words));
+        std::memcpy(f.raw, at + sizeof(f.words), sizeof(f.raw));
+    } else {
+        ok = false;
+    }
     benchmark::DoNotOptimize(f);
     benchmark::DoNotOptimize(room);
     room = std::u16string();
@@ -206,9 +257,9 @@ void MessageDecodePaired(benchmark::State& state) {
     Fill(source, String(kRoom));
     source.UpdateLengthHeader();
     Buffer* received = new Buffer(*source.GetBuffer());
-    HandPacker p;
+    MemcpyPacker p(1024);
     HandFill(p);
-    const std::vector<uint8> bytes = p.bytes;
+    const std::vector<uint8> bytes(p.data, p.data + (p.ok ? p.size : 0));
     // Both sides read the same 86 bytes.
     if (received->GetSize() != 86 || bytes.size() != 86 || std::memcmp(received->GetData(), bytes.data(), 86) != 0) {
         state.SkipWithError("the two sides' messages differ");
