@@ -1,19 +1,24 @@
 // Encoding and decoding an 86-byte message (4-byte length header and 82 bytes
 // of the field kinds a remote call carries: integers, a double, a time, two
-// texts, a word array and raw bytes), beside a hand-written packer and reader
-// of exactly the same bytes; and the layer's allocation beside the C heap.
-// Every pair runs interleaved and prints the median of its per-round ratios
-// last.
+// texts, a word array and raw bytes), beside a memcpy packer and a one-block
+// reader of exactly the same bytes; and the layer's allocation beside the C
+// heap. Every pair runs interleaved and prints the median of its per-round
+// ratios last.
 //
 // How to read it: run in a release build, e.g.
 //   replication_bench --benchmark_filter='Message'
 // The message sides run in turn, round by round, each timed in the thread's
 // CPU time; the table after the runs gives the median of the per-round
-// ratios last (the machine's load then weighs on both sides of a pair alike). The reference allocates its output once, writes the
-// header once at the end and checks every read against the bytes left, as the
-// layer must; its texts go into the same destinations. The encoders' argument is the capacity asked
+// ratios last (the machine's load then weighs on both sides of a pair
+// alike). Both sides do the same work: the message adds and reads its fixed
+// values a run at a time, checking the room or the bytes left once per run
+// and once per text, and the reference does the same on one block of the C
+// heap with a cursor of its own; its texts go into the same destinations (a
+// heap text for the room). Before the timing each pair checks that its sides
+// write or read the same bytes and values, and a pair that does not is
+// skipped and fails the run. The encoders' argument is the capacity asked
 // for: 0 = a fresh message's 1024 bytes, 86 = a message of known size
-// (Message(payload size)), the reference reserving the same.
+// (Message(payload size)), the reference allocating the same.
 #include "replication/Core/Buffer.h"
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/Message.h"
@@ -42,11 +47,11 @@ const WChar kPlayer[] = u"PlayerOne";
 const WChar kRoom[] = u"Warehouse";
 
 void Fill(Message& m, const String& room) {
-    m.AddUInt32(0x2A).AddUInt32(9001).AddByte(3).AddBool(true).AddUInt16(512);
-    m.AddUInt64(0x0123456789ABCDEFull).AddDouble(3.25).AddTime(Time(123456789));
+    m.AddValues(uint32(0x2A), uint32(9001), uint8(3), true, uint16(512), uint64(0x0123456789ABCDEFull), 3.25,
+                Time(123456789));
     m.AddCString(kPlayer);
     m.AddString(room);
-    m.AddUInt32Array(kWords, 4).AddBytes(kRaw, 6);
+    m.AddValues(kWords, kRaw);
 }
 
 // ---- the hand-written reference -------------------------------------------
@@ -193,20 +198,19 @@ struct Fields {
 // Read as the broker reads a message its job holds: through the job's
 // reference to the buffer.
 [[gnu::noinline]] bool DecodeOurs(Buffer* received, Fields& f, String& room) {
+    room = String(static_cast<const WChar*>(nullptr));   // the last read's text, done with
     Message in(received, Message::Borrow);
     bool ok = in.IsValid();
-    ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
-    ok &= in.ExtractBool(f.flag) && in.ExtractUInt16(f.size) && in.ExtractUInt64(f.id);
-    ok &= in.ExtractDouble(f.ratio) && in.ExtractTime(f.when);
+    ok &= in.ExtractValues(f.method, f.call, f.kind, f.flag, f.size, f.id, f.ratio, f.when);
     ok &= in.ExtractCString(f.player, 32) && in.ExtractString(room);
-    ok &= in.ExtractUInt32Array(f.words, 4) && in.ExtractBytes(f.raw, 6);
+    ok &= in.ExtractValues(f.words, f.raw);
     benchmark::DoNotOptimize(f);
     benchmark::DoNotOptimize(room);
-    room = String(static_cast<const WChar*>(nullptr));
     return ok;
 }
 
 [[gnu::noinline]] bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
+    room = std::u16string();   // the last read's text, done with
     BlockReader in{received.data(), received.size()};
     uint32 length = 0;
     bool ok = received.size() >= 4;
@@ -231,8 +235,19 @@ struct Fields {
     }
     benchmark::DoNotOptimize(f);
     benchmark::DoNotOptimize(room);
-    room = std::u16string();
     return ok;
+}
+
+// A pair whose sides do other work (other bytes out, other values read)
+// compares nothing: it is skipped with the reason, and the run ends with
+// status 1 once its tables are printed.
+void FailSelfCheck(benchmark::State& state, const char* why) {
+    state.SkipWithError(why);
+    static const bool armed = std::atexit([] {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }) == 0;
+    (void)armed;
 }
 
 constexpr int kRounds = 31;
@@ -243,6 +258,17 @@ constexpr int kPerRound = 20000;
 void MessageEncodePaired(benchmark::State& state) {
     const String room(kRoom);
     const uint32 known = static_cast<uint32>(state.range(0));
+    // Both sides write the same 86 bytes.
+    Message ours = known ? Message(known - Message::HeaderSize) : Message();
+    Fill(ours, room);
+    MemcpyPacker theirs(known ? known : 1024);
+    HandFill(theirs);
+    const Buffer* out = ours.GetBuffer();
+    if (!out || out->GetSize() != 86 || !theirs.ok || theirs.size != 86 ||
+        std::memcmp(out->GetData(), theirs.data, 86) != 0) {
+        FailSelfCheck(state, "the two sides write different messages");
+        return;
+    }
     FPairedResult r;
     for (auto _ : state)
         r = RunPairedRounds(
@@ -262,21 +288,35 @@ void MessageDecodePaired(benchmark::State& state) {
     const std::vector<uint8> bytes(p.data, p.data + (p.ok ? p.size : 0));
     // Both sides read the same 86 bytes.
     if (received->GetSize() != 86 || bytes.size() != 86 || std::memcmp(received->GetData(), bytes.data(), 86) != 0) {
-        state.SkipWithError("the two sides' messages differ");
+        FailSelfCheck(state, "the two sides read different messages");
         received->Release();
         return;
     }
     Fields f, g;
     String room;
     std::u16string theirs;
-    bool ok = true;
+    // Both sides read the same values, their texts included.
+    bool ok = DecodeOurs(received, f, room) && DecodeReference(bytes, g, theirs);
+    const bool same = f.method == g.method && f.call == g.call && f.kind == g.kind && f.flag == g.flag &&
+                      f.size == g.size && f.id == g.id && f.ratio == g.ratio && f.when == g.when &&
+                      std::memcmp(f.player, g.player, sizeof(kPlayer)) == 0 &&
+                      std::memcmp(f.words, g.words, sizeof(f.words)) == 0 &&
+                      std::memcmp(f.raw, g.raw, sizeof(f.raw)) == 0 && room.CStr() && theirs == room.CStr();
+    if (!ok || !same) {
+        received->Release();
+        FailSelfCheck(state, ok ? "the two sides read different values" : "a side failed to read the message");
+        return;
+    }
     FPairedResult r;
     for (auto _ : state)
         r = RunPairedRounds(
             kRounds, kPerRound, [&] { for (int i = 0; i < kPerRound; ++i) ok &= DecodeOurs(received, f, room); },
             [&] { for (int i = 0; i < kPerRound; ++i) ok &= DecodeReference(bytes, g, theirs); });
     received->Release();
-    if (!ok) state.SkipWithError("decode failed");
+    if (!ok) {
+        FailSelfCheck(state, "a side failed to read the message");
+        return;
+    }
     RecordPaired("MessageDecode", r);
     state.counters["ratio"] = r.Ratio;
 }
