@@ -210,7 +210,10 @@ struct Fields {
 }
 
 [[gnu::noinline]] bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
-    room = std::u16string();   // the last read's text, done with
+    // The last read's text, done with. The string keeps its block, and the
+    // assign below makes one from the 8-bit bytes that it copies: one block
+    // per read, as the message's text gets.
+    room = std::u16string();
     BlockReader in{received.data(), received.size()};
     uint32 length = 0;
     bool ok = received.size() >= 4;

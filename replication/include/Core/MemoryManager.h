@@ -104,10 +104,9 @@ struct LayerAllocator {
 };
 
 // Base of the layer's heap objects: their operator new and delete route to
-// the default memory manager. A failed allocation yields null and the
-// constructor is skipped.
-// Inline, as the shorthands they call are: a message's buffer comes and goes
-// with every message.
+// the default memory manager, inline as the shorthands they call are (a
+// message's buffer comes and goes with every message). A failed allocation
+// yields null and the constructor is skipped.
 class RootObject {
 public:
     static void* operator new(std::size_t size) noexcept { return MemoryManager::Allocate(size); }

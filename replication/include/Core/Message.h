@@ -118,7 +118,8 @@ public:
     // Several fixed-width values at once: the same bytes as each one's own
     // Add in turn (a bool one byte, a time its 64 bits, an array of words its
     // elements in order), with one room check and one header mark for them
-    // all. True when every value went in.
+    // all. Each value goes out at its own type's width, so a field is passed
+    // as the type it has on the wire. True when every value went in.
     template <typename... V> [[gnu::always_inline]] bool AddValues(const V&... values);
 
     // ---- reading ----
@@ -213,7 +214,7 @@ private:
     Message(Buffer* fresh, FreshTag)
         : m_buffer(fresh), m_cursor(HeaderSize), m_result(true), m_received(false), m_borrowed(false),
           m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
-        if (m_buffer) std::memset(m_buffer->Extend(HeaderSize), 0, HeaderSize);
+        if (uint8* header = m_buffer ? m_buffer->Extend(HeaderSize) : nullptr) std::memset(header, 0, HeaderSize);
     }
     void StartHeader();
     void WriteHeader(uint32 value) const;
