@@ -14,12 +14,25 @@ public:
 
     explicit Buffer(uint32 capacity = 1024);
     Buffer(const Buffer& other);
-    ~Buffer() override;
+    ~Buffer() override {
+        if (m_ownsStorage) MemoryManager::Free(m_data);
+    }
     Buffer& operator=(const Buffer&) = delete;
+    // Through the buffer's own type: a message's buffer goes with no virtual
+    // call when its last holder lets go.
+    void Release() override {
+        if (DropReference()) delete this;
+    }
 
     // A buffer whose first storage lives in the same block as the object:
     // one allocation instead of two. It grows like any other buffer.
-    static Buffer* CreateWithStorage(uint32 capacity);
+    static Buffer* CreateWithStorage(uint32 capacity) {
+        if (capacity > 0xFFFFFFFFu - sizeof(Buffer)) return nullptr;
+        void* place = MemoryManager::Allocate(sizeof(Buffer) + capacity);
+        if (!place) return nullptr;
+        // Released like any buffer: the layer's delete frees the whole block.
+        return new (place) Buffer(WithStorage{}, capacity);
+    }
 
     static Buffer* FromHexString(const String& text);
     String ToHexString() const;
@@ -64,7 +77,8 @@ public:
 
 private:
     struct WithStorage {};
-    Buffer(WithStorage, uint32 capacity);
+    Buffer(WithStorage, uint32 capacity)
+        : m_data(reinterpret_cast<uint8*>(this + 1)), m_size(0), m_capacity(capacity), m_ownsStorage(false) {}
     bool GrowFor(uint64 needed);
     uint8* ExtendSlow(uint32 n);
     void FreeStorage();

@@ -104,16 +104,17 @@ struct LayerAllocator {
 };
 
 // Base of the layer's heap objects: their operator new and delete route to
-// the default memory manager. A failed allocation yields null and the
-// constructor is skipped.
+// the default memory manager, inline as the shorthands they call are (a
+// message's buffer comes and goes with every message). A failed allocation
+// yields null and the constructor is skipped.
 class RootObject {
 public:
-    static void* operator new(std::size_t size) noexcept;
-    static void* operator new(std::size_t size, const WChar* source, int line) noexcept;
-    static void* operator new[](std::size_t size) noexcept;
-    static void operator delete(void* pointer) noexcept;
-    static void operator delete(void* pointer, const WChar* source, int line) noexcept;
-    static void operator delete[](void* pointer) noexcept;
+    static void* operator new(std::size_t size) noexcept { return MemoryManager::Allocate(size); }
+    static void* operator new(std::size_t size, const WChar*, int) noexcept { return MemoryManager::Allocate(size); }
+    static void* operator new[](std::size_t size) noexcept { return MemoryManager::Allocate(size); }
+    static void operator delete(void* pointer) noexcept { MemoryManager::Free(pointer); }
+    static void operator delete(void* pointer, const WChar*, int) noexcept { MemoryManager::Free(pointer); }
+    static void operator delete[](void* pointer) noexcept { MemoryManager::Free(pointer); }
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 };

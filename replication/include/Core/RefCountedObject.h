@@ -28,20 +28,24 @@ public:
     }
     // Destroys the object when the count was 1.
     virtual void Release() {
+        if (DropReference()) delete this;
+    }
+    uint16 GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+
+protected:
+    // One holder fewer; true when it was the last, whose caller destroys the
+    // object (a final class through its own type, with no virtual call).
+    bool DropReference() {
         // Acquire on every read of the count: the last holder sees everything
         // the others did before they let go, before the object goes.
         uint16 count = m_refCount.load(std::memory_order_acquire);
         for (;;) {
-            if (count <= 1) {
-                delete this;
-                return;
-            }
+            if (count <= 1) return true;
             if (m_refCount.compare_exchange_weak(count, static_cast<uint16>(count - 1), std::memory_order_acq_rel,
                                                  std::memory_order_acquire))
-                return;
+                return false;
         }
     }
-    uint16 GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
 private:
     std::atomic<uint16> m_refCount;

@@ -12,7 +12,13 @@ namespace Replication {
 // Characters the 8-bit code page cannot hold become this.
 constexpr char kDefaultNarrowChar = '?';
 
-std::size_t TextLength(const WChar* text);   // 0 for null
+// 0 for null. Inline: a message measures each text it sends, and the
+// layer's texts are short enough that the call costs as much as the count.
+inline std::size_t TextLength(const WChar* text) {
+    std::size_t n = 0;
+    if (text) while (text[n]) ++n;
+    return n;
+}
 std::size_t NarrowLength(const char* text);  // 0 for null
 int CompareText(const WChar* a, const WChar* b);   // by code unit; null as ""
 

@@ -26,19 +26,6 @@ Buffer::Buffer(const Buffer& other) : RefCountedObject(), m_data(nullptr), m_siz
     }
 }
 
-Buffer::Buffer(WithStorage, uint32 capacity)
-    : m_data(reinterpret_cast<uint8*>(this + 1)), m_size(0), m_capacity(capacity), m_ownsStorage(false) {}
-
-Buffer* Buffer::CreateWithStorage(uint32 capacity) {
-    if (capacity > 0xFFFFFFFFu - sizeof(Buffer)) return nullptr;
-    void* place = MemoryManager::Allocate(sizeof(Buffer) + capacity);
-    if (!place) return nullptr;
-    // Released like any buffer: the layer's delete frees the whole block.
-    return new (place) Buffer(WithStorage{}, capacity);
-}
-
-Buffer::~Buffer() { FreeStorage(); }
-
 void Buffer::FreeStorage() {
     if (m_ownsStorage) MemoryManager::Free(m_data);
     m_ownsStorage = true;

@@ -335,12 +335,4 @@ bool MemoryManager::SetAllocationFunctions(AllocationFunction allocate, ReleaseF
     return true;
 }
 
-// ---- RootObject ----------------------------------------------------------------
-void* RootObject::operator new(std::size_t size) noexcept { return MemoryManager::Allocate(size); }
-void* RootObject::operator new(std::size_t size, const WChar*, int) noexcept { return MemoryManager::Allocate(size); }
-void* RootObject::operator new[](std::size_t size) noexcept { return MemoryManager::Allocate(size); }
-void RootObject::operator delete(void* pointer) noexcept { MemoryManager::Free(pointer); }
-void RootObject::operator delete(void* pointer, const WChar*, int) noexcept { MemoryManager::Free(pointer); }
-void RootObject::operator delete[](void* pointer) noexcept { MemoryManager::Free(pointer); }
-
 }  // namespace Replication

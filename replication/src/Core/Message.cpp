@@ -87,21 +87,6 @@ std::atomic<bool> Message::s_byteSwapping{false};
 
 void Message::SetByteSwapping(bool on) { s_byteSwapping.store(on); }
 
-Message::Message()
-    : m_buffer(Buffer::CreateWithStorage(InitialCapacity)), m_cursor(HeaderSize), m_result(true),
-      m_received(false), m_borrowed(false), m_headerStale(false), m_time(0), m_sourceStation(0),
-      m_sourceAddress(nullptr), m_endPoint(nullptr) {
-    StartHeader();
-}
-
-Message::Message(uint32 payloadCapacity)
-    : m_buffer(payloadCapacity <= 0xFFFFFFFFu - HeaderSize ? Buffer::CreateWithStorage(HeaderSize + payloadCapacity)
-                                                           : nullptr),
-      m_cursor(HeaderSize), m_result(true), m_received(false), m_borrowed(false), m_headerStale(false), m_time(0),
-      m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
-    StartHeader();
-}
-
 Message::Message(Buffer* received)
     : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(false),
       m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
@@ -111,11 +96,6 @@ Message::Message(Buffer* received)
 Message::Message(Buffer* received, BorrowTag)
     : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(received != nullptr),
       m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {}
-
-Message::~Message() {
-    Release();
-    MemoryManager::Free(m_sourceAddress);
-}
 
 void Message::Reset() {
     m_result = Result(true);
@@ -205,16 +185,6 @@ uint32 Message::GetPayloadSize() const {
 }
 
 
-void Message::UpdateLengthHeader() {
-    m_headerStale = false;
-    if (m_buffer && m_buffer->GetSize() >= HeaderSize) WriteHeader(m_buffer->GetSize() - HeaderSize);
-}
-
-void Message::UpdateStaleHeader() const {
-    m_headerStale = false;
-    if (m_buffer && m_buffer->GetSize() >= HeaderSize) WriteHeader(m_buffer->GetSize() - HeaderSize);
-}
-
 uint32 Message::GetRemaining() const {
     if (!m_buffer || m_cursor >= m_buffer->GetSize()) return 0;
     return m_buffer->GetSize() - m_cursor;
@@ -268,14 +238,9 @@ bool Message::AddData(const void* values, uint32 count, uint32 width) {
     return true;
 }
 
-bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 length) {
-    if (!text) return true;
-    uint32 limit = bufferCharacters ? bufferCharacters - 1 : 0;
-    if (limit > MaxTextCharacters) limit = MaxTextCharacters;
-    if (length > limit) {
-        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
-        return false;
-    }
+// The count and the text's characters behind the content, the length
+// already held to the limit.
+bool Message::PutText(const WChar* text, uint32 length) {
     if (!m_buffer) {
         SetFailure(ResultCode::ObjectNotInitialized, REPL_SOURCE_FILE, __LINE__);
         return false;
@@ -297,9 +262,21 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
     // Narrowed straight into the message. Characters after an early
     // terminator are sent as zeros, never as whatever the caller's buffer held.
     const uint32 i = NarrowTextToZero(bytes, text, length);
-    std::memset(bytes + i, 0, n - i);
+    if (i == length) bytes[i] = 0;   // the usual case: no call for one byte
+    else std::memset(bytes + i, 0, n - i);
     m_headerStale = true;
     return true;
+}
+
+bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 length) {
+    if (!text) return true;
+    uint32 limit = bufferCharacters ? bufferCharacters - 1 : 0;
+    if (limit > MaxTextCharacters) limit = MaxTextCharacters;
+    if (length > limit) {
+        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    return PutText(text, length);
 }
 
 bool Message::AddCString(const WChar* text) {
@@ -309,7 +286,7 @@ bool Message::AddCString(const WChar* text) {
         SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
-    return AddCString(text, static_cast<uint32>(len + 1), static_cast<uint32>(len));
+    return PutText(text, static_cast<uint32>(len));
 }
 
 bool Message::AddCString(const WChar* text, uint32 bufferCharacters) {

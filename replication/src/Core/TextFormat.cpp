@@ -7,12 +7,6 @@
 
 namespace Replication {
 
-std::size_t TextLength(const WChar* text) {
-    std::size_t n = 0;
-    if (text) while (text[n]) ++n;
-    return n;
-}
-
 std::size_t NarrowLength(const char* text) {
     std::size_t n = 0;
     if (text) while (text[n]) ++n;

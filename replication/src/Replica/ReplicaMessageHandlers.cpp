@@ -139,7 +139,7 @@ bool ReplicaProtocol::HandleDelete(Message& message) {
 bool ReplicaProtocol::HandleCallOutcome(Message& message) {
     uint16 callID = 0;
     int32 outcome = 0;
-    if (!message.ExtractUInt16(callID) || !message.ExtractInt32(outcome)) {
+    if (!message.ExtractValues(callID, outcome)) {
         ++m_dropped;
         return true;
     }
@@ -157,8 +157,7 @@ bool ReplicaProtocol::HandleRMCCall(Message& message) {
     uint32 source = 0;
     uint32 target = 0;
     uint16 methodID = 0;
-    if (!message.ExtractUInt16(callID) || !message.ExtractUInt32(flags) || !message.ExtractUInt32(source) ||
-        !message.ExtractUInt32(target) || !message.ExtractUInt16(methodID)) {
+    if (!message.ExtractValues(callID, flags, source, target, methodID)) {
         ++m_dropped;
         return true;
     }
@@ -293,8 +292,7 @@ bool ReplicaProtocol::HandleFetch(Message& message) {
     uint32 handle = 0;
     uint32 fetcher = 0;
     // Only the station that asks may name itself as the one to send to.
-    if (!message.ExtractUInt16(callID) || !message.ExtractUInt32(handle) || !message.ExtractUInt32(fetcher) ||
-        fetcher != message.GetSourceStation() || fetcher == 0) {
+    if (!message.ExtractValues(callID, handle, fetcher) || fetcher != message.GetSourceStation() || fetcher == 0) {
         ++m_dropped;
         return true;
     }
@@ -314,7 +312,7 @@ bool ReplicaProtocol::HandleFetch(Message& message) {
 bool ReplicaProtocol::HandleAction(Message& message) {
     uint32 handle = 0;
     uint16 methodID = 0;
-    if (!message.ExtractUInt32(handle) || !message.ExtractUInt16(methodID)) {
+    if (!message.ExtractValues(handle, methodID)) {
         ++m_dropped;
         return true;
     }

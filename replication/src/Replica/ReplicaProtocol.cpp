@@ -454,24 +454,21 @@ Message* ReplicaProtocol::CreateDeleteMessage(ROHandle object) {
 
 Message* ReplicaProtocol::CreateActionMessage(ROHandle object, uint16 methodID) {
     Message* message = CreateMessage(ACTION);
-    message->AddUInt32(object.GetValue()).AddUInt16(methodID);
+    message->AddValues(object.GetValue(), methodID);
     return message;
 }
 
 Message* ReplicaProtocol::CreateCallOutcomeMessage(uint16 callID, uint32 outcome) {
     Message* message = CreateMessage(CALL_OUTCOME);
-    message->AddUInt16(callID).AddInt32(static_cast<int32>(outcome));
+    message->AddValues(callID, static_cast<int32>(outcome));
     return message;
 }
 
 Message* ReplicaProtocol::CreateRMCCallMessage(RMCContext& call) {
     if (m_calls.RegisterCall(call) == 0) return nullptr;
     Message* message = CreateMessage(RMC_CALL);
-    message->AddUInt16(call.GetRMCID())
-        .AddUInt32(call.GetROFlags())
-        .AddUInt32(call.GetCallerStation().GetValue())
-        .AddUInt32(call.GetTargetObject().GetValue())
-        .AddUInt16(call.GetMethodID());
+    message->AddValues(call.GetRMCID(), call.GetROFlags(), call.GetCallerStation().GetValue(),
+                       call.GetTargetObject().GetValue(), call.GetMethodID());
     return message;
 }
 
@@ -484,7 +481,7 @@ Message* ReplicaProtocol::CreateRMCResponseMessage(const CallMethod& operation) 
 Message* ReplicaProtocol::CreateFetchMessage(ROCallContext& fetch) {
     if (m_calls.RegisterCall(fetch) == 0) return nullptr;
     Message* message = CreateMessage(FETCH);
-    message->AddUInt16(fetch.GetRMCID()).AddUInt32(fetch.GetTargetObject().GetValue()).AddUInt32(GetLocalStation().GetValue());
+    message->AddValues(fetch.GetRMCID(), fetch.GetTargetObject().GetValue(), GetLocalStation().GetValue());
     return message;
 }
 

@@ -451,6 +451,118 @@ TEST(ReplicationMessage, ByteSwappingReversesEveryWideValue) {
     EXPECT_EQ(b, 9);
 }
 
+// Every kind of value a message adds and reads several at a time, written
+// one by one and all at once.
+struct ValueRun {
+    static constexpr uint32 Words[3] = {1, 0xA0B0C0D0u, 3};
+    static constexpr uint16 Halves[2] = {0x0102, 0x0304};
+    static constexpr uint64 Longs[1] = {0x1122334455667788ull};
+    static constexpr uint8 Raw[5] = {9, 8, 7, 6, 5};
+    static bool AddOneByOne(Message& m) {
+        m.AddUInt32(0xDEADBEEF).AddBool(true).AddByte(200).AddUInt16(0xBEEF).AddInt32(-7);
+        m.AddUInt64(~1ull).AddDouble(-2.5).AddTime(Time(42));
+        m.AddUInt32Array(Words, 3).AddUInt16Array(Halves, 2).AddUInt64Array(Longs, 1).AddBytes(Raw, 5);
+        return m.GetResult().IsSuccess();
+    }
+    static bool AddAtOnce(Message& m) {
+        return m.AddValues(uint32(0xDEADBEEF), true, uint8(200), uint16(0xBEEF), int32(-7), uint64(~1ull), -2.5,
+                           Time(42), Words, Halves, Longs, Raw);
+    }
+    // What is read back, every field first holding a value no message here has.
+    uint32 a = 0x5A5A5A5A;
+    bool b = false;
+    uint8 c = 0x5A;
+    uint16 d = 0x5A5A;
+    int32 e = 0x5A5A5A5A;
+    uint64 f = 0x5A5A5A5A5A5A5A5Aull;
+    double g = 0.125;
+    Time h = Time(0x5A);
+    uint32 words[3] = {0x5A, 0x5A, 0x5A};
+    uint16 halves[2] = {0x5A, 0x5A};
+    uint64 longs[1] = {0x5A};
+    uint8 raw[5] = {0x5A, 0x5A, 0x5A, 0x5A, 0x5A};
+    bool ExtractOneByOne(Message& m) {
+        return m.ExtractUInt32(a) && m.ExtractBool(b) && m.ExtractByte(c) && m.ExtractUInt16(d) && m.ExtractInt32(e) &&
+               m.ExtractUInt64(f) && m.ExtractDouble(g) && m.ExtractTime(h) && m.ExtractUInt32Array(words, 3) &&
+               m.ExtractUInt16Array(halves, 2) && m.ExtractUInt64Array(longs, 1) && m.ExtractBytes(raw, 5);
+    }
+    bool ExtractAtOnce(Message& m) { return m.ExtractValues(a, b, c, d, e, f, g, h, words, halves, longs, raw); }
+    bool operator==(const ValueRun& o) const {
+        return a == o.a && b == o.b && c == o.c && d == o.d && e == o.e && f == o.f && g == o.g && h == o.h &&
+               std::equal(words, words + 3, o.words) && std::equal(halves, halves + 2, o.halves) &&
+               longs[0] == o.longs[0] && std::equal(raw, raw + 5, o.raw);
+    }
+};
+
+// Values added at once are the bytes of each one's own Add in turn, in both
+// byte orders: into a fresh message, into a one-block buffer that must grow
+// on the way (tight, or short of the run by a few bytes) and behind bytes
+// already there.
+TEST(ReplicationMessage, ValuesAddedAtOnceAreTheBytesOfEachAddInTurn) {
+    for (bool swap : {false, true}) {
+        for (uint32 capacity : {0u, 1u, 60u}) {
+            for (bool behind : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "swap " << swap << " capacity " << capacity << " behind " << behind);
+                Message::SetByteSwapping(swap);
+                Message* one = capacity == 0 ? new Message() : new Message(capacity);
+                Message* all = capacity == 0 ? new Message() : new Message(capacity);
+                if (behind) {
+                    one->AddCString(u"x");
+                    all->AddCString(u"x");
+                }
+                EXPECT_TRUE(ValueRun::AddOneByOne(*one));
+                EXPECT_TRUE(ValueRun::AddAtOnce(*all));
+                // Looked at while the byte order holds: the header is written then.
+                const std::vector<uint8> expected = BytesOf(one->GetBuffer());
+                EXPECT_EQ(BytesOf(all->GetBuffer()), expected);
+                EXPECT_TRUE(all->IsValid());
+                EXPECT_TRUE(all->GetResult().IsSuccess());
+                EXPECT_EQ(expected.size(), 4u + (behind ? 4u : 0u) + 65u);
+                Message::SetByteSwapping(false);
+                delete one;
+                delete all;
+            }
+        }
+    }
+}
+
+// Values read at once give what the reads one by one joined with && give,
+// at every length of the message and in both byte orders: the values before
+// a shortfall, the short one and those after it untouched, the cursor past
+// the short one, the same result. A bool byte of 2 reads as true both ways.
+TEST(ReplicationMessage, ValuesReadAtOnceFailAsTheReadsOneByOne) {
+    for (bool swap : {false, true}) {
+        Message::SetByteSwapping(swap);
+        Message source;
+        ASSERT_TRUE(ValueRun::AddOneByOne(source));
+        std::vector<uint8> whole = BytesOf(source.GetBuffer());
+        whole[8] = 2;   // the bool after the first word
+        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "swap " << swap << " cut at " << cut);
+            const std::vector<uint8> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            Received one(bytes), all(bytes);
+            ValueRun byOne, atOnce;
+            const bool okOne = byOne.ExtractOneByOne(*one.message);
+            const bool okAll = atOnce.ExtractAtOnce(*all.message);
+            EXPECT_EQ(okAll, okOne);
+            EXPECT_EQ(okAll, cut == whole.size());
+            EXPECT_TRUE(atOnce == byOne);
+            EXPECT_EQ(all.message->GetCursor(), one.message->GetCursor());
+            EXPECT_EQ(all.message->GetResult().GetCode(), one.message->GetResult().GetCode());
+            if (okAll) {
+                EXPECT_TRUE(atOnce.b);
+                EXPECT_EQ(atOnce.a, 0xDEADBEEFu);
+                EXPECT_EQ(atOnce.h.GetValue(), 42u);
+                EXPECT_EQ(atOnce.words[1], 0xA0B0C0D0u);
+                EXPECT_EQ(atOnce.halves[1], 0x0304);
+                EXPECT_EQ(atOnce.longs[0], 0x1122334455667788ull);
+                EXPECT_EQ(all.message->GetRemaining(), 0u);
+            }
+        }
+        Message::SetByteSwapping(false);
+    }
+}
+
 // The header is written when the bytes are looked at, not after every field:
 // after each field the visible bytes must equal those of a packer that
 // rewrites the header every time, whatever capacity the message started
