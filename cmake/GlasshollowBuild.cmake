@@ -249,18 +249,23 @@ function(gh_add_tests lib)
 endfunction()
 
 # gh_add_bench(<library>): benchmarks from <folder>/bench/*.cpp, built, not run by CI.
+# Every benchmark runs through the core's entry, which prints the pairs of
+# project and reference runs with their ratios last and fails the run when a
+# benchmark failed its own check.
 function(gh_add_bench lib)
   if(NOT GH_BENCH)
     return()
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "/core/bench/BenchMain\\.cpp$")
   if(NOT srcs)
     return()
   endif()
   find_package(benchmark REQUIRED)
-  add_executable(${lib}_bench ${srcs})
+  add_executable(${lib}_bench ${srcs} "${PROJECT_SOURCE_DIR}/core/bench/BenchMain.cpp")
   gh_link_project_libraries(${lib}_bench ${lib})
-  target_link_libraries(${lib}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${lib}_bench PRIVATE "${PROJECT_SOURCE_DIR}/core/bench")
+  target_link_libraries(${lib}_bench PRIVATE benchmark::benchmark)
 endfunction()
 
 # Fuzzing. With GH_FUZZ (clang) every library is built with libFuzzer's

@@ -242,15 +242,10 @@ struct Fields {
 }
 
 // A pair whose sides do other work (other bytes out, other values read)
-// compares nothing: it is skipped with the reason, and the run ends with
-// status 1 once its tables are printed.
+// compares nothing: it is skipped with the reason, which fails the run once
+// its tables are printed (the shared entry's exit status).
 void FailSelfCheck(benchmark::State& state, const char* why) {
     state.SkipWithError(why);
-    static const bool armed = std::atexit([] {
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }) == 0;
-    (void)armed;
 }
 
 constexpr int kRounds = 31;
