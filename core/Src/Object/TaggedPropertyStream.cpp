@@ -448,7 +448,8 @@ namespace
 	// bools, names, texts), read by the plan up to the first tag of another
 	// kind or shape; the rare longer indices are the general path's. The
 	// archive is only told of the texts' memory.
-	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
+	// Link is the property expected for the first tag.
+	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedLink* Link, FPlannedStop& Stop)
 	{
 		Stop.Result = PLANNED_NotPlanned;
 		Stop.Planned = nullptr;
@@ -467,9 +468,19 @@ namespace
 			}
 			if (static_cast<DWORD>(NameIndex) >= NameCount)
 				break;
-			// The plan finds no property for the end's name.
+			// The plan finds no property for the end's name. The expected
+			// property is taken when the name is the one it was found by, so
+			// that where the next tag is (after this one's size, known with
+			// it) waits on no look-up.
 			const FName Name = Names[NameIndex];
-			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			const FPlannedProperty* Planned;
+			if (Name.GetIndex() == Link->Name) [[likely]]
+				Planned = Link->Property;
+			else
+			{
+				Planned = Plan->Find(NameIndex, Name);
+				*Link = FPlannedLink{ Planned, Name.GetIndex() };
+			}
 			if (!Planned)
 			{
 				if (Name == FName(NAME_None))
@@ -479,6 +490,7 @@ namespace
 				}
 				break;
 			}
+			Link = &Planned->Next;
 			if (T >= End)
 				break;
 			// A property's tags mostly repeat one info byte, which then tells
@@ -574,16 +586,20 @@ namespace
 	// path would read. Anything else (unknown names, other kinds, mismatched
 	// types, sizes or indices, unsaved properties, wide or damaged text,
 	// references outside the tables) is left to the general path.
-	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data)
+	// AtStart: the stream's first tag comes next, which the plan expects as
+	// it came last; after a tag of the general path nothing is expected.
+	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data, UBOOL AtStart)
 	{
 		// Only a reference's read may fail the stream; the window is not used after that.
 		if (Ar.ArIsError)
 			return PLANNED_NotPlanned;
 		FPlannedStop Stop;
+		FPlannedLink Unknown{ nullptr, FPlannedLink::NO_NAME };
+		FPlannedLink* Link = AtStart ? &Plan->First : &Unknown;
 		for (;;)
 		{
 			const BYTE* const End = Ar.ArWindowEnd;
-			CopyPlannedTags(Ar, Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Stop);
+			CopyPlannedTags(Ar, Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Link, Stop);
 			const FPlannedProperty* const Planned = Stop.Planned;
 			if (!Planned)
 			{
@@ -592,6 +608,7 @@ namespace
 			}
 			const BYTE* const V = Stop.V;
 			const INT Size = Stop.Size;
+			Link = &Planned->Next;
 			// The reference is the archive's to map, and mapping it may
 			// create objects and load classes: read as the general path
 			// reads a plain value, and the plan is asked again after.
@@ -631,13 +648,13 @@ namespace
 	{
 		FTaggedPropertyFinder Finder(Struct);
 		const FPlainClasses& Plain = PlainClasses();
-		for (;;)
+		for (UBOOL AtStart = 1;; AtStart = 0)
 		{
 			// The plan is asked for again after each tag of the general path:
 			// a value's load may load classes, which may lay structures out anew.
 			if (Ar.ArNames)
 				if (FPropertyLoadPlan* Plan = appPropertyLoadPlan(Struct))
-					if (ReadPlannedTags(Struct, Plan, Ar, Data) == PLANNED_EndRead)
+					if (ReadPlannedTags(Struct, Plan, Ar, Data, AtStart) == PLANNED_EndRead)
 						return;
 			FPropertyTag Tag;
 			Ar << Tag;
