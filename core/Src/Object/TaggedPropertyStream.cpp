@@ -455,12 +455,19 @@ namespace
 		Stop.Planned = nullptr;
 		for (;; )
 		{
-			if (W >= End)
-				break;
-			INT NameIndex = W[0];
-			const BYTE* T = W + 1;
-			if (NameIndex & 0xC0)
+			// Mostly a one-byte name index with the info byte after it and
+			// another byte at least (a size or a value) in the window: one check.
+			INT NameIndex;
+			const BYTE* T;
+			if (End - W >= 3 && !(W[0] & 0xC0)) [[likely]]
 			{
+				NameIndex = W[0];
+				T = W + 1;
+			}
+			else
+			{
+				if (W >= End)
+					break;
 				const INT Used = appDecodeShortCompactIndex(W, End - W, NameIndex);
 				if (!Used)
 					break;
@@ -497,15 +504,26 @@ namespace
 			// the size or that a size byte follows; any other goes through
 			// the decoder.
 			BYTE Info = *T;
-			INT Size = Planned->LastSize, ArrayIndex = 0;
+			INT Size = Planned->LastSize;
 			const BYTE* V = T + 1;
 			if (Size < 0 && V < End)
 				Size = *V++;
+			UProperty* const P = Planned->Property;
+			if (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave))
+				break;
+			BYTE* Value = Data + P->Offset;
 			// A size still unknown (negative) passes every byte left, as unsigned.
-			if (Info != Planned->LastInfo || static_cast<QWORD>(static_cast<SQWORD>(Size)) > static_cast<QWORD>(End - V))
+			// The learnt shapes have no array index.
+			if (Info == Planned->LastInfo && static_cast<QWORD>(static_cast<SQWORD>(Size)) <= static_cast<QWORD>(End - V)) [[likely]]
 			{
+				if (P->ElementCount < 1)
+					break;
+			}
+			else
+			{
+				INT ArrayIndex = 0;
 				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
-				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
+				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType || ArrayIndex >= P->ElementCount)
 					break;
 				V = T + TagBytes;
 				const UBOOL SizeByte = TagBytes == 2 && (Info & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT == 5;
@@ -514,13 +532,8 @@ namespace
 					Planned->LastInfo = Info;
 					Planned->LastSize = SizeByte ? -1 : Size;
 				}
-			}
-			UProperty* const P = Planned->Property;
-			if (ArrayIndex >= P->ElementCount || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
-				break;
-			BYTE* Value = Data + P->Offset;
-			if (ArrayIndex)
 				Value += ArrayIndex * P->ValueSize;
+			}
 			const EPlannedRead Read = Planned->Read;
 			if (Read == PLANNED_Copy4) [[likely]]
 			{
