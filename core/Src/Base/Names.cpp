@@ -111,7 +111,7 @@ namespace
 	// byte is left to end it) and whether a '.' comes before its end: the
 	// array is read sixteen bytes at a time up to the part holding the zero,
 	// all of which it may read.
-	SIZE_T ScanNameText(const ANSICHAR (&Text)[NAME_SIZE], UBOOL& HasDot)
+	FORCEINLINE SIZE_T ScanNameText(const ANSICHAR (&Text)[NAME_SIZE], UBOOL& HasDot)
 	{
 	#if defined(__SSE2__)
 		static_assert(NAME_SIZE % 16 == 0);
