@@ -54,9 +54,12 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	return Plan;
 }
 
+DWORD GPropertyLoadPlansFreed = 0;
+
 void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
 {
 	if (!Plan) return;
+	++GPropertyLoadPlansFreed;
 	std::free(Plan->Properties);
 	std::free(Plan->NameSlots);
 	std::free(Plan);

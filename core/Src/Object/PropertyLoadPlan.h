@@ -109,6 +109,12 @@ private:
 	FNameSlot* NameSlots;
 };
 
+// How many plans have been freed: a read that may free plans on the way (a
+// reference's mapping may load classes) knows from it whether the plan it
+// reads by and its properties' memory are still there. A plan made again
+// can lie at the old one's address, which its pointer would not tell.
+extern DWORD GPropertyLoadPlansFreed;
+
 // The structure's plan, made again when its chain may have changed; none
 // when there is no memory for one.
 FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct);

@@ -635,13 +635,19 @@ namespace
 			const INT Start = Ar.Tell();
 			UObjectProperty* const OP = static_cast<UObjectProperty*>(Planned->Property);
 			UObject*& Ref = *reinterpret_cast<UObject**>(Stop.Value);
+			const DWORD FreedBefore = GPropertyLoadPlansFreed;
 			Ar << Ref;
+			// The plan (and its properties' entries) is used again only if
+			// no plan was freed on the way: the structure's own may have been
+			// made again by a read of another of its streams.
+			const UBOOL PlanLives = GPropertyLoadPlansFreed == FreedBefore;
 			// As the property's own read judges the object: the field's
 			// class and the class found to fit last need no walk.
-			if (!FitsWithoutWalk(OP, Planned, Ref))
+			const UBOOL Fits = PlanLives ? FitsWithoutWalk(OP, Planned, Ref) : !Ref || !OP->ObjectClass || Ref->GetClass() == OP->ObjectClass;
+			if (!Fits)
 			{
 				appDropMistypedReference(Ref, OP->ObjectClass);
-				if (Ref)
+				if (Ref && PlanLives)
 					Planned->FitClass = Ref->GetClass();
 			}
 			if (Ar.IsError())
@@ -652,7 +658,7 @@ namespace
 				Tag.Size = Size;
 				appResyncTaggedValue(Ar, Tag, Start);
 			}
-			if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
+			if (!PlanLives || Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
 				return PLANNED_NotPlanned;
 		}
 	}
