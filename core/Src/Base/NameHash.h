@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace NameHashSteps
 {
@@ -37,7 +38,7 @@ inline constexpr FNameHashTables GNameHashTables;
 // nothing else changed: per byte, a letter has its top bit clear and lies
 // in 0x61-0x7A.
 template <INT Count>
-inline QWORD LoadFolded(const BYTE* P)
+FORCEINLINE QWORD LoadFolded(const BYTE* P)
 {
 	QWORD W = 0;
 	if constexpr (std::endian::native == std::endian::little)
@@ -54,15 +55,21 @@ inline QWORD LoadFolded(const BYTE* P)
 // The hash after Count more bytes (up to eight) at P, in one step: byte j
 // of the bytes meets the hash's byte j (the hash's bytes past Count only
 // shift down) and takes Count - 1 - j more steps.
-template <INT Count>
-inline DWORD StepNameHash(DWORD Hash, const BYTE* P)
+// The look-ups are written out whole (a fold over the byte positions): a
+// loop over them is left rolled at -O2, with a shift by a register per byte.
+template <INT Count, SIZE_T... J>
+FORCEINLINE DWORD StepNameHashBytes(DWORD Out, QWORD W, std::index_sequence<J...>)
 {
 	const DWORD (&T)[8][256] = GNameHashTables.Step;
+	return (Out ^ ... ^ T[Count - 1 - static_cast<INT>(J)][(W >> (8 * J)) & 255]);
+}
+
+template <INT Count>
+FORCEINLINE DWORD StepNameHash(DWORD Hash, const BYTE* P)
+{
 	const QWORD W = LoadFolded<Count>(P) ^ Hash;
-	DWORD Out = Count < 4 ? Hash >> (8 * (Count < 4 ? Count : 0)) : 0;
-	for (INT j = 0; j < Count; ++j)
-		Out ^= T[Count - 1 - j][(W >> (8 * j)) & 255];
-	return Out;
+	const DWORD Out = Count < 4 ? Hash >> (8 * (Count < 4 ? Count : 0)) : 0;
+	return StepNameHashBytes<Count>(Out, W, std::make_index_sequence<static_cast<SIZE_T>(Count)>());
 }
 
 }

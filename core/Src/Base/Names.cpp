@@ -111,7 +111,7 @@ namespace
 	// byte is left to end it) and whether a '.' comes before its end: the
 	// array is read sixteen bytes at a time up to the part holding the zero,
 	// all of which it may read.
-	SIZE_T ScanNameText(const ANSICHAR (&Text)[NAME_SIZE], UBOOL& HasDot)
+	FORCEINLINE SIZE_T ScanNameText(const ANSICHAR (&Text)[NAME_SIZE], UBOOL& HasDot)
 	{
 	#if defined(__SSE2__)
 		static_assert(NAME_SIZE % 16 == 0);
@@ -201,7 +201,7 @@ namespace
 	// a copy of the length), the bytes past the zero never read; the last
 	// entries of a block take only their own text, so that a block needs no
 	// room past its texts.
-	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory, const BYTE* End = nullptr)
+	FORCEINLINE FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory, const BYTE* End = nullptr)
 	{
 		const UBOOL Whole = static_cast<SIZE_T>(End - Memory) >= offsetof(FNameEntry, Name) + NAME_SIZE;
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
@@ -305,7 +305,7 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	// buckets are fetched while its texts are hashed, and each bucket's first
 	// entry a few texts ahead of its look-up, so that the look-ups rarely
 	// wait for memory.
-	enum { BLOCK = 64, AHEAD = 4 };
+	enum { BLOCK = 64, AHEAD = 12 };
 	// A package's name table comes at once: the buckets grow to hold all of
 	// its names before the look-ups, rather than doubling again and again on
 	// the way (each time moving every name already added). Sized so, they do

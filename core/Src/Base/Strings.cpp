@@ -6,6 +6,7 @@
 #include "core/Base/Malloc.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <bit>
 #include <cstdlib>
 
 // --- Construction and assignment -----------------------------------------------------
@@ -310,11 +311,15 @@ FString FString::PrintfArgs(const TCHAR* Fmt, const FFormatArg* Args, INT NumArg
 
 namespace
 {
-	UBOOL HasZeroByte(const BYTE* Bytes)
+	// The top bit of each zero byte of the eight at Bytes, the first lowest;
+	// a byte above a zero may show too, never one below the first.
+	QWORD ZeroBytes(const BYTE* Bytes)
 	{
 		QWORD Word;
 		std::memcpy(&Word, Bytes, 8);
-		return ((Word - 0x0101010101010101ull) & ~Word & 0x8080808080808080ull) != 0;
+		if constexpr (std::endian::native == std::endian::big)
+			Word = __builtin_bswap64(Word);
+		return (Word - 0x0101010101010101ull) & ~Word & 0x8080808080808080ull;
 	}
 
 	// Eight 8-bit characters as eight of TCHAR, together.
@@ -349,16 +354,35 @@ INT appReadStoredAnsiString(FString& S, const BYTE* Data, SQWORD Size)
 	// are mostly short: eight bytes at a time, the last eight overlapping the
 	// ones before, without a call.
 	const BYTE* const Bytes = Data + Used;
-	INT L = 0;
+	INT L = Count;
 	if (Count >= 8)
 	{
-		while (L + 8 <= Count && !HasZeroByte(Bytes + L))
-			L += 8;
-		if (L + 8 > Count && !HasZeroByte(Bytes + Count - 8))
-			L = Count;
+		for (INT At = 0;; At += 8)
+		{
+			if (At + 8 > Count)
+				At = Count - 8;
+			if (const QWORD Zeros = ZeroBytes(Bytes + At))
+			{
+				L = At + std::countr_zero(Zeros) / 8;
+				break;
+			}
+			if (At + 8 >= Count)
+				break;
+		}
 	}
-	while (L < Count && Bytes[L])
-		++L;
+	else if (Size - Used >= 8)
+	{
+		// A short text with eight bytes in the window: the bytes past it masked off.
+		const QWORD Zeros = ZeroBytes(Bytes) & ((QWORD(1) << (8 * Count)) - 1);
+		if (Zeros)
+			L = std::countr_zero(Zeros) / 8;
+	}
+	else
+	{
+		L = 0;
+		while (L < Count && Bytes[L])
+			++L;
+	}
 	if (L == 0)
 	{
 		S.Empty();

@@ -67,6 +67,10 @@ struct FObjectRun
 	// Whether the run's objects are structures or classes (for their loader).
 	UBOOL MakesStructs = 0;
 	UBOOL MakesClasses = 0;
+	// The memory of the object made last: blocks of one size mostly follow
+	// one another by one stride, by which the next objects' lines are
+	// fetched before they are written (and their writes read back).
+	mutable PTRINT LastMemory = 0;
 
 	UBOOL Prepare(UClass* InClass, UObject* InOuter);
 	[[gnu::always_inline]] UBOOL Holds(UClass* InClass, UObject* InOuter) const

@@ -42,20 +42,24 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	Plan->Layouts = GPropertyLayouts;
 	Plan->Removals = GObjectTableRemovals;
 	Plan->Properties = Properties;
+	Plan->First = FPlannedLink{ nullptr, NAME_None };
 	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
 	{
 		// A tag's type has four bits: a kind of another number never matches one.
 		const BYTE TagType = P->GetTagType();
 		const EPlannedRead Read = TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General;
-		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1 };
+		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1, FPlannedLink{ nullptr, NAME_None } };
 	}
 	Struct->LoadPlan = Plan;
 	return Plan;
 }
 
+DWORD GPropertyLoadPlansFreed = 0;
+
 void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
 {
 	if (!Plan) return;
+	++GPropertyLoadPlansFreed;
 	std::free(Plan->Properties);
 	std::free(Plan->NameSlots);
 	std::free(Plan);

@@ -25,6 +25,21 @@ enum EPlannedRead : BYTE
 	PLANNED_Str,
 };
 
+struct FPlannedProperty;
+
+// The property a tag of the stored name found last, after a given one (or
+// at a stream's start): tags mostly come in the same order object after
+// object, so the next tag's property is known before its name is read, and
+// the name only confirms it. Any pair of a name and what Find gives for it
+// is a true link; none found for the end's name (0) is the first one.
+struct FPlannedLink
+{
+	// A name index no name has: a link that expects nothing.
+	enum : INT { NO_NAME = -0x7FFFFFFF - 1 };
+	const FPlannedProperty* Property;
+	INT Name;
+};
+
 struct FPlannedProperty
 {
 	UProperty* Property;
@@ -40,6 +55,8 @@ struct FPlannedProperty
 	// byte at first), so that the next tag with that byte needs no decoding.
 	mutable BYTE LastInfo;
 	mutable INT LastSize;
+	// The tag after this property's last time.
+	mutable FPlannedLink Next;
 };
 
 // Its memory is the C library's: a plan is made at a structure's first load,
@@ -54,6 +71,8 @@ struct FPropertyLoadPlan
 	DWORD Removals;
 	INT PropertyCount;
 	FPlannedProperty* Properties;
+	// The first tag of a stream, the last time.
+	FPlannedLink First;
 
 	// The property of a name by its index in the stream's name table, or none
 	// (always none for the end's name).
@@ -89,6 +108,12 @@ private:
 	INT NameSlotCount;
 	FNameSlot* NameSlots;
 };
+
+// How many plans have been freed: a read that may free plans on the way (a
+// reference's mapping may load classes) knows from it whether the plan it
+// reads by and its properties' memory are still there. A plan made again
+// can lie at the old one's address, which its pointer would not tell.
+extern DWORD GPropertyLoadPlansFreed;
 
 // The structure's plan, made again when its chain may have changed; none
 // when there is no memory for one.

@@ -448,18 +448,26 @@ namespace
 	// bools, names, texts), read by the plan up to the first tag of another
 	// kind or shape; the rare longer indices are the general path's. The
 	// archive is only told of the texts' memory.
-	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedStop& Stop)
+	// Link is the property expected for the first tag.
+	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedLink* Link, FPlannedStop& Stop)
 	{
 		Stop.Result = PLANNED_NotPlanned;
 		Stop.Planned = nullptr;
 		for (;; )
 		{
-			if (W >= End)
-				break;
-			INT NameIndex = W[0];
-			const BYTE* T = W + 1;
-			if (NameIndex & 0xC0)
+			// Mostly a one-byte name index with the info byte after it and
+			// another byte at least (a size or a value) in the window: one check.
+			INT NameIndex;
+			const BYTE* T;
+			if (End - W >= 3 && !(W[0] & 0xC0)) [[likely]]
 			{
+				NameIndex = W[0];
+				T = W + 1;
+			}
+			else
+			{
+				if (W >= End)
+					break;
 				const INT Used = appDecodeShortCompactIndex(W, End - W, NameIndex);
 				if (!Used)
 					break;
@@ -467,9 +475,19 @@ namespace
 			}
 			if (static_cast<DWORD>(NameIndex) >= NameCount)
 				break;
-			// The plan finds no property for the end's name.
+			// The plan finds no property for the end's name. The expected
+			// property is taken when the name is the one it was found by, so
+			// that where the next tag is (after this one's size, known with
+			// it) waits on no look-up.
 			const FName Name = Names[NameIndex];
-			const FPlannedProperty* Planned = Plan->Find(NameIndex, Name);
+			const FPlannedProperty* Planned;
+			if (Name.GetIndex() == Link->Name) [[likely]]
+				Planned = Link->Property;
+			else
+			{
+				Planned = Plan->Find(NameIndex, Name);
+				*Link = FPlannedLink{ Planned, Name.GetIndex() };
+			}
 			if (!Planned)
 			{
 				if (Name == FName(NAME_None))
@@ -479,21 +497,33 @@ namespace
 				}
 				break;
 			}
+			Link = &Planned->Next;
 			if (T >= End)
 				break;
 			// A property's tags mostly repeat one info byte, which then tells
 			// the size or that a size byte follows; any other goes through
 			// the decoder.
 			BYTE Info = *T;
-			INT Size = Planned->LastSize, ArrayIndex = 0;
+			INT Size = Planned->LastSize;
 			const BYTE* V = T + 1;
 			if (Size < 0 && V < End)
 				Size = *V++;
+			UProperty* const P = Planned->Property;
+			if (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave))
+				break;
+			BYTE* Value = Data + P->Offset;
 			// A size still unknown (negative) passes every byte left, as unsigned.
-			if (Info != Planned->LastInfo || static_cast<QWORD>(static_cast<SQWORD>(Size)) > static_cast<QWORD>(End - V))
+			// The learnt shapes have no array index.
+			if (Info == Planned->LastInfo && static_cast<QWORD>(static_cast<SQWORD>(Size)) <= static_cast<QWORD>(End - V)) [[likely]]
 			{
+				if (P->ElementCount < 1)
+					break;
+			}
+			else
+			{
+				INT ArrayIndex = 0;
 				const INT TagBytes = appDecodeCommonTagShape(T, End - T, Info, Size, ArrayIndex);
-				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType)
+				if (!TagBytes || (Info & PROPTAG_TYPE_MASK) != Planned->TagType || ArrayIndex >= P->ElementCount)
 					break;
 				V = T + TagBytes;
 				const UBOOL SizeByte = TagBytes == 2 && (Info & PROPTAG_SIZE_MASK) >> PROPTAG_SIZE_SHIFT == 5;
@@ -502,13 +532,8 @@ namespace
 					Planned->LastInfo = Info;
 					Planned->LastSize = SizeByte ? -1 : Size;
 				}
-			}
-			UProperty* const P = Planned->Property;
-			if (ArrayIndex >= P->ElementCount || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
-				break;
-			BYTE* Value = Data + P->Offset;
-			if (ArrayIndex)
 				Value += ArrayIndex * P->ValueSize;
+			}
 			const EPlannedRead Read = Planned->Read;
 			if (Read == PLANNED_Copy4) [[likely]]
 			{
@@ -574,16 +599,20 @@ namespace
 	// path would read. Anything else (unknown names, other kinds, mismatched
 	// types, sizes or indices, unsaved properties, wide or damaged text,
 	// references outside the tables) is left to the general path.
-	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data)
+	// AtStart: the stream's first tag comes next, which the plan expects as
+	// it came last; after a tag of the general path nothing is expected.
+	EPlannedTags ReadPlannedTags(UStruct* Struct, FPropertyLoadPlan* Plan, FArchive& Ar, BYTE* Data, UBOOL AtStart)
 	{
 		// Only a reference's read may fail the stream; the window is not used after that.
 		if (Ar.ArIsError)
 			return PLANNED_NotPlanned;
 		FPlannedStop Stop;
+		FPlannedLink Unknown{ nullptr, FPlannedLink::NO_NAME };
+		FPlannedLink* Link = AtStart ? &Plan->First : &Unknown;
 		for (;;)
 		{
 			const BYTE* const End = Ar.ArWindowEnd;
-			CopyPlannedTags(Ar, Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Stop);
+			CopyPlannedTags(Ar, Plan, Ar.ArNames, static_cast<DWORD>(Ar.ArNameCount), Ar.ArWindow, End, Data, Link, Stop);
 			const FPlannedProperty* const Planned = Stop.Planned;
 			if (!Planned)
 			{
@@ -592,6 +621,7 @@ namespace
 			}
 			const BYTE* const V = Stop.V;
 			const INT Size = Stop.Size;
+			Link = &Planned->Next;
 			// The reference is the archive's to map, and mapping it may
 			// create objects and load classes: read as the general path
 			// reads a plain value, and the plan is asked again after.
@@ -605,13 +635,19 @@ namespace
 			const INT Start = Ar.Tell();
 			UObjectProperty* const OP = static_cast<UObjectProperty*>(Planned->Property);
 			UObject*& Ref = *reinterpret_cast<UObject**>(Stop.Value);
+			const DWORD FreedBefore = GPropertyLoadPlansFreed;
 			Ar << Ref;
+			// The plan (and its properties' entries) is used again only if
+			// no plan was freed on the way: the structure's own may have been
+			// made again by a read of another of its streams.
+			const UBOOL PlanLives = GPropertyLoadPlansFreed == FreedBefore;
 			// As the property's own read judges the object: the field's
 			// class and the class found to fit last need no walk.
-			if (!FitsWithoutWalk(OP, Planned, Ref))
+			const UBOOL Fits = PlanLives ? FitsWithoutWalk(OP, Planned, Ref) : !Ref || !OP->ObjectClass || Ref->GetClass() == OP->ObjectClass;
+			if (!Fits)
 			{
 				appDropMistypedReference(Ref, OP->ObjectClass);
-				if (Ref)
+				if (Ref && PlanLives)
 					Planned->FitClass = Ref->GetClass();
 			}
 			if (Ar.IsError())
@@ -622,7 +658,7 @@ namespace
 				Tag.Size = Size;
 				appResyncTaggedValue(Ar, Tag, Start);
 			}
-			if (Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
+			if (!PlanLives || Struct->LoadPlan != Plan || !Plan->Holds(Struct) || Ar.IsError())
 				return PLANNED_NotPlanned;
 		}
 	}
@@ -631,13 +667,13 @@ namespace
 	{
 		FTaggedPropertyFinder Finder(Struct);
 		const FPlainClasses& Plain = PlainClasses();
-		for (;;)
+		for (UBOOL AtStart = 1;; AtStart = 0)
 		{
 			// The plan is asked for again after each tag of the general path:
 			// a value's load may load classes, which may lay structures out anew.
 			if (Ar.ArNames)
 				if (FPropertyLoadPlan* Plan = appPropertyLoadPlan(Struct))
-					if (ReadPlannedTags(Struct, Plan, Ar, Data) == PLANNED_EndRead)
+					if (ReadPlannedTags(Struct, Plan, Ar, Data, AtStart) == PLANNED_EndRead)
 						return;
 			FPropertyTag Tag;
 			Ar << Tag;

@@ -371,6 +371,18 @@ UObject* FObjectRun::Make(FName Name, DWORD Flags) const
 		}
 	void* Memory = appMalloc(static_cast<SIZE_T>(Size), TEXT("UObject"));
 	if (!Memory) return nullptr;
+	// The first lines of the object eight on, where the stride from the last
+	// one says it will be: its constructor's writes are read back (the kept
+	// values' compare), which waits on lines not fetched. A fetch never
+	// faults, wherever it points.
+	const PTRINT At = reinterpret_cast<PTRINT>(Memory);
+	if (LastMemory)
+	{
+		const PTRINT Ahead = At + 8 * (At - LastMemory);
+		for (INT Line = 0; Line < Size && Line < 256; Line += 64)
+			__builtin_prefetch(reinterpret_cast<const void*>(Ahead + static_cast<PTRINT>(Line)));
+	}
+	LastMemory = At;
 	UObject* Object = new (Memory) UObject(EC_InternalConstructor);
 	WriteHeader(Object, Class, Outer, Name, Flags);
 	const SIZE_T HeaderSize = sizeof(UObject);

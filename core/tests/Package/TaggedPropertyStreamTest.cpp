@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -890,5 +891,61 @@ TEST_F(TaggedPropertyStreamTest, ReadsFollowAStructureWhosePropertiesChanged)
 		EXPECT_EQ(B.At<INT>(New), 7);
 		EXPECT_EQ(B.At<INT>(Old), 0);
 		EXPECT_EQ(B.At<INT>(Own), 8);
+	}
+}
+
+// A reference the archive maps itself may load classes on the way, which lay
+// structures out anew: another read of the same structure then makes its
+// plan again (the one in use goes). The stream reads on to its end, with
+// every value, whichever of its references did so.
+TEST_F(TaggedPropertyStreamTest, AReferenceWhoseMappingMakesThePlanAgainReadsOn)
+{
+	// Shows no objects: every reference is mapped by SerializeObject.
+	class FRemakingReader : public FStreamTableReader
+	{
+	public:
+		FRemakingReader(const TArray<BYTE>& Bytes, FRefs& InRefs, FStreamNameTable& Table, std::function<void()> InOnObject)
+			: FStreamTableReader(Bytes, InRefs, Table), OnObject(std::move(InOnObject))
+		{
+			ArObjects = nullptr;
+			ArObjectCount = 0;
+		}
+		FArchive& SerializeObject(UObject*& O) override
+		{
+			FStreamTableReader::SerializeObject(O);
+			++Mapped;
+			OnObject();
+			return *this;
+		}
+		INT Mapped = 0;
+
+	private:
+		std::function<void()> OnObject;
+	};
+	FBlock A(S);
+	Fill(A);
+	FStreamNameTable Table;
+	TArray<BYTE> Bytes;
+	{
+		FStreamTableWriter W(Bytes, Refs, Table);
+		appSerializeTaggedProperties(S, W, *A, nullptr);
+		ASSERT_FALSE(W.IsError());
+	}
+	const TArray<BYTE> Other = Write(S, *A);
+	// Once before, so that the plan in use is one made by an earlier read.
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		SCOPED_TRACE(Round);
+		FRemakingReader R(Bytes, Refs, Table, [&] {
+			Layout(S);
+			FBlock Inner(S);
+			EXPECT_EQ(Read(S, Other, *Inner, nullptr, 2), Other.Num());
+		});
+		FBlock B(S);
+		appSerializeTaggedProperties(S, R, *B, nullptr);
+		EXPECT_EQ(R.Mapped, 1);
+		EXPECT_FALSE(R.IsError());
+		EXPECT_EQ(R.Tell(), Bytes.Num());
+		ExpectFilled(B);
 	}
 }
