@@ -272,6 +272,9 @@ class UD3DRenderDevice : public URenderDevice
 	// Shows a picture file over the whole screen once per GPU; always false.
 	UBOOL DisplayLoadingScreen(const TCHAR* PictureFile);
 	// An untextured screen rectangle in a flat colour.
+	// The frame's own back buffer and depth back after a scene capture; the capture's reference goes.
+	void EndSceneCapture();
+	UBOOL IsSceneCaptured() const;
 	void DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B);
 	void DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, d3d9::IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B);
 

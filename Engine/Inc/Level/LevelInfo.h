@@ -127,6 +127,10 @@ class ALevelInfo : public AZoneInfo
 	// default picture of a material without one); read through the render
 	// interface's GetEngineTexture.
 	TArray<UTexture*> EffectTextures;
+	// The screen passes' settings: the scale the scaled rectangle down-sample divides its taps by,
+	// and the stencil mask the glow sequence cuts from the level's mask picture (its alpha 0 marks).
+	FLOAT PostDownsampleScale = 1.f;
+	UTexture* PostMaskTexture = nullptr;
 	// The shader-switch masks to draw once before play, as the render device imported them.
 	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.

@@ -1,0 +1,119 @@
+#include "d3d/D3DScreenPasses.h"
+
+namespace
+{
+	// The quad of four rows: corner (0, 0) at the bottom left, each coordinate set
+	// offset + corner x scale from c20-c23 (scale (1, -1) turns the picture upright).
+	const char* QuadRowsVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec4 v_Tex2;\nout vec4 v_Tex3;\n"
+		"void gh_main() {\n"
+		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
+		"  gh_Position = vec4(Corner * 2.0 - 1.0, 0.0, 1.0);\n"
+		"  v_Tex0 = vec4(gh_VC[20].zw + Corner * gh_VC[20].xy, 0.0, 1.0);\n"
+		"  v_Tex1 = vec4(gh_VC[21].zw + Corner * gh_VC[21].xy, 0.0, 1.0);\n"
+		"  v_Tex2 = vec4(gh_VC[22].zw + Corner * gh_VC[22].xy, 0.0, 1.0);\n"
+		"  v_Tex3 = vec4(gh_VC[23].zw + Corner * gh_VC[23].xy, 0.0, 1.0);\n"
+		"}\n";
+
+	// The glow chain's quad: clip space from c67-c68, the source rectangle from c69-c70,
+	// and four taps from the level's group that c95 names (base 71 + 3 x level).
+	const char* GlowChainVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec4 v_Tex2;\nout vec4 v_Tex3;\n"
+		"void gh_main() {\n"
+		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
+		"  gh_Position = vec4(gh_VC[67].xy + Corner * gh_VC[68].xy, gh_VC[67].z, gh_VC[67].w);\n"
+		"  vec2 Base = gh_VC[69].xy + Corner * gh_VC[70].xy;\n"
+		"  int G = clamp(int(gh_VC[95].x + gh_VC[95].z * gh_VC[95].y + 0.5), 71, 83);\n"
+		"  v_Tex0 = vec4(Base + gh_VC[G].xy, 0.0, 1.0);\n"
+		"  v_Tex1 = vec4(Base - gh_VC[G].xy, 0.0, 1.0);\n"
+		"  v_Tex2 = vec4(Base + gh_VC[G + 1].xy, 0.0, 1.0);\n"
+		"  v_Tex3 = vec4(Base - gh_VC[G + 1].xy, 0.0, 1.0);\n"
+		"}\n";
+
+	// Four taps, one per stage, weighed alike.
+	#define GH_FOUR_TAPS \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n" \
+		"in vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec4 v_Tex2;\nin vec4 v_Tex3;\n" \
+		"vec4 gh_Taps() {\n" \
+		"  return 0.25 * (texture(gh_S0, v_Tex0.xy) + texture(gh_S1, v_Tex1.xy) + texture(gh_S2, v_Tex2.xy) + texture(gh_S3, v_Tex3.xy));\n" \
+		"}\n"
+	const char* FourTapAveragePixel = GH_FOUR_TAPS "void gh_main() { gh_Color0 = gh_Taps(); }\n";
+	// The luminance chain's first step keeps the luminance of the taps.
+	const char* FourTapLuminancePixel = GH_FOUR_TAPS
+		"void gh_main() { vec4 C = gh_Taps(); float L = dot(C.rgb, vec3(0.3, 0.59, 0.11)); gh_Color0 = vec4(L, L, L, 1.0); }\n";
+	// The vision glow's first step lifts the taps by c0 (its blue lowered by the level's byte).
+	const char* VisionGlowFirstPixel = GH_FOUR_TAPS
+		"void gh_main() { gh_Color0 = clamp(gh_Taps() * 4.0 * gh_PC[0].w + vec4(gh_PC[0].xyz, 0.0), 0.0, 1.0); }\n";
+	// Four taps of stage 0 alone, weighed alike or by c0.w.
+	#define GH_ONE_STAGE_TAPS \
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec4 v_Tex2;\nin vec4 v_Tex3;\n" \
+		"vec4 gh_Taps() {\n" \
+		"  return texture(gh_S0, v_Tex0.xy) + texture(gh_S0, v_Tex1.xy) + texture(gh_S0, v_Tex2.xy) + texture(gh_S0, v_Tex3.xy);\n" \
+		"}\n"
+	const char* OneStageAveragePixel = GH_ONE_STAGE_TAPS "void gh_main() { gh_Color0 = 0.25 * gh_Taps(); }\n";
+	const char* WeightedTapsPixel = GH_ONE_STAGE_TAPS "void gh_main() { gh_Color0 = gh_Taps() * vec4(gh_PC[0].x, gh_PC[0].x, gh_PC[0].x, gh_PC[0].w); }\n";
+
+	// The glow levels on stages 0-3 weighed by c0-c3: through the one coordinate of the
+	// screen quad, or through the four rows.
+	const char* GlowLevelsPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0] + texture(gh_S1, v_Tex0.xy) * gh_PC[1]\n"
+		"    + texture(gh_S2, v_Tex0.xy) * gh_PC[2] + texture(gh_S3, v_Tex0.xy) * gh_PC[3];\n"
+		"}\n";
+	const char* GlowLevelRowsPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n"
+		"in vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec4 v_Tex2;\nin vec4 v_Tex3;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0] + texture(gh_S1, v_Tex1.xy) * gh_PC[1]\n"
+		"    + texture(gh_S2, v_Tex2.xy) * gh_PC[2] + texture(gh_S3, v_Tex3.xy) * gh_PC[3];\n"
+		"}\n";
+
+	const char* ModulatePixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
+	// The scene copy darkened and lightened by the noise, which tiles the screen by its own size.
+	const char* ScreenNoisePixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec3 Scene = texture(gh_S0, v_Tex0.xy).rgb;\n"
+		"  float Noise = texture(gh_S1, gl_FragCoord.xy / vec2(max(textureSize(gh_S1, 0), ivec2(1)))).r;\n"
+		"  gh_Color0 = vec4(Scene * (0.8 + 0.4 * Noise), 1.0);\n"
+		"}\n";
+}
+
+const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
+{
+	switch (Set)
+	{
+	case PROGRAMS_VertexA:
+		if (Index == VSA_QuadRows) return QuadRowsVertex;
+		if (Index == VSA_GlowChain) return GlowChainVertex;
+		return nullptr;
+	case PROGRAMS_VertexC:
+		return Index == VSC_QuadRows ? QuadRowsVertex : nullptr;
+	case PROGRAMS_PixelA:
+		switch (Index)
+		{
+		case PSA_FourTapAverage:
+		case PSA_FourTapAverageScene: return FourTapAveragePixel;
+		case PSA_FourTapLuminance: return FourTapLuminancePixel;
+		case PSA_VisionGlowFirst: return VisionGlowFirstPixel;
+		case PSA_GlowLevels: return GlowLevelsPixel;
+		case PSA_GlowLevelRows: return GlowLevelRowsPixel;
+		case PSA_Modulate: return ModulatePixel;
+		case PSA_ScreenNoise: return ScreenNoisePixel;
+		default: return nullptr;
+		}
+	case PROGRAMS_PixelB:
+		if (Index == PSB_FourTapAverage) return OneStageAveragePixel;
+		if (Index == PSB_WeightedTaps) return WeightedTapsPixel;
+		return nullptr;
+	case PROGRAMS_PixelC:
+		if (Index == PSC_FourTapAverage || Index == PSC_BlurSecond) return OneStageAveragePixel;
+		if (Index == PSC_WeightedTaps) return WeightedTapsPixel;
+		return nullptr;
+	default:
+		return nullptr;
+	}
+}
