@@ -1,0 +1,116 @@
+// The screen passes on the OpenGL device under Mesa: the quad of four rows
+// stands the picture upright, the down-sample chain averages it level by
+// level, and the glow of a bright square spreads round it; each compared with
+// its reference picture, with probes that fix what the picture must show.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DScreenPasses.h"
+
+#include "PngImage.h"
+
+using namespace d3d9;
+
+namespace
+{
+	class GLScreenPassesTest : public d3dtest::GLDeviceTest
+	{
+	protected:
+		// The device at shader level 4 with every screen target, in a Size x Size window.
+		bool OpenWithTargets(INT Size)
+		{
+			if (!OpenAtShaderLevel(Size, Size, 3, 4)) return false;
+			return Device->SetRes(Viewport, Size, Size, 0) && Device->Glow[0].Texture;
+		}
+		FD3DRenderInterface* Begin() { return static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr)); }
+		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
+		{
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(static_cast<size_t>(Size) * Size, 0);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+		static std::string Compare(const char* Name, INT Size, const std::vector<DWORD>& Pixels)
+		{
+			std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+			for (uint32_t& P : Picture) P |= 0xFF000000u;
+			return test::CompareWithReference(GH_TEST_DATA_DIR, Name, Size, Size, Picture);
+		}
+		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * Size + X] & 0x00FFFFFFu; }
+		static INT Red(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, Size, X, Y) >> 16) & 0xFF); }
+		// A level drawn over the whole view, point for point.
+		void ShowOnScreen(FD3DRenderInterface* RI, IDirect3DTexture9* Texture, INT Size)
+		{
+			RI->SetSceneViewport(Size, Size);
+			Device->DrawTexturedQuad(0.0f, 0.0f, static_cast<FLOAT>(Size), static_cast<FLOAT>(Size), 0.0f, 0.0f, 1.0f, 1.0f, Texture, 1.0f, 1.0f, 1.0f);
+		}
+	};
+}
+
+TEST_F(GLScreenPassesTest, TheQuadOfFourRowsDrawsAPictureUpright)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Quadrants = QuadrantTexture();
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	FD3DTexture* T = RI->GetMaterialTexture(Quadrants);
+	ASSERT_NE(T, nullptr);
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	Device->StateCache.BindPixelShader(Device->Programs.PixelA(PSA_GlowLevelRows));
+	const FLOAT Weights[16] = { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+	D->SetPixelShaderConstantF(0, Weights, 4);
+	FLOAT Row[4];
+	appQuadTexelOffset(Row, 8, 8, 0);
+	const FLOAT Rows[16] = { 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f };
+	RI->DrawQuadWithTextures(T->GetBaseTexture(), nullptr, nullptr, nullptr, Rows);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 8, 8), 0xC81E1Eu, 2)) << "red top left " << std::hex << Rgb(Pixels, S, 8, 8);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 56, 8), 0x1E1EC8u, 2)) << "blue top right " << std::hex << Rgb(Pixels, S, 56, 8);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 8, 56), 0x1EC81Eu, 2)) << "green bottom left " << std::hex << Rgb(Pixels, S, 8, 56);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 56, 56), 0xF0F0F0u, 2)) << "white bottom right";
+	const std::string Mismatch = Compare("screen-quad-rows-upright", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLScreenPassesTest, TheDownsampleChainAveragesTheSceneIntoItsLevels)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	FD3DRenderInterface* RI = Begin();
+	// Left half red, right half blue, into the scene copy.
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+	Device->DrawTile(32.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+	RI->SaveBackBufferRect(S, S);
+	RI->BuildGlowChain(0, 0, S, S, PSA_FourTapAverage, PSA_FourTapAverage, nullptr, 0, 0);
+	ShowOnScreen(RI, Device->Glow[2].Texture, S);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_GT(Red(Pixels, S, 8, 32), 200) << "the red half stays red three levels down";
+	EXPECT_LT(Red(Pixels, S, 56, 32), 40) << "and the blue half blue";
+	const INT Edge = Red(Pixels, S, 32, 32);
+	EXPECT_GT(Edge, 40) << "the border is averaged";
+	EXPECT_LT(Edge, 215);
+	const std::string Mismatch = Compare("screen-downsample-chain", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+	RI->SaveBackBufferRect(S, S);
+	RI->ApplyGlowDefault(S, S);
+	RI->SetSceneViewport(S, S);
+	RI->AddFullGlow();
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu) << "the square itself";
+	EXPECT_GT(Red(Pixels, S, 22, 32), 20) << "the glow two pixels out";
+	EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 22, 32)) << "fading with the distance";
+	EXPECT_LT(Red(Pixels, S, 1, 1), 40) << "the far corner stays dark";
+	const std::string Mismatch = Compare("screen-glow-of-a-square", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
