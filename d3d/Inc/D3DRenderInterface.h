@@ -69,6 +69,18 @@ struct FD3DGlowBlock
 };
 struct FD3DDownsampleStep;
 
+// What the luminance adaptation keeps between frames.
+struct FD3DAdaptationState
+{
+	UBOOL Seen = 0;
+	UBOOL Alternate = 0;
+	INT Repeats = 0;
+	UBOOL Stamped = 0;
+	DOUBLE LastSeconds = 0.0;
+	// The clock the adaptation follows (none: the processor's); tests step their own.
+	DOUBLE (*Clock)() = nullptr;
+};
+
 class FD3DRenderInterface : public FRenderInterface
 {
 public:
@@ -223,6 +235,11 @@ public:
 	// The glow chain of a view rectangle (a zero one keeps the 256 level as it is).
 	void BuildGlowChain(INT X, INT Y, INT Width, INT Height, INT FirstShader, INT NextShader, const FLOAT* Constants, INT ConstantCount, UBOOL AddSmallLevels);
 	FD3DGlowBlock GlowBlock;
+	// The HDR frame: bloom, luminance adaptation and tone mapping into the back buffer.
+	void ApplyPostProcess(UBOOL Accumulate, UBOOL AlternateExposure) override;
+	// A 1 x 1 target filled with Value.
+	void ResetAdaptation(d3d9::IDirect3DSurface9* Target, const FLOAT Value[4]);
+	FD3DAdaptationState Adaptation;
 
 	// --- Used by the passes -----------------------------------------------------------
 	// Whether the lit basic pass has programs for this callback's vertex format at the device's level.
@@ -262,6 +279,9 @@ private:
 	void ViewRectangle(INT& X, INT& Y, INT& Width, INT& Height) const;
 	void CopyViewToSceneCopy(INT Width, INT Height);
 	void GlowComposite(const FLOAT Weights[4]);
+	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
+	// The level's exposure set, or none.
+	const FLOAT* ExposureSet(UBOOL Alternate) const;
 
 	struct FHitLock;
 	// Locks render target 0 over the hit rectangle; false when it cannot be locked.

@@ -33,6 +33,13 @@ void appQuadTexelOffset(FLOAT Out[4], DWORD Width, DWORD Height, DWORD Column);
 // (R, G, B) x ColorScale / 255 and Alpha x AlphaScale / 255.
 void appColorToVector(FLOAT Out[4], FColor Color, BYTE Alpha, FLOAT ColorScale, FLOAT AlphaScale);
 
+// The HDR exposure: a level's set holds twelve values (the third a byte) and the initial
+// adapted luminance; the post-processing derives eighteen parameters from it.
+enum { EXPOSURE_SetValues = 13, EXPOSURE_Params = 18 };
+void appExposureParams(const FLOAT Set[EXPOSURE_SetValues], FLOAT Out[EXPOSURE_Params]);
+// How far the adapted luminance moves to the measured one after Elapsed seconds.
+FLOAT appAdaptationFraction(DOUBLE Elapsed, FLOAT AdaptationTime);
+
 // The programs of the screen passes, by the table and index the passes select them from.
 enum ED3DScreenProgram
 {

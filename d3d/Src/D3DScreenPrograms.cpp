@@ -38,9 +38,9 @@ namespace
 		"  return 0.25 * (texture(gh_S0, v_Tex0.xy) + texture(gh_S1, v_Tex1.xy) + texture(gh_S2, v_Tex2.xy) + texture(gh_S3, v_Tex3.xy));\n" \
 		"}\n"
 	const char* FourTapAveragePixel = GH_FOUR_TAPS "void gh_main() { gh_Color0 = gh_Taps(); }\n";
-	// The luminance chain's first step keeps the luminance of the taps.
+	// The luminance chain's first step takes the scene's luminance that the bright pass left in alpha.
 	const char* FourTapLuminancePixel = GH_FOUR_TAPS
-		"void gh_main() { vec4 C = gh_Taps(); float L = dot(C.rgb, vec3(0.3, 0.59, 0.11)); gh_Color0 = vec4(L, L, L, 1.0); }\n";
+		"void gh_main() { float L = gh_Taps().a; gh_Color0 = vec4(L, L, L, L); }\n";
 	// The vision glow's first step lifts the taps by c0 (its blue lowered by the level's byte).
 	const char* VisionGlowFirstPixel = GH_FOUR_TAPS
 		"void gh_main() { gh_Color0 = clamp(gh_Taps() * 4.0 * gh_PC[0].w + vec4(gh_PC[0].xyz, 0.0), 0.0, 1.0); }\n";
@@ -80,6 +80,52 @@ namespace
 		"  float Noise = texture(gh_S1, gl_FragCoord.xy / vec2(max(textureSize(gh_S1, 0), ivec2(1)))).r;\n"
 		"  gh_Color0 = vec4(Scene * (0.8 + 0.4 * Noise), 1.0);\n"
 		"}\n";
+
+	// The HDR bright pass: four taps of the scene (c2, c3 their offsets); what lies over white,
+	// times four times the bloom gain (c1.w), with the scene's luminance (the quarters of c6) in alpha.
+	const char* BrightPassPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec2 T = v_Tex0.xy;\n"
+		"  vec3 C = texture(gh_S0, T + gh_PC[2].xy).rgb + texture(gh_S0, T + gh_PC[2].zw).rgb\n"
+		"    + texture(gh_S0, T + gh_PC[3].xy).rgb + texture(gh_S0, T + gh_PC[3].zw).rgb;\n"
+		"  float L = dot(C, gh_PC[6].rgb);\n"
+		"  float Knee = gh_PB[0] ? 0.75 : 1.0;\n"
+		"  vec3 Over = max(C * 0.25 - vec3(Knee), vec3(0.0)) * gh_PC[1].w;\n"
+		"  gh_Color0 = vec4(Over, clamp(L, 0.0, 1.0));\n"
+		"}\n";
+	// Adaptation: the measured luminance kept inside the level's range (c3.x its top), laid over
+	// the adapted one by the fraction c0.w through the blend.
+	const char* AdaptationPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  float L = texture(gh_S0, vec2(0.5, 0.5)).r;\n"
+		"  float Top = gh_PC[3].x > 0.0 ? gh_PC[3].x : 1.0;\n"
+		"  L = clamp(L, 0.02, Top);\n"
+		"  gh_Color0 = vec4(L, L, L, gh_PC[0].w);\n"
+		"}\n";
+	const char* AdaptationResetPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+	// The frame: the scene, the four bloom levels (each four taps about its row, the offsets in c1-c12
+	// and its weight), and with tone mapping the scene exposed for the adapted luminance (stage 5).
+	const char* ToneMapCompositePixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n"
+		"uniform sampler2D gh_S4;\nuniform sampler2D gh_S5;\n"
+		"in vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec4 v_Tex2;\nin vec4 v_Tex3;\n"
+		"vec3 gh_Level(sampler2D S, vec2 T, int R) {\n"
+		"  vec3 C = texture(S, T + gh_PC[R].xy).rgb + texture(S, T + gh_PC[R].zw).rgb\n"
+		"    + texture(S, T + gh_PC[R + 1].xy).rgb + texture(S, T + gh_PC[R + 1].zw).rgb;\n"
+		"  return C * 0.25 * gh_PC[R + 2].x;\n"
+		"}\n"
+		"void gh_main() {\n"
+		"  vec3 Scene = texture(gh_S0, gl_FragCoord.xy * gh_PC[0].xy).rgb;\n"
+		"  vec3 Bloom = gh_Level(gh_S1, v_Tex0.xy, 1) + gh_Level(gh_S2, v_Tex1.xy, 4) + gh_Level(gh_S3, v_Tex2.xy, 7) + gh_Level(gh_S4, v_Tex3.xy, 10);\n"
+		"  if (gh_PB[0]) {\n"
+		"    float Adapted = max(texture(gh_S5, vec2(0.5, 0.5)).r, 0.02);\n"
+		"    vec3 C = Scene * (0.5 / Adapted);\n"
+		"    Scene = C * (1.0 + C * 0.25) / (1.0 + C);\n"
+		"  }\n"
+		"  gh_Color0 = vec4(Scene + Bloom, 1.0);\n"
+		"}\n";
 }
 
 const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
@@ -103,6 +149,10 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 		case PSA_GlowLevelRows: return GlowLevelRowsPixel;
 		case PSA_Modulate: return ModulatePixel;
 		case PSA_ScreenNoise: return ScreenNoisePixel;
+		case PSA_BrightPass: return BrightPassPixel;
+		case PSA_Adaptation: return AdaptationPixel;
+		case PSA_AdaptationReset: return AdaptationResetPixel;
+		case PSA_ToneMapComposite: return ToneMapCompositePixel;
 		default: return nullptr;
 		}
 	case PROGRAMS_PixelB:

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -94,6 +95,10 @@ namespace d3dtest
 			RI->DrawPrimitive(PT_TriangleList, 0, 1);
 		}
 	};
+
+	// One constant register as the device holds it.
+	using FRow = std::array<float, 4>;
+	inline FRow RowOf(const float (&R)[4]) { return FRow{ R[0], R[1], R[2], R[3] }; }
 
 	inline d3d9::IDirect3D9* MakeDirect3D() { return FactoryFails() ? nullptr : d3d9::CreateDirect3D(Options()); }
 	inline void RecordFailureExit(const TCHAR* Key) { FailureExits().push_back(enginetest::Narrow(Key)); }

@@ -114,3 +114,38 @@ TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
 	const std::string Mismatch = Compare("screen-glow-of-a-square", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
+
+TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChangesTheExposure)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	std::vector<DWORD> Frames[2];
+	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	{
+		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+		FD3DRenderInterface* RI = Begin();
+		RI->BeginSceneCapture();
+		ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		// A dim grey floor and a light far over white.
+		Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
+		Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
+		RI->ApplyPostProcess(0, 0);
+		Frames[ToneMapping] = Finish(RI, S);
+	}
+	Viewport->Actor = nullptr;
+	const std::vector<DWORD>& Plain = Frames[0];
+	EXPECT_TRUE(test::Near(Rgb(Plain, S, 4, 4), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 4, 4);
+	EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, 4, 32) + 10) << "the light blooms over the floor round it";
+	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+	EXPECT_NE(Rgb(Frames[1], S, 4, 4), Rgb(Plain, S, 4, 4)) << "tone mapping exposes the floor for the adapted luminance";
+	const std::string PlainMismatch = Compare("hdr-bloom-without-tone-mapping", S, Plain);
+	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+	const std::string ToneMismatch = Compare("hdr-bloom-tone-mapped", S, Frames[1]);
+	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
+	delete Player;
+}

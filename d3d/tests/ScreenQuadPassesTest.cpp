@@ -11,14 +11,13 @@
 #include <vector>
 
 using namespace d3d9;
+using d3dtest::FRow;
+using d3dtest::RowOf;
 using d3dtest::DeviceTest;
 using d3dtest::References;
 
 namespace
 {
-	using FRow = std::array<float, 4>;
-
-	FRow RowOf(const float (&R)[4]) { return FRow{ R[0], R[1], R[2], R[3] }; }
 
 	class ScreenQuadPassesTest : public DeviceTest
 	{

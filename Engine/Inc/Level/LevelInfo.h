@@ -131,6 +131,12 @@ class ALevelInfo : public AZoneInfo
 	// and the stencil mask the glow sequence cuts from the level's mask picture (its alpha 0 marks).
 	FLOAT PostDownsampleScale = 1.f;
 	UTexture* PostMaskTexture = nullptr;
+	// Two exposure sets of the HDR frame (the normal one, then the one of the distance-fade
+	// view): adaptation time, key, a byte, eight ranges and the initial adapted luminance;
+	// and the gain of the bloom.
+	FLOAT PostExposure[26] = { 0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f,
+		0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f };
+	FLOAT PostBloomGain = 1.f;
 	// The shader-switch masks to draw once before play, as the render device imported them.
 	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.

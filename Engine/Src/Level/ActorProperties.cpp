@@ -284,6 +284,8 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(EffectTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 		{MEMBER(PostDownsampleScale), MK_Float, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(PostMaskTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
+		{MEMBER(PostExposure), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 26},
+		{MEMBER(PostBloomGain), MK_Float, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(SavedAmbientSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
 		{MEMBER(SavedStartSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(SavedReverbEffect), MK_Int, TEXT("LevelInfo")},
