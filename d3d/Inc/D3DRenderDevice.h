@@ -251,6 +251,14 @@ class UD3DRenderDevice : public URenderDevice
 	// The client's shader model was applied by the first SetRes after Init.
 	UBOOL ClientShaderModelApplied = 0;
 	void CycleShaderLevel();
+	// The options' HDR and tone-mapping switches (Part 9.101): HDR takes effect at the next
+	// mode change, which makes or releases the HDR targets; the first SetRes after Init takes
+	// the client's stored settings, as the options page's Init hands them over.
+	void SetHDR(BYTE Value) { UseHDR = Value; }
+	void SetToneMapping(BYTE Value) { UseToneMapping = Value; }
+	void ToggleHDR() { UseHDR = !UseHDR; }
+	void ToggleToneMapping() { UseToneMapping = !UseToneMapping; }
+	UBOOL IsHDREnabled() const { return UseHDR != 0; }
 	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsHDR() const { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsFilterableHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsSeparateAlphaBlend; }

@@ -119,6 +119,9 @@ namespace d3dtest
 			Client->Gamma = 1.0f;
 			Client->Brightness = 0.5f;
 			Client->Contrast = 0.5f;
+			// The options as Init leaves the device: HDR and tone mapping on.
+			Client->HDR = 1;
+			Client->ToneMapping = 1;
 		}
 		void TearDown() override
 		{

@@ -170,3 +170,48 @@ TEST_F(PostProcessTest, ChangingTheExposureSetResetsTheAdaptedLuminanceOncePerGP
 	Device->UseToneMapping = 0;
 	EXPECT_TRUE(Resets(Frame(0)).empty()) << "without tone mapping nothing is reset";
 }
+
+// The options' HDR switch takes effect at the mode change that follows it: switched off, the new
+// device holds no HDR target and no more objects than a device opened without HDR; the old device
+// is given back whole each time; switched on again, the targets are made again.
+TEST_F(PostProcessTest, TheHDRSwitchMakesAndReleasesTheHDRTargetsWithoutLeakingOne)
+{
+	constexpr INT W = 64, H = 48;
+	Client->HDR = 0;
+	ASSERT_TRUE(Open(W, H));
+	Device->SetShaderLevel(3);
+	ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+	ASSERT_FALSE(Device->IsHDREnabled()) << "the client's stored setting comes with the first mode change";
+	ASSERT_EQ(Device->HDRScene.Texture, nullptr);
+	const size_t WithoutHDR = Observer().LiveObjects().size();
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		SCOPED_TRACE(::testing::Message() << "round " << Round);
+		IDirect3DDevice9* Old = Device->Direct3DDevice;
+		Old->AddRef();
+		const DeviceObserver OldObserver(Old);
+		Device->SetHDR(1);
+		ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+		EXPECT_TRUE(OldObserver.LiveObjects().empty());
+		Old->Release();
+		EXPECT_NE(Device->HDRScene.Texture, nullptr);
+		EXPECT_NE(Device->AdaptedLuminance.Texture, nullptr);
+		EXPECT_GT(Observer().LiveObjects().size(), WithoutHDR);
+		// A captured frame holds the scene target only while it lasts.
+		FD3DRenderInterface* RI = Begin();
+		RI->BeginSceneCapture();
+		RI->ApplyPostProcess(0, 0);
+		End(RI);
+
+		Old = Device->Direct3DDevice;
+		Old->AddRef();
+		const DeviceObserver OnObserver(Old);
+		Device->SetHDR(0);
+		ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+		EXPECT_TRUE(OnObserver.LiveObjects().empty()) << "no HDR target of the old device is still held";
+		Old->Release();
+		EXPECT_EQ(Device->HDRScene.Texture, nullptr);
+		EXPECT_EQ(Device->AdaptedLuminance.Texture, nullptr);
+		EXPECT_EQ(Observer().LiveObjects().size(), WithoutHDR);
+	}
+}
