@@ -172,7 +172,10 @@ public:
 	void FilterSoftShadows() override {}
 	void DrawGameOverWaitScreen() override {}
 	void FillGridBuffers() override;
-	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { (void)Grid; (void)Amplitude; }
+	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override;
+	// The view copied into the scene copy and drawn again through the device's grid Grid (0-2),
+	// its texels moved by Amplitude, with the pixel program the caller chose.
+	void DrawSceneThroughGrid(INT Grid, FLOAT Amplitude);
 	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override;
 	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override;
 	void SetCallerByteD(BYTE Value) override { CallerByteD = Value; }

@@ -46,6 +46,8 @@ enum ED3DScreenProgram
 	// Vertex table A: the quad of four texture-coordinate rows (c20-c23), and the glow
 	// chain's quad (c67-c70 and the tap group c95 names).
 	VSA_QuadRows = 47,
+	// The scene drawn through a vision grid: the Part names no row for it.
+	VSA_SceneGrid = 48,
 	VSA_GlowChain = 33,
 	// Vertex table C: the quad of four rows on shader model 3.
 	VSC_QuadRows = 11,

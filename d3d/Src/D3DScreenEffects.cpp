@@ -259,3 +259,42 @@ void FD3DRenderInterface::DrawStencilMask(INT Width, INT Height)
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 0x0F);
 	SetStencilMode(0);
 }
+
+void FD3DRenderInterface::DrawSceneThroughGrid(INT Grid, FLOAT Amplitude)
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	if (!D || !Viewport || Grid < 0 || Grid > 2 || !Dev->GridVertexBuffers[Grid] || !Dev->SceneCopy.Texture) return;
+	const INT Width = Viewport->SizeX, Height = Viewport->SizeY;
+	// A view of no size has no texel to aim at.
+	if (Width <= 0 || Height <= 0) return;
+	SaveBackBufferRect(Width, Height);
+	FD3DStateCache& Cache = Dev->StateCache;
+	Cache.CacheRenderState(CRS_CullMode, MirrorFlag ? D3DCULL_CW : D3DCULL_CCW);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	const FLOAT W = static_cast<FLOAT>(Width), H = static_cast<FLOAT>(Height);
+	const FLOAT Rows[12] = { (1.0f / W + 1.0f) * 170.0f / 21.0f, (1.0f / H + 1.0f) * 170.0f / 21.0f, -1.0f / W - 1.0f, -1.0f / H - 1.0f,
+		85.0f / 21.0f, -85.0f / 21.0f, 0.0f, 1.0f, Amplitude, -Amplitude, 0.0f, 0.0f };
+	D->SetVertexShaderConstantF(20, Rows, 3);
+	Cache.SetVertexShader(Dev->Programs.VertexA(VSA_SceneGrid, VTYPE_Quad), Dev->Programs.Declaration(VTYPE_Quad));
+	SetClampedSamplers(1, 1);
+	Cache.BindTexture(0, Dev->SceneCopy.Texture);
+	Dev->DrawGrid(Grid);
+	Cache.BindTexture(0, nullptr);
+	SetClampedSamplers(1, 0);
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_CW);
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+}
+
+void FD3DRenderInterface::DrawWarpedScene(INT Grid, FLOAT Amplitude)
+{
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	if (!D) return;
+	const FLOAT White[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+	D->SetPixelShaderConstantF(0, White, 1);
+	// The two-target copy of shader model 2 is not built: the modulate copy serves every level.
+	SelectPixelShader(1, PSA_Modulate);
+	DrawSceneThroughGrid(Grid, Amplitude);
+}

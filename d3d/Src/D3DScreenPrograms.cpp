@@ -15,6 +15,18 @@ namespace
 		"  v_Tex3 = vec4(gh_VC[23].zw + Corner * gh_VC[23].xy, 0.0, 1.0);\n"
 		"}\n";
 
+	// The scene grid: each vertex's column and row (its red and green bytes) place it on the view
+	// (c20) and on the scene copy (c21); its blue and alpha bytes, about their middle, move the
+	// texel by the amplitude (c22).
+	const char* SceneGridVertex =
+		"out vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec2 Cell = vec2(gh_COLOR0.r, gh_COLOR0.g);\n"
+		"  gh_Position = vec4(Cell * gh_VC[20].xy + gh_VC[20].zw, 0.0, 1.0);\n"
+		"  vec2 T = Cell * gh_VC[21].xy + gh_VC[21].zw + (vec2(gh_COLOR0.b, gh_COLOR0.a) - 0.5) * gh_VC[22].xy;\n"
+		"  v_Tex0 = vec4(T, 0.0, 1.0);\n"
+		"}\n";
+
 	// The glow chain's quad: clip space from c67-c68, the source rectangle from c69-c70,
 	// and four taps from the level's group that c95 names (base 71 + 3 x level).
 	const char* GlowChainVertex =
@@ -135,6 +147,7 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 	case PROGRAMS_VertexA:
 		if (Index == VSA_QuadRows) return QuadRowsVertex;
 		if (Index == VSA_GlowChain) return GlowChainVertex;
+		if (Index == VSA_SceneGrid) return SceneGridVertex;
 		return nullptr;
 	case PROGRAMS_VertexC:
 		return Index == VSC_QuadRows ? QuadRowsVertex : nullptr;

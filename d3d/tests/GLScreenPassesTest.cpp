@@ -1,12 +1,16 @@
 // The screen passes on the OpenGL device under Mesa: the quad of four rows
 // stands the picture upright, the down-sample chain averages it level by
-// level, and the glow of a bright square spreads round it; each compared with
-// its reference picture, with probes that fix what the picture must show.
+// level, the glow of a bright square spreads round it, the HDR frame blooms
+// and tone-maps, the warped scene moves by its grid and the noise overlay adds
+// its tinted checks; each compared with its reference picture, with probes
+// that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
 
 #include "PngImage.h"
+
+#include <cstdlib>
 
 using namespace d3d9;
 
@@ -22,6 +26,14 @@ namespace
 			return Device->SetRes(Viewport, Size, Size, 0) && Device->Glow[0].Texture;
 		}
 		FD3DRenderInterface* Begin() { return static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr)); }
+		// A Side x Side picture of 32-bit texels, all zero, the test's to fill and delete.
+		static UTexture* Picture(INT Side)
+		{
+			UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			T->Format = TEXFMT_RGBA8;
+			T->Init(Side, Side);
+			return T;
+		}
 		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
 		{
 			Device->Unlock(RI);
@@ -148,4 +160,75 @@ TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChanges
 	const std::string ToneMismatch = Compare("hdr-bloom-tone-mapped", S, Frames[1]);
 	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
 	delete Player;
+}
+
+// The warped scene: drawn again through a grid whose vertices all move their texel an eighth of
+// the view to the right (blue byte full, amplitude 0.25), the frame's white left half shrinks by an
+// eighth; the grid's rows place the picture upright.
+TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Grid = Picture(64);
+	TArray<BYTE>& Bytes = Grid->Mips(0).Data.Bytes;
+	for (INT i = 0; i + 3 < Bytes.Num(); i += 4)
+	{
+		Bytes(i + 1) = 128;
+		Bytes(i + 2) = 255;
+	}
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FD3DRenderInterface* RI = Begin();
+	RI->FillGridBuffers();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	// White on the left half, a grey band along the top to tell up from down.
+	Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+	Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
+	RI->DrawWarpedScene(0, 0.25f);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 28, 32), 20) << "white no longer: its texel came from the black half";
+	EXPECT_LT(Red(Pixels, S, 60, 32), 20);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 40, 3), 0x808080u, 3)) << "the band stays on top " << std::hex << Rgb(Pixels, S, 40, 3);
+	const std::string Mismatch = Compare("screen-warped-scene", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Grid;
+}
+
+// The noise overlay: a checked 8 x 8 texture repeated over the view, turned, tinted red and added
+// to the black frame; with the library's generator seeded the same, the same picture.
+TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheView)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Noise = Picture(8);
+	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 0; x < 8; ++x)
+			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	std::srand(7);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	RI->DrawNoiseOverlay(Noise, FColor(255, 0, 0));
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	INT Lit = 0, Other = 0;
+	for (DWORD P : Pixels)
+	{
+		Lit += ((P >> 16) & 0xFF) > 128;
+		Other += (P & 0xFFFFu) != 0;
+	}
+	EXPECT_GT(Lit, S * S / 4) << "the checks' white comes in red";
+	EXPECT_LT(Lit, S * S * 3 / 4) << "and their black adds nothing";
+	EXPECT_EQ(Other, 0) << "the tint keeps green and blue out";
+	const std::string Mismatch = Compare("screen-noise-overlay", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Noise;
 }
