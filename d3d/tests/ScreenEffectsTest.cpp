@@ -1,7 +1,8 @@
 // The glow, noise and warp screen passes on the recording device: the warped
 // scene's draw through the level's grid with its rows and the scene copy, the
-// noise overlay's additive quad with its colour and turned rows, and what each
-// pass does without what it needs.
+// noise overlay's additive quad with its colour and turned rows, the view glow's
+// chain and composite, the stencil mask from the level's mask and the screen
+// noise; and what each pass does without what it needs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
@@ -146,5 +147,93 @@ TEST_F(ScreenEffectsTest, TheNoiseOverlayAddsTheTintedTextureTurnedAndScaledToTh
 	UTexture* Empty = Make<UTexture>();
 	RI->DrawNoiseOverlay(Empty, FColor(255, 255, 255));
 	EXPECT_TRUE(O.Draws().empty());
+	End(RI);
+}
+
+TEST_F(ScreenEffectsTest, TheViewGlowBuildsTheChainFromTheViewAndCompositesItsLevelsWithTheirWeights)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	for (const BYTE HDR : { BYTE(0), BYTE(1) })
+	{
+		SCOPED_TRACE(HDR ? "into the scene copy, then back" : "straight into the frame");
+		Device->UseHDR = HDR;
+		FD3DRenderInterface* RI = Begin();
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		RI->ApplyViewGlow();
+		const std::vector<DrawRecord>& Draws = O.Draws();
+		// Five chain steps, the additive tail of the small levels, then the composite.
+		ASSERT_GE(Draws.size(), 6u);
+		EXPECT_EQ(Draws[0].State.RenderTargets[0], Id(Device->Glow[0].Surface));
+		EXPECT_EQ(Draws[0].State.Textures[0], Id(Device->SceneCopy.Texture)) << "the chain starts from the view's copy";
+		const DrawRecord& Last = Draws.back();
+		EXPECT_EQ(Last.State.PixelShader, Id(Device->Programs.PixelA(PSA_GlowLevelRows)));
+		const FLOAT Weights[4] = { 0.1f, 0.4f, 0.35f, 0.15f };
+		for (int r = 0; r < 4; ++r) EXPECT_EQ(RowOf(Last.State.PixelConstants[r]), (FRow{ Weights[r], Weights[r], Weights[r], Weights[r] })) << r;
+		const IDirect3DTexture9* Levels[4] = { Device->Glow[0].Texture, Device->Glow[1].Texture, Device->Glow[2].Texture, Device->Glow[3].Texture };
+		for (int s = 0; s < 4; ++s) EXPECT_EQ(Last.State.Textures[s], Id(const_cast<IDirect3DTexture9*>(Levels[s]))) << s;
+		EXPECT_EQ(Last.State.RenderTargets[0], Id(HDR ? Device->SceneCopy.Surface : Device->BackBufferSurface));
+		End(RI);
+	}
+}
+
+TEST_F(ScreenEffectsTest, TheStencilMaskMarksWhereTheLevelsMaskIsClearWithoutTouchingColour)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawStencilMask(W, H);
+	EXPECT_TRUE(O.Draws().empty()) << "a level without a mask marks nothing";
+	UTexture* Mask = MakeTexture();
+	Players.back()->LevelInfo->PostMaskTexture = Mask;
+	RI->DrawStencilMask(W / 2, H);
+	ASSERT_EQ(O.Draws().size(), 1u);
+	const DrawRecord& D = O.Draws()[0];
+	EXPECT_NE(D.State.Textures[0], 0u);
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHATESTENABLE], 1u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_EQUAL));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHAREF], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 1u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILPASS], static_cast<uint32_t>(D3DSTENCILOP_REPLACE));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	// The mask spans the view's share of the screen about its middle.
+	EXPECT_EQ(Vertex(D, 70), (FRow{ 0.25f, 0.0f, 1.0f, 1.0f }));
+	EXPECT_EQ(Vertex(D, 71), (FRow{ 0.5f, 1.0f, 0.0f, 0.0f }));
+	EXPECT_EQ(Queued(CRS_ColorWriteEnable), 0x0Fu);
+	EXPECT_EQ(Queued(CRS_AlphaTestEnable), 0u);
+	End(RI);
+	Players.back()->LevelInfo->PostMaskTexture = nullptr;
+}
+
+TEST_F(ScreenEffectsTest, TheScreenNoiseGlowsTheViewIntoTheSceneCopyAndDrawsItBackThroughTheNoise)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawScreenNoise(W, H);
+	EXPECT_TRUE(O.Draws().empty()) << "without the level's screen noise (entry 15) nothing is drawn";
+	Players.back()->LevelInfo->EffectTextures(15) = Noise;
+	RI->DrawScreenNoise(W, H);
+	const std::vector<DrawRecord>& Draws = O.Draws();
+	ASSERT_GE(Draws.size(), 2u);
+	EXPECT_EQ(Draws[Draws.size() - 2].State.RenderTargets[0], Id(Device->SceneCopy.Surface)) << "the glow goes into the scene copy";
+	const DrawRecord& D = Draws.back();
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_ScreenNoise)));
+	EXPECT_EQ(D.State.RenderTargets[0], Id(Device->BackBufferSurface));
+	EXPECT_EQ(D.State.Textures[0], Id(Device->SceneCopy.Texture));
+	EXPECT_NE(D.State.Textures[1], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	EXPECT_EQ(Vertex(D, 71), (FRow{ 1.0f, 1.0f, 0.0f, 0.0f })) << "the view is the whole screen";
+	EXPECT_EQ(Vertex(D, 73), (FRow{ 8.0f, 12.0f, 0.0f, 0.0f })) << "the noise repeats by its size";
+	EXPECT_EQ(Queued(CRS_ZEnable), 1u);
+	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
 	End(RI);
 }
