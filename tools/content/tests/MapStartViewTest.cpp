@@ -635,7 +635,12 @@ TEST_F(FirstMapStartViewTest, TheOptionsHDRSwitchChangesTheStartViewAndItsPictur
 	Device->SetHDR(1);
 	ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
 	ASSERT_NE(Device->HDRScene.Texture, nullptr);
+	// The first frame uploads the new device's resources; the second holds nothing more.
+	const std::vector<DWORD> First = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	const auto Held = d3dtest::References(Observer());
 	const std::vector<DWORD> On = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	EXPECT_EQ(d3dtest::References(Observer()), Held) << "the captured frame gives back every target it held";
+	EXPECT_EQ(On, First) << "the adaptation's clock stands: the frame stays as it was";
 	INT Differ = 0;
 	for (size_t i = 0; i < On.size(); ++i) Differ += (On[i] & 0xFFFFFFu) != (Off[i] & 0xFFFFFFu);
 	EXPECT_GT(Differ, W * H / 4) << "the HDR frame differs from the plain one over much of the window";
@@ -660,9 +665,11 @@ TEST_F(FirstMapStartViewTest, TheGlowSwitchGlowsTheStartViewInsideTheMaskAndItsP
 	ASSERT_NE(Device->Glow[0].Texture, nullptr);
 	const FRotator Rotation(0, 6000, 0);
 	const std::vector<DWORD> Off = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	const auto Held = d3dtest::References(Observer());
 	PlayerGlowOptions = APlayerController::PGO_Glow;
 	const std::vector<DWORD> On = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
 	PlayerGlowOptions = 0;
+	EXPECT_EQ(d3dtest::References(Observer()), Held) << "the glowed frame makes no target and holds none";
 	INT Inside = 0, Outside = 0;
 	for (INT y = 0; y < H; ++y)
 		for (INT x = 0; x < W; ++x)
