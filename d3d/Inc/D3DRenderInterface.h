@@ -176,6 +176,12 @@ public:
 	// The view copied into the scene copy and drawn again through the device's grid Grid (0-2),
 	// its texels moved by Amplitude, with the pixel program the caller chose.
 	void DrawSceneThroughGrid(INT Grid, FLOAT Amplitude);
+	// The rvd view's distortion: the view's glow levels weighed into the first blur level, drawn
+	// over the view through the level's bump map, then the level's noise.
+	void DrawDistortedGlow() override;
+	// Source drawn over the view with its texels moved by Bump's signed red and green (scaled by
+	// Scale, the bump coordinates turned by Angle and scaled by Rotation).
+	void DrawBumpDistortion(d3d9::IDirect3DTexture9* Source, UTexture* Bump, FLOAT Scale, FLOAT Rotation, INT Angle, UBOOL ClampBump);
 	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override;
 	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override;
 	void SetCallerByteD(BYTE Value) override { CallerByteD = Value; }

@@ -48,6 +48,8 @@ enum ED3DScreenProgram
 	VSA_QuadRows = 47,
 	// The scene drawn through a vision grid: the Part names no row for it.
 	VSA_SceneGrid = 48,
+	// The distortion's quad: its bump coordinates turned by c12-c13 (no row named by the Part either).
+	VSA_BumpQuad = 49,
 	VSA_GlowChain = 33,
 	// Vertex table C: the quad of four rows on shader model 3.
 	VSC_QuadRows = 11,

@@ -8,6 +8,7 @@
 
 #include "core/Base/Hashes.h"
 
+#include <bit>
 #include <cmath>
 
 using namespace d3d9;
@@ -297,4 +298,62 @@ void FD3DRenderInterface::DrawWarpedScene(INT Grid, FLOAT Amplitude)
 	// The two-target copy of shader model 2 is not built: the modulate copy serves every level.
 	SelectPixelShader(1, PSA_Modulate);
 	DrawSceneThroughGrid(Grid, Amplitude);
+}
+
+void FD3DRenderInterface::DrawBumpDistortion(IDirect3DTexture9* Source, UTexture* Bump, FLOAT Scale, FLOAT Rotation, INT Angle, UBOOL ClampBump)
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	FD3DTexture* BumpTexture = GetMaterialTexture(Bump);
+	if (!D || !Source || !BumpTexture) return;
+	D3DSURFACE_DESC Desc{};
+	// A source of no size has no texel to aim at.
+	if (Failed(Source->GetLevelDesc(0, &Desc)) || Desc.Width == 0 || Desc.Height == 0) return;
+	FD3DStateCache& Cache = Dev->StateCache;
+	SelectQuad(Dev->Programs.VertexA(VSA_BumpQuad, VTYPE_Quad));
+	SelectPixelShader(1, PSA_BumpDistortion);
+	FLOAT Centre[4];
+	appQuadTexelOffset(Centre, Desc.Width, Desc.Height, 0);
+	D->SetVertexShaderConstantF(20, Centre, 1);
+	const FLOAT Matrix[4] = { Scale, 0.0f, 0.0f, -Scale };
+	const ECachedStageState Entries[4] = { CTS_BumpEnvMat00, CTS_BumpEnvMat01, CTS_BumpEnvMat10, CTS_BumpEnvMat11 };
+	for (INT i = 0; i < 4; ++i) Cache.CacheStageState(3, Entries[i], std::bit_cast<DWORD>(Matrix[i]));
+	// The GL device reads the stage's matrix from the pixel constants.
+	D->SetPixelShaderConstantF(7, Matrix, 1);
+	const FLOAT A = static_cast<FLOAT>(Angle);
+	const FLOAT Turn[8] = { Rotation * std::cos(A), Rotation * std::sin(A), 0.0f, 0.0f, -Rotation * std::sin(A), Rotation * std::cos(A), 0.0f, 0.0f };
+	D->SetVertexShaderConstantF(12, Turn, 2);
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	if (ClampBump) SetClampedSamplers(1, 1);
+	Cache.BindTexture(0, BumpTexture->GetBaseTexture());
+	Cache.BindTexture(3, Source);
+	DrawQuad();
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+	const FLOAT Rest[8] = { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f };
+	D->SetVertexShaderConstantF(12, Rest, 2);
+	Cache.BindTexture(0, nullptr);
+	Cache.BindTexture(3, nullptr);
+	SetClampedSamplers(1, 0);
+}
+
+void FD3DRenderInterface::DrawDistortedGlow()
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	const ALevelInfo* Info = ViewLevelInfo();
+	if (!D || !Viewport || !Info || !Dev->Blur[0].Surface) return;
+	INT X, Y, W, H;
+	ViewRectangle(X, Y, W, H);
+	FD3DStateCache& Cache = Dev->StateCache;
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	BindPassTarget(Dev->Blur[0].Surface, nullptr, 0, 0, 256, 256);
+	GlowComposite(Info->PostDistortionGlowWeights);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+	SetSceneViewport(W, H);
+	DrawBumpDistortion(Dev->Blur[0].Texture, GetEngineTexture(18), Info->PostBumpScale, Info->PostRotationScale, appRand(), 0);
+	const DWORD C = Info->PostNoiseColor;
+	DrawNoiseOverlay(GetEngineTexture(13), FColor(static_cast<BYTE>(C >> 16), static_cast<BYTE>(C >> 8), static_cast<BYTE>(C), static_cast<BYTE>(C >> 24)));
 }

@@ -27,6 +27,18 @@ namespace
 		"  v_Tex0 = vec4(T, 0.0, 1.0);\n"
 		"}\n";
 
+	// The distortion's quad: the source's texel coordinates from c20, the bump map's the same
+	// turned and scaled by the rows c12-c13.
+	const char* BumpQuadVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex3;\n"
+		"void gh_main() {\n"
+		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
+		"  gh_Position = vec4(Corner * 2.0 - 1.0, 0.0, 1.0);\n"
+		"  vec2 T = gh_VC[20].zw + Corner * gh_VC[20].xy;\n"
+		"  v_Tex0 = vec4(dot(T, gh_VC[12].xy), dot(T, gh_VC[13].xy), 0.0, 1.0);\n"
+		"  v_Tex3 = vec4(T, 0.0, 1.0);\n"
+		"}\n";
+
 	// The glow chain's quad: clip space from c67-c68, the source rectangle from c69-c70,
 	// and four taps from the level's group that c95 names (base 71 + 3 x level).
 	const char* GlowChainVertex =
@@ -116,6 +128,15 @@ namespace
 		"  L = clamp(L, 0.02, Top);\n"
 		"  gh_Color0 = vec4(L, L, L, gh_PC[0].w);\n"
 		"}\n";
+	// The distortion: the bump map's red and green, signed, through the stage's bump matrix (its
+	// four entries mirrored in c7) move the source's texel.
+	const char* BumpDistortionPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin vec4 v_Tex3;\n"
+		"void gh_main() {\n"
+		"  vec2 B = texture(gh_S0, v_Tex0.xy).rg * 2.0 - 1.0;\n"
+		"  vec2 D = vec2(dot(B, gh_PC[7].xz), dot(B, gh_PC[7].yw));\n"
+		"  gh_Color0 = texture(gh_S3, v_Tex3.xy + D);\n"
+		"}\n";
 	const char* AdaptationResetPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	// The frame: the scene, the four bloom levels (each four taps about its row, the offsets in c1-c12
 	// and its weight), and with tone mapping the scene exposed for the adapted luminance (stage 5).
@@ -148,6 +169,7 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 		if (Index == VSA_QuadRows) return QuadRowsVertex;
 		if (Index == VSA_GlowChain) return GlowChainVertex;
 		if (Index == VSA_SceneGrid) return SceneGridVertex;
+		if (Index == VSA_BumpQuad) return BumpQuadVertex;
 		return nullptr;
 	case PROGRAMS_VertexC:
 		return Index == VSC_QuadRows ? QuadRowsVertex : nullptr;
@@ -165,6 +187,7 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 		case PSA_BrightPass: return BrightPassPixel;
 		case PSA_Adaptation: return AdaptationPixel;
 		case PSA_AdaptationReset: return AdaptationResetPixel;
+		case PSA_BumpDistortion: return BumpDistortionPixel;
 		case PSA_ToneMapComposite: return ToneMapCompositePixel;
 		default: return nullptr;
 		}

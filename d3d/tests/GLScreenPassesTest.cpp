@@ -1,8 +1,8 @@
 // The screen passes on the OpenGL device under Mesa: the quad of four rows
 // stands the picture upright, the down-sample chain averages it level by
 // level, the glow of a bright square spreads round it, the HDR frame blooms
-// and tone-maps, the warped scene moves by its grid and the noise overlay adds
-// its tinted checks; each compared with its reference picture, with probes
+// and tone-maps, the warped scene moves by its grid, the bump distortion by its
+// bump map, and the noise overlay adds its tinted checks; each compared with its reference picture, with probes
 // that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
@@ -33,6 +33,24 @@ namespace
 			T->Format = TEXFMT_RGBA8;
 			T->Init(Side, Side);
 			return T;
+		}
+		// The same whose texels step a full unit to the right: blue and red full, green at the middle.
+		static UTexture* RightStep(INT Side)
+		{
+			UTexture* T = Picture(Side);
+			TArray<BYTE>& Bytes = T->Mips(0).Data.Bytes;
+			for (INT i = 0; i + 3 < Bytes.Num(); i += 4)
+			{
+				Bytes(i + 1) = 128;
+				Bytes(i + 2) = 255;
+			}
+			return T;
+		}
+		// White on the left half of a 64 x 64 frame, a grey band along the top to tell up from down.
+		void DrawHalfWhiteWithBand()
+		{
+			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+			Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
 		}
 		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
 		{
@@ -169,13 +187,7 @@ TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
-	UTexture* Grid = Picture(64);
-	TArray<BYTE>& Bytes = Grid->Mips(0).Data.Bytes;
-	for (INT i = 0; i + 3 < Bytes.Num(); i += 4)
-	{
-		Bytes(i + 1) = 128;
-		Bytes(i + 2) = 255;
-	}
+	UTexture* Grid = RightStep(64);
 	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
 	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
 	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
@@ -185,9 +197,7 @@ TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
 	FD3DRenderInterface* RI = Begin();
 	RI->FillGridBuffers();
 	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-	// White on the left half, a grey band along the top to tell up from down.
-	Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-	Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
+	DrawHalfWhiteWithBand();
 	RI->DrawWarpedScene(0, 0.25f);
 	const std::vector<DWORD> Pixels = Finish(RI, S);
 	Viewport->Actor = nullptr;
@@ -231,4 +241,27 @@ TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheVie
 	const std::string Mismatch = Compare("screen-noise-overlay", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	delete Noise;
+}
+
+// The bump distortion: the frame's copy drawn again with every texel moved by a bump map whose red
+// is full (a unit step to the right) at scale 1/8: the white left half shrinks by an eighth.
+TEST_F(GLScreenPassesTest, TheBumpDistortionMovesTheSourcesTexelsByTheBumpMap)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Bump = RightStep(8);
+	std::srand(7);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	RI->SaveBackBufferRect(S, S);
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	RI->DrawBumpDistortion(Device->SceneCopy.Texture, Bump, 0.125f, 1.0f, 3, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 28, 32), 20) << "white no longer: its texel came from the black half";
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 40, 3), 0x808080u, 3)) << "the band stays on top " << std::hex << Rgb(Pixels, S, 40, 3);
+	const std::string Mismatch = Compare("screen-bump-distortion", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Bump;
 }

@@ -1,12 +1,13 @@
 // The glow, noise and warp screen passes on the recording device: the warped
 // scene's draw through the level's grid with its rows and the scene copy, the
 // noise overlay's additive quad with its colour and turned rows, the view glow's
-// chain and composite, the stencil mask from the level's mask and the screen
-// noise; and what each pass does without what it needs.
+// chain and composite, the stencil mask from the level's mask, the screen
+// noise and the rvd view's distorted glow; and what each pass does without what it needs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ namespace
 			Noise = Make<UTexture>();
 			Noise->Format = TEXFMT_RGBA8;
 			Noise->Init(8, 4);
-			PlaceSharedTextures({ { 13, Noise }, { 31, Grid }, { 34, Grid }, { 37, Grid } });
+			PlaceSharedTextures({ { 13, Noise }, { 18, nullptr }, { 31, Grid }, { 34, Grid }, { 37, Grid } });
 			return Device->SceneCopy.Texture != nullptr;
 		}
 		FD3DRenderInterface* Begin()
@@ -235,5 +236,61 @@ TEST_F(ScreenEffectsTest, TheScreenNoiseGlowsTheViewIntoTheSceneCopyAndDrawsItBa
 	EXPECT_EQ(Vertex(D, 73), (FRow{ 8.0f, 12.0f, 0.0f, 0.0f })) << "the noise repeats by its size";
 	EXPECT_EQ(Queued(CRS_ZEnable), 1u);
 	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+	End(RI);
+}
+
+TEST_F(ScreenEffectsTest, TheDistortedGlowWeighsTheGlowLevelsDrawsThemThroughTheBumpMapAndAddsTheNoise)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	ALevelInfo* Info = Players.back()->LevelInfo;
+	UTexture* Bump = MakeTexture();
+	Info->EffectTextures(18) = Bump;
+	const FLOAT Weights[4] = { 0.5f, 0.25f, 0.125f, 0.0625f };
+	for (INT i = 0; i < 4; ++i) Info->PostDistortionGlowWeights[i] = Weights[i];
+	Info->PostBumpScale = 0.5f;
+	Info->PostRotationScale = 2.0f;
+	Info->PostNoiseColor = 0x00FF3300u;
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawDistortedGlow();
+	const std::vector<DrawRecord>& Draws = O.Draws();
+	ASSERT_EQ(Draws.size(), 3u);
+	const DrawRecord& Glow = Draws[0];
+	EXPECT_EQ(Glow.State.RenderTargets[0], Id(Device->Blur[0].Surface));
+	EXPECT_EQ(Glow.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+	for (int r = 0; r < 4; ++r) EXPECT_EQ(RowOf(Glow.State.PixelConstants[r]), (FRow{ Weights[r], Weights[r], Weights[r], Weights[r] })) << r;
+
+	const DrawRecord& D = Draws[1];
+	EXPECT_EQ(D.State.RenderTargets[0], Id(Device->BackBufferSurface));
+	EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_BumpQuad, VTYPE_Quad)));
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_BumpDistortion)));
+	EXPECT_NE(D.State.Textures[0], 0u);
+	EXPECT_EQ(D.State.Textures[3], Id(Device->Blur[0].Texture));
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT00], std::bit_cast<uint32_t>(0.5f));
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT01], 0u);
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT11], std::bit_cast<uint32_t>(-0.5f));
+	EXPECT_EQ(Vertex(D, 20), (FRow{ 1.0f, -1.0f, 0.5f / 256.0f, 1.0f + 0.5f / 256.0f }));
+	const FRow C12 = Vertex(D, 12), C13 = Vertex(D, 13);
+	EXPECT_NEAR(C12[0] * C12[0] + C12[1] * C12[1], 4.0f, 1e-4f) << "turned and scaled by the rotation scale";
+	EXPECT_NEAR(C13[0], -C12[1], 1e-5f);
+	EXPECT_NEAR(C13[1], C12[0], 1e-5f);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+
+	const DrawRecord& N = Draws[2];
+	EXPECT_EQ(N.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(RowOf(N.State.PixelConstants[0]), (FRow{ 1.0f, 0.2f, 0.0f, 0.0f })) << "the level's noise colour";
+	EXPECT_EQ(Vertex(N, 12), (FRow{ 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f })) << "the bump rows back at rest";
+	EXPECT_EQ(Vertex(N, 13), (FRow{ 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f }));
+	End(RI);
+
+	// Without the level's bump map, the glow is weighed and the noise added, and nothing distorted.
+	Info->EffectTextures(18) = nullptr;
+	RI = Begin();
+	O.ClearDraws();
+	RI->DrawDistortedGlow();
+	EXPECT_EQ(O.Draws().size(), 2u);
 	End(RI);
 }

@@ -137,6 +137,13 @@ class ALevelInfo : public AZoneInfo
 	FLOAT PostExposure[26] = { 0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f,
 		0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f };
 	FLOAT PostBloomGain = 1.f;
+	// The rvd view's distortion: the four weights of its glow levels, the bump scale and the
+	// rotation scale of its bump map (shared texture 18), and the colour of its noise overlay
+	// (shared texture 13), its bytes blue, green, red, alpha.
+	FLOAT PostDistortionGlowWeights[4] = { 0.25f, 0.25f, 0.25f, 0.25f };
+	FLOAT PostBumpScale = 0.f;
+	FLOAT PostRotationScale = 1.f;
+	DWORD PostNoiseColor = 0;
 	// The shader-switch masks to draw once before play, as the render device imported them.
 	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.
