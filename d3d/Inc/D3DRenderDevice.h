@@ -251,6 +251,14 @@ class UD3DRenderDevice : public URenderDevice
 	// The client's shader model was applied by the first SetRes after Init.
 	UBOOL ClientShaderModelApplied = 0;
 	void CycleShaderLevel();
+	// The options' HDR and tone-mapping switches (Part 9.101): HDR takes effect at the next
+	// mode change, which makes or releases the HDR targets; the first SetRes after Init takes
+	// the client's stored settings, as the options page's Init hands them over.
+	void SetHDR(BYTE Value) { UseHDR = Value; }
+	void SetToneMapping(BYTE Value) { UseToneMapping = Value; }
+	void ToggleHDR() { UseHDR = !UseHDR; }
+	void ToggleToneMapping() { UseToneMapping = !UseToneMapping; }
+	UBOOL IsHDREnabled() const { return UseHDR != 0; }
 	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsHDR() const { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsFilterableHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsSeparateAlphaBlend; }
@@ -272,6 +280,9 @@ class UD3DRenderDevice : public URenderDevice
 	// Shows a picture file over the whole screen once per GPU; always false.
 	UBOOL DisplayLoadingScreen(const TCHAR* PictureFile);
 	// An untextured screen rectangle in a flat colour.
+	// The frame's own back buffer and depth back after a scene capture; the capture's reference goes.
+	void EndSceneCapture();
+	UBOOL IsSceneCaptured() const;
 	void DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B);
 	void DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, d3d9::IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B);
 

@@ -16,7 +16,11 @@
 namespace d3d9
 {
 	class IDirect3DSurface9;
+	class IDirect3DBaseTexture9;
+	class IDirect3DTexture9;
+	class IDirect3DVertexShader9;
 }
+class ALevelInfo;
 class UD3DRenderDevice;
 class UViewport;
 class FD3DTexture;
@@ -53,6 +57,29 @@ enum { HIT_Marker = 0xFE0D, HIT_MaxRows = 8, HIT_ColorOffset = 8 };
 
 // Stencil configurations, by mode.
 enum { STENCIL_Modes = 11 };
+
+// The glow chain's vertex-constant block from c69: placement (origin, scale), then a
+// group of three tap rows per level 16, 32, 64, 128 and 256.
+enum { GLOWBLOCK_Registers = 17 };
+struct FD3DGlowBlock
+{
+	FLOAT Rows[GLOWBLOCK_Registers][4];
+	FD3DGlowBlock() { Reset(); }
+	void Reset();
+};
+struct FD3DDownsampleStep;
+
+// What the luminance adaptation keeps between frames.
+struct FD3DAdaptationState
+{
+	UBOOL Seen = 0;
+	UBOOL Alternate = 0;
+	INT Repeats = 0;
+	UBOOL Stamped = 0;
+	DOUBLE LastSeconds = 0.0;
+	// The clock the adaptation follows (none: the processor's); tests step their own.
+	DOUBLE (*Clock)() = nullptr;
+};
 
 class FD3DRenderInterface : public FRenderInterface
 {
@@ -145,9 +172,18 @@ public:
 	void FilterSoftShadows() override {}
 	void DrawGameOverWaitScreen() override {}
 	void FillGridBuffers() override;
-	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { (void)Grid; (void)Amplitude; }
-	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override { (void)Texture; (void)Color; }
-	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override { (void)UseCapture; (void)Amount; (void)Extra; }
+	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override;
+	// The view copied into the scene copy and drawn again through the device's grid Grid (0-2),
+	// its texels moved by Amplitude, with the pixel program the caller chose.
+	void DrawSceneThroughGrid(INT Grid, FLOAT Amplitude);
+	// The rvd view's distortion: the view's glow levels weighed into the first blur level, drawn
+	// over the view through the level's bump map, then the level's noise.
+	void DrawDistortedGlow() override;
+	// Source drawn over the view with its texels moved by Bump's signed red and green (scaled by
+	// Scale, the bump coordinates turned by Angle and scaled by Rotation).
+	void DrawBumpDistortion(d3d9::IDirect3DTexture9* Source, UTexture* Bump, FLOAT Scale, FLOAT Rotation, INT Angle, UBOOL ClampBump);
+	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override;
+	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override;
 	void SetCallerByteD(BYTE Value) override { CallerByteD = Value; }
 	void SetSurfaceBasis(const FLOAT* Rows) override;
 	void SetCallerFlagA(INT Value) override { CallerFlagA = Value; }
@@ -162,6 +198,57 @@ public:
 	INT UpdateCachedTexture(FDeviceBaseTexture* Texture, INT A, INT B) override;
 	INT GetShadowMapWidth() override;
 	INT GetShadowMapHeight() override;
+
+	// --- Screen passes ------------------------------------------------------------------
+	void SaveAndPrepareScene(INT Width, INT Height) override;
+	void SaveBackBufferRect(INT Width, INT Height) override;
+	void SaveBackBufferRectAllGPUs(INT Width, INT Height) override;
+	void RestoreBackBufferRect(INT Width, INT Height) override;
+	void ClearScenePass() override;
+	// Binds the device's main target (the scene target while the scene is captured) with its depth.
+	void SetSceneViewport(INT Width, INT Height) override;
+	// Redirects the device's back buffer and depth to the scene targets until the frame's own
+	// back buffer returns (UD3DRenderDevice::EndSceneCapture).
+	void BeginSceneCapture() override;
+	void EnableSecondTarget() override;
+	void DrawScreenNoise(INT Width, INT Height) override;
+	void AddFullGlow() override;
+	void BeginGlowTarget(UBOOL ClearFirst) override;
+	void DrawStencilMask(INT Width, INT Height) override;
+	void CompositeGlow(INT Width, INT Height) override;
+	void ApplyGlowDefault(INT Width, INT Height) override;
+	void ApplyViewGlow() override;
+	// The five operations the device adds to the interface.
+	void DrawSceneCopyEffect(INT Shader, const FLOAT Constant[4], INT Width, INT Height);
+	// Flags: levels 16, 32, 64, 128, 256.
+	void ApplyGlow(d3d9::IDirect3DTexture9* Source, INT Width, INT Height, const INT Flags[5], INT Unused, UBOOL Restore);
+	// Options[1] picks the glow-only form; the scene form reads the four constants after the first.
+	void CompositeGlowToTarget(d3d9::IDirect3DSurface9* Target, INT Width, INT Height, const INT Options[2], const FLOAT* Constants, INT Shader,
+		UBOOL Additive, UBOOL AlphaOnly);
+	void GlowIntoSceneCopy(INT Width, INT Height);
+	void DrawTextureToTarget(d3d9::IDirect3DBaseTexture9* Texture, d3d9::IDirect3DSurface9* Target, INT Width, INT Height);
+
+	// The quad utilities the screen passes are made of.
+	void DrawQuadWithTextures(d3d9::IDirect3DBaseTexture9* T0, d3d9::IDirect3DBaseTexture9* T1, d3d9::IDirect3DBaseTexture9* T2,
+		d3d9::IDirect3DBaseTexture9* T3, const FLOAT Rows[16]);
+	void CompositeGlowLevels();
+	// Without either keep flag the first step is skipped (its target was filled by the caller).
+	void DownsampleChain(UBOOL KeepFirst, UBOOL KeepFirst2, const FD3DDownsampleStep* Steps, INT StepCount, INT FirstShader, INT NextShader,
+		const FLOAT* Constants, INT ConstantCount, UBOOL AddSmallLevels);
+	void DownsampleRect(INT SourceX, INT SourceY, INT SourceWidth, INT SourceHeight, INT TargetWidth, INT TargetHeight,
+		d3d9::IDirect3DTexture9* SourceTexture, d3d9::IDirect3DSurface9* TargetSurface);
+	void DownsampleRectScaled(INT SourceX, INT SourceY, INT SourceWidth, INT SourceHeight, INT TargetWidth, INT TargetHeight,
+		d3d9::IDirect3DTexture9* SourceTexture, d3d9::IDirect3DSurface9* TargetSurface);
+	void BlurGlowLevel(INT Size, d3d9::IDirect3DTexture9* SourceTexture);
+	void BlurGlowLevelSM3(INT Size, d3d9::IDirect3DTexture9* SourceTexture);
+	// The glow chain of a view rectangle (a zero one keeps the 256 level as it is).
+	void BuildGlowChain(INT X, INT Y, INT Width, INT Height, INT FirstShader, INT NextShader, const FLOAT* Constants, INT ConstantCount, UBOOL AddSmallLevels);
+	FD3DGlowBlock GlowBlock;
+	// The HDR frame: bloom, luminance adaptation and tone mapping into the back buffer.
+	void ApplyPostProcess(UBOOL Accumulate, UBOOL AlternateExposure) override;
+	// A 1 x 1 target filled with Value.
+	void ResetAdaptation(d3d9::IDirect3DSurface9* Target, const FLOAT Value[4]);
+	FD3DAdaptationState Adaptation;
 
 	// --- Used by the passes -----------------------------------------------------------
 	// Whether the lit basic pass has programs for this callback's vertex format at the device's level.
@@ -180,6 +267,31 @@ public:
 	FVector CameraPosition() const;
 
 private:
+	// Pieces of the screen passes.
+	void SelectQuad(d3d9::IDirect3DVertexShader9* VertexShader);
+	// Table 1, 2 or 3 (A, B with its family, C).
+	void SelectPixelShader(INT Table, INT Index);
+	// A pass's own target: the state's surfaces stay what the frame set.
+	void BindPassTarget(d3d9::IDirect3DSurface9* Color, d3d9::IDirect3DSurface9* Depth, INT X, INT Y, INT Width, INT Height);
+	void BindStages(d3d9::IDirect3DBaseTexture9* T0, d3d9::IDirect3DBaseTexture9* T1, d3d9::IDirect3DBaseTexture9* T2, d3d9::IDirect3DBaseTexture9* T3);
+	void SetClampedSamplers(INT Count, UBOOL Clamp);
+	void DrawQuad();
+	void DownsampleRectWith(INT SourceX, INT SourceWidth, INT SourceHeight, INT TargetWidth, INT TargetHeight, d3d9::IDirect3DTexture9* SourceTexture,
+		d3d9::IDirect3DSurface9* TargetSurface, UBOOL Scaled);
+	FLOAT LevelDownsampleScale() const;
+	void BeginBlur(d3d9::IDirect3DVertexShader9* VertexShader);
+	// Stage 0 unbound, depth and stencil tests on, sampler 0 wrapping again.
+	void EndSinglePass();
+	void UploadGlowBlock(INT First, INT Count);
+	void SetGlowLevel(INT Level);
+	const ALevelInfo* ViewLevelInfo() const;
+	void ViewRectangle(INT& X, INT& Y, INT& Width, INT& Height) const;
+	void CopyViewToSceneCopy(INT Width, INT Height);
+	void GlowComposite(const FLOAT Weights[4]);
+	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
+	// The level's exposure set, or none.
+	const FLOAT* ExposureSet(UBOOL Alternate) const;
+
 	struct FHitLock;
 	// Locks render target 0 over the hit rectangle; false when it cannot be locked.
 	UBOOL LockHitTarget(FHitLock& Lock);

@@ -119,6 +119,11 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 		{
 			ClientShaderModelApplied = 1;
 			if (Client->ShaderModel) SetShaderLevel(Client->ShaderModel);
+			if (!GIsEditor)
+			{
+				SetHDR(Client->HDR != 0);
+				SetToneMapping(Client->ToneMapping != 0);
+			}
 			if (GLog) GLog->Logf(NAME_Init, TEXT("Render device: shader level %i of %i"), ShaderLevel, MaxShaderLevel);
 		}
 	if (GIsEditor) return SetResEditor(Viewport, NewWidth, NewHeight, Fullscreen);

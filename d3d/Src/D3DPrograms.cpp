@@ -1,6 +1,7 @@
 #include "d3d/D3DPrograms.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "platform/d3d9/ShaderBlob.h"
@@ -771,6 +772,7 @@ namespace
 
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
+	if (const char* Screen = appD3DScreenProgramSource(Set, Index)) return Screen;
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;

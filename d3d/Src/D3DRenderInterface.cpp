@@ -73,6 +73,8 @@ void FD3DRenderInterface::BeginFrame(UViewport* InViewport, BYTE* InHitOutput, I
 void FD3DRenderInterface::EndFrame()
 {
 	PopState();
+	// The frame's own back buffer is bound again: the device's pointers follow it.
+	Device->EndSceneCapture();
 	ReleaseStateSurfaces(CurrentState);
 	// A frame that left states pushed gives their references back too.
 	while (StateStack.Num())

@@ -125,6 +125,7 @@ void UD3DRenderDevice::CreateLatencyQueries()
 
 void UD3DRenderDevice::ReleaseRenderTargets()
 {
+	EndSceneCapture();
 	// Every registered field gets its own texture back before the targets go.
 	delete AFRTargets;
 	AFRTargets = nullptr;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -95,6 +96,10 @@ namespace d3dtest
 		}
 	};
 
+	// One constant register as the device holds it.
+	using FRow = std::array<float, 4>;
+	inline FRow RowOf(const float (&R)[4]) { return FRow{ R[0], R[1], R[2], R[3] }; }
+
 	inline d3d9::IDirect3D9* MakeDirect3D() { return FactoryFails() ? nullptr : d3d9::CreateDirect3D(Options()); }
 	inline void RecordFailureExit(const TCHAR* Key) { FailureExits().push_back(enginetest::Narrow(Key)); }
 
@@ -114,6 +119,9 @@ namespace d3dtest
 			Client->Gamma = 1.0f;
 			Client->Brightness = 0.5f;
 			Client->Contrast = 0.5f;
+			// The options as Init leaves the device: HDR and tone mapping on.
+			Client->HDR = 1;
+			Client->ToneMapping = 1;
 		}
 		void TearDown() override
 		{

@@ -201,7 +201,8 @@ TEST_F(ResourceCacheTest, TextureShapes)
 		Mirror->Texture->UnlockRect(0);
 	}
 	// Unknown engine formats get no device texture, and the lookup still answers.
-	FFakeTexture Odd(appMakeCacheId(999, CACHE_Texture), 8, 8, 1);
+	// A fresh id: a fixed one may already name a resource of the device made earlier in the run.
+	FFakeTexture Odd(appNextEngineCacheId(CACHE_Texture), 8, 8, 1);
 	Odd.Format = 200;
 	ASSERT_NE(Cache->GetTexture(&Odd), nullptr);
 	EXPECT_EQ(Cache->GetTexture(&Odd)->Texture, nullptr);

@@ -1,6 +1,7 @@
 // Textures are drawn in code: a small pattern with a little deterministic
 // grain, so that the same run always gives the same texels.
 #include "MapLighting.h"
+#include "MapScreenEffects.h"
 #include "MapLayout.h"
 #include "MapLightMaps.h"
 #include "MapSectionPools.h"
@@ -189,6 +190,7 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		for (INT i = 0; i <= 22; ++i) Info->EffectTextures.AddItem(i == 1 || i == 22 ? White : nullptr);
 		Info->EffectTextures(ENGINETEX_FogLookup) = FogLookup;
 		if (!appGiveLevelGridPictures(Package, Info, Error)) return false;
+		if (!appGiveLevelGlowMask(Package, Info, Error)) return false;
 	}
 	using namespace FirstMap;
 	const FLOAT NearCeiling = Ceiling - 64.f;

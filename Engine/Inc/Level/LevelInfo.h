@@ -127,6 +127,23 @@ class ALevelInfo : public AZoneInfo
 	// default picture of a material without one); read through the render
 	// interface's GetEngineTexture.
 	TArray<UTexture*> EffectTextures;
+	// The screen passes' settings: the scale the scaled rectangle down-sample divides its taps by,
+	// and the stencil mask the glow sequence cuts from the level's mask picture (its alpha 0 marks).
+	FLOAT PostDownsampleScale = 1.f;
+	UTexture* PostMaskTexture = nullptr;
+	// Two exposure sets of the HDR frame (the normal one, then the one of the distance-fade
+	// view): adaptation time, key, a byte, eight ranges and the initial adapted luminance;
+	// and the gain of the bloom.
+	FLOAT PostExposure[26] = { 0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f,
+		0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f };
+	FLOAT PostBloomGain = 1.f;
+	// The rvd view's distortion: the four weights of its glow levels, the bump scale and the
+	// rotation scale of its bump map (shared texture 18), and the colour of its noise overlay
+	// (shared texture 13), its bytes blue, green, red, alpha.
+	FLOAT PostDistortionGlowWeights[4] = { 0.25f, 0.25f, 0.25f, 0.25f };
+	FLOAT PostBumpScale = 0.f;
+	FLOAT PostRotationScale = 1.f;
+	DWORD PostNoiseColor = 0;
 	// The shader-switch masks to draw once before play, as the render device imported them.
 	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.

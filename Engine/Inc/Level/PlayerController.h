@@ -110,6 +110,13 @@ class APlayerController : public AController, public FEngineController
 	// Bit PRF_PerPixelLighting: shader level 1 lights the basic material per pixel where it can.
 	DWORD RenderFlags = 0;
 	enum { PRF_PerPixelLighting = 0x2 };
+	// The option words the lit view reads (Part 8.101): bit 0 of GlowOptions asks for the
+	// glow sequence over the frame; bit 1 of PostOptions keeps the scene out of the HDR target
+	// (no capture, no post-processing); bit 5 of ScreenOptions adds the view glow.
+	DWORD GlowOptions = 0;
+	DWORD PostOptions = 0;
+	DWORD ScreenOptions = 0;
+	enum { PGO_Glow = 0x1, PPO_NoSceneTexture = 0x2, PSCO_ViewGlow = 0x20 };
 	// Bit 2: the characters this player sees cast shadows.
 	BYTE ShadowOptions = PSO_CharacterShadows;
 	// Input is ignored until the engine's frame counter reaches this frame.

@@ -224,6 +224,15 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 	else
 	{
 		// The lit game view: depth first, then the glow pass, then colour.
+		// Its frame is post-processed: drawn into the scene target when the player lets it and
+		// the device can, and glowed over when the player's glow word asks (steps 20, 21, 10-12).
+		APlayerController* Player = NodePlayer(Node);
+		// A node of this branch has no parent, so it is no reflection node.
+		const UBOOL Post = !HitTesting;
+		const UBOOL SceneTexture = Post && !(Player && (Player->PostOptions & APlayerController::PPO_NoSceneTexture)) && RI->CanUseSceneTexture();
+		const INT Width = Node->Viewport ? Node->Viewport->SizeX : 0, Height = Node->Viewport ? Node->Viewport->SizeY : 0;
+		if (SceneTexture) RI->BeginSceneCapture();
+		if (Post) RI->SetSceneViewport(Width, Height);
 		for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
 			Group->Counters[0] = Group->Counters[1] = 0;
 		RI->SetPassMode(1);
@@ -242,6 +251,22 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawOpaquePass();
 		RI->SetStencilMode(0);
 		Passes.DrawTranslucentPhase();
+		if (SceneTexture)
+		{
+			RI->ApplyPostProcess(1, 0);
+			RI->SetSceneViewport(Width, Height);
+		}
+		if (Post && Player && (Player->GlowOptions & APlayerController::PGO_Glow))
+		{
+			RI->DrawStencilMask(Width, Height);
+			RI->SaveBackBufferRect(Width, Height);
+			RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
+			RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
+			RI->ApplyGlowDefault(Width, Height);
+			RI->SetSceneViewport(Width, Height);
+			RI->CompositeGlow(Width, Height);
+		}
+		if (Post && Player && (Player->ScreenOptions & APlayerController::PSCO_ViewGlow)) RI->ApplyViewGlow();
 	}
 	RI->DrawPass = SavedPass;
 }

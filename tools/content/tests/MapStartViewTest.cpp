@@ -7,8 +7,9 @@
 // the player's camera places it behind the pawn at the player start; and the
 // pawn skinned in its idle pose at a fixed time, lit by the level's
 // character light; room B's crate reflecting the room's cube map, and the
-// glass pane on room B's far wall; and the interactions (the menus and the
-// HUD) drawing over the finished view.
+// glass pane on room B's far wall; the interactions (the menus and the
+// HUD) drawing over the finished view; and the start view as the options'
+// HDR and glow switches change it.
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
@@ -107,6 +108,7 @@ namespace
 				Player->RenderMode = 5;
 				// As a player who logged in sees: actors and static meshes shown.
 				Player->ShowFlags = SHOW_Actors | SHOW_StaticMeshes;
+				Player->GlowOptions = PlayerGlowOptions;
 				Player->LevelInfo = Level->GetLevelInfo();
 				Viewport->Actor = Player;
 				View.Viewport = Viewport;
@@ -124,8 +126,21 @@ namespace
 			return Pixels;
 		}
 
+		// The device at shader level 4 with the targets of the options the client stores, HDR off,
+		// made by the mode change after the level was chosen.
+		bool OpenWithTargets(INT W, INT H)
+		{
+			Client->HDR = 0;
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(3);
+			return Device->ShaderLevel == 4 && Device->SetRes(Viewport, W, H, 0);
+		}
+
 		ULevel* Level = nullptr;
 		FLevelSceneRender Render;
+		// The glow option word of the player Draw makes.
+		DWORD PlayerGlowOptions = 0;
 	};
 
 	INT Luma(DWORD P) { return static_cast<INT>(((P >> 16) & 0xFF) * 3 + ((P >> 8) & 0xFF) * 6 + (P & 0xFF)) / 10; }
@@ -603,4 +618,72 @@ TEST_F(FirstMapStartViewTest, TheProjectorThrowsItsWindowOntoRoomAsBackWallAndMa
 	EXPECT_EQ(At(Lit, Cx, 4), At(Dark, Cx, 4)) << "the ceiling";
 	const std::string Mismatch = ReferenceMismatch(Lit, W, H, "first-map-projected-window");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// The options' HDR switch, as the options page hands it to the device before the mode change that
+// follows: with it the start view is drawn into the scene target and comes to the window bloomed
+// and tone-mapped; without it, as drawn. Switched off again, the frame is as before.
+TEST_F(FirstMapStartViewTest, TheOptionsHDRSwitchChangesTheStartViewAndItsPictureMatches)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(OpenWithTargets(W, H));
+	ASSERT_FALSE(Device->IsHDREnabled()) << "the client's stored setting is the first mode change's";
+	// The adaptation on a clock that stands: the first frame's adapted luminance holds, frame after frame.
+	Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+	const FRotator Rotation(0, 6000, 0);
+	const std::vector<DWORD> Off = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	Device->SetHDR(1);
+	ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+	ASSERT_NE(Device->HDRScene.Texture, nullptr);
+	// The first frame uploads the new device's resources; the second holds nothing more.
+	const std::vector<DWORD> First = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	const auto Held = d3dtest::References(Observer());
+	const std::vector<DWORD> On = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	EXPECT_EQ(d3dtest::References(Observer()), Held) << "the captured frame gives back every target it held";
+	EXPECT_EQ(On, First) << "the adaptation's clock stands: the frame stays as it was";
+	INT Differ = 0;
+	for (size_t i = 0; i < On.size(); ++i) Differ += (On[i] & 0xFFFFFFu) != (Off[i] & 0xFFFFFFu);
+	EXPECT_GT(Differ, W * H / 4) << "the HDR frame differs from the plain one over much of the window";
+	INT Black = 0;
+	for (DWORD P : On) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_EQ(0, Black) << "the room still fills the window";
+	const std::string Mismatch = ReferenceMismatch(On, W, H, "first-map-start-view-hdr");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Device->SetHDR(0);
+	ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+	EXPECT_EQ(Device->HDRScene.Texture, nullptr);
+	EXPECT_EQ(Draw(W, H, FirstMap::PlayerStart, Rotation, 1), Off);
+}
+
+// The player's glow switch: the frame's four glow levels, its blurred copies, are laid over it
+// inside the level's glow mask, the middle of the window, and nowhere round it.
+TEST_F(FirstMapStartViewTest, TheGlowSwitchGlowsTheStartViewInsideTheMaskAndItsPictureMatches)
+{
+	constexpr INT W = 160, H = 120;
+	// Without HDR: the frame glowed is the frame drawn.
+	ASSERT_TRUE(OpenWithTargets(W, H));
+	ASSERT_NE(Device->Glow[0].Texture, nullptr);
+	const FRotator Rotation(0, 6000, 0);
+	const std::vector<DWORD> Off = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	const auto Held = d3dtest::References(Observer());
+	PlayerGlowOptions = APlayerController::PGO_Glow;
+	const std::vector<DWORD> On = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	PlayerGlowOptions = 0;
+	EXPECT_EQ(d3dtest::References(Observer()), Held) << "the glowed frame makes no target and holds none";
+	INT Inside = 0, Outside = 0;
+	for (INT y = 0; y < H; ++y)
+		for (INT x = 0; x < W; ++x)
+		{
+			const size_t i = static_cast<size_t>(y) * W + x;
+			const bool Middle = x > W / 8 + 1 && x < W - W / 8 - 1 && y > H / 8 + 1 && y < H - H / 8 - 1;
+			const bool Edge = x < W / 8 - 1 || x > W - W / 8 + 1 || y < H / 8 - 1 || y > H - H / 8 + 1;
+			const bool Changed = (On[i] & 0xFFFFFFu) != (Off[i] & 0xFFFFFFu);
+			if (Middle) Inside += Changed;
+			if (Edge) Outside += Changed;
+		}
+	EXPECT_GT(Inside, W * H / 4) << "the glow lies over the middle of the window";
+	EXPECT_EQ(0, Outside) << "and not round it, where the mask is opaque";
+	const std::string Mismatch = ReferenceMismatch(On, W, H, "first-map-start-view-glow");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	EXPECT_EQ(Draw(W, H, FirstMap::PlayerStart, Rotation, 1), Off) << "switched off, the frame is as before";
 }

@@ -1,0 +1,267 @@
+// The screen passes on the OpenGL device under Mesa: the quad of four rows
+// stands the picture upright, the down-sample chain averages it level by
+// level, the glow of a bright square spreads round it, the HDR frame blooms
+// and tone-maps, the warped scene moves by its grid, the bump distortion by its
+// bump map, and the noise overlay adds its tinted checks; each compared with its reference picture, with probes
+// that fix what the picture must show.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DScreenPasses.h"
+
+#include "PngImage.h"
+
+#include <cstdlib>
+
+using namespace d3d9;
+
+namespace
+{
+	class GLScreenPassesTest : public d3dtest::GLDeviceTest
+	{
+	protected:
+		// The device at shader level 4 with every screen target, in a Size x Size window.
+		bool OpenWithTargets(INT Size)
+		{
+			if (!OpenAtShaderLevel(Size, Size, 3, 4)) return false;
+			return Device->SetRes(Viewport, Size, Size, 0) && Device->Glow[0].Texture;
+		}
+		FD3DRenderInterface* Begin() { return static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr)); }
+		// A Side x Side picture of 32-bit texels, all zero, the test's to fill and delete.
+		static UTexture* Picture(INT Side)
+		{
+			UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			T->Format = TEXFMT_RGBA8;
+			T->Init(Side, Side);
+			return T;
+		}
+		// The same whose texels step a full unit to the right: blue and red full, green at the middle.
+		static UTexture* RightStep(INT Side)
+		{
+			UTexture* T = Picture(Side);
+			TArray<BYTE>& Bytes = T->Mips(0).Data.Bytes;
+			for (INT i = 0; i + 3 < Bytes.Num(); i += 4)
+			{
+				Bytes(i + 1) = 128;
+				Bytes(i + 2) = 255;
+			}
+			return T;
+		}
+		// White on the left half of a 64 x 64 frame, a grey band along the top to tell up from down.
+		void DrawHalfWhiteWithBand()
+		{
+			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+			Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
+		}
+		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
+		{
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(static_cast<size_t>(Size) * Size, 0);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+		static std::string Compare(const char* Name, INT Size, const std::vector<DWORD>& Pixels)
+		{
+			std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+			for (uint32_t& P : Picture) P |= 0xFF000000u;
+			return test::CompareWithReference(GH_TEST_DATA_DIR, Name, Size, Size, Picture);
+		}
+		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * Size + X] & 0x00FFFFFFu; }
+		static INT Red(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, Size, X, Y) >> 16) & 0xFF); }
+		// A level drawn over the whole view, point for point.
+		void ShowOnScreen(FD3DRenderInterface* RI, IDirect3DTexture9* Texture, INT Size)
+		{
+			RI->SetSceneViewport(Size, Size);
+			Device->DrawTexturedQuad(0.0f, 0.0f, static_cast<FLOAT>(Size), static_cast<FLOAT>(Size), 0.0f, 0.0f, 1.0f, 1.0f, Texture, 1.0f, 1.0f, 1.0f);
+		}
+	};
+}
+
+TEST_F(GLScreenPassesTest, TheQuadOfFourRowsDrawsAPictureUpright)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Quadrants = QuadrantTexture();
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	FD3DTexture* T = RI->GetMaterialTexture(Quadrants);
+	ASSERT_NE(T, nullptr);
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	Device->StateCache.BindPixelShader(Device->Programs.PixelA(PSA_GlowLevelRows));
+	const FLOAT Weights[16] = { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+	D->SetPixelShaderConstantF(0, Weights, 4);
+	FLOAT Row[4];
+	appQuadTexelOffset(Row, 8, 8, 0);
+	const FLOAT Rows[16] = { 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f };
+	RI->DrawQuadWithTextures(T->GetBaseTexture(), nullptr, nullptr, nullptr, Rows);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 8, 8), 0xC81E1Eu, 2)) << "red top left " << std::hex << Rgb(Pixels, S, 8, 8);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 56, 8), 0x1E1EC8u, 2)) << "blue top right " << std::hex << Rgb(Pixels, S, 56, 8);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 8, 56), 0x1EC81Eu, 2)) << "green bottom left " << std::hex << Rgb(Pixels, S, 8, 56);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 56, 56), 0xF0F0F0u, 2)) << "white bottom right";
+	const std::string Mismatch = Compare("screen-quad-rows-upright", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLScreenPassesTest, TheDownsampleChainAveragesTheSceneIntoItsLevels)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	FD3DRenderInterface* RI = Begin();
+	// Left half red, right half blue, into the scene copy.
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+	Device->DrawTile(32.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+	RI->SaveBackBufferRect(S, S);
+	RI->BuildGlowChain(0, 0, S, S, PSA_FourTapAverage, PSA_FourTapAverage, nullptr, 0, 0);
+	ShowOnScreen(RI, Device->Glow[2].Texture, S);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_GT(Red(Pixels, S, 8, 32), 200) << "the red half stays red three levels down";
+	EXPECT_LT(Red(Pixels, S, 56, 32), 40) << "and the blue half blue";
+	const INT Edge = Red(Pixels, S, 32, 32);
+	EXPECT_GT(Edge, 40) << "the border is averaged";
+	EXPECT_LT(Edge, 215);
+	const std::string Mismatch = Compare("screen-downsample-chain", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+	RI->SaveBackBufferRect(S, S);
+	RI->ApplyGlowDefault(S, S);
+	RI->SetSceneViewport(S, S);
+	RI->AddFullGlow();
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu) << "the square itself";
+	EXPECT_GT(Red(Pixels, S, 22, 32), 20) << "the glow two pixels out";
+	EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 22, 32)) << "fading with the distance";
+	EXPECT_LT(Red(Pixels, S, 1, 1), 40) << "the far corner stays dark";
+	const std::string Mismatch = Compare("screen-glow-of-a-square", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChangesTheExposure)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	std::vector<DWORD> Frames[2];
+	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	{
+		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+		FD3DRenderInterface* RI = Begin();
+		RI->BeginSceneCapture();
+		ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		// A dim grey floor and a light far over white.
+		Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
+		Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
+		RI->ApplyPostProcess(0, 0);
+		Frames[ToneMapping] = Finish(RI, S);
+	}
+	Viewport->Actor = nullptr;
+	const std::vector<DWORD>& Plain = Frames[0];
+	EXPECT_TRUE(test::Near(Rgb(Plain, S, 4, 4), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 4, 4);
+	EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, 4, 32) + 10) << "the light blooms over the floor round it";
+	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+	EXPECT_NE(Rgb(Frames[1], S, 4, 4), Rgb(Plain, S, 4, 4)) << "tone mapping exposes the floor for the adapted luminance";
+	const std::string PlainMismatch = Compare("hdr-bloom-without-tone-mapping", S, Plain);
+	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+	const std::string ToneMismatch = Compare("hdr-bloom-tone-mapped", S, Frames[1]);
+	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
+	delete Player;
+}
+
+// The warped scene: drawn again through a grid whose vertices all move their texel an eighth of
+// the view to the right (blue byte full, amplitude 0.25), the frame's white left half shrinks by an
+// eighth; the grid's rows place the picture upright.
+TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Grid = RightStep(64);
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FD3DRenderInterface* RI = Begin();
+	RI->FillGridBuffers();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	RI->DrawWarpedScene(0, 0.25f);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 28, 32), 20) << "white no longer: its texel came from the black half";
+	EXPECT_LT(Red(Pixels, S, 60, 32), 20);
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 40, 3), 0x808080u, 3)) << "the band stays on top " << std::hex << Rgb(Pixels, S, 40, 3);
+	const std::string Mismatch = Compare("screen-warped-scene", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Grid;
+}
+
+// The noise overlay: a checked 8 x 8 texture repeated over the view, turned, tinted red and added
+// to the black frame; with the library's generator seeded the same, the same picture.
+TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheView)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Noise = Picture(8);
+	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 0; x < 8; ++x)
+			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	std::srand(7);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	RI->DrawNoiseOverlay(Noise, FColor(255, 0, 0));
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	INT Lit = 0, Other = 0;
+	for (DWORD P : Pixels)
+	{
+		Lit += ((P >> 16) & 0xFF) > 128;
+		Other += (P & 0xFFFFu) != 0;
+	}
+	EXPECT_GT(Lit, S * S / 4) << "the checks' white comes in red";
+	EXPECT_LT(Lit, S * S * 3 / 4) << "and their black adds nothing";
+	EXPECT_EQ(Other, 0) << "the tint keeps green and blue out";
+	const std::string Mismatch = Compare("screen-noise-overlay", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Noise;
+}
+
+// The bump distortion: the frame's copy drawn again with every texel moved by a bump map whose red
+// is full (a unit step to the right) at scale 1/8: the white left half shrinks by an eighth.
+TEST_F(GLScreenPassesTest, TheBumpDistortionMovesTheSourcesTexelsByTheBumpMap)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Bump = RightStep(8);
+	std::srand(7);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	RI->SaveBackBufferRect(S, S);
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	RI->DrawBumpDistortion(Device->SceneCopy.Texture, Bump, 0.125f, 1.0f, 3, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 28, 32), 20) << "white no longer: its texel came from the black half";
+	EXPECT_TRUE(test::Near(Rgb(Pixels, S, 40, 3), 0x808080u, 3)) << "the band stays on top " << std::hex << Rgb(Pixels, S, 40, 3);
+	const std::string Mismatch = Compare("screen-bump-distortion", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Bump;
+}

@@ -1,0 +1,296 @@
+// The glow, noise and warp screen passes on the recording device: the warped
+// scene's draw through the level's grid with its rows and the scene copy, the
+// noise overlay's additive quad with its colour and turned rows, the view glow's
+// chain and composite, the stencil mask from the level's mask, the screen
+// noise and the rvd view's distorted glow; and what each pass does without what it needs.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DScreenPasses.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace d3d9;
+using d3dtest::FRow;
+using d3dtest::RowOf;
+
+namespace
+{
+	class ScreenEffectsTest : public d3dtest::DeviceLevelTest
+	{
+	protected:
+		// The device at shader level 4 with its screen targets, a level whose three grids
+		// are made of a plain 64 x 64 picture and whose noise texture (entry 13) is 8 x 4 texels.
+		bool OpenWithLevel(INT Width, INT Height)
+		{
+			if (!Open(Width, Height)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(3);
+			if (Device->ShaderLevel != 4 || !Device->SetRes(Viewport, Width, Height, 0)) return false;
+			UTexture* Grid = Make<UTexture>();
+			Grid->Format = TEXFMT_RGBA8;
+			Grid->Init(64, 64);
+			Noise = Make<UTexture>();
+			Noise->Format = TEXFMT_RGBA8;
+			Noise->Init(8, 4);
+			PlaceSharedTextures({ { 13, Noise }, { 18, nullptr }, { 31, Grid }, { 34, Grid }, { 37, Grid } });
+			return Device->SceneCopy.Texture != nullptr;
+		}
+		FD3DRenderInterface* Begin()
+		{
+			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+			if (RI) RI->FillGridBuffers();
+			return RI;
+		}
+		uint32_t Id(IUnknown* Object) { return Observer().IdOf(Object); }
+		static FRow Vertex(const DrawRecord& D, int Register) { return RowOf(D.State.VertexConstants[Register]); }
+		DWORD Queued(INT State) const { return Device->StateCache.QueuedRenderState(State); }
+		UTexture* Noise = nullptr;
+	};
+}
+
+TEST_F(ScreenEffectsTest, TheWarpedSceneIsTheViewCopiedAndDrawnThroughTheGridWithItsRows)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	for (const UBOOL Mirrored : { 0, 1 })
+	{
+		SCOPED_TRACE(Mirrored ? "mirrored" : "plain");
+		FD3DRenderInterface* RI = Begin();
+		ASSERT_NE(RI, nullptr);
+		RI->SetCullMirror(Mirrored);
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		const size_t Calls = O.Calls().size();
+		RI->DrawWarpedScene(1, 0.25f);
+		ASSERT_EQ(O.Draws().size(), 1u);
+		const DrawRecord& D = O.Draws()[0];
+		bool Copied = false;
+		for (size_t i = Calls; i < O.Calls().size(); ++i) Copied |= O.Calls()[i].find("StretchRect") != std::string::npos;
+		EXPECT_TRUE(Copied) << "the view goes into the scene copy first";
+		EXPECT_TRUE(D.Indexed);
+		EXPECT_EQ(D.Type, D3DPT_TRIANGLESTRIP);
+		EXPECT_EQ(D.NumVertices, 4096u);
+		EXPECT_EQ(D.PrimitiveCount, 8000u);
+		EXPECT_EQ(D.State.Streams[0].Buffer, Id(Device->GridVertexBuffers[1]));
+		EXPECT_EQ(D.State.Streams[0].Stride, 4u);
+		EXPECT_EQ(D.State.Indices, Id(Device->GridIndexBuffer));
+		EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_SceneGrid, VTYPE_Quad)));
+		EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+		EXPECT_EQ(RowOf(D.State.PixelConstants[0]), (FRow{ 1.0f, 1.0f, 1.0f, 1.0f }));
+		EXPECT_EQ(D.State.Textures[0], Id(Device->SceneCopy.Texture));
+		EXPECT_EQ(D.State.SamplerStates[0][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(D.State.RenderStates[D3DRS_CULLMODE], static_cast<uint32_t>(Mirrored ? D3DCULL_CW : D3DCULL_CCW));
+		EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+		EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+		EXPECT_EQ(Vertex(D, 20), (FRow{ (1.0f / W + 1.0f) * 170.0f / 21.0f, (1.0f / H + 1.0f) * 170.0f / 21.0f, -1.0f / W - 1.0f, -1.0f / H - 1.0f }));
+		EXPECT_EQ(Vertex(D, 21), (FRow{ 85.0f / 21.0f, -85.0f / 21.0f, 0.0f, 1.0f }));
+		EXPECT_EQ(Vertex(D, 22), (FRow{ 0.25f, -0.25f, 0.0f, 0.0f }));
+		// Afterwards, for the next draw: depth and stencil on, cull clockwise, the scene copy unbound.
+		EXPECT_EQ(Queued(CRS_ZEnable), 1u);
+		EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+		EXPECT_EQ(Queued(CRS_CullMode), static_cast<DWORD>(D3DCULL_CW));
+		EXPECT_EQ(O.State().Textures[0], 0u);
+		RI->SetCullMirror(0);
+		End(RI);
+	}
+	// A grid outside the three draws nothing.
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawWarpedScene(3, 0.25f);
+	RI->DrawWarpedScene(-1, 0.25f);
+	EXPECT_TRUE(O.Draws().empty());
+	End(RI);
+}
+
+TEST_F(ScreenEffectsTest, TheNoiseOverlayAddsTheTintedTextureTurnedAndScaledToTheView)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawNoiseOverlay(Noise, FColor(255, 51, 0));
+	ASSERT_EQ(O.Draws().size(), 1u);
+	const DrawRecord& D = O.Draws()[0];
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_QuadRows, VTYPE_Quad)));
+	EXPECT_EQ(RowOf(D.State.PixelConstants[0]), (FRow{ 1.0f, 0.2f, 0.0f, 0.0f }));
+	EXPECT_NE(D.State.Textures[0], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_CULLMODE], static_cast<uint32_t>(D3DCULL_NONE));
+	// The rows: the view over the texture's size (8 x 4 texels: 8 and 12 repeats), turned by one angle.
+	const FRow R20 = Vertex(D, 20), R21 = Vertex(D, 21);
+	const FLOAT Su = 8.0f, Sv = 12.0f;
+	const FLOAT Cos = R20[0] / Su, Sin = R21[1] / Sv;
+	EXPECT_NEAR(R20[1], Sv * Cos, 1e-4f);
+	EXPECT_NEAR(R21[0], -Su * Sin, 1e-4f);
+	EXPECT_NEAR(Cos * Cos + Sin * Sin, 1.0f, 1e-4f);
+	EXPECT_GE(R20[2], 0.0f);
+	EXPECT_LE(R20[2], Su);
+	EXPECT_GE(R20[3], 0.0f);
+	EXPECT_LE(R20[3], Sv);
+	EXPECT_EQ(R21[2], 0.0f);
+	EXPECT_EQ(R21[3], 0.0f);
+	EXPECT_EQ(Queued(CRS_AlphaBlendEnable), 0u);
+	EXPECT_EQ(Queued(CRS_ZEnable), 1u);
+	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+	// Without a texture, or with one of no texels, nothing is drawn.
+	O.ClearDraws();
+	RI->DrawNoiseOverlay(nullptr, FColor(255, 255, 255));
+	UTexture* Empty = Make<UTexture>();
+	RI->DrawNoiseOverlay(Empty, FColor(255, 255, 255));
+	EXPECT_TRUE(O.Draws().empty());
+	End(RI);
+}
+
+TEST_F(ScreenEffectsTest, TheViewGlowBuildsTheChainFromTheViewAndCompositesItsLevelsWithTheirWeights)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	for (const BYTE HDR : { BYTE(0), BYTE(1) })
+	{
+		SCOPED_TRACE(HDR ? "into the scene copy, then back" : "straight into the frame");
+		Device->UseHDR = HDR;
+		FD3DRenderInterface* RI = Begin();
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		RI->ApplyViewGlow();
+		const std::vector<DrawRecord>& Draws = O.Draws();
+		// Five chain steps, the additive tail of the small levels, then the composite.
+		ASSERT_GE(Draws.size(), 6u);
+		EXPECT_EQ(Draws[0].State.RenderTargets[0], Id(Device->Glow[0].Surface));
+		EXPECT_EQ(Draws[0].State.Textures[0], Id(Device->SceneCopy.Texture)) << "the chain starts from the view's copy";
+		const DrawRecord& Last = Draws.back();
+		EXPECT_EQ(Last.State.PixelShader, Id(Device->Programs.PixelA(PSA_GlowLevelRows)));
+		const FLOAT Weights[4] = { 0.1f, 0.4f, 0.35f, 0.15f };
+		for (int r = 0; r < 4; ++r) EXPECT_EQ(RowOf(Last.State.PixelConstants[r]), (FRow{ Weights[r], Weights[r], Weights[r], Weights[r] })) << r;
+		const IDirect3DTexture9* Levels[4] = { Device->Glow[0].Texture, Device->Glow[1].Texture, Device->Glow[2].Texture, Device->Glow[3].Texture };
+		for (int s = 0; s < 4; ++s) EXPECT_EQ(Last.State.Textures[s], Id(const_cast<IDirect3DTexture9*>(Levels[s]))) << s;
+		EXPECT_EQ(Last.State.RenderTargets[0], Id(HDR ? Device->SceneCopy.Surface : Device->BackBufferSurface));
+		End(RI);
+	}
+}
+
+TEST_F(ScreenEffectsTest, TheStencilMaskMarksWhereTheLevelsMaskIsClearWithoutTouchingColour)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawStencilMask(W, H);
+	EXPECT_TRUE(O.Draws().empty()) << "a level without a mask marks nothing";
+	UTexture* Mask = MakeTexture();
+	Players.back()->LevelInfo->PostMaskTexture = Mask;
+	RI->DrawStencilMask(W / 2, H);
+	ASSERT_EQ(O.Draws().size(), 1u);
+	const DrawRecord& D = O.Draws()[0];
+	EXPECT_NE(D.State.Textures[0], 0u);
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHATESTENABLE], 1u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_EQUAL));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHAREF], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 1u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILPASS], static_cast<uint32_t>(D3DSTENCILOP_REPLACE));
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	// The mask spans the view's share of the screen about its middle.
+	EXPECT_EQ(Vertex(D, 70), (FRow{ 0.25f, 0.0f, 1.0f, 1.0f }));
+	EXPECT_EQ(Vertex(D, 71), (FRow{ 0.5f, 1.0f, 0.0f, 0.0f }));
+	EXPECT_EQ(Queued(CRS_ColorWriteEnable), 0x0Fu);
+	EXPECT_EQ(Queued(CRS_AlphaTestEnable), 0u);
+	End(RI);
+	Players.back()->LevelInfo->PostMaskTexture = nullptr;
+}
+
+TEST_F(ScreenEffectsTest, TheScreenNoiseGlowsTheViewIntoTheSceneCopyAndDrawsItBackThroughTheNoise)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawScreenNoise(W, H);
+	EXPECT_TRUE(O.Draws().empty()) << "without the level's screen noise (entry 15) nothing is drawn";
+	Players.back()->LevelInfo->EffectTextures(15) = Noise;
+	RI->DrawScreenNoise(W, H);
+	const std::vector<DrawRecord>& Draws = O.Draws();
+	ASSERT_GE(Draws.size(), 2u);
+	EXPECT_EQ(Draws[Draws.size() - 2].State.RenderTargets[0], Id(Device->SceneCopy.Surface)) << "the glow goes into the scene copy";
+	const DrawRecord& D = Draws.back();
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_ScreenNoise)));
+	EXPECT_EQ(D.State.RenderTargets[0], Id(Device->BackBufferSurface));
+	EXPECT_EQ(D.State.Textures[0], Id(Device->SceneCopy.Texture));
+	EXPECT_NE(D.State.Textures[1], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	EXPECT_EQ(Vertex(D, 71), (FRow{ 1.0f, 1.0f, 0.0f, 0.0f })) << "the view is the whole screen";
+	EXPECT_EQ(Vertex(D, 73), (FRow{ 8.0f, 12.0f, 0.0f, 0.0f })) << "the noise repeats by its size";
+	EXPECT_EQ(Queued(CRS_ZEnable), 1u);
+	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+	End(RI);
+}
+
+TEST_F(ScreenEffectsTest, TheDistortedGlowWeighsTheGlowLevelsDrawsThemThroughTheBumpMapAndAddsTheNoise)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	ALevelInfo* Info = Players.back()->LevelInfo;
+	UTexture* Bump = MakeTexture();
+	Info->EffectTextures(18) = Bump;
+	const FLOAT Weights[4] = { 0.5f, 0.25f, 0.125f, 0.0625f };
+	for (INT i = 0; i < 4; ++i) Info->PostDistortionGlowWeights[i] = Weights[i];
+	Info->PostBumpScale = 0.5f;
+	Info->PostRotationScale = 2.0f;
+	Info->PostNoiseColor = 0x00FF3300u;
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawDistortedGlow();
+	const std::vector<DrawRecord>& Draws = O.Draws();
+	ASSERT_EQ(Draws.size(), 3u);
+	const DrawRecord& Glow = Draws[0];
+	EXPECT_EQ(Glow.State.RenderTargets[0], Id(Device->Blur[0].Surface));
+	EXPECT_EQ(Glow.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+	for (int r = 0; r < 4; ++r) EXPECT_EQ(RowOf(Glow.State.PixelConstants[r]), (FRow{ Weights[r], Weights[r], Weights[r], Weights[r] })) << r;
+
+	const DrawRecord& D = Draws[1];
+	EXPECT_EQ(D.State.RenderTargets[0], Id(Device->BackBufferSurface));
+	EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_BumpQuad, VTYPE_Quad)));
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_BumpDistortion)));
+	EXPECT_NE(D.State.Textures[0], 0u);
+	EXPECT_EQ(D.State.Textures[3], Id(Device->Blur[0].Texture));
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT00], std::bit_cast<uint32_t>(0.5f));
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT01], 0u);
+	EXPECT_EQ(D.State.StageStates[3][D3DTSS_BUMPENVMAT11], std::bit_cast<uint32_t>(-0.5f));
+	EXPECT_EQ(Vertex(D, 20), (FRow{ 1.0f, -1.0f, 0.5f / 256.0f, 1.0f + 0.5f / 256.0f }));
+	const FRow C12 = Vertex(D, 12), C13 = Vertex(D, 13);
+	EXPECT_NEAR(C12[0] * C12[0] + C12[1] * C12[1], 4.0f, 1e-4f) << "turned and scaled by the rotation scale";
+	EXPECT_NEAR(C13[0], -C12[1], 1e-5f);
+	EXPECT_NEAR(C13[1], C12[0], 1e-5f);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_ZENABLE], 0u);
+	EXPECT_EQ(D.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+
+	const DrawRecord& N = Draws[2];
+	EXPECT_EQ(N.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(RowOf(N.State.PixelConstants[0]), (FRow{ 1.0f, 0.2f, 0.0f, 0.0f })) << "the level's noise colour";
+	EXPECT_EQ(Vertex(N, 12), (FRow{ 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f })) << "the bump rows back at rest";
+	EXPECT_EQ(Vertex(N, 13), (FRow{ 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f }));
+	End(RI);
+
+	// Without the level's bump map, the glow is weighed and the noise added, and nothing distorted.
+	Info->EffectTextures(18) = nullptr;
+	RI = Begin();
+	O.ClearDraws();
+	RI->DrawDistortedGlow();
+	EXPECT_EQ(O.Draws().size(), 2u);
+	End(RI);
+}
