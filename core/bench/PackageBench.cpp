@@ -337,11 +337,19 @@ namespace
 				Kernel.push_back(K / Count);
 			}
 		const FPairedResult Result = SummarisePairs(Load, Stream);
-		// The kernel's share of the load: the same pairing over it tells its median.
-		const FPairedResult KernelShare = SummarisePairs(Kernel, Load);
-		char Extra[128];
-		std::snprintf(Extra, sizeof(Extra), "(ns per object, %.0f of them in the kernel; the stream's ns per byte %.2f)", KernelShare.ProjectNs,
-			Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
+		// The kernel's share of the load. The system splits a thread's time
+		// between it and the program by the timer's ticks, which a load of a
+		// few milliseconds spans a few times or not at all: one round's
+		// split is all or nothing, the sum over the rounds is the estimate.
+		double KernelSum = 0, LoadSum = 0;
+		for (size_t i = 0; i < Kernel.size(); ++i)
+		{
+			KernelSum += Kernel[i];
+			LoadSum += Load[i];
+		}
+		char Extra[160];
+		std::snprintf(Extra, sizeof(Extra), "(ns per object; the kernel's share of the load, tick-sampled over all rounds, %.0f%%; the stream's ns per byte %.2f)",
+			LoadSum > 0 ? 100.0 * KernelSum / LoadSum : 0.0, Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
 		RecordPaired("PackageLoad/" + std::to_string(Count), Result, Extra);
 		State.counters["ratio"] = Result.Ratio;
 	}
