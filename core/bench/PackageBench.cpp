@@ -245,12 +245,22 @@ namespace
 		// heap cold (for profiling the first touches).
 		StartOnce(argc < 5 || argv[4][0] != '0' ? SIZE_T(Count) * 512 + (SIZE_T(8) << 20) : 0);
 		std::vector<BYTE> Chunk(65536, 1);
+		// The file's size, taken before either side runs: the stream must
+		// read every byte the load reads from, or it would be the lighter work.
+		std::error_code SizeError;
+		const std::uintmax_t FileBytes = std::filesystem::file_size(Path, SizeError);
+		if (SizeError) return 3;
+		size_t Streamed = 0;
 		auto Stream = [&] {
 			std::FILE* F = std::fopen(Path.c_str(), "rb");
 			if (!F) return false;
 			size_t Got;
 			QWORD Sum = 0;
-			while ((Got = std::fread(Chunk.data(), 1, Chunk.size(), F)) > 0) Sum += Chunk[Got - 1];
+			while ((Got = std::fread(Chunk.data(), 1, Chunk.size(), F)) > 0)
+			{
+				Sum += Chunk[Got - 1];
+				Streamed += Got;
+			}
 			std::fclose(F);
 			benchmark::DoNotOptimize(Sum);
 			return true;
@@ -274,6 +284,11 @@ namespace
 			if (Loading) LoadKernelNs = BenchThreadKernelNs() - KernelStart;
 		}
 		if (!CheckLoaded(Linker, Count)) return 4;
+		if (Streamed != FileBytes)
+		{
+			std::fprintf(stderr, "the stream read %zu of the file's %ju bytes: the reference did less work than the load\n", Streamed, FileBytes);
+			return 6;
+		}
 		std::printf("%.0f %.0f %.0f\n", LoadNs, StreamNs, LoadKernelNs);
 		std::fflush(stdout);
 		// The process ends here: nothing of it needs tearing down.
@@ -314,7 +329,7 @@ namespace
 				Args[1] = CountText.c_str();
 				if (!RunBenchChild("PackageLoad", 3, Args, L, R, &K))
 				{
-					State.SkipWithError("the child's load failed or a value differed");
+					State.SkipWithError("the child's load failed, a value differed or its stream read less than the whole file (see its message)");
 					return;
 				}
 				Load.push_back(L / Count);
@@ -322,11 +337,19 @@ namespace
 				Kernel.push_back(K / Count);
 			}
 		const FPairedResult Result = SummarisePairs(Load, Stream);
-		// The kernel's share of the load: the same pairing over it tells its median.
-		const FPairedResult KernelShare = SummarisePairs(Kernel, Load);
-		char Extra[128];
-		std::snprintf(Extra, sizeof(Extra), "(ns per object, %.0f of them in the kernel; the stream's ns per byte %.2f)", KernelShare.ProjectNs,
-			Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
+		// The kernel's share of the load. The system splits a thread's time
+		// between it and the program by the timer's ticks, which a load of a
+		// few milliseconds spans a few times or not at all: one round's
+		// split is all or nothing, the sum over the rounds is the estimate.
+		double KernelSum = 0, LoadSum = 0;
+		for (size_t i = 0; i < Kernel.size(); ++i)
+		{
+			KernelSum += Kernel[i];
+			LoadSum += Load[i];
+		}
+		char Extra[160];
+		std::snprintf(Extra, sizeof(Extra), "(ns per object; the kernel's share of the load, tick-sampled over all rounds, %.0f%%; the stream's ns per byte %.2f)",
+			LoadSum > 0 ? 100.0 * KernelSum / LoadSum : 0.0, Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
 		RecordPaired("PackageLoad/" + std::to_string(Count), Result, Extra);
 		State.counters["ratio"] = Result.Ratio;
 	}

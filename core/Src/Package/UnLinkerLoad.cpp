@@ -109,11 +109,23 @@ FString ULinker::ExportFullName(INT i, const TCHAR* RootReplacement) const
 
 namespace
 {
+	// The live loader the object names, or none. The object's pointer is only
+	// compared, never followed: it may name a loader gone. Objects preloaded
+	// one after another mostly share a loader, so the list's entry that
+	// answered last is asked first, instead of a walk of every open package's.
 	ULinkerLoad* LoaderOf(UObject* Object)
 	{
 		ULinker* L = Object ? Object->GetLinker() : nullptr;
+		if (!L) return nullptr;
+		static INT LastAnswered = 0;
+		if (LastAnswered < GPackageLinkers.Num() && GPackageLinkers(LastAnswered) == L)
+			return GPackageLinkers(LastAnswered);
 		for (INT i = 0; i < GPackageLinkers.Num(); ++i)
-			if (GPackageLinkers(i) == L) return GPackageLinkers(i);
+			if (GPackageLinkers(i) == L)
+			{
+				LastAnswered = i;
+				return GPackageLinkers(i);
+			}
 		return nullptr;
 	}
 	// Whether the object is a structure, whose parent structure is loaded
