@@ -287,6 +287,8 @@ def main():
             mark = len(game.log_text())
             game.key(key)
             game.wait_for_log(page, mark)
+        # A key pressed while the map still loads is not the screen's answer.
+        game.wait_for_log("The loading screen waits for a key", mark)
         mark = len(game.log_text())
         game.key("Return")
         game.wait_for_log("show P_hud on top", mark)

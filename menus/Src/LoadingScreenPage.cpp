@@ -4,6 +4,8 @@
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 
+#include "core/Base/CoreGlobals.h"
+
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Names.h"
@@ -113,6 +115,8 @@ void CLoadingScreenPage::SetLoadingDone(bool bInDone)
 {
 	SetLoadingText(bInDone ? TEXT("LoadingDone") : TEXT("LoadingMsg"));
 	if (PressKey) PressKey->SetVisible(bInDone);
+	// A key pressed before this is no answer to the screen: the log says when one is.
+	if (bInDone && !bDone && GLog) GLog->Logf(TEXT("The loading screen waits for a key"));
 	bDone = bInDone;
 }
 
