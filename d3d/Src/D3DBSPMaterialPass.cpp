@@ -41,6 +41,16 @@ namespace
 		"  gh_Color0 = vec4(4.0 * texture(gh_S3, v_Tex1.xy).rgb * gh_PC[0].rgb + 2.0 * gh_PC[1].rgb, 1.0);\n"
 		"}\n";
 
+	// The first pass and the base texture's in one: the light as the first pass leaves it in the colour
+	// buffer (held to 0-1), times twice the base, as the base's pass blends it (the first pass's alpha is 1).
+	const char* const LevelGeometryLightMappedBasePixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\n"
+		"void gh_main() {\n"
+		"  vec3 L = clamp(4.0 * texture(gh_S3, v_Tex1.xy).rgb * gh_PC[0].rgb + 2.0 * gh_PC[1].rgb, 0.0, 1.0);\n"
+		"  vec4 B = 2.0 * texture(gh_S0, v_Tex0.xy) * gh_PC[2];\n"
+		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
+		"}\n";
+
 	const char* const LevelGeometryLitVertex =
 		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\n" GH_LIT_PROJECTED_VERTEX_OUT GH_LIT_FOG_VERTEX_OUT
 		"void gh_main() {\n"
@@ -65,6 +75,7 @@ const char* appD3DLevelGeometryProgram(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelC && Index == PSC_LevelGeometryLit) return LevelGeometryLitPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_LevelGeometry)) return LevelGeometryTexturedVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryLightMapped) return LevelGeometryLightMappedPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryLightMappedBase) return LevelGeometryLightMappedBasePixel;
 	return nullptr;
 }
 

@@ -275,6 +275,46 @@ namespace d3dpass
 		UploadPointLights(RI, Callback, Two ? 2 : 1, M, Points, Level ? LevelExtra : Full, Level);
 	}
 
+	// Level geometry lit by its light map and the ambient alone: the first pass and the base texture's
+	// in one, the light map at stage 3 and the base at stage 0 of one program, as a device with four
+	// stages draws them. The picture is the two passes' up to the rounding of the colour buffer between
+	// them. False, drawing nothing, where any other pass would light the surface (a light of the pass,
+	// a projected light, a per-pixel player's lights, a specular term, a shadow term in the destination
+	// alpha) or the program is missing.
+	static UBOOL DrawLightMappedBaseLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, UBOOL ShadowInAlpha)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (Callback->PassKind != LEVEL1_FormatLevelGeometry || ShadowInAlpha || M.Environment || M.SpecularLights || (M.PerPixel && M.MultiPassMode != 0))
+			return 0;
+		FLOAT Falloff = 0.f;
+		if (M.PointLights)
+			for (const FSceneLight* L : *M.PointLights)
+				if (L && LightFalloff(L->Radius, Falloff)) return 0;
+		if (M.ProjectedLights)
+			for (const FSceneLight* L : *M.ProjectedLights)
+				if (L && L->Radius > 0.f) return 0;
+		IDirect3DPixelShader9* Pixel = Device->Programs.PixelA(PSA_LevelGeometryLightMappedBase);
+		IDirect3DVertexShader9* Vertex = Device->Programs.VertexA(VSA_LevelGeometryLightMapped, LEVEL1_FormatLevelGeometry);
+		if (!Pixel || !Vertex) return 0;
+		FD3DStateCache& Cache = Device->StateCache;
+		BindLevelGeometryLightMap(RI, static_cast<const FPrimitiveLightInfo*>(Callback->PassData), 3);
+		Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
+		Cache.SetVertexShader(Vertex, Device->Programs.Declaration(LEVEL1_FormatLevelGeometry));
+		Cache.BindPixelShader(Pixel);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		const FPlane &Amb = M.Ambient, &Dif = M.Diffuse;
+		FLOAT Rows[3][4];
+		SetRow(Rows[0], Dif.X, Dif.Y, Dif.Z, 0.f);
+		SetRow(Rows[1], 0.5f * Amb.X * Dif.X, 0.5f * Amb.Y * Dif.Y, 0.5f * Amb.Z * Dif.Z, 0.f);
+		// The base's pass draws its texture in white with no alpha.
+		SetRow(Rows[2], 1.f, 1.f, 1.f, 0.f);
+		D->SetPixelShaderConstantF(0, &Rows[0][0], 3);
+		Callback->Draw(RI);
+		return 1;
+	}
+
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
@@ -303,6 +343,7 @@ namespace d3dpass
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
 		FLevel1PointLights Points;
 		Points.Lights = &List;
+		if (!PerPixel && DrawLightMappedBaseLevel1(RI, Callback, M, ShadowInAlpha)) return;
 		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
 		if (!PerPixel && (Format == LEVEL1_FormatLevelGeometry || (StaticMesh && M.PerPixel && M.MultiPassMode != 0)))
 		{

@@ -193,8 +193,9 @@ TEST_F(BSPMaterialPassTest, ASurfaceWithNothingButItsLightMapDrawsOnceAndOtherPa
 // Below shader level 2 the surface's light map (stage 3, the light-mapped row) comes first, times the diffuse in c0,
 // with half the ambient of the diffuse in c1, replacing what is there; each point light then adds a pass
 // of its own (its place in c20, its colour times the diffuse and its falloff in c0, no ambient left in
-// c1), and the surface's texture multiplies the sum at twice its value. A surface beyond the fog gets
-// only the fog overlay.
+// c1), and the surface's texture multiplies the sum at twice its value. A surface that no light of the
+// pass reaches draws the light map and the texture in one pass of the same constants, the texture's
+// colour in c2, replacing what is there. A surface beyond the fog gets only the fog overlay.
 TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapComesFirstThenEachLightThenTheTextureMultipliesThem)
 {
 	ASSERT_TRUE(OpenOn(AdapterProfile::ShaderModel1()));
@@ -215,11 +216,12 @@ TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapComesFirstThenEachLightTh
 		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Wall, &Callback);
-		ASSERT_EQ(Callback.Draws, Count + 2);
-		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(Count + 2));
+		const INT Passes = Count == 0 ? 1 : Count + 2;
+		ASSERT_EQ(Callback.Draws, Passes);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(Passes));
 		const DeviceState& First = Observer().Draws()[Before].State;
 		EXPECT_NE(First.PixelShader, 0u);
-		EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryLightMapped)));
+		EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(Count == 0 ? PSA_LevelGeometryLightMappedBase : PSA_LevelGeometryLightMapped)));
 		EXPECT_NE(First.VertexShader, 0u);
 		EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry)));
 		EXPECT_EQ(First.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
@@ -230,6 +232,14 @@ TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapComesFirstThenEachLightTh
 		{
 			EXPECT_NEAR(First.PixelConstants[0][c], c < 3 ? D : 0.f, 1e-6f) << c;
 			EXPECT_NEAR(First.PixelConstants[1][c], c < 3 ? 0.5f * D * Zone[c] : 0.f, 1e-6f) << c;
+		}
+		if (Count == 0)
+		{
+			EXPECT_EQ(First.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+			for (INT c = 0; c < 4; ++c) EXPECT_NEAR(First.PixelConstants[2][c], c < 3 ? 1.f : 0.f, 1e-6f) << c;
+			End(RI);
+			continue;
 		}
 		for (INT i = 0; i < Count; ++i)
 		{
