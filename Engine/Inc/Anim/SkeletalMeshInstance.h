@@ -149,6 +149,9 @@ struct FBlendTween
 {
 	FLOAT Current = 0.f, Start = 0.f, Target = 0.f, Duration = 0.f, Elapsed = 0.f;
 };
+// A timed linear fade one step on: when its time is up it lands on its
+// target and stops (start = current = target, no time left).
+void appStepLinearFade(FLOAT& Current, FLOAT& Start, FLOAT Target, FLOAT& Duration, FLOAT& Elapsed, FLOAT Delta);
 
 // A timed blend of a bone, by key: its parameter runs from start to target in
 // Duration, and turns and moves the bone that share of the way.
@@ -275,6 +278,11 @@ struct FAnimOwner
 	UBOOL bAnimHandOver = 0;
 	TArray<FBoneController> ParkedControllers;
 	TArray<UMeshAnimation*> ParkedAnimSets;
+	// The limb IK records that serve the two feet, the hips and the hand, -1 for none.
+	INT IKFootTargetA = -1;
+	INT IKFootTargetB = -1;
+	INT IKHipsTarget = -1;
+	INT IKHandTarget = -1;
 };
 
 // What the socket transfer reads and moves of a carried actor, until the
@@ -297,6 +305,71 @@ struct FBlendChainLink
 {
 	INT Bone = 0;
 	FLOAT Length = 0.f;
+};
+
+// Bits of a limb IK record's flag byte.
+enum EIKTargetFlags : BYTE
+{
+	// Script asked for the limb's IK.
+	IKF_Enabled = 0x1,
+	// A switch waits for the next IK tick.
+	IKF_Changed = 0x2,
+	// The weight is large enough for the limb to be solved.
+	IKF_Active = 0x4,
+};
+// Bit of a limb IK record's value word: the target vectors survive a switch
+// on, and the hand is not released.
+constexpr DWORD IKVALUE_KeepVectors = 0x40;
+// The solver's modes: solve, aim at the end bone plus the offset, or lift
+// the end bone by the height offset (never above the root less 5).
+enum ELimbIkMode
+{
+	LIMBIK_Solve = 0x8,
+	LIMBIK_OffsetTarget = 0x10,
+	LIMBIK_VerticalTarget = 0x20,
+	LIMBIK_HandOrHips = LIMBIK_Solve | LIMBIK_OffsetTarget,
+	LIMBIK_Foot = LIMBIK_Solve | LIMBIK_VerticalTarget,
+};
+// The limbs a switched-on record marks for the per-bone pass.
+enum ELimbIkMarks : DWORD
+{
+	LIMBMARK_FootA = 0x20,
+	LIMBMARK_FootB = 0x40,
+	LIMBMARK_Hips = 0x80,
+	LIMBMARK_Hand = 0x100,
+};
+// The most limb IK records an instance keeps: a record's index is one byte.
+constexpr INT LIMBIK_MaxTargets = 256;
+
+class USkeletalMeshInstance;
+
+// One limb that IK bends toward a target: its bone chain (root, middle, end,
+// each link's length that of the bone from it to the next), the target
+// vectors, and two fades, the first of which is the solution's weight.
+struct FIKTarget
+{
+	BYTE IKFlags = 0;
+	BYTE IKIndex = 0;
+	FLOAT IKSwitchTime = 0.f;
+	FLOAT IKSlack = 0.f;
+	TArray<FBlendChainLink> IKChain;
+	FVector IKOffset;
+	FVector IKPosition;
+	FVector IKNormal;
+	INT IKRefPair[2] = { 0, 0 };
+	DWORD IKValue = 0;
+	FBlendTween IKWeight;
+	FBlendTween IKFadeB;
+	FLOAT IKHeightOffset = 0.f;
+
+	void SetVectors(const FVector& Offset, const FVector& Position, const FVector& Normal);
+	void StartFadeA(FLOAT Target, FLOAT Duration, UBOOL bForce);
+	void StartFadeB(FLOAT Target, FLOAT Duration, UBOOL bForce);
+	// Marks a switch that the next IK tick applies.
+	void SetSwitch(UBOOL bEnable, INT Index, FLOAT SwitchTime);
+	void ApplySwitch(USkeletalMeshInstance* Instance);
+	// Both fades one step; the weight decides whether the record stays active.
+	void StepFades(FLOAT DeltaTime);
 };
 
 // The per-section record the first draw makes: two words and an index
@@ -407,6 +480,18 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FLOAT LookReturnSpeed = 8.f;
 	// The timed bone blends, advanced before the channels.
 	TArray<FBoneBlend> TweenRecords;
+	// Limb IK: the records, the limbs whose bones the per-bone pass bends
+	// (LIMBMARK_* bits, kept once set), and the last solution: the turns of
+	// the upper and lower bone, the middle joint and the end's target, in
+	// mesh space like the bone frames.
+	TArray<FIKTarget> IKTargets;
+	DWORD LimbIkMarks = 0;
+	FLOAT IKBendAngle = 0.f;
+	FVector IKUpperAxis{ 1.f, 0.f, 0.f };
+	FLOAT IKLowerAngle = 0.f;
+	FVector IKLowerAxis{ 1.f, 0.f, 0.f };
+	FVector IKMiddlePos;
+	FVector IKEndPos;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -624,6 +709,17 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// Adds the named bone (aliases first) to the chain of blend record Record;
 	// the previous link's length becomes the new bone's distance from its parent.
 	UBOOL AddChainBone(INT Record, FName BoneName);
+
+	// Limb IK. A new record is disabled with weight 0; -1 once the instance holds the most it keeps.
+	INT AddIKTarget();
+	// The turns that bring the record's limb to its target in this pose; zero
+	// turns for an inactive record, a chain of fewer than three bones or one
+	// outside the pose, or a target inside the limb's inner reach.
+	void SolveLimbIK(FIKTarget& Target, INT Mode);
+	// Once per advance: every record's pending switch, then its fades.
+	void TickLimbIk(FLOAT DeltaTime);
+	// Both feet are solved and their placements differ in height by more than 2.
+	UBOOL FeetHeightsDiffer();
 
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);
