@@ -447,18 +447,22 @@ namespace
 	}
 
 	float AngleOf(float Cosine) { return std::acos(Cosine < -1.f ? -1.f : Cosine > 1.f ? 1.f : Cosine); }
+
+	bool Finite(Vec A) { return std::isfinite(A.X) && std::isfinite(A.Y) && std::isfinite(A.Z); }
+
+	void ClearTurns(const Vec& Middle, IkLimbTurns& Out)
+	{
+		for (int i = 0; i < 3; ++i) Out.UpperAxis[i] = Out.LowerAxis[i] = i == 0 ? 1.f : 0.f;
+		Out.UpperAngle = Out.LowerAngle = 0.f;
+		ToArray(Middle, Out.Middle);
+	}
 }
 
 void IkSolveLimbTurns(const float InRoot[3], const float InMiddle[3], const float InEnd[3], const float InTarget[3],
 	float UpperLength, float LowerLength, IkLimbTurns& Out)
 {
-	for (int i = 0; i < 3; ++i)
-	{
-		Out.UpperAxis[i] = Out.LowerAxis[i] = i == 0 ? 1.f : 0.f;
-		Out.Middle[i] = InMiddle[i];
-	}
-	Out.UpperAngle = Out.LowerAngle = 0.f;
 	const Vec P0 = FromArray(InRoot), P1 = FromArray(InMiddle), P2 = FromArray(InEnd), T = FromArray(InTarget);
+	ClearTurns(P1, Out);
 	Vec V = Sub(T, P0);
 	const float D = Len(V);
 	// A target on the root or an upper bone of no length has no bend angle (it would be NaN).
@@ -475,10 +479,16 @@ void IkSolveLimbTurns(const float InRoot[3], const float InMiddle[3], const floa
 	const Vec Side = NormalOrSame(Cross(U02, U01));
 	const Vec K = Dot(NormalOrSame(Cross(U01, Sub(K2, P0))), Side) >= 0.f ? K2 : K1;
 	const Vec W = NormalOrSame(Sub(K, P0));
-	ToArray(NormalOrSame(Cross(U01, W)), Out.UpperAxis);
-	Out.UpperAngle = AngleOf(Dot(W, U01));
+	const Vec UpperAxis = NormalOrSame(Cross(U01, W));
+	const float UpperAngle = AngleOf(Dot(W, U01));
 	const Vec Lower = NormalOrSame(Sub(P2, P1)), Wanted = NormalOrSame(Sub(T, K));
-	ToArray(NormalOrSame(Cross(Lower, Wanted)), Out.LowerAxis);
-	Out.LowerAngle = AngleOf(Dot(Wanted, Lower));
+	const Vec LowerAxis = NormalOrSame(Cross(Lower, Wanted));
+	const float LowerAngle = AngleOf(Dot(Wanted, Lower));
+	// Lengths or places so large that their squares overflow give no turn rather than NaN.
+	if (!Finite(K) || !Finite(UpperAxis) || !Finite(LowerAxis) || !std::isfinite(UpperAngle) || !std::isfinite(LowerAngle)) return;
+	ToArray(UpperAxis, Out.UpperAxis);
+	Out.UpperAngle = UpperAngle;
+	ToArray(LowerAxis, Out.LowerAxis);
+	Out.LowerAngle = LowerAngle;
 	ToArray(K, Out.Middle);
 }

@@ -185,6 +185,7 @@ TEST(IkLimbTurns, StretchedBentAndDegenerateLimbs)
 		{ "bent toward a nearer target keeps the joint on the +Y side", { 12, 0, 0 }, 10.f, true, { 6, 8, 0 } },
 		{ "a target on the root", { 0, 0, 0 }, 10.f, false, { 10, 2, 0 } },
 		{ "an upper bone of no length", { 12, 0, 0 }, 0.f, false, { 10, 2, 0 } },
+		{ "lengths whose squares overflow", { 12, 0, 0 }, 3e38f, false, { 10, 2, 0 } },
 	};
 	for (const FCase& C : Cases)
 	{
