@@ -7,6 +7,7 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Render/RawIndexBuffer.h"
 
+#include "core/Base/SafeArith.h"
 #include "core/Math/Rotator.h"
 
 class UMeshAnimation;
@@ -421,6 +422,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	TArray<FCoords> LocalFrames;
 	TArray<FVector> JointPositions;
 	FCoords MeshToWorld;
+	// The mesh-to-world frame when a sequence started or an actor was attached by bone index.
+	FCoords PrevMeshToWorld;
 	FLOAT PelvisOffset, PelvisTarget;
 	TArray<FLOAT> SlopeHistory;
 	FLOAT GroundHeights[3];
@@ -710,6 +713,26 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// the previous link's length becomes the new bone's distance from its parent.
 	UBOOL AddChainBone(INT Record, FName BoneName);
 
+	// Bone queries. FindBone resolves an alias first and gives -1 for None.
+	// The frame queries answer from the last built pose, rebuilt for the
+	// owner when there is none yet, or when bForce asks and the pose is of an
+	// earlier engine frame; a bad index gives the unit frame, the zero
+	// vector or the zero rotator.
+	INT FindBone(FName Name);
+	FCoords GetBoneMeshCoords(INT Bone, UBOOL bForce);
+	FVector GetBoneLocation(INT Bone, UBOOL bForce);
+	// The bone's world frame with unit axes, the pivot included.
+	FCoords GetBoneCoords(INT Bone, UBOOL bForce);
+	// The bone's world rotation, from a pose of this engine frame.
+	FRotator GetBoneRotation(INT Bone);
+	FRotator GetBoneRotationByName(FName Name);
+	void SavePrevMeshToWorld() { PrevMeshToWorld = MeshToWorld; }
+	static void MirrorYaw(FLOAT& Value, FRotator& Rot)
+	{
+		Value = -Value;
+		Rot.Yaw = appWrapNeg(Rot.Yaw);
+	}
+
 	// Limb IK. A new record is disabled with weight 0; -1 once the instance holds the most it keeps.
 	INT AddIKTarget();
 	// The turns that bring the record's limb to its target in this pose; zero
@@ -743,4 +766,7 @@ private:
 	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
 	void ReleaseIk();
 	void RunIk(USkeletalMesh* SkelMesh);
+	// Builds the pose for the owner when Stale says so and there is an owner.
+	void RefreshPose(UBOOL bStale);
+	UBOOL PoseOlderThanFrame() const;
 };
