@@ -106,10 +106,17 @@ struct FAnimSetBoneMap
 
 struct FBoneScale
 {
-	INT Bone = 0;
+	// -1: the slot is empty.
+	INT Bone = -1;
 	FName BoneName;
 	FLOAT Scale = 1.f;
+	// Stored with the slot; nothing reads it.
+	FCoords ScaleFrame{ FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0) };
 };
+// The scale slots an instance has: 0 to 256.
+constexpr INT BONESCALE_MaxSlot = 256;
+// The most timed bone blends an instance keeps.
+constexpr INT BONEBLEND_MaxBlends = 256;
 
 // Controller kinds of the skeleton pass.
 enum EBoneControlFlags
@@ -137,6 +144,10 @@ struct FBoneController
 struct FBoneFadeController
 {
 	BYTE Bone = 0;
+	// The key: one controller per bone name.
+	FName BoneName;
+	// Kept with the rotation request for whoever reads it; the pose build does not.
+	DWORD Space = 0;
 	BYTE bRotationEnabled = 0;
 	BYTE bLocationEnabled = 0;
 	FLOAT RotationWeight = 0.f, LocationWeight = 0.f;
@@ -522,6 +533,19 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The skeleton pass: mode 0 every bone but List, 1 the range of List, else every bone.
 	void UpdateBoneFrames(const TArray<INT>& List, BYTE Mode);
 	UBOOL SetBoneDirection(FName BoneName, DWORD Kind, const FRotator& Rotation, const FVector& Location, FLOAT Alpha);
+	// The fading location and rotation controllers, one per bone name: false
+	// (nothing changed) for a bone the mesh lacks, one past the 256 a
+	// controller can name, or a new bone when 256 controllers exist. InRate
+	// above 0 blends the weight in from Weight; otherwise it fades from it.
+	UBOOL SetBoneLocation(FName BoneName, const FVector& Location, FLOAT InRate, FLOAT OutRate, FLOAT Weight);
+	UBOOL SetBoneRotation(FName BoneName, const FRotator& Rotation, INT Space, FLOAT InRate, FLOAT OutRate, FLOAT Weight);
+	// True unless the bone's rotation still has weight or is blending in.
+	UBOOL IsBoneRotationDone(FName BoneName);
+	// Holds the bone where the last pose put it, by Weight.
+	UBOOL FreezeBone(FName BoneName, FLOAT Weight);
+	FLOAT GetBoneDirectionWeight(FName BoneName);
+	// Scale slot Slot (0 to 256) scales the named bone; a scale of 1 or no name empties it.
+	UBOOL SetBoneScale(INT Slot, FLOAT Scale, FName BoneName);
 
 	// Secondary bones.
 	void SimulateSecondaryBone(INT Bone, USkeletalMesh* InMesh);
@@ -766,6 +790,7 @@ private:
 	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
 	void ReleaseIk();
 	void RunIk(USkeletalMesh* SkelMesh);
+	FBoneFadeController* FindOrAddFadeController(FName BoneName);
 	// Builds the pose for the owner when Stale says so and there is an owner.
 	void RefreshPose(UBOOL bStale);
 	UBOOL PoseOlderThanFrame() const;

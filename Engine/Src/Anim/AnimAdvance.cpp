@@ -122,6 +122,7 @@ UBOOL USkeletalMeshInstance::SetBoneBlend(FName Key, const FRotator& RotTarget, 
 	const UBOOL bNew = B == nullptr;
 	if (bNew)
 	{
+		if (TweenRecords.Num() >= BONEBLEND_MaxBlends) return 0;
 		B = &TweenRecords(TweenRecords.Add());
 		*B = FBoneBlend();
 		B->BlendKey = Key;
