@@ -342,7 +342,32 @@ enum ELimbIkMode
 	LIMBIK_HandOrHips = LIMBIK_Solve | LIMBIK_OffsetTarget,
 	LIMBIK_Foot = LIMBIK_Solve | LIMBIK_VerticalTarget,
 };
-// The limbs a switched-on record marks for the per-bone pass.
+// A pair of look angles: yaw-like first, pitch-like second, in radians.
+struct FLookPair
+{
+	FLOAT First = 0.f;
+	FLOAT Second = 0.f;
+};
+
+// What a look request asks this frame.
+enum ELookModeBits : DWORD
+{
+	// Aim TurnPairB (at 0.7 of the angles).
+	LOOK_AimB = 0x1,
+	// Pitch TurnHalf (at 0.9).
+	LOOK_PitchHalf = 0x2,
+	// Lean to look past a side: TurnPairC.
+	LOOK_Side = 0x4,
+	// Aim TurnPairE (at 0.9).
+	LOOK_AimE = 0x8,
+	// Aim TurnPairA (at 0.85).
+	LOOK_AimA = 0x10,
+	// TurnPairD back to zero at once.
+	LOOK_ResetD = 0x200,
+};
+
+// The limbs a switched-on record marks for the per-bone pass; they stay in
+// the look request for the rest of the frame.
 enum ELimbIkMarks : DWORD
 {
 	LIMBMARK_FootA = 0x20,
@@ -492,14 +517,24 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// How fast the look angles turn toward their aim and back, in radians a second.
 	FLOAT LookTurnSpeed = 8.f;
 	FLOAT LookReturnSpeed = 8.f;
+	// The look request of this frame (LOOK_* and LIMBMARK_* bits), its limits
+	// in radians, the direction to look at and the one yaw is measured from.
+	DWORD LookMode = 0;
+	FLOAT LookYawMin = 0.f, LookYawMax = 0.f, LookPitchMin = 0.f, LookPitchMax = 0.f;
+	FVector LookTarget;
+	FVector LookFacing;
+	// The look angles, yaw-like first, pitch-like second, in radians; TurnHalf
+	// is turned halved. The turn axes come with each pose.
+	FLookPair TurnPairA, TurnPairB, TurnPairC, TurnPairD, TurnPairE;
+	FLOAT TurnHalf = 0.f;
+	FVector TurnAxisMain{ 1.f, 0.f, 0.f };
+	FVector TurnAxisSide{ 0.f, 1.f, 0.f };
 	// The timed bone blends, advanced before the channels.
 	TArray<FBoneBlend> TweenRecords;
-	// Limb IK: the records, the limbs whose bones the per-bone pass bends
-	// (LIMBMARK_* bits, kept once set), and the last solution: the turns of
-	// the upper and lower bone, the middle joint and the end's target, in
-	// mesh space like the bone frames.
+	// Limb IK: the records, and the last solution: the turns of the upper and
+	// lower bone, the middle joint and the end's target, in mesh space like
+	// the bone frames.
 	TArray<FIKTarget> IKTargets;
-	DWORD LimbIkMarks = 0;
 	FLOAT IKBendAngle = 0.f;
 	FVector IKUpperAxis{ 1.f, 0.f, 0.f };
 	FLOAT IKLowerAngle = 0.f;
@@ -694,6 +729,23 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void SetMeshScale(FLOAT X, FLOAT Y, FLOAT Z) override;
 	// The mesh's bounds from its reference points, widened for the poses it takes.
 	void ComputeMeshBounds() override;
+
+	// States this frame's look: Mode's LOOK_* and LIMBMARK_* bits, the
+	// direction to look at and the facing yaw is measured from, and the
+	// limits in degrees; marks the bones the special-bone pass turns.
+	void SetLookTarget(INT Mode, const FVector& Target, const FVector& Facing, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
+	// Moves the look angles toward this frame's request, or back to zero,
+	// at their speeds; then the request is spent.
+	void UpdateLook();
+	void DecayLookAngle(FLOAT& Value);
+	void DecayLookPair(FLOAT& A, FLOAT& B);
+	void AimLookPitch(FLOAT Factor, FLOAT& Value);
+	void AimLookPair(FLOAT Factor, FLOAT& Yaw, FLOAT& Pitch);
+	// Turns the bone's axes in the working frames about Axis by Angle radians (right-handed).
+	void TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT Angle);
+	void TurnBone(INT Bone, FLOAT Angle) { TurnBoneAbout(Bone, TurnAxisMain, Angle); }
+	void TurnBoneTwice(INT Bone, FLOAT AngleMain, FLOAT AngleUp);
+	void TurnBoneSide(INT Bone, FLOAT AngleSide, FLOAT AngleCross);
 
 	void SetLookSpeeds(FLOAT TurnSpeed, FLOAT ReturnSpeed)
 	{

@@ -63,6 +63,16 @@ class USkeletalMesh : public ULodMesh
 	TArray<FVertexInfluence> VertexInfluences;
 	UMeshAnimation* DefaultAnimation;
 	INT BoneKindIndex[BONE_KIND_COUNT];
+	// The bones the look controller and limb IK turn, -1 for none: the turn
+	// bones of the look angles, two bones the special-bone pass never
+	// adjusts, and the limbs (upper, middle, lower and end of a leg; upper,
+	// lower and end of the hand and the hips).
+	INT TurnBoneA = -1, TurnBoneB = -1, TurnBoneC = -1, TurnBoneD = -1;
+	INT FixedBoneA = -1, FixedBoneB = -1;
+	INT FootChainA[4] = { -1, -1, -1, -1 };
+	INT FootChainB[4] = { -1, -1, -1, -1 };
+	INT HandChain[3] = { -1, -1, -1 };
+	INT HipsChain[3] = { -1, -1, -1 };
 	TArray<FBonePoint> BonePoints;
 	TArray<FCollisionCapsule> CollisionCapsules;
 	TArray<FCollisionSphere> CollisionSpheres;

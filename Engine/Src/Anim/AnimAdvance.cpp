@@ -41,6 +41,7 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	SetStatus(1);
 	LastDelta = DeltaTime;
 	if (AnimOwner && AnimOwner->bCharacter) CharacterPreStep(DeltaTime);
+	if (AnimOwner && AnimOwner->bPawn) UpdateLook();
 	TickBoneBlends(DeltaTime);
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.

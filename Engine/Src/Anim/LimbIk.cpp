@@ -95,10 +95,15 @@ void FIKTarget::ApplySwitch(USkeletalMeshInstance* Instance)
 		if (O && O->bPawn)
 		{
 			const INT Index = IKIndex;
-			if (Index == O->IKFootTargetA) Instance->LimbIkMarks |= LIMBMARK_FootA;
-			if (Index == O->IKFootTargetB) Instance->LimbIkMarks |= LIMBMARK_FootB;
-			if (Index == O->IKHipsTarget) Instance->LimbIkMarks |= LIMBMARK_Hips;
-			if (Index == O->IKHandTarget) Instance->LimbIkMarks |= LIMBMARK_Hand;
+			const FVector None(0.f, 0.f, 0.f);
+			const struct
+			{
+				INT Target;
+				DWORD Mark;
+			} Limbs[] = { { O->IKFootTargetA, LIMBMARK_FootA }, { O->IKFootTargetB, LIMBMARK_FootB }, { O->IKHipsTarget, LIMBMARK_Hips },
+				{ O->IKHandTarget, LIMBMARK_Hand } };
+			for (const auto& L : Limbs)
+				if (Index == L.Target) Instance->SetLookTarget(static_cast<INT>(L.Mark), None, None, 0.f, 0.f, 0.f, 0.f);
 		}
 		return;
 	}

@@ -202,7 +202,7 @@ TEST_F(LimbIkTest, SwitchesApplyAtTheNextTickAndFadeTheWeight)
 	EXPECT_EQ(T.IKWeight.Current, 1.f);
 	EXPECT_EQ(T.IKFlags & (IKF_Active | IKF_Changed), IKF_Active);
 	EXPECT_EQ(T.IKOffset, FVector(0, 0, 0)) << "an instant switch on clears the vectors";
-	EXPECT_EQ(Inst->LimbIkMarks, static_cast<DWORD>(LIMBMARK_FootB));
+	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootB));
 	T.SetSwitch(0, 0, 0.5f);
 	Inst->TickLimbIk(0.25f);
 	EXPECT_NEAR(T.IKWeight.Current, 0.5f, 1e-5f);
@@ -210,7 +210,7 @@ TEST_F(LimbIkTest, SwitchesApplyAtTheNextTickAndFadeTheWeight)
 	Inst->TickLimbIk(0.25f);
 	EXPECT_EQ(T.IKWeight.Current, 0.f);
 	EXPECT_EQ(T.IKFlags & IKF_Active, 0);
-	EXPECT_EQ(Inst->LimbIkMarks, static_cast<DWORD>(LIMBMARK_FootB)) << "a limb's mark stays";
+	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootB)) << "a limb's mark stays for the frame";
 	// Switched on over time, a record that keeps its vectors keeps them.
 	T.IKValue = IKVALUE_KeepVectors;
 	T.IKOffset = FVector(4, 5, 6);
