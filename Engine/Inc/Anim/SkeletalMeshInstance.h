@@ -741,6 +741,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void DecayLookPair(FLOAT& A, FLOAT& B);
 	void AimLookPitch(FLOAT Factor, FLOAT& Value);
 	void AimLookPair(FLOAT Factor, FLOAT& Yaw, FLOAT& Pitch);
+	// The side look: TurnPairC leans toward the side of the target.
+	void LeanToSide();
 	// Turns the bone's axes in the working frames about Axis by Angle radians (right-handed).
 	void TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT Angle);
 	void TurnBone(INT Bone, FLOAT Angle) { TurnBoneAbout(Bone, TurnAxisMain, Angle); }

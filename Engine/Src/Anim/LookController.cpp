@@ -6,6 +6,7 @@
 #include "core/Math/MathFunctions.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -117,85 +118,78 @@ void USkeletalMeshInstance::AimLookPair(FLOAT Factor, FLOAT& Yaw, FLOAT& Pitch)
 
 void USkeletalMeshInstance::UpdateLook()
 {
-	const auto Tail = [this]() {
-		DecayLookPair(TurnPairC.First, TurnPairC.Second);
-		DecayLookPair(TurnPairD.First, TurnPairD.Second);
-		DecayLookPair(TurnPairE.First, TurnPairE.Second);
-		DecayLookPair(TurnPairA.First, TurnPairA.Second);
+	const auto Decay = [this](std::initializer_list<FLookPair*> Pairs) {
+		for (FLookPair* P : Pairs) DecayLookPair(P->First, P->Second);
 	};
 	const DWORD Mode = LookMode;
 	LookMode = 0;
-	if (Mode == 0 || (Mode & ~LimbMarks) == 0)
+	// Only limb marks count as no request: every angle returns.
+	switch ((Mode & ~LimbMarks) == 0 ? 0u : Mode)
 	{
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
+	case 0:
+		Decay({ &TurnPairB });
 		DecayLookAngle(TurnHalf);
-		Tail();
+		Decay({ &TurnPairC, &TurnPairD, &TurnPairE, &TurnPairA });
 		return;
-	}
-	switch (Mode)
-	{
 	case LOOK_AimB:
 		AimLookPair(0.7f, TurnPairB.First, TurnPairB.Second);
 		DecayLookAngle(TurnHalf);
-		Tail();
+		Decay({ &TurnPairC, &TurnPairD, &TurnPairE, &TurnPairA });
 		return;
 	case LOOK_PitchHalf:
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
+		Decay({ &TurnPairB });
 		AimLookPitch(0.9f, TurnHalf);
-		Tail();
+		Decay({ &TurnPairC, &TurnPairD, &TurnPairE, &TurnPairA });
 		return;
 	case LOOK_Side:
-	{
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
-		DecayLookPair(TurnPairD.First, TurnPairD.Second);
+		Decay({ &TurnPairB, &TurnPairD });
 		DecayLookAngle(TurnHalf);
-		const FLOAT Step = LookTurnSpeed * LastDelta;
-		const FVector T = Flat(LookTarget);
-		const FVector& F = LookFacing;
-		FVector Side(F.Y, -F.X, 0.f);
-		FLOAT Goal = LookPitchMin;
-		if (!(T.X * F.Y - T.Y * F.X > 0.f))
-		{
-			Side = -Side;
-			Goal = LookPitchMax;
-		}
-		TurnPairC.First = Clamp(TowardGoal(TurnPairC.First, Goal, Step), LookPitchMin, LookPitchMax);
-		const FVector N = Side.SafeNormal();
-		FLOAT Angle = std::acos(Clamp(N | T, -1.f, 1.f));
-		if ((N ^ T).Z > 0.f) Angle = -Angle;
-		TurnPairC.Second = Clamp(TowardGoal(TurnPairC.Second, Angle, Step), LookYawMin, LookYawMax);
-		DecayLookPair(TurnPairE.First, TurnPairE.Second);
-		DecayLookPair(TurnPairA.First, TurnPairA.Second);
+		LeanToSide();
+		Decay({ &TurnPairE, &TurnPairA });
 		return;
-	}
 	case LOOK_ResetD:
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
+		Decay({ &TurnPairB });
 		DecayLookAngle(TurnHalf);
-		DecayLookPair(TurnPairC.First, TurnPairC.Second);
+		Decay({ &TurnPairC });
 		TurnPairD = FLookPair();
-		DecayLookPair(TurnPairE.First, TurnPairE.Second);
-		DecayLookPair(TurnPairA.First, TurnPairA.Second);
+		Decay({ &TurnPairE, &TurnPairA });
 		return;
 	case LOOK_AimE:
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
+		Decay({ &TurnPairB });
 		DecayLookAngle(TurnHalf);
-		DecayLookPair(TurnPairC.First, TurnPairC.Second);
-		DecayLookPair(TurnPairD.First, TurnPairD.Second);
+		Decay({ &TurnPairC, &TurnPairD });
 		AimLookPair(0.9f, TurnPairE.First, TurnPairE.Second);
-		DecayLookPair(TurnPairA.First, TurnPairA.Second);
+		Decay({ &TurnPairA });
 		return;
 	case LOOK_AimA:
-		DecayLookPair(TurnPairB.First, TurnPairB.Second);
+		Decay({ &TurnPairB });
 		DecayLookAngle(TurnHalf);
-		DecayLookPair(TurnPairC.First, TurnPairC.Second);
-		DecayLookPair(TurnPairD.First, TurnPairD.Second);
-		DecayLookPair(TurnPairE.First, TurnPairE.Second);
+		Decay({ &TurnPairC, &TurnPairD, &TurnPairE });
 		AimLookPair(0.85f, TurnPairA.First, TurnPairA.Second);
 		return;
 	default:
 		// A request outside the table holds every angle where it is for this frame.
 		return;
 	}
+}
+
+void USkeletalMeshInstance::LeanToSide()
+{
+	const FLOAT Step = LookTurnSpeed * LastDelta;
+	const FVector T = Flat(LookTarget);
+	const FVector& F = LookFacing;
+	FVector Side(F.Y, -F.X, 0.f);
+	FLOAT Goal = LookPitchMin;
+	if (!(T.X * F.Y - T.Y * F.X > 0.f))
+	{
+		Side = -Side;
+		Goal = LookPitchMax;
+	}
+	TurnPairC.First = Clamp(TowardGoal(TurnPairC.First, Goal, Step), LookPitchMin, LookPitchMax);
+	const FVector N = Side.SafeNormal();
+	FLOAT Angle = std::acos(Clamp(N | T, -1.f, 1.f));
+	if ((N ^ T).Z > 0.f) Angle = -Angle;
+	TurnPairC.Second = Clamp(TowardGoal(TurnPairC.Second, Angle, Step), LookYawMin, LookYawMax);
 }
 
 void USkeletalMeshInstance::TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT Angle)

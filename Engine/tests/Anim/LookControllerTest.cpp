@@ -109,7 +109,7 @@ TEST_F(LookControllerTest, LimbMarksStayForTheFrameAndMarkTheirBones)
 	Inst->BoneFlags.Empty();
 	Inst->SetLookTarget(LIMBMARK_FootA, FVector(0, 0, 0), FVector(0, 0, 0), 0, 0, 0, 0);
 	Inst->SetLookTarget(LOOK_AimA, FVector(1, 2, 3), FVector(1, 0, 0), -10, 10, -5, 5);
-	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootA | LOOK_AimA));
+	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootA) | LOOK_AimA);
 	EXPECT_EQ(Inst->LookTarget, FVector(0, 0, 0)) << "no bone flags: nothing stored";
 	Inst->UpdateLook();
 	// With a pose's flags the bones of the request are marked, and a missing special bone (-1) is passed over.
@@ -120,7 +120,7 @@ TEST_F(LookControllerTest, LimbMarksStayForTheFrameAndMarkTheirBones)
 	for (INT b = 0; b < 5; ++b) EXPECT_EQ(Inst->BoneFlags(b), 0) << b;
 	Inst->SetLookTarget(LOOK_AimA, FVector(1, 2, 3), FVector(1, 0, 0), -10, 10, -5, 5);
 	Inst->SetLookTarget(LIMBMARK_FootA, FVector(0, 0, 0), FVector(0, 0, 0), 0, 0, 0, 0);
-	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootA | LOOK_AimA));
+	EXPECT_EQ(Inst->LookMode, static_cast<DWORD>(LIMBMARK_FootA) | LOOK_AimA);
 	EXPECT_EQ(Inst->BoneFlags(0), 0);
 	EXPECT_EQ(Inst->BoneFlags(1), 0);
 	EXPECT_EQ(Inst->BoneFlags(2), 1);
