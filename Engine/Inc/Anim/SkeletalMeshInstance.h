@@ -531,6 +531,9 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FVector TurnAxisSide{ 0.f, 1.f, 0.f };
 	// The timed bone blends, advanced before the channels.
 	TArray<FBoneBlend> TweenRecords;
+	// The world places of the mesh's bone points, and the engine frame they are of.
+	TArray<FVector> CollisionPointPositions;
+	SQWORD CollisionPointStamp = -1;
 	// Limb IK: the records, and the last solution: the turns of the upper and
 	// lower bone, the middle joint and the end's target, in mesh space like
 	// the bone frames.

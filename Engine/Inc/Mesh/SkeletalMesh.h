@@ -98,6 +98,13 @@ class USkeletalMesh : public ULodMesh
 
 	void Serialize(FArchive& Ar) override;
 	UClass* MeshGetInstanceClass() override;
+	// Traces that ask for bones meet the capsules and spheres hung on the
+	// owner's posed skeleton and report the bone; others, and a mesh without
+	// such shapes, meet the primitive's box.
+	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
+		DWORD TraceFlags) override;
+	// Places the bone points of Instance's pose in the world, once an engine frame.
+	void UpdateCollisionPoints(class USkeletalMeshInstance* Instance);
 
 	// The bone of a name, aliases first; -1 when absent.
 	INT FindBone(FName BoneName) const;
