@@ -820,6 +820,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// turns for an inactive record, a chain of fewer than three bones or one
 	// outside the pose, or a target inside the limb's inner reach.
 	void SolveLimbIK(FIKTarget& Target, INT Mode);
+	// The record's chain: the end bone, its parent and the parent's parent,
+	// each link as long as the reference pose's bone below it; nothing for a
+	// bone the mesh lacks or one too near the root for a limb.
+	UBOOL SetIKTargetChain(FIKTarget& Target, FName EndBone);
 	// Once per advance: every record's pending switch, then its fades.
 	void TickLimbIk(FLOAT DeltaTime);
 	// Both feet are solved and their placements differ in height by more than 2.

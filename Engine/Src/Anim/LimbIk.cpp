@@ -142,6 +142,22 @@ INT USkeletalMeshInstance::AddIKTarget()
 	return Index;
 }
 
+UBOOL USkeletalMeshInstance::SetIKTargetChain(FIKTarget& Target, FName EndBone)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	const INT End = FindBone(EndBone);
+	if (!SkelMesh || End < 2 || End >= SkelMesh->Bones.Num()) return 0;
+	const INT Middle = SkelMesh->Bones(End).ParentIndex;
+	const INT Root = Middle > 0 && Middle < End ? SkelMesh->Bones(Middle).ParentIndex : -1;
+	// Parents precede their children; a stored skeleton that breaks that is refused at load.
+	if (Middle <= 0 || Middle >= End || Root < 0 || Root >= Middle) return 0;
+	Target.IKChain.Empty();
+	Target.IKChain.AddItem(FBlendChainLink{ Root, SkelMesh->Bones(Middle).Position.Size() });
+	Target.IKChain.AddItem(FBlendChainLink{ Middle, SkelMesh->Bones(End).Position.Size() });
+	Target.IKChain.AddItem(FBlendChainLink{ End, 0.f });
+	return 1;
+}
+
 void USkeletalMeshInstance::TickLimbIk(FLOAT DeltaTime)
 {
 	for (INT i = 0; i < IKTargets.Num(); ++i)
