@@ -746,7 +746,9 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void AimLookPair(FLOAT Factor, FLOAT& Yaw, FLOAT& Pitch);
 	// The side look: TurnPairC leans toward the side of the target.
 	void LeanToSide();
-	// Turns the bone's axes in the working frames about Axis by Angle radians (right-handed).
+	// Turns the bone's axes in the working frames about Axis by Angle radians,
+	// clockwise seen along the axis (the frame taken transposed): a turn by
+	// minus a limb solution's angle swings the limb by it.
 	void TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT Angle);
 	void TurnBone(INT Bone, FLOAT Angle) { TurnBoneAbout(Bone, TurnAxisMain, Angle); }
 	void TurnBoneTwice(INT Bone, FLOAT AngleMain, FLOAT AngleUp);
@@ -813,6 +815,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 		Value = -Value;
 		Rot.Yaw = appWrapNeg(Rot.Yaw);
 	}
+
+	// The per-bone pass's adjustment of a marked bone: the look turns of the
+	// turn bones, and the limb IK of a pawn's feet, hand and hips at their end bones.
+	void ApplySpecialBoneAdjustments(INT PassBone);
 
 	// Limb IK. A new record is disabled with weight 0; -1 once the instance holds the most it keeps.
 	INT AddIKTarget();

@@ -196,9 +196,9 @@ void USkeletalMeshInstance::TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT A
 {
 	if (Bone < 0 || Bone >= BoneFrames.Num()) return;
 	FCoords& F = BoneFrames(Bone);
-	F.XAxis = F.XAxis.RotateAroundAxis(Angle, Axis);
-	F.YAxis = F.YAxis.RotateAroundAxis(Angle, Axis);
-	F.ZAxis = F.ZAxis.RotateAroundAxis(Angle, Axis);
+	F.XAxis = F.XAxis.RotateAroundAxis(-Angle, Axis);
+	F.YAxis = F.YAxis.RotateAroundAxis(-Angle, Axis);
+	F.ZAxis = F.ZAxis.RotateAroundAxis(-Angle, Axis);
 }
 
 void USkeletalMeshInstance::TurnBoneTwice(INT Bone, FLOAT AngleMain, FLOAT AngleUp)

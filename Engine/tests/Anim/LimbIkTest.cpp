@@ -247,3 +247,68 @@ TEST_F(LimbIkTest, FeetDifferInHeightOnlyWhenBothAreSolved)
 	Owner.IKFootTargetB = 5;
 	EXPECT_FALSE(Inst->FeetHeightsDiffer()) << "a foot index past the records";
 }
+
+// Through the pose build: a pawn's foot chain marked by its switched-on
+// record lands on a 10-unit step, the knee bent and the toe carried along.
+TEST_F(LimbIkTest, ThePoseBuildPutsAFootOnAStep)
+{
+	USkeletalMesh* Mesh = animtest::New<USkeletalMesh>();
+	struct FBoneAt
+	{
+		const TCHAR* Name;
+		INT Parent;
+		FVector Position;
+	} Bones[] = {
+		{ TEXT("Root"), 0, FVector(0, 0, 0) },
+		{ TEXT("Hip"), 0, FVector(0, 0, 90) },
+		{ TEXT("Knee"), 1, FVector(5, 0, -45) },
+		{ TEXT("Ankle"), 2, FVector(-5, 0, -45) },
+		{ TEXT("Toe"), 3, FVector(10, 0, 0) },
+	};
+	for (const FBoneAt& B : Bones)
+	{
+		FSkelBone S;
+		S.Name = FName(B.Name);
+		S.ParentIndex = B.Parent;
+		S.Position = B.Position;
+		Mesh->Bones.AddItem(S);
+	}
+	for (INT i = 0; i < 4; ++i) Mesh->FootChainA[i] = i + 1;
+	Inst->SetMesh(Mesh);
+	Inst->SetActor(Holder);
+	Inst->AnimOwner = &Owner;
+	Owner.bPawn = 1;
+	Owner.CharacterFlags = 0x1;
+	Owner.IKFootTargetA = 0;
+	appSetEngineFrameCounter(500);
+	Inst->GetFrame(nullptr, nullptr);
+	const FVector AnimatedToe = Inst->BoneFrames(4).Origin;
+	ASSERT_TRUE(animtest::Near(Inst->BoneFrames(3).Origin, FVector(0, 0, 0)));
+	ASSERT_EQ(Inst->AddIKTarget(), 0);
+	FIKTarget& T = Inst->IKTargets(0);
+	const FLOAT Upper = FVector(5, 0, -45).Size();
+	T.IKChain.AddItem(FBlendChainLink{ 1, Upper });
+	T.IKChain.AddItem(FBlendChainLink{ 2, Upper });
+	T.IKChain.AddItem(FBlendChainLink{ 3, 0.f });
+	T.SetSwitch(1, 0, 0.f);
+	Inst->TickLimbIk(0.f);
+	EXPECT_EQ(Inst->BoneFlags(4) & 1, 1) << "the foot's end bone is marked for the per-bone pass";
+	T.IKHeightOffset = 10.f;
+	appSetEngineFrameCounter(501);
+	Inst->GetFrame(nullptr, nullptr);
+	EXPECT_TRUE(animtest::Near(Inst->BoneFrames(3).Origin, FVector(0, 0, 10), 1e-3f)) << "the ankle stands on the step";
+	EXPECT_NEAR((Inst->BoneFrames(2).Origin - Inst->BoneFrames(1).Origin).Size(), Upper, 1e-3f);
+	EXPECT_GT(Inst->BoneFrames(2).Origin.X, 5.f) << "the knee bends further forward";
+	EXPECT_TRUE(animtest::Near(Inst->BoneFrames(4).Origin, AnimatedToe + FVector(0, 0, 10), 1e-3f)) << "the toe comes along";
+	// The thigh's own axis points at the new knee.
+	const FVector Thigh = (Inst->BoneFrames(2).Origin - Inst->BoneFrames(1).Origin).SafeNormal();
+	const FVector Animated = FVector(5, 0, -45).SafeNormal();
+	const FCoords& Hip = Inst->BoneFrames(1);
+	const FVector Turned = Hip.XAxis * Animated.X + Hip.YAxis * Animated.Y + Hip.ZAxis * Animated.Z;
+	EXPECT_TRUE(animtest::Near(Turned, Thigh, 1e-3f));
+	// Without the pawn's feet switch the leg keeps its animated pose.
+	Owner.CharacterFlags = 0;
+	appSetEngineFrameCounter(502);
+	Inst->GetFrame(nullptr, nullptr);
+	EXPECT_TRUE(animtest::Near(Inst->BoneFrames(3).Origin, FVector(0, 0, 0), 1e-3f));
+}

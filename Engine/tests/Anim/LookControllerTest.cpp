@@ -149,3 +149,43 @@ TEST_F(LookControllerTest, TheSideLookLeansTowardTheTarget)
 		EXPECT_LE(std::fabs(Inst->TurnPairC.Second), appDegToRad(60.f) + 1e-6f) << C.Name;
 	}
 }
+
+TEST_F(LookControllerTest, TheSpecialBonePassTurnsEachTurnBoneByItsRule)
+{
+	Mesh->TurnBoneA = 0;
+	Mesh->TurnBoneB = 1;
+	Mesh->TurnBoneC = 2;
+	Mesh->TurnBoneD = 3;
+	// A bone that is both a turn bone and a limb's end takes the turn rule only.
+	Mesh->FootChainA[3] = 3;
+	// Turns about the vertical: the angle each bone's X axis swung through.
+	Inst->TurnAxisMain = FVector(0, 0, 1);
+	Inst->TurnAxisSide = FVector(0, 1, 0);
+	const auto Swung = [this](INT Bone) { return std::acos(std::min(1.f, Inst->BoneFrames(Bone).XAxis | FVector(1, 0, 0))); };
+	struct FCase
+	{
+		const char* Name;
+		FLOAT Half;
+		FLookPair A, B, C, E;
+		FLOAT Want[4];
+	} Cases[] = {
+		{ "half pitch over two bones", 0.6f, {}, {}, {}, {}, { 0.3f, 0.3f, 0.f, 0.f } },
+		{ "pair B before pair C", 0.f, {}, { 0.4f, 0.f }, { 0.f, 0.9f }, {}, { 0.f, 0.f, 0.4f, 0.f } },
+		{ "pair E: half on C, whole on D", 0.f, {}, {}, {}, { 0.8f, 0.f }, { 0.f, 0.f, 0.4f, 0.8f } },
+		{ "pair A and the half on A", 0.4f, { 0.5f, 0.f }, {}, {}, {}, { 0.7f, 0.2f, 0.f, 0.f } },
+	};
+	for (const FCase& C : Cases)
+	{
+		Inst->BoneFrames.Empty();
+		for (INT b = 0; b < 5; ++b) Inst->BoneFrames.AddItem(appUnitFrame());
+		Inst->TurnHalf = C.Half;
+		Inst->TurnPairA = C.A;
+		Inst->TurnPairB = C.B;
+		Inst->TurnPairC = C.C;
+		Inst->TurnPairE = C.E;
+		for (INT b = 0; b < 5; ++b) Inst->ApplySpecialBoneAdjustments(b);
+		for (INT b = 0; b < 4; ++b) EXPECT_NEAR(Swung(b), C.Want[b], 1e-3f) << C.Name << " bone " << b;
+		EXPECT_EQ(Inst->BoneFrames(4).XAxis, FVector(1, 0, 0)) << C.Name;
+		for (INT b = 0; b < 5; ++b) EXPECT_EQ(Inst->BoneFrames(b).Origin, FVector(0, 0, 0)) << C.Name;
+	}
+}
