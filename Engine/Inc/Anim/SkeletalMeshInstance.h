@@ -766,9 +766,16 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// Turns and moves Coords by the key's blend; unchanged without one.
 	void ApplyBoneBlend(FName Key, FCoords& Coords);
 
-	// Sockets: a bone or alias of the mesh, its bone's last built frame and the
-	// alias's offset (the unit frame for a plain bone); false when neither has the name.
+	// Sockets (attachment points): a bone or alias of the mesh, its bone's last
+	// built frame and the alias's offset turned and moved by the alias's timed
+	// blend (the unit frame for a plain bone); false when neither has the
+	// name, or the alias's bone is not in the skeleton or the pose.
 	UBOOL GetSocketFrame(FName Socket, FCoords& OutBoneFrame, FCoords& OutOffset);
+	// The socket's world frame, from a pose rebuilt when there is none or
+	// bForce finds it stale; the unit frame for an unknown socket.
+	FCoords GetAttachPointCoords(FName Name, UBOOL bForce);
+	// Drops the first timed bone blend of the key.
+	void RemoveBoneBlend(FName Key);
 	// Moves Carried to the socket's world place; false when the socket is unknown.
 	UBOOL PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold);
 	// Moves Carried along the tracked bone of its channel from its start socket

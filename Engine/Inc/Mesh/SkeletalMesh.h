@@ -108,6 +108,8 @@ class USkeletalMesh : public ULodMesh
 
 	// The bone of a name, aliases first; -1 when absent.
 	INT FindBone(FName BoneName) const;
+	// Appends every bone below Bone (not Bone itself) to List, parents first.
+	void CollectBoneSubtree(INT Bone, TArray<INT>& List) const;
 	// Bone kinds and arm chains from the bone names.
 	void RebuildBoneKinds();
 	// The inverse reference-pose frame of every bone, computed once.

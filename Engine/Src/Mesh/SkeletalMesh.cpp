@@ -306,6 +306,14 @@ INT USkeletalMesh::FindBone(FName BoneName) const
 	return -1;
 }
 
+void USkeletalMesh::CollectBoneSubtree(INT Bone, TArray<INT>& List) const
+{
+	if (Bone < 0 || Bone >= Bones.Num()) return;
+	TArray<INT> Below;
+	appCollectDescendants(Bones, Bone, Below);
+	for (INT i = 1; i < Below.Num(); ++i) List.AddItem(Below(i));
+}
+
 void USkeletalMesh::RebuildBoneKinds()
 {
 	appBuildBoneKinds(Bones, BoneKindIndex);

@@ -10,26 +10,18 @@
 
 namespace
 {
-	class BoneCollisionTest : public ::testing::Test
+	class BoneCollisionTest : public ::testing::Test, protected animtest::FChainRig
 	{
 	protected:
-		USkeletalMesh* Mesh = nullptr;
-		USkeletalMeshInstance* Inst = nullptr;
-		FAnimOwner Owner;
-
 		void SetUp() override
 		{
-			enginetest::StartObjectSystem();
 			// Pelvis at 0, Spine at 10, Head at 20 along X.
-			Mesh = animtest::ChainMesh({ TEXT("Pelvis"), TEXT("Spine"), TEXT("Head") });
+			Rig({ TEXT("Pelvis"), TEXT("Spine"), TEXT("Head") }, 1);
 			for (const FBonePoint& P : { FBonePoint{ 0, FVector(0, 0, 0) }, FBonePoint{ 1, FVector(0, 0, 0) }, FBonePoint{ 2, FVector(5, 0, 0) } })
 				Mesh->BonePoints.AddItem(P);
 			// The body between pelvis and spine, priority 1, reports the spine; the head's sphere, priority 2.
 			Mesh->CollisionCapsules.AddItem(FCollisionCapsule{ 0, 1, 3.f, 1, 1 });
 			Mesh->CollisionSpheres.AddItem(FCollisionSphere{ 2, 4.f, 2, 2 });
-			Inst = static_cast<USkeletalMeshInstance*>(Mesh->MeshGetInstance(nullptr));
-			Inst->SetActor(Mesh);
-			Inst->AnimOwner = &Owner;
 			appSetEngineFrameCounter(1000);
 		}
 

@@ -9,18 +9,14 @@
 
 namespace
 {
-	class BoneControllersTest : public ::testing::Test
+	class BoneControllersTest : public ::testing::Test, protected animtest::FChainRig
 	{
 	protected:
-		USkeletalMesh* Mesh = nullptr;
-		USkeletalMeshInstance* Inst = nullptr;
-		FAnimOwner Owner;
 		std::vector<std::u16string> Names;
 
 		// A chain of Count bones named B0, B1, ...
 		void MakeMesh(INT Count)
 		{
-			enginetest::StartObjectSystem();
 			Names.clear();
 			for (INT i = 0; i < Count; ++i)
 			{
@@ -30,14 +26,10 @@ namespace
 			}
 			std::vector<const TCHAR*> Pointers;
 			for (const std::u16string& N : Names) Pointers.push_back(N.c_str());
-			Mesh = animtest::ChainMesh(Pointers);
+			Rig(Pointers);
 			Mesh->BoneAliasNames.AddItem(FName(TEXT("Alias1")));
 			Mesh->BoneAliasTargets.AddItem(FName(TEXT("B1")));
 			Mesh->AliasFrames.AddItem(appUnitFrame());
-			Inst = animtest::New<USkeletalMeshInstance>();
-			Inst->SetMesh(Mesh);
-			Inst->SetActor(Mesh);
-			Inst->AnimOwner = &Owner;
 		}
 		FName Bone(INT i) const { return FName(Names[i].c_str()); }
 		void BuildPose(QWORD Frame)

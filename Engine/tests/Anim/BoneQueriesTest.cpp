@@ -6,28 +6,19 @@
 
 namespace
 {
-	class BoneQueriesTest : public ::testing::Test
+	class BoneQueriesTest : public ::testing::Test, protected animtest::FChainRig
 	{
 	protected:
-		USkeletalMesh* Mesh = nullptr;
-		USkeletalMeshInstance* Inst = nullptr;
-		FAnimOwner Owner;
-
 		void SetUp() override
 		{
-			enginetest::StartObjectSystem();
 			// Root at the origin, Spine 10 along X, Head 10 further.
-			Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine"), TEXT("Head") });
+			Rig({ TEXT("Root"), TEXT("Spine"), TEXT("Head") });
 			Mesh->BoneAliasNames.AddItem(FName(TEXT("Neck")));
 			Mesh->BoneAliasTargets.AddItem(FName(TEXT("Spine")));
 			// An alias that is also a bone's name stands for its alias target.
 			Mesh->BoneAliasNames.AddItem(FName(TEXT("Head")));
 			Mesh->BoneAliasTargets.AddItem(FName(TEXT("Root")));
 			for (INT i = 0; i < 2; ++i) Mesh->AliasFrames.AddItem(appUnitFrame());
-			Inst = animtest::New<USkeletalMeshInstance>();
-			Inst->SetMesh(Mesh);
-			Inst->SetActor(Mesh);
-			Inst->AnimOwner = &Owner;
 		}
 	};
 }
