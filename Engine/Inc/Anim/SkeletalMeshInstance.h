@@ -7,6 +7,7 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Render/RawIndexBuffer.h"
 
+#include "core/Base/SafeArith.h"
 #include "core/Math/Rotator.h"
 
 class UMeshAnimation;
@@ -105,10 +106,17 @@ struct FAnimSetBoneMap
 
 struct FBoneScale
 {
-	INT Bone = 0;
+	// -1: the slot is empty.
+	INT Bone = -1;
 	FName BoneName;
 	FLOAT Scale = 1.f;
+	// Stored with the slot; nothing reads it.
+	FCoords ScaleFrame{ FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0) };
 };
+// The scale slots an instance has: 0 to 256.
+constexpr INT BONESCALE_MaxSlot = 256;
+// The most timed bone blends an instance keeps.
+constexpr INT BONEBLEND_MaxBlends = 256;
 
 // Controller kinds of the skeleton pass.
 enum EBoneControlFlags
@@ -136,6 +144,10 @@ struct FBoneController
 struct FBoneFadeController
 {
 	BYTE Bone = 0;
+	// The key: one controller per bone name.
+	FName BoneName;
+	// Kept with the rotation request for whoever reads it; the pose build does not.
+	DWORD Space = 0;
 	BYTE bRotationEnabled = 0;
 	BYTE bLocationEnabled = 0;
 	FLOAT RotationWeight = 0.f, LocationWeight = 0.f;
@@ -149,6 +161,9 @@ struct FBlendTween
 {
 	FLOAT Current = 0.f, Start = 0.f, Target = 0.f, Duration = 0.f, Elapsed = 0.f;
 };
+// A timed linear fade one step on: when its time is up it lands on its
+// target and stops (start = current = target, no time left).
+void appStepLinearFade(FLOAT& Current, FLOAT& Start, FLOAT Target, FLOAT& Duration, FLOAT& Elapsed, FLOAT Delta);
 
 // A timed blend of a bone, by key: its parameter runs from start to target in
 // Duration, and turns and moves the bone that share of the way.
@@ -275,6 +290,11 @@ struct FAnimOwner
 	UBOOL bAnimHandOver = 0;
 	TArray<FBoneController> ParkedControllers;
 	TArray<UMeshAnimation*> ParkedAnimSets;
+	// The limb IK records that serve the two feet, the hips and the hand, -1 for none.
+	INT IKFootTargetA = -1;
+	INT IKFootTargetB = -1;
+	INT IKHipsTarget = -1;
+	INT IKHandTarget = -1;
 };
 
 // What the socket transfer reads and moves of a carried actor, until the
@@ -297,6 +317,96 @@ struct FBlendChainLink
 {
 	INT Bone = 0;
 	FLOAT Length = 0.f;
+};
+
+// Bits of a limb IK record's flag byte.
+enum EIKTargetFlags : BYTE
+{
+	// Script asked for the limb's IK.
+	IKF_Enabled = 0x1,
+	// A switch waits for the next IK tick.
+	IKF_Changed = 0x2,
+	// The weight is large enough for the limb to be solved.
+	IKF_Active = 0x4,
+};
+// Bit of a limb IK record's value word: the target vectors survive a switch
+// on, and the hand is not released.
+constexpr DWORD IKVALUE_KeepVectors = 0x40;
+// The solver's modes: solve, aim at the end bone plus the offset, or lift
+// the end bone by the height offset (never above the root less 5).
+enum ELimbIkMode
+{
+	LIMBIK_Solve = 0x8,
+	LIMBIK_OffsetTarget = 0x10,
+	LIMBIK_VerticalTarget = 0x20,
+	LIMBIK_HandOrHips = LIMBIK_Solve | LIMBIK_OffsetTarget,
+	LIMBIK_Foot = LIMBIK_Solve | LIMBIK_VerticalTarget,
+};
+// A pair of look angles: yaw-like first, pitch-like second, in radians.
+struct FLookPair
+{
+	FLOAT First = 0.f;
+	FLOAT Second = 0.f;
+};
+
+// What a look request asks this frame.
+enum ELookModeBits : DWORD
+{
+	// Aim TurnPairB (at 0.7 of the angles).
+	LOOK_AimB = 0x1,
+	// Pitch TurnHalf (at 0.9).
+	LOOK_PitchHalf = 0x2,
+	// Lean to look past a side: TurnPairC.
+	LOOK_Side = 0x4,
+	// Aim TurnPairE (at 0.9).
+	LOOK_AimE = 0x8,
+	// Aim TurnPairA (at 0.85).
+	LOOK_AimA = 0x10,
+	// TurnPairD back to zero at once.
+	LOOK_ResetD = 0x200,
+};
+
+// The limbs a switched-on record marks for the per-bone pass; they stay in
+// the look request for the rest of the frame.
+enum ELimbIkMarks : DWORD
+{
+	LIMBMARK_FootA = 0x20,
+	LIMBMARK_FootB = 0x40,
+	LIMBMARK_Hips = 0x80,
+	LIMBMARK_Hand = 0x100,
+};
+// The most limb IK records an instance keeps: a record's index is one byte.
+constexpr INT LIMBIK_MaxTargets = 256;
+
+class USkeletalMeshInstance;
+
+// One limb that IK bends toward a target: its bone chain (root, middle, end,
+// each link's length that of the bone from it to the next), the target
+// vectors, and two fades, the first of which is the solution's weight.
+struct FIKTarget
+{
+	BYTE IKFlags = 0;
+	BYTE IKIndex = 0;
+	FLOAT IKSwitchTime = 0.f;
+	FLOAT IKSlack = 0.f;
+	TArray<FBlendChainLink> IKChain;
+	FVector IKOffset;
+	FVector IKPosition;
+	FVector IKNormal;
+	INT IKRefPair[2] = { 0, 0 };
+	DWORD IKValue = 0;
+	FBlendTween IKWeight;
+	FBlendTween IKFadeB;
+	FLOAT IKHeightOffset = 0.f;
+
+	void SetVectors(const FVector& Offset, const FVector& Position, const FVector& Normal);
+	void StartFadeA(FLOAT Target, FLOAT Duration, UBOOL bForce);
+	void StartFadeB(FLOAT Target, FLOAT Duration, UBOOL bForce);
+	// Marks a switch that the next IK tick applies.
+	void SetSwitch(UBOOL bEnable, INT Index, FLOAT SwitchTime);
+	void ApplySwitch(USkeletalMeshInstance* Instance);
+	// Both fades one step; the weight decides whether the record stays active.
+	void StepFades(FLOAT DeltaTime);
 };
 
 // The per-section record the first draw makes: two words and an index
@@ -348,6 +458,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	TArray<FCoords> LocalFrames;
 	TArray<FVector> JointPositions;
 	FCoords MeshToWorld;
+	// The mesh-to-world frame when a sequence started or an actor was attached by bone index.
+	FCoords PrevMeshToWorld;
 	FLOAT PelvisOffset, PelvisTarget;
 	TArray<FLOAT> SlopeHistory;
 	FLOAT GroundHeights[3];
@@ -405,8 +517,33 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// How fast the look angles turn toward their aim and back, in radians a second.
 	FLOAT LookTurnSpeed = 8.f;
 	FLOAT LookReturnSpeed = 8.f;
+	// The look request of this frame (LOOK_* and LIMBMARK_* bits), its limits
+	// in radians, the direction to look at and the one yaw is measured from.
+	DWORD LookMode = 0;
+	FLOAT LookYawMin = 0.f, LookYawMax = 0.f, LookPitchMin = 0.f, LookPitchMax = 0.f;
+	FVector LookTarget;
+	FVector LookFacing;
+	// The look angles, yaw-like first, pitch-like second, in radians; TurnHalf
+	// is turned halved. The turn axes come with each pose.
+	FLookPair TurnPairA, TurnPairB, TurnPairC, TurnPairD, TurnPairE;
+	FLOAT TurnHalf = 0.f;
+	FVector TurnAxisMain{ 1.f, 0.f, 0.f };
+	FVector TurnAxisSide{ 0.f, 1.f, 0.f };
 	// The timed bone blends, advanced before the channels.
 	TArray<FBoneBlend> TweenRecords;
+	// The world places of the mesh's bone points, and the engine frame they are of.
+	TArray<FVector> CollisionPointPositions;
+	SQWORD CollisionPointStamp = -1;
+	// Limb IK: the records, and the last solution: the turns of the upper and
+	// lower bone, the middle joint and the end's target, in mesh space like
+	// the bone frames.
+	TArray<FIKTarget> IKTargets;
+	FLOAT IKBendAngle = 0.f;
+	FVector IKUpperAxis{ 1.f, 0.f, 0.f };
+	FLOAT IKLowerAngle = 0.f;
+	FVector IKLowerAxis{ 1.f, 0.f, 0.f };
+	FVector IKMiddlePos;
+	FVector IKEndPos;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -434,6 +571,19 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The skeleton pass: mode 0 every bone but List, 1 the range of List, else every bone.
 	void UpdateBoneFrames(const TArray<INT>& List, BYTE Mode);
 	UBOOL SetBoneDirection(FName BoneName, DWORD Kind, const FRotator& Rotation, const FVector& Location, FLOAT Alpha);
+	// The fading location and rotation controllers, one per bone name: false
+	// (nothing changed) for a bone the mesh lacks, one past the 256 a
+	// controller can name, or a new bone when 256 controllers exist. InRate
+	// above 0 blends the weight in from Weight; otherwise it fades from it.
+	UBOOL SetBoneLocation(FName BoneName, const FVector& Location, FLOAT InRate, FLOAT OutRate, FLOAT Weight);
+	UBOOL SetBoneRotation(FName BoneName, const FRotator& Rotation, INT Space, FLOAT InRate, FLOAT OutRate, FLOAT Weight);
+	// True unless the bone's rotation still has weight or is blending in.
+	UBOOL IsBoneRotationDone(FName BoneName);
+	// Holds the bone where the last pose put it, by Weight.
+	UBOOL FreezeBone(FName BoneName, FLOAT Weight);
+	FLOAT GetBoneDirectionWeight(FName BoneName);
+	// Scale slot Slot (0 to 256) scales the named bone; a scale of 1 or no name empties it.
+	UBOOL SetBoneScale(INT Slot, FLOAT Scale, FName BoneName);
 
 	// Secondary bones.
 	void SimulateSecondaryBone(INT Bone, USkeletalMesh* InMesh);
@@ -583,6 +733,27 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The mesh's bounds from its reference points, widened for the poses it takes.
 	void ComputeMeshBounds() override;
 
+	// States this frame's look: Mode's LOOK_* and LIMBMARK_* bits, the
+	// direction to look at and the facing yaw is measured from, and the
+	// limits in degrees; marks the bones the special-bone pass turns.
+	void SetLookTarget(INT Mode, const FVector& Target, const FVector& Facing, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
+	// Moves the look angles toward this frame's request, or back to zero,
+	// at their speeds; then the request is spent.
+	void UpdateLook();
+	void DecayLookAngle(FLOAT& Value);
+	void DecayLookPair(FLOAT& A, FLOAT& B);
+	void AimLookPitch(FLOAT Factor, FLOAT& Value);
+	void AimLookPair(FLOAT Factor, FLOAT& Yaw, FLOAT& Pitch);
+	// The side look: TurnPairC leans toward the side of the target.
+	void LeanToSide();
+	// Turns the bone's axes in the working frames about Axis by Angle radians,
+	// clockwise seen along the axis (the frame taken transposed): a turn by
+	// minus a limb solution's angle swings the limb by it.
+	void TurnBoneAbout(INT Bone, const FVector& Axis, FLOAT Angle);
+	void TurnBone(INT Bone, FLOAT Angle) { TurnBoneAbout(Bone, TurnAxisMain, Angle); }
+	void TurnBoneTwice(INT Bone, FLOAT AngleMain, FLOAT AngleUp);
+	void TurnBoneSide(INT Bone, FLOAT AngleSide, FLOAT AngleCross);
+
 	void SetLookSpeeds(FLOAT TurnSpeed, FLOAT ReturnSpeed)
 	{
 		LookTurnSpeed = TurnSpeed;
@@ -595,9 +766,16 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// Turns and moves Coords by the key's blend; unchanged without one.
 	void ApplyBoneBlend(FName Key, FCoords& Coords);
 
-	// Sockets: a bone or alias of the mesh, its bone's last built frame and the
-	// alias's offset (the unit frame for a plain bone); false when neither has the name.
+	// Sockets (attachment points): a bone or alias of the mesh, its bone's last
+	// built frame and the alias's offset turned and moved by the alias's timed
+	// blend (the unit frame for a plain bone); false when neither has the
+	// name, or the alias's bone is not in the skeleton or the pose.
 	UBOOL GetSocketFrame(FName Socket, FCoords& OutBoneFrame, FCoords& OutOffset);
+	// The socket's world frame, from a pose rebuilt when there is none or
+	// bForce finds it stale; the unit frame for an unknown socket.
+	FCoords GetAttachPointCoords(FName Name, UBOOL bForce);
+	// Drops the first timed bone blend of the key.
+	void RemoveBoneBlend(FName Key);
 	// Moves Carried to the socket's world place; false when the socket is unknown.
 	UBOOL PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold);
 	// Moves Carried along the tracked bone of its channel from its start socket
@@ -625,6 +803,45 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// the previous link's length becomes the new bone's distance from its parent.
 	UBOOL AddChainBone(INT Record, FName BoneName);
 
+	// Bone queries. FindBone resolves an alias first and gives -1 for None.
+	// The frame queries answer from the last built pose, rebuilt for the
+	// owner when there is none yet, or when bForce asks and the pose is of an
+	// earlier engine frame; a bad index gives the unit frame, the zero
+	// vector or the zero rotator.
+	INT FindBone(FName Name);
+	FCoords GetBoneMeshCoords(INT Bone, UBOOL bForce);
+	FVector GetBoneLocation(INT Bone, UBOOL bForce);
+	// The bone's world frame with unit axes, the pivot included.
+	FCoords GetBoneCoords(INT Bone, UBOOL bForce);
+	// The bone's world rotation, from a pose of this engine frame.
+	FRotator GetBoneRotation(INT Bone);
+	FRotator GetBoneRotationByName(FName Name);
+	void SavePrevMeshToWorld() { PrevMeshToWorld = MeshToWorld; }
+	static void MirrorYaw(FLOAT& Value, FRotator& Rot)
+	{
+		Value = -Value;
+		Rot.Yaw = appWrapNeg(Rot.Yaw);
+	}
+
+	// The per-bone pass's adjustment of a marked bone: the look turns of the
+	// turn bones, and the limb IK of a pawn's feet, hand and hips at their end bones.
+	void ApplySpecialBoneAdjustments(INT PassBone);
+
+	// Limb IK. A new record is disabled with weight 0; -1 once the instance holds the most it keeps.
+	INT AddIKTarget();
+	// The turns that bring the record's limb to its target in this pose; zero
+	// turns for an inactive record, a chain of fewer than three bones or one
+	// outside the pose, or a target inside the limb's inner reach.
+	void SolveLimbIK(FIKTarget& Target, INT Mode);
+	// The record's chain: the end bone, its parent and the parent's parent,
+	// each link as long as the reference pose's bone below it; nothing for a
+	// bone the mesh lacks or one too near the root for a limb.
+	UBOOL SetIKTargetChain(FIKTarget& Target, FName EndBone);
+	// Once per advance: every record's pending switch, then its fades.
+	void TickLimbIk(FLOAT DeltaTime);
+	// Both feet are solved and their placements differ in height by more than 2.
+	UBOOL FeetHeightsDiffer();
+
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);
 
@@ -647,4 +864,8 @@ private:
 	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
 	void ReleaseIk();
 	void RunIk(USkeletalMesh* SkelMesh);
+	FBoneFadeController* FindOrAddFadeController(FName BoneName);
+	// Builds the pose for the owner when Stale says so and there is an owner.
+	void RefreshPose(UBOOL bStale);
+	UBOOL PoseOlderThanFrame() const;
 };

@@ -63,6 +63,16 @@ class USkeletalMesh : public ULodMesh
 	TArray<FVertexInfluence> VertexInfluences;
 	UMeshAnimation* DefaultAnimation;
 	INT BoneKindIndex[BONE_KIND_COUNT];
+	// The bones the look controller and limb IK turn, -1 for none: the turn
+	// bones of the look angles, two bones the special-bone pass never
+	// adjusts, and the limbs (upper, middle, lower and end of a leg; upper,
+	// lower and end of the hand and the hips).
+	INT TurnBoneA = -1, TurnBoneB = -1, TurnBoneC = -1, TurnBoneD = -1;
+	INT FixedBoneA = -1, FixedBoneB = -1;
+	INT FootChainA[4] = { -1, -1, -1, -1 };
+	INT FootChainB[4] = { -1, -1, -1, -1 };
+	INT HandChain[3] = { -1, -1, -1 };
+	INT HipsChain[3] = { -1, -1, -1 };
 	TArray<FBonePoint> BonePoints;
 	TArray<FCollisionCapsule> CollisionCapsules;
 	TArray<FCollisionSphere> CollisionSpheres;
@@ -88,9 +98,18 @@ class USkeletalMesh : public ULodMesh
 
 	void Serialize(FArchive& Ar) override;
 	UClass* MeshGetInstanceClass() override;
+	// Traces that ask for bones meet the capsules and spheres hung on the
+	// owner's posed skeleton and report the bone; others, and a mesh without
+	// such shapes, meet the primitive's box.
+	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
+		DWORD TraceFlags) override;
+	// Places the bone points of Instance's pose in the world, once an engine frame.
+	void UpdateCollisionPoints(class USkeletalMeshInstance* Instance);
 
 	// The bone of a name, aliases first; -1 when absent.
 	INT FindBone(FName BoneName) const;
+	// Appends every bone below Bone (not Bone itself) to List, parents first.
+	void CollectBoneSubtree(INT Bone, TArray<INT>& List) const;
 	// Bone kinds and arm chains from the bone names.
 	void RebuildBoneKinds();
 	// The inverse reference-pose frame of every bone, computed once.

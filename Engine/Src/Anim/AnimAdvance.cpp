@@ -23,19 +23,6 @@ namespace
 		return Span != 0.f ? (To - Mark) * Time / Span : 0.f;
 	}
 
-	// A timed linear fade one step on: when its time is up it lands on its
-	// target and stops (start = current = target, no time left).
-	void StepLinearFade(FLOAT& Current, FLOAT& Start, FLOAT Target, FLOAT& Duration, FLOAT& Elapsed, FLOAT Delta)
-	{
-		Elapsed += Delta;
-		if (Elapsed >= Duration)
-		{
-			Start = Current = Target;
-			Duration = Elapsed = 0.f;
-		}
-		else
-			Current = Start + Elapsed * (Target - Start) / Duration;
-	}
 
 	FLOAT Clamp01(FLOAT V) { return V < 0.f ? 0.f : (V > 1.f ? 1.f : V); }
 
@@ -54,6 +41,7 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	SetStatus(1);
 	LastDelta = DeltaTime;
 	if (AnimOwner && AnimOwner->bCharacter) CharacterPreStep(DeltaTime);
+	if (AnimOwner && AnimOwner->bPawn) UpdateLook();
 	TickBoneBlends(DeltaTime);
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.
@@ -76,7 +64,10 @@ void USkeletalMeshInstance::AdvanceCharacter(FLOAT DeltaTime)
 	FAnimOwner* O = AnimOwner;
 	if (!O || !O->bCharacter || O->bRagdollFrozen) return;
 	if (O->CharacterFlags & 0x2)
+	{
+		TickLimbIk(DeltaTime);
 		AdvanceBlendRecords(DeltaTime);
+	}
 	else
 	{
 		// Without blend records the pelvis settles back to neutral.
@@ -94,7 +85,7 @@ void USkeletalMeshInstance::AdvanceBlendRecords(FLOAT DeltaTime)
 		// The activation may change the list.
 		if (i >= BlendRecords.Num()) break;
 		FBlendRecord& R = BlendRecords(i);
-		for (FBlendTween& T : R.Tweens) StepLinearFade(T.Current, T.Start, T.Target, T.Duration, T.Elapsed, DeltaTime);
+		for (FBlendTween& T : R.Tweens) appStepLinearFade(T.Current, T.Start, T.Target, T.Duration, T.Elapsed, DeltaTime);
 		if (R.Tweens[0].Current >= 0.0001f)
 			R.Flags |= BLENDREC_Active;
 		else
@@ -112,7 +103,7 @@ void USkeletalMeshInstance::TickBoneBlends(FLOAT DeltaTime)
 	for (INT i = 0; i < TweenRecords.Num(); ++i)
 	{
 		FBoneBlend& B = TweenRecords(i);
-		StepLinearFade(B.BlendT, B.BlendTStart, B.BlendTTarget, B.BlendDuration, B.BlendElapsed, DeltaTime);
+		appStepLinearFade(B.BlendT, B.BlendTStart, B.BlendTTarget, B.BlendDuration, B.BlendElapsed, DeltaTime);
 		// Angles move by whole units, the share of the turn cut toward zero.
 		const auto Turned = [&B](INT Start, INT Target) {
 			return appWrapAdd(Start, appTruncToInt(B.BlendT * static_cast<DOUBLE>(appWrapSub(Target, Start))));
@@ -132,6 +123,7 @@ UBOOL USkeletalMeshInstance::SetBoneBlend(FName Key, const FRotator& RotTarget, 
 	const UBOOL bNew = B == nullptr;
 	if (bNew)
 	{
+		if (TweenRecords.Num() >= BONEBLEND_MaxBlends) return 0;
 		B = &TweenRecords(TweenRecords.Add());
 		*B = FBoneBlend();
 		B->BlendKey = Key;
@@ -341,4 +333,16 @@ void USkeletalMeshInstance::CarryUnplayedTime(INT c, INT Passes, FLOAT Remaining
 	if (!(Ch.AnimFlags & ANIMF_Looping) || Ch.AnimFrame < 0.f || (Ch.AnimFlags & (ANIMF_Frozen | ANIMF_ManualFrame))) return;
 	Ch.CarryTime = Remaining < Delta ? Remaining : Delta;
 	Ch.AnimFlags |= ANIMF_AddCarry;
+}
+
+void appStepLinearFade(FLOAT& Current, FLOAT& Start, FLOAT Target, FLOAT& Duration, FLOAT& Elapsed, FLOAT Delta)
+{
+	Elapsed += Delta;
+	if (Elapsed >= Duration)
+	{
+		Start = Current = Target;
+		Duration = Elapsed = 0.f;
+	}
+	else
+		Current = Start + Elapsed * (Target - Start) / Duration;
 }

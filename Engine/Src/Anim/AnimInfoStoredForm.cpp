@@ -116,6 +116,8 @@ namespace
 	{
 		FStoredController S;
 		S.Bone = C.Bone;
+		S.Space = C.Space;
+		S.BoneName = C.BoneName;
 		S.LocBlendingIn = C.bLocationEnabled;
 		S.RotBlendingIn = C.bRotationEnabled;
 		S.Rotation = C.Rotation;
@@ -130,6 +132,8 @@ namespace
 		S.Serialize(Ar);
 		if (!Ar.IsLoading()) return;
 		C.Bone = S.Bone;
+		C.Space = S.Space;
+		C.BoneName = S.BoneName;
 		C.bLocationEnabled = S.LocBlendingIn;
 		C.bRotationEnabled = S.RotBlendingIn;
 		C.Rotation = S.Rotation;
@@ -254,8 +258,7 @@ void UAnimInfo::Serialize(FArchive& Ar)
 	}
 	Ok = Ok
 		&& SerializeList(Ar, S.BoneScales, BoneScaleBytes, [&Ar](FBoneScale& B) {
-			   FCoords Frame = ZeroCoords;
-			   Ar << B.Bone << B.BoneName << B.Scale << Frame;
+			   Ar << B.Bone << B.BoneName << B.Scale << B.ScaleFrame;
 		   })
 		&& SerializeList(Ar, S.BoneControllersB, ControllerBytes, [&Ar](FBoneFadeController& C) { SerializeFadeController(Ar, C); })
 		&& SerializeList(Ar, S.BoneControllersA, ControllerBytes, [&Ar](FBoneController& C) { SerializeController(Ar, C); });

@@ -383,7 +383,7 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 			if (Weight == 1.f) Enabled = 0;
 			else if (!bPaused) Weight = Min(Weight + In * LastDelta, 1.f);
 		}
-		else
+		else if (!bPaused)
 			Weight = Max(Weight - Out * LastDelta, 0.f);
 	};
 	for (INT i = 0; i < BoneControllersB.Num(); ++i)

@@ -23,7 +23,7 @@ void USkeletalMeshInstance::UpdateBoneFrames(const TArray<INT>& List, BYTE Mode)
 	{
 		if (Mode == 0 && List.ContainsItem(b)) continue;
 		BoneFrames(b) = appComposeWithParent(BoneFrames(b), BoneFrames(SkelMesh->Bones(b).ParentIndex));
-		// Bit 0 (the characters' procedural head, spine, aim and foot bones) belongs to the pawn code.
+		if (BoneFlags(b) & 1) ApplySpecialBoneAdjustments(b);
 		if (BoneFlags(b) & 2) SimulateSecondaryBone(b, SkelMesh);
 		if (BoneFlags(b) & 4)
 			for (INT i = 0; i < SkelMesh->BoneCopies.Num(); ++i)

@@ -20,17 +20,28 @@ UBOOL USkeletalMeshInstance::GetSocketFrame(FName Socket, FCoords& OutBoneFrame,
 {
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
 	if (!SkelMesh || Socket == FName(NAME_None)) return 0;
-	INT Bone = -1;
 	OutOffset = appUnitFrame();
-	for (INT i = 0; i < SkelMesh->BoneAliasNames.Num(); ++i)
-		if (SkelMesh->BoneAliasNames(i) == Socket && i < SkelMesh->BoneAliasTargets.Num())
+	INT Bone = -1;
+	UBOOL bAlias = 0;
+	for (INT i = 0; i < SkelMesh->BoneAliasNames.Num() && i < SkelMesh->BoneAliasTargets.Num(); ++i)
+		if (SkelMesh->BoneAliasNames(i) == Socket)
 		{
-			Bone = SkelMesh->FindBone(SkelMesh->BoneAliasTargets(i));
+			// An alias stands for its bone alone: a bone that carries the alias's own name is not asked.
+			bAlias = 1;
+			for (INT b = 0; b < SkelMesh->Bones.Num() && Bone < 0; ++b)
+				if (SkelMesh->Bones(b).Name == SkelMesh->BoneAliasTargets(i)) Bone = b;
 			if (i < SkelMesh->AliasFrames.Num()) OutOffset = SkelMesh->AliasFrames(i);
 			break;
 		}
-	if (Bone < 0) Bone = SkelMesh->FindBone(Socket);
-	if (Bone < 0 || Bone >= LocalFrames.Num()) return 0;
+	if (!bAlias)
+		for (INT b = 0; b < SkelMesh->Bones.Num() && Bone < 0; ++b)
+			if (SkelMesh->Bones(b).Name == Socket) Bone = b;
+	if (Bone < 0 || Bone >= LocalFrames.Num())
+	{
+		OutOffset = appUnitFrame();
+		return 0;
+	}
+	if (bAlias) ApplyBoneBlend(Socket, OutOffset);
 	OutBoneFrame = LocalFrames(Bone);
 	return 1;
 }
@@ -98,4 +109,23 @@ UBOOL USkeletalMeshInstance::UpdateSocketTransfer(FSocketCarried& Carried)
 	const FCoords World = appComposeWithParent(F, bRootTrackLocked ? LockedMeshToWorld : MeshToWorld);
 	Carried.MoveBy(World.Origin - Carried.Location, appFrameRotator(World), 0);
 	return 1;
+}
+
+FCoords USkeletalMeshInstance::GetAttachPointCoords(FName Name, UBOOL bForce)
+{
+	if (!GetSkeletalMesh()) return appUnitFrame();
+	RefreshPose(BoneFrames.Num() == 0 || (bForce && PoseOlderThanFrame()));
+	FCoords Bone, Offset;
+	if (BoneFrames.Num() == 0 || !GetSocketFrame(Name, Bone, Offset)) return appUnitFrame();
+	return appComposeWithParent(appComposeWithParent(Offset, Bone), MeshToWorld);
+}
+
+void USkeletalMeshInstance::RemoveBoneBlend(FName Key)
+{
+	for (INT i = 0; i < TweenRecords.Num(); ++i)
+		if (TweenRecords(i).BlendKey == Key)
+		{
+			TweenRecords.Remove(i);
+			return;
+		}
 }

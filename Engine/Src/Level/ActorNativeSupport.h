@@ -27,6 +27,7 @@ extern FNativeSymbol GActorIteratorNativeSymbols[];
 extern FNativeSymbol GActorTraceNativeSymbols[];
 extern FNativeSymbol GActorQueryNativeSymbols[];
 extern FNativeSymbol GActorAnimNativeSymbols[];
+extern FNativeSymbol GActorBoneNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];

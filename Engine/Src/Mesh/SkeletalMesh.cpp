@@ -191,8 +191,49 @@ FArchive& operator<<(FArchive& Ar, FSkelBone& B)
 	return Ar << B.ExtraWord << B.ParentIndex;
 }
 
+namespace
+{
+	// The last version whose vertices keep a float normal and float texture coordinates.
+	constexpr INT VER_FLOAT_SKIN_VERTEX = 56;
+
+	SWORD PackTexCoord(FLOAT C)
+	{
+		const INT Packed = appTruncToInt(C * 2048.f);
+		return static_cast<SWORD>(Packed < -32768 ? -32768 : Packed > 32767 ? 32767 : Packed);
+	}
+
+	// A component above 1 would pack to 256 and carry into the next component's byte.
+	DWORD PackNormalComponent(FLOAT C)
+	{
+		const INT Packed = appTruncToInt(C * 127.5f + 128.f);
+		return static_cast<DWORD>(Packed < 0 ? 0 : Packed > 255 ? 255 : Packed);
+	}
+
+	FLOAT UnpackNormalComponent(DWORD Packed) { return (static_cast<FLOAT>(Packed & 0xFF) - 128.f) / 127.5f; }
+
+	void SerializeFloatSkinVertex(FArchive& Ar, FSkinVertex& V)
+	{
+		FVector Normal(UnpackNormalComponent(V.PackedNormal >> 16), UnpackNormalComponent(V.PackedNormal >> 8),
+			UnpackNormalComponent(V.PackedNormal));
+		FLOAT U = V.U / 2048.f, TexV = V.V / 2048.f;
+		Ar << V.Position << Normal.X << Normal.Y << Normal.Z << U << TexV;
+		if (!Ar.IsLoading()) return;
+		V.U = PackTexCoord(U);
+		V.V = PackTexCoord(TexV);
+		V.PackedTangent = V.PackedBinormal = 0;
+		V.PackedNormal = (PackNormalComponent(Normal.X) << 16) | (PackNormalComponent(Normal.Y) << 8) | PackNormalComponent(Normal.Z);
+		for (BYTE& S : V.BoneSlots) S = 0;
+		for (BYTE& W : V.BoneWeights) W = 0;
+	}
+}
+
 FArchive& operator<<(FArchive& Ar, FSkinVertex& V)
 {
+	if (Ar.LicenseeVer() <= VER_FLOAT_SKIN_VERTEX)
+	{
+		SerializeFloatSkinVertex(Ar, V);
+		return Ar;
+	}
 	Ar << V.Position << V.U << V.V << V.PackedTangent << V.PackedBinormal << V.PackedNormal;
 	for (BYTE& S : V.BoneSlots) Ar << S;
 	for (BYTE& W : V.BoneWeights) Ar << W;
@@ -263,6 +304,14 @@ INT USkeletalMesh::FindBone(FName BoneName) const
 	for (INT i = 0; i < Bones.Num(); ++i)
 		if (Bones(i).Name == BoneName) return i;
 	return -1;
+}
+
+void USkeletalMesh::CollectBoneSubtree(INT Bone, TArray<INT>& List) const
+{
+	if (Bone < 0 || Bone >= Bones.Num()) return;
+	TArray<INT> Below;
+	appCollectDescendants(Bones, Bone, Below);
+	for (INT i = 1; i < Below.Num(); ++i) List.AddItem(Below(i));
 }
 
 void USkeletalMesh::RebuildBoneKinds()

@@ -84,6 +84,28 @@ namespace animtest
 		return M;
 	}
 
+	// A chain mesh (see ChainMesh), an instance showing it (the mesh's own
+	// with bMeshOwn, the one its traces use) and the owner it answers to.
+	struct FChainRig
+	{
+		USkeletalMesh* Mesh = nullptr;
+		USkeletalMeshInstance* Inst = nullptr;
+		FAnimOwner Owner;
+		void Rig(const std::vector<const TCHAR*>& Names, UBOOL bMeshOwn = 0)
+		{
+			Mesh = ChainMesh(Names);
+			if (bMeshOwn)
+				Inst = static_cast<USkeletalMeshInstance*>(Mesh->MeshGetInstance(nullptr));
+			else
+			{
+				Inst = New<USkeletalMeshInstance>();
+				Inst->SetMesh(Mesh);
+			}
+			Inst->SetActor(Mesh);
+			Inst->AnimOwner = &Owner;
+		}
+	};
+
 	// An animation set with one sequence over the named bones, each bone's track given.
 	inline UMeshAnimation* OneSequenceSet(FName Sequence, const std::vector<const TCHAR*>& Bones,
 		const std::vector<AnalogTrack>& Tracks, FLOAT TrackTime, INT Frames, DWORD Enc)

@@ -33,11 +33,11 @@ namespace
 		NATIVE_GetAnimNumFrames = 3456,
 	};
 
-	struct FLines : FOutputDevice
+	struct FScriptMessageLines : FOutputDevice
 	{
 		std::vector<std::string> Lines;
-		FLines() { GScriptMessageSink = this; }
-		~FLines() override { GScriptMessageSink = nullptr; }
+		FScriptMessageLines() { GScriptMessageSink = this; }
+		~FScriptMessageLines() override { GScriptMessageSink = nullptr; }
 		void Serialize(const TCHAR* Text, EName) override { Lines.push_back(enginetest::Narrow(Text)); }
 	};
 
@@ -199,7 +199,7 @@ TEST_F(ActorAnimNatives, WithoutAMeshNativesAnswerNothingAndHasAnimSaysWhy)
 	EXPECT_EQ(Call<INT>(HasNot, 5), 0);
 
 	Actor->Mesh = nullptr;
-	FLines Lines;
+	FScriptMessageLines Lines;
 	EXPECT_EQ(Call<INT>(Has, 7), 7) << "the result stays as the caller set it";
 	EXPECT_EQ(Lines.Lines, std::vector<std::string>{ "HasAnim: No mesh" });
 	FScriptAssembler Frame;

@@ -10,6 +10,7 @@
 #include "engine/Level/WindEmitter.h"
 #include "engine/Level/ZoneInfo.h"
 
+#include <cstdlib>
 #include <vector>
 
 using namespace playertest;
@@ -58,6 +59,10 @@ namespace windtest
 	class WindEmitterTest : public LevelPlayerTest
 	{
 	protected:
+		// The level's noise tables come from the C library's generator: seeded
+		// here, the gusts do not depend on what earlier tests drew from it.
+		WindEmitterTest() { std::srand(1); }
+
 		AWindTestEmitter* Emitter(FWindType Type)
 		{
 			AWindTestEmitter* E = Add<AWindTestEmitter>();

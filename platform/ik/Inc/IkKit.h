@@ -97,3 +97,21 @@ void IkSolve(const IkDefinition* Definition, IkState* State, const IkEffectorSet
 // out of reach (the limb is then straight, pointing at it).
 bool IkSolveTwoBone(const float A[3], const float B[3], const float C[3], const float Target[3],
 	const float BendHint[3], float OutB[3], float OutC[3]);
+
+// The turns that bend one limb (root, middle, end joint) so that its end
+// reaches Target: the upper bone turns by UpperAngle about UpperAxis, the
+// lower bone by LowerAngle about LowerAxis (right-handed turns), and the
+// middle joint comes to Middle. The joint bends to the side it bends to in
+// the given pose; a straight limb keeps the plane it lies in when the target
+// lies almost along the upper bone. Without a solution (a target on the root,
+// an upper bone of no length) both angles are 0 and both axes (1, 0, 0).
+struct IkLimbTurns
+{
+	float UpperAxis[3];
+	float UpperAngle;
+	float LowerAxis[3];
+	float LowerAngle;
+	float Middle[3];
+};
+void IkSolveLimbTurns(const float Root[3], const float Middle[3], const float End[3], const float Target[3],
+	float UpperLength, float LowerLength, IkLimbTurns& Out);

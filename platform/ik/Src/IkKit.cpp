@@ -430,3 +430,65 @@ void IkSolve(const IkDefinition* Definition, IkState* State, const IkEffectorSet
 	AimAt(S, IKN_RightFoot, IKN_RightToe, E.Matrix[IKE_RightFoot], E.TranslationReach[IKE_RightFoot]);
 	ReachRotation(S, IKN_Head, E.Matrix[IKE_Head], E.RotationReach[IKE_Head]);
 }
+
+namespace
+{
+	// Normalises in place; a vector too short to have a direction stays as it is.
+	Vec NormalOrSame(Vec A)
+	{
+		const float SquareSum = Dot(A, A);
+		return SquareSum >= 1e-8f ? Mul(A, 1.f / std::sqrt(SquareSum)) : A;
+	}
+
+	Vec TurnAbout(Vec V, float Angle, Vec Axis)
+	{
+		const float C = std::cos(Angle), S = std::sin(Angle);
+		return Add(Add(Mul(V, C), Mul(Cross(Axis, V), S)), Mul(Axis, Dot(Axis, V) * (1.f - C)));
+	}
+
+	float AngleOf(float Cosine) { return std::acos(Cosine < -1.f ? -1.f : Cosine > 1.f ? 1.f : Cosine); }
+
+	bool Finite(Vec A) { return std::isfinite(A.X) && std::isfinite(A.Y) && std::isfinite(A.Z); }
+
+	void ClearTurns(const Vec& Middle, IkLimbTurns& Out)
+	{
+		for (int i = 0; i < 3; ++i) Out.UpperAxis[i] = Out.LowerAxis[i] = i == 0 ? 1.f : 0.f;
+		Out.UpperAngle = Out.LowerAngle = 0.f;
+		ToArray(Middle, Out.Middle);
+	}
+}
+
+void IkSolveLimbTurns(const float InRoot[3], const float InMiddle[3], const float InEnd[3], const float InTarget[3],
+	float UpperLength, float LowerLength, IkLimbTurns& Out)
+{
+	const Vec P0 = FromArray(InRoot), P1 = FromArray(InMiddle), P2 = FromArray(InEnd), T = FromArray(InTarget);
+	ClearTurns(P1, Out);
+	Vec V = Sub(T, P0);
+	const float D = Len(V);
+	// A target on the root or an upper bone of no length has no bend angle (it would be NaN).
+	if (!(D > 1e-4f) || !(UpperLength > 0.f)) return;
+	const Vec U01 = NormalOrSame(Sub(P1, P0)), U02 = NormalOrSame(Sub(P2, P0));
+	const float RootAngle = AngleOf((UpperLength * UpperLength + D * D - LowerLength * LowerLength) / (2.f * D * UpperLength));
+	// Near the upper bone's line the target gives no plane of its own: the limb keeps the one it bends in now.
+	Vec N = Dot(V, U01) >= 0.9f ? Cross(U02, U01) : Cross(V, U01);
+	N = NormalOrSame(N);
+	V = NormalOrSame(V);
+	const Vec Reach = Mul(V, UpperLength);
+	const Vec K1 = Add(P0, TurnAbout(Reach, RootAngle, N));
+	const Vec K2 = Add(P0, TurnAbout(Reach, RootAngle, Mul(N, -1.f)));
+	const Vec Side = NormalOrSame(Cross(U02, U01));
+	const Vec K = Dot(NormalOrSame(Cross(U01, Sub(K2, P0))), Side) >= 0.f ? K2 : K1;
+	const Vec W = NormalOrSame(Sub(K, P0));
+	const Vec UpperAxis = NormalOrSame(Cross(U01, W));
+	const float UpperAngle = AngleOf(Dot(W, U01));
+	const Vec Lower = NormalOrSame(Sub(P2, P1)), Wanted = NormalOrSame(Sub(T, K));
+	const Vec LowerAxis = NormalOrSame(Cross(Lower, Wanted));
+	const float LowerAngle = AngleOf(Dot(Wanted, Lower));
+	// Lengths or places so large that their squares overflow give no turn rather than NaN.
+	if (!Finite(K) || !Finite(UpperAxis) || !Finite(LowerAxis) || !std::isfinite(UpperAngle) || !std::isfinite(LowerAngle)) return;
+	ToArray(UpperAxis, Out.UpperAxis);
+	Out.UpperAngle = UpperAngle;
+	ToArray(LowerAxis, Out.LowerAxis);
+	Out.LowerAngle = LowerAngle;
+	ToArray(K, Out.Middle);
+}

@@ -167,3 +167,40 @@ TEST(IkDefinition, NodeListIsBoundedAndChecked)
 	EXPECT_FALSE(IkDefinitionHasNode(D, 500));
 	IkDestroyDefinition(D, TestFree);
 }
+
+// The limb turns: a stretched limb puts its joint on the line to the target,
+// a bent one keeps its side, and a target on the root gives no turn (never NaN).
+TEST(IkLimbTurns, StretchedBentAndDegenerateLimbs)
+{
+	const float Root[3] = { 0, 0, 0 }, Middle[3] = { 10, 2, 0 }, End[3] = { 20, 0, 0 };
+	struct FCase
+	{
+		const char* Name;
+		float Target[3];
+		float UpperLength;
+		bool bTurns;
+		float WantMiddle[3];
+	} Cases[] = {
+		{ "fully stretched toward +Y", { 0, 20, 0 }, 10.f, true, { 0, 10, 0 } },
+		{ "bent toward a nearer target keeps the joint on the +Y side", { 12, 0, 0 }, 10.f, true, { 6, 8, 0 } },
+		{ "a target on the root", { 0, 0, 0 }, 10.f, false, { 10, 2, 0 } },
+		{ "an upper bone of no length", { 12, 0, 0 }, 0.f, false, { 10, 2, 0 } },
+		{ "lengths whose squares overflow", { 12, 0, 0 }, 3e38f, false, { 10, 2, 0 } },
+	};
+	for (const FCase& C : Cases)
+	{
+		IkLimbTurns Out;
+		IkSolveLimbTurns(Root, Middle, End, C.Target, C.UpperLength, 10.f, Out);
+		EXPECT_LT(Dist(Out.Middle, C.WantMiddle), 1e-3f) << C.Name;
+		EXPECT_FALSE(std::isnan(Out.UpperAngle) || std::isnan(Out.LowerAngle)) << C.Name;
+		if (!C.bTurns)
+		{
+			EXPECT_EQ(Out.UpperAngle, 0.f) << C.Name;
+			EXPECT_EQ(Out.LowerAngle, 0.f) << C.Name;
+			EXPECT_EQ(Out.UpperAxis[0], 1.f) << C.Name;
+			EXPECT_EQ(Out.LowerAxis[0], 1.f) << C.Name;
+			continue;
+		}
+		EXPECT_GT(Out.UpperAngle, 0.f) << C.Name;
+	}
+}
