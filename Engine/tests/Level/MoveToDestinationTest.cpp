@@ -21,12 +21,8 @@ namespace
 
 	void CallNative(INT Index, UObject* Self, FScriptAssembler& Code)
 	{
-		FNativeHandler Handler = GNativeFunctions[Index];
-		ASSERT_NE(Handler, nullptr) << Index;
-		FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
-		FLOAT Delta = 0.05f;
-		Handler(Self, Frame, &Delta);
-		EXPECT_FALSE(Frame.Halted);
+		FLOAT Delta = Frame;
+		RunPhysicsNative(Index, Self, Code, &Delta);
 	}
 
 	// MoveToDestination(Speed, bKeepOnGround, Anim None, TurnRate and BlendTime left out).

@@ -23,14 +23,6 @@ namespace
 		bool bFound;
 	};
 
-	void RunScriptNative(INT Index, UObject* Self, FScriptAssembler& Code, void* Result)
-	{
-		FNativeHandler Handler = GNativeFunctions[Index];
-		ASSERT_NE(Handler, nullptr) << Index;
-		FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
-		Handler(Self, Frame, Result);
-		EXPECT_FALSE(Frame.Halted);
-	}
 	constexpr INT NativeFindCrawlSurface = 1104;
 	constexpr INT NativeFindSlopeRotation = 1229;
 }
@@ -185,14 +177,14 @@ TEST(PhysicsNatives, TheCrawlProbeAndTheSlopeRotationAnswerScript)
 		FScriptAssembler Code;
 		Code.VectorConst(0.f, 0.f, 0.f).Token(EX_Nothing).VectorConst(NearX, 0.f, 150.f).RotationConst(0, 0, 0).EndParms();
 		UBOOL bFound = 7;
-		RunScriptNative(NativeFindCrawlSurface, Pawn, Code, &bFound);
+		RunPhysicsNative(NativeFindCrawlSurface, Pawn, Code, &bFound);
 		EXPECT_EQ(bFound, bCrawlable);
 	}
 	// On anything but a pawn the probe answers false.
 	FScriptAssembler Stray;
 	Stray.VectorConst(0.f, 0.f, 0.f).Token(EX_Nothing).VectorConst(NearX, 0.f, 150.f).RotationConst(0, 0, 0).EndParms();
 	UBOOL bFound = 7;
-	RunScriptNative(NativeFindCrawlSurface, W.Info, Stray, &bFound);
+	RunPhysicsNative(NativeFindCrawlSurface, W.Info, Stray, &bFound);
 	EXPECT_EQ(bFound, 0);
 
 	// A 45-degree floor rising along +X: the pitch of the slope, no roll for a yaw along it.
@@ -200,12 +192,12 @@ TEST(PhysicsNatives, TheCrawlProbeAndTheSlopeRotationAnswerScript)
 	FScriptAssembler Slope;
 	Slope.VectorConst(-S, 0.f, S).RotationConst(0, 0, 0).EndParms();
 	FRotator R(1, 1, 1);
-	RunScriptNative(NativeFindSlopeRotation, Pawn, Slope, &R);
+	RunPhysicsNative(NativeFindSlopeRotation, Pawn, Slope, &R);
 	EXPECT_EQ(R.Yaw, 0);
 	EXPECT_NEAR(R.Pitch & 0xFFFF, 8192, 2);
 	// Flat enough: upright with the yaw asked for.
 	FScriptAssembler Flat;
 	Flat.VectorConst(0.f, 0.1f, 0.995f).RotationConst(100, 5000, 100).EndParms();
-	RunScriptNative(NativeFindSlopeRotation, Pawn, Flat, &R);
+	RunPhysicsNative(NativeFindSlopeRotation, Pawn, Flat, &R);
 	EXPECT_EQ(R, FRotator(0, 5000, 0));
 }
