@@ -6,6 +6,7 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "core/Object/NativeRegistry.h"
+#include "core/Object/NativeTables.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 
@@ -198,4 +199,18 @@ TEST(PawnIKFade, TheAnimationAdvancesTheFadeWhenTheFeetTakeIK)
 		Pawn->TickMeshAnimation(0.5f);
 		EXPECT_FLOAT_EQ(Pawn->IKFade.Current, Limbs ? 0.75f : 1.f) << Limbs;
 	}
+}
+
+TEST(PhysicsNatives, TheMoveCrawlAndSlopeIndicesHoldTheirOwnHandlers)
+{
+	appRegisterNativePlaceholders();
+	for (INT Index : {NativeMoveToDestination, NativePollMoveToDestination, 1104, 1229})
+	{
+		EXPECT_NE(GNativeFunctions[Index], &execBadToken) << Index;
+		EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
+		const FNativeRegistrationRow* Row = appFindNativeRegistration(Index);
+		ASSERT_NE(Row, nullptr) << Index;
+		EXPECT_STREQ(Row->Module, "Engine") << Index;
+	}
+	EXPECT_TRUE(appIsLatentPoll(NativePollMoveToDestination));
 }
