@@ -12,6 +12,7 @@
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
+#include "MapRoomBProps.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPatterns.h"
@@ -145,6 +146,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapDoor(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapLift(Package, Level, Error)) return nullptr;
+	if (!appPlaceFirstMapRoomBProps(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

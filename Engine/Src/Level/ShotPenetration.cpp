@@ -78,7 +78,7 @@ UBOOL AActor::FindPenetrationExit(const FVector& HitLocation, const FVector& Sho
 	const FVector D = ShotDir.SafeNormal();
 	const FVector Start = HitLocation + D * ExitReach, End = HitLocation - D;
 	FCheckResult Hit = FreshCheckResult();
-	const DWORD Flags = IsPawnActor() && !IsPlayerPawn() ? NpcExitTraceFlags : ExitTraceFlags;
+	const DWORD Flags = HasFlag2(AF2_TracesChannel2) ? NpcExitTraceFlags : ExitTraceFlags;
 	// Traced back towards the entry, the first face met is the far one; a start inside the primitive finds none.
 	if (Primitive->LineCheck(Hit, this, End, Start, FVector(0, 0, 0), Flags) != 0 || Hit.Time <= 0.f) return 0;
 	ExitLocation = Hit.Location + (Start - End).SafeNormal();

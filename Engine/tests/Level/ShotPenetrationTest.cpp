@@ -40,8 +40,10 @@ IMPLEMENT_CLASS(UPenetrationTestEngine)
 class UPenetrationTestSlab : public UPrimitive
 {
 	DECLARE_CLASS(UPenetrationTestSlab, UPrimitive, 0, EngineTest)
-	UBOOL LineCheck(FCheckResult& Result, AActor*, const FVector& End, const FVector& Start, const FVector&, DWORD) override
+	DWORD Flags = 0;
+	UBOOL LineCheck(FCheckResult& Result, AActor*, const FVector& End, const FVector& Start, const FVector&, DWORD TraceFlags) override
 	{
+		Flags = TraceFlags;
 		if (Start.X <= 50.f || End.X >= 50.f) return 1;
 		Result.Time = (Start.X - 50.f) / (Start.X - End.X);
 		Result.Location = FVector(50.f, Start.Y, Start.Z);
@@ -216,4 +218,24 @@ TEST_F(ShotPenetrationTest, AShotThroughASoundingSurfacePlaysTheLevelsPenetratio
 	delete Engine;
 	delete Slab;
 	delete Crack;
+}
+
+TEST_F(ShotPenetrationTest, AnAIStyleActorsExitSearchAlsoMeetsTheAIChannel)
+{
+	UPenetrationTestSlab* Slab = worldtest::NewObject<UPenetrationTestSlab>();
+	struct FCase { const char* What; DWORD Flags2; DWORD Expected; };
+	const FCase Cases[] = {
+		{"an AI-style actor", AF2_TracesChannel2, 0x20180},
+		{"a pawn without the AI style", AF2_IsPawn, 0x80},
+		{"a player's pawn", AF2_IsPawn | AF2_IsPlayerPawn, 0x80},
+	};
+	for (const FCase& C : Cases)
+	{
+		Shot->ActorFlags2 = C.Flags2;
+		UMaterial* Material = nullptr;
+		FVector Exit, Normal;
+		ASSERT_TRUE(Shot->FindPenetrationExit(FVector(40.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), Material, Exit, Normal, Slab)) << C.What;
+		EXPECT_EQ(Slab->Flags, C.Expected) << C.What;
+	}
+	delete Slab;
 }
