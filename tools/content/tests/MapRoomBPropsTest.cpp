@@ -17,24 +17,9 @@ using namespace firstmapplay;
 
 namespace
 {
-	class FirstMapRoomBPropsTest : public ::testing::Test
+	class FirstMapRoomBPropsTest : public FirstMapBuiltTest
 	{
 	protected:
-		void SetUp() override
-		{
-			static const INT Classes = appRegisterStaticClasses();
-			ASSERT_GT(Classes, 0);
-			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
-			FString Error;
-			Level = appBuildFirstMapLevel(Built, Error);
-			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
-			SavedScriptable = GIsScriptable;
-			GIsScriptable = 1;
-			Level->SetActorCollision(1);
-			Level->GetLevelInfo()->SetBegunPlay(1);
-		}
-		void TearDown() override { GIsScriptable = SavedScriptable; }
-
 		AStaticMeshActor* Find(UBOOL bCrawlable, BYTE Kind)
 		{
 			for (AActor* A : Level->Actors)
@@ -44,10 +29,6 @@ namespace
 			}
 			return nullptr;
 		}
-
-		enginetest::FEngineEnvironment Env{""};
-		ULevel* Level = nullptr;
-		UBOOL SavedScriptable = 0;
 	};
 }
 
