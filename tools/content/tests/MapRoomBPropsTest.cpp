@@ -42,9 +42,11 @@ TEST_F(FirstMapRoomBPropsTest, ThePlayerClimbsTheLadderToBelowItsTopAndBackDown)
 	ASSERT_NE(P, nullptr);
 	// The player's pawn: its traces meet what answers the player's channel, as the ladder does.
 	P->ActorFlags2 |= AF2_IsPlayerPawn;
-	const FLOAT FaceX = LadderAt.X - LadderHalfDepth;
+	// The ladder faces +X, into the room: the pawn stands in front of it facing -X.
+	const FLOAT FaceX = LadderAt.X + LadderHalfDepth;
 	const FLOAT StandZ = RoomBFloor + P->CollisionHeight + 2.f;
-	ASSERT_TRUE(P->SetLocation(FVector(FaceX - P->CollisionRadius - 10.f, LadderAt.Y, StandZ)));
+	ASSERT_TRUE(P->SetLocation(FVector(FaceX + P->CollisionRadius + 10.f, LadderAt.Y, StandZ)));
+	P->Rotation = FRotator(0, 32768, 0);
 	ALevelInfo* Info = Level->GetLevelInfo();
 	P->PhysicsVolume = Info->GetDefaultPhysicsVolume();
 	P->Region = Level->Model->PointRegion(Info, P->Location);
@@ -54,8 +56,8 @@ TEST_F(FirstMapRoomBPropsTest, ThePlayerClimbsTheLadderToBelowItsTopAndBackDown)
 	P->Controller = C;
 
 	FVector Normal;
-	ASSERT_TRUE(P->FindCrawlSurface(Normal, nullptr, P->Location, FRotator(0, 0, 0))) << "the ladder lies ahead";
-	EXPECT_NEAR(Normal.X, -1.f, 1e-3f);
+	ASSERT_TRUE(P->FindCrawlSurface(Normal, nullptr, P->Location, FRotator(0, 32768, 0))) << "the ladder lies ahead";
+	EXPECT_NEAR(Normal.X, 1.f, 1e-3f);
 	P->SetPhysics(PM_SurfaceCrawl);
 	P->FloorNormal = Normal;
 
@@ -70,7 +72,7 @@ TEST_F(FirstMapRoomBPropsTest, ThePlayerClimbsTheLadderToBelowItsTopAndBackDown)
 	EXPECT_EQ(P->Physics, PM_SurfaceCrawl);
 	EXPECT_LE(P->Location.Z, Highest);
 	EXPECT_GT(P->Location.Z, Highest - 20.f) << "it climbed to the top";
-	EXPECT_NEAR(P->Location.X, FaceX - P->CollisionRadius, 2.5f) << "pressed onto the ladder, within the moves' contact gap";
+	EXPECT_NEAR(P->Location.X, FaceX + P->CollisionRadius, 2.5f) << "pressed onto the ladder, within the moves' contact gap";
 
 	// Down again: it reaches the floor and the controller is told it landed.
 	for (INT i = 0; i < 150; ++i)
