@@ -3,6 +3,8 @@
 // identical runs from identical input in walking and in every other mode.
 #include "PhysicsTestWorld.h"
 #include "engine/Level/PhysicsMover.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Hashes.h"
 
@@ -352,6 +354,27 @@ namespace
 			ATestEventPawn* P = StartPawnIn(W, PM_SurfaceCrawl, FVector(100.f - FPhysicsWorld::Radius - 1.f, 0.f, 200.f), 0);
 			P->FloorNormal = FVector(-1.f, 0.f, 0.f);
 			return P; }},
+		{"an effect following its owner", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventActor* A = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 0.f));
+			ATestEventPawn* Owner = W.AddPawn(FVector(50.f, 0.f, 500.f));
+			Owner->Physics = PM_Flying;
+			Owner->AirSpeed = 350.f;
+			A->Owner = Owner;
+			A->Physics = PM_FollowOwner;
+			return A; }},
+		{"root motion", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventPawn* P = StartPawnIn(W, PM_RootMotion, FVector(0.f, 0.f, FPhysicsWorld::StandZ), CF_KeepOnGround);
+			appInstallActorLinks();
+			P->Mesh = worldtest::NewObject<USkeletalMesh>();
+			if (USkeletalMeshInstance* I = Cast<USkeletalMeshInstance>(P->Mesh->MeshGetInstance(P)))
+			{
+				// The animation's root moves 9 units a frame, turning a little; this frame's pose stands built.
+				I->bRootTrackLocked = 1;
+				I->CachedRootTranslation = FVector(9.f, 2.f, 0.f);
+				I->CachedRootRotation = FRotator(0, 300, 0);
+				I->LastFrameStamp = static_cast<SQWORD>(appEngineFrameCounter());
+			}
+			return P; }},
 		{"a mover's eased key move", [](FPhysicsWorld& W) -> AActor* {
 			AMover* M = W.Spawn<AMover>(FVector(0.f, 0.f, 500.f));
 			M->KeyPos[1] = FVector(400.f, 100.f, 700.f);
@@ -370,7 +393,8 @@ namespace
 		FPhysicsWorld W;
 		W.AddBox(FVector(600.f, -1000.f, 0.f), FVector(800.f, 1000.f, 300.f));
 		AActor* A = Run.Start(W);
-		APawn* Base = Cast<APawn>(A->Base);
+		// A follower's leader is itself a flyer driven by the same script.
+		APawn* Base = A->Base ? Cast<APawn>(A->Base) : A->Owner ? Cast<APawn>(A->Owner) : nullptr;
 		const FVector Inputs[] = {{1448.f, 1448.f, 300.f}, {0.f, 0.f, 0.f}, {-300.f, 900.f, -2048.f}, {2048.f, -700.f, 2048.f}, {0.f, -2048.f, 0.f}};
 		std::vector<FVector> Track;
 		for (INT i = 0; i < 300; ++i)
