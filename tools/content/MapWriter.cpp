@@ -12,6 +12,7 @@
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
+#include "MapRoomBProps.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPatterns.h"
@@ -150,7 +151,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapNavMeshActor(Level, Error) && appPlaceFirstMapMission(Package, Level, Error)
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
-			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error);
+			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
+			&& appPlaceFirstMapRoomBProps(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -112,6 +112,8 @@ class AActor : public UObject
 	FLOAT DrawScale = 1.f;
 	FVector DrawScale3D = FVector(1, 1, 1);
 	FVector PrePivot;
+	// How far behind its owner's facing a sprite in PM_FollowOwner stays (with bFollowRotation).
+	FLOAT FollowDistance = 0.f;
 	TArray<UMaterial*> SectionMaterials;
 	TArray<UObject*> AuxItems;
 	UPrimitive* OwnPrimitive = nullptr;
@@ -307,6 +309,12 @@ class AActor : public UObject
 	INT FixedTurn(INT Current, INT Desired, INT Delta) const;
 	// A rotation of the given yaw lined up with a floor of this normal (upright on near-flat floors).
 	virtual FRotator FindSlopeRotation(const FVector& FloorNormal, const FRotator& NewRotation);
+	// A pawn's IK weight fade (nothing for other actors): start a fade to Target
+	// over Duration, advance it, snap it to 0 or 1, and whether it has run out.
+	void StartIKFade(FLOAT Target, FLOAT Duration);
+	void TickIKFade(FLOAT DeltaTime);
+	void ResetIKFade(UBOOL bToZero);
+	UBOOL IsIKFadeDone() const;
 	void PreAttachedMove(const FVector& Delta);
 	// Set for one frame after a teleport.
 	UBOOL bJustTeleported = 0;

@@ -72,6 +72,8 @@ enum EActorFlags3 : DWORD
 	AF3_CollideWorld = 0x00200000,
 	AF3_CollideActors = 0x02000000,
 	AF3_UseSimpleCollision = 0x04000000,
+	// Pawns in PM_SurfaceCrawl may crawl on the actor's surface (ladders, climbing walls).
+	AF3_CrawlableSurface = 0x10000000,
 	AF3_IgnoreSelectiveTracers = 0x40000000,
 };
 

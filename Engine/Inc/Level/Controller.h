@@ -58,6 +58,11 @@ class AController : public AActor
 	UBOOL eventNotifyBump(AActor* Other);
 	void eventMayFall();
 	void eventStepDampingChanged();
+
+	// One frame of MoveToDestination: the pawn's acceleration toward its
+	// destination (the direct-move physics takes it as the velocity) and a turn
+	// toward its desired yaw. False once it stands there or has no speed.
+	UBOOL StepToDestination(APawn* InPawn);
 };
 
 class AAIController : public AController

@@ -154,6 +154,8 @@ class ALevelInfo : public AZoneInfo
 	// the actors whose start sound played, the reverb effect, and the other
 	// sounds that actors which keep their sound were playing (two parallel lists).
 	TArray<USound*> SavedAmbientSounds;
+	// Played for the shooter when a shot passes a surface of the sounding type.
+	USound* PenetrationSound = nullptr;
 	TArray<AActor*> SavedStartSoundActors;
 	INT SavedReverbEffect = 0;
 	TArray<AActor*> SavedKeptSoundActors;

@@ -78,6 +78,33 @@ enum EPawnSpeechState : DWORD
 	SPEECH_MayStillTalk = 0x100,
 };
 
+enum EPawnFlags2 : DWORD
+{
+	PF2_OnCrawlSurface = 1u << 0,
+};
+
+// A pawn's IK weight fade: the weight moves linearly from Start to Target over
+// Duration; Remaining counts down. The limb blend block belongs to the IK glue,
+// which reads it; the fade's reset puts it back to its rest values.
+struct FPawnIKFade
+{
+	FLOAT Current = 0.f, Target = 0.f, Duration = 0.f, Remaining = 0.f, Start = 0.f;
+	FLOAT Mirror = 0.f;
+	FLOAT LimbBlendA[5] = {};
+	FLOAT LimbBlendB[8] = {};
+	DWORD LimbFlags = 0;
+	INT LimbInts[2] = {};
+	FLOAT LimbYaw = 0.f;
+	FLOAT LimbOnes[6] = {1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
+	FLOAT LimbMinusOnes[4] = {-1.f, -1.f, -1.f, -1.f};
+	enum : DWORD
+	{
+		LimbFlagA = 0x1,
+		LimbFlagB = 0x2,
+		Active = 0x4,
+	};
+};
+
 class APawn : public AActor
 {
 	DECLARE_CLASS(APawn, AActor, 0, Engine)
@@ -160,6 +187,15 @@ class APawn : public AActor
 	// two switch values a networked partner sent for it.
 	FLOAT SoundParameters[2] = {0.f, 0.f};
 	BYTE StoredSoundSwitches[2] = {0, 0};
+	// MoveToDestination: the speed and yaw rate of the move, its goal and the yaw to end facing.
+	FLOAT DestinationSpeed = 0.f;
+	FLOAT DestinationTurnRate = 80000.f;
+	FVector MoveDestination = FVector(0, 0, 0);
+	INT DesiredYaw = 0;
+	// Second flag word: bit 0x1, the last surface probe of PM_SurfaceCrawl found a crawlable surface.
+	DWORD PawnFlags2 = 0;
+	// The weight the limbs' IK is faded in with, and the limb blend state its reset clears.
+	FPawnIKFade IKFade;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
@@ -272,7 +308,11 @@ class APawn : public AActor
 	// After a walking frame: a step taken moves the mesh's offset by the height
 	// gained or lost, so the mesh eases over it instead of jumping.
 	void DampStep(const FVector& OldFloor);
-	UBOOL FindCrawlSurface(FVector& Normal);
+	// Whether the surface the pawn faces from Location with Rotation is crawlable:
+	// the centre and four corner probes all meet it, in one plane.
+	UBOOL FindCrawlSurface(FVector& OutNormal, AActor** OutActor, FVector AtLocation, FRotator AtRotation);
+	// A crawlable hit: its actor carries AF3_CrawlableSurface.
+	static UBOOL IsCrawlableHit(const FCheckResult& Hit);
 	// Raises "StartCrouch" / "EndCrouch" with the height offset.
 	void eventStartCrouch(FLOAT HeightAdjust);
 	void eventEndCrouch(FLOAT HeightAdjust);

@@ -93,6 +93,8 @@ namespace Physics
 	constexpr FLOAT StepDampingHeight = 2.f;
 	// First flag word: in PM_FollowOwner a pawn also takes its base's rotation.
 	constexpr DWORD FollowRotationFlag1 = 0x00001000;
+	// First flag word: a sprite in PM_FollowOwner sits at its owner's location plus its pivot.
+	constexpr DWORD FollowWithPivotFlag1 = 0x00002000;
 
 	// Trace flag words the physics hands to the level's checks.
 	constexpr DWORD BaseTrace = TF_Pawns | TF_Movers | TF_Level | TF_UseResponses;               // 0x17

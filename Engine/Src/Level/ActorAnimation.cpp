@@ -26,6 +26,8 @@ namespace
 	public:
 		explicit FActorAnimEvents(AActor* InActor) : Actor(InActor) {}
 		void NotifyAnimEnd(INT Channel) override { Actor->NotifyAnimEnd(Channel); }
+		// The feet's IK weight fades with the animation's own time.
+		void TickTimedBlend(FLOAT DeltaTime) override { Actor->TickIKFade(DeltaTime); }
 		void BoundsChanging(UBOOL bBegin) override
 		{
 			FCollisionHashBase* Hash = Actor->Level ? Actor->Level->CollisionHash : nullptr;

@@ -7,11 +7,7 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/NavigationPoint.h"
 
-void AActor::PhysFollowOwner(FLOAT) {}
 void AActor::PreAttachedMove(const FVector&) {}
-
-void APawn::PhysSurfaceCrawl(FLOAT, INT) {}
-UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
 
 void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
 void APlayerStart::AddForcedSpecs() {}

@@ -15,4 +15,3 @@ IMPLEMENT_CLASS(ULevel)
 
 
 void ULevel::Modify() {}
-UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }

@@ -1,8 +1,11 @@
 // The movement physics' script natives: changing the physics mode, running
-// a frame of physics on demand, and the smooth move.
+// a frame of physics on demand, the smooth move, the crawl-surface probe and
+// the slope rotation.
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
+
+#include "ActorNativeSupport.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"
@@ -68,3 +71,38 @@ static void intAActorexecMoveSmooth(UObject* Self, FScriptFrame& Stack, void* Re
 	P_RESULT(UBOOL, bMoved)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecMoveSmooth, 3969)
+
+static void intAPawnexecFindCrawlSurface(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(FVector, OutNormal)
+	UObject* ActorLocal = nullptr;
+	UClass* ActorClass = nullptr;
+	UObject** ActorOut = appStepObjectOutParm(Stack, ActorLocal, ActorClass);
+	P_GET(FVector, AtLocation)
+	P_GET(FRotator, AtRotation)
+	P_FINISH
+	if (ActorOut) *ActorOut = nullptr;
+	APawn* Pawn = Cast<APawn>(Self);
+	UBOOL bFound = 0;
+	if (Pawn)
+	{
+		AActor* Surface = nullptr;
+		bFound = Pawn->FindCrawlSurface(OutNormal, &Surface, AtLocation, AtRotation);
+		UObject* AsObject = Surface;
+		if (bFound && ActorOut && (!AsObject || !ActorClass || AsObject->IsA(ActorClass))) *ActorOut = AsObject;
+	}
+	else
+		Stack.Logf(NAME_ScriptWarning, TEXT("FindCrawlSurface was called on an object that is no pawn"));
+	P_RESULT(UBOOL, bFound)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAPawnexecFindCrawlSurface, 1104)
+
+static void intAActorexecFindSlopeRotation(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, FloorNormal)
+	P_GET(FRotator, NewRotation)
+	P_FINISH
+	AActor* Actor = PhysicsNativeSelf(Self, Stack);
+	P_RESULT(FRotator, Actor ? Actor->FindSlopeRotation(FloorNormal, NewRotation) : FRotator(0, 0, 0))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecFindSlopeRotation, 1229)

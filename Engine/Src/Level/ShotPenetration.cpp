@@ -1,14 +1,20 @@
 // Shots through what they hit: a surface's penetration kind decides what
 // power a shot needs to pass and what it spends, the exit is the hit
 // primitive's far face, and the shot leaves scattered by the kind's factor.
+// Moves of penetrating actors pass the level's penetrable surfaces they overlap.
 #include "engine/Level/Actor.h"
 
 #include "core/Base/Hashes.h"
 #include "core/Math/GlobalMath.h"
 #include "core/Math/Rotator.h"
+#include "engine/Audio/ActorSound.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/World/Model.h"
 #include "engine/World/Primitive.h"
+
+#include "LevelChecks.h"
+#include "../World/HullList.h"
 
 namespace
 {
@@ -30,6 +36,32 @@ namespace
 	// The exit search's trace flags: an NPC's shot also meets what only the AI channel stops.
 	constexpr DWORD NpcExitTraceFlags = 0x20180;
 	constexpr DWORD ExitTraceFlags = 0x80;
+	// Shooters and surfaces of this type sound their passage.
+	constexpr INT SoundingSurfaceType = 20;
+	constexpr BYTE PenetrationSoundFlags = 8;
+	// A penetrating actor's box is taken this much wider than its cylinder.
+	constexpr FLOAT PenetrableSlack = 5.f;
+
+	// A sphere round the node's own polygon; false when the node has no valid points.
+	UBOOL NodeSphere(const UModel& Model, const FBspNode& Node, FVector& OutCentre, FLOAT& OutRadius)
+	{
+		if (Node.VertexCount == 0 || Node.FirstVertex < 0 || Node.FirstVertex + Node.VertexCount > Model.Vertices.Num()) return 0;
+		FVector Sum(0.f, 0.f, 0.f);
+		for (INT i = 0; i < Node.VertexCount; ++i)
+		{
+			const INT P = Model.Vertices(Node.FirstVertex + i).Point;
+			if (!Model.Points.IsValidIndex(P)) return 0;
+			Sum += Model.Points(P);
+		}
+		OutCentre = Sum / static_cast<FLOAT>(Node.VertexCount);
+		OutRadius = 0.f;
+		for (INT i = 0; i < Node.VertexCount; ++i)
+		{
+			const FLOAT D = (Model.Points(Model.Vertices(Node.FirstVertex + i).Point) - OutCentre).Size();
+			if (D > OutRadius) OutRadius = D;
+		}
+		return 1;
+	}
 
 	INT ScatterAngle(INT Spread, FLOAT Factor)
 	{
@@ -46,7 +78,7 @@ UBOOL AActor::FindPenetrationExit(const FVector& HitLocation, const FVector& Sho
 	const FVector D = ShotDir.SafeNormal();
 	const FVector Start = HitLocation + D * ExitReach, End = HitLocation - D;
 	FCheckResult Hit = FreshCheckResult();
-	const DWORD Flags = IsPawnActor() && !IsPlayerPawn() ? NpcExitTraceFlags : ExitTraceFlags;
+	const DWORD Flags = HasFlag2(AF2_TracesChannel2) ? NpcExitTraceFlags : ExitTraceFlags;
 	// Traced back towards the entry, the first face met is the far one; a start inside the primitive finds none.
 	if (Primitive->LineCheck(Hit, this, End, Start, FVector(0, 0, 0), Flags) != 0 || Hit.Time <= 0.f) return 0;
 	ExitLocation = Hit.Location + (Start - End).SafeNormal();
@@ -75,5 +107,31 @@ UBOOL AActor::ComputePenetration(INT Spread, const FPenetrationSurface* Surface,
 	ExitLocation = Exit;
 	ExitNormal = Normal;
 	ExitMaterial = Material;
+	if ((SurfaceType == SoundingSurfaceType || Surface->SurfaceType == SoundingSurfaceType) && LevelInfo && LevelInfo->PenetrationSound)
+		appActorPlaySound(this, LevelInfo->PenetrationSound, PenetrationSoundFlags);
 	return 1;
+}
+
+UBOOL ULevel::IsPenetrableHit(AActor* Actor, const FVector& AtLocation, const FCheckResult& Hit)
+{
+	if (!Actor || !Model || Actors.Num() == 0 || Hit.Actor != Actors(0) || Hit.Item == INDEX_NONE || !Actor->HasFlag2(AF2_CanPenetrate)
+		|| !appModelSurfaceIsPassable(Model, Hit.Item))
+		return 0;
+	const FVector Extent(Actor->CollisionRadius, Actor->CollisionRadius, Actor->CollisionHeight);
+	const FBox Box = FBox(AtLocation - Extent, AtLocation + Extent).ExpandBy(PenetrableSlack);
+	const FBspNode& Node = Model->Nodes(Hit.Item);
+	if (Node.AuxIndex1 != INDEX_NONE) return Model->Bounds.IsValidIndex(Node.AuxIndex1) && Model->Bounds(Node.AuxIndex1).Intersect(Box);
+	if (Node.CollisionBound() == INDEX_NONE)
+	{
+		// Only a leaf node without bounds is judged by its sphere.
+		if (Node.Back != INDEX_NONE || Node.Front != INDEX_NONE) return 0;
+		FVector Centre;
+		FLOAT Radius = 0.f;
+		return NodeSphere(*Model, Node, Centre, Radius) && (AtLocation - Centre).Size() < Radius + Actor->CollisionRadius;
+	}
+	if (!FHullList::IsWellFormed(Model->HullIndices, Node.CollisionBound(), Model->Nodes.Num())) return 0;
+	FHullPlane Planes[MAX_HULL_PLANES];
+	FBox HullBox;
+	FHullList::Gather(*Model, Node.CollisionBound(), nullptr, Planes, HullBox);
+	return HullBox.Intersect(Box);
 }

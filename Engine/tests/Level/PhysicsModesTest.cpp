@@ -31,16 +31,6 @@ namespace
 		return Cast<USkeletalMeshInstance>(Mesh->MeshGetInstance(Actor));
 	}
 
-	// Runs the script native of this index on Self over Code.
-	void RunNative(INT Index, UObject* Self, FScriptAssembler& Code, void* Result)
-	{
-		FNativeHandler Handler = GNativeFunctions[Index];
-		ASSERT_NE(Handler, nullptr) << Index;
-		FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
-		Handler(Self, Frame, Result);
-		EXPECT_FALSE(Frame.Halted);
-	}
-
 	constexpr INT NativeMoveSmooth = 3969;
 	constexpr INT NativeSetPhysics = 3970;
 	constexpr INT NativeAutonomousPhysics = 3971;
@@ -353,7 +343,7 @@ TEST(PhysicsNatives, AutonomousPhysicsCutsTheAccelerationToOneDecimalFirst)
 		const FVector Start = Pawn->Location;
 		FScriptAssembler Code;
 		Code.FloatConst(0.05f).EndParms();
-		RunNative(NativeAutonomousPhysics, Pawn, Code, nullptr);
+		RunPhysicsNative(NativeAutonomousPhysics, Pawn, Code, nullptr);
 		EXPECT_FLOAT_EQ(Pawn->Acceleration.X, C.Expected.X);
 		EXPECT_FLOAT_EQ(Pawn->Acceleration.Y, C.Expected.Y);
 		EXPECT_FLOAT_EQ(Pawn->Acceleration.Z, C.Expected.Z);
@@ -366,7 +356,7 @@ TEST(PhysicsNatives, AutonomousPhysicsCutsTheAccelerationToOneDecimalFirst)
 	Pawn->Physics = PM_Falling;
 	FScriptAssembler Code;
 	Code.FloatConst(0.1f).EndParms();
-	RunNative(NativeAutonomousPhysics, Pawn, Code, nullptr);
+	RunPhysicsNative(NativeAutonomousPhysics, Pawn, Code, nullptr);
 	EXPECT_NEAR(Pawn->Location.Z, 500.f - 4.75f, 1e-2f);
 }
 
@@ -377,13 +367,13 @@ TEST(PhysicsNatives, SetPhysicsPassesTheGroundFlagToAPawnsController)
 	AController* C = Pawn->Controller;
 	FScriptAssembler Kept;
 	Kept.ByteConst(PM_DirectMove).Token(EX_True).EndParms();
-	RunNative(NativeSetPhysics, Pawn, Kept, nullptr);
+	RunPhysicsNative(NativeSetPhysics, Pawn, Kept, nullptr);
 	EXPECT_EQ(Pawn->Physics, PM_DirectMove);
 	EXPECT_TRUE(C->ControllerFlags & CF_KeepOnGround);
 
 	FScriptAssembler Omitted;
 	Omitted.ByteConst(PM_Flying).Token(EX_Nothing).EndParms();
-	RunNative(NativeSetPhysics, Pawn, Omitted, nullptr);
+	RunPhysicsNative(NativeSetPhysics, Pawn, Omitted, nullptr);
 	EXPECT_EQ(Pawn->Physics, PM_Flying);
 	EXPECT_FALSE(C->ControllerFlags & CF_KeepOnGround);
 
@@ -391,11 +381,11 @@ TEST(PhysicsNatives, SetPhysicsPassesTheGroundFlagToAPawnsController)
 	ATestEventActor* Rock = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 500.f));
 	FScriptAssembler Fall;
 	Fall.ByteConst(PM_Falling).Token(EX_Nothing).EndParms();
-	RunNative(NativeSetPhysics, Rock, Fall, nullptr);
+	RunPhysicsNative(NativeSetPhysics, Rock, Fall, nullptr);
 	EXPECT_EQ(Rock->Physics, PM_Falling);
 	FScriptAssembler Stray;
 	Stray.ByteConst(PM_Falling).Token(EX_True).EndParms();
-	RunNative(NativeSetPhysics, W.Cylinder, Stray, nullptr);
+	RunPhysicsNative(NativeSetPhysics, W.Cylinder, Stray, nullptr);
 }
 
 TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
@@ -407,7 +397,7 @@ TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
 	FScriptAssembler Code;
 	Code.VectorConst(10.f, 0.f, 0.f).EndParms();
 	UBOOL bMoved = 0;
-	RunNative(NativeMoveSmooth, Rock, Code, &bMoved);
+	RunPhysicsNative(NativeMoveSmooth, Rock, Code, &bMoved);
 	EXPECT_TRUE(bMoved);
 	EXPECT_FLOAT_EQ(Rock->Location.X, 10.f);
 	EXPECT_FALSE(Rock->bJustTeleported);
@@ -415,7 +405,7 @@ TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
 	// Into the wall: the step over it fails, so the actor ends at its own height and script hears of the wall.
 	FScriptAssembler IntoWall;
 	IntoWall.VectorConst(200.f, 0.f, 0.f).EndParms();
-	RunNative(NativeMoveSmooth, Rock, IntoWall, &bMoved);
+	RunPhysicsNative(NativeMoveSmooth, Rock, IntoWall, &bMoved);
 	EXPECT_LE(Rock->Location.X, 100.f - 5.f);
 	EXPECT_GT(Rock->Location.X, 90.f);
 	EXPECT_NEAR(Rock->Location.Z, 500.f, 0.5f);
@@ -425,7 +415,7 @@ TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
 	FScriptAssembler Stray;
 	Stray.VectorConst(10.f, 0.f, 0.f).EndParms();
 	bMoved = 1;
-	RunNative(NativeMoveSmooth, W.Cylinder, Stray, &bMoved);
+	RunPhysicsNative(NativeMoveSmooth, W.Cylinder, Stray, &bMoved);
 	EXPECT_FALSE(bMoved);
 }
 

@@ -1,7 +1,10 @@
 // Movement physics in a room of the real level: standing, walking, braking, steps, ledges,
 // falling and landing, wall slides, wall hits with the controller's veto, and
-// identical runs from identical input.
+// identical runs from identical input in walking and in every other mode.
 #include "PhysicsTestWorld.h"
+#include "engine/Level/PhysicsMover.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Hashes.h"
 
@@ -308,6 +311,122 @@ TEST(PhysicsDeterminism, SameInputGivesBitIdenticalPositions)
 	for (size_t i = 0; i < A.size(); ++i) ASSERT_TRUE(SameBits(A[i], B[i])) << "tick " << i;
 	// The walk really went somewhere (up the step and along walls).
 	EXPECT_GT(std::fabs(A.back().X) + std::fabs(A.back().Y), 50.f);
+}
+
+namespace
+{
+	// Every other mode run the way the walk is: a fixed script of inputs over
+	// uneven frame times, from a start built the same way each time.
+	struct FModeRun
+	{
+		const char* What;
+		AActor* (*Start)(FPhysicsWorld&);
+	};
+
+	ATestEventPawn* StartPawnIn(FPhysicsWorld& W, BYTE Mode, const FVector& At, DWORD ControllerFlags)
+	{
+		ATestEventPawn* Pawn = W.AddPawn(At);
+		W.AddController(Pawn)->ControllerFlags = ControllerFlags;
+		Pawn->Physics = Mode;
+		return Pawn;
+	}
+
+	const FModeRun ModeRuns[] = {
+		{"falling", [](FPhysicsWorld& W) -> AActor* { return StartPawnIn(W, PM_Falling, FVector(0.f, 0.f, 2000.f), 0); }},
+		{"flying", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventPawn* P = StartPawnIn(W, PM_Flying, FVector(0.f, 0.f, 500.f), 0);
+			P->AirSpeed = 350.f;
+			return P; }},
+		{"direct move", [](FPhysicsWorld& W) -> AActor* { return StartPawnIn(W, PM_DirectMove, FVector(0.f, 0.f, 300.f), 0); }},
+		{"direct move kept to the ground",
+			[](FPhysicsWorld& W) -> AActor* { return StartPawnIn(W, PM_DirectMove, FVector(0.f, 0.f, FPhysicsWorld::StandZ), CF_KeepOnGround); }},
+		{"following a base", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventPawn* P = StartPawnIn(W, PM_FollowOwner, FVector(0.f, 0.f, 500.f), 0);
+			// The base is itself a flyer driven by the same script.
+			ATestEventPawn* Base = W.AddPawn(FVector(50.f, 0.f, 500.f));
+			Base->Physics = PM_Flying;
+			Base->AirSpeed = 350.f;
+			P->Base = Base;
+			return P; }},
+		{"surface crawl", [](FPhysicsWorld& W) -> AActor* {
+			W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 600.f));
+			W.Info->ActorFlags3 |= AF3_CrawlableSurface;
+			ATestEventPawn* P = StartPawnIn(W, PM_SurfaceCrawl, FVector(100.f - FPhysicsWorld::Radius - 1.f, 0.f, 200.f), 0);
+			P->FloorNormal = FVector(-1.f, 0.f, 0.f);
+			return P; }},
+		{"an effect following its owner", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventActor* A = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 0.f));
+			ATestEventPawn* Owner = W.AddPawn(FVector(50.f, 0.f, 500.f));
+			Owner->Physics = PM_Flying;
+			Owner->AirSpeed = 350.f;
+			A->Owner = Owner;
+			A->Physics = PM_FollowOwner;
+			return A; }},
+		{"root motion", [](FPhysicsWorld& W) -> AActor* {
+			ATestEventPawn* P = StartPawnIn(W, PM_RootMotion, FVector(0.f, 0.f, FPhysicsWorld::StandZ), CF_KeepOnGround);
+			appInstallActorLinks();
+			P->Mesh = worldtest::NewObject<USkeletalMesh>();
+			if (USkeletalMeshInstance* I = Cast<USkeletalMeshInstance>(P->Mesh->MeshGetInstance(P)))
+			{
+				// The animation's root moves 9 units a frame, turning a little; this frame's pose stands built.
+				I->bRootTrackLocked = 1;
+				I->CachedRootTranslation = FVector(9.f, 2.f, 0.f);
+				I->CachedRootRotation = FRotator(0, 300, 0);
+				I->LastFrameStamp = static_cast<SQWORD>(appEngineFrameCounter());
+			}
+			return P; }},
+		{"a mover's eased key move", [](FPhysicsWorld& W) -> AActor* {
+			AMover* M = W.Spawn<AMover>(FVector(0.f, 0.f, 500.f));
+			M->KeyPos[1] = FVector(400.f, 100.f, 700.f);
+			M->KeyRot[1] = FRotator(0, 20000, 0);
+			M->KeyNum = 1;
+			M->OldPos = M->Location;
+			M->PhysRate = 0.3f;
+			M->GlideType = 1;
+			M->Physics = PM_Interpolating;
+			M->ActorFlags2 |= AF2_NoPhysicsRotation;
+			return M; }},
+	};
+
+	std::vector<FVector> RunScriptedMode(const FModeRun& Run)
+	{
+		FPhysicsWorld W;
+		W.AddBox(FVector(600.f, -1000.f, 0.f), FVector(800.f, 1000.f, 300.f));
+		AActor* A = Run.Start(W);
+		// A follower's leader is itself a flyer driven by the same script.
+		APawn* Base = A->Base ? Cast<APawn>(A->Base) : A->Owner ? Cast<APawn>(A->Owner) : nullptr;
+		const FVector Inputs[] = {{1448.f, 1448.f, 300.f}, {0.f, 0.f, 0.f}, {-300.f, 900.f, -2048.f}, {2048.f, -700.f, 2048.f}, {0.f, -2048.f, 0.f}};
+		std::vector<FVector> Track;
+		for (INT i = 0; i < 300; ++i)
+		{
+			const FLOAT Dt = (i % 3 == 0) ? 0.033f : 0.017f;
+			const FVector In = Inputs[(i / 40) % 5];
+			W.Info->FrameDeltaTime = Dt;
+			if (Base)
+			{
+				Base->Acceleration = In;
+				Base->PerformPhysics(Dt);
+			}
+			A->Acceleration = In;
+			A->PerformPhysics(Dt);
+			Track.push_back(A->Location);
+			Track.push_back(A->Velocity);
+		}
+		return Track;
+	}
+}
+
+TEST(PhysicsDeterminism, EveryModeGivesBitIdenticalRunsFromTheSameInput)
+{
+	for (const FModeRun& Run : ModeRuns)
+	{
+		const std::vector<FVector> A = RunScriptedMode(Run);
+		const std::vector<FVector> B = RunScriptedMode(Run);
+		ASSERT_EQ(A.size(), B.size()) << Run.What;
+		for (size_t i = 0; i < A.size(); ++i) ASSERT_TRUE(SameBits(A[i], B[i])) << Run.What << " step " << i / 2;
+		// Each run really moved.
+		EXPECT_FALSE(SameBits(A.front(), A[A.size() - 2])) << Run.What;
+	}
 }
 
 namespace

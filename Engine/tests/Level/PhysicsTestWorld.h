@@ -11,6 +11,11 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -172,3 +177,14 @@ private:
 
 // Bit patterns of a vector, so runs compare exactly (no tolerance).
 inline bool SameBits(const FVector& A, const FVector& B) { return std::memcmp(&A, &B, sizeof(FVector)) == 0; }
+
+// Runs the script native of this index on Self over Code (a poll gets its
+// frame time through Result).
+inline void RunPhysicsNative(INT Index, UObject* Self, FScriptAssembler& Code, void* Result)
+{
+	FNativeHandler Handler = GNativeFunctions[Index];
+	ASSERT_NE(Handler, nullptr) << Index;
+	FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+	Handler(Self, Frame, Result);
+	EXPECT_FALSE(Frame.Halted);
+}

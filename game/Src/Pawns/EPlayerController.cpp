@@ -49,6 +49,44 @@ namespace
 
 	INT WrapRotation(INT Value) { return static_cast<INT>(static_cast<_WORD>(Value & 0xFFFF)); }
 	FLOAT Clamp1(FLOAT V) { return V < -1.f ? -1.f : (V > 1.f ? 1.f : V); }
+
+	// A climber this close above a floor stands on it.
+	constexpr FLOAT ClimbFloorReach = 4.f;
+
+	// The move axes scaled to the pawn's acceleration: full deflection (or more) is the whole of it.
+	FVector ScaledWish(const FVector& Wish, FLOAT AccelRate)
+	{
+		const FLOAT Length = Wish.Size();
+		if (Length <= 1e-4f) return FVector(0.f, 0.f, 0.f);
+		return Wish * (AccelRate / Length * (Length < 1.f ? Length : 1.f));
+	}
+
+	// Walking forward into a crawlable surface (a ladder) takes the pawn onto it.
+	UBOOL StartClimbing(APawn* Pawn, const FPlayerAxes& A, INT Yaw)
+	{
+		if (Pawn->Physics != PM_Walking || A.BaseY <= 0.f || !Pawn->Level) return 0;
+		FVector Normal;
+		if (!Pawn->FindCrawlSurface(Normal, nullptr, Pawn->Location, FRotator(0, Yaw, 0))) return 0;
+		Pawn->SetPhysics(PM_SurfaceCrawl);
+		Pawn->FloorNormal = Normal;
+		return 1;
+	}
+
+	// On the surface, forward climbs, back descends and the strafe keys move
+	// along it; backing down onto a floor steps off.
+	void Climb(APawn* Pawn, const FPlayerAxes& A)
+	{
+		const FVector Right = FRotator(0, (-Pawn->FloorNormal).Rotation().Yaw + 16384, 0).Vector();
+		Pawn->Acceleration = ScaledWish(FVector(0.f, 0.f, A.BaseY) + Right * A.Strafe, Pawn->AccelRate);
+		if (A.BaseY >= 0.f || !Pawn->Level) return;
+		FCheckResult Hit;
+		const FVector Extent(Pawn->CollisionRadius, Pawn->CollisionRadius, Pawn->CollisionHeight);
+		if (!Pawn->Level->SingleLineCheck(Hit, Pawn, Pawn->Location - FVector(0.f, 0.f, ClimbFloorReach), Pawn->Location, Physics::BaseTrace, Extent))
+		{
+			Pawn->SetPhysics(PM_Walking);
+			Pawn->Acceleration = FVector(0.f, 0.f, 0.f);
+		}
+	}
 }
 
 void AEPlayerController::StaticConstructor()
@@ -142,20 +180,18 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 	if (A.bDuck) Pawn->PawnFlags |= PF_WantsToCrouch;
 	else Pawn->PawnFlags &= ~PF_WantsToCrouch;
 
+	// A climbing pawn faces its surface, not the view.
+	if (StartClimbing(Pawn, A, View.Yaw) || Pawn->Physics == PM_SurfaceCrawl)
+	{
+		Climb(Pawn, A);
+		return;
+	}
+
 	// Movement follows the view's yaw only: looking up or down never lifts the pawn.
 	const DOUBLE Yaw = static_cast<DOUBLE>(View.Yaw) * (2.0 * 3.14159265358979323846 / 65536.0);
 	const FLOAT CosYaw = static_cast<FLOAT>(std::cos(Yaw));
 	const FLOAT SinYaw = static_cast<FLOAT>(std::sin(Yaw));
-	FVector Wish(A.BaseY * CosYaw - A.Strafe * SinYaw, A.BaseY * SinYaw + A.Strafe * CosYaw, 0.f);
-	const FLOAT Length = std::sqrt(Wish.X * Wish.X + Wish.Y * Wish.Y);
-	if (Length > 1e-4f)
-	{
-		const FLOAT Scale = Pawn->AccelRate / Length * (Length < 1.f ? Length : 1.f);
-		Wish = FVector(Wish.X * Scale, Wish.Y * Scale, 0.f);
-	}
-	else
-		Wish = FVector(0.f, 0.f, 0.f);
-	Pawn->Acceleration = Wish;
+	Pawn->Acceleration = ScaledWish(FVector(A.BaseY * CosYaw - A.Strafe * SinYaw, A.BaseY * SinYaw + A.Strafe * CosYaw, 0.f), Pawn->AccelRate);
 	// The pawn turns with the view, upright. In a level the move checks it;
 	// a pawn in no level has nothing to collide with.
 	const FRotator Facing(0, View.Yaw, 0);

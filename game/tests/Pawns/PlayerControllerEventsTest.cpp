@@ -8,6 +8,7 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
 
 #include <cmath>
 #include <tuple>
@@ -107,6 +108,34 @@ TEST_F(PlayerControllerEventsTest, PlayerTickTurnsTheAxesIntoTheWalkAndTheView)
 		EXPECT_EQ(Controller->Rotation.Pitch, C.Pitch) << C.What;
 		EXPECT_EQ(Pawn->Rotation.Yaw, C.Yaw) << C.What << ": the pawn faces the view";
 		EXPECT_EQ(Pawn->Rotation.Pitch, 0) << C.What << ": the pawn stays upright";
+	}
+}
+
+TEST_F(PlayerControllerEventsTest, OnALadderForwardClimbsAndTheStrafeKeysMoveAlongIt)
+{
+	// The surface faces -X: the pawn faces +X onto it, its right is +Y.
+	struct FCase { const char* What; FLOAT BaseY, Strafe; FLOAT AccelY, AccelZ; };
+	const FCase Cases[] = {
+		{"forward climbs", 300, 0, 0, 1},
+		{"back descends", -300, 0, 0, -1},
+		{"strafe right moves right along it", 0, 300, 1, 0},
+		{"no input holds on", 0, 0, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SetAxis(TEXT("aBaseY"), C.BaseY);
+		SetAxis(TEXT("aStrafe"), C.Strafe);
+		Pawn->Physics = PM_SurfaceCrawl;
+		Pawn->FloorNormal = FVector(-1.f, 0.f, 0.f);
+		Pawn->Rotation = FRotator(0, 0, 0);
+		Controller->Rotation = FRotator(0, 20000, 0);
+		Tick(0.1f);
+		const FLOAT Rate = Pawn->AccelRate;
+		EXPECT_NEAR(Pawn->Acceleration.X, 0.f, 0.01f * Rate) << C.What;
+		EXPECT_NEAR(Pawn->Acceleration.Y, C.AccelY * Rate, 0.01f * Rate) << C.What;
+		EXPECT_NEAR(Pawn->Acceleration.Z, C.AccelZ * Rate, 0.01f * Rate) << C.What;
+		EXPECT_EQ(Pawn->Physics, PM_SurfaceCrawl) << C.What;
+		EXPECT_EQ(Pawn->Rotation.Yaw, 0) << C.What << ": a climber faces its surface, not the view";
 	}
 }
 

@@ -12,6 +12,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptFrame.h"
@@ -65,6 +66,32 @@ namespace firstmapplay
 			Npc->PerformPhysics(Dt);
 			Manager->PostTickAll();
 		}
+	};
+
+	// The first map as the tool builds it, played in place: collision on and
+	// play begun, with the game's script classes of this program.
+	class FirstMapBuiltTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
+			FString Error;
+			Level = appBuildFirstMapLevel(Built, Error);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			// Played as built: the game's script classes live in this program, not in a package file a load would find.
+			SavedScriptable = GIsScriptable;
+			GIsScriptable = 1;
+			Level->SetActorCollision(1);
+			Level->GetLevelInfo()->SetBegunPlay(1);
+		}
+		void TearDown() override { GIsScriptable = SavedScriptable; }
+
+		enginetest::FEngineEnvironment Env{""};
+		ULevel* Level = nullptr;
+		UBOOL SavedScriptable = 0;
 	};
 
 	class FirstMapPlayTest : public ::testing::Test

@@ -13,25 +13,9 @@ using namespace firstmapplay;
 
 namespace
 {
-	class FirstMapLiftTest : public ::testing::Test
+	class FirstMapLiftTest : public FirstMapBuiltTest
 	{
 	protected:
-		void SetUp() override
-		{
-			static const INT Classes = appRegisterStaticClasses();
-			ASSERT_GT(Classes, 0);
-			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
-			FString Error;
-			Level = appBuildFirstMapLevel(Built, Error);
-			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
-			// Played as built: the game's script classes live in this program, not in a package file a load would find.
-			SavedScriptable = GIsScriptable;
-			GIsScriptable = 1;
-			Level->SetActorCollision(1);
-			Level->GetLevelInfo()->SetBegunPlay(1);
-		}
-		void TearDown() override { GIsScriptable = SavedScriptable; }
-
 		// Steps the lift and the pawns for Frames frames.
 		void Run(AMover* Lift, std::initializer_list<AEPawn*> Pawns, INT Frames)
 		{
@@ -56,10 +40,6 @@ namespace
 			P->SetPhysics(PM_Falling);
 			return P;
 		}
-
-		enginetest::FEngineEnvironment Env{""};
-		ULevel* Level = nullptr;
-		UBOOL SavedScriptable = 0;
 	};
 }
 

@@ -243,12 +243,15 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 
 namespace
 {
-	// The standing crates: the falling one has a physics object, and room B's glass pane blocks nothing.
+	// The standing crates: the falling one has a physics object, room B's glass pane blocks nothing, and
+	// its ladder and panel are meshes of their own.
 	std::vector<AActor*> CratesOf(ULevel* Level)
 	{
 		std::vector<AActor*> Crates;
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
-			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass()) && A->IsCollidingActors())
+			if (AActor* A = Level->Actors(i); A && A->StaticMesh && A->StaticMesh->GetFName() != FName(TEXT("Ladder"))
+				&& A->StaticMesh->GetFName() != FName(TEXT("Panel")) && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass())
+				&& A->IsCollidingActors())
 				Crates.push_back(A);
 		return Crates;
 	}
