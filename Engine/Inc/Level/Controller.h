@@ -4,6 +4,7 @@
 #include "engine/Level/Actor.h"
 
 class APawn;
+class ANavigationPoint;
 
 enum EControllerFlags : DWORD
 {
@@ -31,6 +32,12 @@ class AController : public AActor
 	FLOAT PhysicsTimer = 0.f;
 	// Counts down by the frame time in full ticks; topped up once below 0.
 	FLOAT SightCounter = 0.f;
+	// The last route found: its first steps (navigation points, or the goal
+	// itself when the pawn stands at the goal's anchor), its last node and its length.
+	enum { ROUTE_STEPS = 16 };
+	AActor* RouteSteps[ROUTE_STEPS] = {};
+	ANavigationPoint* RouteEnd = nullptr;
+	FLOAT RouteLength = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// A controller waits for the animations of its pawn.
@@ -39,6 +46,10 @@ class AController : public AActor
 
 	virtual void SetAdjustLocation(const FVector& NewLocation) { (void)NewLocation; }
 	virtual AActor* GetViewTarget() { return nullptr; }
+	// Whether a route toward Goal may end at a node near it.
+	virtual UBOOL AcceptsNearGoal(AActor* Goal) { (void)Goal; return 0; }
+	// Writes the route that ends at Best into the route steps.
+	void StoreRoute(ANavigationPoint* Best, FLOAT StartDistance, FLOAT GoalDistance);
 	virtual UBOOL LocalPlayerController() { return 0; }
 	virtual UBOOL WantsLedgeCheck() { return 0; }
 	virtual UBOOL StopAtLedge() { return 0; }
@@ -65,6 +76,7 @@ class AAIController : public AController
 	DECLARE_CLASS(AAIController, AController, 0, Engine)
 
 	void SetAdjustLocation(const FVector& NewLocation) override;
+	UBOOL AcceptsNearGoal(AActor* Goal) override;
 	virtual void AIHook1() {}
 	virtual void AIHook2() {}
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Level/Actor.h"
+#include "engine/Level/RouteSearch.h"
 
 class AController;
 class ANavigationPoint;
@@ -160,6 +161,9 @@ class APawn : public AActor
 	// two switch values a networked partner sent for it.
 	FLOAT SoundParameters[2] = {0.f, 0.f};
 	BYTE StoredSoundSwitches[2] = {0, 0};
+	// Routes are sized for the crouched pawn, and low paths cost 1.1 / CrouchCostScale more.
+	UBOOL bCrouchCapable = 0;
+	FLOAT CrouchCostScale = 1.f;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
@@ -275,6 +279,18 @@ class APawn : public AActor
 	UBOOL FindCrawlSurface(FVector& Normal);
 	// Raises "StartCrouch" / "EndCrouch" with the height offset.
 	void eventStartCrouch(FLOAT HeightAdjust);
+
+	// Route search over the navigation points; its state lives on the points.
+	FLOAT FindRoute(AActor* Goal, FVector GoalPoint, FRouteWeight Weight, INT bClear, FLOAT BestWeight);
+	ANavigationPoint* SearchRouteGraph(FRouteWeight Weight, ANavigationPoint* Start, INT MoveFlags, FLOAT& BestWeight);
+	ANavigationPoint* PickStartNode(const FNavCandidateList& Candidates);
+	ANavigationPoint* PickGoalNode(const FNavCandidateList& Candidates, AActor* Goal, FVector GoalPoint, UBOOL bAcceptNear);
+	UBOOL HasUsableAnchor();
+	void ResetNodeSearch(ANavigationPoint* Point);
+	void ResetAllNodeSearch();
+	// The cost of the cheapest route from Start to Goal, 0 when none.
+	INT RouteCostBetween(ANavigationPoint* Start, ANavigationPoint* Goal);
+	virtual UBOOL NodeInPainVolume(ANavigationPoint* Point) { (void)Point; return 0; }
 	void eventEndCrouch(FLOAT HeightAdjust);
 
 protected:

@@ -14,4 +14,3 @@ void APawn::PhysSurfaceCrawl(FLOAT, INT) {}
 UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
 
 void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
-void APlayerStart::AddForcedSpecs() {}
