@@ -10,6 +10,7 @@ class AGameInfo;
 class APawn;
 class APlayerStart;
 class ANavigationPoint;
+class AController;
 class UMeshAnimation;
 class UMaterial;
 class UTexture;
@@ -92,6 +93,8 @@ class ALevelInfo : public AZoneInfo
 	APlayerStart* PlayerStartList = nullptr;
 	// The first of the level's navigation points; each names the next.
 	ANavigationPoint* FirstNavPoint = nullptr;
+	// The first of the level's controllers; each names the next.
+	AController* FirstController = nullptr;
 	// Made by a map load in co-operative play.
 	UObject* InteractionManager = nullptr;
 	// The map allows a second local player.

@@ -127,6 +127,8 @@ class APawn : public AActor
 	FLOAT AirSpeed = 0.f;
 	FLOAT AirControl = 0.f;
 	FLOAT SpeedFactor = 1.f;
+	// A move's speed is capped at this; below 0 the pawn's moves stand still.
+	FLOAT MaxSpeedFactor = 1.f;
 	FLOAT OldZ = 0.f;
 	FLOAT MinHitWall = 0.f;
 	DWORD LedgeFlags = 0;
