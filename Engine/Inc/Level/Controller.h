@@ -73,6 +73,8 @@ class AController : public AActor
 	UBOOL SeeTarget(AActor* Target, UBOOL bRandomCheck);
 	void AddController();
 	void RemoveController();
+	// A destroyed controller leaves the level's controller list.
+	void OnDestroyActor() override;
 	// Script events of the latent moves.
 	void eventLongFall();
 	virtual UBOOL LocalPlayerController() { return 0; }

@@ -65,6 +65,8 @@ class ANavigationPoint : public AActor
 	UBOOL FindAlternatePath(UReachSpec* Spec, INT Accumulated, INT Depth = 0);
 	void RemovePrunedSpecs();
 	void MarkPathsChanged() { NavFlags |= NPF_PathsChanged; }
+	// A destroyed point leaves the level's list of navigation points.
+	void OnDestroyActor() override;
 
 	// The script's cost of entering the point for Pawn ("SpecialCost").
 	INT eventSpecialCost(APawn* Pawn);

@@ -135,6 +135,12 @@ void AController::RemoveController()
 	}
 }
 
+void AController::OnDestroyActor()
+{
+	RemoveController();
+	AActor::OnDestroyActor();
+}
+
 static void intAControllerexecCanSee(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(UObject*, Other)

@@ -4,6 +4,7 @@
 // start's check that a pawn fits there.
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/ReachPath.h"
 #include "engine/World/TraceFlags.h"
@@ -204,6 +205,25 @@ void ANavigationPoint::RemovePrunedSpecs()
 	for (INT i = OutPaths.Num() - 1; i >= 0; --i)
 		if (OutPaths(i) && OutPaths(i)->ExtraFlag) OutPaths.Remove(i);
 	if (OutPaths.Max() > 2 * OutPaths.Num() + 4) OutPaths.Shrink();
+}
+
+void ANavigationPoint::OnDestroyActor()
+{
+	if (LevelInfo)
+	{
+		ANavigationPoint** Link = &LevelInfo->FirstNavPoint;
+		for (INT Walked = 0; *Link && Walked < 1000000; ++Walked)
+		{
+			if (*Link == this)
+			{
+				*Link = NextNavPoint;
+				break;
+			}
+			Link = &(*Link)->NextNavPoint;
+		}
+	}
+	NextNavPoint = nullptr;
+	AActor::OnDestroyActor();
 }
 
 INT ANavigationPoint::eventSpecialCost(APawn* Pawn)

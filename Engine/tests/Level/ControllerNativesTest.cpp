@@ -241,6 +241,9 @@ TEST_F(ControllerNatives, ControllerListNeverLoopsAndFindsTheOtherPlayer)
 	EXPECT_EQ(Other, Two);
 	Call(C, Remove);
 	EXPECT_EQ(W.Info->FirstController, Two);
+	// A destroyed controller leaves no link behind it.
+	Two->OnDestroyActor();
+	EXPECT_EQ(W.Info->FirstController, One);
 	UObject* At = reinterpret_cast<UObject*>(&W);
 	FScriptAssembler Index;
 	Index.Native(NATIVE_GetLevelActorAt).Token(EX_ObjectConst).Int(H(One)).IntConst(100000).EndParms();

@@ -255,6 +255,18 @@ TEST(RouteSearch, PruningDropsADirectSpecThatAnEasierChainReplaces)
 	}
 }
 
+TEST(RouteSearch, ADestroyedPointLeavesTheLevelsList)
+{
+	FRouteWorld W;
+	ANavigationPoint* A = W.Node(FVector(0, 0, 40));
+	ANavigationPoint* B = W.Node(FVector(100, 0, 40));
+	ANavigationPoint* C = W.Node(FVector(200, 0, 40));
+	B->OnDestroyActor();
+	EXPECT_EQ(A->NextNavPoint, C);
+	A->OnDestroyActor();
+	EXPECT_EQ(W.Info->FirstNavPoint, C);
+}
+
 TEST(RouteSearch, PathChecksRefuseFarBehindAndBlockedPoints)
 {
 	FRouteWorld W;
