@@ -255,6 +255,46 @@ TEST(RouteSearch, PruningDropsADirectSpecThatAnEasierChainReplaces)
 	}
 }
 
+TEST(RouteSearch, ReachSpecsAreBuiltByWalkingTheScoutBetweenNearPoints)
+{
+	FRouteWorld W;
+	APawn* Scout = W.Spawn<APawn>(FVector(0, 0, 88));
+	Scout->PawnFlags |= PF_CanWalk;
+	Scout->StandHeight = 88.f;
+	Scout->StandRadius = 36.f;
+	Scout->AccelRate = 2048.f;
+	// Points stand where the scout stands on the floor.
+	ANavigationPoint* A = W.Node(FVector(0, 0, 88));
+	ANavigationPoint* B = W.Node(FVector(600, 0, 88));
+	ANavigationPoint* Far = W.Node(FVector(2300, 0, 88));
+	for (ANavigationPoint* N : {A, B, Far})
+	{
+		N->CollisionHeight = 0.f;
+		W.Level->Actors.AddItem(N);
+	}
+	A->AddReachSpecs(Scout, 0);
+	ASSERT_EQ(A->OutPaths.Num(), 1) << "a point more than 1600 away gets no spec";
+	const UReachSpec* S = A->OutPaths(0);
+	EXPECT_EQ(S->Start, A);
+	EXPECT_EQ(S->End, B);
+	EXPECT_EQ(S->Distance, 600);
+	EXPECT_EQ(S->CollisionRadius, 36);
+	EXPECT_EQ(S->CollisionHeight, 88);
+	EXPECT_NE(S->ReachFlags & R_WALK, 0);
+	EXPECT_FLOAT_EQ(Scout->MaxFallSpeed, 2500.f) << "the scout's settings stay";
+	// A forced path is made without the scout, a blocked one is marked.
+	A->OutPaths.Empty();
+	A->ForcedPathNames[0] = Far->GetFName();
+	A->BlockedPathNames[1] = B->GetFName();
+	A->AddReachSpecs(nullptr, 0);
+	ASSERT_EQ(A->OutPaths.Num(), 2);
+	EXPECT_EQ(A->OutPaths(0)->End, B);
+	EXPECT_EQ(A->OutPaths(0)->ReachFlags, 0x80);
+	EXPECT_EQ(A->OutPaths(1)->End, Far);
+	EXPECT_EQ(A->OutPaths(1)->ReachFlags, 0x100);
+	EXPECT_EQ(A->OutPaths(1)->CollisionHeight, 92);
+}
+
 TEST(RouteSearch, ADestroyedPointLeavesTheLevelsList)
 {
 	FRouteWorld W;
