@@ -12,6 +12,7 @@
 #include "engine/Level/SaveGameMode.h"
 
 #include "core/Base/CompactIndex.h"
+#include "FuzzNullRefReader.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"
 #include "core/Object/CoreClasses.h"
@@ -20,29 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-	class FNullRefReader : public FMemoryReader
-	{
-	public:
-		FNullRefReader(const uint8_t* Data, INT Size) : FMemoryReader(Data, Size) { ArIsLoading = 1; }
-		FArchive& SerializeObject(UObject*& Object) override
-		{
-			INT Index = 0;
-			appSerializeCompactIndex(*this, Index);
-			Object = nullptr;
-			return *this;
-		}
-		FArchive& SerializeName(FName& Name) override
-		{
-			INT Index = 0;
-			appSerializeCompactIndex(*this, Index);
-			Name = FName(NAME_None);
-			return *this;
-		}
-	};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -63,6 +63,10 @@ public:
 	virtual void MarkTraceMetAIChannel(AActor* Actor) = 0;
 };
 
+// The box an actor collides within: its primitive's, merged with those of its
+// collision static mesh and of the simple collision primitive it uses.
+FBox appCollisionActorBox(FCollisionActorAccess* Access, AActor* Actor);
+
 // The access the level uses for its own actors.
 FCollisionActorAccess* appLevelActorAccess();
 

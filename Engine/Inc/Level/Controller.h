@@ -4,6 +4,7 @@
 #include "engine/Level/Actor.h"
 
 class APawn;
+class ANavigationPoint;
 
 enum EControllerFlags : DWORD
 {
@@ -12,6 +13,7 @@ enum EControllerFlags : DWORD
 	CF_ReachBit3 = 1u << 3,
 	// Bits the movement physics reads (bit 0 is the one the reach code reads as CF_ReachBit0).
 	CF_NoFellOutOfWorld = 1u << 0,  // the pawn outside the world is left alone
+	CF_Detouring = 1u << 4,         // the move heads for the detour point first
 	CF_MoveOnHold = 1u << 7,        // a held move: the physics timer does not run
 	CF_KeepOnGround = 1u << 9,      // direct-move and root-motion pawns keep to the floor
 };
@@ -31,6 +33,26 @@ class AController : public AActor
 	FLOAT PhysicsTimer = 0.f;
 	// Counts down by the frame time in full ticks; topped up once below 0.
 	FLOAT SightCounter = 0.f;
+	// The last route found: its first steps (navigation points, or the goal
+	// itself when the pawn stands at the goal's anchor), its last node and its length.
+	enum { ROUTE_STEPS = 16 };
+	AActor* RouteSteps[ROUTE_STEPS] = {};
+	ANavigationPoint* RouteEnd = nullptr;
+	FLOAT RouteLength = 0.f;
+	// Where a move looks and the point it reaches first while detouring.
+	AActor* FocusActor = nullptr;
+	FVector FocusPoint = FVector(0, 0, 0);
+	FVector DetourPoint = FVector(0, 0, 0);
+	// Sight: the enemy, where it and the viewer stood when it was last seen,
+	// and the cosine to the last target the angle test passed or refused.
+	APawn* Enemy = nullptr;
+	FVector EnemySeenAt = FVector(0, 0, 0);
+	FVector EnemySeenFrom = FVector(0, 0, 0);
+	FLOAT SightDot = 0.f;
+	UBOOL bSightToggle = 0;
+	FLOAT AimValue = 0.f;
+	// The next controller of the level's controller list.
+	AController* NextController = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// A controller waits for the animations of its pawn.
@@ -38,7 +60,23 @@ class AController : public AActor
 	UBOOL IsAnimFinished(INT Channel) override;
 
 	virtual void SetAdjustLocation(const FVector& NewLocation) { (void)NewLocation; }
-	virtual AActor* GetViewTarget() { return nullptr; }
+	// The eye of the sight tests: the pawn, or the controller itself without one.
+	virtual AActor* GetViewTarget();
+	// Whether a route toward Goal may end at a node near it.
+	virtual UBOOL AcceptsNearGoal(AActor* Goal) { (void)Goal; return 0; }
+	// Writes the route that ends at Best into the route steps.
+	void StoreRoute(ANavigationPoint* Best, FLOAT StartDistance, FLOAT GoalDistance);
+	virtual void SetDetourPoint(const FVector& Point) { (void)Point; }
+	// Sight of the controller's view target.
+	using AActor::HasLineOfSight;
+	UBOOL HasLineOfSight(AActor* Target, UBOOL bAlternate);
+	UBOOL SeeTarget(AActor* Target, UBOOL bRandomCheck);
+	void AddController();
+	void RemoveController();
+	// A destroyed controller leaves the level's controller list.
+	void OnDestroyActor() override;
+	// Script events of the latent moves.
+	void eventLongFall();
 	virtual UBOOL LocalPlayerController() { return 0; }
 	virtual UBOOL WantsLedgeCheck() { return 0; }
 	virtual UBOOL StopAtLedge() { return 0; }
@@ -70,6 +108,12 @@ class AAIController : public AController
 	DECLARE_CLASS(AAIController, AController, 0, Engine)
 
 	void SetAdjustLocation(const FVector& NewLocation) override;
+	UBOOL AcceptsNearGoal(AActor* Goal) override;
+	void SetDetourPoint(const FVector& Point) override
+	{
+		DetourPoint = Point;
+		ControllerFlags |= CF_Detouring;
+	}
 	virtual void AIHook1() {}
 	virtual void AIHook2() {}
 };

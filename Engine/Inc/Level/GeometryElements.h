@@ -9,6 +9,7 @@
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Names.h"
 #include "core/Math/Vector.h"
+#include "engine/Level/BoundingTree.h"
 
 class FArchive;
 
@@ -33,7 +34,7 @@ inline constexpr DWORD GEF_SwitchedOff = 0x40;
 // Elements carry their tag from this licensee version of the stored form on.
 inline constexpr INT GEOMETRY_TAG_LICENSEE_VERSION = 62;
 
-class FCollisionElement
+class FCollisionElement : public AABTObject
 {
 public:
 	// 1-based place in the tree's list; set after every load, never stored.
@@ -41,15 +42,9 @@ public:
 	DWORD ElementFlags = 0;
 	FName Tag;
 
-	virtual ~FCollisionElement() = default;
-	// Clips the segment A-B to the box; the bounds of what remains.
-	virtual UBOOL IntersectBox(FVector& Min, FVector& Max, const FVector& BoxMin, const FVector& BoxMax) const = 0;
-	// The component bounds of A and B (a facing point is not included).
-	virtual void GetBounds(FVector& Min, FVector& Max) const = 0;
-	virtual INT GetSize() const = 0;
-	virtual INT GetReserved() const { return 0; }
-	virtual BYTE GetKind() const = 0;
-	virtual void Serialize(FArchive& Ar);
+	// IntersectBox clips the segment A-B to the box and gives the bounds of
+	// what remains; GetBounds covers A and B (a facing point is not included).
+	void Serialize(FArchive& Ar) override;
 	virtual void GetPoints(FVector*& A, FVector*& B, FVector*& C)
 	{
 		A = B = C = nullptr;

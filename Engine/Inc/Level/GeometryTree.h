@@ -2,15 +2,15 @@
 // with the level and never rebuilt by the game. It owns its elements,
 // numbers them after every load, answers which of them reach into a box
 // and switches them off and on by tag. The stored form is the bounding
-// tree's (bounds, the object array with kind bytes, then the nodes); the
-// nodes are checked and dropped on reading and the list is written back as
-// a single leaf.
+// tree's (bounds, the object array with kind bytes, then the nodes); a tree
+// made by the tools builds its nodes at its first query or save.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Names.h"
 #include "core/Math/Vector.h"
+#include "engine/Level/BoundingTree.h"
 
 class FArchive;
 class FCollisionElement;
@@ -29,8 +29,11 @@ public:
 	~FGeometryTree();
 
 	void Empty();
-	// Takes Element and widens the bounds to it (the tools' and tests' way in).
+	// Takes Element; the nodes are built again before the next query (the
+	// tools' and tests' way in).
 	void AddElement(FCollisionElement* Element);
+	// Builds the nodes over the elements and takes their bounds.
+	void Build();
 	// Numbers the elements from 1 in list order.
 	void PostBuild();
 	INT Num() const { return Objects.Num(); }
@@ -43,4 +46,11 @@ public:
 
 	// A damaged tree leaves the archive in error and the tree empty.
 	friend FArchive& operator<<(FArchive& Ar, FGeometryTree& Tree);
+
+	// The nodes over Objects (built when stale).
+	const AABT& Nodes() const;
+
+private:
+	mutable AABT Index;
+	mutable UBOOL bStale = 0;
 };

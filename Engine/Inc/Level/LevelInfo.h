@@ -9,6 +9,8 @@ class AEAIZone;
 class AGameInfo;
 class APawn;
 class APlayerStart;
+class ANavigationPoint;
+class AController;
 class UMeshAnimation;
 class UMaterial;
 class UTexture;
@@ -89,6 +91,10 @@ class ALevelInfo : public AZoneInfo
 	AGameInfo* Game = nullptr;
 	// The first of the level's player starts; each start names the next.
 	APlayerStart* PlayerStartList = nullptr;
+	// The first of the level's navigation points; each names the next.
+	ANavigationPoint* FirstNavPoint = nullptr;
+	// The first of the level's controllers; each names the next.
+	AController* FirstController = nullptr;
 	// Made by a map load in co-operative play.
 	UObject* InteractionManager = nullptr;
 	// The map allows a second local player.

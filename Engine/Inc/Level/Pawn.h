@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Level/Actor.h"
+#include "engine/Level/RouteSearch.h"
 
 class AController;
 class ANavigationPoint;
@@ -153,6 +154,8 @@ class APawn : public AActor
 	FLOAT AirSpeed = 0.f;
 	FLOAT AirControl = 0.f;
 	FLOAT SpeedFactor = 1.f;
+	// A move's speed is capped at this; below 0 the pawn's moves stand still.
+	FLOAT MaxSpeedFactor = 1.f;
 	FLOAT OldZ = 0.f;
 	FLOAT MinHitWall = 0.f;
 	DWORD LedgeFlags = 0;
@@ -196,6 +199,9 @@ class APawn : public AActor
 	DWORD PawnFlags2 = 0;
 	// The weight the limbs' IK is faded in with, and the limb blend state its reset clears.
 	FPawnIKFade IKFade;
+	// Routes are sized for the crouched pawn, and low paths cost 1.1 / CrouchCostScale more.
+	UBOOL bCrouchCapable = 0;
+	FLOAT CrouchCostScale = 1.f;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
@@ -315,6 +321,18 @@ class APawn : public AActor
 	static UBOOL IsCrawlableHit(const FCheckResult& Hit);
 	// Raises "StartCrouch" / "EndCrouch" with the height offset.
 	void eventStartCrouch(FLOAT HeightAdjust);
+
+	// Route search over the navigation points; its state lives on the points.
+	FLOAT FindRoute(AActor* Goal, FVector GoalPoint, FRouteWeight Weight, INT bClear, FLOAT BestWeight);
+	ANavigationPoint* SearchRouteGraph(FRouteWeight Weight, ANavigationPoint* Start, INT MoveFlags, FLOAT& BestWeight);
+	ANavigationPoint* PickStartNode(const FNavCandidateList& Candidates);
+	ANavigationPoint* PickGoalNode(const FNavCandidateList& Candidates, AActor* Goal, FVector GoalPoint, UBOOL bAcceptNear);
+	UBOOL HasUsableAnchor();
+	void ResetNodeSearch(ANavigationPoint* Point);
+	void ResetAllNodeSearch();
+	// The cost of the cheapest route from Start to Goal, 0 when none.
+	INT RouteCostBetween(ANavigationPoint* Start, ANavigationPoint* Goal);
+	virtual UBOOL NodeInPainVolume(ANavigationPoint* Point) { (void)Point; return 0; }
 	void eventEndCrouch(FLOAT HeightAdjust);
 
 protected:

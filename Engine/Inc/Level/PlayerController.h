@@ -94,6 +94,7 @@ class USound;
 class APlayerController : public AController, public FEngineController
 {
 	DECLARE_CLASS(APlayerController, AController, 0, Engine)
+	AActor* GetViewTarget() override { return ViewTarget; }
 	void StaticConstructor();
 
 	UPlayer* Player = nullptr;
@@ -154,6 +155,9 @@ class APlayerController : public AController, public FEngineController
 	INT InputAxisB = 0;
 	DWORD ShowFlags = 0;
 	AActor* ViewTarget = nullptr;
+	// Aiming at a far target is allowed while the aim value differs from this.
+	FLOAT AimRestValue = 0.f;
+	UBOOL bPlayersPaused = 0;
 	// What the player hears when he raises an AI zone's alarm.
 	USound* AlarmSound = nullptr;
 	// Bit 0x1 is set at every paused frame for viewport actors.

@@ -5,6 +5,7 @@
 #include "core/Math/Color.h"
 
 class ANavigationPoint;
+class APawn;
 
 class UReachSpec : public UObject
 {
@@ -22,9 +23,23 @@ class UReachSpec : public UObject
 	// Landing speeds count the same on either side of this limit.
 	static constexpr INT SafeLandingSpeed = 1200;
 
+	void StaticConstructor();
+
+	// Clears every field (the reset of a spec).
 	void Init();
+	// Prepares Scout as the path builder's test pawn and defines the spec
+	// from Start to End by moving it; false when the scout cannot go.
+	UBOOL DefineBetween(ANavigationPoint* InStart, ANavigationPoint* InEnd, APawn* Scout);
+	// Moves the prepared scout from Start toward End; on success fills the
+	// spec, else leaves its sizes, flags and distance as they were.
+	UBOOL DefineFor(APawn* Scout);
+	// Whether the spec fits a pawn of this size, movement and fall limit.
+	UBOOL Supports(INT Radius, INT Height, INT MoveFlags, INT MaxFall) const
+	{
+		return CollisionRadius >= Radius && CollisionHeight >= Height && (ReachFlags & MoveFlags) == ReachFlags && MaxFall >= MaxLandingSpeed;
+	}
 	UBOOL operator==(const UReachSpec& Other) const;
-	// This path asks no more than Other allows.
+	// This path asks no more than Other allows (no harder than Other).
 	UBOOL operator<=(const UReachSpec& Other) const;
 	// Fills Out with the path that travels this one and then Other.
 	void Sum(const UReachSpec& Other, UReachSpec& Out) const;

@@ -31,6 +31,9 @@ extern FNativeSymbol GActorBoneNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];
+extern FNativeSymbol GControllerMoveNativeSymbols[];
+extern FNativeSymbol GControllerRouteNativeSymbols[];
+extern FNativeSymbol GControllerSightNativeSymbols[];
 extern FNativeSymbol GAIZoneNativeSymbols[];
 extern FNativeSymbol GAIVolumeNativeSymbols[];
 

@@ -46,7 +46,14 @@ namespace
 	void* FindLevelInfoSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GLevelInfoNativeSymbols, Symbol); }
 	void* FindZoneInfoSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GZoneInfoNativeSymbols, Symbol); }
 	void* FindVolumeSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GVolumeNativeSymbols, Symbol); }
-	void* FindControllerSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GControllerNativeSymbols, Symbol); }
+	FNativeSymbol* const GControllerTables[] = {GControllerNativeSymbols, GControllerMoveNativeSymbols, GControllerRouteNativeSymbols,
+		GControllerSightNativeSymbols};
+	void* FindControllerSymbol(const TCHAR* Symbol)
+	{
+		for (FNativeSymbol* Table : GControllerTables)
+			if (FNativeHandler* Found = appFindNativeSymbolIn(Table, Symbol)) return Found;
+		return nullptr;
+	}
 	void* FindPlayerControllerSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GPlayerControllerNativeSymbols, Symbol); }
 	void* FindHUDSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GHUDNativeSymbols, Symbol); }
 

@@ -10,4 +10,3 @@
 void AActor::PreAttachedMove(const FVector&) {}
 
 void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
-void APlayerStart::AddForcedSpecs() {}

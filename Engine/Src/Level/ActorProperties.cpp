@@ -17,6 +17,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/ReachPath.h"
 #include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
@@ -269,6 +270,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(MapFlags), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(Game), MK_Object, TEXT("LevelInfo"), 0, AGameInfo::StaticClass()},
 		{MEMBER(PlayerStartList), MK_Object, TEXT("LevelInfo"), 0, APlayerStart::StaticClass()},
+		{MEMBER(FirstNavPoint), MK_Object, TEXT("LevelInfo"), 0, ANavigationPoint::StaticClass()},
 		{MEMBER(InteractionManager), MK_Object, TEXT("LevelInfo"), 0, UObject::StaticClass()},
 		{MEMBER(bAllowSecondPlayer), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
@@ -307,6 +309,36 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void ANavigationPoint::StaticConstructor()
+{
+	// The route search's working state is set again by every search and stays out.
+	const FMember Members[] = {
+		{MEMBER(OutPaths), MK_ObjectArray, TEXT("NavigationPoint"), 0, UReachSpec::StaticClass()},
+		{MEMBER(NextNavPoint), MK_Object, TEXT("NavigationPoint"), 0, ANavigationPoint::StaticClass()},
+		{MEMBER(FixedCost), MK_Int, TEXT("NavigationPoint"), CPF_Edit},
+		{MEMBER(NavFlags), MK_Int, TEXT("NavigationPoint"), CPF_Edit},
+		{MEMBER(BlockedPathNames), MK_Name, TEXT("NavigationPoint"), CPF_Edit, nullptr, 4},
+		{MEMBER(ForcedPathNames), MK_Name, TEXT("NavigationPoint"), CPF_Edit, nullptr, 4},
+		{MEMBER(LadderRef), MK_Int, TEXT("NavigationPoint")},
+	};
+	RegisterAll(this, Members, CountOf(Members));
+}
+
+void UReachSpec::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(Distance), MK_Int, TEXT("ReachSpec")},
+		{MEMBER(Start), MK_Object, TEXT("ReachSpec"), 0, ANavigationPoint::StaticClass()},
+		{MEMBER(End), MK_Object, TEXT("ReachSpec"), 0, ANavigationPoint::StaticClass()},
+		{MEMBER(CollisionRadius), MK_Int, TEXT("ReachSpec")},
+		{MEMBER(CollisionHeight), MK_Int, TEXT("ReachSpec")},
+		{MEMBER(ReachFlags), MK_Int, TEXT("ReachSpec")},
+		{MEMBER(MaxLandingSpeed), MK_Int, TEXT("ReachSpec")},
+		{MEMBER(ExtraFlag), MK_Byte, TEXT("ReachSpec")},
+	};
+	RegisterAll(this, Members, CountOf(Members));
 }
 
 void AGameInfo::StaticConstructor()

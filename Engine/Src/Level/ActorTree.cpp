@@ -7,91 +7,133 @@
 #include "engine/Level/CollisionHash.h"
 
 #include <algorithm>
+#include <limits>
 
-namespace
+// An actor as an object of the bounding tree: its collision box, read
+// through the tree's actor access when the tree asks.
+class FCollisionActorObject : public AABTObject
 {
-	// Deeper nesting than this cannot come from a tree of sane size.
-	constexpr INT MAX_NODE_DEPTH = 64;
+public:
+	FCollisionActorObject(FActorTree& InTree, AActor* InActor) : Tree(InTree), Actor(InActor) {}
 
-	void ReadNode(FArchive& Ar, INT ObjectCount, INT Depth)
+	FActorTree& Tree;
+	AActor* Actor;
+
+	FBox Box() const { return Tree.Access ? appCollisionActorBox(Tree.Access, Actor) : FBox(); }
+	UBOOL IntersectBox(FVector& Min, FVector& Max, const FVector& BoxMin, const FVector& BoxMax) const override
 	{
-		BYTE Kind = 0;
-		Ar << Kind;
-		if (Ar.IsError()) return;
-		if (Kind == FActorTree::NODE_ParentX || Kind == FActorTree::NODE_ParentY || Kind == FActorTree::NODE_ParentZ)
-		{
-			if (Depth >= MAX_NODE_DEPTH)
-			{
-				Ar.SetError();
-				return;
-			}
-			FLOAT Split = 0.f;
-			Ar << Split;
-			ReadNode(Ar, ObjectCount, Depth + 1);
-			ReadNode(Ar, ObjectCount, Depth + 1);
-		}
-		else if (Kind == FActorTree::NODE_Leaf)
-		{
-			INT Count = 0;
-			appSerializeCompactIndex(Ar, Count);
-			if (!Ar.CheckLoadCount(Count, 4)) return;
-			for (INT i = 0; i < Count && !Ar.IsError(); ++i)
-			{
-				INT Index = 0;
-				Ar << Index;
-				if (Index < -1 || Index >= ObjectCount) Ar.SetError();
-			}
-		}
+		const FBox Own = Box();
+		return Own.IsValid && appIntersectBoxes(Own.Min, Own.Max, BoxMin, BoxMax, Min, Max);
 	}
-}
+	void GetBounds(FVector& Min, FVector& Max) const override
+	{
+		const FBox Own = Box();
+		// An actor without a box stays out of the build.
+		const FLOAT Nan = std::numeric_limits<FLOAT>::quiet_NaN();
+		Min = Own.IsValid ? Own.Min : FVector(Nan, Nan, Nan);
+		Max = Own.IsValid ? Own.Max : FVector(Nan, Nan, Nan);
+	}
+	INT GetSize() const override { return 8; }
+	BYTE GetKind() const override { return FActorTree::KIND_CollisionActor; }
+	void Serialize(FArchive& Ar) override { appSerializeActorRef(Ar, Actor); }
+};
 
-void appReadBoundingTreeNodes(FArchive& Ar, INT ObjectCount)
+FActorTree::~FActorTree()
 {
-	ReadNode(Ar, ObjectCount, 0);
+	Empty();
 }
 
 void FActorTree::Empty()
 {
+	Index.ClearObjects();
+	for (INT i = 0; i < CollisionActors.Num(); ++i) delete CollisionActors(i);
+	CollisionActors.Empty();
 	Objects.Empty();
 	Gathered.Empty();
 	BoundsMin = FVector(0, 0, 0);
 	BoundsMax = FVector(0, 0, 0);
+	bStale = 0;
+}
+
+void FActorTree::AddActor(AActor* Actor)
+{
+	if (!Actor) return;
+	Objects.AddItem(Actor);
+	bStale = 1;
+}
+
+void FActorTree::MakeObjects()
+{
+	Index.ClearObjects();
+	for (INT i = 0; i < CollisionActors.Num(); ++i) delete CollisionActors(i);
+	CollisionActors.Empty(Objects.Num());
+	for (INT i = 0; i < Objects.Num(); ++i) CollisionActors.AddItem(Objects(i) ? new FCollisionActorObject(*this, Objects(i)) : nullptr);
+	Index.SetObjects(CollisionActors);
 }
 
 void FActorTree::Build()
 {
-	// Keep null entries out so that gathers never see them.
-	for (INT i = Objects.Num() - 1; i >= 0; --i)
-		if (!Objects(i)) Objects.Remove(i);
+	MakeObjects();
+	Index.BudgetFactor = BuildParameter > 0.f ? BuildParameter : 1.f;
+	Index.Build();
+	BoundsMin = Index.BoundsMin;
+	BoundsMax = Index.BoundsMax;
+	bStale = 0;
+}
+
+const AABT& FActorTree::Nodes()
+{
+	if (bStale) Build();
+	return Index;
+}
+
+const TArray<AActor*>& FActorTree::Gather(UBOOL bFound, const FVector& Min, const FVector& Max)
+{
+	Gathered.Empty();
+	if (!bFound || !Access) return Gathered;
+	// The leaves give candidates; only actors whose box meets the query's are gathered.
+	const TArray<INT>& Found = Index.Results();
+	TArray<INT> Places;
+	for (INT i = 0; i < Found.Num(); ++i)
+	{
+		AActor* Actor = Objects(Found(i));
+		UPrimitive* Primitive = Access->GetPrimitive(Actor, 1);
+		if (!Primitive) continue;
+		const FBox Box = Primitive->GetCollisionBoundingBox(Actor);
+		if (Box.Min.X <= Max.X && Min.X <= Box.Max.X && Box.Min.Y <= Max.Y && Min.Y <= Box.Max.Y && Box.Min.Z <= Max.Z
+			&& Min.Z <= Box.Max.Z)
+			Places.AddItem(Found(i));
+	}
+	std::stable_sort(Places.GetData(), Places.GetData() + Places.Num(),
+		[this](INT A, INT B)
+		{
+			const FVector LA = Access->GetLocation(Objects(A)), LB = Access->GetLocation(Objects(B));
+			if (LA.X != LB.X) return LA.X < LB.X;
+			if (LA.Y != LB.Y) return LA.Y < LB.Y;
+			return LA.Z < LB.Z;
+		});
+	for (INT i = 0; i < Places.Num(); ++i) Gathered.AddItem(Objects(Places(i)));
+	return Gathered;
 }
 
 const TArray<AActor*>& FActorTree::GatherActorsInBox(const FVector& Min, const FVector& Max)
 {
-	Gathered.Empty();
-	for (INT i = 0; i < Objects.Num(); ++i)
-	{
-		AActor* Actor = Objects(i);
-		UPrimitive* Primitive = Actor && Access ? Access->GetPrimitive(Actor, 1) : nullptr;
-		if (!Primitive) continue;
-		const FBox Box = Primitive->GetCollisionBoundingBox(Actor);
-		if (Box.Min.X <= Max.X && Min.X <= Box.Max.X && Box.Min.Y <= Max.Y
-			&& Min.Y <= Box.Max.Y && Box.Min.Z <= Max.Z && Min.Z <= Box.Max.Z)
-			Gathered.AddItem(Actor);
-	}
-	std::sort(Gathered.GetData(), Gathered.GetData() + Gathered.Num());
-	return Gathered;
+	Nodes();
+	return Gather(Index.BoxQuery(Min, Max), Min, Max);
 }
 
 const TArray<AActor*>& FActorTree::GatherActorsOnLine(const FVector& Start, const FVector& End)
 {
-	FVector Min(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
-	FVector Max(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
-	return GatherActorsInBox(Min, Max);
+	Nodes();
+	const FVector Min(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
+	const FVector Max(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
+	return Gather(Index.LineQuery(Start, End), Min, Max);
 }
 
 FArchive& operator<<(FArchive& Ar, FActorTree& Tree)
 {
 	if (Ar.IsLoading()) Tree.Empty();
+	else if (Tree.bStale || (!Tree.Index.HasRoot() && Tree.Objects.Num())) Tree.Build();
 	Ar << Tree.BoundsMin.X << Tree.BoundsMin.Y << Tree.BoundsMin.Z << Tree.BoundsMax.X << Tree.BoundsMax.Y << Tree.BoundsMax.Z;
 	INT Count = Tree.Objects.Num();
 	appSerializeCompactIndex(Ar, Count);
@@ -107,27 +149,23 @@ FArchive& operator<<(FArchive& Ar, FActorTree& Tree)
 			if (Kind == FActorTree::KIND_CollisionActor) appSerializeActorRef(Ar, Actor);
 			Tree.Objects.AddItem(Actor);
 		}
-		appReadBoundingTreeNodes(Ar, Count);
-		if (!Ar.IsError()) Tree.Build();
+		if (!Ar.IsError())
+		{
+			Tree.MakeObjects();
+			Tree.Index.BoundsMin = Tree.BoundsMin;
+			Tree.Index.BoundsMax = Tree.BoundsMax;
+			Tree.Index.SerializeNodes(Ar);
+		}
+		if (Ar.IsError()) Tree.Empty();
 		return Ar;
 	}
 	for (INT i = 0; i < Count; ++i)
 	{
-		BYTE Kind = FActorTree::KIND_CollisionActor;
+		// A null entry goes back as a kind without a class, which reads nothing more.
+		BYTE Kind = Tree.Objects(i) ? static_cast<BYTE>(FActorTree::KIND_CollisionActor) : 0;
 		Ar << Kind;
-		appSerializeActorRef(Ar, Tree.Objects(i));
+		if (Tree.Objects(i)) appSerializeActorRef(Ar, Tree.Objects(i));
 	}
-	// The whole list is written as one leaf.
-	BYTE Root = Count ? FActorTree::NODE_Leaf : FActorTree::NODE_Null;
-	Ar << Root;
-	if (Count)
-	{
-		appSerializeCompactIndex(Ar, Count);
-		for (INT i = 0; i < Count; ++i)
-		{
-			INT Index = i;
-			Ar << Index;
-		}
-	}
+	Tree.Index.SerializeNodes(Ar);
 	return Ar;
 }

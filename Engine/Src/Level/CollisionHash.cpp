@@ -104,6 +104,11 @@ INT FCollisionHash::BucketOf(INT X, INT Y, INT Z) { return CellPermX[X] ^ CellPe
 
 FBox FCollisionHash::HashBox(AActor* Actor)
 {
+	return appCollisionActorBox(Access, Actor);
+}
+
+FBox appCollisionActorBox(FCollisionActorAccess* Access, AActor* Actor)
+{
 	FBox Box;
 	if (UPrimitive* Primitive = Access->GetPrimitive(Actor, 1)) Box = Primitive->GetCollisionBoundingBox(Actor);
 	if (UPrimitive* Mesh = Access->GetCollisionStaticMesh(Actor)) MergeBox(Box, Mesh->GetCollisionBoundingBox(Actor));

@@ -1,5 +1,6 @@
 // The special-geometry elements: their segment tests, directions and stored form.
 #include "engine/Level/GeometryElements.h"
+#include "engine/Level/BoundingTree.h"
 
 #include "core/Base/Archive.h"
 #include "core/Math/MathSerialization.h"
@@ -18,42 +19,11 @@ namespace
 	// Points this near on every axis are the same.
 	constexpr FLOAT EQUAL_POINT_REACH = 0.1f;
 
-	FLOAT& Axis(FVector& V, INT A) { return A == 0 ? V.X : A == 1 ? V.Y : V.Z; }
-	FLOAT Axis(const FVector& V, INT A) { return A == 0 ? V.X : A == 1 ? V.Y : V.Z; }
-
-	// The segment clipped to the box: 0 nothing is left, 1 all of it, 2 a piece.
-	INT ClipSegment(FVector& P0, FVector& P1, const FVector& Min, const FVector& Max)
-	{
-		UBOOL AnyOutside = 0;
-		for (INT A = 0; A < 3; ++A)
-		{
-			const UBOOL Below0 = Axis(P0, A) < Axis(Min, A), Below1 = Axis(P1, A) < Axis(Min, A);
-			const UBOOL Above0 = Axis(P0, A) > Axis(Max, A), Above1 = Axis(P1, A) > Axis(Max, A);
-			if ((Below0 && Below1) || (Above0 && Above1)) return 0;
-			AnyOutside |= Below0 || Below1 || Above0 || Above1;
-		}
-		if (!AnyOutside) return 1;
-		for (INT A = 0; A < 3; ++A)
-			for (const FLOAT Sign : {-1.f, 1.f})
-			{
-				const FLOAT Face = Sign < 0.f ? Axis(Min, A) : Axis(Max, A);
-				const FLOAT C0 = (Axis(P0, A) - Face) * Sign, C1 = (Axis(P1, A) - Face) * Sign;
-				if (C0 > 0.f && C1 > 0.f) return 0;
-				if ((C0 <= 0.f) == (C1 <= 0.f)) continue;
-				FVector& Out = C0 > 0.f ? P0 : P1;
-				const FVector& In = C0 > 0.f ? P1 : P0;
-				const FLOAT CIn = std::fabs(C0 > 0.f ? C1 : C0), COut = std::fabs(C0 > 0.f ? C0 : C1);
-				Out = In + (Out - In) * (CIn / (CIn + COut));
-				// The moved point lies on the face exactly.
-				Axis(Out, A) = Face;
-			}
-		return 2;
-	}
 
 	UBOOL ClipToBounds(const FVector& A, const FVector& B, FVector& Min, FVector& Max, const FVector& BoxMin, const FVector& BoxMax, FLOAT Widen)
 	{
 		FVector P0 = A, P1 = B;
-		if (!ClipSegment(P0, P1, BoxMin, BoxMax)) return 0;
+		if (!appClipSegmentToBox(P0, P1, BoxMin, BoxMax)) return 0;
 		const FVector W(Widen, Widen, Widen);
 		Min = FVector(std::min(P0.X, P1.X), std::min(P0.Y, P1.Y), std::min(P0.Z, P1.Z)) - W;
 		Max = FVector(std::max(P0.X, P1.X), std::max(P0.Y, P1.Y), std::max(P0.Z, P1.Z)) + W;

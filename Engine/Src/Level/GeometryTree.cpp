@@ -1,6 +1,5 @@
 #include "engine/Level/GeometryTree.h"
 
-#include "engine/Level/ActorTree.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/World/WorldHooks.h"
 
@@ -16,22 +15,35 @@ FGeometryTree::~FGeometryTree()
 
 void FGeometryTree::Empty()
 {
+	Index.ClearObjects();
 	for (INT i = 0; i < Objects.Num(); ++i) delete Objects(i);
 	Objects.Empty();
 	BoundsMin = FVector(0.f, 0.f, 0.f);
 	BoundsMax = FVector(0.f, 0.f, 0.f);
+	bStale = 0;
 }
 
 void FGeometryTree::AddElement(FCollisionElement* Element)
 {
 	if (!Element) return;
-	FVector Min, Max;
-	Element->GetBounds(Min, Max);
-	const UBOOL bFirst = Objects.Num() == 0;
 	Objects.AddItem(Element);
-	BoundsMin = bFirst ? Min : FVector(std::min(BoundsMin.X, Min.X), std::min(BoundsMin.Y, Min.Y), std::min(BoundsMin.Z, Min.Z));
-	BoundsMax = bFirst ? Max : FVector(std::max(BoundsMax.X, Max.X), std::max(BoundsMax.Y, Max.Y), std::max(BoundsMax.Z, Max.Z));
 	PostBuild();
+	bStale = 1;
+}
+
+void FGeometryTree::Build()
+{
+	Index.SetObjects(Objects);
+	Index.Build();
+	BoundsMin = Index.BoundsMin;
+	BoundsMax = Index.BoundsMax;
+	bStale = 0;
+}
+
+const AABT& FGeometryTree::Nodes() const
+{
+	if (bStale) const_cast<FGeometryTree*>(this)->Build();
+	return Index;
 }
 
 void FGeometryTree::PostBuild()
@@ -42,16 +54,16 @@ void FGeometryTree::PostBuild()
 
 UBOOL FGeometryTree::QueryElements(const FVector& Min, const FVector& Max, TArray<FCollisionElement*>& Out) const
 {
-	// A box whose maximum only touches the tree's minimum face misses it; one
-	// whose minimum touches the maximum face meets it.
-	if (Objects.Num() == 0 || Min.X > BoundsMax.X || Max.X <= BoundsMin.X || Min.Y > BoundsMax.Y || Max.Y <= BoundsMin.Y
-		|| Min.Z > BoundsMax.Z || Max.Z <= BoundsMin.Z)
-		return 0;
+	Nodes();
+	if (!Index.BoxQuery(Min, Max)) return 0;
 	const INT Before = Out.Num();
-	for (INT i = 0; i < Objects.Num(); ++i)
+	// The leaves give candidates; only elements that reach into the box go out.
+	const TArray<INT>& Found = Index.Results();
+	for (INT i = 0; i < Found.Num(); ++i)
 	{
+		FCollisionElement* Element = Objects(Found(i));
 		FVector HitMin, HitMax;
-		if (Objects(i) && Objects(i)->IntersectBox(HitMin, HitMax, Min, Max)) Out.AddItem(Objects(i));
+		if (Element->IntersectBox(HitMin, HitMax, Min, Max)) Out.AddItem(Element);
 	}
 	std::stable_sort(Out.GetData(), Out.GetData() + Out.Num(),
 		[](const FCollisionElement* A, const FCollisionElement* B) { return static_cast<DWORD>(A->Number) < static_cast<DWORD>(B->Number); });
@@ -68,6 +80,7 @@ void FGeometryTree::SetElementState(FName Tag, UBOOL bOn)
 FArchive& operator<<(FArchive& Ar, FGeometryTree& Tree)
 {
 	if (Ar.IsLoading()) Tree.Empty();
+	else if (Tree.bStale) Tree.Build();
 	Ar << Tree.BoundsMin.X << Tree.BoundsMin.Y << Tree.BoundsMin.Z << Tree.BoundsMax.X << Tree.BoundsMax.Y << Tree.BoundsMax.Z;
 	INT Count = Tree.Objects.Num();
 	appSerializeCompactIndex(Ar, Count);
@@ -89,7 +102,13 @@ FArchive& operator<<(FArchive& Ar, FGeometryTree& Tree)
 			}
 			Tree.Objects.AddItem(Element);
 		}
-		if (!Ar.IsError()) appReadBoundingTreeNodes(Ar, Count);
+		if (!Ar.IsError())
+		{
+			Tree.Index.SetObjects(Tree.Objects);
+			Tree.Index.BoundsMin = Tree.BoundsMin;
+			Tree.Index.BoundsMax = Tree.BoundsMax;
+			Tree.Index.SerializeNodes(Ar);
+		}
 		if (Ar.IsError())
 		{
 			Tree.Empty();
@@ -98,6 +117,7 @@ FArchive& operator<<(FArchive& Ar, FGeometryTree& Tree)
 		Tree.PostBuild();
 		return Ar;
 	}
+
 	for (INT i = 0; i < Count; ++i)
 	{
 		FCollisionElement* Element = Tree.Objects(i);
@@ -106,16 +126,6 @@ FArchive& operator<<(FArchive& Ar, FGeometryTree& Tree)
 		Ar << Kind;
 		if (Element) Element->Serialize(Ar);
 	}
-	BYTE Root = Count ? FActorTree::NODE_Leaf : FActorTree::NODE_Null;
-	Ar << Root;
-	if (Count)
-	{
-		appSerializeCompactIndex(Ar, Count);
-		for (INT i = 0; i < Count; ++i)
-		{
-			INT Index = Tree.Objects(i) ? i : -1;
-			Ar << Index;
-		}
-	}
+	Tree.Index.SerializeNodes(Ar);
 	return Ar;
 }

@@ -77,6 +77,8 @@ void ULevel::BuildStaticActorTree()
 		if (A->HasFlag1(ActorStatic) && A->IsCollidingActors()) StaticActorTree.AddActor(A);
 	}
 	StaticActorTree.BuildParameter = 20.f;
+	// The build reads the actors' collision boxes.
+	if (!StaticActorTree.Access) StaticActorTree.Access = appLevelActorAccess();
 	StaticActorTree.Build();
 }
 

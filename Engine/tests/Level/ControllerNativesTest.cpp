@@ -1,0 +1,308 @@
+// The controller's natives through the native table: the latent moves and
+// their polls, the route natives over a few linked points, and the sight,
+// aim and controller-list natives.
+#include "ActorNativeTestSupport.h"
+#include "ActorTestFixtures.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/Level/PhysicsRotation.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/ReachPath.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <gtest/gtest.h>
+
+using namespace nativetest;
+
+namespace
+{
+	enum
+	{
+		NATIVE_MoveTo = 500,
+		POLL_MoveTo = 501,
+		NATIVE_MoveToward = 502,
+		POLL_MoveToward = 503,
+		NATIVE_FinishRotation = 508,
+		POLL_FinishRotation = 509,
+		NATIVE_FindPathToward = 517,
+		NATIVE_WaitForLanding = 527,
+		POLL_WaitForLanding = 528,
+		NATIVE_AddController = 529,
+		NATIVE_RemoveController = 530,
+		NATIVE_PickTarget = 531,
+		NATIVE_CanSee = 533,
+		NATIVE_GetOtherPlayer = 2501,
+		NATIVE_GetLevelActorAt = 2059,
+	};
+
+	class ControllerNatives : public ::testing::Test
+	{
+	protected:
+		FActorWorld W;
+		APawn* Pawn = nullptr;
+		AController* C = nullptr;
+
+		void SetUp() override
+		{
+			RegisterTestNatives();
+			Pawn = W.Spawn<APawn>(FVector(0, 0, 78));
+			C = W.Spawn<AController>();
+			Pawn->Controller = C;
+			C->Pawn = Pawn;
+			Pawn->CollisionRadius = 34.f;
+			Pawn->CollisionHeight = Pawn->StandHeight = 78.f;
+			Pawn->AccelRate = 1000.f;
+			Pawn->GroundSpeed = 400.f;
+			Pawn->PawnFlags |= PF_CanWalk;
+			Pawn->Physics = PM_Walking;
+			C->CreateStateFrame();
+		}
+		INT Latent() const { return C->GetStateFrame()->LatentAction; }
+		void Call(UObject* Self, FScriptAssembler& Code, void* Result = nullptr) { StepOn(Self, Code, Result); }
+		void Poll(INT Index, FLOAT Delta = 0.1f)
+		{
+			FScriptAssembler Code;
+			Code.Native(Index);
+			StepOn(C, Code, &Delta);
+		}
+	};
+}
+
+TEST_F(ControllerNatives, MoveToSetsFocusSpeedAndLatentAndEndsOnArrival)
+{
+	struct FCase { FLOAT MaxSpeed; FLOAT Requested; UBOOL bFocus; FLOAT Speed; };
+	const FCase Cases[] = {{1.f, 0.5f, 0, 0.5f}, {-1.f, 0.5f, 1, 0.f}, {0.3f, 1.f, 0, 0.3f}};
+	AActor* Focus = W.Spawn<APawn>(FVector(0, 500, 78));
+	for (const FCase& Case : Cases)
+	{
+		Pawn->MaxSpeedFactor = Case.MaxSpeed;
+		C->FocusPoint = FVector(1, 2, 3);
+		FScriptAssembler Code;
+		Code.Native(NATIVE_MoveTo).VectorConst(600, 0, 78);
+		if (Case.bFocus) Code.Token(EX_ObjectConst).Int(H(Focus));
+		else Code.Token(EX_Nothing);
+		Code.FloatConst(Case.Requested).EndParms();
+		Call(C, Code);
+		EXPECT_EQ(Latent(), POLL_MoveTo);
+		EXPECT_FLOAT_EQ(Pawn->SpeedFactor, Case.Speed);
+		EXPECT_EQ(C->Destination, FVector(600, 0, 78));
+		EXPECT_EQ(C->FocusPoint, Case.bFocus ? FVector(1, 2, 3) : FVector(600, 0, 78)) << "a focus actor leaves the focus point";
+		EXPECT_EQ(C->FocusActor, Case.bFocus ? Focus : nullptr);
+		EXPECT_GT(Pawn->Acceleration.X, 0.f) << "the first step is made at once";
+	}
+	// Standing at the destination, the next poll ends the move.
+	Pawn->Location = FVector(600, 0, 78);
+	Poll(POLL_MoveTo);
+	EXPECT_EQ(Latent(), 0);
+	// Without a pawn nothing starts.
+	C->Pawn = nullptr;
+	FScriptAssembler Again;
+	Again.Native(NATIVE_MoveTo).VectorConst(0, 0, 0).EndParms();
+	Call(C, Again);
+	EXPECT_EQ(Latent(), 0);
+}
+
+TEST_F(ControllerNatives, MoveTowardAPawnOnHoldWaitsAndKeepsItsSpeed)
+{
+	APawn* Goal = W.Spawn<APawn>(FVector(800, 0, 78));
+	Goal->ActorFlags2 |= AF2_IsPawn;
+	Goal->CollisionHeight = 78.f;
+	C->ControllerFlags |= CF_MoveOnHold;
+	FScriptAssembler Code;
+	Code.Native(NATIVE_MoveToward).Token(EX_ObjectConst).Int(H(Goal)).EndParms();
+	Call(C, Code);
+	EXPECT_EQ(Latent(), POLL_MoveToward);
+	EXPECT_FLOAT_EQ(C->MoveTimer, 1.2f) << "a pawn goal gets a fixed move time";
+	EXPECT_EQ(C->FocusActor, Goal) << "the focus defaults to the goal";
+	EXPECT_EQ(Pawn->Acceleration, FVector(0, 0, 0)) << "a held move does not step";
+	Poll(POLL_MoveToward);
+	EXPECT_EQ(Latent(), POLL_MoveToward);
+	EXPECT_EQ(Pawn->Acceleration, FVector(0, 0, 0));
+
+	C->ControllerFlags &= ~CF_MoveOnHold;
+	Pawn->SpeedFactor = 0.4f;
+	Poll(POLL_MoveToward);
+	EXPECT_GT(Pawn->Acceleration.X, 0.f);
+	EXPECT_FLOAT_EQ(Pawn->SpeedFactor, 0.4f);
+	EXPECT_EQ(C->Destination, Goal->Location);
+	// The goal gone, the move ends.
+	C->MoveTarget = nullptr;
+	Poll(POLL_MoveToward);
+	EXPECT_EQ(Latent(), 0);
+}
+
+TEST_F(ControllerNatives, FinishRotationEndsWithinTwoThousandEitherWay)
+{
+	FRotationParams Params;
+	Pawn->RotationParams = &Params;
+	struct FCase { INT Desired, Yaw; UBOOL bEnds; };
+	const FCase Cases[] = {{64000, 0, 1}, {10000, 7999, 0}, {10000, 8500, 1}, {0, 63000, 0}, {0, 65536 + 100, 1}};
+	for (const FCase& Case : Cases)
+	{
+		Params.DesiredRotation.Yaw = Case.Desired;
+		Pawn->Rotation.Yaw = Case.Yaw;
+		FScriptAssembler Code;
+		Code.Native(NATIVE_FinishRotation).EndParms();
+		Call(C, Code);
+		ASSERT_EQ(Latent(), POLL_FinishRotation);
+		Poll(POLL_FinishRotation);
+		EXPECT_EQ(Latent() == 0, Case.bEnds) << Case.Desired << " " << Case.Yaw;
+		C->GetStateFrame()->LatentAction = 0;
+	}
+	Pawn->RotationParams = nullptr;
+}
+
+TEST_F(ControllerNatives, WaitForLandingRaisesLongFallAfterFourSeconds)
+{
+	ATestEventController* Watcher = W.Spawn<ATestEventController>();
+	Watcher->Pawn = Pawn;
+	Pawn->Controller = Watcher;
+	C = Watcher;
+	C->CreateStateFrame();
+	Pawn->Physics = PM_Walking;
+	FScriptAssembler Code;
+	Code.Native(NATIVE_WaitForLanding).EndParms();
+	Call(C, Code);
+	EXPECT_EQ(Latent(), 0) << "a pawn on the ground goes on at once";
+	Pawn->Physics = PM_Falling;
+	Call(C, Code);
+	EXPECT_EQ(Latent(), POLL_WaitForLanding);
+	RecordedEvents().clear();
+	for (INT i = 0; i < 5; ++i) Poll(POLL_WaitForLanding, 1.f);
+	INT LongFalls = 0;
+	for (const FRecordedEvent& E : RecordedEvents()) LongFalls += E.Name == "LongFall";
+	EXPECT_EQ(LongFalls, 1) << "at 5 s, once below 0";
+	Poll(POLL_WaitForLanding, 1.f);
+	Pawn->Physics = PM_Walking;
+	Poll(POLL_WaitForLanding, 1.f);
+	EXPECT_EQ(Latent(), 0);
+}
+
+TEST_F(ControllerNatives, FindPathTowardWritesTheRouteAndReturnsNone)
+{
+	APathNode* Points[4];
+	for (INT i = 0; i < 4; ++i)
+	{
+		Points[i] = W.Spawn<APathNode>(FVector(i * 400.f, 0, 40));
+		Points[i]->CollisionRadius = Points[i]->CollisionHeight = 40.f;
+		Points[i]->ActorFlags1 |= AF1_Static;
+		if (i) Points[i - 1]->NextNavPoint = Points[i];
+	}
+	W.Info->FirstNavPoint = Points[0];
+	for (INT i = 0; i + 1 < 4; ++i)
+	{
+		UReachSpec* S = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), GTransientPackage);
+		S->Start = Points[i];
+		S->End = Points[i + 1];
+		S->Distance = 400;
+		S->CollisionRadius = 40;
+		S->CollisionHeight = 100;
+		S->ReachFlags = R_WALK;
+		Points[i]->OutPaths.AddItem(S);
+	}
+	Pawn->Location = FVector(0, 0, 78);
+	Pawn->Anchor = Points[0];
+	UObject* Returned = reinterpret_cast<UObject*>(&W);
+	FScriptAssembler Code;
+	Code.Native(NATIVE_FindPathToward).Token(EX_ObjectConst).Int(H(Points[3])).EndParms();
+	Call(C, Code, &Returned);
+	EXPECT_EQ(Returned, nullptr);
+	EXPECT_EQ(C->RouteEnd, Points[3]);
+	EXPECT_FLOAT_EQ(C->RouteLength, 1200.f);
+	// Standing at the first node, the route starts at the second.
+	EXPECT_EQ(C->RouteSteps[0], Points[1]);
+	EXPECT_EQ(C->RouteSteps[2], Points[3]);
+	EXPECT_EQ(C->RouteSteps[3], nullptr);
+}
+
+TEST_F(ControllerNatives, ControllerListNeverLoopsAndFindsTheOtherPlayer)
+{
+	APlayerController* One = W.Spawn<APlayerController>();
+	APlayerController* Two = W.Spawn<APlayerController>();
+	FScriptAssembler Add, Remove;
+	Add.Native(NATIVE_AddController).EndParms();
+	Remove.Native(NATIVE_RemoveController).EndParms();
+	Call(One, Add);
+	Call(C, Add);
+	Call(C, Add);
+	EXPECT_EQ(W.Info->FirstController, C);
+	EXPECT_EQ(C->NextController, One) << "a second add does not link the controller to itself";
+	EXPECT_EQ(One->NextController, nullptr);
+	UObject* Other = nullptr;
+	FScriptAssembler Ask;
+	Ask.Native(NATIVE_GetOtherPlayer).EndParms();
+	Call(One, Ask, &Other);
+	EXPECT_EQ(Other, nullptr) << "a single player has no other";
+	Call(Two, Remove);
+	EXPECT_EQ(W.Info->FirstController, C) << "removing an unlisted controller changes nothing";
+	Call(Two, Add);
+	Call(One, Ask, &Other);
+	EXPECT_EQ(Other, Two);
+	Call(C, Remove);
+	EXPECT_EQ(W.Info->FirstController, Two);
+	// A destroyed controller leaves no link behind it.
+	Two->OnDestroyActor();
+	EXPECT_EQ(W.Info->FirstController, One);
+	UObject* At = reinterpret_cast<UObject*>(&W);
+	FScriptAssembler Index;
+	Index.Native(NATIVE_GetLevelActorAt).Token(EX_ObjectConst).Int(H(One)).IntConst(100000).EndParms();
+	Call(C, Index, &At);
+	EXPECT_EQ(At, nullptr) << "an index outside the list gives none";
+}
+
+TEST_F(ControllerNatives, CanSeeTestsRangeAndAngleExceptForTheEnemy)
+{
+	APawn* Target = W.Spawn<APawn>(FVector(-2000, 0, 78));
+	Target->ActorFlags2 |= AF2_IsPawn;
+	C->Rotation = FRotator(0, 0, 0);
+	struct FCase { FVector At; UBOOL bEnemy; UBOOL bSeen; };
+	const FCase Cases[] = {
+		{FVector(1000, 0, 78), 0, 1},
+		{FVector(-1000, 0, 78), 0, 0},   // behind
+		{FVector(2600, 0, 78), 0, 0},    // beyond 2500
+		{FVector(-3000, 0, 78), 1, 1},   // the enemy skips range and angle
+	};
+	for (const FCase& Case : Cases)
+	{
+		Target->Location = Case.At;
+		C->Enemy = Case.bEnemy ? Target : nullptr;
+		UBOOL Seen = 7;
+		FScriptAssembler Code;
+		Code.Native(NATIVE_CanSee).Token(EX_ObjectConst).Int(H(Target)).EndParms();
+		Call(C, Code, &Seen);
+		EXPECT_EQ(Seen, Case.bSeen) << Case.At.X;
+	}
+	EXPECT_EQ(C->EnemySeenAt, FVector(-3000, 0, 78));
+}
+
+TEST_F(ControllerNatives, PickTargetTakesOnlyOtherControllersPawnsWithinRange)
+{
+	APlayerController* Shooter = W.Spawn<APlayerController>();
+	Shooter->Pawn = Pawn;
+	APawn* Near = W.Spawn<APawn>(FVector(1000, 10, 78));
+	APawn* Far = W.Spawn<APawn>(FVector(5000, 0, 78));
+	for (APawn* P : {Near, Far})
+	{
+		P->Health = 100;
+		P->ChannelResponse[3] = 1;
+		AController* Owner = W.Spawn<AController>();
+		Owner->Pawn = P;
+		Owner->AddController();
+	}
+	Shooter->AddController();
+	auto Pick = [&](FLOAT StartAim)
+	{
+		UObject* Picked = reinterpret_cast<UObject*>(&W);
+		FScriptAssembler Code;
+		Code.Native(NATIVE_PickTarget).FloatConst(StartAim).FloatConst(0.f).VectorConst(1, 0, 0).VectorConst(0, 0, 78).EndParms();
+		Call(Shooter, Code, &Picked);
+		return Picked;
+	};
+	EXPECT_EQ(Pick(0.5f), Near);
+	Near->Health = 0;
+	EXPECT_EQ(Pick(0.5f), nullptr) << "5000 units away, without a differing aim value";
+	Shooter->AimValue = 1.f;
+	EXPECT_EQ(Pick(0.5f), Far);
+	EXPECT_EQ(Pick(1.f), nullptr) << "a best aim of 1 leaves nothing better";
+}
