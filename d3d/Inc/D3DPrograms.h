@@ -76,7 +76,7 @@ enum ED3DProgram
 	PSA_LevelGeometryLightMapped = 44,
 	// The same light with the base texture (stage 0) multiplied in at twice its value in the same pass,
 	// for a surface nothing else lights: c0 the diffuse, c1 half the ambient, c2 the base's colour.
-	PSA_LevelGeometryLightMappedBase = 47,
+	PSA_LevelGeometryLightMappedBase = 76,
 	// The same on shader model 2 (table B), whose pixel programs are the families below.
 	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
 	// surface in c28 and c29), and its translucent pixel program.

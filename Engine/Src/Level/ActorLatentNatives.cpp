@@ -21,10 +21,6 @@ namespace
 		LATENT_FinishSequence = 386,
 	};
 
-	void SetLatentAction(UObject* Object, INT Action)
-	{
-		if (FStateFrame* State = Object ? Object->GetStateFrame() : nullptr) State->LatentAction = Action;
-	}
 	INT LatentActionOf(UObject* Object)
 	{
 		const FStateFrame* State = Object ? Object->GetStateFrame() : nullptr;
@@ -52,12 +48,12 @@ UBOOL AActor::StartAnimWait(INT Channel)
 
 void AActor::BeginFinishAnim()
 {
-	if (StartAnimWait(LatentChannel(this))) SetLatentAction(this, LATENT_FinishAnim);
+	if (StartAnimWait(LatentChannel(this))) appSetLatentAction(this, LATENT_FinishAnim);
 }
 
 void AController::BeginFinishAnim()
 {
-	if (Pawn && Pawn->StartAnimWait(LatentChannel(this))) SetLatentAction(this, LATENT_FinishAnim);
+	if (Pawn && Pawn->StartAnimWait(LatentChannel(this))) appSetLatentAction(this, LATENT_FinishAnim);
 }
 
 UBOOL AActor::IsAnimFinished(INT Channel)
@@ -74,7 +70,7 @@ UBOOL AController::IsAnimFinished(INT Channel)
 
 void AActor::BeginFinishSequence()
 {
-	SetLatentAction(this, LATENT_FinishSequence);
+	appSetLatentAction(this, LATENT_FinishSequence);
 }
 
 static void intAActorexecSleep(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -84,7 +80,7 @@ static void intAActorexecSleep(UObject* Self, FScriptFrame& Stack, void* Result)
 	P_FINISH
 	if (AActor* Actor = NativeSelf<AActor>(Self, Stack))
 	{
-		SetLatentAction(Actor, LATENT_Sleep);
+		appSetLatentAction(Actor, LATENT_Sleep);
 		Actor->LatentFloat = Seconds;
 	}
 }
@@ -100,7 +96,7 @@ static void intAActorexecPollSleep(UObject* Self, FScriptFrame& Stack, void* Res
 	const FLOAT Delta = PollDeltaOf(Result);
 	Actor->LatentFloat -= Delta;
 	// Ends within half a frame of the time asked for, rather than a frame late.
-	if (Actor->LatentFloat < 0.5f * Delta) SetLatentAction(Actor, 0);
+	if (Actor->LatentFloat < 0.5f * Delta) appSetLatentAction(Actor, 0);
 }
 IMPLEMENT_LATENT_POLL(intAActorexecPollSleep, 384)
 
@@ -130,7 +126,7 @@ static void intAActorexecPollFinishAnim(UObject* Self, FScriptFrame& Stack, void
 {
 	(void)Result;
 	AActor* Actor = NativeSelf<AActor>(Self, Stack);
-	if (Actor && Actor->IsAnimFinished(LatentChannel(Actor))) SetLatentAction(Actor, 0);
+	if (Actor && Actor->IsAnimFinished(LatentChannel(Actor))) appSetLatentAction(Actor, 0);
 }
 IMPLEMENT_LATENT_POLL(intAActorexecPollFinishAnim, 385)
 
@@ -138,7 +134,7 @@ static void intAActorexecFinishInterpolation(UObject* Self, FScriptFrame& Stack,
 {
 	(void)Result;
 	P_FINISH
-	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) SetLatentAction(Actor, LATENT_FinishInterpolation);
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) appSetLatentAction(Actor, LATENT_FinishInterpolation);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecFinishInterpolation, 301)
 
@@ -147,7 +143,7 @@ static void intAActorexecPollFinishInterpolation(UObject* Self, FScriptFrame& St
 	(void)Result;
 	// The key move clears the mark at its last key.
 	AActor* Actor = NativeSelf<AActor>(Self, Stack);
-	if (Actor && !Actor->HasFlag2(AF2_NoPhysicsRotation)) SetLatentAction(Actor, 0);
+	if (Actor && !Actor->HasFlag2(AF2_NoPhysicsRotation)) appSetLatentAction(Actor, 0);
 }
 IMPLEMENT_LATENT_POLL(intAActorexecPollFinishInterpolation, 302)
 
@@ -162,7 +158,7 @@ IMPLEMENT_NATIVE_FUNCTION(intAActorexecFinishSequence, 1371)
 static void intAActorexecPollFinishSequence(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
-	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) SetLatentAction(Actor, 0);
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) appSetLatentAction(Actor, 0);
 }
 IMPLEMENT_LATENT_POLL(intAActorexecPollFinishSequence, 386)
 

@@ -16,6 +16,13 @@ template <class T> T* NativeSelf(UObject* Self, FScriptFrame& Stack)
 	return nullptr;
 }
 
+// Puts the object's running state code into the latent action Action (0: none,
+// the code goes on); an object with no state code changes nothing.
+inline void appSetLatentAction(UObject* Object, INT Action)
+{
+	if (FStateFrame* State = Object ? Object->GetStateFrame() : nullptr) State->LatentAction = Action;
+}
+
 // An entry of a table of natives found by name ("int" + class + "exec" + name).
 #define ACTOR_NATIVE_SYMBOL(Class, Name) {TEXT("int") TEXT(#Class) TEXT("exec") TEXT(#Name), &int##Class##exec##Name},
 

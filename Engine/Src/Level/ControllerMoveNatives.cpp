@@ -25,10 +25,6 @@ namespace
 	constexpr FLOAT LANDING_WAIT = 4.f;
 	constexpr INT ROTATION_CLOSE_ENOUGH = 2000;
 
-	void SetLatent(AController* C, INT Action)
-	{
-		if (FStateFrame* State = C->GetStateFrame()) State->LatentAction = Action;
-	}
 	INT LatentOf(AController* C)
 	{
 		const FStateFrame* State = C->GetStateFrame();
@@ -59,7 +55,7 @@ static void intAControllerexecMoveTo(UObject* Self, FScriptFrame& Stack, void* R
 	SetMoveSpeed(Pawn, Speed);
 	C->FocusActor = AsActor(Focus);
 	Pawn->SetMoveTimer(Distance);
-	SetLatent(C, LATENT_MoveTo);
+	appSetLatentAction(C, LATENT_MoveTo);
 	C->Destination = Dest;
 	if (!C->FocusActor) C->FocusPoint = Dest;
 	C->ControllerFlags &= ~CF_Detouring;
@@ -74,7 +70,7 @@ static void intAControllerexecPollMoveTo(UObject* Self, FScriptFrame& Stack, voi
 	if (!C) return;
 	if (!C->Pawn)
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	if (C->ControllerFlags & CF_Detouring)
@@ -82,7 +78,7 @@ static void intAControllerexecPollMoveTo(UObject* Self, FScriptFrame& Stack, voi
 		if (!C->Pawn->MoveToward(C->DetourPoint, nullptr)) return;
 		C->ControllerFlags &= ~CF_Detouring;
 	}
-	if (C->Pawn->MoveToward(C->Destination, nullptr)) SetLatent(C, 0);
+	if (C->Pawn->MoveToward(C->Destination, nullptr)) appSetLatentAction(C, 0);
 }
 IMPLEMENT_LATENT_POLL(intAControllerexecPollMoveTo, LATENT_MoveTo)
 
@@ -106,7 +102,7 @@ static void intAControllerexecMoveToward(UObject* Self, FScriptFrame& Stack, voi
 	if (Goal->IsPawnActor()) C->MoveTimer = PAWN_GOAL_MOVE_TIME;
 	else Pawn->SetMoveTimer((Goal->Location - Pawn->Location).Size());
 	C->Destination = Goal->Location;
-	SetLatent(C, LATENT_MoveToward);
+	appSetLatentAction(C, LATENT_MoveToward);
 	C->ControllerFlags &= ~CF_Detouring;
 	if (Goal->IsA(ANavigationPoint::StaticClass()) && static_cast<ANavigationPoint*>(Goal)->HasNavFlag(NPF_PrepareMove))
 		static_cast<ANavigationPoint*>(Goal)->eventSuggestMovePreparation(Pawn);
@@ -121,7 +117,7 @@ static void intAControllerexecPollMoveToward(UObject* Self, FScriptFrame& Stack,
 	if (!C) return;
 	if (!C->MoveTarget || !C->Pawn)
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	if (C->ControllerFlags & CF_MoveOnHold) return;
@@ -138,7 +134,7 @@ static void intAControllerexecPollMoveToward(UObject* Self, FScriptFrame& Stack,
 	const FLOAT Speed = Pawn->SpeedFactor;
 	if (Pawn->MoveToward(C->Destination, Goal))
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	C->Destination = Goal->Location;
@@ -150,7 +146,7 @@ static void intAControllerexecFinishRotation(UObject* Self, FScriptFrame& Stack,
 {
 	(void)Result;
 	P_FINISH
-	if (AController* C = NativeSelf<AController>(Self, Stack)) SetLatent(C, LATENT_FinishRotation);
+	if (AController* C = NativeSelf<AController>(Self, Stack)) appSetLatentAction(C, LATENT_FinishRotation);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAControllerexecFinishRotation, 508)
 
@@ -161,18 +157,18 @@ static void intAControllerexecPollFinishRotation(UObject* Self, FScriptFrame& St
 	if (!C) return;
 	if (!C->Pawn)
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	if (!C->Pawn->RotationParams)
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	const INT Desired = C->Pawn->RotationParams->DesiredRotation.Yaw;
 	const INT Yaw = C->Pawn->Rotation.Yaw & 0xFFFF;
 	const INT D = std::abs(Desired - Yaw);
-	if (D < ROTATION_CLOSE_ENOUGH || D > 65536 - ROTATION_CLOSE_ENOUGH - 1) SetLatent(C, 0);
+	if (D < ROTATION_CLOSE_ENOUGH || D > 65536 - ROTATION_CLOSE_ENOUGH - 1) appSetLatentAction(C, 0);
 }
 IMPLEMENT_LATENT_POLL(intAControllerexecPollFinishRotation, LATENT_FinishRotation)
 
@@ -183,7 +179,7 @@ static void intAControllerexecWaitForLanding(UObject* Self, FScriptFrame& Stack,
 	AController* C = NativeSelf<AController>(Self, Stack);
 	if (!C) return;
 	C->LatentFloat = LANDING_WAIT;
-	if (C->Pawn && C->Pawn->Physics == PM_Falling) SetLatent(C, LATENT_WaitForLanding);
+	if (C->Pawn && C->Pawn->Physics == PM_Falling) appSetLatentAction(C, LATENT_WaitForLanding);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAControllerexecWaitForLanding, 527)
 
@@ -193,7 +189,7 @@ static void intAControllerexecPollWaitForLanding(UObject* Self, FScriptFrame& St
 	if (!C) return;
 	if (C->Pawn && C->Pawn->Physics != PM_Falling)
 	{
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		return;
 	}
 	C->LatentFloat -= PollDelta(Result);

@@ -41,10 +41,6 @@ namespace
 		Pawn->Level->MoveActor(Pawn, FVector(0.f, 0.f, 0.f), FRotator(Pawn->Rotation.Pitch, Yaw, Pawn->Rotation.Roll), Hit, 0, 0, 0, 0);
 	}
 
-	void SetLatent(AController* C, INT Action)
-	{
-		if (FStateFrame* State = C->GetStateFrame()) State->LatentAction = Action;
-	}
 
 	UBOOL Arrived(const AController* C, const APawn* Pawn)
 	{
@@ -89,11 +85,11 @@ static void intAControllerexecMoveToDestination(UObject* Self, FScriptFrame& Sta
 	if (!bMove)
 	{
 		Pawn->Acceleration = FVector(0.f, 0.f, 0.f);
-		SetLatent(C, 0);
+		appSetLatentAction(C, 0);
 		C->ControllerFlags &= ~static_cast<DWORD>(CF_KeepOnGround);
 		return;
 	}
-	SetLatent(C, LATENT_MoveToDestination);
+	appSetLatentAction(C, LATENT_MoveToDestination);
 	if (Anim == NAME_None) return;
 	if (USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Pawn->MeshInstance)) Instance->SetStartBone(DestinationAnimChannel, NAME_None);
 	Pawn->PlayAnim(DestinationAnimChannel, Anim, 1.f, BlendTime, 0);
@@ -108,7 +104,7 @@ static void intAControllerexecPollMoveToDestination(UObject* Self, FScriptFrame&
 	APawn* Pawn = C ? C->Pawn : nullptr;
 	if (!Pawn)
 	{
-		if (C) SetLatent(C, 0);
+		if (C) appSetLatentAction(C, 0);
 		return;
 	}
 	const UBOOL bOnGround = (C->ControllerFlags & CF_KeepOnGround) != 0;
@@ -120,7 +116,7 @@ static void intAControllerexecPollMoveToDestination(UObject* Self, FScriptFrame&
 		TurnTowardDesiredYaw(Pawn);
 		return;
 	}
-	SetLatent(C, 0);
+	appSetLatentAction(C, 0);
 	C->RaiseEvent(FName(Arrived(C, Pawn) ? TEXT("MoveToDestinationSucceeded") : TEXT("MoveToDestinationFailed")));
 	Pawn->AnimBlendToAlpha(DestinationAnimChannel, 0.f, DestinationBlendOut);
 	C->ControllerFlags &= ~static_cast<DWORD>(CF_KeepOnGround);
