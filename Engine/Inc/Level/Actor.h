@@ -27,6 +27,7 @@ class UStaticMesh;
 class UStaticMeshInstance;
 class UModel;
 class UMaterial;
+class UTexture;
 class UPrimitive;
 struct FRotationParams;
 struct FZoneMask;
@@ -474,6 +475,14 @@ class AActor : public UObject
 	// render frame, which the actors that pass it on hand to what they carry.
 	virtual UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask);
 	virtual void CollectVisibleStaticMesh() {}
+	// What a zone gather asks of an actor: its static mesh, resp. the textures
+	// of its materials, appended once each when one of the zones it lies in is
+	// in Mask.
+	virtual void GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask);
+	virtual void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask);
+	// Whether one of the zones the actor lies in is in Mask (its own zone when
+	// it keeps to one, else the zones of its leaves).
+	UBOOL LiesInZones(const FZoneMask& Mask) const;
 	// A wind emitter's news: its wind and gusts every tick (turned into the
 	// actor's frame and kept in its wind state), the start and end of blowing.
 	virtual void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase);

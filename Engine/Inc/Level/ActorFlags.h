@@ -82,6 +82,9 @@ enum EActorFlags4 : DWORD
 	// The actor gets a keyframed rigid body from its static mesh even without a physics object.
 	AF4_HkAutoBody = 0x00000002,
 	AF4_SkipNextVisibility = 0x00000010,
+	// The same bit read by the zone gathers: the actor's resources go into the
+	// stream files of the zones that see it.
+	AF4_ZoneResources = 0x00000010,
 	AF4_KeepMeshMaterials = 0x00000020,
 	AF4_IsOpen = 0x00004000,
 	// Falling hits all go to the hit-wall handling: no landing, no slide.
