@@ -362,14 +362,12 @@ class AActor : public UObject
 	virtual void PostEditMove() {}
 	// The actor's own material for a section of its mesh (its skins), or none.
 	virtual UMaterial* GetSkin(INT Index);
-	// A noise of Loudness units around NoiseLocation for the AI pawns to hear.
-	// The actor family has no hearing yet, so here nobody hears it; the
-	// callers already make their noises through it.
+	// A noise of Loudness units around NoiseLocation for the AI pawns to hear:
+	// every AI pawn's controller whose hearing reaches it hears it (in a
+	// lock-step game a pawn's script noise goes to the audio, which sounds it
+	// alike on every station).
 	virtual void MakeNoise(FLOAT Loudness, BYTE NoiseType, const FVector& NoiseLocation, AActor* NoiseMaker, const FVector& Extra,
-		INT Extra2, UBOOL bFromScript)
-	{
-		(void)Loudness; (void)NoiseType; (void)NoiseLocation; (void)NoiseMaker; (void)Extra; (void)Extra2; (void)bFromScript;
-	}
+		INT Extra2, UBOOL bFromScript);
 	virtual FCoords GetLocalToWorldCoords() const;
 	virtual FCoords GetWorldToLocalCoords() const;
 	virtual FMatrix GetLocalToWorldMatrix() const;
@@ -562,6 +560,19 @@ class AActor : public UObject
 	virtual void ReservedHookA();
 	virtual void ReservedHookB(INT A);
 	virtual void ReservedHookC(INT A);
+	// Sounds through the engine's audio subsystem: a request (0 without one,
+	// or while the actor is being destroyed), and every sound of the actor
+	// stopped; classes that route their own sounds take script's forwarded ones.
+	INT PlaySound(USound* Sound, BYTE Slot, INT A, BYTE B, INT C, INT D);
+	virtual void StopAllSoundsActor(INT A, INT B, BYTE C);
+	virtual void SoundForward(USound* Sound, BYTE Slot) { (void)Sound; (void)Slot; }
+	// Script's hooks: a reset of the actor's game state, and a hit to react to
+	// (pawns and gameplay objects push their ragdoll bones or parts).
+	virtual void ResetHook() {}
+	virtual void ApplyHitReaction(BYTE Kind, INT Type, const FVector& Dir, const FVector& Other, INT Flag, INT Extra)
+	{
+		(void)Kind; (void)Type; (void)Dir; (void)Other; (void)Flag; (void)Extra;
+	}
 	// Gameplay objects take the actor that drives them.
 	virtual void SetGameplayLink(AActor* Link);
 	// Whether Key may be used; the game's level information keeps the registry.

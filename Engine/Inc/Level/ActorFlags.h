@@ -35,6 +35,8 @@ enum EActorFlags2 : DWORD
 	AF2_IsPawn = 0x00000010,
 	AF2_IsPlayerPawn = 0x00000020,
 	AF2_TracesChannel2 = 0x00000040,
+	// The same bit as the AI's pawns know it: they hear noises.
+	AF2_IsAIPawn = 0x00000040,
 	AF2_TraceGroup2 = 0x00000080,
 	AF2_OutsideCollisionHash = 0x00000200,
 	AF2_IsNavigationPoint = 0x00001000,

@@ -25,6 +25,8 @@ enum ELevelInfoFlags : DWORD
 	LIF_PauseTicks = 0x8,
 	// Every tick of the level is restricted.
 	LIF_RestrictedTicks = 0x10,
+	// Script plays no sounds.
+	LIF_NoScriptSounds = 0x20,
 };
 
 // Bits of ALevelInfo::MissionFlags.
@@ -120,6 +122,8 @@ class ALevelInfo : public AZoneInfo
 	// Non-zero: a lock-step game's noise events are not heard. Every map load
 	// and every loaded game start with it clear.
 	INT NoiseSuppression = 0;
+	// 1 makes the loud noise types 200 units louder, 3 makes them 200 quieter.
+	BYTE NoiseAdjust = 0;
 	// How spot and projected lights fade along their beam: the alpha of its
 	// first row, from the light (left) to the end of its radius (right).
 	UTexture* FalloffTexture = nullptr;

@@ -27,6 +27,8 @@ extern FNativeSymbol GActorIteratorNativeSymbols[];
 extern FNativeSymbol GActorTraceNativeSymbols[];
 extern FNativeSymbol GActorQueryNativeSymbols[];
 extern FNativeSymbol GActorAnimNativeSymbols[];
+extern FNativeSymbol GActorUtilityNativeSymbols[];
+extern FNativeSymbol GActorSoundNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];
