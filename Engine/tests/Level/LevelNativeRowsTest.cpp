@@ -18,6 +18,8 @@ TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
 		1626, 1627, 1629, 1632, 1668, 1688, 1690, 1691, 1698, 1975, 1657, 1658,
 		// Utilities and noise.
 		549, 550, 551, 552, 233, 1180, 1501, 1125, 1616, 2514, 1199, 1190, 1102, 512,
+		// The game's lists.
+		1404, 1422, 1403, 1415, 1317, 1318,
 	};
 	for (INT Index : Served)
 	{
