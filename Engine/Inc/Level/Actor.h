@@ -261,6 +261,8 @@ class AActor : public UObject
 	UBOOL IsVolume() const;
 	// The point lies inside the actor's brush (none without a brush).
 	UBOOL EncompassesPoint(const FVector& Point);
+	// The actor draws NewMesh (none: nothing); anything but a static mesh is refused.
+	UBOOL SetStaticMesh(UObject* NewMesh);
 	// The actor draws a skeletal mesh whose instance animates the channel.
 	UBOOL IsAnimating(INT Channel);
 	// The start of a wait for the end of the channel's animation: a looping
@@ -446,7 +448,16 @@ class AActor : public UObject
 	// Recomputes the opaque, translucent and unlit pass bits of the first flag
 	// word from the materials the actor draws with (its draw type decides which).
 	virtual void RefreshMaterialFlags();
-	virtual void RemoveFromPriorityList() {}
+	// The level information's priority list, highest first: an actor comes in
+	// ahead of those of its own priority (not with the no-list bit); leaving
+	// takes its related actors along, unless bAlone (a priority-60 actor
+	// leaves those of other non-zero priorities listed).
+	virtual void AddToPriorityList(BYTE NewPriority);
+	virtual void RemoveFromPriorityList(UBOOL bAlone);
+	// The actors that leave the priority list with this one (none for a plain actor).
+	virtual void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) { (void)OutList; (void)Flag; }
+	// Next actor of the priority list.
+	AActor* PriorityNext = nullptr;
 	virtual FLOAT GetVisibility() { return 255.f; }
 	// --- Sight: what the NPCs ask of the actors they might notice -----------------
 	// Whether Viewer cannot see the actor: 1 unseen, 0 seen (2 from actors with

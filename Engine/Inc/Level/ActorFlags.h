@@ -52,6 +52,8 @@ enum EActorFlags2 : DWORD
 	// Static meshes of the actor draw in the plain mode (nothing drawn).
 	AF2_AlwaysPlainRender = 0x00020000,
 	AF2_TickMark = 0x00400000,
+	// The actor never joins the priority list.
+	AF2_NoPriorityList = 0x00800000,
 	// The rotation physics leaves the actor alone (also marks a running mover key move).
 	AF2_NoPhysicsRotation = 0x01000000,
 };

@@ -124,6 +124,8 @@ class ALevelInfo : public AZoneInfo
 	INT NoiseSuppression = 0;
 	// 1 makes the loud noise types 200 units louder, 3 makes them 200 quieter.
 	BYTE NoiseAdjust = 0;
+	// The first actor of the priority list (AActor::AddToPriorityList).
+	AActor* PriorityListHead = nullptr;
 	// How spot and projected lights fade along their beam: the alpha of its
 	// first row, from the light (left) to the end of its radius (right).
 	UTexture* FalloffTexture = nullptr;

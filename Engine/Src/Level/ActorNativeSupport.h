@@ -29,6 +29,7 @@ extern FNativeSymbol GActorQueryNativeSymbols[];
 extern FNativeSymbol GActorAnimNativeSymbols[];
 extern FNativeSymbol GActorUtilityNativeSymbols[];
 extern FNativeSymbol GActorSoundNativeSymbols[];
+extern FNativeSymbol GActorForwardNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];

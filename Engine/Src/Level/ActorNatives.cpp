@@ -35,7 +35,7 @@ namespace
 	// The actor's natives live in one file per concern; each has its table.
 	FNativeSymbol* const GActorTables[] = {GActorPlacementNativeSymbols, GActorLatentNativeSymbols,
 		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols, GActorQueryNativeSymbols,
-		GActorAnimNativeSymbols, GActorUtilityNativeSymbols, GActorSoundNativeSymbols, GAIZoneNativeSymbols, GAIVolumeNativeSymbols};
+		GActorAnimNativeSymbols, GActorUtilityNativeSymbols, GActorSoundNativeSymbols, GActorForwardNativeSymbols, GAIZoneNativeSymbols, GAIVolumeNativeSymbols};
 
 	void* FindActorSymbol(const TCHAR* Symbol)
 	{

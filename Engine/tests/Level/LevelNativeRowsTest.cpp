@@ -20,6 +20,8 @@ TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
 		549, 550, 551, 552, 233, 1180, 1501, 1125, 1616, 2514, 1199, 1190, 1102, 512,
 		// The game's lists.
 		1404, 1422, 1403, 1415, 1317, 1318,
+		// The priority list and the forwarding natives.
+		1514, 1515, 1130, 1131, 1132, 1133, 3082, 3083, 1233, 1231, 1419, 1110,
 	};
 	for (INT Index : Served)
 	{
