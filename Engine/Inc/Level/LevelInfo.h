@@ -190,6 +190,12 @@ class ALevelInfo : public AZoneInfo
 	virtual void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) { (void)Pattern; (void)Label; (void)Instigator; }
 	// Tells the level's players of an event of the level (Code 8: the alarm rose).
 	virtual void NotifyPlayers(INT Code, UObject* Object) { (void)Code; (void)Object; }
+	// Hooks of script's level natives that the game's level information fills in.
+	virtual void MarkControllersOf(UObject* Object) { (void)Object; }
+	virtual void ForwardToInterface(INT Value) { (void)Value; }
+	// Whether every player of the game has a head set: true outside a
+	// networked co-operative game (with -NET, as the main ini says).
+	UBOOL IsHeadSetPresent();
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

@@ -5,8 +5,10 @@
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
+#include "engine/Session/SessionNatives.h"
 
 #include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
@@ -22,6 +24,8 @@ TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
 		1404, 1422, 1403, 1415, 1317, 1318,
 		// The priority list and the forwarding natives.
 		1514, 1515, 1130, 1131, 1132, 1133, 3082, 3083, 1233, 1231, 1419, 1110,
+		// The level information and the player controller.
+		1382, 1383, 1384, 1385, 1386, 1387, 1541, 2520, 544, 546,
 	};
 	for (INT Index : Served)
 	{
@@ -33,5 +37,27 @@ TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
 		EXPECT_NE(Row->NativeName, nullptr) << Index;
 		ASSERT_NE(Row->Module, nullptr) << Index;
 		EXPECT_STREQ(Row->Module, "Engine") << Index;
+	}
+}
+
+TEST(LevelNativeRows, NativesBoundByNameFindTheirOwnHandlers)
+{
+	const struct { const char16_t* Class; const char16_t* Name; } Named[] = {
+		{u"ALevelInfo", u"execGetLocalURL"}, {u"ALevelInfo", u"execGetAddressURL"},
+		{u"APlayerController", u"execSetViewTarget"}, {u"APlayerController", u"execGetEntryLevel"},
+		{u"APlayerController", u"execGetDefaultURL"}, {u"APlayerController", u"execConsoleCommand"},
+		{u"APlayerController", u"execClientTravel"}, {u"APlayerController", u"execCopyToClipboard"},
+		{u"APlayerController", u"execPasteFromClipboard"}, {u"AActor", u"execConsoleCommand"},
+	};
+	for (const auto& N : Named)
+	{
+		const FNativeRegistrationRow* Row = appFindNativeRegistration(N.Class, N.Name);
+		ASSERT_NE(Row, nullptr) << enginetest::Narrow(N.Name);
+		ASSERT_NE(Row->Module, nullptr);
+		EXPECT_STREQ(Row->Module, "Engine");
+		const std::u16string Symbol = std::u16string(u"int") + N.Class + N.Name;
+		FNativeHandler* Own = static_cast<FNativeHandler*>(appFindSessionNativeSymbol(Symbol.c_str()));
+		ASSERT_NE(Own, nullptr) << enginetest::Narrow(Symbol.c_str());
+		EXPECT_EQ(appNativePlaceholderRow(*Own), -1);
 	}
 }
