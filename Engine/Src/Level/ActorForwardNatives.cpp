@@ -107,7 +107,18 @@ static void intAActorexecGetMapName(UObject* Self, FScriptFrame& Stack, void* Re
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecGetMapName, 1419)
 
+static void intAActorexecFindSlopeRotation(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, FloorNormal)
+	P_GET(FRotator, NewRotation)
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	P_RESULT(FRotator, Actor ? Actor->FindSlopeRotation(FloorNormal, NewRotation) : FRotator(0, 0, 0))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecFindSlopeRotation, 1229)
+
 FNativeSymbol GActorForwardNativeSymbols[] = {
+	ACTOR_NATIVE_SYMBOL(AActor, FindSlopeRotation)
 	ACTOR_NATIVE_SYMBOL(AActor, LocalToWorld)
 	ACTOR_NATIVE_SYMBOL(AActor, RotateToWorld)
 	ACTOR_NATIVE_SYMBOL(AActor, WorldToLocal)

@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(UPlayerInput)
 
 UEListNode* UESList::NewNode(DWORD Value)
 {
-	UEListNode* Node = ConstructObject<UEListNode>(UEListNode::StaticClass(), GetOuter());
+	UEListNode* Node = ::ConstructObject<UEListNode>(UEListNode::StaticClass(), GetOuter());
 	if (Node) Node->Value = Value;
 	return Node;
 }

@@ -23,7 +23,7 @@ TEST(LevelNativeRows, EveryServedIndexHasItsOwnHandlerAndANamedRow)
 		// The game's lists.
 		1404, 1422, 1403, 1415, 1317, 1318,
 		// The priority list and the forwarding natives.
-		1514, 1515, 1130, 1131, 1132, 1133, 3082, 3083, 1233, 1231, 1419, 1110,
+		1514, 1515, 1130, 1131, 1132, 1133, 3082, 3083, 1233, 1231, 1419, 1110, 1229,
 		// The level information and the player controller.
 		1382, 1383, 1384, 1385, 1386, 1387, 1541, 2520, 544, 546,
 	};

@@ -184,6 +184,29 @@ namespace
 		}
 	}
 
+	// A slope rotation from script is the actor's own: its yaw, lined up with the floor.
+	class ASlopeTestActor : public AActor
+	{
+		DECLARE_CLASS(ASlopeTestActor, AActor, 0, EngineTest)
+		FVector AskedNormal;
+		FRotator FindSlopeRotation(const FVector& FloorNormal, const FRotator& NewRotation) override
+		{
+			AskedNormal = FloorNormal;
+			return FRotator(NewRotation.Pitch + 1, NewRotation.Yaw, NewRotation.Roll + 2);
+		}
+	};
+	IMPLEMENT_CLASS(ASlopeTestActor)
+
+	TEST_F(PriorityListTest, FindSlopeRotationAsksTheActor)
+	{
+		ASlopeTestActor* A = Spawn<ASlopeTestActor>();
+		FScriptAssembler Code;
+		Code.Native(1229).VectorConst(0, 0.6f, 0.8f).RotationConst(0, 1000, 0).EndParms();
+		const FRotator Got = Answer<FRotator>(A, Code);
+		EXPECT_EQ(Got, FRotator(1, 1000, 2));
+		EXPECT_EQ(A->AskedNormal, FVector(0, 0.6f, 0.8f));
+	}
+
 	TEST_F(PriorityListTest, RainMapNameAndStaticMeshNativesForwardToTheLevelAndTheActor)
 	{
 		AActor* A = Spawn();
