@@ -127,7 +127,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve, FLOAT MaskingLevel, INT MaskingPersistent) override;
 	UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve) override;
 	UBOOL IsPlaying(AActor* Actor, USound* Sound) override;
-	UBOOL IsPlayingAnyActor(USound* Sound);
+	UBOOL IsPlayingAnyActor(USound* Sound) override;
 	// An animation's sound notify: through the actor's request path; a bound sound is not started twice.
 	UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount, UBOOL bBindToAnim,
 		INT Channel, FName Sequence) override;
@@ -144,11 +144,11 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void ForgetAnimLinkedSounds(AActor* Actor);
 	const std::vector<FAuroAnimLinkedSound>& GetAnimLinkedSounds() const { return AnimLinkedSounds; }
 	INT StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve) override;
-	void StopAllSoundsType(BYTE Kind);
+	void StopAllSoundsType(BYTE Kind) override;
 	void StopAllSounds() override;
 	FLOAT GetSoundDuration(INT EditorId) override;
-	FLOAT GetSoundPosition(AActor* Actor, USound* Sound);
-	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels);
+	FLOAT GetSoundPosition(AActor* Actor, USound* Sound) override;
+	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) override;
 	FLOAT GetVolumeLineValue(BYTE Kind) override;
 	// Whether the actor speaks a conversation line or a radio voice (kinds 2 and 6), queued ones included.
 	UBOOL IsActorTalking(AActor* Actor) const;
@@ -157,21 +157,21 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// Whether any voice (kinds 1, 2, 6 and 9) plays on the actor.
 	UBOOL IsVoicePlayingOnActor(AActor* Actor) const;
 	// Stops the actor's conversation lines and radio voices, its barks too with IncludeBarks; 1 when any stopped.
-	UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks);
+	UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) override;
 	// Changes the volume of the actor's sounds on the object type of its first record.
 	void ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve);
-	void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent);
-	void FlushRequests(AActor* Actor);
-	void SetReverbEffect(INT Effect, AActor* Actor);
+	void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent) override;
+	void FlushRequests(AActor* Actor) override;
+	void SetReverbEffect(INT Effect, AActor* Actor) override;
 	static FLOAT GetNoiseCategoryRadius(BYTE Category);
 
 	// --- Conversations: one speaker talks at a time, the rest wait by urgency ----------
 	// 1 when the speaker may talk now, 0 when it waits in the queue.
 	INT QueueConversation(UObject* Speaker, INT Kind, INT Priority);
 	// The speaker's conversation ended: the next one in the queue gets its turn.
-	void NotifyAudioEndConversation(UObject* Speaker);
+	void NotifyAudioEndConversation(UObject* Speaker) override;
 	// Whether another speaker's conversation has the turn.
-	UBOOL IsAConversationPlaying(UObject* Speaker) const;
+	UBOOL IsAConversationPlaying(UObject* Speaker) const override;
 	void SetConversationListening(UBOOL On);
 	INT IsConversationListening();
 	const std::vector<FAuroConversation>& GetConversations() const { return Conversations; }
@@ -199,15 +199,15 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// Adds a record's masking to every player's sound masking level at once.
 	void AddMaskingToPlayers(const FAuroSoundRecord& Record);
 	FLOAT GetMaskingLevelAt(AActor* Actor);
-	void AddMaskingFadeOut(AActor* Actor);
+	void AddMaskingFadeOut(AActor* Actor) override;
 	void SetSoundMasking(AActor* Actor, FLOAT Level, USound* Sound, INT Persistent);
 	// Lowers the player's own sounds as the background rises (dB, over 2.5 s).
 	void DuckOwnSounds();
 	const std::vector<FAuroMaskingFadeOut>& GetMaskingFadeOuts() const { return MaskingFadeOuts; }
 
 	// --- Pauses and fades -----------------------------------------------------------
-	void PauseAllSounds();
-	void ResumeAllSounds();
+	void PauseAllSounds() override;
+	void ResumeAllSounds() override;
 	void PauseSound() override;
 	void ResumeSound() override;
 	void PauseOverlaySounds() override { PauseAllSounds(); }
@@ -222,9 +222,9 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void ResumeMusic();
 	void PauseVoices();
 	void ResumeVoices();
-	void StartFadeOut(FLOAT FadeTime);
+	void StartFadeOut(FLOAT FadeTime) override;
 	void ResetFadeOut();
-	UBOOL IsGameOver() const { return bGameOver; }
+	UBOOL IsGameOver() const override { return bGameOver; }
 
 	// --- Per frame ------------------------------------------------------------------
 	void Update(FLOAT DeltaSeconds) override;
@@ -271,10 +271,10 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// The zone switch: the acoustics of the zone the player's pawn is in.
 	int32_t ZoneSwitch() const;
 	// A laser-microphone session: conversation lines are heard only while the player's device listens.
-	void SetLaserMicSession(UBOOL On) { bLaserMicSession = On; }
+	void SetLaserMicSession(UBOOL On) override { bLaserMicSession = On; }
 	FLOAT GetLaserMicLevel() const { return LaserMicLevel; }
 	// Stops what actors that can no longer be heard still play.
-	void VerifyOcclusion();
+	void VerifyOcclusion() override;
 	void SetSwitchValue(INT Value) { SwitchValue = Value; }
 	INT GetSwitchValue() const { return SwitchValue; }
 	static UBOOL IsSoundGroupUsed(const TCHAR* LevelName, INT EditorId);

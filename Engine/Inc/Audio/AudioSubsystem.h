@@ -90,6 +90,45 @@ class UAudioSubsystem : public USubsystem
 	{
 		(void)Emitter; (void)Volume; (void)Band; (void)Location; (void)Source; (void)SourceLocation; (void)Flags;
 	}
+	// What actors' script natives ask of the sound engine; without one each
+	// does nothing and answers the neutral value.
+	virtual UBOOL IsPlayingAnyActor(USound* Sound) { (void)Sound; return 0; }
+	virtual FLOAT GetSoundPosition(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0.f; }
+	virtual void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) { (void)Kind; (void)Decibels; }
+	virtual UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) { (void)Actor; (void)IncludeBarks; return 0; }
+	virtual void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent)
+	{
+		(void)Actor; (void)Sound; (void)Kind; (void)Delay; (void)MaskingLevel; (void)MaskingPersistent;
+	}
+	virtual void FlushRequests(AActor* Actor) { (void)Actor; }
+	virtual void SetReverbEffect(INT Effect, AActor* Actor) { (void)Effect; (void)Actor; }
+	virtual void VerifyOcclusion() {}
+	virtual void PauseAllSounds() {}
+	virtual void ResumeAllSounds() {}
+	virtual void SetLaserMicSession(UBOOL On) { (void)On; }
+	virtual void StartFadeOut(FLOAT FadeTime) { (void)FadeTime; }
+	virtual UBOOL IsGameOver() const { return 0; }
+	virtual void StopAllSoundsType(BYTE Kind) { (void)Kind; }
+	virtual void NotifyAudioEndConversation(UObject* Speaker) { (void)Speaker; }
+	virtual UBOOL IsAConversationPlaying(UObject* Speaker) const { (void)Speaker; return 0; }
+	virtual void AddMaskingFadeOut(AActor* Actor) { (void)Actor; }
+	// A sound's volume and start delay changed by script, a value and a
+	// switch of the audio script reads and sets, and script's audio command.
+	virtual void ChangeActorSoundVolume(AActor* Actor, USound* Sound, INT Value, BYTE Mode) { (void)Actor; (void)Sound; (void)Value; (void)Mode; }
+	virtual void SetSoundDelay(AActor* Actor, USound* Sound, FLOAT Delay, INT Flag) { (void)Actor; (void)Sound; (void)Delay; (void)Flag; }
+	virtual FLOAT GetAudioValue(BYTE Kind) { (void)Kind; return 0.f; }
+	virtual void SetAudioFlag(INT Value) { (void)Value; }
+	virtual void AudioCommand() {}
+	// What a noise's listeners hear of it: how audible the noise maker is to
+	// Listener (above the maker's noise limit it is not heard outside a
+	// lock-step game), and the factor of the loudness that reaches Listener
+	// at Distance from Location (which the audio may correct for the path).
+	virtual FLOAT GetNoiseAudibility(AActor* Listener) { (void)Listener; return 0.f; }
+	virtual FLOAT GetNoiseAttenuation(const FVector& Location, AActor* Listener, FLOAT& Distance)
+	{
+		(void)Location; (void)Listener; (void)Distance;
+		return 1.f;
+	}
 	// The host's replicated sound of that handle has ended; a handle the
 	// device does not know is ignored.
 	virtual void FinishSound(DWORD SoundHandle) { (void)SoundHandle; }

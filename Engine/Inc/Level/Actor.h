@@ -27,6 +27,7 @@ class UStaticMesh;
 class UStaticMeshInstance;
 class UModel;
 class UMaterial;
+class UTexture;
 class UPrimitive;
 struct FRotationParams;
 struct FZoneMask;
@@ -262,6 +263,8 @@ class AActor : public UObject
 	UBOOL IsVolume() const;
 	// The point lies inside the actor's brush (none without a brush).
 	UBOOL EncompassesPoint(const FVector& Point);
+	// The actor draws NewMesh (none: nothing); anything but a static mesh is refused.
+	UBOOL SetStaticMesh(UObject* NewMesh);
 	// The actor draws a skeletal mesh whose instance animates the channel.
 	UBOOL IsAnimating(INT Channel);
 	// The start of a wait for the end of the channel's animation: a looping
@@ -369,14 +372,12 @@ class AActor : public UObject
 	virtual void PostEditMove() {}
 	// The actor's own material for a section of its mesh (its skins), or none.
 	virtual UMaterial* GetSkin(INT Index);
-	// A noise of Loudness units around NoiseLocation for the AI pawns to hear.
-	// The actor family has no hearing yet, so here nobody hears it; the
-	// callers already make their noises through it.
+	// A noise of Loudness units around NoiseLocation for the AI pawns to hear:
+	// every AI pawn's controller whose hearing reaches it hears it (in a
+	// lock-step game a pawn's script noise goes to the audio, which sounds it
+	// alike on every station).
 	virtual void MakeNoise(FLOAT Loudness, BYTE NoiseType, const FVector& NoiseLocation, AActor* NoiseMaker, const FVector& Extra,
-		INT Extra2, UBOOL bFromScript)
-	{
-		(void)Loudness; (void)NoiseType; (void)NoiseLocation; (void)NoiseMaker; (void)Extra; (void)Extra2; (void)bFromScript;
-	}
+		INT Extra2, UBOOL bFromScript);
 	virtual FCoords GetLocalToWorldCoords() const;
 	virtual FCoords GetWorldToLocalCoords() const;
 	virtual FMatrix GetLocalToWorldMatrix() const;
@@ -455,7 +456,16 @@ class AActor : public UObject
 	// Recomputes the opaque, translucent and unlit pass bits of the first flag
 	// word from the materials the actor draws with (its draw type decides which).
 	virtual void RefreshMaterialFlags();
-	virtual void RemoveFromPriorityList() {}
+	// The level information's priority list, highest first: an actor comes in
+	// ahead of those of its own priority (not with the no-list bit); leaving
+	// takes its related actors along, unless bAlone (a priority-60 actor
+	// leaves those of other non-zero priorities listed).
+	virtual void AddToPriorityList(BYTE NewPriority);
+	virtual void RemoveFromPriorityList(UBOOL bAlone);
+	// The actors that leave the priority list with this one (none for a plain actor).
+	virtual void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) { (void)OutList; (void)Flag; }
+	// Next actor of the priority list.
+	AActor* PriorityNext = nullptr;
 	virtual FLOAT GetVisibility() { return 255.f; }
 	// --- Sight: what the NPCs ask of the actors they might notice -----------------
 	// Whether Viewer cannot see the actor: 1 unseen, 0 seen (2 from actors with
@@ -482,6 +492,14 @@ class AActor : public UObject
 	// render frame, which the actors that pass it on hand to what they carry.
 	virtual UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask);
 	virtual void CollectVisibleStaticMesh() {}
+	// What a zone gather asks of an actor: its static mesh, resp. the textures
+	// of its materials, appended once each when one of the zones it lies in is
+	// in Mask.
+	virtual void GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask);
+	virtual void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask);
+	// Whether one of the zones the actor lies in is in Mask (its own zone when
+	// it keeps to one, else the zones of its leaves).
+	UBOOL LiesInZones(const FZoneMask& Mask) const;
 	// A wind emitter's news: its wind and gusts every tick (turned into the
 	// actor's frame and kept in its wind state), the start and end of blowing.
 	virtual void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase);
@@ -561,6 +579,19 @@ class AActor : public UObject
 	virtual void ReservedHookA();
 	virtual void ReservedHookB(INT A);
 	virtual void ReservedHookC(INT A);
+	// Sounds through the engine's audio subsystem: a request (0 without one,
+	// or while the actor is being destroyed), and every sound of the actor
+	// stopped; classes that route their own sounds take script's forwarded ones.
+	INT PlaySound(USound* Sound, BYTE Slot, INT A, BYTE B, INT C, INT D);
+	virtual void StopAllSoundsActor(INT A, INT B, BYTE C);
+	virtual void SoundForward(USound* Sound, BYTE Slot) { (void)Sound; (void)Slot; }
+	// Script's hooks: a reset of the actor's game state, and a hit to react to
+	// (pawns and gameplay objects push their ragdoll bones or parts).
+	virtual void ResetHook() {}
+	virtual void ApplyHitReaction(BYTE Kind, INT Type, const FVector& Dir, const FVector& Other, INT Flag, INT Extra)
+	{
+		(void)Kind; (void)Type; (void)Dir; (void)Other; (void)Flag; (void)Extra;
+	}
 	// Gameplay objects take the actor that drives them.
 	virtual void SetGameplayLink(AActor* Link);
 	// Whether Key may be used; the game's level information keeps the registry.

@@ -35,6 +35,8 @@ enum EActorFlags2 : DWORD
 	AF2_IsPawn = 0x00000010,
 	AF2_IsPlayerPawn = 0x00000020,
 	AF2_TracesChannel2 = 0x00000040,
+	// The same bit as the AI's pawns know it: they hear noises.
+	AF2_IsAIPawn = 0x00000040,
 	AF2_TraceGroup2 = 0x00000080,
 	AF2_OutsideCollisionHash = 0x00000200,
 	AF2_IsNavigationPoint = 0x00001000,
@@ -50,6 +52,8 @@ enum EActorFlags2 : DWORD
 	// Static meshes of the actor draw in the plain mode (nothing drawn).
 	AF2_AlwaysPlainRender = 0x00020000,
 	AF2_TickMark = 0x00400000,
+	// The actor never joins the priority list.
+	AF2_NoPriorityList = 0x00800000,
 	// The rotation physics leaves the actor alone (also marks a running mover key move).
 	AF2_NoPhysicsRotation = 0x01000000,
 };
@@ -84,6 +88,9 @@ enum EActorFlags4 : DWORD
 	// The actor gets a keyframed rigid body from its static mesh even without a physics object.
 	AF4_HkAutoBody = 0x00000002,
 	AF4_SkipNextVisibility = 0x00000010,
+	// The same bit read by the zone gathers: the actor's resources go into the
+	// stream files of the zones that see it.
+	AF4_ZoneResources = 0x00000010,
 	AF4_KeepMeshMaterials = 0x00000020,
 	AF4_IsOpen = 0x00004000,
 	// Falling hits all go to the hit-wall handling: no landing, no slide.

@@ -53,6 +53,10 @@ class AController : public AActor
 	FLOAT AimValue = 0.f;
 	// The next controller of the level's controller list.
 	AController* NextController = nullptr;
+	// The loudness of the controller's last noise and the most its pawn may
+	// make while still heard as a noise of its own (MakeNoise's gate).
+	FLOAT NoiseLevel = 0.f;
+	FLOAT NoiseLimit = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// A controller waits for the animations of its pawn.
@@ -87,6 +91,15 @@ class AController : public AActor
 	virtual void ControllerHook1() {}
 	virtual void ControllerHook2() {}
 	virtual void ControllerHook3() {}
+	// Script's controller hook; the AI controller's starts its search pattern.
+	virtual INT ControllerHook(INT Value) { (void)Value; return 0; }
+	// How far the controller hears beyond a noise's loudness, and a noise it heard.
+	virtual FLOAT GetHearingRadius() { return 0.f; }
+	virtual void HearNoise(AActor* NoiseMaker, BYTE NoiseType, const FVector& NoiseLocation, const FVector& Extra, INT Extra2,
+		FLOAT Attenuation)
+	{
+		(void)NoiseMaker; (void)NoiseType; (void)NoiseLocation; (void)Extra; (void)Extra2; (void)Attenuation;
+	}
 
 	// Events the pawn physics raises on its controller; each answers whether script handled it.
 	UBOOL eventNotifyHitWall(const FVector& HitNormal, AActor* Wall);

@@ -30,6 +30,8 @@ class UViewport;
 class UPlayer;
 class UClass;
 class UEngine;
+class UStaticMesh;
+class UTexture;
 class FChunkStack;
 class FCollisionHashBase;
 class FLevelServices;
@@ -212,6 +214,16 @@ class ULevel : public ULevelBase
 	// A set of zones: those of List, or Zone alone, or (Zone -1) every zone
 	// but zone 0, each contributing what Flags ask (EZoneSetFlags).
 	FZoneMask ZoneSetMask(const TArray<INT>* List, DWORD Flags, INT Zone) const;
+	// What the stream-file writers store for a set of zones: the static meshes
+	// and the textures seen from Mask, appended to List. ZoneScanMask holds
+	// ZoneMask while a gather runs. Mode 0 asks every actor, 1 the static ones,
+	// 2 the dynamic ones (every actor in the editor); textures of the model's
+	// surfaces come too unless Mode is 2.
+	void GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& ZoneMask, INT Mode);
+	void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask, const FZoneMask& ZoneMask, INT Mode);
+	// One zone's: seen from the zone alone, or from its activation zones and the sky zones.
+	void GatherZoneStaticMeshesFor(TArray<UStaticMesh*>& List, INT Zone, INT Mode, UBOOL bZoneAlone);
+	void GatherZoneTexturesFor(TArray<UTexture*>& List, INT Zone, INT Mode, UBOOL bZoneAlone);
 	// Index of Actor in the list, -1 when absent.
 	INT FindActorIndex(const AActor* Actor) const;
 	// Pushes Actor on the deferred-tick list of this frame.

@@ -27,6 +27,8 @@ enum ELevelInfoFlags : DWORD
 	LIF_PauseTicks = 0x8,
 	// Every tick of the level is restricted.
 	LIF_RestrictedTicks = 0x10,
+	// Script plays no sounds.
+	LIF_NoScriptSounds = 0x20,
 };
 
 // Bits of ALevelInfo::MissionFlags.
@@ -126,6 +128,10 @@ class ALevelInfo : public AZoneInfo
 	// Non-zero: a lock-step game's noise events are not heard. Every map load
 	// and every loaded game start with it clear.
 	INT NoiseSuppression = 0;
+	// 1 makes the loud noise types 200 units louder, 3 makes them 200 quieter.
+	BYTE NoiseAdjust = 0;
+	// The first actor of the priority list (AActor::AddToPriorityList).
+	AActor* PriorityListHead = nullptr;
 	// How spot and projected lights fade along their beam: the alpha of its
 	// first row, from the light (left) to the end of its radius (right).
 	UTexture* FalloffTexture = nullptr;
@@ -209,6 +215,12 @@ class ALevelInfo : public AZoneInfo
 	virtual void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) { (void)Pattern; (void)Label; (void)Instigator; }
 	// Tells the level's players of an event of the level (Code 8: the alarm rose).
 	virtual void NotifyPlayers(INT Code, UObject* Object) { (void)Code; (void)Object; }
+	// Hooks of script's level natives that the game's level information fills in.
+	virtual void MarkControllersOf(UObject* Object) { (void)Object; }
+	virtual void ForwardToInterface(INT Value) { (void)Value; }
+	// Whether every player of the game has a head set: true outside a
+	// networked co-operative game (with -NET, as the main ini says).
+	UBOOL IsHeadSetPresent();
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

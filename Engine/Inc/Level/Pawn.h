@@ -232,6 +232,8 @@ class APawn : public AActor
 	// --- Pawn virtual interface -----------------------------------------------------
 	virtual INT Reachable(FVector Destination, INT ReachFlags, AActor* Goal);
 	virtual UBOOL HurtByVolume(AActor* Actor);
+	// A deaf pawn hears no noise (the game's pawns have a deafness state).
+	virtual UBOOL IsDeaf() { return 0; }
 	virtual void ForwardHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
 	virtual void SetAIValue(INT Value) { (void)Value; }
 	virtual INT GetAIValue() { return 0; }

@@ -177,10 +177,9 @@ class APlayerController : public AController, public FEngineController
 	FLOAT MenuCursorY = 0.f;
 	FVector CursorWorldPoint = FVector(0.f, 0.f, 0.f);
 	FVector CursorCameraLocation = FVector(0.f, 0.f, 0.f);
-	// The player's noise in a lock-step game: the loudness of his last noise
-	// event (fading while the game runs), the frame up to which he posts no
-	// noise, and the actor his noises sound from.
-	FLOAT NoiseLevel = 0.f;
+	// The player's noise in a lock-step game (his loudness is the controller's
+	// NoiseLevel, fading while the game runs): the frame up to which he posts
+	// no noise, and the actor his noises sound from.
 	INT NoiseBlock = 0;
 	AActor* SoundEmitter = nullptr;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
 
 class FString;
 class UEngine;
@@ -34,6 +35,8 @@ public:
 	virtual void PumpSyncSim() {}
 	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
 	virtual BYTE GetLocalPlayerSlot() { return 0; }
+	// The voice flag of every player of the networked game; false when the list could not be had.
+	virtual UBOOL GetPlayerVoiceFlags(TArray<UBOOL>& OutVoice) { (void)OutVoice; return 0; }
 	// The name in the session's record of this station's player, or of the partner's;
 	// false (and Name untouched) without a session or that record.
 	virtual UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name);

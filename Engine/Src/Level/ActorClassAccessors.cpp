@@ -5,6 +5,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/GameLists.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -72,6 +73,12 @@ namespace
 		{TEXT("UModel"), &UModel::StaticClass},
 		{TEXT("UPolys"), &UPolys::StaticClass},
 		{TEXT("UConvexVolume"), &UConvexVolume::StaticClass},
+		{TEXT("UEListNode"), &UEListNode::StaticClass},
+		{TEXT("UESList"), &UESList::StaticClass},
+		{TEXT("UEPatrolInfo"), &UEPatrolInfo::StaticClass},
+		{TEXT("UECinInfo"), &UECinInfo::StaticClass},
+		{TEXT("UCheatManager"), &UCheatManager::StaticClass},
+		{TEXT("UPlayerInput"), &UPlayerInput::StaticClass},
 	};
 
 	INT InstallWorldClassAccessors()

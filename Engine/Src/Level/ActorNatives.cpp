@@ -35,7 +35,8 @@ namespace
 	// The actor's natives live in one file per concern; each has its table.
 	FNativeSymbol* const GActorTables[] = {GActorPlacementNativeSymbols, GActorLatentNativeSymbols,
 		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols, GActorQueryNativeSymbols,
-		GActorAnimNativeSymbols, GActorBoneNativeSymbols, GAIZoneNativeSymbols, GAIVolumeNativeSymbols};
+		GActorAnimNativeSymbols, GActorBoneNativeSymbols, GActorUtilityNativeSymbols, GActorSoundNativeSymbols, GActorForwardNativeSymbols,
+		GAIZoneNativeSymbols, GAIVolumeNativeSymbols};
 
 	void* FindActorSymbol(const TCHAR* Symbol)
 	{

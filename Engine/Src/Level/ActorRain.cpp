@@ -1,6 +1,7 @@
 // Actors getting wet under rain and drying after it: the count of the rain
 // volumes over them, the wetness state and its fade, and the queued states.
 #include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
 
 #include "engine/Level/ActorFlags.h"
 
@@ -88,6 +89,7 @@ void AActor::LeaveRain(AActor* RainVolume)
 
 void AActor::UpdateWetness(FLOAT DeltaSeconds)
 {
+	if (!LevelInfo || LevelInfo->IsWetnessOff()) return;
 	WetnessFade.Advance(DeltaSeconds);
 	if (WetnessFade.Time < WetnessFade.Duration || WetnessQueue.Num() == 0) return;
 	const FWetnessStep Next = WetnessQueue(0);

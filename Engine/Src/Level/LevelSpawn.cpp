@@ -135,6 +135,8 @@ UBOOL ULevel::DestroyActor(AActor* Actor, UBOOL bNetForce)
 	Actor->RaiseEvent(FName(TEXT("Destroyed")));
 	Actor->OnDestroyActor();
 	if (Actor->IsPendingDestroy()) return 1;
+	// The list links through the actors themselves: none may point at one that is deleted.
+	Actor->RemoveFromPriorityList(1);
 
 	for (INT i = 0; i < Actors.Num(); ++i)
 	{

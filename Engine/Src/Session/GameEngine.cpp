@@ -1,4 +1,5 @@
 #include "engine/Session/GameEngine.h"
+#include "engine/Session/SessionNatives.h"
 #include "engine/Game/EPCGameOptions.h"
 
 #include "engine/Audio/AudioSubsystem.h"
@@ -130,6 +131,7 @@ void UGameEngine::Init()
 	appInstallNativeSymbolLookup(&appFindCanvasNativeSymbol);
 	// The actors' natives by name, and what the meshes read of an actor.
 	appInstallActorNativeLookups();
+	appInstallNativeSymbolLookup(&appFindSessionNativeSymbol);
 	appInstallActorLinks();
 	// Players' input objects reach the engine from their first key on.
 	appAttachGameEngineInput(this);

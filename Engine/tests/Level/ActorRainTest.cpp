@@ -3,6 +3,7 @@
 // the queued dry state follows when the fade ends.
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/LevelInfo.h"
 #include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ TEST(ActorRain, OverlappingVolumesWetAndDryTheActorOnce)
 TEST(ActorRain, TheLevelsOwnRainSoaksOverTenSecondsAndDriesThroughTheQueue)
 {
 	AActor* Actor = NewObject<AActor>();
+	// Wetness runs in a level whose information allows it.
+	ALevelInfo* Info = NewObject<ALevelInfo>();
+	Actor->LevelInfo = Info;
 	Actor->WetnessState = 3; // drying from an earlier shower
 	Actor->EnterRain(nullptr);
 	EXPECT_EQ(Actor->WetnessState, 2);
@@ -94,4 +98,32 @@ TEST(ActorRain, ADampActorLeavingRainDriesOverTheVolumesTimeWithNothingQueued)
 	Dry->EnterRain(Rain);
 	Dry->LeaveRain(Rain);
 	EXPECT_EQ(Rain->Heard.size(), 7u) << "a dry actor needs no fade";
+}
+
+TEST(ActorRain, WetnessStandsStillWithoutALevelInformationOrWhereTheLevelTurnsItOff)
+{
+	ALevelInfo* Info = NewObject<ALevelInfo>();
+	struct FCase { const char* What; ALevelInfo* Level; UBOOL bOff; UBOOL bAdvances; };
+	const FCase Cases[] = {
+		{"a level that allows it", Info, 0, 1},
+		{"no level information", nullptr, 0, 0},
+		{"the level's wetness switched off", Info, 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		AActor* Actor = NewObject<AActor>();
+		Actor->LevelInfo = C.Level;
+		Info->LevelFlags = C.bOff ? LIF_WetnessOff : 0;
+		Actor->WetnessFade.Duration = 1.f;
+		Actor->WetnessFade.Time = 0.f;
+		FWetnessStep Step;
+		Step.State = 1;
+		Step.Duration = 4.f;
+		Actor->WetnessQueue.AddItem(Step);
+		Actor->UpdateWetness(2.f);
+		EXPECT_EQ(Actor->WetnessState, C.bAdvances ? 1 : 0) << C.What;
+		EXPECT_EQ(Actor->WetnessQueue.Num(), C.bAdvances ? 0 : 1) << C.What;
+		DeleteObject(Actor);
+	}
+	DeleteObject(Info);
 }

@@ -2,6 +2,7 @@
 // the console commands as pending requests, the tick's order of travel,
 // save and load, the slow-frame flags and pause.
 #include "engine/Session/GameEngine.h"
+#include "engine/Session/SessionNatives.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/NullRenderDevice.h"
@@ -415,6 +416,7 @@ TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
 	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
 	appInstallNativeSymbolLookup(&appFindCanvasNativeSymbol);
 	appInstallActorNativeLookups();
+	appInstallNativeSymbolLookup(&appFindSessionNativeSymbol);
 	std::vector<std::pair<std::u16string, void*>> Defined;
 	for (const std::u16string& S : Symbols)
 		if (void* Found = appFindNativeSymbol(S.c_str())) Defined.emplace_back(S, Found);

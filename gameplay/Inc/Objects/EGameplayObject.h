@@ -209,7 +209,6 @@ class AEGameplayObject : public AActor
 	void Explode();
 	BYTE GetAIFlags();
 	BYTE GetAIFlagsPowered();
-	void AddToPriorityList(BYTE Priority);
 	UBOOL IsInPriorityList() const { return PriorityByte != 0; }
 	UBOOL IsEnabled() const { return (StateFlags & GSF_Enabled) != 0; }
 	UBOOL IsDestructible() const { return (DamageFlags & GDF_Destructible) != 0; }

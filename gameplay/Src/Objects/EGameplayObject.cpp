@@ -330,8 +330,6 @@ FLOAT AEGameplayObject::NoiseRadius(FLOAT Loudness)
 	return Loudness * 20.f;
 }
 
-void AEGameplayObject::AddToPriorityList(BYTE Priority) { PriorityByte = Priority; }
-
 void AEGameplayObject::NotifyObjectEvent(INT Code, APawn* User)
 {
 	ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);

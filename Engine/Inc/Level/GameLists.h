@@ -1,0 +1,78 @@
+// Small engine objects the game's scripts and AI build on: a singly linked
+// list of 32-bit values, the patrol paths of a patrol, and the data of a
+// cinematic camera path whose behaviour the game's cinematic class gives.
+#pragma once
+
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+#include "core/Math/Vector.h"
+
+// One node of a list; deleted as soon as it leaves its list.
+class UEListNode : public UObject
+{
+	DECLARE_CLASS(UEListNode, UObject, 0, Engine)
+	// An object handle or an integer, compared by identity.
+	DWORD Value = 0;
+	UEListNode* Next = nullptr;
+};
+
+// A list that owns its nodes; nodes are made in the list's outer.
+class UESList : public UObject
+{
+	DECLARE_CLASS(UESList, UObject, 0, Engine)
+	UEListNode* Head = nullptr;
+
+	// A list that goes takes its nodes with it.
+	void Destroy() override;
+	void Append(DWORD Value);
+	// The new node goes before the first node holding Key; without one it goes nowhere.
+	void InsertBefore(DWORD Value, DWORD Key);
+	void RemoveFirst();
+	// Only the first node holding Value leaves.
+	void Remove(DWORD Value);
+	void Clear();
+	INT Count() const;
+
+private:
+	UEListNode* NewNode(DWORD Value);
+	static void DeleteNode(UEListNode* Node);
+};
+
+// One patrol path: four values (the second its length, worked out in the
+// editor; the third and fourth its spline's parameters), the spline's
+// control points and a second point list.
+struct FPatrolSlot
+{
+	INT Values[4] = {0, 0, 0, 0};
+	TArray<FVector> ControlPoints;
+	TArray<FVector> Points;
+};
+
+class UEPatrolInfo : public UObject
+{
+	DECLARE_CLASS(UEPatrolInfo, UObject, 0, Engine)
+	FPatrolSlot PatrolSlots[3];
+};
+
+// The data of a cinematic camera path; the game's cinematic class moves the camera.
+class UECinInfo : public UObject
+{
+	DECLARE_CLASS(UECinInfo, UObject, 0, Engine)
+	TArray<INT> CinKeys;
+	TArray<FVector> CinSplinePoints;
+	TArray<FVector> CinPointsA;
+	TArray<FVector> CinPointsB;
+	virtual INT UpdateCinematic(UObject* Target, FLOAT Value) { (void)Target; (void)Value; return 0; }
+};
+
+// The two objects a player controller makes from script: script classes
+// whose native side is their class alone.
+class UCheatManager : public UObject
+{
+	DECLARE_CLASS(UCheatManager, UObject, 0, Engine)
+};
+
+class UPlayerInput : public UObject
+{
+	DECLARE_CLASS(UPlayerInput, UObject, 0xC, Engine)
+};
