@@ -29,6 +29,8 @@ public:
 	virtual ~FEngineController() = default;
 	virtual UObject* GetPawn() { return nullptr; }
 	virtual void SetPlayer(UPlayer* Player) { (void)Player; }
+	// The client's glow setting, which asks the lit view for the glow over the frame.
+	virtual void SetGlowRequested(UBOOL On) { (void)On; }
 	// Bit 4 of the controller's flag word.
 	virtual UBOOL IsPaused() = 0;
 	virtual void SetPaused(UBOOL Paused) = 0;

@@ -53,6 +53,8 @@ class UClient : public UObject
 	INT HQSoftShadows = 0;
 	INT ParallaxMapping = 0;
 	INT ToneMapping = 0;
+	// The glow over the frame: handed to the controller of every local player as its glow word.
+	INT Glow = 0;
 	// Bit 0 is handed to the local player's controller whenever a profile becomes current.
 	DWORD OptionFlags = 0;
 	UObject* InteractionMaster = nullptr;
@@ -69,6 +71,8 @@ class UClient : public UObject
 	virtual void Init(FClientEngine* InEngine);
 	virtual void Flush(UBOOL AllowPrecache);
 	virtual void ApplyViewportGamma();
+	// Stores the glow setting and hands it at once to the controllers of the client's viewports.
+	void SetGlow(INT Value);
 	virtual void ResetViewportGamma();
 	virtual void ShowViewportWindows(DWORD ShowFlags, INT DoShow) { (void)ShowFlags; (void)DoShow; }
 	virtual void EnableViewportWindows(DWORD ShowFlags, INT DoEnable) { (void)ShowFlags; (void)DoEnable; }

@@ -192,8 +192,10 @@ class APlayerController : public AController, public FEngineController
 		(void)Message; (void)Kind; (void)Payload;
 		return 0;
 	}
-	// A viewport taking the controller starts its input system and lends it its size.
+	// A viewport taking the controller starts its input system and lends it its size and its
+	// client's glow setting.
 	void SetPlayer(UPlayer* InPlayer) override;
+	void SetGlowRequested(UBOOL On) override { GlowOptions = On ? GlowOptions | PGO_Glow : GlowOptions & ~static_cast<DWORD>(PGO_Glow); }
 
 	// The player controller's own operations; the game's controllers give them their meaning.
 	virtual void PlayerHook1() {}

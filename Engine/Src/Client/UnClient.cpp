@@ -1,6 +1,7 @@
 #include "engine/Client/UnClient.h"
 
 #include "engine/Client/ClientEngine.h"
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/StandIn.h"
 #include "engine/Client/UnViewport.h"
@@ -40,6 +41,7 @@ void UClient::StaticConstructor()
 	UClass* C = GetClass();
 	// Prepended by the class: the last member goes first.
 	const struct { const TCHAR* Name; INT Offset; } Ints[] = {
+		{TEXT("Glow"), CPP_PROPERTY_OFFSET(Glow)},
 		{TEXT("ToneMapping"), CPP_PROPERTY_OFFSET(ToneMapping)}, {TEXT("ParallaxMapping"), CPP_PROPERTY_OFFSET(ParallaxMapping)},
 		{TEXT("HQSoftShadows"), CPP_PROPERTY_OFFSET(HQSoftShadows)}, {TEXT("HDR"), CPP_PROPERTY_OFFSET(HDR)},
 		{TEXT("HiResTextures"), CPP_PROPERTY_OFFSET(HiResTextures)}, {TEXT("ShadowQuality"), CPP_PROPERTY_OFFSET(ShadowQuality)},
@@ -84,6 +86,14 @@ void UClient::Flush(UBOOL AllowPrecache)
 	(void)AllowPrecache;
 	for (INT i = 0; i < Viewports.Num(); ++i)
 		if (Viewports(i) && Viewports(i)->RenderDevice) Viewports(i)->RenderDevice->FlushResources(Viewports(i));
+}
+
+void UClient::SetGlow(INT Value)
+{
+	Glow = Value != 0;
+	for (INT i = 0; i < Viewports.Num(); ++i)
+		if (FEngineController* Controller = Viewports(i) ? Viewports(i)->GetController() : nullptr) Controller->SetGlowRequested(Glow);
+	SaveConfig();
 }
 
 void UClient::ApplyViewportGamma()

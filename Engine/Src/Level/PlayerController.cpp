@@ -6,6 +6,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Info.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Client/UnClient.h"
 #include "core/Base/Exec.h"
 #include "core/Base/Parse.h"
 
@@ -17,6 +18,7 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	eventInitInputSystem();
 	ViewSizeX = static_cast<FLOAT>(Viewport->SizeX);
 	ViewSizeY = static_cast<FLOAT>(Viewport->SizeY);
+	if (const UClient* Client = Viewport->GetClient()) SetGlowRequested(Client->Glow != 0);
 }
 
 void APlayerController::SendMenuEvent(INT Code, INT Flag, const TCHAR* Text)

@@ -310,6 +310,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 		PC->eventInitInputSystem();
 		PC->ViewSizeX = static_cast<FLOAT>(Viewport->SizeX);
 		PC->ViewSizeY = static_cast<FLOAT>(Viewport->SizeY);
+		if (const UClient* Client = Viewport->GetClient()) PC->SetGlowRequested(Client->Glow != 0);
 		PC->Player = Viewport;
 		Viewport->Actor = PC;
 		if (Viewport->LocalPlayers)

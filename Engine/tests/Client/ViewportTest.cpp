@@ -6,6 +6,7 @@
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
+#include "engine/Level/PlayerController.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -256,4 +257,31 @@ TEST(ViewportInputClass, AClassTheIniCannotGiveFallsBackToTheEnginesInputWithAWa
 		while (Client->Viewports.Num()) delete Client->Viewports(0);
 		delete Client;
 	}
+}
+
+// The client's glow setting is the local player's glow word: a controller takes it when a viewport
+// takes the controller, and a change reaches the controller already in play, both ways, without
+// touching the word's other bits; the setting is kept with the client's others.
+TEST_F(ViewportTest, TheGlowSettingBecomesTheLocalPlayersGlowWord)
+{
+	APlayerController* PC = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	const DWORD Other = 0x40;
+	PC->GlowOptions = Other;
+	Client->Glow = 1;
+	PC->SetPlayer(Viewport);
+	EXPECT_EQ(PC->GlowOptions, Other | APlayerController::PGO_Glow) << "taken with the viewport";
+	Viewport->Actor = PC;
+	Client->SetGlow(0);
+	EXPECT_EQ(PC->GlowOptions, Other) << "switched off in play";
+	Client->Glow = 1;
+	Client->LoadConfig();
+	EXPECT_EQ(Client->Glow, 0) << "the stored setting is the switched one";
+	Client->SetGlow(7);
+	EXPECT_EQ(Client->Glow, 1);
+	EXPECT_EQ(PC->GlowOptions, Other | APlayerController::PGO_Glow) << "switched on in play";
+	Client->Glow = 0;
+	PC->SetPlayer(nullptr);
+	EXPECT_EQ(PC->GlowOptions, Other | APlayerController::PGO_Glow) << "a controller without a viewport keeps its word";
+	Viewport->Actor = nullptr;
+	delete PC;
 }

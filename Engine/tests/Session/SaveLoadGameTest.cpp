@@ -220,6 +220,8 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	// The window changed size meanwhile: the restored player takes the viewport's size of now.
 	Screen.Viewport->SizeX = 800;
 	Screen.Viewport->SizeY = 600;
+	// So did the glow setting: the restored player takes it as it is now.
+	Screen.Client->Glow = 1;
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 
 	APawn* GotPawn = SaveNthOf<APawn>(Level, 0);
@@ -241,6 +243,7 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	EXPECT_EQ(nullptr, GotPossessor->Player);
 	EXPECT_FLOAT_EQ(800.f, GotLocal->ViewSizeX);
 	EXPECT_FLOAT_EQ(600.f, GotLocal->ViewSizeY);
+	EXPECT_EQ(APlayerController::PGO_Glow, GotLocal->GlowOptions & APlayerController::PGO_Glow);
 
 	ALevelInfo* GotInfo = Level->GetLevelInfo();
 	ASSERT_NE(nullptr, GotInfo);

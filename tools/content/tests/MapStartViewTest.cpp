@@ -111,6 +111,7 @@ namespace
 				Player->GlowOptions = PlayerGlowOptions;
 				Player->LevelInfo = Level->GetLevelInfo();
 				Viewport->Actor = Player;
+				if (TakenByViewport) Player->SetPlayer(Viewport);
 				View.Viewport = Viewport;
 			}
 			FCameraSceneNode Camera(&View, nullptr, Eye, Rotation, 90.f);
@@ -141,6 +142,8 @@ namespace
 		FLevelSceneRender Render;
 		// The glow option word of the player Draw makes.
 		DWORD PlayerGlowOptions = 0;
+		// Whether the viewport takes the player Draw makes, as at a login, with the client's settings.
+		UBOOL TakenByViewport = 0;
 	};
 
 	INT Luma(DWORD P) { return static_cast<INT>(((P >> 16) & 0xFF) * 3 + ((P >> 8) & 0xFF) * 6 + (P & 0xFF)) / 10; }
@@ -686,4 +689,27 @@ TEST_F(FirstMapStartViewTest, TheGlowSwitchGlowsTheStartViewInsideTheMaskAndItsP
 	const std::string Mismatch = ReferenceMismatch(On, W, H, "first-map-start-view-glow");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	EXPECT_EQ(Draw(W, H, FirstMap::PlayerStart, Rotation, 1), Off) << "switched off, the frame is as before";
+}
+
+// The options' glow switch, as the client stores it: the player the viewport takes asks for the glow,
+// and the start view comes to the window as the player's glow word draws it; switched off, the frame
+// is as before. Neither way makes or holds a target.
+TEST_F(FirstMapStartViewTest, TheOptionsGlowSwitchChangesTheStartViewWithoutHoldingATarget)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(OpenWithTargets(W, H));
+	TakenByViewport = 1;
+	const FRotator Rotation(0, 6000, 0);
+	Client->SetGlow(0);
+	const std::vector<DWORD> Off = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	const auto Held = d3dtest::References(Observer());
+	Client->SetGlow(1);
+	const std::vector<DWORD> On = Draw(W, H, FirstMap::PlayerStart, Rotation, 1);
+	EXPECT_EQ(d3dtest::References(Observer()), Held) << "the glowed frame makes no target and holds none";
+	EXPECT_NE(On, Off);
+	const std::string Mismatch = ReferenceMismatch(On, W, H, "first-map-start-view-glow");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Client->SetGlow(0);
+	EXPECT_EQ(Draw(W, H, FirstMap::PlayerStart, Rotation, 1), Off) << "switched off, the frame is as before";
+	EXPECT_EQ(d3dtest::References(Observer()), Held);
 }
