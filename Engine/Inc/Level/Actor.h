@@ -30,6 +30,7 @@ class UMaterial;
 class UPrimitive;
 struct FRotationParams;
 struct FZoneMask;
+struct FBox;
 
 // A render item shared between actors; the last release deletes it.
 struct FActorRenderItem
@@ -341,6 +342,8 @@ class AActor : public UObject
 	// Moves every actor seated at one of the actor's bones to its bone's place
 	// in the pose of this frame.
 	void UpdateBoneAttachments();
+	// Box, in the actor's own space, grown to hold the static meshes seated at the actor's bones.
+	void GrowByBoneAttachments(FBox& Box) const;
 	// Places Child at the bone it is seated at, by name or by index; false when it has none.
 	UBOOL PlaceOnBone(AActor* Child);
 	// Places one attached actor at its point; false when the point is unknown.

@@ -165,6 +165,7 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 	Link.AttachedFrames = &AttachedFramesOfActor;
 	Link.DrawValues = &ActorDrawValues;
+	Link.BoneAttachmentsBox = [](const AActor* Actor, FBox& Box) { Actor->GrowByBoneAttachments(Box); };
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)

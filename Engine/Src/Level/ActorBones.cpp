@@ -7,7 +7,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/BoneFrames.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/World/Primitive.h"
 
 #include "core/Math/CheckResult.h"
 #include "core/Math/MathFunctions.h"
@@ -133,6 +135,26 @@ UBOOL AActor::PlaceOnBone(AActor* Child)
 	const FName Point = Child->AttachBoneIndex == INDEX_NONE ? Child->AttachBoneName
 		: (IsBone(SkelMesh, Child->AttachBoneIndex) ? SkelMesh->Bones(Child->AttachBoneIndex).Name : FName(NAME_None));
 	return UpdateBoneAttachment(Child, Point, 0);
+}
+
+void AActor::GrowByBoneAttachments(FBox& Box) const
+{
+	if (Attached.Num() == 0) return;
+	const FMatrix ToLocal = GetWorldToLocalMatrix();
+	for (INT i = 0; i < Attached.Num(); ++i)
+	{
+		AActor* Child = Attached(i);
+		if (!Child || Child == this || Child->IsPendingDestroy() || Child->HasFlag3(AF3_Hidden)
+			|| Child->DrawType != ACTOR_DrawTypeStaticMesh || !Child->IsOnBone())
+			continue;
+		UPrimitive* Primitive = Child->GetPrimitive();
+		if (!Primitive) continue;
+		const FBox Part = Primitive->GetRenderBoundingBox(Child).TransformBy(Child->GetLocalToWorldMatrix()).TransformBy(ToLocal);
+		// An empty box of a part never empties the box it is added to.
+		if (!Part.IsValid) continue;
+		if (Box.IsValid) Box += Part;
+		else Box = Part;
+	}
 }
 
 void AActor::ClearBodyImpulses()

@@ -5,6 +5,7 @@
 #include "ActorTestFixtures.h"
 #include "../Anim/AnimTestSupport.h"
 #include "engine/Level/ActorNatives.h"
+#include "engine/Mesh/StaticMesh.h"
 
 #include <vector>
 
@@ -595,4 +596,46 @@ TEST_F(PawnFootPlacement, TheFeetFadeInAndOutThroughTheirSecondFade)
 	EXPECT_EQ(T.IKFadeB.Target, 0.f);
 	EXPECT_FLOAT_EQ(T.IKFadeB.Duration, 0.2f);
 	EXPECT_EQ(T.IKFadeB.Start, 1.f);
+}
+
+TEST_F(ActorBoneNatives, TheRenderBoxHoldsStaticMeshesCarriedAtTheBones)
+{
+	USkeletalMesh* Mesh = Cast<USkeletalMesh>(Actor->Mesh);
+	const FBox Bare = Mesh->GetRenderBoundingBox(Actor);
+	UStaticMesh* Weapon = animtest::New<UStaticMesh>();
+	Weapon->BoundingBox = FBox(FVector(-5, -5, -5), FVector(5, 5, 5));
+	struct FCase
+	{
+		const char* Name;
+		BYTE DrawType;
+		UBOOL bOnBone, bHidden;
+		UBOOL bCounts;
+	} const Cases[] = {
+		{ "a static mesh at the foot", 8, 1, 0, 1 },
+		{ "hidden", 8, 1, 1, 0 },
+		{ "based but on no bone", 8, 0, 0, 0 },
+		{ "drawn as a sprite", 1, 1, 0, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		ANativeTestActor* Child = W.Spawn<ANativeTestActor>(FVector(120, 0, 0));
+		Child->StaticMesh = Weapon;
+		Child->DrawType = C.DrawType;
+		if (C.bHidden) Child->ActorFlags3 |= AF3_Hidden;
+		if (C.bOnBone)
+			ASSERT_TRUE(Actor->AttachToBone(Child, FName(TEXT("Foot")), INDEX_NONE, 0, 0, 0, 0, FVector(0, 0, 0), FVector(0, 0, 0)));
+		else
+			Child->SetBase(Actor);
+		const FBox Box = Mesh->GetRenderBoundingBox(Actor);
+		ASSERT_TRUE(Box.IsValid) << C.Name;
+		if (C.bCounts)
+		{
+			EXPECT_NEAR(Box.Max.X, 125.f, 1e-3f) << C.Name;
+			EXPECT_NEAR(Box.Min.X, Bare.Min.X, 1e-3f) << C.Name;
+			EXPECT_NEAR(Box.Max.Z, std::max(Bare.Max.Z, 5.f), 1e-3f) << C.Name;
+		}
+		else
+			EXPECT_EQ(Box.Max, Bare.Max) << C.Name;
+		Child->SetBase(nullptr);
+	}
 }
