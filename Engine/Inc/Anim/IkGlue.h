@@ -58,6 +58,9 @@ struct FIkCharacterInstance
 	BYTE bPoseFed = 0;
 	BYTE bSolved = 1;
 	FIkCharacter* Character = nullptr;
+	// What script moved the mesh by, summed twice: once for the solver's
+	// feed and once for the root's own correction.
+	FVector Displacement[2];
 };
 
 // The request block the pose build fills each frame.

@@ -229,6 +229,10 @@ public:
 	virtual void BoundsChanging(UBOOL bBegin) { (void)bBegin; }
 	// The owner's own timed blend, advanced after the channels of a character.
 	virtual void TickTimedBlend(FLOAT DeltaTime) { (void)DeltaTime; }
+	// The shown animation no longer holds the hand: the owner's hand IK notification.
+	virtual void NotifyHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
+	// The owner stops driving its hand and hips by IK.
+	virtual void StopHandAndHipsIk() {}
 };
 
 // What the pose build reads of its owner actor, until the actor family
@@ -341,6 +345,12 @@ enum ELimbIkMode
 	LIMBIK_VerticalTarget = 0x20,
 	LIMBIK_HandOrHips = LIMBIK_Solve | LIMBIK_OffsetTarget,
 	LIMBIK_Foot = LIMBIK_Solve | LIMBIK_VerticalTarget,
+};
+// A push the ragdoll code gives one physics body, then forgets.
+struct FBodyImpulse
+{
+	BYTE Body = 0;
+	FVector Impulse;
 };
 // A pair of look angles: yaw-like first, pitch-like second, in radians.
 struct FLookPair
@@ -544,6 +554,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FVector IKLowerAxis{ 1.f, 0.f, 0.f };
 	FVector IKMiddlePos;
 	FVector IKEndPos;
+	// The pushes waiting for the ragdoll's bodies.
+	TArray<FBodyImpulse> PendingBodyImpulses;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -774,8 +786,14 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The socket's world frame, from a pose rebuilt when there is none or
 	// bForce finds it stale; the unit frame for an unknown socket.
 	FCoords GetAttachPointCoords(FName Name, UBOOL bForce);
+	// The world frame of something held at the socket: the socket's frame
+	// moved by RelLocation along its own axes and turned by RelRotation;
+	// false (Out untouched) for an unknown socket.
+	UBOOL ComputeAttachedFrame(FName Socket, const FVector& RelLocation, const FRotator& RelRotation, FCoords& Out);
 	// Drops the first timed bone blend of the key.
 	void RemoveBoneBlend(FName Key);
+	// The pushes are dropped; their storage stays for the next ones.
+	void ClearPendingBodyImpulses() { PendingBodyImpulses.Reset(); }
 	// Moves Carried to the socket's world place; false when the socket is unknown.
 	UBOOL PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold);
 	// Moves Carried along the tracked bone of its channel from its start socket
@@ -841,6 +859,26 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void TickLimbIk(FLOAT DeltaTime);
 	// Both feet are solved and their placements differ in height by more than 2.
 	UBOOL FeetHeightsDiffer();
+	// The end of the IK tick: a pawn whose hand and hips records are gone, or
+	// whose shown animation no longer holds the hand and whose two records
+	// are inactive, stops driving those limbs.
+	void CheckHandIKRelease(FLOAT DeltaTime);
+
+	// The character solver's pose over the animated one: fades in from none,
+	// or out from full; the share each of the mesh's twelve solver bones takes.
+	void StartSolverFadeIn()
+	{
+		SolverWeight = 0.f;
+		SolverWeightTarget = 1.f;
+	}
+	void StartSolverFadeOut()
+	{
+		SolverWeight = 1.f;
+		SolverWeightTarget = 0.f;
+	}
+	FLOAT GetSolverBoneWeight(INT Bone);
+	// Moves both displacement sums of the character glue; nothing without one.
+	void AddMeshDisplacement(const FVector& Delta);
 
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);

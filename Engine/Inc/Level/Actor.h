@@ -31,6 +31,7 @@ class UTexture;
 class UPrimitive;
 struct FRotationParams;
 struct FZoneMask;
+struct FBox;
 
 // A render item shared between actors; the last release deletes it.
 struct FActorRenderItem
@@ -55,6 +56,19 @@ struct FWetnessStep
 };
 
 class USound;
+
+// What a pawn's foot placement feeds: each foot from the floor under it, the
+// hips and the hand toward their records' places, and the feet's heights
+// kept relative to the record's reference height.
+enum EFootPlacementFlags : DWORD
+{
+	FOOTPLACE_FootA = 0x1,
+	FOOTPLACE_FootB = 0x2,
+	FOOTPLACE_Hips = 0x4,
+	FOOTPLACE_Hand = 0x8,
+	FOOTPLACE_KeepHeight = 0x10,
+	FOOTPLACE_AtPosition = 0x40,
+};
 
 class AActor : public UObject
 {
@@ -103,6 +117,9 @@ class AActor : public UObject
 	FRotationParams* RotationParams = nullptr;
 	FName AttachBoneName;
 	INT AttachBoneIndex = INDEX_NONE;
+	// What the attachment by bone gave besides the bone: its flag and nine offset values.
+	INT AttachBoneFlag = 0;
+	FLOAT AttachBoneOffsets[9] = {};
 	TArray<FActorRenderItem*> RenderItems;
 	UMaterial* ActorMaterial = nullptr;
 	BYTE WetnessPrevious = 0;
@@ -318,6 +335,39 @@ class AActor : public UObject
 	void TickIKFade(FLOAT DeltaTime);
 	void ResetIKFade(UBOOL bToZero);
 	UBOOL IsIKFadeDone() const;
+
+	// --- Bones of the actor's skeletal mesh (nothing without one) -----------
+	// Seats Attachment at the named bone, or by index at a bone the name does
+	// not find; false without a skeleton, a live attachment or a bone.
+	UBOOL AttachToBone(AActor* Attachment, FName Bone, INT BoneIndex, INT Flag, FLOAT O1, FLOAT O2, FLOAT O3,
+		const FVector& O4, const FVector& O5);
+	UBOOL DetachFromBone(AActor* Attachment);
+	// Moves every actor seated at one of the actor's bones to its bone's place
+	// in the pose of this frame.
+	void UpdateBoneAttachments();
+	// Box, in the actor's own space, grown to hold the static meshes seated at the actor's bones.
+	void GrowByBoneAttachments(FBox& Box) const;
+	// Places Child at the bone it is seated at, by name or by index; false when it has none.
+	UBOOL PlaceOnBone(AActor* Child);
+	// Places one attached actor at its point; false when the point is unknown.
+	UBOOL UpdateBoneAttachment(AActor* AttachedActor, FName AttachName, UBOOL bAltRelative);
+	// A second point the actor on a bone blends toward, its weight and the
+	// rate the weight fades at; none by default.
+	virtual UBOOL GetSecondaryAttachment(FName& Point, FLOAT& Weight, FLOAT& FadeRate)
+	{
+		(void)Point;
+		(void)Weight;
+		(void)FadeRate;
+		return 0;
+	}
+	virtual void SetSecondaryAttachWeight(FLOAT Weight) { (void)Weight; }
+	virtual void ClearBodyImpulses();
+	void AddMeshDisplacement(const FVector& Delta);
+	// A pawn's feet: the foot records' second fade in or out, the floor under
+	// a foot point, and the foot, hand and hips records fed from the floor (FOOTPLACE_* bits).
+	void SetFeetIKFade(UBOOL bOn);
+	AActor* TraceFootPlacement(FVector& HitLocation, FVector& HitNormal, const FVector& Point, UPrimitive** Primitive, INT CacheSlot);
+	void UpdateFootPlacement(DWORD Flags);
 	void PreAttachedMove(const FVector& Delta);
 	// Set for one frame after a teleport.
 	UBOOL bJustTeleported = 0;

@@ -172,6 +172,8 @@ class APawn : public AActor
 	// The limbs the animation's IK drives: 0x1 the feet, 0x2 the hand and
 	// hips (their blend records then advance, and the pelvis is left to them).
 	DWORD IKEnableFlags = 0;
+	// The limb IK records of the skeletal instance that serve the hips, the hand and the two feet; -1 for none.
+	INT IKHipsTarget = -1, IKHandTarget = -1, IKFootTargetA = -1, IKFootTargetB = -1;
 	// Foot-plant compensation: while the feet stand planted the spine turns
 	// and the pelvis lowers by the amount the physics leaves here, once per
 	// request; the byte stays set until the spine's turn has faded.

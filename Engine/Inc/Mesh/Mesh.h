@@ -58,6 +58,8 @@ struct FMeshActorLink
 	void (*AttachedFrames)(UObject* Actor, FSceneNode* Node) = nullptr;
 	// The owner's values a draw reads (none: the defaults).
 	void (*DrawValues)(UObject* Actor, FMeshOwnerDrawValues& Out) = nullptr;
+	// Grows a render box in the actor's own space by the static meshes seated at its bones.
+	void (*BoneAttachmentsBox)(const AActor* Actor, FBox& Box) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();

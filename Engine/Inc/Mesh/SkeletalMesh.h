@@ -103,6 +103,8 @@ class USkeletalMesh : public ULodMesh
 	// such shapes, meet the primitive's box.
 	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
 		DWORD TraceFlags) override;
+	// The primitive's render box, grown by the static meshes the owner carries at its bones.
+	FBox GetRenderBoundingBox(const AActor* Owner) override;
 	// Places the bone points of Instance's pose in the world, once an engine frame.
 	void UpdateCollisionPoints(class USkeletalMeshInstance* Instance);
 

@@ -67,6 +67,7 @@ void USkeletalMeshInstance::AdvanceCharacter(FLOAT DeltaTime)
 	{
 		TickLimbIk(DeltaTime);
 		AdvanceBlendRecords(DeltaTime);
+		CheckHandIKRelease(DeltaTime);
 	}
 	else
 	{

@@ -117,3 +117,10 @@ UBOOL USkeletalMesh::LineCheck(FCheckResult& Result, AActor* Owner, const FVecto
 		}
 	return 0;
 }
+
+FBox USkeletalMesh::GetRenderBoundingBox(const AActor* Owner)
+{
+	FBox Box = ULodMesh::GetRenderBoundingBox(Owner);
+	if (Owner && appGetMeshActorLink().BoneAttachmentsBox) appGetMeshActorLink().BoneAttachmentsBox(Owner, Box);
+	return Box;
+}

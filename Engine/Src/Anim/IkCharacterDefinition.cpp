@@ -77,3 +77,9 @@ void USkeletalMeshInstance::RunIk(USkeletalMesh* SkelMesh)
 		O->LimbLengths[i] = (A >= 0 && B >= 0 && A < BoneCount && B < BoneCount) ? FDist(BoneFrames(A).Origin, BoneFrames(B).Origin) : 0.f;
 	}
 }
+
+void USkeletalMeshInstance::AddMeshDisplacement(const FVector& Delta)
+{
+	if (!IkCharacterState) return;
+	for (FVector& Sum : IkCharacterState->Displacement) Sum = Sum + Delta;
+}

@@ -179,6 +179,50 @@ UBOOL USkeletalMeshInstance::FeetHeightsDiffer()
 	return std::fabs(FootA.IKPosition.Z - FootB.IKPosition.Z) > 2.f;
 }
 
+void USkeletalMeshInstance::CheckHandIKRelease(FLOAT DeltaTime)
+{
+	(void)DeltaTime;
+	FAnimOwner* O = AnimOwner;
+	if (!O || !O->bPawn || IKTargets.Num() == 0) return;
+	const auto StopLimbs = [O]() {
+		O->CharacterFlags &= ~0x2u;
+		if (O->Events) O->Events->StopHandAndHipsIk();
+	};
+	// The pawn's indices come from script: one past the records counts as none.
+	const INT Hips = O->IKHipsTarget, Hand = O->IKHandTarget;
+	if (Hips < 0 || Hand < 0 || Hips >= IKTargets.Num() || Hand >= IKTargets.Num())
+	{
+		StopLimbs();
+		return;
+	}
+	const FIKTarget& HipsTarget = IKTargets(Hips);
+	const FIKTarget& HandTarget = IKTargets(Hand);
+	if ((HipsTarget.IKValue & IKVALUE_KeepVectors) || (HandTarget.IKValue & IKVALUE_KeepVectors)) return;
+	UBOOL bHeld = 0;
+	for (INT c = Channels.Num() - 1; c >= 0 && !bHeld; --c)
+	{
+		if (c != 0 && Channels(c).BlendAlpha <= 0.001f) continue;
+		FMeshAnimSeq* Seq = GetChannelSequenceRecord(c);
+		bHeld = Seq && (GetSequenceFlags(Seq) & 0x100) != 0;
+	}
+	if (!bHeld && O->Events) O->Events->NotifyHandIK(-1, 0.f);
+	if (!(HipsTarget.IKFlags & IKF_Active) && !(HandTarget.IKFlags & IKF_Active)) StopLimbs();
+}
+
+FLOAT USkeletalMeshInstance::GetSolverBoneWeight(INT Bone)
+{
+	const USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (!SkelMesh || Bone < 0) return 0.f;
+	// The solver's bones in the mesh's order: the two fixed bones, both legs, the hand's upper two.
+	const INT Bones[12] = { SkelMesh->FixedBoneA, SkelMesh->FixedBoneB, SkelMesh->FootChainA[0], SkelMesh->FootChainA[1],
+		SkelMesh->FootChainA[2], SkelMesh->FootChainA[3], SkelMesh->FootChainB[0], SkelMesh->FootChainB[1],
+		SkelMesh->FootChainB[2], SkelMesh->FootChainB[3], SkelMesh->HandChain[0], SkelMesh->HandChain[1] };
+	static const FLOAT Weights[12] = { 1.f, 1.f, 1.f, 1.f, 0.5f, 0.5f, 1.f, 1.f, 0.2f, 0.2f, 0.1f, 0.1f };
+	for (INT i = 0; i < 12; ++i)
+		if (Bones[i] == Bone) return Weights[i];
+	return 0.f;
+}
+
 void USkeletalMeshInstance::SolveLimbIK(FIKTarget& Target, INT Mode)
 {
 	IKBendAngle = IKLowerAngle = 0.f;

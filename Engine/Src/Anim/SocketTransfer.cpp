@@ -120,6 +120,16 @@ FCoords USkeletalMeshInstance::GetAttachPointCoords(FName Name, UBOOL bForce)
 	return appComposeWithParent(appComposeWithParent(Offset, Bone), MeshToWorld);
 }
 
+UBOOL USkeletalMeshInstance::ComputeAttachedFrame(FName Socket, const FVector& RelLocation, const FRotator& RelRotation, FCoords& Out)
+{
+	FCoords Bone, Offset;
+	if (!GetSocketFrame(Socket, Bone, Offset)) return 0;
+	// The held thing's own place and turn, seen from the socket.
+	const FCoords Held = appRotatorFrame(RelRotation, RelLocation);
+	Out = appComposeWithParent(appComposeWithParent(Held, appComposeWithParent(Offset, Bone)), bRootTrackLocked ? LockedMeshToWorld : MeshToWorld);
+	return 1;
+}
+
 void USkeletalMeshInstance::RemoveBoneBlend(FName Key)
 {
 	for (INT i = 0; i < TweenRecords.Num(); ++i)

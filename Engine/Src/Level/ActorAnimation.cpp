@@ -28,6 +28,14 @@ namespace
 		void NotifyAnimEnd(INT Channel) override { Actor->NotifyAnimEnd(Channel); }
 		// The feet's IK weight fades with the animation's own time.
 		void TickTimedBlend(FLOAT DeltaTime) override { Actor->TickIKFade(DeltaTime); }
+		void NotifyHandIK(INT First, FLOAT Value) override
+		{
+			if (APawn* Pawn = Cast<APawn>(Actor)) Pawn->ForwardHandIK(First, Value);
+		}
+		void StopHandAndHipsIk() override
+		{
+			if (APawn* Pawn = Cast<APawn>(Actor)) Pawn->IKEnableFlags &= ~0x2u;
+		}
 		void BoundsChanging(UBOOL bBegin) override
 		{
 			FCollisionHashBase* Hash = Actor->Level ? Actor->Level->CollisionHash : nullptr;
@@ -157,6 +165,7 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 	Link.AttachedFrames = &AttachedFramesOfActor;
 	Link.DrawValues = &ActorDrawValues;
+	Link.BoneAttachmentsBox = [](const AActor* Actor, FBox& Box) { Actor->GrowByBoneAttachments(Box); };
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)
@@ -213,7 +222,14 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		const APawn* Pawn = Cast<APawn>(this);
 		Owner.bWideBounds = Pawn && (Pawn->PawnFlags & PF_IsLowPosture) != 0;
 		// A pawn's limb switches choose the character steps of the advance.
-		if (Pawn) Owner.CharacterFlags = Pawn->IKEnableFlags;
+		if (Pawn)
+		{
+			Owner.CharacterFlags = Pawn->IKEnableFlags;
+			Owner.IKFootTargetA = Pawn->IKFootTargetA;
+			Owner.IKFootTargetB = Pawn->IKFootTargetB;
+			Owner.IKHipsTarget = Pawn->IKHipsTarget;
+			Owner.IKHandTarget = Pawn->IKHandTarget;
+		}
 		Owner.Events = &Events;
 		Instance->AnimOwner = &Owner;
 	}
@@ -221,7 +237,10 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 	Instance->UpdateAnimation(DeltaSeconds);
 	// An instance replaced during its advance has deleted itself: only the
 	// one the actor still holds is touched again.
-	if (bLent && MeshInstance == Instance) Instance->AnimOwner = nullptr;
+	if (MeshInstance != Instance) return;
+	// Actors on the bones follow the pose of this frame, built for the owner as lent.
+	UpdateBoneAttachments();
+	if (bLent) Instance->AnimOwner = nullptr;
 }
 
 UBOOL AActor::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,

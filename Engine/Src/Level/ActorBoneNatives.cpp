@@ -6,6 +6,7 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Actor.h"
 #include "engine/Mesh/BoneFrames.h"
+#include "engine/World/Primitive.h"
 
 namespace
 {
@@ -243,7 +244,107 @@ static void intAActorexecGetIKTargetFade(UObject* Self, FScriptFrame& Stack, voi
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecGetIKTargetFade, 1380)
 
+static void intAActorexecAttachToBone(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, AttachmentObject)
+	P_GET(FName, BoneName)
+	P_GET_OPT(INT, BoneIndex, INDEX_NONE)
+	P_GET_OPT(INT, Flag, 0)
+	P_GET_OPT(FLOAT, O1, 0.f)
+	P_GET_OPT(FLOAT, O2, 0.f)
+	P_GET_OPT(FLOAT, O3, 0.f)
+	P_GET_OPT(FVector, O4, FVector(0, 0, 0))
+	P_GET_OPT(FVector, O5, FVector(0, 0, 0))
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	P_RESULT(INT, Actor ? Actor->AttachToBone(Cast<AActor>(AttachmentObject), BoneName, BoneIndex, Flag, O1, O2, O3, O4, O5) : 0)
+}
+
+static void intAActorexecDetachFromBone(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, AttachmentObject)
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	P_RESULT(INT, Actor ? Actor->DetachFromBone(Cast<AActor>(AttachmentObject)) : 0)
+}
+
+static void intAActorexecResetBoneAttachment(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	(void)Result;
+	P_GET(UObject*, OtherObject)
+	P_FINISH
+	AActor* Other = Cast<AActor>(OtherObject);
+	if (!Other) return;
+	Other->AttachBoneIndex = INDEX_NONE;
+	Other->AttachBoneFlag = 0;
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecResetBoneAttachment, 3972)
+
+static void intAActorexecClearBodyImpulses(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->ClearBodyImpulses();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecClearBodyImpulses, 1193)
+
+static void intAActorexecSetFeetIKFade(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, bOn)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->SetFeetIKFade(bOn != 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetFeetIKFade, 2511)
+
+static void intAActorexecTraceFootPlacement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(FVector, HitLocation)
+	P_GET_REF(FVector, HitNormal)
+	P_GET(FVector, Point)
+	UObject* HitActorLocal = nullptr;
+	UClass* HitActorClass = nullptr;
+	UObject** HitActorOut = appStepObjectOutParm(Stack, HitActorLocal, HitActorClass);
+	P_GET_REF(INT, PrimitiveOut)
+	P_GET_OPT(INT, CacheSlot, 0)
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	AActor* Hit = nullptr;
+	UPrimitive* Primitive = nullptr;
+	if (Actor) Hit = Actor->TraceFootPlacement(HitLocation, HitNormal, Point, &Primitive, CacheSlot);
+	if (HitActorOut && (!Hit || !HitActorClass || Hit->IsA(HitActorClass))) *HitActorOut = Hit;
+	// Script holds the primitive met only as a number: its object index, or -1.
+	PrimitiveOut = Primitive ? Primitive->GetIndex() : INDEX_NONE;
+	P_RESULT(AActor*, Hit)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecTraceFootPlacement, 1369)
+
+static void intAActorexecUpdateFootPlacement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Flags)
+	P_GET_OPT(FLOAT, Weight, 1.f)
+	P_GET_OPT(INT, Ignored, 0)
+	P_FINISH
+	(void)Weight;
+	(void)Ignored;
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->UpdateFootPlacement(static_cast<DWORD>(Flags));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecUpdateFootPlacement, 1122)
+
+static void intAActorexecAddMeshDisplacement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Delta)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->AddMeshDisplacement(Delta);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecAddMeshDisplacement, 1372)
+
 FNativeSymbol GActorBoneNativeSymbols[] = {
+	ACTOR_NATIVE_SYMBOL(AActor, AttachToBone)
+	ACTOR_NATIVE_SYMBOL(AActor, DetachFromBone)
 	ACTOR_NATIVE_SYMBOL(AActor, GetBoneCoords)
 	ACTOR_NATIVE_SYMBOL(AActor, GetBoneRotation)
 	ACTOR_NATIVE_SYMBOL(AActor, SetBoneScale)

@@ -9,11 +9,8 @@
 #include "engine/Level/Light.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
-#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
-
-#include "core/Math/CheckResult.h"
 
 namespace
 {
@@ -28,28 +25,6 @@ namespace
 		ATTACH_Glows = 0x00000002,
 		ATTACH_NoLightView = 0x00400000,
 	};
-
-	// An actor sitting at a bone of its carrier, as the socket placement moves it.
-	struct FActorAtBone : FSocketCarried
-	{
-		AActor* Actor;
-		FActorAtBone(AActor* InActor, FName Bone) : Actor(InActor)
-		{
-			CurrentSocket = Bone;
-			Location = InActor->Location;
-		}
-		void MoveBy(const FVector& Delta, const FRotator& Rotation, UBOOL bHold) override
-		{
-			(void)bHold;
-			FCheckResult Hit;
-			if (Actor->Level) Actor->Level->MoveActor(Actor, Delta, Rotation, Hit, 0, 1, 1, 1);
-		}
-	};
-
-	USkeletalMeshInstance* SkeletalInstance(AActor* A)
-	{
-		return A && A->Mesh ? Cast<USkeletalMeshInstance>(A->Mesh->MeshGetInstance(A)) : nullptr;
-	}
 
 
 	// A character's own view: its controller or its pawn is the one looking.
@@ -156,17 +131,7 @@ FLentPlacement::~FLentPlacement()
 
 UBOOL appPlaceAtBone(AActor* Carrier, AActor* Child)
 {
-	USkeletalMeshInstance* Instance = SkeletalInstance(Carrier);
-	USkeletalMesh* Mesh = Carrier ? Cast<USkeletalMesh>(Carrier->Mesh) : nullptr;
-	if (!Instance || !Mesh || !Child) return 0;
-	FName Bone = Child->AttachBoneName;
-	if (Bone == FName(NAME_None))
-	{
-		if (Child->AttachBoneIndex < 0 || Child->AttachBoneIndex >= Mesh->Bones.Num()) return 0;
-		Bone = Mesh->Bones(Child->AttachBoneIndex).Name;
-	}
-	FActorAtBone Carried(Child, Bone);
-	return Instance->UpdateSocketTransfer(Carried);
+	return Carrier && Carrier->PlaceOnBone(Child);
 }
 
 INT appCarriedLights(AActor* Actor, ALight* (&Out)[MAX_CARRIED_LIGHTS])

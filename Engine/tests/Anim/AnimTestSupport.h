@@ -84,6 +84,31 @@ namespace animtest
 		return M;
 	}
 
+	// One leg standing on the mesh's origin: a root, the hip 90 above, the
+	// knee bent forward, the ankle at the origin and the toe ahead; both foot
+	// chains are the leg.
+	inline USkeletalMesh* LegMesh()
+	{
+		USkeletalMesh* M = New<USkeletalMesh>();
+		struct FBoneAt
+		{
+			const TCHAR* Name;
+			INT Parent;
+			FVector Position;
+		} const Bones[] = { { TEXT("Root"), 0, FVector(0, 0, 0) }, { TEXT("Hip"), 0, FVector(0, 0, 90) },
+			{ TEXT("Knee"), 1, FVector(5, 0, -45) }, { TEXT("Ankle"), 2, FVector(-5, 0, -45) }, { TEXT("Toe"), 3, FVector(10, 0, 0) } };
+		for (const FBoneAt& B : Bones)
+		{
+			FSkelBone S;
+			S.Name = FName(B.Name);
+			S.ParentIndex = B.Parent;
+			S.Position = B.Position;
+			M->Bones.AddItem(S);
+		}
+		for (INT i = 0; i < 4; ++i) M->FootChainA[i] = M->FootChainB[i] = i + 1;
+		return M;
+	}
+
 	// A chain mesh (see ChainMesh), an instance showing it (the mesh's own
 	// with bMeshOwn, the one its traces use) and the owner it answers to.
 	struct FChainRig

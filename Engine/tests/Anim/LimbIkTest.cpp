@@ -252,28 +252,7 @@ TEST_F(LimbIkTest, FeetDifferInHeightOnlyWhenBothAreSolved)
 // record lands on a 10-unit step, the knee bent and the toe carried along.
 TEST_F(LimbIkTest, ThePoseBuildPutsAFootOnAStep)
 {
-	USkeletalMesh* Mesh = animtest::New<USkeletalMesh>();
-	struct FBoneAt
-	{
-		const TCHAR* Name;
-		INT Parent;
-		FVector Position;
-	} Bones[] = {
-		{ TEXT("Root"), 0, FVector(0, 0, 0) },
-		{ TEXT("Hip"), 0, FVector(0, 0, 90) },
-		{ TEXT("Knee"), 1, FVector(5, 0, -45) },
-		{ TEXT("Ankle"), 2, FVector(-5, 0, -45) },
-		{ TEXT("Toe"), 3, FVector(10, 0, 0) },
-	};
-	for (const FBoneAt& B : Bones)
-	{
-		FSkelBone S;
-		S.Name = FName(B.Name);
-		S.ParentIndex = B.Parent;
-		S.Position = B.Position;
-		Mesh->Bones.AddItem(S);
-	}
-	for (INT i = 0; i < 4; ++i) Mesh->FootChainA[i] = i + 1;
+	USkeletalMesh* Mesh = animtest::LegMesh();
 	Inst->SetMesh(Mesh);
 	Inst->SetActor(Holder);
 	Inst->AnimOwner = &Owner;
@@ -311,4 +290,118 @@ TEST_F(LimbIkTest, ThePoseBuildPutsAFootOnAStep)
 	appSetEngineFrameCounter(502);
 	Inst->GetFrame(nullptr, nullptr);
 	EXPECT_TRUE(animtest::Near(Inst->BoneFrames(3).Origin, FVector(0, 0, 0), 1e-3f));
+}
+
+namespace
+{
+	// What the instance tells its owner when the hand is let go.
+	struct FHandEvents : FAnimEventSink
+	{
+		INT Notified = 0, Stopped = 0;
+		INT First = 0;
+		void NotifyAnimEnd(INT) override {}
+		void NotifyHandIK(INT InFirst, FLOAT) override
+		{
+			++Notified;
+			First = InFirst;
+		}
+		void StopHandAndHipsIk() override { ++Stopped; }
+	};
+}
+
+TEST_F(LimbIkTest, TheHandIsLetGoUnlessTheAnimationOrTheRecordsHoldIt)
+{
+	USkeletalMesh* Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
+	UMeshAnimation* Set = animtest::OneSequenceSet(FName(TEXT("Grab")), {}, {}, 1.f, 10, 0);
+	Set->Sequences(0).SeqFlags = 0x100;
+	FMeshAnimSeq& Idle = Set->Sequences(Set->Sequences.AddZeroed());
+	new (&Idle) FMeshAnimSeq();
+	Idle.SeqName = FName(TEXT("Idle"));
+	Idle.Words[1] = 10;
+	Mesh->DefaultAnimation = Set;
+	Inst->SetMesh(Mesh);
+	Inst->SetActor(Set);
+	Inst->AnimOwner = &Owner;
+	FHandEvents Events;
+	Owner.Events = &Events;
+	Owner.bPawn = 1;
+	struct FCase
+	{
+		const char* Name;
+		INT Hips, Hand;
+		DWORD Value;
+		UBOOL bActive;
+		const TCHAR* Playing;
+		INT Notified, Stopped;
+	} const Cases[] = {
+		{ "no hips record", -1, 1, 0, 1, TEXT("Idle"), 0, 1 },
+		{ "a hand index past the records", 0, 5, 0, 1, TEXT("Idle"), 0, 1 },
+		{ "the records keep their vectors", 0, 1, IKVALUE_KeepVectors, 0, TEXT("Idle"), 0, 0 },
+		{ "the animation holds the hand", 0, 1, 0, 1, TEXT("Grab"), 0, 0 },
+		{ "released, records still solved", 0, 1, 0, 1, TEXT("Idle"), 1, 0 },
+		{ "released, records faded out", 0, 1, 0, 0, TEXT("Idle"), 1, 1 },
+		{ "held, records faded out", 0, 1, 0, 0, TEXT("Grab"), 0, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		Inst->IKTargets.Empty();
+		for (INT i = 0; i < 2; ++i)
+		{
+			ASSERT_EQ(Inst->AddIKTarget(), i);
+			Inst->IKTargets(i).IKValue = C.Value;
+			Inst->IKTargets(i).IKFlags = C.bActive ? IKF_Active : 0;
+		}
+		ASSERT_TRUE(Inst->PlayAnim(0, FName(C.Playing), 1.f, 0.f, 1, 0, 0, 0, 0)) << C.Name;
+		Owner.IKHipsTarget = C.Hips;
+		Owner.IKHandTarget = C.Hand;
+		Owner.CharacterFlags = 0x3;
+		Events.Notified = Events.Stopped = 0;
+		Events.First = 0;
+		Inst->CheckHandIKRelease(0.1f);
+		EXPECT_EQ(Events.Notified, C.Notified) << C.Name;
+		if (C.Notified) EXPECT_EQ(Events.First, -1) << C.Name;
+		EXPECT_EQ(Events.Stopped, C.Stopped) << C.Name;
+		EXPECT_EQ(Owner.CharacterFlags, C.Stopped ? 0x1u : 0x3u) << C.Name;
+	}
+	// Only a pawn with records is judged.
+	Owner.bPawn = 0;
+	Owner.IKHipsTarget = -1;
+	Events.Stopped = 0;
+	Inst->CheckHandIKRelease(0.1f);
+	EXPECT_EQ(Events.Stopped, 0);
+	Owner.Events = nullptr;
+}
+
+TEST_F(LimbIkTest, TheSolverBlendsItsPoseInAndOutAndWeighsItsBones)
+{
+	Inst->StartSolverFadeIn();
+	EXPECT_EQ(Inst->SolverWeight, 0.f);
+	EXPECT_EQ(Inst->SolverWeightTarget, 1.f);
+	Inst->StartSolverFadeOut();
+	EXPECT_EQ(Inst->SolverWeight, 1.f);
+	EXPECT_EQ(Inst->SolverWeightTarget, 0.f);
+	USkeletalMesh* Mesh = animtest::New<USkeletalMesh>();
+	Inst->SetMesh(Mesh);
+	Mesh->FixedBoneA = 10;
+	Mesh->FixedBoneB = 11;
+	for (INT i = 0; i < 4; ++i)
+	{
+		Mesh->FootChainA[i] = 20 + i;
+		Mesh->FootChainB[i] = 30 + i;
+	}
+	Mesh->HandChain[0] = 40;
+	Mesh->HandChain[1] = 41;
+	// The first entry of a bone counts when one bone stands twice.
+	Mesh->HandChain[2] = 20;
+	const struct
+	{
+		INT Bone;
+		FLOAT Weight;
+	} Cases[] = { { 10, 1.f }, { 11, 1.f }, { 20, 1.f }, { 21, 1.f }, { 22, 0.5f }, { 23, 0.5f }, { 30, 1.f }, { 31, 1.f },
+		{ 32, 0.2f }, { 33, 0.2f }, { 40, 0.1f }, { 41, 0.1f }, { 42, 0.f }, { 5, 0.f }, { -1, 0.f } };
+	for (const auto& C : Cases) EXPECT_EQ(Inst->GetSolverBoneWeight(C.Bone), C.Weight) << C.Bone;
+	// An unset slot (-1) is no bone.
+	Mesh->HandChain[1] = -1;
+	EXPECT_EQ(Inst->GetSolverBoneWeight(-1), 0.f);
+	Inst->SetActor(Holder);
 }

@@ -42,8 +42,8 @@ TEST(NativeTables, RegistrationCountsAndIndexRules)
 	}
 	EXPECT_EQ(ByName, 59);
 	EXPECT_EQ((INT)Indices.size(), 877);
-	EXPECT_EQ(Named, 233);
-	EXPECT_EQ(Count - Named, 703);
+	EXPECT_EQ(Named, 239);
+	EXPECT_EQ(Count - Named, 697);
 	EXPECT_EQ(Lowest, 233);
 	EXPECT_EQ(Highest, 3972);
 	EXPECT_EQ(appNativeRegistrationAt(-1), nullptr);
@@ -61,7 +61,7 @@ TEST(NativeTables, FindRegistrationByIndex)
 		{ 3013, "UECanvas", "execGetNbStringLines" },
 		{ 534, "AController", "execPickAnyTarget" },
 		{ 2901, "UWeather", nullptr },
-		{ 3972, nullptr, nullptr },
+		{ 3972, "AActor", "execResetBoneAttachment" },
 		{ 2178, nullptr, nullptr },
 	};
 	for (const FCase& C : Cases)
