@@ -7,6 +7,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/ReachPath.h"
 #include "core/Object/PropertyTag.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "CoreTestSupport.h"
 #include "PackageFuzzSupport.h"
 
@@ -182,6 +183,9 @@ namespace
 
 TEST_F(NavigationPathStoreTest, AStoredMapReadsBackItsPointChainItsReachSpecsAndTheSameRoutes)
 {
+	// A map names its specs' class by path: the class table must give the real one, not a stand-in
+	// of another identity whose objects every path list would drop as mistyped.
+	EXPECT_EQ(UReachSpec::StaticClass(), appGetStaticClass(TEXT("UReachSpec")));
 	ASSERT_EQ(StoredChain.size(), static_cast<size_t>(Side * Side));
 	INT Reached = 0;
 	for (const auto& [Pair, Cost] : Stored) Reached += Cost > 0;
