@@ -18,6 +18,22 @@ namespace
 	constexpr FLOAT NODE_HEIGHT = 40.f;
 }
 
+INT appListNavigationPoints(ULevel* Level)
+{
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ANavigationPoint** Link = &Info->FirstNavPoint;
+	INT Count = 0;
+	for (AActor* A : Level->Actors)
+		if (A && A->IsA(ANavigationPoint::StaticClass()) && !A->IsPendingDestroy())
+		{
+			*Link = static_cast<ANavigationPoint*>(A);
+			Link = &(*Link)->NextNavPoint;
+			++Count;
+		}
+	*Link = nullptr;
+	return Count;
+}
+
 bool appBuildFirstMapPaths(ULevel* Level, FString& Error)
 {
 	ALevelInfo* Info = Level->GetLevelInfo();
@@ -34,12 +50,9 @@ bool appBuildFirstMapPaths(ULevel* Level, FString& Error)
 		Node->ActorFlags1 |= AF1_Static;
 		Node->CollisionHeight = NODE_HEIGHT;
 	}
-	// The level's list of navigation points, in the order of its actor list.
+	appListNavigationPoints(Level);
 	std::vector<ANavigationPoint*> Points;
-	for (AActor* A : Level->Actors)
-		if (A && A->IsA(ANavigationPoint::StaticClass())) Points.push_back(static_cast<ANavigationPoint*>(A));
-	Info->FirstNavPoint = Points.empty() ? nullptr : Points.front();
-	for (size_t i = 0; i + 1 < Points.size(); ++i) Points[i]->NextNavPoint = Points[i + 1];
+	for (ANavigationPoint* N = Info->FirstNavPoint; N; N = N->NextNavPoint) Points.push_back(N);
 
 	// The scout walks every pair; it leaves the level when the specs are made.
 	APawn* Scout = Cast<APawn>(Level->SpawnActor(AScout::StaticClass(), NAME_None, Points.front()->Location, FRotator(0, 0, 0), nullptr, 1));

@@ -10,3 +10,6 @@ class ULevel;
 
 // False with Error when a node finds no room or no spec could be built.
 bool appBuildFirstMapPaths(ULevel* Level, FString& Error);
+// Chains the level's navigation points, in the order of its actor list, from
+// the level information's first one; the number chained.
+INT appListNavigationPoints(ULevel* Level);

@@ -2,6 +2,7 @@
 // nodes and the player start in the level's list, with reach specs between
 // the nodes of room B that the route search follows.
 #include "FirstMapPlay.h"
+#include "MapCoop.h"
 #include "MapNpcs.h"
 
 #include "engine/Level/NavigationPoint.h"
@@ -71,4 +72,22 @@ TEST_F(FirstMapPathsTest, RoomBsPathNodesAreListedAndRoutesRunOverTheirSpecsBetw
 			EXPECT_GE(Cost, static_cast<INT>((To->Location - Stops[i]->Location).Size())) << i << " to " << Ahead << " ahead";
 			EXPECT_LT(Cost, NAV_NoRouteCost) << i;
 		}
+}
+
+class FirstMapPathsBuiltTest : public firstmapplay::FirstMapBuiltTest
+{
+};
+
+// The co-operative map's partner start comes after the paths are built: it still joins the chain.
+TEST_F(FirstMapPathsBuiltTest, TheCoopMapsPartnerStartJoinsTheNavigationPoints)
+{
+	FString Error;
+	ASSERT_TRUE(appMakeFirstMapCoop(Level, Error)) << enginetest::Narrow(Error);
+	INT Listed = 0, Starts = 0;
+	for (ANavigationPoint* N = Level->GetLevelInfo()->FirstNavPoint; N && Listed < 100; N = N->NextNavPoint, ++Listed)
+		Starts += N->IsA(APlayerStart::StaticClass());
+	INT InActors = 0;
+	for (AActor* A : Level->Actors) InActors += A && A->IsA(ANavigationPoint::StaticClass());
+	EXPECT_EQ(InActors, Listed);
+	EXPECT_EQ(2, Starts);
 }
