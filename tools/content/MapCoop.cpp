@@ -1,4 +1,5 @@
 #include "MapCoop.h"
+#include "MapPaths.h"
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Info.h"
@@ -22,5 +23,7 @@ bool appMakeFirstMapCoop(ULevel* Level, FString& Error)
 		return false;
 	}
 	Start->ActorFlags1 |= AF1_Static;
+	// The partner's start joins the level's navigation points; the paths were built without it.
+	appListNavigationPoints(Level);
 	return true;
 }

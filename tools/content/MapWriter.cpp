@@ -15,6 +15,7 @@
 #include "MapRoomBProps.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
+#include "MapPaths.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
 #include "MapHighlights.h"
@@ -152,7 +153,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
-			&& appPlaceFirstMapRoomBProps(Package, Level, Error);
+			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -62,6 +62,8 @@ enum EActorFlags3 : DWORD
 {
 	AF3_ZoneZeroListed = 0x00000001,
 	AF3_EditedInEditor = 0x00000004,
+	// In an editor's level only actors with this bit move (the path builder's scout among them).
+	AF3_EdMovable = 0x00000020,
 	// Hidden: sight iterators pass over the actor.
 	AF3_Hidden = 0x00000080,
 	AF3_NeverDormant = 0x00000200,

@@ -15,6 +15,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/ReachPath.h"
 #include "engine/Level/SmallActors.h"
 #include "engine/Level/TerrainInfo.h"
 #include "engine/Level/ZoneInfo.h"
@@ -46,6 +47,7 @@ namespace
 		{TEXT("ANavigationPoint"), &ANavigationPoint::StaticClass},
 		{TEXT("APathNode"), &APathNode::StaticClass},
 		{TEXT("APlayerStart"), &APlayerStart::StaticClass},
+		{TEXT("UReachSpec"), &UReachSpec::StaticClass},
 		{TEXT("APawn"), &APawn::StaticClass},
 		{TEXT("AMover"), &AMover::StaticClass},
 		{TEXT("AKeypoint"), &AKeypoint::StaticClass},

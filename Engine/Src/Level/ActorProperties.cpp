@@ -323,7 +323,8 @@ void ANavigationPoint::StaticConstructor()
 		{MEMBER(ForcedPathNames), MK_Name, TEXT("NavigationPoint"), CPF_Edit, nullptr, 4},
 		{MEMBER(LadderRef), MK_Int, TEXT("NavigationPoint")},
 	};
-	RegisterAll(this, Members, CountOf(Members));
+	// On the class: a property whose outer is the default object joins no class, so it is never stored.
+	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 
 void UReachSpec::StaticConstructor()
@@ -338,7 +339,7 @@ void UReachSpec::StaticConstructor()
 		{MEMBER(MaxLandingSpeed), MK_Int, TEXT("ReachSpec")},
 		{MEMBER(ExtraFlag), MK_Byte, TEXT("ReachSpec")},
 	};
-	RegisterAll(this, Members, CountOf(Members));
+	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 
 void AGameInfo::StaticConstructor()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelServices.h"
 
@@ -20,7 +21,7 @@ namespace LevelActorBits
 	inline constexpr DWORD Flag2Channel3Mover = 0x10000;
 	inline constexpr DWORD Flag2KitMover = 0x40000;
 	inline constexpr DWORD Flag3CollideWhenPlacing = 0x10;
-	inline constexpr DWORD Flag3EdMovable = 0x20;
+	inline constexpr DWORD Flag3EdMovable = AF3_EdMovable;
 	inline constexpr DWORD Flag3NoDelete = 0x100;
 	inline constexpr DWORD Flag3SweepChannel3 = 0x400000;
 	inline constexpr DWORD Flag3SweepChannel1 = 0x800000;
