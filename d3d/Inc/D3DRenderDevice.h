@@ -251,7 +251,7 @@ class UD3DRenderDevice : public URenderDevice
 	// The client's shader model was applied by the first SetRes after Init.
 	UBOOL ClientShaderModelApplied = 0;
 	void CycleShaderLevel();
-	// The options' HDR and tone-mapping switches (Part 9.101): HDR takes effect at the next
+	// The options' HDR and tone-mapping switches: HDR takes effect at the next
 	// mode change, which makes or releases the HDR targets; the first SetRes after Init takes
 	// the client's stored settings, as the options page's Init hands them over.
 	void SetHDR(BYTE Value) { UseHDR = Value; }

@@ -46,9 +46,9 @@ enum ED3DScreenProgram
 	// Vertex table A: the quad of four texture-coordinate rows (c20-c23), and the glow
 	// chain's quad (c67-c70 and the tap group c95 names).
 	VSA_QuadRows = 47,
-	// The scene drawn through a vision grid: the Part names no row for it.
+	// The scene drawn through a vision grid, on a row of its own.
 	VSA_SceneGrid = 48,
-	// The distortion's quad: its bump coordinates turned by c12-c13 (no row named by the Part either).
+	// The distortion's quad: its bump coordinates turned by c12-c13.
 	VSA_BumpQuad = 49,
 	VSA_GlowChain = 33,
 	// Vertex table C: the quad of four rows on shader model 3.

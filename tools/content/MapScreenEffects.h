@@ -1,5 +1,5 @@
 // What the first map gives the screen passes: the glow mask the stencil mask
-// draws from (Part 9.182), so that the options' glow switch has somewhere to
+// draws from, so that the options' glow switch has somewhere to
 // glow. The exposure sets and the bloom gain keep the level information's
 // defaults.
 #pragma once

@@ -111,7 +111,7 @@ class APlayerController : public AController, public FEngineController
 	// Bit PRF_PerPixelLighting: shader level 1 lights the basic material per pixel where it can.
 	DWORD RenderFlags = 0;
 	enum { PRF_PerPixelLighting = 0x2 };
-	// The option words the lit view reads (Part 8.101): bit 0 of GlowOptions asks for the
+	// The option words the lit view reads: bit 0 of GlowOptions asks for the
 	// glow sequence over the frame; bit 1 of PostOptions keeps the scene out of the HDR target
 	// (no capture, no post-processing); bit 5 of ScreenOptions adds the view glow.
 	DWORD GlowOptions = 0;
