@@ -25,15 +25,15 @@ class UReachSpec : public UObject
 
 	void StaticConstructor();
 
-	// Clears every field (the reset of a spec).
+	// Clears every field (the reset of a reach).
 	void Init();
-	// Prepares Scout as the path builder's test pawn and defines the spec
+	// Prepares Scout as the path builder's test pawn and defines the reach
 	// from Start to End by moving it; false when the scout cannot go.
 	UBOOL DefineBetween(ANavigationPoint* InStart, ANavigationPoint* InEnd, APawn* Scout);
 	// Moves the prepared scout from Start toward End; on success fills the
-	// spec, else leaves its sizes, flags and distance as they were.
+	// reach, else leaves its sizes, flags and distance as they were.
 	UBOOL DefineFor(APawn* Scout);
-	// Whether the spec fits a pawn of this size, movement and fall limit.
+	// Whether the reach fits a pawn of this size, movement and fall limit.
 	UBOOL Supports(INT Radius, INT Height, INT MoveFlags, INT MaxFall) const
 	{
 		return CollisionRadius >= Radius && CollisionHeight >= Height && (ReachFlags & MoveFlags) == ReachFlags && MaxFall >= MaxLandingSpeed;

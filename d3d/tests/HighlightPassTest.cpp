@@ -28,7 +28,7 @@ namespace
 		return -(M * (2.f - M / 2.f));
 	}
 
-	class SpecularPassTest : public d3dtest::DeviceLevelTest
+	class HighlightPassTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
 		// A light of the given radii whose actor gives a highlight or not, at Where with a specular
@@ -84,7 +84,7 @@ namespace
 // Below shader level 2 each light of the second list whose actor gives a highlight draws once, with
 // its place in the object, its specular colour scaled by the block and its falloff; a light without
 // a highlight or without a positive specular radius draws nothing (the falloff would divide by it).
-TEST_F(SpecularPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
+TEST_F(HighlightPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -148,7 +148,7 @@ TEST_F(SpecularPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
 
 // One draw carries a character's four leading highlight lamps, whether or not its diffuse lights
 // are drawn; a fifth gets no pass, and the rain rows and ramp go along in the same draw.
-TEST_F(SpecularPassTest, ACharacterTakesTheFirstFourHighlightsInOneDraw)
+TEST_F(HighlightPassTest, ACharacterTakesTheFirstFourHighlightsInOneDraw)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -189,7 +189,7 @@ TEST_F(SpecularPassTest, ACharacterTakesTheFirstFourHighlightsInOneDraw)
 // At shader level 1 a shiny material draws its light, the base texture with the mask into the
 // destination alpha, then its highlights weighed by that alpha; without highlight lights it draws
 // no highlight pass, and a material without a specular term none either.
-TEST_F(SpecularPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftInAlpha)
+TEST_F(HighlightPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftInAlpha)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -243,7 +243,7 @@ TEST_F(SpecularPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftI
 // falloff (eight times the form of its specular radius) in pixel c(7 + 2n): on for a light whose
 // actor gives one with a positive specular radius, while the primitive has highlight lights at all;
 // a light only in the second list is lit as well, and a light in both lists is drawn once.
-TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
+TEST_F(HighlightPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
 {
 	const struct { const char* Name; AdapterProfile Adapter; INT Level; } Adapters[] = {
 		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
@@ -300,7 +300,7 @@ TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
 // times the material's, four times over, and a falloff that shrinks as the radius grows), and with
 // wrap lighting switch 1, the diffuse in c123, the wrap colour in c124, the wrap level in pixel c5
 // and the lights at unit scale.
-TEST_F(SpecularPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
+TEST_F(HighlightPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
 {
 	const struct { const char* Name; INT Level; BYTE Wrap; } Cases[] = {
 		{ "shader model 3", 3, 0 },
@@ -373,7 +373,7 @@ namespace
 // alpha-shadowed (weighed by the destination alpha), then the others, the first of which carries the
 // ambient; each with its projection, place, colour and plane, its picture projected at stage 0. A
 // projected light without a radius has no plane to fade along and draws nothing.
-TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLights)
+TEST_F(HighlightPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLights)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -440,7 +440,7 @@ TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLight
 // The highlights of the second projected list: a draw for each light whose actor gives a highlight
 // and whose alpha shadowing is the one asked for, through its picture; a light that wets the surface
 // draws again through the rain normal while the rain is on.
-TEST_F(SpecularPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
+TEST_F(HighlightPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -509,7 +509,7 @@ TEST_F(SpecularPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
 // the slot its pass's light count gives it: its place, its projection with the way over its radius as
 // the third row, its colours and its picture; an alpha-shadowed one waits for the phase added through
 // the destination alpha. A light in both projected lists is drawn once.
-TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasses)
+TEST_F(HighlightPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasses)
 {
 	const struct { const char* Name; INT Level; INT Position[2], Stage[2], Pixel[2], Switch[2], Highlight[2]; DWORD Masks[2]; } Cases[] = {
 		// The normal pass has a point light: shader model 3 puts the projected one in its last slot,
@@ -596,7 +596,7 @@ TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasse
 // Below shader level 2, over a shadow term that a shadow pass left in the destination alpha, the lights
 // leave the alpha alone; where a projector shadowed through the alpha draws its highlight, the alpha
 // holds shadow times mask under it; the other highlights take the mask alone, laid again after it.
-TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHighlights)
+TEST_F(HighlightPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHighlights)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	ASSERT_TRUE(Open(32, 32));
@@ -676,7 +676,7 @@ TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHi
 // On shader levels 2 to 4 each light comes in by its own brightness bytes, not the material's: a point
 // light's diffuse and specular colours at its bytes x 16/255, a projected light's at its bytes x 8/255,
 // and a light without an actor at the default bytes (64) a light actor starts with.
-TEST_F(SpecularPassTest, TheLitPassScalesEachLightByItsOwnBrightnessBytes)
+TEST_F(HighlightPassTest, TheLitPassScalesEachLightByItsOwnBrightnessBytes)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel3();
 	ASSERT_TRUE(Open(32, 32));
