@@ -139,8 +139,8 @@ private:
 	UBOOL SearchSource(INT i);
 	// Whether classes of the package that import names are imported.
 	UBOOL ImportsClassesOf(INT PackageImport) const;
-	// Stops the program when such a package's file is there but refused.
-	void RefuseDamagedScriptPackage(UObject* Package);
+	// Stops the program when such a package's file (File) is there but refused.
+	void RefuseDamagedScriptPackage(const TCHAR* File);
 	// Takes the reader out of the lists that name it.
 	void Unlist();
 	TArray<BYTE> InCreation;
@@ -165,6 +165,9 @@ private:
 	INT ReadAheadStart = 0;
 	INT ReadAheadSize = 0;
 	INT LastPreloadEnd = INDEX_NONE;
+	// Where the last export's bytes end: the read-ahead stops there, short of
+	// the tables a file mostly keeps after them.
+	INT ExportDataEnd = 0;
 	// Shows the held bytes from the file offset Pos on (inside them) as the window.
 	void ShowHeld(INT Pos);
 	// Preload of an object that needs loading.

@@ -467,12 +467,20 @@ namespace
 			const INT Pos = Tell();
 			const INT Size = Inner.TotalSize();
 			if (Pos < 0 || Size < 0 || Size - Pos < Length) return 0;
-			Release();
 			const INT Count = Size - Pos < CHUNK_BYTES ? Size - Pos : CHUNK_BYTES;
-			// The chunk's memory is kept from one read to the next.
-			Chunk.Reset();
-			Chunk.Add(Count);
-			Inner.Serialize(Chunk.GetData(), Count);
+			// The bytes of the window not read yet move to the chunk's start
+			// and only those after them come from the file: each byte of the
+			// tables is read from the file once. The chunk's memory is kept
+			// from one read to the next.
+			const INT Kept = ArWindow ? static_cast<INT>(ArWindowEnd - ArWindow) : 0;
+			const INT KeptAt = ArWindow ? static_cast<INT>(ArWindow - Chunk.GetData()) : 0;
+			ClearWindow();
+			// Moved before the chunk changes size: a smaller one keeps only its first bytes.
+			if (Kept > 0) memmove(Chunk.GetData(), Chunk.GetData() + KeptAt, static_cast<size_t>(Kept));
+			if (Chunk.Num() < Count) Chunk.Add(Count - Chunk.Num());
+			else if (Chunk.Num() > Count) Chunk.Remove(Count, Chunk.Num() - Count);
+			Inner.Seek(Pos + Kept);
+			Inner.Serialize(Chunk.GetData() + Kept, Count - Kept);
 			if (Inner.IsError())
 			{
 				SetError();

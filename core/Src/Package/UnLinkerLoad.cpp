@@ -193,6 +193,10 @@ void appResetPackageLoaders(UObject* Package)
 	}
 }
 
+// appLoadPackageFile, which also gives the file it found and refused (empty
+// when it refused none), so that its caller need not look for it again.
+static ULinkerLoad* OpenPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, TCHAR (&RefusedFile)[1024]);
+
 // --- ULinkerLoad: construction ---------------------------------------------------------------
 
 ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader)
@@ -259,6 +263,9 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		const INT Bucket = HashOf(ExportMap(i).ObjectName, ClassPackage, ClassName);
 		ExportMap(i).HashNext = ExportHash[Bucket];
 		ExportHash[Bucket] = i;
+		// The tables were checked to keep every export's bytes inside the file.
+		const INT DataEnd = ExportMap(i).SerialOffset + ExportMap(i).SerialSize;
+		if (DataEnd > ExportDataEnd) ExportDataEnd = DataEnd;
 	}
 	GPackageLinkers.AddItem(this);
 	if (!(LoadFlags & LOAD_NoVerify))
@@ -560,8 +567,11 @@ void ULinkerLoad::ResolveImport(INT i)
 		UPackage* Package = UObject::CreatePackage(nullptr, *I.ObjectName);
 		if (!(LoadFlags & LOAD_NoOpenFiles) && Package && Package != LinkerRoot)
 		{
-			I.SourceLinker = appLoadPackageFile(Package, nullptr, LOAD_AllowMissingNative | (LoadFlags & LOAD_NoOpenFiles));
-			if (!I.SourceLinker && ImportsClassesOf(i)) RefuseDamagedScriptPackage(Package);
+			// The file refused is named by the look-up that found it: the
+			// search paths' folders are listed once.
+			TCHAR Refused[1024];
+			I.SourceLinker = OpenPackageFile(Package, nullptr, LOAD_AllowMissingNative | (LoadFlags & LOAD_NoOpenFiles), Refused);
+			if (!I.SourceLinker && Refused[0] && ImportsClassesOf(i)) RefuseDamagedScriptPackage(Refused);
 		}
 		// A package import is satisfied by the package object itself, whether or
 		// not its file was found; the file's reader serves the objects inside it.
@@ -619,15 +629,13 @@ UBOOL ULinkerLoad::ImportsClassesOf(INT PackageImport) const
 	return 0;
 }
 
-void ULinkerLoad::RefuseDamagedScriptPackage(UObject* Package)
+void ULinkerLoad::RefuseDamagedScriptPackage(const TCHAR* File)
 {
 	// A package whose file is missing leaves its imports to the native
 	// objects of its name. One whose file is there but cannot be read would
 	// leave every object made of its classes without them, and a game in play
 	// without its rules: the program stops, naming the file.
-	TCHAR Found[1024];
-	if (!Package || !appFindPackageFile(Package->GetName(), nullptr, Found, 1024)) return;
-	appErrorf(TEXT("The script package %s cannot be read: %s"), Found, appGetLastRecordedError());
+	appErrorf(TEXT("The script package %s cannot be read: %s"), File, appGetLastRecordedError());
 }
 
 void ULinkerLoad::VerifyAllImports()
@@ -883,7 +891,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	if (!InReadAhead && Outermost && E.SerialSize > 0 && E.SerialOffset == LastPreloadEnd)
 	{
 		// The next exports' bytes with this one's, as far as the file goes.
-		const INT Left = Loader->TotalSize() - E.SerialOffset;
+		const INT Left = ExportDataEnd - E.SerialOffset;
 		const INT Want = E.SerialSize > READ_AHEAD_BYTES ? E.SerialSize : READ_AHEAD_BYTES;
 		const INT Ahead = Left < Want ? Left : Want;
 		ReadAheadSize = 0;
@@ -972,8 +980,9 @@ void ULinkerLoad::Preload(UObject* Object)
 
 // --- Entry points -----------------------------------------------------------------------------
 
-ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags)
+static ULinkerLoad* OpenPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, TCHAR (&RefusedFile)[1024])
 {
+	RefusedFile[0] = 0;
 	if (InOuter)
 		for (INT i = 0; i < GPackageLinkers.Num(); ++i)
 			if (GPackageLinkers(i)->LinkerRoot == InOuter) return GPackageLinkers(i);
@@ -1034,9 +1043,16 @@ ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD L
 	{
 		GPackageLinkers.RemoveItem(Linker);
 		delete Linker;
+		appStrncpy(RefusedFile, Found, 1024);
 		return nullptr;
 	}
 	return Linker;
+}
+
+ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags)
+{
+	TCHAR Refused[1024];
+	return OpenPackageFile(InOuter, Filename, LoadFlags, Refused);
 }
 
 UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList)

@@ -5,6 +5,7 @@
 // imports) that leave the target as it was.
 #include "core/Core.h"
 #include "core/Base/CompactIndex.h"
+#include "core/Base/MemoryArchives.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
@@ -517,6 +518,90 @@ TEST_F(PackageSaveTest, AnExportReadAheadWithOthersStillEndsAtItsOwnEnd)
 		auto* T = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, *FString::Printf(TEXT("AheadThing%i"), i)));
 		ASSERT_NE(T, nullptr) << i;
 		EXPECT_EQ(T->Count, 1000 + i) << i;
+	}
+	delete L;
+}
+
+namespace
+{
+	// A file in memory that keeps the range of every read made of it.
+	struct FReadRange { INT Offset, Length; };
+	class FRecordingReader : public FMemoryReader
+	{
+	public:
+		FRecordingReader(const std::vector<BYTE>& InBytes, std::vector<FReadRange>& InReads)
+			: FMemoryReader(InBytes.data(), static_cast<INT>(InBytes.size()), 1), Reads(InReads) {}
+		void Serialize(void* V, INT Length) override
+		{
+			if (Length > 0) Reads.push_back(FReadRange{ Tell(), Length });
+			FMemoryReader::Serialize(V, Length);
+		}
+		std::vector<FReadRange>& Reads;
+	};
+	// The bytes of the ranges that another range of the list covers as well.
+	INT BytesReadTwice(std::vector<FReadRange> Reads)
+	{
+		std::sort(Reads.begin(), Reads.end(), [](const FReadRange& A, const FReadRange& B) { return A.Offset < B.Offset; });
+		INT Twice = 0, ReachedEnd = 0;
+		for (const FReadRange& R : Reads)
+		{
+			if (R.Offset < ReachedEnd) Twice += std::min(ReachedEnd, R.Offset + R.Length) - R.Offset;
+			ReachedEnd = std::max(ReachedEnd, R.Offset + R.Length);
+		}
+		return Twice;
+	}
+}
+
+// A package whose name table spans several of the table reader's chunks:
+// the tables are read from the file once, each byte of them once, and the
+// exports' reading ahead stops at the last export's end (the tables lie
+// after it). Every value still comes back.
+TEST_F(PackageSaveTest, ALoadReadsTheTablesOnceAndReadsAheadNoFurtherThanTheExports)
+{
+	const INT Count = 4000;
+	std::vector<UPkgTestThing*> Made;
+	for (INT i = 0; i < Count; ++i)
+	{
+		Made.push_back(coretest::MakeThing(PkgA, *FString::Printf(TEXT("ReadOnceThing%i"), i)));
+		Made[i]->Count = 7 * i;
+	}
+	const FString File = Path("ReadOnce.u");
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
+	for (UPkgTestThing* T : Made) delete T;
+	std::vector<BYTE> Bytes;
+	{
+		std::ifstream In(std::string(Narrow(*File)), std::ios::binary);
+		Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	}
+
+	std::vector<FReadRange> Reads;
+	ULinkerLoad* L = new ULinkerLoad(PkgA, *File, 0, new FRecordingReader(Bytes, Reads));
+	ASSERT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+	ASSERT_EQ(L->ExportMap.Num(), Count);
+	INT NamesEnd = 0, DataEnd = 0;
+	for (const FExportEntry& E : L->ExportMap)
+	{
+		DataEnd = std::max(DataEnd, E.SerialOffset + E.SerialSize);
+		NamesEnd = NamesEnd ? std::min(NamesEnd, E.SerialOffset) : E.SerialOffset;
+	}
+	// The names alone are longer than the chunks the tables are read in.
+	ASSERT_GT(NamesEnd - L->Summary.NameOffset, 65536);
+	ASSERT_LT(DataEnd, static_cast<INT>(Bytes.size()));
+	EXPECT_EQ(BytesReadTwice(Reads), 0);
+
+	Reads.clear();
+	UObject::BeginLoad();
+	L->CreateAllExports();
+	UObject::EndLoad();
+	INT Furthest = 0;
+	for (const FReadRange& R : Reads) Furthest = std::max(Furthest, R.Offset + R.Length);
+	EXPECT_EQ(Furthest, DataEnd);
+	EXPECT_EQ(BytesReadTwice(Reads), 0);
+	for (INT i = 0; i < Count; ++i)
+	{
+		auto* T = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, *FString::Printf(TEXT("ReadOnceThing%i"), i)));
+		ASSERT_NE(T, nullptr) << i;
+		EXPECT_EQ(T->Count, 7 * i) << i;
 	}
 	delete L;
 }
