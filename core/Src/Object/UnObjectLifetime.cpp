@@ -376,11 +376,15 @@ UObject* FObjectRun::Make(FName Name, DWORD Flags) const
 	// values' compare), which waits on lines not fetched. A fetch never
 	// faults, wherever it points.
 	const PTRINT At = reinterpret_cast<PTRINT>(Memory);
+	// Four lines whatever the size: past a smaller object's end they are
+	// the next objects' first lines, fetched a little early.
 	if (LastMemory)
 	{
 		const PTRINT Ahead = At + 8 * (At - LastMemory);
-		for (INT Line = 0; Line < Size && Line < 256; Line += 64)
-			__builtin_prefetch(reinterpret_cast<const void*>(Ahead + static_cast<PTRINT>(Line)));
+		__builtin_prefetch(reinterpret_cast<const void*>(Ahead));
+		__builtin_prefetch(reinterpret_cast<const void*>(Ahead + 64));
+		__builtin_prefetch(reinterpret_cast<const void*>(Ahead + 128));
+		__builtin_prefetch(reinterpret_cast<const void*>(Ahead + 192));
 	}
 	LastMemory = At;
 	UObject* Object = new (Memory) UObject(EC_InternalConstructor);
