@@ -890,7 +890,7 @@ void ULinkerLoad::Preload(UObject* Object)
 		&& E.SerialSize <= ReadAheadStart + ReadAheadSize - E.SerialOffset;
 	if (!InReadAhead && Outermost && E.SerialSize > 0 && E.SerialOffset == LastPreloadEnd)
 	{
-		// The next exports' bytes with this one's, as far as the file goes.
+		// The next exports' bytes with this one's, as far as the exports go.
 		const INT Left = ExportDataEnd - E.SerialOffset;
 		const INT Want = E.SerialSize > READ_AHEAD_BYTES ? E.SerialSize : READ_AHEAD_BYTES;
 		const INT Ahead = Left < Want ? Left : Want;
