@@ -145,38 +145,54 @@ TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
+// The basic and the separable HDR frame over one scene: the floor stays as drawn without tone
+// mapping, the light blooms round it, and tone mapping changes the exposure.
 TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChangesTheExposure)
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
+	ASSERT_TRUE(Device->BloomStrip.Texture);
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 	Player->LevelInfo = Level;
 	Viewport->Actor = Player;
-	std::vector<DWORD> Frames[2];
-	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	const struct { BYTE Separable; INT Floor; const char* Plain; const char* ToneMapped; } Variants[] = {
+		{ 0, 4, "hdr-bloom-without-tone-mapping", "hdr-bloom-tone-mapped" },
+		{ 1, 2, "hdr-separable-without-tone-mapping", "hdr-separable-tone-mapped" },
+	};
+	for (const auto& V : Variants)
 	{
-		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
-		FD3DRenderInterface* RI = Begin();
-		RI->BeginSceneCapture();
-		ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
-		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-		// A dim grey floor and a light far over white.
-		Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
-		Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
-		RI->ApplyPostProcess(0, 0);
-		Frames[ToneMapping] = Finish(RI, S);
+		SCOPED_TRACE(V.Plain);
+		Device->UseExtendedEffects = V.Separable;
+		// Each variant starts its adaptation afresh, on a clock that stands.
+		Device->RenderInterface.Adaptation = FD3DAdaptationState{};
+		Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+		std::vector<DWORD> Frames[2];
+		for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+		{
+			Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+			FD3DRenderInterface* RI = Begin();
+			RI->BeginSceneCapture();
+			ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
+			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+			// A dim grey floor and a light far over white.
+			Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
+			Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
+			RI->ApplyPostProcess(0, 0);
+			Frames[ToneMapping] = Finish(RI, S);
+		}
+		const std::vector<DWORD>& Plain = Frames[0];
+		const INT F = V.Floor;
+		EXPECT_TRUE(test::Near(Rgb(Plain, S, F, F), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, F, F);
+		EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, F, 32) + 10) << "the light blooms over the floor round it";
+		EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+		EXPECT_NE(Rgb(Frames[1], S, F, F), Rgb(Plain, S, F, F)) << "tone mapping exposes the floor for the adapted luminance";
+		const std::string PlainMismatch = Compare(V.Plain, S, Plain);
+		EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+		const std::string ToneMismatch = Compare(V.ToneMapped, S, Frames[1]);
+		EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
 	}
 	Viewport->Actor = nullptr;
-	const std::vector<DWORD>& Plain = Frames[0];
-	EXPECT_TRUE(test::Near(Rgb(Plain, S, 4, 4), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 4, 4);
-	EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, 4, 32) + 10) << "the light blooms over the floor round it";
-	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
-	EXPECT_NE(Rgb(Frames[1], S, 4, 4), Rgb(Plain, S, 4, 4)) << "tone mapping exposes the floor for the adapted luminance";
-	const std::string PlainMismatch = Compare("hdr-bloom-without-tone-mapping", S, Plain);
-	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
-	const std::string ToneMismatch = Compare("hdr-bloom-tone-mapped", S, Frames[1]);
-	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
 	delete Player;
 }
 
@@ -264,4 +280,63 @@ TEST_F(GLScreenPassesTest, TheBumpDistortionMovesTheSourcesTexelsByTheBumpMap)
 	const std::string Mismatch = Compare("screen-bump-distortion", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	delete Bump;
+}
+
+// The vision picture of a frame white on its left half: the scene's brightness comes in the level's
+// third tint (red here), its glow in the first (green), spreading past the white's edge, and the
+// level's noise in the second (blue); the grid of amplitude 0 leaves the picture where it was.
+TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndTheNoise)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Grid = RightStep(64);
+	UTexture* Noise = Picture(8);
+	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 0; x < 8; ++x)
+			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	Level->EffectTextures(14) = Noise;
+	// Bytes blue, green, red, alpha from the low byte: tint A red, B green, C blue.
+	Level->PostVisionTints[0] = 0xFFFF0000u;
+	Level->PostVisionTints[1] = 0xFF00FF00u;
+	Level->PostVisionTints[2] = 0xFF0000FFu;
+	Level->PostVisionNoise = 0.5f;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	auto Draw = [&] {
+		std::srand(7);
+		FD3DRenderInterface* RI = Begin();
+		RI->FillGridBuffers();
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+		RI->DrawVisionComposite(0, 0.0f);
+		return Finish(RI, S);
+	};
+	const std::vector<DWORD> Pixels = Draw();
+	Level->PostVisionNoise = 0.0f;
+	const std::vector<DWORD> Quiet = Draw();
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	auto Green = [&](INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, S, X, Y) >> 8) & 0xFF); };
+	EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the white half's brightness in red";
+	EXPECT_LT(Red(Pixels, S, 48, 32), 10) << "the black half has none";
+	EXPECT_GT(Green(36, 32), Green(60, 32) + 10) << "the glow spreads past the white's edge and fades";
+	INT Noisy = 0, QuietNoisy = 0;
+	for (INT x = 40; x < 64; ++x)
+	{
+		Noisy += (Rgb(Pixels, S, x, 32) & 0xFF) > 60;
+		QuietNoisy += (Rgb(Quiet, S, x, 32) & 0xFF) > 10;
+	}
+	EXPECT_GT(Noisy, 4) << "the noise comes in blue";
+	EXPECT_EQ(QuietNoisy, 0) << "and only as strong as the level asks";
+	const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Noise;
+	delete Grid;
 }
