@@ -52,6 +52,24 @@ namespace
 			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
 			Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
 		}
+		// A dim grey floor and a light far over white drawn into the scene target (or both colour
+		// targets) and post-processed.
+		std::vector<DWORD> HDRFrame(INT Size, UBOOL TwoTargets)
+		{
+			FD3DRenderInterface* RI = Begin();
+			RI->BeginSceneCapture();
+			EXPECT_EQ(Device->BackBufferSurface, TwoTargets ? Device->HDRColor.Surface : Device->HDRScene.Surface);
+			if (TwoTargets)
+			{
+				RI->EnableSecondTarget();
+				EXPECT_TRUE(RI->IsSecondTargetActive());
+			}
+			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+			Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
+			Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
+			RI->ApplyPostProcess(0, 0);
+			return Finish(RI, Size);
+		}
 		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
 		{
 			Device->Unlock(RI);
@@ -171,15 +189,7 @@ TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChanges
 		for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
 		{
 			Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
-			FD3DRenderInterface* RI = Begin();
-			RI->BeginSceneCapture();
-			ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
-			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-			// A dim grey floor and a light far over white.
-			Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
-			Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
-			RI->ApplyPostProcess(0, 0);
-			Frames[ToneMapping] = Finish(RI, S);
+			Frames[ToneMapping] = HDRFrame(S, 0);
 		}
 		const std::vector<DWORD>& Plain = Frames[0];
 		const INT F = V.Floor;
@@ -339,4 +349,35 @@ TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndT
 	delete Level;
 	delete Noise;
 	delete Grid;
+}
+
+// The two-target HDR frame of shader model 2 over a scene drawn into both colour targets: the floor
+// as drawn without tone mapping, the light blooming round it, and tone mapping changing the exposure.
+TEST_F(GLScreenPassesTest, TheTwoTargetHDRFrameBloomsTheSceneOfBothTargets)
+{
+	constexpr INT S = 64;
+	if (!OpenAtShaderLevel(S, S, 2, 2) || !Device->SetRes(Viewport, S, S, 0) || !Device->HDRColor2.Texture)
+		GTEST_SKIP() << "no two-target HDR on this device";
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+	std::vector<DWORD> Frames[2];
+	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	{
+		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+		Frames[ToneMapping] = HDRFrame(S, 1);
+		EXPECT_FALSE(Device->RenderInterface.IsSecondTargetActive()) << "the frame lets the second target go";
+	}
+	Viewport->Actor = nullptr;
+	const std::vector<DWORD>& Plain = Frames[0];
+	EXPECT_TRUE(test::Near(Rgb(Plain, S, 2, 2), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 2, 2);
+	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+	EXPECT_NE(Rgb(Frames[1], S, 2, 2), Rgb(Plain, S, 2, 2)) << "tone mapping exposes the floor for the adapted luminance";
+	const std::string PlainMismatch = Compare("hdr-two-target-without-tone-mapping", S, Plain);
+	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+	const std::string ToneMismatch = Compare("hdr-two-target-tone-mapped", S, Frames[1]);
+	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
+	delete Player;
 }
