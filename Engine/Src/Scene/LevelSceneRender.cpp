@@ -319,8 +319,18 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 			RI->DrawVisionComposite(Grid, Strength);
 			WarpDone = 1;
 		}
-		else if (Post && !SceneTexture && PostFrame)
-			RI->AddFullGlow();
+		else if (Post)
+		{
+			if (Player && (Player->RenderOptions & APlayerController::PRO_NoiseOverlay))
+			{
+				const ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+				// The colour is stored blue, green, red, alpha from the low byte.
+				const DWORD C = Info ? Info->PostNoiseColor : 0;
+				RI->DrawNoiseOverlay(RI->GetEngineTexture(13),
+					FColor(static_cast<BYTE>(C >> 16), static_cast<BYTE>(C >> 8), static_cast<BYTE>(C), static_cast<BYTE>(C >> 24)));
+			}
+			if (!SceneTexture && PostFrame) RI->AddFullGlow();
+		}
 		if (Post && Player && (Player->GlowOptions & APlayerController::PGO_Glow))
 		{
 			RI->DrawStencilMask(Width, Height);

@@ -236,14 +236,21 @@ namespace
 		}
 		void ApplyViewGlow() override { Steps.push_back("view glow"); }
 		void AddFullGlow() override { Steps.push_back("full glow"); }
+		void DrawNoiseOverlay(UTexture* Texture, FColor Color) override
+		{
+			(void)Texture;
+			Steps.push_back("noise overlay " + std::to_string(Color.R) + " " + std::to_string(Color.G) + " " + std::to_string(Color.B));
+		}
 		void DrawVisionComposite(INT Grid, FLOAT Amplitude) override { Steps.push_back("vision " + std::to_string(Grid) + " " + std::to_string(Amplitude)); }
 		void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { Steps.push_back("warp " + std::to_string(Grid) + " " + std::to_string(Amplitude)); }
 	};
 }
 
 // Each view mode's screen steps: the thermal view's noise and warp over the frame it saved, the rvd
-// view's distortion over the scene it prepared, the lit view's HDR frame, and the distance-fade view's
-// alternate exposure with the vision picture; the vision index 3 reads as entry 2 of the level's table.
+// view's distortion over the scene it prepared, the lit view's HDR frame (added over the glow of its
+// glow actors, or their glow added over it without the scene target) with the level's noise when the
+// player's render word asks, and the distance-fade view's alternate exposure with the vision picture
+// (no noise overlay there); the vision index 3 reads as entry 2 of the level's table.
 TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesWarp)
 {
 	FDrawScene Scene;
@@ -264,6 +271,7 @@ TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesW
 	Info->VisionValues[0].Strength = 0.5f;
 	Info->VisionValues[1].Strength = 0.25f;
 	Info->VisionValues[2].Strength = 0.125f;
+	Info->PostNoiseColor = 0xFFC08040u;
 	const INT W = Scene.SceneViewport.SizeX, H = Scene.SceneViewport.SizeY;
 	const std::string Size = std::to_string(W) + "x" + std::to_string(H);
 	const struct
@@ -274,19 +282,22 @@ TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesW
 		DWORD ScreenOptions;
 		UBOOL Glows;
 		std::vector<std::string> Steps;
+		DWORD RenderOptions;
 	} Cases[] = {
-		{ 10, 3, 1, 0, 0, { "save " + Size, "noise " + Size, "warp 2 0.125000" } },
-		{ 10, 1, 0, 0, 0, { "save " + Size, "noise " + Size, "warp 1 0.250000" } },
-		{ 42, 0, 1, 0, 0, { "prepare " + Size, "distorted glow", "warp 0 0.500000" } },
-		{ 5, 3, 1, 0, 0, { "capture", "second target", "post 0 0" } },
-		{ 5, 3, 1, 0, 1, { "capture", "second target", "save " + Size, "post 1 0" } },
-		{ 5, 3, 0, 0, 0, {} },
-		{ 5, 3, 0, 0, 1, { "prepare " + Size, "full glow" } },
-		{ 5, 1, 0, 0, 0, { "warp 1 0.250000" } },
-		{ 11, 3, 1, 0, 0, { "capture", "second target", "post 0 1", "vision 2 0.125000" } },
-		{ 11, 3, 1, 0, 1, { "capture", "second target", "post 0 1", "vision 2 0.125000" } },
-		{ 11, 0, 1, APlayerController::PSCO_ViewGlow, 0, { "capture", "second target", "post 0 1", "view glow", "vision 0 0.500000" } },
-		{ 11, 0, 0, 0, 0, { "vision 0 0.500000" } },
+		{ 10, 3, 1, 0, 0, { "save " + Size, "noise " + Size, "warp 2 0.125000" }, 0 },
+		{ 10, 1, 0, 0, 0, { "save " + Size, "noise " + Size, "warp 1 0.250000" }, 0 },
+		{ 42, 0, 1, 0, 0, { "prepare " + Size, "distorted glow", "warp 0 0.500000" }, 0 },
+		{ 5, 3, 1, 0, 0, { "capture", "second target", "post 0 0" }, 0 },
+		{ 5, 3, 1, 0, 1, { "capture", "second target", "save " + Size, "post 1 0" }, 0 },
+		{ 5, 3, 0, 0, 0, {} , 0 },
+		{ 5, 3, 0, 0, 1, { "prepare " + Size, "full glow" }, 0 },
+		{ 5, 1, 0, 0, 0, { "warp 1 0.250000" }, 0 },
+		{ 5, 3, 1, 0, 0, { "capture", "second target", "post 0 0", "noise overlay 192 128 64" }, APlayerController::PRO_NoiseOverlay },
+		{ 11, 3, 1, 0, 0, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, APlayerController::PRO_NoiseOverlay },
+		{ 11, 3, 1, 0, 0, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, 0 },
+		{ 11, 3, 1, 0, 1, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, 0 },
+		{ 11, 0, 1, APlayerController::PSCO_ViewGlow, 0, { "capture", "second target", "post 0 1", "view glow", "vision 0 0.500000" }, 0 },
+		{ 11, 0, 0, 0, 0, { "vision 0 0.500000" }, 0 },
 	};
 	for (const auto& C : Cases)
 	{
@@ -294,6 +305,7 @@ TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesW
 		Scene.Player->RenderMode = C.Mode;
 		Scene.Player->VisionIndex = C.Vision;
 		Scene.Player->ScreenOptions = C.ScreenOptions;
+		Scene.Player->RenderOptions = C.RenderOptions;
 		Glowing->ActorFlags4 = C.Glows ? Glowing->ActorFlags4 | GlowFlag : Glowing->ActorFlags4 & ~GlowFlag;
 		RI.SceneTexture = C.SceneTexture;
 		RI.Reset();
