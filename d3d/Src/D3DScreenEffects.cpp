@@ -422,7 +422,7 @@ void FD3DRenderInterface::DrawVisionComposite(INT Grid, FLOAT Amplitude)
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-		Dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
+		Dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 		Cache.BindTexture(0, nullptr);
 	}

@@ -336,6 +336,7 @@ TEST_F(ScreenEffectsTest, TheVisionCompositeDrawsTheGridTheGlowChainTheNoiseAndT
 			const DrawRecord& N = Draws[8];
 			EXPECT_EQ(N.State.RenderTargets[0], Id(Device->SceneCopy.Surface));
 			EXPECT_EQ(N.State.PixelShader, Id(Device->Programs.PixelA(PSA_NoiseAdd)));
+			EXPECT_EQ(N.Type, D3DPT_TRIANGLESTRIP);
 			EXPECT_EQ(RowOf(N.State.PixelConstants[0]), (FRow{ 0.0f, 0.0f, 0.0f, 0.75f }));
 			EXPECT_EQ(N.State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
 			EXPECT_EQ(N.State.RenderStates[D3DRS_SRCBLEND], uint32_t(D3DBLEND_ONE));
