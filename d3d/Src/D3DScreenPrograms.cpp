@@ -105,10 +105,16 @@ namespace
 		"  gh_Color0 = vec4(Scene * (0.8 + 0.4 * Noise), 1.0);\n"
 		"}\n";
 
+	// A luminance in the level's log-luminance map (scale, offset): its brightest luminance at 0, its
+	// darkest at 1, so that averaging the map averages the luminance's logarithm.
+	#define GH_LOG_LUMINANCE \
+		"float gh_MapLuminance(float L, vec2 Map) { return clamp(Map.x * log2(max(L, 1.0e-4)) + Map.y, 0.0, 1.0); }\n"
 	// The HDR bright pass: four taps of the scene (c2, c3 their offsets); what lies over white,
-	// times four times the bloom gain (c1.w), with the scene's luminance (the quarters of c6) in alpha.
+	// times four times the bloom gain (c1.w), with the scene's luminance (the quarters of c6) in alpha
+	// through the log-luminance map (c4.zw).
 	const char* BrightPassPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		GH_LOG_LUMINANCE
 		"void gh_main() {\n"
 		"  vec2 T = v_Tex0.xy;\n"
 		"  vec3 C = texture(gh_S0, T + gh_PC[2].xy).rgb + texture(gh_S0, T + gh_PC[2].zw).rgb\n"
@@ -116,14 +122,14 @@ namespace
 		"  float L = dot(C, gh_PC[6].rgb);\n"
 		"  float Knee = gh_PB[0] ? 0.75 : 1.0;\n"
 		"  vec3 Over = max(C * 0.25 - vec3(Knee), vec3(0.0)) * gh_PC[1].w;\n"
-		"  gh_Color0 = vec4(Over, clamp(L, 0.0, 1.0));\n"
+		"  gh_Color0 = vec4(Over, gh_MapLuminance(L, gh_PC[4].zw));\n"
 		"}\n";
-	// Adaptation: the measured luminance kept inside the level's range (c3.x its top), laid over
-	// the adapted one by the fraction c0.w through the blend.
+	// Adaptation: the measured luminance, back from the log-luminance map by its inverse (c0.xy) and kept
+	// inside the level's range (c3.x its top), laid over the adapted one by the fraction c0.w through the blend.
 	const char* AdaptationPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() {\n"
-		"  float L = texture(gh_S0, vec2(0.5, 0.5)).r;\n"
+		"  float L = exp2(texture(gh_S0, vec2(0.5, 0.5)).r * gh_PC[0].x + gh_PC[0].y);\n"
 		"  float Top = gh_PC[3].x > 0.0 ? gh_PC[3].x : 1.0;\n"
 		"  L = clamp(L, 0.02, Top);\n"
 		"  gh_Color0 = vec4(L, L, L, gh_PC[0].w);\n"
@@ -155,18 +161,19 @@ namespace
 		"  return 0.25 * (texture(S, A.xy) + texture(S, A.zw) + texture(S, B.xy) + texture(S, B.zw)).rgb;\n" \
 		"}\n"
 	// The exposed scene: what lies over white after the key (c0.z) and the threshold (c0.w), times the
-	// bloom gain (c0.y), in quarters (c0.x) so that four times white still fits; luminance (c2) in alpha.
+	// bloom gain (c0.y), in quarters (c0.x) so that four times white still fits; luminance (c2) in alpha
+	// through the log-luminance map (c1.zw).
 	#define GH_EXPOSED(SCENE) \
 		"  vec3 C = " SCENE ";\n" \
 		"  float L = dot(C, gh_PC[2].rgb);\n" \
 		"  vec3 Over = max(C * gh_PC[0].z + vec3(gh_PC[0].w) - vec3(1.0), vec3(0.0)) * gh_PC[0].y / gh_PC[0].x;\n" \
-		"  gh_Color0 = vec4(min(Over, vec3(1.0)), clamp(L, 0.0, 1.0));\n"
+		"  gh_Color0 = vec4(min(Over, vec3(1.0)), gh_MapLuminance(L, gh_PC[1].zw));\n"
 	const char* SceneToneMapPixel =
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n" GH_LOG_LUMINANCE
 		"void gh_main() {\n" GH_EXPOSED("texture(gh_S0, v_Tex0.xy).rgb") "}\n";
 	// The two-target scene: the first target's colour with the second's over-bright part (in quarters).
 	const char* TwoTargetToneMapPixel =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\n"
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\n" GH_LOG_LUMINANCE
 		"void gh_main() {\n" GH_EXPOSED("texture(gh_S0, v_Tex0.xy).rgb + 4.0 * texture(gh_S1, v_Tex0.xy).rgb") "}\n";
 	// The reduced scene's brightest parts lifted and its faint ones dimmed; the luminance stays in alpha.
 	const char* BloomBrightPixel =

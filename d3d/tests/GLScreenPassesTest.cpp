@@ -1,8 +1,9 @@
 // The screen passes on the OpenGL device under Mesa: the quad of four rows
 // stands the picture upright, the down-sample chain averages it level by
-// level, the glow of a bright square spreads round it, the HDR frame blooms
-// and tone-maps, the warped scene moves by its grid, the bump distortion by its
-// bump map, and the noise overlay adds its tinted checks; each compared with its reference picture, with probes
+// level, the glow of a bright square spreads round it, the HDR frame (basic, separable and
+// two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
+// grid, the bump distortion by its bump map, the noise overlay adds its tinted checks and the vision
+// picture tints the scene, its glow and the noise; each compared with its reference picture, with probes
 // that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
@@ -379,5 +380,57 @@ TEST_F(GLScreenPassesTest, TheTwoTargetHDRFrameBloomsTheSceneOfBothTargets)
 	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
 	const std::string ToneMismatch = Compare("hdr-two-target-tone-mapped", S, Frames[1]);
 	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
+	delete Player;
+}
+
+// The luminance adaptation through the level's log-luminance map: a dim and a brighter grey scene,
+// once the adapted luminance has caught up with each (a long frame), come out at the same exposure,
+// where before adapting they differ; in the basic and the separable frame alike.
+TEST_F(GLScreenPassesTest, AFullyAdaptedFrameExposesADimAndABrightSceneAlike)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->UseToneMapping = 1;
+	static DOUBLE Seconds = 0.0;
+	for (const BYTE Separable : { 0, 1 })
+	{
+		SCOPED_TRACE(Separable ? "separable" : "basic");
+		Device->UseExtendedEffects = Separable;
+		INT Before[2] = {}, After[2] = {};
+		const FLOAT Greys[2] = { 0.2f, 0.4f };
+		for (INT g = 0; g < 2; ++g)
+		{
+			Device->RenderInterface.Adaptation = FD3DAdaptationState{};
+			Device->RenderInterface.Adaptation.Clock = [] { return Seconds; };
+			const FLOAT Grey = Greys[g];
+			auto Frame = [&] {
+				FD3DRenderInterface* RI = Begin();
+				RI->BeginSceneCapture();
+				RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+				Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, Grey, Grey, Grey);
+				RI->ApplyPostProcess(0, 0);
+				return Red(Finish(RI, S), S, 32, 32);
+			};
+			// The adapted luminance starts at white: the first frame's step has no time behind it.
+			Seconds = 0.0;
+			{
+				FD3DRenderInterface* RI = Begin();
+				const FLOAT White[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+				RI->ResetAdaptation(Device->AdaptedLuminance.Surface, White);
+				Finish(RI, S);
+			}
+			Before[g] = Frame();
+			Seconds = 100.0;
+			After[g] = Frame();
+		}
+		EXPECT_GT(Before[1], Before[0] + 20) << "unadapted, the brighter scene is brighter";
+		EXPECT_NEAR(After[0], After[1], 6) << "adapted, both come out alike";
+		EXPECT_GT(After[0], Before[0] + 20) << "the dim scene is lifted";
+	}
+	Viewport->Actor = nullptr;
 	delete Player;
 }

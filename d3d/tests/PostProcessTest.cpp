@@ -1,7 +1,9 @@
 // The HDR frame on the recording device: the exposure parameters a level's set
 // gives, the order of the bright pass, the bloom chain, the luminance chain, the
 // adaptation and the composite with their constants, the adaptation reset once
-// per GPU when the exposure set changes, and the fraction a stepped clock gives.
+// per GPU when the exposure set changes, and the fraction a stepped clock gives;
+// the separable frame's strip, gather and composite and its fraction measured once
+// per round of GPUs; the two-target frame of shader model 2.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"

@@ -2,7 +2,7 @@
 // scene's draw through the level's grid with its rows and the scene copy, the
 // noise overlay's additive quad with its colour and turned rows, the view glow's
 // chain and composite, the stencil mask from the level's mask, the screen
-// noise and the rvd view's distorted glow; and what each pass does without what it needs.
+// noise, the rvd view's distorted glow and the vision picture; and what each pass does without what it needs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
