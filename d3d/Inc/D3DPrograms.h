@@ -1,4 +1,4 @@
-// The device's program tables: pixel-shader tables A (1-77), B (1-48) and C
+// The device's program tables: pixel-shader tables A (1-89), B (1-48) and C
 // (1-25), vertex-shader table A by row and vertex-type column, and the vertex
 // declarations of the thirteen vertex types. Programs are the project's own
 // token blobs, created on the device after every device creation and released
@@ -11,7 +11,7 @@
 
 enum
 {
-	PIXELTABLE_A = 77,
+	PIXELTABLE_A = 89,
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,

@@ -77,6 +77,10 @@ struct FD3DAdaptationState
 	INT Repeats = 0;
 	UBOOL Stamped = 0;
 	DOUBLE LastSeconds = 0.0;
+	// The fraction of the last adaptation step, which the separable frame reuses between GPUs' turns.
+	FLOAT Fraction = 0.0f;
+	UBOOL HasFraction = 0;
+	INT Countdown = 0;
 	// The clock the adaptation follows (none: the processor's); tests step their own.
 	DOUBLE (*Clock)() = nullptr;
 };
@@ -183,6 +187,9 @@ public:
 	// Scale, the bump coordinates turned by Angle and scaled by Rotation).
 	void DrawBumpDistortion(d3d9::IDirect3DTexture9* Source, UTexture* Bump, FLOAT Scale, FLOAT Rotation, INT Angle, UBOOL ClampBump);
 	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override;
+	// The vision view: the scene through grid Grid, its glow and the level's noise tinted by the
+	// level's three vision colours.
+	void DrawVisionComposite(INT Grid, FLOAT Amplitude) override;
 	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override;
 	void SetCallerByteD(BYTE Value) override { CallerByteD = Value; }
 	void SetSurfaceBasis(const FLOAT* Rows) override;
@@ -289,6 +296,19 @@ private:
 	void CopyViewToSceneCopy(INT Width, INT Height);
 	void GlowComposite(const FLOAT Weights[4]);
 	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
+	// The chosen exposure set's parameters into E and the frame's common states; the bloom gain.
+	FLOAT BeginHDRFrame(UBOOL Alternate, FLOAT* E);
+	// The bloom levels 128 to 16 down-sampled from the 256 level with Shader.
+	void BloomChain(INT Shader, UBOOL AddSmallLevels);
+	// Stages unbound, depth and stencil tests and wrapping back, the view bound again, and the 32
+	// bloom level kept in the small texture.
+	void EndHDRFrame();
+	// The separable frame, from the HDR scene target or (TwoTargets) from the two colour targets.
+	void PostProcessSeparable(UBOOL Accumulate, UBOOL Alternate, UBOOL Changed, UBOOL TwoTargets);
+	void PostProcessTwoTarget(UBOOL Accumulate, UBOOL Alternate, UBOOL Changed);
+	// The luminance chain from the 16 glow level and the adaptation step; the step's fraction is
+	// measured again only when Recompute is set.
+	void AdaptLuminance(const FLOAT* ExposureParams, UBOOL Recompute);
 	// The level's exposure set, or none.
 	const FLOAT* ExposureSet(UBOOL Alternate) const;
 

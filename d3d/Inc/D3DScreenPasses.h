@@ -51,6 +51,8 @@ enum ED3DScreenProgram
 	// The distortion's quad: its bump coordinates turned by c12-c13.
 	VSA_BumpQuad = 49,
 	VSA_GlowChain = 33,
+	// The bloom gather's quad: sixteen texture-coordinate rows from c102-c117.
+	VSA_BloomRows = 84,
 	// Vertex table C: the quad of four rows on shader model 3.
 	VSC_QuadRows = 11,
 	// Pixel table A: four-tap averages (the chain's first and following programs, the
@@ -73,6 +75,22 @@ enum ED3DScreenProgram
 	PSA_Adaptation = 54,
 	PSA_ToneMapComposite = 64,
 	PSA_AdaptationReset = 65,
+	// The separable and two-target HDR frames: the exposed scene copy (from the scene target, or
+	// from the two colour targets), the bright part of the reduced scene, the bloom gathers (four
+	// levels, or two over an earlier gather) and the composites (the two-target one with and
+	// without tone mapping).
+	PSA_SceneToneMap = 80,
+	PSA_BloomBright = 81,
+	PSA_BloomGather = 82,
+	PSA_SeparableComposite = 83,
+	PSA_TwoTargetToneMap = 84,
+	PSA_BloomGatherPair = 85,
+	PSA_TwoTargetComposite = 86,
+	PSA_TwoTargetCompositeToneMapped = 87,
+	// The vision view: the scene through the grid with its luminance in alpha, and the noise added
+	// into the scene copy by c0.
+	PSA_VisionGrid = 88,
+	PSA_NoiseAdd = 89,
 	// Pixel table B: the blur's second step and the rectangle down-sample.
 	PSB_FourTapAverage = 1,
 	PSB_WeightedTaps = 2,

@@ -128,15 +128,52 @@ void FD3DRenderInterface::ApplyPostProcess(UBOOL Accumulate, UBOOL AlternateExpo
 		}
 	}
 	if (Dev->ShaderLevel == 2 || Dev->ShaderLevel == 3)
-	{
-		// The two-target scene is composited by the two-target form, not built here: the
-		// frame keeps the scene as it was drawn.
-		SecondTargetEnabled = 0;
-	}
+		PostProcessTwoTarget(Accumulate, Alternate, Changed);
+	else if (Dev->UseExtendedEffects)
+		PostProcessSeparable(Accumulate, Alternate, Changed, 0);
 	else
 		PostProcessBasic(Accumulate, Alternate);
 	Adaptation.Seen = 1;
 	Adaptation.Alternate = Alternate;
+}
+
+FLOAT FD3DRenderInterface::BeginHDRFrame(UBOOL Alternate, FLOAT* E)
+{
+	const FLOAT* Set = ExposureSet(Alternate);
+	// Without a level the frame is exposed as a level of the default settings would be.
+	const FLOAT Neutral[EXPOSURE_SetValues] = { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 4.0f, 0.05f, 0.5f };
+	appExposureParams(Set ? Set : Neutral, E);
+	FD3DStateCache& Cache = Device->StateCache;
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	const ALevelInfo* Info = ViewLevelInfo();
+	return Info ? Info->PostBloomGain : 1.0f;
+}
+
+void FD3DRenderInterface::EndHDRFrame()
+{
+	UD3DRenderDevice* Dev = Device;
+	FD3DStateCache& Cache = Dev->StateCache;
+	for (INT s = 0; s < 6; ++s) Cache.BindTexture(s, nullptr);
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+	SetClampedSamplers(6, 0);
+	SetSceneViewport(Viewport->SizeX, Viewport->SizeY);
+	if (Dev->Glow[3].Surface && Dev->Small.Surface)
+		Dev->Direct3DDevice->StretchRect(Dev->Glow[3].Surface, nullptr, Dev->Small.Surface, nullptr, D3DTEXF_NONE);
+}
+
+void FD3DRenderInterface::BloomChain(INT Shader, UBOOL AddSmallLevels)
+{
+	FD3DDownsampleStep Steps[4];
+	for (INT i = 0; i < 4; ++i)
+	{
+		const FLOAT Size = static_cast<FLOAT>(256 >> i);
+		Steps[i] = { Device->Glow[i + 1].Surface, 128 >> i, Device->Glow[i].Texture, Size, Size, 1.0f, 1.0f, 0.0f, 0.0f };
+	}
+	DownsampleChain(1, 0, Steps, 4, Shader, Shader, nullptr, 0, AddSmallLevels);
 }
 
 void FD3DRenderInterface::PostProcessBasic(UBOOL Accumulate, UBOOL Alternate)
@@ -145,17 +182,9 @@ void FD3DRenderInterface::PostProcessBasic(UBOOL Accumulate, UBOOL Alternate)
 	IDirect3DDevice9* D = Dev->Direct3DDevice;
 	// Only a scene drawn into the HDR target is post-processed.
 	if (!Dev->HDRScene.Texture || !Viewport || Dev->BackBufferSurface != Dev->HDRScene.Surface) return;
-	const FLOAT* Set = ExposureSet(Alternate);
-	const FLOAT Neutral[EXPOSURE_SetValues] = { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 4.0f, 0.05f, 0.5f };
 	FLOAT E[EXPOSURE_Params];
-	appExposureParams(Set ? Set : Neutral, E);
-	const ALevelInfo* Info = ViewLevelInfo();
-	const FLOAT G = Info ? Info->PostBloomGain : 1.0f;
+	const FLOAT G = BeginHDRFrame(Alternate, E);
 	FD3DStateCache& Cache = Dev->StateCache;
-	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
-	Cache.CacheRenderState(CRS_ZEnable, 0);
-	Cache.CacheRenderState(CRS_StencilEnable, 0);
-	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	SetClampedSamplers(2, 1);
 	SelectQuad(Dev->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
 
@@ -174,45 +203,9 @@ void FD3DRenderInterface::PostProcessBasic(UBOOL Accumulate, UBOOL Alternate)
 	SelectPixelShader(1, PSA_BrightPass);
 	DrawQuad();
 
-	FD3DDownsampleStep Steps[4];
-	for (INT i = 0; i < 4; ++i)
-	{
-		const FLOAT Size = static_cast<FLOAT>(256 >> i);
-		Steps[i] = { Dev->Glow[i + 1].Surface, 128 >> i, Dev->Glow[i].Texture, Size, Size, 1.0f, 1.0f, 0.0f, 0.0f };
-	}
-	DownsampleChain(1, 0, Steps, 4, PSA_FourTapAverage, PSA_FourTapAverage, nullptr, 0, 1);
+	BloomChain(PSA_FourTapAverage, 1);
 
-	if (Dev->UseToneMapping && Dev->AdaptedLuminance.Surface && Dev->Luminance1x1.Surface && Dev->Luminance[0].Surface)
-	{
-		const struct { FD3DTarget* Into; INT Size; FD3DTarget* From; FLOAT FromSize; } Chain[4] = {
-			{ &Dev->Luminance[0], 8, &Dev->Glow[4], 16.0f }, { &Dev->Luminance[1], 4, &Dev->Luminance[0], 8.0f },
-			{ &Dev->Luminance[2], 2, &Dev->Luminance[1], 4.0f }, { &Dev->Luminance1x1, 1, &Dev->Luminance[2], 2.0f },
-		};
-		FD3DDownsampleStep Luminance[4];
-		for (INT i = 0; i < 4; ++i)
-			Luminance[i] = { Chain[i].Into->Surface, Chain[i].Size, Chain[i].From->Texture, Chain[i].FromSize, Chain[i].FromSize, 1.0f, 1.0f, 0.0f, 0.0f };
-		DownsampleChain(1, 0, Luminance, 4, PSA_FourTapLuminance, PSA_FourTapAverage, nullptr, 0, 0);
-
-		const DOUBLE Now = Adaptation.Clock ? Adaptation.Clock() : appSeconds();
-		// The first step after start-up has no time behind it.
-		const DOUBLE Elapsed = Adaptation.Stamped ? Now - Adaptation.LastSeconds : 0.0;
-		Adaptation.Stamped = 1;
-		Adaptation.LastSeconds = Now;
-		const FLOAT F = appAdaptationFraction(Elapsed, E[0]);
-		SelectQuad(Dev->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
-		BindPassTarget(Dev->AdaptedLuminance.Surface, nullptr, 0, 0, 1, 1);
-		BindStages(Dev->Luminance1x1.Texture, nullptr, nullptr, nullptr);
-		const FLOAT Row[4] = { 1.0f, -1.0f, 0.0f, 1.0f };
-		D->SetVertexShaderConstantF(20, Row, 1);
-		const FLOAT Adapt[16] = { E[16], E[17], E[11], F, E[3], E[4], E[5], E[6], E[7], E[8], E[9], E[10], E[12], 0.0f, 0.0f, 0.0f };
-		D->SetPixelShaderConstantF(0, Adapt, 4);
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
-		SelectPixelShader(1, PSA_Adaptation);
-		DrawQuad();
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-	}
+	if (Dev->UseToneMapping) AdaptLuminance(E, 1);
 
 	// The composite into the frame's own back buffer, which is the main target again.
 	Dev->EndSceneCapture();
@@ -243,10 +236,225 @@ void FD3DRenderInterface::PostProcessBasic(UBOOL Accumulate, UBOOL Alternate)
 	SelectPixelShader(1, PSA_ToneMapComposite);
 	DrawQuad();
 
-	for (INT s = 0; s < 6; ++s) Cache.BindTexture(s, nullptr);
-	Cache.CacheRenderState(CRS_ZEnable, 1);
-	Cache.CacheRenderState(CRS_StencilEnable, 1);
-	SetClampedSamplers(6, 0);
+	EndHDRFrame();
+}
+
+void FD3DRenderInterface::AdaptLuminance(const FLOAT* E, UBOOL Recompute)
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	if (!D || !Dev->AdaptedLuminance.Surface || !Dev->Luminance1x1.Surface || !Dev->Luminance[0].Surface) return;
+	FD3DStateCache& Cache = Dev->StateCache;
+	const struct { FD3DTarget* Into; INT Size; FD3DTarget* From; FLOAT FromSize; } Chain[4] = {
+		{ &Dev->Luminance[0], 8, &Dev->Glow[4], 16.0f }, { &Dev->Luminance[1], 4, &Dev->Luminance[0], 8.0f },
+		{ &Dev->Luminance[2], 2, &Dev->Luminance[1], 4.0f }, { &Dev->Luminance1x1, 1, &Dev->Luminance[2], 2.0f },
+	};
+	FD3DDownsampleStep Luminance[4];
+	for (INT i = 0; i < 4; ++i)
+		Luminance[i] = { Chain[i].Into->Surface, Chain[i].Size, Chain[i].From->Texture, Chain[i].FromSize, Chain[i].FromSize, 1.0f, 1.0f, 0.0f, 0.0f };
+	DownsampleChain(1, 0, Luminance, 4, PSA_FourTapLuminance, PSA_FourTapAverage, nullptr, 0, 0);
+
+	if (Recompute || !Adaptation.HasFraction)
+	{
+		const DOUBLE Now = Adaptation.Clock ? Adaptation.Clock() : appSeconds();
+		// The first step after start-up has no time behind it.
+		const DOUBLE Elapsed = Adaptation.Stamped ? Now - Adaptation.LastSeconds : 0.0;
+		Adaptation.Stamped = 1;
+		Adaptation.LastSeconds = Now;
+		Adaptation.Fraction = appAdaptationFraction(Elapsed, E[0]);
+		Adaptation.HasFraction = 1;
+	}
+	const FLOAT F = Adaptation.Fraction;
+	SelectQuad(Dev->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
+	BindPassTarget(Dev->AdaptedLuminance.Surface, nullptr, 0, 0, 1, 1);
+	BindStages(Dev->Luminance1x1.Texture, nullptr, nullptr, nullptr);
+	const FLOAT Row[4] = { 1.0f, -1.0f, 0.0f, 1.0f };
+	D->SetVertexShaderConstantF(20, Row, 1);
+	const FLOAT Adapt[16] = { E[16], E[17], E[11], F, E[3], E[4], E[5], E[6], E[7], E[8], E[9], E[10], E[12], 0.0f, 0.0f, 0.0f };
+	D->SetPixelShaderConstantF(0, Adapt, 4);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
+	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
+	SelectPixelShader(1, PSA_Adaptation);
+	DrawQuad();
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+}
+
+namespace
+{
+	const FLOAT BloomRadii[4] = { 0.35f, 0.4f, 0.8f, 1.0f };
+	const FLOAT BloomWeights[4] = { 0.2f, 0.3f, 0.3f, 0.3f };
+
+	// The four quad rows of bloom level Level (0 = 256 ... 3 = 32) for the gather: about the level's
+	// texel (1/n, 1 + 1/n), diagonal taps for 256 and 64 and crossed ones for 128 and 32.
+	void GatherRows(INT Level, FLOAT Out[16])
+	{
+		const FLOAT N = static_cast<FLOAT>(256 >> Level), R = BloomRadii[Level] / N;
+		const FLOAT Diagonal[8] = { R, R, R, -R, -R, R, -R, -R };
+		const FLOAT Cross[8] = { 0.0f, R, R, 0.0f, -R, 0.0f, 0.0f, -R };
+		const FLOAT* Taps = Level == 0 || Level == 2 ? Diagonal : Cross;
+		for (INT k = 0; k < 4; ++k)
+		{
+			const FLOAT Row[4] = { 1.0f, -1.0f, 1.0f / N + Taps[2 * k], 1.0f + 1.0f / N + Taps[2 * k + 1] };
+			for (INT c = 0; c < 4; ++c) Out[4 * k + c] = Row[c];
+		}
+	}
+}
+
+void FD3DRenderInterface::PostProcessSeparable(UBOOL Accumulate, UBOOL Alternate, UBOOL Changed, UBOOL TwoTargets)
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	IDirect3DTexture9* Scene = TwoTargets ? Dev->HDRColor.Texture : Dev->HDRScene.Texture;
+	IDirect3DSurface9* SceneSurface = TwoTargets ? Dev->HDRColor.Surface : Dev->HDRScene.Surface;
+	// Only a scene drawn into the scene target is post-processed.
+	if (!D || !Scene || !Viewport || Dev->BackBufferSurface != SceneSurface) return;
+	if (!Dev->SceneCopy.Surface || !Dev->BloomStrip.Surface || !Dev->Blur[0].Surface || !Dev->Glow[0].Surface) return;
+	FLOAT E[EXPOSURE_Params];
+	const FLOAT G = BeginHDRFrame(Alternate, E);
+	const UBOOL ToneMapping = Dev->UseToneMapping != 0;
+	FD3DStateCache& Cache = Dev->StateCache;
+	SetClampedSamplers(4, 1);
+	SelectQuad(Dev->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
+	const INT Bools[1] = { ToneMapping ? 1 : 0 };
+	Cache.SetPixelShaderBools(0, Bools, 1);
+	const INT SW = Dev->ScreenWidth > 0 ? Dev->ScreenWidth : 1, SH = Dev->ScreenHeight > 0 ? Dev->ScreenHeight : 1;
+	const FLOAT W = static_cast<FLOAT>(SW), H = static_cast<FLOAT>(SH);
+
+	// The scene exposed into the scene copy, texel for texel; the luminance goes in alpha.
+	BindPassTarget(Dev->SceneCopy.Surface, nullptr, 0, 0, SW, SH);
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_MinFilter, D3DTEXF_POINT);
+		Cache.CacheSamplerState(s, CSS_MagFilter, D3DTEXF_POINT);
+	}
+	BindStages(Scene, TwoTargets ? Dev->HDRColor2.Texture : nullptr, nullptr, nullptr);
+	const FLOAT Centre[4] = { 1.0f, -1.0f, 0.5f / W, 1.0f + 0.5f / H };
+	D->SetVertexShaderConstantF(20, Centre, 1);
+	const FLOAT ToneMap[12] = { 4.0f, G, E[1], E[2], E[12], E[13], E[14], E[15], 0.3f, 0.59f, 0.11f, 0.0f };
+	D->SetPixelShaderConstantF(0, ToneMap, 3);
+	if (Accumulate)
+	{
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ZERO);
+	}
+	SelectPixelShader(1, TwoTargets ? PSA_TwoTargetToneMap : PSA_SceneToneMap);
+	DrawQuad();
+	if (Accumulate)
+	{
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+	}
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_MinFilter, D3DTEXF_LINEAR);
+		Cache.CacheSamplerState(s, CSS_MagFilter, D3DTEXF_LINEAR);
+	}
+
+	// Horizontal, then vertical reduction to 256 x 256: four taps a pixel from one texture.
+	SelectPixelShader(1, PSA_FourTapAverage);
+	BindPassTarget(Dev->BloomStrip.Surface, nullptr, 0, 0, 256, 600);
+	BindStages(Dev->SceneCopy.Texture, Dev->SceneCopy.Texture, Dev->SceneCopy.Texture, Dev->SceneCopy.Texture);
+	const FLOAT Across[16] = { 1.0f, -1.0f, -0.00125f, 1.000833f, 1.0f, -1.0f, -0.000625f, 1.000833f, 1.0f, -1.0f, 0.000625f, 1.000833f,
+		1.0f, -1.0f, 0.00125f, 1.000833f };
+	D->SetVertexShaderConstantF(20, Across, 4);
+	DrawQuad();
+	FD3DTarget& Reduced = ToneMapping ? Dev->Blur[0] : Dev->Glow[0];
+	BindPassTarget(Reduced.Surface, nullptr, 0, 0, 256, 256);
+	BindStages(Dev->BloomStrip.Texture, Dev->BloomStrip.Texture, Dev->BloomStrip.Texture, Dev->BloomStrip.Texture);
+	const FLOAT Down[16] = { 1.0f, -1.0f, 1.0f / 512.0f, 0.996667f, 1.0f, -1.0f, 1.0f / 512.0f, 0.998333f, 1.0f, -1.0f, 1.0f / 512.0f, 1.001667f,
+		1.0f, -1.0f, 1.0f / 512.0f, 1.003333f };
+	D->SetVertexShaderConstantF(20, Down, 4);
+	DrawQuad();
+	if (ToneMapping)
+	{
+		BindPassTarget(Dev->Glow[0].Surface, nullptr, 0, 0, 256, 256);
+		BindStages(Dev->Blur[0].Texture, nullptr, nullptr, nullptr);
+		const FLOAT Level[4] = { 1.0f, -1.0f, 0.5f / 256.0f, 1.0f + 0.5f / 256.0f };
+		D->SetVertexShaderConstantF(20, Level, 1);
+		SelectPixelShader(1, PSA_BloomBright);
+		DrawQuad();
+	}
+
+	BloomChain(PSA_FourTapAverageScene, 0);
+	if (ToneMapping)
+	{
+		// Each GPU of an alternate-frame group moves its own luminance once per round of frames.
+		UBOOL Recompute = Changed || Adaptation.Countdown <= 0;
+		if (Recompute)
+			Adaptation.Countdown = Dev->NumGPUs - 1;
+		else
+			--Adaptation.Countdown;
+		AdaptLuminance(E, Recompute);
+	}
+
+	// The bloom levels gathered at 256 x 256.
+	SelectQuad(Dev->Programs.VertexA(VSA_BloomRows, VTYPE_Quad));
+	SetClampedSamplers(6, 1);
+	Cache.BindTexture(0, nullptr);
+	if (!TwoTargets)
+	{
+		BindPassTarget(Dev->Blur[0].Surface, nullptr, 0, 0, 256, 256);
+		for (INT n = 0; n < 4; ++n) Cache.BindTexture(1 + n, Dev->Glow[n].Texture);
+		Cache.BindTexture(5, Dev->AdaptedLuminance.Texture);
+		D->SetPixelShaderConstantF(0, BloomWeights, 1);
+		FLOAT Rows[64];
+		for (INT n = 0; n < 4; ++n) GatherRows(n, Rows + 16 * n);
+		D->SetVertexShaderConstantF(102, Rows, 16);
+		SelectPixelShader(1, PSA_BloomGather);
+		DrawQuad();
+	}
+	else
+	{
+		// Two levels a pass: 256 and 128 into the blur level, then that with 64 and 32 into the glow level.
+		const FLOAT BlurCentre[4] = { 1.0f, -1.0f, 0.5f / 256.0f, 1.0f + 0.5f / 256.0f };
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			const INT First = 2 * Pass;
+			BindPassTarget(Pass == 0 ? Dev->Blur[0].Surface : Dev->Glow[0].Surface, nullptr, 0, 0, 256, 256);
+			Cache.BindTexture(0, Pass == 0 ? nullptr : Dev->Blur[0].Texture);
+			Cache.BindTexture(1, Dev->Glow[First].Texture);
+			Cache.BindTexture(2, Dev->Glow[First + 1].Texture);
+			const FLOAT Weights[8] = { BloomWeights[First], BloomWeights[First + 1], 0.0f, 0.0f, Pass == 0 ? 0.0f : 1.0f, 0.0f, 0.0f, 0.0f };
+			D->SetPixelShaderConstantF(0, Weights, 2);
+			FLOAT Rows[36];
+			GatherRows(First, Rows);
+			GatherRows(First + 1, Rows + 16);
+			for (INT c = 0; c < 4; ++c) Rows[32 + c] = BlurCentre[c];
+			D->SetVertexShaderConstantF(102, Rows, Pass == 0 ? 8 : 9);
+			SelectPixelShader(1, PSA_BloomGatherPair);
+			DrawQuad();
+		}
+	}
+
+	// The frame: the scene and the gathered bloom into the frame's own back buffer.
+	Dev->EndSceneCapture();
 	SetSceneViewport(Viewport->SizeX, Viewport->SizeY);
-	if (Dev->Glow[3].Surface && Dev->Small.Surface) D->StretchRect(Dev->Glow[3].Surface, nullptr, Dev->Small.Surface, nullptr, D3DTEXF_NONE);
+	for (INT s = 0; s < 6; ++s) Cache.BindTexture(s, nullptr);
+	Cache.BindTexture(0, Scene);
+	Cache.BindTexture(1, TwoTargets ? Dev->Glow[0].Texture : Dev->Blur[0].Texture);
+	if (TwoTargets) Cache.BindTexture(2, Dev->AdaptedLuminance.Texture);
+	const FLOAT Final[8] = { 1.0f, -1.0f, 0.5f / W, 1.0f + 0.5f / H, 1.0f, -1.0f, 0.5f / 256.0f, 1.0f + 0.5f / 256.0f };
+	D->SetVertexShaderConstantF(102, Final, 2);
+	// Shader model 2 has no switch constants: the tone mapping picks the program.
+	SelectPixelShader(1, !TwoTargets ? PSA_SeparableComposite : (ToneMapping ? PSA_TwoTargetCompositeToneMapped : PSA_TwoTargetComposite));
+	DrawQuad();
+
+	EndHDRFrame();
+	// What is drawn after the frame (the deferred translucents) tests against the scene's depth.
+	if (Dev->HDRDepthSurface) BindSurfaces(Dev->BackBufferSurface, Dev->HDRDepthSurface);
+}
+
+void FD3DRenderInterface::PostProcessTwoTarget(UBOOL Accumulate, UBOOL Alternate, UBOOL Changed)
+{
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	// Only a scene drawn into both colour targets at once.
+	if (!D || !IsSecondTargetActive()) return;
+	D->SetRenderTarget(1, nullptr);
+	SecondTargetEnabled = 0;
+	PostProcessSeparable(Accumulate, Alternate, Changed, 1);
 }

@@ -295,7 +295,8 @@ void FD3DRenderInterface::DrawWarpedScene(INT Grid, FLOAT Amplitude)
 	if (!D) return;
 	const FLOAT White[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 	D->SetPixelShaderConstantF(0, White, 1);
-	// The two-target copy of shader model 2 is not built: the modulate copy serves every level.
+	// The frame lets its second target go in the HDR pass, before any warp: the modulate copy
+	// serves every level.
 	SelectPixelShader(1, PSA_Modulate);
 	DrawSceneThroughGrid(Grid, Amplitude);
 }
@@ -356,4 +357,95 @@ void FD3DRenderInterface::DrawDistortedGlow()
 	DrawBumpDistortion(Dev->Blur[0].Texture, GetEngineTexture(18), Info->PostBumpScale, Info->PostRotationScale, appRand(), 0);
 	const DWORD C = Info->PostNoiseColor;
 	DrawNoiseOverlay(GetEngineTexture(13), FColor(static_cast<BYTE>(C >> 16), static_cast<BYTE>(C >> 8), static_cast<BYTE>(C), static_cast<BYTE>(C >> 24)));
+}
+
+namespace
+{
+	void TintOf(DWORD Bytes, FLOAT Out[4])
+	{
+		// Stored blue, green, red, alpha from the low byte up.
+		Out[0] = static_cast<FLOAT>((Bytes >> 16) & 0xFF) / 255.0f;
+		Out[1] = static_cast<FLOAT>((Bytes >> 8) & 0xFF) / 255.0f;
+		Out[2] = static_cast<FLOAT>(Bytes & 0xFF) / 255.0f;
+		Out[3] = static_cast<FLOAT>(Bytes >> 24) / 255.0f;
+	}
+}
+
+void FD3DRenderInterface::DrawVisionComposite(INT Grid, FLOAT Amplitude)
+{
+	UD3DRenderDevice* Dev = Device;
+	IDirect3DDevice9* D = Dev->Direct3DDevice;
+	const ALevelInfo* Info = ViewLevelInfo();
+	if (!D || !Viewport || !Info || !Dev->SceneCopy.Surface || Dev->ScreenWidth <= 0 || Dev->ScreenHeight <= 0) return;
+	INT X, Y, W, H;
+	ViewRectangle(X, Y, W, H);
+	if (W <= 0 || H <= 0) return;
+	FLOAT TintA[4], TintB[4], TintC[4];
+	TintOf(Info->PostVisionTints[0], TintA);
+	TintOf(Info->PostVisionTints[1], TintB);
+	TintOf(Info->PostVisionTints[2], TintC);
+	FD3DStateCache& Cache = Dev->StateCache;
+
+	// The scene through the grid, by the device's level.
+	if (Dev->ShaderLevel <= 1)
+	{
+		const FLOAT Select[8] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+		D->SetPixelShaderConstantF(0, Select, 2);
+	}
+	SelectPixelShader(1, PSA_VisionGrid);
+	DrawSceneThroughGrid(Grid, Amplitude);
+
+	// Its glow, the blue of the first step lowered by the level's byte.
+	CopyViewToSceneCopy(W, H);
+	const FLOAT Lift[4] = { 0.0f, 0.0f, -static_cast<FLOAT>(Info->PostVisionGlowCut) / 255.0f, 0.25f };
+	BuildGlowChain(X, Y, W, H, PSA_VisionGlowFirst, PSA_FourTapAverage, Lift, 1, 1);
+
+	// The level's noise added into the scene copy's alpha, turned and moved at random.
+	UTexture* Noise = GetEngineTexture(14);
+	FD3DTexture* NoiseTexture = GetMaterialTexture(Noise);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+	// A noise picture of no size has nothing to tile.
+	if (Noise && NoiseTexture && Noise->USize > 0 && Noise->VSize > 0)
+	{
+		BindPassTarget(Dev->SceneCopy.Surface, nullptr, X, Y, W, H);
+		SelectQuad(Dev->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
+		SelectPixelShader(1, PSA_NoiseAdd);
+		const FLOAT Su = static_cast<FLOAT>(W) / static_cast<FLOAT>(Noise->USize), Sv = static_cast<FLOAT>(H) / static_cast<FLOAT>(Noise->VSize);
+		const FLOAT A = RandomUnit(), R1 = RandomUnit(), R2 = RandomUnit();
+		const FLOAT Rows[8] = { Su * std::cos(A), Sv * std::cos(A), R1 * Su, R2 * Sv, -Su * std::sin(A), Sv * std::sin(A), 0.0f, 0.0f };
+		D->SetVertexShaderConstantF(20, Rows, 2);
+		const FLOAT Strength[4] = { 0.0f, 0.0f, 0.0f, Info->PostVisionNoise };
+		D->SetPixelShaderConstantF(0, Strength, 1);
+		Cache.BindTexture(0, NoiseTexture->GetBaseTexture());
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		Dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		Cache.BindTexture(0, nullptr);
+	}
+
+	// The picture: the glow levels and the scene copy tinted into the main target.
+	SetSceneViewport(W, H);
+	SelectPixelShader(1, PSA_VisionComposite);
+	FLOAT Tints[12];
+	for (INT c = 0; c < 4; ++c)
+	{
+		Tints[c] = TintB[c];
+		Tints[4 + c] = TintC[c];
+		Tints[8 + c] = TintA[c];
+	}
+	D->SetPixelShaderConstantF(0, Tints, 3);
+	const FLOAT SW = static_cast<FLOAT>(Dev->ScreenWidth), SH = static_cast<FLOAT>(Dev->ScreenHeight);
+	const FLOAT Rows[16] = { 1.0f, -1.0f, 1.0f / 256.0f, 1.0f + 1.0f / 256.0f, 1.0f, -1.0f, 1.0f / 128.0f, 1.0f + 1.0f / 128.0f, 1.0f, -1.0f, 1.0f / 64.0f,
+		1.0f + 1.0f / 64.0f, static_cast<FLOAT>(W) / SW, -static_cast<FLOAT>(H) / SH, static_cast<FLOAT>(X) / SW + 1.0f / SW,
+		static_cast<FLOAT>(H) / SH + 1.0f / SH };
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	DrawQuadWithTextures(Dev->Glow[0].Texture, Dev->Glow[1].Texture, Dev->Glow[2].Texture, Dev->SceneCopy.Texture, Rows);
+	const FLOAT Rest[12] = { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f };
+	D->SetVertexShaderConstantF(12, Rest, 3);
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
 }

@@ -1,8 +1,9 @@
 // The screen passes on the OpenGL device under Mesa: the quad of four rows
 // stands the picture upright, the down-sample chain averages it level by
-// level, the glow of a bright square spreads round it, the HDR frame blooms
-// and tone-maps, the warped scene moves by its grid, the bump distortion by its
-// bump map, and the noise overlay adds its tinted checks; each compared with its reference picture, with probes
+// level, the glow of a bright square spreads round it, the HDR frame (basic, separable and
+// two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
+// grid, the bump distortion by its bump map, the noise overlay adds its tinted checks and the vision
+// picture tints the scene, its glow and the noise; each compared with its reference picture, with probes
 // that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
@@ -51,6 +52,24 @@ namespace
 		{
 			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
 			Device->DrawTile(0.0f, 0.0f, 64.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f);
+		}
+		// A dim grey floor and a light far over white drawn into the scene target (or both colour
+		// targets) and post-processed.
+		std::vector<DWORD> HDRFrame(INT Size, UBOOL TwoTargets)
+		{
+			FD3DRenderInterface* RI = Begin();
+			RI->BeginSceneCapture();
+			EXPECT_EQ(Device->BackBufferSurface, TwoTargets ? Device->HDRColor.Surface : Device->HDRScene.Surface);
+			if (TwoTargets)
+			{
+				RI->EnableSecondTarget();
+				EXPECT_TRUE(RI->IsSecondTargetActive());
+			}
+			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+			Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
+			Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
+			RI->ApplyPostProcess(0, 0);
+			return Finish(RI, Size);
 		}
 		std::vector<DWORD> Finish(FD3DRenderInterface* RI, INT Size)
 		{
@@ -145,38 +164,46 @@ TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
+// The basic and the separable HDR frame over one scene: the floor stays as drawn without tone
+// mapping, the light blooms round it, and tone mapping changes the exposure.
 TEST_F(GLScreenPassesTest, TheHDRFrameBloomsWhatIsOverWhiteAndToneMappingChangesTheExposure)
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
+	ASSERT_TRUE(Device->BloomStrip.Texture);
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 	Player->LevelInfo = Level;
 	Viewport->Actor = Player;
-	std::vector<DWORD> Frames[2];
-	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	const struct { BYTE Separable; INT Floor; const char* Plain; const char* ToneMapped; } Variants[] = {
+		{ 0, 4, "hdr-bloom-without-tone-mapping", "hdr-bloom-tone-mapped" },
+		{ 1, 2, "hdr-separable-without-tone-mapping", "hdr-separable-tone-mapped" },
+	};
+	for (const auto& V : Variants)
 	{
-		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
-		FD3DRenderInterface* RI = Begin();
-		RI->BeginSceneCapture();
-		ASSERT_EQ(Device->BackBufferSurface, Device->HDRScene.Surface);
-		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-		// A dim grey floor and a light far over white.
-		Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f, 0.25f);
-		Device->DrawTile(28.0f, 28.0f, 36.0f, 36.0f, 0.0f, 0.0f, 1.0f, 1.0f, 6.0f, 5.0f, 3.0f);
-		RI->ApplyPostProcess(0, 0);
-		Frames[ToneMapping] = Finish(RI, S);
+		SCOPED_TRACE(V.Plain);
+		Device->UseExtendedEffects = V.Separable;
+		// Each variant starts its adaptation afresh, on a clock that stands.
+		Device->RenderInterface.Adaptation = FD3DAdaptationState{};
+		Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+		std::vector<DWORD> Frames[2];
+		for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+		{
+			Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+			Frames[ToneMapping] = HDRFrame(S, 0);
+		}
+		const std::vector<DWORD>& Plain = Frames[0];
+		const INT F = V.Floor;
+		EXPECT_TRUE(test::Near(Rgb(Plain, S, F, F), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, F, F);
+		EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, F, 32) + 10) << "the light blooms over the floor round it";
+		EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+		EXPECT_NE(Rgb(Frames[1], S, F, F), Rgb(Plain, S, F, F)) << "tone mapping exposes the floor for the adapted luminance";
+		const std::string PlainMismatch = Compare(V.Plain, S, Plain);
+		EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+		const std::string ToneMismatch = Compare(V.ToneMapped, S, Frames[1]);
+		EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
 	}
 	Viewport->Actor = nullptr;
-	const std::vector<DWORD>& Plain = Frames[0];
-	EXPECT_TRUE(test::Near(Rgb(Plain, S, 4, 4), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 4, 4);
-	EXPECT_GT(Red(Plain, S, 24, 32), Red(Plain, S, 4, 32) + 10) << "the light blooms over the floor round it";
-	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
-	EXPECT_NE(Rgb(Frames[1], S, 4, 4), Rgb(Plain, S, 4, 4)) << "tone mapping exposes the floor for the adapted luminance";
-	const std::string PlainMismatch = Compare("hdr-bloom-without-tone-mapping", S, Plain);
-	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
-	const std::string ToneMismatch = Compare("hdr-bloom-tone-mapped", S, Frames[1]);
-	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
 	delete Player;
 }
 
@@ -264,4 +291,146 @@ TEST_F(GLScreenPassesTest, TheBumpDistortionMovesTheSourcesTexelsByTheBumpMap)
 	const std::string Mismatch = Compare("screen-bump-distortion", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	delete Bump;
+}
+
+// The vision picture of a frame white on its left half: the scene's brightness comes in the level's
+// third tint (red here), its glow in the first (green), spreading past the white's edge, and the
+// level's noise in the second (blue); the grid of amplitude 0 leaves the picture where it was.
+TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndTheNoise)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Grid = RightStep(64);
+	UTexture* Noise = Picture(8);
+	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 0; x < 8; ++x)
+			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	Level->EffectTextures(14) = Noise;
+	// Bytes blue, green, red, alpha from the low byte: tint A red, B green, C blue.
+	Level->PostVisionTints[0] = 0xFFFF0000u;
+	Level->PostVisionTints[1] = 0xFF00FF00u;
+	Level->PostVisionTints[2] = 0xFF0000FFu;
+	Level->PostVisionNoise = 0.5f;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	auto Draw = [&] {
+		std::srand(7);
+		FD3DRenderInterface* RI = Begin();
+		RI->FillGridBuffers();
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+		RI->DrawVisionComposite(0, 0.0f);
+		return Finish(RI, S);
+	};
+	const std::vector<DWORD> Pixels = Draw();
+	Level->PostVisionNoise = 0.0f;
+	const std::vector<DWORD> Quiet = Draw();
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	auto Green = [&](INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, S, X, Y) >> 8) & 0xFF); };
+	EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the white half's brightness in red";
+	EXPECT_LT(Red(Pixels, S, 48, 32), 10) << "the black half has none";
+	EXPECT_GT(Green(36, 32), Green(60, 32) + 10) << "the glow spreads past the white's edge and fades";
+	INT Noisy = 0, QuietNoisy = 0;
+	for (INT x = 40; x < 64; ++x)
+	{
+		Noisy += (Rgb(Pixels, S, x, 32) & 0xFF) > 60;
+		QuietNoisy += (Rgb(Quiet, S, x, 32) & 0xFF) > 10;
+	}
+	EXPECT_GT(Noisy, 4) << "the noise comes in blue";
+	EXPECT_EQ(QuietNoisy, 0) << "and only as strong as the level asks";
+	const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Noise;
+	delete Grid;
+}
+
+// The two-target HDR frame of shader model 2 over a scene drawn into both colour targets: the floor
+// as drawn without tone mapping, the light blooming round it, and tone mapping changing the exposure.
+TEST_F(GLScreenPassesTest, TheTwoTargetHDRFrameBloomsTheSceneOfBothTargets)
+{
+	constexpr INT S = 64;
+	if (!OpenAtShaderLevel(S, S, 2, 2) || !Device->SetRes(Viewport, S, S, 0) || !Device->HDRColor2.Texture)
+		GTEST_SKIP() << "no two-target HDR on this device";
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+	std::vector<DWORD> Frames[2];
+	for (INT ToneMapping = 0; ToneMapping < 2; ++ToneMapping)
+	{
+		Device->UseToneMapping = static_cast<BYTE>(ToneMapping);
+		Frames[ToneMapping] = HDRFrame(S, 1);
+		EXPECT_FALSE(Device->RenderInterface.IsSecondTargetActive()) << "the frame lets the second target go";
+	}
+	Viewport->Actor = nullptr;
+	const std::vector<DWORD>& Plain = Frames[0];
+	EXPECT_TRUE(test::Near(Rgb(Plain, S, 2, 2), 0x404040u, 3)) << "the floor as drawn " << std::hex << Rgb(Plain, S, 2, 2);
+	EXPECT_EQ(Rgb(Plain, S, 32, 32), 0xFFFFFFu);
+	EXPECT_NE(Rgb(Frames[1], S, 2, 2), Rgb(Plain, S, 2, 2)) << "tone mapping exposes the floor for the adapted luminance";
+	const std::string PlainMismatch = Compare("hdr-two-target-without-tone-mapping", S, Plain);
+	EXPECT_TRUE(PlainMismatch.empty()) << PlainMismatch;
+	const std::string ToneMismatch = Compare("hdr-two-target-tone-mapped", S, Frames[1]);
+	EXPECT_TRUE(ToneMismatch.empty()) << ToneMismatch;
+	delete Player;
+}
+
+// The luminance adaptation through the level's log-luminance map: a dim and a brighter grey scene,
+// once the adapted luminance has caught up with each (a long frame), come out at the same exposure,
+// where before adapting they differ; in the basic and the separable frame alike.
+TEST_F(GLScreenPassesTest, AFullyAdaptedFrameExposesADimAndABrightSceneAlike)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->UseToneMapping = 1;
+	static DOUBLE Seconds = 0.0;
+	for (const BYTE Separable : { 0, 1 })
+	{
+		SCOPED_TRACE(Separable ? "separable" : "basic");
+		Device->UseExtendedEffects = Separable;
+		INT Before[2] = {}, After[2] = {};
+		const FLOAT Greys[2] = { 0.2f, 0.4f };
+		for (INT g = 0; g < 2; ++g)
+		{
+			Device->RenderInterface.Adaptation = FD3DAdaptationState{};
+			Device->RenderInterface.Adaptation.Clock = [] { return Seconds; };
+			const FLOAT Grey = Greys[g];
+			auto Frame = [&] {
+				FD3DRenderInterface* RI = Begin();
+				RI->BeginSceneCapture();
+				RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+				Device->DrawTile(0.0f, 0.0f, 64.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, Grey, Grey, Grey);
+				RI->ApplyPostProcess(0, 0);
+				return Red(Finish(RI, S), S, 32, 32);
+			};
+			// The adapted luminance starts at white: the first frame's step has no time behind it.
+			Seconds = 0.0;
+			{
+				FD3DRenderInterface* RI = Begin();
+				const FLOAT White[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+				RI->ResetAdaptation(Device->AdaptedLuminance.Surface, White);
+				Finish(RI, S);
+			}
+			Before[g] = Frame();
+			Seconds = 100.0;
+			After[g] = Frame();
+		}
+		EXPECT_GT(Before[1], Before[0] + 20) << "unadapted, the brighter scene is brighter";
+		EXPECT_NEAR(After[0], After[1], 6) << "adapted, both come out alike";
+		EXPECT_GT(After[0], Before[0] + 20) << "the dim scene is lifted";
+	}
+	Viewport->Actor = nullptr;
+	delete Player;
 }

@@ -2,7 +2,7 @@
 // scene's draw through the level's grid with its rows and the scene copy, the
 // noise overlay's additive quad with its colour and turned rows, the view glow's
 // chain and composite, the stencil mask from the level's mask, the screen
-// noise and the rvd view's distorted glow; and what each pass does without what it needs.
+// noise, the rvd view's distorted glow and the vision picture; and what each pass does without what it needs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
@@ -292,5 +292,81 @@ TEST_F(ScreenEffectsTest, TheDistortedGlowWeighsTheGlowLevelsDrawsThemThroughThe
 	O.ClearDraws();
 	RI->DrawDistortedGlow();
 	EXPECT_EQ(O.Draws().size(), 2u);
+	End(RI);
+}
+
+// The vision picture: the view drawn through the grid, its glow chain from a first step that lowers
+// the blue by the level's byte, the level's noise (entry 14) added into the scene copy's alpha, and
+// the composite of three glow levels and the scene copy with the level's tints; without the noise
+// picture the noise step is left out; on shader level 1 the grid's channel rows go with it.
+TEST_F(ScreenEffectsTest, TheVisionCompositeDrawsTheGridTheGlowChainTheNoiseAndTheTintedComposite)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	ALevelInfo* Info = Players.back()->LevelInfo;
+	while (Info->EffectTextures.Num() <= 14) Info->EffectTextures.AddItem(nullptr);
+	Info->PostVisionTints[0] = 0xFF0000FFu;
+	Info->PostVisionTints[1] = 0x8000FF00u;
+	Info->PostVisionTints[2] = 0x00FF0000u;
+	Info->PostVisionNoise = 0.75f;
+	Info->PostVisionGlowCut = 51;
+	for (const UBOOL WithNoise : { 1, 0 })
+	{
+		SCOPED_TRACE(WithNoise ? "with noise" : "without noise");
+		Info->EffectTextures(14) = WithNoise ? Noise : nullptr;
+		FD3DRenderInterface* RI = Begin();
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		RI->DrawVisionComposite(1, 0.5f);
+		const std::vector<DrawRecord>& Draws = O.Draws();
+		ASSERT_EQ(Draws.size(), WithNoise ? 10u : 9u) << "grid, five chain steps, two additive steps, noise, composite";
+		const DrawRecord& G = Draws[0];
+		EXPECT_EQ(G.State.PixelShader, Id(Device->Programs.PixelA(PSA_VisionGrid)));
+		EXPECT_EQ(G.State.VertexShader, Id(Device->Programs.VertexA(VSA_SceneGrid, VTYPE_Quad)));
+		EXPECT_EQ(G.State.Streams[0].Buffer, Id(Device->GridVertexBuffers[1]));
+		EXPECT_EQ(Vertex(G, 22), (FRow{ 0.5f, -0.5f, 0.0f, 0.0f }));
+		const DrawRecord& First = Draws[1];
+		EXPECT_EQ(First.State.RenderTargets[0], Id(Device->Glow[0].Surface));
+		EXPECT_EQ(First.State.PixelShader, Id(Device->Programs.PixelA(PSA_VisionGlowFirst)));
+		EXPECT_EQ(First.State.Textures[0], Id(Device->SceneCopy.Texture));
+		EXPECT_EQ(RowOf(First.State.PixelConstants[0]), (FRow{ 0.0f, 0.0f, -0.2f, 0.25f }));
+		EXPECT_EQ(Draws[2].State.PixelShader, Id(Device->Programs.PixelA(PSA_FourTapAverage)));
+		if (WithNoise)
+		{
+			const DrawRecord& N = Draws[8];
+			EXPECT_EQ(N.State.RenderTargets[0], Id(Device->SceneCopy.Surface));
+			EXPECT_EQ(N.State.PixelShader, Id(Device->Programs.PixelA(PSA_NoiseAdd)));
+			EXPECT_EQ(N.Type, D3DPT_TRIANGLESTRIP);
+			EXPECT_EQ(RowOf(N.State.PixelConstants[0]), (FRow{ 0.0f, 0.0f, 0.0f, 0.75f }));
+			EXPECT_EQ(N.State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(N.State.RenderStates[D3DRS_SRCBLEND], uint32_t(D3DBLEND_ONE));
+			EXPECT_EQ(N.State.RenderStates[D3DRS_DESTBLEND], uint32_t(D3DBLEND_ONE));
+			const FRow Turn = Vertex(N, 20);
+			EXPECT_NEAR(Turn[0] / 8.0f, Turn[1] / 12.0f, 1e-5f) << "turned and scaled by the noise's size";
+		}
+		const DrawRecord& C = Draws.back();
+		EXPECT_EQ(C.State.RenderTargets[0], Id(Device->BackBufferSurface));
+		EXPECT_EQ(C.State.PixelShader, Id(Device->Programs.PixelA(PSA_VisionComposite)));
+		EXPECT_EQ(RowOf(C.State.PixelConstants[0]), (FRow{ 0.0f, 1.0f, 0.0f, 128.0f / 255.0f })) << "tint B";
+		EXPECT_EQ(RowOf(C.State.PixelConstants[1]), (FRow{ 1.0f, 0.0f, 0.0f, 0.0f })) << "tint C";
+		EXPECT_EQ(RowOf(C.State.PixelConstants[2]), (FRow{ 0.0f, 0.0f, 1.0f, 1.0f })) << "tint A";
+		for (int s = 0; s < 3; ++s) EXPECT_EQ(C.State.Textures[s], Id(Device->Glow[s].Texture)) << s;
+		EXPECT_EQ(C.State.Textures[3], Id(Device->SceneCopy.Texture));
+		EXPECT_EQ(Vertex(C, 21), (FRow{ 1.0f, -1.0f, 1.0f / 128.0f, 1.0f + 1.0f / 128.0f }));
+		EXPECT_EQ(Vertex(C, 23), (FRow{ 1.0f, -1.0f, 1.0f / 64.0f, 1.0f + 1.0f / 48.0f }));
+		EXPECT_EQ(C.State.RenderStates[D3DRS_ZENABLE], 0u);
+		EXPECT_EQ(Queued(CRS_ZEnable), 1u);
+		EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+		End(RI);
+	}
+
+	Device->SetShaderLevel(1);
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	RI->DrawVisionComposite(0, 0.0f);
+	ASSERT_FALSE(O.Draws().empty());
+	EXPECT_EQ(RowOf(O.Draws()[0].State.PixelConstants[0]), (FRow{ 1.0f, 0.0f, 0.0f, 0.0f }));
+	EXPECT_EQ(RowOf(O.Draws()[0].State.PixelConstants[1]), (FRow{ 0.0f, 1.0f, 0.0f, 0.0f }));
 	End(RI);
 }

@@ -156,6 +156,18 @@ class ALevelInfo : public AZoneInfo
 	FLOAT PostBumpScale = 0.f;
 	FLOAT PostRotationScale = 1.f;
 	DWORD PostNoiseColor = 0;
+	// The vision view: its three tints (bytes blue, green, red, alpha), the strength of the noise
+	// (shared texture 14) it adds, and how much blue its glow loses; and per vision index (0-2) the
+	// table's two words and the strength of the view's warp.
+	DWORD PostVisionTints[3] = { 0xFF40FF40u, 0xFF206020u, 0xFF80FF80u };
+	FLOAT PostVisionNoise = 0.25f;
+	BYTE PostVisionGlowCut = 0;
+	struct FVisionValue
+	{
+		DWORD A = 0, B = 0;
+		FLOAT Strength = 0.f;
+	};
+	FVisionValue VisionValues[3];
 	// The shader-switch masks to draw once before play, as the render device imported them.
 	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.

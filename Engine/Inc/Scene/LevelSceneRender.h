@@ -63,6 +63,8 @@ private:
 	const ULevel* RecordsLevel = nullptr;
 	INT RecordsLevelIndex = -1;
 	UBOOL Visiting = 0;
+	// The outermost view was asked in the distance-fade mode (drawn as the lit view).
+	UBOOL DistanceFade = 0;
 	// Camera scenes being drawn: the outermost is the viewport's frame.
 	INT CameraDepth = 0;
 };

@@ -88,6 +88,15 @@ namespace
 	}
 
 	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
+
+	// The vision table's entry the player's index names (3 reads as 2) and its warp strength.
+	void VisionWarp(const FLevelSceneNode* Node, const APlayerController* Player, INT& Grid, FLOAT& Strength)
+	{
+		const INT Index = Player ? Player->VisionIndex : 3;
+		Grid = Index >= 2 ? 2 : Index;
+		const ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+		Strength = Info ? Info->VisionValues[Grid].Strength : 0.f;
+	}
 }
 
 void FLevelSceneRender::UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport)
@@ -119,7 +128,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	// The distance-fade view is the lit view with the fade on; the player's mode reads as it was afterwards.
 	APlayerController* Player = NodePlayer(Node);
 	const INT SavedMode = Player ? Player->RenderMode : 0;
-	if (Player && !Node->Parent && SavedMode == 11) Player->RenderMode = 5;
+	DistanceFade = Player && !Node->Parent && SavedMode == 11;
+	if (DistanceFade) Player->RenderMode = 5;
 	FChunkMark Mark(Stack);
 	{
 		FSceneVisit Visit(Node, Stack);
@@ -206,6 +216,16 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 			Passes.DrawLateActorsOverClearedDepth(0);
 		}
 		RI->SetPassMode(0);
+		if (!HitTesting && Node->Viewport)
+		{
+			// The thermal picture: noise over the glowed scene copy, then the warp of the vision table.
+			INT Grid;
+			FLOAT Strength;
+			VisionWarp(Node, NodePlayer(Node), Grid, Strength);
+			RI->SaveBackBufferRect(Node->Viewport->SizeX, Node->Viewport->SizeY);
+			RI->DrawScreenNoise(Node->Viewport->SizeX, Node->Viewport->SizeY);
+			RI->DrawWarpedScene(Grid, Strength);
+		}
 	}
 	else if (Mode == 42)
 	{
@@ -214,6 +234,15 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		RI->SetStencilMode(0);
 		Passes.DrawRvdPass();
 		Passes.DrawRvdTranslucents();
+		if (!HitTesting && !Node->Parent && Node->Viewport)
+		{
+			INT Grid;
+			FLOAT Strength;
+			VisionWarp(Node, NodePlayer(Node), Grid, Strength);
+			RI->SaveAndPrepareScene(Node->Viewport->SizeX, Node->Viewport->SizeY);
+			RI->DrawDistortedGlow();
+			RI->DrawWarpedScene(Grid, Strength);
+		}
 	}
 	else if (!IsLitGameMode(Mode) || Node->Parent)
 	{
@@ -239,11 +268,29 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		RI->SetStencilMode(0);
 		Passes.DrawOpaquePass();
+		if (SceneTexture)
+		{
+			RI->EnableSecondTarget();
+			RI->SetSceneViewport(Width, Height);
+		}
+		// A frame with glow actors keeps their glow in the scene copy: the HDR frame adds itself over it.
+		UBOOL PostFrame = 0;
 		if (!HitTesting)
 		{
 			RI->SetPassMode(11);
 			RI->DrawPass = 4;
 			Passes.DrawGlowPass();
+			if (!Visit.GlowActors.IsEmpty())
+			{
+				PostFrame = 1;
+				if (!DistanceFade)
+				{
+					if (SceneTexture)
+						RI->SaveBackBufferRect(Width, Height);
+					else
+						RI->SaveAndPrepareScene(Width, Height);
+				}
+			}
 		}
 		RI->SetPassMode(0);
 		RI->DrawPass = 1;
@@ -251,10 +298,38 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawOpaquePass();
 		RI->SetStencilMode(0);
 		Passes.DrawTranslucentPhase();
+		// The distance-fade view takes the alternate exposure and is composited as the vision picture.
+		const UBOOL Fade = Post && DistanceFade;
+		UBOOL ViewGlowDone = 0, WarpDone = 0;
+		INT Grid;
+		FLOAT Strength;
+		VisionWarp(Node, Player, Grid, Strength);
 		if (SceneTexture)
 		{
-			RI->ApplyPostProcess(1, 0);
+			RI->ApplyPostProcess(PostFrame && !Fade, Fade);
 			RI->SetSceneViewport(Width, Height);
+		}
+		if (Fade)
+		{
+			if (Player && (Player->ScreenOptions & APlayerController::PSCO_ViewGlow))
+			{
+				RI->ApplyViewGlow();
+				ViewGlowDone = 1;
+			}
+			RI->DrawVisionComposite(Grid, Strength);
+			WarpDone = 1;
+		}
+		else if (Post)
+		{
+			if (Player && (Player->RenderOptions & APlayerController::PRO_NoiseOverlay))
+			{
+				const ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+				// The colour is stored blue, green, red, alpha from the low byte.
+				const DWORD C = Info ? Info->PostNoiseColor : 0;
+				RI->DrawNoiseOverlay(RI->GetEngineTexture(13),
+					FColor(static_cast<BYTE>(C >> 16), static_cast<BYTE>(C >> 8), static_cast<BYTE>(C), static_cast<BYTE>(C >> 24)));
+			}
+			if (!SceneTexture && PostFrame) RI->AddFullGlow();
 		}
 		if (Post && Player && (Player->GlowOptions & APlayerController::PGO_Glow))
 		{
@@ -266,7 +341,8 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 			RI->SetSceneViewport(Width, Height);
 			RI->CompositeGlow(Width, Height);
 		}
-		if (Post && Player && (Player->ScreenOptions & APlayerController::PSCO_ViewGlow)) RI->ApplyViewGlow();
+		if (Post && !ViewGlowDone && Player && (Player->ScreenOptions & APlayerController::PSCO_ViewGlow)) RI->ApplyViewGlow();
+		if (Post && !WarpDone && Player && Player->VisionIndex != 3) RI->DrawWarpedScene(Grid, Strength);
 	}
 	RI->DrawPass = SavedPass;
 }

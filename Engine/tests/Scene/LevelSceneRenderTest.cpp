@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace drawtest;
 
 namespace
@@ -211,4 +213,111 @@ TEST(LevelSceneRender, TheLevelViewRendersTheQueuedProceduralTexturesOnceBeforeT
 	EXPECT_EQ(1, S.Scene.Info->ProceduralTextures.Num());
 	S.Scene.Info->ProceduralTextures.Empty();
 	appSetSceneTraversal(Saved);
+}
+
+namespace
+{
+	// The screen steps a view asks of the render interface, in order, with their arguments.
+	class FScreenStepRecorder : public FPassRecorder
+	{
+	public:
+		std::vector<std::string> Steps;
+		UBOOL SceneTexture = 0;
+		UBOOL CanUseSceneTexture() override { return SceneTexture; }
+		void BeginSceneCapture() override { Steps.push_back("capture"); }
+		void EnableSecondTarget() override { Steps.push_back("second target"); }
+		void SaveBackBufferRect(INT W, INT H) override { Steps.push_back("save " + std::to_string(W) + "x" + std::to_string(H)); }
+		void SaveAndPrepareScene(INT W, INT H) override { Steps.push_back("prepare " + std::to_string(W) + "x" + std::to_string(H)); }
+		void DrawScreenNoise(INT W, INT H) override { Steps.push_back("noise " + std::to_string(W) + "x" + std::to_string(H)); }
+		void DrawDistortedGlow() override { Steps.push_back("distorted glow"); }
+		void ApplyPostProcess(UBOOL Accumulate, UBOOL Alternate) override
+		{
+			Steps.push_back("post " + std::to_string(Accumulate) + " " + std::to_string(Alternate));
+		}
+		void ApplyViewGlow() override { Steps.push_back("view glow"); }
+		void AddFullGlow() override { Steps.push_back("full glow"); }
+		void DrawNoiseOverlay(UTexture* Texture, FColor Color) override
+		{
+			(void)Texture;
+			Steps.push_back("noise overlay " + std::to_string(Color.R) + " " + std::to_string(Color.G) + " " + std::to_string(Color.B));
+		}
+		void DrawVisionComposite(INT Grid, FLOAT Amplitude) override { Steps.push_back("vision " + std::to_string(Grid) + " " + std::to_string(Amplitude)); }
+		void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { Steps.push_back("warp " + std::to_string(Grid) + " " + std::to_string(Amplitude)); }
+	};
+}
+
+// Each view mode's screen steps: the thermal view's noise and warp over the frame it saved, the rvd
+// view's distortion over the scene it prepared, the lit view's HDR frame (added over the glow of its
+// glow actors, or their glow added over it without the scene target) with the level's noise when the
+// player's render word asks, and the distance-fade view's alternate exposure with the vision picture
+// (no noise overlay there); the vision index 3 reads as entry 2 of the level's table.
+TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesWarp)
+{
+	FDrawScene Scene;
+	Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+	FLevelSceneRender Render;
+	FScreenStepRecorder RI;
+	// A glowing box ahead of the eye, on the level's one zone, for the cases that ask for one.
+	UDrawTestMaterial* M = NewDrawObject<UDrawTestMaterial>();
+	M->Opaque = 1;
+	M->Glow = 1;
+	AActor* Glowing = Scene.AddActor(BoxMesh(8.f, { M }));
+	Glowing->Location = FVector(100.f, 0, 0);
+	if (Scene.Model->Zones.Num() == 0) Scene.Model->Zones.AddZeroed();
+	Scene.Model->Zones(0).ZoneActors.AddItem(Glowing);
+	const DWORD GlowFlag = 0x2;
+	ALevelInfo* Info = Scene.Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	Info->VisionValues[0].Strength = 0.5f;
+	Info->VisionValues[1].Strength = 0.25f;
+	Info->VisionValues[2].Strength = 0.125f;
+	Info->PostNoiseColor = 0xFFC08040u;
+	const INT W = Scene.SceneViewport.SizeX, H = Scene.SceneViewport.SizeY;
+	const std::string Size = std::to_string(W) + "x" + std::to_string(H);
+	const struct
+	{
+		INT Mode;
+		BYTE Vision;
+		UBOOL SceneTexture;
+		DWORD ScreenOptions;
+		UBOOL Glows;
+		std::vector<std::string> Steps;
+		DWORD RenderOptions;
+	} Cases[] = {
+		{ 10, 3, 1, 0, 0, { "save " + Size, "noise " + Size, "warp 2 0.125000" }, 0 },
+		{ 10, 1, 0, 0, 0, { "save " + Size, "noise " + Size, "warp 1 0.250000" }, 0 },
+		{ 42, 0, 1, 0, 0, { "prepare " + Size, "distorted glow", "warp 0 0.500000" }, 0 },
+		{ 5, 3, 1, 0, 0, { "capture", "second target", "post 0 0" }, 0 },
+		{ 5, 3, 1, 0, 1, { "capture", "second target", "save " + Size, "post 1 0" }, 0 },
+		{ 5, 3, 0, 0, 0, {} , 0 },
+		{ 5, 3, 0, 0, 1, { "prepare " + Size, "full glow" }, 0 },
+		{ 5, 1, 0, 0, 0, { "warp 1 0.250000" }, 0 },
+		{ 5, 3, 1, 0, 0, { "capture", "second target", "post 0 0", "noise overlay 192 128 64" }, APlayerController::PRO_NoiseOverlay },
+		{ 11, 3, 1, 0, 0, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, APlayerController::PRO_NoiseOverlay },
+		{ 11, 3, 1, 0, 0, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, 0 },
+		{ 11, 3, 1, 0, 1, { "capture", "second target", "post 0 1", "vision 2 0.125000" }, 0 },
+		{ 11, 0, 1, APlayerController::PSCO_ViewGlow, 0, { "capture", "second target", "post 0 1", "view glow", "vision 0 0.500000" }, 0 },
+		{ 11, 0, 0, 0, 0, { "vision 0 0.500000" }, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "mode " << C.Mode << ", vision " << INT(C.Vision) << ", scene texture " << C.SceneTexture);
+		Scene.Player->RenderMode = C.Mode;
+		Scene.Player->VisionIndex = C.Vision;
+		Scene.Player->ScreenOptions = C.ScreenOptions;
+		Scene.Player->RenderOptions = C.RenderOptions;
+		Glowing->ActorFlags4 = C.Glows ? Glowing->ActorFlags4 | GlowFlag : Glowing->ActorFlags4 & ~GlowFlag;
+		RI.SceneTexture = C.SceneTexture;
+		RI.Reset();
+		RI.Steps.clear();
+		FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+		Render.RenderLevel(&Camera, &RI, 0);
+		EXPECT_EQ(RI.Steps, C.Steps);
+		EXPECT_EQ(Scene.Player->RenderMode, C.Mode);
+
+		// A hit test runs none of them.
+		RI.Steps.clear();
+		Render.RenderLevel(&Camera, &RI, 1);
+		EXPECT_TRUE(RI.Steps.empty());
+	}
 }
