@@ -98,6 +98,11 @@ namespace d3d9
 		uint32_t IdOf(IUnknown* Object) const;
 		// The text of the live vertex program with this id (empty for another object or none).
 		std::string VertexProgramSource(uint32_t Id) const;
+		// The same of a pixel program.
+		std::string PixelProgramSource(uint32_t Id) const;
+		// The first level of the live flat texture with this id, its rows packed one after the other;
+		// false for another object, none, or a texture whose level the processor side does not hold.
+		bool TextureTopLevel(uint32_t Id, D3DFORMAT& Format, uint32_t& Width, uint32_t& Height, std::vector<uint8_t>& Bytes) const;
 		// Objects the caller still holds references to (device-owned
 		// surfaces appear only while the caller holds one).
 		std::vector<LiveObject> LiveObjects() const;

@@ -88,6 +88,22 @@ namespace d3d9
 			bool Failed = false;
 			GLint VertexConstants = -1, PixelConstants = -1, VertexBools = -1, PixelBools = -1;
 			GLint HalfPixel = -1, AlphaFunc = -1, AlphaRef = -1;
+			// The registers of each array the program keeps (the compiler drops those past the last it reads);
+			// 0 where its elements cannot be set by the location of the first plus their index.
+			uint32_t VertexConstantSize = 0, PixelConstantSize = 0;
+			// The values the program's uniforms hold (once Uploaded): programs keep their uniforms apart.
+			struct Values
+			{
+				float VertexConstants[VertexConstantCount][4];
+				float PixelConstants[PixelConstantCount][4];
+				int32_t VertexBools[BoolConstantCount];
+				int32_t PixelBools[BoolConstantCount];
+				float HalfPixel[2];
+				GLint AlphaFunc;
+				float AlphaRef;
+			};
+			std::unique_ptr<Values> Had = std::make_unique<Values>();
+			bool Uploaded = false;
 		};
 
 		const char* VertexPrelude =
@@ -421,15 +437,9 @@ namespace d3d9
 			if (!BindTargets(Owner))
 				return;
 			glUseProgram(P->Name);
-			glUniform4fv(P->VertexConstants, GLsizei(VertexConstantCount), &S.VertexConstants[0][0]);
-			glUniform4fv(P->PixelConstants, GLsizei(PixelConstantCount), &S.PixelConstants[0][0]);
-			glUniform1iv(P->VertexBools, GLsizei(BoolConstantCount), S.VertexBools);
-			glUniform1iv(P->PixelBools, GLsizei(BoolConstantCount), S.PixelBools);
+			UploadConstants(*P, S);
 			const D3DVIEWPORT9& V = S.Viewport;
-			glUniform2f(P->HalfPixel, 1.0f / float(V.Width), 1.0f / float(V.Height));
 			const uint32_t* RS = S.RenderStates;
-			glUniform1i(P->AlphaFunc, RS[D3DRS_ALPHATESTENABLE] ? GLint(RS[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS));
-			glUniform1f(P->AlphaRef, float(RS[D3DRS_ALPHAREF] & 0xFF));
 
 			glViewport(GLint(V.X), GLint(V.Y), GLsizei(V.Width), GLsizei(V.Height));
 			glDepthRange(V.MinZ, V.MaxZ);
@@ -474,6 +484,7 @@ namespace d3d9
 			glBlitFramebuffer(From.left, From.top, From.right, From.bottom, To.left, To.top, To.right, To.bottom, Mask,
 				!Depth && Filter >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 			glBindFramebuffer(GL_FRAMEBUFFER, 0);
+			DrawFramebuffer = 0;
 			Destination.Pixels.BackendNewer = true;
 			return true;
 		}
@@ -519,6 +530,7 @@ namespace d3d9
 			Attachment A = AttachmentOf(*Owner.BackBuffer);
 			glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor({ A }, nullptr));
 			glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+			DrawFramebuffer = 0;
 			glDisable(GL_SCISSOR_TEST);
 			glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 			if (To.Width != uint32_t(W) || To.Height != uint32_t(H))
@@ -533,6 +545,7 @@ namespace d3d9
 			glBlitFramebuffer(0, 0, GLint(Width), GLint(Height), Left, Bottom + GLint(To.Height), Left + GLint(To.Width), Bottom,
 				GL_COLOR_BUFFER_BIT, Same ? GL_NEAREST : GL_LINEAR);
 			glBindFramebuffer(GL_FRAMEBUFFER, 0);
+			DrawFramebuffer = 0;
 			Context.Swap();
 		}
 
@@ -577,6 +590,10 @@ namespace d3d9
 		// so a later texture given the same name never meets them.
 		void ForgetTexture(GLuint Name)
 		{
+			// Deleting the texture unbinds it, and its name may come back for another.
+			for (UnitBinding& Unit : Units)
+				if (Unit.Name == Name)
+					Unit.Known = false;
 			for (auto It = Framebuffers.begin(); It != Framebuffers.end();)
 			{
 				bool Uses = false;
@@ -584,6 +601,9 @@ namespace d3d9
 					Uses |= A.Texture == Name;
 				if (Uses)
 				{
+					// Deleting the bound framebuffer binds the window's.
+					if (It->second == DrawFramebuffer)
+						DrawFramebuffer = 0;
 					glDeleteFramebuffers(1, &It->second);
 					It = Framebuffers.erase(It);
 				}
@@ -671,7 +691,7 @@ namespace d3d9
 				Mirror->Uploaded.assign(size_t(Levels) * Faces, 0);
 				Fresh = true;
 			}
-			glBindTexture(Mirror->Target, Mirror->Name);
+			bool Bound = Fresh;
 			for (uint32_t L = 0; L < Levels; ++L)
 				for (uint32_t Face = 0; Face < Faces; ++Face)
 				{
@@ -679,10 +699,16 @@ namespace d3d9
 					uint64_t& Seen = Mirror->Uploaded[size_t(L) * Faces + Face];
 					if (!Fresh && (Seen == Pixels.Revision || Pixels.BackendNewer))
 						continue;
+					if (!Bound)
+						glBindTexture(Mirror->Target, Mirror->Name);
+					Bound = true;
 					GLenum Target = Mirror->Target == GL_TEXTURE_CUBE_MAP ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + Face) : Mirror->Target;
 					UploadImage(Target, GLint(L), Pixels, F, Fresh || F.Compressed);
 					Seen = Pixels.Revision;
 				}
+			// An upload binds the texture to the active unit, in place of what the draws left there.
+			if (Bound)
+				Units[ActiveUnit].Known = false;
 			return Mirror;
 		}
 
@@ -728,6 +754,7 @@ namespace d3d9
 			if (Depth && Depth->Texture)
 				glFramebufferTexture2D(GL_FRAMEBUFFER, Depth->Stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, Depth->Target, Depth->Texture, Depth->Level);
 			glBindFramebuffer(GL_FRAMEBUFFER, 0);
+			DrawFramebuffer = 0;
 			Framebuffers[Key] = Fbo;
 			return Fbo;
 		}
@@ -745,11 +772,20 @@ namespace d3d9
 			if (!Colours[0].Texture)
 				return false;
 			GLuint Fbo = FramebufferFor(Colours, Depth.Texture ? &Depth : nullptr);
-			glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+			// The draws of a frame go to one target: it stays bound between them, as a rasteriser takes each
+			// new binding for new targets.
+			if (DrawFramebuffer != Fbo)
+			{
+				glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Fbo);
+				DrawFramebuffer = Fbo;
+			}
 			DepthBound = Depth.Texture != 0;
 			StencilBound = Depth.Stencil;
-			return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+			return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 		}
+
+		// The draw framebuffer that BindTargets left bound (0: the window's, or none known to be bound).
+		GLuint DrawFramebuffer = 0;
 
 		bool DepthBound = false;
 		bool StencilBound = false;
@@ -762,7 +798,6 @@ namespace d3d9
 						Target->Pixels.BackendNewer = true;
 			if (DepthToo && DepthBound && Owner.Bound.DepthStencil)
 				Owner.Bound.DepthStencil->Pixels.BackendNewer = true;
-			glBindFramebuffer(GL_FRAMEBUFFER, 0);
 		}
 
 		GLuint Compile(GLenum Kind, const std::string& Text, std::string& Log)
@@ -825,6 +860,8 @@ namespace d3d9
 			glUseProgram(P.Name);
 			P.VertexConstants = glGetUniformLocation(P.Name, "gh_VC");
 			P.PixelConstants = glGetUniformLocation(P.Name, "gh_PC");
+			P.VertexConstantSize = ArrayLength(P.Name, "gh_VC", P.VertexConstants, VertexConstantCount);
+			P.PixelConstantSize = ArrayLength(P.Name, "gh_PC", P.PixelConstants, PixelConstantCount);
 			P.VertexBools = glGetUniformLocation(P.Name, "gh_VB");
 			P.PixelBools = glGetUniformLocation(P.Name, "gh_PB");
 			P.HalfPixel = glGetUniformLocation(P.Name, "gh_HalfPixel");
@@ -838,6 +875,84 @@ namespace d3d9
 					glUniform1i(Location, GLint(S));
 			}
 			return &P;
+		}
+
+		// Hands the program the registers that differ from what it last had: a rasteriser copies the whole
+		// constant buffer of a program each time any of it is set, so unchanged registers are not set again,
+		// and a changed run is set from its first to its last changed register.
+		void UploadConstants(Program& P, const DeviceState& S)
+		{
+			auto Span = [](const float (*Now)[4], float (*Had)[4], uint32_t Count, uint32_t Declared, GLint Location, bool Known) {
+				// Elements that cannot be set one by one are set as an array, every time.
+				if (Count == 0)
+				{
+					glUniform4fv(Location, GLsizei(Declared), &Now[0][0]);
+					return;
+				}
+				uint32_t First = 0, Last = Count;
+				if (Known)
+				{
+					while (First < Count && std::memcmp(Now[First], Had[First], sizeof(Now[First])) == 0)
+						++First;
+					if (First == Count)
+						return;
+					while (Last > First && std::memcmp(Now[Last - 1], Had[Last - 1], sizeof(Now[Last - 1])) == 0)
+						--Last;
+				}
+				glUniform4fv(Location + GLint(First), GLsizei(Last - First), &Now[First][0]);
+				std::memcpy(Had[First], Now[First], sizeof(Now[0]) * (Last - First));
+			};
+			if (P.VertexConstants >= 0)
+				Span(S.VertexConstants, P.Had->VertexConstants, P.VertexConstantSize, VertexConstantCount, P.VertexConstants, P.Uploaded);
+			if (P.PixelConstants >= 0)
+				Span(S.PixelConstants, P.Had->PixelConstants, P.PixelConstantSize, PixelConstantCount, P.PixelConstants, P.Uploaded);
+			if (!P.Uploaded || std::memcmp(S.VertexBools, P.Had->VertexBools, sizeof(S.VertexBools)) != 0)
+			{
+				glUniform1iv(P.VertexBools, GLsizei(BoolConstantCount), S.VertexBools);
+				std::memcpy(P.Had->VertexBools, S.VertexBools, sizeof(S.VertexBools));
+			}
+			if (!P.Uploaded || std::memcmp(S.PixelBools, P.Had->PixelBools, sizeof(S.PixelBools)) != 0)
+			{
+				glUniform1iv(P.PixelBools, GLsizei(BoolConstantCount), S.PixelBools);
+				std::memcpy(P.Had->PixelBools, S.PixelBools, sizeof(S.PixelBools));
+			}
+			const D3DVIEWPORT9& V = S.Viewport;
+			const float Half[2] = { 1.0f / float(V.Width), 1.0f / float(V.Height) };
+			const uint32_t* RS = S.RenderStates;
+			const GLint Func = RS[D3DRS_ALPHATESTENABLE] ? GLint(RS[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS);
+			const float Ref = float(RS[D3DRS_ALPHAREF] & 0xFF);
+			if (!P.Uploaded || Half[0] != P.Had->HalfPixel[0] || Half[1] != P.Had->HalfPixel[1])
+				glUniform2f(P.HalfPixel, Half[0], Half[1]);
+			if (!P.Uploaded || Func != P.Had->AlphaFunc)
+				glUniform1i(P.AlphaFunc, Func);
+			if (!P.Uploaded || Ref != P.Had->AlphaRef)
+				glUniform1f(P.AlphaRef, Ref);
+			P.Had->HalfPixel[0] = Half[0];
+			P.Had->HalfPixel[1] = Half[1];
+			P.Had->AlphaFunc = Func;
+			P.Had->AlphaRef = Ref;
+			P.Uploaded = true;
+		}
+
+		// The active length of a uniform array, if its elements sit at consecutive locations from its first.
+		static uint32_t ArrayLength(GLuint Name, const char* Array, GLint First, uint32_t Declared)
+		{
+			if (First < 0)
+				return 0;
+			GLuint Index = GL_INVALID_INDEX;
+			glGetUniformIndices(Name, 1, &Array, &Index);
+			GLint Size = 0;
+			if (Index != GL_INVALID_INDEX)
+				glGetActiveUniformsiv(Name, 1, &Index, GL_UNIFORM_SIZE, &Size);
+			if (Size <= 0)
+				return 0;
+			if (Size > 1)
+			{
+				const std::string Last = std::string(Array) + "[" + std::to_string(Size - 1) + "]";
+				if (glGetUniformLocation(Name, Last.c_str()) != First + Size - 1)
+					return 0;
+			}
+			return std::min<uint32_t>(uint32_t(Size), Declared);
 		}
 
 		void ApplyRasterStates(Device& Owner)
@@ -934,52 +1049,103 @@ namespace d3d9
 			glPointSize(std::max(1.0f, AsFloat(RS[D3DRS_POINTSIZE])));
 		}
 
+		// Binds each unit's texture and sets its sampler. A rasteriser revalidates its texture state for every
+		// binding or sampler parameter it is handed, changed or not, so a unit is only touched where the
+		// draw differs from what the unit holds.
 		void BindTextures(Device& Owner)
 		{
 			for (uint32_t S = 0; S < MaxSamplers; ++S)
 			{
-				glActiveTexture(GL_TEXTURE0 + S);
 				TextureBase* Texture = Owner.Bound.Textures[S];
+				if (Texture)
+					UseUnit(S);
 				TextureMirror* Mirror = Texture ? Mirrored(Texture->Core(), Texture, nullptr) : nullptr;
+				UnitBinding& Unit = Units[S];
+				const uint32_t* SS = Owner.State.SamplerStates[S];
 				if (!Mirror)
 				{
+					if (Unit.Known && Unit.Name == 0)
+						continue;
+					UseUnit(S);
 					glBindTexture(GL_TEXTURE_2D, 0);
 					glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 					glBindTexture(GL_TEXTURE_3D, 0);
 					glBindSampler(S, 0);
+					Unit.Known = true;
+					Unit.Name = 0;
 					continue;
 				}
-				glBindTexture(Mirror->Target, Mirror->Name);
-				const uint32_t* SS = Owner.State.SamplerStates[S];
-				GLuint Sampler = Samplers[S];
-				glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_S, GLint(AddressOf(SS[D3DSAMP_ADDRESSU])));
-				glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_T, GLint(AddressOf(SS[D3DSAMP_ADDRESSV])));
-				glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_R, GLint(AddressOf(SS[D3DSAMP_ADDRESSW])));
-				D3DCOLOR B = SS[D3DSAMP_BORDERCOLOR];
-				float Border[4] = { ((B >> 16) & 0xFF) / 255.0f, ((B >> 8) & 0xFF) / 255.0f, (B & 0xFF) / 255.0f, (B >> 24) / 255.0f };
-				glSamplerParameterfv(Sampler, GL_TEXTURE_BORDER_COLOR, Border);
-				bool MagLinear = SS[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
-				bool MinLinear = SS[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-				GLint Min;
-				switch (SS[D3DSAMP_MIPFILTER])
+				const bool SameTexture = Unit.Known && Unit.Name == Mirror->Name && Unit.Target == Mirror->Target;
+				const bool SameSampler = SamplerSet[S] && std::equal(SS, SS + D3DSAMP_COUNT, SamplerStates[S]);
+				if (SameTexture && SameSampler)
+					continue;
+				if (!SameTexture)
 				{
-				case D3DTEXF_POINT: Min = MinLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
-				case D3DTEXF_LINEAR: case D3DTEXF_ANISOTROPIC: Min = MinLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
-				default: Min = MinLinear ? GL_LINEAR : GL_NEAREST; break;
+					UseUnit(S);
+					glBindTexture(Mirror->Target, Mirror->Name);
+					// A unit left with no texture had its sampler taken off too.
+					glBindSampler(S, Samplers[S]);
+					Unit.Known = true;
+					Unit.Name = Mirror->Name;
+					Unit.Target = Mirror->Target;
 				}
-				glSamplerParameteri(Sampler, GL_TEXTURE_MIN_FILTER, Min);
-				glSamplerParameteri(Sampler, GL_TEXTURE_MAG_FILTER, MagLinear ? GL_LINEAR : GL_NEAREST);
-				glSamplerParameterf(Sampler, GL_TEXTURE_LOD_BIAS, AsFloat(SS[D3DSAMP_MIPMAPLODBIAS]));
-				glSamplerParameterf(Sampler, GL_TEXTURE_MIN_LOD, float(SS[D3DSAMP_MAXMIPLEVEL]));
-				if (HaveAnisotropy)
+				if (!SameSampler)
 				{
-					bool Anisotropic = SS[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || SS[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-					glSamplerParameterf(Sampler, 0x84FE, Anisotropic ? float(std::max<uint32_t>(1, SS[D3DSAMP_MAXANISOTROPY])) : 1.0f);
+					SetSampler(Samplers[S], SS);
+					std::copy(SS, SS + D3DSAMP_COUNT, SamplerStates[S]);
+					SamplerSet[S] = true;
 				}
-				glBindSampler(S, Sampler);
 			}
-			glActiveTexture(GL_TEXTURE0);
 		}
+
+		void UseUnit(uint32_t S)
+		{
+			if (ActiveUnit == S)
+				return;
+			glActiveTexture(GL_TEXTURE0 + S);
+			ActiveUnit = S;
+		}
+
+		void SetSampler(GLuint Sampler, const uint32_t* SS)
+		{
+			glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_S, GLint(AddressOf(SS[D3DSAMP_ADDRESSU])));
+			glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_T, GLint(AddressOf(SS[D3DSAMP_ADDRESSV])));
+			glSamplerParameteri(Sampler, GL_TEXTURE_WRAP_R, GLint(AddressOf(SS[D3DSAMP_ADDRESSW])));
+			D3DCOLOR B = SS[D3DSAMP_BORDERCOLOR];
+			float Border[4] = { ((B >> 16) & 0xFF) / 255.0f, ((B >> 8) & 0xFF) / 255.0f, (B & 0xFF) / 255.0f, (B >> 24) / 255.0f };
+			glSamplerParameterfv(Sampler, GL_TEXTURE_BORDER_COLOR, Border);
+			bool MagLinear = SS[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+			bool MinLinear = SS[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+			GLint Min;
+			switch (SS[D3DSAMP_MIPFILTER])
+			{
+			case D3DTEXF_POINT: Min = MinLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+			case D3DTEXF_LINEAR: case D3DTEXF_ANISOTROPIC: Min = MinLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+			default: Min = MinLinear ? GL_LINEAR : GL_NEAREST; break;
+			}
+			glSamplerParameteri(Sampler, GL_TEXTURE_MIN_FILTER, Min);
+			glSamplerParameteri(Sampler, GL_TEXTURE_MAG_FILTER, MagLinear ? GL_LINEAR : GL_NEAREST);
+			glSamplerParameterf(Sampler, GL_TEXTURE_LOD_BIAS, AsFloat(SS[D3DSAMP_MIPMAPLODBIAS]));
+			glSamplerParameterf(Sampler, GL_TEXTURE_MIN_LOD, float(SS[D3DSAMP_MAXMIPLEVEL]));
+			if (HaveAnisotropy)
+			{
+				bool Anisotropic = SS[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || SS[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+				glSamplerParameterf(Sampler, 0x84FE, Anisotropic ? float(std::max<uint32_t>(1, SS[D3DSAMP_MAXANISOTROPY])) : 1.0f);
+			}
+		}
+
+		// What each texture unit holds as the draws left it (Name 0: nothing, no sampler).
+		struct UnitBinding
+		{
+			bool Known = false;
+			GLenum Target = GL_TEXTURE_2D;
+			GLuint Name = 0;
+		};
+		UnitBinding Units[MaxSamplers];
+		uint32_t ActiveUnit = 0;
+		// The device's sampler states each sampler object was last set from.
+		uint32_t SamplerStates[MaxSamplers][D3DSAMP_COUNT] = {};
+		bool SamplerSet[MaxSamplers] = {};
 
 		GLuint BufferFor(ObjectCore& Core, BufferStorage& Storage, GLenum Target)
 		{

@@ -5,6 +5,7 @@
 #include "PngImage.h"
 
 #include "platform/d3d9/D3D9Enums.h"
+#include "platform/d3d9/ShaderBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -455,5 +456,131 @@ namespace d3d9::test
 		EXPECT_EQ(Pixels[63], 0xFF0000FFu);
 		Device->SetIndices(nullptr);
 		Indices->Release();
+	}
+}
+
+namespace d3d9::test
+{
+	// The backend hands the rasteriser only what changed between draws: each draw must still see its own
+	// program's constants, its textures and its sampler states, whatever the draws before it left.
+	TEST_F(GLRendering, EachDrawSeesItsOwnConstantsTexturesAndSamplers)
+	{
+		Start(4, 4);
+		IDirect3DTexture9* Red = MakeTexture(D3DFMT_A8R8G8B8, 4, 4, { 0x00, 0x00, 0xFF, 0xFF });
+		IDirect3DTexture9* Blue = MakeTexture(D3DFMT_A8R8G8B8, 4, 4, { 0xFF, 0x00, 0x00, 0xFF });
+		struct Step
+		{
+			const char* What;
+			ProgramRole Role;
+			IDirect3DTexture9* Texture;
+			float Colour[4];
+			uint32_t Expected;
+		};
+		const Step Steps[] = {
+			{ "a textured draw", RoleTextured, Red, { 1, 1, 1, 1 }, 0xFFFF0000u },
+			{ "its colour a quarter", RoleTextured, Red, { 0.25f, 0.25f, 0.25f, 1 }, 0xFF400000u },
+			{ "another program's colour", RoleFlatColour, Red, { 0, 1, 0, 1 }, 0xFF00FF00u },
+			// The textured program last had the quarter colour: the device's register is green now.
+			{ "the first program again", RoleTextured, Red, { 0, 1, 0, 1 }, 0xFF000000u },
+			{ "its colour back to white", RoleTextured, Red, { 1, 1, 1, 1 }, 0xFFFF0000u },
+			{ "another texture on the unit", RoleTextured, Blue, { 1, 1, 1, 1 }, 0xFF0000FFu },
+			{ "no texture, flat", RoleFlatColour, nullptr, { 1, 1, 0, 1 }, 0xFFFFFF00u },
+			{ "the texture back", RoleTextured, Blue, { 1, 1, 1, 1 }, 0xFF0000FFu },
+		};
+		for (const Step& S : Steps)
+		{
+			Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+			Device->BeginScene();
+			UseProgram(S.Role);
+			Device->SetTexture(0, S.Texture);
+			PointSampling(0);
+			Device->SetPixelShaderConstantF(0, S.Colour, 1);
+			DrawFullQuad(0xFFFFFFFF, 0.5f / 4, 0.5f / 4);
+			Device->EndScene();
+			EXPECT_EQ(ReadBackBuffer()[5], S.Expected) << S.What;
+		}
+
+		// The sampler's filter alone changes between draws of one texture: a 2 x 1 texture of a red and a
+		// blue texel over a 4 x 1 target, point sampled, then filtered, then point sampled again.
+		Device->SetTexture(0, nullptr);
+		IDirect3DTexture9* Pair = nullptr;
+		ASSERT_EQ(Device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &Pair, nullptr), D3D_OK);
+		D3DLOCKED_RECT Locked;
+		ASSERT_EQ(Pair->LockRect(0, &Locked, nullptr, 0), D3D_OK);
+		const uint32_t Texels[2] = { 0xFFFF0000u, 0xFF0000FFu };
+		std::memcpy(Locked.pBits, Texels, sizeof(Texels));
+		Pair->UnlockRect(0);
+		for (D3DTEXTUREFILTERTYPE Filter : { D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_POINT })
+		{
+			Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+			Device->BeginScene();
+			UseProgram(RoleTextured);
+			Device->SetTexture(0, Pair);
+			PointSampling(0);
+			Device->SetSamplerState(0, D3DSAMP_MINFILTER, Filter);
+			Device->SetSamplerState(0, D3DSAMP_MAGFILTER, Filter);
+			SetColour(1, 1, 1, 1);
+			DrawFullQuad(0xFFFFFFFF, 0.1f, 0.0f);
+			Device->EndScene();
+			// The second pixel reads a fifth of the way from the red texel's centre to the blue one's.
+			const uint32_t Second = ReadBackBuffer()[1];
+			if (Filter == D3DTEXF_POINT)
+				EXPECT_EQ(Second, 0xFFFF0000u) << "point sampled";
+			else
+				EXPECT_TRUE(((Second >> 16) & 0xFF) > 0x20 && (Second & 0xFF) > 0x20) << std::hex << Second << " filtered";
+		}
+		Device->SetTexture(0, nullptr);
+		Pair->Release();
+		Red->Release();
+		Blue->Release();
+	}
+
+	// A render-target texture made while a unit is the active one is bound there by its making: a later
+	// draw that reads the unit's own texture must get it back.
+	TEST_F(GLRendering, ATargetMadeBetweenDrawsLeavesTheUnitsTexturesAsTheyWere)
+	{
+		Start(4, 4);
+		IDirect3DPixelShader9* SecondUnit = nullptr;
+		ASSERT_EQ(Device->CreatePixelShader(MakeShaderBlob(false, 90,
+			"uniform sampler2D gh_S1;\nin vec4 v_Tex0;\nvoid gh_main() { gh_Color0 = texture(gh_S1, v_Tex0.xy); }\n").data(), &SecondUnit), D3D_OK);
+		IDirect3DTexture9* Red = MakeTexture(D3DFMT_A8R8G8B8, 4, 4, { 0x00, 0x00, 0xFF, 0xFF });
+		IDirect3DTexture9* Blue = MakeTexture(D3DFMT_A8R8G8B8, 4, 4, { 0xFF, 0x00, 0x00, 0xFF });
+		auto Draw = [&](IDirect3DTexture9* OnSecond) {
+			Device->BeginScene();
+			UseProgram(RoleTextured);
+			Device->SetPixelShader(SecondUnit);
+			Device->SetTexture(0, Red);
+			Device->SetTexture(1, OnSecond);
+			PointSampling(1);
+			DrawFullQuad(0xFFFFFFFF, 0.5f / 4, 0.5f / 4);
+			Device->EndScene();
+			return ReadBackBuffer()[5];
+		};
+		ASSERT_EQ(Draw(Red), 0xFFFF0000u);
+		// The second unit is the last one the draws changed.
+		ASSERT_EQ(Draw(Blue), 0xFF0000FFu);
+
+		IDirect3DTexture9* Target = nullptr;
+		ASSERT_EQ(Device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &Target, nullptr), D3D_OK);
+		IDirect3DSurface9* Surface = nullptr;
+		ASSERT_EQ(Target->GetSurfaceLevel(0, &Surface), D3D_OK);
+		IDirect3DSurface9* Back = nullptr;
+		Device->GetRenderTarget(0, &Back);
+		Device->SetRenderTarget(0, Surface);
+		Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+		Device->SetRenderTarget(0, Back);
+		EXPECT_EQ(Draw(Blue), 0xFF0000FFu);
+		// And the target, drawn into, reads back as drawn on the unit.
+		EXPECT_EQ(Draw(Target), 0xFF00FF00u);
+
+		Device->SetTexture(0, nullptr);
+		Device->SetTexture(1, nullptr);
+		Device->SetPixelShader(nullptr);
+		SecondUnit->Release();
+		Back->Release();
+		Surface->Release();
+		Target->Release();
+		Red->Release();
+		Blue->Release();
 	}
 }

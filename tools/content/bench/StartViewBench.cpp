@@ -10,10 +10,19 @@
 // thread's CPU time: the software rasteriser is asked to draw on the calling
 // thread, so that the time holds the whole frame. The minimal program drawing
 // fewer triangles than the device fails the benchmark.
+//
+// A second pair holds the same frame against a plain GL program that does the
+// device's pixel work too: the same triangles, each draw's base texture and
+// light map sampled as the device's samplers say and lit by the same sum, one
+// draw per section as a program without the engine would make them. Its
+// picture must be the device's; a draw it cannot shade so, or a picture that
+// differs, fails that benchmark.
 #include "MapWriter.h"
 #include "MapLayout.h"
 
 #include "BenchPairs.h"
+#include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DPrograms.h"
 #include "d3d/D3DRenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -37,6 +46,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -70,10 +81,31 @@ namespace
 		(void)Registered;
 	}
 
+	// One draw of the frame as the shaded program draws it: each corner's position, base and light-map
+	// coordinates, the two textures with their samplers, the lighting registers and the faces culled.
+	struct FShadedDraw
+	{
+		std::vector<FLOAT> Corners;
+		uint32_t Textures[2] = {};
+		uint32_t Samplers[2][d3d9::D3DSAMP_COUNT] = {};
+		FLOAT Registers[3][4] = {};
+		uint32_t Cull = 0;
+	};
+
 	// The triangles of one device frame, placed in the camera's world space.
 	struct FCapturedFrame
 	{
 		std::vector<FLOAT> Positions;
+		std::vector<FShadedDraw> Shaded;
+		struct FTexels
+		{
+			uint32_t Width = 0, Height = 0;
+			bool Opaque = false;
+			std::vector<uint8_t> Bytes;
+		};
+		std::map<uint32_t, FTexels> Texels;
+		// Why the shaded program cannot draw the frame as the device does (empty when it can).
+		std::string ShadedWhy;
 		INT DeviceTriangles = 0;
 		INT DeviceDraws = 0;
 		// The device's triangles the capture could not place (another kind of vertex program).
@@ -94,56 +126,115 @@ namespace
 		return Triangles ? static_cast<INT>(Draw.PrimitiveCount) : 0;
 	}
 
+	// The element of a usage, or none.
+	const d3d9::D3DVERTEXELEMENT9* ElementOf(const d3d9::DrawRecord& Draw, uint8_t Usage, uint8_t Index)
+	{
+		for (const d3d9::D3DVERTEXELEMENT9& E : Draw.Elements)
+			if (E.Usage == Usage && E.UsageIndex == Index) return &E;
+		return nullptr;
+	}
+
+	// Floats of one element of the draw's k-th vertex (by its index where the draw is indexed); false where
+	// the element or the index lies outside what the draw read.
+	bool ReadElement(const d3d9::DrawRecord& Draw, const d3d9::D3DVERTEXELEMENT9& E, uint32_t k, FLOAT* Out, uint32_t Floats)
+	{
+		if (E.Stream >= d3d9::MaxStreams || !Draw.StreamBytes[E.Stream] || (Draw.Indexed && !Draw.IndexBytes)) return false;
+		uint64_t Index = uint64_t(Draw.Start) + k;
+		if (Draw.Indexed)
+		{
+			const uint64_t At = (uint64_t(Draw.Start) + k) * 2;
+			if (At + 2 > Draw.IndexBytes->size()) return false;
+			_WORD Value;
+			std::memcpy(&Value, Draw.IndexBytes->data() + At, sizeof(Value));
+			Index = uint64_t(int64_t(Draw.BaseVertexIndex) + Value);
+		}
+		const std::vector<uint8_t>& Bytes = *Draw.StreamBytes[E.Stream];
+		const d3d9::StreamBinding& Stream = Draw.State.Streams[E.Stream];
+		const uint64_t At = uint64_t(Stream.Offset) + Index * Stream.Stride + E.Offset;
+		if (At + Floats * sizeof(FLOAT) > Bytes.size()) return false;
+		std::memcpy(Out, Bytes.data() + At, Floats * sizeof(FLOAT));
+		return true;
+	}
+
+	// The corners of the draw's t-th triangle, as a list, fan or strip names them.
+	void TriangleCorners(const d3d9::DrawRecord& Draw, INT t, uint32_t (&Corners)[3])
+	{
+		if (Draw.Type == d3d9::D3DPT_TRIANGLELIST) Corners[0] = 3 * t, Corners[1] = 3 * t + 1, Corners[2] = 3 * t + 2;
+		else if (Draw.Type == d3d9::D3DPT_TRIANGLEFAN) Corners[0] = 0, Corners[1] = t + 1, Corners[2] = t + 2;
+		// A strip turns every other triangle round to keep one winding.
+		else if (t % 2 == 0) Corners[0] = t, Corners[1] = t + 1, Corners[2] = t + 2;
+		else Corners[0] = t + 1, Corners[1] = t, Corners[2] = t + 2;
+	}
+
 	// The draw's triangles as world positions of the camera whose world-to-screen matrix is View: each vertex
 	// goes where the draw's own rows put it. False when a vertex cannot be read.
 	bool PlaceDraw(const d3d9::DrawRecord& Draw, const FMatrix& View, const FMatrix& ViewInverse, std::vector<FLOAT>& Out)
 	{
-		const d3d9::D3DVERTEXELEMENT9* Position = nullptr;
-		for (const d3d9::D3DVERTEXELEMENT9& E : Draw.Elements)
-			if (E.Usage == d3d9::D3DDECLUSAGE_POSITION && E.UsageIndex == 0) Position = &E;
-		if (!Position || (Position->Type != d3d9::D3DDECLTYPE_FLOAT3 && Position->Type != d3d9::D3DDECLTYPE_FLOAT4) ||
-			Position->Stream >= d3d9::MaxStreams || !Draw.StreamBytes[Position->Stream] || (Draw.Indexed && !Draw.IndexBytes))
-			return false;
+		const d3d9::D3DVERTEXELEMENT9* Position = ElementOf(Draw, d3d9::D3DDECLUSAGE_POSITION, 0);
+		if (!Position || (Position->Type != d3d9::D3DDECLTYPE_FLOAT3 && Position->Type != d3d9::D3DDECLTYPE_FLOAT4)) return false;
 		// Row r of the draw's matrix is the register's column r.
 		FMatrix Rows;
 		for (int r = 0; r < 4; ++r)
 			for (int c = 0; c < 4; ++c) Rows.M[r][c] = Draw.State.VertexConstants[8 + c][r];
 		const bool SameView = Rows == View;
 		const FMatrix ToView = Rows * ViewInverse;
-		const std::vector<uint8_t>& Bytes = *Draw.StreamBytes[Position->Stream];
-		const d3d9::StreamBinding& Stream = Draw.State.Streams[Position->Stream];
-		auto Vertex = [&](uint32_t k, FVector& P) {
-			uint64_t Index = k;
-			if (Draw.Indexed)
-			{
-				const uint64_t At = (uint64_t(Draw.Start) + k) * 2;
-				if (At + 2 > Draw.IndexBytes->size()) return false;
-				_WORD Value;
-				std::memcpy(&Value, Draw.IndexBytes->data() + At, sizeof(Value));
-				Index = uint64_t(int64_t(Draw.BaseVertexIndex) + Value);
-			}
-			else
-				Index = uint64_t(Draw.Start) + k;
-			const uint64_t At = uint64_t(Stream.Offset) + Index * Stream.Stride + Position->Offset;
-			if (At + 3 * sizeof(FLOAT) > Bytes.size()) return false;
-			std::memcpy(&P, Bytes.data() + At, 3 * sizeof(FLOAT));
-			if (!SameView) P = ToView.TransformFVector(P);
-			return true;
-		};
 		const INT Count = TrianglesOf(Draw);
 		for (INT t = 0; t < Count; ++t)
 		{
 			uint32_t Corners[3];
-			if (Draw.Type == d3d9::D3DPT_TRIANGLELIST) Corners[0] = 3 * t, Corners[1] = 3 * t + 1, Corners[2] = 3 * t + 2;
-			else if (Draw.Type == d3d9::D3DPT_TRIANGLEFAN) Corners[0] = 0, Corners[1] = t + 1, Corners[2] = t + 2;
-			// A strip turns every other triangle round to keep one winding.
-			else if (t % 2 == 0) Corners[0] = t, Corners[1] = t + 1, Corners[2] = t + 2;
-			else Corners[0] = t + 1, Corners[1] = t, Corners[2] = t + 2;
+			TriangleCorners(Draw, t, Corners);
 			for (uint32_t Corner : Corners)
 			{
 				FVector P;
-				if (!Vertex(Corner, P)) return false;
+				if (!ReadElement(Draw, *Position, Corner, &P.X, 3)) return false;
+				if (!SameView) P = ToView.TransformFVector(P);
 				Out.insert(Out.end(), {P.X, P.Y, P.Z});
+			}
+		}
+		return true;
+	}
+
+	// The draw as the shaded program draws it, from the positions PlaceDraw placed (Placed: their first
+	// float); false, with the reason, where the device shades it otherwise than the program can.
+	bool ShadeDraw(const d3d9::DrawRecord& Draw, const std::string& PixelSource, const FLOAT* Placed, FShadedDraw& Out, std::string& Why)
+	{
+		// The level's light-mapped surfaces: the base texture at stage 0, the light map at stage 3.
+		const char* const Shading = appD3DLevelGeometryProgram(PROGRAMS_PixelA, PSA_LevelGeometryLightMappedBase);
+		if (!Shading || PixelSource.find(Shading) == std::string::npos)
+		{
+			Why = "pixel program " + std::to_string(Draw.State.PixelShader) + " shades otherwise than the light-mapped base";
+			return false;
+		}
+		const d3d9::D3DVERTEXELEMENT9* Base = ElementOf(Draw, d3d9::D3DDECLUSAGE_TEXCOORD, 0);
+		const d3d9::D3DVERTEXELEMENT9* Light = ElementOf(Draw, d3d9::D3DDECLUSAGE_TEXCOORD, 1);
+		if (!Base || !Light || Base->Type != d3d9::D3DDECLTYPE_FLOAT2 || Light->Type != d3d9::D3DDECLTYPE_FLOAT2)
+		{
+			Why = "a draw has no two pairs of texture coordinates";
+			return false;
+		}
+		const uint32_t Stages[2] = {0, 3};
+		for (int i = 0; i < 2; ++i)
+		{
+			Out.Textures[i] = Draw.State.Textures[Stages[i]];
+			std::memcpy(Out.Samplers[i], Draw.State.SamplerStates[Stages[i]], sizeof(Out.Samplers[i]));
+		}
+		std::memcpy(Out.Registers, Draw.State.PixelConstants, sizeof(Out.Registers));
+		Out.Cull = Draw.State.RenderStates[d3d9::D3DRS_CULLMODE];
+		const INT Count = TrianglesOf(Draw);
+		for (INT t = 0; t < Count; ++t)
+		{
+			uint32_t Corners[3];
+			TriangleCorners(Draw, t, Corners);
+			for (int c = 0; c < 3; ++c)
+			{
+				FLOAT Coordinates[4];
+				if (!ReadElement(Draw, *Base, Corners[c], Coordinates, 2) || !ReadElement(Draw, *Light, Corners[c], Coordinates + 2, 2))
+				{
+					Why = "a draw's texture coordinates lie outside its streams";
+					return false;
+				}
+				const FLOAT* P = Placed + (3 * t + c) * 3;
+				Out.Corners.insert(Out.Corners.end(), {P[0], P[1], P[2], Coordinates[0], Coordinates[1], Coordinates[2], Coordinates[3]});
 			}
 		}
 		return true;
@@ -251,11 +342,30 @@ namespace
 				if (Triangles == 0) continue;
 				const size_t Before = Out.Positions.size();
 				if (PlacesByWorldRows(Observer.VertexProgramSource(Draw.State.VertexShader)) && PlaceDraw(Draw, View, ViewInverse, Out.Positions))
+				{
+					FShadedDraw Shaded;
+					if (Out.ShadedWhy.empty() &&
+						ShadeDraw(Draw, Observer.PixelProgramSource(Draw.State.PixelShader), Out.Positions.data() + Before, Shaded, Out.ShadedWhy))
+						Out.Shaded.push_back(std::move(Shaded));
 					continue;
+				}
 				Out.Positions.resize(Before);
 				Out.Unplaced += Triangles;
 				Out.UnplacedWhy = "a draw of vertex program " + std::to_string(Draw.State.VertexShader) + " places its vertices another way";
+				Out.ShadedWhy = Out.UnplacedWhy;
 			}
+			// The textures' texels as the device holds them, for the shaded program's own copies.
+			for (const FShadedDraw& Draw : Out.Shaded)
+				for (uint32_t Id : Draw.Textures)
+					if (!Out.Texels.count(Id))
+					{
+						FCapturedFrame::FTexels& T = Out.Texels[Id];
+						d3d9::D3DFORMAT Format = d3d9::D3DFMT_UNKNOWN;
+						if (!Observer.TextureTopLevel(Id, Format, T.Width, T.Height, T.Bytes) ||
+							(Format != d3d9::D3DFMT_A8R8G8B8 && Format != d3d9::D3DFMT_X8R8G8B8))
+							Out.ShadedWhy = "texture " + std::to_string(Id) + " is not one of 32-bit texels the processor side holds";
+						T.Opaque = Format == d3d9::D3DFMT_X8R8G8B8;
+					}
 			Observer.ClearDraws();
 			return Out;
 		}
@@ -267,16 +377,17 @@ namespace
 		return View;
 	}
 
-	// One EGL context, one frame buffer, one buffer and one shader.
-	struct FMinimalGL
+	// One EGL context of its own and one frame buffer of the view's size.
+	struct FPlainGLTarget
 	{
 		EGLDisplay Display = EGL_NO_DISPLAY;
 		EGLContext Context = EGL_NO_CONTEXT;
-		GLuint Frame = 0, Colour = 0, Depth = 0, Buffer = 0, Array = 0, Program = 0;
-		GLsizei Vertices = 0;
+		GLuint Frame = 0, Colour = 0, Depth = 0;
+		// The program's vertex buffer, its layout and its shader.
+		GLuint Buffer = 0, Array = 0, Program = 0;
 		std::string Problem;
 
-		FMinimalGL(const std::vector<FLOAT>& Positions, const FMatrix& WorldToScreen)
+		FPlainGLTarget()
 		{
 			auto GetDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
 			Display = GetDisplay ? GetDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr) : EGL_NO_DISPLAY;
@@ -305,43 +416,11 @@ namespace
 			glBindRenderbuffer(GL_RENDERBUFFER, Depth);
 			glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width, Height);
 			glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, Depth);
-
-			const char* VertexText = "#version 330 core\nlayout(location = 0) in vec3 Position;\nuniform mat4 WorldToScreen;\n"
-				"void main() { gl_Position = WorldToScreen * vec4(Position, 1.0); gl_Position.z = 2.0 * gl_Position.z - gl_Position.w; }\n";
-			const char* PixelText = "#version 330 core\nout vec4 Colour;\nvoid main() { Colour = vec4(0.8, 0.5, 0.3, 1.0); }\n";
-			Program = glCreateProgram();
-			for (const auto& [Kind, Text] : {std::pair{GL_VERTEX_SHADER, VertexText}, std::pair{GL_FRAGMENT_SHADER, PixelText}})
-			{
-				const GLuint Shader = glCreateShader(Kind);
-				glShaderSource(Shader, 1, &Text, nullptr);
-				glCompileShader(Shader);
-				glAttachShader(Program, Shader);
-				glDeleteShader(Shader);
-			}
-			glLinkProgram(Program);
-			GLint Linked = 0;
-			glGetProgramiv(Program, GL_LINK_STATUS, &Linked);
-			if (!Linked)
-			{
-				Problem = "the minimal program did not link";
-				return;
-			}
-			glUseProgram(Program);
-			// Row vectors times the matrix are column vectors times its transpose: GL reads it as stored.
-			glUniformMatrix4fv(glGetUniformLocation(Program, "WorldToScreen"), 1, GL_FALSE, &WorldToScreen.M[0][0]);
-			glGenVertexArrays(1, &Array);
-			glBindVertexArray(Array);
-			glGenBuffers(1, &Buffer);
-			glBindBuffer(GL_ARRAY_BUFFER, Buffer);
-			glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Positions.size() * sizeof(FLOAT)), Positions.data(), GL_STATIC_DRAW);
-			glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(FLOAT), nullptr);
-			glEnableVertexAttribArray(0);
-			Vertices = static_cast<GLsizei>(Positions.size() / 3);
+			glViewport(0, 0, Width, Height);
 			glEnable(GL_DEPTH_TEST);
 			glDepthFunc(GL_LEQUAL);
-			glViewport(0, 0, Width, Height);
 		}
-		~FMinimalGL()
+		~FPlainGLTarget()
 		{
 			if (Context == EGL_NO_CONTEXT) return;
 			MakeCurrent();
@@ -354,7 +433,57 @@ namespace
 			eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 			eglDestroyContext(Display, Context);
 		}
+		FPlainGLTarget(const FPlainGLTarget&) = delete;
+		FPlainGLTarget& operator=(const FPlainGLTarget&) = delete;
 		void MakeCurrent() { eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, Context); }
+
+		// A program of the two texts; 0, with the problem said, where it does not link.
+		GLuint Link(const char* VertexText, const char* PixelText)
+		{
+			const GLuint Made = glCreateProgram();
+			for (const auto& [Kind, Text] : {std::pair{GL_VERTEX_SHADER, VertexText}, std::pair{GL_FRAGMENT_SHADER, PixelText}})
+			{
+				const GLuint Shader = glCreateShader(Kind);
+				glShaderSource(Shader, 1, &Text, nullptr);
+				glCompileShader(Shader);
+				glAttachShader(Made, Shader);
+				glDeleteShader(Shader);
+			}
+			glLinkProgram(Made);
+			GLint Linked = 0;
+			glGetProgramiv(Made, GL_LINK_STATUS, &Linked);
+			if (Linked) return Made;
+			glDeleteProgram(Made);
+			Problem = "the minimal program did not link";
+			return 0;
+		}
+	};
+
+	// One buffer and one shader.
+	struct FMinimalGL : FPlainGLTarget
+	{
+		GLsizei Vertices = 0;
+
+		FMinimalGL(const std::vector<FLOAT>& Positions, const FMatrix& WorldToScreen)
+		{
+			if (!Problem.empty()) return;
+			const char* VertexText = "#version 330 core\nlayout(location = 0) in vec3 Position;\nuniform mat4 WorldToScreen;\n"
+				"void main() { gl_Position = WorldToScreen * vec4(Position, 1.0); gl_Position.z = 2.0 * gl_Position.z - gl_Position.w; }\n";
+			const char* PixelText = "#version 330 core\nout vec4 Colour;\nvoid main() { Colour = vec4(0.8, 0.5, 0.3, 1.0); }\n";
+			Program = Link(VertexText, PixelText);
+			if (!Program) return;
+			glUseProgram(Program);
+			// Row vectors times the matrix are column vectors times its transpose: GL reads it as stored.
+			glUniformMatrix4fv(glGetUniformLocation(Program, "WorldToScreen"), 1, GL_FALSE, &WorldToScreen.M[0][0]);
+			glGenVertexArrays(1, &Array);
+			glBindVertexArray(Array);
+			glGenBuffers(1, &Buffer);
+			glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+			glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Positions.size() * sizeof(FLOAT)), Positions.data(), GL_STATIC_DRAW);
+			glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(FLOAT), nullptr);
+			glEnableVertexAttribArray(0);
+			Vertices = static_cast<GLsizei>(Positions.size() / 3);
+		}
 		void DrawFrame(std::vector<DWORD>& Pixels)
 		{
 			MakeCurrent();
@@ -364,21 +493,180 @@ namespace
 		}
 	};
 
-	// The level scene render against the minimal program, frame by frame in turn; the ratio is printed last.
-	const FBenchTarget StartViewTarget("StartView", 2.0);
+	// The device's pixel work in plain GL: the frame's draws in their order, each with its base texture
+	// and light map bound, their samplers set as the device's, the lighting registers as uniforms and
+	// the faces the device culls culled. The picture is laid out as the device lays out its targets
+	// (top row first, pixel centres as the device puts them), so that the two compare texel for texel.
+	struct FShadedGL : FPlainGLTarget
+	{
+		GLint Registers = -1;
+		std::map<uint32_t, GLuint> Textures;
+		struct FDraw
+		{
+			GLint First = 0;
+			GLsizei Count = 0;
+			GLuint Textures[2] = {}, Samplers[2] = {};
+			FLOAT Registers[3][4] = {};
+			uint32_t Cull = 0;
+		};
+		// A sampler object for each addressing and filter the draws ask for, made once.
+		std::map<std::tuple<GLint, GLint, GLint>, GLuint> SamplerObjects;
+		GLuint SamplerFor(GLint WrapS, GLint WrapT, GLint Filter)
+		{
+			GLuint& Made = SamplerObjects[{WrapS, WrapT, Filter}];
+			if (Made) return Made;
+			glGenSamplers(1, &Made);
+			glSamplerParameteri(Made, GL_TEXTURE_WRAP_S, WrapS);
+			glSamplerParameteri(Made, GL_TEXTURE_WRAP_T, WrapT);
+			glSamplerParameteri(Made, GL_TEXTURE_MIN_FILTER, Filter);
+			glSamplerParameteri(Made, GL_TEXTURE_MAG_FILTER, Filter);
+			return Made;
+		}
+		std::vector<FDraw> Draws;
 
-	void StartViewFrames(benchmark::State& State)
+		static GLint WrapOf(uint32_t Mode)
+		{
+			return Mode == d3d9::D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : Mode == d3d9::D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+		}
+
+		FShadedGL(const FCapturedFrame& Frame, const FMatrix& WorldToScreen)
+		{
+			if (!Problem.empty()) return;
+			const char* VertexText = "#version 330 core\nlayout(location = 0) in vec3 Position;\nlayout(location = 1) in vec2 BaseIn;\n"
+				"layout(location = 2) in vec2 LightIn;\nuniform mat4 WorldToScreen;\nuniform vec2 HalfPixel;\nout vec2 BaseAt;\nout vec2 LightAt;\n"
+				"void main() {\n  vec4 P = WorldToScreen * vec4(Position, 1.0);\n  P.y = -P.y;\n  P.xy += HalfPixel * P.w;\n"
+				"  P.z = 2.0 * P.z - P.w;\n  gl_Position = P;\n  BaseAt = BaseIn;\n  LightAt = LightIn;\n}\n";
+			const char* PixelText = "#version 330 core\nuniform sampler2D Base;\nuniform sampler2D LightMap;\nuniform vec4 Registers[3];\n"
+				"in vec2 BaseAt;\nin vec2 LightAt;\nout vec4 Colour;\n"
+				"void main() {\n  vec3 L = clamp(4.0 * texture(LightMap, LightAt).rgb * Registers[0].rgb + 2.0 * Registers[1].rgb, 0.0, 1.0);\n"
+				"  vec4 B = 2.0 * texture(Base, BaseAt) * Registers[2];\n  Colour = vec4(B.rgb * L, B.a);\n}\n";
+			Program = Link(VertexText, PixelText);
+			if (!Program) return;
+			glUseProgram(Program);
+			glUniformMatrix4fv(glGetUniformLocation(Program, "WorldToScreen"), 1, GL_FALSE, &WorldToScreen.M[0][0]);
+			glUniform2f(glGetUniformLocation(Program, "HalfPixel"), 1.0f / Width, 1.0f / Height);
+			glUniform1i(glGetUniformLocation(Program, "Base"), 0);
+			glUniform1i(glGetUniformLocation(Program, "LightMap"), 1);
+			Registers = glGetUniformLocation(Program, "Registers");
+			for (const auto& [Id, Texels] : Frame.Texels)
+			{
+				GLuint Name = 0;
+				glGenTextures(1, &Name);
+				glBindTexture(GL_TEXTURE_2D, Name);
+				glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+				if (Texels.Opaque)
+				{
+					const GLint Swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ONE};
+					glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, Swizzle);
+				}
+				glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+				glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(Texels.Width), GLsizei(Texels.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE, Texels.Bytes.data());
+				Textures[Id] = Name;
+			}
+			std::vector<FLOAT> Corners;
+			for (const FShadedDraw& D : Frame.Shaded)
+			{
+				FDraw Made;
+				Made.First = GLint(Corners.size() / 7);
+				Made.Count = GLsizei(D.Corners.size() / 7);
+				Corners.insert(Corners.end(), D.Corners.begin(), D.Corners.end());
+				for (int i = 0; i < 2; ++i)
+				{
+					const auto Found = Textures.find(D.Textures[i]);
+					Made.Textures[i] = Found != Textures.end() ? Found->second : 0;
+					// One level: the magnifying filter is the minifying one too.
+					Made.Samplers[i] = SamplerFor(WrapOf(D.Samplers[i][d3d9::D3DSAMP_ADDRESSU]), WrapOf(D.Samplers[i][d3d9::D3DSAMP_ADDRESSV]),
+						D.Samplers[i][d3d9::D3DSAMP_MAGFILTER] >= d3d9::D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+				}
+				std::memcpy(Made.Registers, D.Registers, sizeof(Made.Registers));
+				Made.Cull = D.Cull;
+				Draws.push_back(Made);
+			}
+			glGenVertexArrays(1, &Array);
+			glBindVertexArray(Array);
+			glGenBuffers(1, &Buffer);
+			glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+			glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Corners.size() * sizeof(FLOAT)), Corners.data(), GL_STATIC_DRAW);
+			const GLsizei Stride = 7 * sizeof(FLOAT);
+			glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, Stride, nullptr);
+			glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, Stride, reinterpret_cast<const void*>(3 * sizeof(FLOAT)));
+			glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, Stride, reinterpret_cast<const void*>(5 * sizeof(FLOAT)));
+			for (GLuint L = 0; L < 3; ++L) glEnableVertexAttribArray(L);
+			// The device's faces keep their on-screen winding under the flip of rows.
+			glFrontFace(GL_CCW);
+		}
+		~FShadedGL()
+		{
+			if (Context == EGL_NO_CONTEXT) return;
+			MakeCurrent();
+			for (const auto& [Id, Name] : Textures) glDeleteTextures(1, &Name);
+			for (const auto& [Key, Name] : SamplerObjects) glDeleteSamplers(1, &Name);
+		}
+		void DrawFrame(std::vector<DWORD>& Pixels)
+		{
+			MakeCurrent();
+			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+			for (const FDraw& D : Draws)
+			{
+				for (GLuint i = 0; i < 2; ++i)
+				{
+					glActiveTexture(GL_TEXTURE0 + i);
+					glBindTexture(GL_TEXTURE_2D, D.Textures[i]);
+					glBindSampler(i, D.Samplers[i]);
+				}
+				glUniform4fv(Registers, 3, &D.Registers[0][0]);
+				if (D.Cull == d3d9::D3DCULL_CW || D.Cull == d3d9::D3DCULL_CCW)
+				{
+					glEnable(GL_CULL_FACE);
+					glCullFace(D.Cull == d3d9::D3DCULL_CW ? GL_FRONT : GL_BACK);
+				}
+				else
+					glDisable(GL_CULL_FACE);
+				glDrawArrays(GL_TRIANGLES, D.First, D.Count);
+			}
+			glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+		}
+	};
+
+	// The share of pixels whose colour differs from the device's by more than two steps in a channel.
+	double DifferingShare(const std::vector<DWORD>& Device, const std::vector<DWORD>& Shaded)
+	{
+		size_t Differing = 0;
+		for (size_t i = 0; i < Device.size() && i < Shaded.size(); ++i)
+			for (int Shift : {0, 8, 16})
+				if (std::abs(int((Device[i] >> Shift) & 0xFF) - int((Shaded[i] >> Shift) & 0xFF)) > 2)
+				{
+					++Differing;
+					break;
+				}
+		return Device.empty() ? 1.0 : double(Differing) / double(Device.size());
+	}
+
+	// The start view, its light maps built and its textures uploaded by a first frame (the frames after it
+	// are measured), and the frame after it captured; none, the benchmark skipped, where it did not start.
+	FStartView* CapturedStartView(benchmark::State& State, std::vector<DWORD>& Pixels, FCapturedFrame& Frame)
 	{
 		FStartView& View = StartView();
 		if (!View.Problem.empty())
 		{
 			State.SkipWithError(View.Problem.c_str());
-			return;
+			return nullptr;
 		}
+		View.DrawFrame(Pixels);
+		Frame = View.Capture(Pixels);
+		return &View;
+	}
+
+	// The level scene render against the minimal program, frame by frame in turn; the ratio is printed last.
+	const FBenchTarget StartViewTarget("StartView", 2.0);
+
+	void StartViewFrames(benchmark::State& State)
+	{
 		std::vector<DWORD> DevicePixels(static_cast<size_t>(Width) * Height), MinimalPixels(DevicePixels.size());
-		// The first frame builds the light maps and uploads the textures: the frames after it are measured.
-		View.DrawFrame(DevicePixels);
-		const FCapturedFrame Frame = View.Capture(DevicePixels);
+		FCapturedFrame Frame;
+		FStartView* Started = CapturedStartView(State, DevicePixels, Frame);
+		if (!Started) return;
+		FStartView& View = *Started;
 		const INT MinimalTriangles = static_cast<INT>(Frame.Positions.size() / 9);
 		State.counters["device_triangles"] = Frame.DeviceTriangles;
 		State.counters["minimal_triangles"] = MinimalTriangles;
@@ -408,4 +696,54 @@ namespace
 		State.counters["minimal_ms"] = Result.ReferenceNs / 1e6;
 	}
 	BENCHMARK(StartViewFrames)->Name("StartView")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+	// The level scene render against the plain program doing its pixel work, frame by frame in turn.
+	const FBenchTarget StartViewShadedTarget("StartViewShaded", 2.0);
+	// Pixels of the plain program's picture that may differ from the device's (by more than two steps).
+	constexpr double MaxDifferingShare = 0.01;
+
+	void StartViewShadedFrames(benchmark::State& State)
+	{
+		std::vector<DWORD> DevicePixels(static_cast<size_t>(Width) * Height), ShadedPixels(DevicePixels.size());
+		FCapturedFrame Frame;
+		FStartView* Started = CapturedStartView(State, DevicePixels, Frame);
+		if (!Started) return;
+		FStartView& View = *Started;
+		INT ShadedTriangles = 0;
+		for (const FShadedDraw& D : Frame.Shaded) ShadedTriangles += static_cast<INT>(D.Corners.size() / 21);
+		State.counters["device_triangles"] = Frame.DeviceTriangles;
+		State.counters["shaded_triangles"] = ShadedTriangles;
+		State.counters["device_draws"] = Frame.DeviceDraws;
+		if (!Frame.ShadedWhy.empty() || Frame.DeviceTriangles == 0 || ShadedTriangles < Frame.DeviceTriangles)
+		{
+			FailSelfCheck(State, "the shaded program draws " + std::to_string(ShadedTriangles) + " of the device's " +
+				std::to_string(Frame.DeviceTriangles) + " triangles" + (Frame.ShadedWhy.empty() ? std::string() : ": " + Frame.ShadedWhy));
+			return;
+		}
+		FShadedGL GL(Frame, View.WorldToScreen());
+		if (!GL.Problem.empty())
+		{
+			State.SkipWithError(GL.Problem.c_str());
+			return;
+		}
+		GL.DrawFrame(ShadedPixels);
+		const double Differing = DifferingShare(DevicePixels, ShadedPixels);
+		State.counters["differing_pixels"] = Differing;
+		if (Differing > MaxDifferingShare)
+		{
+			FailSelfCheck(State, "the shaded program's picture differs from the device's at " + std::to_string(Differing * 100.0) +
+				"% of its pixels: it does other work than the device");
+			return;
+		}
+		FPairedResult Result;
+		for (auto _ : State)
+			Result = RunPairedRounds(Rounds, 1, [&] { View.DrawFrame(DevicePixels); }, [&] { GL.DrawFrame(ShadedPixels); });
+		char Extra[200];
+		std::snprintf(Extra, sizeof(Extra), "the device's pixel work in plain GL: %d triangles in %zu draws, two filtered texels a pixel; %.2f%% of pixels differ",
+			ShadedTriangles, GL.Draws.size(), Differing * 100.0);
+		RecordPaired("StartViewShaded", Result, Extra);
+		State.counters["device_ms"] = Result.ProjectNs / 1e6;
+		State.counters["shaded_ms"] = Result.ReferenceNs / 1e6;
+	}
+	BENCHMARK(StartViewShadedFrames)->Name("StartViewShaded")->Iterations(1)->Unit(benchmark::kMillisecond);
 }
