@@ -907,3 +907,20 @@ private:
 	void RefreshPose(UBOOL bStale);
 	UBOOL PoseOlderThanFrame() const;
 };
+
+// While it lives, an instance asked about its pose outside its actor's tick
+// and draw reads the actor's placement, so that it answers where the actor
+// stands rather than at the world's origin. An instance already lent an
+// owner keeps it.
+class FOwnerLoan
+{
+public:
+	explicit FOwnerLoan(USkeletalMeshInstance* InInstance);
+	~FOwnerLoan();
+	FOwnerLoan(const FOwnerLoan&) = delete;
+	FOwnerLoan& operator=(const FOwnerLoan&) = delete;
+
+private:
+	USkeletalMeshInstance* Instance = nullptr;
+	FAnimOwner Owner;
+};

@@ -29,7 +29,9 @@ UBOOL USkeletalMeshInstance::PoseOlderThanFrame() const
 
 void USkeletalMeshInstance::RefreshPose(UBOOL bStale)
 {
-	if (bStale && Actor) BuildPose(Actor, nullptr, nullptr, 0, 0, 0);
+	if (!bStale || !Actor) return;
+	FOwnerLoan Loan(this);
+	BuildPose(Actor, nullptr, nullptr, 0, 0, 0);
 }
 
 FCoords USkeletalMeshInstance::GetBoneMeshCoords(INT Bone, UBOOL bForce)
@@ -47,6 +49,7 @@ FVector USkeletalMeshInstance::GetBoneLocation(INT Bone, UBOOL bForce)
 
 FCoords USkeletalMeshInstance::GetBoneCoords(INT Bone, UBOOL bForce)
 {
+	FOwnerLoan Loan(this);
 	RefreshPose(BoneFrames.Num() == 0 || (bForce && PoseOlderThanFrame()));
 	if (Bone < 0 || Bone >= BoneFrames.Num()) return appUnitFrame();
 	const FMatrix MeshToWorldMatrix = GetMeshToWorldMatrix(0);

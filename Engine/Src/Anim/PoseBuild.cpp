@@ -87,6 +87,19 @@ void USkeletalMeshInstance::ComputeMeshToWorld()
 	MeshToWorld = MeshToWorldFrame(AnimOwner ? AnimOwner->PrePivot : FVector(0, 0, 0));
 }
 
+FOwnerLoan::FOwnerLoan(USkeletalMeshInstance* InInstance)
+{
+	if (!InInstance || InInstance->AnimOwner || !InInstance->Actor || !appGetMeshActorLink().OwnerPlacement) return;
+	appGetMeshActorLink().OwnerPlacement(InInstance->Actor, Owner);
+	Instance = InInstance;
+	Instance->AnimOwner = &Owner;
+}
+
+FOwnerLoan::~FOwnerLoan()
+{
+	if (Instance) Instance->AnimOwner = nullptr;
+}
+
 FMatrix USkeletalMeshInstance::GetMeshToWorldMatrix(UBOOL bNoPivot)
 {
 	FVector Pivot(0, 0, 0);

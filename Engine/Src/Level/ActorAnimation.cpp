@@ -165,7 +165,15 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 	Link.AttachedFrames = &AttachedFramesOfActor;
 	Link.DrawValues = &ActorDrawValues;
-	Link.BoneAttachmentsBox = [](const AActor* Actor, FBox& Box) { Actor->GrowByBoneAttachments(Box); };
+	Link.BoneAttachmentsBox = [](const AActor* Actor, const FMatrix* ToSpace, FBox& Box) { Actor->GrowByBoneAttachments(Box, ToSpace); };
+	Link.BoneAttachmentsSphere = [](const AActor* Actor, FSphere& Sphere) { Actor->GrowByBoneAttachments(Sphere); };
+	Link.OwnerPlacement = [](UObject* Object, FAnimOwner& Owner) {
+		if (const AActor* Actor = Cast<AActor>(Object))
+		{
+			LendPlacement(Actor, Owner);
+			Owner.bPawn = Actor->IsPawnActor();
+		}
+	};
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)
