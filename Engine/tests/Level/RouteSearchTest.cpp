@@ -194,6 +194,31 @@ TEST(RouteSearch, CrouchCostBlockedStartAndScriptedCost)
 	EXPECT_EQ(W.Pawn->RouteCostBetween(A, C), 1600) << "a negative cost counts as none";
 }
 
+TEST(RouteSearch, APawnThatKnowsNoLevelStillSearchesFromClearedPoints)
+{
+	FRouteWorld W;
+	ANavigationPoint* A = W.Node(FVector(0, 0, 40));
+	ANavigationPoint* B = W.Node(FVector(500, 0, 40));
+	ANavigationPoint* C = W.Node(FVector(1000, 0, 40));
+	W.Link(A, B, 500);
+	W.Link(B, C, 500);
+	W.Link(A, C, 400);
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, C), 400);
+	// The last search left C cheap and B reached: a search that did not
+	// clear them would find nothing cheaper and answer from stale costs.
+	ALevelInfo* Info = W.Pawn->LevelInfo;
+	W.Pawn->LevelInfo = nullptr;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(B, C), 500) << "cleared through the start's level";
+	EXPECT_EQ(W.Pawn->RouteCostBetween(C, A), 0);
+	EXPECT_EQ(NAV_NoRouteCost, A->RouteCost) << "the points of the level were cleared";
+	// Points that belong to no level list either: no search is run.
+	for (ANavigationPoint* N : { A, B, C }) N->LevelInfo = nullptr;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, B), 0);
+	W.Pawn->LevelInfo = Info;
+	for (ANavigationPoint* N : { A, B, C }) N->LevelInfo = Info;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, B), 500);
+}
+
 TEST(RouteSearch, CandidateListKeepsTheNearestAndPutsLaterEqualsFirst)
 {
 	FRouteWorld W;
