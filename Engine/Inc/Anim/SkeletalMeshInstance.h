@@ -233,6 +233,8 @@ public:
 	virtual void NotifyHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
 	// The owner stops driving its hand and hips by IK.
 	virtual void StopHandAndHipsIk() {}
+	// How fast the mesh's step damping fades back to the pawn, units a second.
+	virtual FLOAT StepDampingFadeRate() { return 100.f; }
 };
 
 // What the pose build reads of its owner actor, until the actor family

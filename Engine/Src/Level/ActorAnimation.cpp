@@ -4,6 +4,7 @@
 // swaps and alpha fades).
 #include "ActorMeshAccess.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -35,6 +36,11 @@ namespace
 		void StopHandAndHipsIk() override
 		{
 			if (APawn* Pawn = Cast<APawn>(Actor)) Pawn->IKEnableFlags &= ~0x2u;
+		}
+		FLOAT StepDampingFadeRate() override
+		{
+			const APawn* Pawn = Cast<APawn>(Actor);
+			return Pawn && Pawn->Controller ? Pawn->Controller->eventStepDampingFadeOut() : FAnimEventSink::StepDampingFadeRate();
 		}
 		void BoundsChanging(UBOOL bBegin) override
 		{
