@@ -510,6 +510,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT SolverTargetCount = 0;
 	// Points other code adds to the bounds of an owner that is no character.
 	TArray<FVector> ExtraBoundPoints;
+	// A weight per bone, made with the per-bone caches.
+	TArray<FLOAT> BoneWeights;
 	// The base channel's sequence the owner's animation step last reported.
 	FName LoggedBaseSequence;
 	// Each blend record's bone chain, by record index.
@@ -837,6 +839,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FRotator GetBoneRotation(INT Bone);
 	FRotator GetBoneRotationByName(FName Name);
 	void SavePrevMeshToWorld() { PrevMeshToWorld = MeshToWorld; }
+	// The root bone keeps its place in the world while the owner's frame
+	// changes under it: its local pose is made again against where the owner
+	// stands now (scale and mesh origin aside), from the last pose's frame.
+	void RebaseRootToActor();
+	// Every bone's weight back to 1, the weights made first when there are none.
+	void ResetBoneWeights();
 	static void MirrorYaw(FLOAT& Value, FRotator& Rot)
 	{
 		Value = -Value;

@@ -176,6 +176,11 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 		}
 		for (INT c = 0; c < Channels.Num(); ++c) Channels(c).TweenBase = 0.f;
 	}
+	if (BoneWeights.Num() != BoneCount)
+	{
+		BoneWeights.Empty(BoneCount);
+		for (INT b = 0; b < BoneCount; ++b) BoneWeights.AddItem(1.f);
+	}
 
 	// 5. Animation sets and their bone maps.
 	if (AnimSets.Num() == 0 && SkelMesh->DefaultAnimation) AnimSets.AddItem(SkelMesh->DefaultAnimation);
