@@ -332,6 +332,35 @@ TEST(RouteSearch, ADestroyedPointLeavesTheLevelsList)
 	EXPECT_EQ(W.Info->FirstNavPoint, C);
 }
 
+TEST(RouteSearch, ADestroyedPlayerStartIsForgottenAsTheLevelsFirstStart)
+{
+	FRouteWorld W;
+	ANavigationPoint* Path = W.Node(FVector(0, 0, 40));
+	APlayerStart* First = W.Spawn<APlayerStart>(FVector(100, 0, 40));
+	APlayerStart* Second = W.Spawn<APlayerStart>(FVector(200, 0, 40));
+	APlayerStart* Third = W.Spawn<APlayerStart>(FVector(300, 0, 40));
+	Path->NextNavPoint = First;
+	First->NextNavPoint = Second;
+	Second->NextNavPoint = Third;
+	W.Info->PlayerStartList = First;
+	for (AActor* Start : { static_cast<AActor*>(First), static_cast<AActor*>(Second), static_cast<AActor*>(Third) }) W.Level->Actors.AddItem(Start);
+	// A start that is not the head leaves the point list and the head alone.
+	Third->OnDestroyActor();
+	Third->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, First);
+	EXPECT_EQ(Second->NextNavPoint, nullptr);
+	// The head goes: the next live start takes over.
+	First->OnDestroyActor();
+	First->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, Second);
+	EXPECT_EQ(Path->NextNavPoint, Second) << "it left the navigation points too";
+	// The last start goes: the level has none.
+	Second->OnDestroyActor();
+	Second->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, nullptr);
+	W.Level->Actors.Empty();
+}
+
 TEST(RouteSearch, PathChecksRefuseFarBehindAndBlockedPoints)
 {
 	FRouteWorld W;
