@@ -10,6 +10,7 @@
 #include "engine/Level/PhysicsRotation.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/ReachPath.h"
+#include "engine/Session/GameEngine.h"
 #include "core/Object/UnObjectTable.h"
 
 #include <gtest/gtest.h>
@@ -481,4 +482,48 @@ TEST_F(ControllerNatives, EAdjustJumpAimsAtTheMovePointWithTheSpeedsInTheirOrder
 	C->Pawn = nullptr;
 	Call(C, Code, &Returned);
 	EXPECT_EQ(Returned, FVector(0, 0, 0)) << "without a pawn";
+}
+
+TEST_F(ControllerNatives, SetPlayersPausedGoesThroughTheSessionInANetworkedCoopGame)
+{
+	enum { NATIVE_SetPlayersPaused = 547 };
+	APlayerController* One = W.Spawn<APlayerController>();
+	APlayerController* Two = W.Spawn<APlayerController>();
+	W.Info->FirstController = One;
+	One->NextController = Two;
+	UGameEngine* Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	ASSERT_NE(Engine, nullptr);
+	struct FCase
+	{
+		const char* Name;
+		UBOOL bEngine, bCoop, bNetwork;
+		UBOOL bPause;
+		UBOOL WantPlayers;
+		DWORD WantFlags;
+	} const Cases[] = {
+		{ "no engine: the players", 0, 0, 0, 1, 1, 0 },
+		{ "a single-player game", 1, 0, 0, 1, 1, 0 },
+		{ "a local co-operative game", 1, 1, 0, 1, 1, 0 },
+		{ "a networked co-operative game: the session", 1, 1, 1, 1, 0, GAMEFLAG_PausedState | GAMEFLAG_PauseApplyPending },
+		{ "and its unpause", 1, 1, 1, 0, 0, GAMEFLAG_PauseApplyPending },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		W.Level->Engine = Case.bEngine ? Engine : nullptr;
+		Engine->CoopSession = Case.bCoop;
+		Engine->NetworkSession = Case.bNetwork;
+		Engine->GameFlags = 0;
+		One->bPlayersPaused = Two->bPlayersPaused = 0;
+		FScriptAssembler Code;
+		Code.Native(NATIVE_SetPlayersPaused).IntConst(Case.bPause).EndParms();
+		Call(C, Code);
+		EXPECT_EQ(One->bPlayersPaused != 0, Case.WantPlayers != 0);
+		EXPECT_EQ(Two->bPlayersPaused != 0, Case.WantPlayers != 0);
+		EXPECT_EQ(Engine->GameFlags & (GAMEFLAG_PausedState | GAMEFLAG_PauseApplyPending), Case.WantFlags);
+	}
+	W.Level->Engine = nullptr;
+	Engine->CoopSession = Engine->NetworkSession = 0;
+	W.Info->FirstController = nullptr;
+	delete Engine;
 }
