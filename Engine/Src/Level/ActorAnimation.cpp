@@ -248,10 +248,17 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		Instance->AnimOwner = &Owner;
 	}
 	NoteThePlayersBaseSequence(this, Instance);
+	// The mesh's shared instance, which no actor holds, is never replaced under its advance.
+	const UBOOL bShared = MeshInstance != Instance;
 	Instance->UpdateAnimation(DeltaSeconds);
 	// An instance replaced during its advance has deleted itself: only the
-	// one the actor still holds is touched again.
-	if (MeshInstance != Instance) return;
+	// one the actor still holds is touched again. A shared one lives on and
+	// must not keep the owner lent from this frame's stack.
+	if (MeshInstance != Instance)
+	{
+		if (bShared && bLent) Instance->AnimOwner = nullptr;
+		return;
+	}
 	// Actors on the bones follow the pose of this frame, built for the owner as lent.
 	UpdateBoneAttachments();
 	if (bLent) Instance->AnimOwner = nullptr;

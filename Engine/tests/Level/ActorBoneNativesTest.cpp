@@ -698,3 +698,20 @@ TEST_F(ActorBoneNatives, BoneCoordsAskedBetweenTicksStandWhereTheActorStands)
 	Actor->Location = FVector(-50, 0, 0);
 	EXPECT_TRUE(animtest::Near(Instance->GetBoneCoords(3, 0).Origin, FVector(70, 0, 0)));
 }
+
+TEST_F(ActorBoneNatives, AnActorAdvancingTheMeshsSharedInstanceLeavesItNoOwnerFromItsStack)
+{
+	// Without per-actor slots the actor advances the mesh's one shared instance.
+	const FMeshActorLink Saved = appGetMeshActorLink();
+	FMeshActorLink Shared = Saved;
+	Shared.InstanceSlot = nullptr;
+	appSetMeshActorLink(Shared);
+	USkeletalMesh* Mesh = Cast<USkeletalMesh>(Actor->Mesh);
+	Actor->MeshInstance = nullptr;
+	USkeletalMeshInstance* Common = Cast<USkeletalMeshInstance>(Mesh->MeshGetInstance(Actor));
+	ASSERT_NE(Common, nullptr);
+	Actor->TickMeshAnimation(0.1f);
+	EXPECT_EQ(Common->AnimOwner, nullptr) << "the owner lent for the advance lived on the advance's stack";
+	appSetMeshActorLink(Saved);
+	Actor->MeshInstance = Instance;
+}
