@@ -118,7 +118,10 @@ class USkeletalMesh : public ULodMesh
 	INT FindBone(FName BoneName) const;
 	// Appends every bone below Bone (not Bone itself) to List, parents first.
 	void CollectBoneSubtree(INT Bone, TArray<INT>& List) const;
-	// Bone kinds and arm chains from the bone names.
+	// Bone kinds and arm chains from the bone names, and the bones the look
+	// and limb IK turn for a skeleton of the shared naming: head, neck and
+	// upper spine for the look, each leg from thigh to toe, the right arm
+	// from upper arm to hand. A limb whose bones are not all there keeps its marks.
 	void RebuildBoneKinds();
 	// The inverse reference-pose frame of every bone, computed once.
 	void EnsureInvRefFrames();
