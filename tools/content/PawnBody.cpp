@@ -1,6 +1,7 @@
 // The pawn body is built the way a modelling tool would hand it over: a
-// skeleton in its reference pose, boxes weighted each to one bone, a looping
-// idle keyed on the spine and the arms, a looping walk and run that swing the
+// skeleton in its reference pose, its bones named as the shared skeleton
+// names its parts so that the look and the limb IK find the bones they turn,
+// boxes weighted each to one bone, a looping idle keyed on the spine and the arms, a looping walk and run that swing the
 // legs and arms, and the crouched idle and walk on bent knees. The mesh builder splits it
 // into sections a draw can skin.
 #include "PawnBody.h"
@@ -41,6 +42,12 @@ namespace
 		{ TEXT("B L ForeArm"), 12, FVector(0, 0, -14) },
 		{ TEXT("B R UpperArm"), 3, FVector(0, -16, 4) },
 		{ TEXT("B R ForeArm"), 14, FVector(0, 0, -14) },
+		// The ends of the limbs the IK bends: the toes the feet turn toward
+		// and the hand the right arm reaches with (no box hangs on them).
+		{ TEXT("B L Toe0"), 8, FVector(6, 0, -2) },
+		{ TEXT("B R Toe0"), 11, FVector(6, 0, -2) },
+		{ TEXT("B L Hand"), 13, FVector(0, 0, -14) },
+		{ TEXT("B R Hand"), 15, FVector(0, 0, -14) },
 	};
 	constexpr INT BoneCount = sizeof(Skeleton) / sizeof(Skeleton[0]);
 

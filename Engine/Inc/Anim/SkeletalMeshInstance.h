@@ -233,6 +233,8 @@ public:
 	virtual void NotifyHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
 	// The owner stops driving its hand and hips by IK.
 	virtual void StopHandAndHipsIk() {}
+	// How fast the mesh's step damping fades back to the pawn, units a second.
+	virtual FLOAT StepDampingFadeRate() { return 100.f; }
 };
 
 // What the pose build reads of its owner actor, until the actor family
@@ -508,6 +510,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT SolverTargetCount = 0;
 	// Points other code adds to the bounds of an owner that is no character.
 	TArray<FVector> ExtraBoundPoints;
+	// A weight per bone, made with the per-bone caches.
+	TArray<FLOAT> BoneWeights;
 	// The base channel's sequence the owner's animation step last reported.
 	FName LoggedBaseSequence;
 	// Each blend record's bone chain, by record index.
@@ -835,6 +839,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FRotator GetBoneRotation(INT Bone);
 	FRotator GetBoneRotationByName(FName Name);
 	void SavePrevMeshToWorld() { PrevMeshToWorld = MeshToWorld; }
+	// The root bone keeps its place in the world while the owner's frame
+	// changes under it: its local pose is made again against where the owner
+	// stands now (scale and mesh origin aside), from the last pose's frame.
+	void RebaseRootToActor();
+	// Every bone's weight back to 1, the weights made first when there are none.
+	void ResetBoneWeights();
 	static void MirrorYaw(FLOAT& Value, FRotator& Rot)
 	{
 		Value = -Value;
@@ -906,4 +916,21 @@ private:
 	// Builds the pose for the owner when Stale says so and there is an owner.
 	void RefreshPose(UBOOL bStale);
 	UBOOL PoseOlderThanFrame() const;
+};
+
+// While it lives, an instance asked about its pose outside its actor's tick
+// and draw reads the actor's placement, so that it answers where the actor
+// stands rather than at the world's origin. An instance already lent an
+// owner keeps it.
+class FOwnerLoan
+{
+public:
+	explicit FOwnerLoan(USkeletalMeshInstance* InInstance);
+	~FOwnerLoan();
+	FOwnerLoan(const FOwnerLoan&) = delete;
+	FOwnerLoan& operator=(const FOwnerLoan&) = delete;
+
+private:
+	USkeletalMeshInstance* Instance = nullptr;
+	FAnimOwner Owner;
 };

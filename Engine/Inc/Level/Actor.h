@@ -345,8 +345,12 @@ class AActor : public UObject
 	// Moves every actor seated at one of the actor's bones to its bone's place
 	// in the pose of this frame.
 	void UpdateBoneAttachments();
-	// Box, in the actor's own space, grown to hold the static meshes seated at the actor's bones.
-	void GrowByBoneAttachments(FBox& Box) const;
+	// Box grown to hold the static meshes seated at the actor's bones, each
+	// carried from the world by ToSpace (none: the actor's own space).
+	void GrowByBoneAttachments(FBox& Box, const FMatrix* ToSpace = nullptr) const;
+	// The same for a sphere in the actor's own space: the smallest sphere
+	// that holds it and each of them.
+	void GrowByBoneAttachments(FSphere& Sphere) const;
 	// Places Child at the bone it is seated at, by name or by index; false when it has none.
 	UBOOL PlaceOnBone(AActor* Child);
 	// Places one attached actor at its point; false when the point is unknown.

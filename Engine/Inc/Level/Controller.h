@@ -109,6 +109,8 @@ class AController : public AActor
 	UBOOL eventNotifyBump(AActor* Other);
 	void eventMayFall();
 	void eventStepDampingChanged();
+	// How fast the pawn's mesh sinks back onto it after a step, units a second (0 when script says none).
+	FLOAT eventStepDampingFadeOut();
 
 	// One frame of MoveToDestination: the pawn's acceleration toward its
 	// destination (the direct-move physics takes it as the velocity) and a turn

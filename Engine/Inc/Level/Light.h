@@ -29,6 +29,9 @@ struct FDynamicLight
 	FLOAT Radius = 0.f;
 	// A point (W = 1) times this, divided by the resulting W, gives (s, t).
 	FMatrix Projection;
+	// What a skeletal draw last weighed the light at, one slot per light list it ranks.
+	FLOAT RankWeightA = 0.f;
+	FLOAT RankWeightB = 0.f;
 
 	FDynamicLight() = default;
 	explicit FDynamicLight(ALight* Light);

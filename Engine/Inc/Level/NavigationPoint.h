@@ -82,7 +82,10 @@ class APlayerStart : public ANavigationPoint
 {
 	DECLARE_CLASS(APlayerStart, ANavigationPoint, 0, Engine)
 
+	// A start that goes leaves the point lists, and the level information
+	// forgets it as its first start.
 	void OnDestroyActor() override;
+	void UnregisterStart();
 	// The points' specs, then whether a pawn fits at the start.
 	void AddReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };

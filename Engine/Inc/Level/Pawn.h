@@ -334,6 +334,8 @@ class APawn : public AActor
 	UBOOL HasUsableAnchor();
 	void ResetNodeSearch(ANavigationPoint* Point);
 	void ResetAllNodeSearch();
+	// The search state of every point of the list that starts at First.
+	void ResetNodeSearchFrom(ANavigationPoint* First);
 	// The cost of the cheapest route from Start to Goal, 0 when none.
 	INT RouteCostBetween(ANavigationPoint* Start, ANavigationPoint* Goal);
 	virtual UBOOL NodeInPainVolume(ANavigationPoint* Point) { (void)Point; return 0; }

@@ -10,11 +10,21 @@ struct FSkelBone;
 enum EBoneKind
 {
 	BONE_Pelvis = 0,
+	BONE_Spine1 = 2,
+	BONE_Spine2 = 3,
+	BONE_Neck = 4,
 	BONE_Head = 5,
 	BONE_LeftThigh = 7,
+	BONE_LeftCalf = 8,
+	BONE_LeftFoot = 9,
 	BONE_LeftToe = 10,
+	BONE_RightThigh = 11,
+	BONE_RightCalf = 12,
+	BONE_RightFoot = 13,
 	BONE_RightToe = 14,
 	BONE_RightUpperArm = 16,
+	BONE_RightForeArm = 17,
+	BONE_RightHand = 18,
 	BONE_LeftUpperArm = 30,
 	BONE_KIND_COUNT = 57,
 };

@@ -15,6 +15,7 @@ class FRenderInterface;
 struct FPrimitiveLightInfo;
 struct FMeshAnimSeq;
 struct FSequenceStartEntry;
+struct FAnimOwner;
 
 // What the mesh code needs of an actor until the actor family provides it:
 // the actor's own mesh-instance reference and its deleted flag. Actors are
@@ -58,8 +59,14 @@ struct FMeshActorLink
 	void (*AttachedFrames)(UObject* Actor, FSceneNode* Node) = nullptr;
 	// The owner's values a draw reads (none: the defaults).
 	void (*DrawValues)(UObject* Actor, FMeshOwnerDrawValues& Out) = nullptr;
-	// Grows a render box in the actor's own space by the static meshes seated at its bones.
-	void (*BoneAttachmentsBox)(const AActor* Actor, FBox& Box) = nullptr;
+	// Grows a render box by the static meshes seated at the actor's bones,
+	// each carried from the world by ToSpace (none: the actor's own space).
+	void (*BoneAttachmentsBox)(const AActor* Actor, const FMatrix* ToSpace, FBox& Box) = nullptr;
+	// Grows a render sphere in the actor's own space by the same meshes.
+	void (*BoneAttachmentsSphere)(const AActor* Actor, FSphere& Sphere) = nullptr;
+	// What a skeletal instance reads of its actor's placement and kind when
+	// it is asked about its pose outside the actor's tick and draw.
+	void (*OwnerPlacement)(UObject* Actor, FAnimOwner& Owner) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();

@@ -103,8 +103,14 @@ class USkeletalMesh : public ULodMesh
 	// such shapes, meet the primitive's box.
 	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
 		DWORD TraceFlags) override;
-	// The primitive's render box, grown by the static meshes the owner carries at its bones.
+	// The mesh's box, or a character's own pose box, grown by the static
+	// meshes the owner carries at its bones.
 	FBox GetRenderBoundingBox(const AActor* Owner) override;
+	// A character's own pose sphere; else the mesh's sphere grown to hold
+	// the static meshes the owner carries at its bones.
+	FSphere GetRenderBoundingSphere(const AActor* Owner) override;
+	// A character's own pose box, else the mesh's, carried into the world.
+	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
 	// Places the bone points of Instance's pose in the world, once an engine frame.
 	void UpdateCollisionPoints(class USkeletalMeshInstance* Instance);
 
@@ -112,7 +118,10 @@ class USkeletalMesh : public ULodMesh
 	INT FindBone(FName BoneName) const;
 	// Appends every bone below Bone (not Bone itself) to List, parents first.
 	void CollectBoneSubtree(INT Bone, TArray<INT>& List) const;
-	// Bone kinds and arm chains from the bone names.
+	// Bone kinds and arm chains from the bone names, and the bones the look
+	// and limb IK turn for a skeleton of the shared naming: head, neck and
+	// upper spine for the look, each leg from thigh to toe, the right arm
+	// from upper arm to hand. A limb whose bones are not all there keeps its marks.
 	void RebuildBoneKinds();
 	// The inverse reference-pose frame of every bone, computed once.
 	void EnsureInvRefFrames();

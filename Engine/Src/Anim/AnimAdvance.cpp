@@ -14,6 +14,10 @@ namespace
 	const INT MaxPasses = 4;
 	// Speed-driven channels never play slower than this.
 	const FLOAT MinSpeedRate = 0.3f;
+	// The mesh never lags its pawn by more than a step, and a pawn nobody
+	// controls lets it catch up at this rate.
+	const FLOAT MaxStepDamping = 30.f;
+	const FLOAT NoControllerStepFadeRate = 100.f;
 
 	// The share of Time that lies beyond Mark on the way From -> To; a step
 	// that did not move finishes now.
@@ -71,9 +75,11 @@ void USkeletalMeshInstance::AdvanceCharacter(FLOAT DeltaTime)
 	}
 	else
 	{
-		// Without blend records the pelvis settles back to neutral.
+		// Without blend records the pelvis settles back to neutral, and the
+		// mesh, left behind by a step, follows its pawn back.
 		UpdatePelvisOffset(DeltaTime);
-		PelvisOffset = appStepToward(appClamp(PelvisOffset, -30.f, 30.f), 0.f, O->ReturnRate, DeltaTime);
+		const FLOAT Rate = O->Events ? O->Events->StepDampingFadeRate() : NoControllerStepFadeRate;
+		StepDampingOffset = appStepToward(appClamp(StepDampingOffset, -MaxStepDamping, MaxStepDamping), 0.f, Rate, DeltaTime);
 	}
 	if ((O->CharacterFlags & 0x1) && O->Events) O->Events->TickTimedBlend(DeltaTime);
 }

@@ -6,6 +6,7 @@
 #include "engine/Mesh/BoneFrames.h"
 #include "engine/World/TraceFlags.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Math/CheckResult.h"
 #include "core/Math/Geometry.h"
 
@@ -118,9 +119,66 @@ UBOOL USkeletalMesh::LineCheck(FCheckResult& Result, AActor* Owner, const FVecto
 	return 0;
 }
 
+namespace
+{
+	USkeletalMeshInstance* OwnerInstance(const USkeletalMesh* Mesh, const AActor* Owner)
+	{
+		if (!Owner) return nullptr;
+		// Asking for bounds changes nothing in the mesh.
+		USkeletalMesh* M = const_cast<USkeletalMesh*>(Mesh);
+		return Cast<USkeletalMeshInstance>(M->MeshGetInstance(reinterpret_cast<UObject*>(const_cast<AActor*>(Owner))));
+	}
+
+	// The instance's own box and sphere stand for the mesh's while the game
+	// runs, once a pose has bounded them.
+	USkeletalMeshInstance* BoundingInstance(const USkeletalMesh* Mesh, const AActor* Owner)
+	{
+		if (GIsEditor) return nullptr;
+		USkeletalMeshInstance* Instance = OwnerInstance(Mesh, Owner);
+		return Instance && Instance->BoundingBox.IsValid ? Instance : nullptr;
+	}
+
+	UBOOL IsCharacter(const USkeletalMeshInstance* Instance) { return Instance->AnimOwner && Instance->AnimOwner->bPawn; }
+
+	// Owners that are no characters but animate their first channel on a
+	// skeleton of few bound points take the instance's box too.
+	constexpr INT FewBoundPoints = 4;
+}
+
 FBox USkeletalMesh::GetRenderBoundingBox(const AActor* Owner)
 {
-	FBox Box = ULodMesh::GetRenderBoundingBox(Owner);
-	if (Owner && appGetMeshActorLink().BoneAttachmentsBox) appGetMeshActorLink().BoneAttachmentsBox(Owner, Box);
+	FBox Box = BoundingBox;
+	USkeletalMeshInstance* Instance = BoundingInstance(this, Owner);
+	FOwnerLoan Loan(Instance);
+	const UBOOL bOwnBox = Instance && (IsCharacter(Instance) || (Instance->IsAnimating(0) && Instance->ExtraBoundPoints.Num() < FewBoundPoints));
+	if (bOwnBox) Box = Instance->BoundingBox;
+	if (!Owner || !appGetMeshActorLink().BoneAttachmentsBox) return Box;
+	if (bOwnBox)
+	{
+		// The instance's box lies in mesh space: the carried meshes join it there.
+		const FMatrix ToMesh = appFrameMatrix(Instance->MeshToWorld).Inverse();
+		appGetMeshActorLink().BoneAttachmentsBox(Owner, &ToMesh, Box);
+	}
+	else
+		appGetMeshActorLink().BoneAttachmentsBox(Owner, nullptr, Box);
 	return Box;
+}
+
+FSphere USkeletalMesh::GetRenderBoundingSphere(const AActor* Owner)
+{
+	USkeletalMeshInstance* Instance = BoundingInstance(this, Owner);
+	FOwnerLoan Loan(Instance);
+	if (Instance && IsCharacter(Instance)) return Instance->BoundingSphere;
+	FSphere Sphere = BoundingSphere;
+	if (Owner && appGetMeshActorLink().BoneAttachmentsSphere) appGetMeshActorLink().BoneAttachmentsSphere(Owner, Sphere);
+	return Sphere;
+}
+
+FBox USkeletalMesh::GetCollisionBoundingBox(const AActor* Owner) const
+{
+	USkeletalMeshInstance* Instance = OwnerInstance(this, Owner);
+	if (!Instance) return BoundingBox;
+	FOwnerLoan Loan(Instance);
+	const FBox& Box = IsCharacter(Instance) && Instance->BoundingBox.IsValid ? Instance->BoundingBox : BoundingBox;
+	return Box.TransformBy(Instance->GetMeshToWorldMatrix(1));
 }

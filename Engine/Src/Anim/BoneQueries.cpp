@@ -29,7 +29,9 @@ UBOOL USkeletalMeshInstance::PoseOlderThanFrame() const
 
 void USkeletalMeshInstance::RefreshPose(UBOOL bStale)
 {
-	if (bStale && Actor) BuildPose(Actor, nullptr, nullptr, 0, 0, 0);
+	if (!bStale || !Actor) return;
+	FOwnerLoan Loan(this);
+	BuildPose(Actor, nullptr, nullptr, 0, 0, 0);
 }
 
 FCoords USkeletalMeshInstance::GetBoneMeshCoords(INT Bone, UBOOL bForce)
@@ -47,6 +49,7 @@ FVector USkeletalMeshInstance::GetBoneLocation(INT Bone, UBOOL bForce)
 
 FCoords USkeletalMeshInstance::GetBoneCoords(INT Bone, UBOOL bForce)
 {
+	FOwnerLoan Loan(this);
 	RefreshPose(BoneFrames.Num() == 0 || (bForce && PoseOlderThanFrame()));
 	if (Bone < 0 || Bone >= BoneFrames.Num()) return appUnitFrame();
 	const FMatrix MeshToWorldMatrix = GetMeshToWorldMatrix(0);
@@ -70,4 +73,32 @@ FRotator USkeletalMeshInstance::GetBoneRotationByName(FName Name)
 {
 	const INT Bone = FindBone(Name);
 	return Bone < 0 ? FRotator(0, 0, 0) : GetBoneRotation(Bone);
+}
+
+void USkeletalMeshInstance::RebaseRootToActor()
+{
+	if (CachedRotations.Num() == 0 || CachedPositions.Num() == 0) return;
+	FOwnerLoan Loan(this);
+	const FAnimOwner* O = AnimOwner;
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	const FCoords RootInWorld = appComposeWithParent(appBoneLocalFrame(CachedRotations(0), CachedPositions(0)), MeshToWorld);
+	const FVector Pivot = O && !bWorldSpaceFrame ? O->PrePivot : FVector(0, 0, 0);
+	const FCoords OwnerFrame = appRotatorFrame(O ? O->Rotation : FRotator(0, 0, 0), (O ? O->Location : FVector(0, 0, 0)) + Pivot);
+	const FCoords MeshFrame = bWorldSpaceFrame || !SkelMesh
+		? OwnerFrame
+		: appComposeWithParent(appRotatorFrame(SkelMesh->RotationOrigin, FVector(0, 0, 0)), OwnerFrame);
+	const FCoords Root = appRelativeFrame(RootInWorld, MeshFrame);
+	// A scaled last frame leaves scaled axes: the turn is read from their directions.
+	CachedRotations(0) = appFrameQuat(WithUnitAxes(Root));
+	CachedPositions(0) = Root.Origin;
+}
+
+void USkeletalMeshInstance::ResetBoneWeights()
+{
+	if (BoneWeights.Num() == 0 && Actor)
+	{
+		FOwnerLoan Loan(this);
+		BuildPose(Actor, nullptr, nullptr, 0, 0, 0);
+	}
+	for (INT b = 0; b < BoneWeights.Num(); ++b) BoneWeights(b) = 1.f;
 }

@@ -87,6 +87,19 @@ void USkeletalMeshInstance::ComputeMeshToWorld()
 	MeshToWorld = MeshToWorldFrame(AnimOwner ? AnimOwner->PrePivot : FVector(0, 0, 0));
 }
 
+FOwnerLoan::FOwnerLoan(USkeletalMeshInstance* InInstance)
+{
+	if (!InInstance || InInstance->AnimOwner || !InInstance->Actor || !appGetMeshActorLink().OwnerPlacement) return;
+	appGetMeshActorLink().OwnerPlacement(InInstance->Actor, Owner);
+	Instance = InInstance;
+	Instance->AnimOwner = &Owner;
+}
+
+FOwnerLoan::~FOwnerLoan()
+{
+	if (Instance) Instance->AnimOwner = nullptr;
+}
+
 FMatrix USkeletalMeshInstance::GetMeshToWorldMatrix(UBOOL bNoPivot)
 {
 	FVector Pivot(0, 0, 0);
@@ -162,6 +175,11 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 			AddPositions.AddItem(FVector(0, 0, 0));
 		}
 		for (INT c = 0; c < Channels.Num(); ++c) Channels(c).TweenBase = 0.f;
+	}
+	if (BoneWeights.Num() != BoneCount)
+	{
+		BoneWeights.Empty(BoneCount);
+		for (INT b = 0; b < BoneCount; ++b) BoneWeights.AddItem(1.f);
 	}
 
 	// 5. Animation sets and their bone maps.

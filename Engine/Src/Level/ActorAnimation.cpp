@@ -4,6 +4,7 @@
 // swaps and alpha fades).
 #include "ActorMeshAccess.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -35,6 +36,11 @@ namespace
 		void StopHandAndHipsIk() override
 		{
 			if (APawn* Pawn = Cast<APawn>(Actor)) Pawn->IKEnableFlags &= ~0x2u;
+		}
+		FLOAT StepDampingFadeRate() override
+		{
+			const APawn* Pawn = Cast<APawn>(Actor);
+			return Pawn && Pawn->Controller ? Pawn->Controller->eventStepDampingFadeOut() : FAnimEventSink::StepDampingFadeRate();
 		}
 		void BoundsChanging(UBOOL bBegin) override
 		{
@@ -165,7 +171,15 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 	Link.AttachedFrames = &AttachedFramesOfActor;
 	Link.DrawValues = &ActorDrawValues;
-	Link.BoneAttachmentsBox = [](const AActor* Actor, FBox& Box) { Actor->GrowByBoneAttachments(Box); };
+	Link.BoneAttachmentsBox = [](const AActor* Actor, const FMatrix* ToSpace, FBox& Box) { Actor->GrowByBoneAttachments(Box, ToSpace); };
+	Link.BoneAttachmentsSphere = [](const AActor* Actor, FSphere& Sphere) { Actor->GrowByBoneAttachments(Sphere); };
+	Link.OwnerPlacement = [](UObject* Object, FAnimOwner& Owner) {
+		if (const AActor* Actor = Cast<AActor>(Object))
+		{
+			LendPlacement(Actor, Owner);
+			Owner.bPawn = Actor->IsPawnActor();
+		}
+	};
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)
@@ -234,10 +248,17 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		Instance->AnimOwner = &Owner;
 	}
 	NoteThePlayersBaseSequence(this, Instance);
+	// The mesh's shared instance, which no actor holds, is never replaced under its advance.
+	const UBOOL bShared = MeshInstance != Instance;
 	Instance->UpdateAnimation(DeltaSeconds);
 	// An instance replaced during its advance has deleted itself: only the
-	// one the actor still holds is touched again.
-	if (MeshInstance != Instance) return;
+	// one the actor still holds is touched again. A shared one lives on and
+	// must not keep the owner lent from this frame's stack.
+	if (MeshInstance != Instance)
+	{
+		if (bShared && bLent) Instance->AnimOwner = nullptr;
+		return;
+	}
 	// Actors on the bones follow the pose of this frame, built for the owner as lent.
 	UpdateBoneAttachments();
 	if (bLent) Instance->AnimOwner = nullptr;

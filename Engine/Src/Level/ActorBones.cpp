@@ -9,6 +9,7 @@
 #include "engine/Mesh/BoneFrames.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Scene/DynamicActor.h"
 #include "engine/World/Primitive.h"
 
 #include "core/Math/CheckResult.h"
@@ -137,24 +138,57 @@ UBOOL AActor::PlaceOnBone(AActor* Child)
 	return UpdateBoneAttachment(Child, Point, 0);
 }
 
-void AActor::GrowByBoneAttachments(FBox& Box) const
+namespace
+{
+	// The static meshes seated at Owner's bones that bound its drawing.
+	template <class F>
+	void ForEachBoundingAttachment(const AActor& Owner, F&& Visit)
+	{
+		for (INT i = 0; i < Owner.Attached.Num(); ++i)
+		{
+			AActor* Child = Owner.Attached(i);
+			if (!Child || Child == &Owner || Child->IsPendingDestroy() || Child->HasFlag3(AF3_Hidden)
+				|| Child->DrawType != ACTOR_DrawTypeStaticMesh || !Child->IsOnBone())
+				continue;
+			if (UPrimitive* Primitive = Child->GetPrimitive()) Visit(*Child, *Primitive);
+		}
+	}
+
+	// The smallest sphere holding both.
+	FSphere MergeSpheres(const FSphere& A, const FSphere& B)
+	{
+		const FVector Between = B.Center - A.Center;
+		const FLOAT Distance = Between.Size();
+		if (Distance + B.W <= A.W) return A;
+		if (Distance + A.W <= B.W) return B;
+		const FLOAT Radius = (Distance + A.W + B.W) * 0.5f;
+		// Midway between the far sides: A's far side lies at -A.W along the
+		// line, B's at Distance + B.W.
+		return FSphere(A.Center + Between * ((Radius - A.W) / Distance), Radius);
+	}
+}
+
+void AActor::GrowByBoneAttachments(FBox& Box, const FMatrix* ToSpace) const
+{
+	if (Attached.Num() == 0) return;
+	const FMatrix ToLocal = ToSpace ? *ToSpace : GetWorldToLocalMatrix();
+	ForEachBoundingAttachment(*this, [&](AActor& Child, UPrimitive& Primitive) {
+		const FBox Part = Primitive.GetRenderBoundingBox(&Child).TransformBy(Child.GetLocalToWorldMatrix()).TransformBy(ToLocal);
+		// An empty box of a part never empties the box it is added to.
+		if (!Part.IsValid) return;
+		if (Box.IsValid) Box += Part;
+		else Box = Part;
+	});
+}
+
+void AActor::GrowByBoneAttachments(FSphere& Sphere) const
 {
 	if (Attached.Num() == 0) return;
 	const FMatrix ToLocal = GetWorldToLocalMatrix();
-	for (INT i = 0; i < Attached.Num(); ++i)
-	{
-		AActor* Child = Attached(i);
-		if (!Child || Child == this || Child->IsPendingDestroy() || Child->HasFlag3(AF3_Hidden)
-			|| Child->DrawType != ACTOR_DrawTypeStaticMesh || !Child->IsOnBone())
-			continue;
-		UPrimitive* Primitive = Child->GetPrimitive();
-		if (!Primitive) continue;
-		const FBox Part = Primitive->GetRenderBoundingBox(Child).TransformBy(Child->GetLocalToWorldMatrix()).TransformBy(ToLocal);
-		// An empty box of a part never empties the box it is added to.
-		if (!Part.IsValid) continue;
-		if (Box.IsValid) Box += Part;
-		else Box = Part;
-	}
+	ForEachBoundingAttachment(*this, [&](AActor& Child, UPrimitive& Primitive) {
+		const FMatrix ChildToLocal = Child.GetLocalToWorldMatrix() * ToLocal;
+		Sphere = MergeSpheres(Sphere, appTransformSphere(Primitive.GetRenderBoundingSphere(&Child), ChildToLocal));
+	});
 }
 
 void AActor::ClearBodyImpulses()

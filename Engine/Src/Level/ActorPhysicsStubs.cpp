@@ -9,4 +9,3 @@
 
 void AActor::PreAttachedMove(const FVector&) {}
 
-void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }

@@ -37,6 +37,13 @@ UBOOL AController::eventNotifyBump(AActor* Other)
 void AController::eventMayFall() { RaiseEvent(FName(TEXT("MayFall"))); }
 void AController::eventStepDampingChanged() { RaiseEvent(FName(TEXT("StepDampingChanged"))); }
 
+FLOAT AController::eventStepDampingFadeOut()
+{
+	struct { FLOAT ReturnValue; } P{0.f};
+	RaiseEvent(FName(TEXT("StepDampingFadeOut")), &P);
+	return P.ReturnValue;
+}
+
 void AAIController::SetAdjustLocation(const FVector& NewLocation)
 {
 	AdjustLoc = NewLocation;

@@ -9,6 +9,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
 #include "core/Math/CheckResult.h"
 
 #include <cmath>
@@ -281,12 +282,20 @@ static void intAControllerexecSetPlayersPaused(UObject* Self, FScriptFrame& Stac
 	(void)Result;
 	P_GET(UBOOL, bPaused)
 	P_FINISH
-	if (AController* C = NativeSelf<AController>(Self, Stack))
-		ForEachPlayer(C, [&](APlayerController* P)
-		{
-			P->bPlayersPaused = bPaused;
-			return 1;
-		});
+	AController* C = NativeSelf<AController>(Self, Stack);
+	if (!C) return;
+	// In a networked co-operative game both stations pause together: the
+	// engine's group flag carries the pause to the session instead.
+	if (UGameEngine* Engine = C->Level ? Cast<UGameEngine>(C->Level->Engine) : nullptr; Engine && Engine->IsSyncSessionActive())
+	{
+		Engine->SetGroupFlag(bPaused ? 1 : 0);
+		return;
+	}
+	ForEachPlayer(C, [&](APlayerController* P)
+	{
+		P->bPlayersPaused = bPaused;
+		return 1;
+	});
 }
 IMPLEMENT_NATIVE_FUNCTION(intAControllerexecSetPlayersPaused, 547)
 

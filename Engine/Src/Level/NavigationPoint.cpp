@@ -226,6 +226,30 @@ void ANavigationPoint::OnDestroyActor()
 	AActor::OnDestroyActor();
 }
 
+void APlayerStart::OnDestroyActor()
+{
+	UnregisterStart();
+}
+
+void APlayerStart::UnregisterStart()
+{
+	// The actor's own part lets go of the level: what it knew is kept for the list.
+	ULevel* OwnLevel = Level;
+	ALevelInfo* Info = LevelInfo ? LevelInfo : (Level ? Level->GetLevelInfo() : nullptr);
+	ANavigationPoint::OnDestroyActor();
+	if (!Info || Info->PlayerStartList != this) return;
+	// The list is headed by the first live start of the level's actors: the
+	// next one takes over, so that the head never names a destroyed start.
+	Info->PlayerStartList = nullptr;
+	if (!OwnLevel) return;
+	for (INT i = 0; i < OwnLevel->Actors.Num(); ++i)
+		if (APlayerStart* Start = Cast<APlayerStart>(OwnLevel->Actors(i)); Start && Start != this && !Start->IsPendingDestroy())
+		{
+			Info->PlayerStartList = Start;
+			break;
+		}
+}
+
 INT ANavigationPoint::eventSpecialCost(APawn* Pawn)
 {
 	struct { APawn* Pawn; INT ReturnValue; } P{Pawn, 0};

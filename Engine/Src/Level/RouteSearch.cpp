@@ -107,8 +107,13 @@ void APawn::ResetNodeSearch(ANavigationPoint* Point)
 
 void APawn::ResetAllNodeSearch()
 {
+	ResetNodeSearchFrom(FirstNavPointOf(this));
+}
+
+void APawn::ResetNodeSearchFrom(ANavigationPoint* First)
+{
 	INT Walked = 0;
-	for (ANavigationPoint* N = FirstNavPointOf(this); N && Walked < MAX_ROUTE_WALK; N = N->NextNavPoint, ++Walked) ResetNodeSearch(N);
+	for (ANavigationPoint* N = First; N && Walked < MAX_ROUTE_WALK; N = N->NextNavPoint, ++Walked) ResetNodeSearch(N);
 }
 
 ANavigationPoint* APawn::SearchRouteGraph(FRouteWeight Weight, ANavigationPoint* Start, INT MoveFlags, FLOAT& BestWeight)
@@ -201,7 +206,12 @@ ANavigationPoint* APawn::SearchRouteGraph(FRouteWeight Weight, ANavigationPoint*
 INT APawn::RouteCostBetween(ANavigationPoint* Start, ANavigationPoint* Goal)
 {
 	if (!Start || !Goal) return 0;
-	ResetAllNodeSearch();
+	// The points keep the costs and links of the last search until they are
+	// cleared: a pawn that knows no level clears those of the start's level,
+	// and with no list to clear there is no search to trust.
+	ANavigationPoint* First = FirstNavPointOf(this) ? FirstNavPointOf(this) : FirstNavPointOf(Start);
+	if (!First) return 0;
+	ResetNodeSearchFrom(First);
 	Goal->NavFlags |= NPF_RouteGoal;
 	Start->RouteCost = 0;
 	FLOAT Best = 0.f;

@@ -12,6 +12,7 @@
 #include "core/Package/StaticClassRegistry.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 IMPLEMENT_CLASS(USkeletalMesh)
@@ -318,6 +319,21 @@ void USkeletalMesh::RebuildBoneKinds()
 {
 	appBuildBoneKinds(Bones, BoneKindIndex);
 	appBuildArmChains(Bones, BoneKindIndex, LeftArmChain, RightArmChain, ArmChains);
+	// The marks are not stored: a loaded mesh of the shared naming finds them
+	// again by kind, as the bone kinds are found.
+	const auto MarkChain = [this](INT* Chain, std::initializer_list<INT> Kinds) {
+		INT i = 0;
+		for (const INT Kind : Kinds)
+			if (BoneKindIndex[Kind] < 0) return;
+		for (const INT Kind : Kinds) Chain[i++] = BoneKindIndex[Kind];
+	};
+	MarkChain(&TurnBoneA, { BONE_Head });
+	MarkChain(&TurnBoneB, { BONE_Neck });
+	MarkChain(&TurnBoneC, { BONE_Spine2 });
+	MarkChain(&TurnBoneD, { BONE_Spine1 });
+	MarkChain(FootChainA, { BONE_LeftThigh, BONE_LeftCalf, BONE_LeftFoot, BONE_LeftToe });
+	MarkChain(FootChainB, { BONE_RightThigh, BONE_RightCalf, BONE_RightFoot, BONE_RightToe });
+	MarkChain(HandChain, { BONE_RightUpperArm, BONE_RightForeArm, BONE_RightHand });
 }
 
 void USkeletalMesh::EnsureInvRefFrames()

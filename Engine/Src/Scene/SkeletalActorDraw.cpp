@@ -6,6 +6,7 @@
 #include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/DrawLightFacts.h"
 
+#include "engine/Anim/LightRanking.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
@@ -71,12 +72,6 @@ namespace
 		if (Instance->LocalFrames.Num() == 0) return Instance->MeshToWorld.Origin;
 		return appComposeWithParent(Instance->LocalFrames(0), Instance->MeshToWorld).Origin;
 	}
-
-	// A light's strength at a point: its vertex-light weight there.
-	INT StrengthAt(const FSceneLight* L, const FVector& Point)
-	{
-		return L ? appVertexLightWeight((L->Location - Point).SizeSquared(), L->Radius, L->Params.Brightness) : 0;
-	}
 }
 
 FLightParams appCharacterLightParams(const ALevelInfo& Info, UBOOL FullStrength)
@@ -116,7 +111,10 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 		{
 			Light->Location = FVector(Args.Node->ViewOrigin.X, Args.Node->ViewOrigin.Y, Root.Z + Info->CharacterLightHeight);
 			Light->LightRadius = Info->CharacterLightDistance;
-			CharacterLight.emplace(Light, appCharacterLightParams(*Info, Actor->HasFlag2(CHARLIGHT_FullStrength)), 1.f);
+			const FLightParams Params = appCharacterLightParams(*Info, Actor->HasFlag2(CHARLIGHT_FullStrength));
+			// Ranked among the character's lights by the brightness it is drawn with.
+			Light->LightBrightness = Params.Brightness;
+			CharacterLight.emplace(Light, Params, 1.f);
 			CharacterLight->Radius = Info->CharacterLightDistance;
 			// In front of both point lists: it lights the character and gives it its highlight.
 			for (std::vector<FSceneLight*>* List : {&Sets.ListC, &Sets.SecondPointLights}) List->insert(List->begin(), &*CharacterLight);
@@ -124,8 +122,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	SetShadowFlags(Sets, *Actor, *Args.Node, *Args.RI, Player);
 	Sets.BeyondFog = appIsBeyondFog(Args.RI, Args.Node, Player, Record.BoundingSphere);
 	appApplyZoneFade(appActorZone(Actor), Sets);
-	for (std::vector<FSceneLight*>* List : {&Sets.ListC, &Sets.SecondPointLights})
-		std::stable_sort(List->begin(), List->end(),
-			[&](const FSceneLight* L, const FSceneLight* R) { return StrengthAt(L, Root) > StrengthAt(R, Root); });
+	appRankLightsA(Sets.ListC.data(), static_cast<INT>(Sets.ListC.size()), Root);
+	appRankLightsB(Sets.SecondPointLights.data(), static_cast<INT>(Sets.SecondPointLights.size()), Root);
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);
 }

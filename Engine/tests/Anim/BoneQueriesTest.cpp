@@ -105,3 +105,59 @@ TEST_F(BoneQueriesTest, AnInstanceWithoutOwnerAnswersFromWhatItHas)
 	EXPECT_EQ(Value, -2.f);
 	EXPECT_EQ(Rot, FRotator(1, -300, 2));
 }
+
+TEST_F(BoneQueriesTest, TheRootKeepsItsWorldFrameWhenTheOwnerMovesUnderIt)
+{
+	struct FCase
+	{
+		const char* Name;
+		FVector Location;
+		FRotator Rotation;
+		FVector PrePivot;
+		FRotator MeshRotation;
+		UBOOL bWorldSpace;
+	} const Cases[] = {
+		{ "moved", FVector(300, 50, 0), FRotator(0, 0, 0), FVector(0, 0, 0), FRotator(0, 0, 0), 0 },
+		{ "moved and turned", FVector(300, 50, 20), FRotator(0, 16384, 0), FVector(0, 0, 0), FRotator(0, 0, 0), 0 },
+		{ "with a pivot and a mesh turn", FVector(-40, 50, 20), FRotator(2000, 9000, 0), FVector(0, 0, -30), FRotator(0, -16384, 0), 0 },
+		{ "a world-space frame has neither", FVector(-40, 50, 20), FRotator(0, 9000, 0), FVector(0, 0, -30), FRotator(0, -16384, 0), 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Owner = FAnimOwner();
+		Inst->bWorldSpaceFrame = 0;
+		Mesh->RotationOrigin = FRotator(0, 0, 0);
+		Inst->GetBoneMeshCoords(0, 0);
+		ASSERT_EQ(Inst->CachedRotations.Num(), 3);
+		// The root's last pose: turned and off the origin, under an owner at (100, 0, 0).
+		Inst->CachedRotations(0) = appFrameQuat(appRotatorFrame(FRotator(0, 8192, 0), FVector(0, 0, 0)));
+		Inst->CachedPositions(0) = FVector(5, 0, 0);
+		Inst->MeshToWorld = appRotatorFrame(FRotator(0, 0, 0), FVector(100, 0, 0));
+		const FCoords Before = appComposeWithParent(appBoneLocalFrame(Inst->CachedRotations(0), Inst->CachedPositions(0)), Inst->MeshToWorld);
+		Owner.Location = C.Location;
+		Owner.Rotation = C.Rotation;
+		Owner.PrePivot = C.PrePivot;
+		Mesh->RotationOrigin = C.MeshRotation;
+		Inst->bWorldSpaceFrame = C.bWorldSpace;
+		Inst->RebaseRootToActor();
+		Inst->ComputeMeshToWorld();
+		const FCoords After = appComposeWithParent(appBoneLocalFrame(Inst->CachedRotations(0), Inst->CachedPositions(0)), Inst->MeshToWorld);
+		EXPECT_TRUE(animtest::Near(Before.Origin, After.Origin)) << After.Origin.X << " " << After.Origin.Y << " " << After.Origin.Z;
+		EXPECT_TRUE(animtest::Near(Before.XAxis, After.XAxis));
+		EXPECT_TRUE(animtest::Near(Before.ZAxis, After.ZAxis));
+	}
+	Inst->bWorldSpaceFrame = 0;
+	Mesh->RotationOrigin = FRotator(0, 0, 0);
+}
+
+TEST_F(BoneQueriesTest, BoneWeightsAreMadeWithThePoseAndResetToOne)
+{
+	ASSERT_EQ(Inst->BoneWeights.Num(), 0);
+	Inst->ResetBoneWeights();
+	ASSERT_EQ(Inst->BoneWeights.Num(), 3) << "the pose build made them first";
+	Inst->BoneWeights(1) = 0.25f;
+	Inst->BoneWeights(2) = -3.f;
+	Inst->ResetBoneWeights();
+	for (INT b = 0; b < 3; ++b) EXPECT_EQ(1.f, Inst->BoneWeights(b)) << b;
+}

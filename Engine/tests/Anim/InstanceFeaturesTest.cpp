@@ -303,3 +303,52 @@ TEST(PelvisOffset, SlopesAndReturn)
 	I->UpdatePelvisOffset(0.1f);
 	EXPECT_NEAR(I->PelvisOffset, 10.f, 1e-5f) << "without foot records it stops before easing";
 }
+
+TEST(StepDamping, TheMeshFollowsItsPawnBackAtTheControllersRate)
+{
+	struct FRateSink : FAnimEventSink
+	{
+		FLOAT Rate = 0.f;
+		INT Asked = 0;
+		void NotifyAnimEnd(INT) override {}
+		FLOAT StepDampingFadeRate() override
+		{
+			++Asked;
+			return Rate;
+		}
+	};
+	struct FCase
+	{
+		const char* Name;
+		DWORD CharacterFlags;
+		UBOOL bSink;
+		FLOAT Rate, Start, Expected;
+	} const Cases[] = {
+		{ "the controller's rate", 0, 1, 50.f, 12.f, 7.f },
+		{ "clamped to a step first", 0, 1, 50.f, 45.f, 25.f },
+		{ "from below", 0, 1, 50.f, -45.f, -25.f },
+		{ "no further than zero", 0, 1, 500.f, 12.f, 0.f },
+		{ "a rate of none holds the offset", 0, 1, 0.f, 12.f, 12.f },
+		{ "no one to ask: 100 a second", 0, 0, 0.f, 12.f, 2.f },
+		{ "a pawn that drives hand and hips by IK keeps it", 0x2, 1, 50.f, 12.f, 12.f },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		USkeletalMesh* Mesh = animtest::ChainMesh({ TEXT("Root") });
+		USkeletalMeshInstance* I = static_cast<USkeletalMeshInstance*>(Mesh->MeshGetInstance(nullptr));
+		FRateSink Sink;
+		Sink.Rate = C.Rate;
+		FAnimOwner Owner;
+		Owner.bPawn = 1;
+		Owner.bCharacter = 1;
+		Owner.CharacterFlags = C.CharacterFlags;
+		Owner.Events = C.bSink ? &Sink : nullptr;
+		I->AnimOwner = &Owner;
+		I->StepDampingOffset = C.Start;
+		I->UpdateAnimation(0.1f);
+		EXPECT_NEAR(C.Expected, I->StepDampingOffset, 1e-4f);
+		if (C.bSink && !(C.CharacterFlags & 0x2)) EXPECT_EQ(1, Sink.Asked);
+		I->AnimOwner = nullptr;
+	}
+}

@@ -112,25 +112,25 @@ namespace
 }
 
 // After its channels a character either advances its blend records or lets
-// its pelvis settle back; its own timed blend follows when it asks for one.
-TEST_F(InstanceStateTest, ACharacterStepsItsBlendRecordsOrItsPelvisAfterTheChannels)
+// its step damping fade back; its own timed blend follows when it asks for one.
+TEST_F(InstanceStateTest, ACharacterStepsItsBlendRecordsOrItsStepDampingAfterTheChannels)
 {
 	struct FCase
 	{
 		const char* Name;
 		UBOOL bCharacter, bFrozen;
 		DWORD Flags;
-		FLOAT Pelvis;
-		FLOAT WantPelvis;
+		FLOAT StepDamping;
+		FLOAT WantStepDamping;
 		FLOAT WantFirst, WantSecond;
 		BYTE WantActive0, WantActive1;
 		size_t WantTimedBlends;
 	} Cases[] = {
 		// The first record fades in over one second, the second has ended.
 		{ "blend records", 1, 0, 0x2, 20.f, 20.f, 0.25f, 0.f, BLENDREC_Active, 0, 0 },
-		// 100 a second for 0.1 s.
-		{ "pelvis returns", 1, 0, 0x0, 20.f, 10.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
-		{ "pelvis held to 30 first", 1, 0, 0x0, 50.f, 20.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
+		// The mesh left behind by a step follows at 100 a second (the owner's rate) for 0.1 s.
+		{ "step damping returns", 1, 0, 0x0, 20.f, 10.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
+		{ "step damping held to 30 first", 1, 0, 0x0, 50.f, 20.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
 		{ "timed blend", 1, 0, 0x1, -5.f, 0.f, 0.f, 0.f, 0, BLENDREC_Active, 1 },
 		{ "frozen", 1, 1, 0x3, 20.f, 20.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
 		{ "not a character", 0, 0, 0x3, 20.f, 20.f, 0.f, 0.f, 0, BLENDREC_Active, 0 },
@@ -142,7 +142,7 @@ TEST_F(InstanceStateTest, ACharacterStepsItsBlendRecordsOrItsPelvisAfterTheChann
 		Owner.bCharacter = C.bCharacter;
 		Owner.bRagdollFrozen = C.bFrozen;
 		Owner.CharacterFlags = C.Flags;
-		Inst->PelvisOffset = C.Pelvis;
+		Inst->StepDampingOffset = C.StepDamping;
 		Inst->BlendRecords.Empty();
 		Inst->BlendRecords.AddZeroed(2);
 		FBlendRecord& Fading = Inst->BlendRecords(0);
@@ -154,7 +154,7 @@ TEST_F(InstanceStateTest, ACharacterStepsItsBlendRecordsOrItsPelvisAfterTheChann
 		Ended.Tweens[0] = FBlendTween{ 0.f, 0.f, 0.f, 0.f, 0.f };
 		Inst->UpdateAnimation(C.bCharacter && !C.bFrozen && C.Flags == 0x2 ? 0.25f : 0.1f);
 
-		EXPECT_FLOAT_EQ(Inst->PelvisOffset, C.WantPelvis) << C.Name;
+		EXPECT_FLOAT_EQ(Inst->StepDampingOffset, C.WantStepDamping) << C.Name;
 		EXPECT_EQ(Log.Steps.size(), C.WantTimedBlends) << C.Name;
 		if (C.bCharacter && !C.bFrozen && (C.Flags & 0x2))
 		{

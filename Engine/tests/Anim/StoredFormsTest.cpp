@@ -614,3 +614,43 @@ TEST(MeshAnimationStoredForm, StartListsRoundTripAndACutListIsRefused)
 	EXPECT_TRUE(Error);
 	EXPECT_EQ(Refused->Sequences.Num(), 0);
 }
+
+TEST(BoneKinds, TheLookAndLimbMarksAreFoundByKindAndSurviveTheStoredForm)
+{
+	// A whole body of the shared naming, bar the left toe: the left leg stays unmarked.
+	const std::vector<const TCHAR*> Names = { TEXT("B Pelvis"), TEXT("B Spine"), TEXT("B Spine1"), TEXT("B Spine2"), TEXT("B Neck"),
+		TEXT("B Head"), TEXT("B L Thigh"), TEXT("B L Calf"), TEXT("B L Foot"), TEXT("B R Thigh"), TEXT("B R Calf"), TEXT("B R Foot"),
+		TEXT("B R Toe0"), TEXT("B R UpperArm"), TEXT("B R ForeArm"), TEXT("B R Hand") };
+	USkeletalMesh* M = animtest::ChainMesh(Names);
+	const auto Index = [&Names](const TCHAR* Name) {
+		for (size_t i = 0; i < Names.size(); ++i)
+			if (FName(Names[i]) == FName(Name)) return static_cast<INT>(i);
+		return -1;
+	};
+	const auto Expect = [&](const USkeletalMesh* Mesh) {
+		EXPECT_EQ(Mesh->TurnBoneA, Index(TEXT("B Head")));
+		EXPECT_EQ(Mesh->TurnBoneB, Index(TEXT("B Neck")));
+		EXPECT_EQ(Mesh->TurnBoneC, Index(TEXT("B Spine2")));
+		EXPECT_EQ(Mesh->TurnBoneD, Index(TEXT("B Spine1")));
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(Mesh->FootChainA[i], -1) << "a leg without its toe is no limb";
+		const INT Right[4] = { Index(TEXT("B R Thigh")), Index(TEXT("B R Calf")), Index(TEXT("B R Foot")), Index(TEXT("B R Toe0")) };
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(Mesh->FootChainB[i], Right[i]) << i;
+		const INT Hand[3] = { Index(TEXT("B R UpperArm")), Index(TEXT("B R ForeArm")), Index(TEXT("B R Hand")) };
+		for (INT i = 0; i < 3; ++i) EXPECT_EQ(Mesh->HandChain[i], Hand[i]) << i;
+		for (INT i = 0; i < 3; ++i) EXPECT_EQ(Mesh->HipsChain[i], -1);
+		EXPECT_EQ(Mesh->FixedBoneA, -1);
+	};
+	{
+		SCOPED_TRACE("built");
+		Expect(M);
+	}
+	UBOOL Error = 0;
+	USkeletalMesh* L = Load<USkeletalMesh>(Save(M, 124), 124, Error);
+	ASSERT_FALSE(Error);
+	SCOPED_TRACE("loaded");
+	Expect(L);
+	// A skeleton of other names keeps no marks.
+	USkeletalMesh* Plain = animtest::ChainMesh({ TEXT("Root"), TEXT("Head"), TEXT("Neck") });
+	EXPECT_EQ(Plain->TurnBoneA, -1);
+	EXPECT_EQ(Plain->HandChain[2], -1);
+}

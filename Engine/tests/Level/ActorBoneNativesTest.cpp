@@ -598,27 +598,36 @@ TEST_F(PawnFootPlacement, TheFeetFadeInAndOutThroughTheirSecondFade)
 	EXPECT_EQ(T.IKFadeB.Start, 1.f);
 }
 
-TEST_F(ActorBoneNatives, TheRenderBoxHoldsStaticMeshesCarriedAtTheBones)
+TEST_F(ActorBoneNatives, TheRenderBoundsHoldStaticMeshesCarriedAtTheBones)
 {
 	USkeletalMesh* Mesh = Cast<USkeletalMesh>(Actor->Mesh);
+	Mesh->BoundingBox = FBox(FVector(-20, -20, -50), FVector(20, 20, 50));
+	Mesh->BoundingSphere = FSphere(FVector(0, 0, 0), 30.f);
 	const FBox Bare = Mesh->GetRenderBoundingBox(Actor);
+	EXPECT_EQ(Bare.Max, Mesh->BoundingBox.Max) << "the mesh's own box, not the collision cylinder";
 	UStaticMesh* Weapon = animtest::New<UStaticMesh>();
 	Weapon->BoundingBox = FBox(FVector(-5, -5, -5), FVector(5, 5, 5));
+	Weapon->BoundingSphere = FSphere(FVector(0, 0, 0), 5.f);
 	struct FCase
 	{
 		const char* Name;
+		FLOAT X;
 		BYTE DrawType;
 		UBOOL bOnBone, bHidden;
 		UBOOL bCounts;
+		// The sphere that holds the mesh's and the weapon's.
+		FLOAT SphereX, SphereW;
 	} const Cases[] = {
-		{ "a static mesh at the foot", 8, 1, 0, 1 },
-		{ "hidden", 8, 1, 1, 0 },
-		{ "based but on no bone", 8, 0, 0, 0 },
-		{ "drawn as a sprite", 1, 1, 0, 0 },
+		{ "a static mesh at the foot", 120.f, 8, 1, 0, 1, 47.5f, 77.5f },
+		{ "inside the mesh's sphere", 10.f, 8, 1, 0, 1, 0.f, 30.f },
+		{ "hidden", 120.f, 8, 1, 1, 0, 0.f, 30.f },
+		{ "based but on no bone", 120.f, 8, 0, 0, 0, 0.f, 30.f },
+		{ "drawn as a sprite", 120.f, 1, 1, 0, 0, 0.f, 30.f },
 	};
 	for (const FCase& C : Cases)
 	{
-		ANativeTestActor* Child = W.Spawn<ANativeTestActor>(FVector(120, 0, 0));
+		SCOPED_TRACE(C.Name);
+		ANativeTestActor* Child = W.Spawn<ANativeTestActor>(FVector(C.X, 0, 0));
 		Child->StaticMesh = Weapon;
 		Child->DrawType = C.DrawType;
 		if (C.bHidden) Child->ActorFlags3 |= AF3_Hidden;
@@ -626,16 +635,83 @@ TEST_F(ActorBoneNatives, TheRenderBoxHoldsStaticMeshesCarriedAtTheBones)
 			ASSERT_TRUE(Actor->AttachToBone(Child, FName(TEXT("Foot")), INDEX_NONE, 0, 0, 0, 0, FVector(0, 0, 0), FVector(0, 0, 0)));
 		else
 			Child->SetBase(Actor);
+		Child->Location = FVector(C.X, 0, 0);
 		const FBox Box = Mesh->GetRenderBoundingBox(Actor);
-		ASSERT_TRUE(Box.IsValid) << C.Name;
+		ASSERT_TRUE(Box.IsValid);
 		if (C.bCounts)
 		{
-			EXPECT_NEAR(Box.Max.X, 125.f, 1e-3f) << C.Name;
-			EXPECT_NEAR(Box.Min.X, Bare.Min.X, 1e-3f) << C.Name;
-			EXPECT_NEAR(Box.Max.Z, std::max(Bare.Max.Z, 5.f), 1e-3f) << C.Name;
+			EXPECT_NEAR(Box.Max.X, std::max(C.X + 5.f, 20.f), 1e-3f);
+			EXPECT_NEAR(Box.Min.X, Bare.Min.X, 1e-3f);
+			EXPECT_NEAR(Box.Max.Z, Bare.Max.Z, 1e-3f);
 		}
 		else
-			EXPECT_EQ(Box.Max, Bare.Max) << C.Name;
+			EXPECT_EQ(Box.Max, Bare.Max);
+		const FSphere Sphere = Mesh->GetRenderBoundingSphere(Actor);
+		EXPECT_NEAR(C.SphereX, Sphere.Center.X, 1e-3f);
+		EXPECT_NEAR(0.f, Sphere.Center.Y, 1e-3f);
+		EXPECT_NEAR(C.SphereW, Sphere.W, 1e-3f);
 		Child->SetBase(nullptr);
 	}
+}
+
+TEST_F(ActorBoneNatives, ACharactersBoundsAreItsPosesOwnAndTheCollisionBoxStandsWhereTheActorStands)
+{
+	USkeletalMesh* Mesh = Cast<USkeletalMesh>(Actor->Mesh);
+	Mesh->BoundingBox = FBox(FVector(-20, -20, -50), FVector(20, 20, 50));
+	Mesh->BoundingSphere = FSphere(FVector(0, 0, 0), 30.f);
+	Actor->Location = FVector(300, 40, 0);
+	Instance->BoundingBox = FBox(FVector(-60, -60, -90), FVector(60, 60, 90));
+	Instance->BoundingSphere = FSphere(FVector(0, 0, 5), 70.f);
+	const struct
+	{
+		const char* Name;
+		DWORD Word2;
+		FVector Max;
+		FLOAT SphereW;
+	} Cases[] = {
+		{ "no character: the mesh's", 0, FVector(20, 20, 50), 30.f },
+		{ "a character: its pose's", AF2_IsPawn, FVector(60, 60, 90), 70.f },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Actor->ActorFlags2 = (Actor->ActorFlags2 & ~AF2_IsPawn) | C.Word2;
+		EXPECT_TRUE(animtest::Near(C.Max, Mesh->GetRenderBoundingBox(Actor).Max));
+		EXPECT_NEAR(C.SphereW, Mesh->GetRenderBoundingSphere(Actor).W, 1e-3f);
+		// Asked between ticks, the box is carried to the actor's place, not the world's origin.
+		const FBox World = Mesh->GetCollisionBoundingBox(Actor);
+		EXPECT_TRUE(animtest::Near(Actor->Location + C.Max, World.Max));
+		EXPECT_TRUE(animtest::Near(Actor->Location - C.Max, World.Min));
+		EXPECT_EQ(nullptr, Instance->AnimOwner) << "the placement is lent only for the question";
+	}
+}
+
+TEST_F(ActorBoneNatives, BoneCoordsAskedBetweenTicksStandWhereTheActorStands)
+{
+	Actor->Location = FVector(300, 40, 10);
+	FScriptAssembler Known;
+	Known.NameConst(FName(TEXT("Foot")).GetIndex()).IntConst(1).EndParms();
+	FCoords Coords;
+	CallNamed(Actor, u"intAActorexecGetBoneCoords", Known, &Coords);
+	EXPECT_TRUE(animtest::Near(Coords.Origin, Actor->Location + FVector(120, 0, 0)));
+	// And once more after the actor moved, with the pose of the same frame.
+	Actor->Location = FVector(-50, 0, 0);
+	EXPECT_TRUE(animtest::Near(Instance->GetBoneCoords(3, 0).Origin, FVector(70, 0, 0)));
+}
+
+TEST_F(ActorBoneNatives, AnActorAdvancingTheMeshsSharedInstanceLeavesItNoOwnerFromItsStack)
+{
+	// Without per-actor slots the actor advances the mesh's one shared instance.
+	const FMeshActorLink Saved = appGetMeshActorLink();
+	FMeshActorLink Shared = Saved;
+	Shared.InstanceSlot = nullptr;
+	appSetMeshActorLink(Shared);
+	USkeletalMesh* Mesh = Cast<USkeletalMesh>(Actor->Mesh);
+	Actor->MeshInstance = nullptr;
+	USkeletalMeshInstance* Common = Cast<USkeletalMeshInstance>(Mesh->MeshGetInstance(Actor));
+	ASSERT_NE(Common, nullptr);
+	Actor->TickMeshAnimation(0.1f);
+	EXPECT_EQ(Common->AnimOwner, nullptr) << "the owner lent for the advance lived on the advance's stack";
+	appSetMeshActorLink(Saved);
+	Actor->MeshInstance = Instance;
 }

@@ -3,15 +3,20 @@
 // aim and controller-list natives.
 #include "ActorNativeTestSupport.h"
 #include "ActorTestFixtures.h"
+#include "engine/Level/ActorNatives.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PhysicsRotation.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/ReachPath.h"
+#include "engine/Session/GameEngine.h"
 #include "core/Object/UnObjectTable.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace nativetest;
 
@@ -26,6 +31,9 @@ namespace
 		NATIVE_FinishRotation = 508,
 		POLL_FinishRotation = 509,
 		NATIVE_FindPathToward = 517,
+		NATIVE_EAdjustJump = 523,
+		NATIVE_FindRandomDest = 525,
+		POLL_Sleep = 384,
 		NATIVE_WaitForLanding = 527,
 		POLL_WaitForLanding = 528,
 		NATIVE_AddController = 529,
@@ -59,6 +67,44 @@ namespace
 			C->CreateStateFrame();
 		}
 		INT Latent() const { return C->GetStateFrame()->LatentAction; }
+		// A native bound by name, called as binding calls it.
+		void CallNamed(const char16_t* Symbol, FScriptAssembler& Parms, void* Result = nullptr)
+		{
+			appResetNativeSymbolLookups();
+			appInstallActorNativeLookups();
+			FScriptFrame Frame(nullptr, C, Parms.Data(), Parms.Size(), 0, nullptr);
+			FNativeHandler* Handler = static_cast<FNativeHandler*>(appFindNativeSymbol(Symbol));
+			appResetNativeSymbolLookups();
+			ASSERT_NE(Handler, nullptr);
+			(*Handler)(C, Frame, Result);
+		}
+		// Points along X, 400 apart, each linked to the next; the pawn anchored at the first.
+		template <class T = APathNode>
+		ANavigationPoint* Point(INT i)
+		{
+			ANavigationPoint* P = W.Spawn<T>(FVector(i * 400.f, 0, 40));
+			P->CollisionRadius = P->CollisionHeight = 40.f;
+			P->ActorFlags1 |= AF1_Static;
+			return P;
+		}
+		void Chain(const std::vector<ANavigationPoint*>& Points)
+		{
+			W.Info->FirstNavPoint = Points[0];
+			for (size_t i = 0; i + 1 < Points.size(); ++i)
+			{
+				Points[i]->NextNavPoint = Points[i + 1];
+				UReachSpec* S = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), GTransientPackage);
+				S->Start = Points[i];
+				S->End = Points[i + 1];
+				S->Distance = 400;
+				S->CollisionRadius = 40;
+				S->CollisionHeight = 100;
+				S->ReachFlags = R_WALK;
+				Points[i]->OutPaths.AddItem(S);
+			}
+			Pawn->Location = FVector(0, 0, 78);
+			Pawn->Anchor = Points[0];
+		}
 		void Call(UObject* Self, FScriptAssembler& Code, void* Result = nullptr) { StepOn(Self, Code, Result); }
 		void Poll(INT Index, FLOAT Delta = 0.1f)
 		{
@@ -181,28 +227,8 @@ TEST_F(ControllerNatives, WaitForLandingRaisesLongFallAfterFourSeconds)
 
 TEST_F(ControllerNatives, FindPathTowardWritesTheRouteAndReturnsNone)
 {
-	APathNode* Points[4];
-	for (INT i = 0; i < 4; ++i)
-	{
-		Points[i] = W.Spawn<APathNode>(FVector(i * 400.f, 0, 40));
-		Points[i]->CollisionRadius = Points[i]->CollisionHeight = 40.f;
-		Points[i]->ActorFlags1 |= AF1_Static;
-		if (i) Points[i - 1]->NextNavPoint = Points[i];
-	}
-	W.Info->FirstNavPoint = Points[0];
-	for (INT i = 0; i + 1 < 4; ++i)
-	{
-		UReachSpec* S = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), GTransientPackage);
-		S->Start = Points[i];
-		S->End = Points[i + 1];
-		S->Distance = 400;
-		S->CollisionRadius = 40;
-		S->CollisionHeight = 100;
-		S->ReachFlags = R_WALK;
-		Points[i]->OutPaths.AddItem(S);
-	}
-	Pawn->Location = FVector(0, 0, 78);
-	Pawn->Anchor = Points[0];
+	ANavigationPoint* Points[4] = { Point(0), Point(1), Point(2), Point(3) };
+	Chain({ Points[0], Points[1], Points[2], Points[3] });
 	UObject* Returned = reinterpret_cast<UObject*>(&W);
 	FScriptAssembler Code;
 	Code.Native(NATIVE_FindPathToward).Token(EX_ObjectConst).Int(H(Points[3])).EndParms();
@@ -305,4 +331,199 @@ TEST_F(ControllerNatives, PickTargetTakesOnlyOtherControllersPawnsWithinRange)
 	Shooter->AimValue = 1.f;
 	EXPECT_EQ(Pick(0.5f), Far);
 	EXPECT_EQ(Pick(1.f), nullptr) << "a best aim of 1 leaves nothing better";
+}
+
+TEST_F(ControllerNatives, FindPathTowardNearestEndsAtTheFirstPointOfTheClassTheSearchReaches)
+{
+	// Path, path, start, path, start: the last start is the goal named, the nearer one is where the route ends.
+	const std::vector<ANavigationPoint*> Points{ Point(0), Point(1), Point<APlayerStart>(2), Point(3), Point<APlayerStart>(4) };
+	Chain(Points);
+	UObject* Returned = reinterpret_cast<UObject*>(&W);
+	FScriptAssembler Code;
+	Code.Token(EX_ObjectConst).Int(H(APlayerStart::StaticClass())).EndParms();
+	CallNamed(u"intAControllerexecFindPathTowardNearest", Code, &Returned);
+	EXPECT_EQ(Returned, nullptr) << "the result is always none";
+	EXPECT_EQ(C->RouteEnd, Points[2]);
+	EXPECT_FLOAT_EQ(C->RouteLength, 800.f);
+	EXPECT_TRUE(Points[4]->HasNavFlag(NPF_RouteGoal)) << "every point of the class stays marked";
+	EXPECT_FALSE(Points[3]->HasNavFlag(NPF_RouteGoal));
+	// Only the exact class counts: no point is a plain navigation point, so no search runs.
+	C->RouteEnd = nullptr;
+	FScriptAssembler Base;
+	Base.Token(EX_ObjectConst).Int(H(ANavigationPoint::StaticClass())).EndParms();
+	CallNamed(u"intAControllerexecFindPathTowardNearest", Base, &Returned);
+	EXPECT_EQ(C->RouteEnd, nullptr);
+	// An object that is no class, and a controller without a pawn, search nothing.
+	FScriptAssembler NotAClass;
+	NotAClass.Token(EX_ObjectConst).Int(H(Points[2])).EndParms();
+	CallNamed(u"intAControllerexecFindPathTowardNearest", NotAClass, &Returned);
+	EXPECT_EQ(C->RouteEnd, nullptr);
+	C->Pawn = nullptr;
+	CallNamed(u"intAControllerexecFindPathTowardNearest", Code, &Returned);
+	EXPECT_EQ(C->RouteEnd, nullptr);
+}
+
+namespace
+{
+	// The draws a search makes, in order: one per point it takes from the open list.
+	std::vector<FLOAT> GDraws;
+	size_t GDrawn = 0;
+	FLOAT NextDraw() { return GDrawn < GDraws.size() ? GDraws[GDrawn++] : 0.f; }
+	INT NoRand() { return 0; }
+
+	struct FDrawScope
+	{
+		explicit FDrawScope(std::vector<FLOAT> Draws)
+		{
+			GDraws = std::move(Draws);
+			GDrawn = 0;
+			appSetRandomFunctions(FRandomFunctions{ &NextDraw, &NoRand });
+		}
+		~FDrawScope() { appRemoveRandomFunctions(); }
+	};
+}
+
+TEST_F(ControllerNatives, FindRandomDestGoesToThePointOfTheHighestDraw)
+{
+	const std::vector<ANavigationPoint*> Points{ Point(0), Point(1), Point(2), Point(3) };
+	Chain(Points);
+	struct FCase
+	{
+		const char* Name;
+		std::vector<FLOAT> Draws;
+		INT Want; // -1: none
+	} const Cases[] = {
+		{ "the third point draws highest", { 0.1f, 0.2f, 0.9f, 0.3f }, 2 },
+		{ "the last", { 0.1f, 0.2f, 0.3f, 0.4f }, 3 },
+		{ "nothing drawn above zero", { 0.f, 0.f, 0.f, 0.f }, -1 },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FDrawScope Draws(Case.Draws);
+		C->RouteEnd = nullptr;
+		UObject* Returned = reinterpret_cast<UObject*>(&W);
+		FScriptAssembler Code;
+		Code.Native(NATIVE_FindRandomDest).EndParms();
+		Call(C, Code, &Returned);
+		if (Case.Want < 0)
+		{
+			EXPECT_EQ(Returned, nullptr);
+			continue;
+		}
+		EXPECT_EQ(Returned, Points[static_cast<size_t>(Case.Want)]);
+		EXPECT_EQ(C->RouteEnd, Returned);
+		EXPECT_FLOAT_EQ(C->RouteLength, 400.f * static_cast<FLOAT>(Case.Want));
+		EXPECT_EQ(GDrawn, 4u) << "every point was weighed once";
+	}
+	// A point left marked by an earlier search outweighs every draw when the marks are kept.
+	Points[1]->NavFlags |= NPF_RouteGoal;
+	{
+		FDrawScope Draws({ 0.1f, 0.2f, 0.9f, 0.3f });
+		UObject* Returned = nullptr;
+		FScriptAssembler Keep;
+		Keep.Native(NATIVE_FindRandomDest).IntConst(0).EndParms();
+		Call(C, Keep, &Returned);
+		EXPECT_EQ(Returned, Points[2]) << "the search itself clears the marks: the draws decide";
+	}
+	C->Pawn = nullptr;
+	UObject* Returned = reinterpret_cast<UObject*>(&W);
+	FScriptAssembler Code;
+	Code.Native(NATIVE_FindRandomDest).EndParms();
+	Call(C, Code, &Returned);
+	EXPECT_EQ(Returned, nullptr) << "without a pawn";
+}
+
+TEST_F(ControllerNatives, StopWaitingEndsOnlyATimedWait)
+{
+	struct FCase
+	{
+		const char* Name;
+		INT Latent;
+		FLOAT Want;
+	} const Cases[] = {
+		{ "a timed wait ends at its next poll", POLL_Sleep, -1.f },
+		{ "waiting for landing goes on", POLL_WaitForLanding, 3.f },
+		{ "a move goes on", POLL_MoveTo, 3.f },
+		{ "no latent action", 0, 3.f },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		C->GetStateFrame()->LatentAction = Case.Latent;
+		C->LatentFloat = 3.f;
+		FScriptAssembler Code;
+		Code.EndParms();
+		CallNamed(u"intAControllerexecStopWaiting", Code);
+		EXPECT_EQ(C->LatentFloat, Case.Want);
+		EXPECT_EQ(Latent(), Case.Latent) << "the action itself is left to its poll";
+	}
+	C->GetStateFrame()->LatentAction = POLL_Sleep;
+	C->LatentFloat = 3.f;
+	FScriptAssembler Code;
+	Code.EndParms();
+	CallNamed(u"intAControllerexecStopWaiting", Code);
+	Poll(POLL_Sleep, 0.01f);
+	EXPECT_EQ(Latent(), 0);
+}
+
+TEST_F(ControllerNatives, EAdjustJumpAimsAtTheMovePointWithTheSpeedsInTheirOrder)
+{
+	C->Destination = FVector(300, 0, 78);
+	// Distinct speeds so that swapped arguments show.
+	const FVector Want = Pawn->SuggestJumpVelocity(C->Destination, 250.f, 120.f);
+	const FVector Swapped = Pawn->SuggestJumpVelocity(C->Destination, 120.f, 250.f);
+	ASSERT_FALSE(Want.Equals(Swapped, 1e-3f));
+	FVector Returned(9, 9, 9);
+	FScriptAssembler Code;
+	Code.Native(NATIVE_EAdjustJump).FloatConst(120.f).FloatConst(250.f).EndParms();
+	Call(C, Code, &Returned);
+	EXPECT_TRUE(Returned.Equals(Want, 1e-3f)) << Returned.X << " " << Returned.Y << " " << Returned.Z;
+	C->Pawn = nullptr;
+	Call(C, Code, &Returned);
+	EXPECT_EQ(Returned, FVector(0, 0, 0)) << "without a pawn";
+}
+
+TEST_F(ControllerNatives, SetPlayersPausedGoesThroughTheSessionInANetworkedCoopGame)
+{
+	enum { NATIVE_SetPlayersPaused = 547 };
+	APlayerController* One = W.Spawn<APlayerController>();
+	APlayerController* Two = W.Spawn<APlayerController>();
+	W.Info->FirstController = One;
+	One->NextController = Two;
+	UGameEngine* Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	ASSERT_NE(Engine, nullptr);
+	struct FCase
+	{
+		const char* Name;
+		UBOOL bEngine, bCoop, bNetwork;
+		UBOOL bPause;
+		UBOOL WantPlayers;
+		DWORD WantFlags;
+	} const Cases[] = {
+		{ "no engine: the players", 0, 0, 0, 1, 1, 0 },
+		{ "a single-player game", 1, 0, 0, 1, 1, 0 },
+		{ "a local co-operative game", 1, 1, 0, 1, 1, 0 },
+		{ "a networked co-operative game: the session", 1, 1, 1, 1, 0, GAMEFLAG_PausedState | GAMEFLAG_PauseApplyPending },
+		{ "and its unpause", 1, 1, 1, 0, 0, GAMEFLAG_PauseApplyPending },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		W.Level->Engine = Case.bEngine ? Engine : nullptr;
+		Engine->CoopSession = Case.bCoop;
+		Engine->NetworkSession = Case.bNetwork;
+		Engine->GameFlags = 0;
+		One->bPlayersPaused = Two->bPlayersPaused = 0;
+		FScriptAssembler Code;
+		Code.Native(NATIVE_SetPlayersPaused).IntConst(Case.bPause).EndParms();
+		Call(C, Code);
+		EXPECT_EQ(One->bPlayersPaused != 0, Case.WantPlayers != 0);
+		EXPECT_EQ(Two->bPlayersPaused != 0, Case.WantPlayers != 0);
+		EXPECT_EQ(Engine->GameFlags & (GAMEFLAG_PausedState | GAMEFLAG_PauseApplyPending), Case.WantFlags);
+	}
+	W.Level->Engine = nullptr;
+	Engine->CoopSession = Engine->NetworkSession = 0;
+	W.Info->FirstController = nullptr;
+	delete Engine;
 }

@@ -194,6 +194,31 @@ TEST(RouteSearch, CrouchCostBlockedStartAndScriptedCost)
 	EXPECT_EQ(W.Pawn->RouteCostBetween(A, C), 1600) << "a negative cost counts as none";
 }
 
+TEST(RouteSearch, APawnThatKnowsNoLevelStillSearchesFromClearedPoints)
+{
+	FRouteWorld W;
+	ANavigationPoint* A = W.Node(FVector(0, 0, 40));
+	ANavigationPoint* B = W.Node(FVector(500, 0, 40));
+	ANavigationPoint* C = W.Node(FVector(1000, 0, 40));
+	W.Link(A, B, 500);
+	W.Link(B, C, 500);
+	W.Link(A, C, 400);
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, C), 400);
+	// The last search left C cheap and B reached: a search that did not
+	// clear them would find nothing cheaper and answer from stale costs.
+	ALevelInfo* Info = W.Pawn->LevelInfo;
+	W.Pawn->LevelInfo = nullptr;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(B, C), 500) << "cleared through the start's level";
+	EXPECT_EQ(W.Pawn->RouteCostBetween(C, A), 0);
+	EXPECT_EQ(NAV_NoRouteCost, A->RouteCost) << "the points of the level were cleared";
+	// Points that belong to no level list either: no search is run.
+	for (ANavigationPoint* N : { A, B, C }) N->LevelInfo = nullptr;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, B), 0);
+	W.Pawn->LevelInfo = Info;
+	for (ANavigationPoint* N : { A, B, C }) N->LevelInfo = Info;
+	EXPECT_EQ(W.Pawn->RouteCostBetween(A, B), 500);
+}
+
 TEST(RouteSearch, CandidateListKeepsTheNearestAndPutsLaterEqualsFirst)
 {
 	FRouteWorld W;
@@ -305,6 +330,35 @@ TEST(RouteSearch, ADestroyedPointLeavesTheLevelsList)
 	EXPECT_EQ(A->NextNavPoint, C);
 	A->OnDestroyActor();
 	EXPECT_EQ(W.Info->FirstNavPoint, C);
+}
+
+TEST(RouteSearch, ADestroyedPlayerStartIsForgottenAsTheLevelsFirstStart)
+{
+	FRouteWorld W;
+	ANavigationPoint* Path = W.Node(FVector(0, 0, 40));
+	APlayerStart* First = W.Spawn<APlayerStart>(FVector(100, 0, 40));
+	APlayerStart* Second = W.Spawn<APlayerStart>(FVector(200, 0, 40));
+	APlayerStart* Third = W.Spawn<APlayerStart>(FVector(300, 0, 40));
+	Path->NextNavPoint = First;
+	First->NextNavPoint = Second;
+	Second->NextNavPoint = Third;
+	W.Info->PlayerStartList = First;
+	for (AActor* Start : { static_cast<AActor*>(First), static_cast<AActor*>(Second), static_cast<AActor*>(Third) }) W.Level->Actors.AddItem(Start);
+	// A start that is not the head leaves the point list and the head alone.
+	Third->OnDestroyActor();
+	Third->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, First);
+	EXPECT_EQ(Second->NextNavPoint, nullptr);
+	// The head goes: the next live start takes over.
+	First->OnDestroyActor();
+	First->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, Second);
+	EXPECT_EQ(Path->NextNavPoint, Second) << "it left the navigation points too";
+	// The last start goes: the level has none.
+	Second->OnDestroyActor();
+	Second->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(W.Info->PlayerStartList, nullptr);
+	W.Level->Actors.Empty();
 }
 
 TEST(RouteSearch, PathChecksRefuseFarBehindAndBlockedPoints)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace drawtest;
 
 TEST(SkeletalActorDraw, ARecordOfASkeletalActorDrawsItsSectionsAtTheActorsPlace)
@@ -254,13 +256,42 @@ TEST(SkeletalActorDraw, TheLitDrawTakesTheNearPointLightsFirstAndTheFarOnesSecon
 	FLightParams Simple, Point;
 	Point.Kind = 2;
 	Point.Brightness = 200;
-	FSceneLight A(nullptr, Simple, 1.f), Weak(nullptr, Point, 1.f), Strong(nullptr, Point, 1.f), Missed(nullptr, Point, 1.f);
 	const FVector Root(100, 50, 10);
-	Weak.Location = Root + FVector(250, 0, 0);
-	Strong.Location = Root + FVector(0, 40, 0);
-	Missed.Location = Root + FVector(0, 0, 60);
-	for (FSceneLight* L : {&Weak, &Strong, &Missed}) L->Radius = 300.f;
-	const std::vector<FSceneLight*> Vertex{&A}, Points{&Weak, &Strong, &Missed}, Near{&Weak, &Strong}, Far{&Weak};
+	// Five lights of the near list are ranked at the bone; the far list of
+	// three is too short to be reordered.
+	struct FLamp
+	{
+		FVector Offset;
+		FLOAT Radius;
+	};
+	const FLamp Lamps[] = {
+		{ FVector(250, 0, 0), 300.f },  // Weak
+		{ FVector(0, 0, 400), 300.f },  // Out: past its radius
+		{ FVector(0, 40, 0), 300.f },   // Strong
+		{ FVector(-120, 0, 0), 300.f }, // Mid
+		{ FVector(0, 0, 60), 50.f },    // Short: past its own, shorter radius
+	};
+	std::vector<ALight*> Actors;
+	std::vector<FSceneLight> Lights;
+	Lights.reserve(5);
+	for (const FLamp& L : Lamps)
+	{
+		ALight* Actor = worldtest::NewObject<ALight>();
+		Actor->LightBrightness = 200.f;
+		Actor->LightRadius = L.Radius;
+		Actors.push_back(Actor);
+		Lights.emplace_back(Actor, Point, 1.f);
+		Lights.back().Location = Root + L.Offset;
+		Lights.back().Radius = L.Radius;
+	}
+	FSceneLight* Weak = &Lights[0];
+	FSceneLight* Out = &Lights[1];
+	FSceneLight* Strong = &Lights[2];
+	FSceneLight* Mid = &Lights[3];
+	FSceneLight* Short = &Lights[4];
+	FSceneLight A(nullptr, Simple, 1.f);
+	const std::vector<FSceneLight*> Vertex{&A}, Points{Weak, Out, Strong, Mid, Short}, Near{Weak, Out, Strong, Mid, Short},
+		Far{Weak, Strong};
 	const struct { const char* Name; DWORD Word2; } Cases[] = {
 		{ "no character light", 0 },
 		{ "with the character light", AF2_IsPlayerPawn },
@@ -284,20 +315,23 @@ TEST(SkeletalActorDraw, TheLitDrawTakesTheNearPointLightsFirstAndTheFarOnesSecon
 		Record.Render(S.Scene.Node, &Vertex, Shadowing, nullptr, &S.Scene.RI, 0, nullptr, 0);
 		ASSERT_EQ(S.Draws(), 2u);
 		const FPrimitiveLightInfo& Seen = S.Material->CharacterInfoSeen;
-		if (!C.Word2)
-		{
-			EXPECT_EQ((std::vector<FSceneLight*>{&Strong, &Weak}), Seen.ListC) << "the stronger at the bone first";
-			EXPECT_EQ(Far, Seen.SecondPointLights);
-			continue;
-		}
-		// The character light, straight over the bone, is the strongest of all and leads both lists.
-		ASSERT_EQ(3u, Seen.ListC.size());
-		ASSERT_EQ(2u, Seen.SecondPointLights.size());
-		EXPECT_EQ(Seen.ListC[0], Seen.SecondPointLights[0]);
-		EXPECT_EQ((std::vector<FSceneLight*>{&Strong, &Weak}), std::vector<FSceneLight*>(Seen.ListC.begin() + 1, Seen.ListC.end()));
-		EXPECT_EQ(&Weak, Seen.SecondPointLights[1]);
-		EXPECT_FLOAT_EQ(30.f, S.Material->CharacterLightsSeen[0].Location.Z);
+		const INT Lead = C.Word2 ? 1 : 0;
+		ASSERT_EQ(static_cast<size_t>(5 + Lead), Seen.ListC.size());
+		ASSERT_EQ(static_cast<size_t>(2 + Lead), Seen.SecondPointLights.size());
+		// The character light, straight over the bone, is the strongest of all.
+		if (Lead) EXPECT_EQ(Seen.ListC[0], Seen.SecondPointLights[0]);
+		EXPECT_EQ((std::vector<FSceneLight*>{Strong, Mid, Weak}), std::vector<FSceneLight*>(Seen.ListC.begin() + Lead, Seen.ListC.begin() + Lead + 3))
+			<< "the stronger at the bone first";
+		// The two out of reach weigh nothing and come last, in either order.
+		EXPECT_EQ((std::set<FSceneLight*>{Out, Short}), std::set<FSceneLight*>(Seen.ListC.begin() + Lead + 3, Seen.ListC.end()));
+		EXPECT_EQ(0.f, Out->RankWeightA);
+		EXPECT_GT(Strong->RankWeightA, Mid->RankWeightA);
+		EXPECT_EQ((std::vector<FSceneLight*>{Weak, Strong}), std::vector<FSceneLight*>(Seen.SecondPointLights.begin() + Lead, Seen.SecondPointLights.end()))
+			<< "three lights keep their order";
+		EXPECT_GT(Strong->RankWeightB, Weak->RankWeightB) << "each list weighs into its own slot";
+		if (Lead) EXPECT_FLOAT_EQ(30.f, S.Material->CharacterLightsSeen[0].Location.Z);
 	}
+	for (ALight* Actor : Actors) delete Actor;
 }
 
 TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrTheActorRefuses)

@@ -51,6 +51,10 @@ public:
 	virtual UBOOL HasLeader() const { return 0; }
 	// Where the NPC last knew its enemy to be; 0 without an enemy record.
 	virtual UBOOL GetEnemyLastKnownLocation(FVector& Out) const { (void)Out; return 0; }
+	// The next place on the way to Destination over the level's navigation
+	// points (the destination itself once no point lies between); 0 when the
+	// points give no way there. The default searches the pawn's route.
+	virtual UBOOL FindRouteStep(APawn* Pawn, const FVector& Destination, FVector& Step);
 };
 
 // What PlanBypass found for the other side, when asked.
@@ -166,11 +170,22 @@ public:
 	FVector BlockedDestination{0.f, 0.f, 0.f}; // the destination it replaced
 	// PlanBypass calls left this frame: a plan and its two checks each branch and recurse five deep.
 	INT BypassBudget = 0;
+	// The walk over the navigation points where the mesh gives no way: the
+	// step it heads for and the destination that step was found for.
+	UBOOL bOnRoute = 0;
+	FVector RouteStep{0.f, 0.f, 0.f};
+	FVector RouteDestination{0.f, 0.f, 0.f};
 
 private:
 	enum { BYPASS_BUDGET = 32 };
 	UBOOL TrimCorridor();
 	UBOOL SearchCorridor(const FMoveRequest& Request);
+	// The mesh gives no way (there is none, the destination is off it or no
+	// corridor joins the two): the walk follows the route over the level's
+	// navigation points, one step at a time; it fails when they give none.
+	INT MoveAlongRoute(const FMoveRequest& Request);
+	// One steering step toward Target; arrived when Target is the destination and is reached.
+	INT SteerToward(const FVector& Target, const FVector& Destination, const FMoveRequest& Request);
 	// The farthest corridor point the pawn can walk to straight; 0 when the
 	// corridor broke and no steering happens this frame.
 	UBOOL LookAhead(FVector& Target);

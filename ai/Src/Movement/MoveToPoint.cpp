@@ -5,6 +5,8 @@
 #include "ai/Movement/NpcMover.h"
 
 #include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 
 namespace
@@ -18,6 +20,25 @@ namespace
 UBOOL FMoverHost::IsNPCPawn(AActor* Actor) const
 {
 	return Actor && Actor->HasFlag2(AF2_IsPawn) && !Actor->HasFlag2(AF2_IsPlayerPawn);
+}
+
+UBOOL FMoverHost::FindRouteStep(APawn* Pawn, const FVector& Destination, FVector& Step)
+{
+	AController* Controller = Pawn ? Pawn->Controller : nullptr;
+	if (!Controller || !Pawn->Level || !Pawn->LevelInfo || !Pawn->LevelInfo->FirstNavPoint) return 0;
+	// A destination the pawn can walk to straight needs no route (and a pawn
+	// at the point nearest to it finds none).
+	if (Pawn->PointReachable(Destination, 0))
+	{
+		Step = Destination;
+		return 1;
+	}
+	for (AActor*& Entry : Controller->RouteSteps) Entry = nullptr;
+	if (!(Pawn->FindRoute(nullptr, Destination, nullptr, 1, 0.f) > 0.f)) return 0;
+	// No point between: the pawn stands at the route's end and walks on to the destination.
+	const AActor* First = Controller->RouteSteps[0];
+	Step = First ? First->Location : Destination;
+	return 1;
 }
 
 FBox FMoverHost::GetCollisionBox(AActor* Actor) const
@@ -140,9 +161,60 @@ UBOOL FNpcMover::TrimCorridor()
 	return 0;
 }
 
+INT FNpcMover::SteerToward(const FVector& Target, const FVector& Destination, const FMoveRequest& Request)
+{
+	SteerTarget = Target;
+	FSteerRequest Steer;
+	Steer.Target = Target;
+	Steer.MoveKind = Request.MoveKind;
+	Steer.bIntermediate = FDist(Target, Destination) > 1.f;
+	Steer.bBackward = Request.bBackward;
+	Steer.SpeedValue = Request.SpeedValue;
+	Steer.Direction = Request.Direction;
+	Steer.bAllowStop = Request.bAllowStop;
+	return SteerStep(Steer) == 1 && !Steer.bIntermediate ? MR_Arrived : MR_Moving;
+}
+
+INT FNpcMover::MoveAlongRoute(const FMoveRequest& Request)
+{
+	PathTriangles.Empty();
+	const FVector& Destination = Request.Destination;
+	// A step reached short of the destination asks for the next one; the
+	// destination itself is walked onto until the steering arrives.
+	const UBOOL bStepReached = bOnRoute && FDist(RouteStep, Destination) > 1.f && (RouteStep - Pawn->Location).Size2D() <= Pawn->CollisionRadius;
+	if (!bOnRoute || bStepReached || FDist(RouteDestination, Destination) > 1.f)
+	{
+		// The route is searched on the manager's search turns, as a corridor is.
+		if (!Host.TakeSearchTurn())
+		{
+			if (!bOnRoute || bStepReached)
+			{
+				StandStill();
+				return MR_Moving;
+			}
+		}
+		else if (!Host.FindRouteStep(Pawn, Destination, RouteStep))
+		{
+			bOnRoute = 0;
+			return MR_Failed;
+		}
+		else
+		{
+			bOnRoute = 1;
+			RouteDestination = Destination;
+		}
+	}
+	const INT Result = SteerToward(RouteStep, Destination, Request);
+	if (Result == MR_Arrived) bOnRoute = 0;
+	return Result;
+}
+
 INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 {
-	if (!NavMesh || !Pawn) return MR_Arrived;
+	if (!Pawn) return MR_Arrived;
+	// A walk the mesh gave no way keeps to its route until the destination changes.
+	if (!NavMesh || (bOnRoute && FDist(RouteDestination, Request.Destination) <= 1.f)) return MoveAlongRoute(Request);
+	bOnRoute = 0;
 	BypassBudget = BYPASS_BUDGET;
 
 	const INT DestinationTriangle = LocatePoint(Request.Destination, MoveDestination, GoalTriangle);
@@ -179,7 +251,7 @@ INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 	}
 	else
 	{
-		if (GoalTriangle < 0) return MR_Failed;
+		if (GoalTriangle < 0) return MoveAlongRoute(Request);
 		// One search and one retry a frame: while the turn is withheld the
 		// pawn walks its old corridor instead of asking again and again.
 		for (INT Attempt = 0; Attempt < 2; ++Attempt)
@@ -187,7 +259,7 @@ INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 			if ((PathFlags & (PF_SearchNeeded | PF_ForceSearch)) && (Host.TakeSearchTurn() || (PathFlags & PF_ForceSearch)))
 			{
 				PathFlags &= ~PF_ForceSearch;
-				if (!SearchCorridor(Request)) return MR_Failed;
+				if (!SearchCorridor(Request)) return MoveAlongRoute(Request);
 			}
 			if (!(PathFlags & PF_SearchNeeded))
 			{
@@ -210,20 +282,7 @@ INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 
 	if (FollowedPawn && (NegotiateFlags & 1u) && !NegotiateOncoming(Target)) return MR_Moving;
 	Target.Z += Pawn->CollisionHeight;
-	SteerTarget = Target;
-	const FVector RaisedDestination = MoveDestination + FVector(0.f, 0.f, Pawn->CollisionHeight);
-	FSteerRequest Steer;
-	Steer.Target = Target;
-	Steer.MoveKind = Request.MoveKind;
-	Steer.bIntermediate = FDist(Target, RaisedDestination) > 1.f;
-	Steer.bBackward = Request.bBackward;
-	Steer.SpeedValue = Request.SpeedValue;
-	Steer.Direction = Request.Direction;
-	Steer.bAllowStop = Request.bAllowStop;
-	if (SteerStep(Steer) == 1 && !Steer.bIntermediate)
-	{
-		PathTriangles.Empty();
-		return MR_Arrived;
-	}
-	return MR_Moving;
+	const INT Result = SteerToward(Target, MoveDestination + FVector(0.f, 0.f, Pawn->CollisionHeight), Request);
+	if (Result == MR_Arrived) PathTriangles.Empty();
+	return Result;
 }

@@ -81,6 +81,19 @@ namespace walktest
 		void OnGoalChanged() override {}
 		FVector GetPawnLocation() const override { return FVector(0.f, 0.f, 0.f); }
 
+		// The level's navigation points, played by the test: with Route set, each
+		// route search hands out its next step; past the last, no way is found.
+		UBOOL bRoute = 0;
+		std::vector<FVector> Route;
+		size_t RouteSearches = 0;
+		UBOOL FindRouteStep(APawn* Pawn, const FVector& Destination, FVector& Step) override
+		{
+			if (!bRoute) return FMoverHost::FindRouteStep(Pawn, Destination, Step);
+			if (RouteSearches >= Route.size()) return 0;
+			Step = Route[RouteSearches++];
+			return 1;
+		}
+
 		// The enemy the hidden and set searches keep away from.
 		UBOOL bEnemyKnown = 0;
 		FVector EnemyAt{0.f, 0.f, 0.f};

@@ -69,10 +69,7 @@ namespace
 		return Bytes;
 	}
 
-	UENavMesh* NewMesh()
-	{
-		return navtest::NewMesh();
-	}
+	using navtest::NewMesh;
 
 	// Loads Bytes into a new mesh; true when the mesh accepted them.
 	bool Load(const TArray<BYTE>& Bytes, coretest::FRefTable& Refs, UENavMesh*& Out)

@@ -59,13 +59,16 @@ namespace
 		if (C && P) C->CalcView(P->ViewActor, P->CameraLocation, P->CameraRotation);
 	}
 
-	// The pawn has no skeletal mesh whose step damping could fade: the view
-	// follows the pawn's eyes at once, so there is nothing left to fade out.
+	// The player's mesh, left behind when the pawn steps up or down, sinks
+	// back onto it fast enough that a stair's step is gone in a third of a second.
+	constexpr FLOAT PlayerStepDampingFadeRate = 100.f;
+	struct FStepDampingFadeParms { FLOAT ReturnValue; };
+
 	void intAGHPlayerControllerexecStepDampingFadeOut(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Self;
-		(void)Stack;
 		(void)Result;
+		if (FStepDampingFadeParms* P = ParmsOf<FStepDampingFadeParms>(Stack)) P->ReturnValue = PlayerStepDampingFadeRate;
 	}
 
 	void intAGHPlayerControllerexecChangeHandObject(UObject* Self, FScriptFrame& Stack, void* Result)

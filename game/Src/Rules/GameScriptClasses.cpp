@@ -124,7 +124,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.StructProperty(View, TEXT("CameraRotation"), Rotator, OutParmFlags);
 		B.StructProperty(View, TEXT("CameraLocation"), Vector, OutParmFlags);
 		B.ObjectProperty(View, TEXT("ViewActor"), AActor::StaticClass(), OutParmFlags);
-		B.Event(TEXT("StepDampingFadeOut"));
+		B.Property<UFloatProperty>(B.Event(TEXT("StepDampingFadeOut")), TEXT("ReturnValue"), ReturnParmFlags);
 		// What the interactions and the mission tell the player's HUD.
 		UFunction* Hud = B.Event(TEXT("SendHudEvent"));
 		B.ObjectProperty(Hud, TEXT("Object"), UObject::StaticClass(), ParmFlags);

@@ -301,3 +301,14 @@ TEST_F(PlayerControllerEventsTest, ThePauseEventsStopAndStartTheLevel)
 	Raise(TEXT("PauseGameNotSound"), &GameOver);
 	EXPECT_NE(Info->Pauser, 0u) << "the game over stops the level as well";
 }
+
+TEST_F(PlayerControllerEventsTest, TheEngineAsksThePlayersControllerHowFastItsMeshCatchesUpAfterAStep)
+{
+	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+	ASSERT_NE(Info, nullptr);
+	Info->SetBegunPlay(1);
+	Controller->LevelInfo = Info;
+	// A rate of none would leave the player's mesh hanging a step off his pawn.
+	EXPECT_FLOAT_EQ(100.f, Controller->eventStepDampingFadeOut());
+	Controller->LevelInfo = nullptr;
+}

@@ -35,7 +35,7 @@ namespace
 			{TEXT("GHPlayerController"), TEXT("PlayerCalcView"), sizeof(FCalcViewCall), 0xFFFF,
 				{offsetof(FCalcViewCall, ViewActor), offsetof(FCalcViewCall, CameraLocation), offsetof(FCalcViewCall, CameraRotation)}},
 			{TEXT("GHPlayerController"), TEXT("InitInputSystem"), 0, 0xFFFF, {}},
-			{TEXT("GHPlayerController"), TEXT("StepDampingFadeOut"), 0, 0xFFFF, {}},
+			{TEXT("GHPlayerController"), TEXT("StepDampingFadeOut"), sizeof(FLOAT), 0, {0}},
 			{TEXT("GHMover"), TEXT("GetBasePos"), sizeof(FVector), 0, {0}},
 			{TEXT("GHMover"), TEXT("Attach"), sizeof(AActor*), 0xFFFF, {0}},
 			{TEXT("GHMover"), TEXT("Detach"), sizeof(AActor*), 0xFFFF, {0}},

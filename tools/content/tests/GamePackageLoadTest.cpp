@@ -91,6 +91,14 @@ TEST_F(GamePackageInTheGameTree, ThePlayersPawnHasASkinnedBodyThatIdles)
 	ASSERT_NE(nullptr, Body);
 	EXPECT_GE(Body->Bones.Num(), 10);
 	EXPECT_GE(Body->BoneKindIndex[BONE_Pelvis], 0) << "bones carry the character's names";
+	// The look turns the head, neck and upper spine; the legs bend from thigh to toe and the right arm to its hand.
+	EXPECT_EQ(Body->TurnBoneA, Body->BoneKindIndex[BONE_Head]);
+	for (const INT Mark : { Body->TurnBoneA, Body->TurnBoneB, Body->TurnBoneC, Body->TurnBoneD }) EXPECT_GE(Mark, 0);
+	EXPECT_EQ(Body->FootChainA[3], Body->BoneKindIndex[BONE_LeftToe]);
+	EXPECT_EQ(Body->FootChainB[3], Body->BoneKindIndex[BONE_RightToe]);
+	EXPECT_EQ(Body->HandChain[2], Body->BoneKindIndex[BONE_RightHand]);
+	for (INT i = 0; i < 4; ++i) EXPECT_GE(Body->FootChainA[i], 0) << i;
+	for (INT i = 0; i < 3; ++i) EXPECT_GE(Body->HandChain[i], 0) << i;
 	ASSERT_GT(Body->Sections.Num(), 0);
 	for (const FSkinSection& S : Body->Sections) EXPECT_LE(S.BoneMap.Num(), FSkinSection::MAX_SECTION_BONES);
 	EXPECT_GT(Body->SkinStream.Vertices.Num(), 0);
