@@ -157,10 +157,20 @@ public:
 	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// Glass that casts shadows, into the shadow map while shadow depth renders.
 	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	// The basic material's base texture alpha-tested at its vision value into depth or the shadow map.
+	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The basic material's two detail textures thrown over the surface, in the stencil's mode 6.
+	void RenderProjectedTexturePass(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// A material's three vision bytes blended by the vision channels.
+	INT GetVisionValue(UMaterial* Material) override;
+	// The stand-in of shadow and depth views: the real material's depth, or the shadow receiver.
+	void RenderDepthMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void SetBoneMatrices(const FLOAT* Data, INT Count) override;
-	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override { (void)Receiver; }
-	void RestorePassStates() override {}
+	// The shadow map's target, its viewport scaled by the shadow light's share, cleared.
+	void BeginShadowMap() override;
+	// The map and the receiver's own shadow texture bound, the receiver program chosen, blending set.
+	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override;
+	void RestorePassStates() override;
 	void ResetDeviceStates() override;
 	void SetPointSize(FLOAT Size) override;
 	void SetDeviceValue(DWORD Value) override { DeviceValue = Value; }

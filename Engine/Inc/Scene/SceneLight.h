@@ -173,6 +173,8 @@ struct FPrimitiveLightInfo
 	BYTE Gathered = 0;
 	// The primitive lies wholly past the end of a full fog.
 	BYTE BeyondFog = 0;
+	// The shadow-receiver draw of the depth material blends over what is there.
+	BYTE ReceiverBlend = 0;
 	// The fade of the zone the primitive stands in and the zone's opacity; both 0 while the zone is not fading.
 	FLOAT Fade = 0.f, Opacity = 0.f;
 	INT LightingMode = 0;
