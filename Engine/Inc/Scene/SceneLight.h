@@ -76,6 +76,9 @@ struct FSceneLight : FDynamicLight
 	FLOAT ConeAngle = 0.f;
 	FLOAT SpotScale = 1.f;
 	FLOAT ShadowFade = 0.f;
+	// The light's slot among the frame's shadow lights (-1 chosen, -2 not seen) and its share of the shadow map.
+	INT ShadowSlot = -1;
+	FLOAT ShadowMapScale = 1.f;
 	FLOAT FadeScale = 1.f;
 	DWORD RecordFlags = 0;
 	FLOAT ShadowRadius = 0.f;

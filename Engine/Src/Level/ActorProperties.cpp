@@ -408,6 +408,10 @@ void ALight::StaticConstructor()
 		{MEMBER(ShadowValue), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(DiffuseBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(SpecularBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(bCastsShadows), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowFadeStart), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowFadeEnd), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowScaleExponent), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
