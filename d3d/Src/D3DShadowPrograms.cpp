@@ -1,8 +1,9 @@
 // Programs of the shadow receivers and the projected-texture pass. A receiver
 // finds its place in the light's map through c20-c23 (the light's projection
 // of the world point that c25-c28 make of the vertex), compares its own depth
-// along the light (c24) with the map's and writes the darkness of pixel c2's
-// alpha where the map's surface lies nearer the light.
+// along the light (c24) with the map's and leaves in alpha how much of the
+// light reaches it: 1 lit, 1 less pixel c2's darkness where the map's surface
+// lies nearer the light (the lit passes weigh the light by it).
 #include "d3d/D3DPrograms.h"
 #include "d3d/D3DShadowPrograms.h"
 
@@ -38,7 +39,7 @@ namespace
 		"  vec2 T;\n"
 		"  float Lit = 1.0;\n"
 		"  if (gh_InMap(T)) Lit = texture(gh_S1, T).r + 0.004 < v_Shadow.z / v_Shadow.w ? 0.0 : 1.0;\n"
-		"  gh_Color0 = vec4(gh_PC[2].rgb, (1.0 - Lit) * gh_PC[2].a);\n"
+		"  gh_Color0 = vec4(gh_PC[2].rgb, 1.0 - (1.0 - Lit) * gh_PC[2].a);\n"
 		"}\n";
 	// Through the colour buffer, whose red and green hold the depth in two steps of 1/256.
 	const char* ReceiverColourMapPixel =
@@ -47,7 +48,7 @@ namespace
 		"  vec2 T;\n"
 		"  float Lit = 1.0;\n"
 		"  if (gh_InMap(T)) { vec4 M = texture(gh_S1, T); Lit = M.r + M.g / 256.0 + 0.004 < v_Depth ? 0.0 : 1.0; }\n"
-		"  gh_Color0 = vec4(gh_PC[2].rgb, (1.0 - Lit) * gh_PC[2].a);\n"
+		"  gh_Color0 = vec4(gh_PC[2].rgb, 1.0 - (1.0 - Lit) * gh_PC[2].a);\n"
 		"}\n";
 
 	// Two textures over the surface: each through its own texture rows, times pixel c0.

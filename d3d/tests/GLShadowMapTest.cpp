@@ -1,7 +1,7 @@
 // A spot light's shadow on the OpenGL device under Mesa: a square between the
 // light and a floor is drawn into the hardware shadow map through the depth
-// material, then the floor is drawn as the shadow receiver, which leaves the
-// shadow's darkness in the frame's alpha. The alpha as grey is compared with a
+// material, then the floor is drawn as the shadow receiver, which leaves in
+// the frame's alpha how much of the light reaches each pixel. The alpha as grey is compared with a
 // reference picture; a light moved sideways moves the shadow the other way.
 #include "D3DDeviceFixture.h"
 
@@ -140,12 +140,12 @@ namespace glshadow
 		std::vector<UObject*> Made;
 	};
 
-	// The middle of the shadowed pixels along a row, in pixels; -1 without any.
+	// The middle of the shadowed (mostly unlit) pixels along a row, in pixels; -1 without any.
 	FLOAT ShadowMiddle(const std::vector<BYTE>& Alpha, INT Row)
 	{
 		INT Sum = 0, Count = 0;
 		for (INT X = 0; X < glshadow::MapW; ++X)
-			if (Alpha[static_cast<size_t>(Row) * glshadow::MapW + X] > 128)
+			if (Alpha[static_cast<size_t>(Row) * glshadow::MapW + X] < 128)
 			{
 				Sum += X;
 				++Count;
@@ -166,9 +166,9 @@ TEST_F(GLShadowMapTest, ASquareUnderTheLightShadowsTheFloorAndTheShadowFollowsTh
 	ASSERT_EQ(Under.size(), static_cast<size_t>(glshadow::MapW * glshadow::MapH));
 	// Light and square in line: the shadow is the square twice over (the floor twice as far from
 	// the light), x and y within 40 of the middle, 12.8 pixels each way.
-	EXPECT_GT(Under[32 * glshadow::MapW + 32], 200) << "under the square";
-	EXPECT_LT(Under[32 * glshadow::MapW + 4], 20) << "beside the shadow";
-	EXPECT_LT(Under[4 * glshadow::MapW + 32], 20) << "above the shadow";
+	EXPECT_LT(Under[32 * glshadow::MapW + 32], 20) << "under the square";
+	EXPECT_GT(Under[32 * glshadow::MapW + 4], 235) << "beside the shadow";
+	EXPECT_GT(Under[4 * glshadow::MapW + 32], 235) << "above the shadow";
 	EXPECT_NEAR(glshadow::ShadowMiddle(Under, 32), 31.5f, 1.f);
 
 	std::vector<uint32_t> Picture(Under.size());
@@ -180,5 +180,5 @@ TEST_F(GLShadowMapTest, ASquareUnderTheLightShadowsTheFloorAndTheShadowFollowsTh
 	const std::vector<BYTE> Moved = ShadowAlpha(30.f);
 	ASSERT_EQ(Moved.size(), static_cast<size_t>(glshadow::MapW * glshadow::MapH));
 	EXPECT_NEAR(glshadow::ShadowMiddle(Moved, 32), 31.5f - 9.6f, 1.f);
-	EXPECT_LT(Moved[32 * glshadow::MapW + 50], 20) << "where the shadow was on the right";
+	EXPECT_GT(Moved[32 * glshadow::MapW + 40], 235) << "where the shadow was on the right";
 }
