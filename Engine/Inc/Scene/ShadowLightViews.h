@@ -18,6 +18,7 @@ struct FFrustum;
 class FRenderInterface;
 class FLevelSceneNode;
 class ALight;
+class FScenePasses;
 
 // The shadow lights of the frame, the last chosen first: every spot shadow light of the visit that
 // casts shadows and is not being destroyed, seen through F, with its fade and map share for Viewer.
@@ -46,3 +47,10 @@ UBOOL appShadowCacheHolds(ALight& Light, const void* Level, INT LevelIndex);
 // Keeps what a light's depth visit saw: the leaves it visited in leaf order, its zones in visit
 // order and its section groups with their nodes in list order, keyed by the level and the light's place.
 void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const void* Level, INT LevelIndex);
+
+// The frame's shadow buffers in the lit game view, after its depth pass: every chosen light that casts
+// shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into
+// the shadow map and the view's opaque lists as its receivers; when any was drawn the shadow term is
+// softened on screen and the colour goes black for the colour pass. True when a buffer was drawn; a
+// hit test or a mirrored view draws none.
+UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting);

@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
@@ -122,4 +123,37 @@ void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const voi
 	}
 	Light.ShadowCacheKey = KeyOf(Light, Level, LevelIndex);
 	Light.bShadowCacheValid = 1;
+}
+
+UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting)
+{
+	FLevelSceneNode* Node = Visit.Node;
+	if (HitTesting || !RI || !Node || Node->IsMirrored()) return 0;
+	std::vector<FSceneLight*> Order;
+	if (!appSelectShadowLights(Visit, Visit.ViewFrustum, Node->ViewOrigin, Order)) return 0;
+	UBOOL Drawn = 0;
+	for (FSceneLight* E : Order)
+	{
+		const ALight* L = E->Actor;
+		if (!L || !L->bCastsShadows || (L->ShadowFadeEnd > 0.f && !(E->ShadowFade < 1.f))) continue;
+		FShadowBufferPass Pass;
+		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {
+			RI->BeginShadowMap();
+			RI->SetTransform(TT_Projection, Light.ProjectionMatrix, 1.f, 1.f);
+			RI->SetTransform(TT_View, Light.LightMatrix, 1.f, 1.f);
+			Passes.DrawAlwaysActors();
+			Passes.DrawOpaquePass();
+			return nullptr;
+		};
+		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawOpaquePass(); };
+		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
+	}
+	if (!Drawn) return 0;
+	if (RI->CanUseShadowBuffer())
+		RI->FilterSoftShadows();
+	else
+		RI->BlurShadowsFallback();
+	RI->SetRenderMode(0);
+	RI->FillColorQuad(1);
+	return 1;
 }

@@ -6,6 +6,8 @@
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
+#include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/ShadowLightViews.h"
@@ -75,7 +77,12 @@ namespace
 		UBOOL GetShadowDepthInfo(FLOAT& Scale) override { Scale = 1.f; return Hardware; }
 		INT GetShadowMapWidth() override { return 512; }
 		INT GetShadowMapHeight() override { return 512; }
-		UBOOL Hardware = 0;
+		void BeginShadowMap() override { Steps.push_back("shadow map"); }
+		void FillColorQuad(UBOOL KeepStencil) override { Steps.push_back(KeepStencil ? "black keeping stencil" : "black"); }
+		void BlurShadowsFallback() override { Steps.push_back("blur"); }
+		void FilterSoftShadows() override { Steps.push_back("filter"); }
+		UBOOL CanUseShadowBuffer() override { return SoftShadows; }
+		UBOOL Hardware = 0, SoftShadows = 0;
 		FLOAT Darkness = 0.f;
 	};
 }
@@ -254,5 +261,45 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 		EXPECT_EQ(L->ShadowCachedLeaves.Num(), 0) << C.Name;
 		L->Location = Place;
 		L->Rotation = Turn;
+	}
+}
+
+TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
+{
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; };
+	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
+		"receiver states", "pass 0", "restore", "render 0", "no settings" };
+	auto With = [&](std::initializer_list<std::string> Tail) {
+		std::vector<std::string> Out = Buffer;
+		Out.insert(Out.end(), Tail);
+		return Out;
+	};
+	const FCase Cases[] = {
+		{ "a shadow light", 0, 1, 0, 0, With({ "blur", "render 0", "black keeping stencil" }) },
+		{ "soft shadows", 0, 1, 0, 1, With({ "filter", "render 0", "black keeping stencil" }) },
+		{ "a hit test", 1, 1, 0, 0, {} },
+		{ "a light that casts none", 0, 0, 0, 0, {} },
+		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		RI.SoftShadows = C.Soft;
+		ALight* L = SpotLight(T.Scene);
+		L->bCastsShadows = C.Casts;
+		if (C.Faded)
+		{
+			L->ShadowFadeStart = 1.f;
+			L->ShadowFadeEnd = 2.f;
+		}
+		T.Add(L);
+		T.Visit.ViewFrustum = T.Seen;
+		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
+		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
+		EXPECT_EQ(RI.Steps, C.Expected);
 	}
 }
