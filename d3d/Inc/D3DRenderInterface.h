@@ -165,6 +165,9 @@ public:
 	INT GetVisionValue(UMaterial* Material) override;
 	// The stand-in of shadow and depth views: the real material's depth, or the shadow receiver.
 	void RenderDepthMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Mirrors: marked in the stencil (pass mode 9), drawn over their reflection with their lights (10),
+	// else their base layer unless the reflection being drawn is their own.
+	void RenderReflectionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void SetBoneMatrices(const FLOAT* Data, INT Count) override;
 	// The shadow map's target, its viewport scaled by the shadow light's share, cleared.
 	void BeginShadowMap() override;

@@ -96,6 +96,9 @@ class ALight : public AActor
 	FLOAT ShadowFadeStart = 0.f;
 	FLOAT ShadowFadeEnd = 0.f;
 	BYTE ShadowScaleExponent = 0;
+	// Bit 0: the light shines on mirrors, added at its full value over the reflection.
+	BYTE ReflectionFlags = 0;
+	enum { LRF_LightsMirrors = 0x1 };
 	// How far the light's highlights reach (0: none), and what its light does
 	// beside lighting: bit LTF_Specular gives surfaces a highlight, LTF_Rain wets them.
 	FLOAT SpecularRadius = 0.f;

@@ -412,6 +412,7 @@ void ALight::StaticConstructor()
 		{MEMBER(ShadowFadeStart), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(ShadowFadeEnd), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(ShadowScaleExponent), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ReflectionFlags), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
