@@ -68,6 +68,7 @@ struct FD3DGlowBlock
 	void Reset();
 };
 struct FD3DDownsampleStep;
+struct FSoftShadowSettings;
 
 // What the luminance adaptation keeps between frames.
 struct FD3DAdaptationState
@@ -181,8 +182,8 @@ public:
 	UTexture* GetEngineTexture(INT Index) override;
 	BYTE GetCallerByteE() override { return CallerByteE; }
 	void SetCallerByteE(BYTE Value) override { CallerByteE = Value; }
-	void BlurShadowsFallback() override {}
-	void FilterSoftShadows() override {}
+	void BlurShadowsFallback() override;
+	void FilterSoftShadows() override;
 	void DrawGameOverWaitScreen() override {}
 	void FillGridBuffers() override;
 	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override;
@@ -300,6 +301,11 @@ private:
 	const ALevelInfo* ViewLevelInfo() const;
 	void ViewRectangle(INT& X, INT& Y, INT& Width, INT& Height) const;
 	void CopyViewToSceneCopy(INT Width, INT Height);
+	// The soft-shadow filter's pieces: the level's settings, the taps and weights in c0-c5, and the
+	// main target, view viewport and tests restored.
+	FSoftShadowSettings LevelSoftShadowSettings() const;
+	void SetSoftShadowTaps(const FSoftShadowSettings& Settings);
+	void EndSoftShadowPass(INT Width, INT Height, INT Stages);
 	void GlowComposite(const FLOAT Weights[4]);
 	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
 	// The level's exposure set, or none.

@@ -288,6 +288,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(PostMaskTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 		{MEMBER(PostExposure), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 26},
 		{MEMBER(PostBloomGain), MK_Float, TEXT("LevelInfo"), CPF_Edit},
+		{MEMBER(PostSoftShadow), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 7},
 		{MEMBER(PostDistortionGlowWeights), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 4},
 		{MEMBER(PostBumpScale), MK_Float, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(PostRotationScale), MK_Float, TEXT("LevelInfo"), CPF_Edit},
