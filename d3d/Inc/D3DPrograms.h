@@ -195,6 +195,34 @@ enum ED3DProgram
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,
+	// Shadow receivers: the light's map looked up through its projection and the darkness of pixel c2,
+	// from a hardware depth map (A 38; DF16 B 31), from the colour-encoded buffer (A 36); the
+	// shadow-buffer forms that leave the term for the screen-space filter (B 30, 32, 33; C 16, 17, 18).
+	PSA_ShadowReceiverHW = 38,
+	PSA_ShadowReceiverColour = 36,
+	PSB_ShadowReceiverDF16 = 31,
+	PSB_ShadowBufferColour = 30,
+	PSB_ShadowBufferDF16 = 32,
+	PSB_ShadowBufferHW = 33,
+	PSC_ShadowBufferColour = 16,
+	PSC_ShadowBufferHW = 17,
+	PSC_ShadowBufferDF16 = 18,
+	// The receivers' vertex rows by vertex format (level geometry, static mesh, skin): through the
+	// hardware map, the colour buffer, and the shadow-buffer forms of tables B and C.
+	VSA_ReceiverHWLevelGeometry = 11,
+	VSA_ReceiverHWStaticMesh = 68,
+	VSA_ReceiverHWSkin = 26,
+	VSA_ReceiverColourLevelGeometry = 10,
+	VSA_ReceiverColourStaticMesh = 67,
+	VSA_ReceiverColourSkin = 25,
+	VSB_ReceiverLevelGeometry = 4,
+	VSB_ReceiverStaticMesh = 14,
+	VSB_ReceiverSkin = 8,
+	VSC_ReceiverLevelGeometry = 4,
+	VSC_ReceiverStaticMesh = 16,
+	VSC_ReceiverSkin = 8,
+	// The projected-texture pass: two textures thrown over the surface through c12-c15.
+	VSA_ProjectedTexture = 90,
 	// Families of table B: each replaces the (empty) entry of its index on shader levels 2 and 3.
 	FAMILY_BSPBasic = 3,
 	FAMILY_BSPBasicHDR = 4,

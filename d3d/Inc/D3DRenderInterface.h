@@ -68,6 +68,7 @@ struct FD3DGlowBlock
 	void Reset();
 };
 struct FD3DDownsampleStep;
+struct FSoftShadowSettings;
 
 // What the luminance adaptation keeps between frames.
 struct FD3DAdaptationState
@@ -161,10 +162,23 @@ public:
 	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// Glass that casts shadows, into the shadow map while shadow depth renders.
 	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	// The basic material's base texture alpha-tested at its vision value into depth or the shadow map.
+	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The basic material's two detail textures thrown over the surface, in the stencil's mode 6.
+	void RenderProjectedTexturePass(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// A material's three vision bytes blended by the vision channels.
+	INT GetVisionValue(UMaterial* Material) override;
+	// The stand-in of shadow and depth views: the real material's depth, or the shadow receiver.
+	void RenderDepthMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Mirrors: marked in the stencil (pass mode 9), drawn over their reflection with their lights (10),
+	// else their base layer unless the reflection being drawn is their own.
+	void RenderReflectionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void SetBoneMatrices(const FLOAT* Data, INT Count) override;
-	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override { (void)Receiver; }
-	void RestorePassStates() override {}
+	// The shadow map's target, its viewport scaled by the shadow light's share, cleared.
+	void BeginShadowMap() override;
+	// The map and the receiver's own shadow texture bound, the receiver program chosen, blending set.
+	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override;
+	void RestorePassStates() override;
 	void ResetDeviceStates() override;
 	void SetPointSize(FLOAT Size) override;
 	void SetDeviceValue(DWORD Value) override { DeviceValue = Value; }
@@ -172,8 +186,8 @@ public:
 	UTexture* GetEngineTexture(INT Index) override;
 	BYTE GetCallerByteE() override { return CallerByteE; }
 	void SetCallerByteE(BYTE Value) override { CallerByteE = Value; }
-	void BlurShadowsFallback() override {}
-	void FilterSoftShadows() override {}
+	void BlurShadowsFallback() override;
+	void FilterSoftShadows() override;
 	void DrawGameOverWaitScreen() override {}
 	void FillGridBuffers() override;
 	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override;
@@ -294,6 +308,11 @@ private:
 	const ALevelInfo* ViewLevelInfo() const;
 	void ViewRectangle(INT& X, INT& Y, INT& Width, INT& Height) const;
 	void CopyViewToSceneCopy(INT Width, INT Height);
+	// The soft-shadow filter's pieces: the level's settings, the taps and weights in c0-c5, and the
+	// main target, view viewport and tests restored.
+	FSoftShadowSettings LevelSoftShadowSettings() const;
+	void SetSoftShadowTaps(const FSoftShadowSettings& Settings);
+	void EndSoftShadowPass(INT Width, INT Height, INT Stages);
 	void GlowComposite(const FLOAT Weights[4]);
 	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
 	// The chosen exposure set's parameters into E and the frame's common states; the bloom gain.

@@ -3,6 +3,8 @@
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
+#include "d3d/D3DShadowPrograms.h"
+#include "d3d/D3DSoftShadowFilter.h"
 
 #include "platform/d3d9/ShaderBlob.h"
 
@@ -774,6 +776,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (const char* Screen = appD3DScreenProgramSource(Set, Index)) return Screen;
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
+	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
+	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;

@@ -149,6 +149,8 @@ class ALevelInfo : public AZoneInfo
 	FLOAT PostExposure[26] = { 0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f,
 		0.5f, 1.f, 0.f, 0.f, 0.5f, 1.f, 0.f, 1.f, 0.f, 1.f, 4.f, 0.05f, 0.5f };
 	FLOAT PostBloomGain = 1.f;
+	// The soft-shadow filter: depth scale, blur radius (in 256ths of its 256 target) and five shaping values.
+	FLOAT PostSoftShadow[7] = { 1.f, 1.f, 0.f, 0.f, 0.f, 0.f, 0.f };
 	// The rvd view's distortion: the four weights of its glow levels, the bump scale and the
 	// rotation scale of its bump map (shared texture 18), and the colour of its noise overlay
 	// (shared texture 13), its bytes blue, green, red, alpha.

@@ -4,6 +4,7 @@
 #include "engine/Level/Actor.h"
 #include "core/Math/Matrix.h"
 #include "core/Math/Plane.h"
+#include "engine/Render/ShadowBuffers.h"
 
 class ALight;
 class UMaterial;
@@ -81,6 +82,26 @@ class ALight : public AActor
 	// (a shadow light is visible only while the view reaches one of them).
 	TArray<INT> ShadowCachedZones;
 	BYTE bShadowCacheValid = 0;
+	// The rest of that view: the leaves it saw, its section groups ({section, zone, nodes} runs of
+	// ShadowCachedSectionNodes), and what it was taken for: a level other than that one, or the light
+	// moved or turned since, takes the view again.
+	TArray<INT> ShadowCachedLeaves;
+	struct FCachedSection
+	{
+		INT Section = 0, Zone = 0, FirstNode = 0, NodeCount = 0;
+	};
+	TArray<FCachedSection> ShadowCachedSections;
+	TArray<INT> ShadowCachedSectionNodes;
+	FShadowCacheKey ShadowCacheKey;
+	// Spot lights that cast shadows; their shadows fade out between the two distances from the
+	// viewer (no end: no fade) and take less of the shadow map with distance by the exponent.
+	BYTE bCastsShadows = 0;
+	FLOAT ShadowFadeStart = 0.f;
+	FLOAT ShadowFadeEnd = 0.f;
+	BYTE ShadowScaleExponent = 0;
+	// Bit 0: the light shines on mirrors, added at its full value over the reflection.
+	BYTE ReflectionFlags = 0;
+	enum { LRF_LightsMirrors = 0x1 };
 	// How far the light's highlights reach (0: none), and what its light does
 	// beside lighting: bit LTF_Specular gives surfaces a highlight, LTF_Rain wets them.
 	FLOAT SpecularRadius = 0.f;

@@ -77,6 +77,9 @@ public:
 	FLOAT MaxScaleInverse = 0.0f;
 	// Mirrored views swap the cull windings and keep the stencil configuration.
 	BYTE MirrorFlag = 0;
+	// The primitive a mirror's reflection is drawn for (a callback's Reserved value): it does not draw
+	// itself into its own reflection. None (-1) outside reflections.
+	INT MirrorOwner = -1;
 	// Vision channels 0-2 and the blend between them.
 	INT VisionChannelA = 0;
 	INT VisionChannelB = 0;

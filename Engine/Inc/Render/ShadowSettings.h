@@ -4,6 +4,9 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Math/Matrix.h"
+
+class UTexture;
 
 struct FShadowSettings
 {
@@ -12,4 +15,18 @@ struct FShadowSettings
 	FLOAT DepthScale = 0.0f;
 	// How far the light's shadows reach; the depth scale is taken per unit of it.
 	FLOAT ShadowDistance = 0.0f;
+	// The share of the shadow map the light renders into (distant lights take less of it).
+	FLOAT Scale = 1.0f;
+	// The light's projection (world to its clip space) that the receivers look the map up through.
+	FMatrix Projection;
+};
+
+// What a shadow-receiving pass needs of the light or projector whose shadow it
+// draws: its own shadow texture (none: the plain border texture), its
+// intensity (a light that gives no light darkens nothing) and the darkness.
+struct FShadowReceiver
+{
+	UTexture* ShadowTexture = nullptr;
+	FLOAT Intensity = 1.0f;
+	FLOAT Darkness = 1.0f;
 };

@@ -20,6 +20,8 @@ public:
 
 	// The zone's actor, or the level information when it has none.
 	AActor* SkyZoneActor() const;
+	// 1 while its opaque geometry is drawn, 2 while its glow actors are, 0 between.
+	INT SkyPass = 0;
 };
 
 class FReflectionSceneNode : public FLevelSceneNode

@@ -76,6 +76,9 @@ struct FSceneLight : FDynamicLight
 	FLOAT ConeAngle = 0.f;
 	FLOAT SpotScale = 1.f;
 	FLOAT ShadowFade = 0.f;
+	// The light's slot among the frame's shadow lights (-1 chosen, -2 not seen) and its share of the shadow map.
+	INT ShadowSlot = -1;
+	FLOAT ShadowMapScale = 1.f;
 	FLOAT FadeScale = 1.f;
 	DWORD RecordFlags = 0;
 	FLOAT ShadowRadius = 0.f;
@@ -173,6 +176,8 @@ struct FPrimitiveLightInfo
 	BYTE Gathered = 0;
 	// The primitive lies wholly past the end of a full fog.
 	BYTE BeyondFog = 0;
+	// The shadow-receiver draw of the depth material blends over what is there.
+	BYTE ReceiverBlend = 0;
 	// The fade of the zone the primitive stands in and the zone's opacity; both 0 while the zone is not fading.
 	FLOAT Fade = 0.f, Opacity = 0.f;
 	INT LightingMode = 0;

@@ -288,6 +288,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(PostMaskTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 		{MEMBER(PostExposure), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 26},
 		{MEMBER(PostBloomGain), MK_Float, TEXT("LevelInfo"), CPF_Edit},
+		{MEMBER(PostSoftShadow), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 7},
 		{MEMBER(PostDistortionGlowWeights), MK_Float, TEXT("LevelInfo"), CPF_Edit, nullptr, 4},
 		{MEMBER(PostBumpScale), MK_Float, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(PostRotationScale), MK_Float, TEXT("LevelInfo"), CPF_Edit},
@@ -408,6 +409,11 @@ void ALight::StaticConstructor()
 		{MEMBER(ShadowValue), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(DiffuseBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(SpecularBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(bCastsShadows), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowFadeStart), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowFadeEnd), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ShadowScaleExponent), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ReflectionFlags), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -7,6 +7,7 @@
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneLight.h"
+#include "engine/Scene/ShadowLightViews.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
@@ -268,6 +269,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		RI->SetStencilMode(0);
 		Passes.DrawOpaquePass();
+		appDrawFrameShadowBuffers(Visit, Passes, RI, HitTesting);
 		if (SceneTexture)
 		{
 			RI->EnableSecondTarget();

@@ -108,6 +108,12 @@ class UGHX_reflection_material : public URenderedMaterial
 	UMaterial* CleanMask;
 	BYTE ReflectionLevel;
 	BYTE DirtLevel;
+	// The base layer's texture transform, and the surface's colour and opacity over the reflection.
+	UTexTransform* BaseTransform = nullptr;
+	BYTE Opacity = 255;
+	BYTE Brightness = 255;
+	BYTE Hue = 0;
+	BYTE Saturation = 255;
 
 	void StaticConstructor();
 	DECLARE_GAME_SHADER_SLOTS

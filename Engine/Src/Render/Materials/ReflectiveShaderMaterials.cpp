@@ -139,6 +139,11 @@ void UGHX_water_material::UnmarkWaterTextures() { gameshader::UnmarkTextures({&R
 
 void UGHX_reflection_material::StaticConstructor()
 {
+	RENDER_BYTE(Saturation);
+	RENDER_BYTE(Hue);
+	RENDER_BYTE(Brightness);
+	RENDER_BYTE(Opacity);
+	RENDER_OBJECT(BaseTransform, UTexTransform);
 	RENDER_BYTE(DirtLevel);
 	RENDER_BYTE(ReflectionLevel);
 	RENDER_OBJECT(CleanMask, UMaterial);

@@ -1,0 +1,56 @@
+// The shadow lights of a frame and their buffers: which spot lights cast a
+// shadow this frame with their fade and share of the map, the drawing of one
+// light's buffer (its casters into the map from the light's point of view,
+// then the receivers of the main view with the map bound), and the light's
+// cached view of the level, taken again on another level or once the light
+// has moved.
+#pragma once
+
+#include "engine/Render/ShadowSettings.h"
+#include "core/Base/CoreTypes.h"
+
+#include <functional>
+#include <vector>
+
+struct FSceneVisit;
+struct FSceneLight;
+struct FFrustum;
+class FRenderInterface;
+class FLevelSceneNode;
+class ALight;
+class FScenePasses;
+
+// The shadow lights of the frame, the last chosen first: every spot shadow light of the visit that
+// casts shadows and is not being destroyed, seen through F, with its fade and map share for Viewer.
+// Lights not seen get slot -2; the answer is how many were chosen.
+INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& Viewer, std::vector<FSceneLight*>& Order);
+
+// What one light's buffer hands the render interface while it is drawn.
+struct FShadowBufferPass
+{
+	FShadowSettings Settings;
+	FShadowReceiver Receiver;
+};
+
+// Draws light E's buffer: its matrices, the casters (which answer the light's depth node) in render
+// mode 1, the main node's view back, the receivers in render mode 2. False, drawing nothing, for a
+// light whose projection has no size or reach. The interface is left in render and pass mode 0
+// without shadow settings.
+using FShadowCasters = std::function<FLevelSceneNode*(FSceneLight& Light)>;
+using FShadowReceivers = std::function<void(FLevelSceneNode* DepthNode)>;
+UBOOL appRenderShadowBuffer(FSceneVisit& Visit, FRenderInterface* RI, FSceneLight& E, const FShadowCasters& Casters, const FShadowReceivers& Receivers,
+	UBOOL HitTesting, FShadowBufferPass& Pass);
+
+// Whether Light's cached view of the level still holds for the level and where the light stands now;
+// a view that does not is dropped (the light takes it again on its next shadow view).
+UBOOL appShadowCacheHolds(ALight& Light, const void* Level, INT LevelIndex);
+// Keeps what a light's depth visit saw: the leaves it visited in leaf order, its zones in visit
+// order and its section groups with their nodes in list order, keyed by the level and the light's place.
+void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const void* Level, INT LevelIndex);
+
+// The frame's shadow buffers in the lit game view, after its depth pass: every chosen light that casts
+// shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into
+// the shadow map and the view's opaque lists as its receivers; when any was drawn the shadow term is
+// softened on screen and the colour goes black for the colour pass. True when a buffer was drawn; a
+// hit test or a mirrored view draws none.
+UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting);

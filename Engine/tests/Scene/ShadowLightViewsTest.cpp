@@ -1,0 +1,305 @@
+// The shadow lights of a frame and their buffers: which spot lights are chosen
+// with their fade and share of the map, the order the buffer's passes reach
+// the render interface in, and the light's cached view, kept for its level and
+// its place and taken again once either changes.
+#include "ActorDrawTestSupport.h"
+
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Light.h"
+#include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/DrawPasses.h"
+#include "engine/Scene/SceneLight.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/ShadowLightViews.h"
+#include "engine/Session/StatSwitches.h"
+
+#include "SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace drawtest;
+
+namespace
+{
+	// A spot light at the origin looking along X, 10 units to its near plane of 20 x 20, reaching 500.
+	ALight* SpotLight(FDrawScene& Scene)
+	{
+		ALight* L = NewDrawObject<ALight>();
+		L->Level = Scene.Level;
+		L->LightKind = 3;
+		L->LightBrightness = 1.f;
+		L->SpotNear = 10.f;
+		L->SpotWidth = 20.f;
+		L->SpotHeight = 20.f;
+		L->NearRadius = 500.f;
+		L->bCastsShadows = 1;
+		return L;
+	}
+
+	struct FShadowScene
+	{
+		FDrawScene Scene;
+		scenetest::FSceneStack S;
+		FSceneVisit Visit{ Scene.Node, S.Stack };
+		std::vector<std::unique_ptr<FSceneLight>> Records;
+		// Everything in a box round the light.
+		FFrustum Seen = FFrustum::FromBox(FBox(FVector(-2000.f, -2000.f, -2000.f), FVector(2000.f, 2000.f, 2000.f)));
+
+		FSceneLight* Add(ALight* L)
+		{
+			const FLightParams P = FLightParams::From(*L);
+			Records.push_back(std::make_unique<FSceneLight>(L, P, 1.f));
+			FSceneLight* R = Records.back().get();
+			R->UpdateVolumes(P);
+			Visit.SpotShadowLights.push_back(R);
+			return R;
+		}
+	};
+
+	// Every step of a shadow buffer in the order the interface is told it.
+	class FShadowRecorder : public FDrawRecorder
+	{
+	public:
+		std::vector<std::string> Steps;
+		void SetRenderMode(INT Mode) override { Steps.push_back("render " + std::to_string(Mode)); FDrawRecorder::SetRenderMode(Mode); }
+		void SetPassMode(INT Mode) override { Steps.push_back("pass " + std::to_string(Mode)); FDrawRecorder::SetPassMode(Mode); }
+		void SetShadowSettings(const FShadowSettings* S) override { Steps.push_back(S ? "settings" : "no settings"); FDrawRecorder::SetShadowSettings(S); }
+		void SetupShadowReceiverStates(const FShadowReceiver* R) override
+		{
+			Steps.push_back("receiver states");
+			Darkness = R ? R->Darkness : -1.f;
+		}
+		void RestorePassStates() override { Steps.push_back("restore"); }
+		void SetSceneViewport(INT W, INT H) override { Steps.push_back("scene viewport " + std::to_string(W)); (void)H; }
+		UBOOL GetShadowDepthInfo(FLOAT& Scale) override { Scale = 1.f; return Hardware; }
+		INT GetShadowMapWidth() override { return 512; }
+		INT GetShadowMapHeight() override { return 512; }
+		void BeginShadowMap() override { Steps.push_back("shadow map"); }
+		void FillColorQuad(UBOOL KeepStencil) override { Steps.push_back(KeepStencil ? "black keeping stencil" : "black"); }
+		void BlurShadowsFallback() override { Steps.push_back("blur"); }
+		void FilterSoftShadows() override { Steps.push_back("filter"); }
+		UBOOL CanUseShadowBuffer() override { return SoftShadows; }
+		UBOOL Hardware = 0, SoftShadows = 0;
+		FLOAT Darkness = 0.f;
+	};
+}
+
+TEST(ShadowLightViews, ChosenLightsComeLastFirstWithTheirFadeAndOnlyShadowCastersThatTheViewSees)
+{
+	FShadowScene T;
+	ALight* First = SpotLight(T.Scene);
+	ALight* Second = SpotLight(T.Scene);
+	ALight* NoShadow = SpotLight(T.Scene);
+	NoShadow->bCastsShadows = 0;
+	ALight* Dying = SpotLight(T.Scene);
+	Dying->ActorFlags1 |= AF1_PendingDestroy;
+	ALight* Away = SpotLight(T.Scene);
+	Away->Location = FVector(0.f, 100000.f, 0.f);
+	First->ShadowFadeStart = 100.f;
+	First->ShadowFadeEnd = 300.f;
+	FSceneLight* R1 = T.Add(First);
+	FSceneLight* R2 = T.Add(Second);
+	FSceneLight* R3 = T.Add(NoShadow);
+	FSceneLight* R4 = T.Add(Dying);
+	FSceneLight* R5 = T.Add(Away);
+	R3->ShadowSlot = R4->ShadowSlot = 7;
+	std::vector<FSceneLight*> Order;
+	// The viewer stands in the first light's reach: its shadow has not begun to fade.
+	EXPECT_EQ(appSelectShadowLights(T.Visit, T.Seen, FVector(100.f, 0.f, 0.f), Order), 2);
+	ASSERT_EQ(Order.size(), 2u);
+	EXPECT_EQ(Order[0], R2);
+	EXPECT_EQ(Order[1], R1);
+	EXPECT_EQ(R1->ShadowSlot, -1);
+	EXPECT_EQ(R1->ShadowFade, 0.f);
+	EXPECT_NE(R1->RecordFlags & SLF_ShadowFading, 0u);
+	// Without a fade end the fresh record's fade stays 0.
+	EXPECT_EQ(R2->ShadowFade, 0.f);
+	EXPECT_EQ(R3->ShadowSlot, 7);
+	EXPECT_EQ(R4->ShadowSlot, 7);
+	EXPECT_EQ(R5->ShadowSlot, -2);
+	EXPECT_EQ(R1->ShadowMapScale, 1.f);
+}
+
+TEST(ShadowLightViews, AFadedLightKeepsTheWholeMapAndADistantOneTakesLessOnlyWithScaling)
+{
+	const BYTE Saved = appGetShadowMapScaling();
+	for (BYTE Scaling : { 0, 1 })
+	{
+		SCOPED_TRACE(Scaling ? "scaling" : "no scaling");
+		appSetShadowMapScaling(Scaling);
+		FShadowScene T;
+		ALight* Faded = SpotLight(T.Scene);
+		Faded->ShadowFadeStart = 100.f;
+		Faded->ShadowFadeEnd = 300.f;
+		Faded->ShadowScaleExponent = 255;
+		ALight* Far = SpotLight(T.Scene);
+		Far->ShadowScaleExponent = 255;
+		FSceneLight* R1 = T.Add(Faded);
+		FSceneLight* R2 = T.Add(Far);
+		std::vector<FSceneLight*> Order;
+		ASSERT_EQ(appSelectShadowLights(T.Visit, T.Seen, FVector(-1500.f, 0.f, 0.f), Order), 2);
+		EXPECT_EQ(R1->ShadowFade, 1.f);
+		EXPECT_EQ(R1->RecordFlags & SLF_ShadowFading, 0u);
+		EXPECT_EQ(R1->ShadowMapScale, 1.f);
+		if (Scaling)
+		{
+			EXPECT_LT(R2->ShadowMapScale, 1.f);
+			EXPECT_GT(R2->ShadowMapScale, 0.f);
+		}
+		else
+			EXPECT_EQ(R2->ShadowMapScale, 1.f);
+	}
+	appSetShadowMapScaling(Saved);
+}
+
+TEST(ShadowLightViews, TheBufferDrawsCastersThenReceiversAndLeavesNoShadowStateBehind)
+{
+	for (UBOOL Hardware : { 0, 1 })
+	{
+		SCOPED_TRACE(Hardware ? "hardware maps" : "colour buffer");
+		FShadowScene T;
+		FShadowRecorder RI;
+		RI.Hardware = Hardware;
+		FSceneLight* R = T.Add(SpotLight(T.Scene));
+		R->ShadowMapScale = 0.5f;
+		R->ShadowFade = 0.25f;
+		FLevelSceneNode DepthNode(&T.Scene.SceneViewport);
+		std::vector<std::string>& Steps = RI.Steps;
+		FShadowBufferPass Pass;
+		const FMatrix Marker = FMatrix::MakeScale(2.f, 3.f, 4.f);
+		RI.ShadowMapProjection = Marker;
+		ASSERT_TRUE(appRenderShadowBuffer(T.Visit, &RI, *R,
+			[&](FSceneLight& L) {
+				EXPECT_EQ(&L, R);
+				EXPECT_EQ(RI.ShadowSettings, &Pass.Settings);
+				EXPECT_EQ(RI.ShadowSettings->Scale, 0.5f);
+				Steps.push_back("casters");
+				return &DepthNode;
+			},
+			[&](FLevelSceneNode* Node) {
+				EXPECT_EQ(Node, &DepthNode);
+				EXPECT_EQ(RI.RenderMode, 2);
+				Steps.push_back("receivers");
+			},
+			0, Pass));
+		const std::vector<std::string> Expected = { "settings", "render 1", "pass 8", "casters", "scene viewport 100", "render 2",
+			"receiver states", "receivers", "pass 0", "restore", "render 0", "no settings" };
+		EXPECT_EQ(Steps, Expected);
+		EXPECT_EQ(RI.Darkness, 0.75f);
+		// The light's view through its depth projection: near 10 over a 20-wide plane, depth over the reach.
+		FMatrix Depth;
+		ASSERT_TRUE(appShadowDepthProjection(10.f, 20.f, 20.f, R->ShadowRadius, Depth));
+		EXPECT_EQ(RI.ShadowViewProjection, R->LightMatrix * Depth);
+		// Only hardware maps take the map lookup.
+		EXPECT_EQ(RI.ShadowMapProjection == Marker, !Hardware);
+	}
+}
+
+TEST(ShadowLightViews, ALightWithoutSizeOrReachDrawsNoBuffer)
+{
+	FShadowScene T;
+	FShadowRecorder RI;
+	ALight* L = SpotLight(T.Scene);
+	FSceneLight* R = T.Add(L);
+	R->Params.SpotWidth = 0.f;
+	FShadowBufferPass Pass;
+	INT Casters = 0;
+	EXPECT_FALSE(appRenderShadowBuffer(T.Visit, &RI, *R, [&](FSceneLight&) { ++Casters; return nullptr; }, nullptr, 0, Pass));
+	EXPECT_EQ(Casters, 0);
+	EXPECT_TRUE(RI.Steps.empty());
+}
+
+TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenAgainOtherwise)
+{
+	FShadowScene T;
+	ALight* L = SpotLight(T.Scene);
+	L->Location = FVector(5.f, 6.f, 7.f);
+	// A depth visit that saw leaves 1 and 3, zones 2 then 1, and one section group of two nodes.
+	FSceneVisit& D = T.Visit;
+	D.LeafVisited = { 0, 1, 0, 1 };
+	D.VisitedZoneList = { 2, 1 };
+	FNodeLink Second{ 9, nullptr }, First{ 4, &Second };
+	FSectionGroup Group;
+	Group.Section = 6;
+	Group.Zone = 2;
+	Group.Nodes = &First;
+	D.SectionGroupList = &Group;
+	int Level = 0, Other = 0;
+	EXPECT_FALSE(appShadowCacheHolds(*L, &Level, 1));
+	appStoreShadowCache(*L, D, &Level, 1);
+	ASSERT_TRUE(L->bShadowCacheValid);
+	EXPECT_EQ(L->ShadowCachedLeaves.Num(), 2);
+	EXPECT_EQ(L->ShadowCachedLeaves(1), 3);
+	ASSERT_EQ(L->ShadowCachedZones.Num(), 2);
+	EXPECT_EQ(L->ShadowCachedZones(0), 2);
+	ASSERT_EQ(L->ShadowCachedSections.Num(), 1);
+	EXPECT_EQ(L->ShadowCachedSections(0).Section, 6);
+	EXPECT_EQ(L->ShadowCachedSections(0).NodeCount, 2);
+	EXPECT_EQ(L->ShadowCachedSectionNodes(1), 9);
+	EXPECT_TRUE(appShadowCacheHolds(*L, &Level, 1));
+	D.SectionGroupList = nullptr;
+
+	struct FCase { const char* Name; void (*Change)(ALight&); const void* Level; INT Index; };
+	const FCase Cases[] = {
+		{ "the light moved", [](ALight& A) { A.Location.Z += 16.f; }, &Level, 1 },
+		{ "the light turned", [](ALight& A) { A.Rotation.Pitch += 100; }, &Level, 1 },
+		{ "another level", [](ALight&) {}, &Other, 1 },
+		{ "a new level in the old one's place", [](ALight&) {}, &Level, 2 },
+	};
+	for (const FCase& C : Cases)
+	{
+		appStoreShadowCache(*L, D, &Level, 1);
+		const FVector Place = L->Location;
+		const FRotator Turn = L->Rotation;
+		C.Change(*L);
+		EXPECT_FALSE(appShadowCacheHolds(*L, C.Level, C.Index)) << C.Name;
+		EXPECT_FALSE(L->bShadowCacheValid) << C.Name;
+		EXPECT_EQ(L->ShadowCachedZones.Num(), 0) << C.Name;
+		EXPECT_EQ(L->ShadowCachedLeaves.Num(), 0) << C.Name;
+		L->Location = Place;
+		L->Rotation = Turn;
+	}
+}
+
+TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
+{
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; };
+	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
+		"receiver states", "pass 0", "restore", "render 0", "no settings" };
+	auto With = [&](std::initializer_list<std::string> Tail) {
+		std::vector<std::string> Out = Buffer;
+		Out.insert(Out.end(), Tail);
+		return Out;
+	};
+	const FCase Cases[] = {
+		{ "a shadow light", 0, 1, 0, 0, With({ "blur", "render 0", "black keeping stencil" }) },
+		{ "soft shadows", 0, 1, 0, 1, With({ "filter", "render 0", "black keeping stencil" }) },
+		{ "a hit test", 1, 1, 0, 0, {} },
+		{ "a light that casts none", 0, 0, 0, 0, {} },
+		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		RI.SoftShadows = C.Soft;
+		ALight* L = SpotLight(T.Scene);
+		L->bCastsShadows = C.Casts;
+		if (C.Faded)
+		{
+			L->ShadowFadeStart = 1.f;
+			L->ShadowFadeEnd = 2.f;
+		}
+		T.Add(L);
+		T.Visit.ViewFrustum = T.Seen;
+		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
+		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
+		EXPECT_EQ(RI.Steps, C.Expected);
+	}
+}
