@@ -143,6 +143,7 @@ public:
 	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	void RenderParticleMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at
 	// shader level 1; elsewhere the plain pass.
 	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

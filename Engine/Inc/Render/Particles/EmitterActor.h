@@ -10,6 +10,9 @@
 
 struct FActorDrawArgs;
 
+// The emitter natives found by name; installed at start-up.
+void* appFindEmitterNativeSymbol(const TCHAR* Symbol);
+
 // Bits of AEmitter::EmitterActorFlags.
 enum EEmitterActorFlags : DWORD
 {

@@ -88,16 +88,15 @@ private:
 };
 
 // A run of a sprite emitter's quads in the dynamic buffers: one indexed draw.
+// Its pass kind is the vertex format of the run, as the device's passes read it.
 struct FSpriteDrawCall : FMaterialPassCallback
 {
-	enum { PASS_KIND = 10 };
-	INT VertexFormat;
 	INT FirstIndex = 0;
 	INT ParticleCount = 0;
 	// The light record of the draw: whether the particles are lit by the list's lights.
 	BYTE LitParticles = 0;
 
-	explicit FSpriteDrawCall(INT InFormat) : FMaterialPassCallback(PASS_KIND), VertexFormat(InFormat) {}
+	explicit FSpriteDrawCall(INT InFormat) : FMaterialPassCallback(InFormat) {}
 	void Draw(FRenderInterface* RI) override;
 };
 

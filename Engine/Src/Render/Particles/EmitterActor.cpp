@@ -359,8 +359,8 @@ namespace
 		{nullptr, nullptr},
 	};
 
-	void* FindEmitterSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GEmitterNativeSymbols, Symbol); }
-
-	const UBOOL GEmitterSymbolsInstalled = appInstallNativeSymbolLookup(&FindEmitterSymbol);
+	const UBOOL GEmitterSymbolsInstalled = appInstallNativeSymbolLookup(&appFindEmitterNativeSymbol);
 }
+
+void* appFindEmitterNativeSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GEmitterNativeSymbols, Symbol); }
 

@@ -358,7 +358,7 @@ INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const s
 	if (ViewMode == ViewModeOverdraw)
 	{
 		// Only the plain layout is built here, so the record says so.
-		Call.VertexFormat = SPRITEFMT_Plain;
+		Call.PassKind = SPRITEFMT_Plain;
 		TArray<FSpriteVertex> Vertices;
 		FillVertices(Node, nullptr, Vertices);
 		DrawRuns(Vertices, RI, Call, [&] { RI->DrawCallbackOverdraw(&Call); });
@@ -368,7 +368,7 @@ INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const s
 	UGHX_particle_material* Particle = Cast<UGHX_particle_material>(Material);
 	if (!Particle)
 	{
-		Call.VertexFormat = SPRITEFMT_Plain;
+		Call.PassKind = SPRITEFMT_Plain;
 		TArray<FSpriteVertex> Vertices;
 		FillVertices(Node, nullptr, Vertices);
 		DrawRuns(Vertices, RI, Call, [&] { RI->RenderBasicMaterialPass(&Call, nullptr); });

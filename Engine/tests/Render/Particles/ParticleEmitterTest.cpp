@@ -338,6 +338,8 @@ TEST_F(ParticleEmitterTest, TheScriptNativesAreFoundByNameAndDoTheirWork)
 	AEmitter* A = Actor();
 	USpriteEmitter* E = Emitter(A, 8);
 	E->ParticlesPerSecond = 10.f;
+	// Earlier tests may have emptied the look-ups the program installs at start-up.
+	appInstallNativeSymbolLookup(&appFindEmitterNativeSymbol);
 	auto Run = [](const TCHAR* Symbol, UObject* Self, FScriptAssembler& Code) {
 		auto* Handler = static_cast<FNativeHandler*>(appFindNativeSymbol(Symbol));
 		ASSERT_NE(Handler, nullptr) << "a native left to its placeholder";
