@@ -69,28 +69,6 @@ namespace
 			return T;
 		}
 
-		// Camera at X = -120 looking along +X: screen right is world Y, screen up world Z.
-		static FMatrix View()
-		{
-			FMatrix M;
-			M.M[0][2] = 1.f;
-			M.M[1][0] = 1.f;
-			M.M[2][1] = 1.f;
-			M.M[3][2] = 120.f;
-			M.M[3][3] = 1.f;
-			return M;
-		}
-		static FMatrix Projection()
-		{
-			const FLOAT Near = 1.f, Far = 1000.f, Q = Far / (Far - Near);
-			FMatrix M;
-			M.M[0][0] = 1.f;
-			M.M[1][1] = 1.f;
-			M.M[2][2] = Q;
-			M.M[2][3] = 1.f;
-			M.M[3][2] = -Near * Q;
-			return M;
-		}
 
 		// Dust rising from a box below the view's centre, from seed Seed, advanced Seconds in 1/30 s ticks.
 		AEmitter* Dust(DWORD Seed, FLOAT Seconds, UBOOL Blend = 2)
