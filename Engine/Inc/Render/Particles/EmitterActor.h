@@ -82,6 +82,8 @@ public:
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	UBOOL IsBlendBelowOne() override { return 1; }
+	// The passes the actor takes part in are those of its emitters (the last one decides).
+	void RefreshMaterialFlags() override;
 	void PreRender() override;
 	void PostRender() override;
 

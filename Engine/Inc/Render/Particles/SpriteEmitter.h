@@ -45,8 +45,28 @@ struct FParticleTileInfo
 	DWORD Flags = 0;
 };
 
+// Texture units of 2048 a repeat, held inside what 16 bits store.
+SWORD appParticleTextureUnits(FLOAT Value);
+// V turned about the unit Axis by Angle rotation units, through the sine table.
+FVector appParticleRotateAbout(const FVector& V, const FVector& Axis, INT Angle);
 // A unit vector packed as three biased bytes under a zero top byte.
 DWORD appPackSpriteNormal(const FVector& V);
+
+// How a batch of particles reaches the device in the view and pass at hand.
+enum EParticleDraw
+{
+	PDRAW_None,
+	// The overdraw view: the plain layout counted, not shaded.
+	PDRAW_Overdraw,
+	// A material that draws no particles: the plain pass.
+	PDRAW_Plain,
+	PDRAW_Material,
+};
+// The view mode of the node's viewport (0 without one), then the pass checks every particle kind shares.
+EParticleDraw appChooseParticleDraw(UMaterial* Material, FRenderInterface* RI, const FSceneNode* Node);
+void appIssueParticleDraw(EParticleDraw How, UMaterial* Material, FRenderInterface* RI, FMaterialPassCallback* Call);
+// The world transform of a particle draw: the owner's frame in owner-relative coordinates, else none.
+void appSetParticleTransform(const UParticleEmitter& Emitter, FRenderInterface* RI);
 
 class USpriteEmitter : public UParticleEmitter
 {
@@ -96,7 +116,8 @@ struct FSpriteDrawCall : FMaterialPassCallback
 	// The light record of the draw: whether the particles are lit by the list's lights.
 	BYTE LitParticles = 0;
 
-	explicit FSpriteDrawCall(INT InFormat) : FMaterialPassCallback(InFormat) {}
+	// Quads face the view whichever way the view's axes turn their corners: none is culled.
+	explicit FSpriteDrawCall(INT InFormat) : FMaterialPassCallback(InFormat) { CullMode = 0; }
 	void Draw(FRenderInterface* RI) override;
 };
 

@@ -9,6 +9,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/WindEmitter.h"
 #include "engine/Scene/DynamicActor.h"
@@ -143,6 +144,18 @@ void AEmitter::OnDestroyActor()
 	AActor::OnDestroyActor();
 }
 
+void AEmitter::RefreshMaterialFlags()
+{
+	for (INT i = 0; i < Emitters.Num(); ++i)
+		if (UParticleEmitter* E = Emitters(i))
+		{
+			ActorFlags1 &= ~(AF1_HasOpaqueMaterial | AF1_HasTranslucentMaterial | AF1_HasUnlitMaterial);
+			if (E->RendersOpaque()) ActorFlags1 |= AF1_HasOpaqueMaterial;
+			if (E->RendersTranslucent()) ActorFlags1 |= AF1_HasTranslucentMaterial;
+			if (E->RendersSpecial()) ActorFlags1 |= AF1_HasUnlitMaterial;
+		}
+}
+
 void AEmitter::PreRender()
 {
 	if (DrawingEmitter) DrawingEmitter->PreRender(nullptr);
@@ -200,8 +213,9 @@ UBOOL AEmitter::Tick(FLOAT DeltaSeconds, INT TickType)
 		E->Bounds.IsValid = 0;
 		if (E->bRequestOwnerHook) EmitterActorRunFlags |= EMITACTORRUN_DrawHook;
 		NoneHandled = 0;
-		E->Owner = this;
+		// Initialising resets, and a reset forgets the owner: the owner is handed over after it.
 		if (!(E->StateFlags & EMITSTATE_Initialized)) E->Initialize(E->MaxParticles);
+		E->Owner = this;
 		if ((E->EmitterFlags & EMITTER_OwnerRunBit) || (EmitterActorFlags & EMITACTOR_RunBit)) E->RunFlags |= EMITRUN_OwnerBit;
 		else E->RunFlags &= ~EMITRUN_OwnerBit;
 

@@ -38,17 +38,6 @@ namespace
 		return static_cast<BYTE>(std::clamp(B, 0, 255));
 	}
 
-	// Texture units of 2048 a repeat, kept inside what 16 bits hold.
-	SWORD TextureUnits(FLOAT Value)
-	{
-		return static_cast<SWORD>(std::clamp(appTruncToInt(Value), -32768, 32767));
-	}
-
-	FVector RotateAbout(const FVector& V, const FVector& Axis, INT Angle)
-	{
-		const FLOAT S = GMath.SinTab(Angle), C = GMath.CosTab(Angle);
-		return V * C + (Axis ^ V) * S + Axis * ((Axis | V) * (1.f - C));
-	}
 
 	INT SpinAngle(const FParticleState& P)
 	{
@@ -57,6 +46,14 @@ namespace
 	}
 
 #define SPRITE_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+}
+
+SWORD appParticleTextureUnits(FLOAT Value) { return static_cast<SWORD>(std::clamp(appTruncToInt(Value), -32768, 32767)); }
+
+FVector appParticleRotateAbout(const FVector& V, const FVector& Axis, INT Angle)
+{
+	const FLOAT S = GMath.SinTab(Angle), C = GMath.CosTab(Angle);
+	return V * C + (Axis ^ V) * S + Axis * ((Axis | V) * (1.f - C));
 }
 
 DWORD appPackSpriteNormal(const FVector& V)
@@ -233,8 +230,8 @@ template <class Fn> void USpriteEmitter::ForEachQuad(const FSceneNode* Node, con
 		if (SpinFlags & 1)
 		{
 			const INT Angle = SpinAngle(P);
-			U = RotateAbout(U, SpinAxis, Angle);
-			R = RotateAbout(R, SpinAxis, Angle);
+			U = appParticleRotateAbout(U, SpinAxis, Angle);
+			R = appParticleRotateAbout(R, SpinAxis, Angle);
 		}
 
 		if (UseTiles && P.NeedsTileChoice)
@@ -276,8 +273,8 @@ void USpriteEmitter::FillVertices(const FSceneNode* Node, const FParticleTileInf
 			FSpriteVertex V;
 			V.Position = Q.Corner[c];
 			V.Color = P.Color;
-			V.U = TextureUnits(UV[c][0]);
-			V.V = TextureUnits(UV[c][1]);
+			V.U = appParticleTextureUnits(UV[c][0]);
+			V.V = appParticleTextureUnits(UV[c][1]);
 			Out.AddItem(V);
 		}
 	});
@@ -295,8 +292,8 @@ void USpriteEmitter::FillTangentVertices(const FSceneNode* Node, const FParticle
 			FSpriteTangentVertex V;
 			V.Position = Q.Corner[c];
 			V.Color = P.Color;
-			V.U = TextureUnits(UV[c][0]);
-			V.V = TextureUnits(UV[c][1]);
+			V.U = appParticleTextureUnits(UV[c][0]);
+			V.V = appParticleTextureUnits(UV[c][1]);
 			V.Tangent = Packed[0];
 			V.Binormal = Packed[1];
 			V.Normal = Packed[2];
@@ -326,6 +323,42 @@ namespace
 	}
 }
 
+EParticleDraw appChooseParticleDraw(UMaterial* Material, FRenderInterface* RI, const FSceneNode* Node)
+{
+	if (!RI) return PDRAW_None;
+	const INT ViewMode = Node && Node->Viewport ? Node->Viewport->ViewMode : 0;
+	if (ViewMode == ViewModeHidden) return PDRAW_None;
+	if (ViewMode == ViewModeOverdraw) return PDRAW_Overdraw;
+	if (!Cast<UGHX_particle_material>(Material)) return PDRAW_Plain;
+	UBOOL PassMatches;
+	if (RI->PassMode != 11)
+		PassMatches = (!!Material->RenderFlag4() == (RI->DrawPass == 2)) || (!!Material->RenderFlag5() == (RI->DrawPass == 1));
+	else
+		PassMatches = Material->RenderFlag6();
+	return PassMatches && (Material->RenderFlag7() || RI->RenderMode == 0) ? PDRAW_Material : PDRAW_None;
+}
+
+void appIssueParticleDraw(EParticleDraw How, UMaterial* Material, FRenderInterface* RI, FMaterialPassCallback* Call)
+{
+	switch (How)
+	{
+	case PDRAW_Overdraw: RI->DrawCallbackOverdraw(Call); break;
+	case PDRAW_Plain: RI->RenderBasicMaterialPass(Call, nullptr); break;
+	case PDRAW_Material: Material->SetOnRenderInterface(RI, Call); break;
+	default: break;
+	}
+}
+
+void appSetParticleTransform(const UParticleEmitter& Emitter, FRenderInterface* RI)
+{
+	const AEmitter* Owner = Emitter.Owner;
+	if (Emitter.CoordinateMode == PCOORD_OwnerRelative && Owner)
+		RI->SetTransform(TT_World,
+			FMatrix::MakeRotation(Owner->Rotation) * FMatrix::MakeTranslation(Owner->Location.X, Owner->Location.Y, Owner->Location.Z), 1.0f, 1.0f);
+	else
+		RI->SetTransform(TT_World, FMatrix::Identity, 1.0f, 1.0f);
+}
+
 INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const std::vector<FSceneLight*>* Lights,
 	const FShadowLightLists* LightLists, FRenderInterface* RI)
 {
@@ -338,10 +371,7 @@ INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const s
 	const INT Live = CountLive();
 	if (Live == 0) return 0;
 
-	FMatrix World = FMatrix::Identity;
-	if (CoordinateMode == PCOORD_OwnerRelative)
-		World = FMatrix::MakeRotation(Owner->Rotation) * FMatrix::MakeTranslation(Owner->Location.X, Owner->Location.Y, Owner->Location.Z);
-	RI->SetTransform(TT_World, World, 1.0f, 1.0f);
+	appSetParticleTransform(*this, RI);
 
 	if (UGHX_particle_material* Particle = Cast<UGHX_particle_material>(Material))
 	{
@@ -351,47 +381,22 @@ INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const s
 			Particle->Brightness = 1.f;
 	}
 
-	const UBOOL Tangent = Material->RenderFlag8();
+	const EParticleDraw How = appChooseParticleDraw(Material, RI, Node);
+	if (How == PDRAW_None) return Live;
+	// Only the material's own pass takes the tangent layout; the others read the plain one.
+	const UBOOL Tangent = How == PDRAW_Material && Material->RenderFlag8();
 	FSpriteDrawCall Call(Tangent ? SPRITEFMT_Tangent : SPRITEFMT_Plain);
-	const INT ViewMode = Node && Node->Viewport ? Node->Viewport->ViewMode : 0;
-	if (ViewMode == ViewModeHidden) return 0;
-	if (ViewMode == ViewModeOverdraw)
-	{
-		// Only the plain layout is built here, so the record says so.
-		Call.PassKind = SPRITEFMT_Plain;
-		TArray<FSpriteVertex> Vertices;
-		FillVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { RI->DrawCallbackOverdraw(&Call); });
-		return Live;
-	}
-
-	UGHX_particle_material* Particle = Cast<UGHX_particle_material>(Material);
-	if (!Particle)
-	{
-		Call.PassKind = SPRITEFMT_Plain;
-		TArray<FSpriteVertex> Vertices;
-		FillVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { RI->RenderBasicMaterialPass(&Call, nullptr); });
-		return Live;
-	}
-	UBOOL PassMatches;
-	if (PassMode != 11)
-		PassMatches = (!!Material->RenderFlag4() == (RI->DrawPass == 2)) || (!!Material->RenderFlag5() == (RI->DrawPass == 1));
-	else
-		PassMatches = Material->RenderFlag6();
-	if (!PassMatches || !(Material->RenderFlag7() || RI->RenderMode == 0)) return Live;
-
 	if (Tangent)
 	{
 		TArray<FSpriteTangentVertex> Vertices;
 		FillTangentVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { Material->SetOnRenderInterface(RI, &Call); });
+		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, Material, RI, &Call); });
 	}
 	else
 	{
 		TArray<FSpriteVertex> Vertices;
 		FillVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { Material->SetOnRenderInterface(RI, &Call); });
+		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, Material, RI, &Call); });
 	}
 	return Live;
 }
