@@ -38,6 +38,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 enum ED3DProgram
 {
 	PSA_FlatColour = 42,
+	// The flat colour into both targets: c0 the colour, c1 the second target's.
+	PSB_FlatColour = 36,
 	PSA_Textured = 46,
 	PSB_Textured = 39,
 	// One texture, no lighting: the plain pass.

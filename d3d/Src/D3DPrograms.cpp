@@ -177,6 +177,7 @@ namespace
 		"}\n";
 
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+	const char* FlatColourTwoTargetsPixel = "void gh_main() { gh_Color0 = gh_PC[0]; gh_Color1 = gh_PC[1]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
@@ -792,6 +793,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_Particle) return ParticleVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
+	if (Set == PROGRAMS_PixelB && Index == PSB_FlatColour) return FlatColourTwoTargetsPixel;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_Canvas)) return TexturedCanvasVertex;

@@ -85,11 +85,14 @@ TEST_F(SurfaceMaterialPassesTest, AnUnlitMaterialDrawsOpaqueBlendedOrAddedAndPut
 		EXPECT_FLOAT_EQ(S.PixelConstants[0][1], 0.f);
 		EXPECT_FLOAT_EQ(S.PixelConstants[0][2], 0.f);
 		EXPECT_FLOAT_EQ(S.PixelConstants[0][3], 64.f / 255.f);
+		// The next draw finds the states put back.
+		RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		ASSERT_EQ(Observer().Draws().size(), Before + 2);
+		const DeviceState& Next = Observer().Draws().back().State;
+		EXPECT_EQ(Next.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+		EXPECT_EQ(Next.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		EXPECT_EQ(Next.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
 		End(RI);
-		Device->StateCache.CommitStates();
-		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ZWriteEnable), 1u);
-		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
-		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_SrcBlend), static_cast<DWORD>(D3DBLEND_ONE));
 	}
 }
 
