@@ -38,6 +38,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 enum ED3DProgram
 {
 	PSA_FlatColour = 42,
+	// The flat colour into both targets: c0 the colour, c1 the second target's.
+	PSB_FlatColour = 36,
 	PSA_Textured = 46,
 	PSB_Textured = 39,
 	// One texture, no lighting: the plain pass.
@@ -246,6 +248,14 @@ enum ED3DProgram
 	VTYPE_Quad = 5,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,
+	// Sprite particles: position, colour, texture coordinates (16-bit, 2048 a repeat), 20 bytes; the
+	// tangent kind adds three packed vectors (32 bytes).
+	VTYPE_SpriteTangent = 7,
+	VTYPE_Sprite = 8,
+	// Particles unlit: world vertices, their colour times c22, one texture (the canvas's pixel programs).
+	VSA_Particle = 52,
+	PSA_Particle = 49,
+	PSB_Particle = 42,
 };
 
 class FD3DPrograms

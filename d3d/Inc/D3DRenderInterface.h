@@ -148,6 +148,16 @@ public:
 	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	void RenderParticleMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// One texture tinted by the material's colour, opaque, blended or added, then the fog overlay.
+	void RenderUnlitMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The sub-materials that take part in the pass at hand draw the callback in their stead.
+	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The callback in one colour: opaque or translucent, as wireframe, or adding one step per layer.
+	void DrawCallbackFlatColor(FMaterialPassCallback* Callback, FColor Color) override;
+	void DrawCallbackWireframe(FMaterialPassCallback* Callback, FColor Color) override;
+	void DrawCallbackOverdraw(FMaterialPassCallback* Callback) override;
 	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at
 	// shader level 1; elsewhere the plain pass.
 	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

@@ -53,6 +53,16 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Color;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
 
+	// Particles: world vertices through c8-c11, their colour scaled by c22, texture coordinates of 2048 a repeat.
+	const char* ParticleVertex =
+		"out vec4 v_Color;\nout vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Color = gh_COLOR0 * gh_VC[22];\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"}\n";
+
 	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11.
 	const char* TexturedVertex =
 		"out vec4 v_Tex0;\n"
@@ -169,6 +179,7 @@ namespace
 		"}\n";
 
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+	const char* FlatColourTwoTargetsPixel = "void gh_main() { gh_Color0 = gh_PC[0]; gh_Color1 = gh_PC[1]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
@@ -783,8 +794,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FogOverlay) return FogOverlayPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_Particle) return ParticleVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
+	if (Set == PROGRAMS_PixelB && Index == PSB_FlatColour) return FlatColourTwoTargetsPixel;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_Canvas)) return TexturedCanvasVertex;
@@ -931,6 +944,24 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		D3DDECL_END(),
 	};
 	if (Failed(Device->CreateVertexDeclaration(CanvasElements, &Declarations[VTYPE_Canvas]))) Declarations[VTYPE_Canvas] = nullptr;
+	const D3DVERTEXELEMENT9 SpriteElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
+		{ 0, 16, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(SpriteElements, &Declarations[VTYPE_Sprite]))) Declarations[VTYPE_Sprite] = nullptr;
+	const D3DVERTEXELEMENT9 SpriteTangentElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
+		{ 0, 16, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_TANGENT, 0 },
+		{ 0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_BINORMAL, 0 },
+		{ 0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_NORMAL, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(SpriteTangentElements, &Declarations[VTYPE_SpriteTangent])))
+		Declarations[VTYPE_SpriteTangent] = nullptr;
 	const D3DVERTEXELEMENT9 SkinElements[] = {
 		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
 		{ 0, 12, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },

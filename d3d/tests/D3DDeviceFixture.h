@@ -244,6 +244,29 @@ namespace d3dtest
 	class GLDeviceTest : public DeviceTest
 	{
 	protected:
+		// The camera at (-120, 0, 0) looking along +X (screen right world Y, screen up world Z), and a
+		// projection of a quarter turn across from 1 to 1000.
+		static FMatrix View()
+		{
+			FMatrix M;
+			M.M[0][2] = 1.f;
+			M.M[1][0] = 1.f;
+			M.M[2][1] = 1.f;
+			M.M[3][2] = 120.f;
+			M.M[3][3] = 1.f;
+			return M;
+		}
+		static FMatrix Projection()
+		{
+			const FLOAT Near = 1.f, Far = 1000.f, Q = Far / (Far - Near);
+			FMatrix M;
+			M.M[0][0] = 1.f;
+			M.M[1][1] = 1.f;
+			M.M[2][2] = Q;
+			M.M[2][3] = 1.f;
+			M.M[3][2] = -Near * Q;
+			return M;
+		}
 		void SetUp() override
 		{
 			DeviceTest::SetUp();

@@ -69,29 +69,6 @@ namespace
 			return Mesh;
 		}
 
-		// The camera at (-120, 0, 0) looking along +X, a quarter turn across.
-		static FMatrix View()
-		{
-			FMatrix M;
-			M.M[0][2] = 1.f;
-			M.M[1][0] = 1.f;
-			M.M[2][1] = 1.f;
-			M.M[3][2] = 120.f;
-			M.M[3][3] = 1.f;
-			return M;
-		}
-		static FMatrix Projection()
-		{
-			const FLOAT Near = 1.f, Far = 1000.f, Q = Far / (Far - Near);
-			FMatrix M;
-			M.M[0][0] = 1.f;
-			M.M[1][1] = 1.f;
-			M.M[2][2] = Q;
-			M.M[2][3] = 1.f;
-			M.M[3][2] = -Near * Q;
-			return M;
-		}
-
 		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone (in the
 		// translucent pass when Translucent), pixels read back.
 		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr, UBOOL Translucent = 0)

@@ -9,6 +9,7 @@
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
+#include "MapDust.h"
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
@@ -153,7 +154,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
-			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error);
+			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
+			&& appPlaceFirstMapDust(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

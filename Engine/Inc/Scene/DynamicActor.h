@@ -144,9 +144,9 @@ public:
 	// by default a skeletal mesh's instance draws.
 	virtual void RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Args);
 	// Draw type 10: false when the actor is no emitter; else its particle box.
-	virtual UBOOL EmitterBounds(AActor* Actor, FBox& Out) { (void)Actor; (void)Out; return 0; }
+	virtual UBOOL EmitterBounds(AActor* Actor, FBox& Out);
 	// Draw type 10: the emitter's drawing, now or deferred as the pass asks.
-	virtual void RenderEmitter(FDynamicActor& Record, const FActorDrawArgs& Args) { (void)Record; (void)Args; }
+	virtual void RenderEmitter(FDynamicActor& Record, const FActorDrawArgs& Args);
 	// Draw type 12: the rain volume's drawing.
 	virtual void RenderRain(FDynamicActor& Record, const FActorDrawArgs& Args) { (void)Record; (void)Args; }
 };

@@ -11,6 +11,7 @@
 // HUD) drawing over the finished view; and the start view as the options'
 // HDR and glow switches change it.
 #include "MapDoor.h"
+#include "MapDust.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
 #include "MapProjector.h"
@@ -22,6 +23,8 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Input/Interactions.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
+#include "engine/Render/Particles/EmitterActor.h"
+#include "core/Base/Hashes.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
@@ -620,6 +623,55 @@ TEST_F(FirstMapStartViewTest, TheProjectorThrowsItsWindowOntoRoomAsBackWallAndMa
 	EXPECT_EQ(At(Lit, 4, Cy), At(Dark, 4, Cy)) << "the wall left of the window";
 	EXPECT_EQ(At(Lit, Cx, 4), At(Dark, Cx, 4)) << "the ceiling";
 	const std::string Mismatch = ReferenceMismatch(Lit, W, H, "first-map-projected-window");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+namespace
+{
+	DWORD GDustSeed = 1;
+	FLOAT DustFrand()
+	{
+		GDustSeed = GDustSeed * 1664525u + 1013904223u;
+		return static_cast<FLOAT>(GDustSeed >> 8) / static_cast<FLOAT>(1u << 24);
+	}
+	INT DustRand() { return static_cast<INT>(DustFrand() * 32767.f); }
+}
+
+// The dust in the projector's beam, from the shared random source with a fixed seed, after two
+// seconds of ticks, seen from under the projector: the motes light the wall they hang before.
+TEST_F(FirstMapStartViewTest, TheDustInTheBeamOfAFixedSeedAndTimeMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	AEmitter* Dust = nullptr;
+	for (AActor* A : Level->Actors)
+		if (AEmitter* E = Cast<AEmitter>(A)) Dust = E;
+	ASSERT_NE(nullptr, Dust);
+	ASSERT_EQ(Dust->Emitters.Num(), 1);
+	GDustSeed = 3;
+	appSetRandomFunctions({&DustFrand, &DustRand});
+	std::srand(3);
+	for (INT i = 0; i < 60; ++i) ASSERT_TRUE(Dust->Tick(1.f / 30.f, 0));
+	appRemoveRandomFunctions();
+	ASSERT_GT(Dust->Emitters(0)->LastActiveCount, 20) << "the warm-up filled the beam";
+	const FVector Eye(FirstMap::ProjectorAt.X, 0.f, 40.f);
+	const FVector To = FirstMap::DustAt - Eye;
+	const FRotator Look(static_cast<INT>(std::atan2(To.Z, -To.X) * 32768.0 / 3.14159265358979), 32768, 0);
+	const std::vector<DWORD> WithDust = Draw(W, H, Eye, Look, 1);
+	Dust->Emitters(0)->EmitterFlags |= EMITTER_Disabled;
+	const std::vector<DWORD> Without = Draw(W, H, Eye, Look, 1);
+	Dust->Emitters(0)->EmitterFlags &= ~EMITTER_Disabled;
+	INT Brighter = 0, Darker = 0;
+	for (size_t i = 0; i < WithDust.size(); ++i)
+	{
+		Brighter += Luma(WithDust[i]) > Luma(Without[i]);
+		Darker += Luma(WithDust[i]) < Luma(Without[i]);
+	}
+	EXPECT_GT(Brighter, 30) << "the motes add their light";
+	EXPECT_EQ(Darker, 0) << "added light darkens nothing";
+	const std::string Mismatch = ReferenceMismatch(WithDust, W, H, "first-map-dust-in-the-beam");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
