@@ -12,6 +12,7 @@
 #include "core/Math/GlobalMath.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/PlatformTables.h"
 #include "engine/Level/Level.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Scene/SceneNode.h"
@@ -27,8 +28,6 @@ namespace
 
 	// The trace of a traced end: the world and the blocking actors.
 	constexpr DWORD BeamTraceFlags = 23;
-
-	FLOAT Fraction(FLOAT X) { return X - static_cast<FLOAT>(appRoundToInt(X - 0.5)); }
 
 	FVector LocalDraw(const FVectorRange& R) { return appDrawRange(R, 0); }
 
@@ -256,7 +255,7 @@ void UBeamEmitter::SpawnParticle(INT Index, FLOAT TimeOffset, DWORD ParticleFlag
 	{
 		FVector Noise = LocalDraw(CoarseNoiseRange);
 		if (BeamFlags & BEAM_CoarseNoiseCurve)
-			Noise *= CurveScale(CoarseNoiseCurve, Fraction((CoarseNoiseCurveRepeats + 1.f) * k / static_cast<FLOAT>(M)));
+			Noise *= CurveScale(CoarseNoiseCurve, appFrac((CoarseNoiseCurveRepeats + 1.f) * k / static_cast<FLOAT>(M)));
 		C[k] = P.Location + Span * (static_cast<FLOAT>(k) / LastC) + Noise;
 	}
 	if (Pin) C[LastC] = End;
@@ -273,7 +272,7 @@ void UBeamEmitter::SpawnParticle(INT Index, FLOAT TimeOffset, DWORD ParticleFlag
 	{
 		const INT S = std::min(Segment, LastC - 1);
 		FVector Noise = LocalDraw(FineNoiseRange);
-		if (BeamFlags & BEAM_FineNoiseCurve) Noise *= CurveScale(FineNoiseCurve, Fraction((FineNoiseCurveRepeats + 1.f) * k / static_cast<FLOAT>(N)));
+		if (BeamFlags & BEAM_FineNoiseCurve) Noise *= CurveScale(FineNoiseCurve, appFrac((FineNoiseCurveRepeats + 1.f) * k / static_cast<FLOAT>(N)));
 		const FLOAT T = std::clamp(G * LastC, 0.f, 1.f);
 		F[k].Location = C[S] + (C[S + 1] - C[S]) * T + Noise;
 		F[k].Along = static_cast<FLOAT>(k) / LastF;
