@@ -126,6 +126,8 @@ class AActor : public UObject
 	BYTE WetnessState = 0;
 	UMesh* Mesh = nullptr;
 	UStaticMesh* StaticMesh = nullptr;
+	// The simpler mesh that stands in for StaticMesh in collision (none: StaticMesh itself).
+	UStaticMesh* CollisionStaticMesh = nullptr;
 	UModel* Brush = nullptr;
 	FLOAT DrawScale = 1.f;
 	FVector DrawScale3D = FVector(1, 1, 1);
@@ -282,6 +284,14 @@ class AActor : public UObject
 	UBOOL EncompassesPoint(const FVector& Point);
 	// The actor draws NewMesh (none: nothing); anything but a static mesh is refused.
 	UBOOL SetStaticMesh(UObject* NewMesh);
+	// Tints the materials the actor draws with (the shared materials, so every
+	// actor drawing one shows it): each tintable one takes D, C, B, A.
+	void SetRenderTint(BYTE A, BYTE B, BYTE C, BYTE D);
+	// The world location of the named bone of the actor's skeletal mesh; the
+	// zero vector without a skeletal mesh or for a bone it does not have.
+	FVector GetBoneLocation(FName Bone, UBOOL bForceUpdate = 0);
+	// The actor collides with NewMesh; none or anything but a static mesh changes nothing.
+	void SetCollisionStaticMesh(UObject* NewMesh);
 	// The actor draws a skeletal mesh whose instance animates the channel.
 	UBOOL IsAnimating(INT Channel);
 	// The start of a wait for the end of the channel's animation: a looping

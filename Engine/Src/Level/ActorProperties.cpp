@@ -156,6 +156,7 @@ void AActor::StaticConstructor()
 		{MEMBER(WetnessState), MK_Byte, TEXT("Display")},
 		{MEMBER(Mesh), MK_Object, TEXT("Display"), CPF_Edit, UMesh::StaticClass()},
 		{MEMBER(StaticMesh), MK_Object, TEXT("Display"), CPF_Edit, UStaticMesh::StaticClass()},
+		{MEMBER(CollisionStaticMesh), MK_Object, TEXT("Collision"), CPF_Edit, UStaticMesh::StaticClass()},
 		{MEMBER(Brush), MK_Object, TEXT("Brush"), 0, UModel::StaticClass()},
 		{MEMBER(DrawScale), MK_Float, TEXT("Display"), CPF_Edit},
 		{MEMBER(DrawScale3D), MK_Vector, TEXT("Display"), CPF_Edit},
