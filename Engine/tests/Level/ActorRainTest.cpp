@@ -64,10 +64,10 @@ TEST(ActorRain, TheLevelsOwnRainSoaksOverTenSecondsAndDriesThroughTheQueue)
 	// Wetness runs in a level whose information allows it.
 	ALevelInfo* Info = NewObject<ALevelInfo>();
 	Actor->LevelInfo = Info;
-	Actor->WetnessState = 3; // drying from an earlier shower
+	Actor->WetnessState = 3; // wetness switched off until the rain
 	Actor->EnterRain(nullptr);
 	EXPECT_EQ(Actor->WetnessState, 2);
-	EXPECT_EQ(Actor->WetnessPrevious, 0) << "a drying state counts as dry once it is the previous one";
+	EXPECT_EQ(Actor->WetnessPrevious, 0) << "a switched-off state counts as dry once it is the previous one";
 	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 10.f);
 	Actor->UpdateWetness(10.f);
 	EXPECT_FLOAT_EQ(Actor->WetnessFade.GetValue(), 1.f);
