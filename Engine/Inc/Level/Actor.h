@@ -125,6 +125,8 @@ class AActor : public UObject
 	BYTE WetnessPrevious = 0;
 	BYTE WetnessState = 0;
 	UMesh* Mesh = nullptr;
+	// The sprite the actor shows by (a light's is picked by its kind in the editor).
+	UTexture* Texture = nullptr;
 	UStaticMesh* StaticMesh = nullptr;
 	// The simpler mesh that stands in for StaticMesh in collision (none: StaticMesh itself).
 	UStaticMesh* CollisionStaticMesh = nullptr;
@@ -385,6 +387,8 @@ class AActor : public UObject
 	AActor* NextDeleted = nullptr;
 	// The actor's tag: its class name when spawned; view actors carry their viewport's name.
 	FName Tag;
+	// The event the actor triggers: the actors whose Tag it names.
+	FName Event;
 	// When play begins the actor is based on the first actor whose Tag equals
 	// this one; without it, an actor that asks to be based at start-up and
 	// collides with the world looks for a base below it instead.
@@ -524,6 +528,10 @@ class AActor : public UObject
 	virtual void RemoveFromPriorityList(UBOOL bAlone);
 	// The actors that leave the priority list with this one (none for a plain actor).
 	virtual void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) { (void)OutList; (void)Flag; }
+	// The points the actor stands for (its location; game classes add theirs).
+	virtual void CollectLocations(TArray<FVector>& OutList) { OutList.AddItem(Location); }
+	// The actors its Event names: each actor of the level tagged so, once.
+	virtual void CollectEventTargets(TArray<AActor*>& OutList);
 	// Next actor of the priority list.
 	AActor* PriorityNext = nullptr;
 	virtual FLOAT GetVisibility() { return 255.f; }

@@ -185,6 +185,7 @@ void AActor::StaticConstructor()
 		{MEMBER(SoundMaskAttack), MK_Float, TEXT("Sound"), CPF_Edit},
 		{MEMBER(SoundMaskRelease), MK_Float, TEXT("Sound"), CPF_Edit},
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
+		{MEMBER(Event), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
 		{MEMBER(PhysicsObject), MK_Object, TEXT("Physics"), CPF_Edit, UObject::StaticClass()},

@@ -277,3 +277,39 @@ TEST_F(ActorForwardNatives, TheHUDsLineIsDrawnIntoItsOwnersFrameAndNowhereWithou
 	Owner->Player = nullptr;
 	appResetNativeSymbolLookups();
 }
+
+TEST_F(ActorForwardNatives, AnActorStandsForItsLocationAndItsEventNamesTheActorsTaggedSo)
+{
+	TArray<FVector> Points;
+	Points.AddItem(FVector(1, 1, 1));
+	Actor->CollectLocations(Points);
+	ASSERT_EQ(Points.Num(), 2);
+	EXPECT_EQ(Points(1), FVector(10, 20, 30)) << "appended after what the list held";
+	const FName Door(TEXT("Door")), Gate(TEXT("Gate"));
+	ANativeTestActor* First = W.Spawn<ANativeTestActor>();
+	ANativeTestActor* Other = W.Spawn<ANativeTestActor>();
+	ANativeTestActor* Second = W.Spawn<ANativeTestActor>();
+	First->Tag = Door;
+	Other->Tag = Gate;
+	Second->Tag = Door;
+	for (AActor* A : {static_cast<AActor*>(Actor), static_cast<AActor*>(First), static_cast<AActor*>(Other), static_cast<AActor*>(Second)})
+		W.Level->Actors.AddItem(A);
+	struct FCase { const char* What; FName Event; UBOOL bHeldFirst; std::vector<AActor*> Expected; };
+	const FCase Cases[] = {
+		{"every actor tagged with the event, in the level's order", Door, 0, {First, Second}},
+		{"each of them once", Door, 1, {First, Second}},
+		{"no event names nobody", FName(NAME_None), 0, {}},
+		{"an event no actor is tagged with", FName(TEXT("Nowhere")), 0, {}},
+	};
+	for (const FCase& C : Cases)
+	{
+		Actor->Event = C.Event;
+		TArray<AActor*> Targets;
+		if (C.bHeldFirst) Targets.AddItem(First);
+		Actor->CollectEventTargets(Targets);
+		std::vector<AActor*> Got;
+		for (INT i = 0; i < Targets.Num(); ++i) Got.push_back(Targets(i));
+		EXPECT_EQ(Got, C.Expected) << C.What;
+	}
+	W.Level->Actors.Empty();
+}
