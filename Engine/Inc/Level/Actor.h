@@ -528,6 +528,10 @@ class AActor : public UObject
 	virtual void RemoveFromPriorityList(UBOOL bAlone);
 	// The actors that leave the priority list with this one (none for a plain actor).
 	virtual void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) { (void)OutList; (void)Flag; }
+	// Whether the game's rules may give Key to a zone of the level, and the
+	// news that key A now goes with key B; allowed and nothing for an actor.
+	virtual UBOOL ZoneKeyAllowed(INT Key) { (void)Key; return 1; }
+	virtual void ZoneKeyPairChanged(INT A, INT B) { (void)A; (void)B; }
 	// The points the actor stands for (its location; game classes add theirs).
 	virtual void CollectLocations(TArray<FVector>& OutList) { OutList.AddItem(Location); }
 	// The actors its Event names: each actor of the level tagged so, once.
