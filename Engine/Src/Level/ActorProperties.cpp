@@ -306,6 +306,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(NavMeshMaterial), MK_Object, TEXT("LevelInfo"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(AlarmLevel), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(AIZones), MK_ObjectArray, TEXT("LevelInfo"), 0, AEAIZone::StaticClass()},
+		{MEMBER(OwnedObjects), MK_ObjectArray, TEXT("LevelInfo"), 0, UObject::StaticClass()},
 		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		// Only what one frame draws: never stored.
 		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
@@ -394,6 +395,7 @@ void ALight::StaticConstructor()
 		{MEMBER(LightFlags), MK_Int, TEXT("Lighting")},
 		{MEMBER(bLightOn), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightFlags2), MK_Int, TEXT("Lighting")},
+		{MEMBER(LightZoneActors), MK_Object, TEXT("Lighting"), CPF_Edit, AZoneInfo::StaticClass(), ALight::NumLightZones},
 		{MEMBER(LightScale), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(HaloRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(HaloStrength), MK_Float, TEXT("Lighting"), CPF_Edit},

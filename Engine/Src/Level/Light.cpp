@@ -84,7 +84,7 @@ void ALight::UpdateEditorSprite()
 	if (!Name) return;
 	// Looked for by name each time: a kept pointer would outlive a sprite the editor let go.
 	const TCHAR* Dot = appStrchr(Name, '.');
-	Texture = FindObject<UTexture>(ANY_PACKAGE, Dot ? Dot + 1 : Name);
+	Texture = ::FindObject<UTexture>(ANY_PACKAGE, Dot ? Dot + 1 : Name);
 }
 
 UBOOL ALight::IsForeignToZone(INT ZoneNumber, ALight* const* Lights) const
