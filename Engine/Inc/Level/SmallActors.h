@@ -17,6 +17,7 @@ class FRenderInterface;
 class AHUD : public AActor
 {
 	DECLARE_CLASS(AHUD, AActor, 0, Engine)
+	void StaticConstructor();
 	FString HudText;
 	// The player controller the HUD draws for.
 	APlayerController* PlayerOwner = nullptr;

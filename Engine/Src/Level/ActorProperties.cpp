@@ -22,6 +22,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/PhysicsMover.h"
+#include "engine/Level/SmallActors.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
@@ -348,6 +349,13 @@ void UReachSpec::StaticConstructor()
 void AGameInfo::StaticConstructor()
 {
 	const FMember Members[] = {{MEMBER(GameInfoFlags), MK_Int, TEXT("GameInfo")}};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AHUD::StaticConstructor()
+{
+	// A stored reference: the owner's destruction clears it, and Draw3DLine never reaches a freed controller.
+	const FMember Members[] = {{MEMBER(PlayerOwner), MK_Object, TEXT("HUD"), 0, APlayerController::StaticClass()}};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 
