@@ -125,7 +125,11 @@ class AActor : public UObject
 	BYTE WetnessPrevious = 0;
 	BYTE WetnessState = 0;
 	UMesh* Mesh = nullptr;
+	// The sprite the actor shows by (a light's is picked by its kind in the editor).
+	UTexture* Texture = nullptr;
 	UStaticMesh* StaticMesh = nullptr;
+	// The simpler mesh that stands in for StaticMesh in collision (none: StaticMesh itself).
+	UStaticMesh* CollisionStaticMesh = nullptr;
 	UModel* Brush = nullptr;
 	FLOAT DrawScale = 1.f;
 	FVector DrawScale3D = FVector(1, 1, 1);
@@ -282,6 +286,14 @@ class AActor : public UObject
 	UBOOL EncompassesPoint(const FVector& Point);
 	// The actor draws NewMesh (none: nothing); anything but a static mesh is refused.
 	UBOOL SetStaticMesh(UObject* NewMesh);
+	// Tints the materials the actor draws with (the shared materials, so every
+	// actor drawing one shows it): each tintable one takes D, C, B, A.
+	void SetRenderTint(BYTE A, BYTE B, BYTE C, BYTE D);
+	// The world location of the named bone of the actor's skeletal mesh; the
+	// zero vector without a skeletal mesh or for a bone it does not have.
+	FVector GetBoneLocation(FName Bone, UBOOL bForceUpdate = 0);
+	// The actor collides with NewMesh; none or anything but a static mesh changes nothing.
+	void SetCollisionStaticMesh(UObject* NewMesh);
 	// The actor draws a skeletal mesh whose instance animates the channel.
 	UBOOL IsAnimating(INT Channel);
 	// The start of a wait for the end of the channel's animation: a looping
@@ -379,6 +391,8 @@ class AActor : public UObject
 	AActor* NextDeleted = nullptr;
 	// The actor's tag: its class name when spawned; view actors carry their viewport's name.
 	FName Tag;
+	// The event the actor triggers: the actors whose Tag it names.
+	FName Event;
 	// When play begins the actor is based on the first actor whose Tag equals
 	// this one; without it, an actor that asks to be based at start-up and
 	// collides with the world looks for a base below it instead.
@@ -518,6 +532,14 @@ class AActor : public UObject
 	virtual void RemoveFromPriorityList(UBOOL bAlone);
 	// The actors that leave the priority list with this one (none for a plain actor).
 	virtual void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) { (void)OutList; (void)Flag; }
+	// Whether the game's rules may give Key to a zone of the level, and the
+	// news that key A now goes with key B; allowed and nothing for an actor.
+	virtual UBOOL ZoneKeyAllowed(INT Key) { (void)Key; return 1; }
+	virtual void ZoneKeyPairChanged(INT A, INT B) { (void)A; (void)B; }
+	// The points the actor stands for (its location; game classes add theirs).
+	virtual void CollectLocations(TArray<FVector>& OutList) { OutList.AddItem(Location); }
+	// The actors its Event names: each actor of the level tagged so, once.
+	virtual void CollectEventTargets(TArray<AActor*>& OutList);
 	// Next actor of the priority list.
 	AActor* PriorityNext = nullptr;
 	virtual FLOAT GetVisibility() { return 255.f; }

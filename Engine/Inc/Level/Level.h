@@ -104,7 +104,9 @@ class ULevel : public ULevelBase
 	UObject* AuxObjects[16] = {};
 	DOUBLE TimeSeconds = 0.0;
 	TMap<FString, FString> TravelData;
-	FNoiseTable NoiseTable;
+	// Declared before the noise table, which is drawn from it as the level is made.
+	FLevelRandom Random;
+	FNoiseTable NoiseTable{Random};
 	FGeometryTree GeometryTree;
 	FActorTree StaticActorTree;
 	TArray<FCollisionElement*> GeometryQueryResults;

@@ -202,6 +202,8 @@ class ALevelInfo : public AZoneInfo
 	// Every player's mission manager, in the order they were made (the game's
 	// rules make them; the audio's fade-out and the HUD reach them here).
 	TArray<UObject*> MissionManagers;
+	// Objects the level information made and owns; an entry goes to none when its object goes.
+	TArray<UObject*> OwnedObjects;
 
 	// The alarm all the level's AI zones share: its level (0..3, only rising),
 	// the zones (each enters itself as the level starts) and their switches.
@@ -235,6 +237,15 @@ class ALevelInfo : public AZoneInfo
 	// Whether every player of the game has a head set: true outside a
 	// networked co-operative game (with -NET, as the main ini says).
 	UBOOL IsHeadSetPresent();
+	// The level information is the level's outside: zone 0, its own zone actor, no leaf.
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
+	// A key is free unless a zone that is on already holds it (every key is free without AI zones).
+	UBOOL ZoneKeyAllowed(INT Key) override;
+	void ZoneKeyPairChanged(INT A, INT B) override;
+	// Destroys and frees Object (none: nothing), clearing its entry in OwnedObjects.
+	void DestroyOwnedObject(UObject* Object);
+	// Door switches whose navigation-mesh actor did not come with the map are dropped.
+	void PostLoad() override;
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

@@ -116,6 +116,14 @@ class ALight : public AActor
 	enum { DefaultBrightnessByte = 64 };
 	BYTE DiffuseBrightness = DefaultBrightnessByte;
 	BYTE SpecularBrightness = DefaultBrightnessByte;
+	// The zones the light is bound to (none: its own zone); bHasLightZones
+	// says whether any is set, worked out on load and after edits.
+	enum { NumLightZones = 4 };
+	AActor* LightZoneActors[NumLightZones] = {};
+	BYTE bHasLightZones = 0;
+	// The smallest radius a light keeps, and the larger of its two radii.
+	static constexpr FLOAT MinLightRadius = 100.f;
+	FLOAT LightMaxRadius = 0.f;
 
 	enum { LF2_TraceVisibility = 0x1 };
 	enum { LTF_Specular = 0x2, LTF_Rain = 0x4 };
@@ -126,8 +134,23 @@ class ALight : public AActor
 
 	virtual UBOOL IsLit(const FVector& Point) { (void)Point; return bLightOn != 0 || ThermalHeat > 1.1920929e-7f; }
 	virtual void UpdateLightRadius() {}
-	// In the editor a light of kind 2 and above works out its reach again.
+	// Edits and loads keep the radii in their rules (in the editor a light of
+	// kind 2 and above also works out its reach again).
 	void OnPropertiesChanged() override;
+	void PostLoad() override;
+	// In a co-operative session on one machine the lights burn a little lower.
+	void PostBeginPlay() override;
+	// The light's radii: LightRadius at least MinLightRadius, the second
+	// radius its own (at least the minimum) only for sub-kind 4, else the first.
+	void ApplyRadiusRules();
+	// The editor shows a light by the sprite of its kind and audience.
+	virtual void UpdateEditorSprite();
+	// The sprite of a kind and sub-kind ("Engine.S_Light" ...); none for another kind.
+	static const TCHAR* EditorSpriteName(BYTE Kind, BYTE SubKind);
+	// Whether the light stays out of zone ZoneNumber: never with bit 0x1 of
+	// LightFlags; with a list of four lights, unless it is in the list; else
+	// unless the zone is its own or, when it is bound, one of its zones.
+	UBOOL IsForeignToZone(INT ZoneNumber, ALight* const* Lights = nullptr) const;
 	// How far the light reaches: its radius, or for kinds 2 and above the larger of its two.
 	FLOAT GetEffectiveRadius() const { return LightKind < 2 || LightRadius >= LightRadius2 ? LightRadius : LightRadius2; }
 	virtual void LightHook() {}

@@ -1,9 +1,25 @@
 // FNoiseTable: the gradient-noise tables of a level (a permutation and one,
 // two and three dimensional gradients, 256 entries each plus a copied tail),
-// built from the C library's random generator so that one seed gives one table.
+// and FLevelRandom, the level's own seeded generator they are drawn from.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+
+// The portable generator of the C standard (15-bit results), held by the
+// level: its tables come out the same on every machine of a lock-step game
+// and after every load, whatever the process's own generator has drawn.
+struct FLevelRandom
+{
+	enum : DWORD { DefaultSeed = 1 };
+	DWORD State;
+	explicit FLevelRandom(DWORD Seed = DefaultSeed) : State(Seed) {}
+	// 0 .. 32767.
+	INT Draw()
+	{
+		State = State * 1103515245u + 12345u;
+		return static_cast<INT>((State >> 16) & 0x7FFFu);
+	}
+};
 
 struct FNoiseTable
 {
@@ -14,8 +30,8 @@ struct FNoiseTable
 	FLOAT G2[Size][2];
 	FLOAT G3[Size][3];
 
-	FNoiseTable() { Init(); }
-	void Init();
+	explicit FNoiseTable(FLevelRandom& Random) { Init(Random); }
+	void Init(FLevelRandom& Random);
 	// The 1-D noise of the table at X.
 	FLOAT Evaluate(FLOAT X) const;
 };

@@ -11,10 +11,17 @@ class ATrigger : public ATriggers
 	DECLARE_CLASS(ATrigger, ATriggers, 0, Engine)
 	FString Message;
 };
+class APlayerController;
+class FRenderInterface;
+
 class AHUD : public AActor
 {
 	DECLARE_CLASS(AHUD, AActor, 0, Engine)
+	void StaticConstructor();
 	FString HudText;
+	// The player controller the HUD draws for.
+	APlayerController* PlayerOwner = nullptr;
+	FRenderInterface* GetOwnerRenderInterface() const;
 };
 class AAntiPortalActor : public AActor { DECLARE_CLASS(AAntiPortalActor, AActor, 0, Engine) };
 class AEVariable : public AActor { DECLARE_CLASS(AEVariable, AActor, 0, Engine) };

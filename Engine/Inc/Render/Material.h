@@ -94,6 +94,9 @@ class UMaterial : public UObject
 	// A state handed down by the owner of the mesh the material is drawn on
 	// (a pawn's or an object's parts); materials that show states take it.
 	virtual void NotifyState(INT Value) { (void)Value; }
+	// A tintable material's four tint colour bytes while its tint is enabled;
+	// none for every other material.
+	virtual BYTE* GetRenderTint() { return nullptr; }
 	virtual void MarkTextures() {}
 	virtual void UnmarkTextures() {}
 	virtual void CheckCPUTextureReferences(FUserFeedback& Messages) { (void)Messages; }

@@ -1,26 +1,53 @@
 // Script natives that forward to an actor's frame, the level's rain queries,
 // the static-mesh setter and the level's map name.
+#include "ActorMeshAccess.h"
 #include "ActorNativeSupport.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
+
+namespace
+{
+	// The hash links were made for the old mesh's bounds: the actor leaves the
+	// hash before its mesh changes and comes back with the new bounds.
+	template <class FChange> void RehashAround(AActor& Actor, FChange Change)
+	{
+		FCollisionHashBase* Hash = Actor.IsCollidingActors() && Actor.Level ? Actor.Level->CollisionHash : nullptr;
+		if (Hash) Hash->RemoveActor(&Actor);
+		Change();
+		if (Hash) Hash->AddActor(&Actor);
+		Actor.ResetRenderData();
+	}
+}
 
 UBOOL AActor::SetStaticMesh(UObject* NewMesh)
 {
 	// None clears the mesh; anything but a static mesh is refused.
 	UStaticMesh* Mesh = NewMesh ? Cast<UStaticMesh>(NewMesh) : nullptr;
 	if (NewMesh && !Mesh) return 0;
-	// The hash links were made for the old mesh's bounds.
-	FCollisionHashBase* Hash = IsCollidingActors() && Level ? Level->CollisionHash : nullptr;
-	if (Hash) Hash->RemoveActor(this);
-	StaticMesh = Mesh;
-	if (Hash) Hash->AddActor(this);
-	ResetRenderData();
+	RehashAround(*this, [&] { StaticMesh = Mesh; });
 	return 1;
+}
+
+void AActor::SetCollisionStaticMesh(UObject* NewMesh)
+{
+	// Unlike the drawn mesh, none is no way to clear it.
+	UStaticMesh* Mesh = NewMesh ? Cast<UStaticMesh>(NewMesh) : nullptr;
+	if (!Mesh) return;
+	RehashAround(*this, [&] { CollisionStaticMesh = Mesh; });
+}
+
+FVector AActor::GetBoneLocation(FName Bone, UBOOL bForceUpdate)
+{
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
+	const INT Index = Instance ? Instance->FindBone(Bone) : -1;
+	return Index < 0 ? FVector(0.f, 0.f, 0.f) : Instance->GetBoneLocation(Index, bForceUpdate);
 }
 
 namespace
@@ -89,6 +116,15 @@ static void intAActorexecRandomConeDirection(UObject* Self, FScriptFrame& Stack,
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecRandomConeDirection, 1233)
 
+static void intAActorexecGetBoneLocation(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FName, Bone)
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	P_RESULT(FVector, Actor ? Actor->GetBoneLocation(Bone) : FVector(0.f, 0.f, 0.f))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecGetBoneLocation, 1234)
+
 static void intAActorexecSetStaticMesh(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(UObject*, Mesh)
@@ -98,6 +134,15 @@ static void intAActorexecSetStaticMesh(UObject* Self, FScriptFrame& Stack, void*
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetStaticMesh, 1231)
 
+static void intAActorexecSetCollisionStaticMesh(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Mesh)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->SetCollisionStaticMesh(Mesh);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetCollisionStaticMesh, 1232)
+
 static void intAActorexecGetMapName(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(UBOOL, bNoExtension)
@@ -106,6 +151,17 @@ static void intAActorexecGetMapName(UObject* Self, FScriptFrame& Stack, void* Re
 	P_RESULT(FString, Actor && Actor->Level ? MapNameOf(Actor->Level->URL.Map, bNoExtension) : FString())
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecGetMapName, 1419)
+
+// Prone is the pawn's low posture: leaving it for a crouch skips the standing test.
+static void intAPawnexecStandFromProne(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bToCrouch)
+	P_GET(UBOOL, bNoCheck)
+	P_FINISH
+	if (APawn* Pawn = NativeSelf<APawn>(Self, Stack)) Pawn->LeaveLowPosture(bToCrouch, bNoCheck);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAPawnexecStandFromProne, 1184)
 
 static void intAActorexecFindSlopeRotation(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -126,6 +182,9 @@ FNativeSymbol GActorForwardNativeSymbols[] = {
 	ACTOR_NATIVE_SYMBOL(AActor, IsPointInRain)
 	ACTOR_NATIVE_SYMBOL(AActor, IsActorInRain)
 	ACTOR_NATIVE_SYMBOL(AActor, RandomConeDirection)
+	ACTOR_NATIVE_SYMBOL(AActor, GetBoneLocation)
 	ACTOR_NATIVE_SYMBOL(AActor, SetStaticMesh)
+	ACTOR_NATIVE_SYMBOL(AActor, SetCollisionStaticMesh)
 	ACTOR_NATIVE_SYMBOL(AActor, GetMapName)
+	ACTOR_NATIVE_SYMBOL(APawn, StandFromProne)
 	{nullptr, nullptr}};

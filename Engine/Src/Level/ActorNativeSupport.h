@@ -46,6 +46,7 @@ extern FNativeSymbol GControllerRouteNativeSymbols[];
 extern FNativeSymbol GControllerSightNativeSymbols[];
 extern FNativeSymbol GAIZoneNativeSymbols[];
 extern FNativeSymbol GAIVolumeNativeSymbols[];
+extern FNativeSymbol GHUDNativeSymbols[];
 
 // An out parameter of object type: the variable the operand reached, when it
 // is one pointer wide, else none (the value then goes nowhere). OutClass is

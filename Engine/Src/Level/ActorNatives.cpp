@@ -30,7 +30,6 @@ namespace
 {
 	FNativeSymbol GLevelInfoNativeSymbols[] = {{nullptr, nullptr}};
 	FNativeSymbol GPlayerControllerNativeSymbols[] = {{nullptr, nullptr}};
-	FNativeSymbol GHUDNativeSymbols[] = {{nullptr, nullptr}};
 
 	// The actor's natives live in one file per concern; each has its table.
 	FNativeSymbol* const GActorTables[] = {GActorPlacementNativeSymbols, GActorLatentNativeSymbols,

@@ -22,6 +22,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/PhysicsMover.h"
+#include "engine/Level/SmallActors.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
@@ -156,6 +157,7 @@ void AActor::StaticConstructor()
 		{MEMBER(WetnessState), MK_Byte, TEXT("Display")},
 		{MEMBER(Mesh), MK_Object, TEXT("Display"), CPF_Edit, UMesh::StaticClass()},
 		{MEMBER(StaticMesh), MK_Object, TEXT("Display"), CPF_Edit, UStaticMesh::StaticClass()},
+		{MEMBER(CollisionStaticMesh), MK_Object, TEXT("Collision"), CPF_Edit, UStaticMesh::StaticClass()},
 		{MEMBER(Brush), MK_Object, TEXT("Brush"), 0, UModel::StaticClass()},
 		{MEMBER(DrawScale), MK_Float, TEXT("Display"), CPF_Edit},
 		{MEMBER(DrawScale3D), MK_Vector, TEXT("Display"), CPF_Edit},
@@ -184,6 +186,7 @@ void AActor::StaticConstructor()
 		{MEMBER(SoundMaskAttack), MK_Float, TEXT("Sound"), CPF_Edit},
 		{MEMBER(SoundMaskRelease), MK_Float, TEXT("Sound"), CPF_Edit},
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
+		{MEMBER(Event), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
 		{MEMBER(PhysicsObject), MK_Object, TEXT("Physics"), CPF_Edit, UObject::StaticClass()},
@@ -305,6 +308,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(NavMeshMaterial), MK_Object, TEXT("LevelInfo"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(AlarmLevel), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(AIZones), MK_ObjectArray, TEXT("LevelInfo"), 0, AEAIZone::StaticClass()},
+		{MEMBER(OwnedObjects), MK_ObjectArray, TEXT("LevelInfo"), 0, UObject::StaticClass()},
 		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		// Only what one frame draws: never stored.
 		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
@@ -346,6 +350,13 @@ void UReachSpec::StaticConstructor()
 void AGameInfo::StaticConstructor()
 {
 	const FMember Members[] = {{MEMBER(GameInfoFlags), MK_Int, TEXT("GameInfo")}};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AHUD::StaticConstructor()
+{
+	// A stored reference: the owner's destruction clears it, and Draw3DLine never reaches a freed controller.
+	const FMember Members[] = {{MEMBER(PlayerOwner), MK_Object, TEXT("HUD"), 0, APlayerController::StaticClass()}};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 
@@ -393,6 +404,7 @@ void ALight::StaticConstructor()
 		{MEMBER(LightFlags), MK_Int, TEXT("Lighting")},
 		{MEMBER(bLightOn), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightFlags2), MK_Int, TEXT("Lighting")},
+		{MEMBER(LightZoneActors), MK_Object, TEXT("Lighting"), CPF_Edit, AZoneInfo::StaticClass(), ALight::NumLightZones},
 		{MEMBER(LightScale), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(HaloRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(HaloStrength), MK_Float, TEXT("Lighting"), CPF_Edit},

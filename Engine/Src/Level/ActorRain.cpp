@@ -11,8 +11,9 @@ namespace
 	{
 		WET_Dry = 0,
 		WET_Soaked = 2,
-		// A passing state that counts as dry once it is the previous one.
-		WET_Drying = 3,
+		// Wetness switched off: the actor's wetness no longer moves on its
+		// own, and once it is the previous state it counts as dry.
+		WET_Off = 3,
 	};
 
 	constexpr FLOAT SoakSeconds = 10.f;
@@ -27,7 +28,7 @@ namespace
 
 	void MoveToState(AActor& Actor, BYTE State)
 	{
-		Actor.WetnessPrevious = Actor.WetnessState == WET_Drying ? static_cast<BYTE>(WET_Dry) : Actor.WetnessState;
+		Actor.WetnessPrevious = Actor.WetnessState == WET_Off ? static_cast<BYTE>(WET_Dry) : Actor.WetnessState;
 		Actor.WetnessState = State;
 	}
 }
@@ -89,11 +90,14 @@ void AActor::LeaveRain(AActor* RainVolume)
 
 void AActor::UpdateWetness(FLOAT DeltaSeconds)
 {
-	if (!LevelInfo || LevelInfo->IsWetnessOff()) return;
+	if (WetnessState == WET_Off || !LevelInfo || LevelInfo->IsWetnessOff()) return;
 	WetnessFade.Advance(DeltaSeconds);
 	if (WetnessFade.Time < WetnessFade.Duration || WetnessQueue.Num() == 0) return;
+	// A queued state blends in from nothing, unlike the rain's own changes,
+	// which start from where the last fade had got to.
 	const FWetnessStep Next = WetnessQueue(0);
 	WetnessQueue.Remove(0);
-	RestartFade(*this, Next.Duration);
-	MoveToState(*this, Next.State);
+	WetnessPrevious = WetnessState;
+	WetnessState = Next.State;
+	WetnessFade.Init(0.f, 1.f, Next.Duration, 0.f);
 }

@@ -1,10 +1,14 @@
 // The actor's small script natives that are neither movement, animation nor
 // sound: colour arithmetic, errors, rotator interpolation, small math and the
 // hooks game classes fill in.
+#include "ActorMeshAccess.h"
 #include "ActorNativeSupport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/LodMesh.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Math/Color.h"
@@ -54,6 +58,26 @@ namespace
 		case 5: return (UA & UB) ? static_cast<INT>(UA - UB) : A;
 		default: return A;
 		}
+	}
+}
+
+void AActor::SetRenderTint(BYTE A, BYTE B, BYTE C, BYTE D)
+{
+	const BYTE Bytes[4] = {D, C, B, A};
+	auto Tint = [&](UMaterial* Material) {
+		if (BYTE* Colour = Material ? Material->GetRenderTint() : nullptr)
+			for (INT i = 0; i < 4; ++i) Colour[i] = Bytes[i];
+	};
+	if (DrawType == ACTOR_DrawTypeStaticMesh && StaticMesh)
+	{
+		for (INT i = 0; i < StaticMesh->Materials.Num(); ++i) Tint(StaticMesh->Materials(i).Material);
+	}
+	else if (DrawType == ACTOR_DrawTypeMesh && MeshInstance)
+	{
+		// The instance answers each slot of the mesh, with the actor's own skins first.
+		ULodMesh* Lod = Cast<ULodMesh>(Mesh);
+		const INT Slots = Lod ? Lod->Materials.Num() : 0;
+		for (INT i = 0; i < Slots; ++i) Tint(MeshInstance->GetMaterial(i, this));
 	}
 }
 
@@ -162,6 +186,18 @@ static void intAActorexecBitOperation(UObject* Self, FScriptFrame& Stack, void* 
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecBitOperation, 2514)
 
+static void intAActorexecSetRenderTint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(BYTE, A)
+	P_GET(BYTE, B)
+	P_GET(BYTE, C)
+	P_GET(BYTE, D)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->SetRenderTint(A, B, C, D);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetRenderTint, 2120)
+
 static void intAActorexecResetHook(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
@@ -203,6 +239,7 @@ FNativeSymbol GActorUtilityNativeSymbols[] = {
 	ACTOR_NATIVE_SYMBOL(AActor, InterpolateRotator)
 	ACTOR_NATIVE_SYMBOL(AActor, DistancePointToLine)
 	ACTOR_NATIVE_SYMBOL(AActor, BitOperation)
+	ACTOR_NATIVE_SYMBOL(AActor, SetRenderTint)
 	ACTOR_NATIVE_SYMBOL(AActor, ResetHook)
 	ACTOR_NATIVE_SYMBOL(AActor, ApplyHitReaction)
 	{nullptr, nullptr}};

@@ -4,6 +4,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/LevelServices.h"
+#include "engine/Mesh/StaticMesh.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ namespace
 			OutFlag = Flag ? 1 : 0;
 			return P;
 		}
-		UPrimitive* GetCollisionStaticMesh(AActor*) override { return nullptr; }
+		UPrimitive* GetCollisionStaticMesh(AActor* A) override { return A->CollisionStaticMesh; }
 		UPrimitive* GetSimpleCollisionPrimitive(AActor* A) override
 		{
 			if (!A->HasFlag3(AF3_UseSimpleCollision) || !A->Level || !A->Level->Services) return nullptr;

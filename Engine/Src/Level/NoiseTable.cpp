@@ -3,15 +3,13 @@
 #include "core/Math/Noise1D.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-	// A gradient component in -1 .. 1: the C remainder truncates toward zero,
-	// so a negative draw would keep its sign.
-	FLOAT GradientComponent()
+	// A gradient component in -1 .. 1 (in steps of 1/256, 1 itself excluded).
+	FLOAT GradientComponent(FLevelRandom& Random)
 	{
-		const INT R = std::rand();
+		const INT R = Random.Draw();
 		return static_cast<FLOAT>(R % (2 * FNoiseTable::B) - FNoiseTable::B) / static_cast<FLOAT>(FNoiseTable::B);
 	}
 
@@ -30,20 +28,20 @@ namespace
 	}
 }
 
-void FNoiseTable::Init()
+void FNoiseTable::Init(FLevelRandom& Random)
 {
 	for (INT i = 0; i < B; ++i)
 	{
 		Permutation[i] = i;
-		G1[i] = GradientComponent();
-		for (INT j = 0; j < 2; ++j) G2[i][j] = GradientComponent();
+		G1[i] = GradientComponent(Random);
+		for (INT j = 0; j < 2; ++j) G2[i][j] = GradientComponent(Random);
 		Normalise(G2[i], 2);
-		for (INT j = 0; j < 3; ++j) G3[i][j] = GradientComponent();
+		for (INT j = 0; j < 3; ++j) G3[i][j] = GradientComponent(Random);
 		Normalise(G3[i], 3);
 	}
 	for (INT i = B - 1; i > 0; --i)
 	{
-		const INT j = std::rand() % B;
+		const INT j = Random.Draw() % B;
 		const INT Swap = Permutation[i];
 		Permutation[i] = Permutation[j];
 		Permutation[j] = Swap;

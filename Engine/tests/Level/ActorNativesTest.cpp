@@ -51,6 +51,9 @@ namespace
 			{u"intAActorexecTrace", 277}, {u"intAActorexecFastTrace", 548}, {u"intAActorexecPointCheck", 1105},
 			{u"intAActorexecTraceBone", 1107}, {u"intAActorexecFastTraceModel", 1240},
 			{u"intAActorexecPlayerCanSeeMe", 532},
+			// The forwarding natives to meshes, materials and the pawn's stance.
+			{u"intAActorexecSetCollisionStaticMesh", 1232}, {u"intAActorexecGetBoneLocation", 1234},
+			{u"intAActorexecSetRenderTint", 2120}, {u"intAPawnexecStandFromProne", 1184},
 		};
 		for (const FCase& Case : Cases)
 		{
@@ -65,7 +68,7 @@ namespace
 		FLookups Lookups;
 		appInstallActorNativeLookups();
 		for (const char16_t* Symbol : {u"intAActorexecSetDrawScale", u"intAActorexecSetDrawScale3D", u"intAActorexecSetDrawType",
-				 u"intAActorexecSetRelativeLocation", u"intAActorexecSetRelativeRotation", u"intAVolumeexecEncompasses"})
+				 u"intAActorexecSetRelativeLocation", u"intAActorexecSetRelativeRotation", u"intAVolumeexecEncompasses", u"intAHUDexecDraw3DLine"})
 			EXPECT_NE(HandlerOf(Symbol), nullptr);
 		// Exact names only: another class's prefix, another case or a cut name find nothing.
 		for (const char16_t* Symbol : {u"intAPawnexecSetLocation", u"intAActorexecsetlocation", u"intAActorexecSetLocatio",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace actorraintest
@@ -63,10 +64,10 @@ TEST(ActorRain, TheLevelsOwnRainSoaksOverTenSecondsAndDriesThroughTheQueue)
 	// Wetness runs in a level whose information allows it.
 	ALevelInfo* Info = NewObject<ALevelInfo>();
 	Actor->LevelInfo = Info;
-	Actor->WetnessState = 3; // drying from an earlier shower
+	Actor->WetnessState = 3; // wetness switched off until the rain
 	Actor->EnterRain(nullptr);
 	EXPECT_EQ(Actor->WetnessState, 2);
-	EXPECT_EQ(Actor->WetnessPrevious, 0) << "a drying state counts as dry once it is the previous one";
+	EXPECT_EQ(Actor->WetnessPrevious, 0) << "a switched-off state counts as dry once it is the previous one";
 	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 10.f);
 	Actor->UpdateWetness(10.f);
 	EXPECT_FLOAT_EQ(Actor->WetnessFade.GetValue(), 1.f);
@@ -103,16 +104,18 @@ TEST(ActorRain, ADampActorLeavingRainDriesOverTheVolumesTimeWithNothingQueued)
 TEST(ActorRain, WetnessStandsStillWithoutALevelInformationOrWhereTheLevelTurnsItOff)
 {
 	ALevelInfo* Info = NewObject<ALevelInfo>();
-	struct FCase { const char* What; ALevelInfo* Level; UBOOL bOff; UBOOL bAdvances; };
+	struct FCase { const char* What; ALevelInfo* Level; UBOOL bOff; BYTE State; UBOOL bAdvances; };
 	const FCase Cases[] = {
-		{"a level that allows it", Info, 0, 1},
-		{"no level information", nullptr, 0, 0},
-		{"the level's wetness switched off", Info, 1, 0},
+		{"a level that allows it", Info, 0, 0, 1},
+		{"no level information", nullptr, 0, 0, 0},
+		{"the level's wetness switched off", Info, 1, 0, 0},
+		{"the actor's own wetness switched off", Info, 0, 3, 0},
 	};
 	for (const FCase& C : Cases)
 	{
 		AActor* Actor = NewObject<AActor>();
 		Actor->LevelInfo = C.Level;
+		Actor->WetnessState = C.State;
 		Info->LevelFlags = C.bOff ? LIF_WetnessOff : 0;
 		Actor->WetnessFade.Duration = 1.f;
 		Actor->WetnessFade.Time = 0.f;
@@ -121,9 +124,43 @@ TEST(ActorRain, WetnessStandsStillWithoutALevelInformationOrWhereTheLevelTurnsIt
 		Step.Duration = 4.f;
 		Actor->WetnessQueue.AddItem(Step);
 		Actor->UpdateWetness(2.f);
-		EXPECT_EQ(Actor->WetnessState, C.bAdvances ? 1 : 0) << C.What;
+		EXPECT_EQ(Actor->WetnessState, C.bAdvances ? 1 : C.State) << C.What;
+		EXPECT_FLOAT_EQ(Actor->WetnessFade.Time, 0.f) << C.What << ": a fade that stands still, or one begun afresh";
 		EXPECT_EQ(Actor->WetnessQueue.Num(), C.bAdvances ? 0 : 1) << C.What;
 		DeleteObject(Actor);
 	}
+	DeleteObject(Info);
+}
+
+// A queue of two: the second state starts only once the first one's fade has
+// run its whole length, and each queued state blends in from nothing.
+TEST(ActorRain, QueuedStatesFollowOneAnotherAfterEachFullFade)
+{
+	ALevelInfo* Info = NewObject<ALevelInfo>();
+	AActor* Actor = NewObject<AActor>();
+	Actor->LevelInfo = Info;
+	Actor->WetnessState = 2;
+	Actor->WetnessFade.Init(0.3f, 1.f, 1.f, 0.f);
+	for (const auto& [State, Seconds] : {std::pair<BYTE, FLOAT>{1, 3.f}, std::pair<BYTE, FLOAT>{0, 5.f}})
+	{
+		FWetnessStep Step;
+		Step.State = State;
+		Step.Duration = Seconds;
+		Actor->WetnessQueue.AddItem(Step);
+	}
+	Actor->UpdateWetness(1.f);
+	EXPECT_EQ(Actor->WetnessState, 1);
+	EXPECT_EQ(Actor->WetnessPrevious, 2);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.From, 0.f) << "from nothing, not from where the last fade got to";
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.To, 1.f);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 3.f);
+	Actor->UpdateWetness(2.5f);
+	EXPECT_EQ(Actor->WetnessState, 1) << "the first fade has not run its length";
+	Actor->UpdateWetness(0.5f);
+	EXPECT_EQ(Actor->WetnessState, 0);
+	EXPECT_EQ(Actor->WetnessPrevious, 1);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 5.f);
+	EXPECT_EQ(Actor->WetnessQueue.Num(), 0);
+	DeleteObject(Actor);
 	DeleteObject(Info);
 }

@@ -68,6 +68,8 @@ TEST(LightRadius, AnEditInTheEditorWorksOutTheReachOfLightsOfKindTwoAndAbove)
 	for (const FCase& C : Cases)
 	{
 		Light->LightKind = C.Kind;
+		// Sub-kind 4 keeps a second radius of its own through the edit.
+		Light->LightSubKind = 4;
 		Light->LightRadius = 100.f;
 		Light->LightRadius2 = 300.f;
 		Light->EffectiveRadius = -1.f;

@@ -4,6 +4,7 @@
 #include "LevelPlayerFixture.h"
 
 #include "engine/Level/SaveGameMode.h"
+#include "engine/Level/SmallActors.h"
 
 using namespace playertest;
 
@@ -38,6 +39,20 @@ TEST_F(LevelCleanupTest, SurvivorsForgetTheActorsThatAreDeleted)
 	EXPECT_EQ(nullptr, PC->Pawn);
 	EXPECT_EQ(nullptr, PC->ViewTarget);
 	EXPECT_EQ(nullptr, Shot->Instigator);
+}
+
+TEST_F(LevelCleanupTest, AHUDForgetsAnOwnerThatIsDeleted)
+{
+	ATestPlayer* Kept = AddPlayer(0);
+	ATestPlayer* Gone = AddPlayer(0);
+	AHUD* KeptHUD = Add<AHUD>();
+	AHUD* LostHUD = Add<AHUD>();
+	KeptHUD->PlayerOwner = Kept;
+	LostHUD->PlayerOwner = Gone;
+	ASSERT_TRUE(Level->DestroyActor(Gone));
+	EXPECT_TRUE(Level->CleanupDestroyed(1));
+	EXPECT_EQ(nullptr, LostHUD->PlayerOwner) << "its line would otherwise reach a freed controller";
+	EXPECT_EQ(Kept, KeptHUD->PlayerOwner);
 }
 
 TEST_F(LevelCleanupTest, LockStepBatchWaitsForOneSynchronisation)

@@ -1,5 +1,8 @@
 #include "engine/Level/NoiseTable.h"
+#include "engine/Level/Level.h"
 #include "core/Math/Noise1D.h"
+#include "EngineTestSupport.h"
+#include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +13,10 @@
 
 namespace
 {
-	std::unique_ptr<FNoiseTable> Built(unsigned Seed)
+	std::unique_ptr<FNoiseTable> Built(DWORD Seed)
 	{
-		std::srand(Seed);
-		return std::make_unique<FNoiseTable>();
+		FLevelRandom Random(Seed);
+		return std::make_unique<FNoiseTable>(Random);
 	}
 }
 
@@ -22,6 +25,51 @@ TEST(NoiseTable, OneSeedGivesOneTable)
 	auto A = Built(1234), B = Built(1234), C = Built(99);
 	EXPECT_EQ(0, std::memcmp(A.get(), B.get(), sizeof(FNoiseTable)));
 	EXPECT_NE(0, std::memcmp(A.get(), C.get(), sizeof(FNoiseTable)));
+}
+
+// Two machines of a lock-step game, whose C library generators were seeded
+// apart and have drawn apart, still build one table for the level.
+TEST(NoiseTable, TheProcessGeneratorsStateDoesNotReachTheTable)
+{
+	std::srand(1);
+	FLevelRandom First;
+	auto A = std::make_unique<FNoiseTable>(First);
+	std::srand(77);
+	for (INT i = 0; i < 1000; ++i) (void)std::rand();
+	FLevelRandom Second;
+	auto B = std::make_unique<FNoiseTable>(Second);
+	EXPECT_EQ(0, std::memcmp(A.get(), B.get(), sizeof(FNoiseTable)));
+	EXPECT_EQ(First.State, Second.State);
+}
+
+// Each level is made with its generator at the start of its sequence and
+// draws its tables from it, so two levels made at different moments of the
+// process (one station loads later than the other) hold the same tables.
+TEST(NoiseTable, EveryLevelDrawsItsTablesFromItsOwnGenerator)
+{
+	enginetest::StartObjectSystem();
+	std::srand(5);
+	ULevel* A = worldtest::NewObject<ULevel>();
+	std::srand(500);
+	for (INT i = 0; i < 300; ++i) (void)std::rand();
+	ULevel* B = worldtest::NewObject<ULevel>();
+	EXPECT_EQ(0, std::memcmp(&A->NoiseTable, &B->NoiseTable, sizeof(FNoiseTable)));
+	auto Expected = Built(FLevelRandom::DefaultSeed);
+	EXPECT_EQ(0, std::memcmp(&A->NoiseTable, Expected.get(), sizeof(FNoiseTable)));
+	EXPECT_EQ(A->Random.State, B->Random.State);
+	worldtest::DeleteObject(A);
+	worldtest::DeleteObject(B);
+}
+
+// The level's generator is the C standard's portable one, so its sequence is
+// known on every platform: the first draws from seed 1 are fixed numbers.
+TEST(NoiseTable, TheLevelsGeneratorIsThePortableSequence)
+{
+	FLevelRandom Random;
+	const INT Expected[] = {16838, 5758, 10113, 17515, 31051};
+	for (INT Value : Expected) EXPECT_EQ(Random.Draw(), Value);
+	FLevelRandom Other(2);
+	EXPECT_NE(Other.Draw(), 16838);
 }
 
 TEST(NoiseTable, TailRepeatsTheHeadAndPermutationIsComplete)
@@ -47,19 +95,27 @@ TEST(NoiseTable, TailRepeatsTheHeadAndPermutationIsComplete)
 TEST(NoiseTable, GradientsFollowTheDrawOrder)
 {
 	// Replays the draws: one for G1, two for G2, three for G3 per entry, then the shuffle.
-	std::srand(42);
-	const INT First = std::rand();
+	FLevelRandom Replay(42);
+	INT Draws[6 * FNoiseTable::B];
+	for (INT& D : Draws) D = Replay.Draw();
 	auto T = Built(42);
-	EXPECT_FLOAT_EQ(static_cast<FLOAT>(First % 512 - 256) / 256.f, T->G1[0]);
+	auto Component = [&](INT Draw) { return static_cast<FLOAT>(Draws[Draw] % 512 - 256) / 256.f; };
 	for (INT i = 0; i < FNoiseTable::B; ++i)
 	{
-		const FLOAT L2 = std::sqrt(T->G2[i][0] * T->G2[i][0] + T->G2[i][1] * T->G2[i][1]);
+		EXPECT_FLOAT_EQ(Component(6 * i), T->G1[i]) << i;
+		const FLOAT X2 = Component(6 * i + 1), Y2 = Component(6 * i + 2);
+		const FLOAT L2 = std::sqrt(X2 * X2 + Y2 * Y2);
+		if (L2 > 0.f) EXPECT_FLOAT_EQ(X2 / L2, T->G2[i][0]) << i;
 		const FLOAT L3 = std::sqrt(T->G3[i][0] * T->G3[i][0] + T->G3[i][1] * T->G3[i][1] + T->G3[i][2] * T->G3[i][2]);
-		EXPECT_NEAR(1.f, L2, 2e-3f);
 		EXPECT_NEAR(1.f, L3, 2e-3f);
 		EXPECT_GE(T->G1[i], -1.f);
 		EXPECT_LT(T->G1[i], 1.f);
 	}
+	// The shuffle follows, from the top down, one draw per swap.
+	INT Permutation[FNoiseTable::B];
+	for (INT i = 0; i < FNoiseTable::B; ++i) Permutation[i] = i;
+	for (INT i = FNoiseTable::B - 1; i > 0; --i) std::swap(Permutation[i], Permutation[Replay.Draw() % FNoiseTable::B]);
+	for (INT i = 0; i < FNoiseTable::B; ++i) EXPECT_EQ(Permutation[i], T->Permutation[i]) << i;
 }
 
 TEST(NoiseTable, ItsNoiseIsTheCoresGradientNoiseOverItsTables)

@@ -59,10 +59,6 @@ namespace windtest
 	class WindEmitterTest : public LevelPlayerTest
 	{
 	protected:
-		// The level's noise tables come from the C library's generator: seeded
-		// here, the gusts do not depend on what earlier tests drew from it.
-		WindEmitterTest() { std::srand(1); }
-
 		AWindTestEmitter* Emitter(FWindType Type)
 		{
 			AWindTestEmitter* E = Add<AWindTestEmitter>();
