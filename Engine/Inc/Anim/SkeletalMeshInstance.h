@@ -921,11 +921,13 @@ private:
 // While it lives, an instance asked about its pose outside its actor's tick
 // and draw reads the actor's placement, so that it answers where the actor
 // stands rather than at the world's origin. An instance already lent an
-// owner keeps it.
+// owner keeps it. The second form lends the placement given, for callers that
+// hold the actor themselves.
 class FOwnerLoan
 {
 public:
 	explicit FOwnerLoan(USkeletalMeshInstance* InInstance);
+	FOwnerLoan(USkeletalMeshInstance* InInstance, const FAnimOwner& Placement);
 	~FOwnerLoan();
 	FOwnerLoan(const FOwnerLoan&) = delete;
 	FOwnerLoan& operator=(const FOwnerLoan&) = delete;

@@ -32,6 +32,7 @@ class UPrimitive;
 struct FRotationParams;
 struct FZoneMask;
 struct FBox;
+struct FAnimOwner;
 
 // A render item shared between actors; the last release deletes it.
 struct FActorRenderItem
@@ -462,6 +463,8 @@ class AActor : public UObject
 	virtual void NotifyAnimEnd(INT Channel);
 	// Advances the channels of the actor's skeletal mesh, with the actor as their owner.
 	virtual void TickMeshAnimation(FLOAT DeltaSeconds);
+	// Where the actor stands, as its skeletal instance reads it: location, rotation, pivot and scales.
+	FAnimOwner AnimPlacement() const;
 	// Latent waits of state code: FinishSequence waits one poll; FinishAnim
 	// waits for the channel numbered by LatentFloat (controllers: on their pawn).
 	virtual void BeginFinishSequence();

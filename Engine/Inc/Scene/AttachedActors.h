@@ -13,21 +13,6 @@ class FLevelSceneNode;
 
 enum { MAX_CARRIED_LIGHTS = 4 };
 
-// While it lives, a skeletal instance whose actor feeds it no owner state
-// takes the actor's placement, so that its pose stands where the actor stands.
-class FLentPlacement
-{
-public:
-	FLentPlacement(AActor* Actor, USkeletalMeshInstance* InInstance);
-	~FLentPlacement();
-	FLentPlacement(const FLentPlacement&) = delete;
-	FLentPlacement& operator=(const FLentPlacement&) = delete;
-
-private:
-	USkeletalMeshInstance* Instance = nullptr;
-	FAnimOwner Placement;
-};
-
 // Moves Child to the bone it is attached to on Carrier's skeletal mesh; false
 // when the carrier has no skeletal instance or the bone is unknown.
 UBOOL appPlaceAtBone(AActor* Carrier, AActor* Child);

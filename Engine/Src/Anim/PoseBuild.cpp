@@ -95,6 +95,14 @@ FOwnerLoan::FOwnerLoan(USkeletalMeshInstance* InInstance)
 	Instance->AnimOwner = &Owner;
 }
 
+FOwnerLoan::FOwnerLoan(USkeletalMeshInstance* InInstance, const FAnimOwner& Placement)
+{
+	if (!InInstance || InInstance->AnimOwner) return;
+	Owner = Placement;
+	Instance = InInstance;
+	Instance->AnimOwner = &Owner;
+}
+
 FOwnerLoan::~FOwnerLoan()
 {
 	if (Instance) Instance->AnimOwner = nullptr;

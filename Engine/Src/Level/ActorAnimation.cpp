@@ -101,16 +101,6 @@ namespace
 		if (AActor* Actor = Cast<AActor>(Object)) Actor->HkAnimationTakenOver();
 	}
 
-	// What the pose build reads of the actor's placement.
-	void LendPlacement(const AActor* Actor, FAnimOwner& Owner)
-	{
-		Owner.Location = Actor->Location;
-		Owner.Rotation = Actor->Rotation;
-		Owner.PrePivot = Actor->PrePivot;
-		Owner.DrawScale = Actor->DrawScale;
-		Owner.DrawScale3D = Actor->DrawScale3D;
-	}
-
 	// Attachments deeper than this are a loop in the lists, not a body.
 	const INT MaxAttachDepth = 32;
 
@@ -124,16 +114,8 @@ namespace
 			if (Child->Mesh && Child->MeshInstance)
 			{
 				UMeshInstance* Instance = Child->MeshInstance;
-				USkeletalMeshInstance* Skeletal = Cast<USkeletalMeshInstance>(Instance);
-				FAnimOwner Placement;
-				const UBOOL bLent = Skeletal && !Skeletal->AnimOwner;
-				if (bLent)
-				{
-					LendPlacement(Child, Placement);
-					Skeletal->AnimOwner = &Placement;
-				}
+				FOwnerLoan Lent(Cast<USkeletalMeshInstance>(Instance), Child->AnimPlacement());
 				Instance->BuildPose(Child, Node, nullptr, 0, 0, 0);
-				if (bLent) Skeletal->AnimOwner = nullptr;
 			}
 			BuildAttachedFramesOf(Child, Node, Depth + 1);
 		}
@@ -176,10 +158,21 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.OwnerPlacement = [](UObject* Object, FAnimOwner& Owner) {
 		if (const AActor* Actor = Cast<AActor>(Object))
 		{
-			LendPlacement(Actor, Owner);
+			Owner = Actor->AnimPlacement();
 			Owner.bPawn = Actor->IsPawnActor();
 		}
 	};
+}
+
+FAnimOwner AActor::AnimPlacement() const
+{
+	FAnimOwner Owner;
+	Owner.Location = Location;
+	Owner.Rotation = Rotation;
+	Owner.PrePivot = PrePivot;
+	Owner.DrawScale = DrawScale;
+	Owner.DrawScale3D = DrawScale3D;
+	return Owner;
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)
@@ -224,7 +217,7 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 	const UBOOL bLent = Instance->AnimOwner == nullptr;
 	if (bLent)
 	{
-		LendPlacement(this, Owner);
+		Owner = AnimPlacement();
 		Owner.Velocity = Velocity;
 		Owner.bPawn = IsPawnActor();
 		// Flag word B's pawn bit marks the game's characters.

@@ -112,23 +112,6 @@ namespace
 	}
 }
 
-FLentPlacement::FLentPlacement(AActor* Actor, USkeletalMeshInstance* InInstance)
-{
-	if (!Actor || !InInstance || InInstance->AnimOwner) return;
-	Placement.Location = Actor->Location;
-	Placement.Rotation = Actor->Rotation;
-	Placement.PrePivot = Actor->PrePivot;
-	Placement.DrawScale = Actor->DrawScale;
-	Placement.DrawScale3D = Actor->DrawScale3D;
-	Instance = InInstance;
-	Instance->AnimOwner = &Placement;
-}
-
-FLentPlacement::~FLentPlacement()
-{
-	if (Instance) Instance->AnimOwner = nullptr;
-}
-
 UBOOL appPlaceAtBone(AActor* Carrier, AActor* Child)
 {
 	return Carrier && Carrier->PlaceOnBone(Child);
@@ -148,7 +131,7 @@ void appRenderAttached(FLevelSceneNode* Node, AActor* Owner, FDynamicActorList* 
 	// The owner's frame build builds every attached actor's frame too.
 	if (Owner->MeshInstance)
 	{
-		FLentPlacement Lent(Owner, Cast<USkeletalMeshInstance>(Owner->MeshInstance));
+		FOwnerLoan Lent(Cast<USkeletalMeshInstance>(Owner->MeshInstance), Owner->AnimPlacement());
 		Owner->MeshInstance->BuildFrame(Owner, Node, 0);
 	}
 	WalkAttached(Node, Owner, Out, 1, 0);

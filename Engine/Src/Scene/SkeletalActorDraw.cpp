@@ -93,7 +93,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	if (!Actor || !Actor->Mesh || !Args.Node || !Args.RI) return;
 	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor));
 	if (!Instance) return;
-	FLentPlacement Lent(Actor, Instance);
+	FOwnerLoan Lent(Instance, Actor->AnimPlacement());
 	Instance->GetFrame(Actor, Args.Node);
 	const APlayerController* Player =
 		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;

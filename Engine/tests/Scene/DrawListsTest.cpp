@@ -247,7 +247,7 @@ TEST(SceneDrawLists, APawnsMeshPlacesWhatHangsOnItsBones)
 	ByIndex->AttachBoneIndex = 10;
 	for (AActor* A : { Low, High, Loose, ByIndex }) A->ActorFlags1 |= AF1_OnBoneChain;
 	{
-		FLentPlacement Lent(C.Pawn, Cast<USkeletalMeshInstance>(C.Pawn->MeshInstance));
+		FOwnerLoan Lent(Cast<USkeletalMeshInstance>(C.Pawn->MeshInstance), C.Pawn->AnimPlacement());
 		C.Pawn->MeshInstance->BuildFrame(C.Pawn, C.Scene.Node, 0);
 	}
 	C.Visit.Pawns.Push(C.Visit.NewRecord(C.Pawn));
