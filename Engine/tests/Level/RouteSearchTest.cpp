@@ -6,6 +6,7 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/ReachPath.h"
 #include "engine/Level/RouteSearch.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnObjectTable.h"
 
