@@ -37,6 +37,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 // Programs the device's own drawings use.
 enum ED3DProgram
 {
+	// Rain sheets: row 49 in the canvas vertices' column, and the additive streak pixel programs.
+	VSA_Rain = 49,
+	PSA_Rain = 35,
+	PSB_Rain = 27,
 	PSA_FlatColour = 42,
 	PSA_Textured = 46,
 	PSB_Textured = 39,

@@ -3,6 +3,7 @@
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
+#include "d3d/D3DWeatherPasses.h"
 
 #include "platform/d3d9/ShaderBlob.h"
 
@@ -730,6 +731,7 @@ namespace
 		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
+		{ VSA_Rain, VTYPE_Canvas },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -773,6 +775,7 @@ namespace
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (const char* Screen = appD3DScreenProgramSource(Set, Index)) return Screen;
+	if (const char* Weather = appD3DWeatherProgramSource(Set, Index)) return Weather;
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;

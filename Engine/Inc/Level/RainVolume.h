@@ -12,6 +12,7 @@
 #include "core/Math/TimedBlend.h"
 
 class UMaterial;
+class FRenderInterface;
 class AERainVolume;
 struct FWeatherChange;
 
@@ -115,6 +116,12 @@ class AERainVolume : public AActor
 	// Forward (both in world space) sees, for render pass PassMode; answers
 	// the vertex count.
 	INT BuildRainSheets(const FVector& ViewOrigin, const FVector& Forward, INT PassMode);
+	// Draws the volume's rain for a view of player view mode ViewMode: the
+	// sheets built afresh (unless the view collects hit proxies) and handed
+	// to the preset's material in one draw.
+	void RenderRain(FRenderInterface* RI, const FVector& ViewOrigin, const FVector& Forward, INT ViewMode, UBOOL HitTesting);
+	// The built sheets through the preset's material.
+	void DrawRainSheets(FRenderInterface* RI, INT ViewMode);
 
 private:
 	void BuildSheets(UBOOL AcrossY, const FBox& B, const FVector& Camera, FLOAT Up, FLOAT Down, FLOAT TextureHeight, FLOAT WindAlong,
