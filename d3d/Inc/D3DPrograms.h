@@ -41,6 +41,12 @@ enum ED3DProgram
 	VSA_Rain = 49,
 	PSA_Rain = 35,
 	PSB_Rain = 27,
+	// Ocean water: the colour and depth variants' vertex rows and pixel programs.
+	VSA_Water = 91,
+	VSA_WaterDepth = 92,
+	PSA_WaterDepth = 66,
+	PSA_Water = 68,
+	PSB_Water = 48,
 	PSA_FlatColour = 42,
 	PSA_Textured = 46,
 	PSB_Textured = 39,
@@ -220,6 +226,8 @@ enum ED3DProgram
 	VTYPE_StaticMesh = 1,
 	VTYPE_StaticMeshColored = 3,
 	VTYPE_Quad = 5,
+	// Ocean patch vertices: two signed 16-bit grid coordinates (4 bytes).
+	VTYPE_OceanPatch = 6,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,
 };

@@ -918,6 +918,7 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 	}
 
 	Declarations[VTYPE_LevelGeometry] = appD3DCreateLevelGeometryDeclaration(Device);
+	Declarations[VTYPE_OceanPatch] = appD3DCreateOceanPatchDeclaration(Device);
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),

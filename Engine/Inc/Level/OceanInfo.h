@@ -10,6 +10,7 @@
 class UMaterial;
 class AZoneInfo;
 class UOceanPatchSet;
+class FRenderInterface;
 class UEOceanPrimitive;
 struct FFrustum;
 
@@ -98,6 +99,10 @@ class AEOceanWaterInfo : public AInfo
 	// The frame's grid placement for a viewer at ViewOrigin, with the strips
 	// of the patches the frustum keeps selected; false when there is no water.
 	UBOOL PlacePatches(const FVector& ViewOrigin, const FFrustum& Frustum, FOceanPlacement& Out);
+	// The frame's drawing for a view from ViewOrigin with that world-to-screen
+	// matrix and player view mode: the patches placed and handed to the water
+	// material (the shared default one without a material of its own).
+	void RenderOceanWater(FRenderInterface* RI, const FVector& ViewOrigin, const FMatrix& WorldToScreen, INT ViewMode);
 
 	// Drops the water's running state after a save game was read, so its
 	// surface is built afresh. The drawn water keeps no such state yet.

@@ -9,6 +9,7 @@
 #include "core/Math/Vector.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/RawIndexBuffer.h"
+#include "engine/Render/MaterialPassCallback.h"
 
 struct FFrustum;
 
@@ -125,6 +126,22 @@ private:
 	void AssignRing(INT Ring, INT Lod, INT InnerLod);
 	void AssignPatch(INT X, INT Y, INT RingPosition, INT Lod, INT InnerLod);
 	void Clear();
+};
+
+// Draws one patch: its strip as an indexed triangle strip over its LOD's grid.
+struct FOceanPatchDrawCallback : FMaterialPassCallback
+{
+	enum { PASS_KIND = 6 };
+	INT PrimitiveCount = 0;
+	INT VertexCount = 0;
+
+	FOceanPatchDrawCallback() : FMaterialPassCallback(PASS_KIND) {}
+	void SetCounts(INT InPrimitiveCount, INT InVertexCount)
+	{
+		PrimitiveCount = InPrimitiveCount;
+		VertexCount = InVertexCount;
+	}
+	void Draw(FRenderInterface* RI) override;
 };
 
 // The template of the running game, made and built on first use and kept as a

@@ -2,10 +2,12 @@
 #include "engine/Scene/OceanPatches.h"
 
 #include "engine/Scene/Frustum.h"
+#include "engine/Render/RenderInterface.h"
 #include "engine/Session/GlobalTempObjects.h"
 #include "core/Base/Archive.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 
 #include <algorithm>
@@ -27,6 +29,11 @@ namespace
 		const INT Half = appTruncToInt((Size + static_cast<FLOAT>(OCEAN_PatchSize) - 1.f) * InvPatchSize);
 		return std::min(2 * Half, static_cast<INT>(OCEAN_MaxPatchesPerSide));
 	}
+}
+
+void FOceanPatchDrawCallback::Draw(FRenderInterface* RI)
+{
+	if (RI && PrimitiveCount > 0 && VertexCount > 0) RI->DrawIndexedPrimitive(PT_TriangleStrip, 0, PrimitiveCount, 0, VertexCount - 1);
 }
 
 FOceanPatchVertexStream::FOceanPatchVertexStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream))

@@ -3,6 +3,11 @@
 
 #include "engine/Scene/Frustum.h"
 #include "engine/Scene/OceanPatches.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Session/GlobalTempObjects.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
 
@@ -70,4 +75,39 @@ UBOOL AEOceanWaterInfo::PlacePatches(const FVector& ViewOrigin, const FFrustum& 
 	Out.BoundsMax[1] = MaxY - Out.OriginY;
 	PatchSet->SelectVisiblePatches(Out.X0, Out.Y0, Out.X1, Out.Y1, Out.OriginX, Out.OriginY, Out.OriginZ, Frustum);
 	return 1;
+}
+
+namespace
+{
+	UGHX_water_material* GDefaultWaterMaterial = nullptr;
+
+	UGHX_water_material* DefaultWaterMaterial()
+	{
+		if (!GDefaultWaterMaterial)
+			if (UGHX_water_material* Made = ConstructObject<UGHX_water_material>(UGHX_water_material::StaticClass(), GTransientPackage))
+				appRegisterTempObject(GDefaultWaterMaterial, Made);
+		return GDefaultWaterMaterial;
+	}
+}
+
+void AEOceanWaterInfo::RenderOceanWater(FRenderInterface* RI, const FVector& ViewOrigin, const FMatrix& WorldToScreen, INT ViewMode)
+{
+	if (!RI) return;
+	FOceanPlacement P;
+	if (!PlacePatches(ViewOrigin, FFrustum(WorldToScreen), P)) return;
+	UGHX_water_material* Material = WaterMaterial ? Cast<UGHX_water_material>(WaterMaterial) : DefaultWaterMaterial();
+	if (!Material) return;
+	RI->SetTransform(TT_World, FMatrix::MakeTranslation(P.OriginX, P.OriginY, P.OriginZ), 1.f, 1.f);
+	FOceanPatchDrawCallback Callback;
+	Material->OceanPatchSet = PatchSet;
+	Material->OceanActor = this;
+	Material->OceanBoundsMin[0] = P.BoundsMin[0];
+	Material->OceanBoundsMin[1] = P.BoundsMin[1];
+	Material->OceanBoundsMin[2] = 0.f;
+	Material->OceanBoundsMax[0] = P.BoundsMax[0];
+	Material->OceanBoundsMax[1] = P.BoundsMax[1];
+	Material->OceanBoundsMax[2] = 0.f;
+	// The wireframe view draws the patches' outlines.
+	Material->PassFlags = ViewMode == 1 ? (Material->PassFlags | WATER_ShadowMode) : (Material->PassFlags & ~static_cast<DWORD>(WATER_ShadowMode));
+	Material->SetOnRenderInterface(RI, &Callback);
 }
