@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "MapRain.h"
 #include "MapAIZone.h"
 #include "MapCoop.h"
 #include "MapDoor.h"
@@ -153,7 +154,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
-			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error);
+			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
+			&& appPlaceFirstMapRain(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -38,6 +38,11 @@ static_assert(sizeof(FRainVertex) == 24, "a rain vertex is 24 bytes");
 
 typedef TArrayVertexStream<FRainVertex> FRainVertexStream;
 
+// The presets as a volume stores them: a count, then each preset's state,
+// spacing, material, scale and duration. A count the archive cannot hold is
+// refused (the archive's error set) and leaves the list empty.
+void appSerializeRainPresets(FArchive& Ar, TArray<FRainPreset>& Presets);
+
 enum ERainFlags : DWORD
 {
 	RAIN_ClipWind = 0x1,
@@ -68,6 +73,8 @@ class UERainPrimitive : public UPrimitive
 	// Within 20 units of the owner's local box.
 	UBOOL ContainsPoint(const FVector& Point);
 	FBox GetRenderBoundingBox(const AActor* Actor) override;
+	// The sphere round that box.
+	FSphere GetRenderBoundingSphere(const AActor* Actor) override;
 	// Vertices are stored by the archive's licensee version; a count that the
 	// archive cannot hold is refused and leaves the list empty.
 	void Serialize(FArchive& Ar) override;
@@ -106,7 +113,9 @@ class AERainVolume : public AActor
 	void UpdateBox();
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void OnPropertiesChanged() override;
+	// The box made again, and the preset the volume was stored with put back in force.
 	void PostLoad() override;
+	// The actor's properties, then the presets; a reference walk also sees the primitive and the box.
 	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
 

@@ -66,7 +66,7 @@ void AEOceanInfo::RebuildPrimitive()
 		Primitive = nullptr;
 		delete Old;
 	}
-	Primitive = ConstructObject<UEOceanPrimitive>(UEOceanPrimitive::StaticClass(), this);
+	Primitive = ::ConstructObject<UEOceanPrimitive>(UEOceanPrimitive::StaticClass(), this);
 	if (Primitive) Primitive->Build(this);
 }
 

@@ -47,6 +47,26 @@ namespace
 #define RAIN_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
 }
 
+void appSerializeRainPresets(FArchive& Ar, TArray<FRainPreset>& Presets)
+{
+	// State, spacing, scale and duration; the material's reference may take no bytes of its own.
+	constexpr SIZE_T StoredBytes = 4 * 4;
+	INT Count = Presets.Num();
+	Ar << AR_INDEX(Count);
+	if (Ar.IsLoading())
+	{
+		Presets.Empty();
+		if (!Ar.CheckLoadCount(Count, StoredBytes, sizeof(FRainPreset))) return;
+		Presets.Add(Count);
+	}
+	for (INT i = 0; i < Presets.Num() && !Ar.IsError(); ++i)
+	{
+		FRainPreset& P = Presets(i);
+		Ar << P.StateId << P.Spacing << P.Material << P.Scale << P.Duration;
+	}
+	if (Ar.IsLoading() && Ar.IsError()) Presets.Empty();
+}
+
 UBOOL UERainPrimitive::ContainsPoint(const FVector& Point)
 {
 	if (!Owner) return 0;
@@ -59,6 +79,14 @@ FBox UERainPrimitive::GetRenderBoundingBox(const AActor* Actor)
 {
 	(void)Actor;
 	return Owner ? Owner->LocalBox : FBox();
+}
+
+FSphere UERainPrimitive::GetRenderBoundingSphere(const AActor* Actor)
+{
+	const FBox Box = GetRenderBoundingBox(Actor);
+	if (!Box.IsValid) return FSphere();
+	const FVector Corners[2] = {Box.Min, Box.Max};
+	return FSphere(Corners, 2);
 }
 
 void UERainPrimitive::Serialize(FArchive& Ar)
@@ -166,7 +194,7 @@ UERainPrimitive* AERainVolume::GetRainPrimitive()
 {
 	if (!Primitive)
 	{
-		Primitive = ConstructObject<UERainPrimitive>(UERainPrimitive::StaticClass(), this);
+		Primitive = ::ConstructObject<UERainPrimitive>(UERainPrimitive::StaticClass(), this);
 		if (Primitive) Primitive->Owner = this;
 	}
 	return Primitive;
@@ -222,11 +250,21 @@ void AERainVolume::PostLoad()
 	AActor::PostLoad();
 	GetRainPrimitive();
 	UpdateBox();
+	// A volume stored with a preset rains with it again until the weather says otherwise.
+	if (const FRainPreset* P = CurrentPreset())
+	{
+		FWeatherChange Change;
+		Change.Preset.Id = P->StateId;
+		WeatherChanged(&Change);
+	}
+	else
+		CurrentRainPreset = -1;
 }
 
 void AERainVolume::Serialize(FArchive& Ar)
 {
 	AActor::Serialize(Ar);
+	appSerializeRainPresets(Ar, RainPresets);
 	if (!Ar.IsLoading() && !Ar.IsSaving()) Ar << Primitive << LocalBox;
 }
 

@@ -20,7 +20,7 @@ UPrimitive* ATerrainInfo::GetPrimitive(UBOOL bSimpleCollision)
 	if (Sectors.Num() == 0) return AInfo::GetPrimitive(bSimpleCollision);
 	if (!TerrainPrimitive)
 	{
-		TerrainPrimitive = ConstructObject<UTerrainPrimitive>(UTerrainPrimitive::StaticClass(), this);
+		TerrainPrimitive = ::ConstructObject<UTerrainPrimitive>(UTerrainPrimitive::StaticClass(), this);
 		if (TerrainPrimitive) TerrainPrimitive->Owner = this;
 	}
 	return TerrainPrimitive;

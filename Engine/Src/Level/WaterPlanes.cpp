@@ -107,7 +107,7 @@ UPrimitive* AEVirtualWaterPlane::GetPrimitive(UBOOL bSimpleCollision)
 	(void)bSimpleCollision;
 	if (!Primitive)
 	{
-		Primitive = ConstructObject<UEVirtualWaterPrimitive>(UEVirtualWaterPrimitive::StaticClass(), this);
+		Primitive = ::ConstructObject<UEVirtualWaterPrimitive>(UEVirtualWaterPrimitive::StaticClass(), this);
 		if (Primitive) Primitive->Attach(this);
 	}
 	return Primitive;
@@ -149,7 +149,7 @@ void AEInteractiveWaterInfo::RecreatePrimitive()
 		Primitive = nullptr;
 		delete Old;
 	}
-	Primitive = ConstructObject<UEWaterPrimitive>(UEWaterPrimitive::StaticClass(), this);
+	Primitive = ::ConstructObject<UEWaterPrimitive>(UEWaterPrimitive::StaticClass(), this);
 	if (Primitive) Primitive->Owner = this;
 }
 
@@ -158,7 +158,7 @@ UPrimitive* AEInteractiveWaterInfo::GetPrimitive(UBOOL bSimpleCollision)
 	(void)bSimpleCollision;
 	if (!Primitive)
 	{
-		Primitive = ConstructObject<UEWaterPrimitive>(UEWaterPrimitive::StaticClass(), this);
+		Primitive = ::ConstructObject<UEWaterPrimitive>(UEWaterPrimitive::StaticClass(), this);
 		if (Primitive) Primitive->Owner = this;
 	}
 	return Primitive;

@@ -1,6 +1,7 @@
 // The level's weather: preset switches, the timer that cycles them, and the
 // per-tick updates of levels, heights, intensities and the screen effect.
 #include "engine/Level/Weather.h"
+#include "ActorNativeSupport.h"
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -193,3 +194,26 @@ void UWeather::Destroy()
 	SavedHeights.Empty();
 	UObject::Destroy();
 }
+
+// Switches to the preset at the index (one outside the list changes nothing).
+static void intUWeatherexecSetPreset(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Index)
+	P_FINISH
+	if (UWeather* Weather = NativeSelf<UWeather>(Self, Stack)) Weather->SetPreset(Index, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intUWeatherexecSetPreset, 2901)
+
+// Switches to every preset whose identifier is the name's number, in list order: the last such preset stays.
+static void intUWeatherexecSetPresetByName(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Name)
+	P_FINISH
+	UWeather* Weather = NativeSelf<UWeather>(Self, Stack);
+	if (!Weather) return;
+	for (INT i = 0; i < Weather->Presets.Num(); ++i)
+		if (Weather->Presets(i).Id == Name.GetIndex()) Weather->SetPreset(i, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intUWeatherexecSetPresetByName, 2902)

@@ -177,7 +177,7 @@ PatchTemplate* appOceanPatchTemplate()
 {
 	if (!GOceanPatchTemplate)
 	{
-		PatchTemplate* Made = ConstructObject<PatchTemplate>(PatchTemplate::StaticClass(), GTransientPackage);
+		PatchTemplate* Made = ::ConstructObject<PatchTemplate>(PatchTemplate::StaticClass(), GTransientPackage);
 		if (!Made) return nullptr;
 		appRegisterTempObject(GOceanPatchTemplate, Made);
 		Made->Build();

@@ -47,7 +47,7 @@ UBOOL AEOceanWaterInfo::UpdatePatchSet()
 	const FVector Wanted(2.f * HalfSizeX, 2.f * HalfSizeY, 0.f);
 	if (!PatchSet)
 	{
-		PatchSet = ConstructObject<UOceanPatchSet>(UOceanPatchSet::StaticClass(), GetOuter());
+		PatchSet = ::ConstructObject<UOceanPatchSet>(UOceanPatchSet::StaticClass(), GetOuter());
 		if (!PatchSet) return 0;
 		return PatchSet->Build(Template, Wanted.X, Wanted.Y, 0.f);
 	}
@@ -84,7 +84,7 @@ namespace
 	UGHX_water_material* DefaultWaterMaterial()
 	{
 		if (!GDefaultWaterMaterial)
-			if (UGHX_water_material* Made = ConstructObject<UGHX_water_material>(UGHX_water_material::StaticClass(), GTransientPackage))
+			if (UGHX_water_material* Made = ::ConstructObject<UGHX_water_material>(UGHX_water_material::StaticClass(), GTransientPackage))
 				appRegisterTempObject(GDefaultWaterMaterial, Made);
 		return GDefaultWaterMaterial;
 	}

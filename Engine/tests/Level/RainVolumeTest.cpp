@@ -207,3 +207,43 @@ TEST(RainVolume, StoredVerticesFollowTheLicenseeVersionAndRefuseImpossibleCounts
 	EXPECT_FALSE(worldtest::Load(Cut, Short));
 	EXPECT_EQ(Cut->Vertices.Vertices.Num(), 0);
 }
+
+TEST(RainVolume, StoredPresetsComeBackAndALoadedVolumeRainsWithItsPreset)
+{
+	AERainVolume* V = RainingVolume();
+	V->RainPresets(0).Duration = 3.f;
+	TArray<BYTE> Bytes;
+	FMemoryWriter Writer(Bytes);
+	Writer.ArIsSaving = 1;
+	appSerializeRainPresets(Writer, V->RainPresets);
+
+	AERainVolume* Back = RainingVolume();
+	Back->RainPresets.Empty();
+	FMemoryReader Reader(Bytes);
+	Reader.ArIsLoading = 1;
+	appSerializeRainPresets(Reader, Back->RainPresets);
+	ASSERT_FALSE(Reader.IsError());
+	ASSERT_EQ(Back->RainPresets.Num(), 1);
+	EXPECT_EQ(Back->RainPresets(0).StateId, 7);
+	EXPECT_EQ(Back->RainPresets(0).Duration, 3.f);
+
+	// A count beyond what the bytes hold is refused and keeps nothing.
+	TArray<BYTE> Lying = Bytes;
+	Lying(0) = 0x3F;
+	FMemoryReader LyingReader(Lying);
+	LyingReader.ArIsLoading = 1;
+	appSerializeRainPresets(LyingReader, Back->RainPresets);
+	EXPECT_TRUE(LyingReader.IsError());
+	EXPECT_EQ(Back->RainPresets.Num(), 0);
+
+	// After a load the stored preset is in force again: the tick takes its targets.
+	AERainVolume* Loaded = RainingVolume();
+	Loaded->SheetTextureScale = 0.f;
+	Loaded->PostLoad();
+	Loaded->Tick(0.1f, 0);
+	EXPECT_EQ(Loaded->SheetTextureScale, 200.f);
+	EXPECT_TRUE(Loaded->IsRaining());
+	Loaded->CurrentRainPreset = 5;
+	Loaded->PostLoad();
+	EXPECT_EQ(Loaded->CurrentRainPreset, -1) << "an index past the presets names none";
+}

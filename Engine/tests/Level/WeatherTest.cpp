@@ -1,9 +1,11 @@
 // The level's weather: switches that refuse a bad index, fades that end at
 // once without updates, levels that move only at a full trend, cycling on the
-// timer, and what affectees and rain actors hear.
+// timer, what affectees and rain actors hear, and the two script natives
+// that switch by index and by name.
 #include "engine/Level/Weather.h"
 #include "engine/Level/Actor.h"
 #include "../World/WorldTestSupport.h"
+#include "ActorNativeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,58 @@ TEST(Weather, IntensityObjectsRegisterOnceAndOnlyWhenAllowed)
 	W->SetPreset(0, 0);
 	EXPECT_EQ(Allowed->Intensity, 5);
 	EXPECT_EQ(W->IntensityObjects.Num(), 0) << "they register again each frame";
+}
+
+namespace
+{
+	enum
+	{
+		NATIVE_SetPreset = 2901,
+		NATIVE_SetPresetByName = 2902,
+	};
+
+	void CallWeather(UWeather* W, INT Native, INT Operand, bool NameOperand)
+	{
+		FScriptAssembler Code;
+		Code.Native(Native);
+		if (NameOperand) Code.NameConst(Operand);
+		else Code.IntConst(Operand);
+		Code.EndParms();
+		const nativetest::FStepOutcome Out = nativetest::StepOn(W, Code, nullptr);
+		EXPECT_FALSE(Out.Halted);
+		EXPECT_EQ(Out.CodeAt, Code.Size());
+	}
+}
+
+TEST(Weather, ScriptSwitchesByIndexAndByEveryPresetOfTheNamesNumber)
+{
+	const INT Clear = FName(TEXT("WeatherTestClear")).GetIndex();
+	const INT Storm = FName(TEXT("WeatherTestStorm")).GetIndex();
+	const INT Unused = FName(TEXT("WeatherTestUnused")).GetIndex();
+	UCountingWeather* W = NewObject<UCountingWeather>();
+	AListeningActor* A = NewObject<AListeningActor>();
+	W->Affectees.AddItem(A);
+	W->Presets.AddItem(MakePreset(Clear, 0));
+	W->Presets.AddItem(MakePreset(Storm, 1));
+	W->Presets.AddItem(MakePreset(Clear, 2));
+	W->Presets.AddItem(MakePreset(Storm, 3));
+	W->WeatherFlags = WEATHER_UpdateLevels;
+
+	CallWeather(W, NATIVE_SetPreset, 2, false);
+	EXPECT_EQ(W->CurrentPreset, 2);
+	EXPECT_EQ(W->Preset.State, 2);
+	EXPECT_EQ(W->WeatherFlags, WEATHER_UpdateLevels) << "not a from-script switch: the flags are not touched";
+	CallWeather(W, NATIVE_SetPreset, 4, false);
+	EXPECT_EQ(W->CurrentPreset, 2) << "an index outside the list changes nothing";
+	EXPECT_EQ(W->Ambiances, 1);
+
+	// Every preset of the name's number is switched to in list order: the last stays.
+	CallWeather(W, NATIVE_SetPresetByName, Storm, true);
+	EXPECT_EQ(W->CurrentPreset, 3);
+	EXPECT_EQ(W->Preset.State, 3);
+	EXPECT_EQ(A->Changes, (std::vector<INT>{Clear, Storm, Storm}));
+	EXPECT_EQ(W->Ambiances, 3);
+	CallWeather(W, NATIVE_SetPresetByName, Unused, true);
+	EXPECT_EQ(W->CurrentPreset, 3);
+	EXPECT_EQ(W->Ambiances, 3);
 }
