@@ -37,6 +37,16 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 // Programs the device's own drawings use.
 enum ED3DProgram
 {
+	// Rain sheets: row 49 in the canvas vertices' column, and the additive streak pixel programs.
+	VSA_Rain = 49,
+	PSA_Rain = 35,
+	PSB_Rain = 27,
+	// Ocean water: the colour and depth variants' vertex rows and pixel programs.
+	VSA_Water = 91,
+	VSA_WaterDepth = 92,
+	PSA_WaterDepth = 66,
+	PSA_Water = 68,
+	PSB_Water = 48,
 	PSA_FlatColour = 42,
 	// The flat colour into both targets: c0 the colour, c1 the second target's.
 	PSB_FlatColour = 36,
@@ -246,6 +256,8 @@ enum ED3DProgram
 	VTYPE_StaticMesh = 1,
 	VTYPE_StaticMeshColored = 3,
 	VTYPE_Quad = 5,
+	// Ocean patch vertices: two signed 16-bit grid coordinates (4 bytes).
+	VTYPE_OceanPatch = 6,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,
 	// Sprite particles: position, colour, texture coordinates (16-bit, 2048 a repeat), 20 bytes; the

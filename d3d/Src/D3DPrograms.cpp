@@ -5,6 +5,7 @@
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
 #include "d3d/D3DSoftShadowFilter.h"
+#include "d3d/D3DWeatherPasses.h"
 
 #include "platform/d3d9/ShaderBlob.h"
 
@@ -743,6 +744,7 @@ namespace
 		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
+		{ VSA_Rain, VTYPE_Canvas },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -786,6 +788,7 @@ namespace
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (const char* Screen = appD3DScreenProgramSource(Set, Index)) return Screen;
+	if (const char* Weather = appD3DWeatherProgramSource(Set, Index)) return Weather;
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
@@ -932,6 +935,7 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 	}
 
 	Declarations[VTYPE_LevelGeometry] = appD3DCreateLevelGeometryDeclaration(Device);
+	Declarations[VTYPE_OceanPatch] = appD3DCreateOceanPatchDeclaration(Device);
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),

@@ -698,6 +698,9 @@ class AActor : public UObject
 	virtual void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D);
 	// Wind emitters, rain volumes, pawns, lightning and zone infos.
 	virtual void WeatherHook(INT A);
+	// The level's weather switched to another preset, resp. ticked with the preset in force.
+	virtual void WeatherChanged(const struct FWeatherChange* Change) { (void)Change; }
+	virtual void UpdateWeatherWetness(FLOAT DeltaSeconds, const struct FWeatherChange* Change) { (void)DeltaSeconds; (void)Change; }
 	virtual void SprinklerQuery(INT A, INT B, INT C);
 	// Emitters and electrochromatic glass.
 	virtual void EffectHookA();

@@ -15,6 +15,7 @@ class UMeshAnimation;
 class UMaterial;
 class UTexture;
 class UProceduralTexture;
+class UWeather;
 class USound;
 
 enum ELevelInfoFlags : DWORD
@@ -84,6 +85,8 @@ class ALevelInfo : public AZoneInfo
 	BYTE MissionMode = 1;
 	DWORD MissionFlags = 0;
 	DWORD LevelFlags = 0;
+	// The level's weather, which the level information ticks; none for a dry level.
+	UWeather* Weather = nullptr;
 	// Who loaded the level and with which engine.
 	FString ComputerName;
 	FString EngineVersion;

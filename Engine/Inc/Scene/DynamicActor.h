@@ -147,8 +147,8 @@ public:
 	virtual UBOOL EmitterBounds(AActor* Actor, FBox& Out);
 	// Draw type 10: the emitter's drawing, now or deferred as the pass asks.
 	virtual void RenderEmitter(FDynamicActor& Record, const FActorDrawArgs& Args);
-	// Draw type 12: the rain volume's drawing.
-	virtual void RenderRain(FDynamicActor& Record, const FActorDrawArgs& Args) { (void)Record; (void)Args; }
+	// Draw type 12: the rain volume's drawing; by default its sheets for the node's view.
+	virtual void RenderRain(FDynamicActor& Record, const FActorDrawArgs& Args);
 };
 FActorDrawHooks* appActorDrawHooks();
 // None puts the do-nothing hooks back.

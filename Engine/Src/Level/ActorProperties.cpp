@@ -461,14 +461,28 @@ void AEOceanInfo::StaticConstructor()
 		{MEMBER(HalfSizeX), MK_Float, TEXT("Ocean"), CPF_Edit},
 		{MEMBER(HalfSizeY), MK_Float, TEXT("Ocean"), CPF_Edit},
 		{MEMBER(Material), MK_Object, TEXT("Ocean"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(SizeX), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(SizeY), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(TileU), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(TileV), MK_Float, TEXT("Ocean"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 
 void AEOceanWaterInfo::StaticConstructor()
 {
-	const FMember Members[] = {{MEMBER(WaterZones), MK_ObjectArray, TEXT("Ocean"), CPF_Edit, AZoneInfo::StaticClass()}};
+	const FMember Members[] = {
+		{MEMBER(WaterZones), MK_ObjectArray, TEXT("Ocean"), CPF_Edit, AZoneInfo::StaticClass()},
+		{MEMBER(HalfSizeX), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(HalfSizeY), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(BoundsHeight), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(WaterMaterial), MK_Object, TEXT("Ocean"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(WaveHeight), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(WaveDirection), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(WaveTimeScale), MK_Float, TEXT("Ocean"), CPF_Edit},
+	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
+	HalfSizeX = HalfSizeY = 1000.f;
 }
 
 void AMover::StaticConstructor()

@@ -42,8 +42,8 @@ TEST(NativeTables, RegistrationCountsAndIndexRules)
 	}
 	EXPECT_EQ(ByName, 59);
 	EXPECT_EQ((INT)Indices.size(), 877);
-	EXPECT_EQ(Named, 244);
-	EXPECT_EQ(Count - Named, 692);
+	EXPECT_EQ(Named, 246);
+	EXPECT_EQ(Count - Named, 690);
 	EXPECT_EQ(Lowest, 233);
 	EXPECT_EQ(Highest, 3972);
 	EXPECT_EQ(appNativeRegistrationAt(-1), nullptr);
@@ -60,7 +60,7 @@ TEST(NativeTables, FindRegistrationByIndex)
 		{ 1315, "UCanvas", "execSetDrawColor" },
 		{ 3013, "UECanvas", "execGetNbStringLines" },
 		{ 534, "AController", "execPickAnyTarget" },
-		{ 2901, "UWeather", nullptr },
+		{ 2901, "UWeather", "execSetPreset" },
 		{ 3972, "AActor", "execResetBoneAttachment" },
 		{ 2178, nullptr, nullptr },
 	};

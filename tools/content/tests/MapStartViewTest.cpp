@@ -8,13 +8,14 @@
 // pawn skinned in its idle pose at a fixed time, lit by the level's
 // character light; room B's crate reflecting the room's cube map, and the
 // glass pane on room B's far wall; the interactions (the menus and the
-// HUD) drawing over the finished view; and the start view as the options'
-// HDR and glow switches change it.
+// HUD) drawing over the finished view; the start view as the options'
+// HDR and glow switches change it; and room B's rain adding its streaks.
 #include "MapDoor.h"
 #include "MapDust.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
 #include "MapProjector.h"
+#include "MapRain.h"
 #include "MapReflections.h"
 #include "PawnBody.h"
 
@@ -28,6 +29,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/RainVolume.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
@@ -764,4 +766,64 @@ TEST_F(FirstMapStartViewTest, TheOptionsGlowSwitchChangesTheStartViewWithoutHold
 	Client->SetGlow(0);
 	EXPECT_EQ(Draw(W, H, FirstMap::PlayerStart, Rotation, 1), Off) << "switched off, the frame is as before";
 	EXPECT_EQ(d3dtest::References(Observer()), Held);
+}
+
+// Room B's rain seen from beside it: its sheets add to the frame (brighter, never darker) across the
+// view of the volume; turned away from it, the frame is as without the rain.
+TEST_F(FirstMapStartViewTest, RoomBsRainSeenFromBesideItAddsStreaksAndAViewAwayIsUnchanged)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	AERainVolume* Rain = nullptr;
+	for (AActor* A : Level->Actors)
+		if (AERainVolume* R = Cast<AERainVolume>(A)) Rain = R;
+	ASSERT_NE(nullptr, Rain);
+	// In room B, off the volume's +Y side, at eye height: first facing the rain, then away from it.
+	const FVector Eye(FirstMap::RainAt.X, FirstMap::RainAt.Y + FirstMap::RainExtentY + 220.f, FirstMap::RoomBFloor + 120.f);
+	const FRotator Towards(0, -16384, 0), Away(0, 16384, 0);
+
+	const std::vector<DWORD> Raining = Draw(W, H, Eye, Towards);
+	const std::vector<DWORD> TurnedAway = Draw(W, H, Eye, Away);
+	const BYTE DrawType = Rain->DrawType;
+	Rain->DrawType = 0;
+	const std::vector<DWORD> Dry = Draw(W, H, Eye, Towards);
+	const std::vector<DWORD> DryAway = Draw(W, H, Eye, Away);
+	Rain->DrawType = DrawType;
+
+	// The room is drawn either way.
+	INT Black = 0;
+	for (DWORD P : Dry) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_LT(Black, W * H / 20);
+
+	// The sheets add to the frame: many pixels brighter, none darker.
+	INT Brighter = 0, Darker = 0;
+	for (size_t i = 0; i < Raining.size(); ++i)
+	{
+		bool Up = false, Down = false;
+		for (INT Shift : {0, 8, 16})
+		{
+			const INT D = static_cast<INT>((Raining[i] >> Shift) & 0xFF) - static_cast<INT>((Dry[i] >> Shift) & 0xFF);
+			Up = Up || D > 8;
+			Down = Down || D < -2;
+		}
+		Brighter += Up;
+		Darker += Down;
+	}
+	EXPECT_GT(Brighter, W * H / 50);
+	EXPECT_EQ(0, Darker);
+	// The streaks fall on both halves of the frame: the volume fills the view's width.
+	INT LeftHalf = 0, RightHalf = 0;
+	for (INT y = 0; y < H; ++y)
+		for (INT x = 0; x < W; ++x)
+		{
+			const size_t i = static_cast<size_t>(y) * W + x;
+			if (Raining[i] == Dry[i]) continue;
+			(x < W / 2 ? LeftHalf : RightHalf) += 1;
+		}
+	EXPECT_GT(LeftHalf, W * H / 200);
+	EXPECT_GT(RightHalf, W * H / 200);
+
+	// Turned away, nothing of the rain shows.
+	EXPECT_EQ(TurnedAway, DryAway);
 }

@@ -82,13 +82,23 @@ class UGHX_water_material : public URenderedMaterial
 	BYTE ShallowBrightness;
 	BYTE ShallowHue;
 	BYTE ShallowSaturation;
-	FLOAT WaveScale;
-	// Written by the water surface's renderer before each draw.
-	INT OceanPatchSet;
+	BYTE HighlightBrightness;
+	BYTE HighlightHue;
+	BYTE HighlightSaturation;
+	// The share of the shallow colour against the deep one, of 255.
+	BYTE ColorMix;
+	FLOAT WaveParamW;
+	FLOAT WaveParamX;
+	FLOAT WaveParamZ;
+	// Written by the water surface's renderer before each draw: its patch set
+	// (the ocean's patches), the ocean actor and its rectangle about the grid origin.
+	UObject* OceanPatchSet;
 	AActor* OceanActor;
 	FLOAT OceanBoundsMin[3];
 	FLOAT OceanBoundsMax[3];
 	INT SurfaceValues[2];
+	// The divisor of the depth the water's depth variant writes.
+	FLOAT DepthScale;
 	DWORD PassFlags;
 
 	void StaticConstructor();

@@ -100,12 +100,19 @@ void UGHX_glass_material::UnmarkGlassTextures() { gameshader::UnmarkTextures({&B
 void UGHX_water_material::StaticConstructor()
 {
 	RENDER_INT(PassFlags);
+	RENDER_FLOAT(DepthScale);
 	RENDER_INTS(SurfaceValues, 2);
 	RENDER_FLOATS(OceanBoundsMax, 3);
 	RENDER_FLOATS(OceanBoundsMin, 3);
 	RENDER_OBJECT(OceanActor, AActor);
-	RENDER_INT(OceanPatchSet);
-	RENDER_FLOAT(WaveScale);
+	RENDER_OBJECT(OceanPatchSet, UObject);
+	RENDER_FLOAT(WaveParamZ);
+	RENDER_FLOAT(WaveParamX);
+	RENDER_FLOAT(WaveParamW);
+	RENDER_BYTE(ColorMix);
+	RENDER_BYTE(HighlightSaturation);
+	RENDER_BYTE(HighlightHue);
+	RENDER_BYTE(HighlightBrightness);
 	RENDER_BYTE(ShallowSaturation);
 	RENDER_BYTE(ShallowHue);
 	RENDER_BYTE(ShallowBrightness);
