@@ -146,3 +146,65 @@ namespace
 		EXPECT_GT(Bent, Paths / 5) << "the floors make paths bend";
 	}
 }
+
+namespace
+{
+	std::string Describe(const TArray<FVector>& Points, const TArray<INT>& Flags)
+	{
+		std::string All;
+		for (INT i = 0; i < Points.Num(); ++i)
+			All += " (" + std::to_string(Points(i).X) + ", " + std::to_string(Points(i).Y) + ")" + (i < Flags.Num() && Flags(i) ? "*" : "");
+		return All;
+	}
+
+	// Along a wall: the side with more outline is followed 2 units inside it
+	// (4 where two walls' offsets add up), a tie taking the backward side; an
+	// outline edge with nothing beside it that stops a walker counts as
+	// inner wall; sharp turns are cut 35 units either side of the corner.
+	TEST_F(NavMeshSmoothing, AlongTheWallFollowsTheSideWithMoreOutline)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT GX, GY;
+			std::initializer_list<std::pair<INT, INT>> Holes;
+			std::initializer_list<INT> Edges;
+			FVector From, To;
+			INT Side;
+			std::initializer_list<FVector> Points;
+			std::vector<INT> Flags;
+		} Cases[] = {
+			{"EqualSidesTakeTheBackwardOne", 3, 1, {}, {}, FVector(20, 50, 0), FVector(280, 50, 0), 1,
+				{FVector(20, 50, 0), FVector(100, 98, 0), FVector(200, 96, 0), FVector(280, 50, 0)}, {0, 1, 1, 0}},
+			{"MarkedEdgesStayOutline", 3, 1, {}, {5, 6, 0x8, 6, 7, 0x4}, FVector(20, 50, 0), FVector(280, 50, 0), 1,
+				{FVector(20, 50, 0), FVector(100, 98, 0), FVector(200, 96, 0), FVector(280, 50, 0)}, {0, 1, 1, 0}},
+			// The top's outline has nothing beside it: the bottom is followed,
+			// from the first triangle's corner, whose sharp turn is cut.
+			{"PlainEdgesAreNoOutline", 3, 1, {}, {5, 6, 0, 6, 7, 0}, FVector(20, 50, 0), FVector(280, 50, 0), 0,
+				{FVector(20, 50, 0), FVector(13.461538f, 34.307693f, 0), FVector(34.993f, 2.69986f, 0), FVector(100, 4, 0), FVector(200, 4, 0),
+					FVector(280, 50, 0)},
+				{0, 1, 0, 1, 1, 0}},
+			{"TheOuterCornerOfAnLIsCut", 3, 3, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, {}, FVector(250, 50, 0), FVector(50, 250, 0), 1,
+				{FVector(250, 50, 0), FVector(200, 2, 0), FVector(100, 4, 0), FVector(36.992714f, 2.714137f, 0), FVector(2.714137f, 36.992714f, 0),
+					FVector(4, 100, 0), FVector(50, 250, 0)},
+				{0, 1, 1, 1, 1, 1, 0}},
+		};
+		for (const FCase& C : Cases)
+		{
+			delete Mesh;
+			Floor(C.GX, C.GY, C.Holes);
+			for (INT V : C.Edges) Mesh->Edges.AddItem(V);
+			TArray<FVector> Points;
+			TArray<INT> Flags;
+			INT Side = -1;
+			const FLOAT Length = Mesh->SmoothPathAlongWall(C.From, C.To, Corridor(C.From + FVector(0, 0, 30), C.To + FVector(0, 0, 30)), Points,
+				Flags, Side);
+			EXPECT_EQ(Side, C.Side) << C.Name;
+			ExpectPoints(Points, C.Points, C.Name);
+			EXPECT_EQ(std::vector<INT>(Flags.GetData(), Flags.GetData() + Flags.Num()), C.Flags) << C.Name << Describe(Points, Flags);
+			FLOAT Sum = 0.f;
+			for (INT i = 1; i < Points.Num(); ++i) Sum += (Points(i) - Points(i - 1)).Size();
+			EXPECT_NEAR(Length, Sum, 1e-3f) << C.Name;
+		}
+	}
+}
