@@ -53,6 +53,15 @@ namespace
 		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(550.f, 50.f, 40.f)), 0);
 		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(550.f, 50.f, 40.f), FVector(50.f, 50.f, 400.f)), 1) << "a higher eye clears it";
 	}
+
+	TEST_F(NavMeshStraightWalk, AMeshWithNothingToStandOnRefusesEveryWalk)
+	{
+		for (INT t = 0; t < Mesh->Triangles.Num(); ++t) Mesh->Triangles(t).Flags = NTF_Restricted;
+		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(150.f, 50.f, 40.f)), 0) << "every triangle excluded";
+		delete Mesh;
+		Mesh = navtest::NewMesh();
+		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(150.f, 50.f, 40.f)), 0) << "no triangle at all";
+	}
 }
 
 #include "NavMeshHoledFloor.h"
