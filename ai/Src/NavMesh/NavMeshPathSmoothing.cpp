@@ -116,6 +116,10 @@ FLOAT UENavMesh::SmoothPath(const FVector& Start, const FVector& End, const TArr
 	const UBOOL bStartBeside = !ProjectToTriangle(Start, FirstT, StartOn);
 	const UBOOL bEndBeside = !ProjectToTriangle(End, LastT, EndOn);
 
+	// Pulled through the portals rather than by sighting corner to corner
+	// along the wall chain: a sight test over one side's walls lets the line
+	// cut through the other side, and a corner out of sight would still be
+	// walked to; the portals keep every leg over the corridor.
 	Points.AddItem(StartOn);
 	PullTight(*this, StartOn, EndOn, Corridor, Points);
 	if (!SameFlat(Points.Last(), EndOn)) Points.AddItem(EndOn);
