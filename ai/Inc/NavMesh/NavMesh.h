@@ -101,6 +101,24 @@ public:
 	INT FindPath(FName MaskName, const FVector& Target, const FVector& Start, FVector EyePoint, INT ClearBorder,
 		INT TargetHint, INT StartHint) const;
 
+	// --- Corridor walls and smoothing --------------------------------------------
+	// Walls receives the wall records of Corridor; Chain points into it, each
+	// wall starting where the one before it ends wherever a run continues.
+	void CollectCorridorWalls(const TArray<INT>& Corridor, TArray<INT>& Chain, TArray<FNavCorridorEdge>& Walls) const;
+	FLOAT GetBorderWallLength(const TArray<INT>& Chain, const TArray<FNavCorridorEdge>& Walls) const;
+	// Where the segments A and B of Points cross, as fractions S along A and
+	// T along B; false for parallel segments.
+	static UBOOL IntersectEdges2D(const INT A[2], FLOAT& S, const INT B[2], FLOAT& T, const FVector* Points);
+	// The point a quarter along S, from the end of S that lies on E.
+	static void GetEdgeQuarterPoint(FVector& Out, const FVector E[2], const FVector S[2]);
+	// The corridor as the points a walker turns at, pulled tight around the
+	// convex border corners; returns the path's length.
+	FLOAT SmoothPath(const FVector& Start, const FVector& End, const TArray<INT>& Corridor, TArray<FVector>& Points) const;
+	// The corridor followed 2 units off one of its sides, the one with more
+	// border; WallFlags marks the points made from border walls.
+	FLOAT SmoothPathAlongWall(const FVector& Start, const FVector& End, const TArray<INT>& Corridor, TArray<FVector>& Points,
+		TArray<INT>& WallFlags, INT& Side) const;
+
 	// --- Path search -----------------------------------------------------------
 	// Fills Corridor with the triangles from Start to Goal (empty when none
 	// leads there). Returns how many triangles a name mask had disabled.

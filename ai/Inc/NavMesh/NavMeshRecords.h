@@ -69,6 +69,19 @@ struct FNavDoorLink
 };
 FArchive& operator<<(FArchive& Ar, FNavDoorLink& L);
 
+// One wall of a corridor: an edge of a corridor triangle that leads neither
+// to the previous nor to the next triangle of the corridor.
+struct FNavCorridorEdge
+{
+	INT V0 = -1; // the edge runs from V0 to V1
+	INT V1 = -1;
+	INT Triangle = -1; // the corridor triangle it belongs to, -1 when not given
+	BYTE bBorder = 0;  // no triangle at all lies beyond it
+
+	FNavCorridorEdge() = default;
+	FNavCorridorEdge(INT A, INT B, BYTE Border, INT InTriangle = -1) : V0(A), V1(B), Triangle(InTriangle), bBorder(Border) {}
+};
+
 // A corridor of triangles and the points along it; the loose integers belong
 // to the mesh's users.
 struct FNavMeshPath

@@ -4,7 +4,6 @@
 #include "ai/Search/SearchManager.h"
 #include "ai/Search/ESearchPoint.h"
 
-#include "ai/Movement/PathSmoothing.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/OutputDevice.h"
@@ -99,10 +98,7 @@ FLOAT UESearchManager::MeasurePath(const FVector& From, INT FromTriangle, const 
 		Path.AddItem(To);
 		return (To - From).Size();
 	}
-	appSmoothCorridor(*Mesh, From, To, Corridor, Path);
-	FLOAT Length = 0.f;
-	for (INT i = 1; i < Path.Num(); ++i) Length += (Path(i) - Path(i - 1)).Size();
-	return Length;
+	return Mesh->SmoothPath(From, To, Corridor, Path);
 }
 
 void UESearchManager::CollectSearchPoints()

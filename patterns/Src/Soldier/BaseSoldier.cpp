@@ -4,7 +4,6 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/Movement/NpcMover.h"
-#include "ai/Movement/PathSmoothing.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "ai/Controller/EAIControllerHost.h"
@@ -126,7 +125,7 @@ void ABaseSoldier::UpdateEnemyPathLength()
 	}
 	TArray<FVector> Points;
 	if (EnemyPathTriangles.Num())
-		appSmoothCorridor(*Mesh, From, To, EnemyPathTriangles, Points);
+		Mesh->SmoothPath(From, To, EnemyPathTriangles, Points);
 	else
 	{
 		Points.AddItem(From);
