@@ -452,6 +452,11 @@ class AEPawn : public APawn
 	void RealignRootMotion(FName Anim);
 	void UpdatePostureClass();
 	FVector GetFacingVector() const;
+	// The surface under foot 1 or 2 (the hit actor or none), and FootSurface from the foot in front.
+	AActor* TraceFootSurface(INT Foot, FVector& OutLocation, FVector& OutNormal, BYTE& OutSurface);
+	BYTE UpdateFootSurface(FVector& OutLocation, FVector& OutNormal);
+	// A footprint of kind 0-2 on soft ground (surface types 11 and 16).
+	void SpawnFootprint(INT Kind);
 
 	// --- Props, flashlight and ambient effects ------------------------------------------------
 	static UBOOL IsProp(const AActor* Actor);

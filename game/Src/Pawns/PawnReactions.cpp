@@ -27,6 +27,8 @@ namespace
 	// With a blend the yaw counts as arrived this close (rotation units).
 	constexpr INT BlendArrival = 4;
 	constexpr FLOAT PostureSpeedBreak = 0.65f;
+	// Actors that carry a surface type of their own.
+	constexpr DWORD SurfaceActorBits = 0x20200;
 
 	struct FPartShare
 	{
@@ -257,4 +259,42 @@ void AEPawn::UpdatePostureClass()
 {
 	const UBOOL bStanding = !IsCrouched();
 	PostureClass = static_cast<BYTE>((PawnSpeedFraction <= PostureSpeedBreak ? 0 : 2) + (bStanding ? 1 : 0));
+}
+
+AActor* AEPawn::TraceFootSurface(INT Foot, FVector& OutLocation, FVector& OutNormal, BYTE& OutSurface)
+{
+	OutSurface = 0;
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	const INT Bone = Foot == 2 ? FootPlantBones[1] : FootPlantBones[0];
+	if (!Instance || !Level || Bone < 0 || Bone >= Instance->BoneFrames.Num()) return nullptr;
+	const FVector At = appComposeWithParent(Instance->BoneFrames(Bone), Instance->MeshToWorld).Origin;
+	const UBOOL bSideways = HasPlayerFlag() && Controller
+		&& (Controller->IsInState(FName(TEXT("s_Pipe"))) || Controller->IsInState(FName(TEXT("s_Rappelling")))
+			|| Controller->IsInState(FName(TEXT("s_DualRappelling"))));
+	const FVector Start = bSideways ? At + FVector(10, 0, 0) : At + FVector(0, 0, 25);
+	const FVector End = bSideways ? At - FVector(100, 0, 0) : At - FVector(0, 0, 100);
+	AActor* Hit = Trace(OutLocation, OutNormal, End, Start, FVector(0, 0, 0), nullptr, 3, 0);
+	// Materials carry no surface byte here: the hit actor's own stands for the ground's.
+	if (Hit && (Hit->ActorFlags2 & SurfaceActorBits)) OutSurface = Hit->SurfaceType;
+	return Hit;
+}
+
+BYTE AEPawn::UpdateFootSurface(FVector& OutLocation, FVector& OutNormal)
+{
+	BYTE Surface = 0;
+	TraceFootSurface((PawnFlagsB & PAFB_SecondFoot) ? 2 : 1, OutLocation, OutNormal, Surface);
+	FootSurface = Surface;
+	return FootSurface;
+}
+
+void AEPawn::SpawnFootprint(INT Kind)
+{
+	if (Kind < 0 || Kind > 2) return;
+	FVector At, Normal;
+	const BYTE Surface = UpdateFootSurface(At, Normal);
+	if (Surface != 11 && Surface != 16) return;
+	const TCHAR* Names[] = {TEXT("FootprintClass0"), TEXT("FootprintClass1"), TEXT("FootprintClass2")};
+	UObject* const* Slot = appScriptMemberSlot<UObject*>(LevelInfo, Names[Kind], UClassProperty::StaticClass());
+	UClass* Class = Slot ? Cast<UClass>(*Slot) : nullptr;
+	if (Class && Level) Level->SpawnActor(Class, NAME_None, At, Normal.Rotation());
 }
