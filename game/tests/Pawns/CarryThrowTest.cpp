@@ -7,6 +7,9 @@
 
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeMembers.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Game/GameFlowEngine.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnAnimChannels.h"
@@ -314,4 +317,52 @@ TEST_F(CarryThrow, GunsInTheHandsAreNeverHeldReadyToThrow)
 		EXPECT_NE(Rig.Inst->GetChannelSequence(PAC_Overlay), FName(TEXT("ThroStNmSm0")));
 		EXPECT_FLOAT_EQ(Rig.Inst->GetAlphaTweenTarget(PAC_Overlay), 0.f);
 	}
+}
+
+namespace
+{
+	struct FLockStepEngine : FGameFlowEngine
+	{
+		UBOOL bLockStep = 1;
+		UClient* GetFlowClient() override { return nullptr; }
+		URenderDevice* GetFlowRenderDevice() override { return nullptr; }
+		UAudioSubsystem* GetFlowAudio() override { return nullptr; }
+		UBOOL IsLockStepSessionRunning() override { return bLockStep; }
+	};
+}
+
+TEST_F(CarryThrow, InALockStepSessionThePoseStaysAndNoFlashlightIsMade)
+{
+	FGameFlowBase* Saved = GEngineGameFlow;
+	FGameFlow Flow;
+	FLockStepEngine Engine;
+	Flow.SetEngine(&Engine);
+	GEngineGameFlow = &Flow;
+
+	ACarryTestThing* Crate = Thing(3, 20.f);
+	Rig.Pawn->HandItem = Crate;
+	C->UpdateThrowPose();
+	EXPECT_NE(Rig.Inst->GetChannelSequence(PAC_Overlay), FName(TEXT("ThroStNmMd0"))) << "peers would pose apart";
+	Rig.Pawn->HandItem = nullptr;
+	Rig.Inst->SetChannelTween(PAC_Overlay, 1.f, 0.5f, 1);
+	C->UpdateThrowPose();
+	EXPECT_FLOAT_EQ(Rig.Inst->GetAlphaTweenTarget(PAC_Overlay), 1.f) << "nor fade it out";
+
+	// An existing flashlight is still shown and hidden; none is made.
+	Rig.Pawn->SetFlashLight(1);
+	EXPECT_EQ(Rig.Pawn->FlashLight, nullptr);
+	ACarryTestThing* Light = Thing(1, 1.f);
+	Rig.Pawn->FlashLight = Light;
+	Rig.Pawn->SetFlashLight(0);
+	EXPECT_TRUE(Light->HasFlag3(AF3_Hidden));
+	Rig.Pawn->SetFlashLight(1);
+	EXPECT_FALSE(Light->HasFlag3(AF3_Hidden));
+	Rig.Pawn->FlashLight = nullptr;
+
+	// Out of the session the same call poses the arm.
+	Engine.bLockStep = 0;
+	Rig.Pawn->HandItem = Crate;
+	C->UpdateThrowPose();
+	EXPECT_EQ(Rig.Inst->GetChannelSequence(PAC_Overlay), FName(TEXT("ThroStNmMd0")));
+	GEngineGameFlow = Saved;
 }
