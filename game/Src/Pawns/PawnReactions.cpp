@@ -206,7 +206,7 @@ INT AEPawn::PlayLanding()
 	else
 	{
 		if (Ch.Instance && Ch.Instance->EnsureChannel(0)) Ch.Instance->SetAnimFrameValue(0, bHeavyFall ? 0.4f : 0.3f);
-		PlayFullBodyFading(Choice, 1.f, 0.2f, bKeepRecovery, 1);
+		PlayFullBodyFading(Choice, 1.f, 0.2f, bKeepRecovery, 0);
 	}
 	return 1;
 }
