@@ -128,6 +128,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve) override;
 	UBOOL IsPlaying(AActor* Actor, USound* Sound) override;
 	UBOOL IsPlayingAnyActor(USound* Sound) override;
+	UBOOL IsActorPlayingAnySound(AActor* Actor) override;
 	// An animation's sound notify: through the actor's request path; a bound sound is not started twice.
 	UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount, UBOOL bBindToAnim,
 		INT Channel, FName Sequence) override;

@@ -285,6 +285,16 @@ UBOOL UAuroAudioSubsystem::IsPlaying(AActor* Actor, USound* Sound)
 	return 0;
 }
 
+UBOOL UAuroAudioSubsystem::IsActorPlayingAnySound(AActor* Actor)
+{
+	if (!Actor) return 0;
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor) return 1;
+	for (const FAuroDelayedRequest* D : DelayedRequests)
+		if (D->Actor == Actor) return 1;
+	return 0;
+}
+
 UBOOL UAuroAudioSubsystem::IsPlayingAnyActor(USound* Sound)
 {
 	for (const FAuroSoundRecord* R : ActiveSounds)

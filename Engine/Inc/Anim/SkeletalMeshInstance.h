@@ -560,6 +560,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FVector IKEndPos;
 	// The pushes waiting for the ragdoll's bodies.
 	TArray<FBodyImpulse> PendingBodyImpulses;
+	// The offsets waiting for the ragdoll's bodies (the same shape: body part and vector).
+	TArray<FBodyImpulse> PendingBodyOffsets;
+	// The group each channel belongs to (-1 for none), as the character registers them.
+	TArray<INT> ChannelGroups;
+	// The character's per-instance weight list, one entry at least once set.
+	TArray<FLOAT> InstanceWeights;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;

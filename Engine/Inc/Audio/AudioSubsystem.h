@@ -93,6 +93,8 @@ class UAudioSubsystem : public USubsystem
 	// What actors' script natives ask of the sound engine; without one each
 	// does nothing and answers the neutral value.
 	virtual UBOOL IsPlayingAnyActor(USound* Sound) { (void)Sound; return 0; }
+	// Some sound of the actor plays (or waits to start).
+	virtual UBOOL IsActorPlayingAnySound(AActor* Actor) { (void)Actor; return 0; }
 	virtual FLOAT GetSoundPosition(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0.f; }
 	virtual void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) { (void)Kind; (void)Decibels; }
 	virtual UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) { (void)Actor; (void)IncludeBarks; return 0; }

@@ -10,6 +10,7 @@
 
 class USound;
 class USkeletalMeshInstance;
+class ANavigationPoint;
 struct FMeshAnimSeq;
 struct FBoneFadeController;
 struct FDirectionalAnimSet;
@@ -246,6 +247,11 @@ class AEPawn : public APawn
 	TArray<UObject*> ListedActors;
 	// How the mission's statistics count the pawn (PSF_ bits).
 	BYTE StatFlags = 0;
+	// --- Physical reactions --------------------------------------------------------------
+	// The landings by fall (hard past the tuning's hard-fall speed, heavy from 700 down,
+	// soft otherwise), the one that ends them, and whether the last fall was a heavy one.
+	FName HardLandAnim, SoftLandAnim, HeavyLandAnim, LandedAnim;
+	BYTE bHeavyFall = 0;
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;
@@ -430,6 +436,44 @@ class AEPawn : public APawn
 	virtual INT IsPointInViewCone(const FVector& Point);
 	INT CanSeePoint(const FVector& Point) override { return IsPointInViewCone(Point); }
 	INT HasLineOfSight(const FVector& Point, AActor* Accept) override;
+
+	// --- Physical reactions (body parts 0-16 of the ragdoll) ---------------------------------
+	void ApplyHitImpulses(BYTE Class, INT Region, const FVector& Momentum, UBOOL bStrong, UBOOL bExtra);
+	void AddBoneImpulse(INT Part, const FVector& Impulse);
+	void JitterBones(FLOAT Scale);
+	void StartRagdollImpulse(const FVector& Impulse);
+	// The yaw turned toward Desired by at most Rate (0: TurnRate) per frame, then blended
+	// toward it by Blend; 1 when the yaw arrived (within 4 units with a blend).
+	INT ComputeTurnToward(const FRotator& Current, const FRotator& Desired, FRotator& Out, INT Rate, FLOAT Blend);
+	INT TurnToward(const FRotator& Desired, INT Rate, FLOAT Blend);
+	// 1 when a landing animation started, 0 when none was chosen.
+	INT PlayLanding();
+	void WakeUp(const FVector& Impulse, UBOOL bAsGoal);
+	void RealignRootMotion(FName Anim);
+	void UpdatePostureClass();
+	FVector GetFacingVector() const;
+	// The surface under foot 1 or 2 (the hit actor or none), and FootSurface from the foot in front.
+	AActor* TraceFootSurface(INT Foot, FVector& OutLocation, FVector& OutNormal, BYTE& OutSurface);
+	BYTE UpdateFootSurface(FVector& OutLocation, FVector& OutNormal);
+	// A footprint of kind 0-2 on soft ground (surface types 11 and 16).
+	void SpawnFootprint(INT Kind);
+
+	// --- Props, flashlight and ambient effects ------------------------------------------------
+	static UBOOL IsProp(const AActor* Actor);
+	void DropAttachedTools(UBOOL bWithBriefcase);
+	void DropBoneProps();
+	void DropProp(AActor* Prop);
+	AActor* FindPropByBone(FName Bone);
+	AActor* FindPropByAttachValue(INT Value);
+	void SetFlashLight(UBOOL bOn);
+	void SwitchFlashLight(UBOOL bOn);
+	void UpdateAmbientEffect(INT Region);
+	void IgniteAmbientEffects(const FVector& Direction, BYTE Class);
+	void ClearAmbientEffects(FLOAT Probability, INT Count);
+	// 1 with the first region whose emitter still runs.
+	UBOOL HasAmbientEffect(INT* OutRegion = nullptr);
+	ANavigationPoint* FindNavPointNear(const FVector& Point);
+	ANavigationPoint* FindNearestNavPoint();
 	// 0 seen, 1 not seen, 2 not seen at this point with more points left.
 	INT CheckSeenBy(AEPawn* Viewer, INT PointIndex, UBOOL bUseLight);
 };

@@ -35,6 +35,8 @@ enum EPlayerMoveFlags : DWORD
 	// Script's mark for the frame, cleared by every tick.
 	PMF_FrameMark = 0x100,
 	PMF_MirrorCameraOffset = 0x8000,
+	// The throw in hand is a charged one: its reach comes from the time held.
+	PMF_ChargedThrow = 0x10000,
 };
 
 // Bits of AEPlayerController::PlayerViewFlags.
@@ -142,6 +144,8 @@ class AEPlayerController : public APlayerController
 	AActor* SecondaryWeapon = nullptr;
 	AActor* CurrentWeapon = nullptr;
 	FLOAT RepeatFireTime = 0.f;
+	// A further thing script keeps in the hands that is never held ready to throw.
+	AActor* NoThrowPoseItem = nullptr;
 	// Script's: the player is waiting, so the standing pawn plays no idle fidget.
 	INT bWaiting = 0;
 	// The actor the head turns toward while it is in front.
@@ -231,6 +235,15 @@ class AEPlayerController : public APlayerController
 	void UpdateThrowPose();
 	// The pose for a thing of that size: its size class (1 tiny .. 5 wide, held as small), else its radius.
 	static FName ThrowPoseFor(AActor* Thing);
+	// The hand tag a picked-up thing is attached at: its size class, else its radius (< 3 tiny).
+	static FName PickUpTagFor(AActor* Thing);
+	// The launch velocity of a throw from Hand toward the aim point (charged: by the
+	// time held instead); Scatter is the unit vector the aim point is shaken along.
+	FVector ComputeThrowVelocity(const FVector& Hand, const FVector& Scatter);
+	void eventAttachObject(AActor* Thing, FName Tag);
+	// The close action: a breakable thing ahead sends the controller to
+	// "s_BreakObject", else an attackable pawn beside or ahead to "s_ShortRangeAttack".
+	UBOOL TryBreakOrAttack(const FVector& Forward, const FVector& Right);
 
 	// --- Control requests ------------------------------------------------------------------
 	FControlRequest* FindControlRequest(AActor* Requester);

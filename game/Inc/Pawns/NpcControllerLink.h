@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Base/DynamicArray.h"
+#include "core/Base/Names.h"
 #include "core/Math/Vector.h"
 
 class AActor;
@@ -85,4 +86,7 @@ public:
 	virtual UBOOL GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out) { (void)Out; return 0; }
 	// The per-frame flag word's hand-busy bit: something else moves the hand this frame.
 	virtual UBOOL IsHandBusy() { return 0; }
+	// The controller takes the wake-up as a transition goal (the animation played where the
+	// pawn lies); false when it cannot, and the pawn plays it itself.
+	virtual UBOOL TakeWakeUpGoal(FName Anim, const FVector& Where) { (void)Anim; (void)Where; return 0; }
 };

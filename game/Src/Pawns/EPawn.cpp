@@ -103,6 +103,8 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(OverlayAnim), GMK_Name}, {GAME_MEMBER(OverlayAlpha), GMK_Float}, {GAME_MEMBER(OverlayTargetAlpha), GMK_Float},
 		{GAME_MEMBER(OverlayFadeRate), GMK_Float}, {GAME_MEMBER(AnimStartPhase), GMK_Float}, {GAME_MEMBER(BlendTimeOverride), GMK_Float},
 		{GAME_MEMBER(ListedActors), NMK_ObjectArray, 1, UObject::StaticClass()}, {GAME_MEMBER(StatFlags), GMK_Byte},
+		{GAME_MEMBER(HardLandAnim), GMK_Name}, {GAME_MEMBER(SoftLandAnim), GMK_Name}, {GAME_MEMBER(HeavyLandAnim), GMK_Name},
+		{GAME_MEMBER(LandedAnim), GMK_Name}, {GAME_MEMBER(bHeavyFall), GMK_Byte},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;

@@ -103,7 +103,7 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(ControlMode), GMK_Int}, {GAME_MEMBER(IgnoreInputCount), GMK_Int},
 		{GAME_MEMBER(SpeedHistory), GMK_Float, PLAYER_SPEED_HISTORY}, {GAME_MEMBER(SpeedHistoryIndex), GMK_Int},
 		{GAME_MEMBER(FireInput), GMK_Float}, {GAME_MEMBER(MainGun), GMK_Object}, {GAME_MEMBER(SecondaryWeapon), GMK_Object},
-		{GAME_MEMBER(CurrentWeapon), GMK_Object}, {GAME_MEMBER(RepeatFireTime), GMK_Float}, {GAME_MEMBER(bWaiting), GMK_Int},
+		{GAME_MEMBER(CurrentWeapon), GMK_Object}, {GAME_MEMBER(RepeatFireTime), GMK_Float}, {GAME_MEMBER(NoThrowPoseItem), GMK_Object}, {GAME_MEMBER(bWaiting), GMK_Int},
 		{GAME_MEMBER(LookTarget), GMK_Object}, {GAME_MEMBER(RemarkSound), GMK_Object},
 		{GAME_MEMBER(LookDirection), GMK_Vector}, {GAME_MEMBER(LookMode), GMK_Byte}, {GAME_MEMBER(RequestedLookMode), GMK_Byte},
 		{GAME_MEMBER(LookDelay), GMK_Byte}, {GAME_MEMBER(LookStage), GMK_Byte}, {GAME_MEMBER(LookTimer), GMK_Float},
