@@ -327,7 +327,13 @@ class AEPlayerController : public APlayerController
 	INT UpdateLocomotion(FLOAT DeltaTime);
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
+	// The engine's travel: the URL's options, then, with the items, the player's travel records.
+	void WriteTravelData(FString& Out, UBOOL Items) override;
 };
+
+// Stores the controller's travel records for the next map; the game's rules install it,
+// since the records hold the inventory and the mission, which live above the controller.
+extern void (*GStorePlayerTravelRecords)(AEPlayerController* Controller, UBOOL bWithTravelData);
 
 // The angular distance of two angles in rotation units, in degrees 0..180.
 FLOAT appAngleDistanceDegrees(FLOAT A, FLOAT B);
