@@ -192,6 +192,8 @@ class AEPlayerController : public APlayerController
 	// The remote-view device: the use input held, the actor it aims at.
 	BYTE RVDUseInput = 0;
 	AActor* RVDAimActor = nullptr;
+	// The device's state, ticked while script has it active.
+	class UERVD* RVD = nullptr;
 	// Who the short-range attack strikes and what the break move breaks.
 	AActor* AttackTarget = nullptr;
 	AActor* BreakTarget = nullptr;

@@ -4,6 +4,8 @@
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EPawn.h"
@@ -12,6 +14,11 @@
 #include <cmath>
 
 IMPLEMENT_CLASS(AECoopPlayerController)
+
+namespace
+{
+	const UBOOL GAECoopPlayerControllerInstalled = appInstallStaticClassAccessor(TEXT("AECoopPlayerController"), &AECoopPlayerController::StaticClass);
+}
 
 namespace
 {
