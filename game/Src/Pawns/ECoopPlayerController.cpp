@@ -83,7 +83,7 @@ BYTE AECoopPlayerController::GetOfferedCoopMove()
 {
 	if (!IsOfferingCoopMove()) return COOPMOVE_None;
 	const BYTE Candidate = AskPartnerMoves(1);
-	return CanDoCoopMove(Candidate, 0) ? Candidate : COOPMOVE_None;
+	return CanDoCoopMove(Candidate, 0) ? Candidate : static_cast<BYTE>(COOPMOVE_None);
 }
 
 FVector AECoopPlayerController::Local(FLOAT X, FLOAT Y, FLOAT Z) const
