@@ -54,6 +54,22 @@ class UGameplayTestEngine : public UEngine
 	~UGameplayTestEngine() override { DestroyOnce(); }
 };
 
+// An engine that records the console commands it is given.
+class UGameplayCommandEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UGameplayCommandEngine, UEngine, 0, GameplayTest)
+	explicit UGameplayCommandEngine(EInternal X) : UEngine(X) {}
+	~UGameplayCommandEngine() override { DestroyOnce(); }
+	std::vector<std::string> Commands;
+	UBOOL bMenuLevel = 0;
+	UBOOL IsMenuLevel() override { return bMenuLevel; }
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override
+	{
+		(void)Ar;
+		Commands.push_back(coretest::Narrow(Cmd));
+		return 1;
+	}
+};
 // One pattern event as the level information received it.
 struct FSentPattern
 {

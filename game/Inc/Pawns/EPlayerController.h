@@ -196,6 +196,8 @@ class AEPlayerController : public APlayerController
 	// The remote-view device: the use input held, the actor it aims at.
 	BYTE RVDUseInput = 0;
 	AActor* RVDAimActor = nullptr;
+	// The device's state, ticked while script has it active.
+	class UERVD* RVD = nullptr;
 	// Who the short-range attack strikes and what the break move breaks.
 	AActor* AttackTarget = nullptr;
 	AActor* BreakTarget = nullptr;
@@ -340,7 +342,13 @@ class AEPlayerController : public APlayerController
 	INT UpdateLocomotion(FLOAT DeltaTime);
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
+	// The engine's travel: the URL's options, then, with the items, the player's travel records.
+	void WriteTravelData(FString& Out, UBOOL Items) override;
 };
+
+// Stores the controller's travel records for the next map; the game's rules install it,
+// since the records hold the inventory and the mission, which live above the controller.
+extern void (*GStorePlayerTravelRecords)(AEPlayerController* Controller, UBOOL bWithTravelData);
 
 // The angular distance of two angles in rotation units, in degrees 0..180.
 FLOAT appAngleDistanceDegrees(FLOAT A, FLOAT B);

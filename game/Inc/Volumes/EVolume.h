@@ -41,6 +41,8 @@ class AECoopBlockingVolume : public APhysicsVolume
 class AECoopInteractVolume : public APhysicsVolume
 {
 	DECLARE_CLASS(AECoopInteractVolume, APhysicsVolume, 0, Tessera)
+	// Which co-op checks the volume stands in for (0 or 1), set by its map.
+	BYTE InteractKind = 0;
 };
 
 class AECoopSuccessVolume : public APhysicsVolume

@@ -4,6 +4,7 @@
 // the little natives the script calls (angle distance, camera mirror, no-op,
 // always true, the menu-level answer).
 #include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/RemoteViewDevice.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/Hashes.h"
@@ -36,6 +37,7 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
 	if (!Pawn) return Ticked;
 	CheckRepeatFire(DeltaSeconds);
+	if (RVD && RVD->bActive) RVD->Tick(DeltaSeconds);
 	// One bone re-measured a frame keeps the light NPC sight reads current.
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
 	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);

@@ -271,3 +271,11 @@ FLOAT AEPlayerController::eventReduceCameraSpeed(FLOAT Speed)
 	RaiseEvent(FName(TEXT("ReduceCameraSpeed")), &Parms);
 	return Parms.Speed;
 }
+
+void (*GStorePlayerTravelRecords)(AEPlayerController* Controller, UBOOL bWithTravelData) = nullptr;
+
+void AEPlayerController::WriteTravelData(FString& Out, UBOOL Items)
+{
+	APlayerController::WriteTravelData(Out, Items);
+	if (GStorePlayerTravelRecords) GStorePlayerTravelRecords(this, Items);
+}

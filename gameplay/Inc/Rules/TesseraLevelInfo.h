@@ -128,6 +128,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	TArray<UMeshAnimation*> AnimationSets;
 	// Script's variables of this level, shown by the debug text.
 	UObject* LevelVariables = nullptr;
+	// How far the level's alarm has gone; the travel records carry it to the next map.
+	INT AlarmStage = 0;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void Serialize(FArchive& Ar) override;

@@ -3,6 +3,7 @@
 // frames in, and twenty frames later the players are let go and their first
 // pattern starts. Counted in engine frames, so a slow first frame changes nothing.
 #include "gameplay/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TravelRecords.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -76,8 +77,14 @@ void ATesseraLevelInfo::TickStartSequence()
 		if (GTheEngine && GTheEngine->CoopSession && GTheEngine->NetworkSession) GInitialSaveDelay = NetworkInitialSaveDelay;
 		StartFlags |= LSF_Started;
 		FString Options = TravelOptionsText(bStartedFromSave);
-		for (APlayerController* C : Players) C->RaiseEvent(FName(TEXT("HandleTravelOptions")), &Options);
+		for (APlayerController* C : Players)
+		{
+			C->RaiseEvent(FName(TEXT("HandleTravelOptions")), &Options);
+			if (AEPlayerController* P = Cast<AEPlayerController>(C)) appHandleTravelOptions(P, *Options);
+		}
 		if (GTheEngine) GTheEngine->TravelInfo.Empty();
+		// The records were for this arrival only: a later login must not take them again.
+		GTravelData.Empty();
 		return;
 	}
 	if (!(StartFlags & LSF_SaveDecided))

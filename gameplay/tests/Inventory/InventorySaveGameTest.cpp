@@ -11,6 +11,8 @@
 #include "gameplay/Inventory/EMainGun.h"
 #include "gameplay/Inventory/EScopeAttachment.h"
 #include "gameplay/Inventory/EShotgunAttach.h"
+#include "game/Pawns/EPlayerController.h"
+#include "gameplay/Rules/TravelRecords.h"
 
 #include <map>
 
@@ -216,4 +218,38 @@ TEST_F(InventorySaveGame, ADamagedSaveComesBackWithOnlyWhatKeepsTheRules)
 	EXPECT_EQ(nullptr, Loaded->HandItem) << "the stray rifle is not held";
 	EXPECT_EQ(nullptr, Loaded->SecondaryItem) << "a plain item is no secondary ammunition";
 	EXPECT_EQ("InventoryTestRifle", ClassOf(Loaded->PreviousItem));
+}
+
+// The travel records through a saved game: what the next map read from them is
+// kept by a save of that map, and a player of the reloaded map writes them alike.
+TEST_F(InventorySaveGame, WhatTheTravelRecordsGaveThePawnComesBackFromASaveAndIsWrittenAlike)
+{
+	ULevel* Level = LoadHolderMap(TEXT("TravelSaveMap"));
+	ASSERT_NE(nullptr, Level);
+	// The classes the records name are loaded, as the game's packages load them.
+	(void)AInventoryTestItem::StaticClass();
+	(void)AEMainGun::StaticClass();
+	auto PlayerOf = [](ULevel* L) {
+		AEPlayerController* C = Cast<AEPlayerController>(
+			L->SpawnActor(AEPlayerController::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+		EXPECT_NE(nullptr, C);
+		if (C) C->Pawn = C->PlayerPawn = HolderOf(L);
+		return C;
+	};
+	AEPlayerController* C = PlayerOf(Level);
+	ASSERT_NE(nullptr, C);
+	appReadTravelRecords(C, TEXT("HEALTH HEALTH=58\n")
+		TEXT("ITEM NAME=InventoryTestItem NUM=3\n")
+		TEXT("WEAPON NAME=EMainGun AMMO=44 CLIPAMMO=9 ATTACH1=false ATTACH2=false ATTACH3=true ATTACH4=true ACTIVEATTACH=EShotgunAttach\n")
+		TEXT("SHOTGUNAMMO CLIPAMMO=2 CLIPCAPACITY=6 TOTALAMMO=8\n")
+		TEXT("SNIPPERAMMO CLIPAMMO=1 CLIPCAPACITY=5 TOTALAMMO=7\n"));
+	const std::string Before = coretest::Narrow(*appTravelRecordsText(C));
+	ASSERT_NE(Before.find("ITEM NAME=InventoryTestItem NUM=3"), std::string::npos) << Before;
+	ASSERT_NE(Before.find("ACTIVEATTACH=EShotgunAttach"), std::string::npos) << Before;
+	ASSERT_NE(Before.find("SHOTGUNAMMO CLIPAMMO=2 CLIPCAPACITY=6 TOTALAMMO=8"), std::string::npos) << Before;
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	AEPlayerController* Again = PlayerOf(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel());
+	ASSERT_NE(nullptr, Again);
+	EXPECT_EQ(coretest::Narrow(*appTravelRecordsText(Again)), Before);
 }

@@ -14,24 +14,6 @@
 
 namespace
 {
-	// An engine that records the commands it is given.
-	class ULevelStartTestEngine : public UEngine
-	{
-		DECLARE_BASE_CLASS(ULevelStartTestEngine, UEngine, 0, GameplayTest)
-	public:
-		explicit ULevelStartTestEngine(EInternal X) : UEngine(X) {}
-		~ULevelStartTestEngine() override { DestroyOnce(); }
-		std::vector<std::string> Commands;
-		UBOOL bMenuLevel = 0;
-		UBOOL IsMenuLevel() override { return bMenuLevel; }
-		UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override
-		{
-			(void)Ar;
-			Commands.push_back(coretest::Narrow(Cmd));
-			return 1;
-		}
-	};
-
 	// A player who records the start's events.
 	class ALevelStartTestPlayer : public AEPlayerController
 	{
@@ -47,7 +29,6 @@ namespace
 		UBOOL Locked() const { return (ControlLockFlags & PCL_LevelStart) != 0; }
 	};
 }
-IMPLEMENT_CLASS(ULevelStartTestEngine)
 IMPLEMENT_CLASS(ALevelStartTestPlayer)
 
 class TesseraLevelStart : public gameplaytest::GameplayRoomTest
@@ -56,7 +37,7 @@ protected:
 	void SetUp() override
 	{
 		gameplaytest::GameplayRoomTest::SetUp();
-		Engine = static_cast<ULevelStartTestEngine*>(UObject::ConstructObject(ULevelStartTestEngine::StaticClass(), GTransientPackage));
+		Engine = static_cast<UGameplayCommandEngine*>(UObject::ConstructObject(UGameplayCommandEngine::StaticClass(), GTransientPackage));
 		SavedEngine = GTheEngine;
 		GTheEngine = Engine;
 		Config.SystemIni = TEXT("LevelStartTest.ini");
@@ -96,7 +77,7 @@ protected:
 		++GFrameCounter;
 	}
 
-	ULevelStartTestEngine* Engine = nullptr;
+	UGameplayCommandEngine* Engine = nullptr;
 	FConfigCacheIni Config;
 	FConfigCache* SavedConfig = nullptr;
 	UEngine* SavedEngine = nullptr;
