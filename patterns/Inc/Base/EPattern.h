@@ -210,6 +210,8 @@ public:
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
+	// Whether the goal list of character Index holds a goal with that ID.
+	UBOOL HasCharacterGoal(INT Index, FName ID) const;
 	// The NPC character's goal report back to "none".
 	void ResetGoalReport(INT Index);
 	// Removes the goals of character Index, as the goal list's removal decides.

@@ -202,6 +202,14 @@ void AEPattern::NextBehaviour(UBOOL bKeepCurrent)
 	GotoStateAndLabel(CurrentBehaviour.State, CurrentBehaviour.Label, 0);
 }
 
+UBOOL AEPattern::HasCharacterGoal(INT Index, FName ID) const
+{
+	const AEAIController* C = GetNpcCharacter(Index);
+	for (const UEGoal* G = C && C->GoalList ? C->GoalList->Head : nullptr; G; G = G->NextGoal)
+		if (G->GoalName == ID) return 1;
+	return 0;
+}
+
 void AEPattern::ResetGoalReport(INT Index)
 {
 	AEAIController* C = GetNpcCharacter(Index);
@@ -289,9 +297,7 @@ UBOOL AEPattern::PollGoalWait()
 	}
 	else if (GoalWaitID != NAME_None && C->GoalList && C->GoalList->Head && C->GoalList->Head->GoalName != TransitionGoalID())
 	{
-		UBOOL bListed = 0;
-		for (const UEGoal* G = C->GoalList->Head; G; G = G->NextGoal) bListed |= G->GoalName == GoalWaitID;
-		if (!bListed)
+		if (!HasCharacterGoal(CurrentIndex, GoalWaitID))
 		{
 			// The awaited goal has gone from the list: it ended, reported or not.
 			ResetGoalReport(CurrentIndex);
