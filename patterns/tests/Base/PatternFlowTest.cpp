@@ -2,6 +2,9 @@
 // behaviour queue and the goal waits that carry the code on once a
 // character's goal ended, each run from bytecode as the script calls them.
 #include "PatternFixture.h"
+#include "ScriptTestSupport.h"
+
+#include "patterns/Base/BasePattern.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEvent.h"
@@ -11,6 +14,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Object/UnProperty.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/Pawn.h"
@@ -386,6 +390,50 @@ namespace
 			Pattern->ClearCharacterGoals(1, 0, bWithId ? FName(TEXT("MoveB")) : FName(NAME_None), 0, 1410065408);
 			EXPECT_NE(FName(TEXT("MoveB")), GoalAt(0)) << bWithId;
 			EXPECT_EQ(bWithId ? 1 : -1, Npc->LastGoalSucceeded) << bWithId;
+		}
+	}
+}
+
+
+namespace
+{
+	// The integer natives write the script's variable itself; a counter run past the ends of an int wraps.
+	struct FIntOpCase
+	{
+		INT Native;
+		INT Start;
+		INT Value;
+		INT Op;
+		INT Expected;
+	};
+	const FIntOpCase IntOpCases[] = {
+		{2270, 5, 3, 0, 3},
+		{2270, 5, 3, 1, 8},
+		{2270, 5, 3, 2, 2},
+		{2270, 5, 3, 9, 2},
+		{2270, MAXINT, 1, 1, static_cast<INT>(0x80000000u)},
+		{2270, static_cast<INT>(0x80000000u), 1, 2, MAXINT},
+		{1428, 5, -7, -1, -7},
+	};
+
+	TEST_F(PatternFlowTest, IntegerNativesWriteTheVariableAndWrapAtTheEnds)
+	{
+		ABasePattern* Counting = AddPatternNpc<ABasePattern>(50.f);
+		UProperty* Counter = ABasePattern::StaticClass()->FindProperty(TEXT("ActivityCode"));
+		ASSERT_NE(nullptr, Counter);
+		for (const FIntOpCase& Case : IntOpCases)
+		{
+			Counting->ActivityCode = Case.Start;
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			S.Code.Native(Case.Native).Token(EX_InstanceVariable).Int(static_cast<INT>(scripttest::H(Counter))).IntConst(Case.Value);
+			if (Case.Op >= 0) S.Code.ByteConst(Case.Op);
+			S.Code.EndParms();
+			S.Stop();
+			S.Install(Counting);
+			appRunStateCode(Counting, patterntest::Dt);
+			EXPECT_EQ(Case.Expected, Counting->ActivityCode) << Case.Native << " " << Case.Start << " " << Case.Op;
+			Counting->FreeStateFrame();
 		}
 	}
 }
