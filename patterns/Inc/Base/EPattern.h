@@ -181,6 +181,8 @@ public:
 	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
 	// Alerted at least to PatternAlertedLevel, unless a scene plays the pawn; script hears "OnAlertRaised".
 	void RaiseAlertLevel() override;
+	// Script hears "OnAlertRaised" with the reason (0 from the alert and its native).
+	void OnAlertRaised(INT Reason);
 	// Script hears the body's two values ("OnPawnNotify").
 	void OnPawnNotify(INT A, INT B) override;
 	// The pawn joins this group pattern (its group and the group's list of pawns).

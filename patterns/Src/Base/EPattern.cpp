@@ -110,7 +110,12 @@ void AEPattern::RaiseAlertLevel()
 	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
 	if (!Pawn || IsSceneDriven(Pawn)) return;
 	if (AlertLevel < PatternAlertedLevel) AlertLevel = PatternAlertedLevel;
-	struct { INT Reason; } Parms{0};
+	OnAlertRaised(0);
+}
+
+void AEPattern::OnAlertRaised(INT Reason)
+{
+	struct { INT Reason; } Parms{Reason};
 	RaiseEvent(FName(TEXT("OnAlertRaised")), &Parms);
 }
 

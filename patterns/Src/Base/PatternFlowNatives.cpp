@@ -433,3 +433,64 @@ static void intAEPatternexecAddUseMachineryGoal(UObject* Self, FScriptFrame& Sta
 	P->Controller->AddGoal(Goal, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddUseMachineryGoal, 1447)
+
+// --- Alert -----------------------------------------------------------------------------------
+
+static void intAEPatternexecRaiseAlertLevel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->RaiseAlertLevel();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecRaiseAlertLevel, 2180)
+
+static void intAEPatternexecIsAlerted(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const AEPattern* P = PatternSelf(Self, Stack);
+	P_RESULT(INT, P && P->IsAlerted() ? 1 : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsAlerted, 3054)
+
+static void intAEPatternexecOnAlertRaised(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->OnAlertRaised(0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecOnAlertRaised, 3471)
+
+static void intAEPatternexecAddWaitGoal(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	AEPattern* P = PatternSelf(Self, Stack);
+	P_GET(FName, ID)
+	P_GET(BYTE, Priority)
+	P_GET_OPT(BYTE, Move, MOVE_NotSpecified)
+	P_GET_OPT(FVector, Focus, FVector(0.f, 0.f, 0.f))
+	P_GET_OPT(FLOAT, Setting1, 0.f)
+	P_GET_OPT(FName, Anim, NAME_None)
+	P_GET_OPT(AActor*, Target, nullptr)
+	P_GET_OPT(FLOAT, Setting2, 0.f)
+	P_GET_OPT(UBOOL, bFlag8, 0)
+	P_GET_OPT(FName, Tag, NAME_None)
+	P_GET_OPT(UBOOL, bFlag80, 0)
+	P_GET_OPT(FLOAT, Setting6, -1.f)
+	P_FINISH
+	UEGoal* Goal = P ? P->MakeOwnerGoal(GOAL_Wait, ID, Priority) : nullptr;
+	if (!Goal) return;
+	// One byte is both the move and the wait posture.
+	Goal->MoveFlag = Move;
+	Goal->WaitFlag = Move;
+	Goal->FocusLocation = Focus;
+	Goal->FloatParam1 = Setting1;
+	Goal->Anim = Anim;
+	Goal->Target = Target;
+	Goal->GoalTime = Setting2;
+	Goal->SetFlag(0x8, bFlag8);
+	Goal->Tag = Tag;
+	Goal->SetFlag(0x80, bFlag80);
+	Goal->FloatParam4 = Setting6;
+	P->Controller->AddGoal(Goal, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddWaitGoal, 1443)

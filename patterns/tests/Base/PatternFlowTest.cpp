@@ -437,3 +437,63 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// The alert natives: raised from state code, a pattern of the base answers it is alerted; a plain pattern never is.
+	TEST_F(PatternFlowTest, StateCodeRaisesTheAlertAndAsksForIt)
+	{
+		struct FCase
+		{
+			bool bBase;
+			BYTE Start;
+			bool bRaise;
+			INT Answer;
+			BYTE Level;
+		};
+		const FCase Cases[] = {
+			{true, 0, false, 0, 0},
+			{true, 0, true, 1, PatternAlertedLevel},
+			{true, 9, true, 1, 9},
+			{false, 0, true, 0, PatternAlertedLevel},
+		};
+		ABasePattern* Base = AddPatternNpc<ABasePattern>(80.f);
+		for (const FCase& Case : Cases)
+		{
+			AEPattern* P = Case.bBase ? static_cast<AEPattern*>(Base) : Pattern;
+			P->AlertLevel = Case.Start;
+			GRecorded.clear();
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			if (Case.bRaise) S.Code.Native(2180).EndParms();
+			// Record(IsAlerted())
+			S.Code.Native(NATIVE_PatternRecord).Native(3054).EndParms().EndParms();
+			S.Stop();
+			S.Install(P);
+			appRunStateCode(P, patterntest::Dt);
+			EXPECT_EQ(GRecorded, std::vector<INT>({Case.Answer})) << Case.bBase << " " << INT(Case.Start);
+			EXPECT_EQ(Case.Level, P->AlertLevel);
+			P->FreeStateFrame();
+		}
+	}
+
+	TEST_F(PatternFlowTest, AWaitGoalTakesItsOneByteAsBothPostures)
+	{
+		FStateCode S;
+		S.Label(TEXT("Begin"));
+		S.Code.Native(1443);
+		Label(S.Code, TEXT("Hold"));
+		S.Code.ByteConst(35).ByteConst(MOVE_StandWalk).EndParms();
+		S.Stop();
+		S.Install(Pattern);
+		appRunStateCode(Pattern, patterntest::Dt);
+		ASSERT_EQ(FName(TEXT("Hold")), GoalAt(0));
+		const UEGoal* G = Npc->GoalList->Head;
+		EXPECT_EQ(GOAL_Wait, G->GoalType);
+		EXPECT_EQ(35, G->Priority);
+		EXPECT_EQ(MOVE_StandWalk, G->MoveFlag);
+		EXPECT_EQ(MOVE_StandWalk, G->WaitFlag);
+		EXPECT_EQ(-1.f, G->FloatParam4) << "its sixth setting's default";
+		EXPECT_EQ(Pattern->GetFName(), G->OwnerName);
+	}
+}
