@@ -128,6 +128,10 @@ public:
 	UObject* GoalWaitObject = nullptr;
 	// Bit 0x2: goal clearing and goal waits ignore a character's alerted patterns.
 	BYTE ControlFlags = 0;
+	// The ID the reactions' goals carry, and the level time of the last reaction goal
+	// (negative: never reacted, and every reaction delay of the base is 0).
+	FName ReactionGoalID;
+	FLOAT LastReactionTime = -1.f;
 	// How deep jumps that run state code at once are nested right now.
 	INT ImmediateRuns = 0;
 
@@ -224,6 +228,10 @@ public:
 	void BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object);
 	// One frame of an armed goal wait; 1 when the wait ended.
 	UBOOL PollGoalWait();
+	// The owner NPC's short reaction towards an event: an animation goal for the
+	// codes that name one, else a wait facing the event's side.
+	void ReactToEvent(const FAIEvent& Event);
+	static UBOOL IsReactionEvent(const FAIEvent& Event);
 
 protected:
 	// The pattern's own part of the frame, after the script's tick events and before the behaviour.

@@ -494,3 +494,23 @@ static void intAEPatternexecAddWaitGoal(UObject* Self, FScriptFrame& Stack, void
 	P->Controller->AddGoal(Goal, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddWaitGoal, 1443)
+
+// --- Reactions -------------------------------------------------------------------------------
+
+static void intAEPatternexecReactToEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET_REF(FAIEvent, Event)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->ReactToEvent(Event);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecReactToEvent, 1485)
+
+static void intAEPatternexecIsReactionEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	P_GET(FAIEvent, Event)
+	P_FINISH
+	P_RESULT(UBOOL, AEPattern::IsReactionEvent(Event))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsReactionEvent, 2179)
