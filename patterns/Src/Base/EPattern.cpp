@@ -188,6 +188,17 @@ void AEPattern::Serialize(FArchive& Ar)
 	appWalkReference(Ar, Partner);
 	appWalkReference(Ar, Leader);
 	appWalkReference(Ar, LinkedObject);
+	appWalkReference(Ar, PlayerCharacter);
+	appWalkReference(Ar, GoalWaitObject);
+	// The queued behaviours keep the actors of their events.
+	auto WalkBehaviour = [&Ar](FPatternBehaviour& B) {
+		appWalkReference(Ar, B.Event.Subject);
+		appWalkReference(Ar, B.Event.Other);
+		appWalkReference(Ar, B.Event.Receiver);
+	};
+	for (FPatternBehaviour& B : EventQueue) WalkBehaviour(B);
+	WalkBehaviour(CurrentBehaviour);
+	WalkBehaviour(PreviousBehaviour);
 }
 
 void AEPattern::Destroy()

@@ -106,7 +106,6 @@ INT AEPattern::QueueBehaviour(FName State, FName Label, const FAIEvent& Event, I
 	if (!Controller) return 0;
 	FPatternBehaviour Request;
 	Request.Event = Event;
-	Request.HandledFlags &= ~PHB_Handled;
 	Request.Serial = ++BehaviourSerials;
 	Request.State = State;
 	Request.Label = Label;

@@ -497,3 +497,49 @@ namespace
 		EXPECT_EQ(Pattern->GetFName(), G->OwnerName);
 	}
 }
+
+#include "core/Base/Archive.h"
+
+namespace
+{
+	// The level's cleanup walk: every reference to an actor being destroyed becomes none.
+	class FClearDestroyedActors : public FArchive
+	{
+	public:
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (AActor* A = Cast<AActor>(Object); A && A->IsPendingDestroy()) Object = nullptr;
+			return *this;
+		}
+	};
+
+	// A queued behaviour keeps the actors of its event only while they live; nor does the player's slot outlive its pawn's controller.
+	TEST_F(PatternFlowTest, QueuedEventsLetGoOfActorsThatAreDestroyed)
+	{
+		AEAIController* Other = AddNpc(500.f, 0);
+		FAIEvent E;
+		E.Code = 70;
+		E.Subject = Other->Pawn;
+		E.Other = Other;
+		Pattern->QueueBehaviour(FName(TEXT("s_Look")), NAME_None, E, -1, 0);
+		Pattern->NextBehaviour(1);
+		Pattern->QueueBehaviour(FName(TEXT("s_Look")), NAME_None, E, -1, 1);
+		Pattern->PlayerCharacter = Other;
+		Pattern->GoalWaitObject = Other;
+		Other->ActorFlags1 |= AF1_PendingDestroy;
+		Other->Pawn->ActorFlags1 |= AF1_PendingDestroy;
+		FClearDestroyedActors Cleanup;
+		Pattern->Serialize(Cleanup);
+		Other->ActorFlags1 &= ~AF1_PendingDestroy;
+		Other->Pawn->ActorFlags1 &= ~AF1_PendingDestroy;
+		ASSERT_EQ(2, Pattern->EventQueue.Num());
+		for (const FPatternBehaviour& B : Pattern->EventQueue)
+		{
+			EXPECT_EQ(nullptr, B.Event.Subject);
+			EXPECT_EQ(nullptr, B.Event.Other);
+		}
+		EXPECT_EQ(nullptr, Pattern->CurrentBehaviour.Event.Subject);
+		EXPECT_EQ(nullptr, Pattern->PlayerCharacter);
+		EXPECT_EQ(nullptr, Pattern->GoalWaitObject);
+	}
+}
