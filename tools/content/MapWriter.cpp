@@ -15,6 +15,7 @@
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapRoomBProps.h"
+#include "MapSentry.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPaths.h"
@@ -156,7 +157,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
-			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error);
+			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
+			&& appPlaceFirstMapSentry(Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

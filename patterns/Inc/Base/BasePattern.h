@@ -28,8 +28,6 @@ class ABasePattern : public AEPattern
 
 public:
 	INT ActivityCode = 0;
-	// Negative: never reacted, and every reaction delay is 0.
-	FLOAT LastReactionTime = -1.f;
 	INT EventBurstCount = 0;
 	// Where the subjects of the current burst's events stood, oldest first, at most five.
 	TArray<FVector> EventBurstLocations;

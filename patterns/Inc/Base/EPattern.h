@@ -6,11 +6,14 @@
 #pragma once
 
 #include "ai/Events/AIEventPattern.h"
+#include "patterns/Base/PatternBehaviour.h"
 #include "engine/Level/Actor.h"
 
+class AController;
 class AEAIController;
 class AEAIManager;
 class APawn;
+class UEGoal;
 
 // Bits of AEPattern::PatternFlags.
 enum EPatternFlags : DWORD
@@ -31,6 +34,8 @@ enum EPatternLatentBits : DWORD
 	PLT_Success = 0x1,
 	PLT_StoppedByMember = 0x2,
 	PLT_IgnoreStimuli = PLF_IgnoreStimuli,
+	// Hidden from the level's pattern events.
+	PLT_Hidden = 0x20,
 	PLT_Running = PLF_LatentBusy,
 	PLT_Busy = PLF_Busy,
 };
@@ -96,6 +101,40 @@ public:
 	// Set by the behaviour's script: a point it holds for itself; zero none.
 	FVector ReservedPoint{0.f, 0.f, 0.f};
 
+	// --- The behaviour queue and the branch in progress -----------------------------------
+	// Character 0 of the script's indices: the player's controller; 1-9 are Members.
+	AController* PlayerCharacter = nullptr;
+	FName DefaultStateName;
+	FName DefaultLabelName;
+	// The state whose requests jump the queue.
+	FName PriorityState;
+	TArray<FPatternBehaviour> EventQueue;
+	FPatternBehaviour CurrentBehaviour;
+	FPatternBehaviour PreviousBehaviour;
+	// Serial of the behaviour in progress; -1 none.
+	INT CurrentSerial = -1;
+	// The counter the queued requests take their serials from.
+	INT BehaviourSerials = 0;
+	// The state and label the pattern last went to: a pattern without state code of its own plays this branch.
+	FName BranchState;
+	FName BranchLabel;
+	FName PendingStateName;
+	FName PendingLabelName;
+	// The awaited goal of a goal wait: the character, the label it jumps to and what it waits for.
+	INT CurrentIndex = 0;
+	FName GoalWaitLabel;
+	BYTE GoalWaitType = 0;
+	FName GoalWaitID;
+	UObject* GoalWaitObject = nullptr;
+	// Bit 0x2: goal clearing and goal waits ignore a character's alerted patterns.
+	BYTE ControlFlags = 0;
+	// The ID the reactions' goals carry, and the level time of the last reaction goal
+	// (negative: never reacted, and every reaction delay of the base is 0).
+	FName ReactionGoalID;
+	FLOAT LastReactionTime = -1.f;
+	// How deep jumps that run state code at once are nested right now.
+	INT ImmediateRuns = 0;
+
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
 	// The log names the NPC's changes of state, with the level's time, as it does the player's.
@@ -146,6 +185,8 @@ public:
 	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
 	// Alerted at least to PatternAlertedLevel, unless a scene plays the pawn; script hears "OnAlertRaised".
 	void RaiseAlertLevel() override;
+	// Script hears "OnAlertRaised" with the reason (0 from the alert and its native).
+	void OnAlertRaised(INT Reason);
 	// Script hears the body's two values ("OnPawnNotify").
 	void OnPawnNotify(INT A, INT B) override;
 	// The pawn joins this group pattern (its group and the group's list of pawns).
@@ -153,6 +194,44 @@ public:
 
 	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
+
+	// --- Characters, jumps and the behaviour queue -----------------------------------------
+	// The controller of script index Index (0 the player's, 1-9 the members); none outside 0-9.
+	AController* GetCharacter(INT Index) const;
+	AEAIController* GetNpcCharacter(INT Index) const;
+	APawn* GetCharacterPawn(INT Index) const;
+	// Runs the state code at once; nested too deep, the code waits for the next run.
+	void RunStateCodeNow();
+	// Goes to the label; with bNow the code there runs at once. 1 when the label was taken.
+	UBOOL JumpToLabel(FName Label, UBOOL bNow, UBOOL bSoft = 0);
+	// A jump asked for while the pattern is busy is kept when bDeferWhenBusy is set.
+	void GotoStateAndLabel(FName State, FName Label, UBOOL bDeferWhenBusy);
+	// Files a behaviour request; 0 without a controller.
+	INT QueueBehaviour(FName State, FName Label, const FAIEvent& Event, INT Parameter, UBOOL bAfterCurrent);
+	// Finishes the behaviour in progress and takes up the front request (or the default branch).
+	void NextBehaviour(UBOOL bKeepCurrent);
+	void PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter);
+	void PopEventFront();
+	void PurgeEvents(UBOOL bRemoveHandled);
+	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
+	// Ends the latent step of the state code and the busy bit.
+	virtual void EndBehaviourStep();
+	// Whether the goal list of character Index holds a goal with that ID.
+	UBOOL HasCharacterGoal(INT Index, FName ID) const;
+	// The NPC character's goal report back to "none".
+	void ResetGoalReport(INT Index);
+	// Removes the goals of character Index, as the goal list's removal decides.
+	void ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID, UBOOL bByPriority, INT PriorityLimit);
+	// An owner goal of the pattern's making (priority order); none without a controller, its list or a manager.
+	UEGoal* MakeOwnerGoal(BYTE Type, FName ID, BYTE Priority);
+	// Arms a goal wait on character Index; a character who cannot report sleeps the script briefly instead.
+	void BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object);
+	// One frame of an armed goal wait; 1 when the wait ended.
+	UBOOL PollGoalWait();
+	// The owner NPC's short reaction towards an event: an animation goal for the
+	// codes that name one, else a wait facing the event's side.
+	void ReactToEvent(const FAIEvent& Event);
+	static UBOOL IsReactionEvent(const FAIEvent& Event);
 
 protected:
 	// The pattern's own part of the frame, after the script's tick events and before the behaviour.

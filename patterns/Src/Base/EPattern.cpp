@@ -110,7 +110,12 @@ void AEPattern::RaiseAlertLevel()
 	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
 	if (!Pawn || IsSceneDriven(Pawn)) return;
 	if (AlertLevel < PatternAlertedLevel) AlertLevel = PatternAlertedLevel;
-	struct { INT Reason; } Parms{0};
+	OnAlertRaised(0);
+}
+
+void AEPattern::OnAlertRaised(INT Reason)
+{
+	struct { INT Reason; } Parms{Reason};
 	RaiseEvent(FName(TEXT("OnAlertRaised")), &Parms);
 }
 
@@ -183,6 +188,17 @@ void AEPattern::Serialize(FArchive& Ar)
 	appWalkReference(Ar, Partner);
 	appWalkReference(Ar, Leader);
 	appWalkReference(Ar, LinkedObject);
+	appWalkReference(Ar, PlayerCharacter);
+	appWalkReference(Ar, GoalWaitObject);
+	// The queued behaviours keep the actors of their events.
+	auto WalkBehaviour = [&Ar](FPatternBehaviour& B) {
+		appWalkReference(Ar, B.Event.Subject);
+		appWalkReference(Ar, B.Event.Other);
+		appWalkReference(Ar, B.Event.Receiver);
+	};
+	for (FPatternBehaviour& B : EventQueue) WalkBehaviour(B);
+	WalkBehaviour(CurrentBehaviour);
+	WalkBehaviour(PreviousBehaviour);
 }
 
 void AEPattern::Destroy()

@@ -269,16 +269,10 @@ void ABaseCivilian::Flee(const FVector& Threat)
 
 UEGoal* ABaseCivilian::GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag)
 {
-	AEAIManager* Manager = GetAIManager();
-	if (!Controller || !Controller->GoalList || !Manager) return nullptr;
-	UObject* Outer = Controller->GoalList->GetOuter();
-	UEGoal* Goal = appNewGoal(Outer ? Outer : static_cast<UObject*>(GTransientPackage), Manager->Goals);
-	Goal->GoalType = Type;
-	Goal->GoalName = Name;
-	Goal->Priority = Priority;
+	UEGoal* Goal = MakeOwnerGoal(Type, Name, Priority);
+	if (!Goal) return nullptr;
 	Goal->GoalLocation = Where;
 	Goal->MoveFlag = MoveFlag;
-	Goal->OwnerName = GetFName();
 	Controller->AddGoal(Goal, 0);
 	return Goal;
 }

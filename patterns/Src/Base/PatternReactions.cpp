@@ -1,0 +1,137 @@
+// The owner NPC's reactions to the events its pattern hears: the codes that
+// name a reaction animation of the pawn get an animation goal towards the
+// event; every other code gets a wait that faces the event's side.
+#include "patterns/Base/EPattern.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalList.h"
+#include "core/Math/Rotator.h"
+#include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+	constexpr DWORD PatternReactionsOff = 0x2000;
+	constexpr DWORD PatternHandOver = 0x400;
+	constexpr BYTE ReactionPriority = 30;
+	constexpr BYTE UrgentReactionPriority = 50;
+	constexpr BYTE ReactionWaitPriority = 29;
+	constexpr FLOAT ReactionWaitSeconds = 2.f;
+
+	// The alert level as the reactions weigh it.
+	INT ReactionScale(BYTE AlertLevel)
+	{
+		if (AlertLevel == 0 || AlertLevel >= 6) return 0;
+		if (AlertLevel <= 2) return 1;
+		return AlertLevel == 3 ? 2 : 3;
+	}
+
+	// The way the pawn faces, level, turned by Turn rotation units.
+	FVector FlatHeading(const APawn* Pawn, INT Turn = 0)
+	{
+		return FRotator(0, Pawn->Rotation.Yaw + Turn, 0).Vector();
+	}
+
+	FVector Unit(const FVector& V)
+	{
+		const FLOAT Size = V.Size();
+		return Size > 0.f ? V * (1.f / Size) : FVector(0.f, 0.f, 0.f);
+	}
+}
+
+UBOOL AEPattern::IsReactionEvent(const FAIEvent& Event)
+{
+	switch (Event.Code)
+	{
+	case 57: case 58: case 59: case 70: case 72: case 87: case 89: case 90: case 91: case 101: case 108: return 1;
+	case 78: return Event.Value == 121;
+	default: return 0;
+	}
+}
+
+void AEPattern::ReactToEvent(const FAIEvent& Event)
+{
+	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
+	if (!Pawn || !Controller->GoalList || (PatternFlags & PatternReactionsOff)) return;
+	const AEPawn* Body = Cast<AEPawn>(Pawn);
+	FName Anim, AnimB;
+	BYTE Priority = ReactionPriority;
+	FVector Point = Event.Location;
+	switch (Event.Code)
+	{
+	case 126: return;
+	case 120:
+	case 121:
+		if (PatternFlags & PTF_Combat) return;
+		[[fallthrough]];
+	case 114:
+		Anim = Body ? Body->ReactAnimE : FName(NAME_None);
+		AnimB = Body ? Body->ReactAnimE2 : FName(NAME_None);
+		Priority = UrgentReactionPriority;
+		Point = Pawn->Location + FlatHeading(Pawn) * 100.f;
+		break;
+	case 58: case 70: case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
+	case 80: case 81: Anim = Body ? Body->ReactAnimB : FName(NAME_None); break;
+	case 96: Anim = Body ? Body->ReactAnimC : FName(NAME_None); break;
+	case 161: Anim = Body ? Body->ReactAnimD : FName(NAME_None); break;
+	default: break;
+	}
+	Controller->GoalList->RemoveAllButDefault();
+	if (Anim != NAME_None)
+	{
+		UEGoal* Goal = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, Priority);
+		if (!Goal) return;
+		Goal->GoalLocation = Pawn->Location;
+		Goal->Anim = Anim;
+		Goal->AnimB = AnimB;
+		Goal->Target = Event.Subject;
+		Goal->FocusLocation = Point;
+		Goal->SetFlag(0x200, 0);
+		Goal->SetFlag(0x8, 1);
+		Goal->MoveFlag = MOVE_StandWalk;
+		LastReactionTime = GetTime();
+		Controller->AddGoal(Goal, 0);
+		return;
+	}
+
+	// No animation of its own: the NPC waits facing the event's side.
+	const FVector Heading = FlatHeading(Pawn);
+	const FVector Towards = Unit(Event.Location - Pawn->Location);
+	const UBOOL bLeftSide = Heading.X * Towards.Y - Heading.Y * Towards.X > 0.f;
+	// A dot product of unit vectors can stray past 1 by rounding: the angle would be no number.
+	const FLOAT Dot = std::clamp(Towards.X * Heading.X + Towards.Y * Heading.Y + Towards.Z * Heading.Z, -1.f, 1.f);
+	const FLOAT Angle = std::acos(Dot) * 57.29577951308232f;
+	const INT Scale = ReactionScale(AlertLevel);
+	FLOAT Blend = 0.f;
+	if (Scale == 1 || Scale == 2) Blend = Angle >= 90.f ? (Angle - 90.f) / 90.f * 0.66f + 0.3f : Angle / 90.f * 0.3f;
+	UBOOL bStill = 0;
+	if (Scale == 0)
+	{
+		// A calm NPC glances half-way round, towards the side the event came from, and up.
+		Point = Pawn->Location + FlatHeading(Pawn, bLeftSide ? 8192 : -8192) * 500.f + FVector(0.f, 0.f, 200.f);
+		bStill = 1;
+	}
+	if ((PatternFlags & PatternHandOver) && Scale != 0)
+	{
+		UEGoal* Hold = MakeOwnerGoal(GOAL_Wait, FName(TEXT("IDTransition")), 31);
+		if (!Hold) return;
+		Hold->FloatParam1 = 0.1f;
+		Hold->FocusLocation = Event.Location;
+		Hold->MoveFlag = MOVE_StandWalk;
+		Hold->WaitFlag = MOVE_StandWalk;
+		Controller->AddGoal(Hold, 0);
+		return;
+	}
+	UEGoal* Wait = MakeOwnerGoal(GOAL_Wait, FName(TEXT("ReacWait")), ReactionWaitPriority);
+	if (!Wait) return;
+	Wait->FocusLocation = Point;
+	Wait->GoalDuration = ReactionWaitSeconds;
+	Wait->FloatParam2 = Blend;
+	Wait->SetFlag(0x100, bStill);
+	Wait->SetFlag(0x40, 1);
+	Controller->AddGoal(Wait, 0);
+}
