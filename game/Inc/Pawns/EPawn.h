@@ -246,6 +246,12 @@ class AEPawn : public APawn
 	TArray<UObject*> ListedActors;
 	// How the mission's statistics count the pawn (PSF_ bits).
 	BYTE StatFlags = 0;
+	// The special-geometry element a traversal move holds: the side of a side
+	// move (1 or 2), its ends in the move's orientation and its unit direction.
+	INT GESide = 0;
+	FVector GEPointA;
+	FVector GEPointB;
+	FVector GEDirection;
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;

@@ -11,6 +11,7 @@ class AEPlayerCam;
 class AEPlayerInfo;
 class UEGameSettings;
 class USound;
+class FCollisionElement;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -327,6 +328,60 @@ class AEPlayerController : public APlayerController
 	INT UpdateLocomotion(FLOAT DeltaTime);
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
+
+	// --- Traversal: special geometry in reach of the hands and the feet ---------------------
+	// The tick's two scans; each hands the nearest element in reach to the grab of its kind.
+	void CheckSpecialGeometry();
+	void CheckFeetGeometry();
+	// A pawn's offset in its yaw frame as a world point.
+	FVector YawFramePoint(const FVector& Offset) const;
+	// The hand scan's ledge: true when a Ledge or LedgeToLadder event was raised.
+	UBOOL GrabLedge(FCollisionElement* Ledge, FCollisionElement* Second, const FVector& Hand, const FVector& Hand5, FLOAT Radius);
+	void GrabFeetLedge(FCollisionElement* Ledge, const FVector& Feet);
+	// The other grabs of the hands' scan (true when handled) and of the feet's.
+	UBOOL GrabHandOverHand(FCollisionElement* Bar, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabZipLine(FCollisionElement* Cable, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabNarrowLadder(FCollisionElement* Ladder, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabPipe(FCollisionElement* Pipe, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	void GrabTopNarrowLadder(FCollisionElement* Ladder, const FVector& Feet);
+	void GrabTopPipe(FCollisionElement* Pipe, const FVector& Feet);
+	void GrabNarrowGap(FCollisionElement* Gap, const FVector& Feet);
+	void GrabBeam(FCollisionElement* Beam, FCollisionElement* SecondBeam, const FVector& Feet);
+	// The two ends of an element ordered by the side of Normal they lie on, seen from Point.
+	static void OrderEnds(const FVector& Normal, const FVector& Point, FVector& First, FVector& Second);
+	// --- Traversal: obstacles and probes ----------------------------------------------------
+	// Prepares a vault over (or a climb onto) the ledge element in front; false changes nothing.
+	UBOOL TestObstacleVault();
+	void FindLedgeBelow(const FVector& Point, const FRotator& Facing, FVector& Spot, UBOOL bWide);
+	// OutBehind 0 when D lies in front along Facing, 1 otherwise; OutDot the clamped cosine.
+	static void IsInFront(const FVector& D, const FRotator& Facing, INT& OutBehind, FLOAT& OutDot);
+	UBOOL IsOnBeam();
+	UBOOL HasSideLedge(UBOOL bRight);
+	UBOOL HasGeometryAboveHead();
+	UBOOL IsInNarrowGap();
+	// --- Traversal: jumps, drops and placements ----------------------------------------------
+	void JumpOffBackward();
+	UBOOL IsDeepDrop();
+	void StopAndStand();
+	void HaltPawn();
+	UBOOL FindWideSpotAhead();
+	UBOOL CanPassTo(UBOOL bCrouched, const FVector& Point, const FRotator& Facing);
+	// True when the hands have reached the top of the pipe or ladder held.
+	UBOOL PlaceOnClimbable(UBOOL bLadder);
+	FLOAT GetMoveTimeLeft(FLOAT SpeedScale);
+	UBOOL PrepareCrouchedMove(const FVector& Origin, const FRotator& Facing, const FVector& Offset, INT Value);
+	UBOOL CanClimbToTarget();
+	INT PickStandingSpot(const FVector& First, const FVector& Second);
+	// An extent trace of trace type 1 from Start to End; true when nothing blocks it.
+	UBOOL TraceFree(const FVector& End, const FVector& Start, const FVector& Extent, UBOOL bActors, FCheckResult* OutHit = nullptr);
+	// Whether a box of Extent fits at Point (trace type 1).
+	UBOOL PointFree(const FVector& Point, const FVector& Extent);
+	// Raises a traversal event (location, rotation and, for some, an int) and answers what script said.
+	UBOOL RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation);
+	UBOOL RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation, INT Value);
+	UBOOL RaiseFlagEvent(const TCHAR* Event);
+	// What an accepted move hands its script state.
+	void FillMoveRecord(const FVector& Target, const FRotator& TargetRotation);
 };
 
 // The angular distance of two angles in rotation units, in degrees 0..180.
