@@ -13,6 +13,7 @@
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapRoomBProps.h"
+#include "MapTraversal.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPaths.h"
@@ -153,7 +154,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
-			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error);
+			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
+			&& appPlaceFirstMapTraversal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

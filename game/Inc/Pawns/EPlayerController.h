@@ -24,6 +24,7 @@ struct FPlayerAxes
 	FLOAT MouseX = 0.f;
 	FLOAT MouseY = 0.f;
 	UBOOL bDuck = 0;
+	UBOOL bJump = 0;
 };
 
 // Bits of AEPlayerController::MoveFlags.
@@ -217,6 +218,13 @@ class AEPlayerController : public APlayerController
 	// What a crouched move stores.
 	FVector CrouchMoveOffset;
 	INT CrouchMoveValue = 0;
+	// Where the last accepted vault lands (beyond the obstacle, or crouched on its top).
+	FVector VaultLanding;
+	// The built-in content's vault: the jump button as last seen, the move's phase
+	// (0 none, 1 to the obstacle, 2 over or onto it) and its time in that phase.
+	BYTE bJumpHeld = 0;
+	BYTE VaultMovePhase = 0;
+	FLOAT VaultMoveTime = 0.f;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -382,6 +390,12 @@ class AEPlayerController : public APlayerController
 	UBOOL RaiseFlagEvent(const TCHAR* Event);
 	// What an accepted move hands its script state.
 	void FillMoveRecord(const FVector& Target, const FRotator& TargetRotation);
+	// The jump button's move: a vault onto or over the obstacle ahead, else the plain jump's
+	// start (a crouched pawn needs room to stand); 0 nothing, 1 onto, 2 over, 3 the plain jump.
+	INT StartJump();
+	// Plays the vault a press of the jump button starts, as the move states of the game's
+	// script would; true while it moves the pawn.
+	UBOOL PlayVaultMove(FLOAT DeltaTime, UBOOL bJumpPressed);
 };
 
 // The angular distance of two angles in rotation units, in degrees 0..180.

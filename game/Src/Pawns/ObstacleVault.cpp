@@ -117,14 +117,17 @@ UBOOL AEPlayerController::TestObstacleVault()
 		if (bGround) ActionFlags |= TAF_VaultLandingGround;
 		else ActionFlags &= ~TAF_VaultLandingGround;
 		FillMoveRecord(P1, N.Rotation());
+		VaultLanding = P2;
 		ChooseVaultAnims(Height, 0, VaultAnim, VaultAnimLow, VaultBlend);
 		ActionFlags &= ~TAF_ClimbOnto;
 		return 1;
 	}
 	// 9. Onto it, when there is something to stand on up there.
 	const FVector Top = P2 + FVector(0.f, 0.f, Height + 20.f);
-	if (TraceFree(Top - FVector(0.f, 0.f, 22.f), Top, E1, 1)) return 0;
+	FCheckResult Hit;
+	if (TraceFree(Top - FVector(0.f, 0.f, 22.f), Top, E1, 1, &Hit)) return 0;
 	FillMoveRecord(P1, N.Rotation());
+	VaultLanding = Hit.Location - FVector(0.f, 0.f, H0 - Hc);
 	// The move ends crouched.
 	P->MoveStartLocation.Z -= H - Hc;
 	P->MoveTargetLocation.Z -= H0 - Hc;
