@@ -593,3 +593,99 @@ TEST_F(TraversalScanTest, TheMoveTimeLeftNeverDividesByNothing)
 		EXPECT_NEAR(Left, Case.Expected, 1e-5f);
 	}
 }
+
+// --- Bars, zip lines and beams -----------------------------------------------------------
+
+TEST_F(TraversalScanTest, AJumpCatchesABarOnlyWithRoomToBothEnds)
+{
+	struct FCase
+	{
+		const char* Name;
+		FLOAT SecondY;
+		bool bCaught;
+	};
+	// The grab point lies at Y = 0; the ends need more than 30 of room.
+	const FCase Cases[] = {{"in the middle", -50.f, true}, {"20 from an end", -20.f, false}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Level->GeometryTree.Empty();
+		Offers().clear();
+		AddElement<GEHandOverHand>(FVector(20.f, 50.f, -55.f), FVector(20.f, Case.SecondY, -55.f));
+		P->HOHHangHeight = 40.f;
+		P->Physics = PM_Falling;
+		P->Velocity = FVector(0.f, 0.f, -100.f);
+		EnterState(TEXT("s_PlayerJumping"));
+		C->CheckSpecialGeometry();
+		const std::vector<FOffer> Bars = OffersOf(TEXT("HandOverHand"));
+		ASSERT_EQ(Bars.size(), Case.bCaught ? 1u : 0u);
+		EXPECT_EQ(OffersOf(TEXT("NoGE")).size(), Case.bCaught ? 0u : 1u);
+		if (!Case.bCaught) continue;
+		// Under the grab point by the hang height, facing along the bar.
+		ExpectNear(Bars[0].Location, FVector(20.f, 0.f, -55.f - P->HOHHangHeight));
+		EXPECT_NEAR(Bars[0].Rotation.Yaw, 16384, 2);
+		ExpectNear(P->MoveTargetLocation, Bars[0].Location);
+	}
+}
+
+TEST_F(TraversalScanTest, AZipLineTheScriptRefusesStillCountsAsHandled)
+{
+	struct FCase
+	{
+		const char* Name;
+		UBOOL bAccept;
+	};
+	const FCase Cases[] = {{"accepted", 1}, {"refused", 0}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Level->GeometryTree.Empty();
+		Offers().clear();
+		// Downhill toward +Y, passing the hands at (20, 0, -55).
+		AddElement<GEZipLine>(FVector(20.f, -50.f, -50.f), FVector(20.f, 50.f, -60.f));
+		P->ZipHangDistance = 10.f;
+		P->ZipHangHeight = 20.f;
+		P->ZipEndDistance = 60.f;
+		P->MoveTargetLocation = FVector(0.f, 0.f, 0.f);
+		Answer() = Case.bAccept;
+		C->CheckSpecialGeometry();
+		const std::vector<FOffer> Zips = OffersOf(TEXT("ZipLine"));
+		ASSERT_EQ(Zips.size(), 1u);
+		EXPECT_TRUE(OffersOf(TEXT("NoGE")).empty());
+		// Back up the cable by the hang distance and below it by the hang height; the first end is near.
+		const FVector Expected(20.f, -P->ZipHangDistance, -55.f - P->ZipHangHeight);
+		ExpectNear(Zips[0].Location, Expected);
+		EXPECT_EQ(Zips[0].Value, 1);
+		ExpectNear(P->MoveTargetLocation, Case.bAccept ? Expected : FVector(0.f, 0.f, 0.f));
+	}
+}
+
+TEST_F(TraversalScanTest, ABeamWalkStopsShortOfAJointAndNamesTheTurn)
+{
+	struct FCase
+	{
+		const char* Name;
+		FLOAT TurnY;
+		INT EndType;
+	};
+	const FCase Cases[] = {{"turning left", 60.f, 3}, {"turning right", -60.f, 4}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Level->GeometryTree.Empty();
+		Offers().clear();
+		const FVector Joint(30.f, 0.f, -90.f);
+		AddElement<GEBeam>(Joint, FVector(-50.f, 0.f, -90.f));
+		AddElement<GEBeam>(Joint, FVector(30.f, Case.TurnY, -90.f));
+		P->FeetRadius = 20.f;
+		PlacePawn(12.f, 0.f, 0, -90.f);
+		P->Velocity = FVector(100.f, 0.f, 0.f);
+		C->CheckFeetGeometry();
+		const std::vector<FOffer> Beams = OffersOf(TEXT("Beam"));
+		ASSERT_EQ(Beams.size(), 1u);
+		// A body's radius and 9 short of the joint, at the pawn's own height and heading.
+		ExpectNear(Beams[0].Location, FVector(Joint.X - (P->CollisionRadius + 9.f), 0.f, P->Location.Z));
+		EXPECT_EQ(Beams[0].Rotation.Yaw, 0);
+		EXPECT_EQ(Beams[0].Value, Case.EndType);
+	}
+}
