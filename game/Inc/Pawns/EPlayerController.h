@@ -380,6 +380,15 @@ class AEPlayerController : public APlayerController
 	UBOOL PrepareCrouchedMove(const FVector& Origin, const FRotator& Facing, const FVector& Offset, INT Value);
 	UBOOL CanClimbToTarget();
 	INT PickStandingSpot(const FVector& First, const FVector& Second);
+	// --- Traversal: back to the wall and the split jump -------------------------------------
+	// The back-to-wall placement: a wall ahead, behind, right or left (in that order).
+	UBOOL FindWallToLean();
+	UBOOL TryWallAt(const FVector& LocalOffset, const FVector& Extent);
+	// True when the wall ends on that side (1 left, 2 right of Facing); EdgeDistance, when
+	// asked, how far back (0 or less) the pawn's edge must move to line up with the end.
+	UBOOL ProbeWallSide(const FVector& Point, const FRotator& Facing, BYTE Side, FLOAT* EdgeDistance = nullptr);
+	UBOOL ValidateWallSpot(const FVector& Point, const FRotator& Facing, BYTE Side);
+	UBOOL FindSplitJumpSpot(FRotator& Facing, FVector& Start, const FVector& LocalOffset);
 	// An extent trace of trace type 1 from Start to End; true when nothing blocks it.
 	UBOOL TraceFree(const FVector& End, const FVector& Start, const FVector& Extent, UBOOL bActors, FCheckResult* OutHit = nullptr);
 	// Whether a box of Extent fits at Point (trace type 1).
@@ -390,8 +399,9 @@ class AEPlayerController : public APlayerController
 	UBOOL RaiseFlagEvent(const TCHAR* Event);
 	// What an accepted move hands its script state.
 	void FillMoveRecord(const FVector& Target, const FRotator& TargetRotation);
-	// The jump button's move: a vault onto or over the obstacle ahead, else the plain jump's
-	// start (a crouched pawn needs room to stand); 0 nothing, 1 onto, 2 over, 3 the plain jump.
+	// The jump button's move: a vault onto or over the obstacle ahead, a split jump between two
+	// walls, else the plain jump's start (a crouched pawn needs room to stand); 0 nothing, 1 onto,
+	// 2 over, 3 the plain jump, 4 the split jump.
 	INT StartJump();
 	// Plays the vault a press of the jump button starts, as the move states of the game's
 	// script would; true while it moves the pawn.

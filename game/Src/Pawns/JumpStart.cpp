@@ -6,6 +6,10 @@
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "core/Base/ChunkStack.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
 
@@ -20,6 +24,34 @@ namespace
 	constexpr FLOAT VaultCrossSeconds = 0.5f;
 	// How far the body rises above the straight way over while it crosses.
 	constexpr FLOAT VaultArc = 20.f;
+	// Bit of a physics volume's flag word: a split jump may start inside it.
+	constexpr DWORD VolumeAllowsSplitJump = 0x4;
+
+	// The split jump from inside the first volume that allows one; the move record faces the walls.
+	UBOOL TrySplitJump(AEPlayerController* C, AEPawn* P)
+	{
+		if (!P->Level->CollisionHash) return 0;
+		FChunkMark Mark(GMem);
+		for (FActorLink* Link = P->Level->CollisionHash->ActorOverlapCheck(GMem, P->Location, FVector(1.f, 1.f, 1.f)); Link; Link = Link->Next)
+		{
+			APhysicsVolume* Volume = Cast<APhysicsVolume>(Link->Actor);
+			if (!Volume || !(Volume->ActorFlags2 & AF2_OutsideCollisionHash)) continue;
+			if (!(Volume->VolumeFlags & VolumeAllowsSplitJump) || !Volume->EncompassesPoint(P->Location)) continue;
+			const FVector Probes[3] = {FVector(65.f, 0.f, 0.f), FVector(40.f, 40.f, 0.f), FVector(40.f, -40.f, 0.f)};
+			for (const FVector& Probe : Probes)
+			{
+				FRotator Facing;
+				FVector Start;
+				if (!C->FindSplitJumpSpot(Facing, Start, Probe)) continue;
+				P->MoveStartLocation = P->MoveTargetLocation = P->Location;
+				P->MoveStartRotation = P->Rotation;
+				P->MoveTargetRotation = Facing;
+				return 1;
+			}
+			return 0;
+		}
+		return 0;
+	}
 }
 
 INT AEPlayerController::StartJump()
@@ -40,6 +72,14 @@ INT AEPlayerController::StartJump()
 		if (bCrouched) P->PawnFlags &= ~PF_WantsToCrouch;
 		return 2;
 	}
+	if (TrySplitJump(this, P))
+	{
+		SetBit(ActionFlags, 0x10, bCrouched);
+		P->UnCrouch(1);
+		P->PawnFlags &= ~PF_WantsToCrouch;
+		GotoState(FName(TEXT("s_Split")));
+		return 4;
+	}
 	if (bCrouched)
 	{
 		// A crouched pawn under a low ceiling stays as it is.
@@ -57,7 +97,8 @@ static void intAEPlayerControllerexecStartJump(UObject* Self, FScriptFrame& Stac
 	UBOOL bStarted = 0;
 	if (C)
 	{
-		static const FName Labels[4] = {FName(NAME_None), FName(TEXT("OnObstacle")), FName(TEXT("OverObstacle")), FName(TEXT("jumpstart"))};
+		static const FName Labels[5] = {FName(NAME_None), FName(TEXT("OnObstacle")), FName(TEXT("OverObstacle")), FName(TEXT("jumpstart")),
+			FName(TEXT("Split"))};
 		const INT Move = C->StartJump();
 		if (Move > 0) bStarted = C->GotoLabel(Labels[Move]);
 	}

@@ -423,11 +423,7 @@ TEST_F(ObstacleVaultTest, ABlockedLandingWithSomethingToStandOnClimbsOntoTheObst
 	// The obstacle itself: a block beyond the edge whose top is the edge's height.
 	const FLOAT R = P->CollisionRadius;
 	const FVector Landing(EdgeX - (R + 1.f) + (2.f * R + 14.f), 0.f, P->Location.Z);
-	AActor* Block = AddActor(FVector(Landing.X, 0.f, FeetZ + Height * 0.5f), 12.f, Height * 0.5f, 0);
-	Block->ActorFlags2 |= AF2_IsPawn;
-	Block->ActorFlags3 |= AF3_CollideActors;
-	for (BYTE& Response : Block->ChannelResponse) Response = 3;
-	Level->CollisionHash->AddActor(Block);
+	AddBlock(FVector(Landing.X, 0.f, FeetZ + Height * 0.5f), 12.f, Height * 0.5f);
 	ASSERT_TRUE(C->TestObstacleVault());
 	EXPECT_NE(C->ActionFlags & TAF_ClimbOnto, 0u);
 	EXPECT_EQ(C->VaultAnim, FName(TEXT("SkipStOnMd0")));
@@ -688,4 +684,52 @@ TEST_F(TraversalScanTest, ABeamWalkStopsShortOfAJointAndNamesTheTurn)
 		EXPECT_EQ(Beams[0].Rotation.Yaw, 0);
 		EXPECT_EQ(Beams[0].Value, Case.EndType);
 	}
+}
+
+// --- Back to the wall ----------------------------------------------------------------------
+
+class WallPlacementTest : public TraversalRoomTest
+{
+protected:
+	// A full-sized body: the wall probes reach 100 above its middle.
+	void Grow(FLOAT X, INT Yaw)
+	{
+		P->CollisionRadius = P->StandRadius = P->CrouchRadius = 34.f;
+		P->CollisionHeight = P->StandHeight = 84.f;
+		PlacePawn(X, 0.f, Yaw);
+	}
+};
+
+TEST_F(WallPlacementTest, ALongWallTakesThePawnsBackTurnedAlongItTowardItsFacing)
+{
+	struct FCase
+	{
+		const char* Name;
+		INT Yaw;
+		INT Side;
+		INT TargetYaw;
+	};
+	// Facing the -X wall, a little to one side or the other of straight at it.
+	const FCase Cases[] = {{"facing a little left", 32768 + 2000, 1, -16384}, {"facing a little right", 32768 - 2000, 2, 16384}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Grow(-56.f, Case.Yaw);
+		ASSERT_TRUE(C->FindWallToLean());
+		EXPECT_EQ(P->GESide, Case.Side);
+		// Touching the wall, where it was met; turned along it.
+		ExpectNear(P->MoveTargetLocation, FVector(-100.f + P->CollisionRadius, 0.f, P->Location.Z), 0.5f);
+		EXPECT_EQ(P->MoveTargetRotation.Yaw, Case.TargetYaw);
+		EXPECT_EQ(P->MoveTargetRotation.Pitch, 0);
+		ExpectNear(P->MoveStartLocation, P->Location);
+	}
+}
+
+TEST_F(WallPlacementTest, APillarNarrowerThanTheBodyIsNoWallToLeanOn)
+{
+	Grow(0.f, 32768);
+	AddBlock(FVector(-45.f, 0.f, P->Location.Z), 10.f, 84.f);
+	P->MoveTargetLocation = FVector(1.f, 2.f, 3.f);
+	EXPECT_FALSE(C->FindWallToLean());
+	ExpectNear(P->MoveTargetLocation, FVector(1.f, 2.f, 3.f));
 }

@@ -211,3 +211,13 @@ void traversaltest::TraversalRoomTest::EnterState(const TCHAR* State)
 	ASSERT_EQ(C->GotoState(FName(State)), 1) << coretest::Narrow(State);
 	ASSERT_TRUE(C->IsInState(FName(State)));
 }
+
+AActor* traversaltest::TraversalRoomTest::AddBlock(const FVector& At, FLOAT Radius, FLOAT Height)
+{
+	AActor* Block = AddActor(At, Radius, Height, 0);
+	Block->ActorFlags2 |= AF2_IsPawn;
+	Block->ActorFlags3 |= AF3_CollideActors;
+	for (BYTE& Response : Block->ChannelResponse) Response = 3;
+	Level->CollisionHash->AddActor(Block);
+	return Block;
+}

@@ -60,6 +60,8 @@ namespace traversaltest
 			return E;
 		}
 		void EnterState(const TCHAR* State);
+		// A cylinder every trace of the player meets (a block, a pillar).
+		AActor* AddBlock(const FVector& At, FLOAT Radius, FLOAT Height);
 
 		UBOOL SavedScriptable = 0;
 		AEPlayerController* C = nullptr;
