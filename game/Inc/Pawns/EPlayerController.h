@@ -389,6 +389,11 @@ class AEPlayerController : public APlayerController
 	UBOOL ProbeWallSide(const FVector& Point, const FRotator& Facing, BYTE Side, FLOAT* EdgeDistance = nullptr);
 	UBOOL ValidateWallSpot(const FVector& Point, const FRotator& Facing, BYTE Side);
 	UBOOL FindSplitJumpSpot(FRotator& Facing, FVector& Start, const FVector& LocalOffset);
+	// --- Doors ------------------------------------------------------------------------------
+	// The door animation of a phase for the pawn's posture on channel 0, mirrored for a door on the left.
+	void PlayDoorAnim(FName Phase, FLOAT TweenTime, UBOOL bNoTween);
+	// Drives the door animation's frame from the forward input; script hears when the door is open or let go.
+	void UpdateDoorOpening(FLOAT Step);
 	// An extent trace of trace type 1 from Start to End; true when nothing blocks it.
 	UBOOL TraceFree(const FVector& End, const FVector& Start, const FVector& Extent, UBOOL bActors, FCheckResult* OutHit = nullptr);
 	// Whether a box of Extent fits at Point (trace type 1).

@@ -46,3 +46,7 @@ enum ELedgeEventBits : INT
 
 // Bit 0x1 of APawn::LedgeEdgeFlags.
 inline constexpr DWORD LEDGE_EDGE_AtEdge = 0x1;
+
+// Bits of the pawn's first game flag word (AEPawn::PawnFlagsA) the door moves read.
+inline constexpr DWORD DOOR_OnLeft = 0x1000000;
+inline constexpr DWORD DOOR_Blocked = 0x2000000;

@@ -75,6 +75,14 @@ namespace
 		(void)Result;
 		Offers().push_back(Named(Stack));
 	}
+	void RecordBool(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Self;
+		(void)Result;
+		FOffer O = Named(Stack);
+		O.Value = *reinterpret_cast<UBOOL*>(Stack.Locals);
+		Offers().push_back(O);
+	}
 	void RecordHeight(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Self;
@@ -84,7 +92,7 @@ namespace
 		Offers().push_back(O);
 	}
 
-	enum EShape { Move, MoveValue, Flag, Plain, Height };
+	enum EShape { Move, MoveValue, Flag, Plain, Height, BoolArg };
 	struct FEventShape
 	{
 		const TCHAR* Name;
@@ -94,12 +102,12 @@ namespace
 		{TEXT("Ledge"), MoveValue}, {TEXT("WaistLedge"), Move}, {TEXT("FeetLedge"), Move}, {TEXT("LedgeToLadder"), Flag},
 		{TEXT("HandOverHand"), Move}, {TEXT("PipeHToPipeV"), Flag}, {TEXT("PipeVToPipeH"), Height}, {TEXT("ZipLine"), MoveValue},
 		{TEXT("NarrowLadder"), MoveValue}, {TEXT("TopNarrowLadder"), Move}, {TEXT("Pipe"), Move}, {TEXT("TopPipe"), Move},
-		{TEXT("NarrowGap"), Move}, {TEXT("Beam"), MoveValue}, {TEXT("NoGE"), Plain},
+		{TEXT("NarrowGap"), Move}, {TEXT("Beam"), MoveValue}, {TEXT("NoGE"), Plain}, {TEXT("FinishDoorOpening"), BoolArg},
 	};
 	const TCHAR* const States[] = {TEXT("s_Ledge"), TEXT("s_PlayerJumping"), TEXT("s_PlayerWalking"), TEXT("s_Fence"),
 		TEXT("s_HandOverHand"), TEXT("s_HandOverHandFeetUp"), TEXT("s_NarrowLadder"), TEXT("s_Pipe"), TEXT("s_ZipLine")};
 
-	FNativeHandler GHandlers[] = {&RecordMove, &RecordMoveValue, &RecordFlag, &RecordPlain, &RecordHeight};
+	FNativeHandler GHandlers[] = {&RecordMove, &RecordMoveValue, &RecordFlag, &RecordPlain, &RecordHeight, &RecordBool};
 	void* LookUp(const TCHAR* Symbol)
 	{
 		for (const FEventShape& E : Events)
@@ -144,6 +152,7 @@ UClass* traversaltest::ProbeControllerClass()
 			break;
 		case Flag: B.Property<UIntProperty>(F, TEXT("ReturnValue"), SCRIPTPARM_Return); break;
 		case Height: B.Property<UFloatProperty>(F, TEXT("Height"), SCRIPTPARM_In); break;
+		case BoolArg: B.Property<UIntProperty>(F, TEXT("bValue"), SCRIPTPARM_In); break;
 		case Plain: break;
 		}
 	}
