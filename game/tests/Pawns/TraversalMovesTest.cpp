@@ -434,6 +434,31 @@ TEST_F(ObstacleVaultTest, ABlockedLandingWithSomethingToStandOnClimbsOntoTheObst
 	ExpectNear(P->MoveTargetLocation, FVector(EdgeX - (R + 1.f), 0.f, P->Location.Z - (P->StandHeight - Crouched)));
 }
 
+TEST_F(TraversalScanTest, ACrouchedPawnStartsAPlainJumpOnlyWithRoomToStandUp)
+{
+	struct FCase
+	{
+		FLOAT CeilingAboveHead; // from the crouched pawn's top to the ceiling's underside
+		INT Move;
+	};
+	// Standing adds 12 units to the crouched pawn's top.
+	const FCase Cases[] = {{6.f, 0}, {11.f, 0}, {13.f, 3}, {30.f, 3}};
+	P->PawnFlags |= PF_IsCrouched;
+	P->CollisionHeight = P->CrouchHeight;
+	FLOAT X = -300.f;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.CeilingAboveHead);
+		// Each case has its own low ceiling, well apart from the others.
+		X += 150.f;
+		PlacePawn(X, 0.f, 0);
+		AddBlock(FVector(X, 0.f, P->Location.Z + P->CollisionHeight + Case.CeilingAboveHead + 10.f), 20.f, 10.f);
+		EnterState(TEXT("s_Ledge"));
+		EXPECT_EQ(C->StartJump(), Case.Move);
+		EXPECT_NE(C->IsInState(FName(Case.Move ? TEXT("s_PlayerWalking") : TEXT("s_Ledge"))), 0);
+	}
+}
+
 // --- Probes -----------------------------------------------------------------------------
 
 TEST_F(TraversalScanTest, TheProbesFindOnlyUsableElementsOfTheirKindInReach)
