@@ -76,6 +76,18 @@ TEST_F(DoorAnimsTest, EachPhasePlaysItsPosturesSequenceMirroredForADoorOnTheLeft
 	}
 }
 
+TEST_F(DoorAnimsTest, ThePeekFreezeHoldsItsFirstFrameWhileTimePasses)
+{
+	C->PlayDoorAnim(FName(TEXT("PeekFreeze")), 0.f, 1);
+	for (INT i = 0; i < 5; ++i) Rig.Inst->UpdateAnimation(0.1f);
+	EXPECT_EQ(Channels().Sequence(0), FName(TEXT("DoorStPkEdR")));
+	EXPECT_NEAR(Channels().Frame(0), 0.f, 1e-4f);
+	// The same sequence played as the peek's end runs on.
+	C->PlayDoorAnim(FName(TEXT("PeekEnd")), 0.f, 1);
+	for (INT i = 0; i < 5; ++i) Rig.Inst->UpdateAnimation(0.1f);
+	EXPECT_GT(Channels().Frame(0), 0.1f);
+}
+
 TEST_F(DoorAnimsTest, TheOpeningFollowsTheForwardInputUntilTheDoorIsOpenOrLetGo)
 {
 	C->PlayDoorAnim(FName(TEXT("OpenBegin")), 0.f, 1);
