@@ -22,6 +22,8 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error);
 bool WriteMissionDemos(const FString& GameDir, FString& Error);
 // The time demo that fires the player's hand gun on the first demo's walk.
 bool WriteWeaponDemo(const FString& GameDir, FString& Error);
+// The time demo that climbs from room B onto the corridor's ledge.
+bool WriteClimbDemo(const FString& GameDir, FString& Error);
 // The time demo both games of a co-operative session play at once.
 bool WriteCoopDemo(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
 		{"first demo", &WriteFirstDemo},
 		{"mission demos", &WriteMissionDemos},
 		{"weapon demo", &WriteWeaponDemo},
+		{"climb demo", &WriteClimbDemo},
 		{"co-operative demo", &WriteCoopDemo},
 		{"menus demo", &WriteMenusDemo},
 		{"travels demo", &WriteTravelsDemo},

@@ -16,6 +16,7 @@
 #include "MapStaticMeshes.h"
 #include "MapRoomBProps.h"
 #include "MapSentry.h"
+#include "MapTraversal.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPaths.h"
@@ -159,6 +160,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
 			&& appPlaceFirstMapSentry(Level, Error);
+			&& appPlaceFirstMapTraversal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -204,6 +204,31 @@ class APawn : public AActor
 	// Routes are sized for the crouched pawn, and low paths cost 1.1 / CrouchCostScale more.
 	UBOOL bCrouchCapable = 0;
 	FLOAT CrouchCostScale = 1.f;
+	// What the player's traversal moves read, set by script: where the hands and
+	// the feet reach (offsets in the pawn's yaw frame) and how far (0 switches a
+	// scan off), and how the pawn hangs from each kind of special geometry.
+	FVector GrabOffset = FVector(0, 0, 0);
+	FLOAT GrabRadius = 0.f;
+	FVector FeetOffset = FVector(0, 0, 0);
+	FLOAT FeetRadius = 0.f;
+	// Bit 0x1: the walking pawn's feet stand at a ledge's edge (the feet scan's).
+	DWORD LedgeEdgeFlags = 0;
+	FLOAT LedgeHangDistance = 0.f;
+	FLOAT LedgeHangHeight = 0.f;
+	FLOAT FenceReachHeight = 0.f;
+	FLOAT HOHHangHeight = 0.f;
+	FLOAT ZipHangDistance = 0.f;
+	FLOAT ZipHangHeight = 0.f;
+	FLOAT ZipEndDistance = 0.f;
+	FLOAT LadderHangDistance = 0.f;
+	FLOAT LadderHandHeight = 0.f;
+	FLOAT PipeHangDistance = 0.f;
+	FLOAT PipeHandHeight = 0.f;
+	// The move an accepted traversal hands its script state: from here to there.
+	FVector MoveStartLocation = FVector(0, 0, 0);
+	FRotator MoveStartRotation;
+	FVector MoveTargetLocation = FVector(0, 0, 0);
+	FRotator MoveTargetRotation;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }

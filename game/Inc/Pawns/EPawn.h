@@ -252,6 +252,12 @@ class AEPawn : public APawn
 	// soft otherwise), the one that ends them, and whether the last fall was a heavy one.
 	FName HardLandAnim, SoftLandAnim, HeavyLandAnim, LandedAnim;
 	BYTE bHeavyFall = 0;
+	// The special-geometry element a traversal move holds: the side of a side
+	// move (1 or 2), its ends in the move's orientation and its unit direction.
+	INT GESide = 0;
+	FVector GEPointA;
+	FVector GEPointB;
+	FVector GEDirection;
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;

@@ -11,6 +11,7 @@ class AEPlayerCam;
 class AEPlayerInfo;
 class UEGameSettings;
 class USound;
+class FCollisionElement;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -23,6 +24,7 @@ struct FPlayerAxes
 	FLOAT MouseX = 0.f;
 	FLOAT MouseY = 0.f;
 	UBOOL bDuck = 0;
+	UBOOL bJump = 0;
 };
 
 // Bits of AEPlayerController::MoveFlags.
@@ -222,6 +224,13 @@ class AEPlayerController : public APlayerController
 	// What a crouched move stores.
 	FVector CrouchMoveOffset;
 	INT CrouchMoveValue = 0;
+	// Where the last accepted vault lands (beyond the obstacle, or crouched on its top).
+	FVector VaultLanding;
+	// The built-in content's vault: the jump button as last seen, the move's phase
+	// (0 none, 1 to the obstacle, 2 over or onto it) and its time in that phase.
+	BYTE bJumpHeld = 0;
+	BYTE VaultMovePhase = 0;
+	FLOAT VaultMoveTime = 0.f;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -344,6 +353,81 @@ class AEPlayerController : public APlayerController
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
 	// The engine's travel: the URL's options, then, with the items, the player's travel records.
 	void WriteTravelData(FString& Out, UBOOL Items) override;
+
+	// --- Traversal: special geometry in reach of the hands and the feet ---------------------
+	// The tick's two scans; each hands the nearest element in reach to the grab of its kind.
+	void CheckSpecialGeometry();
+	void CheckFeetGeometry();
+	// A pawn's offset in its yaw frame as a world point.
+	FVector YawFramePoint(const FVector& Offset) const;
+	// The hand scan's ledge: true when a Ledge or LedgeToLadder event was raised.
+	UBOOL GrabLedge(FCollisionElement* Ledge, FCollisionElement* Second, const FVector& Hand, const FVector& Hand5, FLOAT Radius);
+	void GrabFeetLedge(FCollisionElement* Ledge, const FVector& Feet);
+	// The other grabs of the hands' scan (true when handled) and of the feet's.
+	UBOOL GrabHandOverHand(FCollisionElement* Bar, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabZipLine(FCollisionElement* Cable, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabNarrowLadder(FCollisionElement* Ladder, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	UBOOL GrabPipe(FCollisionElement* Pipe, FCollisionElement* Second, const FVector& Hand, FLOAT Radius);
+	void GrabTopNarrowLadder(FCollisionElement* Ladder, const FVector& Feet);
+	void GrabTopPipe(FCollisionElement* Pipe, const FVector& Feet);
+	void GrabNarrowGap(FCollisionElement* Gap, const FVector& Feet);
+	void GrabBeam(FCollisionElement* Beam, FCollisionElement* SecondBeam, const FVector& Feet);
+	// The two ends of an element ordered by the side of Normal they lie on, seen from Point.
+	static void OrderEnds(const FVector& Normal, const FVector& Point, FVector& First, FVector& Second);
+	// --- Traversal: obstacles and probes ----------------------------------------------------
+	// Prepares a vault over (or a climb onto) the ledge element in front; false changes nothing.
+	UBOOL TestObstacleVault();
+	void FindLedgeBelow(const FVector& Point, const FRotator& Facing, FVector& Spot, UBOOL bWide);
+	// OutBehind 0 when D lies in front along Facing, 1 otherwise; OutDot the clamped cosine.
+	static void IsInFront(const FVector& D, const FRotator& Facing, INT& OutBehind, FLOAT& OutDot);
+	UBOOL IsOnBeam();
+	UBOOL HasSideLedge(UBOOL bRight);
+	UBOOL HasGeometryAboveHead();
+	UBOOL IsInNarrowGap();
+	// --- Traversal: jumps, drops and placements ----------------------------------------------
+	void JumpOffBackward();
+	UBOOL IsDeepDrop();
+	void StopAndStand();
+	void HaltPawn();
+	UBOOL FindWideSpotAhead();
+	UBOOL CanPassTo(UBOOL bCrouched, const FVector& Point, const FRotator& Facing);
+	// True when the hands have reached the top of the pipe or ladder held.
+	UBOOL PlaceOnClimbable(UBOOL bLadder);
+	FLOAT GetMoveTimeLeft(FLOAT SpeedScale);
+	UBOOL PrepareCrouchedMove(const FVector& Origin, const FRotator& Facing, const FVector& Offset, INT Value);
+	UBOOL CanClimbToTarget();
+	INT PickStandingSpot(const FVector& First, const FVector& Second);
+	// --- Traversal: back to the wall and the split jump -------------------------------------
+	// The back-to-wall placement: a wall ahead, behind, right or left (in that order).
+	UBOOL FindWallToLean();
+	UBOOL TryWallAt(const FVector& LocalOffset, const FVector& Extent);
+	// True when the wall ends on that side (1 left, 2 right of Facing); EdgeDistance, when
+	// asked, how far back (0 or less) the pawn's edge must move to line up with the end.
+	UBOOL ProbeWallSide(const FVector& Point, const FRotator& Facing, BYTE Side, FLOAT* EdgeDistance = nullptr);
+	UBOOL ValidateWallSpot(const FVector& Point, const FRotator& Facing, BYTE Side);
+	UBOOL FindSplitJumpSpot(FRotator& Facing, FVector& Start, const FVector& LocalOffset);
+	// --- Doors ------------------------------------------------------------------------------
+	// The door animation of a phase for the pawn's posture on channel 0, mirrored for a door on the left.
+	void PlayDoorAnim(FName Phase, FLOAT TweenTime, UBOOL bNoTween);
+	// Drives the door animation's frame from the forward input; script hears when the door is open or let go.
+	void UpdateDoorOpening(FLOAT Step);
+	// An extent trace of trace type 1 from Start to End; true when nothing blocks it.
+	UBOOL TraceFree(const FVector& End, const FVector& Start, const FVector& Extent, UBOOL bActors, FCheckResult* OutHit = nullptr);
+	// Whether a box of Extent fits at Point (trace type 1).
+	UBOOL PointFree(const FVector& Point, const FVector& Extent);
+	// Raises a traversal event (location, rotation and, for some, an int) and answers what script said.
+	UBOOL RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation);
+	UBOOL RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation, INT Value);
+	UBOOL RaiseFlagEvent(const TCHAR* Event);
+	// What an accepted move hands its script state.
+	void FillMoveRecord(const FVector& Target, const FRotator& TargetRotation);
+	// The jump button's move: a vault onto or over the obstacle ahead, a split jump between two
+	// walls, else the plain jump's start (a crouched pawn needs room to stand); 0 nothing, 1 onto,
+	// 2 over, 3 the plain jump, 4 the split jump.
+	INT StartJump();
+	// Plays the vault a press of the jump button starts, as the move states of the game's
+	// script would; true while it moves the pawn.
+	UBOOL PlayVaultMove(FLOAT DeltaTime, UBOOL bJumpPressed);
 };
 
 // Stores the controller's travel records for the next map; the game's rules install it,

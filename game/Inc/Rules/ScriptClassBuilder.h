@@ -13,6 +13,7 @@
 
 class UFunction;
 class UStruct;
+class UState;
 
 // The property flags of an event's parameters.
 inline constexpr DWORD SCRIPTPARM_In = static_cast<DWORD>(CPF_Parm);
@@ -39,6 +40,8 @@ public:
 	UObjectProperty* ObjectProperty(UField* Owner, const TCHAR* Name, UClass* ObjectClass, DWORD Flags);
 	// A native-bound event; its parameters follow through the returned function.
 	UFunction* Event(const TCHAR* Name);
+	// A state of the class without state code: the moves' states that natives test and enter.
+	UState* State(const TCHAR* Name);
 	// Lays out every function (parameter block as the loader computes it)
 	// and the class, makes its defaults from the super class's, and binds.
 	void Finish();

@@ -38,6 +38,8 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (!Pawn) return Ticked;
 	CheckRepeatFire(DeltaSeconds);
 	if (RVD && RVD->bActive) RVD->Tick(DeltaSeconds);
+	CheckSpecialGeometry();
+	CheckFeetGeometry();
 	// One bone re-measured a frame keeps the light NPC sight reads current.
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
 	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);

@@ -105,6 +105,8 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(ListedActors), NMK_ObjectArray, 1, UObject::StaticClass()}, {GAME_MEMBER(StatFlags), GMK_Byte},
 		{GAME_MEMBER(HardLandAnim), GMK_Name}, {GAME_MEMBER(SoftLandAnim), GMK_Name}, {GAME_MEMBER(HeavyLandAnim), GMK_Name},
 		{GAME_MEMBER(LandedAnim), GMK_Name}, {GAME_MEMBER(bHeavyFall), GMK_Byte},
+		{GAME_MEMBER(GESide), GMK_Int}, {GAME_MEMBER(GEPointA), GMK_Vector}, {GAME_MEMBER(GEPointB), GMK_Vector},
+		{GAME_MEMBER(GEDirection), GMK_Vector},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;
@@ -122,6 +124,15 @@ void AEPawn::StaticConstructor()
 	CrouchRadius = 34.f;
 	CrouchHeight = 56.f;
 	BaseEyeHeight = 64.f;
+	// The hands reach ahead of the head and the feet ahead of the soles; the
+	// hanging pawn's centre stays a body length below the ledge, clear of the wall.
+	GrabOffset = FVector(40.f, 0.f, 90.f);
+	GrabRadius = 40.f;
+	FeetOffset = FVector(20.f, 0.f, -84.f);
+	FeetRadius = 30.f;
+	LedgeHangDistance = 36.f;
+	LedgeHangHeight = 96.f;
+	FenceReachHeight = 100.f;
 	GroundSpeed = 440.f;
 	AccelRate = 2048.f;
 	AirSpeed = 440.f;

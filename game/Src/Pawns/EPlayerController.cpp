@@ -139,6 +139,7 @@ FPlayerAxes AEPlayerController::ReadAxes()
 	A.Turn = AxisValue(this, TEXT("aTurn")) + A.MouseX;
 	A.LookUp = AxisValue(this, TEXT("aLookUp")) + A.MouseY;
 	A.bDuck = ButtonValue(this, TEXT("bDuck"));
+	A.bJump = ButtonValue(this, TEXT("bJump"));
 	return A;
 }
 
@@ -174,6 +175,7 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 		Rotation = View;
 	}
 	if (!Pawn) return;
+	if (PlayVaultMove(DeltaTime, A.bJump)) return;
 	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
 	// The frame's head look, in its default profile.
 	UpdateViewSequence(0);

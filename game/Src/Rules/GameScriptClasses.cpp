@@ -99,6 +99,8 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UByteProperty>(ControllerClass, TEXT("bRun"), CPF_Input, TEXT("Input"));
 		// The crouch button: held, the pawn wants to crouch.
 		B.Property<UByteProperty>(ControllerClass, TEXT("bDuck"), CPF_Input, TEXT("Input"));
+		// The jump button: a vault over or onto the obstacle ahead.
+		B.Property<UByteProperty>(ControllerClass, TEXT("bJump"), CPF_Input, TEXT("Input"));
 		// The interactions offered to the player, and the one it is engaged in.
 		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
 		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);

@@ -65,6 +65,17 @@ UFunction* FScriptClassBuilder::Event(const TCHAR* Name)
 	return F;
 }
 
+UState* FScriptClassBuilder::State(const TCHAR* Name)
+{
+	UState* S = ConstructObject<UState>(UState::StaticClass(), Class, FName(Name), OF_Public);
+	// The state lets every event through, as its class does.
+	S->IgnoreMask = ~static_cast<QWORD>(0);
+	FArchive Ar;
+	S->LayoutProperties(Ar, 1);
+	Class->AddChildField(S);
+	return S;
+}
+
 void FScriptClassBuilder::Finish()
 {
 	FArchive Ar;
