@@ -159,7 +159,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
-			&& appPlaceFirstMapSentry(Level, Error);
+			&& appPlaceFirstMapSentry(Level, Error)
 			&& appPlaceFirstMapTraversal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
