@@ -151,6 +151,8 @@ public:
 	void RenderParticleMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture tinted by the material's colour, opaque, blended or added, then the fog overlay.
 	void RenderUnlitMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The primitive again over the frame, darkened or brightened by the material's decal volumes.
+	void RenderDecalMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// The sub-materials that take part in the pass at hand draw the callback in their stead.
 	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

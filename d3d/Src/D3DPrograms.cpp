@@ -1,6 +1,7 @@
 #include "d3d/D3DPrograms.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DDecalPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -743,6 +744,8 @@ namespace
 		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
+		{ VSA_Decal, VTYPE_StaticMesh },
+		{ VSA_Decal, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -789,6 +792,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
+	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
