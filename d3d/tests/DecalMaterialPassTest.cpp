@@ -1,12 +1,17 @@
-// The decal material pass on the recording device: which volumes a material
-// draws with, the constants that weigh them, its fog rows and the states it
-// puts back.
+// The decal material pass: on the recording device, which volumes a material
+// draws with, the constants that weigh them and the states it puts back; on
+// the OpenGL device under Mesa, a volume's pattern darkening and brightening
+// the frame under a quad, neutral outside the volume, against a reference picture.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/VolumeTexture.h"
+
+#include "PngImage.h"
+
+#include <cstring>
 
 using namespace d3d9;
 using d3dtest::FRow;
@@ -194,4 +199,117 @@ TEST_F(DecalMaterialPassTest, WithoutACallbackOrOfAnotherClassNothingIsDrawn)
 	EXPECT_EQ(Callback.Draws, 0);
 	EXPECT_EQ(Observer().Draws().size(), Before);
 	End(RI);
+}
+
+namespace
+{
+	// Static mesh vertices: position, 16-bit texture coordinates (2048 a repeat), three packed vectors.
+	struct FMeshVertex
+	{
+		FLOAT X, Y, Z;
+		SWORD U, V;
+		DWORD Tangent, Binormal, Normal;
+	};
+	static_assert(sizeof(FMeshVertex) == 28, "static mesh vertices are 28 bytes");
+
+	// A quad across the view at X = 0,  Y and Z in [-100, 100], whose mapping runs a quarter past the volume
+	// on every side, so that its rim reads the border.
+	struct FDecalQuad : FDeviceVertexStream
+	{
+		static constexpr SWORD Lo = -512, Hi = 2048 + 512;
+		FMeshVertex Vertices[6] = {
+			{ 0.f, -100.f, 100.f, Lo, Lo, 0, 0, 0 }, { 0.f, 100.f, -100.f, Hi, Hi, 0, 0, 0 }, { 0.f, 100.f, 100.f, Hi, Lo, 0, 0, 0 },
+			{ 0.f, -100.f, 100.f, Lo, Lo, 0, 0, 0 }, { 0.f, -100.f, -100.f, Lo, Hi, 0, 0, 0 }, { 0.f, 100.f, -100.f, Hi, Hi, 0, 0, 0 },
+		};
+		FDecalQuad() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return sizeof(FMeshVertex); }
+		INT GetSize() override { return sizeof(Vertices); }
+		void CopyData(void* Dest, INT, INT Count) override { std::memcpy(Dest, Vertices, static_cast<size_t>(Count) * sizeof(FMeshVertex)); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+
+	class GLDecalPassTest : public d3dtest::GLDeviceTest
+	{
+	protected:
+		static constexpr INT W = 64, H = 64;
+		void TearDown() override
+		{
+			d3dtest::GLDeviceTest::TearDown();
+			delete Volume;
+			delete Decal;
+		}
+		// A 16 x 16 x 2 volume: a checkerboard of 4 x 4 black and white squares, the same in both slices.
+		void MakeDecal()
+		{
+			Volume = static_cast<UVolumeTexture*>(UObject::ConstructObject(UVolumeTexture::StaticClass(), GTransientPackage));
+			Volume->Format = TEXFMT_RGBA8;
+			Volume->Init(16, 16);
+			Volume->Depth = 2;
+			TArray<BYTE>& Bytes = Volume->Mips(0).Data.Bytes;
+			Bytes.Empty();
+			Bytes.AddZeroed(16 * 16 * 2 * 4);
+			for (INT z = 0; z < 2; ++z)
+				for (INT y = 0; y < 16; ++y)
+					for (INT x = 0; x < 16; ++x)
+					{
+						BYTE* P = &Bytes(((z * 16 + y) * 16 + x) * 4);
+						P[0] = P[1] = P[2] = ((x / 4 + y / 4) & 1) ? 255 : 0;
+						P[3] = 255;
+					}
+			Decal = static_cast<UGHX_decal_material*>(UObject::ConstructObject(UGHX_decal_material::StaticClass(), GTransientPackage));
+			Decal->decalsTexture[0] = Volume;
+			Decal->DecalFades[0] = 1.f;
+			Decal->DecalChannels[0] = 1;
+		}
+		std::vector<DWORD> Draw()
+		{
+			std::vector<DWORD> Pixels(W * H, 0);
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return Pixels;
+			RI->Clear(1, FColor(96, 64, 32), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			FDecalQuad Quad;
+			const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
+			FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
+			Callback.PassKind = VTYPE_StaticMesh;
+			Callback.CullMode = 0;
+			// The decal keeps the cull mode of the surface's own pass before it: here none.
+			Device->StateCache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+			RI->RenderDecalMaterial(Decal, &Callback);
+			Device->Unlock(RI);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+		UVolumeTexture* Volume = nullptr;
+		UGHX_decal_material* Decal = nullptr;
+	};
+
+	DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * 64 + X] & 0x00FFFFFFu; }
+}
+
+TEST_F(GLDecalPassTest, AVolumesPatternDarkensAndBrightensTheFrameAndIsNeutralOutside)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	MakeDecal();
+	const std::vector<DWORD> Pixels = Draw();
+	const DWORD Clear = 0x604020u;
+	EXPECT_TRUE(test::Near(Rgb(Pixels, 1, 1), Clear, 1)) << "outside the quad " << std::hex << Rgb(Pixels, 1, 1);
+	// The quad spans pixels 5 to 59; the volume the middle 2/3 of that, in squares of about 9 pixels.
+	EXPECT_TRUE(test::Near(Rgb(Pixels, 9, 32), Clear, 2)) << "the border is neutral " << std::hex << Rgb(Pixels, 9, 32);
+	std::vector<DWORD> Squares;
+	for (INT k = 0; k < 4; ++k) Squares.push_back(Rgb(Pixels, 19 + 9 * k - k / 2, 19));
+	EXPECT_TRUE(test::Near(Squares[0], 0, 2)) << "a black square darkens to black " << std::hex << Squares[0];
+	EXPECT_TRUE(test::Near(Squares[1], 0xC08040u, 3)) << "a white square doubles the frame " << std::hex << Squares[1];
+	EXPECT_TRUE(test::Near(Squares[2], 0, 2)) << std::hex << Squares[2];
+	EXPECT_TRUE(test::Near(Squares[3], 0xC08040u, 3)) << std::hex << Squares[3];
+
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "decal-volume-checkerboard", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
