@@ -9,6 +9,7 @@
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
+#include "MapDecal.h"
 #include "MapDust.h"
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
@@ -155,7 +156,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
-			&& appPlaceFirstMapDust(Package, Level, Error);
+			&& appPlaceFirstMapDust(Package, Level, Error)
+			&& appPlaceFirstMapDecal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }
