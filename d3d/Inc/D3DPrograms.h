@@ -263,6 +263,8 @@ enum ED3DProgram
 	PSA_DecalTwo = 72,
 	PSB_DecalFour = 10,
 	PSB_DecalTwo = 9,
+	// Interface quads: the quad buffer's codes placed by the quad list from c24, three registers a quad.
+	VSA_Gui = 40,
 };
 
 class FD3DPrograms

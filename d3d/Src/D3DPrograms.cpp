@@ -2,6 +2,7 @@
 
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DDecalPass.h"
+#include "d3d/D3DGuiPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -793,6 +794,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
 	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
+	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
