@@ -268,6 +268,15 @@ enum ED3DProgram
 	VSA_Particle = 52,
 	PSA_Particle = 49,
 	PSB_Particle = 42,
+	// Decals: the surface drawn again, modulated by two or four decal volumes (the frame doubled times the
+	// product, 0.5 neutral), c33-c35 the fog that fades them to neutral.
+	VSA_Decal = 94,
+	PSA_DecalFour = 71,
+	PSA_DecalTwo = 72,
+	PSB_DecalFour = 10,
+	PSB_DecalTwo = 9,
+	// Interface quads: the quad buffer's codes placed by the quad list from c24, three registers a quad.
+	VSA_Gui = 40,
 };
 
 class FD3DPrograms

@@ -117,6 +117,9 @@ public:
 	INT StencilMode = 0;
 	BYTE CallerByteD = 0, CallerByteE = 0;
 	INT StencilWriteValue = 1;
+	// The interface quads of SetGuiQuads.
+	const FLOAT* GuiQuads = nullptr;
+	INT GuiQuadCount = 0;
 	FLOAT FacingSign = 1.0f;
 	FLOAT CachedFacingConstant[2] = {0.0f, 0.0f};
 	UBOOL SecondTargetEnabled = 0;
@@ -151,6 +154,13 @@ public:
 	void RenderParticleMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture tinted by the material's colour, opaque, blended or added, then the fog overlay.
 	void RenderUnlitMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The primitive again over the frame, darkened or brightened by the material's decal volumes.
+	void RenderDecalMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The interface quads of the quad list in batches of 24 through the device's quad buffer; the callback is not drawn.
+	void RenderGuiMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The quad list the next interface material draws: Count quads of three registers (12 floats) each,
+	// kept by the caller until then; none without quads.
+	void SetGuiQuads(const FLOAT* Quads, INT Count);
 	// The sub-materials that take part in the pass at hand draw the callback in their stead.
 	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

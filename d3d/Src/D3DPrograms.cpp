@@ -1,6 +1,8 @@
 #include "d3d/D3DPrograms.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DDecalPass.h"
+#include "d3d/D3DGuiPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -745,6 +747,8 @@ namespace
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
 		{ VSA_Rain, VTYPE_Canvas },
+		{ VSA_Decal, VTYPE_StaticMesh },
+		{ VSA_Decal, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -792,6 +796,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
+	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
+	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;

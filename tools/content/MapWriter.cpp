@@ -10,6 +10,7 @@
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
+#include "MapDecal.h"
 #include "MapDust.h"
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
@@ -159,7 +160,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
-			&& appPlaceFirstMapSentry(Level, Error)
+			&& appPlaceFirstMapSentry(Level, Error) && appPlaceFirstMapDecal(Package, Level, Error)
 			&& appPlaceFirstMapTraversal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);

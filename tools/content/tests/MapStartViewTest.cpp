@@ -10,6 +10,7 @@
 // glass pane on room B's far wall; the interactions (the menus and the
 // HUD) drawing over the finished view; the start view as the options'
 // HDR and glow switches change it; and room B's rain adding its streaks.
+#include "MapDecal.h"
 #include "MapDoor.h"
 #include "MapDust.h"
 #include "MapWriter.h"
@@ -674,6 +675,45 @@ TEST_F(FirstMapStartViewTest, TheDustInTheBeamOfAFixedSeedAndTimeMatchesItsRefer
 	EXPECT_GT(Brighter, 30) << "the motes add their light";
 	EXPECT_EQ(Darker, 0) << "added light darkens nothing";
 	const std::string Mismatch = ReferenceMismatch(WithDust, W, H, "first-map-dust-in-the-beam");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// The stain in room A's corner, seen from above and beside it: its burn darkens the floor and its
+// chalk ring brightens it, and without its volume the floor under it is as it was.
+TEST_F(FirstMapStartViewTest, TheFloorStainDarkensAndBrightensTheFloorAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	UGHX_decal_material* Stain = nullptr;
+	for (AActor* A : Level->Actors)
+		if (A && A->StaticMesh && A->StaticMesh->GetFName() == FName(TEXT("FloorStain")))
+			for (INT i = 0; i < A->StaticMesh->Materials.Num(); ++i)
+				if (UGHX_decal_material* D = Cast<UGHX_decal_material>(A->StaticMesh->Materials(i).Material)) Stain = D;
+	ASSERT_NE(nullptr, Stain);
+	const FVector Eye(FirstMap::DecalAt.X + 30.f, FirstMap::DecalAt.Y + 150.f, FirstMap::DecalAt.Z + 120.f);
+	const FVector To = FirstMap::DecalAt - Eye;
+	const FLOAT Across = std::sqrt(To.X * To.X + To.Y * To.Y);
+	const FRotator Look(static_cast<INT>(std::atan2(To.Z, Across) * 32768.0 / 3.14159265358979),
+		static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979), 0);
+	const std::vector<DWORD> WithStain = Draw(W, H, Eye, Look, 1);
+	UMaterial* Volume = Stain->decalsTexture[0];
+	Stain->decalsTexture[0] = nullptr;
+	const std::vector<DWORD> Without = Draw(W, H, Eye, Look, 1);
+	Stain->decalsTexture[0] = Volume;
+	INT Brighter = 0, Darker = 0, Changed = 0;
+	for (size_t i = 0; i < WithStain.size(); ++i)
+	{
+		const INT D = Luma(WithStain[i]) - Luma(Without[i]);
+		Brighter += D > 4;
+		Darker += D < -4;
+		Changed += D != 0;
+	}
+	EXPECT_GT(Darker, 150) << "the burn darkens the floor";
+	EXPECT_GT(Brighter, 40) << "the chalk brightens it";
+	EXPECT_LT(Changed, W * H / 3) << "the floor beyond the stain is left alone";
+	const std::string Mismatch = ReferenceMismatch(WithStain, W, H, "first-map-floor-stain");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
