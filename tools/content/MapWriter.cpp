@@ -21,6 +21,7 @@
 #include "MapPhysics.h"
 #include "MapHighlights.h"
 #include "MapProjector.h"
+#include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
@@ -155,7 +156,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
-			&& appPlaceFirstMapDust(Package, Level, Error);
+			&& appPlaceFirstMapDust(Package, Level, Error)
+			&& appPlaceFirstMapShadowLamp(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }
