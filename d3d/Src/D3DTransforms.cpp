@@ -72,6 +72,8 @@ void FD3DRenderInterface::SetTransform(INT Kind, const FMatrix& Matrix, FLOAT Lo
 				SetMaxScaleInverse(InverseLargestAxis(M));
 			}
 		}
+		// The shadow receivers place the object in the world through the base's first matrix.
+		StateMatrix0 = S.LocalToWorld;
 		if (D && Device->ShaderLevel >= 2)
 		{
 			FLOAT Rows[24];

@@ -25,6 +25,7 @@
 #include "MapPhysics.h"
 #include "MapHighlights.h"
 #include "MapProjector.h"
+#include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
@@ -161,7 +162,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
 			&& appPlaceFirstMapSentry(Level, Error) && appPlaceFirstMapDecal(Package, Level, Error)
-			&& appPlaceFirstMapTraversal(Package, Level, Error);
+			&& appPlaceFirstMapShadowLamp(Package, Level, Error) && appPlaceFirstMapTraversal(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -20,9 +20,13 @@ class FLevelSceneNode;
 class ALight;
 class FScenePasses;
 
+// A chosen light's view for its light-view node: the view and projection its casters are drawn
+// through, and the side and far planes of its reach.
+void appFillShadowLightView(FSceneLight& Light);
+
 // The shadow lights of the frame, the last chosen first: every spot shadow light of the visit that
 // casts shadows and is not being destroyed, seen through F, with its fade and map share for Viewer.
-// Lights not seen get slot -2; the answer is how many were chosen.
+// Lights not seen get slot -2; the chosen ones their light view. The answer is how many were chosen.
 INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& Viewer, std::vector<FSceneLight*>& Order);
 
 // What one light's buffer hands the render interface while it is drawn.

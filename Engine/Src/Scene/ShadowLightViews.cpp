@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
@@ -26,6 +27,17 @@ namespace
 	}
 }
 
+void appFillShadowLightView(FSceneLight& Light)
+{
+	Light.LightViewMatrix = Light.LightMatrix;
+	// The light-view node turns the projection's second row round: stored turned, its casters are drawn
+	// through the very projection the receivers look the map up by.
+	Light.LightProjection = Light.ProjectionMatrix;
+	for (FLOAT& V : Light.LightProjection.M[1]) V = -V;
+	const INT Sides[5] = { FFrustum::FP_Right, FFrustum::FP_Left, FFrustum::FP_Bottom, FFrustum::FP_Top, FFrustum::FP_Far };
+	for (INT i = 0; i < 5; ++i) Light.ShadowFrustumPlanes[i] = Light.InfluenceFrustum.Planes[Sides[i]];
+}
+
 INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& Viewer, std::vector<FSceneLight*>& Order)
 {
 	Order.clear();
@@ -40,6 +52,7 @@ INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& 
 			continue;
 		}
 		R->ShadowSlot = -1;
+		appFillShadowLightView(*R);
 		const UBOOL HasFadeEnd = L->ShadowFadeEnd > 0.f;
 		R->ShadowFade = appShadowFade(L->ShadowFadeStart, L->ShadowFadeEnd, R->InfluenceFrustum.DistanceTo(Viewer), R->ShadowFade);
 		const FSphere Bound = R->InfluenceFrustum.GetBoundingSphere();
@@ -139,8 +152,10 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 		FShadowBufferPass Pass;
 		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {
 			RI->BeginShadowMap();
-			RI->SetTransform(TT_Projection, Light.ProjectionMatrix, 1.f, 1.f);
-			RI->SetTransform(TT_View, Light.LightMatrix, 1.f, 1.f);
+			// The view's opaque lists seen from the light.
+			const FLightViewSceneNode LightView(Node, Light.Actor, &Light, &Light, Light.ShadowRadius);
+			RI->SetTransform(TT_Projection, LightView.CameraToScreen, 1.f, 1.f);
+			RI->SetTransform(TT_View, LightView.WorldToCamera, 1.f, 1.f);
 			Passes.DrawAlwaysActors();
 			Passes.DrawOpaquePass();
 			return nullptr;

@@ -7,6 +7,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 #include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneVisit.h"
@@ -121,6 +122,38 @@ TEST(ShadowLightViews, ChosenLightsComeLastFirstWithTheirFadeAndOnlyShadowCaster
 	EXPECT_EQ(R4->ShadowSlot, 7);
 	EXPECT_EQ(R5->ShadowSlot, -2);
 	EXPECT_EQ(R1->ShadowMapScale, 1.f);
+}
+
+// A chosen light's view node looks from the light through the projection its receivers look the map
+// up by (the node turns the stored projection's second row round), and bounds the light's reach.
+TEST(ShadowLightViews, AChosenLightsViewNodeSeesThroughTheLightsOwnProjectionAndReach)
+{
+	FShadowScene T;
+	ALight* L = SpotLight(T.Scene);
+	L->Location = FVector(0.f, 0.f, 50.f);
+	FSceneLight* R = T.Add(L);
+	std::vector<FSceneLight*> Order;
+	ASSERT_EQ(appSelectShadowLights(T.Visit, T.Seen, FVector(100.f, 0.f, 0.f), Order), 1);
+	const FLightViewSceneNode View(T.Scene.Node, L, R, R, R->ShadowRadius);
+	EXPECT_EQ(View.WorldToCamera, R->LightMatrix);
+	EXPECT_EQ(View.CameraToScreen, R->ProjectionMatrix);
+	EXPECT_EQ(View.WorldToScreen, R->LightMatrix * R->ProjectionMatrix);
+	FPlaneVolume F;
+	View.GetViewFrustum(F);
+	ASSERT_EQ(F.NumPlanes, 5);
+	auto Outside = [&](const FVector& P) {
+		for (INT i = 0; i < F.NumPlanes; ++i)
+			if (F.Planes[i].PlaneDot(P) > 0.f) return true;
+		return false;
+	};
+	const struct { FVector Point; bool Out; const char* Why; } Cases[] = {
+		{ FVector(200.f, 0.f, 50.f), false, "ahead, in reach" },
+		{ FVector(200.f, 0.f, 400.f), true, "above the cone" },
+		{ FVector(200.f, -400.f, 50.f), true, "beside it" },
+		{ FVector(900.f, 0.f, 50.f), true, "beyond the reach" },
+		{ FVector(-200.f, 0.f, 50.f), true, "behind the light" },
+	};
+	for (const auto& C : Cases) EXPECT_EQ(Outside(C.Point), C.Out) << C.Why;
 }
 
 TEST(ShadowLightViews, AFadedLightKeepsTheWholeMapAndADistantOneTakesLessOnlyWithScaling)

@@ -5,6 +5,7 @@
 #include "MapHighlights.h"
 #include "MapLayout.h"
 #include "MapLighting.h"
+#include "MapShadowLight.h"
 
 #include "engine/Level/Light.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -25,8 +26,8 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 	for (AActor* A : Map.Level->Actors)
 	{
 		const ALight* L = Cast<ALight>(A);
-		// Room A's projector throws a picture, not a lamp's light.
-		if (!L || L->ProjectedTexture) continue;
+		// Room A's projector throws a picture, not a lamp's light; its shadow lamp is a spot of its own.
+		if (!L || L->ProjectedTexture || L == appFindFirstMapShadowLamp(Map.Level)) continue;
 		++Lamps;
 		const bool RoomB = L->Location.X > FirstMap::LedgeX;
 		EXPECT_EQ(RoomB, L->HasSpecularTerm() != 0) << "the lamp at x " << L->Location.X;

@@ -5,6 +5,7 @@
 // all of it.
 #include "FirstMapPlay.h"
 #include "MapLayout.h"
+#include "MapShadowLight.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
@@ -78,7 +79,7 @@ TEST_F(FirstMapLightingTest, APawnUnderEachLampReadsItsLightAboveTheAmbientOfADa
 	FLoadedMap Map = Load();
 	ASSERT_NE(nullptr, Map.Level);
 	for (AActor* A : Map.Level->Actors)
-		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture)
+		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture && L != appFindFirstMapShadowLamp(Map.Level))
 		{
 			EXPECT_EQ(2, L->LightKind) << "counted by the sight query";
 			EXPECT_GT(L->NearRadius, 0.f);

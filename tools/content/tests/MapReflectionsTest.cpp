@@ -3,6 +3,7 @@
 // crates keep their paint.
 #include "FirstMapPlay.h"
 #include "MapReflections.h"
+#include "MapShadowLight.h"
 
 #include "engine/Level/StaticMeshActor.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -41,6 +42,14 @@ TEST_F(FirstMapReflectionsTest, RoomBsCrateReflectsACubeMapOfTheRoomsPatterns)
 		SCOPED_TRACE(Index);
 		UMaterial* Material = FirstMaterialOf(Crate);
 		ASSERT_NE(nullptr, Material);
+		if (Index == FirstMap::ShadowCrateIndex)
+		{
+			// The shadow lamp's crate casts through a shader material over its paint.
+			const UGHX_basic_material* OverPaint = Cast<UGHX_basic_material>(Material);
+			ASSERT_NE(nullptr, OverPaint);
+			EXPECT_NE(nullptr, OverPaint->Base);
+			continue;
+		}
 		if (Index != FirstMap::ReflectingCrate)
 		{
 			EXPECT_TRUE(Material->IsA(UConstantColor::StaticClass())) << "painted";

@@ -9,7 +9,8 @@
 // character light; room B's crate reflecting the room's cube map, and the
 // glass pane on room B's far wall; the interactions (the menus and the
 // HUD) drawing over the finished view; the start view as the options'
-// HDR and glow switches change it; and room B's rain adding its streaks.
+// HDR and glow switches change it; room B's rain adding its streaks; and the
+// shadow lamp's crate shadow on room A's floor.
 #include "MapDecal.h"
 #include "MapDoor.h"
 #include "MapDust.h"
@@ -17,6 +18,7 @@
 #include "MapLayout.h"
 #include "MapProjector.h"
 #include "MapRain.h"
+#include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "PawnBody.h"
 
@@ -866,4 +868,97 @@ TEST_F(FirstMapStartViewTest, RoomBsRainSeenFromBesideItAddsStreaksAndAViewAwayI
 
 	// Turned away, nothing of the rain shows.
 	EXPECT_EQ(TurnedAway, DryAway);
+namespace
+{
+	// Where the lamp's light falls in a frame and where the crate takes it away: pixels that the lamp
+	// brightens with its shadows off, and those of them it leaves as dark as with the lamp off.
+	struct FShadowMask
+	{
+		std::vector<bool> Shadowed;
+		// Lit by the lamp; of those, in the crate's shadow, and outside it lit as with the shadows off.
+		INT LitCount = 0, ShadowCount = 0, FullyLitCount = 0;
+	};
+	FShadowMask ShadowMaskOf(const std::vector<DWORD>& Shadows, const std::vector<DWORD>& NoShadows, const std::vector<DWORD>& Dark)
+	{
+		FShadowMask M;
+		M.Shadowed.assign(Shadows.size(), false);
+		for (size_t i = 0; i < Shadows.size(); ++i)
+		{
+			const INT Lamp = Luma(NoShadows[i]) - Luma(Dark[i]);
+			if (Lamp < 6) continue;
+			++M.LitCount;
+			// Most of the lamp's light gone: the softened edge keeps a little of it.
+			if (Luma(Shadows[i]) - Luma(Dark[i]) <= Lamp / 4)
+			{
+				M.Shadowed[i] = true;
+				++M.ShadowCount;
+			}
+			else if (std::abs(Luma(Shadows[i]) - Luma(NoShadows[i])) <= 3)
+				++M.FullyLitCount;
+		}
+		return M;
+	}
+}
+
+// The shadow lamp of room A throws the crate's shadow onto the floor, through the hardware shadow map
+// and through the colour-coded map with the screen-space soft filter (the device's own settings):
+// where the crate stands between them the floor stays as dark as with the lamp off, beside it the lamp
+// lights the floor as it does with its shadows off; the lamp moved moves the shadow with it.
+TEST_F(FirstMapStartViewTest, TheShadowLampThrowsTheCratesShadowOnRoomAsFloorThatMovesWithTheLampAndMatchesItsReferencePictures)
+{
+	constexpr INT W = 160, H = 120;
+	const struct
+	{
+		UBOOL HardwareMaps, SoftFilter;
+		const char* Picture;
+	} Cases[] = {
+		// The receiver's plain form: its term straight into the frame's alpha, blurred by the fallback filter.
+		{ 1, 0, "first-map-crate-shadow" },
+		{ 0, 1, "first-map-crate-shadow-soft" },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Picture);
+		MakeDevice();
+		ASSERT_TRUE(Device->Init());
+		Device->UseHWShadowMapping = C.HardwareMaps;
+		Device->UseHQSoftShadows = C.SoftFilter;
+		ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+		Device->EndStartupPhase();
+		Device->SetShaderLevel(3);
+		ASSERT_EQ(Device->ShaderLevel, 4);
+		ASSERT_EQ(Device->UseHWShadowMaps, C.HardwareMaps);
+		ASSERT_EQ(Device->RenderInterface.CanUseShadowBuffer(), C.SoftFilter);
+		ALight* Lamp = appFindFirstMapShadowLamp(Level);
+		ASSERT_NE(nullptr, Lamp);
+		// From above the floor near the start, down onto the crate the lamp shines past and the floor beyond it.
+		const FVector Eye(40.f, -100.f, 140.f);
+		const FRotator Look = (FVector(190.f, -340.f, -100.f) - Eye).Rotation();
+		auto Frames = [&]() {
+			const std::vector<DWORD> Shadows = Draw(W, H, Eye, Look, 1);
+			Lamp->bCastsShadows = 0;
+			const std::vector<DWORD> NoShadows = Draw(W, H, Eye, Look, 1);
+			Lamp->bLightOn = 0;
+			const std::vector<DWORD> Dark = Draw(W, H, Eye, Look, 1);
+			Lamp->bLightOn = 1;
+			Lamp->bCastsShadows = 1;
+			return std::make_pair(Shadows, ShadowMaskOf(Shadows, NoShadows, Dark));
+		};
+		const auto [Shadows, Mask] = Frames();
+		EXPECT_GE(Mask.ShadowCount, 150) << "the crate's shadow on the floor";
+		EXPECT_GE(Mask.FullyLitCount, Mask.LitCount / 2) << "the lamp's light beside it, as without shadows";
+
+		// A step along the room's width: the shadow follows the lamp.
+		const FVector Was = Lamp->Location;
+		Lamp->Location.Y += 60.f;
+		const FShadowMask Moved = Frames().second;
+		Lamp->Location = Was;
+		EXPECT_GE(Moved.ShadowCount, 40);
+		INT Left = 0;
+		for (size_t i = 0; i < Mask.Shadowed.size(); ++i) Left += Mask.Shadowed[i] && !Moved.Shadowed[i];
+		EXPECT_GE(Left, Mask.ShadowCount / 3) << "the shadow left much of where it lay";
+
+		const std::string Mismatch = ReferenceMismatch(Shadows, W, H, C.Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 }

@@ -32,6 +32,8 @@
 #include "game/Pawns/EPawn.h"
 #include "MapNpcs.h"
 #include "MapReflections.h"
+#include "MapShadowLight.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -264,7 +266,7 @@ TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
 	ASSERT_EQ(Layout.size(), Loaded.size());
 	UStaticMesh* Mesh = nullptr;
 	for (AActor* A : Loaded)
-		if (A->Location != Layout[ReflectingCrate].Centre) Mesh = A->StaticMesh;
+		if (A->Location != Layout[ReflectingCrate].Centre && A->Location != Layout[ShadowCrateIndex].Centre) Mesh = A->StaticMesh;
 	ASSERT_NE(nullptr, Mesh);
 	for (size_t c = 0; c < Layout.size(); ++c)
 	{
@@ -275,9 +277,9 @@ TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
 			if (Candidate->Location == Placed.Centre) A = Candidate;
 		ASSERT_NE(nullptr, A) << "no crate at " << Placed.Centre.X << ", " << Placed.Centre.Y;
 		EXPECT_EQ(Placed.Yaw, A->Rotation.Yaw);
-		// One mesh, loaded once, for every crate but the reflecting one, which has
-		// its own of the same cube: each with its collision triangles and their tree.
-		if (static_cast<INT>(c) == ReflectingCrate)
+		// One mesh, loaded once, for every crate but the reflecting one and the one that casts the shadow
+		// lamp's shadow, which have their own of the same cube: each with its collision triangles and their tree.
+		if (static_cast<INT>(c) == ReflectingCrate || static_cast<INT>(c) == ShadowCrateIndex)
 			EXPECT_NE(Mesh, A->StaticMesh);
 		else
 			EXPECT_EQ(Mesh, A->StaticMesh);
@@ -551,6 +553,13 @@ TEST_F(FirstMapFileTest, TheNpcStandsInRoomBWithItsSettings)
 
 namespace
 {
+	// A surface's texture: the material itself, or the base of the shader material that stands in for it.
+	const UTexture* TextureOf(UObject* Material)
+	{
+		if (const UGHX_basic_material* Basic = Cast<UGHX_basic_material>(Material)) return Cast<UTexture>(Basic->Base);
+		return Cast<UTexture>(Material);
+	}
+
 	// The area of the visible, textured polygons on the plane Axis = At that
 	// face along Sign, inside the box's cross-section.
 	double TexturedArea(const UModel& Model, INT Axis, FLOAT At, FLOAT Sign, const FVector& Min, const FVector& Max)
@@ -561,7 +570,7 @@ namespace
 		{
 			if (Node.VertexCount < 3) continue;
 			const FBspSurface& Surface = Model.Surfaces(Node.Surface);
-			if ((Surface.PolyFlags & PF_Invisible) || !Cast<UTexture>(Surface.Material)) continue;
+			if ((Surface.PolyFlags & PF_Invisible) || !TextureOf(Surface.Material)) continue;
 			const FVector Normal(Node.Plane.X, Node.Plane.Y, Node.Plane.Z);
 			if (!(Normal[Axis] * Sign > 0.99f) || Model.NodePoint(Node, 0)[Axis] != At) continue;
 			FLOAT Lo[2] = {1e9f, 1e9f}, Hi[2] = {-1e9f, -1e9f};
@@ -608,8 +617,8 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 {
 	INT LightCount = 0;
 	for (AActor* A : Back->Actors)
-		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture) LightCount += L->LightRadius > 0.f && L->bLightOn;
-	EXPECT_EQ(3, LightCount) << "a lamp in each room and in the corridor, beside room A's projector";
+		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture && L != appFindFirstMapShadowLamp(Back)) LightCount += L->LightRadius > 0.f && L->bLightOn;
+	EXPECT_EQ(3, LightCount) << "a lamp in each room and in the corridor, beside room A's projector and shadow lamp";
 
 	FSceneViewport View;
 	View.SizeX = 320;
@@ -627,7 +636,7 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 		if (Call->Args[0] == RP_Basic)
 		{
 			++Passes;
-			Textured += Cast<UTexture>(static_cast<UObject*>(const_cast<void*>(Call->Object))) != nullptr;
+			Textured += TextureOf(static_cast<UObject*>(const_cast<void*>(Call->Object))) != nullptr;
 		}
 	EXPECT_EQ(Render.LastFrame().Sections, Passes) << "each section lit once, by its light map, through the basic material pass";
 	EXPECT_EQ(Passes, Textured) << "with its own texture";
