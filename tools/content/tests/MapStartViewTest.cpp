@@ -868,6 +868,8 @@ TEST_F(FirstMapStartViewTest, RoomBsRainSeenFromBesideItAddsStreaksAndAViewAwayI
 
 	// Turned away, nothing of the rain shows.
 	EXPECT_EQ(TurnedAway, DryAway);
+}
+
 namespace
 {
 	// Where the lamp's light falls in a frame and where the crate takes it away: pixels that the lamp
