@@ -117,9 +117,9 @@ TEST(NativeTables, FindRegistrationByName)
 
 TEST(NativeTables, StaticClassCountsByPackage)
 {
-	ASSERT_EQ(appStaticClassCount(), 443);
+	ASSERT_EQ(appStaticClassCount(), 444);
 	struct FCase { const char* Package; INT Count; } const Cases[] = {
-		{ "Engine", 212 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 7 },
+		{ "Engine", 212 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 8 },
 		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
 	};
 	std::set<std::string> Names;
