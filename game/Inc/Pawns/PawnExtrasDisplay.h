@@ -1,0 +1,37 @@
+// What the scene shows of the controlled pawn beyond its mesh: the predicted
+// arc of an aimed throw as a row of small markers. The scene renderer hands
+// the hook its view matrix and takes the markers back to draw after it.
+#pragma once
+
+#include "core/Base/DynamicArray.h"
+#include "core/Math/Matrix.h"
+#include "core/Math/Vector.h"
+
+class AEPlayerController;
+class UObject;
+
+// One marker of the arc, in view space.
+struct FPawnMarker
+{
+	UObject* Material = nullptr;
+	FVector Point;
+	FLOAT Size = 0.f;
+	FLOAT U0 = 0.f, V0 = 0.f, U1 = 0.f, V1 = 0.f;
+};
+
+// Bits of AEPlayerController::ActionFlags the display reads.
+enum EPawnExtrasActionFlags : DWORD
+{
+	PEAF_AimingThrow = 0x800,
+	PEAF_NoThrowArc = 0x400000,
+};
+
+inline constexpr INT ThrowArcSteps = 10;
+inline constexpr FLOAT ThrowArcMarkerSize = 3.5f;
+
+// The marker material, made on first use and kept for the run.
+UObject* appThrowArcMaterial();
+// One marker at the segment's midpoint, turned by View, at the head of Out.
+void appAddArcSegment(const FVector& A, const FVector& B, const FMatrix& View, UObject* Material, TArray<FPawnMarker>& Out);
+// The arc of the throw being aimed, when there is one to show; the number of markers added.
+INT appQueueThrowArc(AEPlayerController* Controller, UBOOL bFlag, const FMatrix& View, TArray<FPawnMarker>& Out);
