@@ -214,6 +214,8 @@ public:
 	void PopEventFront();
 	void PurgeEvents(UBOOL bRemoveHandled);
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
+	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
+	void KillActorByTag(FName Tag, FName GuardTag);
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.
