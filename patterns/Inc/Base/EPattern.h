@@ -216,6 +216,8 @@ public:
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
 	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
 	void KillActorByTag(FName Tag, FName GuardTag);
+	// Rolls the player's camera when the player's slot holds a player.
+	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

@@ -1,10 +1,14 @@
 // The pattern's script natives that act on the level around its characters:
-// actors found by tag, reached by index only, each reading its parameters in order.
+// actors found by tag, the level's door switches, the player's camera; reached
+// by index only, each reading its parameters in order.
 #include "patterns/Base/EPattern.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
 namespace
@@ -41,3 +45,31 @@ static void intAEPatternexecKillActorByTag(UObject* Self, FScriptFrame& Stack, v
 	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->KillActorByTag(Tag, GuardTag);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecKillActorByTag, 2252)
+
+void AEPattern::ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay)
+{
+	// Only a player's controller has a camera to shake; an NPC in the player's slot has none.
+	AEPlayerController* Player = Cast<AEPlayerController>(PlayerCharacter);
+	if (Player && Player->PlayerCam) Player->PlayerCam->StartRollShake(Amplitude, Speed, Decay, 0);
+}
+
+static void intAEPatternexecShakePlayerCamera(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Amplitude)
+	P_GET(INT, Speed)
+	P_GET(INT, Decay)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->ShakePlayerCamera(Amplitude, Speed, Decay);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecShakePlayerCamera, 2236)
+
+static void intAEPatternexecApplyDoorSwitch(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Key)
+	P_FINISH
+	// Doors the switch names move as well: the pattern opens the way for its characters in view of the player.
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object); P && P->LevelInfo) P->LevelInfo->ApplyDoorSwitch(Key, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecApplyDoorSwitch, 2267)

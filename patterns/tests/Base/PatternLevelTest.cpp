@@ -8,10 +8,13 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 // A pawn that records the damage it is dealt.
@@ -26,6 +29,15 @@ class APatternTestTarget : public APawn
 };
 IMPLEMENT_CLASS(APatternTestTarget)
 
+// A level information that records the door switches it is asked to apply.
+class APatternTestLevelInfo : public ALevelInfo
+{
+	DECLARE_CLASS(APatternTestLevelInfo, ALevelInfo, 0, PatternTest)
+	std::vector<std::pair<FName, INT>> Switches;
+	void ApplyDoorSwitch(FName Key, INT Quiet) override { Switches.push_back({Key, Quiet}); }
+};
+IMPLEMENT_CLASS(APatternTestLevelInfo)
+
 namespace
 {
 	class PatternLevelTest : public patterntest::PatternTest
@@ -36,7 +48,7 @@ namespace
 			patterntest::PatternTest::SetUp();
 			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
 			Level->AddToRootSet();
-			Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+			Info = ::ConstructObject<APatternTestLevelInfo>(APatternTestLevelInfo::StaticClass(), GTransientPackage);
 			Info->SetBegunPlay(1);
 			Pattern = AddPatternNpc<AEPattern>(0.f);
 			Place(Pattern, NAME_None);
@@ -74,7 +86,7 @@ namespace
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
 		ULevel* Level = nullptr;
-		ALevelInfo* Info = nullptr;
+		APatternTestLevelInfo* Info = nullptr;
 		AEPattern* Pattern = nullptr;
 		std::vector<AActor*> Placed;
 	};
@@ -123,5 +135,61 @@ namespace
 			EXPECT_EQ(D.Instigator, nullptr);
 			EXPECT_TRUE(D.HitLocation.IsZero() && D.HitNormal.IsZero() && D.Momentum.IsZero());
 		}
+	}
+
+	TEST_F(PatternLevelTest, TheDoorSwitchIsAppliedWithItsDoorsByTheLevelOfThePattern)
+	{
+		FScriptAssembler Code;
+		Code.Native(2267);
+		Name(Code, TEXT("CellDoors"));
+		Code.EndParms();
+		Run(Code);
+		ASSERT_EQ(Info->Switches.size(), 1u);
+		EXPECT_EQ(Info->Switches[0].first, FName(TEXT("CellDoors")));
+		EXPECT_EQ(Info->Switches[0].second, 0);
+		// Outside a level there are no switches to apply.
+		Pattern->LevelInfo = nullptr;
+		FScriptAssembler Again;
+		Again.Native(2267);
+		Name(Again, TEXT("CellDoors"));
+		Again.EndParms();
+		Run(Again);
+		EXPECT_EQ(Info->Switches.size(), 1u);
+	}
+
+	TEST_F(PatternLevelTest, OnlyAPlayerInThePlayersSlotHasItsCameraShaken)
+	{
+		AEPlayerController* Player = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		AEPlayerCam* Cam = ::ConstructObject<AEPlayerCam>(AEPlayerCam::StaticClass(), GTransientPackage);
+		Place(Player, NAME_None);
+		Place(Cam, NAME_None);
+		AEPlayerController* Blind = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		Place(Blind, NAME_None);
+		struct FCase
+		{
+			const char* What;
+			AController* Slot;
+			INT Shake;
+		};
+		const FCase Cases[] = {
+			{"the player", Player, 900},
+			{"an NPC in the player's slot", Pattern->Controller, 0},
+			{"a player without a camera", Blind, 0},
+			{"nobody", nullptr, 0},
+		};
+		Player->PlayerCam = Cam;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Cam->RollShake = Cam->RollShakeSpeed = Cam->RollShakeDecay = 0;
+			Pattern->PlayerCharacter = Case.Slot;
+			FScriptAssembler Code;
+			Code.Native(2236).IntConst(900).IntConst(40).IntConst(7).EndParms();
+			Run(Code);
+			EXPECT_EQ(Cam->RollShake, Case.Shake);
+			EXPECT_EQ(Cam->RollShakeSpeed, Case.Shake ? 40 : 0);
+			EXPECT_EQ(Cam->RollShakeDecay, Case.Shake ? 7 : 0);
+		}
+		Pattern->PlayerCharacter = nullptr;
 	}
 }
