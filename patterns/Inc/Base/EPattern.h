@@ -218,6 +218,8 @@ public:
 	void KillActorByTag(FName Tag, FName GuardTag);
 	// Rolls the player's camera when the player's slot holds a player.
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
+	// Sends Label to the level's pattern named Key; a player given takes part as its player.
+	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

@@ -1,5 +1,5 @@
 // The pattern's script natives that act on the level around its characters:
-// actors found by tag, the level's door switches, the player's camera; reached
+// actors found by tag, the level's door switches and patterns, the player's camera; reached
 // by index only, each reading its parameters in order.
 #include "patterns/Base/EPattern.h"
 
@@ -7,6 +7,7 @@
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -73,3 +74,22 @@ static void intAEPatternexecApplyDoorSwitch(UObject* Self, FScriptFrame& Stack, 
 	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object); P && P->LevelInfo) P->LevelInfo->ApplyDoorSwitch(Key, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecApplyDoorSwitch, 2267)
+
+void AEPattern::SendPatternEvent(FName Key, FName Label, AController* Player)
+{
+	if (!LevelInfo) return;
+	// The level's patterns take their player from the instigating pawn; only a player's counts.
+	APawn* Instigator = Cast<APlayerController>(Player) ? Player->Pawn : nullptr;
+	LevelInfo->SendPatternLabel(Key, Label, Instigator);
+}
+
+static void intAEPatternexecSendPatternEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Key)
+	P_GET(FName, Label)
+	P_GET(UObject*, Player)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->SendPatternEvent(Key, Label, Cast<AController>(Player));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendPatternEvent, 1437)

@@ -35,6 +35,13 @@ class APatternTestLevelInfo : public ALevelInfo
 	DECLARE_CLASS(APatternTestLevelInfo, ALevelInfo, 0, PatternTest)
 	std::vector<std::pair<FName, INT>> Switches;
 	void ApplyDoorSwitch(FName Key, INT Quiet) override { Switches.push_back({Key, Quiet}); }
+	struct FSent
+	{
+		FName Pattern, Label;
+		APawn* Instigator;
+	};
+	std::vector<FSent> Sent;
+	void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) override { Sent.push_back({Pattern, Label, Instigator}); }
 };
 IMPLEMENT_CLASS(APatternTestLevelInfo)
 
@@ -191,5 +198,43 @@ namespace
 			EXPECT_EQ(Cam->RollShakeDecay, Case.Shake ? 7 : 0);
 		}
 		Pattern->PlayerCharacter = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, APatternEventReachesTheLevelsPatternWithOnlyAPlayerAsItsInstigator)
+	{
+		AEPlayerController* Player = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		APatternTestTarget* Body = AddTarget(TEXT("PlayerBody"), 100);
+		Player->Pawn = Body;
+		Place(Player, NAME_None);
+		struct FCase
+		{
+			const char* What;
+			UObject* Given;
+			APawn* Instigator;
+		};
+		const FCase Cases[] = {
+			{"a player", Player, Body},
+			{"an NPC is no player", Pattern->Controller, nullptr},
+			{"a pawn is no controller", Body, nullptr},
+			{"nobody", nullptr, nullptr},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Info->Sent.clear();
+			FScriptAssembler Code;
+			Code.Native(1437);
+			Name(Code, TEXT("Lobby"));
+			Name(Code, TEXT("Alarm"));
+			if (Case.Given) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Case.Given)));
+			else Code.Token(EX_NoObject);
+			Code.EndParms();
+			Run(Code);
+			ASSERT_EQ(Info->Sent.size(), 1u);
+			EXPECT_EQ(Info->Sent[0].Pattern, FName(TEXT("Lobby")));
+			EXPECT_EQ(Info->Sent[0].Label, FName(TEXT("Alarm")));
+			EXPECT_EQ(Info->Sent[0].Instigator, Case.Instigator);
+		}
+		Player->Pawn = nullptr;
 	}
 }
