@@ -22,6 +22,8 @@ enum EPatternFlags : DWORD
 	PTF_TeamCover = 0x2,
 	PTF_TimedBehaviour = 0x8,
 	PTF_Combat = 0x10,
+	// Shut down for good: its NPC has let go of its tools and its sounds.
+	PTF_ShutDown = 0x40,
 	PTF_EngagedInCover = 0x100,
 	PTF_LeadsJoint = 0x400,
 	// Takes part in the group's squad work.
@@ -220,6 +222,8 @@ public:
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
+	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.
+	void ShutDown();
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

@@ -3,12 +3,16 @@
 // by index only, each reading its parameters in order.
 #include "patterns/Base/EPattern.h"
 
+#include "ai/Controller/EAIController.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
@@ -93,3 +97,21 @@ static void intAEPatternexecSendPatternEvent(UObject* Self, FScriptFrame& Stack,
 	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->SendPatternEvent(Key, Label, Cast<AController>(Player));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendPatternEvent, 1437)
+
+void AEPattern::ShutDown()
+{
+	if (PatternFlags & PTF_ShutDown) return;
+	PatternFlags |= PTF_ShutDown;
+	APawn* Body = Controller ? Controller->Pawn : nullptr;
+	if (!Body) return;
+	if (AEPawn* Npc = Cast<AEPawn>(Body)) Npc->DropAttachedTools(1);
+	if (Body->Level && Body->Level->Services) Body->Level->Services->StopActorSounds(Body);
+}
+
+static void intAEPatternexecShutDown(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->ShutDown();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecShutDown, 2226)

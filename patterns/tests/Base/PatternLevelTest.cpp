@@ -7,6 +7,7 @@
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Level/Pawn.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPlayerController.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,13 @@ IMPLEMENT_CLASS(APatternTestLevelInfo)
 
 namespace
 {
+	// The audio side of a level: which actors were silenced.
+	struct FSilencingServices : public FLevelServices
+	{
+		std::vector<AActor*> Silenced;
+		void StopActorSounds(AActor* Actor) override { Silenced.push_back(Actor); }
+	};
+
 	class PatternLevelTest : public patterntest::PatternTest
 	{
 	protected:
@@ -83,12 +92,13 @@ namespace
 			Place(T, FName(Tag));
 			return T;
 		}
-		// Runs one native call of the pattern's script.
-		void Run(FScriptAssembler& Code)
+		// Runs one native call of a pattern's script, the fixture's own unless another is named.
+		void Run(FScriptAssembler& Code, AEPattern* On = nullptr)
 		{
+			AEPattern* Self = On ? On : Pattern;
 			Code.Token(EX_Stop);
-			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
-			appRunScriptStatements(Pattern, Frame, nullptr, 0);
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			appRunScriptStatements(Self, Frame, nullptr, 0);
 		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
@@ -236,5 +246,31 @@ namespace
 			EXPECT_EQ(Info->Sent[0].Instigator, Case.Instigator);
 		}
 		Player->Pawn = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, AShutDownSilencesTheOwnersPawnOnceAndForGood)
+	{
+		FSilencingServices Services;
+		Level->Services = &Services;
+		APawn* Body = Pattern->Controller->Pawn;
+		Place(Body, NAME_None);
+		for (INT i = 0; i < 2; ++i)
+		{
+			FScriptAssembler Code;
+			Code.Native(2226).EndParms();
+			Run(Code);
+		}
+		EXPECT_TRUE(Pattern->PatternFlags & PTF_ShutDown);
+		EXPECT_EQ(Services.Silenced, std::vector<AActor*>({Body}));
+		// A pattern whose NPC has no body still shuts down, with nothing to silence.
+		AEPattern* Bodiless = AddPatternNpc<AEPattern>(50.f);
+		Bodiless->Controller->Pawn = nullptr;
+		FScriptAssembler Code;
+		Code.Native(2226).EndParms();
+		Run(Code, Bodiless);
+		EXPECT_TRUE(Bodiless->PatternFlags & PTF_ShutDown);
+		EXPECT_EQ(Services.Silenced.size(), 1u);
+		Placed.erase(std::find(Placed.begin(), Placed.end(), Body));
+		Level->Services = nullptr;
 	}
 }
