@@ -224,6 +224,8 @@ public:
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.
 	void ShutDown();
+	// Whether the owner NPC could stand at Point: its mesh has a usable triangle there.
+	UBOOL IsPointOnOwnerMesh(const FVector& Point) const;
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

@@ -4,6 +4,7 @@
 #include "patterns/Base/EPattern.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
@@ -115,3 +116,20 @@ static void intAEPatternexecShutDown(UObject* Self, FScriptFrame& Stack, void* R
 	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->ShutDown();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecShutDown, 2226)
+
+UBOOL AEPattern::IsPointOnOwnerMesh(const FVector& Point) const
+{
+	if (!Controller || !Controller->Pawn || !Controller->NavMesh) return 0;
+	INT Triangle = -1;
+	FVector Dropped;
+	return Controller->NavMesh->FindTriangle(Controller->GetNavMeshBaseName(), Point, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL) && Triangle >= 0;
+}
+
+static void intAEPatternexecIsPointOnOwnerMesh(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Point)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, P ? P->IsPointOnOwnerMesh(Point) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsPointOnOwnerMesh, 2339)

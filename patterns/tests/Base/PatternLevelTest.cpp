@@ -1,6 +1,7 @@
 // The pattern acting on the level's actors found by tag, each native run from
 // bytecode as the script calls it.
 #include "PatternFixture.h"
+#include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 
 #include "core/Script/CoreNatives.h"
@@ -99,6 +100,14 @@ namespace
 			Code.Token(EX_Stop);
 			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
 			appRunScriptStatements(Self, Frame, nullptr, 0);
+		}
+		// Evaluates one native call of the fixture's pattern for its answer.
+		UBOOL Answer(FScriptAssembler& Code)
+		{
+			UBOOL Value = 7;
+			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Pattern, &Value);
+			return Value;
 		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
@@ -272,5 +281,39 @@ namespace
 		EXPECT_EQ(Services.Silenced.size(), 1u);
 		Placed.erase(std::find(Placed.begin(), Placed.end(), Body));
 		Level->Services = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, APointIsOnTheOwnersMeshOnlyWhereTheMeshHasATriangleBelowIt)
+	{
+		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		navtest::FillGrid(*Mesh, 3, 3);
+		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		AEAIController* C = Pattern->Controller;
+		APawn* Body = C->Pawn;
+		struct FCase
+		{
+			const char* What;
+			UBOOL bMesh;
+			UBOOL bPawn;
+			FVector Point;
+			UBOOL bOn;
+		};
+		const FCase Cases[] = {
+			{"above the middle", 1, 1, FVector(150.f, 150.f, 40.f), 1},
+			{"past the mesh's edge", 1, 1, FVector(450.f, 150.f, 40.f), 0},
+			{"an NPC without a mesh", 0, 1, FVector(150.f, 150.f, 40.f), 0},
+			{"an NPC without a body", 1, 0, FVector(150.f, 150.f, 40.f), 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			C->NavMesh = Case.bMesh ? Mesh : nullptr;
+			C->Pawn = Case.bPawn ? Body : nullptr;
+			FScriptAssembler Code;
+			Code.Native(2339).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z).EndParms();
+			EXPECT_EQ(Answer(Code), Case.bOn);
+		}
+		C->Pawn = Body;
+		C->NavMesh = nullptr;
 	}
 }
