@@ -22,6 +22,8 @@ enum EPatternFlags : DWORD
 	PTF_TeamCover = 0x2,
 	PTF_TimedBehaviour = 0x8,
 	PTF_Combat = 0x10,
+	// Shut down for good: its NPC has let go of its tools and its sounds.
+	PTF_ShutDown = 0x40,
 	PTF_EngagedInCover = 0x100,
 	PTF_LeadsJoint = 0x400,
 	// Takes part in the group's squad work.
@@ -214,6 +216,16 @@ public:
 	void PopEventFront();
 	void PurgeEvents(UBOOL bRemoveHandled);
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
+	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
+	void KillActorByTag(FName Tag, FName GuardTag);
+	// Rolls the player's camera when the player's slot holds a player.
+	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
+	// Sends Label to the level's pattern named Key; a player given takes part as its player.
+	void SendPatternEvent(FName Key, FName Label, AController* Player);
+	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.
+	void ShutDown();
+	// Whether the owner NPC could stand at Point: its mesh has a usable triangle there.
+	UBOOL IsPointOnOwnerMesh(const FVector& Point) const;
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

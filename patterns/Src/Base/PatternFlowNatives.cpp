@@ -9,6 +9,7 @@
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
 
@@ -250,6 +251,18 @@ static void intAEPatternexecIfInt(UObject* Self, FScriptFrame& Stack, void* Resu
 	if (bHolds) P->JumpToLabel(Label, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIfInt, 2271)
+
+static void intAEPatternexecIfAlarmLevel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Level)
+	P_GET(FName, Label)
+	P_FINISH
+	AEPattern* P = PatternSelf(Self, Stack);
+	// A pattern outside a level has no alarm to compare with.
+	if (P && P->LevelInfo && P->LevelInfo->AlarmLevel == Level) P->JumpToLabel(Label, 1);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIfAlarmLevel, 2330)
 
 // --- The behaviour queue ------------------------------------------------------------------
 

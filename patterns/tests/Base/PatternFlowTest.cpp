@@ -17,10 +17,12 @@
 #include "core/Object/UnProperty.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,20 @@ namespace
 			patterntest::PatternTest::TearDown();
 		}
 		INT Latent() const { return Pattern->GetStateFrame()->LatentAction; }
+		// Begin: <the condition>; Record(1); stop.  Target: Record(2); stop.  What was recorded.
+		std::vector<INT> RunBranch(const std::function<void(FScriptAssembler&)>& Condition)
+		{
+			GRecorded.clear();
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			Condition(S.Code);
+			S.Record(1).Stop();
+			S.Label(TEXT("Target")).Record(2).Stop();
+			S.Install(Pattern);
+			appRunStateCode(Pattern, patterntest::Dt);
+			Pattern->FreeStateFrame();
+			return GRecorded;
+		}
 		FName GoalAt(INT Index) const
 		{
 			const UEGoal* G = Npc->GoalList->Head;
@@ -197,19 +213,42 @@ namespace
 
 	TEST_F(PatternFlowTest, ConditionalJumpsGoWhereTheirConditionSays)
 	{
-		for (const FJumpCase& Case : JumpCases)
+		for (const FJumpCase& Case : JumpCases) EXPECT_EQ(RunBranch(Case.Call), std::vector<INT>({Case.bJumps ? 2 : 1})) << Case.What;
+	}
+
+	// The alarm test reads the level's shared alarm, which only a level information holds.
+	TEST_F(PatternFlowTest, TheAlarmLevelTestJumpsOnlyOnTheLevelsOwnAlarm)
+	{
+		struct FCase
 		{
-			GRecorded.clear();
-			FStateCode S;
-			S.Label(TEXT("Begin"));
-			Case.Call(S.Code);
-			S.Record(1).Stop();
-			S.Label(TEXT("Target")).Record(2).Stop();
-			S.Install(Pattern);
-			appRunStateCode(Pattern, patterntest::Dt);
-			EXPECT_EQ(GRecorded, std::vector<INT>({Case.bJumps ? 2 : 1})) << Case.What;
-			Pattern->FreeStateFrame();
+			const char* What;
+			UBOOL bInLevel;
+			INT LevelAlarm;
+			INT Asked;
+			bool bJumps;
+		};
+		const FCase Cases[] = {
+			{"the level's alarm jumps", 1, 2, 2, true},
+			{"a lower alarm stays", 1, 2, 1, false},
+			{"a higher alarm stays", 1, 2, 3, false},
+			{"a calm level answers 0", 1, 0, 0, true},
+			{"outside a level nothing is compared", 0, 0, 0, false},
+		};
+		ALevelInfo* Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		for (const FCase& Case : Cases)
+		{
+			Info->AlarmLevel = Case.LevelAlarm;
+			Pattern->LevelInfo = Case.bInLevel ? Info : nullptr;
+			const INT Asked = Case.Asked;
+			const std::vector<INT> Ran = RunBranch([Asked](FScriptAssembler& C) {
+				C.Native(2330).IntConst(Asked);
+				Label(C, TEXT("Target"));
+				C.EndParms();
+			});
+			EXPECT_EQ(Ran, std::vector<INT>({Case.bJumps ? 2 : 1})) << Case.What;
 		}
+		Pattern->LevelInfo = nullptr;
+		Info->Destroy();
 	}
 
 	// State code that jumps to itself at once from inside the native would run

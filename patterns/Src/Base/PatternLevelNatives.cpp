@@ -1,0 +1,135 @@
+// The pattern's script natives that act on the level around its characters:
+// actors found by tag, the level's door switches and patterns, the player's camera; reached
+// by index only, each reading its parameters in order.
+#include "patterns/Base/EPattern.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Volumes/TakeDamageEvent.h"
+
+namespace
+{
+	// Enough to kill anything the game's damage handlers know.
+	constexpr INT KillDamage = 2000;
+	constexpr INT KillDamageType = 8;
+
+	// Only pawns carry health: an actor without it counts as neither dead nor alive.
+	APawn* LivingBody(AActor* A) { return Cast<APawn>(A); }
+}
+
+void AEPattern::KillActorByTag(FName Tag, FName GuardTag)
+{
+	// A guard that is already down means the scene this kill belongs to is over.
+	if (GuardTag != NAME_None)
+		if (const APawn* Guard = LivingBody(FindActorByTag(GuardTag)); Guard && Guard->Health < 1) return;
+	AActor* Victim = FindActorByTag(Tag);
+	const APawn* Body = LivingBody(Victim);
+	// The dead are not killed twice: their death handlers would run again.
+	if (!Body || Body->Health < 1) return;
+	FTakeDamageParms Parms;
+	Parms.Damage = KillDamage;
+	Parms.DamageType = KillDamageType;
+	appRaiseTakeDamage(Victim, Parms);
+}
+
+static void intAEPatternexecKillActorByTag(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Tag)
+	P_GET_OPT(FName, GuardTag, NAME_None)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->KillActorByTag(Tag, GuardTag);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecKillActorByTag, 2252)
+
+void AEPattern::ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay)
+{
+	// Only a player's controller has a camera to shake; an NPC in the player's slot has none.
+	AEPlayerController* Player = Cast<AEPlayerController>(PlayerCharacter);
+	if (Player && Player->PlayerCam) Player->PlayerCam->StartRollShake(Amplitude, Speed, Decay, 0);
+}
+
+static void intAEPatternexecShakePlayerCamera(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Amplitude)
+	P_GET(INT, Speed)
+	P_GET(INT, Decay)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->ShakePlayerCamera(Amplitude, Speed, Decay);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecShakePlayerCamera, 2236)
+
+static void intAEPatternexecApplyDoorSwitch(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Key)
+	P_FINISH
+	// Doors the switch names move as well: the pattern opens the way for its characters in view of the player.
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object); P && P->LevelInfo) P->LevelInfo->ApplyDoorSwitch(Key, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecApplyDoorSwitch, 2267)
+
+void AEPattern::SendPatternEvent(FName Key, FName Label, AController* Player)
+{
+	if (!LevelInfo) return;
+	// The level's patterns take their player from the instigating pawn; only a player's counts.
+	APawn* Instigator = Cast<APlayerController>(Player) ? Player->Pawn : nullptr;
+	LevelInfo->SendPatternLabel(Key, Label, Instigator);
+}
+
+static void intAEPatternexecSendPatternEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Key)
+	P_GET(FName, Label)
+	P_GET(UObject*, Player)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->SendPatternEvent(Key, Label, Cast<AController>(Player));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendPatternEvent, 1437)
+
+void AEPattern::ShutDown()
+{
+	if (PatternFlags & PTF_ShutDown) return;
+	PatternFlags |= PTF_ShutDown;
+	APawn* Body = Controller ? Controller->Pawn : nullptr;
+	if (!Body) return;
+	if (AEPawn* Npc = Cast<AEPawn>(Body)) Npc->DropAttachedTools(1);
+	if (Body->Level && Body->Level->Services) Body->Level->Services->StopActorSounds(Body);
+}
+
+static void intAEPatternexecShutDown(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->ShutDown();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecShutDown, 2226)
+
+UBOOL AEPattern::IsPointOnOwnerMesh(const FVector& Point) const
+{
+	if (!Controller || !Controller->Pawn || !Controller->NavMesh) return 0;
+	INT Triangle = -1;
+	FVector Dropped;
+	return Controller->NavMesh->FindTriangle(Controller->GetNavMeshBaseName(), Point, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL) && Triangle >= 0;
+}
+
+static void intAEPatternexecIsPointOnOwnerMesh(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Point)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, P ? P->IsPointOnOwnerMesh(Point) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsPointOnOwnerMesh, 2339)

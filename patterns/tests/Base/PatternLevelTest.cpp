@@ -1,0 +1,319 @@
+// The pattern acting on the level's actors found by tag, each native run from
+// bytecode as the script calls it.
+#include "PatternFixture.h"
+#include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
+
+#include "core/Script/CoreNatives.h"
+#include "core/Script/ScriptAssembler.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Level/Pawn.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Volumes/TakeDamageEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// A pawn that records the damage it is dealt.
+class APatternTestTarget : public APawn
+{
+	DECLARE_CLASS(APatternTestTarget, APawn, 0, PatternTest)
+	std::vector<FTakeDamageParms> Damage;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Damage.push_back(*static_cast<FTakeDamageParms*>(Parms));
+	}
+};
+IMPLEMENT_CLASS(APatternTestTarget)
+
+// A level information that records the door switches it is asked to apply.
+class APatternTestLevelInfo : public ALevelInfo
+{
+	DECLARE_CLASS(APatternTestLevelInfo, ALevelInfo, 0, PatternTest)
+	std::vector<std::pair<FName, INT>> Switches;
+	void ApplyDoorSwitch(FName Key, INT Quiet) override { Switches.push_back({Key, Quiet}); }
+	struct FSent
+	{
+		FName Pattern, Label;
+		APawn* Instigator;
+	};
+	std::vector<FSent> Sent;
+	void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) override { Sent.push_back({Pattern, Label, Instigator}); }
+};
+IMPLEMENT_CLASS(APatternTestLevelInfo)
+
+namespace
+{
+	// The audio side of a level: which actors were silenced.
+	struct FSilencingServices : public FLevelServices
+	{
+		std::vector<AActor*> Silenced;
+		void StopActorSounds(AActor* Actor) override { Silenced.push_back(Actor); }
+	};
+
+	class PatternLevelTest : public patterntest::PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			patterntest::PatternTest::SetUp();
+			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+			Level->AddToRootSet();
+			Info = ::ConstructObject<APatternTestLevelInfo>(APatternTestLevelInfo::StaticClass(), GTransientPackage);
+			Info->SetBegunPlay(1);
+			Pattern = AddPatternNpc<AEPattern>(0.f);
+			Place(Pattern, NAME_None);
+		}
+		void TearDown() override
+		{
+			for (AActor* A : Placed)
+				if (A != Pattern) A->Destroy();
+			Info->Destroy();
+			Level->RemoveFromRootSet();
+			patterntest::PatternTest::TearDown();
+		}
+		void Place(AActor* A, FName Tag)
+		{
+			A->Tag = Tag;
+			A->Level = Level;
+			A->LevelInfo = Info;
+			Level->Actors.AddItem(A);
+			Placed.push_back(A);
+		}
+		APatternTestTarget* AddTarget(const TCHAR* Tag, INT Health)
+		{
+			APatternTestTarget* T = ::ConstructObject<APatternTestTarget>(APatternTestTarget::StaticClass(), GTransientPackage);
+			T->Health = Health;
+			Place(T, FName(Tag));
+			return T;
+		}
+		// Runs one native call of a pattern's script, the fixture's own unless another is named.
+		void Run(FScriptAssembler& Code, AEPattern* On = nullptr)
+		{
+			AEPattern* Self = On ? On : Pattern;
+			Code.Token(EX_Stop);
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			appRunScriptStatements(Self, Frame, nullptr, 0);
+		}
+		// Evaluates one native call of the fixture's pattern for its answer.
+		UBOOL Answer(FScriptAssembler& Code)
+		{
+			UBOOL Value = 7;
+			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Pattern, &Value);
+			return Value;
+		}
+		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
+
+		ULevel* Level = nullptr;
+		APatternTestLevelInfo* Info = nullptr;
+		AEPattern* Pattern = nullptr;
+		std::vector<AActor*> Placed;
+	};
+
+	TEST_F(PatternLevelTest, AKillByTagStrikesOnlyTheLivingAndWaitsOnALivingGuard)
+	{
+		struct FCase
+		{
+			const char* What;
+			const TCHAR* Tag;
+			const TCHAR* Guard; // none: the guard parameter is left out
+			INT VictimHealth;
+			INT GuardHealth;
+			size_t Hits;
+		};
+		const FCase Cases[] = {
+			{"a living target", TEXT("Victim"), nullptr, 50, 100, 1},
+			{"a target at 1 is still alive", TEXT("Victim"), nullptr, 1, 100, 1},
+			{"the dead are not killed again", TEXT("Victim"), nullptr, 0, 100, 0},
+			{"a tag nobody has", TEXT("Nobody"), nullptr, 50, 100, 0},
+			{"a living guard lets it happen", TEXT("Victim"), TEXT("Guard"), 50, 100, 1},
+			{"a dead guard holds it back", TEXT("Victim"), TEXT("Guard"), 50, 0, 0},
+			{"a guard nobody has does not hold it back", TEXT("Victim"), TEXT("Absent"), 50, 0, 1},
+		};
+		APatternTestTarget* Victim = AddTarget(TEXT("Victim"), 0);
+		APatternTestTarget* Guard = AddTarget(TEXT("Guard"), 0);
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Victim->Damage.clear();
+			Guard->Damage.clear();
+			Victim->Health = Case.VictimHealth;
+			Guard->Health = Case.GuardHealth;
+			FScriptAssembler Code;
+			Code.Native(2252);
+			Name(Code, Case.Tag);
+			if (Case.Guard) Name(Code, Case.Guard);
+			Code.EndParms();
+			Run(Code);
+			ASSERT_EQ(Victim->Damage.size(), Case.Hits);
+			EXPECT_TRUE(Guard->Damage.empty());
+			if (!Case.Hits) continue;
+			const FTakeDamageParms& D = Victim->Damage[0];
+			EXPECT_EQ(D.Damage, 2000);
+			EXPECT_EQ(D.DamageType, 8);
+			EXPECT_EQ(D.Instigator, nullptr);
+			EXPECT_TRUE(D.HitLocation.IsZero() && D.HitNormal.IsZero() && D.Momentum.IsZero());
+		}
+	}
+
+	TEST_F(PatternLevelTest, TheDoorSwitchIsAppliedWithItsDoorsByTheLevelOfThePattern)
+	{
+		FScriptAssembler Code;
+		Code.Native(2267);
+		Name(Code, TEXT("CellDoors"));
+		Code.EndParms();
+		Run(Code);
+		ASSERT_EQ(Info->Switches.size(), 1u);
+		EXPECT_EQ(Info->Switches[0].first, FName(TEXT("CellDoors")));
+		EXPECT_EQ(Info->Switches[0].second, 0);
+		// Outside a level there are no switches to apply.
+		Pattern->LevelInfo = nullptr;
+		FScriptAssembler Again;
+		Again.Native(2267);
+		Name(Again, TEXT("CellDoors"));
+		Again.EndParms();
+		Run(Again);
+		EXPECT_EQ(Info->Switches.size(), 1u);
+	}
+
+	TEST_F(PatternLevelTest, OnlyAPlayerInThePlayersSlotHasItsCameraShaken)
+	{
+		AEPlayerController* Player = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		AEPlayerCam* Cam = ::ConstructObject<AEPlayerCam>(AEPlayerCam::StaticClass(), GTransientPackage);
+		Place(Player, NAME_None);
+		Place(Cam, NAME_None);
+		AEPlayerController* Blind = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		Place(Blind, NAME_None);
+		struct FCase
+		{
+			const char* What;
+			AController* Slot;
+			INT Shake;
+		};
+		const FCase Cases[] = {
+			{"the player", Player, 900},
+			{"an NPC in the player's slot", Pattern->Controller, 0},
+			{"a player without a camera", Blind, 0},
+			{"nobody", nullptr, 0},
+		};
+		Player->PlayerCam = Cam;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Cam->RollShake = Cam->RollShakeSpeed = Cam->RollShakeDecay = 0;
+			Pattern->PlayerCharacter = Case.Slot;
+			FScriptAssembler Code;
+			Code.Native(2236).IntConst(900).IntConst(40).IntConst(7).EndParms();
+			Run(Code);
+			EXPECT_EQ(Cam->RollShake, Case.Shake);
+			EXPECT_EQ(Cam->RollShakeSpeed, Case.Shake ? 40 : 0);
+			EXPECT_EQ(Cam->RollShakeDecay, Case.Shake ? 7 : 0);
+		}
+		Pattern->PlayerCharacter = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, APatternEventReachesTheLevelsPatternWithOnlyAPlayerAsItsInstigator)
+	{
+		AEPlayerController* Player = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		APatternTestTarget* Body = AddTarget(TEXT("PlayerBody"), 100);
+		Player->Pawn = Body;
+		Place(Player, NAME_None);
+		struct FCase
+		{
+			const char* What;
+			UObject* Given;
+			APawn* Instigator;
+		};
+		const FCase Cases[] = {
+			{"a player", Player, Body},
+			{"an NPC is no player", Pattern->Controller, nullptr},
+			{"a pawn is no controller", Body, nullptr},
+			{"nobody", nullptr, nullptr},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Info->Sent.clear();
+			FScriptAssembler Code;
+			Code.Native(1437);
+			Name(Code, TEXT("Lobby"));
+			Name(Code, TEXT("Alarm"));
+			if (Case.Given) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Case.Given)));
+			else Code.Token(EX_NoObject);
+			Code.EndParms();
+			Run(Code);
+			ASSERT_EQ(Info->Sent.size(), 1u);
+			EXPECT_EQ(Info->Sent[0].Pattern, FName(TEXT("Lobby")));
+			EXPECT_EQ(Info->Sent[0].Label, FName(TEXT("Alarm")));
+			EXPECT_EQ(Info->Sent[0].Instigator, Case.Instigator);
+		}
+		Player->Pawn = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, AShutDownSilencesTheOwnersPawnOnceAndForGood)
+	{
+		FSilencingServices Services;
+		Level->Services = &Services;
+		APawn* Body = Pattern->Controller->Pawn;
+		Place(Body, NAME_None);
+		for (INT i = 0; i < 2; ++i)
+		{
+			FScriptAssembler Code;
+			Code.Native(2226).EndParms();
+			Run(Code);
+		}
+		EXPECT_TRUE(Pattern->PatternFlags & PTF_ShutDown);
+		EXPECT_EQ(Services.Silenced, std::vector<AActor*>({Body}));
+		// A pattern whose NPC has no body still shuts down, with nothing to silence.
+		AEPattern* Bodiless = AddPatternNpc<AEPattern>(50.f);
+		Bodiless->Controller->Pawn = nullptr;
+		FScriptAssembler Code;
+		Code.Native(2226).EndParms();
+		Run(Code, Bodiless);
+		EXPECT_TRUE(Bodiless->PatternFlags & PTF_ShutDown);
+		EXPECT_EQ(Services.Silenced.size(), 1u);
+		Placed.erase(std::find(Placed.begin(), Placed.end(), Body));
+		Level->Services = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, APointIsOnTheOwnersMeshOnlyWhereTheMeshHasATriangleBelowIt)
+	{
+		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		navtest::FillGrid(*Mesh, 3, 3);
+		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		AEAIController* C = Pattern->Controller;
+		APawn* Body = C->Pawn;
+		struct FCase
+		{
+			const char* What;
+			UBOOL bMesh;
+			UBOOL bPawn;
+			FVector Point;
+			UBOOL bOn;
+		};
+		const FCase Cases[] = {
+			{"above the middle", 1, 1, FVector(150.f, 150.f, 40.f), 1},
+			{"past the mesh's edge", 1, 1, FVector(450.f, 150.f, 40.f), 0},
+			{"an NPC without a mesh", 0, 1, FVector(150.f, 150.f, 40.f), 0},
+			{"an NPC without a body", 1, 0, FVector(150.f, 150.f, 40.f), 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			C->NavMesh = Case.bMesh ? Mesh : nullptr;
+			C->Pawn = Case.bPawn ? Body : nullptr;
+			FScriptAssembler Code;
+			Code.Native(2339).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z).EndParms();
+			EXPECT_EQ(Answer(Code), Case.bOn);
+		}
+		C->Pawn = Body;
+		C->NavMesh = nullptr;
+	}
+}
