@@ -558,6 +558,8 @@ class AActor : public UObject
 	virtual void PostTickAll();
 	// A device with no power left or broken: its start sound is not switched on.
 	virtual UBOOL IsDeviceSwitchedOff() { return 0; }
+	// A light its holder switches (a carried torch); other actors ignore it.
+	virtual void SetCarriedLightOn(UBOOL bOn) { (void)bOn; }
 	// The sound it kept playing could not be started again when a saved game's
 	// sounds came back: whatever the actor counts as running is not.
 	virtual void NotifyKeptSoundRefused() {}

@@ -130,6 +130,7 @@ class AEAIPawn : public AEPawn
 	FLOAT GetMoveSpeedForType(INT Type) override;
 	void LookAtPoint(const FVector& Point) override;
 	UBOOL HasFlashLightOn() override;
+	FNpcControllerLink* GetNpcLink() override { return AIController ? ControllerLink : nullptr; }
 	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;

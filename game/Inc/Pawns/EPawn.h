@@ -15,6 +15,8 @@ struct FMeshAnimSeq;
 struct FBoneFadeController;
 struct FDirectionalAnimSet;
 struct FHeadTrackingRequest;
+class FNpcControllerLink;
+struct FNpcEventRecord;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -282,6 +284,12 @@ class AEPawn : public APawn
 	virtual UBOOL GetControllerPatternFlags(DWORD& OutFlags) { OutFlags = 0; return 0; }
 	// A controller with a pattern that is busy.
 	UBOOL IsPatternBusy();
+	// The mind behind an NPC body; none for a body nobody thinks for.
+	virtual FNpcControllerLink* GetNpcLink() { return nullptr; }
+	// Game events reaching an NPC's mind. SendAIEvent answers 1 when the controller took it.
+	INT SendAIEvent(AActor* Subject, const FVector& Where, AActor* Other, UBOOL bRefreshOnly, UBOOL bAlert);
+	void NotifyAIManager(const FNpcEventRecord& Record);
+	FVector GetGoalLocation();
 	// Channel 2, 3 or 5 still blends in: a cross-fade is under way.
 	UBOOL HasActiveUpperBodyChannels() const;
 	FVector GetFootLocation() const { return Location - FVector(0.f, 0.f, CollisionHeight); }

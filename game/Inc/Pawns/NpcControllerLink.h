@@ -23,6 +23,19 @@ enum ENpcBodyEvent : BYTE
 	NBE_ObjectReported = 104,
 	NBE_Bumped = 123,
 	NBE_EnemySightedFar = 146,
+	// Something a game event made the NPC look into: a place, a subject, another actor.
+	NBE_Stimulus = 186,
+	// The game raised the NPC's alarm; the rest of its record stays as it was.
+	NBE_Alarmed = 63,
+};
+
+// An AI event record as the body hands it to its controller's AI manager.
+struct FNpcEventRecord
+{
+	BYTE Code = 0;
+	FVector Location = FVector(0, 0, 0);
+	AActor* Subject = nullptr;
+	AActor* Other = nullptr;
 };
 
 // Behaviour pattern flags the body reads.
@@ -89,4 +102,15 @@ public:
 	// The controller takes the wake-up as a transition goal (the animation played where the
 	// pawn lies); false when it cannot, and the pawn plays it itself.
 	virtual UBOOL TakeWakeUpGoal(FName Anim, const FVector& Where) { (void)Anim; (void)Where; return 0; }
+	// The status word's bit 0x2: the controller takes no game events.
+	virtual UBOOL BlocksEvents() { return 0; }
+	// What the controller knows of Other is brought up to date.
+	virtual void RefreshKnownActor(AActor* Other) { (void)Other; }
+	// The AI manager delivers the record to this controller. A controller that keeps no
+	// other actor takes it as the fill-and-send of its own record.
+	virtual void DeliverEvent(const FNpcEventRecord& Record) { SendAIEvent(Record.Code, Record.Subject, Record.Location); }
+	// Only the code of the controller's own record changes before the manager delivers it.
+	virtual void DeliverEventCode(BYTE Code) { (void)Code; }
+	// Where the current goal of the goal list lies; false without a goal list.
+	virtual UBOOL GetGoalLocation(FVector& Out) { (void)Out; return 0; }
 };

@@ -12,7 +12,6 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
-#include "engine/Level/Light.h"
 #include "engine/Level/NavigationPoint.h"
 
 #include <algorithm>
@@ -170,7 +169,7 @@ void AEPawn::SetFlashLight(UBOOL bOn)
 void AEPawn::SwitchFlashLight(UBOOL bOn)
 {
 	if (bOn) SetFlashLight(1);
-	if (ALight* Light = Cast<ALight>(FlashLight)) Light->bLightOn = bOn ? 1 : 0;
+	if (FlashLight) FlashLight->SetCarriedLightOn(bOn);
 }
 
 void AEPawn::UpdateAmbientEffect(INT Region)

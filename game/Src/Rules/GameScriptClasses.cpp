@@ -85,7 +85,10 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		// The inventory classes a loadout spawns for the pawn (its class's list is the defaults').
 		UArrayProperty* Carried = B.Property<UArrayProperty>(PawnClass, TEXT("InventoryClasses"), CPF_Edit, TEXT("Inventory"));
 		B.ClassProperty(Carried, TEXT("InventoryClassesElement"), appGetStaticClass(TEXT("AActor")), CPF_Edit, TEXT(""));
+		// The torch the pawn takes out the first time its light is asked for.
+		B.ClassProperty(PawnClass, TEXT("FlashLightClass"), appGetStaticClass(TEXT("AActor")), CPF_Edit, TEXT("Pawn"));
 		B.Finish();
+		if (UClass* Torch = appGetStaticClass(TEXT("AEFlashLight"))) B.SetDefault<UClass*>(TEXT("FlashLightClass"), Torch);
 		DWORD Flags2 = 0;
 		B.GetDefault(TEXT("ActorFlags2"), Flags2);
 		B.SetDefault<DWORD>(TEXT("ActorFlags2"), Flags2 | AF2_IsPlayerPawn);
