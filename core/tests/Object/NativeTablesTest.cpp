@@ -133,7 +133,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_EQ(Found, C.Count) << C.Package;
 		Total += Found;
 	}
-	EXPECT_EQ(Total, 443);  // no row outside the eight packages
+	EXPECT_EQ(Total, 444);  // no row outside the eight packages
 	for (INT i = 0; i < appStaticClassCount(); ++i)
 	{
 		const FStaticClassRow* Row = appStaticClassAt(i);
@@ -142,7 +142,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_NE(Row->WithinName, nullptr) << Row->Name;
 	}
 	EXPECT_EQ(appStaticClassAt(-1), nullptr);
-	EXPECT_EQ(appStaticClassAt(443), nullptr);
+	EXPECT_EQ(appStaticClassAt(444), nullptr);
 }
 
 TEST(NativeTables, FindStaticClassByName)
