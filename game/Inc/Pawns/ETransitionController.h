@@ -248,11 +248,11 @@ private:
 
 // The foot-phase windows of the walk cycle an end type 4 or 5 waits for:
 // row 0 walking, row 1 fast (squared speed above 62500), row 2 move type 2.
-struct FFootWindow
+struct FFootPhaseWindow
 {
 	FLOAT Start, End;
 };
 // Whether the window [Start, End] (or, when Start >= End, the one across the cycle's end)
 // is crossed between positions Q and P of this frame.
-UBOOL appFootWindowCrossed(const FFootWindow& Window, FLOAT P, FLOAT Q);
-FFootWindow appFootWindow(INT Row, UBOOL bSecond);
+UBOOL appFootWindowCrossed(const FFootPhaseWindow& Window, FLOAT P, FLOAT Q);
+FFootPhaseWindow appFootWindow(INT Row, UBOOL bSecond);

@@ -59,9 +59,9 @@ FAnimBandPick appPickTurnBand(const FTransitionAnims& Anims, INT Side, FLOAT Ang
 	return Band(Anims.Turns[Side ? 1 : 0], Anims.Neutral, Angle, 1);
 }
 
-FFootWindow appFootWindow(INT Row, UBOOL bSecond)
+FFootPhaseWindow appFootWindow(INT Row, UBOOL bSecond)
 {
-	static const FFootWindow Rows[3][2] = {
+	static const FFootPhaseWindow Rows[3][2] = {
 		{{0.69f, 0.79f}, {0.27f, 0.38f}},
 		{{0.94f, 0.05f}, {0.41f, 0.52f}},
 		{{0.0f, 0.06f}, {0.48f, 0.53f}},
@@ -69,7 +69,7 @@ FFootWindow appFootWindow(INT Row, UBOOL bSecond)
 	return Rows[std::clamp(Row, 0, 2)][bSecond ? 1 : 0];
 }
 
-UBOOL appFootWindowCrossed(const FFootWindow& Window, FLOAT P, FLOAT Q)
+UBOOL appFootWindowCrossed(const FFootPhaseWindow& Window, FLOAT P, FLOAT Q)
 {
 	if (Window.Start < Window.End) return P > Window.Start && Q < Window.End;
 	return Q <= Window.End || P >= Window.Start;
