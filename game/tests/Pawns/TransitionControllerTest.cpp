@@ -172,6 +172,49 @@ namespace
 		EXPECT_EQ(R.Pawn->CollisionHeight, 44.f);
 	}
 
+	// A timed turn eases from the start direction to the final one and then lands on it.
+	TEST(TransitionControllerTest, ATimedTurnInterpolatesThenLands)
+	{
+		FRig R;
+		R.C->QueueTurn(FVector(0, 1, 0), FVector(1, 0, 0), 0.4f);
+		const INT Expected[] = {0, 4096, 8192, 12288, 16384};
+		for (INT i = 0; i < 5; ++i)
+		{
+			R.C->Update(FVector(0, 1, 0), 1);
+			EXPECT_NEAR(R.Pawn->Rotation.Yaw & 0xFFFF, Expected[i], 2) << "update " << i;
+		}
+		EXPECT_EQ(R.C->Steps.Num(), 1) << "the step ends once its time has passed the turn length";
+		R.C->Update(FVector(0, 1, 0), 1);
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+		EXPECT_EQ(R.Pawn->Rotation, FVector(0, 1, 0).Rotation()) << "it lands on the final direction exactly";
+	}
+
+	// A relative move is an offset in the pawn's yaw frame from where the root ended.
+	TEST(TransitionControllerTest, MovesRelativeToTheRootOrAbsolute)
+	{
+		struct FCase
+		{
+			UBOOL bAbsolute;
+			FVector Offset, Expected;
+		};
+		const FCase Cases[] = {
+			{0, FVector(10, 0, 0), FVector(100, 10, 0)},
+			{0, FVector(0, 10, 5), FVector(90, 0, 5)},
+			{1, FVector(7, 8, 9), FVector(7, 8, 9)},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Pawn->Rotation = FRotator(0, 16384, 0);
+			R.C->RootOffset = FVector(100, 0, 0);
+			R.C->QueueMove(Case.Offset, FVector(3, 0, 0), 1, Case.bAbsolute);
+			R.C->Update(FVector(1, 0, 0), 1);
+			EXPECT_TRUE(R.Pawn->Location.Equals(Case.Expected, 1e-3f)) << Case.Offset.X << " " << Case.Offset.Y;
+			EXPECT_EQ(R.Pawn->Velocity, FVector(3, 0, 0));
+			EXPECT_EQ(R.Pawn->Rotation, FRotator(0, 16384, 0)) << "the move keeps the rotation";
+		}
+	}
+
 	TEST(TransitionControllerTest, FootWindows)
 	{
 		struct FCase
