@@ -4,13 +4,15 @@
 
 #include "game/Pawns/ETransitionController.h"
 
-// The checks (start 0, turn in place 3, precise stop 4) and the actions of 0 and 3.
+// The checks (start 0, running start 1, turn in place 3, precise stop 4) and the actions of 0, 1 and 3.
 const FTransitionTable& appNpcTransitionTable();
 
 INT appNpcCheckStart(const FTransitionCheckArgs& Args);
+INT appNpcCheckLongStart(const FTransitionCheckArgs& Args);
 INT appNpcCheckTurnInPlace(const FTransitionCheckArgs& Args);
 INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args);
 void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
+void appNpcActionLongStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
 void appNpcActionTurnInPlace(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
 
 // The squared distance to a destination with vertical offsets under 1.5 collision heights ignored.

@@ -13,6 +13,7 @@ namespace
 {
 	constexpr FLOAT StandingSpeedSquared = 10.f;
 	constexpr FLOAT StartDistanceSquared = 400.f;
+	constexpr FLOAT LongStartDistanceSquared = 15625.f;
 	constexpr INT StartSuppressFrames = 5;
 	constexpr FLOAT TurnDot = 0.996f;
 	constexpr FLOAT StopDot = 0.99f;
@@ -149,6 +150,32 @@ void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance
 	C.NextTransition();
 }
 
+INT appNpcCheckLongStart(const FTransitionCheckArgs& Args)
+{
+	AEPawn* Pawn = Args.Pawn;
+	if (!Pawn || !Args.Owner || Args.Location == Args.LastLocation) return 0;
+	AEAIPawn* AI = Cast<AEAIPawn>(Pawn);
+	if (AI) AI->AIPawnFlags &= ~AIPF_NearTarget;
+	if (Args.Mode != 0 || Pawn->Velocity.SizeSquared() >= StandingSpeedSquared) return 0;
+	if (Args.MoveType != 7 && Args.MoveType != 8) return 0;
+	if (appTransitionDistanceSquared(Pawn->Location, Args.Location, Pawn->CollisionHeight) > LongStartDistanceSquared) return 1;
+	// Too near for a running start: the walk ends at the target without one.
+	if (AI) AI->AIPawnFlags |= AIPF_NearTarget;
+	return 0;
+}
+
+void appNpcActionLongStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel)
+{
+	(void)G;
+	(void)Distance2D;
+	UETransitionController& C = *Args.Controller;
+	// The running start needs its animation's end confirmed on the mesh; without that the pawn
+	// only turns toward the way it goes.
+	if ((Args.Facing | Args.Direction) < TurnDot) C.QueueTurn(Args.Direction, Args.Facing, 0.2f);
+	bOutParallel = 0;
+	C.NextTransition();
+}
+
 INT appNpcCheckTurnInPlace(const FTransitionCheckArgs& Args)
 {
 	AEPawn* Pawn = Args.Pawn;
@@ -226,9 +253,11 @@ const FTransitionTable& appNpcTransitionTable()
 	static const FTransitionTable Table = [] {
 		FTransitionTable T;
 		T.Checks[0] = &appNpcCheckStart;
+		T.Checks[1] = &appNpcCheckLongStart;
 		T.Checks[3] = &appNpcCheckTurnInPlace;
 		T.Checks[4] = &appNpcCheckPreciseStop;
 		T.Actions[0] = &appNpcActionStart;
+		T.Actions[1] = &appNpcActionLongStart;
 		T.Actions[3] = &appNpcActionTurnInPlace;
 		return T;
 	}();

@@ -296,6 +296,7 @@ namespace
 			{"a vertical 1.5 heights counts", 0, FVector(10, 0, 60), FVector(1, 0, 0), 1, FVector(), 50, 1},
 			{"a moving pawn does not start", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(4, 0, 0), 50, 0},
 			{"a run is no walking start", 0, FVector(100, 0, 0), FVector(1, 0, 0), 7, FVector(), 50, 0},
+			{"a running start beyond 125 units", 0, FVector(0, 126, 0), FVector(0, 1, 0), 7, FVector(), 50, 1},
 			{"five frames after a stop", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(), 5, 0},
 			{"six frames after a stop", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(), 6, 1},
 			{"moving along, off the facing", 1, FVector(0, 100, 0), FVector(0, 1, 0), 1, FVector(), 50, 1},
@@ -313,7 +314,25 @@ namespace
 			EXPECT_EQ(Got, Case.Fired) << Case.Name;
 			EXPECT_EQ(R.C->Steps.Num() > 0, Case.Fired != 0) << Case.Name;
 			EXPECT_EQ(R.C->LastLocation, Case.Destination) << Case.Name;
-			if (Case.Mode == 0) EXPECT_EQ(R.Pawn->AIPawnFlags & AIPF_NearTarget, 0u) << "a new destination clears the flag: " << Case.Name;
+			// (A run short of 125 units marks the target near instead; its own test shows that.)
+			if (Case.Mode == 0 && Case.MoveType != 7) EXPECT_EQ(R.Pawn->AIPawnFlags & AIPF_NearTarget, 0u) << "a new destination clears the flag: " << Case.Name;
+		}
+	}
+
+	TEST(TransitionControllerTest, ARunningStartOf125UnitsExactlyMarksTheTargetNear)
+	{
+		for (const FLOAT Distance : {125.f, 125.5f})
+		{
+			FRig R;
+			const INT Fired = R.C->CheckForTransition(0, FVector(0, Distance, 0), FVector(0, 1, 0), 8, FVector(), 0, 0.f, 0);
+			EXPECT_EQ(Fired, Distance > 125.f ? 1 : 0) << Distance;
+			EXPECT_EQ((R.Pawn->AIPawnFlags & AIPF_NearTarget) != 0, Distance == 125.f) << Distance;
+			if (!Fired) continue;
+			ASSERT_EQ(R.C->Steps.Num(), 1) << "a turn toward the run";
+			EXPECT_EQ(R.C->Steps(0).Kind, TSK_Turn);
+			EXPECT_EQ(R.C->Steps(0).Amount, 0.2f);
+			EXPECT_EQ(R.C->Steps(0).TransitionKind, 1);
+			EXPECT_TRUE(R.C->IsBlockingTransition());
 		}
 	}
 
