@@ -379,6 +379,51 @@ namespace
 		EXPECT_NE(R.C->ResultFlags & 0x2, 0u);
 	}
 
+	// The stop 66 units ahead: with the walk cycle at its start the right foot fits (d' = 46.82,
+	// its window widened by k = 0.375), so the stop fades its overlay in and glides onto the point.
+	TEST(TransitionControllerTest, APreciseStopOnTheRightFoot)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT Mode, MoveType, E;
+			FVector Offset;
+			UBOOL bFree;
+			UBOOL bFires;
+		};
+		const FCase Cases[] = {
+			{"straight ahead", 0, 1, 1, FVector(66, 0, 0), 1, 1},
+			{"no stop asked", 0, 1, 0, FVector(66, 0, 0), 1, 0},
+			{"moving along", 1, 1, 1, FVector(66, 0, 0), 1, 0},
+			{"a move type without stops", 0, 3, 1, FVector(66, 0, 0), 1, 0},
+			{"off the facing", 0, 1, 1, FVector(66, 10, 0), 1, 0},
+			{"no room to stop", 0, 1, 1, FVector(66, 0, 0), 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Owner.bFree = Case.bFree;
+			R.Pawn->Velocity = FVector(150, 0, 0);
+			R.C->LastLocation = FVector(66, 0, 0);
+			const INT Fired = R.C->CheckForTransition(Case.Mode, FVector(66, 0, 0), FVector(1, 0, 0), Case.MoveType, Case.Offset,
+				Case.E, 0.f, 0);
+			EXPECT_EQ(Fired != 0, Case.bFires) << Case.Name;
+			if (!Case.bFires)
+			{
+				EXPECT_EQ(R.C->Steps.Num(), 0) << Case.Name;
+				continue;
+			}
+			ASSERT_EQ(R.C->Steps.Num(), 3);
+			EXPECT_EQ(R.C->Steps(0).Kind, TSK_Overlay);
+			EXPECT_EQ(R.C->Steps(1).Kind, TSK_OverlayFade);
+			EXPECT_EQ(R.C->Steps(1).Flags & TSF_Blocking, 0u) << "the fade runs beside the glide";
+			EXPECT_EQ(R.C->Steps(2).SubKind, 6) << "the short stop on the right foot";
+			EXPECT_TRUE(R.C->Steps(2).VectorB.Equals(FVector(66, 0, 0), 1e-4f));
+			EXPECT_EQ(R.C->Steps(2).TransitionKind, 4);
+			EXPECT_FALSE(R.C->IsBlockingTransition());
+		}
+	}
+
 	TEST(TransitionControllerTest, StopFootWindows)
 	{
 		struct FCase
