@@ -328,7 +328,10 @@ UBOOL UETransitionController::Update(const FVector& MoveDirection, INT MoveType)
 	{
 		StartStep(Steps(i), MoveDirection, MoveType);
 		bBlocking = (Steps(i).Flags & TSF_Blocking) != 0;
-		if ((Steps(i).Flags & (TSF_Done | TSF_Finished)) == TSF_Done && EvaluateEnd(Steps(i), MoveDirection, MoveType))
+		// A look never calls itself done; its timer still ends it, or a blocking look would hold the pawn for good.
+		const DWORD State = Steps(i).Flags & (TSF_Done | TSF_Finished);
+		const UBOOL bRunsEnd = State == TSF_Done || (State == 0 && Steps(i).Kind == TSK_Look);
+		if (bRunsEnd && EvaluateEnd(Steps(i), MoveDirection, MoveType))
 			Steps(i).Flags |= TSF_Finished;
 		// A partner's end condition may have emptied or shortened this queue through an abort.
 		if (i >= Steps.Num()) break;

@@ -151,6 +151,16 @@ namespace
 		EXPECT_EQ(R.C->Steps.Num(), 2);
 	}
 
+	TEST(TransitionControllerTest, ABlockingLookEndsOnItsTimer)
+	{
+		FRig R;
+		R.C->QueueLook(0.25f, 1);
+		EXPECT_TRUE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_TRUE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_FALSE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+	}
+
 	TEST(TransitionControllerTest, AnEmptyQueueAnswersTheHoldFlag)
 	{
 		FRig R;
