@@ -75,6 +75,20 @@ UBOOL appFootWindowCrossed(const FFootPhaseWindow& Window, FLOAT P, FLOAT Q)
 	return Q <= Window.End || P >= Window.Start;
 }
 
+namespace
+{
+	// The world location of the pawn's root bone; false without a posed skeleton.
+	UBOOL RootBoneLocation(const AEPawn& Pawn, FVector& Out)
+	{
+		USkeletalMeshInstance* Inst = Pawn.GetSkelInstance();
+		if (!Inst) return 0;
+		const FCoords Root = Inst->GetBoneCoords(0, 0);
+		if (Inst->BoneFrames.Num() == 0) return 0;
+		Out = Root.Origin;
+		return 1;
+	}
+}
+
 void UETransitionController::Destroy()
 {
 	Steps.Empty();
@@ -636,7 +650,8 @@ void UETransitionController::FinishStep(FTransitionStep& Step, INT MoveType)
 		Pawn->AnimStartPhase = Step.Amount;
 		Pawn->PawnFlagsB |= PAFB_StartAtPhase;
 	}
-	if (Ch.Instance && Pawn) RootOffset = Pawn->Location;
+	FVector Root;
+	if (Pawn && RootBoneLocation(*Pawn, Root)) RootOffset = Root;
 }
 
 void UETransitionController::Abort(AEPawn* Pawn)
@@ -662,6 +677,29 @@ void UETransitionController::Abort(AEPawn* Pawn)
 	if (Pawn)
 		for (INT i = 1; i < Steps.Num(); ++i)
 			if (Steps(i).Kind == TSK_CollisionSize) Pawn->SetCollisionSize(Steps(i).Position, Steps(i).Amount);
+	// A pawn its animation carried is left where the root bone got to, unless that is inside a wall.
+	FVector Root;
+	const FTransitionStep& Last = Steps(Steps.Num() - 1);
+	const UBOOL bTurnInPlace = Last.TransitionKind == 3 || (Last.Kind == TSK_AnimTransition && (Last.SubKind == 14 || Last.SubKind == 15));
+	if (Pawn && Owner && Pawn->Physics == TRANSITION_RootMotionPhysics && !bTurnInPlace && RootBoneLocation(*Pawn, Root))
+	{
+		Root.Z = Pawn->Location.Z;
+		FVector Target = Root;
+		const FVector Box(Pawn->CollisionRadius, Pawn->CollisionRadius, Pawn->CollisionHeight);
+		if (!Owner->IsSpaceFree(Pawn->Location, Root, Box))
+		{
+			AActor* Reserved = (ControlFlags & TCF_Reserved) ? Owner->GetReservationActor() : nullptr;
+			if (!Reserved)
+			{
+				Steps.Empty();
+				return;
+			}
+			if ((Root - Pawn->Location).SizeSquared() > (Reserved->Location - Pawn->Location).SizeSquared()) Target = Reserved->Location;
+		}
+		if (Pawn->Level) Pawn->Level->FarMoveActor(Pawn, Target);
+		else Pawn->Location = Target;
+		Owner->SetHandBusy();
+	}
 	if ((ControlFlags & TCF_Reserved) && Owner)
 	{
 		Owner->ReserveLocation(FVector(0, 0, 0), 0);
