@@ -1,7 +1,7 @@
 // The NPC transition queue: what each builder queues, how the walk of the queue
 // runs blocking and parallel steps, the foot windows, two partners releasing each
 // other, and the checks that choose a start, a turn in place or a stop.
-#include "GameTestSupport.h"
+#include "PawnAnimFixture.h"
 
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/ETransitionController.h"
@@ -222,6 +222,32 @@ namespace
 			EXPECT_TRUE(R.Pawn->Location.Equals(Case.Expected, 1e-3f)) << Case.Offset.X << " " << Case.Offset.Y;
 			EXPECT_EQ(R.Pawn->Velocity, FVector(3, 0, 0));
 			EXPECT_EQ(R.Pawn->Rotation, FRotator(0, 16384, 0)) << "the move keeps the rotation";
+		}
+	}
+
+	// An abort while the animation carries the pawn leaves it at its root bone; a wall there
+	// without a reserved place keeps it where it stands.
+	TEST(TransitionControllerTest, AnAbortLeavesACarriedPawnAtItsRoot)
+	{
+		for (const UBOOL bFree : {1, 0})
+		{
+			pawntest::FPawnRig Rig;
+			Rig.Build(AEAIPawn::StaticClass());
+			FTestOwner Owner;
+			Owner.Pawn = Rig.Pawn;
+			Owner.bFree = bFree;
+			UETransitionController* C = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
+			C->Owner = &Owner;
+			Rig.Pawn->Location = FVector(100, 0, 50);
+			Rig.Owner.Location = Rig.Pawn->Location;
+			Rig.PlaceBones({{TEXT("B Pelvis"), FVector(30, 0, -40)}});
+			Rig.Pawn->Physics = TRANSITION_RootMotionPhysics;
+			C->QueueAnimTransition(FVector(1, 0, 0), 11, 1.f, 0.f, 0.2f, 1.f);
+			C->Abort(Rig.Pawn);
+			EXPECT_EQ(C->Steps.Num(), 0);
+			const FVector Expected = bFree ? FVector(130, 0, 50) : FVector(100, 0, 50);
+			EXPECT_TRUE(Rig.Pawn->Location.Equals(Expected, 1e-3f)) << "free " << bFree << ": " << Rig.Pawn->Location.X << " "
+				<< Rig.Pawn->Location.Y << " " << Rig.Pawn->Location.Z;
 		}
 	}
 
