@@ -1,0 +1,26 @@
+// The NPC pawn's transition checks and actions: when a start from standing, a
+// turn on the spot or a stop on the right foot is played, and which steps make it.
+#pragma once
+
+#include "game/Pawns/ETransitionController.h"
+
+// The checks (start 0, running start 1, turn in place 3, precise stop 4) and the actions of 0, 1 and 3.
+const FTransitionTable& appNpcTransitionTable();
+
+INT appNpcCheckStart(const FTransitionCheckArgs& Args);
+INT appNpcCheckLongStart(const FTransitionCheckArgs& Args);
+INT appNpcCheckTurnInPlace(const FTransitionCheckArgs& Args);
+INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args);
+void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
+void appNpcActionLongStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
+void appNpcActionTurnInPlace(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
+
+// The squared distance to a destination with vertical offsets under 1.5 collision heights ignored.
+FLOAT appTransitionDistanceSquared(const FVector& From, const FVector& To, FLOAT CollisionHeight);
+
+// The walk-cycle phase predicted for the moment the pawn reaches a stop point
+// d' away: P channel 0's position (0..1), N and R its frame count and rate, V the
+// pawn's speed, S the stop animation's speed constant, K the length ratio term.
+FLOAT appPredictStopPhase(FLOAT DPrime, FLOAT V, FLOAT S, FLOAT P, FLOAT N, FLOAT R, FLOAT K);
+// Which foot fits a predicted phase: 1 right, 2 left, 0 neither (bHolding: the wider windows).
+INT appStopFootFits(FLOAT Phase, FLOAT DPrime, UBOOL bHolding, UBOOL bRight);

@@ -1,0 +1,494 @@
+// The NPC transition queue: what each builder queues, how the walk of the queue
+// runs blocking and parallel steps, the foot windows, two partners releasing each
+// other, and the checks that choose a start, a turn in place or a stop.
+#include "PawnAnimFixture.h"
+
+#include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/ETransitionController.h"
+#include "game/Pawns/NpcTransitions.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+	struct FTestOwner : FTransitionOwner
+	{
+		AEPawn* Pawn = nullptr;
+		QWORD Frame = 100;
+		FLOAT FrameTime = 0.1f;
+		INT GoalId = 7;
+		INT Started = 0, Cleared = 0;
+		UBOOL bFree = 1;
+		std::map<UObject*, UETransitionController*> Partners;
+
+		AEPawn* GetTransitionPawn() override { return Pawn; }
+		QWORD GetFrameCounter() override { return Frame; }
+		FLOAT GetFrameTime() override { return FrameTime; }
+		INT GetCurrentGoalId() override { return GoalId; }
+		void OnTransitionStarted() override { ++Started; }
+		void ClearTransitioning() override { ++Cleared; }
+		UBOOL IsSpaceFree(const FVector&, const FVector&, const FVector&) override { return bFree; }
+		UETransitionController* GetPartnerController(UObject* Partner) override
+		{
+			const auto It = Partners.find(Partner);
+			return It == Partners.end() ? nullptr : It->second;
+		}
+	};
+
+	struct FRig
+	{
+		FTestOwner Owner;
+		AEAIPawn* Pawn = nullptr;
+		UETransitionController* C = nullptr;
+		FTransitionTable Table = appNpcTransitionTable();
+
+		FRig()
+		{
+			gametest::GameScriptPackage();
+			Pawn = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Pawn->CollisionHeight = 40.f;
+			Pawn->CollisionRadius = 20.f;
+			C = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
+			Owner.Pawn = Pawn;
+			C->Owner = &Owner;
+			for (INT Side = 0; Side < 2; ++Side)
+				for (INT i = 0; i < 4; ++i) Table.Anims.Starts[Side][i] = FName(TEXT("Start"));
+			C->Table = &Table;
+		}
+	};
+
+	TEST(TransitionControllerTest, IsAnEngineObjectOfTheGamePackage)
+	{
+		gametest::GameScriptPackage();
+		EXPECT_EQ(appGetStaticClass(TEXT("UETransitionController")), UETransitionController::StaticClass());
+	}
+
+	// Each builder's record: kind, end type, flags and the fields it fills.
+	TEST(TransitionControllerTest, BuildersFillTheirRecords)
+	{
+		FRig R;
+		R.C->TransitionSerial = 3;
+		struct FCase
+		{
+			const char* Name;
+			FTransitionStep* (*Build)(UETransitionController&);
+			BYTE Kind, EndType;
+			DWORD Flags, StepFlags;
+		};
+		const FCase Cases[] = {
+			{"timer wait", [](UETransitionController& C) { return C.QueueStep(TSK_Wait, TET_Timer, 0.5f, 1); }, TSK_Wait, TET_Timer,
+				TSF_Blocking, 0},
+			{"non-blocking look", [](UETransitionController& C) { return C.QueueLook(1.f, 0); }, TSK_Look, TET_Timer, 0, 0},
+			{"blocking look", [](UETransitionController& C) { return C.QueueLook(1.f, 1); }, TSK_Look, TET_Timer, TSF_Blocking, 0},
+			{"end of animation", [](UETransitionController& C) { return C.QueueAnimTransition(FVector(0, 3, 0), 14, 1.f, 0.f, 0.15f, 1.f); },
+				TSK_AnimTransition, TET_AnimEnd, TSF_Blocking, 0},
+			{"animation position", [](UETransitionController& C) { return C.QueueAnimTransition(FVector(0, 3, 0), 10, 0.99f, 0.5f, 0.2f, 1.f); },
+				TSK_AnimTransition, TET_AnimPosition, TSF_Blocking | TSF_SetStartPhase, 0},
+			{"absolute move without checks", [](UETransitionController& C) { return C.QueueMove(FVector(1, 2, 3), FVector(), 1, 1); },
+				TSK_Move, TET_AtOnce, TSF_Blocking, 0x6},
+			{"relative move", [](UETransitionController& C) { return C.QueueMove(FVector(1, 2, 3), FVector(), 0, 0); }, TSK_Move,
+				TET_AtOnce, TSF_Blocking, 0},
+			{"partner point", [](UETransitionController& C) { return C.QueuePartnerPoint(nullptr, 1); }, TSK_PartnerPoint, TET_Partner,
+				TSF_Blocking, 0},
+			{"reserve", [](UETransitionController& C) { return C.QueueReservation(FVector(), 1); }, TSK_Reservation, TET_AtOnce,
+				TSF_Blocking, 0x2},
+			{"collision mode 0", [](UETransitionController& C) { return C.QueueCollisionSize(0, 5.f, 40.f); }, TSK_CollisionSize,
+				TET_AtOnce, TSF_Blocking, 0},
+			{"clear when faded", [](UETransitionController& C) { return C.QueueOverlayFade(2.f, 0.5f, FVector(), 1.f, 2.f, 1); },
+				TSK_OverlayFade, TET_AtOnce, TSF_Blocking, 0x1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FTransitionStep* Step = Case.Build(*R.C);
+			ASSERT_NE(Step, nullptr) << Case.Name;
+			EXPECT_EQ(Step->Kind, Case.Kind) << Case.Name;
+			EXPECT_EQ(Step->EndType, Case.EndType) << Case.Name;
+			EXPECT_EQ(Step->Flags, Case.Flags) << Case.Name;
+			EXPECT_EQ(Step->StepFlags, Case.StepFlags) << Case.Name;
+			EXPECT_EQ(Step->Serial, 3) << Case.Name;
+			EXPECT_EQ(Step->GoalId, 7) << Case.Name;
+		}
+		EXPECT_EQ(R.C->Steps.Num(), INT(std::size(Cases)));
+		const FTransitionStep& Anim = R.C->Steps(3);
+		EXPECT_TRUE(Anim.VectorA.Equals(FVector(0, 1, 0), 1e-6f)) << "the direction is made unit";
+		EXPECT_EQ(R.C->Steps(10).Position, -0.1f) << "an overlay fade starts a frame early";
+	}
+
+	TEST(TransitionControllerTest, AnAnimationTransitionOfSubKindZeroQueuesNothing)
+	{
+		FRig R;
+		EXPECT_EQ(R.C->QueueAnimTransition(FVector(1, 0, 0), 0, 1.f, 0.f, 0.1f, 1.f), nullptr);
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+	}
+
+	// A blocking timer stops the walk: the step after it waits, and the owner must not move the pawn.
+	TEST(TransitionControllerTest, AnUnfinishedBlockingStepStopsTheWalk)
+	{
+		FRig R;
+		R.C->QueueStep(TSK_Wait, TET_Timer, 0.25f, 0);
+		R.C->QueueBlendTime(0.4f, TET_AtOnce);
+		const FVector Dir(1, 0, 0);
+		EXPECT_TRUE(R.C->Update(Dir, 1));
+		EXPECT_TRUE(R.C->Update(Dir, 1));
+		EXPECT_EQ(R.Pawn->BlendTimeOverride, 0.f) << "the blend step has not started behind the timer";
+		R.Owner.Frame = 120;
+		EXPECT_FALSE(R.C->Update(Dir, 1)) << "0.25 s of timer ends on the third frame of 0.1 s";
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+		EXPECT_EQ(R.Pawn->BlendTimeOverride, 0.4f);
+		EXPECT_NE(R.Pawn->PawnFlagsB & PAFB_UseBlendOverride, 0u);
+		EXPECT_EQ(R.C->LastFinishedFrame, 120);
+		EXPECT_EQ(R.Owner.Cleared, 1);
+	}
+
+	TEST(TransitionControllerTest, AParallelStepLetsTheNextOneRun)
+	{
+		FRig R;
+		R.C->QueueStep(TSK_Wait, TET_Timer, 1.f, 0)->Flags |= TSF_Parallel;
+		R.C->QueueBlendTime(0.3f, TET_Timer)->Time = 1.f;
+		R.C->Update(FVector(1, 0, 0), 1);
+		EXPECT_EQ(R.Pawn->BlendTimeOverride, 0.3f);
+		EXPECT_EQ(R.C->Steps.Num(), 2);
+	}
+
+	TEST(TransitionControllerTest, ABlockingLookEndsOnItsTimer)
+	{
+		FRig R;
+		R.C->QueueLook(0.25f, 1);
+		EXPECT_TRUE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_TRUE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_FALSE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+	}
+
+	TEST(TransitionControllerTest, AnEmptyQueueAnswersTheHoldFlag)
+	{
+		FRig R;
+		EXPECT_FALSE(R.C->Update(FVector(1, 0, 0), 1));
+		R.C->ControlFlags |= TCF_HoldMovement;
+		EXPECT_TRUE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_EQ(R.C->ControlFlags & TCF_Updating, 0u);
+	}
+
+	TEST(TransitionControllerTest, ANewGoalAbortsTheTransition)
+	{
+		FRig R;
+		R.C->QueueStep(TSK_Wait, TET_Timer, 1.f, 0);
+		R.C->QueueCollisionSize(1, 33.f, 44.f);
+		R.Owner.GoalId = 8;
+		EXPECT_FALSE(R.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+		EXPECT_EQ(R.Pawn->CollisionRadius, 33.f) << "the abort applies a later collision size so the pawn is not left shrunk";
+		EXPECT_EQ(R.Pawn->CollisionHeight, 44.f);
+	}
+
+	// A timed turn eases from the start direction to the final one and then lands on it.
+	TEST(TransitionControllerTest, ATimedTurnInterpolatesThenLands)
+	{
+		FRig R;
+		R.C->QueueTurn(FVector(0, 1, 0), FVector(1, 0, 0), 0.4f);
+		const INT Expected[] = {0, 4096, 8192, 12288, 16384};
+		for (INT i = 0; i < 5; ++i)
+		{
+			R.C->Update(FVector(0, 1, 0), 1);
+			EXPECT_NEAR(R.Pawn->Rotation.Yaw & 0xFFFF, Expected[i], 2) << "update " << i;
+		}
+		EXPECT_EQ(R.C->Steps.Num(), 1) << "the step ends once its time has passed the turn length";
+		R.C->Update(FVector(0, 1, 0), 1);
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+		EXPECT_EQ(R.Pawn->Rotation, FVector(0, 1, 0).Rotation()) << "it lands on the final direction exactly";
+	}
+
+	// A relative move is an offset in the pawn's yaw frame from where the root ended.
+	TEST(TransitionControllerTest, MovesRelativeToTheRootOrAbsolute)
+	{
+		struct FCase
+		{
+			UBOOL bAbsolute;
+			FVector Offset, Expected;
+		};
+		const FCase Cases[] = {
+			{0, FVector(10, 0, 0), FVector(100, 10, 0)},
+			{0, FVector(0, 10, 5), FVector(90, 0, 5)},
+			{1, FVector(7, 8, 9), FVector(7, 8, 9)},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Pawn->Rotation = FRotator(0, 16384, 0);
+			R.C->RootOffset = FVector(100, 0, 0);
+			R.C->QueueMove(Case.Offset, FVector(3, 0, 0), 1, Case.bAbsolute);
+			R.C->Update(FVector(1, 0, 0), 1);
+			EXPECT_TRUE(R.Pawn->Location.Equals(Case.Expected, 1e-3f)) << Case.Offset.X << " " << Case.Offset.Y;
+			EXPECT_EQ(R.Pawn->Velocity, FVector(3, 0, 0));
+			EXPECT_EQ(R.Pawn->Rotation, FRotator(0, 16384, 0)) << "the move keeps the rotation";
+		}
+	}
+
+	// An abort while the animation carries the pawn leaves it at its root bone; a wall there
+	// without a reserved place keeps it where it stands.
+	TEST(TransitionControllerTest, AnAbortLeavesACarriedPawnAtItsRoot)
+	{
+		for (const UBOOL bFree : {1, 0})
+		{
+			pawntest::FPawnRig Rig;
+			Rig.Build(AEAIPawn::StaticClass());
+			FTestOwner Owner;
+			Owner.Pawn = Rig.Pawn;
+			Owner.bFree = bFree;
+			UETransitionController* C = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
+			C->Owner = &Owner;
+			Rig.Pawn->Location = FVector(100, 0, 50);
+			Rig.Owner.Location = Rig.Pawn->Location;
+			Rig.PlaceBones({{TEXT("B Pelvis"), FVector(30, 0, -40)}});
+			Rig.Pawn->Physics = TRANSITION_RootMotionPhysics;
+			C->QueueAnimTransition(FVector(1, 0, 0), 11, 1.f, 0.f, 0.2f, 1.f);
+			C->Abort(Rig.Pawn);
+			EXPECT_EQ(C->Steps.Num(), 0);
+			const FVector Expected = bFree ? FVector(130, 0, 50) : FVector(100, 0, 50);
+			EXPECT_TRUE(Rig.Pawn->Location.Equals(Expected, 1e-3f)) << "free " << bFree << ": " << Rig.Pawn->Location.X << " "
+				<< Rig.Pawn->Location.Y << " " << Rig.Pawn->Location.Z;
+		}
+	}
+
+	TEST(TransitionControllerTest, FootWindows)
+	{
+		struct FCase
+		{
+			INT Row;
+			UBOOL bSecond;
+			FLOAT P, Q;
+			UBOOL bCrossed;
+		};
+		const FCase Cases[] = {
+			{0, 0, 0.70f, 0.68f, 1},  // entering the window
+			{0, 0, 0.68f, 0.60f, 0},  // short of it
+			{0, 0, 0.90f, 0.80f, 0},  // past it
+			{1, 0, 0.97f, 0.93f, 1},  // the window across the cycle's end
+			{1, 0, 0.02f, -0.02f, 1}, // wrapped
+			{1, 0, 0.50f, 0.45f, 0},
+			{2, 1, 0.50f, 0.47f, 1},
+			{2, 1, 0.60f, 0.54f, 0},
+		};
+		for (const FCase& Case : Cases)
+			EXPECT_EQ(appFootWindowCrossed(appFootWindow(Case.Row, Case.bSecond), Case.P, Case.Q), Case.bCrossed)
+				<< "row " << Case.Row << " p " << Case.P << " q " << Case.Q;
+	}
+
+	// Two partners waiting on each other: the second to update releases both in the same frame.
+	TEST(TransitionControllerTest, PartnersReleaseEachOther)
+	{
+		FRig A, B;
+		A.Owner.Partners[B.Pawn] = B.C;
+		B.Owner.Partners[A.Pawn] = A.C;
+		A.C->QueuePartnerPoint(B.Pawn, 1);
+		A.C->QueueBlendTime(0.5f, TET_AtOnce);
+		// B still turns toward A when A reaches the meeting point.
+		B.C->QueueStep(TSK_Wait, TET_Timer, 0.05f, 0);
+		B.C->QueuePartnerPoint(A.Pawn, 1);
+		B.C->QueueBlendTime(0.6f, TET_AtOnce);
+		EXPECT_TRUE(A.C->Update(FVector(1, 0, 0), 4)) << "the first waits for its partner";
+		EXPECT_EQ(A.C->Steps.Num(), 2);
+		EXPECT_FALSE(B.C->Update(FVector(0, 1, 0), 2));
+		EXPECT_EQ(B.C->Steps.Num(), 0);
+		EXPECT_EQ(A.C->Steps.Num(), 0) << "the partner's queue ran on at once";
+		EXPECT_EQ(A.Pawn->BlendTimeOverride, 0.5f);
+	}
+
+	TEST(TransitionControllerTest, APartnerWithADifferentTokenKeepsWaiting)
+	{
+		FRig A, B;
+		A.Owner.Partners[B.Pawn] = B.C;
+		B.Owner.Partners[A.Pawn] = A.C;
+		A.C->QueuePartnerPoint(B.Pawn, 0);
+		B.C->QueuePartnerPoint(A.Pawn, 1);
+		A.C->Update(FVector(1, 0, 0), 1);
+		EXPECT_TRUE(B.C->Update(FVector(1, 0, 0), 1));
+		EXPECT_EQ(A.C->Steps.Num(), 1);
+		EXPECT_EQ(B.C->Steps.Num(), 1);
+	}
+
+	// --- The checks ----------------------------------------------------------------------
+
+	// The pawn faces +X at the origin; the destination lies along Direction.
+	struct FCheckCase
+	{
+		const char* Name;
+		INT Mode;
+		FVector Destination;
+		FVector Direction;
+		INT MoveType;
+		FVector Velocity;
+		INT FramesSinceStop;
+		INT Fired;
+	};
+
+	TEST(TransitionControllerTest, TheStartAndTurnChecks)
+	{
+		const FCheckCase Cases[] = {
+			{"twenty units exactly", 0, FVector(20, 0, 0), FVector(1, 0, 0), 1, FVector(), 50, 0},
+			{"just beyond twenty", 0, FVector(20.1f, 0, 0), FVector(1, 0, 0), 1, FVector(), 50, 1},
+			{"a vertical 1.4 heights is ignored", 0, FVector(10, 0, 56), FVector(1, 0, 0), 1, FVector(), 50, 0},
+			{"a vertical 1.5 heights counts", 0, FVector(10, 0, 60), FVector(1, 0, 0), 1, FVector(), 50, 1},
+			{"a moving pawn does not start", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(4, 0, 0), 50, 0},
+			{"a run is no walking start", 0, FVector(100, 0, 0), FVector(1, 0, 0), 7, FVector(), 50, 0},
+			{"a running start beyond 125 units", 0, FVector(0, 126, 0), FVector(0, 1, 0), 7, FVector(), 50, 1},
+			{"five frames after a stop", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(), 5, 0},
+			{"six frames after a stop", 0, FVector(100, 0, 0), FVector(1, 0, 0), 1, FVector(), 6, 1},
+			{"moving along, off the facing", 1, FVector(0, 100, 0), FVector(0, 1, 0), 1, FVector(), 50, 1},
+			{"moving along, on the facing", 1, FVector(100, 1, 0), FVector(1, 0.01f, 0), 1, FVector(), 50, 0},
+			{"a destination never turns in place", 0, FVector(10, 0, 0), FVector(0, 1, 0), 1, FVector(), 50, 0},
+		};
+		for (const FCheckCase& Case : Cases)
+		{
+			FRig R;
+			R.C->LastFinishedKind = 1;
+			R.C->LastFinishedFrame = static_cast<INT>(R.Owner.Frame) - Case.FramesSinceStop;
+			R.Pawn->Velocity = Case.Velocity;
+			R.Pawn->AIPawnFlags |= AIPF_NearTarget;
+			const INT Got = R.C->CheckForTransition(Case.Mode, Case.Destination, Case.Direction, Case.MoveType, FVector(), 0, 0.f, 0);
+			EXPECT_EQ(Got, Case.Fired) << Case.Name;
+			EXPECT_EQ(R.C->Steps.Num() > 0, Case.Fired != 0) << Case.Name;
+			EXPECT_EQ(R.C->LastLocation, Case.Destination) << Case.Name;
+			// (A run short of 125 units marks the target near instead; its own test shows that.)
+			if (Case.Mode == 0 && Case.MoveType != 7) EXPECT_EQ(R.Pawn->AIPawnFlags & AIPF_NearTarget, 0u) << "a new destination clears the flag: " << Case.Name;
+		}
+	}
+
+	TEST(TransitionControllerTest, ARunningStartOf125UnitsExactlyMarksTheTargetNear)
+	{
+		for (const FLOAT Distance : {125.f, 125.5f})
+		{
+			FRig R;
+			const INT Fired = R.C->CheckForTransition(0, FVector(0, Distance, 0), FVector(0, 1, 0), 8, FVector(), 0, 0.f, 0);
+			EXPECT_EQ(Fired, Distance > 125.f ? 1 : 0) << Distance;
+			EXPECT_EQ((R.Pawn->AIPawnFlags & AIPF_NearTarget) != 0, Distance == 125.f) << Distance;
+			if (!Fired) continue;
+			ASSERT_EQ(R.C->Steps.Num(), 1) << "a turn toward the run";
+			EXPECT_EQ(R.C->Steps(0).Kind, TSK_Turn);
+			EXPECT_EQ(R.C->Steps(0).Amount, 0.2f);
+			EXPECT_EQ(R.C->Steps(0).TransitionKind, 1);
+			EXPECT_TRUE(R.C->IsBlockingTransition());
+		}
+	}
+
+	// A start that cannot be placed on the mesh turns on the spot first; both steps run without a mesh.
+	TEST(TransitionControllerTest, AStartThatDoesNotFitTurnsInPlace)
+	{
+		FRig R;
+		const FVector Left(0, 1, 0);
+		ASSERT_EQ(R.C->CheckForTransition(0, FVector(0, 200, 0), Left, 2, FVector(), 0, 0.f, 0), 1);
+		ASSERT_EQ(R.C->Steps.Num(), 2);
+		EXPECT_EQ(R.C->Steps(0).Kind, TSK_AnimTransition);
+		EXPECT_EQ(R.C->Steps(0).SubKind, 15) << "the move lies on the pawn's positive side";
+		EXPECT_TRUE(R.C->Steps(0).VectorB.Equals(Left, 1e-6f));
+		EXPECT_EQ(R.C->Steps(1).Kind, TSK_Turn);
+		for (INT i = 0; i < R.C->Steps.Num(); ++i) EXPECT_EQ(R.C->Steps(i).TransitionKind, 0);
+		EXPECT_EQ(R.C->TransitionSerial, 1);
+		EXPECT_FALSE(R.C->IsBlockingTransition()) << "the start lets movement go on";
+		EXPECT_EQ(R.Owner.Started, 1);
+		R.C->Update(Left, 2);
+		EXPECT_EQ(R.C->Steps.Num(), 0);
+		EXPECT_TRUE(R.Pawn->Rotation.Vector().Equals(Left, 1e-3f)) << "the turn of time 0 applies the final rotation at once";
+		EXPECT_EQ(R.C->LastFinishedKind, 0);
+	}
+
+	TEST(TransitionControllerTest, NothingStartsWhileAQueueRunsOrWhenDisabled)
+	{
+		FRig R;
+		R.C->QueueStep(TSK_Wait, TET_Timer, 1.f, 0);
+		EXPECT_EQ(R.C->CheckForTransition(0, FVector(200, 0, 0), FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0), 0);
+		EXPECT_EQ(R.C->Steps.Num(), 1);
+		FRig D;
+		D.C->Disabled = 1;
+		EXPECT_EQ(D.C->CheckForTransition(0, FVector(200, 0, 0), FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0), 0);
+		EXPECT_EQ(D.C->Steps.Num(), 0);
+	}
+
+	TEST(TransitionControllerTest, TheFirstFrameOnlyRemembersTheLocation)
+	{
+		FRig R;
+		R.Owner.Frame = 1;
+		EXPECT_EQ(R.C->CheckForTransition(1, FVector(200, 0, 0), FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0), 0);
+		EXPECT_EQ(R.C->LastLocation, FVector(200, 0, 0));
+		EXPECT_EQ(R.C->LastMoveMode, 1);
+		EXPECT_NE(R.C->ResultFlags & 0x2, 0u);
+	}
+
+	// The stop 66 units ahead: with the walk cycle at its start the right foot fits (d' = 46.82,
+	// its window widened by k = 0.375), so the stop fades its overlay in and glides onto the point.
+	TEST(TransitionControllerTest, APreciseStopOnTheRightFoot)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT Mode, MoveType, E;
+			FVector Offset;
+			UBOOL bFree;
+			UBOOL bFires;
+		};
+		const FCase Cases[] = {
+			{"straight ahead", 0, 1, 1, FVector(66, 0, 0), 1, 1},
+			{"no stop asked", 0, 1, 0, FVector(66, 0, 0), 1, 0},
+			{"moving along", 1, 1, 1, FVector(66, 0, 0), 1, 0},
+			{"a move type without stops", 0, 3, 1, FVector(66, 0, 0), 1, 0},
+			{"off the facing", 0, 1, 1, FVector(66, 10, 0), 1, 0},
+			{"no room to stop", 0, 1, 1, FVector(66, 0, 0), 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Owner.bFree = Case.bFree;
+			R.Pawn->Velocity = FVector(150, 0, 0);
+			R.C->LastLocation = FVector(66, 0, 0);
+			const INT Fired = R.C->CheckForTransition(Case.Mode, FVector(66, 0, 0), FVector(1, 0, 0), Case.MoveType, Case.Offset,
+				Case.E, 0.f, 0);
+			EXPECT_EQ(Fired != 0, Case.bFires) << Case.Name;
+			if (!Case.bFires)
+			{
+				EXPECT_EQ(R.C->Steps.Num(), 0) << Case.Name;
+				continue;
+			}
+			ASSERT_EQ(R.C->Steps.Num(), 3);
+			EXPECT_EQ(R.C->Steps(0).Kind, TSK_Overlay);
+			EXPECT_EQ(R.C->Steps(1).Kind, TSK_OverlayFade);
+			EXPECT_EQ(R.C->Steps(1).Flags & TSF_Blocking, 0u) << "the fade runs beside the glide";
+			EXPECT_EQ(R.C->Steps(2).SubKind, 6) << "the short stop on the right foot";
+			EXPECT_TRUE(R.C->Steps(2).VectorB.Equals(FVector(66, 0, 0), 1e-4f));
+			EXPECT_EQ(R.C->Steps(2).TransitionKind, 4);
+			EXPECT_FALSE(R.C->IsBlockingTransition());
+		}
+	}
+
+	TEST(TransitionControllerTest, StopFootWindows)
+	{
+		struct FCase
+		{
+			FLOAT Phase, DPrime;
+			UBOOL bHolding, bRight;
+			INT Fits;
+		};
+		const FCase Cases[] = {
+			{0.40f, 80.f, 0, 1, 1},  // shifted 0.5: right foot
+			{0.46f, 80.f, 0, 1, 0},  // shifted 0.56: beyond the walk's right window
+			{0.46f, 80.f, 1, 1, 1},  // the holding window reaches 0.6
+			{0.30f, 80.f, 0, 1, 0},  // shifted 0.4, k 0
+			{0.30f, 40.f, 0, 1, 1},  // k = 40 x 0.02 x 0.4 = 0.32 widens it
+			{0.92f, 80.f, 0, 0, 2},  // shifted 0.02: left foot
+			{0.80f, 80.f, 0, 0, 0},
+			{0.80f, 20.f, 0, 0, 2},  // k = 0.16
+		};
+		for (const FCase& Case : Cases)
+			EXPECT_EQ(appStopFootFits(Case.Phase, Case.DPrime, Case.bHolding, Case.bRight), Case.Fits)
+				<< "phase " << Case.Phase << " d' " << Case.DPrime;
+		// Half a second at 100 frames per cycle-length 1 s: the phase moves half a cycle on.
+		EXPECT_NEAR(appPredictStopPhase(50.f, 100.f, 100.f, 0.25f, 10.f, 10.f, 1.f), 0.75f, 1e-5f);
+		EXPECT_NEAR(appPredictStopPhase(100.f, 100.f, 100.f, 0.25f, 10.f, 10.f, 1.f), 0.25f, 1e-5f) << "wrapped";
+	}
+
+	TEST(TransitionControllerTest, VerticalRuleOfTheDestinationDistance)
+	{
+		EXPECT_EQ(appTransitionDistanceSquared(FVector(0, 0, 0), FVector(3, 4, 59), 40.f), 25.f);
+		EXPECT_EQ(appTransitionDistanceSquared(FVector(0, 0, 0), FVector(3, 4, 60), 40.f), 25.f + 3600.f);
+	}
+}
