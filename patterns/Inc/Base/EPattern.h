@@ -226,6 +226,8 @@ public:
 	void ShutDown();
 	// Whether the owner NPC could stand at Point: its mesh has a usable triangle there.
 	UBOOL IsPointOnOwnerMesh(const FVector& Point) const;
+	// A point of the owner NPC's mesh at A, or within reach of A; Out is left alone when there is none.
+	UBOOL FindNavPointNear(const AActor* A, FVector& Out) const;
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

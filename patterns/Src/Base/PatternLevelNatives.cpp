@@ -133,3 +133,38 @@ static void intAEPatternexecIsPointOnOwnerMesh(UObject* Self, FScriptFrame& Stac
 	P_RESULT(UBOOL, P ? P->IsPointOnOwnerMesh(Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsPointOnOwnerMesh, 2339)
+
+UBOOL AEPattern::FindNavPointNear(const AActor* A, FVector& Out) const
+{
+	// Raised by a body's half height so an actor standing on the floor finds the triangle under it.
+	constexpr FLOAT Raise = 35.f;
+	// A mesh point farther than this is beyond the actor's reach; what is found stands a little above the mesh.
+	constexpr FLOAT Reach = 70.f;
+	constexpr FLOAT Lift = 10.f;
+	if (!A || !Controller || !Controller->Pawn || !Controller->NavMesh) return 0;
+	const UENavMesh* Mesh = Controller->NavMesh;
+	const FName Mask = Controller->GetNavMeshBaseName();
+	const FVector Raised = A->Location + FVector(0.f, 0.f, Raise);
+	INT Triangle = -1;
+	FVector Dropped;
+	if (Mesh->FindTriangle(Mask, Raised, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL) && Triangle >= 0)
+	{
+		Out = Raised;
+		return 1;
+	}
+	FVector Nearest(0.f, 0.f, 0.f);
+	Mesh->FindNearestTriangle(Mask, Raised, Triangle, &Nearest, NAV_EXCLUDE_USUAL, -1, 0, 0);
+	if (Nearest.IsZero() || (Nearest - A->Location).Size() >= Reach) return 0;
+	Out = Nearest + FVector(0.f, 0.f, Lift);
+	return 1;
+}
+
+static void intAEPatternexecFindNavPointNear(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Near)
+	P_GET_REF(FVector, Out)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, P ? P->FindNavPointNear(Cast<AActor>(Near), Out) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindNavPointNear, 3487)

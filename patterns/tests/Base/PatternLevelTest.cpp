@@ -101,13 +101,23 @@ namespace
 			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
 			appRunScriptStatements(Self, Frame, nullptr, 0);
 		}
-		// Evaluates one native call of the fixture's pattern for its answer.
-		UBOOL Answer(FScriptAssembler& Code)
+		// Evaluates one native call of the fixture's pattern for its answer; out parameters
+		// name a local of Locals by its byte offset (the test token for locals).
+		UBOOL Answer(FScriptAssembler& Code, BYTE* Locals = nullptr)
 		{
+			scripttest::RegisterTestTokens();
 			UBOOL Value = 7;
-			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
+			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, Locals);
 			Frame.Step(Pattern, &Value);
 			return Value;
+		}
+		// A floor of three by three squares from (0, 0) to (300, 300).
+		static UENavMesh* GridMesh()
+		{
+			UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			navtest::FillGrid(*Mesh, 3, 3);
+			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			return Mesh;
 		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
@@ -285,9 +295,7 @@ namespace
 
 	TEST_F(PatternLevelTest, APointIsOnTheOwnersMeshOnlyWhereTheMeshHasATriangleBelowIt)
 	{
-		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-		navtest::FillGrid(*Mesh, 3, 3);
-		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		UENavMesh* Mesh = GridMesh();
 		AEAIController* C = Pattern->Controller;
 		APawn* Body = C->Pawn;
 		struct FCase
@@ -312,6 +320,56 @@ namespace
 			FScriptAssembler Code;
 			Code.Native(2339).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z).EndParms();
 			EXPECT_EQ(Answer(Code), Case.bOn);
+		}
+		C->Pawn = Body;
+		C->NavMesh = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, ANavPointNearAnActorIsOnTheMeshAboveItOrAMeshPointWithinReach)
+	{
+		UENavMesh* Mesh = GridMesh();
+		AEAIController* C = Pattern->Controller;
+		APawn* Body = C->Pawn;
+		APatternTestTarget* Near = AddTarget(TEXT("Near"), 100);
+		const FVector Untouched(-1.f, -2.f, -3.f);
+		struct FCase
+		{
+			const char* What;
+			UBOOL bMesh;
+			UBOOL bPawn;
+			UBOOL bActor;
+			FVector At;
+			UBOOL bFound;
+			FVector Out; // with a tolerance of 2.5 units in X and Y: the nearest point lies just inside the edge
+		};
+		const FCase Cases[] = {
+			{"an actor on the mesh gets its own point raised", 1, 1, 1, FVector(150.f, 150.f, 0.f), 1, FVector(150.f, 150.f, 35.f)},
+			{"off the edge within reach gets the edge lifted", 1, 1, 1, FVector(330.f, 150.f, 0.f), 1, FVector(300.f, 150.f, 10.f)},
+			{"just inside the reach", 1, 1, 1, FVector(360.f, 150.f, 0.f), 1, FVector(300.f, 150.f, 10.f)},
+			{"beyond the reach", 1, 1, 1, FVector(375.f, 150.f, 0.f), 0, Untouched},
+			{"far off the mesh", 1, 1, 1, FVector(900.f, 150.f, 0.f), 0, Untouched},
+			{"no actor", 1, 1, 0, FVector(150.f, 150.f, 0.f), 0, Untouched},
+			{"an NPC without a body", 1, 0, 1, FVector(150.f, 150.f, 0.f), 0, Untouched},
+			{"an NPC without a mesh", 0, 1, 1, FVector(150.f, 150.f, 0.f), 0, Untouched},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			C->NavMesh = Case.bMesh ? Mesh : nullptr;
+			C->Pawn = Case.bPawn ? Body : nullptr;
+			Near->Location = Case.At;
+			alignas(16) BYTE Locals[16] = {};
+			*reinterpret_cast<FVector*>(Locals) = Untouched;
+			FScriptAssembler Code;
+			Code.Native(3487);
+			if (Case.bActor) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			EXPECT_EQ(Answer(Code, Locals), Case.bFound);
+			const FVector Out = *reinterpret_cast<const FVector*>(Locals);
+			EXPECT_NEAR(Out.X, Case.Out.X, 2.5f);
+			EXPECT_NEAR(Out.Y, Case.Out.Y, 2.5f);
+			EXPECT_NEAR(Out.Z, Case.Out.Z, 0.01f);
 		}
 		C->Pawn = Body;
 		C->NavMesh = nullptr;
