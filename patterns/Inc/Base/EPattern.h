@@ -220,6 +220,8 @@ public:
 	void KillActorByTag(FName Tag, FName GuardTag);
 	// Rolls the player's camera when the player's slot holds a player.
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
+	// Hands the record to an NPC pawn's controller as its AI manager delivers events; other pawns do not hear it.
+	static void SendEventToPawn(APawn* Pawn, const FAIEvent& Event);
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.

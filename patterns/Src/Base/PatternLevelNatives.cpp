@@ -4,9 +4,11 @@
 #include "patterns/Base/EPattern.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
@@ -168,3 +170,22 @@ static void intAEPatternexecFindNavPointNear(UObject* Self, FScriptFrame& Stack,
 	P_RESULT(UBOOL, P ? P->FindNavPointNear(Cast<AActor>(Near), Out) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindNavPointNear, 3487)
+
+void AEPattern::SendEventToPawn(APawn* Pawn, const FAIEvent& Event)
+{
+	if (!Pawn || !Pawn->HasFlag2(AF2_IsAIPawn)) return;
+	AEAIController* C = Cast<AEAIController>(Pawn->Controller);
+	if (C && C->AIManager) C->AIManager->SendAIEvent(C, Event);
+}
+
+static void intAEPatternexecSendEventToPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	(void)Result;
+	P_GET(UObject*, Pawn)
+	P_GET_REF(FAIEvent, Event)
+	P_FINISH
+	// The script's record stays as it was: the delivery stamps its own copy.
+	AEPattern::SendEventToPawn(Cast<APawn>(Pawn), FAIEvent(Event));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendEventToPawn, 2262)

@@ -374,4 +374,53 @@ namespace
 		C->Pawn = Body;
 		C->NavMesh = nullptr;
 	}
+
+	TEST_F(PatternLevelTest, AnEventSentToAPawnReachesOnlyAnNpcWithAControllerAndLeavesTheScriptsRecord)
+	{
+		AEAIController* Hearer = AddNpc(300.f, 1);
+		APawn* HearerBody = Hearer->Pawn;
+		struct FCase
+		{
+			const char* What;
+			UBOOL bPawn;
+			UBOOL bAIBit;
+			UBOOL bController;
+			size_t Heard;
+		};
+		const FCase Cases[] = {
+			{"an NPC with its controller", 1, 1, 1, 1},
+			{"a pawn without the NPC bit", 1, 0, 1, 0},
+			{"an NPC without a controller", 1, 1, 0, 0},
+			{"no pawn", 0, 1, 1, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Log.clear();
+			const DWORD Flags = HearerBody->ActorFlags2;
+			if (!Case.bAIBit) HearerBody->ActorFlags2 &= ~static_cast<DWORD>(AF2_IsAIPawn);
+			HearerBody->Controller = Case.bController ? Hearer : nullptr;
+			alignas(16) BYTE Locals[sizeof(FAIEvent)] = {};
+			FAIEvent& Record = *new (Locals) FAIEvent();
+			Record.Code = 174;
+			Record.Location = FVector(5.f, 6.f, 7.f);
+			FScriptAssembler Code;
+			Code.Native(2262);
+			if (Case.bPawn) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(HearerBody)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			Answer(Code, Locals);
+			EndFrame();
+			HearerBody->ActorFlags2 = Flags;
+			HearerBody->Controller = Hearer;
+			ASSERT_EQ(Log.size(), Case.Heard);
+			if (Case.Heard)
+			{
+				EXPECT_EQ(Log[0].Code, 174);
+				EXPECT_EQ(Log[0].Receiver, Hearer);
+			}
+			EXPECT_EQ(Record.Receiver, nullptr) << "the script's record is not the one delivered";
+			EXPECT_EQ(Record.Time, 0.f);
+		}
+	}
 }
