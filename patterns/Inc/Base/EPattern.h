@@ -230,6 +230,8 @@ public:
 	UBOOL IsPointOnOwnerMesh(const FVector& Point) const;
 	// A point of the owner NPC's mesh at A, or within reach of A; Out is left alone when there is none.
 	UBOOL FindNavPointNear(const AActor* A, FVector& Out) const;
+	// The first NPC of the level's occupied AI zones, in their order, that is awake, free and whose pattern reaches A.
+	APawn* FindPatternPawnNear(const AActor* A) const;
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

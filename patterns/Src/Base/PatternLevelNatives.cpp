@@ -9,12 +9,14 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -27,6 +29,9 @@ namespace
 
 	// Only pawns carry health: an actor without it counts as neither dead nor alive.
 	APawn* LivingBody(AActor* A) { return Cast<APawn>(A); }
+
+	// A culled pawn runs nothing this frame, so no pattern may count on it.
+	UBOOL IsCulled(AEPawn* Pawn) { return (Pawn->CullFlags & PCF_CullWhenUnseen) && Pawn->AgreesToCull(); }
 }
 
 void AEPattern::KillActorByTag(FName Tag, FName GuardTag)
@@ -189,3 +194,35 @@ static void intAEPatternexecSendEventToPawn(UObject* Self, FScriptFrame& Stack, 
 	AEPattern::SendEventToPawn(Cast<APawn>(Pawn), FAIEvent(Event));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendEventToPawn, 2262)
+
+APawn* AEPattern::FindPatternPawnNear(const AActor* A) const
+{
+	if (!LevelInfo) return nullptr;
+	const TArray<AEAIZone*>& Zones = LevelInfo->AIZones;
+	for (INT z = 0; z < Zones.Num(); ++z)
+	{
+		const AEAIZone* Zone = Zones(z);
+		if (!Zone || !(Zone->ZoneFlags & AIZF_PlayerInside)) continue;
+		for (INT i = 0; i < Zone->Pawns.Num(); ++i)
+		{
+			AEAIPawn* Npc = Cast<AEAIPawn>(Zone->Pawns(i));
+			if (!Npc || IsCulled(Npc)) continue;
+			AEAIController* Mind = Cast<AEAIController>(Npc->AIController);
+			// A body held by a player goes where the player takes it.
+			if (!Mind || Mind->IsHeldByPlayer()) continue;
+			const AEPattern* Theirs = dynamic_cast<const AEPattern*>(Mind->Pattern);
+			FVector Ignored;
+			if (Theirs && Theirs->FindNavPointNear(A, Ignored)) return Npc;
+		}
+	}
+	return nullptr;
+}
+
+static void intAEPatternexecFindPatternPawnNear(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Near)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(APawn*, P ? P->FindPatternPawnNear(Cast<AActor>(Near)) : nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindPatternPawnNear, 3495)

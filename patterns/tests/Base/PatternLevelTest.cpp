@@ -6,6 +6,7 @@
 
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
@@ -103,14 +104,15 @@ namespace
 		}
 		// Evaluates one native call of the fixture's pattern for its answer; out parameters
 		// name a local of Locals by its byte offset (the test token for locals).
-		UBOOL Answer(FScriptAssembler& Code, BYTE* Locals = nullptr)
+		template <class T> T Evaluate(FScriptAssembler& Code, BYTE* Locals, T Value)
 		{
 			scripttest::RegisterTestTokens();
-			UBOOL Value = 7;
 			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, Locals);
 			Frame.Step(Pattern, &Value);
 			return Value;
 		}
+		UBOOL Answer(FScriptAssembler& Code, BYTE* Locals = nullptr) { return Evaluate<UBOOL>(Code, Locals, 7); }
+		UObject* ObjectAnswer(FScriptAssembler& Code) { return Evaluate<UObject*>(Code, nullptr, Pattern); }
 		// A floor of three by three squares from (0, 0) to (300, 300).
 		static UENavMesh* GridMesh()
 		{
@@ -422,5 +424,72 @@ namespace
 			EXPECT_EQ(Record.Receiver, nullptr) << "the script's record is not the one delivered";
 			EXPECT_EQ(Record.Time, 0.f);
 		}
+	}
+
+	TEST_F(PatternLevelTest, ThePatternPawnNearAnActorIsTheFirstAwakeFreeNpcOfAnOccupiedZoneWhosePatternReachesIt)
+	{
+		UENavMesh* Mesh = GridMesh();
+		APatternTestTarget* Near = AddTarget(TEXT("Near"), 100);
+		Near->Location = FVector(150.f, 150.f, 0.f);
+		auto Zone = [&](DWORD Flags) {
+			AEAIZone* Z = ::ConstructObject<AEAIZone>(AEAIZone::StaticClass(), GTransientPackage);
+			Z->ZoneFlags = Flags;
+			Place(Z, NAME_None);
+			Info->AIZones.AddItem(Z);
+			return Z;
+		};
+		auto Reaching = [&](AEAIZone* Z) {
+			AEPattern* P = AddPatternNpc<AEPattern>(0.f);
+			P->Controller->NavMesh = Mesh;
+			Z->Pawns.AddItem(P->Controller->Pawn);
+			return P->Controller;
+		};
+		// An NPC that would reach the actor, in a zone nobody is in: never the answer.
+		Reaching(Zone(0));
+		AEAIZone* Occupied = Zone(AIZF_PlayerInside);
+		struct FCase
+		{
+			const char* What;
+			UBOOL bCulled;
+			UBOOL bHeld;
+			UBOOL bOwnPattern; // else a pattern of another kind
+			UBOOL bMesh;
+			UBOOL bFound;
+		};
+		const FCase Cases[] = {
+			{"an awake free NPC whose pattern reaches it", 0, 0, 1, 1, 1},
+			{"culled", 1, 0, 1, 1, 0},
+			{"held by a player", 0, 1, 1, 1, 0},
+			{"a pattern of another kind", 0, 0, 0, 1, 0},
+			{"a pattern whose NPC has no mesh", 0, 0, 1, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* C = Reaching(Occupied);
+			AEAIPawn* Body = Cast<AEAIPawn>(C->Pawn);
+			ASSERT_NE(Body, nullptr);
+			if (Case.bCulled) Body->CullFlags |= PCF_CullWhenUnseen;
+			if (Case.bHeld) C->AIControllerFlags |= ACF_Grabbed;
+			FAIEventPattern* Own = C->Pattern;
+			aitest::FRecordingPattern Other;
+			if (!Case.bOwnPattern) C->Pattern = &Other;
+			if (!Case.bMesh) C->NavMesh = nullptr;
+			FScriptAssembler Code;
+			Code.Native(3495).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near))).EndParms();
+			EXPECT_EQ(ObjectAnswer(Code), Case.bFound ? Body : nullptr);
+			C->Pattern = Own;
+			Occupied->Pawns.Empty();
+		}
+		// Two that qualify: the first of the zone's list.
+		AEAIController* First = Reaching(Occupied);
+		Reaching(Occupied);
+		FScriptAssembler Code;
+		Code.Native(3495).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near))).EndParms();
+		EXPECT_EQ(ObjectAnswer(Code), First->Pawn);
+		FScriptAssembler Nothing;
+		Nothing.Native(3495).Token(EX_NoObject).EndParms();
+		EXPECT_EQ(ObjectAnswer(Nothing), nullptr);
+		Info->AIZones.Empty();
 	}
 }
