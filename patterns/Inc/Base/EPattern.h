@@ -110,6 +110,9 @@ public:
 	FName DefaultLabelName;
 	// The state whose requests jump the queue.
 	FName PriorityState;
+	// States only a leader plays: a follower taking over a leader's queue leaves them out.
+	FName LeaderOnlyStateA;
+	FName LeaderOnlyStateB;
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;
@@ -215,6 +218,9 @@ public:
 	void PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter);
 	void PopEventFront();
 	void PurgeEvents(UBOOL bRemoveHandled);
+	// Takes over the queue of another NPC's pattern, the one it is running first; with
+	// bAsCurrent the first record taken becomes this pattern's current one.
+	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
 	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
 	void KillActorByTag(FName Tag, FName GuardTag);

@@ -327,6 +327,16 @@ static void intAEPatternexecPopEventFront(UObject* Self, FScriptFrame& Stack, vo
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecPopEventFront, 2257)
 
+static void intAEPatternexecCopyEventsFromPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Pawn)
+	P_GET(UBOOL, bAsCurrent)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->CopyEventsFromPawn(Cast<APawn>(Pawn), bAsCurrent);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecCopyEventsFromPawn, 2273)
+
 static void intAEPatternexecStopAndClearQueue(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

@@ -582,3 +582,89 @@ namespace
 		EXPECT_EQ(nullptr, Pattern->GoalWaitObject);
 	}
 }
+
+// An actor that records what the level's priority list is asked to hold of it.
+class APatternTestListed : public AActor
+{
+	DECLARE_CLASS(APatternTestListed, AActor, 0, PatternTest)
+	std::vector<BYTE> Priorities;
+	void AddToPriorityList(BYTE NewPriority) override { Priorities.push_back(NewPriority); }
+};
+IMPLEMENT_CLASS(APatternTestListed)
+
+namespace
+{
+	// A follower takes over its leader's queue from bytecode: the running behaviour
+	// where it stands, without the leader's own states, waiting subjects listed again.
+	TEST_F(PatternFlowTest, AQueueTakenFromAnotherNpcLeavesOutItsLeaderStatesAndListsWaitingSubjects)
+	{
+		const FName Follow(TEXT("s_Follow")), LeadOnly(TEXT("s_LeadOnly")), Search(TEXT("s_Search"));
+		Pattern->LeaderOnlyStateA = LeadOnly;
+		AEPattern* Leader = AddPatternNpc<AEPattern>(100.f);
+		AEAIController* Bare = AddNpc(200.f, 0);
+		APatternTestListed* Waiting = ::ConstructObject<APatternTestListed>(APatternTestListed::StaticClass(), GTransientPackage);
+		APatternTestListed* Done = ::ConstructObject<APatternTestListed>(APatternTestListed::StaticClass(), GTransientPackage);
+		auto Record = [](BYTE Code, FName State, AActor* Subject, DWORD Priority, DWORD Handled) {
+			FPatternBehaviour B;
+			B.Event.Code = Code;
+			B.Event.Subject = Subject;
+			B.State = State;
+			B.PriorityFlags = Priority;
+			B.HandledFlags = Handled;
+			return B;
+		};
+		enum EFrom { FromLeader, FromSelf, FromNobody, FromNoPattern };
+		struct FCase
+		{
+			const char* What;
+			EFrom From;
+			UBOOL bAsCurrent;
+			std::vector<BYTE> Copied;
+			BYTE Current;
+		};
+		const FCase Cases[] = {
+			{"taken as the current one", FromLeader, 1, {9, 12, 13}, 9},
+			{"taken behind the current one", FromLeader, 0, {9, 12, 13}, 0},
+			{"its own pawn", FromSelf, 1, {}, 0},
+			{"no pawn", FromNobody, 1, {}, 0},
+			{"an NPC without a pattern", FromNoPattern, 1, {}, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Pattern->EventQueue.Empty();
+			Pattern->CurrentBehaviour = FPatternBehaviour();
+			Waiting->Priorities.clear();
+			Done->Priorities.clear();
+			Leader->EventQueue.Empty();
+			Leader->EventQueue.AddItem(Record(10, Follow, nullptr, 0, PHB_Handled));
+			Leader->EventQueue.AddItem(Record(11, LeadOnly, Waiting, PPB_SubjectListed, 0));
+			Leader->EventQueue.AddItem(Record(12, Search, Waiting, PPB_SubjectListed, 0));
+			Leader->EventQueue.AddItem(Record(13, Search, Done, PPB_SubjectListed, PHB_Handled));
+			Leader->CurrentBehaviour = Record(9, Follow, nullptr, 0, PHB_Handled);
+			APawn* From = Case.From == FromLeader ? Leader->Controller->Pawn : Case.From == FromSelf ? Npc->Pawn : Case.From == FromNoPattern ? Bare->Pawn : nullptr;
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			S.Code.Native(2273);
+			if (From) S.Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(From)));
+			else S.Code.Token(EX_NoObject);
+			S.Code.Token(Case.bAsCurrent ? EX_True : EX_False).EndParms();
+			S.Stop();
+			S.Install(Pattern);
+			appRunStateCode(Pattern, patterntest::Dt);
+			Pattern->FreeStateFrame();
+			std::vector<BYTE> Copied;
+			for (INT i = 0; i < Pattern->EventQueue.Num(); ++i) Copied.push_back(Pattern->EventQueue(i).Event.Code);
+			EXPECT_EQ(Copied, Case.Copied);
+			EXPECT_EQ(Pattern->CurrentBehaviour.Event.Code, Case.Current);
+			if (Case.Copied.empty()) continue;
+			EXPECT_EQ(Pattern->EventQueue(0).Label, FName(TEXT("ContinueBehavior")));
+			EXPECT_FALSE(Pattern->EventQueue(0).HandledFlags & PHB_Handled);
+			EXPECT_EQ(Leader->EventQueue(0).Label, FName(TEXT("ContinueBehavior"))) << "the leader resumes where it stood";
+			EXPECT_EQ(Waiting->Priorities, std::vector<BYTE>({12}));
+			EXPECT_TRUE(Done->Priorities.empty());
+		}
+		Waiting->Destroy();
+		Done->Destroy();
+	}
+}
