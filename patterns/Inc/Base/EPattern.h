@@ -228,6 +228,9 @@ public:
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
 	// Hands the record to an NPC pawn's controller as its AI manager delivers events; other pawns do not hear it.
 	static void SendEventToPawn(APawn* Pawn, const FAIEvent& Event);
+	// Character Index hears Code about the actor tagged Tag, through its own event record; an
+	// enemy sighting names the enemy it keeps.
+	void SendCharacterEvent(INT Index, BYTE Code, FName Tag);
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.

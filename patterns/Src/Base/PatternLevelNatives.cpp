@@ -6,6 +6,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/ActorFlags.h"
@@ -226,3 +227,34 @@ static void intAEPatternexecFindPatternPawnNear(UObject* Self, FScriptFrame& Sta
 	P_RESULT(APawn*, P ? P->FindPatternPawnNear(Cast<AActor>(Near)) : nullptr)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindPatternPawnNear, 3495)
+
+void AEPattern::SendCharacterEvent(INT Index, BYTE Code, FName Tag)
+{
+	AEAIController* C = GetNpcCharacter(Index);
+	if (!C || !C->AIManager) return;
+	if (AEPawn* Body = Cast<AEPawn>(C->Pawn); Body && IsCulled(Body)) return;
+	AActor* About = FindActorByTag(Tag);
+	if (!About) return;
+	FAIEvent& Record = C->EventRecord;
+	Record.Code = Code;
+	Record.Other = About;
+	Record.Location = About->Location;
+	if (Code == AIEVENT_EnemySpotted)
+		if (FNpcKnowledge* Knows = C->Knowledge(); Knows && Knows->Enemy)
+		{
+			Knows->RefreshActorRecord(Knows->Enemy, 0, 1, 0, 0);
+			Record.Subject = Knows->Enemy;
+		}
+	C->AIManager->SendAIEvent(C, Record);
+}
+
+static void intAEPatternexecSendCharacterEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Index)
+	P_GET(BYTE, Code)
+	P_GET(FName, Tag)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->SendCharacterEvent(Index, Code, Tag);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendCharacterEvent, 2333)

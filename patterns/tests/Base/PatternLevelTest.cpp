@@ -4,6 +4,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 
+#include "ai/Controller/EAIControllerHost.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/AIZone.h"
@@ -491,5 +492,64 @@ namespace
 		Nothing.Native(3495).Token(EX_NoObject).EndParms();
 		EXPECT_EQ(ObjectAnswer(Nothing), nullptr);
 		Info->AIZones.Empty();
+	}
+
+	TEST_F(PatternLevelTest, ACharacterHearsAnEventAboutATaggedActorThroughItsOwnRecord)
+	{
+		AEAIController* Hearer = AddNpc(300.f, 1);
+		Pattern->Members[1] = Hearer;
+		APatternTestTarget* About = AddTarget(TEXT("Crate"), 100);
+		About->Location = FVector(40.f, 50.f, 60.f);
+		APatternTestTarget* Enemy = AddTarget(TEXT("Enemy"), 100);
+		// What the NPC knows comes with its first frame on a mesh; this one has not had it.
+		Hearer->Host = new FEAIControllerHost(*Hearer, Level);
+		FNpcKnowledge* Knows = Hearer->Knowledge();
+		Knows->Enemy = Enemy;
+		AEAIPawn* Body = Cast<AEAIPawn>(Hearer->Pawn);
+		struct FCase
+		{
+			const char* What;
+			INT Index;
+			BYTE Code;
+			const TCHAR* Tag;
+			UBOOL bCulled;
+			UBOOL bManager;
+			UBOOL bHeard;
+			AActor* Subject;
+		};
+		const FCase Cases[] = {
+			{"a character about a tagged actor", 1, 174, TEXT("Crate"), 0, 1, 1, nullptr},
+			{"an enemy sighting names the enemy kept", 1, AIEVENT_EnemySpotted, TEXT("Crate"), 0, 1, 1, Enemy},
+			{"a culled character", 1, 174, TEXT("Crate"), 1, 1, 0, nullptr},
+			{"a tag nobody has", 1, 174, TEXT("Nobody"), 0, 1, 0, nullptr},
+			{"a character without a manager", 1, 174, TEXT("Crate"), 0, 0, 0, nullptr},
+			{"an empty slot", 2, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+			{"an index past the slots", 12, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+			{"a negative index", -1, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Log.clear();
+			Hearer->EventRecord = FAIEvent();
+			Body->CullFlags = Case.bCulled ? DWORD(PCF_CullWhenUnseen) : 0u;
+			Hearer->AIManager = Case.bManager ? Manager : nullptr;
+			FScriptAssembler Code;
+			Code.Native(2333).IntConst(Case.Index).ByteConst(Case.Code);
+			Name(Code, Case.Tag);
+			Code.EndParms();
+			Run(Code);
+			Hearer->AIManager = Manager;
+			EndFrame();
+			ASSERT_EQ(Log.size(), Case.bHeard ? 1u : 0u);
+			if (!Case.bHeard) continue;
+			EXPECT_EQ(Log[0].Code, Case.Code);
+			EXPECT_EQ(Log[0].Receiver, Hearer);
+			EXPECT_EQ(Hearer->EventRecord.Other, About);
+			EXPECT_EQ(Hearer->EventRecord.Location, About->Location);
+			EXPECT_EQ(Hearer->EventRecord.Subject, Case.Subject);
+		}
+		Body->CullFlags = 0;
+		Knows->Enemy = nullptr;
 	}
 }
