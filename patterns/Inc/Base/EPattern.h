@@ -110,6 +110,9 @@ public:
 	FName DefaultLabelName;
 	// The state whose requests jump the queue.
 	FName PriorityState;
+	// States only a leader plays: a follower taking over a leader's queue leaves them out.
+	FName LeaderOnlyStateA;
+	FName LeaderOnlyStateB;
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;
@@ -215,17 +218,29 @@ public:
 	void PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter);
 	void PopEventFront();
 	void PurgeEvents(UBOOL bRemoveHandled);
+	// Takes over the queue of another NPC's pattern, the one it is running first; with
+	// bAsCurrent the first record taken becomes this pattern's current one.
+	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
 	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
 	void KillActorByTag(FName Tag, FName GuardTag);
 	// Rolls the player's camera when the player's slot holds a player.
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
+	// Hands the record to an NPC pawn's controller as its AI manager delivers events; other pawns do not hear it.
+	static void SendEventToPawn(APawn* Pawn, const FAIEvent& Event);
+	// Character Index hears Code about the actor tagged Tag, through its own event record; an
+	// enemy sighting names the enemy it keeps.
+	void SendCharacterEvent(INT Index, BYTE Code, FName Tag);
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.
 	void ShutDown();
 	// Whether the owner NPC could stand at Point: its mesh has a usable triangle there.
 	UBOOL IsPointOnOwnerMesh(const FVector& Point) const;
+	// A point of the owner NPC's mesh at A, or within reach of A; Out is left alone when there is none.
+	UBOOL FindNavPointNear(const AActor* A, FVector& Out) const;
+	// The first NPC of the level's occupied AI zones, in their order, that is awake, free and whose pattern reaches A.
+	APawn* FindPatternPawnNear(const AActor* A) const;
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

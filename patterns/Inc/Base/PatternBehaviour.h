@@ -13,6 +13,13 @@ enum EPatternHandledBits : DWORD
 	PHB_Fresh = 0x2,
 };
 
+// Bits of FPatternBehaviour::PriorityFlags.
+enum EPatternPriorityBits : DWORD
+{
+	// The subject is registered in the level's priority list while the request waits.
+	PPB_SubjectListed = 0x1,
+};
+
 struct FPatternBehaviour
 {
 	FAIEvent Event;
@@ -23,6 +30,7 @@ struct FPatternBehaviour
 	// The navigation-mesh area of the event's location; -1 none.
 	INT Area = -1;
 	DWORD HandledFlags = 0;
+	DWORD PriorityFlags = 0;
 };
 
 // A queue the script keeps filling without ever running its behaviours would

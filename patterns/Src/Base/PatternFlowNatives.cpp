@@ -327,6 +327,16 @@ static void intAEPatternexecPopEventFront(UObject* Self, FScriptFrame& Stack, vo
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecPopEventFront, 2257)
 
+static void intAEPatternexecCopyEventsFromPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Pawn)
+	P_GET(UBOOL, bAsCurrent)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->CopyEventsFromPawn(Cast<APawn>(Pawn), bAsCurrent);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecCopyEventsFromPawn, 2273)
+
 static void intAEPatternexecStopAndClearQueue(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
@@ -507,6 +517,73 @@ static void intAEPatternexecAddWaitGoal(UObject* Self, FScriptFrame& Stack, void
 	P->Controller->AddGoal(Goal, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddWaitGoal, 1443)
+
+static void intAEPatternexecAddShootGoal(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	AEPattern* P = PatternSelf(Self, Stack);
+	P_GET(FName, ID)
+	P_GET(BYTE, Priority)
+	P_GET_OPT(AActor*, Target, nullptr)
+	P_GET_OPT(BYTE, Move, MOVE_NotSpecified)
+	P_GET_OPT(UBOOL, bFlag1, 0)
+	P_GET_OPT(FName, Anim, NAME_None)
+	P_GET_OPT(FLOAT, Setting1, 0.f)
+	P_GET_OPT(FVector, Focus, FVector(0.f, 0.f, 0.f))
+	P_GET_OPT(UBOOL, bFlag4, 0)
+	P_GET_OPT(UBOOL, bFlag20, 0)
+	P_GET_OPT(INT, Setting7, 0)
+	P_GET_OPT(UBOOL, bFlag100, 0)
+	P_FINISH
+	UEGoal* Goal = P ? P->MakeOwnerGoal(GOAL_Shoot, ID, Priority) : nullptr;
+	if (!Goal) return;
+	Goal->Target = Target;
+	// One byte is both the move and the wait posture.
+	Goal->MoveFlag = Move;
+	Goal->WaitFlag = Move;
+	Goal->SetFlag(0x1, bFlag1);
+	Goal->Anim = Anim;
+	Goal->FloatParam1 = Setting1;
+	Goal->FocusLocation = Focus;
+	Goal->SetFlag(0x4, bFlag4);
+	Goal->SetFlag(0x20, bFlag20);
+	Goal->PatrolPath = Setting7;
+	Goal->SetFlag(0x100, bFlag100);
+	P->Controller->AddGoal(Goal, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddShootGoal, 2223)
+
+static void intAEPatternexecAddThrowGrenadeGoal(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	AEPattern* P = PatternSelf(Self, Stack);
+	P_GET(FName, ID)
+	P_GET(BYTE, Priority)
+	P_GET_OPT(FString, Tag, FString())
+	P_GET_OPT(FName, Anim, NAME_None)
+	P_GET_OPT(FVector, Focus, FVector(0.f, 0.f, 0.f))
+	P_GET_OPT(FLOAT, Setting1, 1.f)
+	P_GET_OPT(FLOAT, Setting2, 2.f)
+	P_GET_OPT(UBOOL, bFlag4, 1)
+	P_GET_OPT(UBOOL, bFlag8, 1)
+	P_GET_OPT(UBOOL, bFlag10, 0)
+	P_GET_OPT(AActor*, Target, nullptr)
+	P_FINISH
+	UEGoal* Goal = P ? P->MakeOwnerGoal(GOAL_ThrowGrenade, ID, Priority) : nullptr;
+	if (!Goal) return;
+	// The script names the tag as text; an empty text is no tag.
+	Goal->Tag = Tag.Len() ? FName(*Tag) : FName(NAME_None);
+	Goal->Anim = Anim;
+	Goal->FocusLocation = Focus;
+	Goal->FloatParam1 = Setting1;
+	Goal->GoalTime = Setting2;
+	Goal->SetFlag(0x4, bFlag4);
+	Goal->SetFlag(0x8, bFlag8);
+	Goal->SetFlag(0x10, bFlag10);
+	Goal->Target = Target;
+	P->Controller->AddGoal(Goal, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddThrowGrenadeGoal, 1445)
 
 // --- Reactions -------------------------------------------------------------------------------
 

@@ -4,15 +4,20 @@
 #include "patterns/Base/EPattern.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -25,6 +30,9 @@ namespace
 
 	// Only pawns carry health: an actor without it counts as neither dead nor alive.
 	APawn* LivingBody(AActor* A) { return Cast<APawn>(A); }
+
+	// A culled pawn runs nothing this frame, so no pattern may count on it.
+	UBOOL IsCulled(AEPawn* Pawn) { return (Pawn->CullFlags & PCF_CullWhenUnseen) && Pawn->AgreesToCull(); }
 }
 
 void AEPattern::KillActorByTag(FName Tag, FName GuardTag)
@@ -133,3 +141,120 @@ static void intAEPatternexecIsPointOnOwnerMesh(UObject* Self, FScriptFrame& Stac
 	P_RESULT(UBOOL, P ? P->IsPointOnOwnerMesh(Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsPointOnOwnerMesh, 2339)
+
+UBOOL AEPattern::FindNavPointNear(const AActor* A, FVector& Out) const
+{
+	// Raised by a body's half height so an actor standing on the floor finds the triangle under it.
+	constexpr FLOAT Raise = 35.f;
+	// A mesh point farther than this is beyond the actor's reach; what is found stands a little above the mesh.
+	constexpr FLOAT Reach = 70.f;
+	constexpr FLOAT Lift = 10.f;
+	if (!A || !Controller || !Controller->Pawn || !Controller->NavMesh) return 0;
+	const UENavMesh* Mesh = Controller->NavMesh;
+	const FName Mask = Controller->GetNavMeshBaseName();
+	const FVector Raised = A->Location + FVector(0.f, 0.f, Raise);
+	INT Triangle = -1;
+	FVector Dropped;
+	if (Mesh->FindTriangle(Mask, Raised, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL) && Triangle >= 0)
+	{
+		Out = Raised;
+		return 1;
+	}
+	FVector Nearest(0.f, 0.f, 0.f);
+	Mesh->FindNearestTriangle(Mask, Raised, Triangle, &Nearest, NAV_EXCLUDE_USUAL, -1, 0, 0);
+	if (Nearest.IsZero() || (Nearest - A->Location).Size() >= Reach) return 0;
+	Out = Nearest + FVector(0.f, 0.f, Lift);
+	return 1;
+}
+
+static void intAEPatternexecFindNavPointNear(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Near)
+	P_GET_REF(FVector, Out)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, P ? P->FindNavPointNear(Cast<AActor>(Near), Out) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindNavPointNear, 3487)
+
+void AEPattern::SendEventToPawn(APawn* Pawn, const FAIEvent& Event)
+{
+	if (!Pawn || !Pawn->HasFlag2(AF2_IsAIPawn)) return;
+	AEAIController* C = Cast<AEAIController>(Pawn->Controller);
+	if (C && C->AIManager) C->AIManager->SendAIEvent(C, Event);
+}
+
+static void intAEPatternexecSendEventToPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	(void)Result;
+	P_GET(UObject*, Pawn)
+	P_GET_REF(FAIEvent, Event)
+	P_FINISH
+	// The script's record stays as it was: the delivery stamps its own copy.
+	AEPattern::SendEventToPawn(Cast<APawn>(Pawn), FAIEvent(Event));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendEventToPawn, 2262)
+
+APawn* AEPattern::FindPatternPawnNear(const AActor* A) const
+{
+	if (!LevelInfo) return nullptr;
+	const TArray<AEAIZone*>& Zones = LevelInfo->AIZones;
+	for (INT z = 0; z < Zones.Num(); ++z)
+	{
+		const AEAIZone* Zone = Zones(z);
+		if (!Zone || !(Zone->ZoneFlags & AIZF_PlayerInside)) continue;
+		for (INT i = 0; i < Zone->Pawns.Num(); ++i)
+		{
+			AEAIPawn* Npc = Cast<AEAIPawn>(Zone->Pawns(i));
+			if (!Npc || IsCulled(Npc)) continue;
+			AEAIController* Mind = Cast<AEAIController>(Npc->AIController);
+			// A body held by a player goes where the player takes it.
+			if (!Mind || Mind->IsHeldByPlayer()) continue;
+			const AEPattern* Theirs = dynamic_cast<const AEPattern*>(Mind->Pattern);
+			FVector Ignored;
+			if (Theirs && Theirs->FindNavPointNear(A, Ignored)) return Npc;
+		}
+	}
+	return nullptr;
+}
+
+static void intAEPatternexecFindPatternPawnNear(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Near)
+	P_FINISH
+	const AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	P_RESULT(APawn*, P ? P->FindPatternPawnNear(Cast<AActor>(Near)) : nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecFindPatternPawnNear, 3495)
+
+void AEPattern::SendCharacterEvent(INT Index, BYTE Code, FName Tag)
+{
+	AEAIController* C = GetNpcCharacter(Index);
+	if (!C || !C->AIManager) return;
+	if (AEPawn* Body = Cast<AEPawn>(C->Pawn); Body && IsCulled(Body)) return;
+	AActor* About = FindActorByTag(Tag);
+	if (!About) return;
+	FAIEvent& Record = C->EventRecord;
+	Record.Code = Code;
+	Record.Other = About;
+	Record.Location = About->Location;
+	if (Code == AIEVENT_EnemySpotted)
+		if (FNpcKnowledge* Knows = C->Knowledge(); Knows && Knows->Enemy)
+		{
+			Knows->RefreshActorRecord(Knows->Enemy, 0, 1, 0, 0);
+			Record.Subject = Knows->Enemy;
+		}
+	C->AIManager->SendAIEvent(C, Record);
+}
+
+static void intAEPatternexecSendCharacterEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Index)
+	P_GET(BYTE, Code)
+	P_GET(FName, Tag)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->SendCharacterEvent(Index, Code, Tag);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSendCharacterEvent, 2333)

@@ -163,6 +163,36 @@ void AEPattern::PurgeEvents(UBOOL bRemoveHandled)
 	}
 }
 
+void AEPattern::CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent)
+{
+	if (!Pawn || Pawn == GetPawn()) return;
+	AEPattern* Source = PatternOf(Pawn);
+	if (!Source || Source == this) return;
+	static const FName Continue(TEXT("ContinueBehavior"), NameAddPermanent);
+	if (Source->EventQueue.Num())
+	{
+		// The behaviour the source was running is taken over where it stands.
+		FPatternBehaviour& Front = Source->EventQueue(0);
+		Front = Source->CurrentBehaviour;
+		Front.Label = Continue;
+		Front.HandledFlags &= ~PHB_Handled;
+	}
+	auto LeaderOnly = [&](FName State) {
+		return State != NAME_None && (State == LeaderOnlyStateA || State == LeaderOnlyStateB);
+	};
+	UBOOL bFirst = 1;
+	for (INT i = 0; i < Source->EventQueue.Num() && EventQueue.Num() < PatternMaxQueuedBehaviours; ++i)
+	{
+		const FPatternBehaviour& Record = Source->EventQueue(i);
+		if (LeaderOnly(Record.State)) continue;
+		EventQueue.AddItem(Record);
+		if (bAsCurrent && bFirst) CurrentBehaviour = Record;
+		bFirst = 0;
+		AActor* Subject = Record.Event.Subject;
+		if (Subject && (Record.PriorityFlags & PPB_SubjectListed) && !(Record.HandledFlags & PHB_Handled)) Subject->AddToPriorityList(Record.Event.Code);
+	}
+}
+
 void AEPattern::NextBehaviour(UBOOL bKeepCurrent)
 {
 	if (!Controller)

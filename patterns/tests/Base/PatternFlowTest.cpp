@@ -582,3 +582,173 @@ namespace
 		EXPECT_EQ(nullptr, Pattern->GoalWaitObject);
 	}
 }
+
+// An actor that records what the level's priority list is asked to hold of it.
+class APatternTestListed : public AActor
+{
+	DECLARE_CLASS(APatternTestListed, AActor, 0, PatternTest)
+	std::vector<BYTE> Priorities;
+	void AddToPriorityList(BYTE NewPriority) override { Priorities.push_back(NewPriority); }
+};
+IMPLEMENT_CLASS(APatternTestListed)
+
+namespace
+{
+	// A follower takes over its leader's queue from bytecode: the running behaviour
+	// where it stands, without the leader's own states, waiting subjects listed again.
+	TEST_F(PatternFlowTest, AQueueTakenFromAnotherNpcLeavesOutItsLeaderStatesAndListsWaitingSubjects)
+	{
+		const FName Follow(TEXT("s_Follow")), LeadOnly(TEXT("s_LeadOnly")), Search(TEXT("s_Search"));
+		Pattern->LeaderOnlyStateA = LeadOnly;
+		AEPattern* Leader = AddPatternNpc<AEPattern>(100.f);
+		AEAIController* Bare = AddNpc(200.f, 0);
+		APatternTestListed* Waiting = ::ConstructObject<APatternTestListed>(APatternTestListed::StaticClass(), GTransientPackage);
+		APatternTestListed* Done = ::ConstructObject<APatternTestListed>(APatternTestListed::StaticClass(), GTransientPackage);
+		auto Record = [](BYTE Code, FName State, AActor* Subject, DWORD Priority, DWORD Handled) {
+			FPatternBehaviour B;
+			B.Event.Code = Code;
+			B.Event.Subject = Subject;
+			B.State = State;
+			B.PriorityFlags = Priority;
+			B.HandledFlags = Handled;
+			return B;
+		};
+		enum EFrom { FromLeader, FromSelf, FromNobody, FromNoPattern };
+		struct FCase
+		{
+			const char* What;
+			EFrom From;
+			UBOOL bAsCurrent;
+			std::vector<BYTE> Copied;
+			BYTE Current;
+		};
+		const FCase Cases[] = {
+			{"taken as the current one", FromLeader, 1, {9, 12, 13}, 9},
+			{"taken behind the current one", FromLeader, 0, {9, 12, 13}, 0},
+			{"its own pawn", FromSelf, 1, {}, 0},
+			{"no pawn", FromNobody, 1, {}, 0},
+			{"an NPC without a pattern", FromNoPattern, 1, {}, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Pattern->EventQueue.Empty();
+			Pattern->CurrentBehaviour = FPatternBehaviour();
+			Waiting->Priorities.clear();
+			Done->Priorities.clear();
+			Leader->EventQueue.Empty();
+			Leader->EventQueue.AddItem(Record(10, Follow, nullptr, 0, PHB_Handled));
+			Leader->EventQueue.AddItem(Record(11, LeadOnly, Waiting, PPB_SubjectListed, 0));
+			Leader->EventQueue.AddItem(Record(12, Search, Waiting, PPB_SubjectListed, 0));
+			Leader->EventQueue.AddItem(Record(13, Search, Done, PPB_SubjectListed, PHB_Handled));
+			Leader->CurrentBehaviour = Record(9, Follow, nullptr, 0, PHB_Handled);
+			APawn* From = Case.From == FromLeader ? Leader->Controller->Pawn : Case.From == FromSelf ? Npc->Pawn : Case.From == FromNoPattern ? Bare->Pawn : nullptr;
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			S.Code.Native(2273);
+			if (From) S.Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(From)));
+			else S.Code.Token(EX_NoObject);
+			S.Code.Token(Case.bAsCurrent ? EX_True : EX_False).EndParms();
+			S.Stop();
+			S.Install(Pattern);
+			appRunStateCode(Pattern, patterntest::Dt);
+			Pattern->FreeStateFrame();
+			std::vector<BYTE> Copied;
+			for (INT i = 0; i < Pattern->EventQueue.Num(); ++i) Copied.push_back(Pattern->EventQueue(i).Event.Code);
+			EXPECT_EQ(Copied, Case.Copied);
+			EXPECT_EQ(Pattern->CurrentBehaviour.Event.Code, Case.Current);
+			if (Case.Copied.empty()) continue;
+			EXPECT_EQ(Pattern->EventQueue(0).Label, FName(TEXT("ContinueBehavior")));
+			EXPECT_FALSE(Pattern->EventQueue(0).HandledFlags & PHB_Handled);
+			EXPECT_EQ(Leader->EventQueue(0).Label, FName(TEXT("ContinueBehavior"))) << "the leader resumes where it stood";
+			EXPECT_EQ(Waiting->Priorities, std::vector<BYTE>({12}));
+			EXPECT_TRUE(Done->Priorities.empty());
+		}
+		Waiting->Destroy();
+		Done->Destroy();
+	}
+}
+
+namespace
+{
+	// The owner's shoot goal with every value given: each lands in its own field, and the
+	// goal takes its place by priority behind a higher one.
+	TEST_F(PatternFlowTest, AShootGoalCarriesEveryValueAndQueuesByPriority)
+	{
+		AActor* Aim = AddNpc(500.f, 0)->Pawn;
+		FStateCode S;
+		S.Label(TEXT("Begin"));
+		S.Code.Native(1443);
+		Label(S.Code, TEXT("Hold"));
+		S.Code.ByteConst(35).EndParms();
+		S.Code.Native(2223);
+		Label(S.Code, TEXT("Fire"));
+		S.Code.ByteConst(20).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Aim))).ByteConst(MOVE_CrouchWalk).Token(EX_True);
+		Label(S.Code, TEXT("Aim"));
+		S.Code.FloatConst(1.5f).VectorConst(1.f, 2.f, 3.f).Token(EX_False).Token(EX_True).IntConst(7).Token(EX_True).EndParms();
+		S.Stop();
+		S.Install(Pattern);
+		appRunStateCode(Pattern, patterntest::Dt);
+		ASSERT_EQ(FName(TEXT("Hold")), GoalAt(0));
+		ASSERT_EQ(FName(TEXT("Fire")), GoalAt(1));
+		const UEGoal* G = Npc->GoalList->Head->NextGoal;
+		EXPECT_EQ(GOAL_Shoot, G->GoalType);
+		EXPECT_EQ(20, G->Priority);
+		EXPECT_EQ(Aim, G->Target);
+		EXPECT_EQ(MOVE_CrouchWalk, G->MoveFlag);
+		EXPECT_EQ(MOVE_CrouchWalk, G->WaitFlag);
+		EXPECT_EQ(FName(TEXT("Aim")), G->Anim);
+		EXPECT_EQ(1.5f, G->FloatParam1);
+		EXPECT_EQ(FVector(1.f, 2.f, 3.f), G->FocusLocation);
+		EXPECT_EQ(0x1u | 0x20u | 0x100u, G->GoalFlags);
+		EXPECT_EQ(7, G->PatrolPath);
+		EXPECT_EQ(Pattern->GetFName(), G->OwnerName);
+	}
+
+	// The grenade goal's defaults, and its tag given as text.
+	TEST_F(PatternFlowTest, AGrenadeGoalTakesItsTagAsTextAndItsDefaults)
+	{
+		struct FCase
+		{
+			const char* What;
+			const char* Tag; // none: the tag and all after it are left out
+			FName Expected;
+			FLOAT Setting1, Setting2;
+			DWORD Flags;
+		};
+		const FCase Cases[] = {
+			{"every default", nullptr, NAME_None, 1.f, 2.f, 0x4u | 0x8u},
+			{"a tag and the rest given", "Window", FName(TEXT("Window")), 0.5f, 3.f, 0x10u},
+			{"an empty text is no tag", "", NAME_None, 0.5f, 3.f, 0x10u},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Npc->GoalList->Head = nullptr;
+			FStateCode S;
+			S.Label(TEXT("Begin"));
+			S.Code.Native(1445);
+			Label(S.Code, TEXT("Throw"));
+			S.Code.ByteConst(40);
+			if (Case.Tag)
+			{
+				S.Code.StringConst(Case.Tag);
+				Label(S.Code, TEXT("Lob"));
+				S.Code.VectorConst(0.f, 0.f, 1.f).FloatConst(0.5f).FloatConst(3.f).Token(EX_False).Token(EX_False).Token(EX_True).Token(EX_NoObject);
+			}
+			S.Code.EndParms();
+			S.Stop();
+			S.Install(Pattern);
+			appRunStateCode(Pattern, patterntest::Dt);
+			Pattern->FreeStateFrame();
+			ASSERT_EQ(FName(TEXT("Throw")), GoalAt(0));
+			const UEGoal* G = Npc->GoalList->Head;
+			EXPECT_EQ(GOAL_ThrowGrenade, G->GoalType);
+			EXPECT_EQ(40, G->Priority);
+			EXPECT_EQ(Case.Expected, G->Tag);
+			EXPECT_EQ(Case.Setting1, G->FloatParam1);
+			EXPECT_EQ(Case.Setting2, G->GoalTime);
+			EXPECT_EQ(Case.Flags, G->GoalFlags);
+		}
+	}
+}

@@ -4,8 +4,10 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 
+#include "ai/Controller/EAIControllerHost.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
@@ -101,13 +103,24 @@ namespace
 			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
 			appRunScriptStatements(Self, Frame, nullptr, 0);
 		}
-		// Evaluates one native call of the fixture's pattern for its answer.
-		UBOOL Answer(FScriptAssembler& Code)
+		// Evaluates one native call of the fixture's pattern for its answer; out parameters
+		// name a local of Locals by its byte offset (the test token for locals).
+		template <class T> T Evaluate(FScriptAssembler& Code, BYTE* Locals, T Value)
 		{
-			UBOOL Value = 7;
-			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
+			scripttest::RegisterTestTokens();
+			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, Locals);
 			Frame.Step(Pattern, &Value);
 			return Value;
+		}
+		UBOOL Answer(FScriptAssembler& Code, BYTE* Locals = nullptr) { return Evaluate<UBOOL>(Code, Locals, 7); }
+		UObject* ObjectAnswer(FScriptAssembler& Code) { return Evaluate<UObject*>(Code, nullptr, Pattern); }
+		// A floor of three by three squares from (0, 0) to (300, 300).
+		static UENavMesh* GridMesh()
+		{
+			UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			navtest::FillGrid(*Mesh, 3, 3);
+			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			return Mesh;
 		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
@@ -285,9 +298,7 @@ namespace
 
 	TEST_F(PatternLevelTest, APointIsOnTheOwnersMeshOnlyWhereTheMeshHasATriangleBelowIt)
 	{
-		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-		navtest::FillGrid(*Mesh, 3, 3);
-		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		UENavMesh* Mesh = GridMesh();
 		AEAIController* C = Pattern->Controller;
 		APawn* Body = C->Pawn;
 		struct FCase
@@ -315,5 +326,230 @@ namespace
 		}
 		C->Pawn = Body;
 		C->NavMesh = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, ANavPointNearAnActorIsOnTheMeshAboveItOrAMeshPointWithinReach)
+	{
+		UENavMesh* Mesh = GridMesh();
+		AEAIController* C = Pattern->Controller;
+		APawn* Body = C->Pawn;
+		APatternTestTarget* Near = AddTarget(TEXT("Near"), 100);
+		const FVector Untouched(-1.f, -2.f, -3.f);
+		struct FCase
+		{
+			const char* What;
+			UBOOL bMesh;
+			UBOOL bPawn;
+			UBOOL bActor;
+			FVector At;
+			UBOOL bFound;
+			FVector Out; // with a tolerance of 2.5 units in X and Y: the nearest point lies just inside the edge
+		};
+		const FCase Cases[] = {
+			{"an actor on the mesh gets its own point raised", 1, 1, 1, FVector(150.f, 150.f, 0.f), 1, FVector(150.f, 150.f, 35.f)},
+			{"off the edge within reach gets the edge lifted", 1, 1, 1, FVector(330.f, 150.f, 0.f), 1, FVector(300.f, 150.f, 10.f)},
+			{"just inside the reach", 1, 1, 1, FVector(360.f, 150.f, 0.f), 1, FVector(300.f, 150.f, 10.f)},
+			{"beyond the reach", 1, 1, 1, FVector(375.f, 150.f, 0.f), 0, Untouched},
+			{"far off the mesh", 1, 1, 1, FVector(900.f, 150.f, 0.f), 0, Untouched},
+			{"no actor", 1, 1, 0, FVector(150.f, 150.f, 0.f), 0, Untouched},
+			{"an NPC without a body", 1, 0, 1, FVector(150.f, 150.f, 0.f), 0, Untouched},
+			{"an NPC without a mesh", 0, 1, 1, FVector(150.f, 150.f, 0.f), 0, Untouched},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			C->NavMesh = Case.bMesh ? Mesh : nullptr;
+			C->Pawn = Case.bPawn ? Body : nullptr;
+			Near->Location = Case.At;
+			alignas(16) BYTE Locals[16] = {};
+			*reinterpret_cast<FVector*>(Locals) = Untouched;
+			FScriptAssembler Code;
+			Code.Native(3487);
+			if (Case.bActor) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			EXPECT_EQ(Answer(Code, Locals), Case.bFound);
+			const FVector Out = *reinterpret_cast<const FVector*>(Locals);
+			EXPECT_NEAR(Out.X, Case.Out.X, 2.5f);
+			EXPECT_NEAR(Out.Y, Case.Out.Y, 2.5f);
+			EXPECT_NEAR(Out.Z, Case.Out.Z, 0.01f);
+		}
+		C->Pawn = Body;
+		C->NavMesh = nullptr;
+	}
+
+	TEST_F(PatternLevelTest, AnEventSentToAPawnReachesOnlyAnNpcWithAControllerAndLeavesTheScriptsRecord)
+	{
+		AEAIController* Hearer = AddNpc(300.f, 1);
+		APawn* HearerBody = Hearer->Pawn;
+		struct FCase
+		{
+			const char* What;
+			UBOOL bPawn;
+			UBOOL bAIBit;
+			UBOOL bController;
+			size_t Heard;
+		};
+		const FCase Cases[] = {
+			{"an NPC with its controller", 1, 1, 1, 1},
+			{"a pawn without the NPC bit", 1, 0, 1, 0},
+			{"an NPC without a controller", 1, 1, 0, 0},
+			{"no pawn", 0, 1, 1, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Log.clear();
+			const DWORD Flags = HearerBody->ActorFlags2;
+			if (!Case.bAIBit) HearerBody->ActorFlags2 &= ~static_cast<DWORD>(AF2_IsAIPawn);
+			HearerBody->Controller = Case.bController ? Hearer : nullptr;
+			alignas(16) BYTE Locals[sizeof(FAIEvent)] = {};
+			FAIEvent& Record = *new (Locals) FAIEvent();
+			Record.Code = 174;
+			Record.Location = FVector(5.f, 6.f, 7.f);
+			FScriptAssembler Code;
+			Code.Native(2262);
+			if (Case.bPawn) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(HearerBody)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			Answer(Code, Locals);
+			EndFrame();
+			HearerBody->ActorFlags2 = Flags;
+			HearerBody->Controller = Hearer;
+			ASSERT_EQ(Log.size(), Case.Heard);
+			if (Case.Heard)
+			{
+				EXPECT_EQ(Log[0].Code, 174);
+				EXPECT_EQ(Log[0].Receiver, Hearer);
+			}
+			EXPECT_EQ(Record.Receiver, nullptr) << "the script's record is not the one delivered";
+			EXPECT_EQ(Record.Time, 0.f);
+		}
+	}
+
+	TEST_F(PatternLevelTest, ThePatternPawnNearAnActorIsTheFirstAwakeFreeNpcOfAnOccupiedZoneWhosePatternReachesIt)
+	{
+		UENavMesh* Mesh = GridMesh();
+		APatternTestTarget* Near = AddTarget(TEXT("Near"), 100);
+		Near->Location = FVector(150.f, 150.f, 0.f);
+		auto Zone = [&](DWORD Flags) {
+			AEAIZone* Z = ::ConstructObject<AEAIZone>(AEAIZone::StaticClass(), GTransientPackage);
+			Z->ZoneFlags = Flags;
+			Place(Z, NAME_None);
+			Info->AIZones.AddItem(Z);
+			return Z;
+		};
+		auto Reaching = [&](AEAIZone* Z) {
+			AEPattern* P = AddPatternNpc<AEPattern>(0.f);
+			P->Controller->NavMesh = Mesh;
+			Z->Pawns.AddItem(P->Controller->Pawn);
+			return P->Controller;
+		};
+		// An NPC that would reach the actor, in a zone nobody is in: never the answer.
+		Reaching(Zone(0));
+		AEAIZone* Occupied = Zone(AIZF_PlayerInside);
+		struct FCase
+		{
+			const char* What;
+			UBOOL bCulled;
+			UBOOL bHeld;
+			UBOOL bOwnPattern; // else a pattern of another kind
+			UBOOL bMesh;
+			UBOOL bFound;
+		};
+		const FCase Cases[] = {
+			{"an awake free NPC whose pattern reaches it", 0, 0, 1, 1, 1},
+			{"culled", 1, 0, 1, 1, 0},
+			{"held by a player", 0, 1, 1, 1, 0},
+			{"a pattern of another kind", 0, 0, 0, 1, 0},
+			{"a pattern whose NPC has no mesh", 0, 0, 1, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* C = Reaching(Occupied);
+			AEAIPawn* Body = Cast<AEAIPawn>(C->Pawn);
+			ASSERT_NE(Body, nullptr);
+			if (Case.bCulled) Body->CullFlags |= PCF_CullWhenUnseen;
+			if (Case.bHeld) C->AIControllerFlags |= ACF_Grabbed;
+			FAIEventPattern* Own = C->Pattern;
+			aitest::FRecordingPattern Other;
+			if (!Case.bOwnPattern) C->Pattern = &Other;
+			if (!Case.bMesh) C->NavMesh = nullptr;
+			FScriptAssembler Code;
+			Code.Native(3495).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near))).EndParms();
+			EXPECT_EQ(ObjectAnswer(Code), Case.bFound ? Body : nullptr);
+			C->Pattern = Own;
+			Occupied->Pawns.Empty();
+		}
+		// Two that qualify: the first of the zone's list.
+		AEAIController* First = Reaching(Occupied);
+		Reaching(Occupied);
+		FScriptAssembler Code;
+		Code.Native(3495).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Near))).EndParms();
+		EXPECT_EQ(ObjectAnswer(Code), First->Pawn);
+		FScriptAssembler Nothing;
+		Nothing.Native(3495).Token(EX_NoObject).EndParms();
+		EXPECT_EQ(ObjectAnswer(Nothing), nullptr);
+		Info->AIZones.Empty();
+	}
+
+	TEST_F(PatternLevelTest, ACharacterHearsAnEventAboutATaggedActorThroughItsOwnRecord)
+	{
+		AEAIController* Hearer = AddNpc(300.f, 1);
+		Pattern->Members[1] = Hearer;
+		APatternTestTarget* About = AddTarget(TEXT("Crate"), 100);
+		About->Location = FVector(40.f, 50.f, 60.f);
+		APatternTestTarget* Enemy = AddTarget(TEXT("Enemy"), 100);
+		// What the NPC knows comes with its first frame on a mesh; this one has not had it.
+		Hearer->Host = new FEAIControllerHost(*Hearer, Level);
+		FNpcKnowledge* Knows = Hearer->Knowledge();
+		Knows->Enemy = Enemy;
+		AEAIPawn* Body = Cast<AEAIPawn>(Hearer->Pawn);
+		struct FCase
+		{
+			const char* What;
+			INT Index;
+			BYTE Code;
+			const TCHAR* Tag;
+			UBOOL bCulled;
+			UBOOL bManager;
+			UBOOL bHeard;
+			AActor* Subject;
+		};
+		const FCase Cases[] = {
+			{"a character about a tagged actor", 1, 174, TEXT("Crate"), 0, 1, 1, nullptr},
+			{"an enemy sighting names the enemy kept", 1, AIEVENT_EnemySpotted, TEXT("Crate"), 0, 1, 1, Enemy},
+			{"a culled character", 1, 174, TEXT("Crate"), 1, 1, 0, nullptr},
+			{"a tag nobody has", 1, 174, TEXT("Nobody"), 0, 1, 0, nullptr},
+			{"a character without a manager", 1, 174, TEXT("Crate"), 0, 0, 0, nullptr},
+			{"an empty slot", 2, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+			{"an index past the slots", 12, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+			{"a negative index", -1, 174, TEXT("Crate"), 0, 1, 0, nullptr},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Log.clear();
+			Hearer->EventRecord = FAIEvent();
+			Body->CullFlags = Case.bCulled ? DWORD(PCF_CullWhenUnseen) : 0u;
+			Hearer->AIManager = Case.bManager ? Manager : nullptr;
+			FScriptAssembler Code;
+			Code.Native(2333).IntConst(Case.Index).ByteConst(Case.Code);
+			Name(Code, Case.Tag);
+			Code.EndParms();
+			Run(Code);
+			Hearer->AIManager = Manager;
+			EndFrame();
+			ASSERT_EQ(Log.size(), Case.bHeard ? 1u : 0u);
+			if (!Case.bHeard) continue;
+			EXPECT_EQ(Log[0].Code, Case.Code);
+			EXPECT_EQ(Log[0].Receiver, Hearer);
+			EXPECT_EQ(Hearer->EventRecord.Other, About);
+			EXPECT_EQ(Hearer->EventRecord.Location, About->Location);
+			EXPECT_EQ(Hearer->EventRecord.Subject, Case.Subject);
+		}
+		Body->CullFlags = 0;
+		Knows->Enemy = nullptr;
 	}
 }
