@@ -10,7 +10,7 @@
 # cleanly with every load and every collection told. Each load logs the heap
 # it leaves once the level before is collected: a travel that leaves a level
 # or part of it behind grows it each time, so the last load must hold about
-# what the first travel's did.
+# what the third travel's did.
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/GameTestRun.cmake)
 set(travels 20)
 gh_write_user_ini_with_bindings("T=open Courtyard.gh3" "G=OBJ GARBAGE")
@@ -31,7 +31,10 @@ math(EXPR wanted "${travels} + 1")
 if(NOT count EQUAL wanted)
   message(FATAL_ERROR "the map was loaded ${count} times, not ${wanted}:\n${logtext}")
 endif()
-list(GET loads 1 first)
+# The device's targets and caches are made at the first frames that need them (the
+# shadow lamp's map, the screen copies), which may fall on the first or the second
+# travel by how many frames each load drew: the count starts at the third.
+list(GET loads 3 first)
 list(GET loads ${travels} last)
 string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" first "${first}")
 string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" last "${last}")
@@ -40,7 +43,7 @@ string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" last "${last}")
 # over the first travels.
 math(EXPR grown "${last} - ${first}")
 math(EXPR allowed "4 * 1024 * 1024")
-message(STATUS "the heap after the first travel: ${first} bytes, after the last: ${last}")
+message(STATUS "the heap after the third travel: ${first} bytes, after the last: ${last}")
 if(grown GREATER allowed)
   message(FATAL_ERROR "after ${travels} travels the heap grew by ${grown} bytes, from ${first} to ${last}:\n${loads}")
 endif()
