@@ -7,6 +7,7 @@
 #include "core/Math/Vector.h"
 
 class AActor;
+class UENavMesh;
 
 // Bits of FDoorUse::Passage.
 enum EDoorPassageBits : DWORD
@@ -42,6 +43,8 @@ struct FDoorUse
 	BYTE DoorKind = DK_MustOpen;
 	FVector Point{0.f, 0.f, 0.f};
 	AActor* UsedDoor = nullptr;
+	// The doorway of UsedDoor, kept after it was given back.
+	INT UsedTriangles[2] = {-1, -1};
 	FVector UsedDoorSide{0.f, 0.f, 0.f};
 	INT CorridorIndex = -1;
 	BYTE OpenDoorType = 0;
@@ -69,6 +72,14 @@ struct FDoorOpenAsk
 // so that the next try within DoorRefusalMemory takes the fallback.
 template <typename FIsUsable>
 BYTE ChooseOpenDoorType(FDoorUse& Use, const FDoorOpenAsk& Ask, FIsUsable&& bUsable);
+
+// The first doorway on Corridor from Start: the last of a run of door
+// triangles, with the one before it on the NPC's side. With bNear only the
+// next two triangles are looked at, and only a doorway within 100 units of
+// the pawn (on the floor) that is not the one the NPC holds already counts.
+// Fills Use.Triangles and answers the corridor index of the far triangle; -1 none.
+INT FindCorridorDoor(const UENavMesh& Mesh, const FEdgeUseTable& Table, const TArray<INT>& Corridor, INT Start,
+	UBOOL bNear, const FVector& PawnLocation, const FMarkedEdge& Held, FDoorUse& Use);
 
 // The NPC reached the doorway on its corridor: claim it, or wait (false)
 // while another NPC holds it. A held claim answers true again.
@@ -99,7 +110,9 @@ void ReleaseDoor(FEdgeUseTable& Table, FMarkedEdge& Edge, FDoorUse& Use);
 // Counts down the wait of a door left behind; true in the frame it is to be
 // closed (the caller closes it), after which the door is forgotten. Nothing is
 // closed in combat: the NPC has other things to do and the door stays as it is.
-UBOOL StepDoorClosing(FDoorUse& Use, FLOAT DeltaSeconds, UBOOL bInCombat);
+// A door whose doorway another NPC holds by then is forgotten unclosed: it
+// would shut on that NPC, who closes it in turn.
+UBOOL StepDoorClosing(FDoorUse& Use, const FEdgeUseTable& Table, FLOAT DeltaSeconds, UBOOL bInCombat);
 
 template <typename FIsUsable>
 BYTE ChooseOpenDoorType(FDoorUse& Use, const FDoorOpenAsk& Ask, FIsUsable&& bUsable)

@@ -1,4 +1,6 @@
 #include "ai/Skills/DoorUse.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "core/Math/MathFunctions.h"
 
 UBOOL IsPawnAtPoint(const FVector& PawnLocation, const FVector& Point)
 {
@@ -32,6 +34,8 @@ void ReleaseDoor(FEdgeUseTable& Table, FMarkedEdge& Edge, FDoorUse& Use)
 	{
 		Use.Passage |= DPB_ToRelease;
 		Use.Wait = DoorCloseDelay;
+		Use.UsedTriangles[0] = Use.Triangles[0];
+		Use.UsedTriangles[1] = Use.Triangles[1];
 	}
 	Table.Release(Edge);
 	Use.Door = nullptr;
@@ -40,7 +44,7 @@ void ReleaseDoor(FEdgeUseTable& Table, FMarkedEdge& Edge, FDoorUse& Use)
 	Use.CorridorIndex = -1;
 }
 
-UBOOL StepDoorClosing(FDoorUse& Use, FLOAT DeltaSeconds, UBOOL bInCombat)
+UBOOL StepDoorClosing(FDoorUse& Use, const FEdgeUseTable& Table, FLOAT DeltaSeconds, UBOOL bInCombat)
 {
 	if (!(Use.Passage & DPB_ToRelease) || !Use.UsedDoor || bInCombat)
 		return 0;
@@ -51,5 +55,39 @@ UBOOL StepDoorClosing(FDoorUse& Use, FLOAT DeltaSeconds, UBOOL bInCombat)
 	Use.UsedDoor = nullptr;
 	Use.UsedDoorSide = FVector(0.f, 0.f, 0.f);
 	Use.Wait = 0.f;
-	return 1;
+	const UBOOL bHeld = Table.Test(Use.UsedTriangles[0], EUB_DoorInUse) || Table.Test(Use.UsedTriangles[1], EUB_DoorInUse);
+	Use.UsedTriangles[0] = Use.UsedTriangles[1] = -1;
+	return !bHeld;
+}
+
+INT FindCorridorDoor(const UENavMesh& Mesh, const FEdgeUseTable& Table, const TArray<INT>& Corridor, INT Start,
+	UBOOL bNear, const FVector& PawnLocation, const FMarkedEdge& Held, FDoorUse& Use)
+{
+	if (Start < 0)
+		Start = 0;
+	const INT End = bNear ? Min(Corridor.Num(), Start + 2) : Corridor.Num();
+	for (INT i = Start; i < End; ++i)
+	{
+		const INT T = Corridor[i];
+		if (T < 0 || T >= Mesh.Triangles.Num() || !Table.Test(T, EUB_Door))
+			continue;
+		if (i + 1 < Corridor.Num() && Table.Test(Corridor[i + 1], EUB_Door))
+			continue;
+		// A doorway is two door triangles, one either side: a lone one at the start is the far side already.
+		const INT Near = i > 0 ? Corridor[i - 1] : -1;
+		if (!Table.Test(Near, EUB_Door))
+			continue;
+		if (bNear)
+		{
+			const FVector Off = Mesh.Triangles[T].Centroid - PawnLocation;
+			if (Off.SizeSquared2D() > 100.f * 100.f || Held.Is(Near, T))
+				continue;
+		}
+		Use.Triangles[0] = Near;
+		Use.Triangles[1] = T;
+		Use.Passage |= DPB_Found | DPB_Ahead;
+		Use.CorridorIndex = i;
+		return i;
+	}
+	return -1;
 }

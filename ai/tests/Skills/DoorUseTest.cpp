@@ -173,10 +173,28 @@ namespace
 		EXPECT_EQ(Use.CorridorIndex, -1);
 		EXPECT_FALSE(Table.Test(3, EUB_DoorInUse));
 		EXPECT_EQ(Use.Passage, DWORD(DPB_ToRelease));
-		EXPECT_FALSE(StepDoorClosing(Use, 0.5f, 1));
-		EXPECT_FALSE(StepDoorClosing(Use, 0.1f, 0));
-		EXPECT_TRUE(StepDoorClosing(Use, 0.1f, 0));
+		EXPECT_FALSE(StepDoorClosing(Use, Table, 0.5f, 1));
+		EXPECT_FALSE(StepDoorClosing(Use, Table, 0.1f, 0));
+		EXPECT_TRUE(StepDoorClosing(Use, Table, 0.1f, 0));
 		EXPECT_EQ(Use.UsedDoor, nullptr);
-		EXPECT_FALSE(StepDoorClosing(Use, 1.f, 0));
+		EXPECT_FALSE(StepDoorClosing(Use, Table, 1.f, 0));
+	}
+
+	TEST(DoorUseTest, ADoorIsNotShutOnAnotherNpcInItsDoorway)
+	{
+		FEdgeUseTable Table;
+		Table.Reset(8);
+		FMarkedEdge Mine, Theirs;
+		FDoorUse Use;
+		Use.Triangles[0] = 3;
+		Use.Triangles[1] = 4;
+		Use.Door = Use.UsedDoor = reinterpret_cast<AActor*>(0x1000);
+		ASSERT_TRUE(ClaimDoorway(Table, Mine, Use));
+		ReleaseDoor(Table, Mine, Use);
+		ASSERT_TRUE(ClaimDoorway(Table, Theirs, Use));
+		EXPECT_FALSE(StepDoorClosing(Use, Table, 0.3f, 0));
+		// Forgotten: the one in the doorway closes it.
+		EXPECT_EQ(Use.UsedDoor, nullptr);
+		EXPECT_FALSE(Use.Passage & DPB_ToRelease);
 	}
 }
