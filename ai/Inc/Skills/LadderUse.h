@@ -7,6 +7,8 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Math/Vector.h"
 
+class AEAIController;
+
 // A ladder: its ends and the unit direction from E1 to E2.
 struct FLadderSpan
 {
@@ -60,3 +62,7 @@ struct FLadderRung
 	UBOOL bAtTop = 0;
 };
 FLadderRung UpdateLadderRung(const FLadderSpan& Ladder, FLOAT T, FLOAT PawnHeight, FLOAT LadderOffset, FLOAT RungStep);
+
+// One frame of the climb of C's pawn on the ladder it holds: its hands' rung
+// target becomes C's destination; true at the top. False without a pawn.
+UBOOL UpdateLadderRungOf(AEAIController& C);
