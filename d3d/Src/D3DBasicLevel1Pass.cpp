@@ -18,7 +18,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
-#include "d3d/D3DSpecularPasses.h"
+#include "d3d/D3DHighlightPasses.h"
 
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Scene/SceneLight.h"

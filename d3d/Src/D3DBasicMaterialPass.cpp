@@ -17,7 +17,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
-#include "d3d/D3DSpecularPasses.h"
+#include "d3d/D3DHighlightPasses.h"
 
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/PlayerController.h"

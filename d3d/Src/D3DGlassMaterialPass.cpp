@@ -5,7 +5,7 @@
 // reflection over it (below shader level 2 weighed by a mask the glass lays in
 // the destination alpha first) and the highlights of the lights that give them.
 #include "d3d/D3DRenderInterface.h"
-#include "d3d/D3DSpecularPasses.h"
+#include "d3d/D3DHighlightPasses.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DEnvironmentPass.h"

@@ -6,7 +6,7 @@
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DShaderFamily.h"
-#include "d3d/D3DSpecularPasses.h"
+#include "d3d/D3DHighlightPasses.h"
 
 #include "core/Math/Color.h"
 #include "engine/Level/Light.h"

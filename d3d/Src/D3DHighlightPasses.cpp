@@ -5,7 +5,7 @@
 // light's falloff is -(2m - m^2/2) with m = 100 / its specular radius; a light
 // without a positive specular radius gives none (the term would divide by it).
 // A projected light's highlight is seen through its picture instead.
-#include "d3d/D3DSpecularPasses.h"
+#include "d3d/D3DHighlightPasses.h"
 
 #include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
