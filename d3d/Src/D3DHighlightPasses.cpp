@@ -24,11 +24,11 @@ namespace
 	enum
 	{
 		FORMAT_Character = 2,
-		STAGE_Rain = 0,
-		STAGE_Picture = 0,
-		STAGE_Normal = 1,
-		STAGE_CubeA = 2,
-		STAGE_CubeB = 3,
+		LIT_STAGE_Rain = 0,
+		LIT_STAGE_Picture = 0,
+		LIT_STAGE_Normal = 1,
+		LIT_STAGE_CubeA = 2,
+		LIT_STAGE_CubeB = 3,
 		VREG_Lights = 20,
 		VREG_BatchCount = 13,
 		PREG_Falloff = 0,
@@ -98,9 +98,9 @@ namespace d3dpass
 		{
 			Cache.SetVertexShader(RowOf(RI, Format), Device->Programs.Declaration(Format));
 			Cache.BindPixelShader(PixelOf(RI, Format));
-			Cache.BindTexture(STAGE_Rain, Block.RainNormalTexture);
-			Cache.BindTexture(STAGE_Normal, Block.NormalTexture);
-			Cache.BindTexture(STAGE_CubeA, Block.CubeTexture);
+			Cache.BindTexture(LIT_STAGE_Rain, Block.RainNormalTexture);
+			Cache.BindTexture(LIT_STAGE_Normal, Block.NormalTexture);
+			Cache.BindTexture(LIT_STAGE_CubeA, Block.CubeTexture);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 			// c20-c23 the places, c24-c27 the colours and falloffs, c28-c30 the rain, c32 its ramp.
@@ -143,13 +143,13 @@ namespace d3dpass
 					SetRow(Rain[0], Ramp.On, 0.0f, Ramp.G, Ramp.R0);
 					RainRows(RI, Block, &Rain[1], 0.0f);
 					D->SetVertexShaderConstantF(27, &Rain[0][0], 4);
-					Cache.BindTexture(STAGE_Rain, Block.RainNormalTexture);
+					Cache.BindTexture(LIT_STAGE_Rain, Block.RainNormalTexture);
 				}
 				Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-				Cache.BindTexture(STAGE_Normal, Block.NormalTexture);
-				Cache.BindTexture(STAGE_CubeA, Block.CubeTexture);
-				Cache.BindTexture(STAGE_CubeB, Block.CubeTexture);
+				Cache.BindTexture(LIT_STAGE_Normal, Block.NormalTexture);
+				Cache.BindTexture(LIT_STAGE_CubeA, Block.CubeTexture);
+				Cache.BindTexture(LIT_STAGE_CubeB, Block.CubeTexture);
 			}
 			FLOAT Rows[2][4];
 			const FVector Local = ToLocal.TransformFVector(L->Location);
@@ -188,9 +188,9 @@ namespace d3dpass
 			{
 				Cache.SetVertexShader(Vertex, Device->Programs.Declaration(Format));
 				Cache.BindPixelShader(Pixel);
-				Cache.BindTexture(STAGE_Normal, Block.NormalTexture);
-				Cache.BindTexture(STAGE_CubeA, Block.CubeTexture);
-				Cache.BindTexture(STAGE_CubeB, Block.CubeTexture);
+				Cache.BindTexture(LIT_STAGE_Normal, Block.NormalTexture);
+				Cache.BindTexture(LIT_STAGE_CubeA, Block.CubeTexture);
+				Cache.BindTexture(LIT_STAGE_CubeB, Block.CubeTexture);
 				if (Block.RainByte)
 				{
 					const FVector Way = ToLocal.TransformNormal(RI->RainDirection);
@@ -198,11 +198,11 @@ namespace d3dpass
 					D->SetVertexShaderConstantF(30, Row, 1);
 				}
 				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-				Cache.CacheSamplerState(STAGE_Picture, CSS_AddressU, D3DTADDRESS_BORDER);
-				Cache.CacheSamplerState(STAGE_Picture, CSS_AddressV, D3DTADDRESS_BORDER);
-				Cache.CacheStageState(STAGE_Picture, CTS_TextureTransformFlags, D3DTTFF_PROJECTED);
+				Cache.CacheSamplerState(LIT_STAGE_Picture, CSS_AddressU, D3DTADDRESS_BORDER);
+				Cache.CacheSamplerState(LIT_STAGE_Picture, CSS_AddressV, D3DTADDRESS_BORDER);
+				Cache.CacheStageState(LIT_STAGE_Picture, CTS_TextureTransformFlags, D3DTTFF_PROJECTED);
 			}
-			BindMaterialTexture(RI, STAGE_Picture, L->Actor->ProjectedTexture, 1);
+			BindMaterialTexture(RI, LIT_STAGE_Picture, L->Actor->ProjectedTexture, 1);
 			D->SetPixelShaderConstantF(PREG_Exponent, Exponent, 1);
 			const FLOAT Wet = (L->Actor->LightTermFlags & ALight::LTF_Rain) ? Block.RainByte / 128.0f : 0.0f;
 			const FRainRamp Ramp = RainRamp(Block.RainRampStart, Block.RainRampEnd, Wet);
@@ -221,7 +221,7 @@ namespace d3dpass
 			if (Wet != 0.0f && !Block.RainOff)
 			{
 				// The wet look: the same light through the rain normal, along the object's first two world rows.
-				Cache.BindTexture(STAGE_Normal, Block.RainNormalTexture);
+				Cache.BindTexture(LIT_STAGE_Normal, Block.RainNormalTexture);
 				FLOAT Rain[2][4];
 				SetRow(Rain[0], ToLocal.M[0][0], ToLocal.M[0][1], ToLocal.M[0][2], 0.0f);
 				SetRow(Rain[1], ToLocal.M[1][0], ToLocal.M[1][1], ToLocal.M[1][2], 0.0f);
@@ -231,14 +231,14 @@ namespace d3dpass
 				RI->DrawCallbackFacing(Callback, 0.0f, 0.0f);
 				const FLOAT* Remembered = Device->MatrixConstantCache[1];
 				Device->LoadTextureRows(1, Remembered ? Remembered : &UD3DRenderDevice::DefaultTextureRows[0][0], 1);
-				Cache.BindTexture(STAGE_Normal, Block.NormalTexture);
+				Cache.BindTexture(LIT_STAGE_Normal, Block.NormalTexture);
 			}
 		}
 		if (Draws)
 		{
-			Cache.CacheSamplerState(STAGE_Picture, CSS_AddressU, D3DTADDRESS_WRAP);
-			Cache.CacheSamplerState(STAGE_Picture, CSS_AddressV, D3DTADDRESS_WRAP);
-			Cache.CacheStageState(STAGE_Picture, CTS_TextureTransformFlags, D3DTTFF_DISABLE);
+			Cache.CacheSamplerState(LIT_STAGE_Picture, CSS_AddressU, D3DTADDRESS_WRAP);
+			Cache.CacheSamplerState(LIT_STAGE_Picture, CSS_AddressV, D3DTADDRESS_WRAP);
+			Cache.CacheStageState(LIT_STAGE_Picture, CTS_TextureTransformFlags, D3DTTFF_DISABLE);
 		}
 		return Draws;
 	}
