@@ -25,7 +25,14 @@ struct FPlayerAxes
 	FLOAT MouseY = 0.f;
 	UBOOL bDuck = 0;
 	UBOOL bJump = 0;
+	UBOOL bPickUp = 0;
+	UBOOL bFire = 0;
+	UBOOL bCloseAction = 0;
+	UBOOL bTorch = 0;
 };
+
+// The tag the content gives a thing the player can pick up, carry and throw.
+inline constexpr const TCHAR* PickUpActorTag = TEXT("PickUp");
 
 // Bits of AEPlayerController::MoveFlags.
 enum EPlayerMoveFlags : DWORD
@@ -231,6 +238,19 @@ class AEPlayerController : public APlayerController
 	BYTE bJumpHeld = 0;
 	BYTE VaultMovePhase = 0;
 	FLOAT VaultMoveTime = 0.f;
+	// The built-in content's carry and close action: their buttons as last seen, the
+	// thrown thing still in flight, its place and velocity on the arc, and the time
+	// gathered toward the arc's next step.
+	BYTE bPickUpHeld = 0;
+	BYTE bFireHeld = 0;
+	BYTE bCloseActionHeld = 0;
+	BYTE bTorchHeld = 0;
+	BYTE bTorchOn = 0;
+	AActor* ThrownObject = nullptr;
+	FVector ThrownAt;
+	FVector ThrownVelocity;
+	FLOAT ThrownStepTime = 0.f;
+	INT ThrownStepCount = 0;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -428,6 +448,16 @@ class AEPlayerController : public APlayerController
 	// Plays the vault a press of the jump button starts, as the move states of the game's
 	// script would; true while it moves the pawn.
 	UBOOL PlayVaultMove(FLOAT DeltaTime, UBOOL bJumpPressed);
+	// The pick-able thing nearest the pawn within its reach, or none.
+	AActor* FindPickUp() const;
+	// The built-in content's carry: the pick-up button lifts the nearest pick-able thing,
+	// which is then held at the throw's start and thrown along the shown arc by the next
+	// press of either button; a thrown thing flies the arc's steps until it meets something.
+	void PlayCarryMove(FLOAT DeltaTime, UBOOL bPickUpPressed, UBOOL bFirePressed);
+	// The close action's button: breaks or strikes what lies ahead, and plays the state it chose.
+	void PlayCloseAction(UBOOL bPressed);
+	// The torch button: each press takes the pawn's torch out and lights it, or puts it out.
+	void PlayTorchSwitch(UBOOL bPressed);
 };
 
 // Stores the controller's travel records for the next map; the game's rules install it,

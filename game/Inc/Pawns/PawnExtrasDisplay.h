@@ -7,6 +7,7 @@
 #include "core/Math/Matrix.h"
 #include "core/Math/Vector.h"
 
+class AActor;
 class AEPlayerController;
 class UObject;
 
@@ -33,5 +34,13 @@ inline constexpr FLOAT ThrowArcMarkerSize = 3.5f;
 UObject* appThrowArcMaterial();
 // One marker at the segment's midpoint, turned by View, at the head of Out.
 void appAddArcSegment(const FVector& A, const FVector& B, const FMatrix& View, UObject* Material, TArray<FPawnMarker>& Out);
+// Where the aimed throw leaves the hand and its velocity in the world; false when nothing is aimed.
+UBOOL appThrowArcLaunch(AEPlayerController* Controller, FVector& Start, FVector& Velocity);
+// Aims the throw so that it leaves with WorldVelocity (the inverse of the launch's turn).
+void appAimThrowArc(AEPlayerController* Controller, const FVector& WorldVelocity);
+inline constexpr FLOAT ThrowArcTimeStep = 0.1f;
+// One step of the arc, ThrowArcTimeStep long, from S with V: V takes the step's pull and
+// HitLocation is where the step ends; true when it ended on something in the way.
+UBOOL appStepThrowArc(AActor* Held, FVector& S, FVector& V, FVector& HitLocation);
 // The arc of the throw being aimed, when there is one to show; the number of markers added.
 INT appQueueThrowArc(AEPlayerController* Controller, UBOOL bFlag, const FMatrix& View, TArray<FPawnMarker>& Out);

@@ -140,6 +140,10 @@ FPlayerAxes AEPlayerController::ReadAxes()
 	A.LookUp = AxisValue(this, TEXT("aLookUp")) + A.MouseY;
 	A.bDuck = ButtonValue(this, TEXT("bDuck"));
 	A.bJump = ButtonValue(this, TEXT("bJump"));
+	A.bPickUp = ButtonValue(this, TEXT("bPickUp"));
+	A.bFire = ButtonValue(this, TEXT("bFire"));
+	A.bCloseAction = ButtonValue(this, TEXT("bCloseAction"));
+	A.bTorch = ButtonValue(this, TEXT("bTorch"));
 	return A;
 }
 
@@ -175,6 +179,9 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 		Rotation = View;
 	}
 	if (!Pawn) return;
+	PlayCarryMove(DeltaTime, A.bPickUp, A.bFire);
+	PlayCloseAction(A.bCloseAction);
+	PlayTorchSwitch(A.bTorch);
 	if (PlayVaultMove(DeltaTime, A.bJump)) return;
 	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
 	// The frame's head look, in its default profile.

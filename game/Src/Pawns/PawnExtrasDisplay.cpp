@@ -17,7 +17,6 @@ namespace
 	// A standing throw leaves a little above the aim.
 	constexpr INT ArcStandingPitchRaise = 350;
 	constexpr FLOAT ArcGravityStep = 115.f;
-	constexpr FLOAT ArcTimeStep = 0.1f;
 	constexpr DWORD ArcTraceFlags = 0x20100;
 	// The held object keeps out of its own arc's traces.
 	constexpr DWORD ArcIgnoredBit = 0x200000;
@@ -45,42 +44,69 @@ void appAddArcSegment(const FVector& A, const FVector& B, const FMatrix& View, U
 	Out(0) = M;
 }
 
-INT appQueueThrowArc(AEPlayerController* C, UBOOL bFlag, const FMatrix& View, TArray<FPawnMarker>& Out)
+UBOOL appThrowArcLaunch(AEPlayerController* C, FVector& Start, FVector& Velocity)
 {
-	if (!C || bFlag || !(C->ActionFlags & PEAF_AimingThrow) || (C->ActionFlags & PEAF_NoThrowArc)) return 0;
+	if (!C || !(C->ActionFlags & PEAF_AimingThrow)) return 0;
 	AEPawn* Body = Cast<AEPawn>(C->Pawn);
-	AActor* Held = Body ? Body->HandItem : nullptr;
-	if (!Held || !Body->Level) return 0;
+	if (!Body || !Body->HandItem || !Body->Level) return 0;
 	const UBOOL bCrouched = Body->IsCrouched();
 	const INT Pitch = static_cast<SWORD>(static_cast<_WORD>(C->Rotation.Pitch));
 	const FLOAT K = -static_cast<FLOAT>(Pitch) / ArcPitchScale;
 	const FLOAT Height = Body->CollisionHeight + (bCrouched ? ArcCrouchRise : 0.f);
 	const FVector Offset = Pitch < 0 ? FVector(ArcForward + 25.f * K, bCrouched ? ArcSideCrouched : ArcSideStanding, Height - 40.f * K)
 									 : FVector(ArcForward + 70.f * K, bCrouched ? ArcSideCrouched : ArcSideStanding, Height - 20.f * K);
-	FVector S = Body->LocalToWorld(Offset);
+	Start = Body->LocalToWorld(Offset);
 	const FRotator Aim = C->Rotation;
 	if (!bCrouched) C->Rotation.Pitch += ArcStandingPitchRaise;
-	FVector V = C->RotateToWorld(C->ThrowVelocity);
+	Velocity = C->RotateToWorld(C->ThrowVelocity);
 	C->Rotation = Aim;
+	return 1;
+}
+
+void appAimThrowArc(AEPlayerController* C, const FVector& WorldVelocity)
+{
+	AEPawn* Body = C ? Cast<AEPawn>(C->Pawn) : nullptr;
+	if (!Body) return;
+	const FRotator Aim = C->Rotation;
+	if (!Body->IsCrouched()) C->Rotation.Pitch += ArcStandingPitchRaise;
+	C->ThrowVelocity = C->RotateToLocal(WorldVelocity);
+	C->Rotation = Aim;
+}
+
+UBOOL appStepThrowArc(AActor* Held, FVector& S, FVector& V, FVector& HitLocation)
+{
+	V.Z -= ArcGravityStep;
+	const FVector N = S + V * ThrowArcTimeStep;
 	const DWORD OldFlags3 = Held->ActorFlags3;
 	Held->ActorFlags3 |= ArcIgnoredBit;
+	FCheckResult Hit;
+	const UBOOL bClear = !Held->Level || Held->Level->SingleLineCheck(Hit, Held, N, S, ArcTraceFlags);
+	Held->ActorFlags3 = (Held->ActorFlags3 & ~ArcIgnoredBit) | (OldFlags3 & ArcIgnoredBit);
+	if (!bClear && Hit.Time < 1.f)
+	{
+		HitLocation = Hit.Location;
+		return 1;
+	}
+	HitLocation = N;
+	return 0;
+}
+
+INT appQueueThrowArc(AEPlayerController* C, UBOOL bFlag, const FMatrix& View, TArray<FPawnMarker>& Out)
+{
+	if (!C || bFlag || (C->ActionFlags & PEAF_NoThrowArc)) return 0;
+	FVector S, V;
+	if (!appThrowArcLaunch(C, S, V)) return 0;
+	AActor* Held = Cast<AEPawn>(C->Pawn)->HandItem;
 	UObject* Material = appThrowArcMaterial();
 	INT Added = 0;
 	for (INT Step = 0; Step < ThrowArcSteps; ++Step)
 	{
-		V.Z -= ArcGravityStep;
-		const FVector N = S + V * ArcTimeStep;
-		FCheckResult Hit;
-		const UBOOL bClear = Body->Level->SingleLineCheck(Hit, Held, N, S, ArcTraceFlags);
+		FVector N;
+		const UBOOL bHit = appStepThrowArc(Held, S, V, N);
 		++Added;
-		if (!bClear && Hit.Time < 1.f)
-		{
-			appAddArcSegment(S, Hit.Location, View, Material, Out);
-			break;
-		}
 		appAddArcSegment(S, N, View, Material, Out);
+		if (bHit) break;
 		S = N;
 	}
-	Held->ActorFlags3 = (Held->ActorFlags3 & ~ArcIgnoredBit) | (OldFlags3 & ArcIgnoredBit);
 	return Added;
 }

@@ -104,6 +104,14 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UByteProperty>(ControllerClass, TEXT("bDuck"), CPF_Input, TEXT("Input"));
 		// The jump button: a vault over or onto the obstacle ahead.
 		B.Property<UByteProperty>(ControllerClass, TEXT("bJump"), CPF_Input, TEXT("Input"));
+		// The pick-up button lifts, and then throws, what lies within reach; the close-action
+		// button breaks or strikes what is ahead, in the states it enters.
+		B.Property<UByteProperty>(ControllerClass, TEXT("bPickUp"), CPF_Input, TEXT("Input"));
+		B.Property<UByteProperty>(ControllerClass, TEXT("bCloseAction"), CPF_Input, TEXT("Input"));
+		// The torch button: out and lit, or off.
+		B.Property<UByteProperty>(ControllerClass, TEXT("bTorch"), CPF_Input, TEXT("Input"));
+		B.State(TEXT("s_BreakObject"));
+		B.State(TEXT("s_ShortRangeAttack"));
 		// The interactions offered to the player, and the one it is engaged in.
 		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
 		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);

@@ -30,6 +30,8 @@
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Manager/EAIManager.h"
 #include "game/Pawns/EPawn.h"
+#include "MapCarryCrate.h"
+#include "game/Pawns/EPlayerController.h"
 #include "MapNpcs.h"
 #include "MapReflections.h"
 #include "MapShadowLight.h"
@@ -252,11 +254,23 @@ namespace
 		std::vector<AActor*> Crates;
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
 			if (AActor* A = Level->Actors(i); A && A->StaticMesh && A->StaticMesh->GetFName() != FName(TEXT("Ladder"))
-				&& A->StaticMesh->GetFName() != FName(TEXT("Panel")) && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass())
+				&& A->StaticMesh->GetFName() != FName(TEXT("Panel")) && A->StaticMesh->GetFName() != FName(TEXT("CarryCrate")) && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass())
 				&& A->IsCollidingActors())
 				Crates.push_back(A);
 		return Crates;
 	}
+}
+
+TEST_F(FirstMapFileTest, TheCarriedCrateIsLoadedPickAbleAndMovable)
+{
+	AActor* Found = nullptr;
+	for (AActor* A : Back->Actors)
+		if (A && A->StaticMesh && A->StaticMesh->GetFName() == FName(TEXT("CarryCrate"))) Found = A;
+	ASSERT_NE(nullptr, Found);
+	EXPECT_EQ(Found->Tag, FName(PickUpActorTag)) << "the carry finds it by its tag";
+	EXPECT_EQ(Found->Location, FirstMap::CarryCrateAt);
+	EXPECT_FALSE(Found->HasFlag1(AF1_Static)) << "carried and thrown, it moves";
+	EXPECT_TRUE(Found->IsCollidingActors());
 }
 
 TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
