@@ -240,7 +240,8 @@ class AEPlayerController : public APlayerController
 	FLOAT VaultMoveTime = 0.f;
 	// The built-in content's carry and close action: their buttons as last seen, the
 	// thrown thing still in flight, its place and velocity on the arc, and the time
-	// gathered toward the arc's next step.
+	// gathered toward the arc's next step. The thrown thing is a stored reference, so
+	// that its destruction clears it before the flight steps it again.
 	BYTE bPickUpHeld = 0;
 	BYTE bFireHeld = 0;
 	BYTE bCloseActionHeld = 0;
