@@ -38,7 +38,8 @@ class UCubemap : public UTexture
 	FStaticCubemap* DeviceCubemap;
 
 	explicit UCubemap(EInternal X);
-	~UCubemap() override { DestroyOnce(); }
+	// A class default object is never destroyed: its destructor lets go of the record.
+	~UCubemap() override { DestroyOnce(); delete DeviceCubemap; DeviceCubemap = nullptr; }
 	void StaticConstructor();
 
 	void Destroy() override;

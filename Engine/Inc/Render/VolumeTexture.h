@@ -38,7 +38,8 @@ class UVolumeTexture : public UTexture
 	FStaticVolumeTexture* DeviceVolume;
 
 	explicit UVolumeTexture(EInternal X);
-	~UVolumeTexture() override { DestroyOnce(); }
+	// A class default object is never destroyed: its destructor lets go of the record.
+	~UVolumeTexture() override { DestroyOnce(); delete DeviceVolume; DeviceVolume = nullptr; }
 	void StaticConstructor();
 
 	void Destroy() override;

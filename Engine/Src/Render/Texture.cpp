@@ -124,6 +124,9 @@ UTexture::UTexture(EInternal X) : UBitmapMaterial(X)
 UTexture::~UTexture()
 {
 	DestroyOnce();
+	// A class default object is never destroyed: its record goes here.
+	delete DeviceTexture;
+	DeviceTexture = nullptr;
 	Mips.Empty();
 }
 

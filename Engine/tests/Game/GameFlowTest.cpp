@@ -279,6 +279,8 @@ TEST(GameFlowPicture, ShowImageDrawsThePictureTextureAcrossTheScreen)
 	FNullDeviceScreen Screen;
 	UNullRenderDevice* Device = Screen.Device;
 	UCanvas* Canvas = Screen.Canvas;
+	// A recording batcher in place of the one the canvas made for itself.
+	delete Canvas->Batcher;
 	Canvas->Batcher = new FCanvasUtil(Screen.V.First, nullptr);
 	Canvas->Batcher->RecordTiles = 1;
 	FHoldingFlow Flow;

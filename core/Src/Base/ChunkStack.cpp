@@ -27,9 +27,10 @@ namespace
 
 void FChunkStack::Init(INT InDefaultChunkSize)
 {
+	// A stack set up again hands the chunks it still holds to the free list:
+	// dropping them would lose them for good, as nothing else points at them.
+	PopToMark(nullptr);
 	DefaultChunkSize = InDefaultChunkSize;
-	Top = End = nullptr;
-	TopChunk = nullptr;
 }
 
 BYTE* FChunkStack::PushBytes(SQWORD Size)

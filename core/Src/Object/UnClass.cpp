@@ -185,7 +185,16 @@ UClass::~UClass() { DestroyOnce(); }
 void UClass::Destroy()
 {
 	if (!(ClassFlags & CLASS_NoDefaults) && Defaults.Num())
+	{
 		ExitProperties(Defaults.GetData(), this);
+		// The class's constructor built the default object, native members and
+		// all; only its destructor lets go of what they hold. A block filled with
+		// bare values, no object built in it, has no virtual table to call through.
+		void* Table = nullptr;
+		if (Defaults.Num() >= static_cast<INT>(sizeof(UObject)))
+			std::memcpy(&Table, Defaults.GetData(), sizeof(Table));
+		if (Table) GetDefaultObject()->~UObject();
+	}
 	Defaults.Empty();
 	UStruct::Destroy();
 }

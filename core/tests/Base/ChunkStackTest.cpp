@@ -146,6 +146,26 @@ TEST_F(ChunkStackTest, MarksReleaseToTheFreeListAndChunksAreReused)
 	EXPECT_EQ(Recorder.Sizes.size(), 2u);
 }
 
+TEST_F(ChunkStackTest, InitAgainReleasesTheHeldChunksForReuse)
+{
+	Stack.PushBytes(100);
+	Stack.PushBytes(70000);
+	ASSERT_EQ(Recorder.Sizes.size(), 2u);
+	Stack.Init(65536);
+	EXPECT_EQ(Stack.TopChunk, nullptr);
+	EXPECT_EQ(Stack.Top, nullptr);
+	EXPECT_EQ(Stack.End, nullptr);
+	EXPECT_EQ(Stack.GetByteCount(), 0);
+	INT Free = 0;
+	for (FChunk* C = GFreeChunks; C; C = C->Next) ++Free;
+	EXPECT_EQ(Free, 2);
+	// Both chunks serve later pushes without new memory; the fixture's teardown
+	// sees every block freed.
+	Stack.PushBytes(10);
+	Stack.PushBytes(65600);
+	EXPECT_EQ(Recorder.Sizes.size(), 2u);
+}
+
 TEST_F(ChunkStackTest, ReportsListTotalsAndCounts)
 {
 	FChunkMark Empty(Stack);

@@ -488,6 +488,36 @@ TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
 	}
 }
 
+namespace
+{
+	// A native member that counts the copies alive: its constructor takes, its destructor gives back.
+	struct FObjTestHeld
+	{
+		static inline INT Alive = 0;
+		FObjTestHeld() { ++Alive; }
+		~FObjTestHeld() { --Alive; }
+	};
+
+	class UObjTestHolds : public UObject
+	{
+		DECLARE_CLASS(UObjTestHolds, UObject, 0, ObjTest)
+		FObjTestHeld Held;
+	};
+}
+IMPLEMENT_CLASS(UObjTestHolds)
+
+TEST_F(ObjectTest, DestroyingAClassLetsItsDefaultObjectGoOfItsNativeMembers)
+{
+	UClass* Class = UObjTestHolds::StaticClass();
+	ASSERT_NE(Class->GetDefaultObject(), nullptr);
+	const INT Before = FObjTestHeld::Alive;
+	ASSERT_GE(Before, 1) << "the default object holds one";
+	// The class is used by this case alone: destroying it leaves no other case without it.
+	EXPECT_TRUE(Class->DestroyOnce());
+	EXPECT_EQ(Class->GetDefaultObject(), nullptr);
+	EXPECT_EQ(FObjTestHeld::Alive, Before - 1);
+}
+
 TEST_F(ObjectTest, ParseObjectReadsAnObjectOfTheClassOrNone)
 {
 	UPackage* Pkg = NewPackage();
