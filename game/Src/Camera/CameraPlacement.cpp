@@ -10,6 +10,7 @@
 #include "core/Math/MathFunctions.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "engine/Level/LevelStacks.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -113,7 +114,7 @@ BYTE AEPlayerCam::GetCameraSpace(APawn* Pawn)
 			if (P->Offset + 1 <= Zone->GetClass()->GetInstanceSize()) Space = reinterpret_cast<const BYTE*>(Zone)[P->Offset];
 	if (Pawn->Level && Pawn->Level->CollisionHash)
 	{
-		FChunkMark Mark(GMem);
+		FScopedStackMark Mark(GMem);
 		for (FActorLink* Link = Pawn->Level->CollisionHash->ActorOverlapCheck(GMem, Pawn->Location, FVector(1, 1, 1)); Link; Link = Link->Next)
 		{
 			AEVolume* Volume = Cast<AEVolume>(Link->Actor);

@@ -15,6 +15,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
+#include "engine/Level/LevelStacks.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/AudioSubsystem.h"
@@ -304,7 +305,7 @@ void AEPawn::RagdollKnock()
 	const FLOAT Speed = Velocity.Size();
 	if (!(Speed > 100.f) || !Level || !Level->CollisionHash) return;
 	const FVector Dir = Velocity.SafeNormal();
-	FChunkMark Mark(GMem);
+	FScopedStackMark Mark(GMem);
 	TArray<AActor*> Listed;
 	for (FActorLink* Link = Level->CollisionHash->ActorOverlapCheck(GMem, Location, FVector(CollisionRadius, CollisionRadius, CollisionHeight + 10.f));
 		 Link; Link = Link->Next)

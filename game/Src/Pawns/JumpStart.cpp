@@ -7,6 +7,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Base/ChunkStack.h"
+#include "engine/Level/LevelStacks.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/CollisionHash.h"
@@ -31,7 +32,7 @@ namespace
 	UBOOL TrySplitJump(AEPlayerController* C, AEPawn* P)
 	{
 		if (!P->Level->CollisionHash) return 0;
-		FChunkMark Mark(GMem);
+		FScopedStackMark Mark(GMem);
 		for (FActorLink* Link = P->Level->CollisionHash->ActorOverlapCheck(GMem, P->Location, FVector(1.f, 1.f, 1.f)); Link; Link = Link->Next)
 		{
 			APhysicsVolume* Volume = Cast<APhysicsVolume>(Link->Actor);

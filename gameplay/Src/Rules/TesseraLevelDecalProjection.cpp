@@ -3,6 +3,7 @@
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Base/ChunkStack.h"
+#include "engine/Level/LevelStacks.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Scene/DynamicActor.h"
@@ -77,7 +78,7 @@ void ATesseraLevelInfo::ProjectDecal(const FVector& Location, const FRotator& Ro
 	const DOUBLE Now = appFrameSeconds();
 	const FVector Center = (Frame.Bounds.Min + Frame.Bounds.Max) * 0.5f;
 	const FVector Extent = (Frame.Bounds.Max - Frame.Bounds.Min) * 0.5f;
-	FChunkMark Mark(GMem);
+	FScopedStackMark Mark(GMem);
 	for (FActorLink* L = Level->CollisionHash->ActorOverlapCheck(GMem, Center, Extent); L; L = L->Next)
 	{
 		AActor* A = L->Actor;
