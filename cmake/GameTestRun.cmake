@@ -37,11 +37,17 @@ function(gh_expect_both_runs_alike list what)
 endfunction()
 
 # Writes WORK/User.ini: the default user ini with the key bindings given
-# ("Key=Command" each) as well (the player's own ini is read before the
-# profile's, which leaves keys it does not name as they are).
+# ("Key=Command" each) as well, in place of the default's own binding of those
+# keys (the player's own ini is read before the profile's, which leaves keys it
+# does not name as they are).
 function(gh_write_user_ini_with_bindings)
   string(REPLACE ";" "\n" added "${ARGN}")
   file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
+  # A key the default ini binds already takes the run's command instead.
+  foreach(binding ${ARGN})
+    string(REGEX REPLACE "=.*" "" key "${binding}")
+    string(REGEX REPLACE "\n${key}=[^\n]*" "" userini "${userini}")
+  endforeach()
   string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\n${added}" userini "${userini}")
   string(FIND "${userini}" "\n${added}" found)
   if(found LESS 0)
