@@ -270,6 +270,8 @@ class AEPawn : public APawn
 	// --- The character's own operations ----------------------------------------------------
 	// Whether the pawn may skip its tick while unseen (an NPC answers from its state).
 	virtual UBOOL AgreesToCull() { return 1; }
+	// Culled while unseen: marked for it, and agreeing to it now.
+	UBOOL IsCulled() { return (CullFlags & PCF_CullWhenUnseen) && AgreesToCull(); }
 	virtual void SetDormant(UBOOL bDormant) { (void)bDormant; }
 	virtual UClass* GetPatternClass() { return nullptr; }
 	virtual void SetPatternClass(UClass* Class) { (void)Class; }

@@ -139,7 +139,7 @@ UBOOL AEAIPawn::AgreesToCull()
 void AEAIPawn::AlertPattern(UBOOL bQuiet)
 {
 	if (!AIController || !ControllerLink) return;
-	if (bQuiet && (CullFlags & PCF_CullWhenUnseen) && AgreesToCull()) return;
+	if (bQuiet && IsCulled()) return;
 	ControllerLink->RaisePatternAlert();
 }
 

@@ -385,7 +385,7 @@ UBOOL AEPawn::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	TickMilliseconds = 0.f;
 	// A culled pawn runs nothing else this frame: no script, no physics, no animation.
-	if ((CullFlags & PCF_CullWhenUnseen) && AgreesToCull())
+	if (IsCulled())
 	{
 		ReleaseWhenAllowed();
 		return 1;

@@ -30,9 +30,6 @@ namespace
 
 	// Only pawns carry health: an actor without it counts as neither dead nor alive.
 	APawn* LivingBody(AActor* A) { return Cast<APawn>(A); }
-
-	// A culled pawn runs nothing this frame, so no pattern may count on it.
-	UBOOL IsCulled(AEPawn* Pawn) { return (Pawn->CullFlags & PCF_CullWhenUnseen) && Pawn->AgreesToCull(); }
 }
 
 void AEPattern::KillActorByTag(FName Tag, FName GuardTag)
@@ -207,7 +204,7 @@ APawn* AEPattern::FindPatternPawnNear(const AActor* A) const
 		for (INT i = 0; i < Zone->Pawns.Num(); ++i)
 		{
 			AEAIPawn* Npc = Cast<AEAIPawn>(Zone->Pawns(i));
-			if (!Npc || IsCulled(Npc)) continue;
+			if (!Npc || Npc->IsCulled()) continue;
 			AEAIController* Mind = Cast<AEAIController>(Npc->AIController);
 			// A body held by a player goes where the player takes it.
 			if (!Mind || Mind->IsHeldByPlayer()) continue;
@@ -232,7 +229,7 @@ void AEPattern::SendCharacterEvent(INT Index, BYTE Code, FName Tag)
 {
 	AEAIController* C = GetNpcCharacter(Index);
 	if (!C || !C->AIManager) return;
-	if (AEPawn* Body = Cast<AEPawn>(C->Pawn); Body && IsCulled(Body)) return;
+	if (AEPawn* Body = Cast<AEPawn>(C->Pawn); Body && Body->IsCulled()) return;
 	AActor* About = FindActorByTag(Tag);
 	if (!About) return;
 	FAIEvent& Record = C->EventRecord;
