@@ -4,6 +4,8 @@
 // this base draws headless (no window) so that the engine runs without one.
 #pragma once
 
+#include <memory>
+
 #include "engine/Client/UnPlayer.h"
 #include "core/Base/Strings.h"
 #include "core/Math/Vector.h"
@@ -57,11 +59,21 @@ struct FSavedViewSettings
 	DWORD DisplayFlags = 0;
 };
 
+// A viewport's screen effect: the mode a level pushes and the four values
+// the mode's previous run left, cleared when a new mode arrives.
+struct FViewportEffect
+{
+	INT Mode = 0;
+	INT Values[4] = {0, 0, 0, 0};
+};
+
 class UViewport : public UPlayer
 {
 	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
 
 	UObject* Canvas = nullptr;
+	// None until something gives the viewport a screen effect.
+	std::unique_ptr<FViewportEffect> Effect;
 	// The input object of the current local player.
 	UObject* Input = nullptr;
 	URenderDevice* RenderDevice = nullptr;

@@ -17,6 +17,21 @@ class UTexture;
 class UProceduralTexture;
 class UWeather;
 class USound;
+class UEPatrolInfo;
+
+// The level's streamer settings: two flag words whose bit 0 each asks for a
+// streamer's work; an edit of the level's properties clears both.
+struct FStreamerSettings
+{
+	DWORD Flags[2] = {0, 0};
+	void LevelChanged() { Flags[0] &= ~1u; Flags[1] &= ~1u; }
+};
+
+// Patrol infos whose slots' lengths the editor works out together.
+struct FSplinePathGroup
+{
+	TArray<UEPatrolInfo*> Patrols;
+};
 
 enum ELevelInfoFlags : DWORD
 {
@@ -93,6 +108,11 @@ class ALevelInfo : public AZoneInfo
 	FString MinNetVersion;
 	DWORD MapFlags = 0;
 	UObject* Streamers = nullptr;
+	// The streamer settings the level's edits reset; none when the level streams nothing.
+	FStreamerSettings* Streamer = nullptr;
+	TArray<FSplinePathGroup> SplinePathGroups;
+	// The view mode a wetness-off level pushes to the viewport's effect; 3 pushes nothing.
+	BYTE LevelViewMode = 3;
 	AGameInfo* Game = nullptr;
 	// The first of the level's player starts; each start names the next.
 	APlayerStart* PlayerStartList = nullptr;
@@ -247,8 +267,16 @@ class ALevelInfo : public AZoneInfo
 	void ZoneKeyPairChanged(INT A, INT B) override;
 	// Destroys and frees Object (none: nothing), clearing its entry in OwnedObjects.
 	void DestroyOwnedObject(UObject* Object);
-	// Door switches whose navigation-mesh actor did not come with the map are dropped.
+	// Door switches whose navigation-mesh actor did not come with the map are
+	// dropped, the view mode is pushed, and in the editor the patrol slots'
+	// spline lengths are worked out.
 	void PostLoad() override;
+	// An edit resets the streamer's asks, attaches the weather and pushes the view mode.
+	void OnPropertiesChanged() override;
+	// Writes LevelViewMode into the first viewport effect there is (wetness-off levels only).
+	void PushViewMode();
+	UBOOL StreamerFlagA() const { return Streamer && (Streamer->Flags[0] & 1u); }
+	UBOOL StreamerFlagB() const { return Streamer && (Streamer->Flags[1] & 1u); }
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

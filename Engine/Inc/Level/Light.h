@@ -14,6 +14,10 @@ class UMaterial;
 struct FLightRenderItem
 {
 	UMaterial* Image = nullptr;
+	// The last frame the light stood in the visible zones of.
+	UObject* VisibleFrame = nullptr;
+	INT VisibleFrameCount = 0;
+	void NoteVisibleIn(UObject* Frame) { VisibleFrame = Frame; ++VisibleFrameCount; }
 };
 
 // The least of a light's per-frame render record that the lighting estimate
@@ -151,6 +155,8 @@ class ALight : public AActor
 	// LightFlags; with a list of four lights, unless it is in the list; else
 	// unless the zone is its own or, when it is bound, one of its zones.
 	UBOOL IsForeignToZone(INT ZoneNumber, ALight* const* Lights = nullptr) const;
+	// The actor's answer; a visible light also tells its render item of the frame.
+	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;
 	// How far the light reaches: its radius, or for kinds 2 and above the larger of its two.
 	FLOAT GetEffectiveRadius() const { return LightKind < 2 || LightRadius >= LightRadius2 ? LightRadius : LightRadius2; }
 	virtual void LightHook() {}

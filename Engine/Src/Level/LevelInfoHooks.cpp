@@ -2,11 +2,39 @@
 // the objects it owns, and what it tidies when its map is loaded.
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/AIZone.h"
+#include "engine/Level/GameLists.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Level/Weather.h"
+#include "engine/Client/UnViewport.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Math/BSplineCurve.h"
 
 namespace
 {
 	// Bit 0 of an AI zone's flag word: the zone is on (a player is inside).
 	constexpr DWORD AIZoneOn = 0x1;
+	// The mode that leaves the viewport's effect as it is.
+	constexpr BYTE ViewModeUnchanged = 3;
+	// Samples along a patrol spline when its length is measured.
+	constexpr INT PatrolSplineSamples = 100;
+
+	// A slot's stored length: a fifth of the sampled spline's length, whole units.
+	void MeasurePatrolSlot(FPatrolSlot& Slot)
+	{
+		if (Slot.ControlPoints.Num() <= 2) return;
+		FBSplineCurve Curve;
+		Curve.Init(Slot.Values[2], Slot.Values[3], Slot.ControlPoints, PatrolSplineSamples);
+		FLOAT Sum = 0.f;
+		FVector Previous = Curve.EvaluateSample(0);
+		for (INT i = 1; i < PatrolSplineSamples; ++i)
+		{
+			const FVector Point = Curve.EvaluateSample(i);
+			Sum += (Point - Previous).Size();
+			Previous = Point;
+		}
+		Slot.Values[1] = static_cast<INT>(Sum * 0.2f);
+	}
 }
 
 void ALevelInfo::SetZone(UBOOL bTest, UBOOL bForceRefresh)
@@ -45,5 +73,32 @@ void ALevelInfo::PostLoad()
 {
 	for (INT i = DoorSwitches.Num() - 1; i >= 0; --i)
 		if (!DoorSwitches(i).NavMeshActor) DoorSwitches.Remove(i);
+	PushViewMode();
+	if (GIsEditor)
+		for (FSplinePathGroup& Group : SplinePathGroups)
+			for (UEPatrolInfo* Patrol : Group.Patrols)
+				if (Patrol)
+					for (FPatrolSlot& Slot : Patrol->PatrolSlots) MeasurePatrolSlot(Slot);
 	AZoneInfo::PostLoad();
+}
+
+void ALevelInfo::OnPropertiesChanged()
+{
+	AZoneInfo::OnPropertiesChanged();
+	if (Streamer) Streamer->LevelChanged();
+	if (Weather) Weather->Attach(this, 1);
+	PushViewMode();
+}
+
+void ALevelInfo::PushViewMode()
+{
+	if (!Level || !IsWetnessOff() || LevelViewMode == ViewModeUnchanged || !Level->Services) return;
+	for (INT i = 0; i < Level->Services->NumViewports(); ++i)
+	{
+		UViewport* Viewport = Level->Services->GetViewport(i);
+		if (!Viewport || !Viewport->Effect) continue;
+		Viewport->Effect->Mode = LevelViewMode;
+		for (INT& Value : Viewport->Effect->Values) Value = 0;
+		return;
+	}
 }

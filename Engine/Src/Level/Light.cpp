@@ -111,3 +111,10 @@ UBOOL ALight::ExcludesZone(const AActor* ZoneActor, AActor* const* PersonalLight
 		if (PersonalLights[i] == this) return 0;
 	return 1;
 }
+
+UBOOL ALight::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)
+{
+	const UBOOL bVisible = AActor::IsInVisibleZones(Frame, ZoneMask);
+	if (bVisible && LightRenderItem) LightRenderItem->NoteVisibleIn(Frame);
+	return bVisible;
+}

@@ -266,6 +266,32 @@ namespace
 			if (C.Flags4 && !C.bSkipAfter) EXPECT_TRUE(A->IsInVisibleZones(nullptr, nullptr)) << "the next test sees it";
 		}
 	}
+
+	// A light answers as any actor does, and a visible one tells its render item of the frame.
+	TEST(ActorZones, AVisibleLightTellsItsRenderItemOfTheFrame)
+	{
+		FZonedWorld W;
+		ALight* Light = W.Spawn<ALight>();
+		Light->Leaves.AddItem(1);
+		UObject* FrameA = UObject::ConstructObject(UObject::StaticClass(), GTransientPackage, NAME_None);
+		UObject* FrameB = UObject::ConstructObject(UObject::StaticClass(), GTransientPackage, NAME_None);
+		FZoneMask Seen, Unseen;
+		Seen.Add(1);
+		Unseen.Add(2);
+		EXPECT_TRUE(Light->IsInVisibleZones(FrameA, &Seen)) << "no render item: the answer alone";
+		FLightRenderItem Item;
+		Light->LightRenderItem = &Item;
+		EXPECT_TRUE(Light->IsInVisibleZones(FrameA, &Seen));
+		EXPECT_FALSE(Light->IsInVisibleZones(FrameB, &Unseen));
+		EXPECT_EQ(Item.VisibleFrame, FrameA) << "an unseen frame is not told";
+		EXPECT_EQ(Item.VisibleFrameCount, 1);
+		EXPECT_TRUE(Light->IsInVisibleZones(FrameB, &Seen));
+		EXPECT_EQ(Item.VisibleFrame, FrameB);
+		EXPECT_EQ(Item.VisibleFrameCount, 2);
+		Light->LightRenderItem = nullptr;
+		worldtest::DeleteObject(FrameA);
+		worldtest::DeleteObject(FrameB);
+	}
 }
 
 namespace

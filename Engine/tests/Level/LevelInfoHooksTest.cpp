@@ -4,6 +4,10 @@
 #include "ActorTestFixtures.h"
 #include "engine/Level/AIZone.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/GameLists.h"
+#include "engine/Level/Weather.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Math/BSplineCurve.h"
 #include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +122,72 @@ TEST(LevelInfoHooks, ALoadedMapDropsTheDoorSwitchesWithoutTheirMeshActor)
 	EXPECT_EQ(W.Info->DoorSwitches(0).Key, Keys[0]);
 	EXPECT_EQ(W.Info->DoorSwitches(1).Key, Keys[2]);
 	W.Info->DoorSwitches.Empty();
+}
+
+TEST(LevelInfoHooks, AnEditResetsTheStreamerAsksAndAttachesTheWeather)
+{
+	FActorWorld W;
+	W.Info->OnPropertiesChanged();
+	EXPECT_FALSE(W.Info->StreamerFlagA()) << "no streamer settings: no asks";
+	EXPECT_FALSE(W.Info->StreamerFlagB());
+
+	FStreamerSettings Streamer;
+	Streamer.Flags[0] = 0x3;
+	Streamer.Flags[1] = 0x5;
+	W.Info->Streamer = &Streamer;
+	EXPECT_TRUE(W.Info->StreamerFlagA());
+	EXPECT_TRUE(W.Info->StreamerFlagB());
+	UWeather* Weather = static_cast<UWeather*>(UObject::ConstructObject(UWeather::StaticClass(), GTransientPackage, NAME_None));
+	W.Info->Weather = Weather;
+	W.Info->OnPropertiesChanged();
+	EXPECT_EQ(Streamer.Flags[0], 0x2u) << "only bit 0 of each word is the ask";
+	EXPECT_EQ(Streamer.Flags[1], 0x4u);
+	EXPECT_FALSE(W.Info->StreamerFlagA());
+	EXPECT_FALSE(W.Info->StreamerFlagB());
+	EXPECT_EQ(Weather->Owner, W.Info);
+	EXPECT_EQ(Weather->Attached, 1);
+	W.Info->Streamer = nullptr;
+	W.Info->Weather = nullptr;
+	worldtest::DeleteObject(Weather);
+}
+
+TEST(LevelInfoHooks, TheEditorMeasuresEachPatrolSplineOfTheGroups)
+{
+	FActorWorld W;
+	UEPatrolInfo* Patrol = static_cast<UEPatrolInfo*>(UObject::ConstructObject(UEPatrolInfo::StaticClass(), GTransientPackage, NAME_None));
+	// Slot 0: a straight spline of order 2 through four points 100 apart, so its
+	// samples lie on the line and their spacing adds up to the line's length.
+	FPatrolSlot& Line = Patrol->PatrolSlots[0];
+	Line.Values[2] = 3;
+	Line.Values[3] = 2;
+	for (INT i = 0; i < 4; ++i) Line.ControlPoints.AddItem(FVector(100.f * i, 0.f, 0.f));
+	FBSplineCurve Expected;
+	Expected.Init(3, 2, Line.ControlPoints, 100);
+	const FLOAT Length = (Expected.EvaluateSample(99) - Expected.EvaluateSample(0)).Size();
+	// Slot 1: two control points are no spline; slot 2: a stored order no curve can have.
+	FPatrolSlot& Short = Patrol->PatrolSlots[1];
+	Short.Values[1] = 77;
+	Short.ControlPoints.AddItem(FVector(0.f, 0.f, 0.f));
+	Short.ControlPoints.AddItem(FVector(500.f, 0.f, 0.f));
+	FPatrolSlot& Hostile = Patrol->PatrolSlots[2];
+	Hostile.Values[2] = 2;
+	Hostile.Values[3] = 0x7FFFFFFF;
+	for (INT i = 0; i < 3; ++i) Hostile.ControlPoints.AddItem(FVector(0.f, 50.f * i, 0.f));
+
+	FSplinePathGroup& Group = W.Info->SplinePathGroups(W.Info->SplinePathGroups.Add());
+	Group.Patrols.AddItem(nullptr);
+	Group.Patrols.AddItem(Patrol);
+	W.Info->PostLoad();
+	EXPECT_EQ(Line.Values[1], 0) << "outside the editor nothing is measured";
+
+	const UBOOL SavedEditor = GIsEditor;
+	GIsEditor = 1;
+	W.Info->PostLoad();
+	GIsEditor = SavedEditor;
+	EXPECT_GT(Length, 250.f);
+	EXPECT_EQ(Line.Values[1], static_cast<INT>(Length * 0.2f));
+	EXPECT_EQ(Short.Values[1], 77) << "two control points keep their length";
+	EXPECT_EQ(Hostile.Values[1], 0) << "an impossible order measures an empty curve";
+	W.Info->SplinePathGroups.Empty();
+	worldtest::DeleteObject(Patrol);
 }

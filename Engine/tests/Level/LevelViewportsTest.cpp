@@ -177,3 +177,39 @@ TEST_F(LevelViewportsTest, LevelWithoutServicesHasNoViewportsToBind)
 	EXPECT_EQ(nullptr, Player->Player);
 	EXPECT_TRUE(IsGone(Stray));
 }
+
+TEST_F(LevelViewportsTest, AWetnessOffLevelPushesItsViewModeToTheFirstViewportEffect)
+{
+	UViewport* Bare = AddViewport(TEXT("Bare"));
+	UViewport* First = AddViewport(TEXT("FirstEffect"));
+	UViewport* Second = AddViewport(TEXT("SecondEffect"));
+	(void)Bare;
+	First->Effect = std::make_unique<FViewportEffect>();
+	Second->Effect = std::make_unique<FViewportEffect>();
+	struct FCase { const char* What; UBOOL bWetnessOff; BYTE Mode; UBOOL bPushed; };
+	const FCase Cases[] = {
+		{"wet level", 0, 7, 0},
+		{"mode 3 leaves the effect alone", 1, 3, 0},
+		{"wetness off pushes", 1, 7, 1},
+		{"mode 0 is a mode too", 1, 0, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		for (UViewport* V : {First, Second})
+		{
+			V->Effect->Mode = 42;
+			for (INT i = 0; i < 4; ++i) V->Effect->Values[i] = i + 1;
+		}
+		AActor::SetBit(Info->LevelFlags, LIF_WetnessOff, C.bWetnessOff);
+		Info->LevelViewMode = C.Mode;
+		Info->PostLoad();
+		EXPECT_EQ(First->Effect->Mode, C.bPushed ? C.Mode : 42) << C.What;
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(First->Effect->Values[i], C.bPushed ? 0 : i + 1) << C.What;
+		EXPECT_EQ(Second->Effect->Mode, 42) << C.What << ": only the first effect";
+		EXPECT_EQ(Second->Effect->Values[3], 4) << C.What;
+	}
+	Level->Services = nullptr;
+	Info->PushViewMode();
+	Level->Services = &Services;
+	Services.Viewports.clear();
+}

@@ -3,9 +3,10 @@
 
 void FBSplineCurve::Init(INT InN, INT InOrder, const TArray<FVector>& InPoints, INT Samples)
 {
-	// A curve needs an order of at least 1 and a point for each of its N + 1 control points;
-	// anything else leaves an empty curve that evaluates to zero.
-	if (InN < 0 || InOrder < 1 || InPoints.Num() < InN + 1)
+	// A curve needs an order of at least 1 and at most its N + 1 control points, and a point
+	// for each of them; anything else (a stored order is not trusted) leaves an empty curve
+	// that evaluates to zero.
+	if (InN < 0 || InOrder < 1 || InOrder > InN + 1 || InPoints.Num() < InN + 1)
 	{
 		N = 0;
 		Order = 0;

@@ -63,6 +63,12 @@ TEST(GeometryBSpline, DegenerateInputsGiveZeroNotNaN)
 	NoOrder.Init(2, 0, Line(3), 10);
 	EXPECT_EQ(NoOrder.Evaluate(0.5f), FVector(0, 0, 0));
 
+	// An order above the point count has no knot span; a stored one must not build billions of knots.
+	FBSplineCurve TooHigh;
+	TooHigh.Init(2, 1 << 30, Line(3), 10);
+	EXPECT_EQ(TooHigh.Knots.Num(), 0);
+	EXPECT_EQ(TooHigh.Evaluate(0.5f), FVector(0, 0, 0));
+
 	const FBSplineCurve Fresh;
 	EXPECT_EQ(Fresh.N, 0);
 	EXPECT_EQ(Fresh.Points.Num(), 0);
