@@ -102,7 +102,9 @@ namespace aicollecttest
 	// collected before the next one comes; nothing of an old level is touched.
 	TEST_F(AIManagerCollectTest, LevelsLoadedAndCollectedInTurnLeaveNothingBehind)
 	{
-		const std::set<const UObject*> Before = LiveObjects();
+		// The first travel also makes what stays for good (class properties made
+		// on first use, class defaults): the objects are counted after it.
+		std::set<const UObject*> AfterFirstObjects;
 		SIZE_T AfterFirst = 0, OneLevel = 0;
 		for (INT Travel = 0; Travel < 20; ++Travel)
 		{
@@ -119,9 +121,13 @@ namespace aicollecttest
 			EXPECT_EQ(L.Manager->ChangedActorManager->Updates, 3);
 			L.Unload();
 			UObject::CollectGarbage(OF_Native);
-			if (Travel == 0) AfterFirst = appMallocLiveBytes();
+			if (Travel == 0)
+			{
+				AfterFirst = appMallocLiveBytes();
+				AfterFirstObjects = LiveObjects();
+			}
 		}
-		for (const UObject* Object : LiveObjects()) EXPECT_TRUE(Before.count(Object)) << "left from a collected level";
+		for (const UObject* Object : LiveObjects()) EXPECT_TRUE(AfterFirstObjects.count(Object)) << "left from a collected level";
 		// The first travel leaves what stays for good (class defaults, name
 		// entries); later ones must leave less than one level's worth in all,
 		// or some of every level stays behind.

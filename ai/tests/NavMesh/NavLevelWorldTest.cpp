@@ -19,6 +19,8 @@ namespace
 		}
 		void TearDown() override
 		{
+			// The actors go before their level: a later collection must not find them pointing at it.
+			for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
 			Level->Actors.Empty();
 			delete Level;
 		}

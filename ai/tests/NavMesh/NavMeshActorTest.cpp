@@ -53,6 +53,8 @@ namespace
 		{
 			for (AActor* A : Level->Actors)
 				if (ANavMeshActor* Owning = Cast<ANavMeshActor>(A)) Owning->TakeNavMesh(nullptr);
+			// The actors go before their level: a later collection must not find them pointing at it.
+			for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
 			Level->Actors.Empty();
 			delete Mesh;
 			delete Level;

@@ -197,8 +197,9 @@ namespace
 		EXPECT_EQ(Far, Got);
 
 		Owner->SearchManager = nullptr;
+		// The actors (the owner among them) go before their level: a later collection must not find them pointing at it.
+		for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
 		Level->Actors.Empty();
-		delete Owner;
 		delete Level;
 	}
 
