@@ -8,6 +8,8 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
 #include "engine/Level/CollisionHash.h"
+#include "core/Object/UnObjectTable.h"
+#include "engine/Level/Actor.h"
 
 UBOOL GSaveGameSerialize = 0;
 
@@ -100,6 +102,11 @@ ULevel::~ULevel() { DestroyOnce(); }
 
 void ULevel::Destroy()
 {
+	// An actor the level no longer lists (destroyed, or never spawned into it)
+	// can outlive the level when the level is let go by hand: it must find no
+	// level rather than freed memory when it goes in turn.
+	for (TObjectIterator<AActor> It; It; ++It)
+		if (It->Level == this) It->Level = nullptr;
 	if (CollisionHash)
 	{
 		delete CollisionHash;

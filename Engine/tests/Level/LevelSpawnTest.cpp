@@ -84,3 +84,24 @@ TEST_F(LevelSpawnTest, DestroyDetachesAndQueuesForCleanup)
 	Level->CleanupDestroyed(1);
 	EXPECT_EQ(nullptr, Level->FirstDeleted);
 }
+
+// A level let go by hand while an actor it no longer lists still names it:
+// the actor must find no level when it goes, not the freed one.
+TEST(LevelLifetime, ALevelLetGoLeavesNoActorPointingAtIt)
+{
+	ULevel* Gone = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+	ULevel* Kept = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+	AActor* Unlisted = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+	AActor* Listed = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+	AActor* Elsewhere = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+	Unlisted->Level = Gone;
+	Listed->Level = Gone;
+	Gone->Actors.AddItem(Listed);
+	Elsewhere->Level = Kept;
+	delete Gone;
+	EXPECT_EQ(nullptr, Unlisted->Level);
+	EXPECT_EQ(nullptr, Listed->Level);
+	EXPECT_EQ(Kept, Elsewhere->Level) << "only the level that went is forgotten";
+	for (AActor* A : {Unlisted, Listed, Elsewhere}) delete A;
+	delete Kept;
+}
