@@ -87,6 +87,57 @@ namespace
 		}
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * Size + X] & 0x00FFFFFFu; }
 		static INT Red(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, Size, X, Y) >> 16) & 0xFF); }
+		// The vision picture's level: three grids of a picture stepping right, an 8 x 8 checked noise
+		// (entry 14), tint A red, B green, C blue; the view's player sees it.
+		void StartVision()
+		{
+			VisionGrid = RightStep(64);
+			VisionNoise = Picture(8);
+			TArray<BYTE>& Bytes = VisionNoise->Mips(0).Data.Bytes;
+			for (INT y = 0; y < 8; ++y)
+				for (INT x = 0; x < 8; ++x)
+					for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+			VisionLevel = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+			while (VisionLevel->EffectTextures.Num() <= 37) VisionLevel->EffectTextures.AddItem(nullptr);
+			VisionLevel->EffectTextures(31) = VisionLevel->EffectTextures(34) = VisionLevel->EffectTextures(37) = VisionGrid;
+			VisionLevel->EffectTextures(14) = VisionNoise;
+			// Bytes blue, green, red, alpha from the low byte.
+			VisionLevel->PostVisionTints[0] = 0xFFFF0000u;
+			VisionLevel->PostVisionTints[1] = 0xFF00FF00u;
+			VisionLevel->PostVisionTints[2] = 0xFF0000FFu;
+			VisionPlayer = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+			VisionPlayer->LevelInfo = VisionLevel;
+			Viewport->Actor = VisionPlayer;
+		}
+		// White over the left half of the black frame, drawn as the vision picture with the library's
+		// generator seeded the same every time.
+		std::vector<DWORD> VisionFrame(FLOAT NoiseStrength)
+		{
+			VisionLevel->PostVisionNoise = NoiseStrength;
+			std::srand(7);
+			FD3DRenderInterface* RI = Begin();
+			RI->FillGridBuffers();
+			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+			// Rows a pass must not rely on finding: whatever reads c0-c1 sets them itself.
+			const FLOAT Stale[8] = { 0.25f, 0.25f, 0.25f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f };
+			Device->Direct3DDevice->SetPixelShaderConstantF(0, Stale, 2);
+			RI->DrawVisionComposite(0, 0.0f);
+			return Finish(RI, static_cast<INT>(Viewport->SizeX));
+		}
+		void EndVision()
+		{
+			Viewport->Actor = nullptr;
+			VisionPlayer->LevelInfo = nullptr;
+			delete VisionPlayer;
+			delete VisionLevel;
+			delete VisionNoise;
+			delete VisionGrid;
+		}
+		UTexture* VisionGrid = nullptr;
+		UTexture* VisionNoise = nullptr;
+		ALevelInfo* VisionLevel = nullptr;
+		APlayerController* VisionPlayer = nullptr;
 		// A level drawn over the whole view, point for point.
 		void ShowOnScreen(FD3DRenderInterface* RI, IDirect3DTexture9* Texture, INT Size)
 		{
@@ -300,38 +351,10 @@ TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndT
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
-	UTexture* Grid = RightStep(64);
-	UTexture* Noise = Picture(8);
-	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
-	for (INT y = 0; y < 8; ++y)
-		for (INT x = 0; x < 8; ++x)
-			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
-	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
-	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
-	Level->EffectTextures(14) = Noise;
-	// Bytes blue, green, red, alpha from the low byte: tint A red, B green, C blue.
-	Level->PostVisionTints[0] = 0xFFFF0000u;
-	Level->PostVisionTints[1] = 0xFF00FF00u;
-	Level->PostVisionTints[2] = 0xFF0000FFu;
-	Level->PostVisionNoise = 0.5f;
-	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
-	Player->LevelInfo = Level;
-	Viewport->Actor = Player;
-	auto Draw = [&] {
-		std::srand(7);
-		FD3DRenderInterface* RI = Begin();
-		RI->FillGridBuffers();
-		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-		Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-		RI->DrawVisionComposite(0, 0.0f);
-		return Finish(RI, S);
-	};
-	const std::vector<DWORD> Pixels = Draw();
-	Level->PostVisionNoise = 0.0f;
-	const std::vector<DWORD> Quiet = Draw();
-	Viewport->Actor = nullptr;
-	Player->LevelInfo = nullptr;
+	StartVision();
+	const std::vector<DWORD> Pixels = VisionFrame(0.5f);
+	const std::vector<DWORD> Quiet = VisionFrame(0.0f);
+	EndVision();
 	auto Green = [&](INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, S, X, Y) >> 8) & 0xFF); };
 	EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the white half's brightness in red";
 	EXPECT_LT(Red(Pixels, S, 48, 32), 10) << "the black half has none";
@@ -346,10 +369,26 @@ TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndT
 	EXPECT_EQ(QuietNoisy, 0) << "and only as strong as the level asks";
 	const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
-	delete Player;
-	delete Level;
-	delete Noise;
-	delete Grid;
+}
+
+// The vision grid has a program per shader level (the fixed form of level 1 through its channel rows):
+// each gives the vision picture of shader model 3.
+TEST_F(GLScreenPassesTest, TheVisionPictureIsTheSameOnEveryShaderLevel)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	StartVision();
+	for (const INT Asked : { 1, 2, 3 })
+	{
+		SCOPED_TRACE(Asked);
+		Device->SetShaderLevel(Asked);
+		ASSERT_EQ(Device->ShaderLevel, Asked == 3 ? 4 : Asked);
+		const std::vector<DWORD> Pixels = VisionFrame(0.5f);
+		EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the scene came through the grid";
+		const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+	EndVision();
 }
 
 // The two-target HDR frame of shader model 2 over a scene drawn into both colour targets: the floor
