@@ -291,6 +291,46 @@ TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
 	delete Grid;
 }
 
+// The warp on shader model 2 with the scene in both colour targets: the first target gets the warped
+// picture and the second, which holds the over-bright part, none of it (the copy carries no over-bright
+// part; a copy into both would bloom every white texel); the HDR frame then shows the warped picture.
+TEST_F(GLScreenPassesTest, TheTwoTargetWarpDrawsThePictureIntoTheFirstTargetAlone)
+{
+	constexpr INT S = 64;
+	if (!OpenAtShaderLevel(S, S, 2, 2) || !Device->SetRes(Viewport, S, S, 0) || !Device->HDRColor2.Texture)
+		GTEST_SKIP() << "no two-target HDR on this device";
+	UTexture* Grid = RightStep(64);
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+	Device->UseToneMapping = 0;
+	FD3DRenderInterface* RI = Begin();
+	RI->FillGridBuffers();
+	RI->BeginSceneCapture();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	// The second target starts as a copy of the first.
+	RI->EnableSecondTarget();
+	ASSERT_TRUE(RI->IsSecondTargetActive());
+	RI->DrawWarpedScene(0, 0.25f);
+	RI->ApplyPostProcess(0, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 29, 32), 40) << "past the warped edge";
+	EXPECT_LT(Red(Pixels, S, 60, 32), 20);
+	const std::string Mismatch = Compare("screen-two-target-warp", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Grid;
+}
+
 // The noise overlay: a checked 8 x 8 texture repeated over the view, turned, tinted red and added
 // to the black frame; with the library's generator seeded the same, the same picture.
 TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheView)
