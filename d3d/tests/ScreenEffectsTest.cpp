@@ -453,3 +453,60 @@ TEST_F(ScreenEffectsTest, TheVisionGridIsDrawnWithTheProgramOfTheDevicesLevel)
 		End(RI);
 	}
 }
+
+// The scene's own glow chain: the view copied and reduced with the scene program, its small levels
+// added, the main target and view bound again and the 32 level kept in the small texture; the glow
+// into the scene copy with the view glow's weights and no added tail, stencil off only for its draws;
+// the scene pass cleared to opaque black over the whole copy; the glow target bound with the small
+// depth surface and cleared only when asked.
+TEST_F(ScreenEffectsTest, TheSceneGlowPassesBindAndFillTheirTargets)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	const auto Calls = [&](size_t From, const std::string& Prefix) {
+		INT N = 0;
+		for (size_t i = From; i < O.Calls().size(); ++i) N += O.Calls()[i].rfind(Prefix, 0) == 0;
+		return N;
+	};
+
+	O.ClearDraws();
+	O.ClearCalls();
+	RI->SaveAndPrepareScene(W, H);
+	ASSERT_EQ(O.Draws().size(), 7u) << "five chain steps and the two added small levels";
+	EXPECT_EQ(O.Draws()[0].State.PixelShader, Id(Device->Programs.PixelA(PSA_FourTapAverageScene)));
+	EXPECT_EQ(O.Draws()[0].State.Textures[0], Id(Device->SceneCopy.Texture));
+	EXPECT_EQ(O.Draws()[4].State.PixelShader, Id(Device->Programs.PixelA(PSA_FourTapAverageScene)));
+	EXPECT_EQ(O.Draws()[6].State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+	EXPECT_EQ(O.Calls().back(), "StretchRect(#" + std::to_string(Id(Device->Glow[3].Surface)) + ",#" + std::to_string(Id(Device->Small.Surface)) + ",0)");
+	EXPECT_EQ(O.State().RenderTargets[0], Id(Device->BackBufferSurface));
+
+	O.ClearDraws();
+	RI->GlowIntoSceneCopy(W, H);
+	ASSERT_EQ(O.Draws().size(), 6u) << "five chain steps and the composite, no added tail";
+	const DrawRecord& G = O.Draws().back();
+	EXPECT_EQ(G.State.RenderTargets[0], Id(Device->SceneCopy.Surface));
+	EXPECT_EQ(G.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+	EXPECT_EQ(RowOf(G.State.PixelConstants[2]), (FRow{ 0.35f, 0.35f, 0.35f, 0.35f }));
+	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+
+	size_t From = O.Calls().size();
+	RI->ClearScenePass();
+	EXPECT_EQ(O.State().RenderTargets[0], Id(Device->SceneCopy.Surface));
+	EXPECT_EQ(O.State().Viewport.Width, static_cast<uint32_t>(Device->ScreenWidth));
+	EXPECT_EQ(Calls(From, "Clear(0,1,4278190080"), 1) << O.Calls().back();
+
+	for (const UBOOL ClearFirst : { 1, 0 })
+	{
+		SCOPED_TRACE(ClearFirst);
+		From = O.Calls().size();
+		RI->BeginGlowTarget(ClearFirst);
+		EXPECT_EQ(O.State().RenderTargets[0], Id(Device->Glow[0].Surface));
+		EXPECT_EQ(O.State().DepthStencil, Id(Device->SmallDepthSurface));
+		EXPECT_EQ(O.State().Viewport.Width, 256u);
+		EXPECT_EQ(Calls(From, "Clear("), ClearFirst ? 1 : 0);
+		for (INT s = 0; s < 4; ++s) EXPECT_EQ(O.State().Textures[s], 0u) << s;
+	}
+	End(RI);
+}
