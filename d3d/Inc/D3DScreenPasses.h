@@ -98,7 +98,7 @@ enum ED3DScreenProgram
 	PSB_FourTapAverage = 1,
 	PSB_WeightedTaps = 2,
 	PSB_VisionGrid = 46,
-	PSB_TwoTargetCopy = 47,
+	PSB_TwoTargetCopy = 45,
 	// Pixel table C: the same on shader model 3, and its vision grid.
 	PSC_FourTapAverage = 1,
 	PSC_WeightedTaps = 2,
