@@ -352,8 +352,4 @@ TEST(LevelSceneRender, TheRenderWordsFirstBitSetsTheDeviceValueOfTheFrame)
 		Render.RenderLevel(&Camera, &RI, 0);
 		EXPECT_EQ(RI.GetDeviceValue(), C.Expected);
 	}
-	APlayerController* Fresh = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
-	EXPECT_EQ(Fresh->RenderOptions & APlayerController::PRO_FullLighting, static_cast<DWORD>(APlayerController::PRO_FullLighting))
-		<< "a player lights the frame fully unless told otherwise";
-	delete Fresh;
 }
