@@ -2,15 +2,17 @@
 // stands the picture upright, the down-sample chain averages it level by
 // level, the glow of a bright square spreads round it, the HDR frame (basic, separable and
 // two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
-// grid, the bump distortion by its bump map, the noise overlay adds its tinted checks and the vision
-// picture tints the scene, its glow and the noise; each compared with its reference picture, with probes
-// that fix what the picture must show.
+// grid (also into the first of two colour targets), the bump distortion by its bump map, the noise overlay
+// adds its tinted checks, the thermal view's noise checks the view's glow, the view glow spreads round a
+// square and the vision picture tints the scene, its glow and the noise on every shader level; each
+// compared with its reference picture, with probes that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
 
 #include "PngImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace d3d9;
@@ -45,6 +47,16 @@ namespace
 				Bytes(i + 1) = 128;
 				Bytes(i + 2) = 255;
 			}
+			return T;
+		}
+		// An 8 x 8 picture of black and white checks, one texel each.
+		static UTexture* CheckedNoise()
+		{
+			UTexture* T = Picture(8);
+			TArray<BYTE>& Bytes = T->Mips(0).Data.Bytes;
+			for (INT y = 0; y < 8; ++y)
+				for (INT x = 0; x < 8; ++x)
+					for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
 			return T;
 		}
 		// White on the left half of a 64 x 64 frame, a grey band along the top to tell up from down.
@@ -92,11 +104,7 @@ namespace
 		void StartVision()
 		{
 			VisionGrid = RightStep(64);
-			VisionNoise = Picture(8);
-			TArray<BYTE>& Bytes = VisionNoise->Mips(0).Data.Bytes;
-			for (INT y = 0; y < 8; ++y)
-				for (INT x = 0; x < 8; ++x)
-					for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+			VisionNoise = CheckedNoise();
 			VisionLevel = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
 			while (VisionLevel->EffectTextures.Num() <= 37) VisionLevel->EffectTextures.AddItem(nullptr);
 			VisionLevel->EffectTextures(31) = VisionLevel->EffectTextures(34) = VisionLevel->EffectTextures(37) = VisionGrid;
@@ -213,6 +221,80 @@ TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
 	EXPECT_LT(Red(Pixels, S, 1, 1), 40) << "the far corner stays dark";
 	const std::string Mismatch = Compare("screen-glow-of-a-square", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// The thermal view's noise: the view's glow put into the scene copy, then drawn back over the view
+// darkened and lightened by the level's noise (entry 15, a checked 8 x 8 picture tiled by its size);
+// with the library's generator seeded the same, the same picture.
+TEST_F(GLScreenPassesTest, TheScreenNoiseDrawsTheViewsGlowBackThroughTheNoise)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Noise = CheckedNoise();
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 15) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(15) = Noise;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	std::srand(11);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	RI->SaveBackBufferRect(S, S);
+	RI->DrawScreenNoise(S, S);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	// The noise is a check of whole texels: along a row inside the white half it steps between a
+	// darker and a lighter value, a fifth of the glow apart either way.
+	INT Low = 255, High = 0;
+	for (INT x = 4; x < 20; ++x)
+	{
+		Low = std::min(Low, Red(Pixels, S, x, 40));
+		High = std::max(High, Red(Pixels, S, x, 40));
+	}
+	EXPECT_GT(High - Low, 40) << "the noise darkens and lightens the glow " << Low << " " << High;
+	EXPECT_GT(Low, 100) << "the white half's glow shows through the dark checks";
+	EXPECT_LT(Red(Pixels, S, 62, 40), 20) << "the black half stays dark";
+	const std::string Mismatch = Compare("screen-noise-over-the-glow", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Noise;
+}
+
+// The view glow added to the frame: a white square's glow (the four levels weighed 0.1, 0.4, 0.35,
+// 0.15) spreads past its edges over the black frame; drawn straight into the frame without the scene
+// target, and through the scene copy back into it with the scene target, the same picture.
+TEST_F(GLScreenPassesTest, TheViewGlowSpreadsTheSquaresGlowOverTheFrameWithAndWithoutTheSceneTarget)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Viewport->Actor = Player;
+	for (const BYTE HDR : { BYTE(0), BYTE(1) })
+	{
+		SCOPED_TRACE(HDR ? "through the scene copy" : "straight into the frame");
+		Device->UseHDR = HDR;
+		FD3DRenderInterface* RI = Begin();
+		ASSERT_EQ(RI->CanUseSceneTexture(), HDR != 0);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+		Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		RI->ApplyViewGlow();
+		Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		const std::vector<DWORD> Pixels = Finish(RI, S);
+		EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu) << "the square itself";
+		EXPECT_GT(Red(Pixels, S, 22, 32), 10) << "the glow two pixels out";
+		EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 21, 32)) << "fading with the distance";
+		EXPECT_LT(Red(Pixels, S, 1, 1), 20) << "the far corner stays dark";
+		const std::string Mismatch = Compare("screen-view-glow", S, Pixels);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+	Device->UseHDR = 0;
+	Viewport->Actor = nullptr;
+	delete Player;
 }
 
 // The basic and the separable HDR frame over one scene: the floor stays as drawn without tone
@@ -337,11 +419,7 @@ TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheVie
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
-	UTexture* Noise = Picture(8);
-	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
-	for (INT y = 0; y < 8; ++y)
-		for (INT x = 0; x < 8; ++x)
-			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	UTexture* Noise = CheckedNoise();
 	std::srand(7);
 	FD3DRenderInterface* RI = Begin();
 	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
