@@ -4,7 +4,7 @@
 // two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
 // grid (also into the first of two colour targets), the bump distortion by its bump map, the noise overlay
 // adds its tinted checks, the thermal view's noise checks the view's glow, the view glow spreads round a
-// square and the vision picture tints the scene, its glow and the noise on every shader level; each
+// square, the glow sequence adds a square's glow only where the level's mask is clear, and the vision picture tints the scene, its glow and the noise on every shader level; each
 // compared with its reference picture, with probes that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
@@ -295,6 +295,51 @@ TEST_F(GLScreenPassesTest, TheViewGlowSpreadsTheSquaresGlowOverTheFrameWithAndWi
 	Device->UseHDR = 0;
 	Viewport->Actor = nullptr;
 	delete Player;
+}
+
+// The glow sequence of the lit view: the level's mask marks the stencil where its alpha is clear (here
+// the left half) without touching colour, and the glow of a white square is then added only there.
+TEST_F(GLScreenPassesTest, TheGlowSequenceAddsTheGlowWhereTheLevelsMaskIsClear)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Mask = Picture(8);
+	TArray<BYTE>& Bytes = Mask->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 4; x < 8; ++x) Bytes((y * 8 + x) * 4 + 3) = 255;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Level->PostMaskTexture = Mask;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+	RI->DrawStencilMask(S, S);
+	std::vector<DWORD> Masked(static_cast<size_t>(S) * S, 0);
+	Device->ReadPixels(Viewport, Masked.data());
+	RI->SaveBackBufferRect(S, S);
+	RI->ApplyGlowDefault(S, S);
+	RI->SetSceneViewport(S, S);
+	Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+	Device->StateCache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+	Device->StateCache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+	RI->CompositeGlow(S, S);
+	Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_EQ(Rgb(Masked, S, 20, 32), 0u) << "the mask leaves colour as it was";
+	EXPECT_EQ(Rgb(Masked, S, 32, 32), 0xFFFFFFu);
+	EXPECT_GT(Red(Pixels, S, 23, 32), 20) << "the glow beside the square where the mask is clear";
+	EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 21, 32)) << "fading with the distance";
+	EXPECT_EQ(Red(Pixels, S, 40, 32), 0) << "and none beside it where the mask is not";
+	EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu);
+	const std::string Mismatch = Compare("screen-glow-through-the-mask", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Mask;
 }
 
 // The basic and the separable HDR frame over one scene: the floor stays as drawn without tone
