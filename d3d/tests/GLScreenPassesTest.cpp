@@ -2,10 +2,11 @@
 // stands the picture upright, the down-sample chain averages it level by
 // level, the glow of a bright square spreads round it, the HDR frame (basic, separable and
 // two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
-// grid (also into the first of two colour targets), the bump distortion by its bump map, the noise overlay
-// adds its tinted checks, the thermal view's noise checks the view's glow, the view glow spreads round a
-// square, the glow sequence adds a square's glow only where the level's mask is clear, and the vision picture tints the scene, its glow and the noise on every shader level; each
-// compared with its reference picture, with probes that fix what the picture must show.
+// grid (also into the first of two colour targets), the bump distortion by its bump map, the noise
+// overlay adds its tinted checks, the thermal view's noise checks the view's glow, the view glow spreads
+// round a square, the glow sequence adds a square's glow only where the level's mask is clear, and the
+// vision picture tints the scene, its glow and the noise on every shader level; each compared with its
+// reference picture, with probes that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
