@@ -336,6 +336,8 @@ private:
 	void SetSoftShadowTaps(const FSoftShadowSettings& Settings);
 	void EndSoftShadowPass(INT Width, INT Height, INT Stages);
 	void GlowComposite(const FLOAT Weights[4]);
+	// The copy into the frame: texture x c0, into the first target alone while the second is bound.
+	void SelectCopyShader();
 	void PostProcessBasic(UBOOL Accumulate, UBOOL Alternate);
 	// The chosen exposure set's parameters into E and the frame's common states; the bloom gain.
 	FLOAT BeginHDRFrame(UBOOL Alternate, FLOAT* E);

@@ -87,17 +87,23 @@ enum ED3DScreenProgram
 	PSA_BloomGatherPair = 85,
 	PSA_TwoTargetComposite = 86,
 	PSA_TwoTargetCompositeToneMapped = 87,
-	// The vision view: the scene through the grid with its luminance in alpha, and the noise added
-	// into the scene copy by c0.
+	// The vision view: the scene through the grid with its alpha left empty (the fixed form of shader
+	// level 1, which keeps the colour by c0.x and the alpha by c1.x), and the noise added into the scene
+	// copy by c0.
 	PSA_VisionGrid = 88,
 	PSA_NoiseAdd = 89,
-	// Pixel table B: the blur's second step and the rectangle down-sample.
+	// Pixel table B: the blur's second step and the rectangle down-sample; the vision grid of shader
+	// model 2; and the copy of the second-target path, which writes texture x c0 into the first target
+	// and nothing of it into the second.
 	PSB_FourTapAverage = 1,
 	PSB_WeightedTaps = 2,
-	// Pixel table C: the same on shader model 3.
+	PSB_VisionGrid = 46,
+	PSB_TwoTargetCopy = 45,
+	// Pixel table C: the same on shader model 3, and its vision grid.
 	PSC_FourTapAverage = 1,
 	PSC_WeightedTaps = 2,
 	PSC_BlurSecond = 3,
+	PSC_VisionGrid = 23,
 };
 
 // The source text of a screen-pass program, or none.

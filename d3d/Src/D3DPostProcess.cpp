@@ -77,12 +77,15 @@ void FD3DRenderInterface::ResetAdaptation(IDirect3DSurface9* Target, const FLOAT
 	Cache.CacheRenderState(CRS_ZEnable, 0);
 	Cache.CacheRenderState(CRS_StencilEnable, 0);
 	SelectQuad(Device->Programs.VertexA(VSA_QuadRows, VTYPE_Quad));
-	SelectPixelShader(1, PSA_AdaptationReset);
+	// While both colour targets are bound the second takes its part in quarters, as the scene's does.
 	if (IsSecondTargetActive())
 	{
+		SelectPixelShader(2, PSB_FlatColour);
 		const FLOAT Quarter[4] = { Value[0] / 4.0f, Value[1] / 4.0f, Value[2] / 4.0f, Value[3] / 4.0f };
 		D->SetPixelShaderConstantF(1, Quarter, 1);
 	}
+	else
+		SelectPixelShader(1, PSA_AdaptationReset);
 	D->SetPixelShaderConstantF(0, Value, 1);
 	const FLOAT Row[4] = { 1.0f, -1.0f, 0.0f, 1.0f };
 	D->SetVertexShaderConstantF(20, Row, 1);

@@ -188,6 +188,14 @@ void FD3DRenderInterface::DrawScreenNoise(INT Width, INT Height)
 	}
 }
 
+void FD3DRenderInterface::SelectCopyShader()
+{
+	if (IsSecondTargetActive())
+		SelectPixelShader(2, PSB_TwoTargetCopy);
+	else
+		SelectPixelShader(1, PSA_Modulate);
+}
+
 void FD3DRenderInterface::DrawNoiseOverlay(UTexture* Texture, FColor Color)
 {
 	UD3DRenderDevice* Dev = Device;
@@ -195,7 +203,7 @@ void FD3DRenderInterface::DrawNoiseOverlay(UTexture* Texture, FColor Color)
 	FD3DTexture* Noise = GetMaterialTexture(Texture);
 	if (!D || !Viewport || !Texture || !Noise || Texture->USize <= 0 || Texture->VSize <= 0) return;
 	FD3DStateCache& Cache = Dev->StateCache;
-	SelectPixelShader(1, PSA_Modulate);
+	SelectCopyShader();
 	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
 	Cache.CacheRenderState(CRS_ZEnable, 0);
 	Cache.CacheRenderState(CRS_StencilEnable, 0);
@@ -295,9 +303,7 @@ void FD3DRenderInterface::DrawWarpedScene(INT Grid, FLOAT Amplitude)
 	if (!D) return;
 	const FLOAT White[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 	D->SetPixelShaderConstantF(0, White, 1);
-	// The frame lets its second target go in the HDR pass, before any warp: the modulate copy
-	// serves every level.
-	SelectPixelShader(1, PSA_Modulate);
+	SelectCopyShader();
 	DrawSceneThroughGrid(Grid, Amplitude);
 }
 
@@ -386,13 +392,18 @@ void FD3DRenderInterface::DrawVisionComposite(INT Grid, FLOAT Amplitude)
 	TintOf(Info->PostVisionTints[2], TintC);
 	FD3DStateCache& Cache = Dev->StateCache;
 
-	// The scene through the grid, by the device's level.
+	// The scene through the grid, by the device's level: the fixed form of shader level 1 takes its
+	// channel rows, shader model 2 its table's program (or family), shader model 3 its own.
 	if (Dev->ShaderLevel <= 1)
 	{
 		const FLOAT Select[8] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
 		D->SetPixelShaderConstantF(0, Select, 2);
+		SelectPixelShader(1, PSA_VisionGrid);
 	}
-	SelectPixelShader(1, PSA_VisionGrid);
+	else if (Dev->ShaderLevel >= 4)
+		SelectPixelShader(3, PSC_VisionGrid);
+	else
+		SelectPixelShader(2, PSB_VisionGrid);
 	DrawSceneThroughGrid(Grid, Amplitude);
 
 	// Its glow, the blue of the first step lowered by the level's byte.

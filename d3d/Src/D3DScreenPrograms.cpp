@@ -222,10 +222,20 @@ namespace
 	const char* TwoTargetCompositeToneMappedPixel = GH_TWO_TARGET_COMPOSITE(
 		"  vec3 C = Scene * (0.5 / max(texture(gh_S2, vec2(0.5, 0.5)).r, 0.02));\n"
 		"  Scene = C * (1.0 + C * 0.25) / (1.0 + C);\n");
-	// The vision view's grid copy leaves alpha empty for the noise the next steps add.
+	// The vision view's grid copy leaves alpha empty for the noise the next steps add. Shader level 1
+	// has no literal to clear it with: its fixed form scales the colour by c0.x and the alpha by c1.x.
 	const char* VisionGridPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = vec4(texture(gh_S0, v_Tex0.xy).rgb, 0.0); }\n";
+	const char* VisionGridFixedPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"void gh_main() { vec4 T = texture(gh_S0, v_Tex0.xy); gh_Color0 = vec4(T.rgb * gh_PC[0].x, T.a * gh_PC[1].x); }\n";
+	// The copy of the second-target path: the second target holds the frame's over-bright part, which a
+	// copy of the first target's picture does not carry; it gets none (and keeps what it has under an
+	// additive blend).
+	const char* TwoTargetCopyPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; gh_Color1 = vec4(0.0); }\n";
 	const char* NoiseAddPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy).rrrr * gh_PC[0]; }\n";
@@ -302,7 +312,7 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 		case PSA_BloomGatherPair: return BloomGatherPairPixel;
 		case PSA_TwoTargetComposite: return TwoTargetCompositePixel;
 		case PSA_TwoTargetCompositeToneMapped: return TwoTargetCompositeToneMappedPixel;
-		case PSA_VisionGrid: return VisionGridPixel;
+		case PSA_VisionGrid: return VisionGridFixedPixel;
 		case PSA_NoiseAdd: return NoiseAddPixel;
 		case PSA_VisionComposite: return VisionCompositePixel;
 		default: return nullptr;
@@ -310,10 +320,13 @@ const char* appD3DScreenProgramSource(ED3DProgramSet Set, INT Index)
 	case PROGRAMS_PixelB:
 		if (Index == PSB_FourTapAverage) return OneStageAveragePixel;
 		if (Index == PSB_WeightedTaps) return WeightedTapsPixel;
+		if (Index == PSB_VisionGrid) return VisionGridPixel;
+		if (Index == PSB_TwoTargetCopy) return TwoTargetCopyPixel;
 		return nullptr;
 	case PROGRAMS_PixelC:
 		if (Index == PSC_FourTapAverage || Index == PSC_BlurSecond) return OneStageAveragePixel;
 		if (Index == PSC_WeightedTaps) return WeightedTapsPixel;
+		if (Index == PSC_VisionGrid) return VisionGridPixel;
 		return nullptr;
 	default:
 		return nullptr;

@@ -2,15 +2,18 @@
 // stands the picture upright, the down-sample chain averages it level by
 // level, the glow of a bright square spreads round it, the HDR frame (basic, separable and
 // two-target) blooms and tone-maps and adapts to the scene's luminance, the warped scene moves by its
-// grid, the bump distortion by its bump map, the noise overlay adds its tinted checks and the vision
-// picture tints the scene, its glow and the noise; each compared with its reference picture, with probes
-// that fix what the picture must show.
+// grid (also into the first of two colour targets), the bump distortion by its bump map, the noise
+// overlay adds its tinted checks, the thermal view's noise checks the view's glow, the view glow spreads
+// round a square, the glow sequence adds a square's glow only where the level's mask is clear, and the
+// vision picture tints the scene, its glow and the noise on every shader level; each compared with its
+// reference picture, with probes that fix what the picture must show.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenPasses.h"
 
 #include "PngImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace d3d9;
@@ -45,6 +48,16 @@ namespace
 				Bytes(i + 1) = 128;
 				Bytes(i + 2) = 255;
 			}
+			return T;
+		}
+		// An 8 x 8 picture of black and white checks, one texel each.
+		static UTexture* CheckedNoise()
+		{
+			UTexture* T = Picture(8);
+			TArray<BYTE>& Bytes = T->Mips(0).Data.Bytes;
+			for (INT y = 0; y < 8; ++y)
+				for (INT x = 0; x < 8; ++x)
+					for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
 			return T;
 		}
 		// White on the left half of a 64 x 64 frame, a grey band along the top to tell up from down.
@@ -87,6 +100,53 @@ namespace
 		}
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * Size + X] & 0x00FFFFFFu; }
 		static INT Red(const std::vector<DWORD>& Pixels, INT Size, INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, Size, X, Y) >> 16) & 0xFF); }
+		// The vision picture's level: three grids of a picture stepping right, an 8 x 8 checked noise
+		// (entry 14), tint A red, B green, C blue; the view's player sees it.
+		void StartVision()
+		{
+			VisionGrid = RightStep(64);
+			VisionNoise = CheckedNoise();
+			VisionLevel = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+			while (VisionLevel->EffectTextures.Num() <= 37) VisionLevel->EffectTextures.AddItem(nullptr);
+			VisionLevel->EffectTextures(31) = VisionLevel->EffectTextures(34) = VisionLevel->EffectTextures(37) = VisionGrid;
+			VisionLevel->EffectTextures(14) = VisionNoise;
+			// Bytes blue, green, red, alpha from the low byte.
+			VisionLevel->PostVisionTints[0] = 0xFFFF0000u;
+			VisionLevel->PostVisionTints[1] = 0xFF00FF00u;
+			VisionLevel->PostVisionTints[2] = 0xFF0000FFu;
+			VisionPlayer = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+			VisionPlayer->LevelInfo = VisionLevel;
+			Viewport->Actor = VisionPlayer;
+		}
+		// White over the left half of the black frame, drawn as the vision picture with the library's
+		// generator seeded the same every time.
+		std::vector<DWORD> VisionFrame(FLOAT NoiseStrength)
+		{
+			VisionLevel->PostVisionNoise = NoiseStrength;
+			std::srand(7);
+			FD3DRenderInterface* RI = Begin();
+			RI->FillGridBuffers();
+			RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+			Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+			// Rows a pass must not rely on finding: whatever reads c0-c1 sets them itself.
+			const FLOAT Stale[8] = { 0.25f, 0.25f, 0.25f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f };
+			Device->Direct3DDevice->SetPixelShaderConstantF(0, Stale, 2);
+			RI->DrawVisionComposite(0, 0.0f);
+			return Finish(RI, static_cast<INT>(Viewport->SizeX));
+		}
+		void EndVision()
+		{
+			Viewport->Actor = nullptr;
+			VisionPlayer->LevelInfo = nullptr;
+			delete VisionPlayer;
+			delete VisionLevel;
+			delete VisionNoise;
+			delete VisionGrid;
+		}
+		UTexture* VisionGrid = nullptr;
+		UTexture* VisionNoise = nullptr;
+		ALevelInfo* VisionLevel = nullptr;
+		APlayerController* VisionPlayer = nullptr;
 		// A level drawn over the whole view, point for point.
 		void ShowOnScreen(FD3DRenderInterface* RI, IDirect3DTexture9* Texture, INT Size)
 		{
@@ -162,6 +222,125 @@ TEST_F(GLScreenPassesTest, TheGlowOfABrightSquareSpreadsRoundIt)
 	EXPECT_LT(Red(Pixels, S, 1, 1), 40) << "the far corner stays dark";
 	const std::string Mismatch = Compare("screen-glow-of-a-square", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// The thermal view's noise: the view's glow put into the scene copy, then drawn back over the view
+// darkened and lightened by the level's noise (entry 15, a checked 8 x 8 picture tiled by its size);
+// with the library's generator seeded the same, the same picture.
+TEST_F(GLScreenPassesTest, TheScreenNoiseDrawsTheViewsGlowBackThroughTheNoise)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Noise = CheckedNoise();
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	while (Level->EffectTextures.Num() <= 15) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(15) = Noise;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	std::srand(11);
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	RI->SaveBackBufferRect(S, S);
+	RI->DrawScreenNoise(S, S);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	// The noise is a check of whole texels: along a row inside the white half it steps between a
+	// darker and a lighter value, a fifth of the glow apart either way.
+	INT Low = 255, High = 0;
+	for (INT x = 4; x < 20; ++x)
+	{
+		Low = std::min(Low, Red(Pixels, S, x, 40));
+		High = std::max(High, Red(Pixels, S, x, 40));
+	}
+	EXPECT_GT(High - Low, 40) << "the noise darkens and lightens the glow " << Low << " " << High;
+	EXPECT_GT(Low, 100) << "the white half's glow shows through the dark checks";
+	EXPECT_LT(Red(Pixels, S, 62, 40), 20) << "the black half stays dark";
+	const std::string Mismatch = Compare("screen-noise-over-the-glow", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Noise;
+}
+
+// The view glow added to the frame: a white square's glow (the four levels weighed 0.1, 0.4, 0.35,
+// 0.15) spreads past its edges over the black frame; drawn straight into the frame without the scene
+// target, and through the scene copy back into it with the scene target, the same picture.
+TEST_F(GLScreenPassesTest, TheViewGlowSpreadsTheSquaresGlowOverTheFrameWithAndWithoutTheSceneTarget)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Viewport->Actor = Player;
+	for (const BYTE HDR : { BYTE(0), BYTE(1) })
+	{
+		SCOPED_TRACE(HDR ? "through the scene copy" : "straight into the frame");
+		Device->UseHDR = HDR;
+		FD3DRenderInterface* RI = Begin();
+		ASSERT_EQ(RI->CanUseSceneTexture(), HDR != 0);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+		Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		RI->ApplyViewGlow();
+		Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		const std::vector<DWORD> Pixels = Finish(RI, S);
+		EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu) << "the square itself";
+		EXPECT_GT(Red(Pixels, S, 22, 32), 10) << "the glow two pixels out";
+		EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 21, 32)) << "fading with the distance";
+		EXPECT_LT(Red(Pixels, S, 1, 1), 20) << "the far corner stays dark";
+		const std::string Mismatch = Compare("screen-view-glow", S, Pixels);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+	Device->UseHDR = 0;
+	Viewport->Actor = nullptr;
+	delete Player;
+}
+
+// The glow sequence of the lit view: the level's mask marks the stencil where its alpha is clear (here
+// the left half) without touching colour, and the glow of a white square is then added only there.
+TEST_F(GLScreenPassesTest, TheGlowSequenceAddsTheGlowWhereTheLevelsMaskIsClear)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	UTexture* Mask = Picture(8);
+	TArray<BYTE>& Bytes = Mask->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 8; ++y)
+		for (INT x = 4; x < 8; ++x) Bytes((y * 8 + x) * 4 + 3) = 255;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Level->PostMaskTexture = Mask;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	FD3DRenderInterface* RI = Begin();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	Device->DrawTile(24.0f, 24.0f, 40.0f, 40.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+	RI->DrawStencilMask(S, S);
+	std::vector<DWORD> Masked(static_cast<size_t>(S) * S, 0);
+	Device->ReadPixels(Viewport, Masked.data());
+	RI->SaveBackBufferRect(S, S);
+	RI->ApplyGlowDefault(S, S);
+	RI->SetSceneViewport(S, S);
+	Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+	Device->StateCache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+	Device->StateCache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+	RI->CompositeGlow(S, S);
+	Device->StateCache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_EQ(Rgb(Masked, S, 20, 32), 0u) << "the mask leaves colour as it was";
+	EXPECT_EQ(Rgb(Masked, S, 32, 32), 0xFFFFFFu);
+	EXPECT_GT(Red(Pixels, S, 23, 32), 20) << "the glow beside the square where the mask is clear";
+	EXPECT_GT(Red(Pixels, S, 23, 32), Red(Pixels, S, 21, 32)) << "fading with the distance";
+	EXPECT_EQ(Red(Pixels, S, 40, 32), 0) << "and none beside it where the mask is not";
+	EXPECT_EQ(Rgb(Pixels, S, 32, 32), 0xFFFFFFu);
+	const std::string Mismatch = Compare("screen-glow-through-the-mask", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Mask;
 }
 
 // The basic and the separable HDR frame over one scene: the floor stays as drawn without tone
@@ -240,17 +419,53 @@ TEST_F(GLScreenPassesTest, TheWarpedSceneMovesThePictureByTheGridsOffsets)
 	delete Grid;
 }
 
+// The warp on shader model 2 with the scene in both colour targets: the first target gets the warped
+// picture and the second, which holds the over-bright part, none of it (the copy carries no over-bright
+// part; a copy into both would bloom every white texel); the HDR frame then shows the warped picture.
+TEST_F(GLScreenPassesTest, TheTwoTargetWarpDrawsThePictureIntoTheFirstTargetAlone)
+{
+	constexpr INT S = 64;
+	if (!OpenAtShaderLevel(S, S, 2, 2) || !Device->SetRes(Viewport, S, S, 0) || !Device->HDRColor2.Texture)
+		GTEST_SKIP() << "no two-target HDR on this device";
+	UTexture* Grid = RightStep(64);
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+	Device->RenderInterface.Adaptation.Clock = [] { return 0.0; };
+	Device->UseToneMapping = 0;
+	FD3DRenderInterface* RI = Begin();
+	RI->FillGridBuffers();
+	RI->BeginSceneCapture();
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+	DrawHalfWhiteWithBand();
+	// The second target starts as a copy of the first.
+	RI->EnableSecondTarget();
+	ASSERT_TRUE(RI->IsSecondTargetActive());
+	RI->DrawWarpedScene(0, 0.25f);
+	RI->ApplyPostProcess(0, 0);
+	const std::vector<DWORD> Pixels = Finish(RI, S);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	EXPECT_GT(Red(Pixels, S, 20, 32), 240) << "still white well inside the left half";
+	EXPECT_LT(Red(Pixels, S, 29, 32), 40) << "past the warped edge";
+	EXPECT_LT(Red(Pixels, S, 60, 32), 20);
+	const std::string Mismatch = Compare("screen-two-target-warp", S, Pixels);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	delete Player;
+	delete Level;
+	delete Grid;
+}
+
 // The noise overlay: a checked 8 x 8 texture repeated over the view, turned, tinted red and added
 // to the black frame; with the library's generator seeded the same, the same picture.
 TEST_F(GLScreenPassesTest, TheNoiseOverlayAddsItsTintedTextureRepeatedOverTheView)
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
-	UTexture* Noise = Picture(8);
-	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
-	for (INT y = 0; y < 8; ++y)
-		for (INT x = 0; x < 8; ++x)
-			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
+	UTexture* Noise = CheckedNoise();
 	std::srand(7);
 	FD3DRenderInterface* RI = Begin();
 	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
@@ -300,38 +515,10 @@ TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndT
 {
 	constexpr INT S = 64;
 	ASSERT_TRUE(OpenWithTargets(S));
-	UTexture* Grid = RightStep(64);
-	UTexture* Noise = Picture(8);
-	TArray<BYTE>& Bytes = Noise->Mips(0).Data.Bytes;
-	for (INT y = 0; y < 8; ++y)
-		for (INT x = 0; x < 8; ++x)
-			for (INT b = 0; b < 4; ++b) Bytes((y * 8 + x) * 4 + b) = ((x + y) & 1) ? 255 : 0;
-	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-	while (Level->EffectTextures.Num() <= 37) Level->EffectTextures.AddItem(nullptr);
-	Level->EffectTextures(31) = Level->EffectTextures(34) = Level->EffectTextures(37) = Grid;
-	Level->EffectTextures(14) = Noise;
-	// Bytes blue, green, red, alpha from the low byte: tint A red, B green, C blue.
-	Level->PostVisionTints[0] = 0xFFFF0000u;
-	Level->PostVisionTints[1] = 0xFF00FF00u;
-	Level->PostVisionTints[2] = 0xFF0000FFu;
-	Level->PostVisionNoise = 0.5f;
-	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
-	Player->LevelInfo = Level;
-	Viewport->Actor = Player;
-	auto Draw = [&] {
-		std::srand(7);
-		FD3DRenderInterface* RI = Begin();
-		RI->FillGridBuffers();
-		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-		Device->DrawTile(0.0f, 0.0f, 32.0f, 64.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-		RI->DrawVisionComposite(0, 0.0f);
-		return Finish(RI, S);
-	};
-	const std::vector<DWORD> Pixels = Draw();
-	Level->PostVisionNoise = 0.0f;
-	const std::vector<DWORD> Quiet = Draw();
-	Viewport->Actor = nullptr;
-	Player->LevelInfo = nullptr;
+	StartVision();
+	const std::vector<DWORD> Pixels = VisionFrame(0.5f);
+	const std::vector<DWORD> Quiet = VisionFrame(0.0f);
+	EndVision();
 	auto Green = [&](INT X, INT Y) { return static_cast<INT>((Rgb(Pixels, S, X, Y) >> 8) & 0xFF); };
 	EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the white half's brightness in red";
 	EXPECT_LT(Red(Pixels, S, 48, 32), 10) << "the black half has none";
@@ -346,10 +533,26 @@ TEST_F(GLScreenPassesTest, TheVisionCompositeTintsTheScenesBrightnessItsGlowAndT
 	EXPECT_EQ(QuietNoisy, 0) << "and only as strong as the level asks";
 	const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
-	delete Player;
-	delete Level;
-	delete Noise;
-	delete Grid;
+}
+
+// The vision grid has a program per shader level (the fixed form of level 1 through its channel rows):
+// each gives the vision picture of shader model 3.
+TEST_F(GLScreenPassesTest, TheVisionPictureIsTheSameOnEveryShaderLevel)
+{
+	constexpr INT S = 64;
+	ASSERT_TRUE(OpenWithTargets(S));
+	StartVision();
+	for (const INT Asked : { 1, 2, 3 })
+	{
+		SCOPED_TRACE(Asked);
+		Device->SetShaderLevel(Asked);
+		ASSERT_EQ(Device->ShaderLevel, Asked == 3 ? 4 : Asked);
+		const std::vector<DWORD> Pixels = VisionFrame(0.5f);
+		EXPECT_GT(Red(Pixels, S, 16, 32), 240) << "the scene came through the grid";
+		const std::string Mismatch = Compare("screen-vision-composite", S, Pixels);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+	EndVision();
 }
 
 // The two-target HDR frame of shader model 2 over a scene drawn into both colour targets: the floor

@@ -176,6 +176,46 @@ TEST_F(PostProcessTest, ChangingTheExposureSetResetsTheAdaptedLuminanceOncePerGP
 	EXPECT_TRUE(Resets(Frame(0)).empty()) << "without tone mapping nothing is reset";
 }
 
+// On shader model 2 the reset comes while both colour targets are bound, before the two-target frame
+// lets the second go: it draws with the program that writes both, the second a quarter of the value.
+TEST_F(PostProcessTest, TheResetWithBothTargetsBoundWritesTheSecondAQuarterOfTheValue)
+{
+	ASSERT_TRUE(Open(64, 48));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(2);
+	ASSERT_EQ(Device->ShaderLevel, 2);
+	ASSERT_TRUE(Device->SetRes(Viewport, 64, 48, 0));
+	PlaceSharedTextures({});
+	ASSERT_TRUE(Device->HDRColor.Texture && Device->HDRColor2.Texture);
+	ASSERT_NE(Device->Programs.PixelB(PSB_FlatColour), nullptr);
+	Device->RenderInterface.Adaptation.Clock = &ManualClock;
+	const FLOAT Value[4] = { 0.5f, 1.0f, 2.0f, 4.0f };
+	for (const UBOOL Second : { 1, 0 })
+	{
+		SCOPED_TRACE(Second ? "two targets" : "one target");
+		FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+		RI->BeginSceneCapture();
+		if (Second) RI->EnableSecondTarget();
+		ASSERT_EQ(RI->IsSecondTargetActive(), Second);
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		RI->ResetAdaptation(Device->AdaptedLuminance.Surface, Value);
+		ASSERT_EQ(O.Draws().size(), 1u);
+		const DrawRecord& D = O.Draws()[0];
+		EXPECT_EQ(D.State.RenderTargets[0], Id(Device->AdaptedLuminance.Surface));
+		EXPECT_EQ(RowOf(D.State.PixelConstants[0]), (FRow{ 0.5f, 1.0f, 2.0f, 4.0f }));
+		if (Second)
+		{
+			EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelB(PSB_FlatColour)));
+			EXPECT_EQ(RowOf(D.State.PixelConstants[1]), (FRow{ 0.125f, 0.25f, 0.5f, 1.0f }));
+		}
+		else
+			EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_AdaptationReset)));
+		RI->ApplyPostProcess(0, 0);
+		End(RI);
+	}
+}
+
 // The options' HDR switch takes effect at the mode change that follows it: switched off, the new
 // device holds no HDR target and no more objects than a device opened without HDR; the old device
 // is given back whole each time; switched on again, the targets are made again.

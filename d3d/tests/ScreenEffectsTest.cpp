@@ -106,6 +106,44 @@ TEST_F(ScreenEffectsTest, TheWarpedSceneIsTheViewCopiedAndDrawnThroughTheGridWit
 	End(RI);
 }
 
+// On shader model 2 with the scene drawn into both colour targets, the warp and the noise overlay copy
+// with the second-target path's program, which leaves the second target none of the copy; with one
+// target they keep the modulate copy.
+TEST_F(ScreenEffectsTest, TheWarpAndTheNoiseOverlayCopyIntoTheFirstTargetAloneWhileTheSecondIsBound)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	Device->SetShaderLevel(2);
+	ASSERT_EQ(Device->ShaderLevel, 2);
+	ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0));
+	ASSERT_TRUE(Device->HDRColor.Texture && Device->HDRColor2.Texture);
+	for (const UBOOL Second : { 1, 0 })
+	{
+		SCOPED_TRACE(Second ? "two targets" : "one target");
+		FD3DRenderInterface* RI = Begin();
+		RI->BeginSceneCapture();
+		if (Second) RI->EnableSecondTarget();
+		ASSERT_EQ(RI->IsSecondTargetActive(), Second);
+		IDirect3DPixelShader9* Expected = Second ? Device->Programs.PixelB(PSB_TwoTargetCopy) : Device->Programs.PixelA(PSA_Modulate);
+		ASSERT_NE(Expected, nullptr);
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		RI->DrawWarpedScene(1, 0.25f);
+		RI->DrawNoiseOverlay(Noise, FColor(255, 51, 0));
+		ASSERT_EQ(O.Draws().size(), 2u);
+		for (const DrawRecord& D : O.Draws())
+		{
+			EXPECT_EQ(D.State.PixelShader, Id(Expected));
+			EXPECT_EQ(D.State.RenderTargets[0], Id(Device->HDRColor.Surface));
+			EXPECT_EQ(D.State.RenderTargets[1], Second ? Id(Device->HDRColor2.Surface) : 0u);
+		}
+		EXPECT_EQ(RowOf(O.Draws()[0].State.PixelConstants[0]), (FRow{ 1.0f, 1.0f, 1.0f, 1.0f }));
+		EXPECT_EQ(RowOf(O.Draws()[1].State.PixelConstants[0]), (FRow{ 1.0f, 0.2f, 0.0f, 0.0f }));
+		RI->ApplyPostProcess(0, 0);
+		End(RI);
+	}
+}
+
 TEST_F(ScreenEffectsTest, TheNoiseOverlayAddsTheTintedTextureTurnedAndScaledToTheView)
 {
 	constexpr INT W = 64, H = 48;
@@ -298,7 +336,7 @@ TEST_F(ScreenEffectsTest, TheDistortedGlowWeighsTheGlowLevelsDrawsThemThroughThe
 // The vision picture: the view drawn through the grid, its glow chain from a first step that lowers
 // the blue by the level's byte, the level's noise (entry 14) added into the scene copy's alpha, and
 // the composite of three glow levels and the scene copy with the level's tints; without the noise
-// picture the noise step is left out; on shader level 1 the grid's channel rows go with it.
+// picture the noise step is left out.
 TEST_F(ScreenEffectsTest, TheVisionCompositeDrawsTheGridTheGlowChainTheNoiseAndTheTintedComposite)
 {
 	constexpr INT W = 64, H = 48;
@@ -321,7 +359,7 @@ TEST_F(ScreenEffectsTest, TheVisionCompositeDrawsTheGridTheGlowChainTheNoiseAndT
 		const std::vector<DrawRecord>& Draws = O.Draws();
 		ASSERT_EQ(Draws.size(), WithNoise ? 10u : 9u) << "grid, five chain steps, two additive steps, noise, composite";
 		const DrawRecord& G = Draws[0];
-		EXPECT_EQ(G.State.PixelShader, Id(Device->Programs.PixelA(PSA_VisionGrid)));
+		EXPECT_EQ(G.State.PixelShader, Id(Device->Programs.PixelC(PSC_VisionGrid)));
 		EXPECT_EQ(G.State.VertexShader, Id(Device->Programs.VertexA(VSA_SceneGrid, VTYPE_Quad)));
 		EXPECT_EQ(G.State.Streams[0].Buffer, Id(Device->GridVertexBuffers[1]));
 		EXPECT_EQ(Vertex(G, 22), (FRow{ 0.5f, -0.5f, 0.0f, 0.0f }));
@@ -360,13 +398,115 @@ TEST_F(ScreenEffectsTest, TheVisionCompositeDrawsTheGridTheGlowChainTheNoiseAndT
 		End(RI);
 	}
 
-	Device->SetShaderLevel(1);
+}
+
+// The scene goes through the vision grid with the program of the device's level: the fixed form of
+// shader level 1 with its channel rows in c0-c1, the program of the second table on shader model 2,
+// the third table's on shader model 3; the rest of the picture is the same on every level.
+TEST_F(ScreenEffectsTest, TheVisionGridIsDrawnWithTheProgramOfTheDevicesLevel)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
+	ALevelInfo* Info = Players.back()->LevelInfo;
+	while (Info->EffectTextures.Num() <= 14) Info->EffectTextures.AddItem(nullptr);
+	Info->EffectTextures(14) = Noise;
+	struct FCase
+	{
+		INT Asked, Level;
+		IDirect3DPixelShader9* (FD3DPrograms::*Table)(INT) const;
+		INT Index;
+	};
+	const FCase Cases[] = {
+		{ 1, 1, &FD3DPrograms::PixelA, PSA_VisionGrid },
+		{ 2, 2, &FD3DPrograms::PixelB, PSB_VisionGrid },
+		{ 3, 4, &FD3DPrograms::PixelC, PSC_VisionGrid },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Level);
+		Device->SetShaderLevel(C.Asked);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		IDirect3DPixelShader9* Expected = (Device->Programs.*C.Table)(C.Index);
+		ASSERT_NE(Expected, nullptr) << "the level's table holds the program";
+		FD3DRenderInterface* RI = Begin();
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		// Rows the fixed form must not find in c0-c1 unless its level writes them.
+		const FLOAT Stale[8] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+		Device->Direct3DDevice->SetPixelShaderConstantF(0, Stale, 2);
+		RI->DrawVisionComposite(0, 0.0f);
+		ASSERT_EQ(O.Draws().size(), 10u);
+		const DrawRecord& G = O.Draws()[0];
+		EXPECT_EQ(G.State.PixelShader, Id(Expected));
+		const FRow Rows[2] = { RowOf(G.State.PixelConstants[0]), RowOf(G.State.PixelConstants[1]) };
+		if (C.Level == 1)
+		{
+			EXPECT_EQ(Rows[0], (FRow{ 1.0f, 0.0f, 0.0f, 0.0f }));
+			EXPECT_EQ(Rows[1], (FRow{ 0.0f, 1.0f, 0.0f, 0.0f }));
+		}
+		else
+		{
+			EXPECT_EQ(Rows[0], (FRow{ 0.5f, 0.5f, 0.5f, 0.5f })) << "no channel rows beside a program of its own";
+			EXPECT_EQ(Rows[1], (FRow{ 0.5f, 0.5f, 0.5f, 0.5f }));
+		}
+		EXPECT_EQ(O.Draws().back().State.PixelShader, Id(Device->Programs.PixelA(PSA_VisionComposite))) << "the composite is one program for all";
+		End(RI);
+	}
+}
+
+// The scene's own glow chain: the view copied and reduced with the scene program, its small levels
+// added, the main target and view bound again and the 32 level kept in the small texture; the glow
+// into the scene copy with the view glow's weights and no added tail, stencil off only for its draws;
+// the scene pass cleared to opaque black over the whole copy; the glow target bound with the small
+// depth surface and cleared only when asked.
+TEST_F(ScreenEffectsTest, TheSceneGlowPassesBindAndFillTheirTargets)
+{
+	constexpr INT W = 64, H = 48;
+	ASSERT_TRUE(OpenWithLevel(W, H));
 	FD3DRenderInterface* RI = Begin();
 	DeviceObserver O = Observer();
+	const auto Calls = [&](size_t From, const std::string& Prefix) {
+		INT N = 0;
+		for (size_t i = From; i < O.Calls().size(); ++i) N += O.Calls()[i].rfind(Prefix, 0) == 0;
+		return N;
+	};
+
 	O.ClearDraws();
-	RI->DrawVisionComposite(0, 0.0f);
-	ASSERT_FALSE(O.Draws().empty());
-	EXPECT_EQ(RowOf(O.Draws()[0].State.PixelConstants[0]), (FRow{ 1.0f, 0.0f, 0.0f, 0.0f }));
-	EXPECT_EQ(RowOf(O.Draws()[0].State.PixelConstants[1]), (FRow{ 0.0f, 1.0f, 0.0f, 0.0f }));
+	O.ClearCalls();
+	RI->SaveAndPrepareScene(W, H);
+	ASSERT_EQ(O.Draws().size(), 7u) << "five chain steps and the two added small levels";
+	EXPECT_EQ(O.Draws()[0].State.PixelShader, Id(Device->Programs.PixelA(PSA_FourTapAverageScene)));
+	EXPECT_EQ(O.Draws()[0].State.Textures[0], Id(Device->SceneCopy.Texture));
+	EXPECT_EQ(O.Draws()[4].State.PixelShader, Id(Device->Programs.PixelA(PSA_FourTapAverageScene)));
+	EXPECT_EQ(O.Draws()[6].State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+	EXPECT_EQ(O.Calls().back(), "StretchRect(#" + std::to_string(Id(Device->Glow[3].Surface)) + ",#" + std::to_string(Id(Device->Small.Surface)) + ",0)");
+	EXPECT_EQ(O.State().RenderTargets[0], Id(Device->BackBufferSurface));
+
+	O.ClearDraws();
+	RI->GlowIntoSceneCopy(W, H);
+	ASSERT_EQ(O.Draws().size(), 6u) << "five chain steps and the composite, no added tail";
+	const DrawRecord& G = O.Draws().back();
+	EXPECT_EQ(G.State.RenderTargets[0], Id(Device->SceneCopy.Surface));
+	EXPECT_EQ(G.State.RenderStates[D3DRS_STENCILENABLE], 0u);
+	EXPECT_EQ(RowOf(G.State.PixelConstants[2]), (FRow{ 0.35f, 0.35f, 0.35f, 0.35f }));
+	EXPECT_EQ(Queued(CRS_StencilEnable), 1u);
+
+	size_t From = O.Calls().size();
+	RI->ClearScenePass();
+	EXPECT_EQ(O.State().RenderTargets[0], Id(Device->SceneCopy.Surface));
+	EXPECT_EQ(O.State().Viewport.Width, static_cast<uint32_t>(Device->ScreenWidth));
+	EXPECT_EQ(Calls(From, "Clear(0,1,4278190080"), 1) << O.Calls().back();
+
+	for (const UBOOL ClearFirst : { 1, 0 })
+	{
+		SCOPED_TRACE(ClearFirst);
+		From = O.Calls().size();
+		RI->BeginGlowTarget(ClearFirst);
+		EXPECT_EQ(O.State().RenderTargets[0], Id(Device->Glow[0].Surface));
+		EXPECT_EQ(O.State().DepthStencil, Id(Device->SmallDepthSurface));
+		EXPECT_EQ(O.State().Viewport.Width, 256u);
+		EXPECT_EQ(Calls(From, "Clear("), ClearFirst ? 1 : 0);
+		for (INT s = 0; s < 4; ++s) EXPECT_EQ(O.State().Textures[s], 0u) << s;
+	}
 	End(RI);
 }

@@ -330,3 +330,119 @@ TEST_F(ScreenQuadPassesTest, TheScreenCopiesTakeTheViewRectangleAndTheSecondTarg
 	EXPECT_FALSE(RI->SecondTargetEnabled);
 	End(RI);
 }
+
+// A full-screen pass over the scene copy: its program and constant, the quad's rows through c71 (the
+// view's share of the screen), the states it turns off for the draw and back on after.
+TEST_F(ScreenQuadPassesTest, TheSceneCopyEffectDrawsTheCopyThroughItsProgramOverTheView)
+{
+	ASSERT_TRUE(OpenWithTargets(64, 48));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	O.ClearDraws();
+	const FLOAT Tint[4] = { 0.5f, 0.25f, 1.0f, 0.125f };
+	RI->DrawSceneCopyEffect(PSA_Modulate, Tint, 32, 24);
+	ASSERT_EQ(O.Draws().size(), 1u);
+	const DrawRecord& D = O.Draws()[0];
+	EXPECT_EQ(D.Type, D3DPT_TRIANGLESTRIP);
+	EXPECT_EQ(D.PrimitiveCount, 2u);
+	EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_Modulate)));
+	EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_ScreenQuad, VTYPE_Quad)));
+	EXPECT_EQ(RowOf(D.State.PixelConstants[0]), (FRow{ 0.5f, 0.25f, 1.0f, 0.125f }));
+	EXPECT_EQ(D.State.Textures[0], Id(Device->SceneCopy.Texture));
+	EXPECT_EQ(Constant(D, 67), (FRow{ -1.0f, 1.0f, 0.0f, 1.0f }));
+	EXPECT_EQ(Constant(D, 68), (FRow{ 2.0f, -2.0f, 0.0f, 0.0f }));
+	EXPECT_EQ(Constant(D, 69), (FRow{ -1.0f / 32.0f, 1.0f / 24.0f, 0.0f, 0.0f }));
+	EXPECT_EQ(Constant(D, 70), (FRow{ 0.0f, 0.0f, 1.0f, 1.0f }));
+	EXPECT_EQ(Constant(D, 71), (FRow{ 0.5f, 0.5f, 0.0f, 0.0f }));
+	EXPECT_EQ(D.State.SamplerStates[0][D3DSAMP_ADDRESSU], uint32_t(D3DTADDRESS_CLAMP));
+	for (const D3DRENDERSTATETYPE S : { D3DRS_STENCILENABLE, D3DRS_ZENABLE, D3DRS_ZWRITEENABLE }) EXPECT_EQ(D.State.RenderStates[S], 0u) << S;
+	EXPECT_EQ(D.State.RenderStates[D3DRS_CULLMODE], uint32_t(D3DCULL_NONE));
+	for (const INT S : { CRS_StencilEnable, CRS_ZEnable, CRS_ZWriteEnable }) EXPECT_EQ(Device->StateCache.QueuedRenderState(S), 1u) << S;
+	EXPECT_EQ(Device->StateCache.QueuedRenderState(CRS_CullMode), DWORD(D3DCULL_CW));
+	// A view of no size has nothing to cover.
+	O.ClearDraws();
+	RI->DrawSceneCopyEffect(PSA_Modulate, Tint, 0, 24);
+	EXPECT_TRUE(O.Draws().empty());
+	End(RI);
+}
+
+// The glow composited into a target: the glow-only form takes the four levels 32-256 with the first
+// four constant registers through the glow chain's quad, blending added or not; the scene form the levels 64-256 and the scene copy
+// with the four registers after the first; an alpha-only composite writes alpha alone and gives the
+// colour writes back.
+TEST_F(ScreenQuadPassesTest, TheGlowCompositeIntoATargetTakesTheLevelsOfItsForm)
+{
+	ASSERT_TRUE(OpenWithTargets(64, 48));
+	FLOAT Constants[32];
+	for (INT i = 0; i < 32; ++i) Constants[i] = static_cast<FLOAT>(i);
+	const struct
+	{
+		const char* Name;
+		INT GlowOnly;
+		UBOOL Additive, AlphaOnly;
+	} Cases[] = {
+		{ "glow only, added", 1, 1, 0 },
+		{ "glow only, replaced, alpha alone", 1, 0, 1 },
+		{ "over the scene copy", 0, 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FD3DRenderInterface* RI = Begin();
+		// The glow-only form draws with the quad of the glow chain before it.
+		RI->ApplyGlowDefault(32, 24);
+		DeviceObserver O = Observer();
+		O.ClearDraws();
+		const INT Options[2] = { 0, C.GlowOnly };
+		RI->CompositeGlowToTarget(Device->Blur[0].Surface, 32, 24, Options, Constants, PSA_GlowLevels, C.Additive, C.AlphaOnly);
+		ASSERT_EQ(O.Draws().size(), 1u);
+		const DrawRecord& D = O.Draws()[0];
+		EXPECT_EQ(D.State.RenderTargets[0], Id(Device->Blur[0].Surface));
+		EXPECT_EQ(D.State.Viewport.Width, 32u);
+		EXPECT_EQ(D.State.Viewport.Height, 24u);
+		EXPECT_EQ(D.State.PixelShader, Id(Device->Programs.PixelA(PSA_GlowLevels)));
+		EXPECT_EQ(Constant(D, 67), (FRow{ -1.0f, 1.0f, 0.0f, 1.0f }));
+		EXPECT_EQ(D.State.RenderStates[D3DRS_COLORWRITEENABLE], C.AlphaOnly ? 8u : 0x0Fu);
+		// The register of Constants that lands in c0.
+		const INT First = C.GlowOnly ? 0 : 1;
+		EXPECT_EQ(RowOf(D.State.PixelConstants[0]), (FRow{ FLOAT(4 * First), FLOAT(4 * First + 1), FLOAT(4 * First + 2), FLOAT(4 * First + 3) }));
+		if (C.GlowOnly)
+		{
+			for (INT s = 0; s < 4; ++s) EXPECT_EQ(D.State.Textures[s], Id(Device->Glow[3 - s].Texture)) << s;
+			EXPECT_EQ(Constant(D, 73), (FRow{ -1.0f / 32.0f, 1.0f / 24.0f, 0.0f, 0.0f }));
+			EXPECT_EQ(Constant(D, 95), (FRow{ 71.0f, 0.0f, 3.0f, 0.0f }));
+			EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHABLENDENABLE], C.Additive ? 1u : 0u);
+			EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_GlowChain, VTYPE_Quad)));
+		}
+		else
+		{
+			for (INT s = 0; s < 3; ++s) EXPECT_EQ(D.State.Textures[s], Id(Device->Glow[2 - s].Texture)) << s;
+			EXPECT_EQ(D.State.Textures[3], Id(Device->SceneCopy.Texture));
+			EXPECT_EQ(D.State.VertexShader, Id(Device->Programs.VertexA(VSA_ScreenQuad, VTYPE_Quad)));
+			EXPECT_EQ(Constant(D, 74), (FRow{ 0.5f, 0.5f, 0.0f, 0.0f }));
+			EXPECT_EQ(D.State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		}
+		if (C.AlphaOnly) EXPECT_EQ(Device->StateCache.QueuedRenderState(CRS_ColorWriteEnable), 0x0Fu);
+		EXPECT_EQ(Device->StateCache.QueuedRenderState(CRS_AlphaBlendEnable), 0u);
+		End(RI);
+	}
+}
+
+// The copy of the view for every GPU of an alternate-frame group: one copy and one synchronisation
+// step per GPU.
+TEST_F(ScreenQuadPassesTest, TheViewIsSavedOncePerGPU)
+{
+	ASSERT_TRUE(OpenWithTargets(64, 48));
+	for (const INT GPUs : { 1, 3 })
+	{
+		SCOPED_TRACE(GPUs);
+		Device->NumGPUs = GPUs;
+		FD3DRenderInterface* RI = Begin();
+		DeviceObserver O = Observer();
+		O.ClearCalls();
+		RI->SaveBackBufferRectAllGPUs(32, 24);
+		EXPECT_EQ(Count(O, "StretchRect(#" + std::to_string(Id(Device->BackBufferSurface)) + ","), GPUs);
+		End(RI);
+	}
+	Device->NumGPUs = 1;
+}

@@ -91,8 +91,6 @@ public:
 	INT DrawPass = 1;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
-	// The device's mode word; in mode 1 characters neither receive nor cast shadows.
-	INT DeviceMode = 0;
 
 	FRenderInterface() = default;
 	FRenderInterface(const FRenderInterface& Other) = default;
@@ -177,8 +175,6 @@ public:
 
 	// --- Stored state -------------------------------------------------------------
 	virtual void SetRenderMode(INT Mode) { RenderMode = Mode; }
-	void SetDeviceMode(INT Mode) { DeviceMode = Mode; }
-	INT GetDeviceMode() const { return DeviceMode; }
 	virtual void SetShadowViewProjection(const FMatrix& M) { ShadowViewProjection = M; }
 	virtual void SetShadowMapProjection(const FMatrix& M) { ShadowMapProjection = M; }
 	virtual void SetShadowTextureProjection(const FMatrix& M) { ShadowTextureProjection = M; }
@@ -190,6 +186,8 @@ public:
 	virtual void RestorePassStates() = 0;
 	virtual void SetPassMode(INT Mode) { PassMode = Mode; }
 	virtual void SetPointSize(FLOAT Size) = 0;
+	// A value the device keeps for the scene's drawers: 1 in a frame whose player does not ask for
+	// full lighting, where characters neither receive nor cast shadows.
 	virtual void SetDeviceValue(DWORD Value) = 0;
 	virtual DWORD GetDeviceValue() = 0;
 	// One of the level's shared effect textures.

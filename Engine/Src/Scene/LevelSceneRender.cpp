@@ -128,6 +128,7 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	RI->FillGridBuffers();
 	// The distance-fade view is the lit view with the fade on; the player's mode reads as it was afterwards.
 	APlayerController* Player = NodePlayer(Node);
+	RI->SetDeviceValue(Player && (Player->RenderOptions & APlayerController::PRO_FullLighting) ? 0 : 1);
 	const INT SavedMode = Player ? Player->RenderMode : 0;
 	DistanceFade = Player && !Node->Parent && SavedMode == 11;
 	if (DistanceFade) Player->RenderMode = 5;

@@ -35,8 +35,8 @@ namespace
 		CHARLIGHT_EveryView = 0x00000040,
 	};
 
-	// The device mode in which characters take no part in shadows.
-	constexpr INT DEVICE_NoCharacterShadows = 1;
+	// The device value of a frame without full lighting, in which characters take no part in shadows.
+	constexpr DWORD DEVICE_NoCharacterShadows = 1;
 
 	// Whether the characters of the drawing node's session receive and cast
 	// shadows: none in a local split-screen session, none in the device's
@@ -45,7 +45,7 @@ namespace
 		const APlayerController* Player)
 	{
 		const UEngine* Engine = Node.Level ? Node.Level->Engine : nullptr;
-		const UBOOL DeviceShadows = RI.GetDeviceMode() != DEVICE_NoCharacterShadows;
+		const UBOOL DeviceShadows = RI.GetDeviceValue() != DEVICE_NoCharacterShadows;
 		Sets.Flag52 = !(Engine && Engine->IsLocalCoop()) && !Actor.HasFlag3(AF3_NoShadowReceive) && DeviceShadows;
 		Sets.Flag55 = !Actor.HasFlag3(AF3_NoShadowCast) && DeviceShadows && Player && (Player->ShadowOptions & PSO_CharacterShadows);
 	}

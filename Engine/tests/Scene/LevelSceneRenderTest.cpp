@@ -321,3 +321,35 @@ TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesW
 		EXPECT_TRUE(RI.Steps.empty());
 	}
 }
+
+// The first bit of the player's render word lights the frame fully: the render tells the device so
+// (value 0) before anything is drawn, and without it (or without a player) the value is 1, in every
+// view mode; whatever the device held before does not stay.
+TEST(LevelSceneRender, TheRenderWordsFirstBitSetsTheDeviceValueOfTheFrame)
+{
+	FDrawScene Scene;
+	FLevelSceneRender Render;
+	FPassRecorder RI;
+	const struct
+	{
+		INT Mode;
+		DWORD RenderOptions;
+		DWORD Before, Expected;
+	} Cases[] = {
+		{ 5, APlayerController::PRO_FullLighting, 1, 0 },
+		{ 5, 0, 0, 1 },
+		{ 10, APlayerController::PRO_FullLighting | APlayerController::PRO_NoiseOverlay, 1, 0 },
+		{ 42, APlayerController::PRO_NoiseOverlay, 0, 1 },
+		{ 11, APlayerController::PRO_FullLighting, 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "mode " << C.Mode << ", render word " << C.RenderOptions);
+		Scene.Player->RenderMode = C.Mode;
+		Scene.Player->RenderOptions = C.RenderOptions;
+		RI.SetDeviceValue(C.Before);
+		FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+		Render.RenderLevel(&Camera, &RI, 0);
+		EXPECT_EQ(RI.GetDeviceValue(), C.Expected);
+	}
+}

@@ -340,7 +340,7 @@ TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrT
 	{
 		const char* Name;
 		UBOOL LocalCoop;
-		INT DeviceMode;
+		DWORD DeviceValue;
 		DWORD Word3;
 		BYTE PlayerShadows;
 		BYTE Receives, Casts;
@@ -361,7 +361,7 @@ TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrT
 		Engine->CoopSession = C.LocalCoop;
 		Engine->NetworkSession = 0;
 		S.Scene.Level->Engine = Engine;
-		S.Scene.RI.SetDeviceMode(C.DeviceMode);
+		S.Scene.RI.SetDeviceValue(C.DeviceValue);
 		S.Body->ActorFlags3 |= C.Word3;
 		S.Scene.Player->ShadowOptions = C.PlayerShadows;
 		S.Draw(5);
