@@ -88,6 +88,13 @@ void FSkySceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender)
 	RI->ViewLocation = Saved;
 }
 
+UBOOL FSkySceneNode::ShouldDrawActor(AActor* Actor) const
+{
+	// A model without zones has every actor in zone 0.
+	const UBOOL Zoned = Model && Model->Zones.Num() > 1;
+	return FLevelSceneNode::ShouldDrawActor(Actor) && (!Zoned || (Actor && Actor->Region.ZoneNumber == ViewZone));
+}
+
 // --- FReflectionSceneNode --------------------------------------------------------
 
 FReflectionSceneNode::FReflectionSceneNode(FCameraSceneNode* InParent, const FPlane& InMirrorPlane, INT Zone)

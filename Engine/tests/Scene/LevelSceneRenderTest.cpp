@@ -6,6 +6,8 @@
 
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/LevelSceneRender.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/World/Model.h"
 #include "engine/Render/ProceduralShaders.h"
 #include "engine/Render/ProceduralTexture.h"
 
@@ -45,13 +47,23 @@ namespace
 			FVector Origin;
 			INT PassMode;
 			INT DrawPass;
+			INT Stencil;
 		};
 		std::vector<FDraw> Draws;
+		// The pass mode each stencil mode was set in.
+		std::vector<std::pair<INT, INT>> Stencils;
+		INT Stencil = 0;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass });
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		void SetStencilMode(INT Mode) override
+		{
+			Stencil = Mode;
+			Stencils.push_back({ Mode, PassMode });
+			FDrawRecorder::SetStencilMode(Mode);
 		}
 		// The places drawn in one pass mode and draw pass, in order.
 		std::vector<FLOAT> Depths(INT Mode, INT Pass) const
@@ -88,6 +100,8 @@ namespace
 		{
 			RI.Reset();
 			RI.Draws.clear();
+			RI.Stencils.clear();
+			RI.Stencil = 0;
 			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
 			Render.RenderLevel(&Camera, &RI, HitTesting);
 		}
@@ -320,4 +334,96 @@ TEST(LevelSceneRender, EachViewModeRunsItsScreenStepsInOrderWithTheVisionTablesW
 		Render.RenderLevel(&Camera, &RI, 1);
 		EXPECT_TRUE(RI.Steps.empty());
 	}
+}
+
+namespace
+{
+	// A level whose one wall, ahead of the eye at x = 500, is a sky section, with the sky zone's actor
+	// among the actors; the level's views are drawn by the render under test, as the game's are.
+	struct FSkyScene : FRenderScene
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		FSkyScene()
+		{
+			appSetSceneTraversal(&Render);
+			Box(100.f, 0);
+			FBspSurface Surface;
+			Surface.PolyFlags = SSF_Sky;
+			Scene.Model->Surfaces.AddItem(Surface);
+			for (INT i = 0; i < 2; ++i)
+			{
+				FBspLeaf Leaf;
+				Leaf.Zone = 0;
+				Scene.Model->Leaves.AddItem(Leaf);
+			}
+			FBspNode N;
+			N.Plane = FPlane(-1, 0, 0, -500);
+			N.Surface = 0;
+			N.FrontLeaf = 0;
+			N.BackLeaf = 1;
+			N.FirstVertex = Scene.Model->Vertices.Num();
+			N.VertexCount = 4;
+			for (const FVector& P : { FVector(500, 100, -100), FVector(500, -100, -100), FVector(500, -100, 100), FVector(500, 100, 100) })
+			{
+				FBspVertex V;
+				V.Point = Scene.Model->Points.AddItem(P);
+				Scene.Model->Vertices.AddItem(V);
+			}
+			Scene.Model->Nodes.AddItem(N);
+			SkyZone = NewDrawObject<ASkyZoneInfo>();
+			SkyZone->Level = Scene.Level;
+			Scene.Level->Actors.AddItem(SkyZone);
+			Scene.Model->Zones(0).ZoneActors.AddItem(SkyZone);
+		}
+		~FSkyScene() { appSetSceneTraversal(Saved); }
+		ASkyZoneInfo* SkyZone = nullptr;
+		// The box's draws made while the sky's stencil mode was set.
+		INT SkyDraws() const
+		{
+			INT N = 0;
+			for (const auto& D : RI.Draws) N += D.Stencil == 1;
+			return N;
+		}
+	};
+}
+
+TEST(LevelSceneRender, ASkySectionInViewDrawsItsSkyZonesViewUnderTheSkyStencilInTheModesThatHaveOne)
+{
+	// Per view mode: the pass modes the sky's stencil was set in (its first pass after the colour pass,
+	// its second in the glow pass) and how many of the box's draws the sky view made.
+	const struct { const char* Name; INT Mode; UBOOL SkySection; std::vector<INT> SkyPassModes; INT SkyDraws; } Cases[] = {
+		{ "the lit view", 5, 1, { 11, 0 }, 1 },
+		{ "the unlit view", 1, 1, { 0 }, 1 },
+		{ "the thermal view keeps its sky sections", 10, 1, {}, 0 },
+		{ "no sky section in view", 5, 0, {}, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkyScene S;
+		if (!C.SkySection) S.Scene.Model->Surfaces(0).PolyFlags = 0;
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw();
+		std::vector<INT> SkyPassModes;
+		for (const auto& [Stencil, PassMode] : S.RI.Stencils)
+			if (Stencil == 1) SkyPassModes.push_back(PassMode);
+		EXPECT_EQ(C.SkyPassModes, SkyPassModes);
+		EXPECT_EQ(C.SkyDraws, S.SkyDraws());
+		EXPECT_EQ(0, S.RI.Stencil) << "the stencil mode is put back after the sky";
+		EXPECT_EQ(1, S.FrameEnds()) << "the sky's view does not end the frame";
+		EXPECT_EQ(C.Mode, S.Scene.Player->RenderMode);
+	}
+}
+
+TEST(LevelSceneRender, ASkyViewDrawsAfterTheFramesOpaqueColourAndBeforeItsTranslucents)
+{
+	FSkyScene S;
+	S.Box(300.f, 1);
+	S.Draw();
+	// The opaque box: depth, colour, then again in the sky's view; the translucent box after the sky.
+	std::vector<std::pair<FLOAT, INT>> Order;
+	for (const auto& D : S.RI.Draws)
+		if (D.PassMode == 0) Order.push_back({ D.Origin.X, D.Stencil });
+	const std::vector<std::pair<FLOAT, INT>> Expected = { { 100.f, 0 }, { 100.f, 1 }, { 300.f, 1 }, { 300.f, 0 } };
+	EXPECT_EQ(Expected, Order);
 }
