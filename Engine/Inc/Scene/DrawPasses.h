@@ -40,6 +40,8 @@ public:
 	void DrawRvdPass();
 	void DrawRvdTranslucents();
 	void DrawThermalTranslucents();
+	// One section group with the lights the walk left on its section.
+	void DrawSectionGroup(const struct FSectionGroup& Group);
 
 	// What the passes drew (the depth pre-pass not counted).
 	INT Sections = 0;

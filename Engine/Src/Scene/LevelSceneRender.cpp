@@ -9,6 +9,8 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/ShadowLightViews.h"
 #include "engine/Scene/SkyZoneViews.h"
+#include "engine/Scene/ReflectionViews.h"
+#include "engine/Render/ReflectionGroups.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
@@ -146,6 +148,11 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	{
 		FSceneVisit Visit(Node, Stack);
 		Node->VisitData = &Visit;
+		// A mirror's view shares the mirrors of the view it is drawn in: it leaves out its own.
+		FReflectionGroups Mirrors;
+		const FLevelSceneNode* ParentNode = dynamic_cast<const FLevelSceneNode*>(Node->Parent);
+		const FSceneVisit* ParentVisit = ParentNode ? ParentNode->VisitData : nullptr;
+		Visit.Reflections = Node->IsMirrored() && ParentVisit && ParentVisit->Reflections ? ParentVisit->Reflections : &Mirrors;
 		// The records are kept per frame: only the frame's own view starts one (a derived view's
 		// lights are the frame's, and the frame's visit still holds their records).
 		if (Outermost)
@@ -343,6 +350,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		RI->DrawPass = 1;
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
+		appRenderReflections(Visit, Passes, RI, HitTesting);
 		RI->SetStencilMode(0);
 		Sky.Render(Node, RI, 1, HitTesting);
 		Passes.DrawTranslucentPhase();

@@ -8,6 +8,10 @@
 #include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/World/Model.h"
+#include "engine/Level/CubemapSampleInfo.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+
+#include <algorithm>
 #include "engine/Render/ProceduralShaders.h"
 #include "engine/Render/ProceduralTexture.h"
 
@@ -48,6 +52,7 @@ namespace
 			INT PassMode;
 			INT DrawPass;
 			INT Stencil;
+			UBOOL Mirrored;
 		};
 		std::vector<FDraw> Draws;
 		// The pass mode each stencil mode was set in.
@@ -56,8 +61,28 @@ namespace
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil });
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		// Each mirror material's draw: the pass mode it came in and whether a mirrored view was drawing.
+		struct FMirrorDraw
+		{
+			const UMaterial* Material;
+			INT PassMode;
+			UBOOL Mirrored;
+			bool operator==(const FMirrorDraw& O) const { return Material == O.Material && PassMode == O.PassMode && Mirrored == O.Mirrored; }
+		};
+		std::vector<FMirrorDraw> MirrorDraws;
+		UBOOL Mirrored = 0;
+		void RenderReflectionMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			MirrorDraws.push_back({ M, PassMode, Mirrored });
+			FDrawRecorder::RenderReflectionMaterial(M, C);
+		}
+		void SetCullMirror(UBOOL Mirror) override
+		{
+			Mirrored = Mirror;
+			FDrawRecorder::SetCullMirror(Mirror);
 		}
 		void SetStencilMode(INT Mode) override
 		{
@@ -81,6 +106,8 @@ namespace
 		FLevelSceneRender Render;
 		FPassRecorder RI;
 
+		// The actor the camera views from (a cube-map sample's view, say), or none.
+		AActor* ViewActor = nullptr;
 		FRenderScene() { Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes; }
 		// A box of one material ahead of the eye (which looks along +X from the origin).
 		AActor* Box(FLOAT Depth, UBOOL Translucent, BYTE Layer = 0)
@@ -102,7 +129,9 @@ namespace
 			RI.Draws.clear();
 			RI.Stencils.clear();
 			RI.Stencil = 0;
-			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+			RI.MirrorDraws.clear();
+			RI.Mirrored = 0;
+			FCameraSceneNode Camera(&Scene.SceneViewport, ViewActor, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
 			Render.RenderLevel(&Camera, &RI, HitTesting);
 		}
 		INT FrameEnds() const { return drawtest::FrameEnds(RI); }
@@ -426,4 +455,142 @@ TEST(LevelSceneRender, ASkyViewDrawsAfterTheFramesOpaqueColourAndBeforeItsTransl
 		if (D.PassMode == 0) Order.push_back({ D.Origin.X, D.Stencil });
 	const std::vector<std::pair<FLOAT, INT>> Expected = { { 100.f, 0 }, { 100.f, 1 }, { 300.f, 1 }, { 300.f, 0 } };
 	EXPECT_EQ(Expected, Order);
+}
+
+namespace
+{
+	// A level of mirror sections (each of a material of its own) and a box ahead of the eye, whose
+	// views are drawn by the render under test.
+	struct FMirrorScene : FRenderScene
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		FMirrorScene()
+		{
+			appSetSceneTraversal(&Render);
+			Box(100.f, 0);
+			for (INT i = 0; i < 2; ++i)
+			{
+				FBspLeaf Leaf;
+				Leaf.Zone = 0;
+				Scene.Model->Leaves.AddItem(Leaf);
+			}
+		}
+		~FMirrorScene() { appSetSceneTraversal(Saved); }
+		// A mirror on Plane (facing the eye) with these corners, hung under the last node's front.
+		UMaterial* AddMirror(const FPlane& Plane, std::initializer_list<FVector> Corners)
+		{
+			UGHX_reflection_material* M = NewDrawObject<UGHX_reflection_material>();
+			FBspSurface Surface;
+			Surface.Material = M;
+			Surface.Plane = Plane;
+			const INT Section = Scene.Model->Surfaces.AddItem(Surface);
+			FBspNode N;
+			N.Plane = Plane;
+			N.Surface = Section;
+			N.BackLeaf = 1;
+			N.FirstVertex = Scene.Model->Vertices.Num();
+			N.VertexCount = static_cast<BYTE>(Corners.size());
+			for (const FVector& P : Corners)
+			{
+				FBspVertex V;
+				V.Point = Scene.Model->Points.AddItem(P);
+				Scene.Model->Vertices.AddItem(V);
+			}
+			const INT Index = Scene.Model->Nodes.AddItem(N);
+			if (Index > 0) Scene.Model->Nodes(Index - 1).Front = Index;
+			else Scene.Model->Nodes(Index).FrontLeaf = 0;
+			return M;
+		}
+		INT MirroredBoxDraws() const
+		{
+			INT N = 0;
+			for (const auto& D : RI.Draws) N += D.Mirrored != 0;
+			return N;
+		}
+	};
+
+	const FPlane AheadPlane(-1, 0, 0, -500);
+	const std::initializer_list<FVector> AheadCorners = { FVector(500, 100, -100), FVector(500, -100, -100), FVector(500, -100, 100), FVector(500, 100, 100) };
+}
+
+TEST(LevelSceneRender, AMirrorIsMarkedThenItsReflectionDrawnThroughAMirroredViewThenTheMirrorOverIt)
+{
+	// Per view: the mirror material's draws (pass mode, inside the mirrored view) and the box's draws in the mirror.
+	struct FCase
+	{
+		const char* Name;
+		INT Mode;
+		UBOOL Sampling;
+		UBOOL HitTesting;
+		std::vector<std::pair<INT, UBOOL>> MirrorDraws;
+		INT MirroredBoxDraws;
+	};
+	const FCase Cases[] = {
+		{ "the lit view", 5, 0, 0, { { 9, 0 }, { 10, 0 } }, 1 },
+		{ "the lit view asked in the distance-fade mode", 11, 0, 0, { { 9, 0 }, { 10, 0 } }, 1 },
+		{ "a cube-map sample's view marks and resolves but draws no reflection", 5, 1, 0, { { 9, 0 }, { 10, 0 } }, 0 },
+		{ "a hit test draws no section, so it finds no mirror to reflect", 5, 0, 1, {}, 0 },
+		{ "the thermal view has no mirrors", 10, 0, 0, {}, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FMirrorScene S;
+		UMaterial* Mirror = S.AddMirror(AheadPlane, AheadCorners);
+		if (C.Sampling) S.ViewActor = NewDrawObject<ACubemapSampleInfo>();
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw(C.HitTesting);
+		std::vector<std::pair<INT, UBOOL>> Draws;
+		for (const auto& D : S.RI.MirrorDraws)
+		{
+			EXPECT_EQ(Mirror, D.Material);
+			Draws.push_back({ D.PassMode, D.Mirrored });
+		}
+		EXPECT_EQ(C.MirrorDraws, Draws);
+		EXPECT_EQ(C.MirroredBoxDraws, S.MirroredBoxDraws());
+		EXPECT_FALSE(S.RI.Mirrored) << "the mirrored culling is put back";
+		EXPECT_EQ(C.HitTesting ? 0 : 1, S.FrameEnds());
+		EXPECT_EQ(0, S.RI.PassMode);
+	}
+}
+
+TEST(LevelSceneRender, TheViewInAMirrorLeavesOutTheMirrorsOfItsOwnPlaneButDrawsTheOthers)
+{
+	FMirrorScene S;
+	// Two mirrors ahead on one plane, the second facing away (the plane seen from its other side), and one to the left.
+	UMaterial* A = S.AddMirror(AheadPlane, AheadCorners);
+	UMaterial* A2 = S.AddMirror(FPlane(1, 0, 0, 500.5f),
+		{ FVector(500.5f, 150, -100), FVector(500.5f, 250, -100), FVector(500.5f, 250, 100), FVector(500.5f, 150, 100) });
+	S.Scene.Model->Surfaces(1).PolyFlags |= SSF_TwoSided;
+	UMaterial* B = S.AddMirror(FPlane(0, -1, 0, -300), { FVector(350, 300, -50), FVector(450, 300, -50), FVector(450, 300, 50), FVector(350, 300, 50) });
+	S.Draw();
+	INT Marked = 0, Resolved = 0;
+	for (const auto& D : S.RI.MirrorDraws)
+	{
+		Marked += D.PassMode == 9;
+		Resolved += D.PassMode == 10;
+		if (!D.Mirrored) EXPECT_NE(D.PassMode, 0) << "no mirror is drawn plainly by the frame's view";
+	}
+	EXPECT_EQ(3, Marked);
+	EXPECT_EQ(3, Resolved);
+	// Which mirror each mirrored view was drawn for: the mirror marked last before it.
+	const UMaterial* Current = nullptr;
+	std::vector<const UMaterial*> Views;
+	std::vector<std::pair<const UMaterial*, const UMaterial*>> SeenIn;
+	UBOOL WasMirrored = 0;
+	for (const auto& D : S.RI.MirrorDraws)
+	{
+		if (D.PassMode == 9) Current = D.Material;
+		if (D.Mirrored) SeenIn.push_back({ Current, D.Material });
+		if (D.Mirrored && !WasMirrored) Views.push_back(Current);
+		WasMirrored = D.Mirrored;
+	}
+	for (const auto& [View, Drawn] : SeenIn)
+	{
+		const bool SamePlane = (View == A || View == A2) == (Drawn == A || Drawn == A2);
+		EXPECT_FALSE(SamePlane) << "a view drew a mirror of its own plane";
+	}
+	// The view in the ahead plane's mirrors sees the left mirror.
+	EXPECT_TRUE(std::any_of(SeenIn.begin(), SeenIn.end(), [&](const auto& P) { return (P.first == A || P.first == A2) && P.second == B; }));
+	EXPECT_EQ(2u, Views.size()) << "one mirrored view per plane";
 }
