@@ -43,6 +43,8 @@ public:
 	// One section group with the lights the walk left on its section.
 	void DrawSectionGroup(const struct FSectionGroup& Group);
 
+	FBspSectionDrawer& SectionDrawer() const { return Drawer; }
+
 	// What the passes drew (the depth pre-pass not counted).
 	INT Sections = 0;
 	INT Actors = 0;

@@ -52,7 +52,15 @@ UBOOL appShadowCacheHolds(ALight& Light, const void* Level, INT LevelIndex);
 // order and its section groups with their nodes in list order, keyed by the level and the light's place.
 void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const void* Level, INT LevelIndex);
 
-// The frame's shadow buffers in the lit game view, after its depth pass: every chosen light that casts
+// A carried light's shadow reach: its near radius, or the larger of its radii when the player asks for the whole reach.
+FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach);
+
+// A light's depth visit drawn into its shadow map through the visit's node: the near-sorted records,
+// its section groups (none in a hit test) without lights, then the other opaque records.
+void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting);
+
+// The frame's shadow buffers in the lit game view, after its depth pass: first every spot light an
+// always-drawn actor carries that casts shadows, its casters and receivers those actors; then every chosen light that casts
 // shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into
 // the shadow map and the view's opaque lists as its receivers; when any was drawn the shadow term is
 // softened on screen and the colour goes black for the colour pass. True when a buffer was drawn; a

@@ -10,8 +10,11 @@
 #include "engine/Session/StatSwitches.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Client/UnViewport.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -138,13 +141,80 @@ void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const voi
 	Light.bShadowCacheValid = 1;
 }
 
+FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach)
+{
+	return WholeReach ? std::max(NearRadius, FarRadius) : NearRadius;
+}
+
+void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting)
+{
+	const FLevelSceneNode* DepthNode = DepthVisit.Node;
+	if (!RI || !DepthNode) return;
+	RI->SetTransform(TT_Projection, DepthNode->CameraToScreen, 1.f, 1.f);
+	RI->SetTransform(TT_View, DepthNode->WorldToCamera, 1.f, 1.f);
+	const std::vector<FDynamicActor*> Opaque = DepthVisit.OpaqueActors.Ordered();
+	size_t Marker = 0;
+	while (Marker < Opaque.size() && Opaque[Marker] != DepthVisit.OpaqueMarker) ++Marker;
+	for (size_t i = 0; i < Marker; ++i) DepthPasses.DrawDynamicActor(*Opaque[i], 0);
+	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+	if (!HitTesting)
+		for (const FSectionGroup* G = DepthVisit.SectionGroupList; G; G = G->NextInList) DepthPasses.DrawSectionGroup(*G);
+	for (size_t i = Marker; i < Opaque.size(); ++i) DepthPasses.DrawDynamicActor(*Opaque[i], 0);
+}
+
+namespace
+{
+	// Bit 0 of the player's render option word: carried lights cast over their whole reach.
+	enum { PRO_WholeCarriedReach = 0x1 };
+
+	UBOOL WholeCarriedReach(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr;
+		return Player && (Player->RenderOptions & PRO_WholeCarriedReach);
+	}
+
+	// The casters of a carried light: the actors drawn whatever the zones see, from the light's view.
+	void DrawCarriedLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLevelSceneNode& DepthNode, FRenderInterface* RI, UBOOL HitTesting)
+	{
+		FSceneVisit Depth(&DepthNode, Visit.Stack);
+		Depth.OpaqueActors = Visit.AlwaysActors;
+		Depth.TranslucentActors = Visit.AlwaysSortedActors;
+		const std::vector<FDynamicActor*> Head = Depth.OpaqueActors.Ordered();
+		Depth.OpaqueMarker = Head.empty() ? nullptr : Head.front();
+		FScenePasses DepthPasses(Depth, RI, Passes.SectionDrawer(), HitTesting);
+		DepthNode.VisitData = &Depth;
+		appDrawShadowCasters(Depth, DepthPasses, RI, HitTesting);
+		DepthNode.VisitData = nullptr;
+	}
+}
+
 UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting)
 {
 	FLevelSceneNode* Node = Visit.Node;
 	if (HitTesting || !RI || !Node || Node->IsMirrored()) return 0;
-	std::vector<FSceneLight*> Order;
-	if (!appSelectShadowLights(Visit, Visit.ViewFrustum, Node->ViewOrigin, Order)) return 0;
 	UBOOL Drawn = 0;
+	// The spot lights the always-drawn actors carry shadow those actors: their casters and receivers are those actors alone.
+	const UBOOL WholeReach = WholeCarriedReach(Node);
+	for (FSceneLight* E : Visit.AttachedLights)
+	{
+		ALight* L = E ? E->Actor : nullptr;
+		if (!L || !L->bCastsShadows || E->Params.Kind < 3 || (L->ActorFlags1 & AF1_PendingDestroy)) continue;
+		E->ShadowRadius = appAttachedShadowRadius(E->Params.NearRadius, E->Params.FarRadius, WholeReach);
+		appFillShadowLightView(*E);
+		std::unique_ptr<FLightViewSceneNode> DepthNode;
+		FShadowBufferPass Pass;
+		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {
+			DepthNode = std::make_unique<FLightViewSceneNode>(Node, Light.Actor, &Light, &Light, Light.ShadowRadius);
+			RI->BeginShadowMap();
+			DrawCarriedLightCasters(Visit, Passes, *DepthNode, RI, HitTesting);
+			return DepthNode.get();
+		};
+		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawAlwaysActors(); };
+		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
+	}
+	std::vector<FSceneLight*> Order;
+	appSelectShadowLights(Visit, Visit.ViewFrustum, Node->ViewOrigin, Order);
 	for (FSceneLight* E : Order)
 	{
 		const ALight* L = E->Actor;

@@ -67,7 +67,12 @@ namespace
 		std::vector<std::string> Steps;
 		void SetRenderMode(INT Mode) override { Steps.push_back("render " + std::to_string(Mode)); FDrawRecorder::SetRenderMode(Mode); }
 		void SetPassMode(INT Mode) override { Steps.push_back("pass " + std::to_string(Mode)); FDrawRecorder::SetPassMode(Mode); }
-		void SetShadowSettings(const FShadowSettings* S) override { Steps.push_back(S ? "settings" : "no settings"); FDrawRecorder::SetShadowSettings(S); }
+		void SetShadowSettings(const FShadowSettings* S) override
+		{
+			Steps.push_back(S ? "settings" : "no settings");
+			if (S) ShadowDistance = S->ShadowDistance;
+			FDrawRecorder::SetShadowSettings(S);
+		}
 		void SetupShadowReceiverStates(const FShadowReceiver* R) override
 		{
 			Steps.push_back("receiver states");
@@ -83,6 +88,22 @@ namespace
 		void BlurShadowsFallback() override { Steps.push_back("blur"); }
 		void FilterSoftShadows() override { Steps.push_back("filter"); }
 		UBOOL CanUseShadowBuffer() override { return SoftShadows; }
+		// Each actor draw: the render mode it came in and the projection it was seen through.
+		struct FActorDraw
+		{
+			INT RenderMode;
+			FMatrix Projection;
+		};
+		std::vector<FActorDraw> ActorDraws;
+		FMatrix Projection;
+		FLOAT ShadowDistance = -1.f;
+		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
+		{
+			if (Kind == TT_Projection) Projection = Matrix;
+			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
+			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection });
+			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
 		UBOOL Hardware = 0, SoftShadows = 0;
 		FLOAT Darkness = 0.f;
 	};
@@ -334,5 +355,57 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
 		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
 		EXPECT_EQ(RI.Steps, C.Expected);
+	}
+}
+
+TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSeenFromItself)
+{
+	struct FCase { const char* Name; BYTE Kind; UBOOL Casts, WholeReach; FLOAT Distance; };
+	const FCase Cases[] = {
+		{ "a carried spot light", 3, 1, 0, 500.f },
+		{ "the player asks for the whole reach", 3, 1, 1, 800.f },
+		{ "a carried point light", 2, 1, 0, -1.f },
+		{ "a carried light that casts none", 3, 0, 0, -1.f },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		if (C.WholeReach) T.Scene.Player->RenderOptions |= 1;
+		ALight* L = SpotLight(T.Scene);
+		L->LightKind = C.Kind;
+		L->bCastsShadows = C.Casts;
+		L->FarRadius = 800.f;
+		const FLightParams P = FLightParams::From(*L);
+		T.Records.push_back(std::make_unique<FSceneLight>(L, P, 1.f));
+		FSceneLight* E = T.Records.back().get();
+		E->UpdateVolumes(P);
+		T.Visit.AttachedLights.push_back(E);
+		AActor* Carrier = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+		Carrier->Location = FVector(100.f, 0.f, 0.f);
+		FDynamicActor* R = T.Visit.NewRecord(Carrier);
+		R->Visible = 1;
+		T.Visit.AlwaysActors.Push(R);
+		T.Visit.ViewFrustum = T.Seen;
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		const UBOOL Drawn = appDrawFrameShadowBuffers(T.Visit, Passes, &RI, 0);
+		EXPECT_EQ(Drawn, C.Distance > 0.f);
+		EXPECT_EQ(RI.ShadowDistance, C.Distance);
+		if (!Drawn)
+		{
+			EXPECT_TRUE(RI.ActorDraws.empty());
+			continue;
+		}
+		// The carrier is drawn into the map through the light's own projection, then as its receiver.
+		ASSERT_EQ(2u, RI.ActorDraws.size());
+		EXPECT_EQ(1, RI.ActorDraws[0].RenderMode);
+		EXPECT_EQ(2, RI.ActorDraws[1].RenderMode);
+		FMatrix LightProjection = E->LightProjection;
+		for (FLOAT& V : LightProjection.M[1]) V = -V;
+		EXPECT_EQ(LightProjection, RI.ActorDraws[0].Projection);
+		EXPECT_EQ(T.Scene.Node->CameraToScreen, RI.ActorDraws[1].Projection);
 	}
 }
