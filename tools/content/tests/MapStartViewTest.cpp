@@ -917,6 +917,8 @@ TEST_F(FirstMapStartViewTest, TheShadowLampThrowsTheCratesShadowOnRoomAsFloorTha
 		// The receiver's plain form: its term straight into the frame's alpha, blurred by the fallback filter.
 		{ 1, 0, "first-map-crate-shadow" },
 		{ 0, 1, "first-map-crate-shadow-soft" },
+		// The hardware map's term softened on screen by the same filter.
+		{ 1, 1, "first-map-crate-shadow-hw-soft" },
 	};
 	for (const auto& C : Cases)
 	{
