@@ -59,6 +59,17 @@ FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReac
 // its section groups (none in a hit test) without lights, then the other opaque records.
 void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting);
 
+// Whether Light's cached view of the level holds for the visit's level (a view that does not is dropped).
+UBOOL appShadowCasterCacheValid(ALight& Light, const FSceneVisit& Visit);
+// A light's own depth visit, at its end: the light keeps what it saw (nothing for another view).
+void appKeepLightViewCache(const FSceneVisit& DepthVisit);
+// The casters of a level light into its shadow map through DepthNode: without a cached view the level
+// is walked from the light (its visit leaves the cache); with one, the cached sections and the actors
+// of the cached leaves that reach the light's volume are drawn.
+class FLightViewSceneNode;
+void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewSceneNode& DepthNode, FSceneLight& Light, FRenderInterface* RI,
+	UBOOL HitTesting);
+
 // The frame's shadow buffers in the lit game view, after its depth pass: first every spot light an
 // always-drawn actor carries that casts shadows, its casters and receivers those actors; then every chosen light that casts
 // shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into

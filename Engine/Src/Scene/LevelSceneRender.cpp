@@ -179,7 +179,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		// The sky zones the walk met, one view each; a sky view's own sky sections open no further sky.
 		FSkyZoneViews Sky;
 		const UBOOL SkyView = SkyPassOf(Node) != 0;
-		if (!SkyView)
+		// A light's depth view draws no sky into its map.
+		if (!SkyView && Mode != 9)
 			for (INT Zone : Visit.SkyZones) Sky.Ensure(Node, Zone, 1.f);
 		Visit.ClassifyUnplacedActors();
 		UpdateMeshes(Node, Visit);
@@ -199,6 +200,7 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
 		FScenePasses Passes(Visit, RI, Drawer, HitTesting);
 		DrawByViewMode(Node, Visit, Passes, Sky, RI, Mode, HitTesting);
+		appKeepLightViewCache(Visit);
 		if (Outermost)
 		{
 			Counts.Sections = Passes.Sections;
@@ -248,6 +250,16 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 	else if (SkyPass == 2)
 	{
 		if (!Visit.GlowActors.IsEmpty()) Passes.DrawGlowPass();
+	}
+	else if (Mode == 9)
+	{
+		// A light's depth view: its casters into the light's map, whose depth no late actor clears.
+		Passes.DrawAlwaysActors();
+		Passes.DrawOpaquePass();
+		RI->DrawPass = 2;
+		Passes.DrawTranslucents(0);
+		RI->DrawPass = 1;
+		Passes.DrawLateActors(0);
 	}
 	else if (Mode == 10)
 	{

@@ -409,3 +409,101 @@ TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSe
 		EXPECT_EQ(T.Scene.Node->CameraToScreen, RI.ActorDraws[1].Projection);
 	}
 }
+
+namespace
+{
+	// The level views the traversal is asked for, with the view mode each was asked in.
+	class FLightViewTraversal : public FSceneTraversal
+	{
+	public:
+		std::vector<std::pair<const FLevelSceneNode*, INT>> Seen;
+		void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) override
+		{
+			(void)RI;
+			(void)SubRender;
+			Seen.push_back({ Node, FSceneVisit::ViewModeOf(Node) });
+		}
+	};
+}
+
+TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDrawsWhatItKept)
+{
+	FShadowScene T;
+	FShadowRecorder RI;
+	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+	// One section of one node, two leaves: the kept view saw leaf 0 and the section.
+	T.Scene.Model->Surfaces.AddZeroed();
+	FBspNode N;
+	N.Plane = FPlane(-1, 0, 0, -300);
+	N.FirstVertex = 0;
+	N.VertexCount = 3;
+	for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
+	{
+		FBspVertex V;
+		V.Point = T.Scene.Model->Points.AddItem(P);
+		T.Scene.Model->Vertices.AddItem(V);
+	}
+	T.Scene.Model->Nodes.AddItem(N);
+	T.Scene.Model->Leaves.AddZeroed(2);
+	ALight* L = SpotLight(T.Scene);
+	FSceneLight* E = T.Add(L);
+	appFillShadowLightView(*E);
+	// Ahead of the light, and far off to its side.
+	UMaterial* Paint = NewDrawObject<UDrawTestMaterial>();
+	AActor* Ahead = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+	Ahead->Location = FVector(100.f, 0.f, 0.f);
+	AActor* Aside = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+	Aside->Location = FVector(100.f, 400.f, 0.f);
+	T.Visit.Actors = { Ahead, Aside };
+	T.Visit.LeafActorLists = { { 0, 1 }, {} };
+	FBspSectionDrawer Drawer;
+	FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+	FLightViewTraversal Traversal;
+	FSceneTraversal* Saved = appSceneTraversal();
+	appSetSceneTraversal(&Traversal);
+
+	// Without a kept view the light's own node is walked, in the light's depth mode.
+	FLightViewSceneNode DepthNode(T.Scene.Node, L, E, E, E->ShadowRadius);
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	ASSERT_EQ(1u, Traversal.Seen.size());
+	EXPECT_EQ(&DepthNode, Traversal.Seen[0].first);
+	EXPECT_EQ(9, Traversal.Seen[0].second);
+	EXPECT_EQ(5, T.Scene.Player->RenderMode) << "the player's mode is put back";
+	EXPECT_TRUE(RI.ActorDraws.empty());
+
+	// What the walk saw is kept; with it the casters come from the kept view, and a kept run that no
+	// longer fits the model (a section past its end, nodes past the kept list) is left out.
+	{
+		FSceneVisit Walked(&DepthNode, T.S.Stack);
+		Walked.LeafVisited = { 1, 0 };
+		Walked.VisitedZoneList = { 0 };
+		FNodeLink Link;
+		Link.Node = 0;
+		FSectionGroup G;
+		G.Section = 0;
+		G.Nodes = &Link;
+		Walked.SectionGroupList = &G;
+		appStoreShadowCache(*L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
+	}
+	ALight::FCachedSection Past;
+	Past.Section = 5;
+	Past.NodeCount = 1;
+	L->ShadowCachedSections.AddItem(Past);
+	ALight::FCachedSection Overlong;
+	Overlong.FirstNode = 0;
+	Overlong.NodeCount = 9;
+	L->ShadowCachedSections.AddItem(Overlong);
+	RI.Reset();
+	Traversal.Seen.clear();
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	EXPECT_TRUE(Traversal.Seen.empty()) << "no walk with a kept view";
+	EXPECT_EQ(1u, RI.CallsOf(FRenderCall::DrawPlainMaterial).size()) << "the kept section, once";
+	ASSERT_EQ(1u, RI.ActorDraws.size()) << "only the actor in the light's reach";
+	EXPECT_EQ(DepthNode.CameraToScreen, RI.ActorDraws[0].Projection);
+
+	// Once the light moves its kept view is dropped and the level is walked again.
+	L->Location.Y += 10.f;
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	EXPECT_EQ(1u, Traversal.Seen.size());
+	appSetSceneTraversal(Saved);
+}
