@@ -306,7 +306,8 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 	for (FSceneLight* E : Order)
 	{
 		const ALight* L = E->Actor;
-		if (!L || !L->bCastsShadows || (L->ShadowFadeEnd > 0.f && !(E->ShadowFade < 1.f))) continue;
+		// A light that lit no actor and no section this frame shadows nothing the view shows.
+		if (!L || !L->bCastsShadows || !(E->RecordFlags & SLF_Kept) || (L->ShadowFadeEnd > 0.f && !(E->ShadowFade < 1.f))) continue;
 		FShadowBufferPass Pass;
 		std::unique_ptr<FLightViewSceneNode> DepthNode;
 		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {

@@ -320,7 +320,7 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 
 TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
 {
-	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; };
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0; };
 	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
 		"receiver states", "pass 0", "restore", "render 0", "no settings" };
 	auto With = [&](std::initializer_list<std::string> Tail) {
@@ -334,6 +334,7 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		{ "a hit test", 1, 1, 0, 0, {} },
 		{ "a light that casts none", 0, 0, 0, 0, {} },
 		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
+		{ "a light that lit nothing this frame", 0, 1, 0, 0, {}, 1 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -348,7 +349,9 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 			L->ShadowFadeStart = 1.f;
 			L->ShadowFadeEnd = 2.f;
 		}
-		T.Add(L);
+		FSceneLight* E = T.Add(L);
+		// What the view's lists keep is what the light lit this frame.
+		if (!C.LitNothing) E->RecordFlags |= SLF_Kept;
 		T.Visit.ViewFrustum = T.Seen;
 		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
 		FBspSectionDrawer Drawer;
