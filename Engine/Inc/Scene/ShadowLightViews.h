@@ -71,9 +71,9 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	UBOOL HitTesting);
 
 // The frame's shadow buffers in the lit game view, after its depth pass: first every spot light an
-// always-drawn actor carries that casts shadows, its casters and receivers those actors; then every chosen light that casts
-// shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into
-// the shadow map and the view's opaque lists as its receivers; when any was drawn the shadow term is
-// softened on screen and the colour goes black for the colour pass. True when a buffer was drawn; a
-// hit test or a mirrored view draws none.
+// always-drawn actor carries that casts shadows, its casters and receivers those actors; then every
+// chosen light that casts shadows, lit something of the view this frame and is not wholly faded draws
+// its casters (what it sees of the level, walked or kept) into the shadow map and the view's opaque
+// lists as its receivers; when any was drawn the shadow term is softened on screen and the colour goes
+// black for the colour pass. True when a buffer was drawn; a hit test or a mirrored view draws none.
 UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting);
