@@ -10,7 +10,7 @@
 namespace
 {
 	// Object position through c25-c28 into the world, then into the light's clip space.
-	#define GH_RECEIVER_VERTEX(TEXSCALE) \
+	#define GH_RECEIVER_VERTEX(TEXSCALE, LIGHTDEPTH) \
 		"out vec4 v_Shadow;\nout float v_Depth;\nout vec4 v_Tex0;\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
@@ -18,10 +18,21 @@ namespace
 		"  vec4 W = vec4(dot(P, gh_VC[25]), dot(P, gh_VC[26]), dot(P, gh_VC[27]), dot(P, gh_VC[28]));\n" \
 		"  v_Shadow = vec4(dot(W, gh_VC[20]), dot(W, gh_VC[21]), dot(W, gh_VC[22]), dot(W, gh_VC[23]));\n" \
 		"  v_Depth = dot(P, gh_VC[24]);\n" \
+		LIGHTDEPTH \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * " TEXSCALE ", 0.0, 1.0);\n" \
 		"}\n"
-	const char* ReceiverVertex = GH_RECEIVER_VERTEX("1.0");
-	const char* ReceiverPackedVertex = GH_RECEIVER_VERTEX("(1.0 / 2048.0)");
+	// With the screen-space filter c22 carries the camera's depth for it, not the light's: the light's
+	// depth row comes back from c24 (the object's depth along the light over its reach R, made a world
+	// plane through the inverse of c25-c28) and c23 (whose w is the projection's near distance N past
+	// the light's own place), as the light's projection makes it, z (N + R) / R.
+	#define GH_LIGHT_DEPTH_FROM_PLANE \
+		"  vec4 Q = inverse(mat4(gh_VC[25], gh_VC[26], gh_VC[27], gh_VC[28])) * gh_VC[24];\n" \
+		"  float Inv = length(Q.xyz);\n" \
+		"  if (Inv > 0.0) { float R = 1.0 / Inv; float N = gh_VC[23].w - Q.w * R; v_Shadow.z = dot(W, Q) * (N + R); }\n"
+	const char* ReceiverVertex = GH_RECEIVER_VERTEX("1.0", "");
+	const char* ReceiverPackedVertex = GH_RECEIVER_VERTEX("(1.0 / 2048.0)", "");
+	const char* FilteredReceiverVertex = GH_RECEIVER_VERTEX("1.0", GH_LIGHT_DEPTH_FROM_PLANE);
+	const char* FilteredReceiverPackedVertex = GH_RECEIVER_VERTEX("(1.0 / 2048.0)", GH_LIGHT_DEPTH_FROM_PLANE);
 
 	// The map's texel at the projected place: clip space to the map's 0-1 square (y down); outside
 	// the light's view nothing is shadowed.
@@ -76,19 +87,15 @@ const char* appD3DShadowProgramSource(ED3DProgramSet Set, INT Index)
 		return ReceiverColourMapPixel;
 	// Level geometry counts its texture coordinates in repeats, static meshes in 2048ths; skinned
 	// receivers have no program yet and draw nothing.
-	struct FRow { ED3DProgramSet Set; INT Row; };
+	struct FRow { ED3DProgramSet Set; INT Row; const char* Source; };
 	const FRow Rows[] = {
-		{ PROGRAMS_VertexA, VSA_ReceiverHWLevelGeometry }, { PROGRAMS_VertexA, VSA_ReceiverColourLevelGeometry },
-		{ PROGRAMS_VertexB, VSB_ReceiverLevelGeometry }, { PROGRAMS_VertexC, VSC_ReceiverLevelGeometry },
+		{ PROGRAMS_VertexA, VSA_ReceiverHWLevelGeometry, ReceiverVertex }, { PROGRAMS_VertexA, VSA_ReceiverColourLevelGeometry, ReceiverVertex },
+		{ PROGRAMS_VertexB, VSB_ReceiverLevelGeometry, FilteredReceiverVertex }, { PROGRAMS_VertexC, VSC_ReceiverLevelGeometry, FilteredReceiverVertex },
+		{ PROGRAMS_VertexA, VSA_ReceiverHWStaticMesh, ReceiverPackedVertex }, { PROGRAMS_VertexA, VSA_ReceiverColourStaticMesh, ReceiverPackedVertex },
+		{ PROGRAMS_VertexB, VSB_ReceiverStaticMesh, FilteredReceiverPackedVertex }, { PROGRAMS_VertexC, VSC_ReceiverStaticMesh, FilteredReceiverPackedVertex },
 	};
 	for (const FRow& R : Rows)
-		if (Set == R.Set && Index == R.Row) return ReceiverVertex;
-	const FRow MeshRows[] = {
-		{ PROGRAMS_VertexA, VSA_ReceiverHWStaticMesh }, { PROGRAMS_VertexA, VSA_ReceiverColourStaticMesh },
-		{ PROGRAMS_VertexB, VSB_ReceiverStaticMesh }, { PROGRAMS_VertexC, VSC_ReceiverStaticMesh },
-	};
-	for (const FRow& R : MeshRows)
-		if (Set == R.Set && Index == R.Row) return ReceiverPackedVertex;
+		if (Set == R.Set && Index == R.Row) return R.Source;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ProjectedTexture) return ProjectedTextureVertex;
 	return nullptr;
 }

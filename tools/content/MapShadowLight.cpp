@@ -91,8 +91,7 @@ bool appPlaceFirstMapShadowLamp(UObject* Package, ULevel* Level, FString& Error)
 	Light->LightKind = 3;
 	Light->LightRadius = ShadowLampRadius;
 	Light->NearRadius = Light->FarRadius = ShadowLampRadius;
-	// A square of 16 units 32 ahead: about 200 units across on the floor, the crate and its shadow inside
-	// and clear of the walls (which take no shadow, so would lose the lamp's light).
+	// A square of 16 units 32 ahead: about 200 units across on the floor, the crate and its shadow inside.
 	Light->SpotNear = 32.f;
 	Light->SpotWidth = Light->SpotHeight = 16.f;
 	Light->LightBrightness = 255.f;

@@ -27,7 +27,8 @@ struct FReflectionGroups
 
 	INT GroupCount = 0;
 	std::vector<FEntry> Entries;
-	// The sections of the group whose reflection is being drawn.
+	// The sections of the group whose reflection is being drawn, by their surface records (a view's
+	// section groups are its own, the model's surfaces are every view's).
 	std::vector<const void*> Done;
 
 	// Whether two planes are one: normals and distances alike, or opposite.

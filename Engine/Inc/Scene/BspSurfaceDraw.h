@@ -24,6 +24,9 @@ enum EScenePassMode : INT
 	PASSMODE_DepthPrePass = 1,
 	PASSMODE_Thermal = 3,
 	PASSMODE_Halo = 4,
+	// A mirror's pixels marked in the stencil, then the mirror drawn over its reflection.
+	PASSMODE_MirrorMark = 9,
+	PASSMODE_MirrorResolve = 10,
 	PASSMODE_Glow = 11,
 };
 

@@ -17,6 +17,8 @@ public:
 	// the inverse of its rotation, drawn centred on the parent's eye.
 	FSkySceneNode(FLevelSceneNode* InParent, INT Zone, FLOAT SkyScale);
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
+	// Only the sky zone's own actors: the zones around it are the parent's to draw.
+	UBOOL ShouldDrawActor(AActor* Actor) const override;
 
 	// The zone's actor, or the level information when it has none.
 	AActor* SkyZoneActor() const;

@@ -40,6 +40,10 @@ public:
 	void DrawRvdPass();
 	void DrawRvdTranslucents();
 	void DrawThermalTranslucents();
+	// One section group with the lights the walk left on its section.
+	void DrawSectionGroup(const struct FSectionGroup& Group);
+
+	FBspSectionDrawer& SectionDrawer() const { return Drawer; }
 
 	// What the passes drew (the depth pre-pass not counted).
 	INT Sections = 0;

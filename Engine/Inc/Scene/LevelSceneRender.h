@@ -52,7 +52,8 @@ private:
 	// The pose of every drawn mesh actor, with the attachments its walk records.
 	void UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit);
 	// The passes in the order the view mode draws them.
-	void DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, class FScenePasses& Passes, FRenderInterface* RI, INT Mode, UBOOL HitTesting);
+	void DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, class FScenePasses& Passes, class FSkyZoneViews& Sky, FRenderInterface* RI, INT Mode,
+		UBOOL HitTesting);
 
 	FChunkStack Stack;
 	FBspSectionDrawer Drawer;
@@ -62,7 +63,9 @@ private:
 	// The level the kept records belong to: another level drops them all.
 	const ULevel* RecordsLevel = nullptr;
 	INT RecordsLevelIndex = -1;
-	UBOOL Visiting = 0;
+	// Visits under way: the frame's own view, then the views it derives inside it.
+	enum { MAX_VISIT_DEPTH = 4 };
+	INT VisitDepth = 0;
 	// The outermost view was asked in the distance-fade mode (drawn as the lit view).
 	UBOOL DistanceFade = 0;
 	// Camera scenes being drawn: the outermost is the viewport's frame.

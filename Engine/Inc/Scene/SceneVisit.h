@@ -163,6 +163,8 @@ struct FSceneVisit
 	std::vector<AActor*> HaloLights;
 	// Sky zones asked for by sky sections, each once.
 	std::vector<INT> SkyZones;
+	// The frame's mirrors by plane: the frame's view's own, shared by the views drawn in its mirrors.
+	struct FReflectionGroups* Reflections = nullptr;
 	// Why the walk or the flood stopped short, when it did.
 	FString Problem;
 	// The actor the walk's leaves keep only the actors lit by (a light's depth view), or none.

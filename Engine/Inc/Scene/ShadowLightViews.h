@@ -52,9 +52,28 @@ UBOOL appShadowCacheHolds(ALight& Light, const void* Level, INT LevelIndex);
 // order and its section groups with their nodes in list order, keyed by the level and the light's place.
 void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const void* Level, INT LevelIndex);
 
-// The frame's shadow buffers in the lit game view, after its depth pass: every chosen light that casts
-// shadows and is not wholly faded draws its casters (the view's opaque lists seen from the light) into
-// the shadow map and the view's opaque lists as its receivers; when any was drawn the shadow term is
-// softened on screen and the colour goes black for the colour pass. True when a buffer was drawn; a
-// hit test or a mirrored view draws none.
+// A carried light's shadow reach: its near radius, or the larger of its radii when the player asks for the whole reach.
+FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach);
+
+// A light's depth visit drawn into its shadow map through the visit's node: the near-sorted records,
+// its section groups (none in a hit test) without lights, then the other opaque records.
+void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting);
+
+// Whether Light's cached view of the level holds for the visit's level (a view that does not is dropped).
+UBOOL appShadowCasterCacheValid(ALight& Light, const FSceneVisit& Visit);
+// A light's own depth visit, at its end: the light keeps what it saw (nothing for another view).
+void appKeepLightViewCache(const FSceneVisit& DepthVisit);
+// The casters of a level light into its shadow map through DepthNode: without a cached view the level
+// is walked from the light (its visit leaves the cache); with one, the cached sections and the actors
+// of the cached leaves that reach the light's volume are drawn.
+class FLightViewSceneNode;
+void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewSceneNode& DepthNode, FSceneLight& Light, FRenderInterface* RI,
+	UBOOL HitTesting);
+
+// The frame's shadow buffers in the lit game view, after its depth pass: first every spot light an
+// always-drawn actor carries that casts shadows, its casters and receivers those actors; then every
+// chosen light that casts shadows, lit something of the view this frame and is not wholly faded draws
+// its casters (what it sees of the level, walked or kept) into the shadow map and the view's opaque
+// lists as its receivers; when any was drawn the shadow term is softened on screen and the colour goes
+// black for the colour pass. True when a buffer was drawn; a hit test or a mirrored view draws none.
 UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting);

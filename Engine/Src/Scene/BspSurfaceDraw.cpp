@@ -543,8 +543,17 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	}
 	if (!Material->IsRenderable())
 	{
-		// A plain texture has no pass of its own: it is lit as the basic material would be, and lays
-		// its depth (or its shadow depth) through the plain pass.
+		// A plain texture has no pass of its own: it is lit as the basic material would be, so it takes
+		// the shadow term as that material does (drawn as a receiver through the depth material), and it
+		// lays its depth (or its shadow depth) through the plain pass.
+		if (RI->RenderMode == 2)
+		{
+			UGHX_depth_material* Receiver = appMeshDepthMaterial();
+			Receiver->OriginalMaterial = Material;
+			if (PassesTest(Receiver, RI)) Receiver->SetOnRenderInterface(RI, &Callback);
+			Receiver->OriginalMaterial = nullptr;
+			return;
+		}
 		if (RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
 			RI->RenderBasicMaterial(Material, &Callback);
 		else

@@ -24,17 +24,23 @@ namespace
 			Saved = Viewport->ViewMode;
 			Viewport->ViewMode = Mode;
 			Player = Viewport->Viewport ? Cast<APlayerController>(Viewport->Viewport->Actor) : nullptr;
+			// The level visit reads the player's render mode as the view's mode.
 			if (Player)
 			{
 				SavedPlayer = Player->ViewMode;
-				Player->ViewMode = Mode;
+				SavedRender = Player->RenderMode;
+				Player->ViewMode = Player->RenderMode = Mode;
 			}
 		}
 		~FScopedViewMode()
 		{
 			if (!Viewport) return;
 			Viewport->ViewMode = Saved;
-			if (Player) Player->ViewMode = SavedPlayer;
+			if (Player)
+			{
+				Player->ViewMode = SavedPlayer;
+				Player->RenderMode = SavedRender;
+			}
 		}
 		FScopedViewMode(const FScopedViewMode&) = delete;
 		FScopedViewMode& operator=(const FScopedViewMode&) = delete;
@@ -42,7 +48,7 @@ namespace
 	private:
 		FSceneViewport* Viewport;
 		APlayerController* Player = nullptr;
-		INT Saved = 0, SavedPlayer = 0;
+		INT Saved = 0, SavedPlayer = 0, SavedRender = 0;
 	};
 
 	FMatrix SkyTransform(const FLevelSceneNode& Parent, AActor* ZoneActor, FLOAT SkyScale)
@@ -86,6 +92,13 @@ void FSkySceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender)
 	if (Zone) RI->ViewLocation = &Zone->Location;
 	FLevelSceneNode::Render(RI, Release, SubRender);
 	RI->ViewLocation = Saved;
+}
+
+UBOOL FSkySceneNode::ShouldDrawActor(AActor* Actor) const
+{
+	// A model without zones has every actor in zone 0.
+	const UBOOL Zoned = Model && Model->Zones.Num() > 1;
+	return FLevelSceneNode::ShouldDrawActor(Actor) && (!Zoned || (Actor && Actor->Region.ZoneNumber == ViewZone));
 }
 
 // --- FReflectionSceneNode --------------------------------------------------------
@@ -215,11 +228,14 @@ void FLightViewSceneNode::GetViewFrustum(FPlaneVolume& Out) const
 
 void FLightViewSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender)
 {
+	(void)Release;
 	if (!RI) return;
 	RI->PushState();
 	{
 		FScopedViewMode Mode(Viewport, 9);
-		FLevelSceneNode::Render(RI, Release, SubRender);
+		// Drawn into the light's shadow map: the viewport's own target is not put back for it.
+		appSceneTraversal()->UpdateProceduralTextures(this, RI, 1);
+		appSceneTraversal()->RenderLevel(this, RI, SubRender);
 	}
 	RI->PopState();
 }

@@ -1,6 +1,7 @@
 #include "engine/Scene/DrawPasses.h"
 
 #include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/ReflectionViews.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
@@ -37,6 +38,23 @@ void FScenePasses::DrawDynamicActor(FDynamicActor& R, INT Flag)
 	if (RI->PassMode != PASSMODE_DepthPrePass) ++Actors;
 }
 
+void FScenePasses::DrawSectionGroup(const FSectionGroup& Group)
+{
+	const INT S = Group.Section;
+	const FSectionLights* Section = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) ? &Visit.SectionLights[S] : nullptr;
+	// The spot lights whose volumes reach the section throw their pictures on it in its lit pass.
+	FPrimitiveLightInfo LitLights;
+	const UBOOL Lit = Section && (!Section->SpotNear.empty() || !Section->SpotFar.empty());
+	if (Lit)
+	{
+		FShadowLightLists Lists;
+		Lists.SpotNear = &Section->SpotNear;
+		Lists.SpotFar = &Section->SpotFar;
+		Lists.FillLightSets(LitLights);
+	}
+	Drawer.DrawSection(Visit.Node, S, Group.Zone, Group.Nodes, RI, Section ? &Section->Lights : nullptr, Lit ? &LitLights : nullptr);
+}
+
 void FScenePasses::DrawSections(UBOOL WithPassRules)
 {
 	const INT K = RI->PassMode;
@@ -47,19 +65,14 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 		// The depth pre-pass lays each group down once however often the pass runs; the halo pass only lit groups.
 		if (WithPassRules && K != PASSMODE_Thermal && !(K == PASSMODE_Halo && HasHalo) && (K == PASSMODE_Halo || (K == PASSMODE_DepthPrePass && Group->Drawn)))
 			continue;
-		const FSectionLights* Section = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) ? &Visit.SectionLights[S] : nullptr;
-		// The spot lights whose volumes reach the section throw their pictures on it in its lit pass.
-		FPrimitiveLightInfo LitLights;
-		const UBOOL Lit = Section && (!Section->SpotNear.empty() || !Section->SpotFar.empty());
-		if (Lit)
+		// A mirror is not drawn in the colour pass: it is drawn with its reflection, after it.
+		const INT Mirror = appReflectiveSectionRule(Visit, RI, *Group);
+		if (Mirror == MIRROR_Registered) continue;
+		if (Mirror != MIRROR_OfCurrentReflection)
 		{
-			FShadowLightLists Lists;
-			Lists.SpotNear = &Section->SpotNear;
-			Lists.SpotFar = &Section->SpotFar;
-			Lists.FillLightSets(LitLights);
+			DrawSectionGroup(*Group);
+			if (K != PASSMODE_DepthPrePass) ++Sections;
 		}
-		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI, Section ? &Section->Lights : nullptr, Lit ? &LitLights : nullptr);
-		if (K != PASSMODE_DepthPrePass) ++Sections;
 		if (RI->RenderMode == 2)
 		{
 			Group->Drawn = 1;

@@ -8,6 +8,9 @@
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/ShadowLightViews.h"
+#include "engine/Scene/SkyZoneViews.h"
+#include "engine/Scene/ReflectionViews.h"
+#include "engine/Render/ReflectionGroups.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
@@ -90,6 +93,13 @@ namespace
 
 	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
 
+	// 1 or 2 while a sky view draws, else 0.
+	INT SkyPassOf(const FLevelSceneNode* Node)
+	{
+		const FSkySceneNode* Sky = dynamic_cast<const FSkySceneNode*>(Node);
+		return Sky ? Sky->SkyPass : 0;
+	}
+
 	// The vision table's entry the player's index names (3 reads as 2) and its warp strength.
 	void VisionWarp(const FLevelSceneNode* Node, const APlayerController* Player, INT& Grid, FLOAT& Strength)
 	{
@@ -120,31 +130,44 @@ void FLevelSceneRender::UpdateProceduralTextures(FLevelSceneNode* Node, FRenderI
 
 void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting)
 {
-	Counts = FFrameCounts();
 	if (!Node || !RI || !Node->Model) return;
-	// The visit's zone and portal lists are the render's own: a visit inside a visit draws nothing.
-	if (Visiting) return;
-	Visiting = 1;
+	// The views a frame's view derives (its sky zones, its mirrors) visit the level inside its visit;
+	// a chain of them that does not end is cut rather than followed down the stack.
+	if (VisitDepth >= MAX_VISIT_DEPTH) return;
+	const UBOOL Outermost = VisitDepth == 0;
+	++VisitDepth;
+	if (Outermost) Counts = FFrameCounts();
 	RI->FillGridBuffers();
 	// The distance-fade view is the lit view with the fade on; the player's mode reads as it was afterwards.
 	APlayerController* Player = NodePlayer(Node);
 	RI->SetDeviceValue(Player && (Player->RenderOptions & APlayerController::PRO_FullLighting) ? 0 : 1);
 	const INT SavedMode = Player ? Player->RenderMode : 0;
-	DistanceFade = Player && !Node->Parent && SavedMode == 11;
-	if (DistanceFade) Player->RenderMode = 5;
+	const UBOOL SavedFade = DistanceFade;
+	if (Outermost) DistanceFade = Player && !Node->Parent && SavedMode == 11;
+	if (Outermost && DistanceFade) Player->RenderMode = 5;
 	FChunkMark Mark(Stack);
 	{
 		FSceneVisit Visit(Node, Stack);
 		Node->VisitData = &Visit;
-		// A level freed may leave its address to the next: its object slot tells them apart.
-		const INT LevelIndex = Node->Level ? Node->Level->GetIndex() : -1;
-		if (Node->Level != RecordsLevel || LevelIndex != RecordsLevelIndex)
+		// A mirror's view shares the mirrors of the view it is drawn in: it leaves out its own.
+		FReflectionGroups Mirrors;
+		const FLevelSceneNode* ParentNode = dynamic_cast<const FLevelSceneNode*>(Node->Parent);
+		const FSceneVisit* ParentVisit = ParentNode ? ParentNode->VisitData : nullptr;
+		Visit.Reflections = Node->IsMirrored() && ParentVisit && ParentVisit->Reflections ? ParentVisit->Reflections : &Mirrors;
+		// The records are kept per frame: only the frame's own view starts one (a derived view's
+		// lights are the frame's, and the frame's visit still holds their records).
+		if (Outermost)
 		{
-			Records.Flush();
-			RecordsLevel = Node->Level;
-			RecordsLevelIndex = LevelIndex;
+			// A level freed may leave its address to the next: its object slot tells them apart.
+			const INT LevelIndex = Node->Level ? Node->Level->GetIndex() : -1;
+			if (Node->Level != RecordsLevel || LevelIndex != RecordsLevelIndex)
+			{
+				Records.Flush();
+				RecordsLevel = Node->Level;
+				RecordsLevelIndex = LevelIndex;
+			}
+			Records.StartFrame();
 		}
-		Records.StartFrame();
 		Visit.LightCache = &Records;
 		const INT Mode = Visit.LightViewMode();
 		RI->SetCallerFlagA(Mode == 10 ? 1 : 0);
@@ -154,11 +177,21 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		Visit.CollectActorsAndLights();
 		Visit.StartView();
 		if (!Visit.WalkBsp() && GLog) GLog->Logf(TEXT("Scene: the level's model was not walked: %s"), *Visit.Problem);
+		// The sky zones the walk met, one view each; a sky view's own sky sections open no further sky.
+		FSkyZoneViews Sky;
+		const UBOOL SkyView = SkyPassOf(Node) != 0;
+		// A light's depth view draws no sky into its map.
+		if (!SkyView && Mode != 9)
+			for (INT Zone : Visit.SkyZones) Sky.Ensure(Node, Zone, 1.f);
 		Visit.ClassifyUnplacedActors();
 		UpdateMeshes(Node, Visit);
 		Visit.SortDrawLists();
-		Visit.AddPawns();
-		Visit.UpdatePawnAttachments();
+		// The sky zone holds no pawn: the frame's own view draws them.
+		if (!SkyView)
+		{
+			Visit.AddPawns();
+			Visit.UpdatePawnAttachments();
+		}
 		Visit.LightActorsAndSections();
 		Visit.LightAttachedLights();
 
@@ -167,17 +200,22 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
 		FScenePasses Passes(Visit, RI, Drawer, HitTesting);
-		DrawByViewMode(Node, Visit, Passes, RI, Mode, HitTesting);
-		Counts.Sections = Passes.Sections;
-		Counts.Actors = Passes.Actors;
-		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
+		DrawByViewMode(Node, Visit, Passes, Sky, RI, Mode, HitTesting);
+		appKeepLightViewCache(Visit);
+		if (Outermost)
+		{
+			Counts.Sections = Passes.Sections;
+			Counts.Actors = Passes.Actors;
+			Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
+		}
 		Node->VisitData = nullptr;
 	}
 	Mark.Pop();
 	if (Player) Player->RenderMode = SavedMode;
+	DistanceFade = SavedFade;
+	--VisitDepth;
 	// Only the outermost visit ends the frame's scene, and a hit test draws no screen of its own.
-	if (!HitTesting) RI->DrawGameOverWaitScreen();
-	Visiting = 0;
+	if (Outermost && !HitTesting) RI->DrawGameOverWaitScreen();
 }
 
 void FLevelSceneRender::UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit)
@@ -198,11 +236,33 @@ void FLevelSceneRender::UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit)
 		if (Index >= 0 && Index < static_cast<INT>(Visit.ActorRecords.size())) Update(Visit.ActorRecords[Index]);
 }
 
-void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode,
-	UBOOL HitTesting)
+void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FSkyZoneViews& Sky, FRenderInterface* RI,
+	INT Mode, UBOOL HitTesting)
 {
 	const INT SavedPass = RI->DrawPass;
-	if (Mode == 10)
+	// A sky view draws its zone's opaque and translucent geometry in its first pass, its glow in the
+	// second, whatever the view mode.
+	const INT SkyPass = SkyPassOf(Node);
+	if (SkyPass == 1)
+	{
+		Passes.DrawOpaquePass();
+		Passes.DrawTranslucentPhase();
+	}
+	else if (SkyPass == 2)
+	{
+		if (!Visit.GlowActors.IsEmpty()) Passes.DrawGlowPass();
+	}
+	else if (Mode == 9)
+	{
+		// A light's depth view: its casters into the light's map, whose depth no late actor clears.
+		Passes.DrawAlwaysActors();
+		Passes.DrawOpaquePass();
+		RI->DrawPass = 2;
+		Passes.DrawTranslucents(0);
+		RI->DrawPass = 1;
+		Passes.DrawLateActors(0);
+	}
+	else if (Mode == 10)
 	{
 		if (!HitTesting) RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
 		RI->SetPassMode(3);
@@ -210,6 +270,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawOpaquePass();
 		RI->SetPassMode(4);
 		Passes.DrawOpaquePass();
+		Sky.Render(Node, RI, 1, HitTesting);
 		RI->SetPassMode(5);
 		Passes.DrawThermalTranslucents();
 		if (!Visit.LateActors.IsEmpty())
@@ -235,6 +296,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		RI->SetStencilMode(0);
 		Passes.DrawRvdPass();
+		Sky.Render(Node, RI, 1, HitTesting);
 		Passes.DrawRvdTranslucents();
 		if (!HitTesting && !Node->Parent && Node->Viewport)
 		{
@@ -250,6 +312,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 	{
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
+		Sky.Render(Node, RI, 1, HitTesting);
 		Passes.DrawTranslucentPhase();
 	}
 	else
@@ -282,6 +345,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		{
 			RI->SetPassMode(11);
 			RI->DrawPass = 4;
+			Sky.Render(Node, RI, 2, HitTesting);
 			Passes.DrawGlowPass();
 			if (!Visit.GlowActors.IsEmpty())
 			{
@@ -299,7 +363,9 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		RI->DrawPass = 1;
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
+		appRenderReflections(Visit, Passes, RI, HitTesting);
 		RI->SetStencilMode(0);
+		Sky.Render(Node, RI, 1, HitTesting);
 		Passes.DrawTranslucentPhase();
 		// The distance-fade view takes the alternate exposure and is composited as the vision picture.
 		const UBOOL Fade = Post && DistanceFade;

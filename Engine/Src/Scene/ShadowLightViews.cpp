@@ -7,11 +7,16 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/World/Model.h"
 #include "engine/Session/StatSwitches.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Client/UnViewport.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -138,27 +143,176 @@ void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const voi
 	Light.bShadowCacheValid = 1;
 }
 
+FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach)
+{
+	return WholeReach ? std::max(NearRadius, FarRadius) : NearRadius;
+}
+
+void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting)
+{
+	const FLevelSceneNode* DepthNode = DepthVisit.Node;
+	if (!RI || !DepthNode) return;
+	RI->SetTransform(TT_Projection, DepthNode->CameraToScreen, 1.f, 1.f);
+	RI->SetTransform(TT_View, DepthNode->WorldToCamera, 1.f, 1.f);
+	const std::vector<FDynamicActor*> Opaque = DepthVisit.OpaqueActors.Ordered();
+	size_t Marker = 0;
+	while (Marker < Opaque.size() && Opaque[Marker] != DepthVisit.OpaqueMarker) ++Marker;
+	for (size_t i = 0; i < Marker; ++i) DepthPasses.DrawDynamicActor(*Opaque[i], 0);
+	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+	if (!HitTesting)
+		for (const FSectionGroup* G = DepthVisit.SectionGroupList; G; G = G->NextInList) DepthPasses.DrawSectionGroup(*G);
+	for (size_t i = Marker; i < Opaque.size(); ++i) DepthPasses.DrawDynamicActor(*Opaque[i], 0);
+}
+
+namespace
+{
+	UBOOL WholeCarriedReach(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr;
+		// The full-lighting bit also lets carried lights cast over their whole reach.
+		return Player && (Player->RenderOptions & APlayerController::PRO_FullLighting);
+	}
+
+	// A depth visit built by hand: its opaque records, none near-sorted, drawn through its node.
+	void DrawDepthVisit(FSceneVisit& Depth, FScenePasses& Passes, FLevelSceneNode& DepthNode, FRenderInterface* RI, UBOOL HitTesting)
+	{
+		const std::vector<FDynamicActor*> Head = Depth.OpaqueActors.Ordered();
+		Depth.OpaqueMarker = Head.empty() ? nullptr : Head.front();
+		FScenePasses DepthPasses(Depth, RI, Passes.SectionDrawer(), HitTesting);
+		DepthNode.VisitData = &Depth;
+		appDrawShadowCasters(Depth, DepthPasses, RI, HitTesting);
+		DepthNode.VisitData = nullptr;
+	}
+
+	// The casters of a carried light: the actors drawn whatever the zones see, from the light's view.
+	void DrawCarriedLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLevelSceneNode& DepthNode, FRenderInterface* RI, UBOOL HitTesting)
+	{
+		FSceneVisit Depth(&DepthNode, Visit.Stack);
+		Depth.OpaqueActors = Visit.AlwaysActors;
+		Depth.TranslucentActors = Visit.AlwaysSortedActors;
+		DrawDepthVisit(Depth, Passes, DepthNode, RI, HitTesting);
+	}
+}
+
+UBOOL appShadowCasterCacheValid(ALight& Light, const FSceneVisit& Visit)
+{
+	const ULevel* Level = Visit.Level;
+	return appShadowCacheHolds(Light, Level, Level ? Level->GetIndex() : -1);
+}
+
+void appKeepLightViewCache(const FSceneVisit& DepthVisit)
+{
+	const FLightViewSceneNode* LightView = dynamic_cast<const FLightViewSceneNode*>(DepthVisit.Node);
+	ALight* Light = LightView ? Cast<ALight>(LightView->LightActor) : nullptr;
+	if (!Light) return;
+	const ULevel* Level = DepthVisit.Level;
+	appStoreShadowCache(*Light, DepthVisit, Level, Level ? Level->GetIndex() : -1);
+}
+
+void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewSceneNode& DepthNode, FSceneLight& Light, FRenderInterface* RI,
+	UBOOL HitTesting)
+{
+	ALight* L = Light.Actor;
+	if (!L || !RI) return;
+	// The first view of the light (or the first since it moved or the level changed) walks the level
+	// from the light; its visit keeps what it saw for the views after.
+	if (!appShadowCasterCacheValid(*L, Visit))
+	{
+		DepthNode.Render(RI, 0, HitTesting);
+		return;
+	}
+	FSceneVisit Depth(&DepthNode, Visit.Stack);
+	const UModel* Model = Visit.Model;
+	// The cached sections, each a group of the nodes the light saw of it; a run that no longer fits
+	// the model is left out rather than read past its end.
+	const INT Sections = L->ShadowCachedSections.Num(), Nodes = L->ShadowCachedSectionNodes.Num();
+	std::vector<FSectionGroup> Groups(static_cast<size_t>(Sections));
+	std::vector<FNodeLink> Links(static_cast<size_t>(Nodes));
+	for (INT i = 0; Model && i < Sections; ++i)
+	{
+		const ALight::FCachedSection& C = L->ShadowCachedSections(i);
+		if (C.Section < 0 || C.Section >= Model->Surfaces.Num() || C.FirstNode < 0 || C.NodeCount < 0 || C.FirstNode > Nodes
+			|| C.NodeCount > Nodes - C.FirstNode)
+			continue;
+		FSectionGroup& G = Groups[static_cast<size_t>(i)];
+		G.Section = C.Section;
+		G.Zone = C.Zone;
+		FNodeLink** Tail = &G.Nodes;
+		for (INT k = 0; k < C.NodeCount; ++k)
+		{
+			const INT N = L->ShadowCachedSectionNodes(C.FirstNode + k);
+			if (N < 0 || N >= Model->Nodes.Num()) continue;
+			FNodeLink& Link = Links[static_cast<size_t>(C.FirstNode + k)];
+			Link.Node = N;
+			*Tail = &Link;
+			Tail = &Link.Next;
+		}
+		if (!G.Nodes) continue;
+		*Depth.SectionGroupTail = &G;
+		Depth.SectionGroupTail = &G.NextInList;
+	}
+	// The actors of the leaves the light saw that this view placed, and (for a light outside every
+	// zone) the ones it could not place, each once, when they reach into the light's volume.
+	auto Consider = [&](INT Index) {
+		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
+		FDynamicActor* R = Visit.ActorRecord(Index);
+		AActor* A = R ? R->Actor : nullptr;
+		if (!A || Depth.OpaqueActors.Contains(R) || !DepthNode.ShouldDrawActor(A)) return;
+		const FSphere& S = R->BoundingSphere;
+		const UBOOL Reaches = Light.Params.Kind == 2 ? (S.Center - Light.Location).SizeSquared() <= (Light.ShadowRadius + S.W) * (Light.ShadowRadius + S.W)
+													  : Light.InfluenceFrustum.IntersectsSphere(S.Center, S.W);
+		if (Reaches) Depth.OpaqueActors.Push(R);
+	};
+	for (INT i = 0; i < L->ShadowCachedLeaves.Num(); ++i)
+	{
+		const INT Leaf = L->ShadowCachedLeaves(i);
+		if (Leaf < 0 || Leaf >= static_cast<INT>(Visit.LeafActorLists.size())) continue;
+		for (INT Index : Visit.LeafActorLists[static_cast<size_t>(Leaf)]) Consider(Index);
+	}
+	if (DepthNode.ViewZone == 0)
+		for (INT Index : Visit.UnplacedActors) Consider(Index);
+	DrawDepthVisit(Depth, Passes, DepthNode, RI, HitTesting);
+}
+
 UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, UBOOL HitTesting)
 {
 	FLevelSceneNode* Node = Visit.Node;
 	if (HitTesting || !RI || !Node || Node->IsMirrored()) return 0;
-	std::vector<FSceneLight*> Order;
-	if (!appSelectShadowLights(Visit, Visit.ViewFrustum, Node->ViewOrigin, Order)) return 0;
 	UBOOL Drawn = 0;
+	// The spot lights the always-drawn actors carry shadow those actors: their casters and receivers are those actors alone.
+	const UBOOL WholeReach = WholeCarriedReach(Node);
+	for (FSceneLight* E : Visit.AttachedLights)
+	{
+		ALight* L = E ? E->Actor : nullptr;
+		if (!L || !L->bCastsShadows || E->Params.Kind < 3 || (L->ActorFlags1 & AF1_PendingDestroy)) continue;
+		E->ShadowRadius = appAttachedShadowRadius(E->Params.NearRadius, E->Params.FarRadius, WholeReach);
+		appFillShadowLightView(*E);
+		std::unique_ptr<FLightViewSceneNode> DepthNode;
+		FShadowBufferPass Pass;
+		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {
+			DepthNode = std::make_unique<FLightViewSceneNode>(Node, Light.Actor, &Light, &Light, Light.ShadowRadius);
+			RI->BeginShadowMap();
+			DrawCarriedLightCasters(Visit, Passes, *DepthNode, RI, HitTesting);
+			return DepthNode.get();
+		};
+		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawAlwaysActors(); };
+		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
+	}
+	std::vector<FSceneLight*> Order;
+	appSelectShadowLights(Visit, Visit.ViewFrustum, Node->ViewOrigin, Order);
 	for (FSceneLight* E : Order)
 	{
 		const ALight* L = E->Actor;
-		if (!L || !L->bCastsShadows || (L->ShadowFadeEnd > 0.f && !(E->ShadowFade < 1.f))) continue;
+		// A light that lit no actor and no section this frame shadows nothing the view shows.
+		if (!L || !L->bCastsShadows || !(E->RecordFlags & SLF_Kept) || (L->ShadowFadeEnd > 0.f && !(E->ShadowFade < 1.f))) continue;
 		FShadowBufferPass Pass;
+		std::unique_ptr<FLightViewSceneNode> DepthNode;
 		const auto Casters = [&](FSceneLight& Light) -> FLevelSceneNode* {
+			DepthNode = std::make_unique<FLightViewSceneNode>(Node, Light.Actor, &Light, &Light, Light.ShadowRadius);
 			RI->BeginShadowMap();
-			// The view's opaque lists seen from the light.
-			const FLightViewSceneNode LightView(Node, Light.Actor, &Light, &Light, Light.ShadowRadius);
-			RI->SetTransform(TT_Projection, LightView.CameraToScreen, 1.f, 1.f);
-			RI->SetTransform(TT_View, LightView.WorldToCamera, 1.f, 1.f);
-			Passes.DrawAlwaysActors();
-			Passes.DrawOpaquePass();
-			return nullptr;
+			appRenderLightCasters(Visit, Passes, *DepthNode, Light, RI, HitTesting);
+			return DepthNode.get();
 		};
 		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawOpaquePass(); };
 		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);

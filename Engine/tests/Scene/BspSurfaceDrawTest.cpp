@@ -209,12 +209,14 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	Node.Model = Model;
 	FNodeLink Link;
 	Link.Node = 0;
-	enum { Lit, Plain, Thermal, Override, Nothing };
+	enum { Lit, Plain, Thermal, Override, Receiver, Nothing };
 	const struct { const char* Name; INT Mode; INT PassMode; INT RenderMode; INT Path; } Cases[] = {
 		{ "the lit view's colour pass", 5, 0, 0, Lit },
 		{ "a viewport without a player", 0, 0, 0, Lit },
 		{ "the lit view's depth pre-pass", 5, 1, 0, Plain },
-		{ "a shadow-depth pass", 38, 0, 2, Plain },
+		{ "a shadow-depth pass", 38, 0, 1, Plain },
+		// Lit as the basic material is, the plain texture takes the shadow term as it does.
+		{ "the shadow receivers' pass", 38, 0, 2, Receiver },
 		{ "the thermal view", 10, 3, 0, Thermal },
 		{ "the remote view", 42, 0, 0, Override },
 		{ "a mode with no level geometry", 3, 0, 0, Nothing },
@@ -235,6 +237,8 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 		EXPECT_EQ(RI.OverrideTexture, C.Path == Override ? Floor : nullptr);
 		const UBOOL ThermalPass = Passes.size() == 1 && Passes[0]->Args[0] == RP_ThermalVision;
 		EXPECT_EQ(ThermalPass, C.Path == Thermal);
+		const UBOOL ReceiverPass = Passes.size() == 1 && Passes[0]->Args[0] == RP_Depth;
+		EXPECT_EQ(ReceiverPass, C.Path == Receiver);
 		if (C.Path == Lit)
 		{
 			// The colour pass carries the light map the drawer built and the zone's ambient.

@@ -6,6 +6,12 @@
 
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/LevelSceneRender.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/World/Model.h"
+#include "engine/Level/CubemapSampleInfo.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+
+#include <algorithm>
 #include "engine/Render/ProceduralShaders.h"
 #include "engine/Render/ProceduralTexture.h"
 
@@ -45,13 +51,44 @@ namespace
 			FVector Origin;
 			INT PassMode;
 			INT DrawPass;
+			INT Stencil;
+			UBOOL Mirrored;
 		};
 		std::vector<FDraw> Draws;
+		// The pass mode each stencil mode was set in.
+		std::vector<std::pair<INT, INT>> Stencils;
+		INT Stencil = 0;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass });
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		// Each mirror material's draw: the pass mode it came in and whether a mirrored view was drawing.
+		struct FMirrorDraw
+		{
+			const UMaterial* Material;
+			INT PassMode;
+			UBOOL Mirrored;
+			bool operator==(const FMirrorDraw& O) const { return Material == O.Material && PassMode == O.PassMode && Mirrored == O.Mirrored; }
+		};
+		std::vector<FMirrorDraw> MirrorDraws;
+		UBOOL Mirrored = 0;
+		void RenderReflectionMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			MirrorDraws.push_back({ M, PassMode, Mirrored });
+			FDrawRecorder::RenderReflectionMaterial(M, C);
+		}
+		void SetCullMirror(UBOOL Mirror) override
+		{
+			Mirrored = Mirror;
+			FDrawRecorder::SetCullMirror(Mirror);
+		}
+		void SetStencilMode(INT Mode) override
+		{
+			Stencil = Mode;
+			Stencils.push_back({ Mode, PassMode });
+			FDrawRecorder::SetStencilMode(Mode);
 		}
 		// The places drawn in one pass mode and draw pass, in order.
 		std::vector<FLOAT> Depths(INT Mode, INT Pass) const
@@ -69,6 +106,8 @@ namespace
 		FLevelSceneRender Render;
 		FPassRecorder RI;
 
+		// The actor the camera views from (a cube-map sample's view, say), or none.
+		AActor* ViewActor = nullptr;
 		FRenderScene() { Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes; }
 		// A box of one material ahead of the eye (which looks along +X from the origin).
 		AActor* Box(FLOAT Depth, UBOOL Translucent, BYTE Layer = 0)
@@ -88,7 +127,11 @@ namespace
 		{
 			RI.Reset();
 			RI.Draws.clear();
-			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+			RI.Stencils.clear();
+			RI.Stencil = 0;
+			RI.MirrorDraws.clear();
+			RI.Mirrored = 0;
+			FCameraSceneNode Camera(&Scene.SceneViewport, ViewActor, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
 			Render.RenderLevel(&Camera, &RI, HitTesting);
 		}
 		INT FrameEnds() const { return drawtest::FrameEnds(RI); }
@@ -352,4 +395,234 @@ TEST(LevelSceneRender, TheRenderWordsFirstBitSetsTheDeviceValueOfTheFrame)
 		Render.RenderLevel(&Camera, &RI, 0);
 		EXPECT_EQ(RI.GetDeviceValue(), C.Expected);
 	}
+}
+
+namespace
+{
+	// A level whose one wall, ahead of the eye at x = 500, is a sky section, with the sky zone's actor
+	// among the actors; the level's views are drawn by the render under test, as the game's are.
+	struct FSkyScene : FRenderScene
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		FSkyScene()
+		{
+			appSetSceneTraversal(&Render);
+			Box(100.f, 0);
+			FBspSurface Surface;
+			Surface.PolyFlags = SSF_Sky;
+			Scene.Model->Surfaces.AddItem(Surface);
+			for (INT i = 0; i < 2; ++i)
+			{
+				FBspLeaf Leaf;
+				Leaf.Zone = 0;
+				Scene.Model->Leaves.AddItem(Leaf);
+			}
+			FBspNode N;
+			N.Plane = FPlane(-1, 0, 0, -500);
+			N.Surface = 0;
+			N.FrontLeaf = 0;
+			N.BackLeaf = 1;
+			N.FirstVertex = Scene.Model->Vertices.Num();
+			N.VertexCount = 4;
+			for (const FVector& P : { FVector(500, 100, -100), FVector(500, -100, -100), FVector(500, -100, 100), FVector(500, 100, 100) })
+			{
+				FBspVertex V;
+				V.Point = Scene.Model->Points.AddItem(P);
+				Scene.Model->Vertices.AddItem(V);
+			}
+			Scene.Model->Nodes.AddItem(N);
+			SkyZone = NewDrawObject<ASkyZoneInfo>();
+			SkyZone->Level = Scene.Level;
+			Scene.Level->Actors.AddItem(SkyZone);
+			Scene.Model->Zones(0).ZoneActors.AddItem(SkyZone);
+		}
+		~FSkyScene() { appSetSceneTraversal(Saved); }
+		ASkyZoneInfo* SkyZone = nullptr;
+		// The box's draws made while the sky's stencil mode was set.
+		INT SkyDraws() const
+		{
+			INT N = 0;
+			for (const auto& D : RI.Draws) N += D.Stencil == 1;
+			return N;
+		}
+	};
+}
+
+TEST(LevelSceneRender, ASkySectionInViewDrawsItsSkyZonesViewUnderTheSkyStencilInTheModesThatHaveOne)
+{
+	// Per view mode: the pass modes the sky's stencil was set in (its first pass after the colour pass,
+	// its second in the glow pass) and how many of the box's draws the sky view made.
+	const struct { const char* Name; INT Mode; UBOOL SkySection; std::vector<INT> SkyPassModes; INT SkyDraws; } Cases[] = {
+		{ "the lit view", 5, 1, { 11, 0 }, 1 },
+		{ "the unlit view", 1, 1, { 0 }, 1 },
+		{ "the thermal view keeps its sky sections", 10, 1, {}, 0 },
+		{ "no sky section in view", 5, 0, {}, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkyScene S;
+		if (!C.SkySection) S.Scene.Model->Surfaces(0).PolyFlags = 0;
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw();
+		std::vector<INT> SkyPassModes;
+		for (const auto& [Stencil, PassMode] : S.RI.Stencils)
+			if (Stencil == 1) SkyPassModes.push_back(PassMode);
+		EXPECT_EQ(C.SkyPassModes, SkyPassModes);
+		EXPECT_EQ(C.SkyDraws, S.SkyDraws());
+		EXPECT_EQ(0, S.RI.Stencil) << "the stencil mode is put back after the sky";
+		EXPECT_EQ(1, S.FrameEnds()) << "the sky's view does not end the frame";
+		EXPECT_EQ(C.Mode, S.Scene.Player->RenderMode);
+	}
+}
+
+TEST(LevelSceneRender, ASkyViewDrawsAfterTheFramesOpaqueColourAndBeforeItsTranslucents)
+{
+	FSkyScene S;
+	S.Box(300.f, 1);
+	S.Draw();
+	// The opaque box: depth, colour, then again in the sky's view; the translucent box after the sky.
+	std::vector<std::pair<FLOAT, INT>> Order;
+	for (const auto& D : S.RI.Draws)
+		if (D.PassMode == 0) Order.push_back({ D.Origin.X, D.Stencil });
+	const std::vector<std::pair<FLOAT, INT>> Expected = { { 100.f, 0 }, { 100.f, 1 }, { 300.f, 1 }, { 300.f, 0 } };
+	EXPECT_EQ(Expected, Order);
+}
+
+namespace
+{
+	// A level of mirror sections (each of a material of its own) and a box ahead of the eye, whose
+	// views are drawn by the render under test.
+	struct FMirrorScene : FRenderScene
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		FMirrorScene()
+		{
+			appSetSceneTraversal(&Render);
+			Box(100.f, 0);
+			for (INT i = 0; i < 2; ++i)
+			{
+				FBspLeaf Leaf;
+				Leaf.Zone = 0;
+				Scene.Model->Leaves.AddItem(Leaf);
+			}
+		}
+		~FMirrorScene() { appSetSceneTraversal(Saved); }
+		// A mirror on Plane (facing the eye) with these corners, hung under the last node's front.
+		UMaterial* AddMirror(const FPlane& Plane, std::initializer_list<FVector> Corners)
+		{
+			UGHX_reflection_material* M = NewDrawObject<UGHX_reflection_material>();
+			FBspSurface Surface;
+			Surface.Material = M;
+			Surface.Plane = Plane;
+			const INT Section = Scene.Model->Surfaces.AddItem(Surface);
+			FBspNode N;
+			N.Plane = Plane;
+			N.Surface = Section;
+			N.BackLeaf = 1;
+			N.FirstVertex = Scene.Model->Vertices.Num();
+			N.VertexCount = static_cast<BYTE>(Corners.size());
+			for (const FVector& P : Corners)
+			{
+				FBspVertex V;
+				V.Point = Scene.Model->Points.AddItem(P);
+				Scene.Model->Vertices.AddItem(V);
+			}
+			const INT Index = Scene.Model->Nodes.AddItem(N);
+			if (Index > 0) Scene.Model->Nodes(Index - 1).Front = Index;
+			else Scene.Model->Nodes(Index).FrontLeaf = 0;
+			return M;
+		}
+		INT MirroredBoxDraws() const
+		{
+			INT N = 0;
+			for (const auto& D : RI.Draws) N += D.Mirrored != 0;
+			return N;
+		}
+	};
+
+	const FPlane AheadPlane(-1, 0, 0, -500);
+	const std::initializer_list<FVector> AheadCorners = { FVector(500, 100, -100), FVector(500, -100, -100), FVector(500, -100, 100), FVector(500, 100, 100) };
+}
+
+TEST(LevelSceneRender, AMirrorIsMarkedThenItsReflectionDrawnThroughAMirroredViewThenTheMirrorOverIt)
+{
+	// Per view: the mirror material's draws (pass mode, inside the mirrored view) and the box's draws in the mirror.
+	struct FCase
+	{
+		const char* Name;
+		INT Mode;
+		UBOOL Sampling;
+		UBOOL HitTesting;
+		std::vector<std::pair<INT, UBOOL>> MirrorDraws;
+		INT MirroredBoxDraws;
+	};
+	const FCase Cases[] = {
+		{ "the lit view", 5, 0, 0, { { 9, 0 }, { 10, 0 } }, 1 },
+		{ "the lit view asked in the distance-fade mode", 11, 0, 0, { { 9, 0 }, { 10, 0 } }, 1 },
+		{ "a cube-map sample's view marks and resolves but draws no reflection", 5, 1, 0, { { 9, 0 }, { 10, 0 } }, 0 },
+		{ "a hit test draws no section, so it finds no mirror to reflect", 5, 0, 1, {}, 0 },
+		{ "the thermal view has no mirrors", 10, 0, 0, {}, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FMirrorScene S;
+		UMaterial* Mirror = S.AddMirror(AheadPlane, AheadCorners);
+		if (C.Sampling) S.ViewActor = NewDrawObject<ACubemapSampleInfo>();
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw(C.HitTesting);
+		std::vector<std::pair<INT, UBOOL>> Draws;
+		for (const auto& D : S.RI.MirrorDraws)
+		{
+			EXPECT_EQ(Mirror, D.Material);
+			Draws.push_back({ D.PassMode, D.Mirrored });
+		}
+		EXPECT_EQ(C.MirrorDraws, Draws);
+		EXPECT_EQ(C.MirroredBoxDraws, S.MirroredBoxDraws());
+		EXPECT_FALSE(S.RI.Mirrored) << "the mirrored culling is put back";
+		EXPECT_EQ(C.HitTesting ? 0 : 1, S.FrameEnds());
+		EXPECT_EQ(0, S.RI.PassMode);
+	}
+}
+
+TEST(LevelSceneRender, TheViewInAMirrorLeavesOutTheMirrorsOfItsOwnPlaneButDrawsTheOthers)
+{
+	FMirrorScene S;
+	// Two mirrors ahead on one plane, the second facing away (the plane seen from its other side), and one to the left.
+	UMaterial* A = S.AddMirror(AheadPlane, AheadCorners);
+	UMaterial* A2 = S.AddMirror(FPlane(1, 0, 0, 500.5f),
+		{ FVector(500.5f, 150, -100), FVector(500.5f, 250, -100), FVector(500.5f, 250, 100), FVector(500.5f, 150, 100) });
+	S.Scene.Model->Surfaces(1).PolyFlags |= SSF_TwoSided;
+	UMaterial* B = S.AddMirror(FPlane(0, -1, 0, -300), { FVector(350, 300, -50), FVector(450, 300, -50), FVector(450, 300, 50), FVector(350, 300, 50) });
+	S.Draw();
+	INT Marked = 0, Resolved = 0;
+	for (const auto& D : S.RI.MirrorDraws)
+	{
+		Marked += D.PassMode == 9;
+		Resolved += D.PassMode == 10;
+		if (!D.Mirrored) EXPECT_NE(D.PassMode, 0) << "no mirror is drawn plainly by the frame's view";
+	}
+	EXPECT_EQ(3, Marked);
+	EXPECT_EQ(3, Resolved);
+	// Which mirror each mirrored view was drawn for: the mirror marked last before it.
+	const UMaterial* Current = nullptr;
+	std::vector<const UMaterial*> Views;
+	std::vector<std::pair<const UMaterial*, const UMaterial*>> SeenIn;
+	UBOOL WasMirrored = 0;
+	for (const auto& D : S.RI.MirrorDraws)
+	{
+		if (D.PassMode == 9) Current = D.Material;
+		if (D.Mirrored) SeenIn.push_back({ Current, D.Material });
+		if (D.Mirrored && !WasMirrored) Views.push_back(Current);
+		WasMirrored = D.Mirrored;
+	}
+	for (const auto& [View, Drawn] : SeenIn)
+	{
+		const bool SamePlane = (View == A || View == A2) == (Drawn == A || Drawn == A2);
+		EXPECT_FALSE(SamePlane) << "a view drew a mirror of its own plane";
+	}
+	// The view in the ahead plane's mirrors sees the left mirror.
+	EXPECT_TRUE(std::any_of(SeenIn.begin(), SeenIn.end(), [&](const auto& P) { return (P.first == A || P.first == A2) && P.second == B; }));
+	EXPECT_EQ(2u, Views.size()) << "one mirrored view per plane";
 }

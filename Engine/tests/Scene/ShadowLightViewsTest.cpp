@@ -67,7 +67,12 @@ namespace
 		std::vector<std::string> Steps;
 		void SetRenderMode(INT Mode) override { Steps.push_back("render " + std::to_string(Mode)); FDrawRecorder::SetRenderMode(Mode); }
 		void SetPassMode(INT Mode) override { Steps.push_back("pass " + std::to_string(Mode)); FDrawRecorder::SetPassMode(Mode); }
-		void SetShadowSettings(const FShadowSettings* S) override { Steps.push_back(S ? "settings" : "no settings"); FDrawRecorder::SetShadowSettings(S); }
+		void SetShadowSettings(const FShadowSettings* S) override
+		{
+			Steps.push_back(S ? "settings" : "no settings");
+			if (S) ShadowDistance = S->ShadowDistance;
+			FDrawRecorder::SetShadowSettings(S);
+		}
 		void SetupShadowReceiverStates(const FShadowReceiver* R) override
 		{
 			Steps.push_back("receiver states");
@@ -83,6 +88,22 @@ namespace
 		void BlurShadowsFallback() override { Steps.push_back("blur"); }
 		void FilterSoftShadows() override { Steps.push_back("filter"); }
 		UBOOL CanUseShadowBuffer() override { return SoftShadows; }
+		// Each actor draw: the render mode it came in and the projection it was seen through.
+		struct FActorDraw
+		{
+			INT RenderMode;
+			FMatrix Projection;
+		};
+		std::vector<FActorDraw> ActorDraws;
+		FMatrix Projection;
+		FLOAT ShadowDistance = -1.f;
+		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
+		{
+			if (Kind == TT_Projection) Projection = Matrix;
+			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
+			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection });
+			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
 		UBOOL Hardware = 0, SoftShadows = 0;
 		FLOAT Darkness = 0.f;
 	};
@@ -299,7 +320,7 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 
 TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
 {
-	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; };
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0; };
 	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
 		"receiver states", "pass 0", "restore", "render 0", "no settings" };
 	auto With = [&](std::initializer_list<std::string> Tail) {
@@ -313,6 +334,7 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		{ "a hit test", 1, 1, 0, 0, {} },
 		{ "a light that casts none", 0, 0, 0, 0, {} },
 		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
+		{ "a light that lit nothing this frame", 0, 1, 0, 0, {}, 1 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -327,7 +349,9 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 			L->ShadowFadeStart = 1.f;
 			L->ShadowFadeEnd = 2.f;
 		}
-		T.Add(L);
+		FSceneLight* E = T.Add(L);
+		// What the view's lists keep is what the light lit this frame.
+		if (!C.LitNothing) E->RecordFlags |= SLF_Kept;
 		T.Visit.ViewFrustum = T.Seen;
 		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
 		FBspSectionDrawer Drawer;
@@ -335,4 +359,154 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
 		EXPECT_EQ(RI.Steps, C.Expected);
 	}
+}
+
+TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSeenFromItself)
+{
+	struct FCase { const char* Name; BYTE Kind; UBOOL Casts, WholeReach; FLOAT Distance; };
+	const FCase Cases[] = {
+		{ "a carried spot light", 3, 1, 0, 500.f },
+		{ "the player asks for the whole reach", 3, 1, 1, 800.f },
+		{ "a carried point light", 2, 1, 0, -1.f },
+		{ "a carried light that casts none", 3, 0, 0, -1.f },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		if (C.WholeReach) T.Scene.Player->RenderOptions |= 1;
+		ALight* L = SpotLight(T.Scene);
+		L->LightKind = C.Kind;
+		L->bCastsShadows = C.Casts;
+		L->FarRadius = 800.f;
+		const FLightParams P = FLightParams::From(*L);
+		T.Records.push_back(std::make_unique<FSceneLight>(L, P, 1.f));
+		FSceneLight* E = T.Records.back().get();
+		E->UpdateVolumes(P);
+		T.Visit.AttachedLights.push_back(E);
+		AActor* Carrier = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+		Carrier->Location = FVector(100.f, 0.f, 0.f);
+		FDynamicActor* R = T.Visit.NewRecord(Carrier);
+		R->Visible = 1;
+		T.Visit.AlwaysActors.Push(R);
+		T.Visit.ViewFrustum = T.Seen;
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		const UBOOL Drawn = appDrawFrameShadowBuffers(T.Visit, Passes, &RI, 0);
+		EXPECT_EQ(Drawn, C.Distance > 0.f);
+		EXPECT_EQ(RI.ShadowDistance, C.Distance);
+		if (!Drawn)
+		{
+			EXPECT_TRUE(RI.ActorDraws.empty());
+			continue;
+		}
+		// The carrier is drawn into the map through the light's own projection, then as its receiver.
+		ASSERT_EQ(2u, RI.ActorDraws.size());
+		EXPECT_EQ(1, RI.ActorDraws[0].RenderMode);
+		EXPECT_EQ(2, RI.ActorDraws[1].RenderMode);
+		FMatrix LightProjection = E->LightProjection;
+		for (FLOAT& V : LightProjection.M[1]) V = -V;
+		EXPECT_EQ(LightProjection, RI.ActorDraws[0].Projection);
+		EXPECT_EQ(T.Scene.Node->CameraToScreen, RI.ActorDraws[1].Projection);
+	}
+}
+
+namespace
+{
+	// The level views the traversal is asked for, with the view mode each was asked in.
+	class FLightViewTraversal : public FSceneTraversal
+	{
+	public:
+		std::vector<std::pair<const FLevelSceneNode*, INT>> Seen;
+		void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) override
+		{
+			(void)RI;
+			(void)SubRender;
+			Seen.push_back({ Node, FSceneVisit::ViewModeOf(Node) });
+		}
+	};
+}
+
+TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDrawsWhatItKept)
+{
+	FShadowScene T;
+	FShadowRecorder RI;
+	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+	// One section of one node, two leaves: the kept view saw leaf 0 and the section.
+	T.Scene.Model->Surfaces.AddZeroed();
+	FBspNode N;
+	N.Plane = FPlane(-1, 0, 0, -300);
+	N.FirstVertex = 0;
+	N.VertexCount = 3;
+	for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
+	{
+		FBspVertex V;
+		V.Point = T.Scene.Model->Points.AddItem(P);
+		T.Scene.Model->Vertices.AddItem(V);
+	}
+	T.Scene.Model->Nodes.AddItem(N);
+	T.Scene.Model->Leaves.AddZeroed(2);
+	ALight* L = SpotLight(T.Scene);
+	FSceneLight* E = T.Add(L);
+	appFillShadowLightView(*E);
+	// Ahead of the light, and far off to its side.
+	UMaterial* Paint = NewDrawObject<UDrawTestMaterial>();
+	AActor* Ahead = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+	Ahead->Location = FVector(100.f, 0.f, 0.f);
+	AActor* Aside = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+	Aside->Location = FVector(100.f, 400.f, 0.f);
+	T.Visit.Actors = { Ahead, Aside };
+	T.Visit.LeafActorLists = { { 0, 1 }, {} };
+	FBspSectionDrawer Drawer;
+	FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+	FLightViewTraversal Traversal;
+	FSceneTraversal* Saved = appSceneTraversal();
+	appSetSceneTraversal(&Traversal);
+
+	// Without a kept view the light's own node is walked, in the light's depth mode.
+	FLightViewSceneNode DepthNode(T.Scene.Node, L, E, E, E->ShadowRadius);
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	ASSERT_EQ(1u, Traversal.Seen.size());
+	EXPECT_EQ(&DepthNode, Traversal.Seen[0].first);
+	EXPECT_EQ(9, Traversal.Seen[0].second);
+	EXPECT_EQ(5, T.Scene.Player->RenderMode) << "the player's mode is put back";
+	EXPECT_TRUE(RI.ActorDraws.empty());
+
+	// What the walk saw is kept; with it the casters come from the kept view, and a kept run that no
+	// longer fits the model (a section past its end, nodes past the kept list) is left out.
+	{
+		FSceneVisit Walked(&DepthNode, T.S.Stack);
+		Walked.LeafVisited = { 1, 0 };
+		Walked.VisitedZoneList = { 0 };
+		FNodeLink Link;
+		Link.Node = 0;
+		FSectionGroup G;
+		G.Section = 0;
+		G.Nodes = &Link;
+		Walked.SectionGroupList = &G;
+		appStoreShadowCache(*L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
+	}
+	ALight::FCachedSection Past;
+	Past.Section = 5;
+	Past.NodeCount = 1;
+	L->ShadowCachedSections.AddItem(Past);
+	ALight::FCachedSection Overlong;
+	Overlong.FirstNode = 0;
+	Overlong.NodeCount = 9;
+	L->ShadowCachedSections.AddItem(Overlong);
+	RI.Reset();
+	Traversal.Seen.clear();
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	EXPECT_TRUE(Traversal.Seen.empty()) << "no walk with a kept view";
+	EXPECT_EQ(1u, RI.CallsOf(FRenderCall::DrawPlainMaterial).size()) << "the kept section, once";
+	ASSERT_EQ(1u, RI.ActorDraws.size()) << "only the actor in the light's reach";
+	EXPECT_EQ(DepthNode.CameraToScreen, RI.ActorDraws[0].Projection);
+
+	// Once the light moves its kept view is dropped and the level is walked again.
+	L->Location.Y += 10.f;
+	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+	EXPECT_EQ(1u, Traversal.Seen.size());
+	appSetSceneTraversal(Saved);
 }

@@ -107,3 +107,25 @@ TEST(SkyZoneViews, AFrameWithoutSkyDrawsNoViewAndKeepsTheStencilMode)
 	EXPECT_TRUE(T.Traversal.Seen.empty());
 	EXPECT_TRUE(T.Scene.RI.CallsOf(FRenderCall::SetStencilMode).empty());
 }
+
+TEST(SkyZoneViews, ASkyViewDrawsOnlyTheActorsOfItsOwnZoneInALevelOfZones)
+{
+	FSkyScene T;
+	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+	AActor* A = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+	ASSERT_TRUE(T.Scene.Node->ShouldDrawActor(A)) << "the frame's view draws the actor";
+	FSkySceneNode Sky(T.Scene.Node, 2, 1.f);
+	const struct { const char* Name; INT Zones; BYTE ActorZone; bool Drawn; } Cases[] = {
+		{ "an actor of the sky zone", 3, 2, true },
+		{ "an actor of another zone", 3, 1, false },
+		{ "a level without zones keeps every actor in zone 0", 1, 0, true },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		T.Scene.Model->Zones.Empty();
+		T.Scene.Model->Zones.AddZeroed(C.Zones);
+		A->Region.ZoneNumber = C.ActorZone;
+		EXPECT_EQ(C.Drawn, Sky.ShouldDrawActor(A) != 0);
+	}
+}

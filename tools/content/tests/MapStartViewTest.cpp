@@ -123,7 +123,11 @@ namespace
 				View.Viewport = Viewport;
 			}
 			FCameraSceneNode Camera(&View, nullptr, Eye, Rotation, 90.f);
+			// The views the frame derives (a light's, a mirror's, a sky's) are drawn by the same render, as in the game.
+			FSceneTraversal* SavedTraversal = appSceneTraversal();
+			appSetSceneTraversal(&Render);
 			Render.RenderLevel(&Camera, RI, 0);
+			appSetSceneTraversal(SavedTraversal);
 			Device->Unlock(RI);
 			if (Player)
 			{
@@ -917,6 +921,8 @@ TEST_F(FirstMapStartViewTest, TheShadowLampThrowsTheCratesShadowOnRoomAsFloorTha
 		// The receiver's plain form: its term straight into the frame's alpha, blurred by the fallback filter.
 		{ 1, 0, "first-map-crate-shadow" },
 		{ 0, 1, "first-map-crate-shadow-soft" },
+		// The hardware map's term softened on screen by the same filter.
+		{ 1, 1, "first-map-crate-shadow-hw-soft" },
 	};
 	for (const auto& C : Cases)
 	{
@@ -948,6 +954,9 @@ TEST_F(FirstMapStartViewTest, TheShadowLampThrowsTheCratesShadowOnRoomAsFloorTha
 		};
 		const auto [Shadows, Mask] = Frames();
 		EXPECT_GE(Mask.ShadowCount, 150) << "the crate's shadow on the floor";
+		// The lamp kept what it saw of the level: the next frame draws its casters from that, the same shadow.
+		EXPECT_TRUE(Lamp->bShadowCacheValid);
+		EXPECT_TRUE(Shadows == Draw(W, H, Eye, Look, 1)) << "the frame from the lamp's kept view";
 		EXPECT_GE(Mask.FullyLitCount, Mask.LitCount / 2) << "the lamp's light beside it, as without shadows";
 
 		// A step along the room's width: the shadow follows the lamp.
