@@ -87,7 +87,7 @@ TEST_F(LevelSpawnTest, DestroyDetachesAndQueuesForCleanup)
 
 // A level let go by hand while an actor it no longer lists still names it:
 // the actor must find no level when it goes, not the freed one.
-TEST(LevelLifetime, ALevelLetGoLeavesNoActorPointingAtIt)
+TEST_F(LevelSpawnTest, ALevelLetGoLeavesNoActorPointingAtIt)
 {
 	ULevel* Gone = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
 	ULevel* Kept = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
