@@ -43,6 +43,8 @@ public:
 	FTurnList FriendWarnTurns;
 	FTurnList SoldierTurns;
 	INT FramePhase = 0;
+	// The serial the behaviour patterns' queued requests take, one counter for the level's patterns.
+	INT BehaviourSerial = 0;
 	// Every goal of the level's controllers, until the level ends.
 	FGoalRegistry Goals;
 	// The level's controllers in the order they were registered: the delivery

@@ -113,12 +113,35 @@ public:
 	// States only a leader plays: a follower taking over a leader's queue leaves them out.
 	FName LeaderOnlyStateA;
 	FName LeaderOnlyStateB;
+	// The states whose requests the queue orders by rules of their own: the nearest subject first,
+	// group requests merged per mesh area, interrupts with the behaviour they resume, and the
+	// behaviours of a pair (the follower's, and the one a follower takes over its leader's with).
+	FName NearestFirstState;
+	FName GroupState;
+	FName InterruptState;
+	FName ResumeState;
+	FName FollowState;
+	FName HandoverState;
+	// The pair this pattern is part of: Partner is the pawn that follows it, Leader the pawn it
+	// follows; the former ones are those of a hand-over. LinkFlags bit 0: linked by script.
+	APawn* FormerFollowerPawn = nullptr;
+	APawn* FormerLeaderPawn = nullptr;
+	DWORD LinkFlags = 0;
+	// The record a partner is sent, and the template it is made from.
+	FAIEvent OutgoingEvent;
+	FAIEvent PartnerTemplate;
+	// Bit 0x2: the front behaviour was taken up again; bit 0x4: a follower waits for its leader.
+	DWORD SwitchFlags = 0;
+	// Bit 0: the pattern keeps running when every character's pawn is culled.
+	BYTE IgnoreCulling = 0;
+	// Milliseconds the last tick's script part took; only recorded.
+	FLOAT TickMilliseconds = 0.f;
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;
 	// Serial of the behaviour in progress; -1 none.
 	INT CurrentSerial = -1;
-	// The counter the queued requests take their serials from.
+	// The counter the queued requests take their serials from while no AI manager holds one.
 	INT BehaviourSerials = 0;
 	// The state and label the pattern last went to: a pattern without state code of its own plays this branch.
 	FName BranchState;
@@ -137,8 +160,9 @@ public:
 	// (negative: never reacted, and every reaction delay of the base is 0).
 	FName ReactionGoalID;
 	FLOAT LastReactionTime = -1.f;
-	// How deep jumps that run state code at once are nested right now.
+	// How deep jumps that run state code at once are nested right now, and switches of a pair's behaviours.
 	INT ImmediateRuns = 0;
+	INT SwitchDepth = 0;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
@@ -217,7 +241,22 @@ public:
 	void NextBehaviour(UBOOL bKeepCurrent);
 	void PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter);
 	void PopEventFront();
-	void PurgeEvents(UBOOL bRemoveHandled);
+	// With bDropStaleFront a front request waiting on a subject the level no longer lists goes too.
+	void PurgeEvents(UBOOL bRemoveHandled, UBOOL bDropStaleFront = 0);
+	// The behaviour in progress resumes later where it stands; the new one runs now.
+	void ContinueBehaviour(FName State, FName Label, const FAIEvent& Event, INT Parameter);
+	// The queued request of that serial takes the record, keeping its own place in the queue; 0 when none has it.
+	UBOOL ReplaceQueuedEvent(INT Serial, const FAIEvent& Event);
+	// Whether b repeats what a already asked for.
+	static UBOOL IsSameEvent(const FAIEvent& A, const FAIEvent& B);
+	UBOOL IsSubjectQueued(const AActor* Subject) const;
+	// The subject (and the actors it brings) goes to the listed actors of the owner NPC and the
+	// NPCs that stand where it can see, once each; with bResetPriority it leaves the level's queue order.
+	void MarkSubjectHandled(AActor* Subject, DWORD Flags, UBOOL bResetPriority);
+	// Links character Index's pattern to PartnerIndex's as its follower, or undoes the link.
+	void LinkPartners(UBOOL bLink, INT Index, INT PartnerIndex);
+	// The mesh area under Where for the owner NPC; -1 when it has no mesh or none lies there.
+	INT AreaAt(const FVector& Where) const;
 	// Takes over the queue of another NPC's pattern, the one it is running first; with
 	// bAsCurrent the first record taken becomes this pattern's current one.
 	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);
@@ -261,6 +300,18 @@ public:
 	static UBOOL IsReactionEvent(const FAIEvent& Event);
 
 protected:
+	// How the queue files one request, by its kind.
+	void InsertEvent(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void MergeGroupEvent(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void InsertNearestFirst(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void InsertInterrupt(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	// The queue's serial counter: the AI manager's, shared by the level's patterns.
+	INT& SerialCounter();
+	// Pairs the owner for the behaviour in progress: 0 none, 1 it leads, 2 it follows.
+	INT FindPartner();
+	void SendToPartner(APawn* Partner, const FAIEvent& Record);
+	UBOOL IsQueueState(FName State, FName Which) const { return Which != NAME_None && State == Which; }
+
 	// The pattern's own part of the frame, after the script's tick events and before the behaviour.
 	virtual void TickPattern(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	// The behaviour's answer to one delivered event (what the pattern's script does with it).

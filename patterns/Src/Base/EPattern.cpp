@@ -191,14 +191,19 @@ void AEPattern::Serialize(FArchive& Ar)
 	appWalkReference(Ar, PlayerCharacter);
 	appWalkReference(Ar, GoalWaitObject);
 	// The queued behaviours keep the actors of their events.
-	auto WalkBehaviour = [&Ar](FPatternBehaviour& B) {
-		appWalkReference(Ar, B.Event.Subject);
-		appWalkReference(Ar, B.Event.Other);
-		appWalkReference(Ar, B.Event.Receiver);
+	auto WalkEvent = [&Ar](FAIEvent& E) {
+		appWalkReference(Ar, E.Subject);
+		appWalkReference(Ar, E.Other);
+		appWalkReference(Ar, E.Receiver);
+		appWalkReference(Ar, E.Reporter);
 	};
-	for (FPatternBehaviour& B : EventQueue) WalkBehaviour(B);
-	WalkBehaviour(CurrentBehaviour);
-	WalkBehaviour(PreviousBehaviour);
+	for (FPatternBehaviour& B : EventQueue) WalkEvent(B.Event);
+	WalkEvent(CurrentBehaviour.Event);
+	WalkEvent(PreviousBehaviour.Event);
+	WalkEvent(OutgoingEvent);
+	WalkEvent(PartnerTemplate);
+	appWalkReference(Ar, FormerFollowerPawn);
+	appWalkReference(Ar, FormerLeaderPawn);
 }
 
 void AEPattern::Destroy()

@@ -16,21 +16,6 @@
 
 namespace
 {
-	const FName& DefaultStateOfPatterns()
-	{
-		static const FName Name(TEXT("s_Default"));
-		return Name;
-	}
-	const FName& BeginLabel()
-	{
-		static const FName Name(TEXT("Begin"));
-		return Name;
-	}
-	const FName& NoSwitchLabel()
-	{
-		static const FName Name(TEXT("NoSwitchBehavior"));
-		return Name;
-	}
 	const FName& TransitionGoalID()
 	{
 		static const FName Name(TEXT("IDTransition"));
@@ -101,38 +86,6 @@ void AEPattern::EndBehaviourStep()
 	LatentFlags &= ~PLT_Running;
 }
 
-INT AEPattern::QueueBehaviour(FName State, FName Label, const FAIEvent& Event, INT Parameter, UBOOL bAfterCurrent)
-{
-	if (!Controller) return 0;
-	FPatternBehaviour Request;
-	Request.Event = Event;
-	Request.Serial = ++BehaviourSerials;
-	Request.State = State;
-	Request.Label = Label;
-	Request.Parameter = Parameter;
-	PurgeEvents(1);
-	INT At = 0;
-	if (bAfterCurrent && EventQueue.Num())
-	{
-		// Behind the running behaviour and its continuations.
-		At = 1;
-		while (At < EventQueue.Num() && EventQueue(At).State == EventQueue(0).State) ++At;
-	}
-	EventQueue.InsertItem(Request, At);
-	// A script that only ever queues must not grow the queue without end: the back gives way.
-	while (EventQueue.Num() > PatternMaxQueuedBehaviours) EventQueue.Remove(EventQueue.Num() - 1);
-	if (PriorityState != NAME_None)
-		for (INT i = 1; i < EventQueue.Num(); ++i)
-			if (EventQueue(i).State == PriorityState)
-			{
-				const FPatternBehaviour First = EventQueue(i);
-				EventQueue.Remove(i);
-				EventQueue.InsertItem(First, 0);
-				break;
-			}
-	return 1;
-}
-
 void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter)
 {
 	FPatternBehaviour Request;
@@ -140,6 +93,7 @@ void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, 
 	Request.State = State;
 	Request.Label = Label;
 	Request.Parameter = Parameter;
+	Request.Area = AreaAt(Event.Location);
 	EventQueue.InsertItem(Request, 0);
 	while (EventQueue.Num() > PatternMaxQueuedBehaviours) EventQueue.Remove(EventQueue.Num() - 1);
 }
@@ -147,20 +101,6 @@ void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, 
 void AEPattern::PopEventFront()
 {
 	if (EventQueue.Num()) EventQueue.Remove(0);
-}
-
-void AEPattern::PurgeEvents(UBOOL bRemoveHandled)
-{
-	for (INT i = 0; i < EventQueue.Num();)
-	{
-		if (bRemoveHandled && (EventQueue(i).HandledFlags & PHB_Handled))
-		{
-			EventQueue.Remove(i);
-			continue;
-		}
-		EventQueue(i).HandledFlags &= ~PHB_Handled;
-		++i;
-	}
 }
 
 void AEPattern::CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent)
@@ -191,44 +131,6 @@ void AEPattern::CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent)
 		AActor* Subject = Record.Event.Subject;
 		if (Subject && (Record.PriorityFlags & PPB_SubjectListed) && !(Record.HandledFlags & PHB_Handled)) Subject->AddToPriorityList(Record.Event.Code);
 	}
-}
-
-void AEPattern::NextBehaviour(UBOOL bKeepCurrent)
-{
-	if (!Controller)
-	{
-		LatentFlags &= ~PLT_Running;
-		PendingStateName = NAME_None;
-		PendingLabelName = NAME_None;
-		GotoState(DefaultStateOfPatterns(), 0);
-		BranchState = DefaultStateOfPatterns();
-		JumpToLabel(BeginLabel(), 1);
-		return;
-	}
-	if (!bKeepCurrent && EventQueue.Num())
-	{
-		CurrentBehaviour.HandledFlags |= PHB_Handled;
-		EventQueue(0) = CurrentBehaviour;
-	}
-	PurgeEvents(1);
-	PreviousBehaviour = CurrentBehaviour;
-	CurrentBehaviour.HandledFlags &= ~PHB_Fresh;
-	EndBehaviourStep();
-	if (!EventQueue.Num())
-	{
-		CurrentSerial = -1;
-		GotoStateAndLabel(DefaultStateOfPatterns(), BeginLabel(), 0);
-		return;
-	}
-	CurrentBehaviour = EventQueue(0);
-	if (CurrentBehaviour.Serial == CurrentSerial)
-	{
-		// The same behaviour comes back: it carries on where it is.
-		CurrentBehaviour.Label = NoSwitchLabel();
-		ClearCharacterGoals(1, 1, FName(TEXT("WaitForFollowerReadyMsg")), 0, 0);
-	}
-	CurrentSerial = CurrentBehaviour.Serial;
-	GotoStateAndLabel(CurrentBehaviour.State, CurrentBehaviour.Label, 0);
 }
 
 UBOOL AEPattern::HasCharacterGoal(INT Index, FName ID) const
