@@ -165,6 +165,12 @@ public:
 	INT SwitchDepth = 0;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// Whether the controller's pawn sleeps unseen right now; natives that act on such a character do nothing.
+	static UBOOL IsCharacterCulled(const AController* C);
+	// Whether every member with a pawn is culled (bodies marked to count as present aside); at least one must be.
+	UBOOL AreAllCharactersCulled(UBOOL* bAnyCulled) const;
+	// The owner is in a transition, a jump or groggy: the script part of the tick waits.
+	UBOOL IsScriptBlocked() const;
 	FLOAT GetTime() const;
 	// The log names the NPC's changes of state, with the level's time, as it does the player's.
 	void LogStateChange(const TCHAR* State) const;

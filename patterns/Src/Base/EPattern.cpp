@@ -10,6 +10,7 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/Clock.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
@@ -49,9 +50,39 @@ UBOOL AEPattern::IsSceneDriven(const APawn* Pawn)
 	return Body && (Body->PawnFlagsB & PatternSceneDrivenPawnBit);
 }
 
+UBOOL AEPattern::IsCharacterCulled(const AController* C)
+{
+	AEPawn* Body = C ? Cast<AEPawn>(C->Pawn) : nullptr;
+	return Body && Body->IsCulled();
+}
+
+UBOOL AEPattern::AreAllCharactersCulled(UBOOL* bAnyCulled) const
+{
+	INT WithPawn = 0, Culled = 0;
+	for (INT i = 1; i < PatternMemberSlots; ++i)
+	{
+		const AController* C = Members[i];
+		if (!C || !C->Pawn) continue;
+		++WithPawn;
+		// A body marked to count as present keeps its pattern running while it is culled.
+		const AEPawn* Body = Cast<AEPawn>(C->Pawn);
+		if (IsCharacterCulled(C) && !(Body->CullFlags & PCF_NotCountedCulled)) ++Culled;
+	}
+	if (bAnyCulled) *bAnyCulled = Culled > 0;
+	return Culled > 0 && Culled == WithPawn;
+}
+
+UBOOL AEPattern::IsScriptBlocked() const
+{
+	if (!Controller) return 0;
+	static const FName Jump(TEXT("s_Jump"), NameAddPermanent);
+	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
+	return Controller->IsTransitioning() || Controller->IsInState(Jump) || Controller->IsInState(Groggy);
+}
+
 UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 {
-	AActor::Tick(DeltaSeconds, TickType);
+	(void)TickType;
 	if (IsPendingDestroy()) return 1;
 	Controller = Cast<AEAIController>(Owner);
 	// A loaded map stores who owns the pattern, not the controller's tie back to it.
@@ -61,11 +92,30 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	// no goal of the behaviour could ever go before it.
 	if (Controller && Controller->GoalList && Controller->GoalList->LockName == NAME_None)
 		Controller->GoalList->LockName = FName(TEXT("PatternLock"));
-	RaiseEvent(FName(TEXT("PollingTick")));
-	RaiseEvent(FName(TEXT("OtherTick")));
-	TickPattern(DeltaSeconds);
-	if (LatentAction) PollLatent(LatentAction);
-	else TickBehaviour(DeltaSeconds);
+	// A pattern has no body: no physics, life span or animation, only its script and its timers.
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
+	if (Controller ? IsCharacterCulled(Controller) : (ControlFlags & 0x2) != 0) return 1;
+	const UBOOL bBlocked = IsScriptBlocked();
+	AEAIManager* Manager = GetAIManager();
+	// One pattern a frame holds the polling turn; the others hear "OtherTick".
+	const UBOOL bTurn = !Controller || !Manager || Manager->TakeTurn(Controller, Manager->PatternTickTurns, 0);
+	if (!(IgnoreCulling & 0x1) && AreAllCharactersCulled(nullptr)) return 1;
+	const DOUBLE Started = appSeconds();
+	if (!bBlocked)
+	{
+		const UBOOL bWasBusy = (LatentFlags & PLT_Running) != 0;
+		appRunStateCode(this, DeltaSeconds);
+		struct { FLOAT DeltaSeconds; } Parms{DeltaSeconds};
+		if (!bTurn) RaiseEvent(FName(TEXT("OtherTick")), &Parms);
+		else if (bWasBusy || (LatentFlags & PLT_Running)) RaiseEvent(FName(TEXT("PollingTick")), &Parms);
+		else eventTick(DeltaSeconds);
+		UpdateTimers(DeltaSeconds);
+		// The behaviour the native side plays for a class without state code of its own.
+		TickPattern(DeltaSeconds);
+		if (LatentAction) PollLatent(LatentAction);
+		else TickBehaviour(DeltaSeconds);
+	}
+	TickMilliseconds = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;
 }
 
