@@ -286,6 +286,17 @@ public:
 	UBOOL FindNavPointNear(const AActor* A, FVector& Out) const;
 	// The first NPC of the level's occupied AI zones, in their order, that is awake, free and whose pattern reaches A.
 	APawn* FindPatternPawnNear(const AActor* A) const;
+	// Character Index stands at the actor tagged Tag, turned its way, its own pattern started over;
+	// bSetCull marks it to sleep unseen (bCullBit: counted as present all the same).
+	void PlaceCharacter(INT Index, FName Tag, UBOOL bSetCull, UBOOL bCullBit, FName LookTag);
+	// Character Index walks the mesh mask named Mask of the actor tagged Tag from now on.
+	void SetCharacterNavMask(INT Index, FName Tag, FName Mask, FName EventTag);
+	// The level's alarm at its top through the zone tagged Tag, or the level's first zone; 1 when raised.
+	UBOOL RaiseZoneAlarm(FName Tag);
+	// Seats the actor tagged Tag at a bone of character Index, or takes it off again.
+	void AttachToCharacter(INT Index, FName Tag, FName Bone, UBOOL bDetach);
+	// Character Index knows of the pawn tagged Tag and takes it as its target; 1 when it was new to it.
+	UBOOL MakeCharacterAware(INT Index, FName Tag);
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.

@@ -5,6 +5,8 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EAIPawn.h"
 
@@ -18,10 +20,19 @@ class APatternTickProbe : public AEPattern
 	DECLARE_CLASS(APatternTickProbe, AEPattern, 0, PatternTest)
 public:
 	std::vector<FName> Heard;
+	// What "TriggerEvent" carried: the event's name, the actor and the value.
+	FName TriggerName;
+	AActor* TriggerOther = nullptr;
+	INT TriggerValue = 0;
 	void DeliverEvent(FName Event, void* Parms) override
 	{
-		(void)Parms;
 		Heard.push_back(Event);
+		if (Event != FName(TEXT("TriggerEvent")) || !Parms) return;
+		struct FTrigger { FName Event; AActor* Other; APawn* Instigator; INT Value; };
+		const FTrigger& T = *static_cast<const FTrigger*>(Parms);
+		TriggerName = T.Event;
+		TriggerOther = T.Other;
+		TriggerValue = T.Value;
 	}
 };
 IMPLEMENT_CLASS(APatternTickProbe)
@@ -119,5 +130,20 @@ namespace
 			EXPECT_GE(P->TickMilliseconds, 0.f);
 			EXPECT_EQ(P->Controller, Case.bOwner ? Own : nullptr) << "the owner is read again every frame";
 		}
+	}
+
+	TEST_F(PatternTickTest, ScriptTriggersAnEventOnItsOwnPattern)
+	{
+		APatternTickProbe* P = AddPatternNpc<APatternTickProbe>(0.f);
+		P->LevelInfo = Info;
+		FScriptAssembler Code;
+		Code.Native(1436).NameConst(FName(TEXT("DoorOpened")).GetIndex()).IntConst(7).EndParms().Token(EX_Stop);
+		FScriptFrame Frame(nullptr, P, Code.Data(), Code.Size(), 0, nullptr);
+		appRunScriptStatements(P, Frame, nullptr, 0);
+		ASSERT_EQ(P->Heard.size(), 1u);
+		EXPECT_EQ(P->Heard[0], FName(TEXT("TriggerEvent")));
+		EXPECT_EQ(P->TriggerName, FName(TEXT("DoorOpened")));
+		EXPECT_EQ(P->TriggerOther, P);
+		EXPECT_EQ(P->TriggerValue, 7);
 	}
 }
