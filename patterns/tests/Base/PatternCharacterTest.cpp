@@ -49,37 +49,15 @@ IMPLEMENT_CLASS(APatternAlarmLevelInfo)
 
 namespace
 {
-	class PatternCharacterTest : public patterntest::PatternTest
+	class PatternCharacterTest : public patterntest::PatternLevelWorld<APatternAlarmLevelInfo>
 	{
 	protected:
 		void SetUp() override
 		{
-			patterntest::PatternTest::SetUp();
-			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
-			Level->AddToRootSet();
-			Info = ::ConstructObject<APatternAlarmLevelInfo>(APatternAlarmLevelInfo::StaticClass(), GTransientPackage);
-			Info->SetBegunPlay(1);
-			Pattern = AddPatternNpc<AEPattern>(0.f);
-			Place(Pattern, NAME_None);
+			PatternLevelWorld::SetUp();
 			Mate = AddPatternNpc<AEPattern>(300.f);
 			Pattern->Members[1] = Mate->Controller;
 			Place(Mate->Controller->Pawn, FName(TEXT("Mate")));
-		}
-		void TearDown() override
-		{
-			for (AActor* A : Placed)
-				if (A != Pattern && A != Mate && !Cast<AEAIPawn>(A)) A->Destroy();
-			Info->Destroy();
-			Level->RemoveFromRootSet();
-			patterntest::PatternTest::TearDown();
-		}
-		void Place(AActor* A, FName Tag)
-		{
-			A->Tag = Tag;
-			A->Level = Level;
-			A->LevelInfo = Info;
-			Level->Actors.AddItem(A);
-			Placed.push_back(A);
 		}
 		APatternTestProp* Prop(const TCHAR* Tag, const FVector& Where)
 		{
@@ -88,21 +66,11 @@ namespace
 			Place(A, FName(Tag));
 			return A;
 		}
-		void Run(FScriptAssembler& Code)
-		{
-			Code.Token(EX_Stop);
-			FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
-			appRunScriptStatements(Pattern, Frame, nullptr, 0);
-		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 		static void Bool(FScriptAssembler& C, UBOOL b) { C.Token(b ? EX_True : EX_False); }
 		AEAIPawn* MateBody() const { return Cast<AEAIPawn>(Mate->Controller->Pawn); }
 
-		ULevel* Level = nullptr;
-		APatternAlarmLevelInfo* Info = nullptr;
-		AEPattern* Pattern = nullptr;
 		AEPattern* Mate = nullptr;
-		std::vector<AActor*> Placed;
 	};
 
 	TEST_F(PatternCharacterTest, APlacedCharacterStandsAtTheSpotTurnedItsWayAndStartsOver)
