@@ -305,6 +305,31 @@ public:
 	void ResetGoalReport(INT Index);
 	// Removes the goals of character Index, as the goal list's removal decides.
 	void ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID, UBOOL bByPriority, INT PriorityLimit);
+	// A goal of the pattern's making for C; none without C, its list or its manager.
+	UEGoal* MakeGoalFor(AEAIController* C, BYTE Type, FName ID, BYTE Priority) const;
+	// The script sleeps a tenth of a second and goes on without what it asked for.
+	void SleepBriefly();
+	// What a scene asks of one character's goal; the tags name the actors to face and to reach.
+	struct FCharacterGoalRequest
+	{
+		INT Index = 0;
+		BYTE Type = 0;
+		FName ID;
+		BYTE Priority = 0;
+		FVector Where{0.f, 0.f, 0.f};
+		FName FocusTag;
+		FName TargetTag;
+		FName Tag;
+		FName Anim;
+		UBOOL bFlag1 = 0;
+		FLOAT Setting1 = 0.f;
+		BYTE Move = 0;
+		FVector Third{0.f, 0.f, 0.f};
+		BYTE Wait = 0;
+	};
+	// The goal for character R.Index with what both forms fill; none (a culled character, or
+	// with bFull an alerted one) or a brief sleep (nobody to take it) when it cannot be made.
+	UEGoal* BeginCharacterGoal(const FCharacterGoalRequest& R, UBOOL bFull);
 	// An owner goal of the pattern's making (priority order); none without a controller, its list or a manager.
 	UEGoal* MakeOwnerGoal(BYTE Type, FName ID, BYTE Priority);
 	// Arms a goal wait on character Index; a character who cannot report sleeps the script briefly instead.

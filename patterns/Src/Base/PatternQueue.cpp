@@ -164,15 +164,7 @@ void AEPattern::ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID,
 
 UEGoal* AEPattern::MakeOwnerGoal(BYTE Type, FName ID, BYTE Priority)
 {
-	AEAIManager* Manager = GetAIManager();
-	if (!Controller || !Controller->GoalList || !Manager) return nullptr;
-	UObject* Outer = Controller->GoalList->GetOuter();
-	UEGoal* Goal = appNewGoal(Outer ? Outer : static_cast<UObject*>(GTransientPackage), Manager->Goals);
-	Goal->GoalType = Type;
-	Goal->GoalName = ID;
-	Goal->Priority = Priority;
-	Goal->OwnerName = GetFName();
-	return Goal;
+	return MakeGoalFor(Controller, Type, ID, Priority);
 }
 
 void AEPattern::BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object)
@@ -180,14 +172,10 @@ void AEPattern::BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL
 	AEAIController* C = GetNpcCharacter(Index);
 	APawn* P = C ? C->Pawn : nullptr;
 	FStateFrame* Frame = GetStateFrame();
-	if (!P || P->Health <= 0)
+	if (!P || P->Health <= 0 || IsCharacterCulled(C))
 	{
 		// Nobody can report: the script sleeps a moment and goes on without the wait.
-		if (Frame)
-		{
-			Frame->LatentAction = PatternSleepLatent;
-			LatentFloat = 0.1f;
-		}
+		SleepBriefly();
 		return;
 	}
 	CurrentIndex = Index;
