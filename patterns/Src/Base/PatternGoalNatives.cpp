@@ -39,6 +39,25 @@ namespace
 		if (Value < 2) G.SetFlag(Bit, Value);
 	}
 	UBOOL IsUnchanged(const FVector& V) { return V.X == -1.f && V.Y == -1.f && V.Z == -1.f; }
+
+	// The fourteen values both forms of a scene's goal begin with, in the script's order.
+	void ReadCharacterGoalHead(FScriptFrame& Stack, AEPattern::FCharacterGoalRequest& R)
+	{
+		appStepOperand(Stack, Stack.Object, R.Index);
+		appStepOperand(Stack, Stack.Object, R.Type);
+		appStepOperand(Stack, Stack.Object, R.ID);
+		appStepOperand(Stack, Stack.Object, R.Priority);
+		appStepOperand(Stack, Stack.Object, R.Where);
+		appStepOperand(Stack, Stack.Object, R.FocusTag);
+		appStepOperand(Stack, Stack.Object, R.TargetTag);
+		appStepOperand(Stack, Stack.Object, R.Tag);
+		appStepOperand(Stack, Stack.Object, R.Anim);
+		appStepOperand(Stack, Stack.Object, R.bFlag1);
+		appStepOperand(Stack, Stack.Object, R.Setting1);
+		appStepOperand(Stack, Stack.Object, R.Move);
+		appStepOperand(Stack, Stack.Object, R.Third);
+		appStepOperand(Stack, Stack.Object, R.Wait);
+	}
 }
 
 UEGoal* AEPattern::MakeGoalFor(AEAIController* C, BYTE Type, FName ID, BYTE Priority) const
@@ -109,21 +128,8 @@ static void intAEPatternexecAddCharacterGoal(UObject* Self, FScriptFrame& Stack,
 {
 	(void)Result;
 	AEPattern::FCharacterGoalRequest R;
-	P_GET(INT, Index)
-	R.Index = Index;
-	appStepOperand(Stack, Stack.Object, R.Type);
-	appStepOperand(Stack, Stack.Object, R.ID);
-	appStepOperand(Stack, Stack.Object, R.Priority);
-	appStepOperand(Stack, Stack.Object, R.Where);
-	appStepOperand(Stack, Stack.Object, R.FocusTag);
-	appStepOperand(Stack, Stack.Object, R.TargetTag);
-	appStepOperand(Stack, Stack.Object, R.Tag);
-	appStepOperand(Stack, Stack.Object, R.Anim);
-	appStepOperand(Stack, Stack.Object, R.bFlag1);
-	appStepOperand(Stack, Stack.Object, R.Setting1);
-	appStepOperand(Stack, Stack.Object, R.Move);
-	appStepOperand(Stack, Stack.Object, R.Third);
-	appStepOperand(Stack, Stack.Object, R.Wait);
+	ReadCharacterGoalHead(Stack, R);
+	const INT Index = R.Index;
 	P_GET_OPT(FLOAT, Setting5, 0.f)
 	P_GET_OPT(FLOAT, Setting6, -1.f)
 	P_FINISH
@@ -141,21 +147,8 @@ static void intAEPatternexecAddCharacterGoalFull(UObject* Self, FScriptFrame& St
 {
 	(void)Result;
 	AEPattern::FCharacterGoalRequest R;
-	P_GET(INT, Index)
-	R.Index = Index;
-	appStepOperand(Stack, Stack.Object, R.Type);
-	appStepOperand(Stack, Stack.Object, R.ID);
-	appStepOperand(Stack, Stack.Object, R.Priority);
-	appStepOperand(Stack, Stack.Object, R.Where);
-	appStepOperand(Stack, Stack.Object, R.FocusTag);
-	appStepOperand(Stack, Stack.Object, R.TargetTag);
-	appStepOperand(Stack, Stack.Object, R.Tag);
-	appStepOperand(Stack, Stack.Object, R.Anim);
-	appStepOperand(Stack, Stack.Object, R.bFlag1);
-	appStepOperand(Stack, Stack.Object, R.Setting1);
-	appStepOperand(Stack, Stack.Object, R.Move);
-	appStepOperand(Stack, Stack.Object, R.Third);
-	appStepOperand(Stack, Stack.Object, R.Wait);
+	ReadCharacterGoalHead(Stack, R);
+	const INT Index = R.Index;
 	UBOOL Flags[5] = {};
 	for (UBOOL& F : Flags) appStepOperand(Stack, Stack.Object, F);
 	P_GET_OPT(INT, Further, 0)
