@@ -475,3 +475,19 @@ namespace
 		EXPECT_EQ(Pattern->Partner, Mate->GetPawn()) << "the pair stands";
 	}
 }
+
+namespace
+{
+	// A script whose following state is also its group state would switch a leader into following
+	// its follower without end; the switch stops pairing a few levels down.
+	TEST_F(PatternPairTest, APairWhoseFollowStateIsItsGroupStateStillSwitchesOnce)
+	{
+		Link(1, 1, 2);
+		Pattern->FollowState = Group;
+		Pattern->QueueBehaviour(Group, FName(TEXT("Begin")), At(95, 50), -1, 0);
+		Pattern->NextBehaviour(1);
+		EXPECT_EQ(Pattern->SwitchDepth, 0) << "every level it went down it came back up";
+		EXPECT_EQ(Pattern->CurrentBehaviour.State, Group);
+		EXPECT_LE(Pattern->EventQueue.Num(), PatternMaxQueuedBehaviours);
+	}
+}
