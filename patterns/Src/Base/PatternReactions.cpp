@@ -6,6 +6,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Manager/EAIManager.h"
 #include "core/Math/Rotator.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
@@ -61,6 +62,7 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	FName Anim, AnimB;
 	BYTE Priority = ReactionPriority;
 	FVector Point = Event.Location;
+	FLOAT Variation = 0.f;
 	switch (Event.Code)
 	{
 	case 126: return;
@@ -73,6 +75,13 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		AnimB = Body ? Body->ReactAnimE2 : FName(NAME_None);
 		Priority = UrgentReactionPriority;
 		Point = Pawn->Location + FlatHeading(Pawn) * 100.f;
+		// The level's NPCs duck each a little differently, in turn.
+		if (AEAIManager* Manager = GetAIManager())
+		{
+			static const FLOAT Variations[5] = {0.f, 1.f, 0.25f, 0.75f, 0.5f};
+			Variation = Variations[static_cast<DWORD>(Manager->ReactionCounter) % 5u];
+			Manager->ReactionCounter = static_cast<INT>(static_cast<DWORD>(Manager->ReactionCounter) + 1u);
+		}
 		break;
 	case 58: case 70: case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
 	case 80: case 81: Anim = Body ? Body->ReactAnimB : FName(NAME_None); break;
@@ -90,11 +99,33 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		Goal->AnimB = AnimB;
 		Goal->Target = Event.Subject;
 		Goal->FocusLocation = Point;
+		Goal->FloatParam1 = Variation;
 		Goal->SetFlag(0x200, 0);
 		Goal->SetFlag(0x8, 1);
+		const UBOOL bFollowUp = Event.Code == 112 || Event.Code == 113;
+		Goal->GoalTime = -1.f;
+		Goal->GoalDuration = 1.f;
+		Goal->FloatParam2 = bFollowUp ? 0.5f : 0.f;
 		Goal->MoveFlag = MOVE_StandWalk;
 		LastReactionTime = GetTime();
 		Controller->AddGoal(Goal, 0);
+		// A shot that startles an NPC with its weapon in hand is followed by its ready pose.
+		if (bFollowUp && !(PatternFlags & PatternHandOver) && Body && Body->HandItem == Body->PrimaryWeapon)
+			if (UEGoal* FollowUp = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, ReactionWaitPriority))
+			{
+				FollowUp->Anim = Body->ReactFollowUpAnim;
+				FollowUp->Target = Event.Subject;
+				FollowUp->FocusLocation = Point;
+				FollowUp->SetFlag(0x200, Body->AnimVariant == 1);
+				FollowUp->SetFlag(0x1, 1);
+				FollowUp->SetFlag(0x8, 1);
+				FollowUp->GoalTime = -1.f;
+				FollowUp->GoalDuration = 1.f;
+				FollowUp->GoalLocation = Pawn->Location;
+				FollowUp->MoveFlag = MOVE_StandWalk;
+				LastReactionTime = GetTime();
+				Controller->AddGoal(FollowUp, 0);
+			}
 		return;
 	}
 

@@ -134,3 +134,70 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	TEST_F(PatternReactionsTest, SuddenReactionsTakeTheLevelsVariationsInTurn)
+	{
+		// The counter is the level's: another NPC's reaction takes the next variation.
+		AEPattern* Other = AddPatternNpc<AEPattern>(500.f);
+		Cast<AEAIPawn>(Other->Controller->Pawn)->ReactAnimE = FName(TEXT("Duck"));
+		const FLOAT Expected[] = {0.f, 1.f, 0.25f, 0.75f, 0.5f, 0.f};
+		for (INT i = 0; i < 6; ++i)
+		{
+			SCOPED_TRACE(i);
+			AEPattern* P = i == 2 ? Other : Pattern;
+			P->Controller->GoalList->RemoveAllButDefault();
+			P->ReactToEvent(EventAt(114, FVector(300.f, 100.f, 0.f)));
+			const UEGoal* G = P->Controller->GoalList->Head;
+			ASSERT_EQ(G->GoalType, GOAL_Anim);
+			EXPECT_EQ(G->FloatParam1, Expected[i]);
+		}
+	}
+
+	TEST_F(PatternReactionsTest, AStartledArmedNpcFollowsUpWithItsReadyPose)
+	{
+		Body->ReactFollowUpAnim = FName(TEXT("Ready"));
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		struct FCase
+		{
+			const char* What;
+			BYTE Code;
+			UBOOL bArmed;
+			DWORD PatternFlags;
+			INT Goals;
+			FLOAT Setting4;
+		};
+		const FCase Cases[] = {
+			{"armed, startled by a shot", 112, 1, 0, 2, 0.5f},
+			{"the other shot code", 113, 1, 0, 2, 0.5f},
+			{"something else in the hand", 112, 0, 0, 1, 0.5f},
+			{"while handing over", 113, 1, 0x400, 1, 0.5f},
+			{"a noise has no follow-up", 70, 1, 0, 1, 0.f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			Body->PrimaryWeapon = Gun;
+			Body->HandItem = Case.bArmed ? Gun : nullptr;
+			Pattern->PatternFlags = Case.PatternFlags;
+			Pattern->ReactToEvent(EventAt(Case.Code, FVector(300.f, 100.f, 0.f)));
+			ASSERT_EQ(Npc->GoalList->Num(), Before + Case.Goals);
+			const UEGoal* Main = Npc->GoalList->Head;
+			EXPECT_EQ(Main->Anim, FName(TEXT("Flinch")));
+			EXPECT_EQ(Main->FloatParam2, Case.Setting4);
+			if (Case.Goals == 2)
+			{
+				const UEGoal* Next = Main->NextGoal;
+				EXPECT_EQ(Next->Anim, FName(TEXT("Ready")));
+				EXPECT_EQ(Next->Priority, 29);
+				EXPECT_TRUE(Next->HasFlag(0x1) && Next->HasFlag(0x8));
+			}
+		}
+		Body->PrimaryWeapon = Body->HandItem = nullptr;
+		Pattern->PatternFlags = 0;
+		Gun->Destroy();
+	}
+}
