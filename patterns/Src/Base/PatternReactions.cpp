@@ -57,7 +57,8 @@ UBOOL AEPattern::IsReactionEvent(const FAIEvent& Event)
 void AEPattern::ReactToEvent(const FAIEvent& Event)
 {
 	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
-	if (!Pawn || !Controller->GoalList || (PatternFlags & PatternReactionsOff)) return;
+	// A controller whose reaction word holds reactions back keeps to what it does.
+	if (!Pawn || !Controller->GoalList || (PatternFlags & PatternReactionsOff) || (Controller->ReactionBlockA & 0x2)) return;
 	const AEPawn* Body = Cast<AEPawn>(Pawn);
 	FName Anim, AnimB;
 	BYTE Priority = ReactionPriority;

@@ -200,4 +200,18 @@ namespace
 		Pattern->PatternFlags = 0;
 		Gun->Destroy();
 	}
+
+	TEST_F(PatternReactionsTest, AControllerHoldingReactionsBackGetsNone)
+	{
+		for (const DWORD Word : {0x2u, 0x1u})
+		{
+			SCOPED_TRACE(Word);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			Npc->ReactionBlockA = Word;
+			Pattern->ReactToEvent(EventAt(70, FVector(300.f, 100.f, 0.f)));
+			EXPECT_EQ(Npc->GoalList->Num(), Word == 0x2u ? Before : Before + 1);
+		}
+		Npc->ReactionBlockA = 0;
+	}
 }
