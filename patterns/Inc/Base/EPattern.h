@@ -168,7 +168,7 @@ public:
 	// Whether the controller's pawn sleeps unseen right now; natives that act on such a character do nothing.
 	static UBOOL IsCharacterCulled(const AController* C);
 	// Whether every member with a pawn is culled (bodies marked to count as present aside); at least one must be.
-	UBOOL AreAllCharactersCulled(UBOOL* bAnyCulled) const;
+	UBOOL AreAllCharactersCulled() const;
 	// The owner is in a transition, a jump or groggy: the script part of the tick waits.
 	UBOOL IsScriptBlocked() const;
 	FLOAT GetTime() const;

@@ -10,8 +10,9 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
-#include "core/System/Clock.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/System/Clock.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EAIPawn.h"
@@ -56,7 +57,7 @@ UBOOL AEPattern::IsCharacterCulled(const AController* C)
 	return Body && Body->IsCulled();
 }
 
-UBOOL AEPattern::AreAllCharactersCulled(UBOOL* bAnyCulled) const
+UBOOL AEPattern::AreAllCharactersCulled() const
 {
 	INT WithPawn = 0, Culled = 0;
 	for (INT i = 1; i < PatternMemberSlots; ++i)
@@ -68,7 +69,6 @@ UBOOL AEPattern::AreAllCharactersCulled(UBOOL* bAnyCulled) const
 		const AEPawn* Body = Cast<AEPawn>(C->Pawn);
 		if (IsCharacterCulled(C) && !(Body->CullFlags & PCF_NotCountedCulled)) ++Culled;
 	}
-	if (bAnyCulled) *bAnyCulled = Culled > 0;
 	return Culled > 0 && Culled == WithPawn;
 }
 
@@ -99,7 +99,7 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	AEAIManager* Manager = GetAIManager();
 	// One pattern a frame holds the polling turn; the others hear "OtherTick".
 	const UBOOL bTurn = !Controller || !Manager || Manager->TakeTurn(Controller, Manager->PatternTickTurns, 0);
-	if (!(IgnoreCulling & 0x1) && AreAllCharactersCulled(nullptr)) return 1;
+	if (!(IgnoreCulling & 0x1) && AreAllCharactersCulled()) return 1;
 	const DOUBLE Started = appSeconds();
 	if (!bBlocked)
 	{

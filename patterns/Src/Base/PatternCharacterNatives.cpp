@@ -15,6 +15,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 

@@ -144,7 +144,7 @@ UBOOL AEPattern::HasCharacterGoal(INT Index, FName ID) const
 void AEPattern::ResetGoalReport(INT Index)
 {
 	AEAIController* C = GetNpcCharacter(Index);
-	if (!C) return;
+	if (!C || IsCharacterCulled(C)) return;
 	C->LastGoalType = GOAL_Wait;
 	C->LastGoalSucceeded = -1;
 	C->LastGoalName = NAME_None;
@@ -154,7 +154,7 @@ void AEPattern::ResetGoalReport(INT Index)
 void AEPattern::ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID, UBOOL bByPriority, INT PriorityLimit)
 {
 	AEAIController* C = GetNpcCharacter(Index);
-	if (!C) return;
+	if (!C || IsCharacterCulled(C)) return;
 	if (!(ControlFlags & 0x2))
 		if (AEPattern* Theirs = dynamic_cast<AEPattern*>(C->Pattern))
 			if (Theirs->PatternFlags & (PTF_TimedBehaviour | PTF_Combat)) return;

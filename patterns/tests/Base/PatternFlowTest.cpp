@@ -19,6 +19,7 @@
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 
 #include <gtest/gtest.h>
 
@@ -418,17 +419,26 @@ namespace
 
 	TEST_F(PatternFlowTest, ClearingGoalsKeepsTheReportOnlyWhenAnIdIsGiven)
 	{
-		for (const bool bWithId : {false, true})
+		struct FCase
 		{
+			bool bWithId;
+			bool bCulled;
+		};
+		for (const FCase Case : {FCase{false, false}, FCase{true, false}, FCase{false, true}})
+		{
+			SCOPED_TRACE(Case.bCulled ? "a culled character is left alone" : Case.bWithId ? "with an id" : "without an id");
+			Npc->GoalList->RemoveGoals(0, NAME_None, 0, 0);
 			Npc->LastGoalSucceeded = 1;
 			Npc->LastGoalName = FName(TEXT("Old"));
 			UEGoal* Goal = Pattern->MakeOwnerGoal(GOAL_MoveTo, FName(TEXT("MoveB")), 20);
 			ASSERT_NE(nullptr, Goal);
 			Npc->AddGoal(Goal, 0);
 			ASSERT_EQ(FName(TEXT("MoveB")), GoalAt(0));
-			Pattern->ClearCharacterGoals(1, 0, bWithId ? FName(TEXT("MoveB")) : FName(NAME_None), 0, 1410065408);
-			EXPECT_NE(FName(TEXT("MoveB")), GoalAt(0)) << bWithId;
-			EXPECT_EQ(bWithId ? 1 : -1, Npc->LastGoalSucceeded) << bWithId;
+			Cast<AEPawn>(Npc->Pawn)->CullFlags = Case.bCulled ? DWORD(PCF_CullWhenUnseen) : 0u;
+			Pattern->ClearCharacterGoals(1, 0, Case.bWithId ? FName(TEXT("MoveB")) : FName(NAME_None), 0, 1410065408);
+			Cast<AEPawn>(Npc->Pawn)->CullFlags = 0;
+			EXPECT_EQ(FName(TEXT("MoveB")) == GoalAt(0), Case.bCulled);
+			EXPECT_EQ(Case.bWithId || Case.bCulled ? 1 : -1, Npc->LastGoalSucceeded);
 		}
 	}
 }
