@@ -25,6 +25,8 @@ enum EPatternFlags : DWORD
 	// Shut down for good: its NPC has let go of its tools and its sounds.
 	PTF_ShutDown = 0x40,
 	PTF_EngagedInCover = 0x100,
+	// Held only while a behaviour runs: stopping it clears the bit.
+	PTF_StopClears = 0x200,
 	PTF_LeadsJoint = 0x400,
 	// Takes part in the group's squad work.
 	PTF_GroupWork = 0x800,

@@ -141,7 +141,11 @@ void AEPattern::Interrupt()
 void AEPattern::StopBehavior()
 {
 	Interrupt();
+	// The state code's own latent step ends with the behaviour, as the native poll does.
+	if (FStateFrame* Frame = GetStateFrame()) Frame->LatentAction = 0;
 	LatentFlags &= ~(PLT_Busy | PLT_StoppedByMember);
+	PatternFlags &= ~PTF_StopClears;
+	PreviousBehaviour = CurrentBehaviour;
 }
 
 void AEPattern::EndBehavior(UBOOL bFlag)

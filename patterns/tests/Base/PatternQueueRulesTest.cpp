@@ -491,3 +491,28 @@ namespace
 		EXPECT_LE(Pattern->EventQueue.Num(), PatternMaxQueuedBehaviours);
 	}
 }
+
+namespace
+{
+	TEST_F(PatternQueueRulesTest, StoppingFromScriptEmptiesTheQueueAndEndsTheStep)
+	{
+		Pattern->CreateStateFrame();
+		Pattern->QueueBehaviour(Look, NAME_None, At(20, 50), -1, 0);
+		Pattern->QueueBehaviour(Look, NAME_None, At(21, 50), -1, 1);
+		Pattern->NextBehaviour(1);
+		ASSERT_EQ(Pattern->CurrentBehaviour.Event.Code, 20);
+		Pattern->GetStateFrame()->LatentAction = PatternGoalWaitLatent;
+		Pattern->PatternFlags |= 0x200 | PTF_Combat;
+		Pattern->LatentFlags |= PLT_Running | PLT_Busy;
+		FScriptAssembler Code;
+		Code.Native(2259).EndParms().Token(EX_Stop);
+		FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
+		appRunScriptStatements(Pattern, Frame, nullptr, 0);
+		EXPECT_EQ(Pattern->EventQueue.Num(), 0);
+		EXPECT_EQ(Pattern->GetStateFrame()->LatentAction, 0);
+		EXPECT_EQ(Pattern->LatentFlags & (PLT_Running | PLT_Busy), 0u);
+		EXPECT_EQ(Pattern->PatternFlags, DWORD(PTF_Combat)) << "only the behaviour's own bit goes";
+		EXPECT_EQ(Pattern->PreviousBehaviour.Event.Code, 20) << "the stopped behaviour is kept as the previous one";
+		Pattern->FreeStateFrame();
+	}
+}
