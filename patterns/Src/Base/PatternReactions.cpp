@@ -8,6 +8,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
 #include "core/Math/Rotator.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
 
@@ -21,6 +22,9 @@ namespace
 	constexpr BYTE ReactionPriority = 30;
 	constexpr BYTE UrgentReactionPriority = 50;
 	constexpr BYTE ReactionWaitPriority = 29;
+	constexpr BYTE StartlePriority = 31;
+	// The line a heard NPC checks towards a noise: the AI's own channel.
+	constexpr DWORD ReactionTraceFlags = 0x80000;
 	constexpr FLOAT ReactionWaitSeconds = 2.f;
 
 	// The alert level as the reactions weigh it.
@@ -64,6 +68,7 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	BYTE Priority = ReactionPriority;
 	FVector Point = Event.Location;
 	FLOAT Variation = 0.f;
+	UBOOL bCleared = 0;
 	switch (Event.Code)
 	{
 	case 126: return;
@@ -84,13 +89,43 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 			Manager->ReactionCounter = static_cast<INT>(static_cast<DWORD>(Manager->ReactionCounter) + 1u);
 		}
 		break;
-	case 58: case 70: case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
+	case 58:
+	case 70:
+		Anim = Body ? Body->ReactAnimA : FName(NAME_None);
+		if (Level && Body)
+		{
+			// Heard through something in the way: the NPC reacts towards where it came from;
+			// heard in the open, it startles first and then turns to it.
+			FCheckResult Hit;
+			const FVector Eye = Pawn->Location + FVector(0.f, 0.f, Pawn->CollisionHeight * 0.5f);
+			const UBOOL bBlocked = !Level->SingleLineCheck(Hit, Pawn, Event.Location, Eye, ReactionTraceFlags) && Hit.Actor && Hit.Actor != Event.Subject;
+			if (bBlocked) Point = Event.SecondLocation;
+			else if (Anim != NAME_None)
+			{
+				Controller->GoalList->RemoveAllButDefault();
+				bCleared = 1;
+				UEGoal* Startle = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, StartlePriority);
+				if (!Startle) return;
+				Startle->GoalLocation = Pawn->Location;
+				Startle->Anim = Anim;
+				Startle->Target = Event.Subject;
+				Startle->FocusLocation = Event.SecondLocation;
+				Startle->GoalTime = -1.f;
+				Startle->GoalDuration = 1.f;
+				Startle->MoveFlag = MOVE_StandWalk;
+				LastReactionTime = GetTime();
+				Controller->AddGoal(Startle, 0);
+				Anim = FName(TEXT("ReacStNmFd2"));
+			}
+		}
+		break;
+	case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
 	case 80: case 81: Anim = Body ? Body->ReactAnimB : FName(NAME_None); break;
 	case 96: Anim = Body ? Body->ReactAnimC : FName(NAME_None); break;
 	case 161: Anim = Body ? Body->ReactAnimD : FName(NAME_None); break;
 	default: break;
 	}
-	Controller->GoalList->RemoveAllButDefault();
+	if (!bCleared) Controller->GoalList->RemoveAllButDefault();
 	if (Anim != NAME_None)
 	{
 		UEGoal* Goal = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, Priority);

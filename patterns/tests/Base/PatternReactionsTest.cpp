@@ -7,6 +7,7 @@
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
 #include "core/Math/Rotator.h"
+#include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
 
 #include <gtest/gtest.h>
@@ -213,5 +214,30 @@ namespace
 			EXPECT_EQ(Npc->GoalList->Num(), Word == 0x2u ? Before : Before + 1);
 		}
 		Npc->ReactionBlockA = 0;
+	}
+
+	TEST_F(PatternReactionsTest, ANoiseHeardInTheOpenStartlesFirstThenTurnsToIt)
+	{
+		ULevel* Open = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		Pattern->Level = Open;
+		for (const BYTE Code : {BYTE(58), BYTE(70)})
+		{
+			SCOPED_TRACE(Code);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			FAIEvent E = EventAt(Code, FVector(300.f, 100.f, 0.f));
+			E.SecondLocation = FVector(250.f, 80.f, 0.f);
+			Pattern->ReactToEvent(E);
+			ASSERT_EQ(Npc->GoalList->Num(), Before + 2);
+			const UEGoal* Startle = Npc->GoalList->Head;
+			EXPECT_EQ(Startle->Priority, 31);
+			EXPECT_EQ(Startle->Anim, FName(TEXT("Flinch")));
+			EXPECT_EQ(Startle->FocusLocation, E.SecondLocation);
+			const UEGoal* Turn = Startle->NextGoal;
+			EXPECT_EQ(Turn->Priority, 30);
+			EXPECT_EQ(Turn->Anim, FName(TEXT("ReacStNmFd2")));
+			EXPECT_EQ(Turn->FocusLocation, E.Location);
+		}
+		Pattern->Level = nullptr;
 	}
 }
