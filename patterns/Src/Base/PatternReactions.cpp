@@ -125,6 +125,9 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	case 161: Anim = Body ? Body->ReactAnimD : FName(NAME_None); break;
 	default: break;
 	}
+	// The default goal outlives the clearing; a patrol there picks up again where the NPC reacted.
+	UEGoal* const HeadBefore = Controller->GoalList->Head;
+	const UBOOL bHeadStays = HeadBefore && HeadBefore == Controller->GoalList->GetDefaultGoal();
 	if (!bCleared) Controller->GoalList->RemoveAllButDefault();
 	if (Anim != NAME_None)
 	{
@@ -178,6 +181,11 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	UBOOL bStill = 0;
 	if (Scale == 0)
 	{
+		if (bHeadStays && !bCleared && HeadBefore->GoalType == GOAL_Patrol)
+		{
+			HeadBefore->SetFlag(GF_Resume, 1);
+			HeadBefore->ResumeLocation = Pawn->Location;
+		}
 		// A calm NPC glances half-way round, towards the side the event came from, and up.
 		Point = Pawn->Location + FlatHeading(Pawn, bLeftSide ? 8192 : -8192) * 500.f + FVector(0.f, 0.f, 200.f);
 		bStill = 1;

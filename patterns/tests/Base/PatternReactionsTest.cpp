@@ -240,4 +240,36 @@ namespace
 		}
 		Pattern->Level = nullptr;
 	}
+
+	TEST_F(PatternReactionsTest, ACalmNpcOnPatrolPicksItUpAgainWhereItReacted)
+	{
+		UEGoal* Default = Npc->GoalList->GetDefaultGoal();
+		ASSERT_NE(Default, nullptr);
+		Body->Location = FVector(40.f, 50.f, 0.f);
+		struct FCase
+		{
+			const char* What;
+			BYTE DefaultType;
+			BYTE AlertLevel;
+			UBOOL bResumes;
+		};
+		const FCase Cases[] = {
+			{"a calm patrol", GOAL_Patrol, 0, 1},
+			{"a calm wait", GOAL_Wait, 0, 0},
+			{"an alerted patrol", GOAL_Patrol, 4, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Npc->GoalList->RemoveAllButDefault();
+			Default->GoalType = Case.DefaultType;
+			Default->SetFlag(GF_Resume, 0);
+			Default->ResumeLocation = FVector(0, 0, 0);
+			Pattern->AlertLevel = Case.AlertLevel;
+			Pattern->ReactToEvent(EventAt(57, FVector(300.f, 100.f, 0.f)));
+			EXPECT_EQ(Default->HasFlag(GF_Resume), Case.bResumes != 0);
+			EXPECT_EQ(Default->ResumeLocation, Case.bResumes ? Body->Location : FVector(0, 0, 0));
+		}
+		Pattern->AlertLevel = 0;
+	}
 }
