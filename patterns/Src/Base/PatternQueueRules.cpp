@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavLevelWorld.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/NavMesh/NavMeshRecords.h"
 #include "engine/Level/Actor.h"
@@ -308,12 +309,14 @@ void AEPattern::MarkSubjectHandled(AActor* Subject, DWORD Flags, UBOOL bResetPri
 		for (AActor* A : Related) AddListedOnce(Body, A);
 	};
 	ListAll(Own);
-	// The NPCs that stand with it learn it was dealt with too.
+	// The NPCs that stand with it, or in a zone its zone sees, learn it was dealt with too.
+	const INT OwnZone = Own->Region.ZoneNumber;
 	for (AEAIController* C : Manager->Controllers)
 	{
 		AEAIPawn* Body = C ? Cast<AEAIPawn>(C->Pawn) : nullptr;
 		if (!Body || Body == Own) continue;
-		if (Body->Region.ZoneNumber == Own->Region.ZoneNumber) ListAll(Body);
+		const INT Zone = Body->Region.ZoneNumber;
+		if (Zone == OwnZone || (Own->Level && FNavLevelWorld(*Own->Level).ZoneSees(OwnZone, Zone))) ListAll(Body);
 	}
 	if (bResetPriority) Subject->AddToPriorityList(0);
 }

@@ -13,8 +13,10 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/World/Model.h"
 #include "game/Pawns/EAIPawn.h"
 
 #include <gtest/gtest.h>
@@ -316,7 +318,17 @@ namespace
 	{
 		AEAIController* Mate = AddNpc(50.f, 0);
 		AEAIController* Away = AddNpc(60.f, 0);
+		AEAIController* InView = AddNpc(70.f, 0);
 		Away->Pawn->Region.ZoneNumber = 3;
+		InView->Pawn->Region.ZoneNumber = 2;
+		// Zone 0, where the owner stands, sees zone 2 but not zone 3.
+		ULevel* Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		UModel* Model = ::ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
+		Level->Model = Model;
+		for (INT i = 0; i < 4; ++i) Model->Zones.AddItem(FZoneProperties());
+		Model->ZoneCount = 4;
+		Model->Zones(0).Visibility.Add(2);
+		Pattern->GetPawn()->Level = Level;
 		AActor* Subject = Marker(300.f);
 		ALevelInfo* Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
 		Subject->LevelInfo = Info;
@@ -350,11 +362,14 @@ namespace
 			EXPECT_EQ(Cast<AEAIPawn>(Pattern->GetPawn())->GetListedActors().Num(), Case.Listed);
 			EXPECT_EQ(Cast<AEAIPawn>(Mate->Pawn)->GetListedActors().Num(), Case.Listed) << "an NPC of the same zone";
 			EXPECT_EQ(Cast<AEAIPawn>(Away->Pawn)->GetListedActors().Num(), 0) << "an NPC elsewhere";
+			EXPECT_EQ(Cast<AEAIPawn>(InView->Pawn)->GetListedActors().Num(), Case.Listed) << "an NPC in a zone the owner's zone sees";
 			EXPECT_EQ(Subject->PriorityByte, Case.Priority);
 		}
 		Subject->RemoveFromPriorityList(1);
 		Subject->LevelInfo = nullptr;
 		Info->Destroy();
+		Pattern->GetPawn()->Level = nullptr;
+		Level->Model = nullptr;
 	}
 
 	TEST_F(PatternQueueRulesTest, AQueuedRequestTakesANewRecordButKeepsItsPlace)
