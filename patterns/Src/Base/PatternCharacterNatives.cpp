@@ -155,7 +155,8 @@ void AEPattern::AttachToCharacter(INT Index, FName Tag, FName Bone, UBOOL bDetac
 	if (IsCharacterCulled(C)) return;
 	APawn* P = C ? C->Pawn : nullptr;
 	AActor* A = P ? FindActorByTag(Tag) : nullptr;
-	if (!A) return;
+	// A tag that names the character itself would seat the pawn at its own bone.
+	if (!A || A == P) return;
 	if (bDetach)
 	{
 		P->DetachFromBone(A);

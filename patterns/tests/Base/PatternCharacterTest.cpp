@@ -256,6 +256,21 @@ namespace
 		Run(Code);
 		EXPECT_EQ(Crate->Physics, 0);
 		EXPECT_EQ(Crate->RelativeLocation, FVector(0, 0, 0));
+
+		// The character's own tag seats nothing.
+		APawn* Own = Mate->Controller->Pawn;
+		const BYTE Physics = Own->Physics;
+		Own->RelativeLocation = FVector(5, 5, 5);
+		FScriptAssembler Self;
+		Self.Native(2337).IntConst(1);
+		Name(Self, TEXT("Mate"));
+		Name(Self, TEXT("B Hand"));
+		Bool(Self, 0);
+		Self.EndParms();
+		Run(Self);
+		EXPECT_EQ(Own->Physics, Physics);
+		EXPECT_EQ(Own->RelativeLocation, FVector(5, 5, 5));
+		Own->RelativeLocation = FVector(0, 0, 0);
 	}
 
 	TEST_F(PatternCharacterTest, ACharacterIsMadeAwareOfAKnowablePawnOnce)
