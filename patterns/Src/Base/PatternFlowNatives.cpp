@@ -270,7 +270,8 @@ static void intAEPatternexecClearEventQueue(UObject* Self, FScriptFrame& Stack, 
 {
 	(void)Result;
 	P_FINISH
-	if (AEPattern* P = PatternSelf(Self, Stack)) P->EventQueue.Empty();
+	// The storage stays for the requests that come next.
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->EventQueue.Reset();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecClearEventQueue, 2246)
 
@@ -343,7 +344,7 @@ static void intAEPatternexecStopAndClearQueue(UObject* Self, FScriptFrame& Stack
 	P_FINISH
 	AEPattern* P = PatternSelf(Self, Stack);
 	if (!P) return;
-	P->EventQueue.Empty();
+	P->EventQueue.Reset();
 	P->StopBehavior();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecStopAndClearQueue, 2259)
