@@ -134,6 +134,8 @@ public:
 	FAIEvent PartnerTemplate;
 	// Bit 0x2: the front behaviour was taken up again; bit 0x4: a follower waits for its leader.
 	DWORD SwitchFlags = 0;
+	// Bit 0x1: the default behaviour was started over; 0x2: a conversation really started; 0x40: one is asked for.
+	DWORD ConversationFlags = 0;
 	// Bit 0: the pattern keeps running when every character's pawn is culled.
 	BYTE IgnoreCulling = 0;
 	// Milliseconds the last tick's script part took; only recorded.
@@ -278,6 +280,12 @@ public:
 	// Character Index hears Code about the actor tagged Tag, through its own event record; an
 	// enemy sighting names the enemy it keeps.
 	void SendCharacterEvent(INT Index, BYTE Code, FName Tag);
+	// An interaction hands the pattern its NPC and its player; either may be left out.
+	void SetCharacters(AController* Member, AController* Player);
+	// The default behaviour from its default label, run at once.
+	void RestartDefault();
+	// The sound side started the conversation that was asked for.
+	void NotifyConversationStarted();
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.

@@ -80,6 +80,23 @@ void AEPattern::GotoStateAndLabel(FName State, FName Label, UBOOL bDeferWhenBusy
 	if (Label != NAME_None) JumpToLabel(Label, 1);
 }
 
+void AEPattern::SetCharacters(AController* Member, AController* Player)
+{
+	if (AEAIController* Npc = Cast<AEAIController>(Member)) Members[1] = Npc;
+	if (Player) PlayerCharacter = Player;
+}
+
+void AEPattern::RestartDefault()
+{
+	GotoStateAndLabel(DefaultStateName, DefaultLabelName, 0);
+	ConversationFlags |= 0x1;
+}
+
+void AEPattern::NotifyConversationStarted()
+{
+	ConversationFlags = (ConversationFlags | 0x2) & ~0x40u;
+}
+
 void AEPattern::EndBehaviourStep()
 {
 	if (FStateFrame* Frame = GetStateFrame()) Frame->LatentAction = 0;

@@ -339,6 +339,46 @@ namespace
 		EXPECT_EQ(-1, Pattern->CurrentBehaviour.Parameter) << "the parameter's default";
 	}
 
+	// An interaction restarts the default behaviour at its label and hands the pattern its characters.
+	TEST_F(PatternFlowTest, TheDefaultBehaviourStartsOverAtItsLabelAndTheCharactersAreHandedIn)
+	{
+		FStateCode S;
+		S.Label(TEXT("Begin")).Record(1).Stop();
+		S.Label(TEXT("Idle")).Record(3).Stop();
+		S.Install(Pattern);
+		Pattern->DefaultLabelName = FName(TEXT("Idle"));
+		Pattern->ConversationFlags = 0x40;
+		GRecorded.clear();
+		Pattern->RestartDefault();
+		EXPECT_EQ(GRecorded, std::vector<INT>({3})) << "it ran from the default label at once";
+		EXPECT_EQ(Pattern->ConversationFlags, 0x41u);
+		Pattern->NotifyConversationStarted();
+		EXPECT_EQ(Pattern->ConversationFlags, 0x3u);
+
+		AEAIController* Other = AddNpc(200.f, 0);
+		AController* Player = AddNpc(300.f, 0);
+		struct FCase
+		{
+			const char* What;
+			AController* Member;
+			AController* Player;
+			AController* MemberAfter;
+			AController* PlayerAfter;
+		};
+		const FCase Cases[] = {
+			{"both", Other, Player, Other, Player},
+			{"only the member", Npc, nullptr, Npc, Player},
+			{"only the player", nullptr, Other, Npc, Other},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Pattern->SetCharacters(Case.Member, Case.Player);
+			EXPECT_EQ(Pattern->GetCharacter(1), Case.MemberAfter);
+			EXPECT_EQ(Pattern->GetCharacter(0), Case.PlayerAfter);
+		}
+	}
+
 	// A move goal given from state code, then a wait on it: a goal that succeeded
 	// carries the code on, one that failed or went without a report jumps to the wait's label.
 	struct FGoalEndCase
