@@ -126,6 +126,9 @@ public:
 	FName HandoverState;
 	// The pair this pattern is part of: Partner is the pawn that follows it, Leader the pawn it
 	// follows; the former ones are those of a hand-over. LinkFlags bit 0: linked by script.
+	// When and where this pattern's leader last stopped its behaviour (a follower's to read).
+	FLOAT LeaderStopTime = 0.f;
+	FVector LeaderStopLocation{0.f, 0.f, 0.f};
 	APawn* FormerFollowerPawn = nullptr;
 	APawn* FormerLeaderPawn = nullptr;
 	DWORD LinkFlags = 0;

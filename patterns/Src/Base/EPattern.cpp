@@ -145,6 +145,13 @@ void AEPattern::StopBehavior()
 	if (FStateFrame* Frame = GetStateFrame()) Frame->LatentAction = 0;
 	LatentFlags &= ~(PLT_Busy | PLT_StoppedByMember);
 	PatternFlags &= ~PTF_StopClears;
+	// The follower learns when and where its leader stopped.
+	if (AEPattern* Follower = PatternOf(Partner))
+		if (const APawn* Own = GetPawn())
+		{
+			Follower->LeaderStopTime = GetTime();
+			Follower->LeaderStopLocation = Own->Location;
+		}
 	PreviousBehaviour = CurrentBehaviour;
 }
 

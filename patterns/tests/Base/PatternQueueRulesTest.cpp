@@ -531,3 +531,19 @@ namespace
 		Pattern->FreeStateFrame();
 	}
 }
+
+namespace
+{
+	TEST_F(PatternPairTest, AStoppingLeaderTellsItsFollowerWhenAndWhereItStopped)
+	{
+		SetTime(250.0);
+		Pattern->GetPawn()->Location = FVector(10.f, 20.f, 30.f);
+		Pattern->StopBehavior();
+		EXPECT_EQ(Mate->LeaderStopTime, 0.f) << "no follower yet";
+		Link(1, 1, 2);
+		Pattern->StopBehavior();
+		EXPECT_EQ(Mate->LeaderStopTime, 250.f);
+		EXPECT_EQ(Mate->LeaderStopLocation, FVector(10.f, 20.f, 30.f));
+		EXPECT_EQ(Pattern->LeaderStopTime, 0.f) << "the leader's own fields are a follower's";
+	}
+}
