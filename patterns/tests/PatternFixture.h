@@ -7,6 +7,11 @@
 
 #include "patterns/Base/EPattern.h"
 
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+
 namespace patterntest
 {
 	constexpr FLOAT Dt = 1.f / 30.f;
@@ -57,5 +62,52 @@ namespace patterntest
 
 		DOUBLE Now = 100.0;
 		std::vector<AEPattern*> OwnPatterns;
+	};
+
+	// A level of placed actors around a pattern of its own, for natives that find actors by
+	// tag; TInfo is the level information the test listens to.
+	template <class TInfo> class PatternLevelWorld : public PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+			Level->AddToRootSet();
+			Info = ::ConstructObject<TInfo>(TInfo::StaticClass(), GTransientPackage);
+			Info->SetBegunPlay(1);
+			Pattern = AddPatternNpc<AEPattern>(0.f);
+			Place(Pattern, NAME_None);
+		}
+		void TearDown() override
+		{
+			// Patterns and NPCs are the base fixture's to destroy.
+			for (AActor* A : Placed)
+				if (!Cast<AEPattern>(A) && !Cast<AEAIPawn>(A)) A->Destroy();
+			Info->Destroy();
+			Level->RemoveFromRootSet();
+			PatternTest::TearDown();
+		}
+		void Place(AActor* A, FName Tag)
+		{
+			A->Tag = Tag;
+			A->Level = Level;
+			A->LevelInfo = Info;
+			Level->Actors.AddItem(A);
+			Placed.push_back(A);
+		}
+		// Runs one native call of a pattern's script, the fixture's own unless another is named.
+		void Run(FScriptAssembler& Code, AEPattern* On = nullptr)
+		{
+			AEPattern* Self = On ? On : Pattern;
+			Code.Token(EX_Stop);
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			appRunScriptStatements(Self, Frame, nullptr, 0);
+		}
+
+		ULevel* Level = nullptr;
+		TInfo* Info = nullptr;
+		AEPattern* Pattern = nullptr;
+		std::vector<AActor*> Placed;
 	};
 }

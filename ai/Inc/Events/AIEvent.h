@@ -49,7 +49,8 @@ struct FAIEvent
 	FVector Location{0.f, 0.f, 0.f};
 	FVector SecondLocation{0.f, 0.f, 0.f};
 	FVector Direction{0.f, 0.f, 0.f};
-	FVector CheckLocation{0.f, 0.f, 0.f};
+	// Kept from the older request when a pattern's queue merges two.
+	FVector KeptLocation{0.f, 0.f, 0.f};
 	AActor* Subject = nullptr;
 	AActor* Other = nullptr;
 	INT Reserved1[2] = {};
@@ -63,7 +64,14 @@ struct FAIEvent
 	INT Value = 0;
 	INT Tag = 0;
 	DWORD ExtraFlags = 0;
-	INT Reserved3[5] = {};
+	// A pattern's queue: bit 0x1 kept from the older request when two merge.
+	DWORD MergeFlags = 0;
+	// A pattern's queue: bit 0x1 makes a group request go to the front when it merges, and later group requests queue behind it.
+	DWORD StickyFlags = 0;
+	// For an interrupt request (code 153), the code the request really has.
+	BYTE RealCode = 0;
+	// The pawn that reported the event; a pattern's queue keeps it only on its front request.
+	AActor* Reporter = nullptr;
 	BYTE AwarenessLevel = 0;
 	DWORD MarkFlags = 0;
 	INT FilterWord = 0;

@@ -25,6 +25,8 @@ enum EPatternFlags : DWORD
 	// Shut down for good: its NPC has let go of its tools and its sounds.
 	PTF_ShutDown = 0x40,
 	PTF_EngagedInCover = 0x100,
+	// Held only while a behaviour runs: stopping it clears the bit.
+	PTF_StopClears = 0x200,
 	PTF_LeadsJoint = 0x400,
 	// Takes part in the group's squad work.
 	PTF_GroupWork = 0x800,
@@ -113,12 +115,40 @@ public:
 	// States only a leader plays: a follower taking over a leader's queue leaves them out.
 	FName LeaderOnlyStateA;
 	FName LeaderOnlyStateB;
+	// The states whose requests the queue orders by rules of their own: the nearest subject first,
+	// group requests merged per mesh area, interrupts with the behaviour they resume, and the
+	// behaviours of a pair (the follower's, and the one a follower takes over its leader's with).
+	FName NearestFirstState;
+	FName GroupState;
+	FName InterruptState;
+	FName ResumeState;
+	FName FollowState;
+	FName HandoverState;
+	// The pair this pattern is part of: Partner is the pawn that follows it, Leader the pawn it
+	// follows; the former ones are those of a hand-over. LinkFlags bit 0: linked by script.
+	// When and where this pattern's leader last stopped its behaviour (a follower's to read).
+	FLOAT LeaderStopTime = 0.f;
+	FVector LeaderStopLocation{0.f, 0.f, 0.f};
+	APawn* FormerFollowerPawn = nullptr;
+	APawn* FormerLeaderPawn = nullptr;
+	DWORD LinkFlags = 0;
+	// The record a partner is sent, and the template it is made from.
+	FAIEvent OutgoingEvent;
+	FAIEvent PartnerTemplate;
+	// Bit 0x2: the front behaviour was taken up again; bit 0x4: a follower waits for its leader.
+	DWORD SwitchFlags = 0;
+	// Bit 0x1: the default behaviour was started over; 0x2: a conversation really started; 0x40: one is asked for.
+	DWORD ConversationFlags = 0;
+	// Bit 0: the pattern keeps running when every character's pawn is culled.
+	BYTE IgnoreCulling = 0;
+	// Milliseconds the last tick's script part took; only recorded.
+	FLOAT TickMilliseconds = 0.f;
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;
 	// Serial of the behaviour in progress; -1 none.
 	INT CurrentSerial = -1;
-	// The counter the queued requests take their serials from.
+	// The counter the queued requests take their serials from while no AI manager holds one.
 	INT BehaviourSerials = 0;
 	// The state and label the pattern last went to: a pattern without state code of its own plays this branch.
 	FName BranchState;
@@ -137,10 +167,17 @@ public:
 	// (negative: never reacted, and every reaction delay of the base is 0).
 	FName ReactionGoalID;
 	FLOAT LastReactionTime = -1.f;
-	// How deep jumps that run state code at once are nested right now.
+	// How deep jumps that run state code at once are nested right now, and switches of a pair's behaviours.
 	INT ImmediateRuns = 0;
+	INT SwitchDepth = 0;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// Whether the controller's pawn sleeps unseen right now; natives that act on such a character do nothing.
+	static UBOOL IsCharacterCulled(const AController* C);
+	// Whether every member with a pawn is culled (bodies marked to count as present aside); at least one must be.
+	UBOOL AreAllCharactersCulled() const;
+	// The owner is in a transition, a jump or groggy: the script part of the tick waits.
+	UBOOL IsScriptBlocked() const;
 	FLOAT GetTime() const;
 	// The log names the NPC's changes of state, with the level's time, as it does the player's.
 	void LogStateChange(const TCHAR* State) const;
@@ -217,7 +254,22 @@ public:
 	void NextBehaviour(UBOOL bKeepCurrent);
 	void PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter);
 	void PopEventFront();
-	void PurgeEvents(UBOOL bRemoveHandled);
+	// With bDropStaleFront a front request waiting on a subject the level no longer lists goes too.
+	void PurgeEvents(UBOOL bRemoveHandled, UBOOL bDropStaleFront = 0);
+	// The behaviour in progress resumes later where it stands; the new one runs now.
+	void ContinueBehaviour(FName State, FName Label, const FAIEvent& Event, INT Parameter);
+	// The queued request of that serial takes the record, keeping its own place in the queue; 0 when none has it.
+	UBOOL ReplaceQueuedEvent(INT Serial, const FAIEvent& Event);
+	// Whether b repeats what a already asked for.
+	static UBOOL IsSameEvent(const FAIEvent& A, const FAIEvent& B);
+	UBOOL IsSubjectQueued(const AActor* Subject) const;
+	// The subject (and the actors it brings) goes to the listed actors of the owner NPC and the
+	// NPCs that stand where it can see, once each; with bResetPriority it leaves the level's queue order.
+	void MarkSubjectHandled(AActor* Subject, DWORD Flags, UBOOL bResetPriority);
+	// Links character Index's pattern to PartnerIndex's as its follower, or undoes the link.
+	void LinkPartners(UBOOL bLink, INT Index, INT PartnerIndex);
+	// The mesh area under Where for the owner NPC; -1 when it has no mesh or none lies there.
+	INT AreaAt(const FVector& Where) const;
 	// Takes over the queue of another NPC's pattern, the one it is running first; with
 	// bAsCurrent the first record taken becomes this pattern's current one.
 	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);
@@ -231,6 +283,12 @@ public:
 	// Character Index hears Code about the actor tagged Tag, through its own event record; an
 	// enemy sighting names the enemy it keeps.
 	void SendCharacterEvent(INT Index, BYTE Code, FName Tag);
+	// An interaction hands the pattern its NPC and its player; either may be left out.
+	void SetCharacters(AController* Member, AController* Player);
+	// The default behaviour from its default label, run at once.
+	void RestartDefault();
+	// The sound side started the conversation that was asked for.
+	void NotifyConversationStarted();
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.
@@ -241,6 +299,17 @@ public:
 	UBOOL FindNavPointNear(const AActor* A, FVector& Out) const;
 	// The first NPC of the level's occupied AI zones, in their order, that is awake, free and whose pattern reaches A.
 	APawn* FindPatternPawnNear(const AActor* A) const;
+	// Character Index stands at the actor tagged Tag, turned its way, its own pattern started over;
+	// bSetCull marks it to sleep unseen (bCullBit: counted as present all the same).
+	void PlaceCharacter(INT Index, FName Tag, UBOOL bSetCull, UBOOL bCullBit, FName LookTag);
+	// Character Index walks the mesh mask named Mask of the actor tagged Tag from now on.
+	void SetCharacterNavMask(INT Index, FName Tag, FName Mask, FName EventTag);
+	// The level's alarm at its top through the zone tagged Tag, or the level's first zone; 1 when raised.
+	UBOOL RaiseZoneAlarm(FName Tag);
+	// Seats the actor tagged Tag at a bone of character Index, or takes it off again.
+	void AttachToCharacter(INT Index, FName Tag, FName Bone, UBOOL bDetach);
+	// Character Index knows of the pawn tagged Tag and takes it as its target; 1 when it was new to it.
+	UBOOL MakeCharacterAware(INT Index, FName Tag);
 	// Ends the latent step of the state code and the busy bit.
 	virtual void EndBehaviourStep();
 	// Whether the goal list of character Index holds a goal with that ID.
@@ -249,6 +318,31 @@ public:
 	void ResetGoalReport(INT Index);
 	// Removes the goals of character Index, as the goal list's removal decides.
 	void ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID, UBOOL bByPriority, INT PriorityLimit);
+	// A goal of the pattern's making for C; none without C, its list or its manager.
+	UEGoal* MakeGoalFor(AEAIController* C, BYTE Type, FName ID, BYTE Priority) const;
+	// The script sleeps a tenth of a second and goes on without what it asked for.
+	void SleepBriefly();
+	// What a scene asks of one character's goal; the tags name the actors to face and to reach.
+	struct FCharacterGoalRequest
+	{
+		INT Index = 0;
+		BYTE Type = 0;
+		FName ID;
+		BYTE Priority = 0;
+		FVector Where{0.f, 0.f, 0.f};
+		FName FocusTag;
+		FName TargetTag;
+		FName Tag;
+		FName Anim;
+		UBOOL bFlag1 = 0;
+		FLOAT Setting1 = 0.f;
+		BYTE Move = 0;
+		FVector Third{0.f, 0.f, 0.f};
+		BYTE Wait = 0;
+	};
+	// The goal for character R.Index with what both forms fill; none (a culled character, or
+	// with bFull an alerted one) or a brief sleep (nobody to take it) when it cannot be made.
+	UEGoal* BeginCharacterGoal(const FCharacterGoalRequest& R, UBOOL bFull);
 	// An owner goal of the pattern's making (priority order); none without a controller, its list or a manager.
 	UEGoal* MakeOwnerGoal(BYTE Type, FName ID, BYTE Priority);
 	// Arms a goal wait on character Index; a character who cannot report sleeps the script briefly instead.
@@ -261,6 +355,18 @@ public:
 	static UBOOL IsReactionEvent(const FAIEvent& Event);
 
 protected:
+	// How the queue files one request, by its kind.
+	void InsertEvent(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void MergeGroupEvent(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void InsertNearestFirst(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	void InsertInterrupt(FPatternBehaviour& Request, UBOOL bAfterCurrent);
+	// The queue's serial counter: the AI manager's, shared by the level's patterns.
+	INT& SerialCounter();
+	// Pairs the owner for the behaviour in progress: 0 none, 1 it leads, 2 it follows.
+	INT FindPartner();
+	void SendToPartner(APawn* Partner, const FAIEvent& Record);
+	UBOOL IsQueueState(FName State, FName Which) const { return Which != NAME_None && State == Which; }
+
 	// The pattern's own part of the frame, after the script's tick events and before the behaviour.
 	virtual void TickPattern(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	// The behaviour's answer to one delivered event (what the pattern's script does with it).

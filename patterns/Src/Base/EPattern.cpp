@@ -11,6 +11,8 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/System/Clock.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EAIPawn.h"
@@ -49,9 +51,38 @@ UBOOL AEPattern::IsSceneDriven(const APawn* Pawn)
 	return Body && (Body->PawnFlagsB & PatternSceneDrivenPawnBit);
 }
 
+UBOOL AEPattern::IsCharacterCulled(const AController* C)
+{
+	AEPawn* Body = C ? Cast<AEPawn>(C->Pawn) : nullptr;
+	return Body && Body->IsCulled();
+}
+
+UBOOL AEPattern::AreAllCharactersCulled() const
+{
+	INT WithPawn = 0, Culled = 0;
+	for (INT i = 1; i < PatternMemberSlots; ++i)
+	{
+		const AController* C = Members[i];
+		if (!C || !C->Pawn) continue;
+		++WithPawn;
+		// A body marked to count as present keeps its pattern running while it is culled.
+		const AEPawn* Body = Cast<AEPawn>(C->Pawn);
+		if (IsCharacterCulled(C) && !(Body->CullFlags & PCF_NotCountedCulled)) ++Culled;
+	}
+	return Culled > 0 && Culled == WithPawn;
+}
+
+UBOOL AEPattern::IsScriptBlocked() const
+{
+	if (!Controller) return 0;
+	static const FName Jump(TEXT("s_Jump"), NameAddPermanent);
+	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
+	return Controller->IsTransitioning() || Controller->IsInState(Jump) || Controller->IsInState(Groggy);
+}
+
 UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 {
-	AActor::Tick(DeltaSeconds, TickType);
+	(void)TickType;
 	if (IsPendingDestroy()) return 1;
 	Controller = Cast<AEAIController>(Owner);
 	// A loaded map stores who owns the pattern, not the controller's tie back to it.
@@ -61,11 +92,30 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	// no goal of the behaviour could ever go before it.
 	if (Controller && Controller->GoalList && Controller->GoalList->LockName == NAME_None)
 		Controller->GoalList->LockName = FName(TEXT("PatternLock"));
-	RaiseEvent(FName(TEXT("PollingTick")));
-	RaiseEvent(FName(TEXT("OtherTick")));
-	TickPattern(DeltaSeconds);
-	if (LatentAction) PollLatent(LatentAction);
-	else TickBehaviour(DeltaSeconds);
+	// A pattern has no body: no physics, life span or animation, only its script and its timers.
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
+	if (Controller ? IsCharacterCulled(Controller) : (ControlFlags & 0x2) != 0) return 1;
+	const UBOOL bBlocked = IsScriptBlocked();
+	AEAIManager* Manager = GetAIManager();
+	// One pattern a frame holds the polling turn; the others hear "OtherTick".
+	const UBOOL bTurn = !Controller || !Manager || Manager->TakeTurn(Controller, Manager->PatternTickTurns, 0);
+	if (!(IgnoreCulling & 0x1) && AreAllCharactersCulled()) return 1;
+	const DOUBLE Started = appSeconds();
+	if (!bBlocked)
+	{
+		const UBOOL bWasBusy = (LatentFlags & PLT_Running) != 0;
+		appRunStateCode(this, DeltaSeconds);
+		struct { FLOAT DeltaSeconds; } Parms{DeltaSeconds};
+		if (!bTurn) RaiseEvent(FName(TEXT("OtherTick")), &Parms);
+		else if (bWasBusy || (LatentFlags & PLT_Running)) RaiseEvent(FName(TEXT("PollingTick")), &Parms);
+		else eventTick(DeltaSeconds);
+		UpdateTimers(DeltaSeconds);
+		// The behaviour the native side plays for a class without state code of its own.
+		TickPattern(DeltaSeconds);
+		if (LatentAction) PollLatent(LatentAction);
+		else TickBehaviour(DeltaSeconds);
+	}
+	TickMilliseconds = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;
 }
 
@@ -91,7 +141,18 @@ void AEPattern::Interrupt()
 void AEPattern::StopBehavior()
 {
 	Interrupt();
+	// The state code's own latent step ends with the behaviour, as the native poll does.
+	if (FStateFrame* Frame = GetStateFrame()) Frame->LatentAction = 0;
 	LatentFlags &= ~(PLT_Busy | PLT_StoppedByMember);
+	PatternFlags &= ~PTF_StopClears;
+	// The follower learns when and where its leader stopped.
+	if (AEPattern* Follower = PatternOf(Partner))
+		if (const APawn* Own = GetPawn())
+		{
+			Follower->LeaderStopTime = GetTime();
+			Follower->LeaderStopLocation = Own->Location;
+		}
+	PreviousBehaviour = CurrentBehaviour;
 }
 
 void AEPattern::EndBehavior(UBOOL bFlag)
@@ -191,14 +252,19 @@ void AEPattern::Serialize(FArchive& Ar)
 	appWalkReference(Ar, PlayerCharacter);
 	appWalkReference(Ar, GoalWaitObject);
 	// The queued behaviours keep the actors of their events.
-	auto WalkBehaviour = [&Ar](FPatternBehaviour& B) {
-		appWalkReference(Ar, B.Event.Subject);
-		appWalkReference(Ar, B.Event.Other);
-		appWalkReference(Ar, B.Event.Receiver);
+	auto WalkEvent = [&Ar](FAIEvent& E) {
+		appWalkReference(Ar, E.Subject);
+		appWalkReference(Ar, E.Other);
+		appWalkReference(Ar, E.Receiver);
+		appWalkReference(Ar, E.Reporter);
 	};
-	for (FPatternBehaviour& B : EventQueue) WalkBehaviour(B);
-	WalkBehaviour(CurrentBehaviour);
-	WalkBehaviour(PreviousBehaviour);
+	for (FPatternBehaviour& B : EventQueue) WalkEvent(B.Event);
+	WalkEvent(CurrentBehaviour.Event);
+	WalkEvent(PreviousBehaviour.Event);
+	WalkEvent(OutgoingEvent);
+	WalkEvent(PartnerTemplate);
+	appWalkReference(Ar, FormerFollowerPawn);
+	appWalkReference(Ar, FormerLeaderPawn);
 }
 
 void AEPattern::Destroy()

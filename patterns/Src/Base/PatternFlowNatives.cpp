@@ -270,7 +270,8 @@ static void intAEPatternexecClearEventQueue(UObject* Self, FScriptFrame& Stack, 
 {
 	(void)Result;
 	P_FINISH
-	if (AEPattern* P = PatternSelf(Self, Stack)) P->EventQueue.Empty();
+	// The storage stays for the requests that come next.
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->EventQueue.Reset();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecClearEventQueue, 2246)
 
@@ -343,10 +344,64 @@ static void intAEPatternexecStopAndClearQueue(UObject* Self, FScriptFrame& Stack
 	P_FINISH
 	AEPattern* P = PatternSelf(Self, Stack);
 	if (!P) return;
-	P->EventQueue.Empty();
+	P->EventQueue.Reset();
 	P->StopBehavior();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecStopAndClearQueue, 2259)
+
+static void intAEPatternexecReplaceQueuedEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Serial)
+	P_GET_REF(FAIEvent, Event)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->ReplaceQueuedEvent(Serial, FAIEvent(Event));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecReplaceQueuedEvent, 2250)
+
+static void intAEPatternexecLinkPartners(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bLink)
+	P_GET(INT, Index)
+	P_GET_OPT(INT, PartnerIndex, -1)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->LinkPartners(bLink, Index, PartnerIndex);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecLinkPartners, 2336)
+
+static void intAEPatternexecMarkSubjectHandled(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET_REF(FAIEvent, Event)
+	P_GET(UBOOL, bResetPriority)
+	P_FINISH
+	AEPattern* P = PatternSelf(Self, Stack);
+	if (!P) return;
+	// The script's record is a copy of a request's event; whether its subject waits in the
+	// level's priority list is the request's to say: the running one's, else a queued one's.
+	DWORD Flags = 0;
+	if (Event.Subject && P->CurrentBehaviour.Event.Subject == Event.Subject) Flags = P->CurrentBehaviour.PriorityFlags;
+	else
+		for (const FPatternBehaviour& Q : P->EventQueue)
+			if (Event.Subject && Q.Event.Subject == Event.Subject)
+			{
+				Flags = Q.PriorityFlags;
+				break;
+			}
+	P->MarkSubjectHandled(Event.Subject, Flags, bResetPriority);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecMarkSubjectHandled, 3469)
+
+static void intAEPatternexecIsSameEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	P_GET_REF(FAIEvent, A)
+	P_GET_REF(FAIEvent, B)
+	P_FINISH
+	P_RESULT(UBOOL, AEPattern::IsSameEvent(A, B))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsSameEvent, 3470)
 
 // --- Goals ---------------------------------------------------------------------------------
 

@@ -229,7 +229,7 @@ void AEPattern::SendCharacterEvent(INT Index, BYTE Code, FName Tag)
 {
 	AEAIController* C = GetNpcCharacter(Index);
 	if (!C || !C->AIManager) return;
-	if (AEPawn* Body = Cast<AEPawn>(C->Pawn); Body && Body->IsCulled()) return;
+	if (IsCharacterCulled(C)) return;
 	AActor* About = FindActorByTag(Tag);
 	if (!About) return;
 	FAIEvent& Record = C->EventRecord;

@@ -16,21 +16,6 @@
 
 namespace
 {
-	const FName& DefaultStateOfPatterns()
-	{
-		static const FName Name(TEXT("s_Default"));
-		return Name;
-	}
-	const FName& BeginLabel()
-	{
-		static const FName Name(TEXT("Begin"));
-		return Name;
-	}
-	const FName& NoSwitchLabel()
-	{
-		static const FName Name(TEXT("NoSwitchBehavior"));
-		return Name;
-	}
 	const FName& TransitionGoalID()
 	{
 		static const FName Name(TEXT("IDTransition"));
@@ -95,42 +80,27 @@ void AEPattern::GotoStateAndLabel(FName State, FName Label, UBOOL bDeferWhenBusy
 	if (Label != NAME_None) JumpToLabel(Label, 1);
 }
 
+void AEPattern::SetCharacters(AController* Member, AController* Player)
+{
+	if (AEAIController* Npc = Cast<AEAIController>(Member)) Members[1] = Npc;
+	if (Player) PlayerCharacter = Player;
+}
+
+void AEPattern::RestartDefault()
+{
+	GotoStateAndLabel(DefaultStateName, DefaultLabelName, 0);
+	ConversationFlags |= 0x1;
+}
+
+void AEPattern::NotifyConversationStarted()
+{
+	ConversationFlags = (ConversationFlags | 0x2) & ~0x40u;
+}
+
 void AEPattern::EndBehaviourStep()
 {
 	if (FStateFrame* Frame = GetStateFrame()) Frame->LatentAction = 0;
 	LatentFlags &= ~PLT_Running;
-}
-
-INT AEPattern::QueueBehaviour(FName State, FName Label, const FAIEvent& Event, INT Parameter, UBOOL bAfterCurrent)
-{
-	if (!Controller) return 0;
-	FPatternBehaviour Request;
-	Request.Event = Event;
-	Request.Serial = ++BehaviourSerials;
-	Request.State = State;
-	Request.Label = Label;
-	Request.Parameter = Parameter;
-	PurgeEvents(1);
-	INT At = 0;
-	if (bAfterCurrent && EventQueue.Num())
-	{
-		// Behind the running behaviour and its continuations.
-		At = 1;
-		while (At < EventQueue.Num() && EventQueue(At).State == EventQueue(0).State) ++At;
-	}
-	EventQueue.InsertItem(Request, At);
-	// A script that only ever queues must not grow the queue without end: the back gives way.
-	while (EventQueue.Num() > PatternMaxQueuedBehaviours) EventQueue.Remove(EventQueue.Num() - 1);
-	if (PriorityState != NAME_None)
-		for (INT i = 1; i < EventQueue.Num(); ++i)
-			if (EventQueue(i).State == PriorityState)
-			{
-				const FPatternBehaviour First = EventQueue(i);
-				EventQueue.Remove(i);
-				EventQueue.InsertItem(First, 0);
-				break;
-			}
-	return 1;
 }
 
 void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, INT Parameter)
@@ -140,6 +110,7 @@ void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, 
 	Request.State = State;
 	Request.Label = Label;
 	Request.Parameter = Parameter;
+	Request.Area = AreaAt(Event.Location);
 	EventQueue.InsertItem(Request, 0);
 	while (EventQueue.Num() > PatternMaxQueuedBehaviours) EventQueue.Remove(EventQueue.Num() - 1);
 }
@@ -147,20 +118,6 @@ void AEPattern::PushEventFront(FName State, FName Label, const FAIEvent& Event, 
 void AEPattern::PopEventFront()
 {
 	if (EventQueue.Num()) EventQueue.Remove(0);
-}
-
-void AEPattern::PurgeEvents(UBOOL bRemoveHandled)
-{
-	for (INT i = 0; i < EventQueue.Num();)
-	{
-		if (bRemoveHandled && (EventQueue(i).HandledFlags & PHB_Handled))
-		{
-			EventQueue.Remove(i);
-			continue;
-		}
-		EventQueue(i).HandledFlags &= ~PHB_Handled;
-		++i;
-	}
 }
 
 void AEPattern::CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent)
@@ -193,44 +150,6 @@ void AEPattern::CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent)
 	}
 }
 
-void AEPattern::NextBehaviour(UBOOL bKeepCurrent)
-{
-	if (!Controller)
-	{
-		LatentFlags &= ~PLT_Running;
-		PendingStateName = NAME_None;
-		PendingLabelName = NAME_None;
-		GotoState(DefaultStateOfPatterns(), 0);
-		BranchState = DefaultStateOfPatterns();
-		JumpToLabel(BeginLabel(), 1);
-		return;
-	}
-	if (!bKeepCurrent && EventQueue.Num())
-	{
-		CurrentBehaviour.HandledFlags |= PHB_Handled;
-		EventQueue(0) = CurrentBehaviour;
-	}
-	PurgeEvents(1);
-	PreviousBehaviour = CurrentBehaviour;
-	CurrentBehaviour.HandledFlags &= ~PHB_Fresh;
-	EndBehaviourStep();
-	if (!EventQueue.Num())
-	{
-		CurrentSerial = -1;
-		GotoStateAndLabel(DefaultStateOfPatterns(), BeginLabel(), 0);
-		return;
-	}
-	CurrentBehaviour = EventQueue(0);
-	if (CurrentBehaviour.Serial == CurrentSerial)
-	{
-		// The same behaviour comes back: it carries on where it is.
-		CurrentBehaviour.Label = NoSwitchLabel();
-		ClearCharacterGoals(1, 1, FName(TEXT("WaitForFollowerReadyMsg")), 0, 0);
-	}
-	CurrentSerial = CurrentBehaviour.Serial;
-	GotoStateAndLabel(CurrentBehaviour.State, CurrentBehaviour.Label, 0);
-}
-
 UBOOL AEPattern::HasCharacterGoal(INT Index, FName ID) const
 {
 	const AEAIController* C = GetNpcCharacter(Index);
@@ -242,7 +161,7 @@ UBOOL AEPattern::HasCharacterGoal(INT Index, FName ID) const
 void AEPattern::ResetGoalReport(INT Index)
 {
 	AEAIController* C = GetNpcCharacter(Index);
-	if (!C) return;
+	if (!C || IsCharacterCulled(C)) return;
 	C->LastGoalType = GOAL_Wait;
 	C->LastGoalSucceeded = -1;
 	C->LastGoalName = NAME_None;
@@ -252,7 +171,7 @@ void AEPattern::ResetGoalReport(INT Index)
 void AEPattern::ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID, UBOOL bByPriority, INT PriorityLimit)
 {
 	AEAIController* C = GetNpcCharacter(Index);
-	if (!C) return;
+	if (!C || IsCharacterCulled(C)) return;
 	if (!(ControlFlags & 0x2))
 		if (AEPattern* Theirs = dynamic_cast<AEPattern*>(C->Pattern))
 			if (Theirs->PatternFlags & (PTF_TimedBehaviour | PTF_Combat)) return;
@@ -262,15 +181,7 @@ void AEPattern::ClearCharacterGoals(INT Index, UBOOL bKeepCurrent, FName GoalID,
 
 UEGoal* AEPattern::MakeOwnerGoal(BYTE Type, FName ID, BYTE Priority)
 {
-	AEAIManager* Manager = GetAIManager();
-	if (!Controller || !Controller->GoalList || !Manager) return nullptr;
-	UObject* Outer = Controller->GoalList->GetOuter();
-	UEGoal* Goal = appNewGoal(Outer ? Outer : static_cast<UObject*>(GTransientPackage), Manager->Goals);
-	Goal->GoalType = Type;
-	Goal->GoalName = ID;
-	Goal->Priority = Priority;
-	Goal->OwnerName = GetFName();
-	return Goal;
+	return MakeGoalFor(Controller, Type, ID, Priority);
 }
 
 void AEPattern::BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object)
@@ -278,14 +189,10 @@ void AEPattern::BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL
 	AEAIController* C = GetNpcCharacter(Index);
 	APawn* P = C ? C->Pawn : nullptr;
 	FStateFrame* Frame = GetStateFrame();
-	if (!P || P->Health <= 0)
+	if (!P || P->Health <= 0 || IsCharacterCulled(C))
 	{
 		// Nobody can report: the script sleeps a moment and goes on without the wait.
-		if (Frame)
-		{
-			Frame->LatentAction = PatternSleepLatent;
-			LatentFloat = 0.1f;
-		}
+		SleepBriefly();
 		return;
 	}
 	CurrentIndex = Index;

@@ -6,7 +6,9 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Manager/EAIManager.h"
 #include "core/Math/Rotator.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
 
@@ -20,6 +22,9 @@ namespace
 	constexpr BYTE ReactionPriority = 30;
 	constexpr BYTE UrgentReactionPriority = 50;
 	constexpr BYTE ReactionWaitPriority = 29;
+	constexpr BYTE StartlePriority = 31;
+	// The line a heard NPC checks towards a noise: the AI's own channel.
+	constexpr DWORD ReactionTraceFlags = 0x80000;
 	constexpr FLOAT ReactionWaitSeconds = 2.f;
 
 	// The alert level as the reactions weigh it.
@@ -56,11 +61,14 @@ UBOOL AEPattern::IsReactionEvent(const FAIEvent& Event)
 void AEPattern::ReactToEvent(const FAIEvent& Event)
 {
 	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
-	if (!Pawn || !Controller->GoalList || (PatternFlags & PatternReactionsOff)) return;
+	// A controller whose reaction word holds reactions back keeps to what it does.
+	if (!Pawn || !Controller->GoalList || (PatternFlags & PatternReactionsOff) || (Controller->ReactionBlockA & 0x2)) return;
 	const AEPawn* Body = Cast<AEPawn>(Pawn);
 	FName Anim, AnimB;
 	BYTE Priority = ReactionPriority;
 	FVector Point = Event.Location;
+	FLOAT Variation = 0.f;
+	UBOOL bCleared = 0;
 	switch (Event.Code)
 	{
 	case 126: return;
@@ -73,14 +81,54 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		AnimB = Body ? Body->ReactAnimE2 : FName(NAME_None);
 		Priority = UrgentReactionPriority;
 		Point = Pawn->Location + FlatHeading(Pawn) * 100.f;
+		// The level's NPCs duck each a little differently, in turn.
+		if (AEAIManager* Manager = GetAIManager())
+		{
+			static const FLOAT Variations[5] = {0.f, 1.f, 0.25f, 0.75f, 0.5f};
+			Variation = Variations[static_cast<DWORD>(Manager->ReactionCounter) % 5u];
+			Manager->ReactionCounter = static_cast<INT>(static_cast<DWORD>(Manager->ReactionCounter) + 1u);
+		}
 		break;
-	case 58: case 70: case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
+	case 58:
+	case 70:
+		Anim = Body ? Body->ReactAnimA : FName(NAME_None);
+		if (Level && Body)
+		{
+			// Heard through something in the way: the NPC reacts towards where it came from;
+			// heard in the open, it startles first and then turns to it.
+			FCheckResult Hit;
+			const FVector Eye = Pawn->Location + FVector(0.f, 0.f, Pawn->CollisionHeight * 0.5f);
+			const UBOOL bBlocked = !Level->SingleLineCheck(Hit, Pawn, Event.Location, Eye, ReactionTraceFlags) && Hit.Actor && Hit.Actor != Event.Subject;
+			if (bBlocked) Point = Event.SecondLocation;
+			else if (Anim != NAME_None)
+			{
+				Controller->GoalList->RemoveAllButDefault();
+				bCleared = 1;
+				UEGoal* Startle = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, StartlePriority);
+				if (!Startle) return;
+				Startle->GoalLocation = Pawn->Location;
+				Startle->Anim = Anim;
+				Startle->Target = Event.Subject;
+				Startle->FocusLocation = Event.SecondLocation;
+				Startle->GoalTime = -1.f;
+				Startle->GoalDuration = 1.f;
+				Startle->MoveFlag = MOVE_StandWalk;
+				LastReactionTime = GetTime();
+				Controller->AddGoal(Startle, 0);
+				Anim = FName(TEXT("ReacStNmFd2"));
+			}
+		}
+		break;
+	case 112: case 113: Anim = Body ? Body->ReactAnimA : FName(NAME_None); break;
 	case 80: case 81: Anim = Body ? Body->ReactAnimB : FName(NAME_None); break;
 	case 96: Anim = Body ? Body->ReactAnimC : FName(NAME_None); break;
 	case 161: Anim = Body ? Body->ReactAnimD : FName(NAME_None); break;
 	default: break;
 	}
-	Controller->GoalList->RemoveAllButDefault();
+	// The default goal outlives the clearing; a patrol there picks up again where the NPC reacted.
+	UEGoal* const HeadBefore = Controller->GoalList->Head;
+	const UBOOL bHeadStays = HeadBefore && HeadBefore == Controller->GoalList->GetDefaultGoal();
+	if (!bCleared) Controller->GoalList->RemoveAllButDefault();
 	if (Anim != NAME_None)
 	{
 		UEGoal* Goal = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, Priority);
@@ -90,11 +138,33 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		Goal->AnimB = AnimB;
 		Goal->Target = Event.Subject;
 		Goal->FocusLocation = Point;
+		Goal->FloatParam1 = Variation;
 		Goal->SetFlag(0x200, 0);
 		Goal->SetFlag(0x8, 1);
+		const UBOOL bFollowUp = Event.Code == 112 || Event.Code == 113;
+		Goal->GoalTime = -1.f;
+		Goal->GoalDuration = 1.f;
+		Goal->FloatParam2 = bFollowUp ? 0.5f : 0.f;
 		Goal->MoveFlag = MOVE_StandWalk;
 		LastReactionTime = GetTime();
 		Controller->AddGoal(Goal, 0);
+		// A shot that startles an NPC with its weapon in hand is followed by its ready pose.
+		if (bFollowUp && !(PatternFlags & PatternHandOver) && Body && Body->HandItem == Body->PrimaryWeapon)
+			if (UEGoal* FollowUp = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, ReactionWaitPriority))
+			{
+				FollowUp->Anim = Body->ReactFollowUpAnim;
+				FollowUp->Target = Event.Subject;
+				FollowUp->FocusLocation = Point;
+				FollowUp->SetFlag(0x200, Body->AnimVariant == 1);
+				FollowUp->SetFlag(0x1, 1);
+				FollowUp->SetFlag(0x8, 1);
+				FollowUp->GoalTime = -1.f;
+				FollowUp->GoalDuration = 1.f;
+				FollowUp->GoalLocation = Pawn->Location;
+				FollowUp->MoveFlag = MOVE_StandWalk;
+				LastReactionTime = GetTime();
+				Controller->AddGoal(FollowUp, 0);
+			}
 		return;
 	}
 
@@ -111,6 +181,11 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	UBOOL bStill = 0;
 	if (Scale == 0)
 	{
+		if (bHeadStays && !bCleared && HeadBefore->GoalType == GOAL_Patrol)
+		{
+			HeadBefore->SetFlag(GF_Resume, 1);
+			HeadBefore->ResumeLocation = Pawn->Location;
+		}
 		// A calm NPC glances half-way round, towards the side the event came from, and up.
 		Point = Pawn->Location + FlatHeading(Pawn, bLeftSide ? 8192 : -8192) * 500.f + FVector(0.f, 0.f, 200.f);
 		bStill = 1;

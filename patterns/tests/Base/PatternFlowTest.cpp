@@ -19,6 +19,7 @@
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,46 @@ namespace
 		EXPECT_EQ(-1, Pattern->CurrentBehaviour.Parameter) << "the parameter's default";
 	}
 
+	// An interaction restarts the default behaviour at its label and hands the pattern its characters.
+	TEST_F(PatternFlowTest, TheDefaultBehaviourStartsOverAtItsLabelAndTheCharactersAreHandedIn)
+	{
+		FStateCode S;
+		S.Label(TEXT("Begin")).Record(1).Stop();
+		S.Label(TEXT("Idle")).Record(3).Stop();
+		S.Install(Pattern);
+		Pattern->DefaultLabelName = FName(TEXT("Idle"));
+		Pattern->ConversationFlags = 0x40;
+		GRecorded.clear();
+		Pattern->RestartDefault();
+		EXPECT_EQ(GRecorded, std::vector<INT>({3})) << "it ran from the default label at once";
+		EXPECT_EQ(Pattern->ConversationFlags, 0x41u);
+		Pattern->NotifyConversationStarted();
+		EXPECT_EQ(Pattern->ConversationFlags, 0x3u);
+
+		AEAIController* Other = AddNpc(200.f, 0);
+		AController* Player = AddNpc(300.f, 0);
+		struct FCase
+		{
+			const char* What;
+			AController* Member;
+			AController* Player;
+			AController* MemberAfter;
+			AController* PlayerAfter;
+		};
+		const FCase Cases[] = {
+			{"both", Other, Player, Other, Player},
+			{"only the member", Npc, nullptr, Npc, Player},
+			{"only the player", nullptr, Other, Npc, Other},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Pattern->SetCharacters(Case.Member, Case.Player);
+			EXPECT_EQ(Pattern->GetCharacter(1), Case.MemberAfter);
+			EXPECT_EQ(Pattern->GetCharacter(0), Case.PlayerAfter);
+		}
+	}
+
 	// A move goal given from state code, then a wait on it: a goal that succeeded
 	// carries the code on, one that failed or went without a report jumps to the wait's label.
 	struct FGoalEndCase
@@ -418,17 +459,26 @@ namespace
 
 	TEST_F(PatternFlowTest, ClearingGoalsKeepsTheReportOnlyWhenAnIdIsGiven)
 	{
-		for (const bool bWithId : {false, true})
+		struct FCase
 		{
+			bool bWithId;
+			bool bCulled;
+		};
+		for (const FCase Case : {FCase{false, false}, FCase{true, false}, FCase{false, true}})
+		{
+			SCOPED_TRACE(Case.bCulled ? "a culled character is left alone" : Case.bWithId ? "with an id" : "without an id");
+			Npc->GoalList->RemoveGoals(0, NAME_None, 0, 0);
 			Npc->LastGoalSucceeded = 1;
 			Npc->LastGoalName = FName(TEXT("Old"));
 			UEGoal* Goal = Pattern->MakeOwnerGoal(GOAL_MoveTo, FName(TEXT("MoveB")), 20);
 			ASSERT_NE(nullptr, Goal);
 			Npc->AddGoal(Goal, 0);
 			ASSERT_EQ(FName(TEXT("MoveB")), GoalAt(0));
-			Pattern->ClearCharacterGoals(1, 0, bWithId ? FName(TEXT("MoveB")) : FName(NAME_None), 0, 1410065408);
-			EXPECT_NE(FName(TEXT("MoveB")), GoalAt(0)) << bWithId;
-			EXPECT_EQ(bWithId ? 1 : -1, Npc->LastGoalSucceeded) << bWithId;
+			Cast<AEPawn>(Npc->Pawn)->CullFlags = Case.bCulled ? DWORD(PCF_CullWhenUnseen) : 0u;
+			Pattern->ClearCharacterGoals(1, 0, Case.bWithId ? FName(TEXT("MoveB")) : FName(NAME_None), 0, 1410065408);
+			Cast<AEPawn>(Npc->Pawn)->CullFlags = 0;
+			EXPECT_EQ(FName(TEXT("MoveB")) == GoalAt(0), Case.bCulled);
+			EXPECT_EQ(Case.bWithId || Case.bCulled ? 1 : -1, Npc->LastGoalSucceeded);
 		}
 	}
 }

@@ -59,49 +59,15 @@ namespace
 		void StopActorSounds(AActor* Actor) override { Silenced.push_back(Actor); }
 	};
 
-	class PatternLevelTest : public patterntest::PatternTest
+	class PatternLevelTest : public patterntest::PatternLevelWorld<APatternTestLevelInfo>
 	{
 	protected:
-		void SetUp() override
-		{
-			patterntest::PatternTest::SetUp();
-			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
-			Level->AddToRootSet();
-			Info = ::ConstructObject<APatternTestLevelInfo>(APatternTestLevelInfo::StaticClass(), GTransientPackage);
-			Info->SetBegunPlay(1);
-			Pattern = AddPatternNpc<AEPattern>(0.f);
-			Place(Pattern, NAME_None);
-		}
-		void TearDown() override
-		{
-			for (AActor* A : Placed)
-				if (A != Pattern) A->Destroy();
-			Info->Destroy();
-			Level->RemoveFromRootSet();
-			patterntest::PatternTest::TearDown();
-		}
-		void Place(AActor* A, FName Tag)
-		{
-			A->Tag = Tag;
-			A->Level = Level;
-			A->LevelInfo = Info;
-			Level->Actors.AddItem(A);
-			Placed.push_back(A);
-		}
 		APatternTestTarget* AddTarget(const TCHAR* Tag, INT Health)
 		{
 			APatternTestTarget* T = ::ConstructObject<APatternTestTarget>(APatternTestTarget::StaticClass(), GTransientPackage);
 			T->Health = Health;
 			Place(T, FName(Tag));
 			return T;
-		}
-		// Runs one native call of a pattern's script, the fixture's own unless another is named.
-		void Run(FScriptAssembler& Code, AEPattern* On = nullptr)
-		{
-			AEPattern* Self = On ? On : Pattern;
-			Code.Token(EX_Stop);
-			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
-			appRunScriptStatements(Self, Frame, nullptr, 0);
 		}
 		// Evaluates one native call of the fixture's pattern for its answer; out parameters
 		// name a local of Locals by its byte offset (the test token for locals).
@@ -124,10 +90,6 @@ namespace
 		}
 		static void Name(FScriptAssembler& C, const TCHAR* Text) { C.NameConst(Text ? FName(Text).GetIndex() : NAME_None); }
 
-		ULevel* Level = nullptr;
-		APatternTestLevelInfo* Info = nullptr;
-		AEPattern* Pattern = nullptr;
-		std::vector<AActor*> Placed;
 	};
 
 	TEST_F(PatternLevelTest, AKillByTagStrikesOnlyTheLivingAndWaitsOnALivingGuard)

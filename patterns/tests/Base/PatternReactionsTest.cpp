@@ -7,6 +7,7 @@
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
 #include "core/Math/Rotator.h"
+#include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
 
 #include <gtest/gtest.h>
@@ -132,5 +133,143 @@ namespace
 			E.Value = C.Value;
 			EXPECT_EQ(C.bReaction, AEPattern::IsReactionEvent(E)) << INT(C.Code);
 		}
+	}
+}
+
+namespace
+{
+	TEST_F(PatternReactionsTest, SuddenReactionsTakeTheLevelsVariationsInTurn)
+	{
+		// The counter is the level's: another NPC's reaction takes the next variation.
+		AEPattern* Other = AddPatternNpc<AEPattern>(500.f);
+		Cast<AEAIPawn>(Other->Controller->Pawn)->ReactAnimE = FName(TEXT("Duck"));
+		const FLOAT Expected[] = {0.f, 1.f, 0.25f, 0.75f, 0.5f, 0.f};
+		for (INT i = 0; i < 6; ++i)
+		{
+			SCOPED_TRACE(i);
+			AEPattern* P = i == 2 ? Other : Pattern;
+			P->Controller->GoalList->RemoveAllButDefault();
+			P->ReactToEvent(EventAt(114, FVector(300.f, 100.f, 0.f)));
+			const UEGoal* G = P->Controller->GoalList->Head;
+			ASSERT_EQ(G->GoalType, GOAL_Anim);
+			EXPECT_EQ(G->FloatParam1, Expected[i]);
+		}
+	}
+
+	TEST_F(PatternReactionsTest, AStartledArmedNpcFollowsUpWithItsReadyPose)
+	{
+		Body->ReactFollowUpAnim = FName(TEXT("Ready"));
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		struct FCase
+		{
+			const char* What;
+			BYTE Code;
+			UBOOL bArmed;
+			DWORD PatternFlags;
+			INT Goals;
+			FLOAT Setting4;
+		};
+		const FCase Cases[] = {
+			{"armed, startled by a shot", 112, 1, 0, 2, 0.5f},
+			{"the other shot code", 113, 1, 0, 2, 0.5f},
+			{"something else in the hand", 112, 0, 0, 1, 0.5f},
+			{"while handing over", 113, 1, 0x400, 1, 0.5f},
+			{"a noise has no follow-up", 70, 1, 0, 1, 0.f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			Body->PrimaryWeapon = Gun;
+			Body->HandItem = Case.bArmed ? Gun : nullptr;
+			Pattern->PatternFlags = Case.PatternFlags;
+			Pattern->ReactToEvent(EventAt(Case.Code, FVector(300.f, 100.f, 0.f)));
+			ASSERT_EQ(Npc->GoalList->Num(), Before + Case.Goals);
+			const UEGoal* Main = Npc->GoalList->Head;
+			EXPECT_EQ(Main->Anim, FName(TEXT("Flinch")));
+			EXPECT_EQ(Main->FloatParam2, Case.Setting4);
+			if (Case.Goals == 2)
+			{
+				const UEGoal* Next = Main->NextGoal;
+				EXPECT_EQ(Next->Anim, FName(TEXT("Ready")));
+				EXPECT_EQ(Next->Priority, 29);
+				EXPECT_TRUE(Next->HasFlag(0x1) && Next->HasFlag(0x8));
+			}
+		}
+		Body->PrimaryWeapon = Body->HandItem = nullptr;
+		Pattern->PatternFlags = 0;
+		Gun->Destroy();
+	}
+
+	TEST_F(PatternReactionsTest, AControllerHoldingReactionsBackGetsNone)
+	{
+		for (const DWORD Word : {0x2u, 0x1u})
+		{
+			SCOPED_TRACE(Word);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			Npc->ReactionBlockA = Word;
+			Pattern->ReactToEvent(EventAt(70, FVector(300.f, 100.f, 0.f)));
+			EXPECT_EQ(Npc->GoalList->Num(), Word == 0x2u ? Before : Before + 1);
+		}
+		Npc->ReactionBlockA = 0;
+	}
+
+	TEST_F(PatternReactionsTest, ANoiseHeardInTheOpenStartlesFirstThenTurnsToIt)
+	{
+		ULevel* Open = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		Pattern->Level = Open;
+		for (const BYTE Code : {BYTE(58), BYTE(70)})
+		{
+			SCOPED_TRACE(Code);
+			Npc->GoalList->RemoveAllButDefault();
+			const INT Before = Npc->GoalList->Num();
+			FAIEvent E = EventAt(Code, FVector(300.f, 100.f, 0.f));
+			E.SecondLocation = FVector(250.f, 80.f, 0.f);
+			Pattern->ReactToEvent(E);
+			ASSERT_EQ(Npc->GoalList->Num(), Before + 2);
+			const UEGoal* Startle = Npc->GoalList->Head;
+			EXPECT_EQ(Startle->Priority, 31);
+			EXPECT_EQ(Startle->Anim, FName(TEXT("Flinch")));
+			EXPECT_EQ(Startle->FocusLocation, E.SecondLocation);
+			const UEGoal* Turn = Startle->NextGoal;
+			EXPECT_EQ(Turn->Priority, 30);
+			EXPECT_EQ(Turn->Anim, FName(TEXT("ReacStNmFd2")));
+			EXPECT_EQ(Turn->FocusLocation, E.Location);
+		}
+		Pattern->Level = nullptr;
+	}
+
+	TEST_F(PatternReactionsTest, ACalmNpcOnPatrolPicksItUpAgainWhereItReacted)
+	{
+		UEGoal* Default = Npc->GoalList->GetDefaultGoal();
+		ASSERT_NE(Default, nullptr);
+		Body->Location = FVector(40.f, 50.f, 0.f);
+		struct FCase
+		{
+			const char* What;
+			BYTE DefaultType;
+			BYTE AlertLevel;
+			UBOOL bResumes;
+		};
+		const FCase Cases[] = {
+			{"a calm patrol", GOAL_Patrol, 0, 1},
+			{"a calm wait", GOAL_Wait, 0, 0},
+			{"an alerted patrol", GOAL_Patrol, 4, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Npc->GoalList->RemoveAllButDefault();
+			Default->GoalType = Case.DefaultType;
+			Default->SetFlag(GF_Resume, 0);
+			Default->ResumeLocation = FVector(0, 0, 0);
+			Pattern->AlertLevel = Case.AlertLevel;
+			Pattern->ReactToEvent(EventAt(57, FVector(300.f, 100.f, 0.f)));
+			EXPECT_EQ(Default->HasFlag(GF_Resume), Case.bResumes != 0);
+			EXPECT_EQ(Default->ResumeLocation, Case.bResumes ? Body->Location : FVector(0, 0, 0));
+		}
+		Pattern->AlertLevel = 0;
 	}
 }
