@@ -438,6 +438,8 @@ INT FPatrolWalker::Execute(UEGoal& Goal)
 				Steer.MoveKind = LegMoveFlag;
 				Steer.bBackward = Request.bBackward;
 				Steer.SpeedValue = LegSpeed;
+				// A sample of the curve is walked through, not stopped on.
+				Steer.bAllowStop = 0;
 				Moved = Mover.SteerStep(Steer) == 1 ? MR_Arrived : MR_Moving;
 			}
 			else

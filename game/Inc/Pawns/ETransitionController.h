@@ -55,6 +55,10 @@ enum ETransitionStepFlags : DWORD
 	TSF_SetStartPhase = 0x20,
 };
 
+// A bit of FTransitionStep::StepFlags no builder sets: the animation transition found
+// nothing to play (the pawn's mesh lacks it), so its end does not wait for one.
+constexpr DWORD TSSF_NothingPlayed = 0x10;
+
 // UETransitionController::ControlFlags.
 enum ETransitionControlFlags : DWORD
 {

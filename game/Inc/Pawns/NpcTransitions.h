@@ -6,6 +6,10 @@
 
 // The checks (start 0, running start 1, turn in place 3, precise stop 4) and the actions of 0, 1 and 3.
 const FTransitionTable& appNpcTransitionTable();
+// The checks and actions with the animations the pawn's mesh has: a start,
+// turn or stop animation it lacks is left out (the steps that would play it
+// play nothing), but a stop glides onto its point on the walk or run cycle.
+void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out);
 
 INT appNpcCheckStart(const FTransitionCheckArgs& Args);
 INT appNpcCheckLongStart(const FTransitionCheckArgs& Args);

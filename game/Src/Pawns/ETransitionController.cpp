@@ -380,26 +380,32 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	if (!Pawn || !Ch.Instance) return;
 	const FTransitionAnims* Anims = Table ? &Table->Anims : nullptr;
 	const BYTE Sub = Step.SubKind;
+	UBOOL bPlayed = 0;
+	auto RootMotion = [&] {
+		Step.SavedPhysics = Pawn->InitialPhysics;
+		Step.Flags |= TSF_RestorePhysics;
+		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+	};
 	if (Sub >= 1 && Sub <= 4 && Anims)
 	{
 		const FLOAT Angle = HorizontalAngle(Step.VectorA, MoveDirection);
 		const FAnimBandPick Pick = appPickStartBand(*Anims, (Sub == 2 || Sub == 4) ? 1 : 0, Angle);
-		Ch.Play(0, Pick.First, Step.Rate, 0.2f, 0);
-		Ch.PlayBlended(4, Pick.Second, 0.2f, 0, 0, Pick.Fraction);
-		Step.SavedPhysics = Pawn->InitialPhysics;
-		Step.Flags |= TSF_RestorePhysics;
-		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+		if ((bPlayed = Ch.Play(0, Pick.First, Step.Rate, 0.2f, 0)))
+		{
+			Ch.PlayBlended(4, Pick.Second, 0.2f, 0, 0, Pick.Fraction);
+			RootMotion();
+		}
 	}
 	else if ((Sub == 14 || Sub == 15) && Anims)
 	{
 		const FLOAT Angle = HorizontalAngle(Step.VectorA, Step.VectorB);
 		const FAnimBandPick Pick = appPickTurnBand(*Anims, Sub == 15 ? 1 : 0, Angle);
-		Ch.Play(0, Pick.First, Step.Rate, Step.Tween, 0);
-		Ch.PlayBlended(4, Pick.Second, Step.Tween, 0, 0, Pick.Band == 1 ? 1.f - Pick.Fraction : Pick.Fraction);
-		Ch.Fade(15, 1.f, 0.2f, 1);
-		Step.SavedPhysics = Pawn->InitialPhysics;
-		Step.Flags |= TSF_RestorePhysics;
-		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+		if ((bPlayed = Ch.Play(0, Pick.First, Step.Rate, Step.Tween, 0)))
+		{
+			Ch.PlayBlended(4, Pick.Second, Step.Tween, 0, 0, Pick.Band == 1 ? 1.f - Pick.Fraction : Pick.Fraction);
+			Ch.Fade(15, 1.f, 0.2f, 1);
+			RootMotion();
+		}
 	}
 	else if ((Sub >= 5 && Sub <= 8) || Sub == 18 || Sub == 19)
 	{
@@ -407,22 +413,29 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 		const INT Long = Sub >= 18 ? 1 : 0;
 		const INT Right = (Sub == 6 || Sub == 8 || Sub == 19) ? 1 : 0;
 		const FName Anim = Anims ? Anims->StopGlides[Long][Right] : FName(NAME_None);
-		if (Anim != FName(NAME_None)) Ch.Play(0, Anim, Step.Rate, Step.Tween, 0);
 		const FLOAT Length = Ch.Length(Anim);
-		const FVector Offset(Step.VectorB.X - Pawn->Location.X, Step.VectorB.Y - Pawn->Location.Y, 0.f);
-		Step.Time = Length;
-		Step.LastPosition = Length > 0.f ? Offset.Size2D() / Length : 0.f;
-		Step.Position = 0.f;
+		if (Length > 0.f && (bPlayed = Ch.Play(0, Anim, Step.Rate, Step.Tween, 0)))
+		{
+			const FVector Offset(Step.VectorB.X - Pawn->Location.X, Step.VectorB.Y - Pawn->Location.Y, 0.f);
+			Step.Time = Length;
+			Step.LastPosition = Offset.Size2D() / Length;
+			Step.Position = 0.f;
+		}
 	}
 	else if (Sub == 16 || Sub == 17)
 	{
-		Ch.Play(0, FName(Sub == 16 ? TEXT("WalkStBgFd0") : TEXT("WalkStEdFd0")), Step.Rate, Step.Tween, 0);
+		bPlayed = Ch.Play(0, FName(Sub == 16 ? TEXT("WalkStBgFd0") : TEXT("WalkStEdFd0")), Step.Rate, Step.Tween, 0);
 		if (Sub == 17) Ch.SetAlpha(4, 0.f);
 	}
 	else if (Sub == 21)
 	{
-		Ch.Play(0, Pawn->IdleAnim, 1.f, Step.Tween, 1);
+		bPlayed = Ch.Play(0, Pawn->IdleAnim, 1.f, Step.Tween, 1);
 	}
+	else if (Sub == 9)
+		bPlayed = 1;
+	// Waiting for the end of an animation that never started would hold the pawn on
+	// whatever channel 0 happens to loop.
+	if (!bPlayed) Step.StepFlags |= TSSF_NothingPlayed;
 }
 
 void UETransitionController::StartStep(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType)
@@ -561,7 +574,7 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 		return Step.Time < 0.f;
 	case TET_AnimEnd:
 	{
-		if (!Ch.Instance) return 1;
+		if (!Ch.Instance || (Step.StepFlags & TSSF_NothingPlayed)) return 1;
 		// A stop's glide ends on its own length, not on a frame.
 		if (Step.Kind == TSK_AnimTransition && Step.Time > 0.f
 			&& ((Step.SubKind >= 5 && Step.SubKind <= 8) || Step.SubKind == 18 || Step.SubKind == 19))
@@ -571,7 +584,7 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 	}
 	case TET_AnimPosition:
 	{
-		if (!Ch.Instance) return 1;
+		if (!Ch.Instance || (Step.Kind == TSK_AnimTransition && (Step.StepFlags & TSSF_NothingPlayed))) return 1;
 		const FLOAT P = Ch.Frame(0);
 		UBOOL bFinished = 0;
 		if (Step.TransitionKind == 1 && P < 0.f)

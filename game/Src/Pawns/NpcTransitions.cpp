@@ -248,6 +248,39 @@ INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args)
 	return 1;
 }
 
+void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
+{
+	Out = appNpcTransitionTable();
+	const FPawnAnimChannels Ch(Pawn.GetSkelInstance());
+	auto Have = [&](const TCHAR* Name) { return Ch.Instance && Ch.Length(FName(Name)) > 0.f ? FName(Name) : FName(NAME_None); };
+	static const TCHAR* const Starts[2][4] = {{TEXT("WalkStBgFd0"), TEXT("WalkStBgLt1"), TEXT("WalkStBgLt2"), TEXT("WalkStBgBk0")},
+		{TEXT("WalkStBgFd0"), TEXT("WalkStBgRt1"), TEXT("WalkStBgRt2"), TEXT("WalkStBgBk0")}};
+	static const TCHAR* const Turns[2][3] = {{TEXT("TurnStNmLt1"), TEXT("TurnStNmLt2"), TEXT("TurnStNmLt3")},
+		{TEXT("TurnStNmRt1"), TEXT("TurnStNmRt2"), TEXT("TurnStNmRt3")}};
+	static const TCHAR* const Stops[2][2] = {{TEXT("WalkStEdLf0"), TEXT("WalkStEdRf0")}, {TEXT("RunStEdLf0"), TEXT("RunStEdRf0")}};
+	static const TCHAR* const StopOverlays[2] = {TEXT("WalkStEdFd0"), TEXT("RunStEdFd0")};
+	FTransitionAnims& A = Out.Anims;
+	A = FTransitionAnims();
+	for (INT Side = 0; Side < 2; ++Side)
+	{
+		for (INT i = 0; i < 4; ++i) A.Starts[Side][i] = Have(Starts[Side][i]);
+		for (INT i = 0; i < 3; ++i) A.Turns[Side][i] = Have(Turns[Side][i]);
+		A.StartPhase[Side] = Side ? 0.5f : 0.f;
+	}
+	A.Neutral = Pawn.IdleAnim;
+	for (INT Long = 0; Long < 2; ++Long)
+	{
+		// Without a stop of its own the pawn glides onto the point on its own cycle.
+		const FName Cycle = Long ? Pawn.RunAnim : Pawn.WalkAnim;
+		for (INT Right = 0; Right < 2; ++Right)
+		{
+			const FName Own = Have(Stops[Long][Right]);
+			A.StopGlides[Long][Right] = Own != FName(NAME_None) ? Own : Cycle;
+		}
+		A.StopOverlays[Long] = Have(StopOverlays[Long]);
+	}
+}
+
 const FTransitionTable& appNpcTransitionTable()
 {
 	static const FTransitionTable Table = [] {
