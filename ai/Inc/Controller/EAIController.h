@@ -118,6 +118,8 @@ public:
 	// Seconds before another pass round an NPC in the way may be tried (below 0: now); that NPC.
 	FLOAT PassTimer = -1.f;
 	APawn* BlockingPawn = nullptr;
+	// Bit 0x2: the stop asked for at the move's point lands on the right foot.
+	DWORD StopFlags = 0;
 	// The way and kind of the last steered move, which the queue plays its steps along.
 	FVector TransitionDirection{0.f, 0.f, 0.f};
 	BYTE TransitionMoveKind = 0;
@@ -205,6 +207,16 @@ public:
 		if (PassTimer > 0.f) PassTimer = 0.f;
 	}
 	UETransitionController* GetPartnerController(UObject* Partner) override;
+	void RecordStopFoot(UBOOL bRight) override { StopFlags = bRight ? (StopFlags | 0x2u) : (StopFlags & ~0x2u); }
+	AEPawn* GetBlockingPawn() override;
+	AEPawn* BlockingPawnOf(AEPawn* Other) override;
+	void ForgetBlockingPawn() override { BlockingPawn = nullptr; }
+	FLOAT GetPassTimer() override { return PassTimer; }
+	void SetPassTimer(FLOAT Seconds) override { PassTimer = Seconds; }
+	UBOOL GetNextPathPoint(FVector& Out) override;
+	UBOOL CanPerformSwitchTransition(AEPawn* Body) override;
+	void SendEventTo(AEPawn* Other, BYTE Code) override;
+	void PairWith(AEPawn* Other) override;
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}

@@ -39,6 +39,7 @@ public:
 	void SendBlockedEvent(AActor* Blocker) override;
 	void SendDestinationBlockedEvent(AActor* Blocker) override;
 	UBOOL IsMoveHeld() const override;
+	void NoteBlockingPawn(AActor* Blocker) override;
 	FLOAT TransitionPace(FLOAT Pace) const override;
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;

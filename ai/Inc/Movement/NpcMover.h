@@ -57,6 +57,8 @@ public:
 		(void)Destination; (void)Direction; (void)MoveKind; (void)StopOffset; (void)bStop; (void)SpeedValue;
 		return 0;
 	}
+	// The NPC standing in the way this frame, or none; a transition may pass it.
+	virtual void NoteBlockingPawn(AActor* Blocker) { (void)Blocker; }
 	// The pace the pawn walks at while a transition shapes it (a stop easing it toward its own speed).
 	virtual FLOAT TransitionPace(FLOAT Pace) const { return Pace; }
 	// The NPC follows a leader, which finds room for the group itself.

@@ -200,6 +200,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 
 	if (!Transition && EPawn) InitTransition();
 	PassTimer -= DeltaSeconds;
+	if (EPawn) EPawn->PairTimer -= DeltaSeconds;
 	UpdateTransition();
 	ExecuteCurrentGoal();
 	TickScriptAndPhysics(DeltaSeconds);

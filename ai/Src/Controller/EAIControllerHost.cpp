@@ -106,6 +106,11 @@ UBOOL FEAIControllerHost::IsMoveHeld() const
 	return Controller.bTransitionHolds;
 }
 
+void FEAIControllerHost::NoteBlockingPawn(AActor* Blocker)
+{
+	Controller.BlockingPawn = Cast<APawn>(Blocker);
+}
+
 FLOAT FEAIControllerHost::TransitionPace(FLOAT Pace) const
 {
 	return Controller.TransitionPace(Pace);

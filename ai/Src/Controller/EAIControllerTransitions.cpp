@@ -44,6 +44,9 @@ void AEAIController::UpdateTransition()
 		TransitionTableMesh = EPawn->Mesh;
 		appBuildNpcTransitionTable(*EPawn, TransitionTable);
 	}
+	// A swap of places holds the pawn through the frame it ends in; the walk's next question
+	// would clear that, but a standing NPC asks none, so the hold ends with the empty queue here.
+	if (!Transition->IsTransitioning()) Transition->ControlFlags &= ~TCF_HoldMovement;
 	bTransitionHolds = Transition->Update(TransitionDirection, TransitionMoveKind);
 	if (Transition->ResultFlags & 0x1)
 	{
@@ -139,4 +142,45 @@ UETransitionController* AEAIController::GetPartnerController(UObject* Partner)
 	APawn* Other = Cast<APawn>(Partner);
 	AEAIController* Mind = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
 	return Mind ? Mind->Transition : nullptr;
+}
+
+AEPawn* AEAIController::GetBlockingPawn()
+{
+	return Cast<AEPawn>(BlockingPawn);
+}
+
+AEPawn* AEAIController::BlockingPawnOf(AEPawn* Other)
+{
+	AEAIController* Mind = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
+	return Mind ? Cast<AEPawn>(Mind->BlockingPawn) : nullptr;
+}
+
+UBOOL AEAIController::GetNextPathPoint(FVector& Out)
+{
+	if (!Host || Host->Mover.PathPoints.Num() == 0) return 0;
+	Out = Host->Mover.PathPoints(0);
+	return 1;
+}
+
+UBOOL AEAIController::CanPerformSwitchTransition(AEPawn* Body)
+{
+	AEAIController* Mind = Body ? Cast<AEAIController>(Body->Controller) : nullptr;
+	if (!Mind) return 0;
+	if (const UEGoal* Head = Mind->GoalList ? Mind->GoalList->Head : nullptr)
+		if (Head->GoalType == GOAL_Anim || Head->GoalType == GOAL_ThrowGrenade || Head->GoalType == GOAL_UseMachinery) return 0;
+	if (Mind->IsTransitioning()) return 0;
+	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
+	return !Mind->IsInState(Groggy) && !Mind->HasAnimSetBit2();
+}
+
+void AEAIController::SendEventTo(AEPawn* Other, BYTE Code)
+{
+	AEAIController* Mind = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
+	if (Mind && Mind != this && Pawn) Mind->SendEvent(Code, Pawn, Pawn->Location);
+}
+
+void AEAIController::PairWith(AEPawn* Other)
+{
+	TickFlags |= ATF_SwapPawns;
+	SwapPartner = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
 }

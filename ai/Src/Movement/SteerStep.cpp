@@ -59,6 +59,7 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	else
 	{
 		const INT Answer = ComputeBypass(FlatPawn, FlatTarget, Toward);
+		Host.NoteBlockingPawn(Answer == -1 && BypassActor && Host.IsNPCPawn(BypassActor) ? BypassActor : nullptr);
 		if (Answer == -1 && BypassActor)
 		{
 			AActor* Blocker = BypassActor;

@@ -135,6 +135,25 @@ public:
 	virtual void ResetPassTimer() {}
 	// The transition controller of a partner pawn's controller; none: a partner step ends at once.
 	virtual class UETransitionController* GetPartnerController(UObject* Partner) { (void)Partner; return nullptr; }
+	// A stop at the point the move asked for: the foot it lands on is kept in the stop flags.
+	virtual void RecordStopFoot(UBOOL bRight) { (void)bRight; }
+
+	// --- Passing another NPC --------------------------------------------------------
+	// The NPC that blocks this one's way, and the one that blocks Other's; none without.
+	virtual AEPawn* GetBlockingPawn() { return nullptr; }
+	virtual AEPawn* BlockingPawnOf(AEPawn* Other) { (void)Other; return nullptr; }
+	virtual void ForgetBlockingPawn() {}
+	// Seconds before another pass may be tried; below 0 it may be now.
+	virtual FLOAT GetPassTimer() { return 0.f; }
+	virtual void SetPassTimer(FLOAT Seconds) { (void)Seconds; }
+	// The next point of the controller's path; false without a path.
+	virtual UBOOL GetNextPathPoint(FVector& Out) { (void)Out; return 0; }
+	// Whether Pawn may play a switch with another now (its goal, transition, pattern and state allow it).
+	virtual UBOOL CanPerformSwitchTransition(AEPawn* Pawn) { (void)Pawn; return 0; }
+	// An AI event about this pawn goes to Other's controller through the AI manager.
+	virtual void SendEventTo(AEPawn* Other, BYTE Code) { (void)Other; (void)Code; }
+	// The pair flag is set this frame and Other's controller becomes the pair controller.
+	virtual void PairWith(AEPawn* Other) { (void)Other; }
 };
 
 // One transition check and one action of the pawn (indices 0-6 and 0-3).
@@ -166,9 +185,11 @@ struct FTransitionAnims
 	FVector StartOffset[2] = {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
 	FName Turns[2][3];
 	FName Neutral;
-	// The short and the long stop glides and their overlays, left and right foot.
-	FName StopGlides[2][2];
-	FName StopOverlays[2];
+	// The stop glides (short, long, holding; left and right foot) and their overlays.
+	FName StopGlides[3][2];
+	FName StopOverlays[3];
+	// The pairing animations of a swap of places: normal and fast.
+	FName PairAnims[2];
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.

@@ -410,9 +410,9 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	else if ((Sub >= 5 && Sub <= 8) || Sub == 18 || Sub == 19)
 	{
 		// A glide toward the stop point at the speed that covers it in the animation's length.
-		const INT Long = Sub >= 18 ? 1 : 0;
+		const INT Row = Sub >= 18 ? 1 : (Sub == 7 || Sub == 8 ? 2 : 0);
 		const INT Right = (Sub == 6 || Sub == 8 || Sub == 19) ? 1 : 0;
-		const FName Anim = Anims ? Anims->StopGlides[Long][Right] : FName(NAME_None);
+		const FName Anim = Anims ? Anims->StopGlides[Row][Right] : FName(NAME_None);
 		const FLOAT Length = Ch.Length(Anim);
 		if (Length > 0.f && (bPlayed = Ch.Play(0, Anim, Step.Rate, Step.Tween, 0)))
 		{
@@ -430,6 +430,13 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	else if (Sub == 21)
 	{
 		bPlayed = Ch.Play(0, Pawn->IdleAnim, 1.f, Step.Tween, 1);
+	}
+	else if (Sub == 20)
+	{
+		// The swap's pairing animation was chosen and started when the swap was queued.
+		bPlayed = Anims && Ch.IsAnimating(0) && Ch.Sequence(0) != FName(NAME_None)
+			&& (Ch.Sequence(0) == Anims->PairAnims[0] || Ch.Sequence(0) == Anims->PairAnims[1]);
+		if (bPlayed) RootMotion();
 	}
 	else if (Sub == 9)
 		bPlayed = 1;

@@ -18,6 +18,7 @@ namespace
 	constexpr FLOAT TurnDot = 0.996f;
 	constexpr FLOAT StopDot = 0.99f;
 	constexpr FLOAT StopSpeedConstant = 36.079f;
+	constexpr FLOAT HoldingStopSpeedConstant = 88.3f;
 	constexpr DWORD NoTurnPatternFlag = 0x10;
 	constexpr DWORD NoTurnPawnFlag = 0x40000000;
 	constexpr INT SpeedBlendChannel = 10;
@@ -196,55 +197,206 @@ void appNpcActionTurnInPlace(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Di
 	Args.Controller->NextTransition();
 }
 
+namespace
+{
+	// The two stops on a foot: the walking one (short or long) and the one while holding.
+	struct FStopKind
+	{
+		UBOOL bHolding;
+		FLOAT MinDistance, MaxDistance;
+		FLOAT SpeedConstant;
+		INT Row; // of the stop glides and overlays: 0 short, 1 long, 2 holding
+		// d minus these is where the glide starts (right foot, left foot), and the overlay's fade distance.
+		FLOAT RightShift, LeftShift;
+		BYTE RightSub, LeftSub;
+	};
+
+	INT QueuePreciseStop(const FTransitionCheckArgs& Args, const FStopKind& Kind)
+	{
+		AEPawn* Pawn = Args.Pawn;
+		const FVector Flat(Args.Vector.X, Args.Vector.Y, 0.f);
+		if ((Flat.SafeNormal() | Args.Facing) < StopDot) return 0;
+		const FLOAT D = Flat.Size();
+		if (!(D < Kind.MaxDistance && D > Kind.MinDistance)) return 0;
+
+		UETransitionController& C = *Args.Controller;
+		const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
+		const FPawnAnimChannels Ch(Pawn->GetSkelInstance());
+		USkeletalMeshInstance* Inst = Ch.Instance;
+		const FName StopAnim = Anims ? Anims->StopGlides[Kind.Row][1] : FName(NAME_None);
+		const FLOAT LStop = Ch.Length(StopAnim), LWalk = Ch.Length(Pawn->WalkAnim), LRun = Ch.Length(Pawn->RunAnim);
+		const FLOAT B = Pawn->LocomotionBlend;
+		const FLOAT K = 0.5f * ((LStop > 0.f ? LWalk / LStop : 0.f) + (LRun > 0.f ? LWalk / LRun : 0.f) * B + (1.f - B));
+		const FLOAT P = Inst ? Ch.Frame(0) : 0.f;
+		const FLOAT N = Inst ? Inst->GetChannelFrameCount(0) : 0.f;
+		const FLOAT R = Inst ? Inst->GetChannelSeqRate(0) : 0.f;
+		const FLOAT V = PawnSpeed(*Pawn);
+		const FLOAT S = Kind.SpeedConstant;
+		// The short stop asked for (F) starts its fade 5 units short on either foot.
+		const FLOAT Shift[2] = {Args.F && !Kind.bHolding ? 5.f : Kind.LeftShift, Args.F && !Kind.bHolding ? 5.f : Kind.RightShift};
+		INT Foot = 0;
+		FLOAT T = 0.f;
+		for (INT Right = 1; Right >= 0 && !Foot; --Right)
+		{
+			const FLOAT DPrime = D - Shift[Right];
+			Foot = appStopFootFits(appPredictStopPhase(DPrime, V, S, P, N, R, K), DPrime, Kind.bHolding, Right);
+			T = V + S > 0.f ? 2.f * DPrime / (V + S) : 0.f;
+		}
+		if (!Foot || T <= 0.f) return 0;
+		const FVector StopPoint = Pawn->Location + Args.Vector;
+		if (!Args.Owner->IsSpaceFree(Pawn->Location, StopPoint, FreeSpaceExtent(*Pawn))) return 0;
+
+		const UBOOL bRight = Foot == 1;
+		const UBOOL bAsked = Args.F && !Kind.bHolding;
+		if (bAsked) Args.Owner->RecordStopFoot(bRight);
+		C.QueueOverlay(Anims ? Anims->StopOverlays[Kind.Row] : FName(NAME_None), S, 0.f, 1.f, 0.f, 0.f, 1);
+		if (FTransitionStep* Step = C.QueueOverlayFade(1.f / T, T, StopPoint, Shift[bRight ? 1 : 0], S, !bAsked))
+			Step->Flags &= ~TSF_Blocking;
+		if (!bAsked)
+		{
+			if (FTransitionStep* Step = C.QueueAnimTransition(Args.Direction, bRight ? Kind.RightSub : Kind.LeftSub, 1.f, 0.f, 0.1f, 1.f))
+				Step->VectorB = StopPoint;
+		}
+		if (Kind.bHolding) C.QueueTurn(Args.Direction, Args.Facing, 0.f);
+		C.StepParity |= 0x1;
+		Args.Owner->OnTransitionStarted();
+		C.NextTransition();
+		return 1;
+	}
+}
+
+UBOOL appNpcIsHolding(const AEPawn& Pawn)
+{
+	return Pawn.HandItem && Pawn.HandItem == Pawn.PrimaryWeapon;
+}
+
 INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args)
 {
 	AEPawn* Pawn = Args.Pawn;
 	if (!Pawn || !Args.Owner || Args.Mode != 0 || Args.E == 0) return 0;
 	if (!IsAnyOf(Args.MoveType, {1, 2, 5, 6, 11})) return 0;
-	if (AEAIPawn* AI = Cast<AEAIPawn>(Pawn); AI && (AI->AIPawnFlags & AIPF_NearTarget)) return 0;
-	const FVector Flat(Args.Vector.X, Args.Vector.Y, 0.f);
-	if ((Flat.SafeNormal() | Args.Facing) < StopDot) return 0;
-	const UBOOL bLong = Args.MoveType == 6 || Args.MoveType == 11;
-	const FLOAT D = Flat.Size();
-	if (!(D < 120.f && D > (bLong ? 40.f : 30.f))) return 0;
-
-	UETransitionController& C = *Args.Controller;
+	AEAIPawn* AI = Cast<AEAIPawn>(Pawn);
+	if (AI && (AI->AIPawnFlags & AIPF_NearTarget)) return 0;
+	// A walk whose start overlay still plays stops without a second overlay over it.
+	const UETransitionController& C = *Args.Controller;
 	const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
-	const FPawnAnimChannels Ch(Pawn->GetSkelInstance());
-	USkeletalMeshInstance* Inst = Ch.Instance;
-	const FName StopAnim = Anims ? Anims->StopGlides[bLong][1] : FName(NAME_None);
-	const FLOAT LStop = Ch.Length(StopAnim), LWalk = Ch.Length(Pawn->WalkAnim), LRun = Ch.Length(Pawn->RunAnim);
-	const FLOAT B = Pawn->LocomotionBlend;
-	const FLOAT K = 0.5f * ((LStop > 0.f ? LWalk / LStop : 0.f) + (LRun > 0.f ? LWalk / LRun : 0.f) * B + (1.f - B));
-	const FLOAT P = Inst ? Ch.Frame(0) : 0.f;
-	const FLOAT N = Inst ? Inst->GetChannelFrameCount(0) : 0.f;
-	const FLOAT R = Inst ? Inst->GetChannelSeqRate(0) : 0.f;
-	const FLOAT V = PawnSpeed(*Pawn);
-	const FLOAT Shift[2][2] = {{Args.F ? 5.f : 19.18f, Args.F ? 5.f : 18.66f}, {Args.F ? 5.f : 34.2f, Args.F ? 5.f : 5.16f}};
-	INT Foot = 0;
-	FLOAT T = 0.f;
-	for (INT Right = 1; Right >= 0 && !Foot; --Right)
-	{
-		const FLOAT DPrime = D - Shift[bLong][Right ? 0 : 1];
-		Foot = appStopFootFits(appPredictStopPhase(DPrime, V, StopSpeedConstant, P, N, R, K), DPrime, 0, Right);
-		T = V + StopSpeedConstant > 0.f ? 2.f * DPrime / (V + StopSpeedConstant) : 0.f;
-	}
-	if (!Foot || T <= 0.f) return 0;
-	const FVector StopPoint = Pawn->Location + Args.Vector;
-	if (!Args.Owner->IsSpaceFree(Pawn->Location, StopPoint, FreeSpaceExtent(*Pawn))) return 0;
+	if (Args.MoveType == 1 && (Pawn->PawnFlagsB & PAFB_OverlayFading) && Anims && Pawn->OverlayAnim != FName(NAME_None)
+		&& Pawn->OverlayAnim == Anims->StopOverlays[0])
+		return 0;
+	const UBOOL bLong = Args.MoveType == 6 || Args.MoveType == 11 || (Args.MoveType == 5 && appNpcIsHolding(*Pawn));
+	const FStopKind Short = {0, 30.f, 120.f, StopSpeedConstant, 0, 19.18f, 18.66f, 6, 5};
+	const FStopKind Long = {0, 40.f, 120.f, StopSpeedConstant, 1, 34.2f, 5.16f, 19, 18};
+	return QueuePreciseStop(Args, bLong ? Long : Short);
+}
 
-	const UBOOL bRight = Foot == 1;
-	const FLOAT Fade = Args.F ? 5.f : Shift[bLong][bRight ? 0 : 1];
-	C.QueueOverlay(Anims ? Anims->StopOverlays[bLong] : FName(NAME_None), StopSpeedConstant, 0.f, 1.f, 0.f, 0.f, 1);
-	if (FTransitionStep* Step = C.QueueOverlayFade(1.f / T, T, StopPoint, Fade, StopSpeedConstant, !Args.F))
-		Step->Flags &= ~TSF_Blocking;
-	if (!Args.F)
-	{
-		const BYTE Sub = bLong ? (bRight ? 19 : 18) : (bRight ? 6 : 5);
-		if (FTransitionStep* Step = C.QueueAnimTransition(Args.Direction, Sub, 1.f, 0.f, 0.1f, 1.f)) Step->VectorB = StopPoint;
-	}
-	C.StepParity |= 0x1;
+INT appNpcCheckHoldingStop(const FTransitionCheckArgs& Args)
+{
+	AEPawn* Pawn = Args.Pawn;
+	if (!Pawn || !Args.Owner || Args.Mode != 0 || Args.E == 0) return 0;
+	if (Args.MoveType != 7 && Args.MoveType != 8) return 0;
+	if (!appNpcIsHolding(*Pawn)) return 0;
+	if (AEAIPawn* AI = Cast<AEAIPawn>(Pawn); AI && (AI->AIPawnFlags & AIPF_NearTarget)) return 0;
+	const FStopKind Holding = {1, 70.f, 140.f, HoldingStopSpeedConstant, 2, 35.85f, 32.85f, 8, 7};
+	return QueuePreciseStop(Args, Holding);
+}
+
+namespace
+{
+	constexpr FLOAT PassReach = 72.f;
+	constexpr FLOAT PassRetry = 0.5f;
+	constexpr FLOAT PairedTimer = 0.2f;
+	constexpr FLOAT SwappedTimer = 5.f;
+	constexpr BYTE PassRefusedEvent = 158;
+	constexpr DWORD FastPairPatternFlag = 0x10;
+}
+
+void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVector& BLocation, INT MoveType)
+{
+	const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
+	DWORD FlagsA = 0, FlagsB = 0;
+	A.GetControllerPatternFlags(FlagsA);
+	B.GetControllerPatternFlags(FlagsB);
+	const UBOOL bFast = MoveType == 7 || MoveType == 8 || ((FlagsA | FlagsB) & FastPairPatternFlag);
+	const FLOAT Rate = bFast ? 1.5f : 1.f;
+	const FPawnAnimChannels Ch(A.GetSkelInstance());
+	const FName Anim = Anims ? Anims->PairAnims[bFast ? 1 : 0] : FName(NAME_None);
+	if (Ch.Instance && Anim != FName(NAME_None) && Ch.Play(0, Anim, 1.f, 0.2f, 0)) Ch.Instance->SetChannelFlag80(0, 1);
+	A.Velocity = FVector(0.f, 0.f, 0.f);
+	A.Acceleration = FVector(0.f, 0.f, 0.f);
+	A.GroundSpeed = 0.f;
+
+	const FVector Forward = A.Rotation.Vector();
+	const FVector Facing = FVector(Forward.X, Forward.Y, 0.f).SafeNormal();
+	const FVector ToB = FVector(BLocation.X - A.Location.X, BLocation.Y - A.Location.Y, 0.f).SafeNormal();
+	C.QueueTurn(ToB, Facing, 0.2f);
+	C.QueuePartnerPoint(&B, 0);
+	// Thin while the two go past each other, so neither's collision stops the other.
+	C.QueueCollisionSize(0, 5.f, A.CollisionHeight);
+	C.QueueReservation(BLocation, 1);
+	C.QueueAnimTransition(ToB, 20, 1.f, 0.05f, 0.f, Rate);
+	C.QueuePartnerPoint(&B, 1);
+	C.QueueReservation(BLocation, 0);
+	C.QueueCollisionSize(1, A.CollisionRadius, A.CollisionHeight);
+	C.QueueMove(BLocation + FVector(0.f, 0.f, 1.f + A.CollisionHeight - B.CollisionHeight), FVector(0.f, 0.f, 0.f), 1, 1);
+	C.ControlFlags |= TCF_HoldMovement;
+	C.StepParity &= ~0x1u;
 	C.NextTransition();
+	if (C.Owner) C.Owner->ForgetBlockingPawn();
+}
+
+INT appNpcCheckPassing(const FTransitionCheckArgs& Args)
+{
+	AEPawn* Pawn = Args.Pawn;
+	FTransitionOwner* Owner = Args.Owner;
+	if (!Pawn || !Owner || Args.Mode != 0) return 0;
+	AEAIPawn* Other = Cast<AEAIPawn>(Owner->GetBlockingPawn());
+	if (!Other || Other == Pawn || !Other->AIController || Owner->GetPassTimer() >= 0.f) return 0;
+	static const FName Grabbed(TEXT("s_Grabbed"), NameAddPermanent);
+	if (Other->IsInState(Grabbed)) return 0;
+	const UBOOL bStill = Other->Velocity.SizeSquared() < StandingSpeedSquared;
+	if (!bStill && Owner->BlockingPawnOf(Other) != Pawn) return 0;
+	const FVector ToOther(Other->Location.X - Pawn->Location.X, Other->Location.Y - Pawn->Location.Y, 0.f);
+	if (ToOther.Size() > PassReach) return 0;
+	if ((ToOther | Pawn->Velocity) <= 0.f) return 0;
+	const FVector ToDestination(Args.Location.X - Pawn->Location.X, Args.Location.Y - Pawn->Location.Y, 0.f);
+	if ((ToOther | ToDestination) < 0.f) return 0;
+	FVector Next;
+	if (Owner->GetNextPathPoint(Next))
+	{
+		// A way that bends round the other right here has room to walk past: no swap.
+		const FVector ToNext(Next.X - Pawn->Location.X, Next.Y - Pawn->Location.Y, 0.f);
+		const FLOAT Along = ToOther.SizeSquared() > 0.f ? (ToNext | ToOther) / ToOther.SizeSquared() : 0.f;
+		const FVector Beside(Next.X - Other->Location.X, Next.Y - Other->Location.Y, 0.f);
+		if (Beside.Size() <= Other->CollisionRadius && Along > 0.f && Along < 1.f)
+		{
+			Owner->SetPassTimer(PassRetry);
+			return 0;
+		}
+	}
+	AEAIPawn* Self = Cast<AEAIPawn>(Pawn);
+	UETransitionController* OtherC = Owner->GetPartnerController(Other);
+	const UBOOL bRecent = Self && Self->PairPartner == Other && Self->PairTimer > 0.f;
+	if (bRecent || !Self || !OtherC || !Owner->CanPerformSwitchTransition(Pawn) || !Owner->CanPerformSwitchTransition(Other))
+	{
+		Owner->SetPassTimer(PassRetry);
+		Owner->SendEventTo(Other, PassRefusedEvent);
+		return 0;
+	}
+	Self->PairPartner = Other;
+	Other->PairPartner = Self;
+	if (Self->CanPairWith(Other))
+	{
+		Owner->PairWith(Other);
+		Self->PairTimer = Other->PairTimer = PairedTimer;
+		return 1;
+	}
+	Self->PairTimer = Other->PairTimer = SwappedTimer;
+	// Both take the other's place as it is now.
+	const FVector Mine = Pawn->Location, Theirs = Other->Location;
+	appNpcQueueSwap(*Pawn, *Args.Controller, *Other, Theirs, Args.MoveType);
+	appNpcQueueSwap(*Other, *OtherC, *Pawn, Mine, Args.MoveType);
+	for (INT i = 0; i < OtherC->Steps.Num(); ++i) OtherC->Steps(i).TransitionKind = 6;
+	if (OtherC->Owner) OtherC->Owner->OnTransitionStarted();
 	return 1;
 }
 
@@ -257,8 +409,10 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 		{TEXT("WalkStBgFd0"), TEXT("WalkStBgRt1"), TEXT("WalkStBgRt2"), TEXT("WalkStBgBk0")}};
 	static const TCHAR* const Turns[2][3] = {{TEXT("TurnStNmLt1"), TEXT("TurnStNmLt2"), TEXT("TurnStNmLt3")},
 		{TEXT("TurnStNmRt1"), TEXT("TurnStNmRt2"), TEXT("TurnStNmRt3")}};
-	static const TCHAR* const Stops[2][2] = {{TEXT("WalkStEdLf0"), TEXT("WalkStEdRf0")}, {TEXT("RunStEdLf0"), TEXT("RunStEdRf0")}};
-	static const TCHAR* const StopOverlays[2] = {TEXT("WalkStEdFd0"), TEXT("RunStEdFd0")};
+	static const TCHAR* const Stops[3][2] = {{TEXT("WalkStEdLf0"), TEXT("WalkStEdRf0")}, {TEXT("RunStEdLf0"), TEXT("RunStEdRf0")},
+		{TEXT("JogHdEdLf0"), TEXT("JogHdEdRf0")}};
+	static const TCHAR* const StopOverlays[3] = {TEXT("WalkStEdFd0"), TEXT("RunStEdFd0"), TEXT("JogHdEdFd0")};
+	static const TCHAR* const PairAnims[2] = {TEXT("PassStNmFd0"), TEXT("PassStNmFd1")};
 	FTransitionAnims& A = Out.Anims;
 	A = FTransitionAnims();
 	for (INT Side = 0; Side < 2; ++Side)
@@ -268,17 +422,18 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 		A.StartPhase[Side] = Side ? 0.5f : 0.f;
 	}
 	A.Neutral = Pawn.IdleAnim;
-	for (INT Long = 0; Long < 2; ++Long)
+	for (INT Row = 0; Row < 3; ++Row)
 	{
 		// Without a stop of its own the pawn glides onto the point on its own cycle.
-		const FName Cycle = Long ? Pawn.RunAnim : Pawn.WalkAnim;
+		const FName Cycle = Row == 0 ? Pawn.WalkAnim : Pawn.RunAnim;
 		for (INT Right = 0; Right < 2; ++Right)
 		{
-			const FName Own = Have(Stops[Long][Right]);
-			A.StopGlides[Long][Right] = Own != FName(NAME_None) ? Own : Cycle;
+			const FName Own = Have(Stops[Row][Right]);
+			A.StopGlides[Row][Right] = Own != FName(NAME_None) ? Own : Cycle;
 		}
-		A.StopOverlays[Long] = Have(StopOverlays[Long]);
+		A.StopOverlays[Row] = Have(StopOverlays[Row]);
 	}
+	for (INT i = 0; i < 2; ++i) A.PairAnims[i] = Have(PairAnims[i]);
 }
 
 const FTransitionTable& appNpcTransitionTable()
@@ -289,6 +444,8 @@ const FTransitionTable& appNpcTransitionTable()
 		T.Checks[1] = &appNpcCheckLongStart;
 		T.Checks[3] = &appNpcCheckTurnInPlace;
 		T.Checks[4] = &appNpcCheckPreciseStop;
+		T.Checks[5] = &appNpcCheckHoldingStop;
+		T.Checks[6] = &appNpcCheckPassing;
 		T.Actions[0] = &appNpcActionStart;
 		T.Actions[1] = &appNpcActionLongStart;
 		T.Actions[3] = &appNpcActionTurnInPlace;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,26 @@ namespace
 		void OnTransitionStarted() override { ++Started; }
 		void ClearTransitioning() override { ++Cleared; }
 		UBOOL IsSpaceFree(const FVector&, const FVector&, const FVector&) override { return bFree; }
+		// Passing: the NPC in the way, the pass timer, the path's next point and the switch answers.
+		AEPawn* Blocking = nullptr;
+		AEPawn* BlockingOfOther = nullptr;
+		FLOAT PassTimer = -1.f;
+		UBOOL bHasNext = 0;
+		FVector Next{0.f, 0.f, 0.f};
+		UBOOL bCanSwitch = 1;
+		std::vector<std::pair<AEPawn*, BYTE>> Events;
+		AEPawn* GetBlockingPawn() override { return Blocking; }
+		AEPawn* BlockingPawnOf(AEPawn*) override { return BlockingOfOther; }
+		void ForgetBlockingPawn() override { Blocking = nullptr; }
+		FLOAT GetPassTimer() override { return PassTimer; }
+		void SetPassTimer(FLOAT Seconds) override { PassTimer = Seconds; }
+		UBOOL GetNextPathPoint(FVector& Out) override
+		{
+			Out = Next;
+			return bHasNext;
+		}
+		UBOOL CanPerformSwitchTransition(AEPawn*) override { return bCanSwitch; }
+		void SendEventTo(AEPawn* Other, BYTE Code) override { Events.push_back({Other, Code}); }
 		UETransitionController* GetPartnerController(UObject* Partner) override
 		{
 			const auto It = Partners.find(Partner);
@@ -490,5 +512,112 @@ namespace
 	{
 		EXPECT_EQ(appTransitionDistanceSquared(FVector(0, 0, 0), FVector(3, 4, 59), 40.f), 25.f);
 		EXPECT_EQ(appTransitionDistanceSquared(FVector(0, 0, 0), FVector(3, 4, 60), 40.f), 25.f + 3600.f);
+	}
+
+	// --- Passing another NPC -------------------------------------------------------------
+
+	// Pawn A at the origin walks +X toward B, which stands in its way; B's own controller is a rig too.
+	struct FPassRigs
+	{
+		FRig A, B;
+		AController* MindB = nullptr;
+		FPassRigs()
+		{
+			A.Owner.Partners[B.Pawn] = B.C;
+			B.Owner.Partners[A.Pawn] = A.C;
+			A.Pawn->Velocity = FVector(150, 0, 0);
+			B.Pawn->Location = FVector(60, 0, 0);
+			B.Pawn->Rotation = FRotator(0, 32768, 0);
+			MindB = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			B.Pawn->SetAIController(MindB, nullptr);
+			A.Owner.Blocking = B.Pawn;
+			A.C->LastLocation = FVector(300, 0, 0);
+		}
+		INT Check() { return A.C->CheckForTransition(0, FVector(300, 0, 0), FVector(1, 0, 0), 1, FVector(300, 0, 0), 0, 0.f, 0); }
+	};
+
+	// When a pass round the NPC in the way is tried, refused for a while, or turned into a swap of places.
+	TEST(TransitionControllerTest, PassingTheNpcInTheWay)
+	{
+		enum EOutcome { NotTried, Refused, RetryLater, Swapped };
+		struct FCase
+		{
+			const char* Name;
+			void (*Arrange)(FPassRigs&);
+			EOutcome Outcome;
+		};
+		const FCase Cases[] = {
+			{"a still NPC just ahead", [](FPassRigs&) {}, Swapped},
+			{"a moving NPC blocked by this one", [](FPassRigs& R) { R.B.Pawn->Velocity = FVector(-100, 0, 0); R.A.Owner.BlockingOfOther = R.A.Pawn; },
+				Swapped},
+			{"a moving NPC that is not", [](FPassRigs& R) { R.B.Pawn->Velocity = FVector(-100, 0, 0); }, NotTried},
+			{"beyond 72 units", [](FPassRigs& R) { R.B.Pawn->Location = FVector(73, 0, 0); }, NotTried},
+			{"behind this one's way", [](FPassRigs& R) { R.A.Pawn->Velocity = FVector(-150, 0, 0); }, NotTried},
+			{"the pass timer still runs", [](FPassRigs& R) { R.A.Owner.PassTimer = 0.1f; }, NotTried},
+			{"moving along", [](FPassRigs&) {}, NotTried},
+			{"the way bends round it here", [](FPassRigs& R) { R.A.Owner.bHasNext = 1; R.A.Owner.Next = FVector(50, 10, 0); }, RetryLater},
+			{"the way bends beyond it", [](FPassRigs& R) { R.A.Owner.bHasNext = 1; R.A.Owner.Next = FVector(90, 10, 0); }, Swapped},
+			{"just swapped with it", [](FPassRigs& R) { R.A.Pawn->PairPartner = R.B.Pawn; R.A.Pawn->PairTimer = 1.f; }, Refused},
+			{"either may not switch now", [](FPassRigs& R) { R.A.Owner.bCanSwitch = 0; }, Refused},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FPassRigs R;
+			Case.Arrange(R);
+			const UBOOL bAlong = std::string(Case.Name) == "moving along";
+			const INT Fired = bAlong ? R.A.C->CheckForTransition(1, R.A.Pawn->Location, FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0) : R.Check();
+			EXPECT_EQ(Fired != 0, Case.Outcome == Swapped) << Case.Name;
+			EXPECT_EQ(R.A.Owner.PassTimer, Case.Outcome == Refused || Case.Outcome == RetryLater ? 0.5f : (bAlong || Case.Outcome != NotTried ? -1.f : R.A.Owner.PassTimer))
+				<< Case.Name;
+			EXPECT_EQ(R.A.Owner.Events.size(), Case.Outcome == Refused ? 1u : 0u) << Case.Name;
+			if (Case.Outcome == Refused) EXPECT_EQ(R.A.Owner.Events[0], std::make_pair(static_cast<AEPawn*>(R.B.Pawn), BYTE(158))) << Case.Name;
+			if (Case.Outcome != Swapped)
+			{
+				EXPECT_EQ(R.A.C->Steps.Num() + R.B.C->Steps.Num(), 0) << Case.Name;
+				continue;
+			}
+			const BYTE Kinds[] = {TSK_Turn, TSK_PartnerPoint, TSK_CollisionSize, TSK_Reservation, TSK_AnimTransition, TSK_PartnerPoint,
+				TSK_Reservation, TSK_CollisionSize, TSK_Move};
+			for (FRig* Rig : {&R.A, &R.B})
+			{
+				ASSERT_EQ(Rig->C->Steps.Num(), INT(std::size(Kinds))) << Case.Name;
+				for (INT i = 0; i < Rig->C->Steps.Num(); ++i)
+				{
+					EXPECT_EQ(Rig->C->Steps(i).Kind, Kinds[i]) << Case.Name << " step " << i;
+					EXPECT_EQ(Rig->C->Steps(i).TransitionKind, 6) << Case.Name << " step " << i;
+				}
+				EXPECT_NE(Rig->C->ControlFlags & TCF_HoldMovement, 0u) << "both are held through the swap";
+				EXPECT_EQ(Rig->Pawn->PairTimer, 5.f);
+			}
+			EXPECT_EQ(R.A.Pawn->PairPartner, R.B.Pawn);
+			EXPECT_EQ(R.B.Pawn->PairPartner, R.A.Pawn);
+			EXPECT_EQ(R.A.Owner.Blocking, nullptr) << "the NPC in the way is forgotten";
+			EXPECT_TRUE(R.A.C->Steps(8).VectorB.Equals(R.B.Pawn->Location + FVector(0, 0, 1), 1e-4f)) << Case.Name;
+			EXPECT_TRUE(R.B.C->Steps(8).VectorB.Equals(R.A.Pawn->Location + FVector(0, 0, 1), 1e-4f)) << Case.Name;
+		}
+	}
+
+	// Played out, the swap takes each to the other's place through the two meeting points,
+	// and each is back at its own size after.
+	TEST(TransitionControllerTest, ASwapOfPlacesPlaysOutWithBothPartners)
+	{
+		FPassRigs R;
+		ASSERT_NE(R.Check(), 0);
+		const FVector WhereA = R.A.Pawn->Location, WhereB = R.B.Pawn->Location;
+		INT Frames = 0;
+		for (; Frames < 20 && (R.A.C->IsTransitioning() || R.B.C->IsTransitioning()); ++Frames)
+		{
+			R.A.C->Update(FVector(1, 0, 0), 1);
+			R.B.C->Update(FVector(-1, 0, 0), 1);
+		}
+		EXPECT_LT(Frames, 20);
+		EXPECT_TRUE(R.A.Pawn->Location.Equals(WhereB + FVector(0, 0, 1), 1e-3f));
+		EXPECT_TRUE(R.B.Pawn->Location.Equals(WhereA + FVector(0, 0, 1), 1e-3f));
+		EXPECT_EQ(R.A.Pawn->CollisionRadius, 20.f);
+		EXPECT_EQ(R.B.Pawn->CollisionRadius, 20.f);
+		// The swap holds each through the frame it ends in; the next question clears it.
+		EXPECT_TRUE(R.A.C->Update(FVector(1, 0, 0), 1));
+		R.A.C->CheckForTransition(1, R.A.Pawn->Location, FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0);
+		EXPECT_FALSE(R.A.C->Update(FVector(1, 0, 0), 1));
 	}
 }
