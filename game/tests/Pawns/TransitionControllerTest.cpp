@@ -6,6 +6,7 @@
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/NpcTransitions.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 #include <cmath>
 #include <map>
@@ -51,6 +52,8 @@ namespace
 		}
 		UBOOL CanPerformSwitchTransition(AEPawn*) override { return bCanSwitch; }
 		void SendEventTo(AEPawn* Other, BYTE Code) override { Events.push_back({Other, Code}); }
+		INT StopFoot = -1;
+		void RecordStopFoot(UBOOL bRight) override { StopFoot = bRight; }
 		UETransitionController* GetPartnerController(UObject* Partner) override
 		{
 			const auto It = Partners.find(Partner);
@@ -619,5 +622,114 @@ namespace
 		EXPECT_TRUE(R.A.C->Update(FVector(1, 0, 0), 1));
 		R.A.C->CheckForTransition(1, R.A.Pawn->Location, FVector(1, 0, 0), 1, FVector(), 0, 0.f, 0);
 		EXPECT_FALSE(R.A.C->Update(FVector(1, 0, 0), 1));
+	}
+
+	// The walking stop's variants: the short stop asked for (F) keeps its foot and plays no glide of
+	// its own; a running start's overlay still fading keeps a walk from stopping over it; a sneak
+	// while holding stops the long way.
+	TEST(TransitionControllerTest, TheWalkingStopsVariants)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT MoveType;
+			FLOAT Distance;
+			INT F;
+			UBOOL bHolding;
+			const TCHAR* FadingOverlay; // none: no overlay fading
+			INT Steps;                  // 0: the check does not fire
+			BYTE GlideSubKind;
+		};
+		const FCase Cases[] = {
+			{"the short stop on the right foot", 1, 66.f, 0, 0, nullptr, 3, 6},
+			{"asked for short: no glide", 1, 52.f, 0 + 1, 0, nullptr, 2, 0},
+			{"while the stop's overlay fades", 1, 66.f, 0, 0, TEXT("StopOverlay"), 0, 0},
+			{"while another overlay fades", 1, 66.f, 0, 0, TEXT("OtherOverlay"), 3, 6},
+			{"a patrol is not kept by the overlay", 2, 66.f, 0, 0, TEXT("StopOverlay"), 3, 6},
+			{"a sneak while holding stops long", 5, 80.f, 0, 1, nullptr, 3, 19},
+			{"a sneak not holding, short at 80 fits no foot", 5, 80.f, 0, 0, nullptr, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Table.Anims.StopOverlays[0] = FName(TEXT("StopOverlay"));
+			R.Pawn->Velocity = FVector(150, 0, 0);
+			if (Case.bHolding)
+			{
+				AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+				R.Pawn->PrimaryWeapon = R.Pawn->HandItem = Gun;
+			}
+			if (Case.FadingOverlay)
+			{
+				R.Pawn->PawnFlagsB |= PAFB_OverlayFading;
+				R.Pawn->OverlayAnim = FName(Case.FadingOverlay);
+			}
+			const FVector Stop(Case.Distance, 0, 0);
+			R.C->LastLocation = Stop;
+			const INT Fired = R.C->CheckForTransition(0, Stop, FVector(1, 0, 0), Case.MoveType, Stop, 1, 0.f, Case.F);
+			EXPECT_EQ(Fired != 0, Case.Steps != 0) << Case.Name;
+			ASSERT_EQ(R.C->Steps.Num(), Case.Steps) << Case.Name;
+			EXPECT_EQ(R.Owner.StopFoot, Case.F ? 1 : -1) << Case.Name;
+			if (!Case.Steps) continue;
+			EXPECT_EQ(R.C->Steps(1).Kind, TSK_OverlayFade) << Case.Name;
+			EXPECT_EQ((R.C->Steps(1).StepFlags & 0x1) != 0, Case.F == 0) << Case.Name << ": an asked-for stop keeps its overlay";
+			if (Case.GlideSubKind) EXPECT_EQ(R.C->Steps(2).SubKind, Case.GlideSubKind) << Case.Name;
+		}
+	}
+
+	// The stop while holding: its foot is found on a body walking its cycle, from 70 to 140
+	// units; it fades the holding stop in at its own speed, glides and squares the pawn up.
+	TEST(TransitionControllerTest, TheStopWhileHolding)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT MoveType, Mode;
+			UBOOL bHolding;
+			UBOOL bFires;
+		};
+		const FCase Cases[] = {
+			{"jogging, holding", 7, 0, 1, 1},
+			{"running, holding", 8, 0, 1, 1},
+			{"jogging, hands free", 7, 0, 0, 0},
+			{"walking, holding", 3, 0, 1, 0},
+			{"moving along", 7, 1, 1, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			pawntest::FPawnRig Body;
+			Body.Build(AEAIPawn::StaticClass());
+			FRig R;
+			AEAIPawn* P = static_cast<AEAIPawn*>(Body.Pawn);
+			P->CollisionHeight = 40.f;
+			P->CollisionRadius = 20.f;
+			R.Owner.Pawn = P;
+			P->LocomotionParams[0].Speed = P->LocomotionParams[1].Speed = 300.f;
+			P->Velocity = FVector(300, 0, 0);
+			FPawnAnimChannels(Body.Inst).Play(0, FName(TEXT("Walk")), 1.f, 0.f, 1);
+			if (Case.bHolding) P->PrimaryWeapon = P->HandItem = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+			INT Fired = 0, Outside = 0;
+			for (FLOAT D = 50.f; D <= 160.f; D += 0.5f)
+			{
+				const FVector Stop(D, 0, 0);
+				R.C->Steps.Empty();
+				R.C->LastLocation = Stop;
+				if (!R.C->CheckForTransition(Case.Mode, Stop, FVector(1, 0, 0), Case.MoveType, Stop, 1, 0.f, 0)) continue;
+				++Fired;
+				Outside += !(D > 70.f && D < 140.f);
+				ASSERT_EQ(R.C->Steps.Num(), 4) << Case.Name << " at " << D;
+				const FTransitionStep& Fade = R.C->Steps(1);
+				const FTransitionStep& Glide = R.C->Steps(2);
+				EXPECT_EQ(R.C->Steps(0).Tween, 88.3f) << "the holding stop's speed";
+				EXPECT_EQ(Fade.Flags & TSF_Blocking, 0u);
+				EXPECT_EQ(Glide.SubKind, Fade.LastPosition == 35.85f ? 8 : 7) << "the right foot's glide goes with its fade distance";
+				EXPECT_TRUE(Fade.LastPosition == 35.85f || Fade.LastPosition == 32.85f);
+				EXPECT_TRUE(Glide.VectorB.Equals(Stop, 1e-4f));
+				EXPECT_EQ(R.C->Steps(3).Kind, TSK_Turn);
+				EXPECT_EQ(R.C->Steps(3).Amount, 0.f) << "squared up at once";
+			}
+			EXPECT_EQ(Fired > 0, Case.bFires) << Case.Name;
+			EXPECT_EQ(Outside, 0) << Case.Name << ": only between 70 and 140 units";
+		}
 	}
 }
