@@ -7,6 +7,9 @@
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/NavMesh/NavMeshRecords.h"
 
+#include "core/Object/UnObjectTable.h"
+#include "engine/Level/Level.h"
+#include "engine/Mesh/Mesh.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/World/TraceFlags.h"
 #include "game/Pawns/EAIPawn.h"
