@@ -120,6 +120,8 @@ public:
 	APawn* BlockingPawn = nullptr;
 	// Bit 0x2: the stop asked for at the move's point lands on the right foot.
 	DWORD StopFlags = 0;
+	// Bit 0x1: a switch of stance is asked for; 0x4: the pawn walks in its alternate stance.
+	DWORD StanceFlags = 0;
 	// The way and kind of the last steered move, which the queue plays its steps along.
 	FVector TransitionDirection{0.f, 0.f, 0.f};
 	BYTE TransitionMoveKind = 0;
@@ -217,6 +219,11 @@ public:
 	UBOOL CanPerformSwitchTransition(AEPawn* Body) override;
 	void SendEventTo(AEPawn* Other, BYTE Code) override;
 	void PairWith(AEPawn* Other) override;
+	UBOOL StraightOnNavMesh(const FVector& From, const FVector& To) override;
+	DWORD GetStanceFlags() override { return StanceFlags; }
+	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
+	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
+	void GetPathAhead(TArray<FVector>& Out) override;
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}

@@ -187,3 +187,15 @@ void AEAIController::PairWith(AEPawn* Other)
 	TickFlags |= ATF_SwapPawns;
 	SwapPartner = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
 }
+
+UBOOL AEAIController::StraightOnNavMesh(const FVector& From, const FVector& To)
+{
+	return NavMesh && NavMesh->FindPath(GetNavMeshBaseName(), To, From, FVector(0.f, 0.f, 0.f), 0, -1, -1);
+}
+
+void AEAIController::GetPathAhead(TArray<FVector>& Out)
+{
+	Out.Empty();
+	if (Host)
+		for (const FVector& P : Host->Mover.PathPoints) Out.AddItem(P);
+}

@@ -154,6 +154,17 @@ public:
 	virtual void SendEventTo(AEPawn* Other, BYTE Code) { (void)Other; (void)Code; }
 	// The pair flag is set this frame and Other's controller becomes the pair controller.
 	virtual void PairWith(AEPawn* Other) { (void)Other; }
+
+	// --- Running starts and stance switches ----------------------------------------------
+	// The straight line from From to To stays on the navigation mesh.
+	virtual UBOOL StraightOnNavMesh(const FVector& From, const FVector& To) { (void)From; (void)To; return 0; }
+	// The stance flags: 0x1 a switch is asked for, 0x4 the alternate stance.
+	virtual DWORD GetStanceFlags() { return 0; }
+	virtual void SetStanceFlags(DWORD Flags) { (void)Flags; }
+	// Bit 0x1 of the animation-set word, which picks the member of a stance switch's pair.
+	virtual UBOOL GetAnimSetFlag() { return 0; }
+	// The points of the path ahead, the next first; none without a path.
+	virtual void GetPathAhead(TArray<FVector>& Out) { (void)Out; }
 };
 
 // One transition check and one action of the pawn (indices 0-6 and 0-3).
@@ -190,6 +201,15 @@ struct FTransitionAnims
 	FName StopOverlays[3];
 	// The pairing animations of a swap of places: normal and fast.
 	FName PairAnims[2];
+	// The running start (sub-kind 11) and the start while holding (10), by the flashlight.
+	FName RunStarts[2];
+	FName HoldStarts[2];
+	// The run's overlay while holding, by the flashlight.
+	FName RunOverlays[2];
+	// Into the alternate stance (sub-kind 12) and out of it (13), by the animation-set flag.
+	FName StanceSwitches[2][2];
+	// The steps played on channel 5 after a switch while sprinting.
+	FName StepAnim;
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.

@@ -22,6 +22,7 @@ namespace
 	constexpr FLOAT BandEdge = 1.0471976f;
 	constexpr FLOAT PerBand = 0.95492965f;
 	constexpr INT HeadTurnChannel = 17;
+	constexpr FLOAT QuarterTurn = 1.5707964f;
 
 	FLOAT HorizontalAngle(const FVector& A, const FVector& B)
 	{
@@ -438,8 +439,38 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 			&& (Ch.Sequence(0) == Anims->PairAnims[0] || Ch.Sequence(0) == Anims->PairAnims[1]);
 		if (bPlayed) RootMotion();
 	}
+	else if ((Sub == 10 || Sub == 11) && Anims)
+	{
+		const INT Light = Pawn->HasFlashLightOn() ? 1 : 0;
+		if ((bPlayed = Ch.Play(0, Sub == 10 ? Anims->HoldStarts[Light] : Anims->RunStarts[Light], Step.Rate, Step.Tween, 0)))
+		{
+			Ch.PlayBlended(4, Ch.Sequence(0), Step.Tween, 0, 0, -1.f);
+			Ch.PlayBlended(1, Ch.Sequence(0), Step.Tween, 0, 0, -1.f);
+			if (Sub == 11) RootMotion();
+		}
+	}
+	else if ((Sub == 12 || Sub == 13) && Anims)
+	{
+		const FName Anim = Anims->StanceSwitches[Sub - 12][Owner->GetAnimSetFlag() ? 1 : 0];
+		if (Anim != FName(NAME_None))
+		{
+			if (Ch.IsAnimating(4)) Ch.Fade(4, 0.f, 0.2f, 1);
+			// The pose it leaves fades out on channel 2 under the switch.
+			Ch.CrossFade(0, 2, 1.f, 0.2f, 1);
+			if ((bPlayed = Ch.Play(0, Anim, Step.Rate, 0.f, 0))) RootMotion();
+		}
+		const DWORD Stance = Owner->GetStanceFlags();
+		Owner->SetStanceFlags(((Sub == 12) ? (Stance | 0x4u) : (Stance & ~0x4u)) & ~0x1u);
+	}
 	else if (Sub == 9)
+	{
+		// The head turns toward the way the pawn goes, by its angle from the step's direction.
+		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
+		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
+		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
+		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
 		bPlayed = 1;
+	}
 	// Waiting for the end of an animation that never started would hold the pawn on
 	// whatever channel 0 happens to loop.
 	if (!bPlayed) Step.StepFlags |= TSSF_NothingPlayed;
@@ -652,13 +683,24 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 
 void UETransitionController::FinishStep(FTransitionStep& Step, INT MoveType)
 {
-	(void)MoveType;
 	AEPawn* Pawn = Owner ? Owner->GetTransitionPawn() : nullptr;
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	if (Step.Kind == TSK_AnimTransition)
 	{
 		if (Step.SubKind == 9 && Owner) Owner->SetHeadTurn(0.f, 0.f);
 		if ((Step.SubKind == 14 || Step.SubKind == 15) && Ch.Instance) Ch.SetAlpha(4, 0.f);
+		// A switch while sprinting goes on in steps over the sprint's first strides.
+		const FName StepAnim = Table ? Table->Anims.StepAnim : FName(NAME_None);
+		if (MoveType == 14 && (Step.SubKind == 12 || Step.SubKind == 13) && Ch.Instance && StepAnim != FName(NAME_None))
+		{
+			const UBOOL bInto = Step.SubKind == 12;
+			if (Ch.Play(5, StepAnim, 0.67f, 0.f, bInto))
+			{
+				Ch.SetAlpha(5, 1.f);
+				Ch.SetFrame(5, bInto ? 0.5f : 0.f);
+				Ch.Fade(5, 0.f, bInto ? 0.3f : 0.6f, 1);
+			}
+		}
 	}
 	if (Step.Flags & TSF_RestorePhysics)
 	{

@@ -22,6 +22,9 @@ namespace
 	constexpr DWORD NoTurnPatternFlag = 0x10;
 	constexpr DWORD NoTurnPawnFlag = 0x40000000;
 	constexpr INT SpeedBlendChannel = 10;
+	constexpr FLOAT LeadAngle = 0.7854f;
+	constexpr FLOAT StraightWayDot = 0.93f;
+	constexpr FLOAT FacesNextDot = 0.96f;
 
 	UBOOL OnPositiveSide(const FVector& Facing, const FVector& Direction)
 	{
@@ -50,18 +53,20 @@ namespace
 		return FVector(Pawn.CollisionRadius - 0.1f, Pawn.CollisionRadius - 0.1f, Pawn.CollisionHeight - 32.f);
 	}
 
-	// The start's predicted end: the root displacement at the end of the two band animations,
-	// blended by the in-band fraction, in the pawn's yaw frame and at its height.
-	UBOOL PredictStartEnd(const AEPawn& Pawn, const FAnimBandPick& Pick, const FVector& Facing, FVector& OutEnd)
+	// Where an animation leaves the root: its world place at the animation's end (the mesh's
+	// frame is the pawn's), at the pawn's height. Two band animations are blended by the
+	// in-band fraction.
+	UBOOL PredictRootEnd(const AEPawn& Pawn, FName First, FName Second, FLOAT Fraction, FVector& OutEnd)
 	{
 		USkeletalMeshInstance* Inst = Pawn.GetSkelInstance();
-		if (!Inst) return 0;
+		if (!Inst || First == FName(NAME_None)) return 0;
 		FVector A, B;
 		FQuaternion QA, QB;
-		if (!Inst->GetRootBonePose(Pick.First, 1.f, A, QA) || !Inst->GetRootBonePose(Pick.Second, 1.f, B, QB)) return 0;
-		const FVector Local = A + (B - A) * Pick.Fraction;
-		const FVector Side(-Facing.Y, Facing.X, 0.f);
-		OutEnd = Pawn.Location + Facing * Local.X + Side * Local.Y;
+		if (!Inst->GetRootBonePose(First, 1.f, A, QA)) return 0;
+		B = A;
+		if (Second != First && !Inst->GetRootBonePose(Second, 1.f, B, QB)) return 0;
+		OutEnd = A + (B - A) * Fraction;
+		OutEnd.Z = Pawn.Location.Z;
 		return 1;
 	}
 
@@ -130,7 +135,7 @@ void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance
 	const FLOAT Angle = AngleBetween(Args.Direction, Args.Facing);
 	const FAnimBandPick Pick = appPickStartBand(*Anims, Side, Angle);
 	FVector End;
-	const UBOOL bFits = PredictStartEnd(*Pawn, Pick, Args.Facing, End) && (End - Pawn->Location).Size2D() < Distance2D
+	const UBOOL bFits = PredictRootEnd(*Pawn, Pick.First, Pick.Second, Pick.Fraction, End) && (End - Pawn->Location).Size2D() < Distance2D
 		&& Args.Owner->BothOnNavMesh(Pawn->Location, End) && Args.Owner->IsSpaceFree(Pawn->Location, End, FreeSpaceExtent(*Pawn));
 	if (!bFits)
 	{
@@ -169,11 +174,102 @@ void appNpcActionLongStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Dist
 {
 	(void)G;
 	(void)Distance2D;
+	AEPawn* Pawn = Args.Pawn;
 	UETransitionController& C = *Args.Controller;
-	// The running start needs its animation's end confirmed on the mesh; without that the pawn
-	// only turns toward the way it goes.
-	if ((Args.Facing | Args.Direction) < TurnDot) C.QueueTurn(Args.Direction, Args.Facing, 0.2f);
+	const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
 	bOutParallel = 0;
+	const INT Light = Pawn && Pawn->HasFlashLightOn() ? 1 : 0;
+	// Where the running start would end: its root's displacement at its end, in the pawn's frame.
+	FVector End(0.f, 0.f, 0.f);
+	const FName Start = Anims ? Anims->RunStarts[Light] : FName(NAME_None);
+	const UBOOL bPossible = Pawn && PredictRootEnd(*Pawn, Start, Start, 0.f, End) && Args.Owner->StraightOnNavMesh(Pawn->Location, End)
+		&& Args.Owner->IsSpaceFree(Pawn->Location, End, FreeSpaceExtent(*Pawn));
+	if (!bPossible)
+	{
+		// Without room for the running start the pawn only turns toward the way it goes.
+		if ((Args.Facing | Args.Direction) < TurnDot) C.QueueTurn(Args.Direction, Args.Facing, 0.2f);
+		C.NextTransition();
+		return;
+	}
+	const UBOOL bHolding = appNpcIsHolding(*Pawn);
+	if (bHolding) C.QueueReservation(End, 1);
+	if (FTransitionStep* Head = C.QueueAnimTransition(Args.Facing, 9, 1.f, 0.f, 0.2f, 1.f))
+	{
+		Head->EndType = TET_Timer;
+		Head->Time = 0.2f;
+	}
+	// The body leads the turn past 45 degrees, the more the wider the turn.
+	const FLOAT Theta = AngleBetween(Args.Facing, Args.Direction);
+	const FLOAT T = Theta > LeadAngle ? std::clamp((Theta - LeadAngle) * 0.1273240573414425f, 0.2f, 0.3f) : 0.2f;
+	if (Theta > LeadAngle)
+	{
+		const FLOAT W = (Theta - LeadAngle) / Theta;
+		const FVector Lead = (Args.Direction * W + Args.Facing * (1.f - W)).SafeNormal();
+		if (FTransitionStep* Body = C.QueueTurn(Lead, Args.Facing, T - 0.03f)) Body->Flags |= TSF_Parallel;
+	}
+	if (bHolding) C.QueueAnimTransition(Args.Facing, 10, 0.f, 0.f, T, 1.f);
+	C.QueueBlendTime(0.2f, TET_AtOnce);
+	if (bHolding) C.QueueReservation(End, 0);
+	if (bHolding && Args.MoveType == 7)
+		C.QueueOverlay(Anims->RunOverlays[Light], Pawn->GetMoveSpeedForType(12), 1.2f, 0.f, 1.f, 0.3f, 1);
+	Pawn->LocomotionBlend = 0.f;
+	C.NextTransition();
+}
+
+INT appNpcCheckStanceSwitch(const FTransitionCheckArgs& Args)
+{
+	AEPawn* Pawn = Args.Pawn;
+	FTransitionOwner* Owner = Args.Owner;
+	if (!Pawn || !Owner || Args.Mode != 0 || Args.F != 0) return 0;
+	const DWORD Stance = Owner->GetStanceFlags();
+	if (!(Stance & 0x1) || (Args.MoveType != 4 && Args.MoveType != 14)) return 0;
+	const UBOOL bAlternate = (Stance & 0x4) != 0;
+	// The switch starts where the cycle lets the feet change over.
+	const FPawnAnimChannels Ch(Pawn->GetSkelInstance());
+	const FLOAT P = Ch.Instance ? Ch.Frame(0) : 0.f;
+	if (bAlternate ? !(P > 0.52f && P < 0.64f) : !(P < 0.1f || P > 0.98f)) return 0;
+	const FLOAT Free = bAlternate ? 100.f : 400.f;
+	TArray<FVector> Path;
+	Owner->GetPathAhead(Path);
+	const FVector Here(Pawn->Location.X, Pawn->Location.Y, 0.f);
+	if (Path.Num() > 0 && Path.Num() < 3)
+	{
+		if ((FVector(Path(0).X, Path(0).Y, 0.f) - Here).Size() < Free) return 0;
+	}
+	else if (Path.Num() >= 3)
+	{
+		// The way ahead must run nearly straight for the switch's length.
+		FVector From = Here, Before(0.f, 0.f, 0.f);
+		FLOAT Walked = 0.f;
+		for (INT i = 0; i + 1 < Path.Num() && Walked < Free; ++i)
+		{
+			const FVector To(Path(i).X, Path(i).Y, 0.f);
+			const FVector Dir = (To - From).SafeNormal();
+			if (i > 0 && (Dir | Before) <= StraightWayDot) return 0;
+			Walked += (To - From).Size();
+			Before = Dir;
+			From = To;
+		}
+	}
+	const FVector Facing = bAlternate ? Args.Facing * -1.f : Args.Facing;
+	if (!bAlternate && Path.Num() > 0 && (Facing | (FVector(Path(0).X, Path(0).Y, 0.f) - Here).SafeNormal()) <= FacesNextDot) return 0;
+	const FVector Ahead = Pawn->Location + Facing * (bAlternate ? 95.f : 45.f);
+	const FVector Box(Pawn->CollisionRadius + 5.f, Pawn->CollisionRadius + 5.f, Pawn->CollisionHeight - 32.f);
+	return Owner->IsSpaceFree(Pawn->Location, Ahead, Box) ? 1 : 0;
+}
+
+void appNpcActionStanceSwitch(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel)
+{
+	(void)G;
+	(void)Distance2D;
+	UETransitionController& C = *Args.Controller;
+	const UBOOL bAlternate = (Args.Owner->GetStanceFlags() & 0x4) != 0;
+	const FLOAT Phase = Args.MoveType == 14 ? (bAlternate ? 0.1f : 0.5f) : (bAlternate ? 0.f : 0.52f);
+	// Even a start phase of 0 is set: the cycle after the switch starts on its other foot.
+	if (FTransitionStep* Step = C.QueueAnimTransition(Args.Direction, bAlternate ? 13 : 12, 1.f, Phase, 0.15f, 1.f))
+		Step->Flags |= TSF_SetStartPhase;
+	C.QueueBlendTime(0.f, TET_AtOnce);
+	bOutParallel = 1;
 	C.NextTransition();
 }
 
@@ -434,6 +530,19 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 		A.StopOverlays[Row] = Have(StopOverlays[Row]);
 	}
 	for (INT i = 0; i < 2; ++i) A.PairAnims[i] = Have(PairAnims[i]);
+	static const TCHAR* const RunStarts[2] = {TEXT("RunStBgFd0"), TEXT("RunStBgFd1")};
+	static const TCHAR* const HoldStarts[2] = {TEXT("JogHdBgFd0"), TEXT("JogHdBgFd1")};
+	static const TCHAR* const RunOverlays[2] = {TEXT("JogHdNmFd0"), TEXT("JogHdNmFd1")};
+	static const TCHAR* const Switches[2][2] = {{TEXT("SwitchStNmIn0"), TEXT("SwitchStNmIn1")}, {TEXT("SwitchStNmOut0"), TEXT("SwitchStNmOut1")}};
+	for (INT i = 0; i < 2; ++i)
+	{
+		A.RunStarts[i] = Have(RunStarts[i]);
+		A.HoldStarts[i] = Have(HoldStarts[i]);
+		A.RunOverlays[i] = Have(RunOverlays[i]);
+		A.StanceSwitches[0][i] = Have(Switches[0][i]);
+		A.StanceSwitches[1][i] = Have(Switches[1][i]);
+	}
+	A.StepAnim = Have(TEXT("SprintStNmSt0"));
 }
 
 const FTransitionTable& appNpcTransitionTable()
@@ -442,12 +551,14 @@ const FTransitionTable& appNpcTransitionTable()
 		FTransitionTable T;
 		T.Checks[0] = &appNpcCheckStart;
 		T.Checks[1] = &appNpcCheckLongStart;
+		T.Checks[2] = &appNpcCheckStanceSwitch;
 		T.Checks[3] = &appNpcCheckTurnInPlace;
 		T.Checks[4] = &appNpcCheckPreciseStop;
 		T.Checks[5] = &appNpcCheckHoldingStop;
 		T.Checks[6] = &appNpcCheckPassing;
 		T.Actions[0] = &appNpcActionStart;
 		T.Actions[1] = &appNpcActionLongStart;
+		T.Actions[2] = &appNpcActionStanceSwitch;
 		T.Actions[3] = &appNpcActionTurnInPlace;
 		return T;
 	}();

@@ -54,6 +54,13 @@ namespace
 		void SendEventTo(AEPawn* Other, BYTE Code) override { Events.push_back({Other, Code}); }
 		INT StopFoot = -1;
 		void RecordStopFoot(UBOOL bRight) override { StopFoot = bRight; }
+		DWORD Stance = 0;
+		TArray<FVector> Path;
+		UBOOL bStraight = 1;
+		DWORD GetStanceFlags() override { return Stance; }
+		void SetStanceFlags(DWORD Flags) override { Stance = Flags; }
+		void GetPathAhead(TArray<FVector>& Out) override { Out = Path; }
+		UBOOL StraightOnNavMesh(const FVector&, const FVector&) override { return bStraight; }
 		UETransitionController* GetPartnerController(UObject* Partner) override
 		{
 			const auto It = Partners.find(Partner);
@@ -730,6 +737,149 @@ namespace
 			}
 			EXPECT_EQ(Fired > 0, Case.bFires) << Case.Name;
 			EXPECT_EQ(Outside, 0) << Case.Name << ": only between 70 and 140 units";
+		}
+	}
+
+	// A rig whose pawn has a body walking its cycle (the base set and the named extra sequences).
+	struct FBodyRig
+	{
+		pawntest::FPawnRig Body;
+		FRig R;
+		AEAIPawn* Pawn = nullptr;
+		// Extra sequences carry the root from the origin to RootTravel over their length.
+		explicit FBodyRig(std::vector<pawntest::FSeqSpec> Extra = {}, const FVector& RootTravel = FVector(80, 0, 0))
+		{
+			std::vector<pawntest::FSeqSpec> Specs = pawntest::DefaultSpecs();
+			Specs.insert(Specs.end(), Extra.begin(), Extra.end());
+			Body.Build(AEAIPawn::StaticClass(), Specs);
+			UMeshAnimation* Set = Body.Set;
+			while (Set->Motions.Num() < Set->Sequences.Num())
+			{
+				FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
+				new (&M) FMotionChunk();
+				if (Set->Motions.Num() <= INT(pawntest::DefaultSpecs().size())) continue;
+				const FQuaternion Still(0, 0, 0, 1);
+				M.TrackTime = 10.f;
+				M.Flags = TRACK_PosFloat;
+				M.AnimTracks.AddItem(animtest::MakeTrack({{0, Still, FVector(0, 0, 0)}, {9, Still, RootTravel}}, TRACK_PosFloat));
+			}
+			Body.Inst->MeshToWorld = FCoords(Body.Pawn->Location);
+			Pawn = static_cast<AEAIPawn*>(Body.Pawn);
+			Pawn->CollisionHeight = 40.f;
+			Pawn->CollisionRadius = 20.f;
+			R.Owner.Pawn = Pawn;
+			FPawnAnimChannels(Body.Inst).Play(0, FName(TEXT("Walk")), 1.f, 0.f, 1);
+			appBuildNpcTransitionTable(*Pawn, R.Table);
+		}
+		void At(FLOAT Phase) { FPawnAnimChannels(Body.Inst).SetFrame(0, Phase); }
+	};
+
+	// When the stance switch fits: asked for, at the cycle's change-over, with a straight way ahead
+	// and room; and what it queues.
+	TEST(TransitionControllerTest, TheStanceSwitch)
+	{
+		struct FCase
+		{
+			const char* Name;
+			DWORD Stance;
+			FLOAT Phase;
+			INT MoveType, F;
+			std::vector<FVector> Path;
+			UBOOL bFree;
+			BYTE SubKind; // 0: the check does not fire
+			FLOAT StartPhase;
+		};
+		const FCase Cases[] = {
+			{"asked, at the cycle's start", 0x1, 0.05f, 4, 0, {}, 1, 12, 0.52f},
+			{"mid-cycle", 0x1, 0.5f, 4, 0, {}, 1, 0, 0.f},
+			{"not asked", 0x0, 0.05f, 4, 0, {}, 1, 0, 0.f},
+			{"walking", 0x1, 0.05f, 1, 0, {}, 1, 0, 0.f},
+			{"a short stop asked", 0x1, 0.05f, 4, 1, {}, 1, 0, 0.f},
+			{"sprinting", 0x1, 0.99f, 14, 0, {}, 1, 12, 0.5f},
+			{"back out of the alternate stance", 0x5, 0.6f, 4, 0, {}, 1, 13, 0.f},
+			{"out, sprinting", 0x5, 0.6f, 14, 0, {}, 1, 13, 0.1f},
+			{"out, but past its window", 0x5, 0.7f, 4, 0, {}, 1, 0, 0.f},
+			{"no room ahead", 0x1, 0.05f, 4, 0, {}, 0, 0, 0.f},
+			{"the next point near", 0x1, 0.05f, 4, 0, {FVector(300, 0, 0)}, 1, 0, 0.f},
+			{"the next point far", 0x1, 0.05f, 4, 0, {FVector(500, 0, 0)}, 1, 12, 0.52f},
+			{"the next point off the facing", 0x1, 0.05f, 4, 0, {FVector(500, 200, 0)}, 1, 0, 0.f},
+			{"a bend within the switch's length", 0x1, 0.05f, 4, 0, {FVector(200, 0, 0), FVector(300, 100, 0), FVector(600, 100, 0)}, 1, 0, 0.f},
+			{"a straight way", 0x1, 0.05f, 4, 0, {FVector(200, 0, 0), FVector(450, 10, 0), FVector(600, 10, 0)}, 1, 12, 0.52f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FBodyRig B;
+			B.At(Case.Phase);
+			B.R.Owner.Stance = Case.Stance;
+			B.R.Owner.bFree = Case.bFree;
+			for (const FVector& P : Case.Path) B.R.Owner.Path.AddItem(P);
+			B.Pawn->Velocity = FVector(300, 0, 0);
+			B.R.C->LastLocation = FVector(600, 0, 0);
+			const INT Fired = B.R.C->CheckForTransition(0, FVector(600, 0, 0), FVector(1, 0, 0), Case.MoveType, FVector(), 0, 0.f, Case.F);
+			EXPECT_EQ(Fired != 0, Case.SubKind != 0) << Case.Name;
+			if (!Case.SubKind)
+			{
+				EXPECT_EQ(B.R.C->Steps.Num(), 0) << Case.Name;
+				continue;
+			}
+			ASSERT_EQ(B.R.C->Steps.Num(), 2) << Case.Name;
+			const FTransitionStep& Switch = B.R.C->Steps(0);
+			EXPECT_EQ(Switch.SubKind, Case.SubKind) << Case.Name;
+			EXPECT_EQ(Switch.Amount, Case.StartPhase) << Case.Name;
+			EXPECT_NE(Switch.Flags & TSF_SetStartPhase, 0u) << Case.Name << ": the start phase is set even when it is 0";
+			EXPECT_EQ(Switch.TransitionKind, 2) << Case.Name;
+			EXPECT_EQ(B.R.C->Steps(1).Kind, TSK_BlendTime) << Case.Name;
+			EXPECT_TRUE(B.R.C->IsTransitioning());
+			EXPECT_FALSE(B.R.C->IsBlockingTransition()) << Case.Name << ": the walk goes on beside the switch";
+			// Played, the switch takes the pawn into (or out of) its alternate stance and the request is met.
+			B.R.C->Update(FVector(1, 0, 0), Case.MoveType);
+			EXPECT_EQ(B.R.Owner.Stance, Case.SubKind == 12 ? 0x4u : 0x0u) << Case.Name;
+		}
+	}
+
+	// The running start: with its end on the mesh and room, the head and then the body lead the
+	// turn, and only a holding pawn plays its start; without room it only turns.
+	TEST(TransitionControllerTest, TheRunningStart)
+	{
+		struct FCase
+		{
+			const char* Name;
+			FVector Direction;
+			UBOOL bStraight, bHolding;
+			INT MoveType;
+			std::vector<BYTE> Kinds;
+		};
+		const FCase Cases[] = {
+			{"straight on", FVector(1, 0, 0), 1, 0, 7, {TSK_AnimTransition, TSK_BlendTime}},
+			{"a wide turn", FVector(0, 1, 0), 1, 0, 7, {TSK_AnimTransition, TSK_Turn, TSK_BlendTime}},
+			{"holding, jogging", FVector(0, 1, 0), 1, 1, 7,
+				{TSK_Reservation, TSK_AnimTransition, TSK_Turn, TSK_AnimTransition, TSK_BlendTime, TSK_Reservation, TSK_Overlay}},
+			{"holding, running", FVector(0, 1, 0), 1, 1, 8,
+				{TSK_Reservation, TSK_AnimTransition, TSK_Turn, TSK_AnimTransition, TSK_BlendTime, TSK_Reservation}},
+			{"its end off the mesh", FVector(0, 1, 0), 0, 0, 7, {TSK_Turn}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FBodyRig B({{TEXT("RunStBgFd0"), 10, 10.f}});
+			B.R.Owner.bStraight = Case.bStraight;
+			if (Case.bHolding) B.Pawn->PrimaryWeapon = B.Pawn->HandItem = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+			const FVector To = Case.Direction * 400.f;
+			ASSERT_EQ(B.R.C->CheckForTransition(0, To, Case.Direction, Case.MoveType, FVector(), 0, 0.f, 0), 1) << Case.Name;
+			ASSERT_EQ(B.R.C->Steps.Num(), INT(Case.Kinds.size())) << Case.Name;
+			for (INT i = 0; i < B.R.C->Steps.Num(); ++i) EXPECT_EQ(B.R.C->Steps(i).Kind, Case.Kinds[i]) << Case.Name << " step " << i;
+			EXPECT_TRUE(B.R.C->IsBlockingTransition()) << Case.Name;
+			if (!Case.bStraight) continue;
+			const FTransitionStep& Head = B.R.C->Steps(Case.bHolding ? 1 : 0);
+			EXPECT_EQ(Head.SubKind, 9);
+			EXPECT_EQ(Head.EndType, TET_Timer) << "the head turn is timed";
+			EXPECT_EQ(Head.Time, 0.2f);
+			if (Case.Kinds.size() < 3) continue;
+			// A quarter turn: t = clamp((pi/2 - pi/4) x 0.127, 0.2, 0.3) = 0.2, the body halfway round in 0.17 s.
+			const FTransitionStep& Body = B.R.C->Steps(Case.bHolding ? 2 : 1);
+			EXPECT_NEAR(Body.Amount, 0.17f, 1e-5f);
+			EXPECT_NE(Body.Flags & TSF_Parallel, 0u);
+			EXPECT_TRUE(Body.VectorA.Equals(FVector(1, 1, 0).SafeNormal(), 1e-4f));
+			if (Case.bHolding) EXPECT_EQ(B.R.C->Steps(3).EndType, TET_AnimPosition) << "the holding start ends as its tween-in does";
 		}
 	}
 }
