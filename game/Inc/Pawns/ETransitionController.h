@@ -210,6 +210,9 @@ struct FTransitionAnims
 	FName StanceSwitches[2][2];
 	// The steps played on channel 5 after a switch while sprinting.
 	FName StepAnim;
+	// The stance's overlay a walking start fades out of (by the flashlight), and the sprint's.
+	FName StartOverlays[2];
+	FName SprintOverlay;
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.

@@ -150,6 +150,11 @@ void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance
 	C.QueueReservation(End, 0);
 	C.QueueMove(Anims->StartOffset[Side], Args.Direction * 1000.f, 0, 0);
 	C.QueueBlendTime(0.f, TET_AtOnce);
+	// The walk's upper body comes in from the start's pose over a second.
+	if (IsAnyOf(Args.MoveType, {1, 3, 5}))
+		C.QueueOverlay(Anims->StartOverlays[Pawn->HasFlashLightOn() ? 1 : 0], Pawn->GetMoveSpeedForType(2), 1.2f, 0.f, 1.f, 0.474f, 1);
+	else if (Args.MoveType == 14)
+		C.QueueOverlay(Anims->SprintOverlay, Pawn->GetMoveSpeedForType(4), 1.2f, 0.f, 1.f, 0.469f, 1);
 	const FPawnAnimChannels Ch(Pawn->GetSkelInstance());
 	if (Ch.Instance) Ch.Fade(SpeedBlendChannel, 0.f, 1.f, 1);
 	Pawn->LocomotionBlend = 0.f;
@@ -373,11 +378,11 @@ INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args)
 	if (!IsAnyOf(Args.MoveType, {1, 2, 5, 6, 11})) return 0;
 	AEAIPawn* AI = Cast<AEAIPawn>(Pawn);
 	if (AI && (AI->AIPawnFlags & AIPF_NearTarget)) return 0;
-	// A walk whose start overlay still plays stops without a second overlay over it.
+	// A walk whose start's overlay still fades out stops without a second overlay over it.
 	const UETransitionController& C = *Args.Controller;
 	const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
 	if (Args.MoveType == 1 && (Pawn->PawnFlagsB & PAFB_OverlayFading) && Anims && Pawn->OverlayAnim != FName(NAME_None)
-		&& Pawn->OverlayAnim == Anims->StopOverlays[0])
+		&& Pawn->OverlayAnim == Anims->StartOverlays[Pawn->HasFlashLightOn() ? 1 : 0])
 		return 0;
 	const UBOOL bLong = Args.MoveType == 6 || Args.MoveType == 11 || (Args.MoveType == 5 && appNpcIsHolding(*Pawn));
 	const FStopKind Short = {0, 30.f, 120.f, StopSpeedConstant, 0, 19.18f, 18.66f, 6, 5};
@@ -543,6 +548,9 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 		A.StanceSwitches[1][i] = Have(Switches[1][i]);
 	}
 	A.StepAnim = Have(TEXT("SprintStNmSt0"));
+	A.StartOverlays[0] = Have(TEXT("WalkStNmUp0"));
+	A.StartOverlays[1] = Have(TEXT("WalkStNmUp1"));
+	A.SprintOverlay = Have(TEXT("SprintStNmUp0"));
 }
 
 const FTransitionTable& appNpcTransitionTable()

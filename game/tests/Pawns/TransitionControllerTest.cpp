@@ -61,6 +61,7 @@ namespace
 		void SetStanceFlags(DWORD Flags) override { Stance = Flags; }
 		void GetPathAhead(TArray<FVector>& Out) override { Out = Path; }
 		UBOOL StraightOnNavMesh(const FVector&, const FVector&) override { return bStraight; }
+		UBOOL BothOnNavMesh(const FVector&, const FVector&) override { return bStraight; }
 		UETransitionController* GetPartnerController(UObject* Partner) override
 		{
 			const auto It = Partners.find(Partner);
@@ -632,7 +633,7 @@ namespace
 	}
 
 	// The walking stop's variants: the short stop asked for (F) keeps its foot and plays no glide of
-	// its own; a running start's overlay still fading keeps a walk from stopping over it; a sneak
+	// its own; a start's overlay still fading keeps a walk from stopping over it; a sneak
 	// while holding stops the long way.
 	TEST(TransitionControllerTest, TheWalkingStopsVariants)
 	{
@@ -650,16 +651,16 @@ namespace
 		const FCase Cases[] = {
 			{"the short stop on the right foot", 1, 66.f, 0, 0, nullptr, 3, 6},
 			{"asked for short: no glide", 1, 52.f, 0 + 1, 0, nullptr, 2, 0},
-			{"while the stop's overlay fades", 1, 66.f, 0, 0, TEXT("StopOverlay"), 0, 0},
+			{"while the start's overlay fades", 1, 66.f, 0, 0, TEXT("StartOverlay"), 0, 0},
 			{"while another overlay fades", 1, 66.f, 0, 0, TEXT("OtherOverlay"), 3, 6},
-			{"a patrol is not kept by the overlay", 2, 66.f, 0, 0, TEXT("StopOverlay"), 3, 6},
+			{"a patrol is not kept by the overlay", 2, 66.f, 0, 0, TEXT("StartOverlay"), 3, 6},
 			{"a sneak while holding stops long", 5, 80.f, 0, 1, nullptr, 3, 19},
 			{"a sneak not holding, short at 80 fits no foot", 5, 80.f, 0, 0, nullptr, 0, 0},
 		};
 		for (const FCase& Case : Cases)
 		{
 			FRig R;
-			R.Table.Anims.StopOverlays[0] = FName(TEXT("StopOverlay"));
+			R.Table.Anims.StartOverlays[0] = FName(TEXT("StartOverlay"));
 			R.Pawn->Velocity = FVector(150, 0, 0);
 			if (Case.bHolding)
 			{
@@ -880,6 +881,40 @@ namespace
 			EXPECT_NE(Body.Flags & TSF_Parallel, 0u);
 			EXPECT_TRUE(Body.VectorA.Equals(FVector(1, 1, 0).SafeNormal(), 1e-4f));
 			if (Case.bHolding) EXPECT_EQ(B.R.C->Steps(3).EndType, TET_AnimPosition) << "the holding start ends as its tween-in does";
+		}
+	}
+
+	// The directional start from standing, where its end lies short of the destination on the mesh:
+	// it waits for a foot, plays with its end reserved, steps to its offset, and the walk's upper
+	// body comes in from the start's pose for the walking kinds and the sprint.
+	TEST(TransitionControllerTest, TheDirectionalStart)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT MoveType;
+			FLOAT OverlayPhase; // 0: no overlay
+		};
+		const FCase Cases[] = {{"walking", 1, 0.474f}, {"patrolling", 2, 0.f}, {"sneaking", 5, 0.474f}, {"sprinting", 14, 0.469f}};
+		for (const FCase& Case : Cases)
+		{
+			FBodyRig B({{TEXT("WalkStBgFd0"), 10, 10.f}, {TEXT("WalkStBgLt1"), 10, 10.f}, {TEXT("WalkStBgRt1"), 10, 10.f},
+				{TEXT("WalkStNmUp0"), 10, 10.f}, {TEXT("SprintStNmUp0"), 10, 10.f}});
+			appBuildNpcTransitionTable(*B.Pawn, B.R.Table);
+			const FVector To(400, 0, 0);
+			ASSERT_EQ(B.R.C->CheckForTransition(0, To, FVector(1, 0, 0), Case.MoveType, FVector(), 0, 0.f, 0), 1) << Case.Name;
+			std::vector<BYTE> Kinds = {TSK_Wait, TSK_Reservation, TSK_AnimTransition, TSK_Reservation, TSK_Move, TSK_BlendTime};
+			if (Case.OverlayPhase > 0.f) Kinds.push_back(TSK_Overlay);
+			ASSERT_EQ(B.R.C->Steps.Num(), INT(Kinds.size())) << Case.Name;
+			for (INT i = 0; i < B.R.C->Steps.Num(); ++i) EXPECT_EQ(B.R.C->Steps(i).Kind, Kinds[i]) << Case.Name << " step " << i;
+			EXPECT_EQ(B.R.C->Steps(0).EndType, TET_FirstFoot) << Case.Name;
+			EXPECT_TRUE(B.R.C->Steps(1).VectorA.Equals(FVector(80, 0, 0), 1e-2f)) << Case.Name << ": the start's end is reserved";
+			if (Case.OverlayPhase == 0.f) continue;
+			const FTransitionStep& Overlay = B.R.C->Steps(6);
+			EXPECT_EQ(Overlay.AnimName, FName(Case.MoveType == 14 ? TEXT("SprintStNmUp0") : TEXT("WalkStNmUp0"))) << Case.Name;
+			EXPECT_EQ(Overlay.LastPosition, Case.OverlayPhase) << Case.Name;
+			EXPECT_EQ(Overlay.Time, 1.2f) << Case.Name;
+			EXPECT_NE(Overlay.StepFlags & 0x2, 0u) << Case.Name << ": it ends on its target";
 		}
 	}
 }
