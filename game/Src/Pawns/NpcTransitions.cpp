@@ -420,7 +420,8 @@ void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVec
 	const UBOOL bFast = MoveType == 7 || MoveType == 8 || ((FlagsA | FlagsB) & FastPairPatternFlag);
 	const FLOAT Rate = bFast ? 1.5f : 1.f;
 	const FPawnAnimChannels Ch(A.GetSkelInstance());
-	const FName Anim = Anims ? Anims->PairAnims[bFast ? 1 : 0] : FName(NAME_None);
+	// A pawn without the fast pairing plays the normal one faster.
+	const FName Anim = Anims ? (bFast && Anims->PairAnims[1] != FName(NAME_None) ? Anims->PairAnims[1] : Anims->PairAnims[0]) : FName(NAME_None);
 	if (Ch.Instance && Anim != FName(NAME_None) && Ch.Play(0, Anim, 1.f, 0.2f, 0)) Ch.Instance->SetChannelFlag80(0, 1);
 	A.Velocity = FVector(0.f, 0.f, 0.f);
 	A.Acceleration = FVector(0.f, 0.f, 0.f);
@@ -483,14 +484,26 @@ INT appNpcCheckPassing(const FTransitionCheckArgs& Args)
 		Owner->SendEventTo(Other, PassRefusedEvent);
 		return 0;
 	}
-	Self->PairPartner = Other;
-	Other->PairPartner = Self;
 	if (Self->CanPairWith(Other))
 	{
+		Self->PairPartner = Other;
+		Other->PairPartner = Self;
 		Owner->PairWith(Other);
 		Self->PairTimer = Other->PairTimer = PairedTimer;
 		return 1;
 	}
+	// Without its pairing animation a swap would jump each pawn onto the other's place: the
+	// other is asked to make way instead.
+	const FTransitionAnims* MineAnims = Args.Controller->Table ? &Args.Controller->Table->Anims : nullptr;
+	const FTransitionAnims* TheirAnims = OtherC->Table ? &OtherC->Table->Anims : nullptr;
+	if (!MineAnims || !TheirAnims || MineAnims->PairAnims[0] == FName(NAME_None) || TheirAnims->PairAnims[0] == FName(NAME_None))
+	{
+		Owner->SetPassTimer(PassRetry);
+		Owner->SendEventTo(Other, PassRefusedEvent);
+		return 0;
+	}
+	Self->PairPartner = Other;
+	Other->PairPartner = Self;
 	Self->PairTimer = Other->PairTimer = SwappedTimer;
 	// Both take the other's place as it is now.
 	const FVector Mine = Pawn->Location, Theirs = Other->Location;

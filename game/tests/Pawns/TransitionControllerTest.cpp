@@ -543,6 +543,7 @@ namespace
 			B.Pawn->SetAIController(MindB, nullptr);
 			A.Owner.Blocking = B.Pawn;
 			A.C->LastLocation = FVector(300, 0, 0);
+			for (FRig* Rig : {&A, &B}) Rig->Table.Anims.PairAnims[0] = FName(TEXT("Pass"));
 		}
 		INT Check() { return A.C->CheckForTransition(0, FVector(300, 0, 0), FVector(1, 0, 0), 1, FVector(300, 0, 0), 0, 0.f, 0); }
 	};
@@ -570,6 +571,7 @@ namespace
 			{"the way bends beyond it", [](FPassRigs& R) { R.A.Owner.bHasNext = 1; R.A.Owner.Next = FVector(90, 10, 0); }, Swapped},
 			{"just swapped with it", [](FPassRigs& R) { R.A.Pawn->PairPartner = R.B.Pawn; R.A.Pawn->PairTimer = 1.f; }, Refused},
 			{"either may not switch now", [](FPassRigs& R) { R.A.Owner.bCanSwitch = 0; }, Refused},
+			{"the other has no pairing animation", [](FPassRigs& R) { R.B.Table.Anims.PairAnims[0] = FName(NAME_None); }, Refused},
 		};
 		for (const FCase& Case : Cases)
 		{
