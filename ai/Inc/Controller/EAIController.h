@@ -202,6 +202,7 @@ public:
 	void OnTransitionStarted() override { TransitionFlags |= 0x1; }
 	void ClearTransitioning() override { TransitionFlags &= ~0x1u; }
 	void SetHandBusy() override { TickFlags |= ATF_FrameBit; }
+	void SetLookTarget(const FVector& Where) override { FocusPoint = Where; }
 	UBOOL IsSpaceFree(const FVector& From, const FVector& To, const FVector& Extent) override;
 	UBOOL BothOnNavMesh(const FVector& From, const FVector& To) override;
 	void ResetPassTimer() override

@@ -121,6 +121,8 @@ public:
 	virtual void SetHandBusy() {}
 	// The head turn toward one side as a fraction of a quarter turn (negative: the other side).
 	virtual void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) { (void)Weight; (void)BlendTime; }
+	// Where the pawn looks this frame (a point far along the way it turns to).
+	virtual void SetLookTarget(const FVector& Where) { (void)Where; }
 	// The actor that keeps the pawn's reserved locations; none: reservations do nothing.
 	virtual AActor* GetReservationActor() { return nullptr; }
 	virtual void ReserveLocation(const FVector& Where, UBOOL bReserve) { (void)Where; (void)bReserve; }
@@ -292,6 +294,9 @@ private:
 	void StartAnimTransition(FTransitionStep& Step, const FVector& MoveDirection);
 	UBOOL EvaluateEnd(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType);
 	void FinishStep(FTransitionStep& Step, INT MoveType);
+	// The head turns toward Direction (by its angle from the facing, a quarter turn at most) and
+	// the look goes far along it.
+	void LookAlong(AEPawn& Pawn, const FVector& Direction, FLOAT BlendTime);
 };
 
 // The foot-phase windows of the walk cycle an end type 4 or 5 waits for:

@@ -23,6 +23,7 @@ namespace
 	constexpr FLOAT PerBand = 0.95492965f;
 	constexpr INT HeadTurnChannel = 17;
 	constexpr FLOAT QuarterTurn = 1.5707964f;
+	constexpr FLOAT LookReach = 2000.f;
 
 	FLOAT HorizontalAngle(const FVector& A, const FVector& B)
 	{
@@ -88,6 +89,18 @@ namespace
 		Out = Root.Origin;
 		return 1;
 	}
+}
+
+void UETransitionController::LookAlong(AEPawn& Pawn, const FVector& Direction, FLOAT BlendTime)
+{
+	if (!Owner) return;
+	const FVector Forward = Pawn.Rotation.Vector();
+	const FVector Facing = FVector(Forward.X, Forward.Y, 0.f).SafeNormal();
+	const FVector Way = FVector(Direction.X, Direction.Y, 0.f).SafeNormal();
+	const FVector Side(-Facing.Y, Facing.X, 0.f);
+	const FLOAT Weight = std::min(HorizontalAngle(Facing, Way) / QuarterTurn, 1.f);
+	Owner->SetHeadTurn((Side | Way) >= 0.f ? Weight : -Weight, BlendTime);
+	Owner->SetLookTarget(Pawn.Location + FVector(0.f, 0.f, Pawn.BaseEyeHeight) + Way * LookReach);
 }
 
 void UETransitionController::Destroy()
@@ -523,6 +536,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 				FQuaternion::Slerp(Q, FQuaternion::FromRotator(Step.VectorB.Rotation()), FQuaternion::FromRotator(Final),
 					Step.Time / Step.Amount);
 				Pawn->Rotation = Q.ToRotator();
+				LookAlong(*Pawn, Step.VectorA, 0.f);
 				Step.Time += DeltaTime;
 			}
 			else
@@ -537,6 +551,8 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			Step.Flags |= TSF_Done;
 			break;
 		case TSK_Look:
+			// Never done of itself: its timer ends it.
+			LookAlong(*Pawn, MoveDirection, 0.3f);
 			break;
 		case TSK_OverlayFade:
 		{
@@ -587,6 +603,9 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			break;
 		}
 	}
+	// A head turn keeps the look far along the way the pawn goes.
+	if (Pawn && Step.Kind == TSK_AnimTransition && Step.SubKind == 9 && Owner)
+		Owner->SetLookTarget(Pawn->Location + FVector(0.f, 0.f, Pawn->BaseEyeHeight) + MoveDirection.SafeNormal() * LookReach);
 	// A glide of a stop runs each frame once its animation started.
 	if (Pawn && Step.Kind == TSK_AnimTransition && ((Step.SubKind >= 5 && Step.SubKind <= 8) || Step.SubKind == 18 || Step.SubKind == 19)
 		&& Step.Time > 0.f)

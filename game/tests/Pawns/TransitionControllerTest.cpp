@@ -62,6 +62,14 @@ namespace
 		void GetPathAhead(TArray<FVector>& Out) override { Out = Path; }
 		UBOOL StraightOnNavMesh(const FVector&, const FVector&) override { return bStraight; }
 		UBOOL BothOnNavMesh(const FVector&, const FVector&) override { return bStraight; }
+		FLOAT HeadTurn = 0.f, HeadBlend = -1.f;
+		FVector LookAt{0.f, 0.f, 0.f};
+		void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) override
+		{
+			HeadTurn = Weight;
+			HeadBlend = BlendTime;
+		}
+		void SetLookTarget(const FVector& Where) override { LookAt = Where; }
 		UETransitionController* GetPartnerController(UObject* Partner) override
 		{
 			const auto It = Partners.find(Partner);
@@ -917,6 +925,44 @@ namespace
 			EXPECT_EQ(Overlay.LastPosition, Case.OverlayPhase) << Case.Name;
 			EXPECT_EQ(Overlay.Time, 1.2f) << Case.Name;
 			EXPECT_NE(Overlay.StepFlags & 0x2, 0u) << Case.Name << ": it ends on its target";
+		}
+	}
+
+	// A look turns the head toward the way the pawn goes, by its angle from the facing (a quarter
+	// turn at most) to that side, and looks far along it; a timed turn looks where it turns to, at once.
+	TEST(TransitionControllerTest, ALookTurnsTheHeadTowardTheWay)
+	{
+		struct FCase
+		{
+			const char* Name;
+			BYTE Kind;
+			FVector Way;
+			FLOAT Turn, Blend;
+		};
+		const FCase Cases[] = {
+			{"a look to the left", TSK_Look, FVector(0, 1, 0), 1.f, 0.3f},
+			{"a look to the right", TSK_Look, FVector(0, -1, 0), -1.f, 0.3f},
+			{"a look half left", TSK_Look, FVector(1, 1, 0), 0.5f, 0.3f},
+			{"a look behind is a quarter turn", TSK_Look, FVector(-1, 0.001f, 0), 1.f, 0.3f},
+			{"a timed turn looks where it turns", TSK_Turn, FVector(0, 1, 0), 1.f, 0.f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FRig R;
+			R.Pawn->BaseEyeHeight = 30.f;
+			if (Case.Kind == TSK_Look)
+			{
+				R.C->QueueLook(1.f, 1);
+				R.C->Update(Case.Way, 1);
+			}
+			else
+			{
+				R.C->QueueTurn(Case.Way, FVector(1, 0, 0), 1.f);
+				R.C->Update(FVector(1, 0, 0), 1);
+			}
+			EXPECT_NEAR(R.Owner.HeadTurn, Case.Turn, 1e-3f) << Case.Name;
+			EXPECT_EQ(R.Owner.HeadBlend, Case.Blend) << Case.Name;
+			EXPECT_TRUE(R.Owner.LookAt.Equals(FVector(0, 0, 30) + Case.Way.SafeNormal() * 2000.f, 0.5f)) << Case.Name;
 		}
 	}
 }
