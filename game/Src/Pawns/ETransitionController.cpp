@@ -523,6 +523,8 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			else Pawn->Location = Target;
 			Pawn->Rotation = Kept;
 			Pawn->Velocity = Step.VectorC;
+			// The mesh is drawn and posed where the pawn now stands, not where the animation left it.
+			if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
 			Owner->SetHandBusy();
 			Step.Flags |= TSF_Done;
 			break;
@@ -779,6 +781,7 @@ void UETransitionController::Abort(AEPawn* Pawn)
 		}
 		if (Pawn->Level) Pawn->Level->FarMoveActor(Pawn, Target);
 		else Pawn->Location = Target;
+		if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
 		Owner->SetHandBusy();
 	}
 	if ((ControlFlags & TCF_Reserved) && Owner)
