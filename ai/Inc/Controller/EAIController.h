@@ -9,6 +9,7 @@
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
 #include "engine/Level/Controller.h"
+#include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/NpcControllerLink.h"
 
 class AEAIManager;
@@ -58,7 +59,7 @@ enum EGoalRunResult : INT
 	GRR_Failed = 2,
 };
 
-class AEAIController : public AAIController, public FNpcControllerLink, public FGoalListOwner
+class AEAIController : public AAIController, public FNpcControllerLink, public FGoalListOwner, public FTransitionOwner
 {
 	DECLARE_CLASS(AEAIController, AAIController, 0, Tessera)
 
@@ -108,6 +109,24 @@ public:
 	DWORD ReactionBlockA = 0, ReactionBlockB = 0, ReactionBlockC = 0;
 	// The walking, goal, patrol and perception parts, made once the NPC has a pawn on a mesh.
 	FEAIControllerHost* Host = nullptr;
+	// The steps the pawn plays between its own moves (starts, stops, turns),
+	// from the table of checks and animations its body has.
+	UETransitionController* Transition = nullptr;
+	FTransitionTable TransitionTable;
+	// Bit 0x1: a transition plays; set when one starts, cleared when the queue empties.
+	DWORD TransitionFlags = 0;
+	// Seconds before another pass round an NPC in the way may be tried (below 0: now); that NPC.
+	FLOAT PassTimer = -1.f;
+	APawn* BlockingPawn = nullptr;
+	// Bit 0x2: the stop asked for at the move's point lands on the right foot.
+	DWORD StopFlags = 0;
+	// Bit 0x1: a switch of stance is asked for; 0x4: the pawn walks in its alternate stance.
+	DWORD StanceFlags = 0;
+	// The way and kind of the last steered move, which the queue plays its steps along.
+	FVector TransitionDirection{0.f, 0.f, 0.f};
+	BYTE TransitionMoveKind = 0;
+	// This frame's queue moves the pawn: the walk leaves it alone.
+	UBOOL bTransitionHolds = 0;
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);
@@ -164,6 +183,48 @@ public:
 	UBOOL HasNavMesh() override { return NavMesh != nullptr; }
 	UBOOL GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out) override;
 	UBOOL IsHandBusy() override { return (TickFlags & ATF_FrameBit) != 0; }
+	UBOOL IsTransitioning() override { return Transition && Transition->IsTransitioning(); }
+	void AbortTransition() override;
+
+	// The walk asks, when it steers the pawn toward a point, whether a start, a
+	// stop or a turn plays first; true when one started and the walk waits.
+	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset,
+		UBOOL bStop, FLOAT SpeedValue);
+	// The walking pace while a stop fades in: eased from Pace toward the stop's own speed.
+	FLOAT TransitionPace(FLOAT Pace) const;
+
+	// FTransitionOwner
+	AEPawn* GetTransitionPawn() override;
+	QWORD GetFrameCounter() override;
+	FLOAT GetFrameTime() override { return FrameDelta; }
+	INT GetCurrentGoalId() override;
+	UBOOL IsScriptedTransitionGoal(UBOOL& bOutHasSource) override;
+	void OnTransitionStarted() override { TransitionFlags |= 0x1; }
+	void ClearTransitioning() override { TransitionFlags &= ~0x1u; }
+	void SetHandBusy() override { TickFlags |= ATF_FrameBit; }
+	void SetLookTarget(const FVector& Where) override { FocusPoint = Where; }
+	UBOOL IsSpaceFree(const FVector& From, const FVector& To, const FVector& Extent) override;
+	UBOOL BothOnNavMesh(const FVector& From, const FVector& To) override;
+	void ResetPassTimer() override
+	{
+		if (PassTimer > 0.f) PassTimer = 0.f;
+	}
+	UETransitionController* GetPartnerController(UObject* Partner) override;
+	void RecordStopFoot(UBOOL bRight) override { StopFlags = bRight ? (StopFlags | 0x2u) : (StopFlags & ~0x2u); }
+	AEPawn* GetBlockingPawn() override;
+	AEPawn* BlockingPawnOf(AEPawn* Other) override;
+	void ForgetBlockingPawn() override { BlockingPawn = nullptr; }
+	FLOAT GetPassTimer() override { return PassTimer; }
+	void SetPassTimer(FLOAT Seconds) override { PassTimer = Seconds; }
+	UBOOL GetNextPathPoint(FVector& Out) override;
+	UBOOL CanPerformSwitchTransition(AEPawn* Body) override;
+	void SendEventTo(AEPawn* Other, BYTE Code) override;
+	void PairWith(AEPawn* Other) override;
+	UBOOL StraightOnNavMesh(const FVector& From, const FVector& To) override;
+	DWORD GetStanceFlags() override { return StanceFlags; }
+	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
+	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
+	void GetPathAhead(TArray<FVector>& Out) override;
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}
@@ -179,6 +240,13 @@ private:
 	void UpdateTargets();
 	APawn* FindLocalPlayerPawn() const;
 	FGoalRegistry& GoalRegistry();
+	// The queue, made with the goal list, plays from a table of the body's own animations.
+	void InitTransition();
+	// Runs the queue once a frame before the goal; a physics mode a finished step saved is put back.
+	void UpdateTransition();
 	FGoalRegistry OwnGoals;
 	UBOOL bSoughtMesh = 0;
+	FLOAT FrameDelta = 0.f;
+	// The mesh the table's animations were looked up on.
+	UObject* TransitionTableMesh = nullptr;
 };

@@ -38,6 +38,11 @@ public:
 	FNpcMover* MoverOf(AActor* Pawn) override;
 	void SendBlockedEvent(AActor* Blocker) override;
 	void SendDestinationBlockedEvent(AActor* Blocker) override;
+	UBOOL IsMoveHeld() const override;
+	void NoteBlockingPawn(AActor* Blocker) override;
+	FLOAT TransitionPace(FLOAT Pace) const override;
+	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
+		FLOAT SpeedValue) override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

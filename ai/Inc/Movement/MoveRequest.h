@@ -47,6 +47,7 @@ struct FSteerRequest
 	FVector Target{0.f, 0.f, 0.f};
 	BYTE MoveKind = MK_None;
 	UBOOL bIntermediate = 0; // a corner of the corridor, not the destination
+	FVector Destination{0.f, 0.f, 0.f}; // where the walk ends; zero: at the target
 	UBOOL bBackward = 0;
 	FLOAT SpeedValue = -1.f;
 	FVector Direction{0.f, 0.f, 0.f};

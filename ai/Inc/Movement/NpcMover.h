@@ -47,6 +47,20 @@ public:
 	virtual UBOOL IsUnseenKnownPlayer(AActor* Actor) const { (void)Actor; return 0; }
 	// Something stands on the destination: it is told it is in the way (the event may repeat; the manager keeps one a frame).
 	virtual void SendDestinationBlockedEvent(AActor* Blocker) { (void)Blocker; }
+	// A transition of the pawn moves it this frame: the walk neither steers nor stops it.
+	virtual UBOOL IsMoveHeld() const { return 0; }
+	// Before a steered move a start, a stop (at StopOffset from the pawn, when
+	// bStop) or a turn may play first; true when one started and holds the pawn.
+	virtual UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset,
+		UBOOL bStop, FLOAT SpeedValue)
+	{
+		(void)Destination; (void)Direction; (void)MoveKind; (void)StopOffset; (void)bStop; (void)SpeedValue;
+		return 0;
+	}
+	// The NPC standing in the way this frame, or none; a transition may pass it.
+	virtual void NoteBlockingPawn(AActor* Blocker) { (void)Blocker; }
+	// The pace the pawn walks at while a transition shapes it (a stop easing it toward its own speed).
+	virtual FLOAT TransitionPace(FLOAT Pace) const { return Pace; }
 	// The NPC follows a leader, which finds room for the group itself.
 	virtual UBOOL HasLeader() const { return 0; }
 	// Where the NPC last knew its enemy to be; 0 without an enemy record.

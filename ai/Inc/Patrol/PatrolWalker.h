@@ -55,6 +55,8 @@ public:
 	// The NPC stops at the current node (rather than walking on through it).
 	// A node whose actor moved is followed, and its animations drawn anew.
 	UBOOL NodeReached(UEGoal& Goal);
+	// Whether the NPC stops at its current node (the path's end, a wait, an event or animations there).
+	UBOOL StopsAtNode(const UEGoal& Goal) const;
 	// The first leg sample, from the leg's start in the walking direction and
 	// in steps of five, at least Distance from the pawn; the leg's end when none is.
 	void FindSampleAtDistance(UEGoal& Goal, FLOAT Distance);

@@ -89,6 +89,7 @@ void AEAIController::InitController()
 	GoalList = static_cast<UEGoalList*>(ConstructObject(UEGoalList::StaticClass(), Outer));
 	GoalList->Init(GoalRegistry(), this);
 	GetSearchManager();
+	InitTransition();
 	UEGoal* Default = appNewGoal(Outer, GoalRegistry());
 	// Without an initial goal of its own the NPC waits where it stands.
 	Default->GoalType = GOAL_Wait;
@@ -167,6 +168,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
 	LastTickMs = 0.f;
+	FrameDelta = DeltaSeconds;
 	CurrentDestination = FVector(0.f, 0.f, 0.f);
 	TickFlags &= ~ATF_FrameBit;
 	BindToLevel();
@@ -196,6 +198,10 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 
 	UpdateTargets();
 
+	if (!Transition && EPawn) InitTransition();
+	PassTimer -= DeltaSeconds;
+	if (EPawn) EPawn->PairTimer -= DeltaSeconds;
+	UpdateTransition();
 	ExecuteCurrentGoal();
 	TickScriptAndPhysics(DeltaSeconds);
 
@@ -222,8 +228,9 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 		}
 	}
 	if (!FocusPoint.IsZero() && EPawn) EPawn->LookAtPoint(FocusPoint);
-	// The body shows every frame what it does: its walk while it moves, its idle while it stands.
-	if (EPawn) EPawn->UpdateLocomotion(0);
+	// The body shows every frame what it does: its walk while it moves, its idle while it stands;
+	// while a transition moves it, the transition's animation is what it shows.
+	if (EPawn && !bTransitionHolds) EPawn->UpdateLocomotion(0);
 
 	LastTickMs = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;
@@ -407,6 +414,8 @@ void AEAIController::Serialize(FArchive& Ar)
 	appWalkReference(Ar, NavMesh);
 	appWalkReference(Ar, NavMeshBase);
 	appWalkReference(Ar, SwapPartner);
+	appWalkReference(Ar, Transition);
+	appWalkReference(Ar, BlockingPawn);
 	if (UObject* Object = dynamic_cast<UObject*>(Pattern))
 	{
 		Ar.SerializeObject(Object);
@@ -457,6 +466,14 @@ void AEAIController::Destroy()
 		GoalList = nullptr;
 	}
 	SearchManager = nullptr;
+	if (Transition)
+	{
+		// The queue outlives its owner in the level until the level goes: it must not reach back.
+		Transition->Steps.Empty();
+		Transition->Owner = nullptr;
+		Transition->Table = nullptr;
+		Transition = nullptr;
+	}
 	OwnGoals.DestroyAll();
 	Neighbours.Empty();
 	AAIController::Destroy();

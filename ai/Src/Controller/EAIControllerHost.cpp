@@ -101,6 +101,27 @@ void FEAIControllerHost::SendDestinationBlockedEvent(AActor* Blocker)
 	if (Blocker) Controller.SendEvent(AIEVENT_Code170, Blocker, Blocker->Location);
 }
 
+UBOOL FEAIControllerHost::IsMoveHeld() const
+{
+	return Controller.bTransitionHolds;
+}
+
+void FEAIControllerHost::NoteBlockingPawn(AActor* Blocker)
+{
+	Controller.BlockingPawn = Cast<APawn>(Blocker);
+}
+
+FLOAT FEAIControllerHost::TransitionPace(FLOAT Pace) const
+{
+	return Controller.TransitionPace(Pace);
+}
+
+UBOOL FEAIControllerHost::CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind,
+	const FVector& StopOffset, UBOOL bStop, FLOAT SpeedValue)
+{
+	return Controller.CheckMoveTransition(Destination, Direction, MoveKind, StopOffset, bStop, SpeedValue);
+}
+
 void FEAIControllerHost::SendGoalEvent(BYTE Code, UEGoal* Goal)
 {
 	if (!Goal || !Controller.AIManager) return;

@@ -71,6 +71,8 @@ UBOOL FNpcMover::TriangleHasFlags(INT Triangle, INT Flags) const
 
 void FNpcMover::StandStill()
 {
+	// A stop gliding onto its point keeps the velocity it gave the pawn.
+	if (Host.IsMoveHeld()) return;
 	Pawn->Acceleration = FVector(0.f, 0.f, 0.f);
 	Pawn->Velocity = FVector(0.f, 0.f, 0.f);
 }
@@ -168,6 +170,7 @@ INT FNpcMover::SteerToward(const FVector& Target, const FVector& Destination, co
 	Steer.Target = Target;
 	Steer.MoveKind = Request.MoveKind;
 	Steer.bIntermediate = FDist(Target, Destination) > 1.f;
+	Steer.Destination = Destination;
 	Steer.bBackward = Request.bBackward;
 	Steer.SpeedValue = Request.SpeedValue;
 	Steer.Direction = Request.Direction;

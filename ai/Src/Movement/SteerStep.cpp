@@ -49,6 +49,8 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	const FLOAT Dt = Host.GetDeltaTime();
 	BypassTimer -= Dt;
 	BlockedEventCooldown -= Dt;
+	// The pawn's transition moves it this frame.
+	if (Host.IsMoveHeld()) return 0;
 
 	FVector Toward = Request.Target;
 	const FVector FlatPawn = FlatOf(Pawn->Location), FlatTarget = FlatOf(Request.Target);
@@ -57,6 +59,7 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	else
 	{
 		const INT Answer = ComputeBypass(FlatPawn, FlatTarget, Toward);
+		Host.NoteBlockingPawn(Answer == -1 && BypassActor && Host.IsNPCPawn(BypassActor) ? BypassActor : nullptr);
 		if (Answer == -1 && BypassActor)
 		{
 			AActor* Blocker = BypassActor;
@@ -109,6 +112,16 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 		return 0;
 	}
 
+	if (!Request.bBackward)
+	{
+		// A start from standing, a stop on the destination or a turn may play before the pawn is steered.
+		const FVector Way = FlatOf(Toward - Pawn->Location);
+		const FVector End = Request.Destination.IsZero() ? Request.Target : Request.Destination;
+		const UBOOL bStop = Request.bAllowStop && !Request.bIntermediate;
+		const FVector StopOffset = bStop ? FlatOf(Request.Target - Pawn->Location) : FVector(0.f, 0.f, 0.f);
+		if (!Way.IsZero() && Host.CheckMoveTransition(End, Way, Kind, StopOffset, bStop, Request.SpeedValue)) return 0;
+	}
+
 	if (!Request.bIntermediate)
 	{
 		const FVector Offset = Request.Target - Pawn->Location;
@@ -127,7 +140,7 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	// so the factor is full and the pace is in the ground speed.
 	const UBOOL bRun = Kind == MK_Run || Kind == MK_SneakRun || Kind == MK_Sprint;
 	Pawn->SpeedFactor = 1.f;
-	Pawn->GroundSpeed = bRun ? RunSpeed : WalkSpeed;
+	Pawn->GroundSpeed = Host.TransitionPace(bRun ? RunSpeed : WalkSpeed);
 	if (!Direction.IsZero())
 	{
 		// Facing: forward, or away from the movement when walking backwards.

@@ -181,6 +181,14 @@ UBOOL FPatrolWalker::NodeReached(UEGoal& Goal)
 		NodeLocation = At;
 		Goal.SetFlag(PGF_NodeAnims, DrawNodeAnims(Node));
 	}
+	return StopsAtNode(Goal);
+}
+
+UBOOL FPatrolWalker::StopsAtNode(const UEGoal& Goal) const
+{
+	const FPatrolPath* P = CurrentPath();
+	if (!P || CurrentNode < 0 || CurrentNode >= P->Nodes.Num()) return 1;
+	const FPatrolNode& Node = P->Nodes(CurrentNode);
 	const INT N = P->Nodes.Num();
 	const UBOOL bBackward = Goal.HasFlag(PGF_Backward);
 	if (!(P->Flags & PPF_Loop) && ((bBackward && CurrentNode <= 0) || (!bBackward && CurrentNode >= N - 1))) return 1;
@@ -402,6 +410,8 @@ INT FPatrolWalker::Execute(UEGoal& Goal)
 	Request.MoveKind = LegMoveFlag;
 	Request.bBackward = Goal.HasFlag(GXF_WalkBackwards);
 	Request.SpeedValue = LegSpeed;
+	// A node walked through takes no stop of the pawn's own; one it waits or acts at does.
+	Request.bAllowStop = StopsAtNode(Goal);
 	if (Goal.HasFlag(GXF_LegInProgress))
 	{
 		Request.Destination = Goal.GoalLocation;
@@ -438,6 +448,8 @@ INT FPatrolWalker::Execute(UEGoal& Goal)
 				Steer.MoveKind = LegMoveFlag;
 				Steer.bBackward = Request.bBackward;
 				Steer.SpeedValue = LegSpeed;
+				// A sample of the curve is walked through, not stopped on.
+				Steer.bAllowStop = 0;
 				Moved = Mover.SteerStep(Steer) == 1 ? MR_Arrived : MR_Moving;
 			}
 			else

@@ -131,6 +131,8 @@ class AEAIPawn : public AEPawn
 	void LookAtPoint(const FVector& Point) override;
 	UBOOL HasFlashLightOn() override;
 	FNpcControllerLink* GetNpcLink() override { return AIController ? ControllerLink : nullptr; }
+	// The controller's transition steps end first: they would play on a mesh that is gone.
+	void ReleaseMesh() override;
 	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;

@@ -55,6 +55,10 @@ enum ETransitionStepFlags : DWORD
 	TSF_SetStartPhase = 0x20,
 };
 
+// A bit of FTransitionStep::StepFlags no builder sets: the animation transition found
+// nothing to play (the pawn's mesh lacks it), so its end does not wait for one.
+constexpr DWORD TSSF_NothingPlayed = 0x10;
+
 // UETransitionController::ControlFlags.
 enum ETransitionControlFlags : DWORD
 {
@@ -117,6 +121,8 @@ public:
 	virtual void SetHandBusy() {}
 	// The head turn toward one side as a fraction of a quarter turn (negative: the other side).
 	virtual void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) { (void)Weight; (void)BlendTime; }
+	// Where the pawn looks this frame (a point far along the way it turns to).
+	virtual void SetLookTarget(const FVector& Where) { (void)Where; }
 	// The actor that keeps the pawn's reserved locations; none: reservations do nothing.
 	virtual AActor* GetReservationActor() { return nullptr; }
 	virtual void ReserveLocation(const FVector& Where, UBOOL bReserve) { (void)Where; (void)bReserve; }
@@ -131,6 +137,36 @@ public:
 	virtual void ResetPassTimer() {}
 	// The transition controller of a partner pawn's controller; none: a partner step ends at once.
 	virtual class UETransitionController* GetPartnerController(UObject* Partner) { (void)Partner; return nullptr; }
+	// A stop at the point the move asked for: the foot it lands on is kept in the stop flags.
+	virtual void RecordStopFoot(UBOOL bRight) { (void)bRight; }
+
+	// --- Passing another NPC --------------------------------------------------------
+	// The NPC that blocks this one's way, and the one that blocks Other's; none without.
+	virtual AEPawn* GetBlockingPawn() { return nullptr; }
+	virtual AEPawn* BlockingPawnOf(AEPawn* Other) { (void)Other; return nullptr; }
+	virtual void ForgetBlockingPawn() {}
+	// Seconds before another pass may be tried; below 0 it may be now.
+	virtual FLOAT GetPassTimer() { return 0.f; }
+	virtual void SetPassTimer(FLOAT Seconds) { (void)Seconds; }
+	// The next point of the controller's path; false without a path.
+	virtual UBOOL GetNextPathPoint(FVector& Out) { (void)Out; return 0; }
+	// Whether Pawn may play a switch with another now (its goal, transition, pattern and state allow it).
+	virtual UBOOL CanPerformSwitchTransition(AEPawn* Pawn) { (void)Pawn; return 0; }
+	// An AI event about this pawn goes to Other's controller through the AI manager.
+	virtual void SendEventTo(AEPawn* Other, BYTE Code) { (void)Other; (void)Code; }
+	// The pair flag is set this frame and Other's controller becomes the pair controller.
+	virtual void PairWith(AEPawn* Other) { (void)Other; }
+
+	// --- Running starts and stance switches ----------------------------------------------
+	// The straight line from From to To stays on the navigation mesh.
+	virtual UBOOL StraightOnNavMesh(const FVector& From, const FVector& To) { (void)From; (void)To; return 0; }
+	// The stance flags: 0x1 a switch is asked for, 0x4 the alternate stance.
+	virtual DWORD GetStanceFlags() { return 0; }
+	virtual void SetStanceFlags(DWORD Flags) { (void)Flags; }
+	// Bit 0x1 of the animation-set word, which picks the member of a stance switch's pair.
+	virtual UBOOL GetAnimSetFlag() { return 0; }
+	// The points of the path ahead, the next first; none without a path.
+	virtual void GetPathAhead(TArray<FVector>& Out) { (void)Out; }
 };
 
 // One transition check and one action of the pawn (indices 0-6 and 0-3).
@@ -162,9 +198,23 @@ struct FTransitionAnims
 	FVector StartOffset[2] = {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
 	FName Turns[2][3];
 	FName Neutral;
-	// The short and the long stop glides and their overlays, left and right foot.
-	FName StopGlides[2][2];
-	FName StopOverlays[2];
+	// The stop glides (short, long, holding; left and right foot) and their overlays.
+	FName StopGlides[3][2];
+	FName StopOverlays[3];
+	// The pairing animations of a swap of places: normal and fast.
+	FName PairAnims[2];
+	// The running start (sub-kind 11) and the start while holding (10), by the flashlight.
+	FName RunStarts[2];
+	FName HoldStarts[2];
+	// The run's overlay while holding, by the flashlight.
+	FName RunOverlays[2];
+	// Into the alternate stance (sub-kind 12) and out of it (13), by the animation-set flag.
+	FName StanceSwitches[2][2];
+	// The steps played on channel 5 after a switch while sprinting.
+	FName StepAnim;
+	// The stance's overlay a walking start fades out of (by the flashlight), and the sprint's.
+	FName StartOverlays[2];
+	FName SprintOverlay;
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.
@@ -244,6 +294,9 @@ private:
 	void StartAnimTransition(FTransitionStep& Step, const FVector& MoveDirection);
 	UBOOL EvaluateEnd(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType);
 	void FinishStep(FTransitionStep& Step, INT MoveType);
+	// The head turns toward Direction (by its angle from the facing, a quarter turn at most) and
+	// the look goes far along it.
+	void LookAlong(AEPawn& Pawn, const FVector& Direction, FLOAT BlendTime);
 };
 
 // The foot-phase windows of the walk cycle an end type 4 or 5 waits for:

@@ -85,6 +85,8 @@ public:
 	// The NPC flag that makes the light be measured at the feet.
 	virtual UBOOL MeasuresFeetLight() { return 0; }
 	virtual UBOOL IsTransitioning() { return 0; }
+	// Every queued transition step ends at once, the pawn left in a sound state.
+	virtual void AbortTransition() {}
 	// The body goes dormant (its group's tracked slots let go of it, its pattern's roles are released)
 	// or wakes (its pattern hears that the member is awake).
 	virtual void SetPawnDormant(UBOOL bOn) { (void)bOn; }

@@ -4,15 +4,27 @@
 
 #include "game/Pawns/ETransitionController.h"
 
-// The checks (start 0, running start 1, turn in place 3, precise stop 4) and the actions of 0, 1 and 3.
+// The checks 0-6 (start, running start, stance switch, turn in place, the two precise stops, passing) and the actions 0-3.
 const FTransitionTable& appNpcTransitionTable();
+// The checks and actions with the animations the pawn's mesh has: a start,
+// turn or stop animation it lacks is left out (the steps that would play it
+// play nothing), but a stop glides onto its point on the walk or run cycle.
+void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out);
 
 INT appNpcCheckStart(const FTransitionCheckArgs& Args);
 INT appNpcCheckLongStart(const FTransitionCheckArgs& Args);
+INT appNpcCheckStanceSwitch(const FTransitionCheckArgs& Args);
 INT appNpcCheckTurnInPlace(const FTransitionCheckArgs& Args);
 INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args);
+INT appNpcCheckHoldingStop(const FTransitionCheckArgs& Args);
+INT appNpcCheckPassing(const FTransitionCheckArgs& Args);
+// A swaps places with B (B's location taken when the pass was decided): the steps of A's queue.
+void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVector& BLocation, INT MoveType);
+// The pawn holds its weapon in its hand.
+UBOOL appNpcIsHolding(const AEPawn& Pawn);
 void appNpcActionStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
 void appNpcActionLongStart(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
+void appNpcActionStanceSwitch(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
 void appNpcActionTurnInPlace(const FTransitionCheckArgs& Args, FLOAT G, FLOAT Distance2D, UBOOL& bOutParallel);
 
 // The squared distance to a destination with vertical offsets under 1.5 collision heights ignored.

@@ -83,6 +83,12 @@ void AEAIPawn::SetAIController(AController* InController, FNpcControllerLink* In
 	ControllerLink = InController ? InLink : nullptr;
 }
 
+void AEAIPawn::ReleaseMesh()
+{
+	if (FNpcControllerLink* Link = GetNpcLink()) Link->AbortTransition();
+	AEPawn::ReleaseMesh();
+}
+
 void AEAIPawn::PostLoad()
 {
 	AEPawn::PostLoad();

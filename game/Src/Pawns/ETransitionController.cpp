@@ -22,6 +22,8 @@ namespace
 	constexpr FLOAT BandEdge = 1.0471976f;
 	constexpr FLOAT PerBand = 0.95492965f;
 	constexpr INT HeadTurnChannel = 17;
+	constexpr FLOAT QuarterTurn = 1.5707964f;
+	constexpr FLOAT LookReach = 2000.f;
 
 	FLOAT HorizontalAngle(const FVector& A, const FVector& B)
 	{
@@ -87,6 +89,18 @@ namespace
 		Out = Root.Origin;
 		return 1;
 	}
+}
+
+void UETransitionController::LookAlong(AEPawn& Pawn, const FVector& Direction, FLOAT BlendTime)
+{
+	if (!Owner) return;
+	const FVector Forward = Pawn.Rotation.Vector();
+	const FVector Facing = FVector(Forward.X, Forward.Y, 0.f).SafeNormal();
+	const FVector Way = FVector(Direction.X, Direction.Y, 0.f).SafeNormal();
+	const FVector Side(-Facing.Y, Facing.X, 0.f);
+	const FLOAT Weight = std::min(HorizontalAngle(Facing, Way) / QuarterTurn, 1.f);
+	Owner->SetHeadTurn((Side | Way) >= 0.f ? Weight : -Weight, BlendTime);
+	Owner->SetLookTarget(Pawn.Location + FVector(0.f, 0.f, Pawn.BaseEyeHeight) + Way * LookReach);
 }
 
 void UETransitionController::Destroy()
@@ -380,49 +394,99 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	if (!Pawn || !Ch.Instance) return;
 	const FTransitionAnims* Anims = Table ? &Table->Anims : nullptr;
 	const BYTE Sub = Step.SubKind;
+	UBOOL bPlayed = 0;
+	auto RootMotion = [&] {
+		Step.SavedPhysics = Pawn->InitialPhysics;
+		Step.Flags |= TSF_RestorePhysics;
+		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+	};
 	if (Sub >= 1 && Sub <= 4 && Anims)
 	{
 		const FLOAT Angle = HorizontalAngle(Step.VectorA, MoveDirection);
 		const FAnimBandPick Pick = appPickStartBand(*Anims, (Sub == 2 || Sub == 4) ? 1 : 0, Angle);
-		Ch.Play(0, Pick.First, Step.Rate, 0.2f, 0);
-		Ch.PlayBlended(4, Pick.Second, 0.2f, 0, 0, Pick.Fraction);
-		Step.SavedPhysics = Pawn->InitialPhysics;
-		Step.Flags |= TSF_RestorePhysics;
-		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+		if ((bPlayed = Ch.Play(0, Pick.First, Step.Rate, 0.2f, 0)))
+		{
+			Ch.PlayBlended(4, Pick.Second, 0.2f, 0, 0, Pick.Fraction);
+			RootMotion();
+		}
 	}
 	else if ((Sub == 14 || Sub == 15) && Anims)
 	{
 		const FLOAT Angle = HorizontalAngle(Step.VectorA, Step.VectorB);
 		const FAnimBandPick Pick = appPickTurnBand(*Anims, Sub == 15 ? 1 : 0, Angle);
-		Ch.Play(0, Pick.First, Step.Rate, Step.Tween, 0);
-		Ch.PlayBlended(4, Pick.Second, Step.Tween, 0, 0, Pick.Band == 1 ? 1.f - Pick.Fraction : Pick.Fraction);
-		Ch.Fade(15, 1.f, 0.2f, 1);
-		Step.SavedPhysics = Pawn->InitialPhysics;
-		Step.Flags |= TSF_RestorePhysics;
-		Pawn->SetPhysics(TRANSITION_RootMotionPhysics);
+		if ((bPlayed = Ch.Play(0, Pick.First, Step.Rate, Step.Tween, 0)))
+		{
+			Ch.PlayBlended(4, Pick.Second, Step.Tween, 0, 0, Pick.Band == 1 ? 1.f - Pick.Fraction : Pick.Fraction);
+			Ch.Fade(15, 1.f, 0.2f, 1);
+			RootMotion();
+		}
 	}
 	else if ((Sub >= 5 && Sub <= 8) || Sub == 18 || Sub == 19)
 	{
 		// A glide toward the stop point at the speed that covers it in the animation's length.
-		const INT Long = Sub >= 18 ? 1 : 0;
+		const INT Row = Sub >= 18 ? 1 : (Sub == 7 || Sub == 8 ? 2 : 0);
 		const INT Right = (Sub == 6 || Sub == 8 || Sub == 19) ? 1 : 0;
-		const FName Anim = Anims ? Anims->StopGlides[Long][Right] : FName(NAME_None);
-		if (Anim != FName(NAME_None)) Ch.Play(0, Anim, Step.Rate, Step.Tween, 0);
+		const FName Anim = Anims ? Anims->StopGlides[Row][Right] : FName(NAME_None);
 		const FLOAT Length = Ch.Length(Anim);
-		const FVector Offset(Step.VectorB.X - Pawn->Location.X, Step.VectorB.Y - Pawn->Location.Y, 0.f);
-		Step.Time = Length;
-		Step.LastPosition = Length > 0.f ? Offset.Size2D() / Length : 0.f;
-		Step.Position = 0.f;
+		if (Length > 0.f && (bPlayed = Ch.Play(0, Anim, Step.Rate, Step.Tween, 0)))
+		{
+			const FVector Offset(Step.VectorB.X - Pawn->Location.X, Step.VectorB.Y - Pawn->Location.Y, 0.f);
+			Step.Time = Length;
+			Step.LastPosition = Offset.Size2D() / Length;
+			Step.Position = 0.f;
+		}
 	}
 	else if (Sub == 16 || Sub == 17)
 	{
-		Ch.Play(0, FName(Sub == 16 ? TEXT("WalkStBgFd0") : TEXT("WalkStEdFd0")), Step.Rate, Step.Tween, 0);
+		bPlayed = Ch.Play(0, FName(Sub == 16 ? TEXT("WalkStBgFd0") : TEXT("WalkStEdFd0")), Step.Rate, Step.Tween, 0);
 		if (Sub == 17) Ch.SetAlpha(4, 0.f);
 	}
 	else if (Sub == 21)
 	{
-		Ch.Play(0, Pawn->IdleAnim, 1.f, Step.Tween, 1);
+		bPlayed = Ch.Play(0, Pawn->IdleAnim, 1.f, Step.Tween, 1);
 	}
+	else if (Sub == 20)
+	{
+		// The swap's pairing animation was chosen and started when the swap was queued.
+		bPlayed = Anims && Ch.IsAnimating(0) && Ch.Sequence(0) != FName(NAME_None)
+			&& (Ch.Sequence(0) == Anims->PairAnims[0] || Ch.Sequence(0) == Anims->PairAnims[1]);
+		if (bPlayed) RootMotion();
+	}
+	else if ((Sub == 10 || Sub == 11) && Anims)
+	{
+		const INT Light = Pawn->HasFlashLightOn() ? 1 : 0;
+		if ((bPlayed = Ch.Play(0, Sub == 10 ? Anims->HoldStarts[Light] : Anims->RunStarts[Light], Step.Rate, Step.Tween, 0)))
+		{
+			Ch.PlayBlended(4, Ch.Sequence(0), Step.Tween, 0, 0, -1.f);
+			Ch.PlayBlended(1, Ch.Sequence(0), Step.Tween, 0, 0, -1.f);
+			if (Sub == 11) RootMotion();
+		}
+	}
+	else if ((Sub == 12 || Sub == 13) && Anims)
+	{
+		const FName Anim = Anims->StanceSwitches[Sub - 12][Owner->GetAnimSetFlag() ? 1 : 0];
+		if (Anim != FName(NAME_None))
+		{
+			if (Ch.IsAnimating(4)) Ch.Fade(4, 0.f, 0.2f, 1);
+			// The pose it leaves fades out on channel 2 under the switch.
+			Ch.CrossFade(0, 2, 1.f, 0.2f, 1);
+			if ((bPlayed = Ch.Play(0, Anim, Step.Rate, 0.f, 0))) RootMotion();
+		}
+		const DWORD Stance = Owner->GetStanceFlags();
+		Owner->SetStanceFlags(((Sub == 12) ? (Stance | 0x4u) : (Stance & ~0x4u)) & ~0x1u);
+	}
+	else if (Sub == 9)
+	{
+		// The head turns toward the way the pawn goes, by its angle from the step's direction.
+		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
+		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
+		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
+		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
+		bPlayed = 1;
+	}
+	// Waiting for the end of an animation that never started would hold the pawn on
+	// whatever channel 0 happens to loop.
+	if (!bPlayed) Step.StepFlags |= TSSF_NothingPlayed;
 }
 
 void UETransitionController::StartStep(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType)
@@ -459,6 +523,8 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			else Pawn->Location = Target;
 			Pawn->Rotation = Kept;
 			Pawn->Velocity = Step.VectorC;
+			// The mesh is drawn and posed where the pawn now stands, not where the animation left it.
+			if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
 			Owner->SetHandBusy();
 			Step.Flags |= TSF_Done;
 			break;
@@ -472,6 +538,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 				FQuaternion::Slerp(Q, FQuaternion::FromRotator(Step.VectorB.Rotation()), FQuaternion::FromRotator(Final),
 					Step.Time / Step.Amount);
 				Pawn->Rotation = Q.ToRotator();
+				LookAlong(*Pawn, Step.VectorA, 0.f);
 				Step.Time += DeltaTime;
 			}
 			else
@@ -486,6 +553,8 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			Step.Flags |= TSF_Done;
 			break;
 		case TSK_Look:
+			// Never done of itself: its timer ends it.
+			LookAlong(*Pawn, MoveDirection, 0.3f);
 			break;
 		case TSK_OverlayFade:
 		{
@@ -536,6 +605,9 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			break;
 		}
 	}
+	// A head turn keeps the look far along the way the pawn goes.
+	if (Pawn && Step.Kind == TSK_AnimTransition && Step.SubKind == 9 && Owner)
+		Owner->SetLookTarget(Pawn->Location + FVector(0.f, 0.f, Pawn->BaseEyeHeight) + MoveDirection.SafeNormal() * LookReach);
 	// A glide of a stop runs each frame once its animation started.
 	if (Pawn && Step.Kind == TSK_AnimTransition && ((Step.SubKind >= 5 && Step.SubKind <= 8) || Step.SubKind == 18 || Step.SubKind == 19)
 		&& Step.Time > 0.f)
@@ -561,7 +633,7 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 		return Step.Time < 0.f;
 	case TET_AnimEnd:
 	{
-		if (!Ch.Instance) return 1;
+		if (!Ch.Instance || (Step.StepFlags & TSSF_NothingPlayed)) return 1;
 		// A stop's glide ends on its own length, not on a frame.
 		if (Step.Kind == TSK_AnimTransition && Step.Time > 0.f
 			&& ((Step.SubKind >= 5 && Step.SubKind <= 8) || Step.SubKind == 18 || Step.SubKind == 19))
@@ -571,7 +643,7 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 	}
 	case TET_AnimPosition:
 	{
-		if (!Ch.Instance) return 1;
+		if (!Ch.Instance || (Step.Kind == TSK_AnimTransition && (Step.StepFlags & TSSF_NothingPlayed))) return 1;
 		const FLOAT P = Ch.Frame(0);
 		UBOOL bFinished = 0;
 		if (Step.TransitionKind == 1 && P < 0.f)
@@ -632,13 +704,24 @@ UBOOL UETransitionController::EvaluateEnd(FTransitionStep& Step, const FVector& 
 
 void UETransitionController::FinishStep(FTransitionStep& Step, INT MoveType)
 {
-	(void)MoveType;
 	AEPawn* Pawn = Owner ? Owner->GetTransitionPawn() : nullptr;
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	if (Step.Kind == TSK_AnimTransition)
 	{
 		if (Step.SubKind == 9 && Owner) Owner->SetHeadTurn(0.f, 0.f);
 		if ((Step.SubKind == 14 || Step.SubKind == 15) && Ch.Instance) Ch.SetAlpha(4, 0.f);
+		// A switch while sprinting goes on in steps over the sprint's first strides.
+		const FName StepAnim = Table ? Table->Anims.StepAnim : FName(NAME_None);
+		if (MoveType == 14 && (Step.SubKind == 12 || Step.SubKind == 13) && Ch.Instance && StepAnim != FName(NAME_None))
+		{
+			const UBOOL bInto = Step.SubKind == 12;
+			if (Ch.Play(5, StepAnim, 0.67f, 0.f, bInto))
+			{
+				Ch.SetAlpha(5, 1.f);
+				Ch.SetFrame(5, bInto ? 0.5f : 0.f);
+				Ch.Fade(5, 0.f, bInto ? 0.3f : 0.6f, 1);
+			}
+		}
 	}
 	if (Step.Flags & TSF_RestorePhysics)
 	{
@@ -698,6 +781,7 @@ void UETransitionController::Abort(AEPawn* Pawn)
 		}
 		if (Pawn->Level) Pawn->Level->FarMoveActor(Pawn, Target);
 		else Pawn->Location = Target;
+		if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
 		Owner->SetHandBusy();
 	}
 	if ((ControlFlags & TCF_Reserved) && Owner)

@@ -184,8 +184,8 @@ TEST_F(FirstMapAIZoneTest, TheNpcsAlertRaisesTheLevelsAlarmOnceWhileThePlayerIsI
 	// sight and the zone's gate and alarm decide it.
 	const char* Expected =
 		"639 inside at 1024\n"
-		"892 alerted\n"
-		"892 alarm 1 active 1\n"
-		"966 left at 1019\n";
+		"900 alerted\n"
+		"900 alarm 1 active 1\n"
+		"982 left at 1019\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }

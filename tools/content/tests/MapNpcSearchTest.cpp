@@ -164,18 +164,18 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 	// search decide it; a change to them that moves the road is seen here.
 	const char* Expected =
 		"0 state s_Default 0 0 1534,-257\n"
-		"739 noticed s_Search 1 4 1792,-318\n"
-		"739 state s_Search 1 4 1792,-318\n"
-		"751 state s_Search 2 4 1792,-258\n"
-		"873 state s_Search 2 5 1368,179\n"
-		"921 state s_Search 3 5 1203,347\n"
-		"982 state s_Search 1 5 1203,347\n"
-		"991 state s_Search 2 5 1203,347\n"
-		"1134 state s_Search 3 5 1899,350\n"
-		"1194 state s_Search 1 5 1899,350\n"
-		"1201 state s_Search 2 5 1899,350\n"
-		"1352 state s_Search 3 5 1850,-395\n"
-		"1412 state s_Search 1 5 1850,-395\n"
-		"1419 state s_Default 0 3 1850,-395\n";
+		"746 noticed s_Search 1 4 1791,-318\n"
+		"746 state s_Search 1 4 1791,-318\n"
+		"760 state s_Search 2 4 1791,-248\n"
+		"881 state s_Search 2 5 1367,183\n"
+		"930 state s_Search 3 5 1200,350\n"
+		"990 state s_Search 1 5 1200,350\n"
+		"1000 state s_Search 2 5 1200,350\n"
+		"1144 state s_Search 3 5 1898,350\n"
+		"1204 state s_Search 1 5 1898,350\n"
+		"1210 state s_Search 2 5 1898,350\n"
+		"1362 state s_Search 3 5 1850,-396\n"
+		"1422 state s_Search 1 5 1850,-396\n"
+		"1428 state s_Default 0 3 1850,-396\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }
