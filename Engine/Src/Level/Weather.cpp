@@ -7,6 +7,7 @@
 #include "engine/Level/Level.h"
 #include "core/Base/Hashes.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 
 #include <cmath>
@@ -29,6 +30,52 @@ namespace
 		Seed = Seed * 1103515245u + 12345u;
 		return (Seed >> 16) & 0x7FFF;
 	}
+}
+
+#define WEATHER_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void UWeather::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{WEATHER_MEMBER(CurrentPreset), NMK_Int},
+		{WEATHER_MEMBER(WeatherFlags), NMK_Int},
+		{WEATHER_MEMBER(Affectees), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{WEATHER_MEMBER(StaticAffectees), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{WEATHER_MEMBER(AffectAllObjects), NMK_Int},
+		{WEATHER_MEMBER(AllowedObjects), NMK_ObjectArray, 1, UObject::StaticClass()},
+		{WEATHER_MEMBER(RandomSeed), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void appSerializeWeatherPresets(FArchive& Ar, TArray<FWeatherPreset>& Presets)
+{
+	constexpr SIZE_T StoredBytes = sizeof(FWeatherPreset);
+	INT Count = Presets.Num();
+	Ar << AR_INDEX(Count);
+	if (Ar.IsLoading())
+	{
+		Presets.Empty();
+		if (!Ar.CheckLoadCount(Count, StoredBytes, sizeof(FWeatherPreset))) return;
+		Presets.AddZeroed(Count);
+	}
+	for (INT i = 0; i < Presets.Num() && !Ar.IsError(); ++i)
+	{
+		FWeatherPreset& P = Presets(i);
+		Ar << P.Id << P.HoldTime;
+		Ar.Serialize(P.Carried0, sizeof(P.Carried0));
+		Ar << P.LevelRate << P.TrendRate << P.State;
+		Ar.Serialize(P.Carried1, sizeof(P.Carried1));
+		Ar << P.FadeDuration << P.FadeDelay << P.IntensityTarget << P.IntensityDuration << P.IntensityDelay << P.RainDuration << P.RainDelay;
+	}
+	// A half-read list would switch to presets that were never stored.
+	if (Ar.IsLoading() && Ar.IsError()) Presets.Empty();
+}
+
+void UWeather::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	if (!Ar.IsError()) appSerializeWeatherPresets(Ar, Presets);
 }
 
 void UWeather::InitFade(FTimedBlend& Fade, FLOAT From, FLOAT To, FLOAT Duration, FLOAT Delay)
