@@ -111,8 +111,8 @@ class UWeather : public UObject
 	// The seed of the next random preset: the weather's own, so a cycle repeats.
 	DWORD RandomSeed = 1;
 
-	void StaticConstructor();
-	// The reflected members, then the presets as their 64-byte records.
+	// The preset in force with its time, trend and level, the flags, the affectees and the allowed
+	// objects, then the presets as their 64-byte records; a load takes the preset in force from the list.
 	void Serialize(FArchive& Ar) override;
 	void Attach(AActor* InOwner, UBOOL Enabled);
 	INT Tick(FLOAT DeltaSeconds, UBOOL Active);

@@ -7,7 +7,6 @@
 #include "engine/Level/Level.h"
 #include "core/Base/Hashes.h"
 #include "core/Math/MathFunctions.h"
-#include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 
 #include <cmath>
@@ -32,20 +31,28 @@ namespace
 	}
 }
 
-#define WEATHER_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
-
-void UWeather::StaticConstructor()
+namespace
 {
-	const FNativeMember Members[] = {
-		{WEATHER_MEMBER(CurrentPreset), NMK_Int},
-		{WEATHER_MEMBER(WeatherFlags), NMK_Int},
-		{WEATHER_MEMBER(Affectees), NMK_ObjectArray, 1, AActor::StaticClass()},
-		{WEATHER_MEMBER(StaticAffectees), NMK_ObjectArray, 1, AActor::StaticClass()},
-		{WEATHER_MEMBER(AffectAllObjects), NMK_Int},
-		{WEATHER_MEMBER(AllowedObjects), NMK_ObjectArray, 1, UObject::StaticClass()},
-		{WEATHER_MEMBER(RandomSeed), NMK_Int},
-	};
-	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	// A list of references of class T: a count, then each reference; an entry that names an object of
+	// another class comes back empty, and a count beyond the bytes left keeps none.
+	template <class T> void SerializeReferences(FArchive& Ar, TArray<T*>& List)
+	{
+		INT Count = List.Num();
+		Ar << AR_INDEX(Count);
+		if (Ar.IsLoading())
+		{
+			List.Empty();
+			if (!Ar.CheckLoadCount(Count, 1, sizeof(T*))) return;
+			List.AddZeroed(Count);
+		}
+		for (INT i = 0; i < List.Num() && !Ar.IsError(); ++i)
+		{
+			UObject* Object = List(i);
+			Ar << Object;
+			if (Ar.IsLoading()) List(i) = Cast<T>(Object);
+		}
+		if (Ar.IsLoading() && Ar.IsError()) List.Empty();
+	}
 }
 
 void appSerializeWeatherPresets(FArchive& Ar, TArray<FWeatherPreset>& Presets)
@@ -75,7 +82,19 @@ void appSerializeWeatherPresets(FArchive& Ar, TArray<FWeatherPreset>& Presets)
 void UWeather::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
+	// The class keeps no defaults, so no reflected member of it is stored: its own members follow in order.
+	if (!Ar.IsError()) Ar << CurrentPreset << WeatherFlags << AffectAllObjects << RandomSeed << Attached << PresetTime << Trend << Level;
+	if (!Ar.IsError()) SerializeReferences(Ar, Affectees);
+	if (!Ar.IsError()) SerializeReferences(Ar, StaticAffectees);
+	if (!Ar.IsError()) SerializeReferences(Ar, AllowedObjects);
 	if (!Ar.IsError()) appSerializeWeatherPresets(Ar, Presets);
+	// The preset in force is the stored one again, so its hold time goes on where it was rather than
+	// a blank copy ending it on the first tick.
+	if (Ar.IsLoading() && !Ar.IsError() && Presets.IndexInRange(CurrentPreset))
+	{
+		Preset = Presets(CurrentPreset);
+		LastAppliedPreset = CurrentPreset;
+	}
 }
 
 void UWeather::InitFade(FTimedBlend& Fade, FLOAT From, FLOAT To, FLOAT Duration, FLOAT Delay)

@@ -209,6 +209,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawOpaquePass();
 		RI->SetPassMode(4);
 		Passes.DrawOpaquePass();
+		Visit.DrawVisibleOceans(RI, HitTesting);
 		RI->SetPassMode(5);
 		Passes.DrawThermalTranslucents();
 		if (!Visit.LateActors.IsEmpty())
@@ -249,6 +250,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 	{
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
+		if (Mode == 1) Visit.DrawVisibleOceans(RI, HitTesting);
 		Passes.DrawTranslucentPhase();
 	}
 	else
@@ -299,6 +301,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
 		RI->SetStencilMode(0);
+		if (Node->Viewport && Node->Viewport->Viewport && Node->Viewport->Viewport->ShowOcean) Visit.DrawVisibleOceans(RI, HitTesting);
 		Passes.DrawTranslucentPhase();
 		// The distance-fade view takes the alternate exposure and is composited as the vision picture.
 		const UBOOL Fade = Post && DistanceFade;

@@ -106,6 +106,10 @@ TEST(LevelWeather, ALevelWithoutWeatherTicksAsBefore)
 TEST(LevelWeather, StoredPresetsComeBackWholeAndADamagedListKeepsNone)
 {
 	UWeather* Weather = NewObject<UWeather>();
+	Weather->WeatherFlags = WEATHER_Cycle | WEATHER_RandomNext;
+	Weather->CurrentPreset = 1;
+	Weather->RandomSeed = 77;
+	Weather->PresetTime = 3.f;
 	FWeatherPreset Rain = WeatherPreset(1, 10.f, 4.f);
 	Rain.Carried0[5] = 0xA5;
 	Rain.Carried1[2] = 0x5A;
@@ -118,6 +122,13 @@ TEST(LevelWeather, StoredPresetsComeBackWholeAndADamagedListKeepsNone)
 
 	UWeather* Back = NewObject<UWeather>();
 	ASSERT_TRUE(worldtest::Load(Back, Bytes));
+	EXPECT_EQ(Back->WeatherFlags, WEATHER_Cycle | WEATHER_RandomNext);
+	EXPECT_EQ(Back->CurrentPreset, 1);
+	EXPECT_EQ(Back->RandomSeed, 77u) << "a random cycle goes on where it was";
+	EXPECT_EQ(Back->PresetTime, 3.f);
+	EXPECT_EQ(Back->Preset.Id, 2) << "the preset in force is the stored one";
+	EXPECT_EQ(Back->Preset.HoldTime, 6.f);
+	EXPECT_EQ(Back->LastAppliedPreset, 1) << "a change of properties does not switch it again";
 	ASSERT_EQ(Back->Presets.Num(), 2);
 	const FWeatherPreset& P = Back->Presets(0);
 	EXPECT_EQ(P.Id, 1);
@@ -131,9 +142,9 @@ TEST(LevelWeather, StoredPresetsComeBackWholeAndADamagedListKeepsNone)
 	EXPECT_EQ(P.RainDelay, 2.f);
 	EXPECT_EQ(Back->Presets(1).Id, 2);
 
-	// Every cut inside the presets is refused and keeps none of them.
+	// Every cut is refused and keeps none of the presets.
 	const INT First = Bytes.Num() - 2 * static_cast<INT>(sizeof(FWeatherPreset));
-	worldtest::ExpectEveryCutRefused<UWeather>(Bytes, First, [](UWeather& W) { EXPECT_EQ(W.Presets.Num(), 0); });
+	worldtest::ExpectEveryCutRefused<UWeather>(Bytes, 1, [](UWeather& W) { EXPECT_EQ(W.Presets.Num(), 0); });
 
 	// A count beyond the bytes left is refused before anything is made.
 	TArray<BYTE> Lying = Bytes;
