@@ -226,6 +226,7 @@ class ALevelInfo : public AZoneInfo
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// Attaches the level's weather, whose presets apply from then on.
 	void PostBeginPlay() override;
+	void OnPropertiesChanged() override;
 	void TickWeather(FLOAT DeltaSeconds);
 	// Applies the first switch named Key to the mesh of its navigation-mesh
 	// actor; nothing when no switch has that name. Quiet leaves actors that

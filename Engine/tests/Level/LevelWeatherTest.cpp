@@ -96,6 +96,23 @@ TEST(LevelWeather, TheCycleOfTheLevelsWeatherFadesTheRainInAndOutTickByTick)
 	}
 }
 
+TEST(LevelWeather, AWeatherGivenToTheLevelIsAttachedWithItsPresetInForce)
+{
+	ALevelInfo* Info = NewObject<ALevelInfo>();
+	UWeather* Weather = NewObject<UWeather>();
+	Weather->Presets.AddItem(WeatherPreset(1, 10.f, 4.f));
+	Weather->Presets.AddItem(WeatherPreset(2, 6.f, 2.f));
+	Weather->CurrentPreset = 1;
+	AERainVolume* V = VolumeOfTwoStates(Info);
+	Weather->Affectees.AddItem(V);
+	Info->Weather = Weather;
+	Info->OnPropertiesChanged();
+	EXPECT_EQ(Weather->Owner, Info);
+	EXPECT_EQ(Weather->Attached, 1);
+	EXPECT_EQ(Weather->Preset.Id, 2) << "the stored preset is applied";
+	EXPECT_EQ(V->CurrentRainPreset, 1) << "and told to the affectees";
+}
+
 TEST(LevelWeather, ALevelWithoutWeatherTicksAsBefore)
 {
 	ALevelInfo* Info = NewObject<ALevelInfo>();
