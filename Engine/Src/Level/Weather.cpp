@@ -88,13 +88,16 @@ void UWeather::Serialize(FArchive& Ar)
 	if (!Ar.IsError()) SerializeReferences(Ar, StaticAffectees);
 	if (!Ar.IsError()) SerializeReferences(Ar, AllowedObjects);
 	if (!Ar.IsError()) appSerializeWeatherPresets(Ar, Presets);
+	if (!Ar.IsLoading()) return;
 	// The preset in force is the stored one again, so its hold time goes on where it was rather than
-	// a blank copy ending it on the first tick.
-	if (Ar.IsLoading() && !Ar.IsError() && Presets.IndexInRange(CurrentPreset))
+	// a blank copy ending it on the first tick; an index the list does not hold names none.
+	if (!Ar.IsError() && Presets.IndexInRange(CurrentPreset))
 	{
 		Preset = Presets(CurrentPreset);
 		LastAppliedPreset = CurrentPreset;
 	}
+	else
+		CurrentPreset = LastAppliedPreset = -1;
 }
 
 void UWeather::InitFade(FTimedBlend& Fade, FLOAT From, FLOAT To, FLOAT Duration, FLOAT Delay)

@@ -163,6 +163,15 @@ TEST(LevelWeather, StoredPresetsComeBackWholeAndADamagedListKeepsNone)
 	const INT First = Bytes.Num() - 2 * static_cast<INT>(sizeof(FWeatherPreset));
 	worldtest::ExpectEveryCutRefused<UWeather>(Bytes, 1, [](UWeather& W) { EXPECT_EQ(W.Presets.Num(), 0); });
 
+	// A preset in force that the list does not hold names none.
+	Weather->CurrentPreset = 7;
+	UWeather* Outside = NewObject<UWeather>();
+	ASSERT_TRUE(worldtest::Load(Outside, worldtest::Save(Weather)));
+	EXPECT_EQ(Outside->Presets.Num(), 2);
+	EXPECT_EQ(Outside->CurrentPreset, -1);
+	Outside->Tick(1.f, 1);
+	EXPECT_TRUE(Outside->Presets.IndexInRange(Outside->CurrentPreset)) << "its cycle starts again within the list";
+
 	// A count beyond the bytes left is refused before anything is made.
 	TArray<BYTE> Lying = Bytes;
 	Lying(First - 1) = 0x3F;
