@@ -1,10 +1,12 @@
-// Fuzz entry of the rain volume's stored forms and of the terrain
-// placeholders: the first byte picks the licensee version the rain
-// primitive's vertices are read with, the rest is read as the vertices, as
-// a volume's presets and as terrain, which reads nothing. What loads must
-// hold what its count says, and a loaded preset list must build sheets.
+// Fuzz entry of the rain volume's stored forms, of the level's weather and of
+// the terrain placeholders: the first byte picks the licensee version the rain
+// primitive's vertices are read with (and the weather's time step), the rest
+// is read as the vertices, as a volume's presets, as a weather and as terrain,
+// which reads nothing. What loads must hold what its count says, a loaded
+// preset list must build sheets, and a loaded weather must play its presets.
 #include "engine/Level/RainVolume.h"
 #include "engine/Level/TerrainInfo.h"
+#include "engine/Level/Weather.h"
 #include "FuzzAnimSet.h"
 #include "FuzzNullRefReader.h"
 
@@ -50,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		}
 	}
 
+	UWeather* Weather = static_cast<UWeather*>(UObject::ConstructObject(UWeather::StaticClass(), GTransientPackage));
+	{
+		FNullRefReader Reader(Data + 1, Length);
+		Weather->Serialize(Reader);
+		const SQWORD Listed = static_cast<SQWORD>(Weather->Affectees.Num()) + Weather->StaticAffectees.Num() + Weather->AllowedObjects.Num();
+		if (Listed > Length || Weather->Presets.Num() * static_cast<SQWORD>(sizeof(FWeatherPreset)) > Length) __builtin_trap();
+		if (Reader.IsError() && Weather->Presets.Num() != 0) __builtin_trap();
+		// Whatever the stored flags, times and fades, the presets cycle within the list.
+		for (INT Step = 0; Step < 16; ++Step)
+		{
+			Weather->Tick(0.01f + Version * 0.25f, 1);
+			if (Weather->CurrentPreset < -1 || Weather->CurrentPreset >= Weather->Presets.Num()) __builtin_trap();
+		}
+	}
+
 	ATerrainInfo* Terrain = static_cast<ATerrainInfo*>(UObject::ConstructObject(ATerrainInfo::StaticClass(), GTransientPackage));
 	{
 		FNullRefReader Reader(Data + 1, Length);
@@ -57,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		if (Reader.Tell() != 0) __builtin_trap();
 	}
 	delete Terrain;
+	delete Weather;
+	// The sheets were built into the volume's own primitive, which goes with it: no collector runs here.
+	delete Volume->Primitive;
 	delete Volume;
 	delete Primitive;
 	return 0;

@@ -47,6 +47,10 @@ enum ED3DProgram
 	PSA_WaterDepth = 66,
 	PSA_Water = 68,
 	PSB_Water = 48,
+	// Light scattered in a shadow-casting light's beam: the static meshes' columns of row 84.
+	VSA_Volumetric = 84,
+	PSA_Volumetric = 67,
+	PSB_Volumetric = 47,
 	PSA_FlatColour = 42,
 	// The flat colour into both targets: c0 the colour, c1 the second target's.
 	PSB_FlatColour = 36,

@@ -174,6 +174,7 @@ public:
 	// Glass: a translucent base layer lit by the primitive's dynamic lights; level geometry draws plain.
 	void RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderRainMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	void RenderVolumetricMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderWaterMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
 	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;

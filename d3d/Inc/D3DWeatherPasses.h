@@ -1,4 +1,4 @@
-// The programs of the rain and water passes. The rain's vertex program serves
+// The programs of the rain, water and volumetric passes. The rain's vertex program serves
 // the rain sheets' vertices (world positions, a colour, texture coordinates
 // x 2048) in the canvas vertices' column of its row; the water's move the
 // ocean patches' grid vertices to their place and lift them by four waves.
@@ -6,7 +6,7 @@
 
 #include "d3d/D3DPrograms.h"
 
-// The rain and water passes' programs, or none for any other entry.
+// The rain, water and volumetric passes' programs, or none for any other entry.
 const char* appD3DWeatherProgramSource(ED3DProgramSet Set, INT Index);
 // The ocean patches' vertex declaration.
 d3d9::IDirect3DVertexDeclaration9* appD3DCreateOceanPatchDeclaration(d3d9::IDirect3DDevice9* Device);
@@ -34,3 +34,16 @@ struct FWaterWaveConstants
 void appD3DWaterWaveConstants(const AEOceanWaterInfo& Ocean, FLOAT LevelTime, FWaterWaveConstants& Out);
 // c20 and c21 of one patch: its turn and scale, and its centre about the grid origin.
 void appD3DWaterPatchPlacement(INT X, INT Y, INT PatchesX, INT PatchesY, INT Lod, INT Rotation, FLOAT C20[4], FLOAT C21[4]);
+
+// The constants the volumetric pass uploads at c20-c26: the object's place in
+// the light's projected texture (four rows), the light's way in object space,
+// the object's depth along the light's view, and the scattered light's tint.
+struct FVolumetricPassConstants
+{
+	FLOAT Rows[7][4] = {};
+};
+class UGHX_volumetric_material;
+struct FShadowSettings;
+struct FMatrix;
+void appD3DVolumetricPassConstants(const UGHX_volumetric_material& Material, const FShadowSettings& Light, const FMatrix& LocalToWorld,
+	const FMatrix& WorldToLocal, const FMatrix& ShadowViewProjection, const FMatrix& ShadowTextureProjection, FVolumetricPassConstants& Out);

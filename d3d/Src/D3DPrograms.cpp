@@ -747,6 +747,8 @@ namespace
 		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
 		{ VSA_Rain, VTYPE_Canvas },
+		{ VSA_Volumetric, VTYPE_StaticMesh },
+		{ VSA_Volumetric, VTYPE_StaticMeshColored },
 		{ VSA_Decal, VTYPE_StaticMesh },
 		{ VSA_Decal, VTYPE_StaticMeshColored },
 	};

@@ -56,9 +56,11 @@ void FD3DRenderInterface::RenderRainMaterial(UMaterial* Material, FMaterialPassC
 	d3dpass::ApplyCallbackCull(this, Callback);
 	Cache.CacheRenderState(CRS_ZWriteEnable, 0);
 	d3dpass::BindMaterialTexture(this, 0, Rain->Base, ENGINETEX_Fallback);
-	// The device keeps no small picture of its own for the projected stage: both
-	// callers' cases read engine texture 0 there.
-	d3dpass::BindEngineTexture(this, 1, ENGINETEX_Projected);
+	// A caller that sets the byte projects the bloom's smallest level (the device's small target) onto the rain.
+	if (GetCallerByteE())
+		Cache.BindTexture(1, Device->Small.Texture);
+	else
+		d3dpass::BindEngineTexture(this, 1, ENGINETEX_Projected);
 	const UBOOL Transformed = d3dpass::LoadTextureTransform(this, Rain->BaseTransform, 0);
 	Cache.CacheSamplerState(0, CSS_MinFilter, Device->TextureMinFilter);
 	Cache.CacheSamplerState(0, CSS_MagFilter, Device->TextureMagFilter);

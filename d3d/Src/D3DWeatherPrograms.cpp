@@ -1,5 +1,6 @@
 // The rain pass's programs: a streak texture tinted by the sheet's strength
-// and faded out with the fog, added to the frame.
+// and faded out with the fog, added to the frame; the water's waves; the light
+// scattered inside a shadow-casting light's beam.
 #include "d3d/D3DWeatherPasses.h"
 
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -68,6 +69,34 @@ namespace
 	const char* WaterDepthPixel =
 		GH_WATER_PIXEL_IN
 		"void gh_main() { gh_Color0 = vec4(v_Slope.w); }\n";
+
+	// The beam's point in the light's projected texture (c20-c23) and its depth along the light's
+	// view (c25), with the tint (c26) passed on.
+	const char* VolumetricVertex =
+		"out vec4 v_Light;\nout float v_Depth;\nout vec4 v_Tint;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Light = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n"
+		"  v_Depth = dot(P, gh_VC[25]);\n"
+		"  v_Tint = gh_VC[26];\n"
+		"}\n";
+
+	// The light's picture at the point, dimmed by the ramp (stage 3) along the light's depth and cut
+	// where the shadow map (red and green: depth in two steps of 1/256) holds something nearer the
+	// light; behind the light nothing scatters. Alpha adds nothing, so the glow amount stays.
+	const char* VolumetricPixel =
+		"uniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n"
+		"in vec4 v_Light;\nin float v_Depth;\nin vec4 v_Tint;\n"
+		"void gh_main() {\n"
+		"  if (v_Light.w <= 0.0) { gh_Color0 = vec4(0.0); return; }\n"
+		"  vec2 T = v_Light.xy / v_Light.w;\n"
+		"  float Z = v_Depth / v_Light.w;\n"
+		"  vec4 M = texture(gh_S1, T);\n"
+		"  float Lit = M.r + M.g / 256.0 + 0.004 < Z ? 0.0 : 1.0;\n"
+		"  vec3 Ramp = texture(gh_S3, vec2(clamp(Z, 0.0, 1.0), 0.5)).rgb;\n"
+		"  gh_Color0 = vec4(v_Tint.rgb * texture(gh_S2, T).rgb * Ramp * Lit, 0.0);\n"
+		"}\n";
 }
 
 IDirect3DVertexDeclaration9* appD3DCreateOceanPatchDeclaration(IDirect3DDevice9* Device)
@@ -88,5 +117,9 @@ const char* appD3DWeatherProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_WaterDepth) return WaterDepthPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Rain, VTYPE_Canvas)) return RainVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Rain) || (Set == PROGRAMS_PixelB && Index == PSB_Rain)) return RainPixel;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_Volumetric, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_Volumetric, VTYPE_StaticMeshColored)))
+		return VolumetricVertex;
+	if ((Set == PROGRAMS_PixelA && Index == PSA_Volumetric) || (Set == PROGRAMS_PixelB && Index == PSB_Volumetric)) return VolumetricPixel;
 	return nullptr;
 }

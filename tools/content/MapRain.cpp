@@ -4,6 +4,8 @@
 #include "core/Math/Color.h"
 #include "core/Object/UnObject.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Weather.h"
 #include "engine/Level/RainVolume.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/TexTransforms.h"
@@ -22,6 +24,40 @@ namespace
 		const bool Lit = Column == 3 && Along < Length;
 		const BYTE V = Lit ? static_cast<BYTE>(150 + (Length - Along) * 8) : 0;
 		return FColor(V, V, V, 255);
+	}
+
+	// The weather's two states: the rain, and the dry spell between showers.
+	constexpr INT RainState = 1;
+	constexpr INT DryState = 2;
+
+	FWeatherPreset Spell(INT State, FLOAT Hold, FLOAT Fade)
+	{
+		FWeatherPreset P;
+		P.Id = State;
+		P.State = static_cast<BYTE>(State);
+		P.HoldTime = Hold;
+		P.FadeDuration = Fade;
+		P.RainDuration = Fade;
+		return P;
+	}
+
+	// The level's weather: showers of 40 seconds with 20 dry between them, each fading in and out over
+	// a few seconds, told to the rain volume whose presets answer both states.
+	bool PlaceWeather(UObject* Package, ULevel* Level, AERainVolume* Volume, FString& Error)
+	{
+		ALevelInfo* Info = Level->GetLevelInfo();
+		UWeather* Weather = Info ? ConstructObject<UWeather>(UWeather::StaticClass(), Package, FName(TEXT("RoomBWeather"))) : nullptr;
+		if (!Weather)
+		{
+			Error = TEXT("the level's weather could not be made");
+			return false;
+		}
+		Weather->WeatherFlags = WEATHER_Cycle | WEATHER_UpdateLevels;
+		Weather->Presets.AddItem(Spell(RainState, 40.f, 6.f));
+		Weather->Presets.AddItem(Spell(DryState, 20.f, 4.f));
+		Weather->Affectees.AddItem(Volume);
+		Info->Weather = Weather;
+		return true;
 	}
 }
 
@@ -59,14 +95,20 @@ bool appPlaceFirstMapRain(UObject* Package, ULevel* Level, FString& Error)
 	Volume->ViewRange = 2000.f;
 	Volume->RainFlags = RAIN_SheetsAcrossX | RAIN_SheetsAcrossY;
 	FRainPreset Preset;
-	Preset.StateId = 1;
+	Preset.StateId = RainState;
 	Preset.Spacing = RainSpacing;
 	Preset.Material = Material;
 	Preset.Scale = RainScale;
 	Volume->RainPresets.AddItem(Preset);
+	// The dry spell thins the sheets out to nothing.
+	FRainPreset Dry = Preset;
+	Dry.StateId = DryState;
+	Dry.Scale = 0.f;
+	Dry.Spacing = static_cast<FLOAT>(RAIN_StoppedSpacing);
+	Volume->RainPresets.AddItem(Dry);
 	Volume->CurrentRainPreset = 0;
 	Volume->SheetSpacing = RainSpacing;
 	Volume->SheetTextureScale = RainScale;
 	Volume->UpdateBox();
-	return true;
+	return PlaceWeather(Package, Level, Volume, Error);
 }

@@ -2,7 +2,8 @@
 // ladder and the glass pane, from floor to ceiling, its sheets of falling
 // streaks drawn across the player's view as through a window onto the rain.
 // The strip lies outside what room A sees down the corridor, so the rain
-// shows once the player is in room B.
+// shows once the player is in room B. The level's weather brings showers and
+// dry spells in turn, fading the rain in and out.
 #pragma once
 
 #include "MapLayout.h"
@@ -26,5 +27,5 @@ namespace FirstMap
 	inline constexpr INT RainPictureSize = 32;
 }
 
-// False with Error when the volume, its material or its streak picture cannot be made.
+// False with Error when the volume, its material, its streak picture or the weather cannot be made.
 bool appPlaceFirstMapRain(UObject* Package, ULevel* Level, FString& Error);

@@ -114,6 +114,8 @@ class UViewport : public UPlayer
 	INT LockValue = 0;
 	INT RenderingScene = 0;
 	INT HitTesting = 0;
+	// The lit game view draws the level's ocean water while this is set.
+	INT ShowOcean = 1;
 	TArray<BYTE> HitStack;
 	TArray<INT> HitSizes;
 	BYTE DisplayOptionsPending = 0;

@@ -242,8 +242,11 @@ class ALevelInfo : public AZoneInfo
 
 	// The stored form: the reflected fields, then the door switches.
 	void Serialize(FArchive& Ar) override;
-	// Glides the pending moves on before the actor's own tick.
+	// Glides the pending moves on and advances the weather before the actor's own tick.
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// Attaches the level's weather, whose presets apply from then on.
+	void PostBeginPlay() override;
+	void TickWeather(FLOAT DeltaSeconds);
 	// Applies the first switch named Key to the mesh of its navigation-mesh
 	// actor; nothing when no switch has that name. Quiet leaves actors that
 	// are not doors where they stand.

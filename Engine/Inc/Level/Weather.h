@@ -75,6 +75,10 @@ enum EWeatherFlags : INT
 	WEATHER_RandomNext = 0x4,
 };
 
+// The presets' stored form: a count, then each preset's 64 bytes; a count
+// larger than the bytes left, or a short record, leaves the list empty.
+void appSerializeWeatherPresets(FArchive& Ar, TArray<FWeatherPreset>& Presets);
+
 class UWeather : public UObject
 {
 	DECLARE_CLASS(UWeather, UObject, 0x4084004, Engine)
@@ -107,6 +111,9 @@ class UWeather : public UObject
 	// The seed of the next random preset: the weather's own, so a cycle repeats.
 	DWORD RandomSeed = 1;
 
+	// The preset in force with its time, trend and level, the flags, the affectees and the allowed
+	// objects, then the presets as their 64-byte records; a load takes the preset in force from the list.
+	void Serialize(FArchive& Ar) override;
 	void Attach(AActor* InOwner, UBOOL Enabled);
 	INT Tick(FLOAT DeltaSeconds, UBOOL Active);
 	void SetPreset(INT Index, UBOOL FromScript);

@@ -19,6 +19,10 @@ struct FShadowSettings
 	FLOAT Scale = 1.0f;
 	// The light's projection (world to its clip space) that the receivers look the map up through.
 	FMatrix Projection;
+	// The picture the light throws (none: the engine's plain one) and the way its light runs in
+	// the world, which the light scattered inside its beam is drawn with.
+	UTexture* ProjectedTexture = nullptr;
+	FLOAT LightDirection[3] = { 0.0f, 0.0f, 0.0f };
 };
 
 // What a shadow-receiving pass needs of the light or projector whose shadow it

@@ -19,6 +19,7 @@
 class FChunkStack;
 class FLevelSceneNode;
 class FLightRecordCache;
+class FRenderInterface;
 struct FDynamicActor;
 struct FSceneLight;
 class AActor;
@@ -248,6 +249,13 @@ struct FSceneVisit
 	// side of the view actor.
 	static UBOOL IsAlwaysDrawn(const AActor* Actor);
 	void PlaceAlwaysActor(INT Index);
+	// Ocean water keeps a record on OceanActors instead of a place in the leaves.
+	static UBOOL IsOceanWater(const AActor* Actor);
+	// Each ocean record is seen when its actor lies in a visited zone: its own zone for a single-zone
+	// actor, else one of the zones it touches, else a visited zone's region sees its box.
+	void MarkVisibleOceans();
+	// The seen ocean records through the water pass from the view's origin; nothing while hit testing.
+	void DrawVisibleOceans(FRenderInterface* RI, UBOOL HitTesting);
 
 	// What the walk and the flood use, open for their tests.
 	UBOOL ClipPortal(INT NodeIndex, const FPlaneVolume& ClipVolume, FPlaneVolume*& OutVolume);

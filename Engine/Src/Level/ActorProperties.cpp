@@ -23,6 +23,7 @@
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Level/SmallActors.h"
+#include "engine/Level/Weather.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
@@ -298,6 +299,8 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(bAllowSecondPlayer), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		// Stored under the name the level information's script side knows it by.
+		{TEXT("LevelWeather"), CPP_PROPERTY_OFFSET(Weather), MK_Object, TEXT("LevelInfo"), CPF_Edit, UWeather::StaticClass()},
 		{MEMBER(FogScale), MK_Float, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(CharacterLightHeight), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(CharacterLightDistance), MK_Float, TEXT("Lighting"), CPF_Edit},

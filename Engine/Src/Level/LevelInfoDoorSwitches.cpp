@@ -61,6 +61,7 @@ void ALevelInfo::Serialize(FArchive& Ar)
 UBOOL ALevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	AdvancePendingMoves(DeltaSeconds);
+	TickWeather(DeltaSeconds);
 	return AZoneInfo::Tick(DeltaSeconds, TickType);
 }
 

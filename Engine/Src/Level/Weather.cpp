@@ -31,6 +31,75 @@ namespace
 	}
 }
 
+namespace
+{
+	// A list of references of class T: a count, then each reference; an entry that names an object of
+	// another class comes back empty, and a count beyond the bytes left keeps none.
+	template <class T> void SerializeReferences(FArchive& Ar, TArray<T*>& List)
+	{
+		INT Count = List.Num();
+		Ar << AR_INDEX(Count);
+		if (Ar.IsLoading())
+		{
+			List.Empty();
+			if (!Ar.CheckLoadCount(Count, 1, sizeof(T*))) return;
+			List.AddZeroed(Count);
+		}
+		for (INT i = 0; i < List.Num() && !Ar.IsError(); ++i)
+		{
+			UObject* Object = List(i);
+			Ar << Object;
+			if (Ar.IsLoading()) List(i) = Cast<T>(Object);
+		}
+		if (Ar.IsLoading() && Ar.IsError()) List.Empty();
+	}
+}
+
+void appSerializeWeatherPresets(FArchive& Ar, TArray<FWeatherPreset>& Presets)
+{
+	constexpr SIZE_T StoredBytes = sizeof(FWeatherPreset);
+	INT Count = Presets.Num();
+	Ar << AR_INDEX(Count);
+	if (Ar.IsLoading())
+	{
+		Presets.Empty();
+		if (!Ar.CheckLoadCount(Count, StoredBytes, sizeof(FWeatherPreset))) return;
+		Presets.AddZeroed(Count);
+	}
+	for (INT i = 0; i < Presets.Num() && !Ar.IsError(); ++i)
+	{
+		FWeatherPreset& P = Presets(i);
+		Ar << P.Id << P.HoldTime;
+		Ar.Serialize(P.Carried0, sizeof(P.Carried0));
+		Ar << P.LevelRate << P.TrendRate << P.State;
+		Ar.Serialize(P.Carried1, sizeof(P.Carried1));
+		Ar << P.FadeDuration << P.FadeDelay << P.IntensityTarget << P.IntensityDuration << P.IntensityDelay << P.RainDuration << P.RainDelay;
+	}
+	// A half-read list would switch to presets that were never stored.
+	if (Ar.IsLoading() && Ar.IsError()) Presets.Empty();
+}
+
+void UWeather::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	// The class keeps no defaults, so no reflected member of it is stored: its own members follow in order.
+	if (!Ar.IsError()) Ar << CurrentPreset << WeatherFlags << AffectAllObjects << RandomSeed << Attached << PresetTime << Trend << Level;
+	if (!Ar.IsError()) SerializeReferences(Ar, Affectees);
+	if (!Ar.IsError()) SerializeReferences(Ar, StaticAffectees);
+	if (!Ar.IsError()) SerializeReferences(Ar, AllowedObjects);
+	if (!Ar.IsError()) appSerializeWeatherPresets(Ar, Presets);
+	if (!Ar.IsLoading()) return;
+	// The preset in force is the stored one again, so its hold time goes on where it was rather than
+	// a blank copy ending it on the first tick; an index the list does not hold names none.
+	if (!Ar.IsError() && Presets.IndexInRange(CurrentPreset))
+	{
+		Preset = Presets(CurrentPreset);
+		LastAppliedPreset = CurrentPreset;
+	}
+	else
+		CurrentPreset = LastAppliedPreset = -1;
+}
+
 void UWeather::InitFade(FTimedBlend& Fade, FLOAT From, FLOAT To, FLOAT Duration, FLOAT Delay)
 {
 	// A duration that is no number could never end.

@@ -271,6 +271,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		RI->SetPassMode(4);
 		Passes.DrawOpaquePass();
 		Sky.Render(Node, RI, 1, HitTesting);
+		Visit.DrawVisibleOceans(RI, HitTesting);
 		RI->SetPassMode(5);
 		Passes.DrawThermalTranslucents();
 		if (!Visit.LateActors.IsEmpty())
@@ -313,6 +314,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
 		Sky.Render(Node, RI, 1, HitTesting);
+		if (Mode == 1) Visit.DrawVisibleOceans(RI, HitTesting);
 		Passes.DrawTranslucentPhase();
 	}
 	else
@@ -366,6 +368,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		appRenderReflections(Visit, Passes, RI, HitTesting);
 		RI->SetStencilMode(0);
 		Sky.Render(Node, RI, 1, HitTesting);
+		if (Node->Viewport && Node->Viewport->Viewport && Node->Viewport->Viewport->ShowOcean) Visit.DrawVisibleOceans(RI, HitTesting);
 		Passes.DrawTranslucentPhase();
 		// The distance-fade view takes the alternate exposure and is composited as the vision picture.
 		const UBOOL Fade = Post && DistanceFade;

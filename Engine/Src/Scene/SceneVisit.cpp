@@ -222,10 +222,16 @@ void FSceneVisit::PlaceActors()
 	const INT NumLeaves = Model ? Model->Leaves.Num() : 0;
 	LeafActorLists.assign(NumLeaves, {});
 	UnplacedActors.clear();
+	OceanActors.Empty();
 	for (INT i = 0; i < static_cast<INT>(Actors.size()); ++i)
 	{
 		AActor* A = Actors[i];
 		if (!A) continue;
+		if (IsOceanWater(A))
+		{
+			OceanActors.Push(NewRecord(A));
+			continue;
+		}
 		// The view's filter decides before anything is placed.
 		if (Node && !Node->ShouldDrawActor(A)) continue;
 		if (IsAlwaysDrawn(A))

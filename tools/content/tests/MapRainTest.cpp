@@ -11,6 +11,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/RainVolume.h"
+#include "engine/Level/Weather.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/TexTransforms.h"
 #include "engine/Render/Texture.h"
@@ -80,8 +81,10 @@ TEST_F(FirstMapRainTest, OneVolumeRainsAlongRoomBsWallAndNotOnRoomA)
 	for (AActor* A : Level->Actors)
 		if (A && A != Rain && A->StaticMesh) EXPECT_FALSE(Rain->CoversPointWithRain(A->Location)) << enginetest::Narrow(A->GetName());
 
-	// Its one preset draws streaks that fall down the sheets.
-	ASSERT_EQ(1, Rain->RainPresets.Num());
+	// Its rain preset draws streaks that fall down the sheets; its dry one stops them.
+	ASSERT_EQ(2, Rain->RainPresets.Num());
+	EXPECT_EQ(0.f, Rain->RainPresets(1).Scale);
+	EXPECT_EQ(Rain->RainPresets(0).Material, Rain->RainPresets(1).Material);
 	EXPECT_EQ(0, Rain->CurrentRainPreset);
 	EXPECT_FLOAT_EQ(RainSpacing, Rain->SheetSpacing);
 	EXPECT_FLOAT_EQ(RainScale, Rain->SheetTextureScale);
@@ -111,8 +114,9 @@ TEST_F(FirstMapRainTest, ThePresetAndItsMaterialComeBackFromTheSavedMap)
 	EXPECT_FLOAT_EQ(FirstMap::RainExtentX, Rain->ExtentX);
 	EXPECT_FLOAT_EQ(FirstMap::RainExtentY, Rain->ExtentY);
 	EXPECT_FLOAT_EQ(FirstMap::RainHeight, Rain->RainHeight);
-	ASSERT_EQ(1, Rain->RainPresets.Num());
+	ASSERT_EQ(2, Rain->RainPresets.Num());
 	EXPECT_EQ(1, Rain->RainPresets(0).StateId);
+	EXPECT_EQ(2, Rain->RainPresets(1).StateId);
 	EXPECT_FLOAT_EQ(FirstMap::RainSpacing, Rain->RainPresets(0).Spacing);
 	EXPECT_FLOAT_EQ(FirstMap::RainScale, Rain->RainPresets(0).Scale);
 	UGHX_rain_material* Material = Cast<UGHX_rain_material>(Rain->RainPresets(0).Material);
@@ -123,4 +127,46 @@ TEST_F(FirstMapRainTest, ThePresetAndItsMaterialComeBackFromTheSavedMap)
 	EXPECT_EQ(0, Rain->CurrentRainPreset);
 	EXPECT_FLOAT_EQ(FirstMap::RainSpacing, Rain->SheetSpacing);
 	EXPECT_TRUE(Rain->CoversPointWithRain(FirstMap::RainAt + FVector(0.f, 0.f, 100.f)));
+
+	// The level's weather comes back with its showers and dry spells, told to the volume.
+	ALevelInfo* Info = Loaded->GetLevelInfo();
+	ASSERT_NE(nullptr, Info);
+	UWeather* Weather = Info->Weather;
+	ASSERT_NE(nullptr, Weather);
+	EXPECT_EQ(WEATHER_Cycle | WEATHER_UpdateLevels, Weather->WeatherFlags);
+	ASSERT_EQ(2, Weather->Presets.Num());
+	EXPECT_EQ(1, Weather->Presets(0).Id);
+	EXPECT_EQ(2, Weather->Presets(1).Id);
+	ASSERT_EQ(1, Weather->Affectees.Num());
+	EXPECT_EQ(Rain, Weather->Affectees(0));
+}
+
+TEST_F(FirstMapRainTest, TheWeatherFadesTheRainOutAfterAShowerAndBackIn)
+{
+	AERainVolume* Rain = FindRain(Level);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(nullptr, Rain);
+	ASSERT_NE(nullptr, Info);
+	ASSERT_NE(nullptr, Info->Weather);
+	Info->PostBeginPlay();
+	const UWeather& Weather = *Info->Weather;
+	// A manual clock of tenths of a second, the level information ticking before the volume.
+	auto Play = [&](FLOAT Seconds) {
+		for (INT i = 0; i < static_cast<INT>(Seconds * 10.f + 0.5f); ++i)
+		{
+			Info->Tick(0.1f, 0);
+			Rain->Tick(0.1f, 0);
+		}
+	};
+	Play(1.f);
+	EXPECT_EQ(0, Weather.CurrentPreset) << "the first tick starts the shower";
+	EXPECT_TRUE(Rain->IsRaining());
+	Play(39.5f);
+	EXPECT_EQ(1, Weather.CurrentPreset) << "the dry spell after 40 seconds";
+	EXPECT_TRUE(Rain->IsRaining()) << "still fading out";
+	Play(4.f);
+	EXPECT_FALSE(Rain->IsRaining()) << "out once the fade ends";
+	Play(17.f);
+	EXPECT_EQ(0, Weather.CurrentPreset) << "the next shower";
+	EXPECT_TRUE(Rain->IsRaining());
 }
