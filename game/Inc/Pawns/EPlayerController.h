@@ -466,6 +466,11 @@ class AEPlayerController : public APlayerController
 	void BeginTraversalMove(BYTE Move, INT Value);
 	// One frame of the traversal move under way, from the frame's input; true while it holds the pawn.
 	UBOOL PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed, UBOOL bLetGo);
+	// The pawn back on its feet: a named move of its posture's set at ground speed Value, or
+	// its wait animation, or its turn while the yaw has still to go; the upper body may wait over it.
+	void PlayStandAnim(UBOOL bPlayNamed, FLOAT Value, UBOOL bBlendUpper, FLOAT Rate, UBOOL bNoLean, UBOOL bAlternate);
+	// The turn-in-place rate for the yaw still to turn.
+	static FLOAT TurnInPlaceRate(INT YawLeft);
 	// The edge stop: 0 ground ahead or no edge, else the side (1 or 2) the pawn stopped at an edge on.
 	INT CheckEdgeStop();
 	// The pick-able thing nearest the pawn within its reach, or none.

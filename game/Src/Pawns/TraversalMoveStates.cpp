@@ -9,6 +9,7 @@
 #include "game/Pawns/EGameSettings.h"
 #include "game/Pawns/TraversalFlags.h"
 
+#include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -365,7 +366,7 @@ UBOOL AEPlayerController::PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed,
 	if (TraversalMove == TMV_None)
 	{
 		// Between moves the controller walks: the scans offer what a walking pawn can take.
-		if (P && appGetStateName(this) == FName(NAME_None)) GotoState(FName(TEXT("s_PlayerWalking")));
+		if (P && !appFindState(this, appGetStateName(this))) GotoState(FName(TEXT("s_PlayerWalking")));
 		return 0;
 	}
 	if (!P || !(DeltaTime >= 0.f) || !std::isfinite(DeltaTime))
@@ -391,6 +392,9 @@ UBOOL AEPlayerController::PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed,
 			}
 			E->GetEndPoints(P->GEPointA, P->GEPointB);
 		}
+		// Along a beam the pawn keeps to the way it stepped on, whichever end that faces.
+		if (TraversalMove == TMV_Beam && (P->MoveTargetRotation.Vector() | P->MoveStartRotation.Vector()) < 0.f)
+			P->MoveTargetRotation.Yaw = appWrapAdd(P->MoveTargetRotation.Yaw, 32768);
 		TraversalFrom = P->MoveStartLocation;
 		P->SetPhysics(PM_None);
 	}

@@ -467,3 +467,48 @@ TEST_F(TraversalMoveStateTest, WithoutScriptTheBuiltInMovesTakeOffersOneAtATime)
 	EXPECT_EQ(Plain->TraversalMove, TMV_None);
 	P->Controller = C;
 }
+
+// --- The edge stop ----------------------------------------------------------------------------
+
+TEST_F(TraversalMoveStateTest, TheEdgeStopHaltsAPawnOverADropByTheSideItTurnsFromTheEdge)
+{
+	struct FCase
+	{
+		const char* Name;
+		FLOAT FeetZ;
+		INT Yaw;
+		FLOAT Forward, Strafe;
+		bool bLedge;
+		INT Expected;
+	};
+	// A ledge along Y at x = 10 level with the feet; the floor 100 below them unless the case stands on it.
+	const FCase Cases[] = {
+		{"ground within reach below", Floor, 24576, 0.f, 0.f, true, 0},
+		{"turned away to the left of the edge", 0.f, 24576, 0.f, 0.f, true, 1},
+		{"turned away to the right of the edge", 0.f, 40960, 0.f, 0.f, true, 2},
+		{"facing out over the edge", 0.f, 0, 0.f, 0.f, true, 0},
+		{"pushed on firmly along the facing", 0.f, 24576, 1.f, 0.f, true, 0},
+		{"pushed firmly sideways", 0.f, 24576, 0.f, 1.f, true, 1},
+		{"no ledge near the feet", 0.f, 24576, 0.f, 0.f, false, 0},
+	};
+	for (const FCase& K : Cases)
+	{
+		Level->GeometryTree.Empty();
+		if (K.bLedge)
+		{
+			AddElement<GELedgeGrab>(FVector(10.f, 50.f, K.FeetZ), FVector(10.f, -50.f, K.FeetZ));
+			Level->GeometryTree.Build();
+		}
+		PlacePawn(0.f, 0.f, K.Yaw, K.FeetZ);
+		C->Rotation = P->Rotation;
+		C->EdgeInputThreshold = 0.5f;
+		C->InputForward = K.Forward;
+		C->InputStrafe = K.Strafe;
+		C->MoveFlags |= TMF_EdgeStop;
+		P->Velocity = FVector(50.f, 0.f, 0.f);
+		EXPECT_EQ(C->CheckEdgeStop(), K.Expected) << K.Name;
+		EXPECT_EQ((C->MoveFlags & TMF_EdgeStop) != 0, K.Expected != 0) << K.Name;
+		EXPECT_EQ(P->Velocity.IsZero(), K.Expected != 0) << K.Name;
+		if (K.Expected) ExpectNear(C->EdgeDirection, FVector(1.f, 0.f, 0.f), K.Name);
+	}
+}
