@@ -511,4 +511,11 @@ TEST_F(TraversalMoveStateTest, TheEdgeStopHaltsAPawnOverADropByTheSideItTurnsFro
 		EXPECT_EQ(P->Velocity.IsZero(), K.Expected != 0) << K.Name;
 		if (K.Expected) ExpectNear(C->EdgeDirection, FVector(1.f, 0.f, 0.f), K.Name);
 	}
+	// Without the movement settings there is nothing to judge the input by: no stop, the pawn left moving.
+	C->GameSettings = nullptr;
+	P->Velocity = FVector(50.f, 0.f, 0.f);
+	C->MoveFlags |= TMF_EdgeStop;
+	EXPECT_EQ(C->CheckEdgeStop(), 0);
+	EXPECT_EQ(C->MoveFlags & TMF_EdgeStop, 0u);
+	EXPECT_FALSE(P->Velocity.IsZero());
 }
