@@ -328,6 +328,12 @@ namespace
 		// Sideways through along the gap's direction: out beyond it once the body's full
 		// width is clear, or back out where it stepped in.
 		const FVector D = Flat(P->GEDirection).SafeNormal();
+		// A gap with no way through leaves the pawn where it stepped in.
+		if (D.IsZero())
+		{
+			M.Finish(PM_Walking);
+			return;
+		}
 		const FVector A = P->GEPointA;
 		const FLOAT Along = Flat(P->Location - A) | D;
 		const FLOAT Next = Along + GapSpeed * M.C->InputForward * M.Dt;

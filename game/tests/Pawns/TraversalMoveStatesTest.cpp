@@ -371,6 +371,24 @@ TEST_F(TraversalMoveStateTest, ANarrowGapIsSqueezedThroughOnlyWhilePushedOn)
 	}
 }
 
+TEST_F(TraversalMoveStateTest, AGapWithNoWayThroughLetsThePawnGoWhereItStands)
+{
+	// The facing point straight above the foot: the gap's direction has no horizontal part.
+	AddThreePoint<GENarrowGap>(FVector(30.f, 0.f, Floor), FVector(30.f, 0.f, -40.f), FVector(30.f, 0.f, 0.f));
+	Level->GeometryTree.Build();
+	WalkUpTo(0.f);
+	C->BeginTraversalMove(TMV_NarrowGap, 0);
+	P->MoveStartLocation = P->MoveTargetLocation = P->Location;
+	P->GEPointA = FVector(30.f, 0.f, Floor);
+	P->GEDirection = FVector(0.f, 0.f, 1.f);
+	const FVector At = P->Location;
+	Enter();
+	Play(1, FInput{1.f});
+	EXPECT_EQ(C->TraversalMove, TMV_None);
+	EXPECT_EQ(P->Physics, PM_Walking);
+	ExpectNear(P->Location, At, "where it stood");
+}
+
 TEST_F(TraversalMoveStateTest, ABeamIsWalkedAlongAndSteppedOffAtItsEnd)
 {
 	struct FCase
