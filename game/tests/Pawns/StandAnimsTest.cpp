@@ -3,6 +3,7 @@
 // plays for the posture, the set and the yaw still to turn, at what rate,
 // mirrored which way, and the upper body's wait layer.
 #include "PawnAnimFixture.h"
+#include "PawnNativeCall.h"
 #include "TraversalTestSupport.h"
 
 #include "engine/Level/PhysicsConstants.h"
@@ -133,5 +134,34 @@ TEST_F(StandAnimsTest, TheUpperBodyWaitsOverAMoveOrATurnOnlyWhenAsked)
 		C->PlayStandAnim(K.bNamed, 100.f, K.bBlendUpper, 1.f, 0, 0);
 		EXPECT_EQ(Ch.Sequence(6) == FName(TEXT("Idle")), K.bLayered) << K.Name;
 		if (K.bLayered) EXPECT_EQ(Ch.Alpha(6), 1.f) << K.Name;
+	}
+}
+
+TEST_F(StandAnimsTest, ScriptCallsTheStandAnimationByItsIndexWithTheRateLeftOutOrGiven)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bRateGiven;
+		FLOAT Rate;
+	};
+	const FCase Cases[] = {{"rate left out", false, 1.f}, {"rate given", true, 1.5f}};
+	const FPawnAnimChannels Ch(Rig.Inst);
+	for (const FCase& K : Cases)
+	{
+		Ch.Play(0, FName(TEXT("Run")), 1.f, 0.f, 1);
+		Rig.Pawn->Rotation = FRotator(0, 0, 0);
+		Turning.DesiredRotation = FRotator(0, 0, 0);
+		FScriptAssembler Code;
+		Code.Native(1179).Token(EX_True).FloatConst(90.f).Token(EX_False);
+		if (K.bRateGiven) Code.FloatConst(K.Rate);
+		else Code.Token(EX_Nothing);
+		Code.Token(EX_False).Token(EX_False).EndParms();
+		const pawntest::FCallOutcome Out = pawntest::StepOn(C, Code, nullptr);
+		EXPECT_FALSE(Out.bHalted) << K.Name;
+		EXPECT_EQ(Out.Unread, 0) << K.Name;
+		EXPECT_EQ(Ch.Sequence(0), FName(TEXT("Walk"))) << K.Name;
+		EXPECT_NEAR(RateOf(0), K.Rate, 1e-4f) << K.Name;
+		EXPECT_EQ(Rig.Pawn->GroundSpeed, 90.f) << K.Name;
 	}
 }

@@ -2,6 +2,7 @@
 // the scans make from a pawn and the geometry around it, plays the move with
 // the case's input frame by frame, and checks where the move leaves the pawn
 // against the placement the case works out from the geometry.
+#include "PawnNativeCall.h"
 #include "TraversalTestSupport.h"
 
 #include "engine/Level/PhysicsConstants.h"
@@ -536,4 +537,29 @@ TEST_F(TraversalMoveStateTest, TheEdgeStopHaltsAPawnOverADropByTheSideItTurnsFro
 	EXPECT_EQ(C->CheckEdgeStop(), 0);
 	EXPECT_EQ(C->MoveFlags & TMF_EdgeStop, 0u);
 	EXPECT_FALSE(P->Velocity.IsZero());
+}
+
+TEST_F(TraversalMoveStateTest, ScriptAsksTheEdgeStopByItsIndex)
+{
+	AddElement<GELedgeGrab>(FVector(10.f, 50.f, 0.f), FVector(10.f, -50.f, 0.f));
+	Level->GeometryTree.Build();
+	struct FCase
+	{
+		const char* Name;
+		FLOAT FeetZ;
+		INT Expected;
+	};
+	const FCase Cases[] = {{"over the drop", 0.f, 1}, {"on the floor", Floor, 0}};
+	for (const FCase& K : Cases)
+	{
+		PlacePawn(0.f, 0.f, 24576, K.FeetZ);
+		C->Rotation = P->Rotation;
+		FScriptAssembler Code;
+		Code.Native(1162).EndParms();
+		INT Result = -1;
+		const pawntest::FCallOutcome Out = pawntest::StepOn(C, Code, &Result);
+		EXPECT_FALSE(Out.bHalted) << K.Name;
+		EXPECT_EQ(Out.Unread, 0) << K.Name;
+		EXPECT_EQ(Result, K.Expected) << K.Name;
+	}
 }
