@@ -375,11 +375,15 @@ UBOOL AEPlayerController::PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed,
 		if (P && !appFindState(this, appGetStateName(this))) GotoState(FName(TEXT("s_PlayerWalking")));
 		return 0;
 	}
-	if (!P || !(DeltaTime >= 0.f) || !std::isfinite(DeltaTime))
+	if (!P)
 	{
-		if (!P) TraversalMove = TMV_None, TraversalPhase = 0;
-		return P != nullptr;
+		// The body went: nothing is left to move.
+		TraversalMove = TMV_None;
+		TraversalPhase = 0;
+		return 0;
 	}
+	// A frame without a usable time holds the pawn where it is.
+	if (!(DeltaTime >= 0.f) || !std::isfinite(DeltaTime)) return 1;
 	const FMoveStep M{this, P, Settings(), DeltaTime, bPress, bLetGo};
 	if (TraversalPhase == 1 && TraversalTime == 0.f)
 	{
@@ -388,8 +392,8 @@ UBOOL AEPlayerController::PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed,
 			: (TraversalMove == TMV_Ledge || TraversalMove == TMV_FeetLedge ? GEK_LedgeGrab : 0);
 		if (Kind)
 		{
-			const FVector Probe = TraversalMove == TMV_ZipLine ? YawFramePoint(P->GrabOffset)
-				: (TraversalMove == TMV_Ledge ? YawFramePoint(P->GrabOffset) : P->Location - Up(P->CollisionHeight));
+			// The hands found a zip line or a ledge, the feet a ledge below them.
+			const FVector Probe = TraversalMove == TMV_FeetLedge ? P->Location - Up(P->CollisionHeight) : YawFramePoint(P->GrabOffset);
 			FCollisionElement* E = NearestElement(P, Probe, Kind, ElementReach);
 			if (!E)
 			{
@@ -401,7 +405,6 @@ UBOOL AEPlayerController::PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed,
 		// Along a beam the pawn keeps to the way it stepped on, whichever end that faces.
 		if (TraversalMove == TMV_Beam && (P->MoveTargetRotation.Vector() | P->MoveStartRotation.Vector()) < 0.f)
 			P->MoveTargetRotation.Yaw = appWrapAdd(P->MoveTargetRotation.Yaw, 32768);
-		TraversalFrom = P->MoveStartLocation;
 		P->SetPhysics(PM_None);
 	}
 	P->Velocity = FVector(0.f, 0.f, 0.f);
