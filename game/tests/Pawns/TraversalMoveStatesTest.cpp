@@ -184,27 +184,38 @@ TEST_F(TraversalMoveStateTest, ALadderLetGoOfSettlesTheHandsOnTheNearestRungPair
 	EXPECT_NEAR(P->Location.Z, -64.f, 1e-3f);
 }
 
-TEST_F(TraversalMoveStateTest, TheTopOfAPipeTakesThePawnDownOntoItFacingIt)
+TEST_F(TraversalMoveStateTest, TheTopOfAPipeOrLadderTakesThePawnDownOntoItFacingIt)
 {
-	// The pipe's top at the floor's level of a room below; the pawn walks out over it along its facing side.
+	struct FCase
+	{
+		const char* Name;
+		bool bLadder;
+		// The body's height once on it: the pipe's top less the hands' height; on a ladder the hands
+		// take the highest rung pair at or below the top (pairs every 20 up from the foot at -400: -100).
+		FLOAT BodyZ;
+	};
+	const FCase Cases[] = {{"pipe", false, -95.f - 30.f}, {"ladder", true, -100.f - 30.f}};
+	// The top at the floor's level of a room below; the pawn walks out over it along its facing side.
 	const FVector Low(30.f, 0.f, Floor - 300.f), High(30.f, 0.f, Floor + 5.f), FacingSide(60.f, 0.f, Floor - 300.f);
-	AddThreePoint<GEPipe>(Low, High, FacingSide);
-	Level->GeometryTree.Build();
-	PlacePawn(15.f, 0.f, 0);
-	Face(0);
-	P->Acceleration = FVector(100.f, 0.f, 0.f);
-	EnterState(TEXT("s_PlayerWalking"));
-	C->CheckFeetGeometry();
-	TakeOffer(TEXT("TopPipe"), TMV_TopPipe);
-	Enter();
-	// On the pipe's facing side, the hands at its top, turned to face it.
-	ExpectNear(P->Location, FVector(30.f + P->PipeHangDistance, 0.f, High.Z - P->PipeHandHeight), "on the top");
-	EXPECT_EQ(C->TraversalMove, TMV_Pipe);
-	EXPECT_NEAR(std::abs(P->Rotation.Yaw), 32768, 1);
-	// Down 8 a frame: ten frames later the body is 80 lower, still held.
-	Play(10, FInput{-1.f});
-	EXPECT_NEAR(P->Location.Z, High.Z - P->PipeHandHeight - 80.f, 1e-3f);
-	EXPECT_EQ(C->TraversalMove, TMV_Pipe);
+	for (const FCase& K : Cases)
+	{
+		Level->GeometryTree.Empty();
+		if (K.bLadder) AddThreePoint<GENarrowLadder>(Low, High, FacingSide);
+		else AddThreePoint<GEPipe>(Low, High, FacingSide);
+		Level->GeometryTree.Build();
+		WalkUpTo(15.f);
+		C->CheckFeetGeometry();
+		TakeOffer(K.bLadder ? TEXT("TopNarrowLadder") : TEXT("TopPipe"), K.bLadder ? TMV_TopNarrowLadder : TMV_TopPipe);
+		Enter();
+		// On its facing side, turned to face it.
+		ExpectNear(P->Location, FVector(30.f + 15.f, 0.f, K.BodyZ), K.Name);
+		EXPECT_EQ(C->TraversalMove, K.bLadder ? TMV_NarrowLadder : TMV_Pipe) << K.Name;
+		EXPECT_NEAR(std::abs(P->Rotation.Yaw), 32768, 1) << K.Name;
+		// Down 8 a frame: ten frames later the body is 80 lower, still held.
+		Play(10, FInput{-1.f});
+		EXPECT_NEAR(P->Location.Z, K.BodyZ - 80.f, 1e-3f) << K.Name;
+		EXPECT_EQ(C->TraversalMove, K.bLadder ? TMV_NarrowLadder : TMV_Pipe) << K.Name;
+	}
 }
 
 // --- Ledge: hanging, shimmying, climbing up, letting go -----------------------------------
