@@ -26,6 +26,24 @@ function(gh_play_demo run demo)
   set(OUTPUT "${out}" PARENT_SCOPE)
 endfunction()
 
+# Plays DEMO as instance RUN like gh_play_demo and reads from its log where
+# player 0 was left (LEFT_X, LEFT_Y, LEFT_Z) and the players' path (DEMO_PATH);
+# fails when the log does not say where he was left. The log is removed.
+function(gh_play_demo_where run demo)
+  gh_play_demo(${run} ${demo} ${ARGN})
+  file(STRINGS "${LOG}" left REGEX "is left with player 0 at ")
+  file(STRINGS "${LOG}" path REGEX "The players' path on map ")
+  file(REMOVE "${LOG}")
+  if(NOT left MATCHES "player 0 at \\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\\)")
+    message(FATAL_ERROR "run ${run}: no place where the player was left: '${left}'")
+  endif()
+  set(LEFT "${left}" PARENT_SCOPE)
+  set(LEFT_X ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(LEFT_Y ${CMAKE_MATCH_2} PARENT_SCOPE)
+  set(LEFT_Z ${CMAKE_MATCH_3} PARENT_SCOPE)
+  set(DEMO_PATH "${path}" PARENT_SCOPE)
+endfunction()
+
 # Fails unless the two entries of the list named LIST are the same: what two
 # runs of one demo wrote must not depend on the run.
 function(gh_expect_both_runs_alike list what)

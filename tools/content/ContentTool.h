@@ -24,6 +24,8 @@ bool WriteMissionDemos(const FString& GameDir, FString& Error);
 bool WriteWeaponDemo(const FString& GameDir, FString& Error);
 // The time demo that climbs from room B onto the corridor's ledge.
 bool WriteClimbDemo(const FString& GameDir, FString& Error);
+// The time demo that walks on from the first demo's walk to room B's pipe and climbs it.
+bool WritePipeDemo(const FString& GameDir, FString& Error);
 // The time demo both games of a co-operative session play at once.
 bool WriteCoopDemo(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.

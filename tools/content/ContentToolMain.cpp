@@ -41,6 +41,7 @@ int main(int argc, char** argv)
 		{"mission demos", &WriteMissionDemos},
 		{"weapon demo", &WriteWeaponDemo},
 		{"climb demo", &WriteClimbDemo},
+		{"pipe demo", &WritePipeDemo},
 		{"co-operative demo", &WriteCoopDemo},
 		{"menus demo", &WriteMenusDemo},
 		{"travels demo", &WriteTravelsDemo},

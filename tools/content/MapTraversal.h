@@ -20,7 +20,8 @@ namespace FirstMap
 	// and out of the views the reference pictures keep.
 	inline constexpr FLOAT BeamHalfLength = 192.f;
 	inline constexpr FLOAT BeamHalfSize = 6.f;
-	inline const FVector BeamAt(LedgeX + 512.f, -280.f, RoomBFloor + 48.f);
+	// It lies low on the floor, its top a step up, so a player walks onto it toward its middle.
+	inline const FVector BeamAt(LedgeX + 512.f, -280.f, RoomBFloor + 10.f);
 }
 
 // Adds the ledge and the beam to Level's special geometry and places the beam's

@@ -19,6 +19,7 @@
 #include "MapRoomBProps.h"
 #include "MapSentry.h"
 #include "MapTraversal.h"
+#include "MapClimbables.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPaths.h"
@@ -164,6 +165,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapRain(Package, Level, Error)
 			&& appPlaceFirstMapSentry(Level, Error) && appPlaceFirstMapDecal(Package, Level, Error)
 			&& appPlaceFirstMapShadowLamp(Package, Level, Error) && appPlaceFirstMapTraversal(Package, Level, Error)
+			&& appPlaceFirstMapClimbables(Package, Level, Error)
 			&& appPlaceFirstMapCarryCrate(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);

@@ -238,6 +238,17 @@ class AEPlayerController : public APlayerController
 	BYTE bJumpHeld = 0;
 	BYTE VaultMovePhase = 0;
 	FLOAT VaultMoveTime = 0.f;
+	// The built-in content's other traversal moves: which one (ETraversalMove), its phase
+	// (1 into the move, 2 holding on, 3 leaving it, 0 none), the time spent in the phase,
+	// the value its offer carried, where the leaving ends and the physics it ends in.
+	BYTE TraversalMove = 0;
+	BYTE TraversalPhase = 0;
+	BYTE TraversalEndPhysics = 0;
+	BYTE bTraversalJumpHeld = 0;
+	FLOAT TraversalTime = 0.f;
+	INT TraversalValue = 0;
+	FVector TraversalFrom;
+	FVector TraversalTo;
 	// The built-in content's carry and close action: their buttons as last seen, the
 	// thrown thing still in flight, its place and velocity on the arc, and the time
 	// gathered toward the arc's next step. The thrown thing is a stored reference, so
@@ -449,6 +460,19 @@ class AEPlayerController : public APlayerController
 	// Plays the vault a press of the jump button starts, as the move states of the game's
 	// script would; true while it moves the pawn.
 	UBOOL PlayVaultMove(FLOAT DeltaTime, UBOOL bJumpPressed);
+	// The built-in answer to a traversal offer no script event takes: true when it starts the move.
+	UBOOL OfferBuiltInMove(const TCHAR* Event, INT Value);
+	// Starts playing Move (ETraversalMove) from the move record the accepted offer fills.
+	void BeginTraversalMove(BYTE Move, INT Value);
+	// One frame of the traversal move under way, from the frame's input; true while it holds the pawn.
+	UBOOL PlayTraversalMove(FLOAT DeltaTime, UBOOL bJumpPressed, UBOOL bLetGo);
+	// The pawn back on its feet: a named move of its posture's set at ground speed Value, or
+	// its wait animation, or its turn while the yaw has still to go; the upper body may wait over it.
+	void PlayStandAnim(UBOOL bPlayNamed, FLOAT Value, UBOOL bBlendUpper, FLOAT Rate, UBOOL bNoLean, UBOOL bAlternate);
+	// The turn-in-place rate for the yaw still to turn.
+	static FLOAT TurnInPlaceRate(INT YawLeft);
+	// The edge stop: 0 ground ahead or no edge, else the side (1 or 2) the pawn stopped at an edge on.
+	INT CheckEdgeStop();
 	// The pick-able thing nearest the pawn within its reach, or none.
 	AActor* FindPickUp() const;
 	// The built-in content's carry: the pick-up button lifts the nearest pick-able thing,

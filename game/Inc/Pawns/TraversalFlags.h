@@ -44,6 +44,22 @@ enum ELedgeEventBits : INT
 	LEB_AwayFromCorner = 0x10,
 };
 
+// The moves the built-in content plays when no script state answers an offer.
+enum ETraversalMove : BYTE
+{
+	TMV_None,
+	TMV_Ledge,
+	TMV_FeetLedge,
+	TMV_HandOverHand,
+	TMV_ZipLine,
+	TMV_NarrowLadder,
+	TMV_TopNarrowLadder,
+	TMV_Pipe,
+	TMV_TopPipe,
+	TMV_NarrowGap,
+	TMV_Beam,
+};
+
 // Bit 0x1 of APawn::LedgeEdgeFlags.
 inline constexpr DWORD LEDGE_EDGE_AtEdge = 0x1;
 

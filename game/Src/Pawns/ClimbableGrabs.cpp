@@ -77,15 +77,9 @@ UBOOL AEPlayerController::GrabNarrowLadder(FCollisionElement* Ladder, FCollision
 		FVector T = A + D * P->LadderHangDistance;
 		const FLOAT HandZ = P->Location.Z + P->LadderHandHeight;
 		const FLOAT Vz = P->Velocity.Z;
-		FLOAT Snapped = HandZ;
+		// Without a rung spacing there is no grid: the hands stay, taken as moving with the pawn.
 		UBOOL bRoundsUp = Vz > 0.f;
-		// Without a rung spacing there is no grid to snap the hands to.
-		if (Spacing > 0.f)
-		{
-			const FLOAT Rest = std::fmod(HandZ - A.Z, 2.f * Spacing);
-			bRoundsUp = Rest > Spacing;
-			Snapped = bRoundsUp ? HandZ + 2.f * Spacing - Rest : HandZ - Rest;
-		}
+		const FLOAT Snapped = SnapToRungPair(HandZ, A.Z, Spacing, &bRoundsUp);
 		const INT Mode = (Snapped < A.Z || Snapped > B.Z) ? 2 : (Snapped <= A.Z + 4.f * Spacing ? 1 : 0);
 		T.Z = Snapped - P->LadderHandHeight;
 		if (!((D | F) < S->LadderFacingMaxDot && ((Vz > 0.f) == (bRoundsUp != 0)) && Vz < S->LadderJumpMaxVz && Vz > S->LadderJumpMinVz

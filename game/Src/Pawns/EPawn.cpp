@@ -134,6 +134,16 @@ void AEPawn::StaticConstructor()
 	LedgeHangDistance = 36.f;
 	LedgeHangHeight = 96.f;
 	FenceReachHeight = 100.f;
+	// On a pipe or a narrow ladder the body keeps clear of it by a little more than its
+	// radius, the hands at the height they reach above the head.
+	PipeHangDistance = 38.f;
+	PipeHandHeight = 90.f;
+	LadderHangDistance = 38.f;
+	LadderHandHeight = 90.f;
+	HOHHangHeight = 100.f;
+	ZipHangDistance = 10.f;
+	ZipHangHeight = 100.f;
+	ZipEndDistance = 40.f;
 	GroundSpeed = 440.f;
 	AccelRate = 2048.f;
 	AirSpeed = 440.f;

@@ -183,6 +183,7 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 	PlayCloseAction(A.bCloseAction);
 	PlayTorchSwitch(A.bTorch);
 	if (PlayVaultMove(DeltaTime, A.bJump)) return;
+	if (PlayTraversalMove(DeltaTime, A.bJump, A.bDuck)) return;
 	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
 	// The frame's head look, in its default profile.
 	UpdateViewSequence(0);

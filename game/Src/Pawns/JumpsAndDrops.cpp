@@ -104,13 +104,7 @@ UBOOL AEPlayerController::PlaceOnClimbable(UBOOL bLadder)
 	const UEGameSettings* S = Settings();
 	const FLOAT Spacing = S ? S->RungSpacing : 0.f;
 	// Without a rung spacing there is no grid to settle on: the pawn stays at its height.
-	if (bLadder && Spacing > 0.f)
-	{
-		const FLOAT HandZ = P->Location.Z + Hand;
-		const FLOAT Rest = std::fmod(HandZ - A.Z, 2.f * Spacing);
-		const FLOAT Snapped = Rest <= Spacing ? HandZ - Rest : HandZ - Rest + 2.f * Spacing;
-		Target.Z = Snapped - Hand;
-	}
+	if (bLadder) Target.Z = SnapToRungPair(P->Location.Z + Hand, A.Z, Spacing) - Hand;
 	FillMoveRecord(Target, P->Rotation);
 	return Target.Z + Hand > Top - 1.f;
 }

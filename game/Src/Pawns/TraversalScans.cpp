@@ -263,6 +263,8 @@ void AEPlayerController::CheckFeetGeometry()
 
 UBOOL AEPlayerController::RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation)
 {
+	// Without script to take the offer, the built-in content's moves answer it.
+	if (!FindFunction(FName(Event))) return OfferBuiltInMove(Event, 0);
 	struct { FVector Location; FRotator Rotation; UBOOL ReturnValue; } Parms{Location, Rotation, 0};
 	RaiseEvent(FName(Event), &Parms);
 	return Parms.ReturnValue;
@@ -270,6 +272,7 @@ UBOOL AEPlayerController::RaiseMoveEvent(const TCHAR* Event, const FVector& Loca
 
 UBOOL AEPlayerController::RaiseMoveEvent(const TCHAR* Event, const FVector& Location, const FRotator& Rotation, INT Value)
 {
+	if (!FindFunction(FName(Event))) return OfferBuiltInMove(Event, Value);
 	struct { FVector Location; FRotator Rotation; INT Value; UBOOL ReturnValue; } Parms{Location, Rotation, Value, 0};
 	RaiseEvent(FName(Event), &Parms);
 	return Parms.ReturnValue;

@@ -40,4 +40,13 @@ namespace traversal
 	// Where the ray from Origin along the unit Dir leaves the sphere; false when it misses it.
 	UBOOL RayLeavesSphere(const FVector& Origin, const FVector& Dir, const FVector& Centre, FLOAT Radius, FLOAT& T);
 	inline FLOAT Clamp(FLOAT V, FLOAT Lo, FLOAT Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
+	// A hand height settled on the ladder's grid of rung pairs above Base: down when it lies
+	// at most one spacing above a pair, else up to the next (C's fmod below the base). Without
+	// a spacing there is no grid and the height stays; bRoundedUp says which way it went.
+	FLOAT SnapToRungPair(FLOAT HandZ, FLOAT Base, FLOAT Spacing, UBOOL* bRoundedUp = nullptr);
+	// The nearest usable element of Kind closer to Point than Reach, or none.
+	FCollisionElement* NearestElement(const APawn* Pawn, const FVector& Point, BYTE Kind, FLOAT Reach);
+	// The horizontal normal of the ledge nearest the pawn's feet (the zero vector without one),
+	// turned to point the way the pawn faces when the ledge lies ahead, and back toward it otherwise.
+	FVector LedgeNormal(const APawn* Pawn);
 }

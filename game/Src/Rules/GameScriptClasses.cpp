@@ -112,6 +112,10 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UByteProperty>(ControllerClass, TEXT("bTorch"), CPF_Input, TEXT("Input"));
 		B.State(TEXT("s_BreakObject"));
 		B.State(TEXT("s_ShortRangeAttack"));
+		// The states the traversal moves run in, so the scans offer what each allows.
+		for (const TCHAR* Move : {TEXT("s_PlayerWalking"), TEXT("s_Ledge"), TEXT("s_HandOverHand"), TEXT("s_ZipLine"), TEXT("s_NarrowLadder"),
+				 TEXT("s_Pipe"), TEXT("s_NarrowGap"), TEXT("s_Beam")})
+			B.State(Move);
 		// The interactions offered to the player, and the one it is engaged in.
 		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
 		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);

@@ -23,6 +23,10 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/Model.h"
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Names/TesseraNames.h"
 #include "patterns/Base/EPattern.h"
 #include "EngineTestSupport.h"
 #include "GameLogin.h"
@@ -92,6 +96,37 @@ namespace firstmapplay
 		enginetest::FEngineEnvironment Env{""};
 		ULevel* Level = nullptr;
 		UBOOL SavedScriptable = 0;
+	};
+
+	// The built first map with a player logged in through the game, his pawn in
+	// the level's default volume, and his controller's tick event at hand.
+	class FirstMapPlayerTest : public FirstMapBuiltTest
+	{
+	protected:
+		void SetUp() override
+		{
+			RegisterTesseraNames();
+			FirstMapBuiltTest::SetUp();
+			if (HasFatalFailure()) return;
+			UClass* GameClass = FindObject<UClass>(UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE), TEXT("GHGameInfo"));
+			ASSERT_NE(nullptr, GameClass);
+			AActor* Game = Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+			ASSERT_NE(nullptr, Game);
+			FString Error;
+			C = Cast<AEPlayerController>(RaiseLogin(Game, Error));
+			ASSERT_NE(nullptr, C) << enginetest::Narrow(Error);
+			P = Cast<AEPawn>(C->Pawn);
+			ASSERT_NE(nullptr, P);
+			ALevelInfo* Info = Level->GetLevelInfo();
+			P->PhysicsVolume = Info->GetDefaultPhysicsVolume();
+			P->Region = Level->Model->PointRegion(Info, P->Location);
+			Tick = C->FindFunction(FName(TEXT("PlayerTick")));
+			ASSERT_NE(nullptr, Tick);
+		}
+
+		UFunction* Tick = nullptr;
+		AEPlayerController* C = nullptr;
+		AEPawn* P = nullptr;
 	};
 
 	class FirstMapPlayTest : public ::testing::Test

@@ -22,28 +22,13 @@ using namespace firstmapplay;
 
 namespace
 {
-	class FirstMapCarryCrateTest : public FirstMapBuiltTest
+	class FirstMapCarryCrateTest : public FirstMapPlayerTest
 	{
 	protected:
 		void SetUp() override
 		{
-			RegisterTesseraNames();
-			FirstMapBuiltTest::SetUp();
+			FirstMapPlayerTest::SetUp();
 			if (HasFatalFailure()) return;
-			UClass* GameClass = FindObject<UClass>(UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE), TEXT("GHGameInfo"));
-			ASSERT_NE(nullptr, GameClass);
-			AActor* Game = Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
-			ASSERT_NE(nullptr, Game);
-			FString Error;
-			C = Cast<AEPlayerController>(RaiseLogin(Game, Error));
-			ASSERT_NE(nullptr, C) << enginetest::Narrow(Error);
-			P = Cast<AEPawn>(C->Pawn);
-			ASSERT_NE(nullptr, P);
-			ALevelInfo* Info = Level->GetLevelInfo();
-			P->PhysicsVolume = Info->GetDefaultPhysicsVolume();
-			P->Region = Level->Model->PointRegion(Info, P->Location);
-			Tick = C->FindFunction(FName(TEXT("PlayerTick")));
-			ASSERT_NE(nullptr, Tick);
 			for (AActor* A : Level->Actors)
 				if (A && A->Tag == FName(PickUpActorTag)) Crates.push_back(A);
 			ASSERT_EQ(Crates.size(), 1u) << "one pick-able crate";
@@ -87,9 +72,6 @@ namespace
 				RoomAFloor + P->CollisionHeight + 1.f);
 		}
 
-		UFunction* Tick = nullptr;
-		AEPlayerController* C = nullptr;
-		AEPawn* P = nullptr;
 		std::vector<AActor*> Crates;
 	};
 }
