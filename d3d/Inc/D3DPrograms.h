@@ -11,7 +11,7 @@
 
 enum
 {
-	PIXELTABLE_A = 89,
+	PIXELTABLE_A = 97,
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,
@@ -277,6 +277,31 @@ enum ED3DProgram
 	PSB_DecalTwo = 9,
 	// Interface quads: the quad buffer's codes placed by the quad list from c24, three registers a quad.
 	VSA_Gui = 40,
+	// Glow, heat and remote-view surfaces: their vertex rows, then their pixel programs in a block of their own.
+	VSA_GlowVolume = 66,
+	VSA_GlowVolumeFlagged = 75,
+	VSA_ThermalLevel = 76,
+	VSA_ThermalWarmMesh = 69,
+	VSA_ThermalWarmSkin = 28,
+	VSA_ThermalColdSkin = 27,
+	VSA_ThermalSprite = 54,
+	VSA_HeatSpot = 41,
+	VSA_HeatSpotSkin = 24,
+	VSA_Rvd = 9,
+	VSA_RvdMesh = 64,
+	VSA_RvdSkin = 20,
+	PSA_GlowTextured = 90,
+	PSA_GlowPlain = 91,
+	PSA_GlowVolume = 92,
+	PSA_HeatSpot = 93,
+	PSA_ThermalSpriteAdditive = 94,
+	PSA_ThermalSprite = 95,
+	PSA_ThermalSurface = 96,
+	PSA_Rvd = 97,
+	PSB_GlowVolume = 19,
+	PSB_GlowTextured = 37,
+	PSB_GlowPlain = 40,
+	PSB_Rvd = 12,
 };
 
 class FD3DPrograms

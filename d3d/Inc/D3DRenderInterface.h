@@ -174,6 +174,13 @@ public:
 	// Glass: a translucent base layer lit by the primitive's dynamic lights; level geometry draws plain.
 	void RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderRainMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Glow: added over the frame in the translucent phase and the glow pass, optionally shaped by a
+	// volume thrown through the surface; a glow source draws solid in the opaque phase.
+	void RenderGlowMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The thermal view's surface heat, or (pass mode 4) one added heat spot per listed heat source.
+	void RenderThermalVisionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Two scrolling layers of volume noise over the surface of an underlying material.
+	void RenderRvdMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderWaterMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
 	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;

@@ -2,6 +2,7 @@
 
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DDecalPass.h"
+#include "d3d/D3DEffectMaterialPasses.h"
 #include "d3d/D3DGuiPass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
@@ -66,13 +67,15 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
 		"}\n";
 
-	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11.
+	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11; c20 goes on
+	// as for static meshes below (the glow surfaces' colour).
 	const char* TexturedVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
 	// Skinned: each of the four bone slots names three rows from c36 (at most
 	// twenty bones); the weights are bytes that sum to 255, so to one. c20 goes on
@@ -798,6 +801,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
 	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
 	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
+	if (const char* Effect = appD3DEffectMaterialProgramSource(Set, Index)) return Effect;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;

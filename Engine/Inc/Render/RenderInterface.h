@@ -89,6 +89,8 @@ public:
 	FVector RainDirection = FVector(0.0f, 0.0f, -1.0f);
 	// The blend pass the scene draws: 1 opaque, 2 translucent.
 	INT DrawPass = 1;
+	// The scene's glow level (0-255), which the additive glow surfaces add to.
+	INT GlowLevel = 0;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
 	// The device's mode word; in mode 1 characters neither receive nor cast shadows.
