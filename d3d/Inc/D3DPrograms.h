@@ -11,7 +11,7 @@
 
 enum
 {
-	PIXELTABLE_A = 97,
+	PIXELTABLE_A = 101,
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,
@@ -264,10 +264,20 @@ enum ED3DProgram
 	// tangent kind adds three packed vectors (32 bytes).
 	VTYPE_SpriteTangent = 7,
 	VTYPE_Sprite = 8,
-	// Particles unlit: world vertices, their colour times c22, one texture (the canvas's pixel programs).
+	// Particles: world vertices, their colour times c22 and faded by the fog (c24-c26), one texture (the
+	// canvas's pixel programs), or a modulating texture, two sub-images blended, or lit by one light.
 	VSA_Particle = 52,
+	VSA_ParticleLit = 53,
 	PSA_Particle = 49,
 	PSB_Particle = 42,
+	PSA_ParticleModulate = 98,
+	PSA_ParticleSubImage = 99,
+	PSA_ParticleLit = 100,
+	PSA_ParticleLitSubImage = 101,
+	PSB_ParticleModulate = 43,
+	PSB_ParticleLit = 44,
+	PSB_ParticleLitSubImage = 45,
+	PSB_ParticleSubImage = 46,
 	// Decals: the surface drawn again, modulated by two or four decal volumes (the frame doubled times the
 	// product, 0.5 neutral), c33-c35 the fog that fades them to neutral.
 	VSA_Decal = 94,

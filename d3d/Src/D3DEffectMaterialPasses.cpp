@@ -6,7 +6,7 @@
 #include "d3d/D3DRenderInterface.h"
 
 #include "engine/Client/UnViewport.h"
-#include "engine/Level/Light.h"
+#include "engine/Level/Actor.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/CompositeShaderMaterials.h"
@@ -266,19 +266,19 @@ namespace
 			Cache.CacheSamplerState(Sampler, CSS_AddressV, D3DTADDRESS_CLAMP);
 		}
 		const FMatrix World = RI->CurrentState.LocalToWorld.Transpose();
-		for (const FSceneLight* Light : Lights.ListC)
+		for (const FHeatSource& Source : Lights.HeatSources)
 		{
-			const ALight* Source = Light ? Light->Actor : nullptr;
-			if (!Source) continue;
+			if (!Source.Actor) continue;
+			const FVector& At = Source.Actor->Location;
 			FLOAT Rows[5][4];
-			d3dpass::SetRow(Rows[0], Source->Location.X, Source->Location.Y, Source->Location.Z, SafeInverse(2.0f * Light->Radius));
+			d3dpass::SetRow(Rows[0], At.X, At.Y, At.Z, SafeInverse(2.0f * Source.Radius));
 			for (INT r = 0; r < 4; ++r)
 				for (INT c = 0; c < 4; ++c) Rows[1 + r][c] = World.M[r][c];
 			D->SetVertexShaderConstantF(20, &Rows[0][0], 5);
 			const INT Row = appD3DThermalVertexRow(THERMALROWS_HeatSpots, VertexFormat);
 			Cache.SetVertexShader(Device->Programs.VertexA(Row, VertexFormat), Device->Programs.Declaration(VertexFormat));
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_HeatSpot));
-			const FLOAT Heat[4] = { 0.0f, Source->HeatIntensity, 0.0f, 0.0f };
+			const FLOAT Heat[4] = { 0.0f, Source.Intensity, 0.0f, 0.0f };
 			D->SetPixelShaderConstantF(0, Heat, 1);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
@@ -346,8 +346,7 @@ namespace
 		d3dpass::SetRow(Rows[0], View.X, View.Y, View.Z, 1.0f);
 		d3dpass::SetRow(Rows[1], 0.7f, 0.3f, 1.0f, 1.0f);
 		d3dpass::SetRow(Rows[2], 0.0f, std::fabs(Thermal->ThermalValue) * 0.25f, 0.0f, Blended ? Thermal->ThermalValue2 : 1.0f);
-		const FMatrix Camera = (S.LocalToWorld * S.WorldToCamera).Transpose();
-		for (INT c = 0; c < 4; ++c) Rows[3][c] = Camera.M[2][c];
+		d3dpass::CameraDepthRow(S, 1.0f, 0.0f, Rows[3]);
 		const FLOAT FadeEnd = static_cast<FLOAT>(Thermal->ThermalPair[0]);
 		const FLOAT FadeStart = static_cast<FLOAT>(Thermal->ThermalPair[1]);
 		d3dpass::SetRow(Rows[4], 0.02f, SafeInverse(FadeEnd), FadeStart, SafeInverse(FadeEnd - FadeStart));
@@ -450,7 +449,7 @@ void FD3DRenderInterface::RenderThermalVisionMaterial(UMaterial* Material, FMate
 	if (PassMode == PASSMODE_HeatSpots)
 	{
 		const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
-		if (Lights && !Lights->ListC.empty()) DrawHeatSpots(this, *Lights, Callback);
+		if (Lights && !Lights->HeatSources.empty()) DrawHeatSpots(this, *Lights, Callback);
 		return;
 	}
 	DrawThermalSurface(this, Thermal, Callback);

@@ -2,7 +2,7 @@
 // device: which phase draws what, the programs and constants each draw
 // carries, the guards against zero divisors in stored materials, and the
 // states the passes put back.
-#include "D3DDeviceFixture.h"
+#include "MaterialPassRun.h"
 
 #include "d3d/D3DEffectMaterialPasses.h"
 
@@ -27,45 +27,9 @@ using d3dtest::FRow;
 
 namespace
 {
-	class EffectMaterialPassesTest : public d3dtest::DeviceLevelTest
+	class EffectMaterialPassesTest : public d3dtest::MaterialPassRunTest
 	{
 	protected:
-		void SetUp() override
-		{
-			d3dtest::DeviceLevelTest::SetUp();
-			ASSERT_TRUE(Open(32, 32));
-			for (INT Index : { 1, 2, 7, 17 }) Shared[Index] = MakeTexture();
-			PlaceSharedTextures({ { 1, Shared[1] }, { 2, Shared[2] }, { 7, Shared[7] }, { 17, Shared[17] } });
-		}
-		// The draws one pass call makes (Prepare sets the interface up first), and the state of a plain
-		// draw after them.
-		std::vector<DrawRecord> Run(INT Format, const std::function<void(FD3DRenderInterface*)>& Prepare,
-			const std::function<void(FD3DRenderInterface*, FMaterialPassCallback*)>& Pass, DeviceState* After = nullptr,
-			const FPrimitiveLightInfo* Lights = nullptr, BYTE FlagA = 0)
-		{
-			FD3DRenderInterface* RI = BeginWithStream(Format == VTYPE_Skin ? SkinStream : Format == VTYPE_Sprite ? SpriteStream : Stream);
-			if (Prepare) Prepare(RI);
-			// A declaration for the plain draw after a pass that draws nothing.
-			Device->StateCache.SetVertexShader(nullptr, Device->Programs.Declaration(Format));
-			d3dtest::FTriangleCallback Callback(Format, Lights, FlagA);
-			const size_t Before = Observer().Draws().size();
-			Pass(RI, &Callback);
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-			End(RI);
-			const auto& Draws = Observer().Draws();
-			std::vector<DrawRecord> Out(Draws.begin() + static_cast<std::ptrdiff_t>(Before), Draws.end());
-			EXPECT_EQ(static_cast<size_t>(Callback.Draws) + 1, Out.size());
-			if (After && !Out.empty()) *After = Out.back().State;
-			if (!Out.empty()) Out.pop_back();
-			return Out;
-		}
-		uint32_t PixelA(INT Index) { return Observer().IdOf(Device->Programs.PixelA(Index)); }
-		uint32_t VertexA(INT Row, INT Format) { return Observer().IdOf(Device->Programs.VertexA(Row, Format)); }
-		uint32_t IdOfTexture(FD3DRenderInterface* RI, UTexture* T)
-		{
-			FD3DTexture* D = RI->GetMaterialTexture(T);
-			return D ? Observer().IdOf(D->GetBaseTexture()) : 0u;
-		}
 		UGHX_glow_material* MakeGlow(DWORD Flags, BYTE Intensity = 100, UMaterial* Base = nullptr)
 		{
 			UGHX_glow_material* Glow = Make<UGHX_glow_material>();
@@ -76,17 +40,12 @@ namespace
 			Glow->Base = Base;
 			return Glow;
 		}
-		static FRow Row(const float (&R)[4]) { return d3dtest::RowOf(R); }
 		static FRow Hsv(BYTE Hue, BYTE Saturation, BYTE Bright)
 		{
 			const FPlane P = appHSVToPlane(Hue, Saturation, Bright);
 			return FRow{ P.X, P.Y, P.Z, P.W };
 		}
 
-		d3dtest::FZeroTriangle Stream{28};
-		d3dtest::FZeroTriangle SkinStream{36};
-		d3dtest::FZeroTriangle SpriteStream{20};
-		UTexture* Shared[18] = {};
 	};
 }
 
@@ -428,21 +387,19 @@ TEST_F(EffectMaterialPassesTest, ThermalHeatSpotsOnePerListedSource)
 	{
 		SCOPED_TRACE(C.Name);
 		UGHX_thermalvision_material* Thermal = Make<UGHX_thermalvision_material>();
-		std::vector<std::unique_ptr<FSceneLight>> Owned;
 		FPrimitiveLightInfo Lights;
 		for (size_t i = 0; i < C.Radii.size(); ++i)
 		{
-			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
-			FSceneLight* L = Owned.back().get();
-			L->Radius = C.Radii[i];
+			FHeatSource Source;
+			Source.Radius = C.Radii[i];
+			Source.Intensity = 0.5f + static_cast<FLOAT>(i);
 			if (C.WithActor[i])
 			{
 				ALight* Actor = Make<ALight>();
 				Actor->Location = FVector(10.f * static_cast<FLOAT>(i + 1), 20.f, 30.f);
-				Actor->HeatIntensity = 0.5f + static_cast<FLOAT>(i);
-				L->Actor = Actor;
+				Source.Actor = Actor;
 			}
-			Lights.ListC.push_back(L);
+			Lights.HeatSources.push_back(Source);
 		}
 		DeviceState After;
 		const auto Draws = Run(

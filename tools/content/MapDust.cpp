@@ -26,7 +26,7 @@ namespace
 	// The shared random source: the motes are the same on every machine of a co-operative game.
 	constexpr DWORD SharedMotes = EMITACTORRUN_SharedRandom;
 	// The material's depth flags: tested against the walls, not written.
-	constexpr DWORD MoteDepthTest = 0x1;
+	constexpr DWORD MoteDepthTest = PARTICLEMAT_DepthTest;
 	constexpr BYTE AdditiveBlend = 2;
 }
 

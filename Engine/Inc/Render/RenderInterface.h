@@ -91,6 +91,8 @@ public:
 	INT DrawPass = 1;
 	// The scene's glow level (0-255), which the additive glow surfaces add to.
 	INT GlowLevel = 0;
+	// What the scene's brightness scales the added particles by.
+	FLOAT SceneBrightness = 1.0f;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
 	// The device's mode word; in mode 1 characters neither receive nor cast shadows.

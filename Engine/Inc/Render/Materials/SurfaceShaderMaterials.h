@@ -187,11 +187,16 @@ class UGHX_glow_material : public URenderedMaterial
 	UBOOL PrepareAuxTexture(FAuxTextureRecord& Out) override;
 };
 
-// Bits of UGHX_particle_material::ParticleFlags handed on with the base transform.
+// Bits of UGHX_particle_material::ParticleFlags: depth tested, depth written, and the two handed on with
+// the base transform: sub-images shown in turn, and the transform held still.
 enum
 {
+	PARTICLEMAT_DepthTest = 0x02,
+	PARTICLEMAT_DepthWrite = 0x04,
 	PARTICLEMAT_AuxBit1 = 0x08,
 	PARTICLEMAT_AuxBit0 = 0x10,
+	PARTICLEMAT_SubImages = PARTICLEMAT_AuxBit1,
+	PARTICLEMAT_Frozen = PARTICLEMAT_AuxBit0,
 };
 
 class UGHX_particle_material : public URenderedMaterial
