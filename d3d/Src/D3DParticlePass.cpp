@@ -4,7 +4,6 @@
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
 
-#include "engine/Client/UnViewport.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/TexTransforms.h"
@@ -37,25 +36,6 @@ namespace
 		{ D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 0 },
 		{ D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR, 0 },
 	};
-
-	// What a texture transform tells of its sub-images: their counts across and down, how fast they
-	// turn across, and when.
-	struct FAnimationInfo
-	{
-		FLOAT USteps = 0.f, VSteps = 0.f, USpeed = 0.f, Time = 0.f;
-	};
-	FAnimationInfo AnimationInfoOf(const UTexTransform* Transform, DOUBLE Time)
-	{
-		FAnimationInfo Info;
-		if (const UTexTransformBasic* Basic = Cast<UTexTransformBasic>(const_cast<UTexTransform*>(Transform)))
-		{
-			Info.USteps = Basic->USteps;
-			Info.VSteps = Basic->VSteps;
-			Info.USpeed = Basic->USpeed;
-			Info.Time = static_cast<FLOAT>(Time);
-		}
-		return Info;
-	}
 
 	// Particles: world vertices through c8-c11, their colour scaled by c22 and, in the fog, by one less
 	// the fog's share times the tint c24: additive particles fade to nothing, blended ones to clear.
@@ -160,12 +140,13 @@ void FD3DRenderInterface::RenderParticleMaterial(UMaterial* Material, FMaterialP
 	Cache.CacheRenderState(CRS_ZWriteEnable, (Flags & PARTICLEMAT_DepthWrite) ? 1 : 0);
 	Cache.CacheRenderState(CRS_ZFunc, (Flags & PARTICLEMAT_DepthTest) ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
 
-	FAnimationInfo Animation;
+	// The sub-images' counts, their speed across and the time the transform was brought to.
+	FTexTransformState Animation;
 	UBOOL Transformed = 0;
 	if (Particle->BaseTransform && !(Flags & PARTICLEMAT_Frozen))
 	{
 		Transformed = d3dpass::LoadTextureTransform(this, Particle->BaseTransform, 0);
-		Animation = AnimationInfoOf(Particle->BaseTransform, Viewport ? Viewport->CurrentTime : 0.0);
+		Particle->BaseTransform->GetState(Animation);
 	}
 	FD3DTexture* Base = d3dpass::MaterialBitmapTexture(this, Particle->Base, ENGINETEX_ParticleBase);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
@@ -205,7 +186,7 @@ void FD3DRenderInterface::RenderParticleMaterial(UMaterial* Material, FMaterialP
 			Steps[1] = 1.f / Animation.VSteps;
 			if (!(Flags & PARTICLEMAT_Frozen))
 			{
-				const FLOAT X = std::fmod(Animation.USpeed * Animation.Time, 1.f) * Animation.USteps;
+				const FLOAT X = std::fmod(Animation.USpeed * Animation.LastTime, 1.f) * Animation.USteps;
 				Frame = X - std::floor(X);
 			}
 		}
