@@ -11,7 +11,7 @@
 
 enum
 {
-	PIXELTABLE_A = 101,
+	PIXELTABLE_A = 102,
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,
@@ -287,6 +287,12 @@ enum ED3DProgram
 	PSB_DecalTwo = 9,
 	// Interface quads: the quad buffer's codes placed by the quad list from c24, three registers a quad.
 	VSA_Gui = 40,
+	// Callbacks drawn without a material: in the colour c20 alone, or with one texture through c12-c13
+	// tinted by c20; screen-space tiles placed from c67, two registers a tile.
+	VSA_ColourOnly = 34,
+	VSA_TexturedCallback = 36,
+	VSA_ScreenLines = 51,
+	PSA_ColourOnly = 102,
 	// Glow, heat and remote-view surfaces: their vertex rows, then their pixel programs in a block of their own.
 	VSA_GlowVolume = 66,
 	VSA_GlowVolumeFlagged = 75,

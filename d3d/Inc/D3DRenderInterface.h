@@ -168,6 +168,14 @@ public:
 	void DrawCallbackFlatColor(FMaterialPassCallback* Callback, FColor Color) override;
 	void DrawCallbackWireframe(FMaterialPassCallback* Callback, FColor Color) override;
 	void DrawCallbackOverdraw(FMaterialPassCallback* Callback) override;
+	// The callback in white, colour channels only, its depth test kept or not.
+	void DrawCallbackColorOnly(FMaterialPassCallback* Callback, UBOOL KeepDepthTest) override;
+	// The callback with one texture as it stands, unculled, optionally alpha-tested.
+	void DrawCallbackTextured(FMaterialPassCallback* Callback, UTexture* Texture, UBOOL AlphaTest, INT AlphaRef) override;
+	// Screen-space tiles in batches of 14 through the quad buffer, blended by BlendType (0-5).
+	void DrawScreenLines(const FScreenLine* Lines, INT Count, UTexture* Texture, INT BlendType) override;
+	// Black over the viewport, the depth untouched; the stencil kept or left unwritten.
+	void FillColorQuad(UBOOL KeepStencil) override;
 	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at
 	// shader level 1; elsewhere the plain pass.
 	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

@@ -1,6 +1,7 @@
 #include "d3d/D3DPrograms.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DCallbackPasses.h"
 #include "d3d/D3DDecalPass.h"
 #include "d3d/D3DEffectMaterialPasses.h"
 #include "d3d/D3DGuiPass.h"
@@ -794,6 +795,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
 	if (const char* Effect = appD3DEffectMaterialProgramSource(Set, Index)) return Effect;
 	if (const char* Particle = appD3DParticleProgramSource(Set, Index)) return Particle;
+	if (const char* Callback = appD3DCallbackProgramSource(Set, Index)) return Callback;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;

@@ -43,7 +43,7 @@ namespace d3dtest
 			End(RI);
 			const auto& Draws = Observer().Draws();
 			std::vector<d3d9::DrawRecord> Out(Draws.begin() + static_cast<std::ptrdiff_t>(Before), Draws.end());
-			EXPECT_EQ(static_cast<size_t>(Callback.Draws) + 1, Out.size());
+			if (CountCallbackDraws) EXPECT_EQ(static_cast<size_t>(Callback.Draws) + 1, Out.size());
 			if (After && !Out.empty()) *After = Out.back().State;
 			if (!Out.empty()) Out.pop_back();
 			return Out;
@@ -58,6 +58,8 @@ namespace d3dtest
 		static FRow Row(const float (&R)[4]) { return RowOf(R); }
 
 		UTexture* Shared[18] = {};
+		// Every draw of a pass is the callback's (false for passes that draw by themselves).
+		bool CountCallbackDraws = true;
 
 	private:
 		// Zero triangles of each format's stride.
