@@ -305,17 +305,7 @@ void FD3DRenderInterface::FillColorQuad(UBOOL KeepStencil)
 		Cache.CacheRenderState(CRS_StencilEnable, 0);
 	else
 		Cache.CacheRenderState(CRS_StencilWriteMask, 0);
-	if (Second)
-	{
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
-	}
-	else
-		Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+	d3dpass::ReplaceColourKeepAlpha(this, Second);
 	Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
 	Cache.CacheRenderState(CRS_ZEnable, 1);
 	if (KeepStencil)
