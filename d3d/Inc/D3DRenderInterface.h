@@ -158,9 +158,7 @@ public:
 	void RenderDecalMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// The interface quads of the quad list in batches of 24 through the device's quad buffer; the callback is not drawn.
 	void RenderGuiMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	// The quad list the next interface material draws: Count quads of three registers (12 floats) each,
-	// kept by the caller until then; none without quads.
-	void SetGuiQuads(const FLOAT* Quads, INT Count);
+	void SetGuiQuads(const FLOAT* Quads, INT Count) override;
 	// The sub-materials that take part in the pass at hand draw the callback in their stead.
 	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

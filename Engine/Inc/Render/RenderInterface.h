@@ -241,6 +241,9 @@ public:
 	virtual void CompositeGlow(INT Width, INT Height) { (void)Width; (void)Height; }
 	virtual void ApplyGlowDefault(INT Width, INT Height) { (void)Width; (void)Height; }
 	virtual void FillColorQuad(UBOOL KeepStencil) { (void)KeepStencil; }
+	// The interface quads the next interface material draws: Count quads of twelve floats (centre,
+	// size in reference pixels, texture edges, colour), kept by the caller until then; none without.
+	virtual void SetGuiQuads(const FLOAT* Quads, INT Count) { (void)Quads; (void)Count; }
 	virtual void ApplyViewGlow() {}
 
 	// --- Resources ------------------------------------------------------------------
