@@ -10,7 +10,8 @@
 // glass pane on room B's far wall; the interactions (the menus and the
 // HUD) drawing over the finished view; the start view as the options'
 // HDR and glow switches change it; room B's rain adding its streaks; and the
-// shadow lamp's crate shadow on room A's floor.
+// shadow lamp's crate shadow on room A's floor; and the sign glowing on room A's
+// wall in its material's hue.
 #include "MapDecal.h"
 #include "MapDoor.h"
 #include "MapDust.h"
