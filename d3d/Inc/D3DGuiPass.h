@@ -4,8 +4,8 @@
 
 #include "d3d/D3DPrograms.h"
 
-// The registers one interface quad takes from c24 on: its screen rectangle in clip space
-// (left, top, right, bottom), its texture rectangle (u0, v0, u1, v1) and its colour.
+// The registers one interface quad takes from c24 on: its centre in clip space and its size in
+// reference pixels, its texture edges (u start, v end, u end, v start) and its colour.
 inline constexpr INT GUIQUAD_Registers = 3;
 // How many quads one draw places: the quad buffer holds 32, the constants 24.
 inline constexpr INT GUIQUAD_Batch = 24;

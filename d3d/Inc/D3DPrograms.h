@@ -11,7 +11,7 @@
 
 enum
 {
-	PIXELTABLE_A = 89,
+	PIXELTABLE_A = 102,
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,
@@ -268,10 +268,20 @@ enum ED3DProgram
 	// tangent kind adds three packed vectors (32 bytes).
 	VTYPE_SpriteTangent = 7,
 	VTYPE_Sprite = 8,
-	// Particles unlit: world vertices, their colour times c22, one texture (the canvas's pixel programs).
+	// Particles: world vertices, their colour times c22 and faded by the fog (c24-c26), one texture (the
+	// canvas's pixel programs), or a modulating texture, two sub-images blended, or lit by one light.
 	VSA_Particle = 52,
+	VSA_ParticleLit = 53,
 	PSA_Particle = 49,
 	PSB_Particle = 42,
+	PSA_ParticleModulate = 98,
+	PSA_ParticleSubImage = 99,
+	PSA_ParticleLit = 100,
+	PSA_ParticleLitSubImage = 101,
+	PSB_ParticleModulate = 43,
+	PSB_ParticleLit = 44,
+	PSB_ParticleLitSubImage = 45,
+	PSB_ParticleSubImage = 46,
 	// Decals: the surface drawn again, modulated by two or four decal volumes (the frame doubled times the
 	// product, 0.5 neutral), c33-c35 the fog that fades them to neutral.
 	VSA_Decal = 94,
@@ -281,6 +291,37 @@ enum ED3DProgram
 	PSB_DecalTwo = 9,
 	// Interface quads: the quad buffer's codes placed by the quad list from c24, three registers a quad.
 	VSA_Gui = 40,
+	// Callbacks drawn without a material: in the colour c20 alone, or with one texture through c12-c13
+	// tinted by c20; screen-space tiles placed from c67, two registers a tile.
+	VSA_ColourOnly = 34,
+	VSA_TexturedCallback = 36,
+	VSA_ScreenLines = 51,
+	PSA_ColourOnly = 102,
+	// Glow, heat and remote-view surfaces: their vertex rows, then their pixel programs in a block of their own.
+	VSA_GlowVolume = 66,
+	VSA_GlowVolumeFlagged = 75,
+	VSA_ThermalLevel = 76,
+	VSA_ThermalWarmMesh = 69,
+	VSA_ThermalWarmSkin = 28,
+	VSA_ThermalColdSkin = 27,
+	VSA_ThermalSprite = 54,
+	VSA_HeatSpot = 41,
+	VSA_HeatSpotSkin = 24,
+	VSA_Rvd = 9,
+	VSA_RvdMesh = 64,
+	VSA_RvdSkin = 20,
+	PSA_GlowTextured = 90,
+	PSA_GlowPlain = 91,
+	PSA_GlowVolume = 92,
+	PSA_HeatSpot = 93,
+	PSA_ThermalSpriteAdditive = 94,
+	PSA_ThermalSprite = 95,
+	PSA_ThermalSurface = 96,
+	PSA_Rvd = 97,
+	PSB_GlowVolume = 19,
+	PSB_GlowTextured = 37,
+	PSB_GlowPlain = 40,
+	PSB_Rvd = 12,
 };
 
 class FD3DPrograms

@@ -158,9 +158,7 @@ public:
 	void RenderDecalMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// The interface quads of the quad list in batches of 24 through the device's quad buffer; the callback is not drawn.
 	void RenderGuiMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	// The quad list the next interface material draws: Count quads of three registers (12 floats) each,
-	// kept by the caller until then; none without quads.
-	void SetGuiQuads(const FLOAT* Quads, INT Count);
+	void SetGuiQuads(const FLOAT* Quads, INT Count) override;
 	// The sub-materials that take part in the pass at hand draw the callback in their stead.
 	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
@@ -168,6 +166,14 @@ public:
 	void DrawCallbackFlatColor(FMaterialPassCallback* Callback, FColor Color) override;
 	void DrawCallbackWireframe(FMaterialPassCallback* Callback, FColor Color) override;
 	void DrawCallbackOverdraw(FMaterialPassCallback* Callback) override;
+	// The callback in white, colour channels only, its depth test kept or not.
+	void DrawCallbackColorOnly(FMaterialPassCallback* Callback, UBOOL KeepDepthTest) override;
+	// The callback with one texture as it stands, unculled, optionally alpha-tested.
+	void DrawCallbackTextured(FMaterialPassCallback* Callback, UTexture* Texture, UBOOL AlphaTest, INT AlphaRef) override;
+	// Screen-space tiles in batches of 14 through the quad buffer, blended by BlendType (0-5).
+	void DrawScreenLines(const FScreenLine* Lines, INT Count, UTexture* Texture, INT BlendType) override;
+	// Black over the viewport, the depth untouched; the stencil kept or left unwritten.
+	void FillColorQuad(UBOOL KeepStencil) override;
 	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at
 	// shader level 1; elsewhere the plain pass.
 	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
@@ -175,6 +181,13 @@ public:
 	void RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderRainMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderVolumetricMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Glow: added over the frame in the translucent phase and the glow pass, optionally shaped by a
+	// volume thrown through the surface; a glow source draws solid in the opaque phase.
+	void RenderGlowMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The thermal view's surface heat, or (pass mode 4) one added heat spot per listed heat source.
+	void RenderThermalVisionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Two scrolling layers of volume noise over the surface of an underlying material.
+	void RenderRvdMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderWaterMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
 	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;

@@ -24,15 +24,21 @@ namespace
 	constexpr FLOAT QuadRegisterScale = 768.0f;
 
 	// Each vertex is one code of the quad buffer: the quad number in the high byte, the corner in red
-	// and green; its quad's three registers place the corner, map the texture and colour it, times c21.
+	// and green (0 left and top). Its quad's three registers hold its centre in clip space and its size
+	// in reference pixels, its texture edges (u start, v end, u end, v start) and its colour. The
+	// corner's offset from the pivot c22 (x right, y up, in reference pixels) turns into clip space by
+	// the transform c21 (m00, m01, m10, m11).
 	const char* GuiVertex =
 		"out vec4 v_Color;\nout vec4 v_Tex0;\n"
 		"void gh_main() {\n"
 		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
 		"  int Q = 24 + int(gh_COLOR0.a * gh_VC[20].x * (255.0 / 256.0) + 0.5);\n"
-		"  gh_Position = vec4(mix(gh_VC[Q].xy, gh_VC[Q].zw, Corner), 0.5, 1.0);\n"
-		"  v_Tex0 = vec4(mix(gh_VC[Q + 1].xy, gh_VC[Q + 1].zw, Corner), 0.0, 1.0);\n"
-		"  v_Color = gh_VC[Q + 2] * gh_VC[21];\n"
+		"  vec4 R = gh_VC[Q];\n"
+		"  vec2 Off = vec2((Corner.x - gh_VC[22].x) * R.z, (gh_VC[22].y - Corner.y) * R.w);\n"
+		"  gh_Position = vec4(R.xy + vec2(dot(gh_VC[21].xy, Off), dot(gh_VC[21].zw, Off)), 0.5, 1.0);\n"
+		"  vec4 T = gh_VC[Q + 1];\n"
+		"  v_Tex0 = vec4(mix(T.x, T.z, Corner.x), mix(T.w, T.y, Corner.y), 0.0, 1.0);\n"
+		"  v_Color = gh_VC[Q + 2];\n"
 		"}\n";
 }
 
@@ -65,7 +71,7 @@ void FD3DRenderInterface::RenderGuiMaterial(UMaterial* Material, FMaterialPassCa
 		Cache.CacheSamplerState(0, CSS_AddressU, D3DTADDRESS_CLAMP);
 		Cache.CacheSamplerState(0, CSS_AddressV, D3DTADDRESS_CLAMP);
 	}
-	// The stored transform's four floats are the quads' colour, its offsets their size.
+	// The material's transform and pivot place the quads' corners.
 	FLOAT Rows[3][4];
 	d3dpass::SetRow(Rows[0], QuadRegisterScale, 0.0f, 0.0f, 0.0f);
 	d3dpass::SetRow(Rows[1], Gui->UVTransform[0], Gui->UVTransform[1], Gui->UVTransform[2], Gui->UVTransform[3]);

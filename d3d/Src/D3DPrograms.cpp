@@ -1,8 +1,11 @@
 #include "d3d/D3DPrograms.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
+#include "d3d/D3DCallbackPasses.h"
 #include "d3d/D3DDecalPass.h"
+#include "d3d/D3DEffectMaterialPasses.h"
 #include "d3d/D3DGuiPass.h"
+#include "d3d/D3DParticlePass.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -56,23 +59,15 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Color;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
 
-	// Particles: world vertices through c8-c11, their colour scaled by c22, texture coordinates of 2048 a repeat.
-	const char* ParticleVertex =
-		"out vec4 v_Color;\nout vec4 v_Tex0;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Color = gh_COLOR0 * gh_VC[22];\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
-		"}\n";
-
-	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11.
+	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11; c20 goes on
+	// as for static meshes below (the glow surfaces' colour).
 	const char* TexturedVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
 	// Skinned: each of the four bone slots names three rows from c36 (at most
 	// twenty bones); the weights are bytes that sum to 255, so to one. c20 goes on
@@ -800,12 +795,14 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
 	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
 	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
+	if (const char* Effect = appD3DEffectMaterialProgramSource(Set, Index)) return Effect;
+	if (const char* Particle = appD3DParticleProgramSource(Set, Index)) return Particle;
+	if (const char* Callback = appD3DCallbackProgramSource(Set, Index)) return Callback;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FogOverlay) return FogOverlayPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
-	if (Set == PROGRAMS_VertexA && Index == VSA_Particle) return ParticleVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
 	if (Set == PROGRAMS_PixelB && Index == PSB_FlatColour) return FlatColourTwoTargetsPixel;

@@ -188,12 +188,16 @@ TEST_F(GLGuiPassTest, EachQuadOfTheListIsPlacedAndColouredByItsOwnRegisters)
 	for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
 	Gui = static_cast<UGHX_gui_material*>(UObject::ConstructObject(UGHX_gui_material::StaticClass(), GTransientPackage));
 	Gui->Base = White;
-	for (FLOAT& F : Gui->UVTransform) F = 1.f;
+	// One reference pixel is one screen pixel; corners are placed from the quad's centre.
+	const FLOAT Transforms[4] = { 2.f / W, 0.f, 0.f, 2.f / H };
+	for (INT i = 0; i < 4; ++i) Gui->UVTransform[i] = Transforms[i];
+	Gui->UVOffsetU = Gui->UVOffsetV = 0.5f;
+	// Centre in clip space, size in pixels, texture edges (u start, v end, u end, v start), colour.
 	const FLOAT Quads[2][12] = {
-		// Top left, red.
-		{ -0.75f, 0.75f, -0.25f, 0.25f, 0.f, 0.f, 1.f, 1.f, 1.f, 0.f, 0.f, 1.f },
-		// Bottom right, green.
-		{ 0.25f, -0.25f, 0.75f, -0.75f, 0.f, 0.f, 1.f, 1.f, 0.f, 1.f, 0.f, 1.f },
+		// Top left, red, 24 pixels square about (16, 16).
+		{ -0.5f, 0.5f, 24.f, 24.f, 0.f, 1.f, 1.f, 0.f, 1.f, 0.f, 0.f, 1.f },
+		// Bottom right, green, 16 wide and 24 high about (48, 48).
+		{ 0.5f, -0.5f, 16.f, 24.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f, 1.f },
 	};
 	FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
 	ASSERT_NE(RI, nullptr);
@@ -209,4 +213,11 @@ TEST_F(GLGuiPassTest, EachQuadOfTheListIsPlacedAndColouredByItsOwnRegisters)
 	EXPECT_EQ(RgbAt(Pixels, W, 47, 16), 0u) << "nothing where no quad lies";
 	EXPECT_EQ(RgbAt(Pixels, W, 16, 47), 0u);
 	EXPECT_EQ(RgbAt(Pixels, W, 32, 32), 0u);
+	// The edges lie half the size from the centre.
+	EXPECT_EQ(RgbAt(Pixels, W, 5, 16), 0xFF0000u);
+	EXPECT_EQ(RgbAt(Pixels, W, 2, 16), 0u);
+	EXPECT_EQ(RgbAt(Pixels, W, 16, 2), 0u);
+	EXPECT_EQ(RgbAt(Pixels, W, 41, 48), 0x00FF00u);
+	EXPECT_EQ(RgbAt(Pixels, W, 38, 48), 0u) << "the green quad is narrower than it is high";
+	EXPECT_EQ(RgbAt(Pixels, W, 48, 38), 0x00FF00u);
 }

@@ -1,8 +1,11 @@
 #include "MapDust.h"
 #include "MapLighting.h"
+#include "MapStaticMeshes.h"
 
 #include "core/Object/UnObject.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/StaticMeshActor.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/Particles/EmitterActor.h"
 #include "engine/Render/Particles/SpriteEmitter.h"
@@ -23,10 +26,20 @@ namespace
 		return FColor(V, V, V, V);
 	}
 
+	// The sign's letters: three bright bars between dark gaps, framed by a bright rim.
+	FColor SignTexel(INT X, INT Y, INT Size, INT)
+	{
+		const INT Rim = Size / 16;
+		const bool Edge = X < Rim || Y < Rim || X >= Size - Rim || Y >= Size - Rim;
+		const bool Bar = Y > Size / 3 && Y < 2 * Size / 3 && (X * 7 / Size) % 2 == 1;
+		const BYTE V = Edge || Bar ? 255 : 48;
+		return FColor(V, V, V, 255);
+	}
+
 	// The shared random source: the motes are the same on every machine of a co-operative game.
 	constexpr DWORD SharedMotes = EMITACTORRUN_SharedRandom;
 	// The material's depth flags: tested against the walls, not written.
-	constexpr DWORD MoteDepthTest = 0x1;
+	constexpr DWORD MoteDepthTest = PARTICLEMAT_DepthTest;
 	constexpr BYTE AdditiveBlend = 2;
 }
 
@@ -76,5 +89,36 @@ bool appPlaceFirstMapDust(UObject* Package, ULevel* Level, FString& Error)
 	}
 	Emitter->EmitterActorRunFlags |= SharedMotes;
 	Emitter->Emitters.AddItem(Motes);
+	return true;
+}
+
+bool appPlaceFirstMapGlowSign(UObject* Package, ULevel* Level, FString& Error)
+{
+	using namespace FirstMap;
+	UTexture* Picture = Level ? appMakeMapTextureFrom(Package, TEXT("GlowSignPicture"), 32, &SignTexel, 0) : nullptr;
+	UGHX_glow_material* Glow =
+		Picture ? ConstructObject<UGHX_glow_material>(UGHX_glow_material::StaticClass(), Package, FName(TEXT("GlowSignMaterial")), OF_Public) : nullptr;
+	if (!Glow)
+	{
+		Error = TEXT("the sign's picture or glow could not be made");
+		return false;
+	}
+	Glow->Base = Picture;
+	Glow->GlowMaterialFlags = GLOWMAT_Opaque;
+	Glow->GlowHue = GlowSignHue;
+	// Saturation counts down: 0 is the pure hue.
+	Glow->GlowSaturation = 40;
+	Glow->GlowBrightness = 255;
+	UStaticMesh* Mesh = appBuildBoxMeshOf(Package, TEXT("GlowSign"), GlowSignHalfSize, Glow, Error);
+	if (!Mesh) return false;
+	AStaticMeshActor* Sign = Cast<AStaticMeshActor>(Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None, GlowSignAt, FRotator(0, 0, 0)));
+	if (!Sign)
+	{
+		Error = TEXT("the sign found no room");
+		return false;
+	}
+	Sign->ActorFlags1 |= AF1_Static;
+	Sign->SetStaticMesh(Mesh);
+	Sign->SetDrawType(DrawAsStaticMesh);
 	return true;
 }

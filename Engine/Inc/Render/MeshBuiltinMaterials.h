@@ -10,3 +10,5 @@
 UGHX_basic_material* appMeshBatchMaterial();
 UGHX_depth_material* appMeshDepthMaterial();
 UGHX_thermalvision_material* appMeshThermalMaterial();
+// The particles' own, filled for each emitter drawn in the thermal view.
+UGHX_thermalvision_material* appParticleThermalMaterial();

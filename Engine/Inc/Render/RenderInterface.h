@@ -89,6 +89,10 @@ public:
 	FVector RainDirection = FVector(0.0f, 0.0f, -1.0f);
 	// The blend pass the scene draws: 1 opaque, 2 translucent.
 	INT DrawPass = 1;
+	// The scene's glow level (0-255), which the additive glow surfaces add to.
+	INT GlowLevel = 0;
+	// What the scene's brightness scales the added particles by.
+	FLOAT SceneBrightness = 1.0f;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
 
@@ -235,6 +239,9 @@ public:
 	virtual void CompositeGlow(INT Width, INT Height) { (void)Width; (void)Height; }
 	virtual void ApplyGlowDefault(INT Width, INT Height) { (void)Width; (void)Height; }
 	virtual void FillColorQuad(UBOOL KeepStencil) { (void)KeepStencil; }
+	// The interface quads the next interface material draws: Count quads of twelve floats (centre,
+	// size in reference pixels, texture edges, colour), kept by the caller until then; none without.
+	virtual void SetGuiQuads(const FLOAT* Quads, INT Count) { (void)Quads; (void)Count; }
 	virtual void ApplyViewGlow() {}
 
 	// --- Resources ------------------------------------------------------------------

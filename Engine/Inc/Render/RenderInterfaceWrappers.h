@@ -135,4 +135,5 @@ public:
 	void AddFullGlow() override { Inner->AddFullGlow(); }
 	void SetSurfaceBasis(const FLOAT* Rows) override { Inner->SetSurfaceBasis(Rows); }
 	void FillColorQuad(UBOOL KeepStencil) override { Inner->FillColorQuad(KeepStencil); }
+	void SetGuiQuads(const FLOAT* Quads, INT Count) override { Inner->SetGuiQuads(Quads, Count); }
 };

@@ -154,9 +154,18 @@ struct FLitActor
 void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightParams& Params, const FLitActor& Actor,
 	const FFrustum& ViewFrustum, UBOOL VisionView);
 
+// A warm actor near a primitive, which the thermal view marks with a round heat spot of its radius.
+struct FHeatSource
+{
+	const AActor* Actor = nullptr;
+	FLOAT Radius = 0.f;
+	FLOAT Intensity = 0.f;
+};
+
 // The lights a primitive receives through its draw calls.
 struct FPrimitiveLightInfo
 {
+	std::vector<FHeatSource> HeatSources;
 	// The point lights whose near volumes reach the primitive; their count picks the lighting mode.
 	std::vector<FSceneLight*> ListC;
 	// The point lights whose far volumes reach it: the specular passes walk only these.
@@ -178,6 +187,8 @@ struct FPrimitiveLightInfo
 	BYTE BeyondFog = 0;
 	// The shadow-receiver draw of the depth material blends over what is there.
 	BYTE ReceiverBlend = 0;
+	// Particles with tangents are lit by the first point light.
+	BYTE LitParticles = 0;
 	// The fade of the zone the primitive stands in and the zone's opacity; both 0 while the zone is not fading.
 	FLOAT Fade = 0.f, Opacity = 0.f;
 	INT LightingMode = 0;

@@ -18,6 +18,7 @@ namespace
 	UGHX_basic_material* GBatchMaterial = nullptr;
 	UGHX_depth_material* GDepthMaterial = nullptr;
 	UGHX_thermalvision_material* GThermalMaterial = nullptr;
+	UGHX_thermalvision_material* GParticleThermalMaterial = nullptr;
 }
 
 UGHX_basic_material* appMeshBatchMaterial()
@@ -33,4 +34,9 @@ UGHX_depth_material* appMeshDepthMaterial()
 UGHX_thermalvision_material* appMeshThermalMaterial()
 {
 	return MakeKept(GThermalMaterial);
+}
+
+UGHX_thermalvision_material* appParticleThermalMaterial()
+{
+	return MakeKept(GParticleThermalMaterial);
 }

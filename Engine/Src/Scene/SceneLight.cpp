@@ -286,6 +286,7 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 
 void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M)
 {
+	HeatSources = Sets.HeatSources;
 	ListC = Sets.ListC;
 	SecondPointLights = Sets.SecondPointLights;
 	ProjectedLights = Sets.ProjectedLights;

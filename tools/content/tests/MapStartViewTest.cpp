@@ -10,7 +10,8 @@
 // glass pane on room B's far wall; the interactions (the menus and the
 // HUD) drawing over the finished view; the start view as the options'
 // HDR and glow switches change it; room B's rain adding its streaks; and the
-// shadow lamp's crate shadow on room A's floor.
+// shadow lamp's crate shadow on room A's floor; and the sign glowing on room A's
+// wall in its material's hue.
 #include "MapDecal.h"
 #include "MapDoor.h"
 #include "MapDust.h"
@@ -972,4 +973,53 @@ TEST_F(FirstMapStartViewTest, TheShadowLampThrowsTheCratesShadowOnRoomAsFloorTha
 		const std::string Mismatch = ReferenceMismatch(Shadows, W, H, C.Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
+}
+
+// The sign high on room A's wall, seen from in front of it: its glow material draws it opaque in the
+// material's hue, its bars brighter than the gaps between them, whatever the room's lamps do.
+TEST_F(FirstMapStartViewTest, TheSignOnRoomAsWallGlowsInItsMaterialsHueWithItsBarsBrighterThanTheGaps)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	UGHX_glow_material* Glow = nullptr;
+	for (AActor* A : Level->Actors)
+		if (A && A->StaticMesh && A->StaticMesh->GetFName() == FName(TEXT("GlowSign")))
+			for (INT i = 0; i < A->StaticMesh->Materials.Num(); ++i)
+				if (UGHX_glow_material* G = Cast<UGHX_glow_material>(A->StaticMesh->Materials(i).Material)) Glow = G;
+	ASSERT_NE(nullptr, Glow);
+	EXPECT_EQ(Glow->GlowMaterialFlags & GLOWMAT_Opaque, static_cast<DWORD>(GLOWMAT_Opaque));
+	ASSERT_NE(nullptr, Glow->Base);
+	// A hundred units out from the sign's face, level with it, facing the wall (-Y).
+	const FVector Eye(FirstMap::GlowSignAt.X, FirstMap::GlowSignAt.Y + FirstMap::GlowSignHalfSize.Y + 100.f, FirstMap::GlowSignAt.Z);
+	const FRotator Look(0, -16384, 0);
+	struct Row { INT MaxLuma = 0, MinLuma = 255; DWORD Brightest = 0; };
+	auto MiddleRow = [&](const std::vector<DWORD>& P) {
+		Row R;
+		for (INT X = W / 2 - 24; X <= W / 2 + 24; ++X)
+		{
+			const DWORD C = P[static_cast<size_t>(H / 2) * W + X];
+			if (Luma(C) > R.MaxLuma) { R.MaxLuma = Luma(C); R.Brightest = C; }
+			R.MinLuma = std::min(R.MinLuma, Luma(C));
+		}
+		return R;
+	};
+	const struct { BYTE Hue; INT Channel; } Cases[] = { { FirstMap::GlowSignHue, 8 }, { 0, 16 }, { 170, 0 } };
+	const BYTE Hue = Glow->GlowHue;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(static_cast<int>(C.Hue));
+		Glow->GlowHue = C.Hue;
+		const Row R = MiddleRow(Draw(W, H, Eye, Look, 1));
+		EXPECT_GT(R.MaxLuma, 2 * R.MinLuma + 20) << "bright bars between dim gaps";
+		const INT Channels[3] = { static_cast<INT>((R.Brightest >> 16) & 0xFF), static_cast<INT>((R.Brightest >> 8) & 0xFF),
+			static_cast<INT>(R.Brightest & 0xFF) };
+		const INT Mine = static_cast<INT>((R.Brightest >> C.Channel) & 0xFF);
+		EXPECT_GT(Mine, 150) << std::hex << R.Brightest;
+		for (INT Other : Channels)
+			if (Other != Mine) EXPECT_LT(2 * Other, Mine) << std::hex << R.Brightest << " leans to the hue's own channel";
+	}
+	Glow->GlowHue = Hue;
 }

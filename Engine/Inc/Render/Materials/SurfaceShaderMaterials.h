@@ -155,8 +155,9 @@ class UGHX_gui_material : public URenderedMaterial
 	INT RenderValue1() override { return 1; }
 };
 
-// Bit 0 of UGHX_glow_material::GlowMaterialFlags: the glow is drawn opaque and into depth.
-enum { GLOWMAT_Opaque = 0x1 };
+// Bits of UGHX_glow_material::GlowMaterialFlags: the glow is drawn opaque and into depth; it brightens
+// with distance; a volume shapes it.
+enum { GLOWMAT_Opaque = 0x1, GLOWMAT_DistanceGrows = 0x2, GLOWMAT_Volume = 0x4 };
 
 class UGHX_glow_material : public URenderedMaterial
 {
@@ -165,8 +166,10 @@ class UGHX_glow_material : public URenderedMaterial
 	UMaterial* Base;
 	UMaterial* Volume;
 	UTexTransform* BaseTransform;
-	FLOAT GlowScale;
-	FLOAT GlowFade;
+	// Throws the volume through the surface; none: the object's own space scaled to the volume.
+	UTexTransform* VolumeTransform;
+	// The volume's depth along the surface's third axis.
+	FLOAT VolumeDepth;
 	DWORD GlowMaterialFlags;
 	BYTE GlowBrightness;
 	BYTE GlowHue;
@@ -184,11 +187,16 @@ class UGHX_glow_material : public URenderedMaterial
 	UBOOL PrepareAuxTexture(FAuxTextureRecord& Out) override;
 };
 
-// Bits of UGHX_particle_material::ParticleFlags handed on with the base transform.
+// Bits of UGHX_particle_material::ParticleFlags: depth tested, depth written, and the two handed on with
+// the base transform: sub-images shown in turn, and the transform held still.
 enum
 {
+	PARTICLEMAT_DepthTest = 0x02,
+	PARTICLEMAT_DepthWrite = 0x04,
 	PARTICLEMAT_AuxBit1 = 0x08,
 	PARTICLEMAT_AuxBit0 = 0x10,
+	PARTICLEMAT_SubImages = PARTICLEMAT_AuxBit1,
+	PARTICLEMAT_Frozen = PARTICLEMAT_AuxBit0,
 };
 
 class UGHX_particle_material : public URenderedMaterial

@@ -65,6 +65,10 @@ enum EParticleDraw
 // The view mode of the node's viewport (0 without one), then the pass checks every particle kind shares.
 EParticleDraw appChooseParticleDraw(UMaterial* Material, FRenderInterface* RI, const FSceneNode* Node);
 void appIssueParticleDraw(EParticleDraw How, UMaterial* Material, FRenderInterface* RI, FMaterialPassCallback* Call);
+// The thermal view's stand-in for Material: the particles' shared thermal material, filled with the
+// owner's heat and pointed at Material and its picture; release it once drawn.
+UMaterial* appPrepareParticleThermal(UMaterial* Material, const AEmitter* Owner, const FRenderInterface* RI);
+void appReleaseParticleThermal();
 // The world transform of a particle draw: the owner's frame in owner-relative coordinates, else none.
 void appSetParticleTransform(const UParticleEmitter& Emitter, FRenderInterface* RI);
 

@@ -192,8 +192,8 @@ void UGHX_glow_material::StaticConstructor()
 	RENDER_BYTE(GlowHue);
 	RENDER_BYTE(GlowBrightness);
 	RENDER_INT(GlowMaterialFlags);
-	RENDER_FLOAT(GlowFade);
-	RENDER_FLOAT(GlowScale);
+	RENDER_FLOAT(VolumeDepth);
+	RENDER_OBJECT(VolumeTransform, UTexTransform);
 	RENDER_OBJECT(BaseTransform, UTexTransform);
 	RENDER_OBJECT(Volume, UMaterial);
 	RENDER_OBJECT(Base, UMaterial);

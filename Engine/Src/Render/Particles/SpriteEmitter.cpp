@@ -11,7 +11,10 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/TexTransforms.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Scene/DynamicActor.h"
@@ -29,6 +32,9 @@ namespace
 	const UBOOL GSpriteEmitterInstalled = appInstallStaticClassAccessor(TEXT("USpriteEmitter"), &USpriteEmitter::StaticClass);
 
 	// Pass modes in which sprites draw, and view modes with their own rule.
+	constexpr INT ViewModeThermal = 10;
+	// The thermal view's blended pass, which shows the owner's heat intensity.
+	constexpr INT PassModeBlendedHeat = 5;
 	constexpr INT ViewModeOverdraw = 39;
 	constexpr INT ViewModeHidden = 42;
 
@@ -381,22 +387,61 @@ INT USpriteEmitter::Render(FDynamicActor* Record, FLevelSceneNode* Node, const s
 			Particle->Brightness = 1.f;
 	}
 
-	const EParticleDraw How = appChooseParticleDraw(Material, RI, Node);
+	const UBOOL Thermal = Node && Node->Viewport && Node->Viewport->ViewMode == ViewModeThermal;
+	const EParticleDraw How = Thermal ? PDRAW_Material : appChooseParticleDraw(Material, RI, Node);
 	if (How == PDRAW_None) return Live;
+	UMaterial* DrawWith = Thermal ? appPrepareParticleThermal(Material, Owner, RI) : Material;
+	// The material's sub-images, when it has them: the tiles the particles' corners pick from.
+	FParticleTileInfo TileInfo;
+	FAuxTextureRecord Aux;
+	const UBOOL Tiled = How == PDRAW_Material && DrawWith->PrepareAuxTexture(Aux);
+	if (Tiled) TileInfo = FParticleTileInfo{ Aux.State.USteps, Aux.State.VSteps, Aux.State.UOffset, Aux.State.VOffset, Aux.Flags };
+	const FParticleTileInfo* Tiles = Tiled ? &TileInfo : nullptr;
 	// Only the material's own pass takes the tangent layout; the others read the plain one.
 	const UBOOL Tangent = How == PDRAW_Material && Material->RenderFlag8();
 	FSpriteDrawCall Call(Tangent ? SPRITEFMT_Tangent : SPRITEFMT_Plain);
 	if (Tangent)
 	{
 		TArray<FSpriteTangentVertex> Vertices;
-		FillTangentVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, Material, RI, &Call); });
+		FillTangentVertices(Node, Tiles, Vertices);
+		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, DrawWith, RI, &Call); });
 	}
 	else
 	{
 		TArray<FSpriteVertex> Vertices;
-		FillVertices(Node, nullptr, Vertices);
-		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, Material, RI, &Call); });
+		FillVertices(Node, Tiles, Vertices);
+		DrawRuns(Vertices, RI, Call, [&] { appIssueParticleDraw(How, DrawWith, RI, &Call); });
 	}
+	if (Thermal) appReleaseParticleThermal();
 	return Live;
+}
+
+UMaterial* appPrepareParticleThermal(UMaterial* Material, const AEmitter* Owner, const FRenderInterface* RI)
+{
+	UGHX_thermalvision_material* Thermal = appParticleThermalMaterial();
+	if (!Thermal) return Material;
+	UGHX_particle_material* Particle = Cast<UGHX_particle_material>(Material);
+	const FLOAT Heat = Owner ? Owner->ThermalHeat : 0.f;
+	Thermal->SetThermalValue(Owner && Owner->HasFlag4(AF4_ThermalWarm) ? Heat : -Heat);
+	DWORD Flags = Thermal->ThermalFlags & ~(THERMAL_Lit | THERMAL_Additive);
+	if (Particle && Particle->RenderValueByte == 1) Flags |= THERMAL_Additive;
+	Thermal->SetThermalPair(0, 0);
+	if (RI && RI->PassMode == PassModeBlendedHeat)
+		Thermal->SetThermalValue2(Owner ? Owner->HeatIntensity : 0.f);
+	else
+		Flags |= THERMAL_Lit;
+	Thermal->ThermalFlags = Flags;
+	Thermal->WrappedMaterial = Material;
+	Thermal->ColorSource = Particle && Particle->Base ? Particle->Base : Material->ColorSource;
+	return Thermal;
+}
+
+void appReleaseParticleThermal()
+{
+	// The shared material lives for the program: it must not keep the emitter's material.
+	if (UGHX_thermalvision_material* Thermal = appParticleThermalMaterial())
+	{
+		Thermal->WrappedMaterial = nullptr;
+		Thermal->ColorSource = nullptr;
+	}
 }

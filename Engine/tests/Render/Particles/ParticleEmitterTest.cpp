@@ -12,10 +12,16 @@
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Render/Materials/CompositeShaderMaterials.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/TexTransforms.h"
+#include "engine/Render/Texture.h"
 #include "engine/Render/Particles/EmitterActor.h"
 #include "engine/Render/Particles/SpriteEmitter.h"
 #include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -367,4 +373,138 @@ TEST_F(ParticleEmitterTest, TheScriptNativesAreFoundByNameAndDoTheirWork)
 	Run(TEXT("intAEmitterexecReset"), A, Reset);
 	EXPECT_FALSE(E->EmitterFlags & EMITTER_Disabled);
 	EXPECT_EQ(E->SpawnCounter, 0);
+}
+
+namespace particletest
+{
+	// Keeps what the shared thermal material held while it drew.
+	struct FThermalRecorder : FRecordingRenderInterface
+	{
+		UMaterial* Wrapped = nullptr;
+		UMaterial* Picture = nullptr;
+		FLOAT Heat = 0.f, Intensity = 0.f;
+		DWORD Flags = 0;
+		void RenderThermalVisionMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			if (UGHX_thermalvision_material* T = Cast<UGHX_thermalvision_material>(M))
+			{
+				Wrapped = T->WrappedMaterial;
+				Picture = T->ColorSource;
+				Heat = T->ThermalValue;
+				Intensity = T->ThermalValue2;
+				Flags = T->ThermalFlags;
+			}
+			FRecordingRenderInterface::RenderThermalVisionMaterial(M, C);
+		}
+	};
+}
+
+// In the thermal view every sprite draws with the particles' shared thermal material, filled with the
+// owner's heat; other views draw the sprite's own material.
+TEST_F(ParticleEmitterTest, TheThermalViewDrawsSpritesWithTheSharedThermalMaterial)
+{
+	const struct
+	{
+		const char* Name;
+		INT ViewMode, PassMode;
+		BYTE Blend;
+		bool Warm;
+		bool Thermal;
+		FLOAT Heat;
+		DWORD Flags;
+	} Cases[] = {
+		{ "a warm emitter", 10, 0, 2, true, true, 3.f, THERMAL_Lit },
+		{ "a cold emitter", 10, 0, 2, false, true, -3.f, THERMAL_Lit },
+		{ "alpha-blended sprites", 10, 0, 1, true, true, 3.f, THERMAL_Lit | THERMAL_Additive },
+		{ "the blended heat pass", 10, 5, 2, true, true, 3.f, 0 },
+		{ "the lit view", 0, 0, 2, true, false, 0.f, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AEmitter* A = Actor();
+		A->ThermalHeat = 3.f;
+		A->HeatIntensity = 0.75f;
+		if (C.Warm) A->ActorFlags4 |= AF4_ThermalWarm;
+		USpriteEmitter* E = Emitter(A, 4);
+		UGHX_particle_material* M = ParticleMaterial(C.Blend);
+		UTexture* Picture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), Level->GetOuter(), NAME_None));
+		M->Base = Picture;
+		E->Material = M;
+		E->SpawnCount(2);
+		FSceneViewport View;
+		View.Level = Level;
+		View.ViewMode = C.ViewMode;
+		FLevelSceneNode Node(&View);
+		FThermalRecorder RI;
+		RI.DrawPass = 2;
+		RI.PassMode = C.PassMode;
+		FDynamicActor Record(A);
+		EXPECT_EQ(E->Render(&Record, &Node, nullptr, nullptr, &RI), 2);
+		const auto Passes = RI.CallsOf(FRenderCall::MaterialPass);
+		ASSERT_EQ(Passes.size(), 1u);
+		if (!C.Thermal)
+		{
+			EXPECT_EQ(Passes[0]->Args[0], RP_Particle);
+			EXPECT_EQ(Passes[0]->Object, M);
+			continue;
+		}
+		EXPECT_EQ(Passes[0]->Args[0], RP_ThermalVision);
+		EXPECT_EQ(Passes[0]->Object, appParticleThermalMaterial());
+		EXPECT_EQ(RI.Wrapped, M);
+		EXPECT_EQ(RI.Picture, Picture);
+		EXPECT_FLOAT_EQ(RI.Heat, C.Heat);
+		EXPECT_EQ(RI.Flags & (THERMAL_Lit | THERMAL_Additive), C.Flags);
+		if (C.PassMode == 5) EXPECT_FLOAT_EQ(RI.Intensity, 0.75f);
+		// Kept for the program's life, the shared material lets the emitter's material go.
+		EXPECT_EQ(appParticleThermalMaterial()->WrappedMaterial, nullptr);
+		EXPECT_EQ(appParticleThermalMaterial()->ColorSource, nullptr);
+	}
+}
+
+// The material's sub-images are the tiles the quads' corners take: a quarter across and a half down of
+// a 4 by 2 grid, offset by the transform's fixed offset; a material without them spans the picture.
+TEST_F(ParticleEmitterTest, SpriteCornersTakeTheTilesTheMaterialReports)
+{
+	const struct
+	{
+		const char* Name;
+		bool Transform;
+		INT SpanU, SpanV;
+		INT FirstU;
+	} Cases[] = {
+		{ "a 4 by 2 grid", true, 512, 1024, -1024 },
+		{ "no transform", false, 2048, 2048, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AEmitter* A = Actor();
+		USpriteEmitter* E = Emitter(A, 4);
+		UGHX_particle_material* M = ParticleMaterial(2);
+		if (C.Transform)
+		{
+			UTexTransformBasic* T =
+				static_cast<UTexTransformBasic*>(UObject::ConstructObject(UTexTransformBasic::StaticClass(), Level->GetOuter(), NAME_None));
+			T->USteps = 4.f;
+			T->VSteps = 2.f;
+			T->Transform[0][3] = 0.5f;
+			M->BaseTransform = T;
+		}
+		E->Material = M;
+		E->SpawnCount(1);
+		FRecordingRenderInterface RI;
+		RI.DrawPass = 2;
+		FDynamicActor Record(A);
+		ASSERT_EQ(E->Render(&Record, nullptr, nullptr, nullptr, &RI), 1);
+		const auto Streams = RI.CallsOf(FRenderCall::SetDynamicStream);
+		ASSERT_EQ(Streams.size(), 1u);
+		ASSERT_EQ(Streams[0]->Data.size(), 4u * sizeof(FSpriteVertex));
+		FSpriteVertex V[4];
+		std::memcpy(V, Streams[0]->Data.data(), sizeof(V));
+		// Corner 0 is (U0, V1), 1 (U1, V1), 2 (U0, V0).
+		EXPECT_EQ(V[1].U - V[0].U, C.SpanU);
+		EXPECT_EQ(V[0].V - V[2].V, C.SpanV);
+		EXPECT_EQ(V[0].U, C.FirstU);
+	}
 }
