@@ -97,8 +97,8 @@ enum ED3DScreenProgram
 	// and nothing of it into the second.
 	PSB_FourTapAverage = 1,
 	PSB_WeightedTaps = 2,
-	PSB_VisionGrid = 46,
-	PSB_TwoTargetCopy = 45,
+	PSB_VisionGrid = 34,
+	PSB_TwoTargetCopy = 35,
 	// Pixel table C: the same on shader model 3, and its vision grid.
 	PSC_FourTapAverage = 1,
 	PSC_WeightedTaps = 2,
