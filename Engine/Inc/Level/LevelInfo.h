@@ -187,6 +187,8 @@ class ALevelInfo : public AZoneInfo
 	DWORD PostVisionTints[3] = { 0xFF40FF40u, 0xFF206020u, 0xFF80FF80u };
 	FLOAT PostVisionNoise = 0.25f;
 	BYTE PostVisionGlowCut = 0;
+	// The glow level (0-255) the sky and the always-glowing actors draw with in a distance-fade view.
+	INT DistanceFadeGlow = 0;
 	struct FVisionValue
 	{
 		DWORD A = 0, B = 0;

@@ -37,6 +37,9 @@ public:
 	void DrawTranslucentPhase();
 	void DrawDeferredActors();
 	void DrawGlowPass();
+	// The actors that always glow, with the glow level swapped for FadeGlow when one is given
+	// (a distance-fade view); nothing while hit testing or in a mirror.
+	void DrawAlwaysGlow(const INT* FadeGlow);
 	void DrawRvdPass();
 	void DrawRvdTranslucents();
 	void DrawThermalTranslucents();

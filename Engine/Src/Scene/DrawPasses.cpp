@@ -213,6 +213,20 @@ void FScenePasses::DrawGlowPass()
 	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 }
 
+void FScenePasses::DrawAlwaysGlow(const INT* FadeGlow)
+{
+	if (Visit.AlwaysGlowActors.IsEmpty()) return;
+	const INT SavedGlow = RI->GlowLevel;
+	if (FadeGlow) RI->GlowLevel = *FadeGlow;
+	if (!HitTesting && !(Visit.Node && Visit.Node->IsMirrored()))
+	{
+		RI->SetStencilMode(2);
+		for (FDynamicActor* R : Visit.AlwaysGlowActors) DrawDynamicActor(*R, 1);
+		RI->SetStencilMode(0);
+	}
+	RI->GlowLevel = SavedGlow;
+}
+
 void FScenePasses::DrawRvdPass()
 {
 	RI->DrawPass = 1;

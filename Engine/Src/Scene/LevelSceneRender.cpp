@@ -347,7 +347,14 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		{
 			RI->SetPassMode(11);
 			RI->DrawPass = 4;
+			// A distance-fade view glows its sky and its always-glowing actors at the level's fade glow.
+			const ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+			const INT* FadeGlow = DistanceFade && Info ? &Info->DistanceFadeGlow : nullptr;
+			const INT SavedGlow = RI->GlowLevel;
+			if (FadeGlow) RI->GlowLevel = *FadeGlow;
 			Sky.Render(Node, RI, 2, HitTesting);
+			RI->GlowLevel = SavedGlow;
+			Passes.DrawAlwaysGlow(FadeGlow);
 			Passes.DrawGlowPass();
 			if (!Visit.GlowActors.IsEmpty())
 			{

@@ -53,15 +53,18 @@ namespace
 			INT DrawPass;
 			INT Stencil;
 			UBOOL Mirrored;
+			INT Glow;
 		};
 		std::vector<FDraw> Draws;
+		// The glow level each time the sky's stencil was set in the glow pass.
+		std::vector<INT> SkyGlowLevels;
 		// The pass mode each stencil mode was set in.
 		std::vector<std::pair<INT, INT>> Stencils;
 		INT Stencil = 0;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored });
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored, GlowLevel });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
 		}
 		// Each mirror material's draw: the pass mode it came in and whether a mirrored view was drawing.
@@ -88,6 +91,7 @@ namespace
 		{
 			Stencil = Mode;
 			Stencils.push_back({ Mode, PassMode });
+			if (Mode == 1 && PassMode == 11) SkyGlowLevels.push_back(GlowLevel);
 			FDrawRecorder::SetStencilMode(Mode);
 		}
 		// The places drawn in one pass mode and draw pass, in order.
@@ -128,6 +132,7 @@ namespace
 			RI.Reset();
 			RI.Draws.clear();
 			RI.Stencils.clear();
+			RI.SkyGlowLevels.clear();
 			RI.Stencil = 0;
 			RI.MirrorDraws.clear();
 			RI.Mirrored = 0;
@@ -473,6 +478,45 @@ TEST(LevelSceneRender, ASkySectionInViewDrawsItsSkyZonesViewUnderTheSkyStencilIn
 		EXPECT_EQ(0, S.RI.Stencil) << "the stencil mode is put back after the sky";
 		EXPECT_EQ(1, S.FrameEnds()) << "the sky's view does not end the frame";
 		EXPECT_EQ(C.Mode, S.Scene.Player->RenderMode);
+	}
+}
+
+// A distance-fade view glows its sky and the actors that always glow at the level's fade glow; any
+// other view at the glow level it was given, which the frame gives back either way.
+TEST(LevelSceneRender, ADistanceFadeViewGlowsItsSkyAndItsAlwaysGlowingActorsAtTheLevelsFadeGlow)
+{
+	const struct { const char* Name; INT Mode; INT Glow; } Cases[] = {
+		{ "the lit view", 5, 7 },
+		{ "the distance-fade view", 11, 200 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkyScene S;
+		UDrawTestMaterial* M = NewDrawObject<UDrawTestMaterial>();
+		M->Opaque = 1;
+		M->Glow = 1;
+		AActor* Glowing = S.Scene.AddActor(BoxMesh(8.f, { M }));
+		Glowing->Location = FVector(250.f, 0, 0);
+		Glowing->ActorFlags3 |= 0x1;
+		Glowing->ActorFlags4 |= 0x2;
+		S.Scene.Model->Zones(0).ZoneActors.AddItem(Glowing);
+		ALevelInfo* Info = S.Scene.Level->GetLevelInfo();
+		ASSERT_NE(Info, nullptr);
+		Info->DistanceFadeGlow = 200;
+		S.RI.GlowLevel = 7;
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw();
+		EXPECT_EQ(std::vector<INT>{ C.Glow }, S.RI.SkyGlowLevels) << "the sky's glow pass";
+		INT AlwaysGlows = 0;
+		for (const auto& D : S.RI.Draws)
+			if (D.Origin.X == 250.f && D.PassMode == 11 && D.Stencil == 2)
+			{
+				++AlwaysGlows;
+				EXPECT_EQ(C.Glow, D.Glow);
+			}
+		EXPECT_EQ(1, AlwaysGlows) << "the always-glowing actor draws once in the glow pass, under the always stencil";
+		EXPECT_EQ(7, S.RI.GlowLevel) << "the frame's glow level is given back";
 	}
 }
 
