@@ -12,6 +12,7 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "game/Pawns/ECoopPlayerController.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/PawnExtrasDisplay.h"
 #include "game/Pawns/RopeDisplay.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 
@@ -325,5 +326,38 @@ TEST_F(RopeDisplayTest, AForcedLetGoDrawsTheRopeInToItsTopUnlessTheLevelKeepsIt)
 		EXPECT_EQ(C->Rope == Rope, Case.bLevelKeeps != 0) << Case.What;
 		ExpectNear(Point(4), FVector(1, 0, 1), Case.What);
 		C->ActorFlags1 |= AF1_PendingDestroy;
+	}
+}
+
+TEST_F(RopeDisplayTest, WhileAThrowIsAimedThePawnsExtrasAreItsArcAndTheRopeWaits)
+{
+	AECoopPlayerController* C = Player(OwnBones(FVector(20, 0, -20)));
+	C->RopeMode = ROPEMODE_Held;
+	const std::vector<FVector> Last = {FVector(1, 0, 0), FVector(2, 0, 0), FVector(3, 0, 0), FVector(4, 0, 0), FVector(5, 0, 0)};
+	const struct
+	{
+		const char* What;
+		DWORD ActionFlags;
+		UBOOL bHolds;
+		UBOOL bFlag;
+		UBOOL bArc;
+	} Cases[] = {
+		{"aiming with something in hand", PEAF_AimingThrow, 1, 0, 1},
+		{"aiming with nothing in hand", PEAF_AimingThrow, 0, 0, 0},
+		{"the arc switched off", PEAF_AimingThrow | PEAF_NoThrowArc, 1, 0, 0},
+		{"the hook's flag up", PEAF_AimingThrow, 1, 1, 0},
+		{"not aiming", 0, 1, 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		SetPoints(Last);
+		C->ActionFlags = Case.ActionFlags;
+		static_cast<AEPawn*>(C->Pawn)->HandItem = Case.bHolds ? Place(AActor::StaticClass(), FVector(0, 0, 0)) : nullptr;
+		FPawnExtrasContext Context;
+		Context.WorldToView = FMatrix::Identity;
+		C->RenderPawnExtras(nullptr, Context, Case.bFlag);
+		EXPECT_EQ(Context.Markers.Num() > 0, Case.bArc != 0) << Case.What;
+		// The rope is placed only when no arc was drawn.
+		EXPECT_EQ((Point(2) - Last[2]).Size() < 1e-3f, Case.bArc != 0) << Case.What;
 	}
 }
