@@ -426,6 +426,7 @@ void AEPawn::PostTick(FLOAT DeltaSeconds)
 	}
 	struct { FLOAT DeltaTime; } Parms{DeltaSeconds};
 	RaiseEvent(FName(TEXT("SpecialTick")), &Parms);
+	TickLipSync(DeltaSeconds);
 	APawn::PostTick(DeltaSeconds);
 }
 

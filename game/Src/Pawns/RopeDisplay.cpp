@@ -21,8 +21,8 @@ namespace
 	constexpr FLOAT SettleDrawIn = 300.f, SettleAcross = 150.f, SettleFollow = 600.f, SettleHang = 225.f;
 	constexpr FLOAT SwingReach = 500.f, SwingRate = 0.5f, SwingSway = 10.f, SwingLedgeShift = 2.f, SwingClimbed = 25.f;
 	constexpr FLOAT LedgeAhead = 140.f;
-	constexpr FLOAT TwoPi = 6.28318531f;
-	constexpr INT QuarterTurn = 16383;
+	constexpr FLOAT RopeFullTurn = 6.28318531f;
+	constexpr INT RopeQuarterTurn = 16383;
 	// Where the rope leaves the player's own rope actor: over the hand and where it drops off.
 	const FVector OwnRopeTop(7.f, 0.f, 23.f), OwnRopeDrop(83.f, -4.f, -37.f);
 	const FVector FingerHold(2.f, 0.f, 3.f), ToeHold(0.f, 3.f, 3.f);
@@ -44,10 +44,10 @@ namespace
 		const FCoords F = Instance->GetBoneCoords(Index, 0);
 		return F.Origin + F.XAxis * Offset.X + F.YAxis * Offset.Y + F.ZAxis * Offset.Z;
 	}
-	FVector BoneAt(AEPawn* P, FName Name) { return BonePoint(P, Name, FVector(0.f, 0.f, 0.f)); }
+	FVector RopeBoneAt(AEPawn* P, FName Name) { return BonePoint(P, Name, FVector(0.f, 0.f, 0.f)); }
 
-	FLOAT Rise(const FVector& From, const FVector& To) { return (To - From).SafeNormal().Z; }
-	FLOAT Across(const FVector& A, const FVector& B) { return FVector(A.X - B.X, A.Y - B.Y, 0.f).Size(); }
+	FLOAT RopeRise(const FVector& From, const FVector& To) { return (To - From).SafeNormal().Z; }
+	FLOAT RopeAcross(const FVector& A, const FVector& B) { return FVector(A.X - B.X, A.Y - B.Y, 0.f).Size(); }
 	void StepAcross(FVector& Point, const FVector& Goal, FLOAT Rate, FLOAT Dt)
 	{
 		Point.X = appStepToward(Point.X, Goal.X, Rate, Dt);
@@ -58,7 +58,7 @@ namespace
 		StepAcross(Point, Goal, Rate, Dt);
 		Point.Z = appStepToward(Point.Z, Goal.Z, Rate, Dt);
 	}
-	FLOAT TargetHeight(const AActor* Target) { return Target ? Target->CollisionHeight : 0.f; }
+	FLOAT RopeTargetHeight(const AActor* Target) { return Target ? Target->CollisionHeight : 0.f; }
 
 	UBOOL LevelKeepsRope(AEPlayerController* C) { return appTesseraLevelGameplay().LevelKeepsRope(C->LevelInfo); }
 
@@ -84,7 +84,7 @@ namespace
 			if (C->RopeType != ROPETYPE_Own) P[1] = appStepTowardVector(P[1], P[0], SettleFollow, Dt);
 			return 1;
 		}
-		if (Across(P[3], P[2]) <= RopeSettledSideways && Across(P[4], P[2]) <= RopeSettledSideways)
+		if (RopeAcross(P[3], P[2]) <= RopeSettledSideways && RopeAcross(P[4], P[2]) <= RopeSettledSideways)
 		{
 			if (!C->IsInState(RappellingState())) C->Rope = nullptr;
 			return 0;
@@ -102,46 +102,46 @@ namespace
 		P[0] = P[1] = Rope->LocalToWorld(OwnRopeTop);
 		P[2] = Rope->LocalToWorld(OwnRopeDrop);
 		P[3] = BonePoint(Me, FingerBone(), FingerHold);
-		P[4] = BoneAt(Me, PelvisBone());
+		P[4] = RopeBoneAt(Me, PelvisBone());
 		if (C->RopeMode == ROPEMODE_HangStraight) P[3] = P[4];
 		// The rope hangs straight from the hand once the hand rises above the drop.
-		if (Rise(P[0], P[3]) > Rise(P[0], P[2])) P[2] = P[0];
+		if (RopeRise(P[0], P[3]) > RopeRise(P[0], P[2])) P[2] = P[0];
 		return 1;
 	}
 
 	UBOOL PlaceHeld(AEPlayerController* C, AEPawn* Me, AEPawn* Mate, FVector* P, FLOAT Dt)
 	{
-		P[0] = BoneAt(Me, RifleTag());
-		P[1] = BoneAt(Me, RifleDrawTag());
+		P[0] = RopeBoneAt(Me, RifleTag());
+		P[1] = RopeBoneAt(Me, RifleDrawTag());
 		const FVector Ahead = Me->LocalToWorld(FVector(LedgeAhead, 0.f, -Me->CollisionHeight));
 		C->FindLedgeBelow(Ahead, Me->Rotation, P[2], 0);
 		const FVector Hand = BonePoint(Mate, FingerBone(), FingerHold);
 		if (C->RopeMode < ROPEMODE_Swing)
 		{
 			P[3] = Hand;
-			P[4] = BoneAt(Mate, PelvisBone());
+			P[4] = RopeBoneAt(Mate, PelvisBone());
 		}
 		GRopeSwingPhase += SwingRate * Dt;
-		if (GRopeSwingPhase >= TwoPi) GRopeSwingPhase = 0.f;
+		if (GRopeSwingPhase >= RopeFullTurn) GRopeSwingPhase = 0.f;
 		const FVector Fw = Me->Rotation.Vector();
 		switch (C->RopeMode)
 		{
 		case ROPEMODE_HangStraight:
 			P[3] = P[4];
-			if (Rise(P[0], Hand) > Rise(P[0], P[2])) P[2] = P[0];
+			if (RopeRise(P[0], Hand) > RopeRise(P[0], P[2])) P[2] = P[0];
 			break;
 		case ROPEMODE_Taut: P[2] = P[3]; break;
 		case ROPEMODE_Swing:
 			if (C->RopeFlags & ROPEF_NewAnchor)
 			{
 				C->RopeFlags &= ~static_cast<DWORD>(ROPEF_NewAnchor);
-				C->RopeAnchor = P[2] + Fw * 2.f - FVector(0.f, 0.f, TargetHeight(C->RopeTarget));
+				C->RopeAnchor = P[2] + Fw * 2.f - FVector(0.f, 0.f, RopeTargetHeight(C->RopeTarget));
 				C->RopeSwing = P[0];
 				P[3] = P[4] = P[0];
 			}
 			else
 			{
-				const FVector Side = FRotator(Me->Rotation.Pitch, Me->Rotation.Yaw + QuarterTurn, Me->Rotation.Roll).Vector();
+				const FVector Side = FRotator(Me->Rotation.Pitch, Me->Rotation.Yaw + RopeQuarterTurn, Me->Rotation.Roll).Vector();
 				StepEach(C->RopeSwing, C->RopeAnchor, SwingReach, Dt);
 				C->RopeSwing += Side * (SwingSway * std::sin(GRopeSwingPhase));
 				P[3] = P[4] = C->RopeSwing;
@@ -149,7 +149,7 @@ namespace
 				if (C->RopeSwing.Z > C->RopeAnchor.Z + SwingClimbed)
 				{
 					P[1] = P[0];
-					P[0] = BoneAt(Me, PelvisBone());
+					P[0] = RopeBoneAt(Me, PelvisBone());
 				}
 				if (P[2].Z < P[3].Z) P[2].Z = P[3].Z;
 			}
@@ -163,7 +163,7 @@ namespace
 			if (C->RopeFlags & ROPEF_NewAnchor)
 			{
 				C->RopeFlags &= ~static_cast<DWORD>(ROPEF_NewAnchor);
-				C->RopeSwing = P[2] + Fw * 2.f - FVector(0.f, 0.f, TargetHeight(C->RopeTarget));
+				C->RopeSwing = P[2] + Fw * 2.f - FVector(0.f, 0.f, RopeTargetHeight(C->RopeTarget));
 				C->RopeAnchor = P[2];
 			}
 			else
@@ -182,10 +182,10 @@ namespace
 	{
 		AECoopPlayerController* CoopMate = Cast<AECoopPlayerController>(MateController);
 		if (!CoopMate) return 0;
-		P[0] = BoneAt(Mate, SpineBone());
-		P[1] = BoneAt(Mate, RifleTag());
+		P[0] = RopeBoneAt(Mate, SpineBone());
+		P[1] = RopeBoneAt(Mate, RifleTag());
 		P[2] = CoopMate->CoopLedgePoint;
-		P[4] = BoneAt(Me, PelvisBone());
+		P[4] = RopeBoneAt(Me, PelvisBone());
 		P[3] = BonePoint(Me, ToeBone(), ToeHold);
 		return 1;
 	}
