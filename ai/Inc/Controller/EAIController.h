@@ -167,6 +167,7 @@ public:
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}
+	void TakeOutOfAction() override;
 	FVector GetPawnLocation() const override;
 
 private:

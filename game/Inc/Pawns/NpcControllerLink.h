@@ -102,6 +102,8 @@ public:
 	// The controller takes the wake-up as a transition goal (the animation played where the
 	// pawn lies); false when it cannot, and the pawn plays it itself.
 	virtual UBOOL TakeWakeUpGoal(FName Anim, const FVector& Where) { (void)Anim; (void)Where; return 0; }
+	// Struck unconscious: the NPC drops what it was doing and stays where it fell.
+	virtual void TakeOutOfAction() {}
 	// The status word's bit 0x2: the controller takes no game events.
 	virtual UBOOL BlocksEvents() { return 0; }
 	// What the controller knows of Other is brought up to date.
