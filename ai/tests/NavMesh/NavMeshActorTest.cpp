@@ -51,8 +51,12 @@ namespace
 		}
 		void TearDown() override
 		{
+			// The actors outlive the level until a later collection: none may still name it.
 			for (AActor* A : Level->Actors)
+			{
 				if (ANavMeshActor* Owning = Cast<ANavMeshActor>(A)) Owning->TakeNavMesh(nullptr);
+				if (A) A->Level = nullptr;
+			}
 			Level->Actors.Empty();
 			delete Mesh;
 			delete Level;

@@ -288,6 +288,8 @@ class AEPawn : public APawn
 	virtual UBOOL GetControllerPatternFlags(DWORD& OutFlags) { OutFlags = 0; return 0; }
 	// A controller with a pattern that is busy.
 	UBOOL IsPatternBusy();
+	// An AI reaction: its goal for the controller, its navigation hints, a culled body placed at its actor.
+	void ReactToEvent(const struct FPawnReaction& Reaction);
 	// The mind behind an NPC body; none for a body nobody thinks for.
 	virtual FNpcControllerLink* GetNpcLink() { return nullptr; }
 	// Game events reaching an NPC's mind. SendAIEvent answers 1 when the controller took it.
