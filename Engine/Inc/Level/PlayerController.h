@@ -91,6 +91,8 @@ enum
 
 class USound;
 
+class FLevelSceneNode;
+
 class APlayerController : public AController, public FEngineController
 {
 	DECLARE_CLASS(APlayerController, AController, 0, Engine)
@@ -215,6 +217,11 @@ class APlayerController : public AController, public FEngineController
 	virtual UBOOL PlayerQuery4() { return 0; }
 	virtual UBOOL PlayerQuery5() { return 0; }
 	virtual void PlayerHook4(INT A, INT B) { (void)A; (void)B; }
+	// While the scene draws this controller's pawn: the extras it shows beyond the mesh, queued into Context.
+	virtual void RenderPawnExtras(FLevelSceneNode* Node, struct FPawnExtrasContext& Context, UBOOL bFlag)
+	{
+		(void)Node; (void)Context; (void)bFlag;
+	}
 
 	// --- What the engine, viewports and canvas ask of the player's controller ---
 	UObject* GetPawn() override;

@@ -7,6 +7,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Scene/PawnExtras.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/World/Model.h"
@@ -240,7 +241,11 @@ void FDynamicActor::Render(FLevelSceneNode* Node, const FSceneLightList* VertexL
 			if (Actor->StaticMesh) Actor->StaticMesh->Render(this, Args, 0, Defer);
 			break;
 		case ADT_Mesh:
-			if (Actor->Mesh) GDrawHooks->RenderMesh(*this, Args);
+			if (Actor->Mesh)
+			{
+				GDrawHooks->RenderMesh(*this, Args);
+				appRenderPawnExtras(*this, Node, RI, HitTesting);
+			}
 			break;
 		case ADT_Emitter:
 			GDrawHooks->RenderEmitter(*this, Args);

@@ -228,6 +228,13 @@ public:
 
 	// FGoalListOwner
 	void OnGoalChanged() override {}
+	void TakeOutOfAction() override;
+	UBOOL NavMeshBelongsTo(AActor* NavActor) override;
+	UBOOL IsNavTarget(AActor* Target) override;
+	void TakeReactionGoal(const struct FReactionGoal& Goal) override;
+	void PurgeGoals() override;
+	UBOOL PlaceOnNavMesh(AActor* NavActor, AActor* NavTarget) override;
+	void CalmPattern() override;
 	FVector GetPawnLocation() const override;
 
 private:

@@ -9,6 +9,9 @@
 
 class AECoopInteractVolume;
 
+// The level's other player controller than Asker (the first in the level's list), none in a game of one.
+AEPlayerController* appOtherPlayer(const AActor* Asker);
+
 // The co-op moves the partners' scripts share; 0 is none.
 enum ECoopMove : BYTE
 {
@@ -37,6 +40,7 @@ enum ECoopVolumeKind : BYTE
 class AECoopPlayerController : public AEPlayerController
 {
 	DECLARE_CLASS(AECoopPlayerController, AEPlayerController, 0, Tessera)
+	void StaticConstructor();
 
 	FVector CoopLedgePoint;
 	AECoopInteractVolume* CoopVolume = nullptr;
@@ -57,6 +61,10 @@ class AECoopPlayerController : public AEPlayerController
 	void FindCoopWallSpot(FVector& OutLocation, FRotator& OutRotation, UBOOL bStay);
 	// A spot beside the partner that this pawn can walk to, at this pawn's height.
 	FVector GetCoopApproachSpot();
+	// The ledge below the point 140 units ahead of this pawn's feet, facing its move target's
+	// rotation, into CoopLedgePoint: its nearest point, or the middle of the ledge (bMiddle).
+	// Without a ledge there the point itself stays.
+	void FindCoopLedge(UBOOL bMiddle);
 	// Script's answer whether this controller performs the move.
 	UBOOL eventPerformingCoopInteract(BYTE Move);
 

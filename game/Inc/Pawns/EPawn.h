@@ -185,7 +185,8 @@ class AEPawn : public APawn
 	TArray<INT> LightCache;
 	FLOAT IdleSince = 0.f;
 	FLOAT LeanRate = 0.f;
-	UObject* LipSync = nullptr;
+	// The spoken line's lip-sync player, the pawn's own.
+	class FLipSyncPlayer* LipSync = nullptr;
 	FPawnAmbientEffect AmbientEffects[5];
 	FLOAT AmbientEffectTimer = 0.f;
 	FName ReactAnimA, ReactAnimB, ReactAnimC, ReactAnimD, ReactAnimE, ReactAnimE2, ReactFollowUpAnim;
@@ -263,6 +264,7 @@ class AEPawn : public APawn
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;
+	void Destroy() override;
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void PostTick(FLOAT DeltaSeconds) override;
 	void PostBeginPlay() override;
@@ -286,6 +288,8 @@ class AEPawn : public APawn
 	virtual UBOOL GetControllerPatternFlags(DWORD& OutFlags) { OutFlags = 0; return 0; }
 	// A controller with a pattern that is busy.
 	UBOOL IsPatternBusy();
+	// An AI reaction: its goal for the controller, its navigation hints, a culled body placed at its actor.
+	void ReactToEvent(const struct FPawnReaction& Reaction);
 	// The mind behind an NPC body; none for a body nobody thinks for.
 	virtual FNpcControllerLink* GetNpcLink() { return nullptr; }
 	// Game events reaching an NPC's mind. SendAIEvent answers 1 when the controller took it.
@@ -406,6 +410,12 @@ class AEPawn : public APawn
 	virtual void StopTalking();
 	void BeginTalking(USound* Sound);
 	void TickTalking(FLOAT D);
+	// A voice with lip-sync data starts its line's player in Mode (the audio play kind).
+	void StartLipSync(USound* Sound, INT Mode);
+	// A new player for the line, in place of the last one, started and stepped once.
+	void BeginLipSync(USound* Sound, INT Mode);
+	// The line's player advanced by D, while the pawn wears a skeletal mesh.
+	void TickLipSync(FLOAT D);
 	// Whether the bone has no rotation under way.
 	UBOOL IsBoneTurnIdle(FName Bone);
 	// Spine, neck and head lean toward the aim direction V (world space): the two

@@ -12,6 +12,8 @@ class AEPlayerInfo;
 class UEGameSettings;
 class USound;
 class FCollisionElement;
+class FLevelSceneNode;
+struct FPawnExtrasContext;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -202,6 +204,8 @@ class AEPlayerController : public APlayerController
 	DWORD RopeFlags = 0;
 	AActor* Rope = nullptr;
 	INT RopeMode = 0;
+	// What the rope swings to or is pulled in by: its height lowers the new anchor.
+	AActor* RopeTarget = nullptr;
 	// The remote-view device: the use input held, the actor it aims at.
 	BYTE RVDUseInput = 0;
 	AActor* RVDAimActor = nullptr;
@@ -314,6 +318,8 @@ class AEPlayerController : public APlayerController
 	// action flags is still drawn for the other player of a local co-op game on
 	// the other side of the split, else when the controller's word A allows it.
 	UBOOL ShouldDrawPawn(AActor* Viewer);
+	// While the pawn is drawn: the arc of the throw being aimed, else this frame of the rope.
+	void RenderPawnExtras(FLevelSceneNode* Node, FPawnExtrasContext& Context, UBOOL bFlag) override;
 	UBOOL IsCameraFollowing() const;
 	// An actor worth looking at becomes the look target when there is none; forgotten, it is cleared.
 	virtual void RememberActor(AActor* Other, UBOOL bRemember);

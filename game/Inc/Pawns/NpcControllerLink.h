@@ -104,6 +104,19 @@ public:
 	// The controller takes the wake-up as a transition goal (the animation played where the
 	// pawn lies); false when it cannot, and the pawn plays it itself.
 	virtual UBOOL TakeWakeUpGoal(FName Anim, const FVector& Where) { (void)Anim; (void)Where; return 0; }
+	// Struck unconscious: the NPC drops what it was doing and stays where it fell.
+	virtual void TakeOutOfAction() {}
+	// --- An AI reaction's hand-over (the body's ReactToEvent) ---
+	// Whether the controller's navigation mesh is NavActor's, and whether Target is the base it walks on.
+	virtual UBOOL NavMeshBelongsTo(AActor* NavActor) { (void)NavActor; return 0; }
+	virtual UBOOL IsNavTarget(AActor* Target) { (void)Target; return 0; }
+	virtual void TakeReactionGoal(const struct FReactionGoal& Goal) { (void)Goal; }
+	// Drops the goals but the kept ones and the default.
+	virtual void PurgeGoals() {}
+	// Finds the body on NavActor's mesh (the controller's own without one) and walks it from there; false when off it.
+	virtual UBOOL PlaceOnNavMesh(AActor* NavActor, AActor* NavTarget) { (void)NavActor; (void)NavTarget; return 0; }
+	// The pattern drops its busy and alert flags.
+	virtual void CalmPattern() {}
 	// The status word's bit 0x2: the controller takes no game events.
 	virtual UBOOL BlocksEvents() { return 0; }
 	// What the controller knows of Other is brought up to date.

@@ -1,24 +1,15 @@
-// What the scene shows of the controlled pawn beyond its mesh: the predicted
-// arc of an aimed throw as a row of small markers. The scene renderer hands
-// the hook its view matrix and takes the markers back to draw after it.
+// The predicted arc of an aimed throw, as a row of small markers the scene
+// draws after the controlled pawn.
 #pragma once
 
 #include "core/Base/DynamicArray.h"
 #include "core/Math/Matrix.h"
 #include "core/Math/Vector.h"
+#include "engine/Scene/PawnExtras.h"
 
 class AActor;
 class AEPlayerController;
 class UObject;
-
-// One marker of the arc, in view space.
-struct FPawnMarker
-{
-	UObject* Material = nullptr;
-	FVector Point;
-	FLOAT Size = 0.f;
-	FLOAT U0 = 0.f, V0 = 0.f, U1 = 0.f, V1 = 0.f;
-};
 
 // Bits of AEPlayerController::ActionFlags the display reads.
 enum EPawnExtrasActionFlags : DWORD

@@ -13,6 +13,7 @@ class AActor;
 class AController;
 class APawn;
 class APlayerController;
+class ALevelInfo;
 class ATesseraLevelInfo;
 class FString;
 class UObject;
@@ -75,6 +76,10 @@ public:
 	virtual void LoadMiniGameClasses() {}
 	// The level's view-scoring manager, made when the level has none.
 	virtual UObject* CreateViewScoringManager(ATesseraLevelInfo* Info) { (void)Info; return nullptr; }
+
+	// --- Ropes ---------------------------------------------------------------------------
+	// The level's rope flag: a rope let go of is drawn in to its top and kept there.
+	virtual UBOOL LevelKeepsRope(ALevelInfo* Info) { (void)Info; return 0; }
 };
 
 // The installed answers (the defaults until a library installs its own).

@@ -9,6 +9,7 @@
 #include "core/Math/GlobalMath.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/KnockOut.h"
 #include "game/Pawns/PawnExtrasDisplay.h"
 
 namespace
@@ -153,12 +154,7 @@ void AEPlayerController::PlayCloseAction(UBOOL bPressed)
 	}
 	else if (IsInState(AttackState()))
 	{
-		// The struck character drops where he stands, out of the fight.
-		if (APawn* Struck = Cast<APawn>(AttackTarget))
-		{
-			Struck->Velocity = Struck->Acceleration = FVector(0.f, 0.f, 0.f);
-			if (Struck->Controller) Struck->Controller->GotoState(FName(TEXT("s_Unconscious")));
-		}
+		appKnockOut(Cast<APawn>(AttackTarget));
 		AttackTarget = nullptr;
 		GotoState(NAME_None);
 	}

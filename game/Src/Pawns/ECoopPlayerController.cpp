@@ -1,4 +1,5 @@
 #include "game/Pawns/ECoopPlayerController.h"
+#include "../Rules/GameNativeMembers.h"
 
 #include "core/Math/GlobalMath.h"
 #include "core/Math/MathFunctions.h"
@@ -33,6 +34,8 @@ namespace
 	// The two further yaws the wall search tries, about 110 and 250 degrees.
 	constexpr INT WallTurnA = 20024;
 	constexpr INT WallTurnB = 45510;
+	// How far ahead of the feet the ledge natives look.
+	constexpr FLOAT CoopLedgeReach = 140.f;
 
 	FRotator CoopYaw(INT Yaw) { return FRotator(0, Yaw, 0); }
 	// Local to world: Offset turned by Rotation.
@@ -41,16 +44,28 @@ namespace
 	UBOOL IsCoopHangKind(BYTE Kind) { return Kind == GEK_HandOverHand || Kind == GEK_ZipLine; }
 }
 
-AEPlayerController* AECoopPlayerController::GetPartner() const
+void AECoopPlayerController::StaticConstructor()
 {
+	const FGameMember Members[] = {
+		{GAME_MEMBER(CoopLedgePoint), GMK_Vector}, {GAME_MEMBER(CoopVolume), GMK_Object}, {GAME_MEMBER(CoopFlags), GMK_Int},
+		{GAME_MEMBER(SwingStrength), GMK_Float},
+	};
+	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+}
+
+AEPlayerController* appOtherPlayer(const AActor* Asker)
+{
+	ULevel* Level = Asker ? Asker->Level : nullptr;
 	if (!Level) return nullptr;
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 	{
 		AEPlayerController* C = Cast<AEPlayerController>(Level->Actors(i));
-		if (C && C != this && !C->IsPendingDelete()) return C;
+		if (C && C != Asker && !C->IsPendingDelete()) return C;
 	}
 	return nullptr;
 }
+
+AEPlayerController* AECoopPlayerController::GetPartner() const { return appOtherPlayer(this); }
 
 UBOOL AECoopPlayerController::IsOfferingCoopMove() const
 {
@@ -313,6 +328,12 @@ FVector AECoopPlayerController::GetCoopApproachSpot()
 	return Result;
 }
 
+void AECoopPlayerController::FindCoopLedge(UBOOL bMiddle)
+{
+	if (!Pawn) return;
+	FindLedgeBelow(Local(CoopLedgeReach, 0, -Pawn->CollisionHeight), Pawn->MoveTargetRotation, CoopLedgePoint, bMiddle);
+}
+
 // --- Script natives --------------------------------------------------------------------------
 
 static void intAECoopPlayerControllerexecGetCoopApproachSpot(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -353,3 +374,30 @@ static void intAECoopPlayerControllerexecFindCoopWallSpot(UObject* Self, FScript
 	if (AECoopPlayerController* C = Cast<AECoopPlayerController>(Self)) C->FindCoopWallSpot(OutLocation, OutRotation, bStay);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAECoopPlayerControllerexecFindCoopWallSpot, 2530)
+
+static void intAECoopPlayerControllerexecFindCoopLedge(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AECoopPlayerController* C = Cast<AECoopPlayerController>(Self)) C->FindCoopLedge(0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAECoopPlayerControllerexecFindCoopLedge, 2504)
+
+static void intAECoopPlayerControllerexecFindLedgeFrom(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Point)
+	P_GET(FRotator, Facing)
+	P_GET_REF(FVector, OutPoint)
+	P_FINISH
+	if (AECoopPlayerController* C = Cast<AECoopPlayerController>(Self)) C->FindLedgeBelow(Point, Facing, OutPoint, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAECoopPlayerControllerexecFindLedgeFrom, 2507)
+
+static void intAECoopPlayerControllerexecFindCoopLedgeEdge(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AECoopPlayerController* C = Cast<AECoopPlayerController>(Self)) C->FindCoopLedge(1);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAECoopPlayerControllerexecFindCoopLedgeEdge, 2509)

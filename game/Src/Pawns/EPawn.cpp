@@ -436,6 +436,7 @@ void AEPawn::PostTick(FLOAT DeltaSeconds)
 	}
 	struct { FLOAT DeltaTime; } Parms{DeltaSeconds};
 	RaiseEvent(FName(TEXT("SpecialTick")), &Parms);
+	TickLipSync(DeltaSeconds);
 	APawn::PostTick(DeltaSeconds);
 }
 

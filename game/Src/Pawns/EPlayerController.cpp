@@ -110,6 +110,7 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(CommStartSound), GMK_Object}, {GAME_MEMBER(MissionManager), GMK_Object},
 		{GAME_MEMBER(RopeAnchor), GMK_Vector}, {GAME_MEMBER(RopeSwing), GMK_Vector}, {GAME_MEMBER(RopeType), GMK_Byte},
 		{GAME_MEMBER(RopeFlags), GMK_Int}, {GAME_MEMBER(Rope), GMK_Object}, {GAME_MEMBER(RopeMode), GMK_Int},
+		{GAME_MEMBER(RopeTarget), GMK_Object},
 		{GAME_MEMBER(RVDUseInput), GMK_Byte}, {GAME_MEMBER(RVDAimActor), GMK_Object}, {GAME_MEMBER(AttackTarget), GMK_Object},
 		{GAME_MEMBER(BreakTarget), GMK_Object}, {GAME_MEMBER(LastStopTime), GMK_Float}, {GAME_MEMBER(VaultAnim), GMK_Name},
 		{GAME_MEMBER(VaultAnimLow), GMK_Name}, {GAME_MEMBER(VaultBlend), GMK_Float}, {GAME_MEMBER(ThrowVelocity), GMK_Vector},

@@ -3,6 +3,7 @@
 // goal lies. A body without a mind, or whose mind is shut to events, takes none.
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/NpcControllerLink.h"
+#include "game/Pawns/PawnReaction.h"
 
 #include "engine/Level/ActorFlags.h"
 
@@ -45,4 +46,28 @@ FVector AEPawn::GetGoalLocation()
 	FNpcControllerLink* Link = HasAIFlag() && Controller ? GetNpcLink() : nullptr;
 	if (Link && Link->GetGoalLocation(Where)) return Where;
 	return FVector(0, 0, 0);
+}
+
+void AEPawn::ReactToEvent(const FPawnReaction& R)
+{
+	if (HasPlayerFlag() || !Controller) return;
+	FNpcControllerLink* Mind = GetNpcLink();
+	if (R.NavActor && !(Mind && Mind->NavMeshBelongsTo(R.NavActor))) ReactionNavActor = R.NavActor;
+	if (R.NavTarget && !(Mind && Mind->IsNavTarget(R.NavTarget))) ReactionNavTarget = R.NavTarget;
+	FReactionGoal Goal;
+	Goal.Kind = R.Kind;
+	Goal.Actor = R.Actor;
+	Goal.IntA = R.IntA;
+	Goal.ClassByte = R.ClassByte;
+	Goal.Location = R.LocatedActor ? R.LocatedActor->Location : FVector(0.f, 0.f, 0.f);
+	Goal.IntB = R.IntB;
+	DropAttachedTools(0);
+	if (Mind) Mind->TakeReactionGoal(Goal);
+	// A body culled out of sight is put where the reaction wants it, as though it had walked there.
+	if (!(R.Flags & PRF_PlaceCulled) || !IsCulled() || !R.Actor) return;
+	CullFlags &= ~static_cast<DWORD>(PCF_NotCountedCulled);
+	if (Mind) Mind->PurgeGoals();
+	SetLocation(R.Actor->Location);
+	if (Mind && Mind->PlaceOnNavMesh(ReactionNavActor, ReactionNavTarget)) ReactionNavActor = nullptr;
+	if (Mind) Mind->CalmPattern();
 }

@@ -1,11 +1,13 @@
 #include "game/Pawns/PawnExtrasDisplay.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/RopeDisplay.h"
 
 #include "core/Math/CheckResult.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 
 namespace
@@ -109,4 +111,11 @@ INT appQueueThrowArc(AEPlayerController* C, UBOOL bFlag, const FMatrix& View, TA
 		S = N;
 	}
 	return Added;
+}
+
+void AEPlayerController::RenderPawnExtras(FLevelSceneNode* Node, FPawnExtrasContext& Context, UBOOL bFlag)
+{
+	(void)Node;
+	if (appQueueThrowArc(this, bFlag, Context.WorldToView, Context.Markers) > 0) return;
+	appStepRope(this, LevelInfo ? LevelInfo->FrameDeltaTime : 0.f);
 }

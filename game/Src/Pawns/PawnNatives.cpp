@@ -707,6 +707,17 @@ static void intAEPawnexecStartTalking(UObject* Self, FScriptFrame& Stack, void* 
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecStartTalking, 2526)
 
+static void intAEPawnexecStartLipSync(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Sound)
+	P_FINISH
+	USound* Line = Cast<USound>(Sound);
+	constexpr INT ScriptLineMode = 2;
+	if (AEPawn* P = PawnOf(Self); P && Line) P->BeginLipSync(Line, ScriptLineMode);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecStartLipSync, 1167)
+
 static void intAEPawnexecStopTalking(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

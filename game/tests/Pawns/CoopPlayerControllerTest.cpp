@@ -3,13 +3,18 @@
 // when the partner performs one or none, the wall spot and the spot beside
 // the partner.
 #include "GameLoginFixture.h"
+#include "PawnNativeCall.h"
 
 #include "game/Pawns/ECoopPlayerController.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Volumes/EVolume.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Object/NativeTables.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/GeometryElements.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -171,4 +176,137 @@ TEST_F(CoopPlayerController, TheApproachSpotIsBesideThePartnerAtThePlayersOwnHei
 		Retire(Mate);
 		Retire(Me);
 	}
+}
+
+namespace
+{
+	// A ledge across +X, 140 ahead of the origin and 70 below it: its nearest
+	// point to the origin is (140, 0, -70), its middle (140, -10, -70).
+	void AddLedgeAhead(ULevel* Level)
+	{
+		GELedgeGrab* E = new GELedgeGrab;
+		E->PointA = FVector(140, 30, -70);
+		E->PointB = FVector(140, -50, -70);
+		Level->GeometryTree.AddElement(E);
+	}
+
+	FVector StepVector(UObject* Self, FScriptAssembler& Code)
+	{
+		Code.EndParms();
+		FVector Out(-1, -1, -1);
+		const pawntest::FCallOutcome R = pawntest::StepOn(Self, Code, &Out);
+		EXPECT_FALSE(R.bHalted);
+		EXPECT_EQ(R.Unread, 0) << "the native reads exactly what script writes";
+		return Out;
+	}
+}
+
+TEST(CoopNativeRows, EveryIndexHoldsItsOwnHandlerUnderANamedRowOfTheGame)
+{
+	gametest::GameScriptPackage();
+	appRegisterNativePlaceholders();
+	for (INT Index : {1200, 2502, 2503, 2504, 2507, 2509, 2530})
+	{
+		EXPECT_NE(GNativeFunctions[Index], &execBadToken) << Index;
+		EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
+		const FNativeRegistrationRow* Row = appFindNativeRegistration(Index);
+		ASSERT_NE(Row, nullptr) << Index;
+		EXPECT_STREQ(Row->ClassName, "AECoopPlayerController") << Index;
+		EXPECT_NE(Row->NativeName, nullptr) << Index;
+		ASSERT_NE(Row->Module, nullptr) << Index;
+		EXPECT_STREQ(Row->Module, "game") << Index;
+	}
+}
+
+// The ledge natives look 140 ahead of the feet; the facing they are given
+// decides whether the ledge is ahead and across it.
+TEST_F(CoopPlayerController, TheLedgeNativesFindTheLedgeBelowFromScript)
+{
+	AddLedgeAhead(Level);
+	const FVector Nearest(140, 0, -70), Middle(140, -10, -70), Ahead(140, 0, -40);
+	struct FCase
+	{
+		const char* What;
+		INT Native;
+		INT Yaw;
+		FVector Expected;
+	};
+	const FCase Cases[] = {
+		{"the nearest point when the move target faces the ledge", 2504, 0, Nearest},
+		{"the ledge's middle", 2509, 0, Middle},
+		{"a move target facing along the ledge finds none: the point ahead stays", 2504, 16384, Ahead},
+		{"nor does one facing away", 2509, 32768, Ahead},
+	};
+	for (const FCase& Case : Cases)
+	{
+		ACoopTestController* Me = Player(FVector(0, 0, 0), 0);
+		Me->Pawn->MoveTargetRotation = FRotator(0, Case.Yaw, 0);
+		Me->CoopLedgePoint = FVector(7, 7, 7);
+		FScriptAssembler Code;
+		Code.Native(Case.Native);
+		StepVector(Me, Code);
+		EXPECT_NEAR((Me->CoopLedgePoint - Case.Expected).Size(), 0.f, 0.01f) << Case.What;
+		Retire(Me);
+	}
+	// From a point and a facing script gives, into its own variable; the ledge point stays.
+	const struct
+	{
+		const char* What;
+		FVector From;
+		INT Yaw;
+		FVector Expected;
+	} FromCases[] = {
+		{"ahead and across", FVector(130, 0, -40), 0, Nearest},
+		{"facing away", FVector(130, 0, -40), 32768, FVector(130, 0, -40)},
+		{"too far from the ledge for the search", FVector(-60, 0, -40), 0, FVector(-60, 0, -40)},
+	};
+	for (const auto& Case : FromCases)
+	{
+		ACoopTestController* Me = Player(FVector(0, 0, 0), 0);
+		Me->CoopLedgePoint = FVector(7, 7, 7);
+		Me->ThrowTarget = FVector(0, 0, 0);
+		FScriptAssembler Code;
+		Code.Native(2507).VectorConst(Case.From.X, Case.From.Y, Case.From.Z).RotationConst(0, Case.Yaw, 0);
+		pawntest::Var(Code, Me, TEXT("ThrowTarget"));
+		StepVector(Me, Code);
+		EXPECT_NEAR((Me->ThrowTarget - Case.Expected).Size(), 0.f, 0.01f) << Case.What;
+		EXPECT_EQ(Me->CoopLedgePoint, FVector(7, 7, 7)) << Case.What;
+		Retire(Me);
+	}
+}
+
+TEST_F(CoopPlayerController, TheMoveNativesAnswerScriptAsTheControllerDoes)
+{
+	ACoopTestController* Mate = Player(FVector(0, 0, 0), 0);
+	ACoopTestController* Me = Player(FVector(-60, 0, 0), 0);
+	struct FCase
+	{
+		const char* What;
+		INT Native;
+		std::function<void(FScriptAssembler&)> Args;
+		INT Expected;
+	};
+	const FCase Cases[] = {
+		{"behind the partner the move from behind fits", 2502, [](FScriptAssembler& C) { C.ByteConst(COOPMOVE_Behind).Token(EX_False); }, 1},
+		{"behind the partner the boost does not", 2502, [](FScriptAssembler& C) { C.ByteConst(COOPMOVE_Boost).Token(EX_False); }, 0},
+		{"the partner performing nothing, a standing player is offered the throw", 2503, nullptr, COOPMOVE_Throw},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FScriptAssembler Code;
+		Code.Native(Case.Native);
+		if (Case.Args) Case.Args(Code);
+		Code.EndParms();
+		INT Out = -7;
+		const pawntest::FCallOutcome R = pawntest::StepOn(Me, Code, &Out);
+		EXPECT_FALSE(R.bHalted) << Case.What;
+		EXPECT_EQ(R.Unread, 0) << Case.What;
+		EXPECT_EQ(Out & 0xff, Case.Expected) << Case.What;
+	}
+	FScriptAssembler Code;
+	Code.Native(1200).IntConst(0);
+	const FVector Spot = StepVector(Me, Code);
+	EXPECT_EQ(Spot, Me->GetCoopApproachSpot());
+	EXPECT_NEAR(Spot.Z, 0.f, 1e-3f);
+	EXPECT_NEAR((Spot - Mate->Pawn->Location).Size(), 41.f, 0.5f);
 }

@@ -46,6 +46,7 @@ namespace
 			{1108, [](FScriptAssembler& C, UObject*) { Vec(Vec(C.ByteConst(1))).FloatConst(0).FloatConst(0).FloatConst(0).FloatConst(0); }},
 			{1113, [](FScriptAssembler& C, UObject*) { Vec(C).FloatConst(0.5f).FloatConst(0.5f).FloatConst(1).FloatConst(1).FloatConst(1); }},
 			{1126, [](FScriptAssembler& C, UObject*) { C.IntConst(100); }},
+			{1167, [](FScriptAssembler& C, UObject*) { Obj(C, nullptr); }},
 			{1143, [](FScriptAssembler&, UObject*) {}},
 			{1145, [](FScriptAssembler&, UObject*) {}},
 			{1192, [](FScriptAssembler&, UObject*) {}},

@@ -71,6 +71,13 @@ TEST_F(GameScriptPackageTest, LoadsBackWithItsClassesEventsAndDefaults)
 		INT Functions = 0;
 		for (UField* Field = Original->Children; Field; Field = Field->Next)
 		{
+			// A state the class keeps comes back with it.
+			if (UState* State = Cast<UState>(Field); State && !Cast<UClass>(Field))
+			{
+				++Functions;
+				EXPECT_NE(Cast<UState>(C->FindHashedField(State->GetFName())), nullptr) << Narrow(Name.Name) << "." << Narrow(State->GetName());
+				continue;
+			}
 			UFunction* Want = Cast<UFunction>(Field);
 			if (!Want) continue;
 			++Functions;
@@ -81,7 +88,7 @@ TEST_F(GameScriptPackageTest, LoadsBackWithItsClassesEventsAndDefaults)
 			EXPECT_EQ(Got->ReturnValueOffset, Want->ReturnValueOffset) << Narrow(Want->GetName());
 			EXPECT_EQ(Got->FunctionFlags, Want->FunctionFlags) << Narrow(Want->GetName());
 		}
-		EXPECT_EQ(Functions > 0, std::string(Narrow(Name.Name)) != "GHPawn") << Narrow(Name.Name);
+		EXPECT_EQ(Functions > 0, std::string(Narrow(Name.Name)) != "GHPawn") << Narrow(Name.Name) << ": its events and states";
 	}
 	// The game's defaults name the controller and pawn classes of the same file.
 	UClass* Game = FindObject<UClass>(Loaded, TEXT("GHGameInfo"));

@@ -8,6 +8,11 @@
 #include "core/Math/Matrix.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "engine/Level/LevelInfo.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalExecutor.h"
+#include "ai/Goals/GoalList.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnExtrasDisplay.h"
@@ -208,4 +213,30 @@ TEST_F(FirstMapCarryCrateTest, TheTorchKeyTakesTheTorchOutLitAndPutsItOut)
 	EXPECT_EQ(P->FlashLight, Torch) << "the same torch";
 	EXPECT_FALSE(Torch->IsLightOn()) << "put out";
 	EXPECT_NE(Torch->ActorFlags3 & AF3_Hidden, 0u) << "put away";
+}
+
+TEST_F(FirstMapCarryCrateTest, TheStruckGuardStopsAndGivesUpHisRound)
+{
+	AEAIPawn* Guard = nullptr;
+	for (AActor* A : Level->Actors)
+		if (AEAIPawn* Npc = Cast<AEAIPawn>(A)) Guard = Npc;
+	ASSERT_NE(Guard, nullptr) << "the first map's guard";
+	ASSERT_NE(Guard->Controller, nullptr);
+	AEAIController* Mind = Cast<AEAIController>(Guard->Controller);
+	ASSERT_NE(Mind, nullptr);
+	// His mind takes his body as the level's play gives it, his patrol its goal.
+	if (!Mind->GoalList) Mind->Possess(Guard);
+	ASSERT_NE(Mind->GoalList, nullptr);
+	Guard->Velocity = FVector(80.f, 0.f, 0.f);
+	// The strike as the close action starts it; the next frame plays it through.
+	C->AttackTarget = Guard;
+	ASSERT_NE(C->GotoState(FName(TEXT("s_ShortRangeAttack"))), 0);
+	Frame();
+	EXPECT_FALSE(C->IsInState(FName(TEXT("s_ShortRangeAttack"))));
+	EXPECT_EQ(C->AttackTarget, nullptr);
+	EXPECT_EQ(Guard->Velocity, FVector(0.f, 0.f, 0.f));
+	ASSERT_NE(Mind->GoalList->Head, nullptr);
+	EXPECT_EQ(Mind->GoalList->Num(), 1) << "nothing but lying there";
+	EXPECT_EQ(Mind->GoalList->Head->GoalType, GOAL_Wait) << "his patrol given up";
+	EXPECT_EQ(Mind->GoalList->Head->GoalFlags & GXF_InPlace, static_cast<DWORD>(GXF_InPlace)) << "where he fell";
 }
