@@ -31,11 +31,16 @@ math(EXPR wanted "${travels} + 1")
 if(NOT count EQUAL wanted)
   message(FATAL_ERROR "the map was loaded ${count} times, not ${wanted}:\n${logtext}")
 endif()
-# The device's targets and caches are made at the first frames that need them (the
-# shadow lamp's map, the screen copies), which may fall on the first or the second
-# travel by how many frames each load drew: the count starts at the third.
-list(GET loads 3 first)
-list(GET loads ${travels} last)
+# The heap is compared where every travel stands at the same point of its play:
+# after the collection under the level that has played a while. At a load, the
+# device's targets and caches of the level before may or may not be released yet
+# when the load is logged, so the loads' figures
+# swing by a render target's size. The count starts at the third collection, after
+# the caches made at the first frames that need them (the shadow lamp's map, the
+# screen copies) stand.
+list(GET collections 2 first)
+math(EXPR lastindex "${travels} - 1")
+list(GET collections ${lastindex} last)
 string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" first "${first}")
 string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" last "${last}")
 # A level left behind each time grows the heap by its size twenty times over;
@@ -43,7 +48,7 @@ string(REGEX REPLACE "[^0-9]*([0-9]+).*" "\\1" last "${last}")
 # over the first travels.
 math(EXPR grown "${last} - ${first}")
 math(EXPR allowed "4 * 1024 * 1024")
-message(STATUS "the heap after the third travel: ${first} bytes, after the last: ${last}")
+message(STATUS "the heap after the third travel's collection: ${first} bytes, after the last: ${last}")
 if(grown GREATER allowed)
-  message(FATAL_ERROR "after ${travels} travels the heap grew by ${grown} bytes, from ${first} to ${last}:\n${loads}")
+  message(FATAL_ERROR "after ${travels} travels the heap grew by ${grown} bytes, from ${first} to ${last}:\n${collections}")
 endif()
