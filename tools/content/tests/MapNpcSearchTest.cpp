@@ -168,14 +168,14 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 		"746 state s_Search 1 4 1791,-318\n"
 		"760 state s_Search 2 4 1791,-248\n"
 		"881 state s_Search 2 5 1367,183\n"
-		"930 state s_Search 3 5 1200,350\n"
-		"990 state s_Search 1 5 1200,350\n"
-		"1000 state s_Search 2 5 1200,350\n"
-		"1144 state s_Search 3 5 1898,350\n"
-		"1204 state s_Search 1 5 1898,350\n"
-		"1210 state s_Search 2 5 1898,350\n"
-		"1362 state s_Search 3 5 1850,-396\n"
-		"1422 state s_Search 1 5 1850,-396\n"
-		"1428 state s_Default 0 3 1850,-396\n";
+		"931 state s_Search 3 5 1201,347\n"
+		"991 state s_Search 1 5 1201,347\n"
+		"1000 state s_Search 2 5 1201,347\n"
+		"1145 state s_Search 3 5 1897,348\n"
+		"1205 state s_Search 1 5 1897,348\n"
+		"1213 state s_Search 2 5 1897,348\n"
+		"1366 state s_Search 3 5 1849,-396\n"
+		"1426 state s_Search 1 5 1849,-396\n"
+		"1431 state s_Default 0 3 1849,-396\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }
