@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
@@ -20,6 +21,9 @@
 
 namespace
 {
+	// The fourth-word bit of an actor that takes no light at all, so casts for none.
+	constexpr DWORD ActorRefusesLights = 0x00400000;
+
 	FShadowCacheKey KeyOf(const ALight& Light, const void* Level, INT LevelIndex)
 	{
 		FShadowCacheKey Key;
@@ -148,6 +152,17 @@ FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReac
 	return WholeReach ? std::max(NearRadius, FarRadius) : NearRadius;
 }
 
+UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD SectionByteFlags)
+{
+	return AffectsAllZones || (!ZoneExcludes && !(SectionByteFlags & BSPDRAW_NoZoneLights));
+}
+
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes)
+{
+	if ((ActorFlags3 & ActorRefusesLights) || ActorExcludes) return 0;
+	return AffectsAllZones || (!ZoneExcludes && AcceptsDynamicShadows);
+}
+
 void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting)
 {
 	const FLevelSceneNode* DepthNode = DepthVisit.Node;
@@ -235,6 +250,8 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 		if (C.Section < 0 || C.Section >= Model->Surfaces.Num() || C.FirstNode < 0 || C.NodeCount < 0 || C.FirstNode > Nodes
 			|| C.NodeCount > Nodes - C.FirstNode)
 			continue;
+		if (!appKeptSectionCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(C.Zone)), Model->Surfaces(C.Section).SurfaceMask))
+			continue;
 		FSectionGroup& G = Groups[static_cast<size_t>(i)];
 		G.Section = C.Section;
 		G.Zone = C.Zone;
@@ -254,8 +271,18 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	}
 	// The actors of the leaves the light saw that this view placed, and (for a light outside every
 	// zone) the ones it could not place, each once, when they reach into the light's volume.
-	auto Consider = [&](INT Index) {
+	// The tree's actors carry no list of excluded lights of their own and none refuses dynamic shadows
+	// by itself, so those two answers are fixed here.
+	constexpr UBOOL AcceptsDynamicShadows = 1, ActorExcludes = 0;
+	auto Consider = [&](INT Index, UBOOL Placed) {
 		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
+		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
+		if (!Seen) return;
+		// An unplaced actor stands in no zone that could shut the light out.
+		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
+										 AcceptsDynamicShadows, Seen->ActorFlags3, ActorExcludes)
+								   : appKeptActorCasts(1, 0, 1, Seen->ActorFlags3, ActorExcludes);
+		if (!Casts) return;
 		FDynamicActor* R = Visit.ActorRecord(Index);
 		AActor* A = R ? R->Actor : nullptr;
 		if (!A || Depth.OpaqueActors.Contains(R) || !DepthNode.ShouldDrawActor(A)) return;
@@ -268,10 +295,10 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	{
 		const INT Leaf = L->ShadowCachedLeaves(i);
 		if (Leaf < 0 || Leaf >= static_cast<INT>(Visit.LeafActorLists.size())) continue;
-		for (INT Index : Visit.LeafActorLists[static_cast<size_t>(Leaf)]) Consider(Index);
+		for (INT Index : Visit.LeafActorLists[static_cast<size_t>(Leaf)]) Consider(Index, 1);
 	}
 	if (DepthNode.ViewZone == 0)
-		for (INT Index : Visit.UnplacedActors) Consider(Index);
+		for (INT Index : Visit.UnplacedActors) Consider(Index, 0);
 	DrawDepthVisit(Depth, Passes, DepthNode, RI, HitTesting);
 }
 

@@ -415,6 +415,38 @@ TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSe
 
 namespace
 {
+	// One section of one node, a triangle 300 units ahead of the light across its view.
+	void AddFacingSection(UModel& Model)
+	{
+		Model.Surfaces.AddZeroed();
+		FBspNode N;
+		N.Plane = FPlane(-1, 0, 0, -300);
+		N.FirstVertex = 0;
+		N.VertexCount = 3;
+		for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
+		{
+			FBspVertex V;
+			V.Point = Model.Points.AddItem(P);
+			Model.Vertices.AddItem(V);
+		}
+		Model.Nodes.AddItem(N);
+	}
+
+	// The light keeps a view of zone 0 that saw the leaves marked in Visited and node 0 of section 0.
+	void KeepFirstLeafAndSection(FShadowScene& T, FLightViewSceneNode& DepthNode, ALight& L, std::vector<BYTE> Visited)
+	{
+		FSceneVisit Walked(&DepthNode, T.S.Stack);
+		Walked.LeafVisited = std::move(Visited);
+		Walked.VisitedZoneList = { 0 };
+		FNodeLink Link;
+		Link.Node = 0;
+		FSectionGroup G;
+		G.Section = 0;
+		G.Nodes = &Link;
+		Walked.SectionGroupList = &G;
+		appStoreShadowCache(L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
+	}
+
 	// The level views the traversal is asked for, with the view mode each was asked in.
 	class FLightViewTraversal : public FSceneTraversal
 	{
@@ -435,18 +467,7 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 	FShadowRecorder RI;
 	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
 	// One section of one node, two leaves: the kept view saw leaf 0 and the section.
-	T.Scene.Model->Surfaces.AddZeroed();
-	FBspNode N;
-	N.Plane = FPlane(-1, 0, 0, -300);
-	N.FirstVertex = 0;
-	N.VertexCount = 3;
-	for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
-	{
-		FBspVertex V;
-		V.Point = T.Scene.Model->Points.AddItem(P);
-		T.Scene.Model->Vertices.AddItem(V);
-	}
-	T.Scene.Model->Nodes.AddItem(N);
+	AddFacingSection(*T.Scene.Model);
 	T.Scene.Model->Leaves.AddZeroed(2);
 	ALight* L = SpotLight(T.Scene);
 	FSceneLight* E = T.Add(L);
@@ -476,18 +497,7 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 
 	// What the walk saw is kept; with it the casters come from the kept view, and a kept run that no
 	// longer fits the model (a section past its end, nodes past the kept list) is left out.
-	{
-		FSceneVisit Walked(&DepthNode, T.S.Stack);
-		Walked.LeafVisited = { 1, 0 };
-		Walked.VisitedZoneList = { 0 };
-		FNodeLink Link;
-		Link.Node = 0;
-		FSectionGroup G;
-		G.Section = 0;
-		G.Nodes = &Link;
-		Walked.SectionGroupList = &G;
-		appStoreShadowCache(*L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
-	}
+	KeepFirstLeafAndSection(T, DepthNode, *L, { 1, 0 });
 	ALight::FCachedSection Past;
 	Past.Section = 5;
 	Past.NodeCount = 1;
@@ -509,4 +519,68 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
 	EXPECT_EQ(1u, Traversal.Seen.size());
 	appSetSceneTraversal(Saved);
+}
+
+TEST(ShadowLightViews, AKeptSectionOrActorCastsOnlyWhereTheLightMayReachIt)
+{
+	constexpr DWORD RefusesLights = 0x00400000;
+	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte, Flags3; UBOOL ActorExcludes, Section, Actor; };
+	const FCase Cases[] = {
+		{ "nothing stands in the way", 0, 0, 1, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 0, 1, 1, 0, 0, 0, 0, 0 },
+		{ "a light of every zone passes the zone", 1, 1, 1, 0, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 0, 1 },
+		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 1, 1 },
+		{ "other section bits change nothing", 0, 0, 1, 0xBF, 0, 0, 1, 1 },
+		{ "an actor without dynamic shadows", 0, 0, 0, 0, 0, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 0, 0, 1, 1 },
+		{ "an actor that refuses lights", 1, 0, 1, 0, RefusesLights, 0, 1, 0 },
+		{ "other actor bits change nothing", 0, 0, 1, 0, ~RefusesLights, 0, 1, 1 },
+		{ "an actor that excludes the light", 1, 0, 1, 0, 0, 1, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		EXPECT_EQ(C.Section, appKeptSectionCasts(C.AllZones, C.ZoneExcludes, C.SectionByte));
+		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.Flags3, C.ActorExcludes));
+	}
+}
+
+TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
+{
+	struct FCase { const char* Name; UBOOL ZoneExcludes, AllZones; DWORD SectionByte, Flags3; size_t Sections, Actors; };
+	const FCase Cases[] = {
+		{ "both cast", 0, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, 0, 0 },
+		{ "the light reaches every zone", 1, 1, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		AddFacingSection(*T.Scene.Model);
+		T.Scene.Model->Surfaces(0).SurfaceMask = C.SectionByte;
+		T.Scene.Model->Leaves.AddZeroed(1);
+		ALight* L = SpotLight(T.Scene);
+		L->bAffectsAllZones = C.AllZones;
+		FSceneLight* E = T.Add(L);
+		appFillShadowLightView(*E);
+		if (C.ZoneExcludes) T.Scene.Info->ExcludedLights.AddItem(L);
+		AActor* Ahead = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+		Ahead->Location = FVector(100.f, 0.f, 0.f);
+		Ahead->ActorFlags3 |= C.Flags3;
+		T.Visit.Actors = { Ahead };
+		T.Visit.LeafActorLists = { { 0 } };
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		FLightViewSceneNode DepthNode(T.Scene.Node, L, E, E, E->ShadowRadius);
+		KeepFirstLeafAndSection(T, DepthNode, *L, { 1 });
+		appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+		EXPECT_EQ(C.Sections, RI.CallsOf(FRenderCall::DrawPlainMaterial).size());
+		EXPECT_EQ(C.Actors, RI.ActorDraws.size());
+	}
 }
