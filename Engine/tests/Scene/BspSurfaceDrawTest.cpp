@@ -8,6 +8,7 @@
 #include "engine/Scene/SceneNode.h"
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -270,6 +271,58 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	Drawer.DrawSection(&Node, 1, 1, &Link, &RI);
 	EXPECT_EQ(RI.Triangles, 0);
 	EXPECT_EQ(RI.LitFormat, -1);
+	Model->Surfaces(0).Material = nullptr;
+	Drawer.Flush();
+	delete Floor;
+}
+
+namespace
+{
+	// The mirror material's draws, with the pass mode each came in.
+	class FMirrorPassRecorder : public FSectionRecorder
+	{
+	public:
+		std::vector<INT> MirrorPasses;
+		void RenderReflectionMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			MirrorPasses.push_back(PassMode);
+			if (M && C) C->Draw(this);
+		}
+	};
+}
+
+TEST_F(BspLightMapTest, InTheMirrorPhasesOnlyAMirrorsOwnMaterialDraws)
+{
+	UTexture* Floor = worldtest::NewObject<UTexture>();
+	Floor->Format = TEXFMT_RGBA8;
+	Floor->Init(64, 64);
+	UGHX_reflection_material* Mirror = worldtest::NewObject<UGHX_reflection_material>();
+	FSceneViewport View;
+	View.Level = Level;
+	FLevelSceneNode Node(&View);
+	Node.Level = Level;
+	Node.Model = Model;
+	FNodeLink Link;
+	Link.Node = 0;
+	const struct { const char* Name; INT Mode; INT PassMode; UMaterial* Material; std::vector<INT> MirrorPasses; INT Triangles; } Cases[] = {
+		{ "a mirror is marked", 36, 9, Mirror, { 9 }, 2 },
+		{ "a mirror is finished over its reflection", 36, 10, Mirror, { 10 }, 2 },
+		{ "a plain surface is left out", 36, 9, Floor, {}, 0 },
+		{ "a surface without material is left out", 36, 10, nullptr, {}, 0 },
+		{ "the lit view draws a plain surface as ever", 5, 0, Floor, {}, 2 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Model->Surfaces(0).Material = C.Material;
+		View.ViewMode = C.Mode;
+		FMirrorPassRecorder RI;
+		RI.PassMode = C.PassMode;
+		Drawer.DrawSection(&Node, 0, 1, &Link, &RI);
+		EXPECT_EQ(C.MirrorPasses, RI.MirrorPasses);
+		EXPECT_EQ(C.Triangles, RI.Triangles);
+		if (C.Mode == 36) EXPECT_EQ(-1, RI.LitFormat) << "nothing is drawn lit in the mirror phases";
+	}
 	Model->Surfaces(0).Material = nullptr;
 	Drawer.Flush();
 	delete Floor;
