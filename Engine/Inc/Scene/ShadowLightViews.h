@@ -20,6 +20,10 @@ class FLevelSceneNode;
 class ALight;
 class FScenePasses;
 
+// The projection a light's shadow is drawn and looked up through: the light's own, its depth
+// running out at the shadow radius rather than at the light's whole reach.
+FMatrix appShadowProjection(const FSceneLight& Light);
+
 // A chosen light's view for its light-view node: the view and projection its casters are drawn
 // through, and the side and far planes of its reach.
 void appFillShadowLightView(FSceneLight& Light);

@@ -36,15 +36,28 @@ namespace
 	}
 }
 
+FMatrix appShadowProjection(const FSceneLight& Light)
+{
+	// The light's projection reaches the larger of its radii; a shadow that reaches less (a carried
+	// light's near radius) has its depth run out at its own reach, so that the map, the receivers'
+	// lookup and the depth the filtered receivers rebuild from the shadow radius all agree.
+	FMatrix P = Light.ProjectionMatrix;
+	const FLOAT R = Light.ShadowRadius;
+	if (R > 0.f && Light.Params.Kind >= 3) P.M[2][2] = (Light.Params.SpotNear + R) / R;
+	return P;
+}
+
 void appFillShadowLightView(FSceneLight& Light)
 {
 	Light.LightViewMatrix = Light.LightMatrix;
+	const FMatrix Projection = appShadowProjection(Light);
 	// The light-view node turns the projection's second row round: stored turned, its casters are drawn
 	// through the very projection the receivers look the map up by.
-	Light.LightProjection = Light.ProjectionMatrix;
+	Light.LightProjection = Projection;
 	for (FLOAT& V : Light.LightProjection.M[1]) V = -V;
+	const FFrustum Reach = Projection == Light.ProjectionMatrix ? Light.InfluenceFrustum : FFrustum(Light.LightMatrix * Projection);
 	const INT Sides[5] = { FFrustum::FP_Right, FFrustum::FP_Left, FFrustum::FP_Bottom, FFrustum::FP_Top, FFrustum::FP_Far };
-	for (INT i = 0; i < 5; ++i) Light.ShadowFrustumPlanes[i] = Light.InfluenceFrustum.Planes[Sides[i]];
+	for (INT i = 0; i < 5; ++i) Light.ShadowFrustumPlanes[i] = Reach.Planes[Sides[i]];
 }
 
 INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& Viewer, std::vector<FSceneLight*>& Order)
@@ -86,7 +99,7 @@ UBOOL appRenderShadowBuffer(FSceneVisit& Visit, FRenderInterface* RI, FSceneLigh
 	if (!appShadowDepthProjection(E.Params.SpotNear, E.Params.SpotWidth, E.Params.SpotHeight, E.ShadowRadius, Depth)) return 0;
 	RI->SetShadowViewProjection(E.LightMatrix * Depth);
 	const FLOAT Scale = E.ShadowMapScale;
-	const FMatrix LightToClip = E.LightMatrix * E.ProjectionMatrix;
+	const FMatrix LightToClip = E.LightMatrix * appShadowProjection(E);
 	FLOAT DepthScale = 0.f;
 	if (RI->GetShadowDepthInfo(DepthScale)) RI->SetShadowMapProjection(appShadowMapLookup(LightToClip, Scale, RI->GetShadowMapWidth(), RI->GetShadowMapHeight()));
 	RI->SetShadowTextureProjection(appShadowTextureLookup(LightToClip, Scale));

@@ -70,7 +70,11 @@ namespace
 		void SetShadowSettings(const FShadowSettings* S) override
 		{
 			Steps.push_back(S ? "settings" : "no settings");
-			if (S) ShadowDistance = S->ShadowDistance;
+			if (S)
+			{
+				ShadowDistance = S->ShadowDistance;
+				SettingsProjection = S->Projection;
+			}
 			FDrawRecorder::SetShadowSettings(S);
 		}
 		void SetupShadowReceiverStates(const FShadowReceiver* R) override
@@ -95,7 +99,7 @@ namespace
 			FMatrix Projection;
 		};
 		std::vector<FActorDraw> ActorDraws;
-		FMatrix Projection;
+		FMatrix Projection, SettingsProjection;
 		FLOAT ShadowDistance = -1.f;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
@@ -410,6 +414,16 @@ TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSe
 		for (FLOAT& V : LightProjection.M[1]) V = -V;
 		EXPECT_EQ(LightProjection, RI.ActorDraws[0].Projection);
 		EXPECT_EQ(T.Scene.Node->CameraToScreen, RI.ActorDraws[1].Projection);
+		// The map's depth and the receivers' lookup both run out at the shadow's reach, not the light's.
+		auto DepthAt = [&](const FMatrix& ToClip, FLOAT Along) {
+			const FPlane C = ToClip.TransformPlane(FPlane(Along, 0.f, 0.f, 1.f));
+			return C.Z / C.W;
+		};
+		FMatrix CasterToClip = RI.ActorDraws[0].Projection;
+		for (FLOAT& V : CasterToClip.M[1]) V = -V;
+		EXPECT_NEAR(1.f, DepthAt(E->LightMatrix * CasterToClip, C.Distance), 1e-4f);
+		EXPECT_NEAR(1.f, DepthAt(RI.SettingsProjection, C.Distance), 1e-4f);
+		EXPECT_LT(DepthAt(RI.SettingsProjection, C.Distance * 0.5f), 1.f);
 	}
 }
 
