@@ -91,6 +91,10 @@ namespace
 			if (Mirror && Player) Player->Location += MirroredViewMoves;
 			FDrawRecorder::SetCullMirror(Mirror);
 		}
+		// How often the frame kept its picture for the glow to be added over.
+		INT SceneSaves = 0;
+		void SaveBackBufferRect(INT, INT) override { ++SceneSaves; }
+		void SaveAndPrepareScene(INT, INT) override { ++SceneSaves; }
 		void SetStencilMode(INT Mode) override
 		{
 			Stencil = Mode;
@@ -484,6 +488,31 @@ TEST(LevelSceneRender, ASkySectionInViewDrawsItsSkyZonesViewUnderTheSkyStencilIn
 		EXPECT_EQ(0, S.RI.Stencil) << "the stencil mode is put back after the sky";
 		EXPECT_EQ(1, S.FrameEnds()) << "the sky's view does not end the frame";
 		EXPECT_EQ(C.Mode, S.Scene.Player->RenderMode);
+	}
+}
+
+TEST(LevelSceneRender, AGlowInTheSkyZoneAloneKeepsTheFramesPictureForTheGlow)
+{
+	const struct { const char* Name; UBOOL SkySection; INT Saves; } Cases[] = {
+		{ "the sky is in view", 1, 1 },
+		{ "no sky in view: the glow is not seen", 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkyScene S;
+		if (!C.SkySection) S.Scene.Model->Surfaces(0).PolyFlags = 0;
+		// High above the eye, ahead of the sky zone's own place: only the sky's view sees it.
+		S.SkyZone->Location = FVector(0, 0, 5000);
+		S.Scene.Model->Zones(0).ZoneActor = S.SkyZone;
+		UDrawTestMaterial* M = NewDrawObject<UDrawTestMaterial>();
+		M->Glow = 1;
+		AActor* Glowing = S.Scene.AddActor(BoxMesh(8.f, { M }));
+		Glowing->Location = FVector(100, 0, 5000);
+		Glowing->ActorFlags4 |= 0x2;
+		S.Scene.Model->Zones(0).ZoneActors.AddItem(Glowing);
+		S.Draw();
+		EXPECT_EQ(C.Saves, S.RI.SceneSaves);
 	}
 }
 
