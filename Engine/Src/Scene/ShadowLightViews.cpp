@@ -13,6 +13,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Client/UnViewport.h"
 
