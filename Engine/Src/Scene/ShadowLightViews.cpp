@@ -355,7 +355,18 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 			appRenderLightCasters(Visit, Passes, *DepthNode, Light, RI, HitTesting);
 			return DepthNode.get();
 		};
-		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawOpaquePass(); };
+		const auto Receivers = [&](FLevelSceneNode*) {
+			const FReceiverFilter Lit{ E, 1 };
+			Passes.DrawOpaquePass(&Lit);
+			if (!Passes.HasOpaqueUnlitBy(*E)) return;
+			// What the light does not light takes the term of a lit surface: no shadow of this light
+			// falls on it, and the soft filter finds no unset term beside a shadow to spread.
+			FShadowReceiver Unshadowed = Pass.Receiver;
+			Unshadowed.Darkness = 0.f;
+			RI->SetupShadowReceiverStates(&Unshadowed);
+			const FReceiverFilter Unlit{ E, 0 };
+			Passes.DrawOpaquePass(&Unlit);
+		};
 		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
 	}
 	if (!Drawn) return 0;

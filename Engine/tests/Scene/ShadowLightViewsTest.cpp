@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,7 @@ namespace
 		{
 			INT RenderMode;
 			FMatrix Projection;
+			FLOAT Darkness;
 		};
 		std::vector<FActorDraw> ActorDraws;
 		FMatrix Projection, SettingsProjection;
@@ -105,7 +107,7 @@ namespace
 		{
 			if (Kind == TT_Projection) Projection = Matrix;
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection });
+			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection, Darkness });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
 		}
 		UBOOL Hardware = 0, SoftShadows = 0;
@@ -596,5 +598,81 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 		appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
 		EXPECT_EQ(C.Sections, RI.CallsOf(FRenderCall::DrawPlainMaterial).size());
 		EXPECT_EQ(C.Actors, RI.ActorDraws.size());
+	}
+}
+
+TEST(ShadowLightViews, TheReceiversALightDoesNotLightTakeNoShadowOfItButAreStillGivenALitTerm)
+{
+	struct FCase { const char* Name; UBOOL SecondLit; std::vector<FLOAT> Darkness; INT ReceiverStates; };
+	const FCase Cases[] = {
+		// Receivers in draw order: the lit ones first with the light's darkness, then the others with none.
+		{ "one actor lit, one not", 0, { 1.f, 0.f }, 2 },
+		{ "both lit", 1, { 1.f, 1.f }, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		ALight* L = SpotLight(T.Scene);
+		FSceneLight* E = T.Add(L);
+		E->RecordFlags |= SLF_Kept;
+		T.Visit.ViewFrustum = T.Seen;
+		UMaterial* Paint = NewDrawObject<UDrawTestMaterial>();
+		FDynamicActor* Records[2] = {};
+		for (INT i = 0; i < 2; ++i)
+		{
+			AActor* A = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+			A->Location = FVector(100.f, 50.f * i, 0.f);
+			Records[i] = T.Visit.NewRecord(A);
+			Records[i]->Visible = 1;
+			T.Visit.OpaqueActors.Push(Records[i]);
+		}
+		// None is near-sorted.
+		T.Visit.OpaqueMarker = T.Visit.OpaqueActors.Ordered().front();
+		// The unlit one is drawn after the lit one whatever its place in the list.
+		Records[1]->Lights.SpotLights.push_back(E);
+		if (C.SecondLit) Records[0]->Lights.SpotLights.push_back(E);
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		ASSERT_TRUE(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, 0));
+		std::vector<FLOAT> Darkness;
+		for (const auto& D : RI.ActorDraws)
+			if (D.RenderMode == 2) Darkness.push_back(D.Darkness);
+		EXPECT_EQ(C.Darkness, Darkness);
+		EXPECT_EQ(C.ReceiverStates, std::count(RI.Steps.begin(), RI.Steps.end(), std::string("receiver states")));
+	}
+}
+
+TEST(ShadowLightViews, ASectionIsLitByALightThatReachesItUnlessItsZoneOrItsFlagsKeepTheLightOut)
+{
+	struct FCase { const char* Name; UBOOL Listed, ZoneExcludes, AllZones; DWORD SectionByte; UBOOL Lit; };
+	const FCase Cases[] = {
+		{ "listed among its lights", 1, 0, 0, 0, 1 },
+		{ "not listed", 0, 0, 0, 0, 0 },
+		{ "its zone shuts the light out", 1, 1, 0, 0, 0 },
+		{ "a light of every zone", 1, 1, 1, 0, 1 },
+		{ "the section refuses zone-bound lights", 1, 0, 0, BSPDRAW_NoZoneLights, 0 },
+		{ "not listed, though of every zone", 0, 0, 1, 0, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		AddFacingSection(*T.Scene.Model);
+		T.Scene.Model->Surfaces(0).SurfaceMask = C.SectionByte;
+		ALight* L = SpotLight(T.Scene);
+		L->bAffectsAllZones = C.AllZones;
+		FSceneLight* E = T.Add(L);
+		if (C.ZoneExcludes) T.Scene.Info->ExcludedLights.AddItem(L);
+		T.Visit.SectionLights.assign(1, FSectionLights());
+		if (C.Listed) T.Visit.SectionLights[0].SpotLights.push_back(E);
+		FSectionGroup G;
+		G.Section = 0;
+		FBspSectionDrawer Drawer;
+		const FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		EXPECT_EQ(C.Lit, Passes.LitBy(G, *E));
 	}
 }
