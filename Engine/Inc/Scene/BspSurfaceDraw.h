@@ -56,6 +56,8 @@ enum EBspDrawSectionByteFlags : DWORD
 {
 	// Neither takes nor blocks light, and is not drawn.
 	BSPDRAW_Passable = 0x08,
+	// Takes no light that is bound to zones, lit or shadowed.
+	BSPDRAW_NoZoneLights = 0x40,
 };
 
 

@@ -24,6 +24,8 @@ public:
 	AActor* SkyZoneActor() const;
 	// 1 while its opaque geometry is drawn, 2 while its glow actors are, 0 between.
 	INT SkyPass = 0;
+	// Whether its last pass found glow actors in the sky zone: the frame keeps a glow of the sky's too.
+	UBOOL HadGlowActors = 0;
 };
 
 class FReflectionSceneNode : public FLevelSceneNode

@@ -9,6 +9,15 @@
 class FBspSectionDrawer;
 class FRecordList;
 struct FSceneVisit;
+struct FSceneLight;
+
+// The shadow light a receivers' pass is drawn for: the opaque pass draws only what the light lights
+// (Lit set) or only what it does not (Lit clear).
+struct FReceiverFilter
+{
+	const FSceneLight* Light = nullptr;
+	UBOOL Lit = 1;
+};
 
 class FScenePasses
 {
@@ -23,7 +32,13 @@ public:
 
 	// The near-sorted records (depth and thermal passes), the section groups,
 	// then the other opaque records, those of the actors drawn last held back.
-	void DrawOpaquePass();
+	void DrawOpaquePass(const FReceiverFilter* Filter = nullptr);
+	// Whether Light lights the record (it is among the record's shadow lights) or the section group
+	// (among its section's lights, its zone not shutting the light out, the section taking zone-bound lights).
+	UBOOL LitBy(const FDynamicActor& Record, const FSceneLight& Light) const;
+	UBOOL LitBy(const struct FSectionGroup& Group, const FSceneLight& Light) const;
+	// Whether the opaque pass holds a record or (outside a hit test) a section group Light does not light.
+	UBOOL HasOpaqueUnlitBy(const FSceneLight& Light) const;
 	// The sorted translucents; with Defer those of render phase 1 wait for DrawDeferredActors.
 	void DrawTranslucents(UBOOL Defer);
 	// The always-drawn records without fog, on the stencil's own mark.
@@ -58,7 +73,7 @@ private:
 	void DrawAndReset(const FRecordList& List);
 	// The same in the translucent draw pass.
 	void DrawTranslucentList(const FRecordList& List);
-	void DrawSections(UBOOL WithPassRules);
+	void DrawSections(UBOOL WithPassRules, const FReceiverFilter* Filter = nullptr);
 
 	FSceneVisit& Visit;
 	FRenderInterface* RI;

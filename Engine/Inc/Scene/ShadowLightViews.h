@@ -20,6 +20,10 @@ class FLevelSceneNode;
 class ALight;
 class FScenePasses;
 
+// The projection a light's shadow is drawn and looked up through: the light's own, its depth
+// running out at the shadow radius rather than at the light's whole reach.
+FMatrix appShadowProjection(const FSceneLight& Light);
+
 // A chosen light's view for its light-view node: the view and projection its casters are drawn
 // through, and the side and far planes of its reach.
 void appFillShadowLightView(FSceneLight& Light);
@@ -54,6 +58,16 @@ void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const voi
 
 // A carried light's shadow reach: its near radius, or the larger of its radii when the player asks for the whole reach.
 FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach);
+
+// Whether a section a light kept from its own view casts into the light's map: a light that reaches
+// every zone takes it; any other not when the section's zone shuts the light out (ZoneExcludes) or the
+// section's flag byte refuses lights bound to zones.
+UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD SectionByteFlags);
+// Whether an actor of a leaf the light kept casts into its map: a light bound to zones needs the
+// actor's zone not to shut it out and the actor to take dynamic shadows; whatever the light, an actor
+// whose fourth flag word refuses lights or that names the light among its excluded ones (ActorExcludes)
+// casts nothing.
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes);
 
 // A light's depth visit drawn into its shadow map through the visit's node: the near-sorted records,
 // its section groups (none in a hit test) without lights, then the other opaque records.

@@ -19,6 +19,8 @@ public:
 	// Parent's projection and view back; nothing at all (the stencil mode kept) without views.
 	void Render(FLevelSceneNode* Parent, FRenderInterface* RI, INT Pass, UBOOL HitTesting);
 	INT Num() const { return static_cast<INT>(Nodes.size()); }
+	// Whether the first view's last pass found glow actors in its zone.
+	UBOOL FirstHadGlowActors() const { return !Nodes.empty() && Nodes.front()->HadGlowActors; }
 	void Empty() { Nodes.clear(); }
 
 private:

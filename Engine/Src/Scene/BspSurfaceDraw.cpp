@@ -6,6 +6,7 @@
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Render/Materials/CompositeShaderMaterials.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -51,6 +52,8 @@ namespace
 	enum
 	{
 		VIEW_Thermal = 10,
+		// The mirror phases: only the mirrors' own material draws, marking or finishing them.
+		VIEW_MirrorPhase = 36,
 		VIEW_Override = 42,
 	};
 
@@ -435,7 +438,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (Surface.PolyFlags & BSPDRAW_Hidden) return;
 	const INT Mode = FSceneVisit::ViewModeOf(Node);
 	const UBOOL NormalView = IsNormalView(Mode);
-	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override) return;
+	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override && Mode != VIEW_MirrorPhase) return;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
 	// A surface that neither takes nor blocks light shows only in a mode that draws no level.
 	if (Surface.SurfaceMask & BSPDRAW_Passable) return;
@@ -452,7 +455,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	// The light map lights the colour pass of the normal views alone.
 	FLightMapFrame Frame;
 	FDynamicLightMap* LightMap = nullptr;
-	if (NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
+	if ((NormalView || Mode == VIEW_MirrorPhase) && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
 		LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame, Lights);
 	Lighting.LightMap = LightMap;
 
@@ -516,6 +519,11 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	RI->SetSurfaceBasis(Basis);
 
 	UMaterial* Material = Surface.Material;
+	if (Mode == VIEW_MirrorPhase)
+	{
+		if (Material && Material->IsA(UGHX_reflection_material::StaticClass())) Material->SetOnRenderInterface(RI, &Callback);
+		return;
+	}
 	if (!Material)
 	{
 		RI->RenderBasicMaterialPass(&Callback, nullptr);

@@ -5,10 +5,15 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/ShadowLightViews.h"
+#include "engine/Level/Light.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/World/Model.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Render/RenderInterface.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -55,11 +60,39 @@ void FScenePasses::DrawSectionGroup(const FSectionGroup& Group)
 	Drawer.DrawSection(Visit.Node, S, Group.Zone, Group.Nodes, RI, Section ? &Section->Lights : nullptr, Lit ? &LitLights : nullptr);
 }
 
-void FScenePasses::DrawSections(UBOOL WithPassRules)
+UBOOL FScenePasses::LitBy(const FDynamicActor& R, const FSceneLight& Light) const
+{
+	const std::vector<FSceneLight*>& List = Light.Params.Kind == 2 ? R.Lights.PointLights : R.Lights.SpotLights;
+	return std::find(List.begin(), List.end(), &Light) != List.end();
+}
+
+UBOOL FScenePasses::LitBy(const FSectionGroup& Group, const FSceneLight& Light) const
+{
+	const INT S = Group.Section;
+	if (S < 0 || S >= static_cast<INT>(Visit.SectionLights.size()) || !Visit.Model || S >= Visit.Model->Surfaces.Num()) return 0;
+	const FSectionLights& Lists = Visit.SectionLights[S];
+	const std::vector<FSceneLight*>& List = Light.Params.Kind == 2 ? Lists.PointLights : Lists.SpotLights;
+	if (std::find(List.begin(), List.end(), &Light) == List.end()) return 0;
+	const UBOOL Excluded = Light.Actor && Light.Actor->ExcludesZone(Visit.ZoneInfoOf(Group.Zone));
+	return appKeptSectionCasts(Light.Params.AffectsAllZones, Excluded, Visit.Model->Surfaces(S).SurfaceMask);
+}
+
+UBOOL FScenePasses::HasOpaqueUnlitBy(const FSceneLight& Light) const
+{
+	for (const FDynamicActor* R : Visit.OpaqueActors)
+		if (R && !LitBy(*R, Light)) return 1;
+	if (HitTesting) return 0;
+	for (const FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
+		if (!LitBy(*Group, Light)) return 1;
+	return 0;
+}
+
+void FScenePasses::DrawSections(UBOOL WithPassRules, const FReceiverFilter* Filter)
 {
 	const INT K = RI->PassMode;
 	for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
 	{
+		if (Filter && Filter->Light && LitBy(*Group, *Filter->Light) != Filter->Lit) continue;
 		const INT S = Group->Section;
 		const UBOOL HasHalo = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) && !Visit.SectionLights[S].HaloLights.empty();
 		// The depth pre-pass lays each group down once however often the pass runs; the halo pass only lit groups.
@@ -82,11 +115,17 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 	}
 }
 
-void FScenePasses::DrawOpaquePass()
+void FScenePasses::DrawOpaquePass(const FReceiverFilter* Filter)
 {
 	RI->PushState();
 	const INT K = RI->PassMode;
-	auto PassTest = [&](const FDynamicActor& R) {
+	auto PassTest = [&](FDynamicActor& R) {
+		if (Filter && Filter->Light)
+		{
+			const UBOOL Lit = LitBy(R, *Filter->Light);
+			if (Lit != Filter->Lit) return false;
+			if (Lit) R.ActorFlags |= DAF_LitByFilterLight;
+		}
 		if (K == PASSMODE_Halo) return !R.Lights.HaloLights.empty();
 		return K == PASSMODE_Thermal || K != PASSMODE_DepthPrePass || !(R.ActorFlags & DAF_SkipDepthPrePass);
 	};
@@ -97,7 +136,7 @@ void FScenePasses::DrawOpaquePass()
 		for (size_t i = 0; i < Marker; ++i)
 			if (PassTest(*Opaque[i])) DrawDynamicActor(*Opaque[i], 1);
 	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
-	if (!HitTesting) DrawSections(1);
+	if (!HitTesting) DrawSections(1, Filter);
 	std::vector<FDynamicActor*> Last;
 	for (size_t i = Marker; i < Opaque.size(); ++i)
 	{

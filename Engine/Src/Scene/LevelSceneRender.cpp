@@ -200,6 +200,7 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
 		FScenePasses Passes(Visit, RI, Drawer, HitTesting);
+		if (FSkySceneNode* SkyNode = dynamic_cast<FSkySceneNode*>(Node)) SkyNode->HadGlowActors = !Visit.GlowActors.IsEmpty();
 		DrawByViewMode(Node, Visit, Passes, Sky, RI, Mode, HitTesting);
 		appKeepLightViewCache(Visit);
 		if (Outermost)
@@ -250,6 +251,8 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 	}
 	else if (SkyPass == 2)
 	{
+		// The translucents were drawn in the first pass: their lights are let go before the glow.
+		for (FDynamicActor* R : Visit.TranslucentActors) FScenePasses::ResetActorRecord(*R);
 		if (!Visit.GlowActors.IsEmpty()) Passes.DrawGlowPass();
 	}
 	else if (Mode == 9)
@@ -356,7 +359,7 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 			RI->GlowLevel = SavedGlow;
 			Passes.DrawAlwaysGlow(FadeGlow);
 			Passes.DrawGlowPass();
-			if (!Visit.GlowActors.IsEmpty())
+			if (!Visit.GlowActors.IsEmpty() || Sky.FirstHadGlowActors())
 			{
 				PostFrame = 1;
 				if (!DistanceFade)

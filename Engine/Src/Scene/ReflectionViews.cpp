@@ -9,6 +9,8 @@
 #include "engine/Render/ReflectionGroups.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/World/Model.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Client/UnViewport.h"
 
 namespace
 {
@@ -16,6 +18,15 @@ namespace
 	const void* SectionKey(const FSceneVisit& Visit, INT Section)
 	{
 		return Visit.Model && Section >= 0 && Section < Visit.Model->Surfaces.Num() ? &Visit.Model->Surfaces(Section) : nullptr;
+	}
+
+	// The player's view mode while the mirrors are marked and finished: the section drawer draws only their material then.
+	constexpr INT MirrorPhaseMode = 36;
+
+	APlayerController* MirrorViewPlayer(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		return V ? Cast<APlayerController>(V->Actor) : nullptr;
 	}
 
 	UBOOL IsLitGameView(INT Mode) { return Mode == 5 || Mode == 11 || Mode == 12 || Mode == 37; }
@@ -75,8 +86,16 @@ void appRenderReflections(FSceneVisit& Visit, FScenePasses& Passes, FRenderInter
 		for (const FReflectionGroups::FEntry* E : Mirrors->EntriesOf(Group))
 			if (!HitTesting) Passes.DrawSectionGroup(*static_cast<const FSectionGroup*>(E->Section));
 	};
+	// The mirrored views may move the player's location and change its mode; both are the frame's again after.
+	APlayerController* Player = MirrorViewPlayer(Node);
+	const INT SavedMode = Player ? Player->RenderMode : 0;
+	const FVector SavedLocation = Player ? Player->Location : FVector(0.f, 0.f, 0.f);
+	auto SetMode = [&](INT Mode) {
+		if (Player) Player->RenderMode = Mode;
+	};
 	for (INT g = 0; g < Mirrors->GroupCount; ++g)
 	{
+		SetMode(MirrorPhaseMode);
 		RI->SetPassMode(PASSMODE_MirrorMark);
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		Mirrors->Done.clear();
@@ -90,6 +109,7 @@ void appRenderReflections(FSceneVisit& Visit, FScenePasses& Passes, FRenderInter
 		FPlane Plane;
 		if (Last && !Sampling && Camera && MirrorPlane(Visit, *Last, Plane))
 		{
+			SetMode(SavedMode);
 			RI->SetPassMode(0);
 			RI->SetCullMirror(1);
 			{
@@ -100,11 +120,14 @@ void appRenderReflections(FSceneVisit& Visit, FScenePasses& Passes, FRenderInter
 			RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
 			RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
 		}
+		SetMode(MirrorPhaseMode);
 		RI->SetPassMode(PASSMODE_MirrorResolve);
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		DrawMirrors(g);
 	}
 	Mirrors->Done.clear();
+	SetMode(SavedMode);
 	RI->SetPassMode(0);
+	if (Player) Player->Location = SavedLocation;
 	RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
 }

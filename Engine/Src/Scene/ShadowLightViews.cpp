@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/SceneLight.h"
@@ -12,6 +13,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Client/UnViewport.h"
 
@@ -20,6 +22,9 @@
 
 namespace
 {
+	// The fourth-word bit of an actor that takes no light at all, so casts for none.
+	constexpr DWORD ActorRefusesLights = 0x00400000;
+
 	FShadowCacheKey KeyOf(const ALight& Light, const void* Level, INT LevelIndex)
 	{
 		FShadowCacheKey Key;
@@ -32,15 +37,28 @@ namespace
 	}
 }
 
+FMatrix appShadowProjection(const FSceneLight& Light)
+{
+	// The light's projection reaches the larger of its radii; a shadow that reaches less (a carried
+	// light's near radius) has its depth run out at its own reach, so that the map, the receivers'
+	// lookup and the depth the filtered receivers rebuild from the shadow radius all agree.
+	FMatrix P = Light.ProjectionMatrix;
+	const FLOAT R = Light.ShadowRadius;
+	if (R > 0.f && Light.Params.Kind >= 3) P.M[2][2] = (Light.Params.SpotNear + R) / R;
+	return P;
+}
+
 void appFillShadowLightView(FSceneLight& Light)
 {
 	Light.LightViewMatrix = Light.LightMatrix;
+	const FMatrix Projection = appShadowProjection(Light);
 	// The light-view node turns the projection's second row round: stored turned, its casters are drawn
 	// through the very projection the receivers look the map up by.
-	Light.LightProjection = Light.ProjectionMatrix;
+	Light.LightProjection = Projection;
 	for (FLOAT& V : Light.LightProjection.M[1]) V = -V;
+	const FFrustum Reach = Projection == Light.ProjectionMatrix ? Light.InfluenceFrustum : FFrustum(Light.LightMatrix * Projection);
 	const INT Sides[5] = { FFrustum::FP_Right, FFrustum::FP_Left, FFrustum::FP_Bottom, FFrustum::FP_Top, FFrustum::FP_Far };
-	for (INT i = 0; i < 5; ++i) Light.ShadowFrustumPlanes[i] = Light.InfluenceFrustum.Planes[Sides[i]];
+	for (INT i = 0; i < 5; ++i) Light.ShadowFrustumPlanes[i] = Reach.Planes[Sides[i]];
 }
 
 INT appSelectShadowLights(FSceneVisit& Visit, const FFrustum& F, const FVector& Viewer, std::vector<FSceneLight*>& Order)
@@ -82,7 +100,7 @@ UBOOL appRenderShadowBuffer(FSceneVisit& Visit, FRenderInterface* RI, FSceneLigh
 	if (!appShadowDepthProjection(E.Params.SpotNear, E.Params.SpotWidth, E.Params.SpotHeight, E.ShadowRadius, Depth)) return 0;
 	RI->SetShadowViewProjection(E.LightMatrix * Depth);
 	const FLOAT Scale = E.ShadowMapScale;
-	const FMatrix LightToClip = E.LightMatrix * E.ProjectionMatrix;
+	const FMatrix LightToClip = E.LightMatrix * appShadowProjection(E);
 	FLOAT DepthScale = 0.f;
 	if (RI->GetShadowDepthInfo(DepthScale)) RI->SetShadowMapProjection(appShadowMapLookup(LightToClip, Scale, RI->GetShadowMapWidth(), RI->GetShadowMapHeight()));
 	RI->SetShadowTextureProjection(appShadowTextureLookup(LightToClip, Scale));
@@ -146,6 +164,17 @@ void appStoreShadowCache(ALight& Light, const FSceneVisit& DepthVisit, const voi
 FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReach)
 {
 	return WholeReach ? std::max(NearRadius, FarRadius) : NearRadius;
+}
+
+UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD SectionByteFlags)
+{
+	return AffectsAllZones || (!ZoneExcludes && !(SectionByteFlags & BSPDRAW_NoZoneLights));
+}
+
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes)
+{
+	if ((ActorFlags3 & ActorRefusesLights) || ActorExcludes) return 0;
+	return AffectsAllZones || (!ZoneExcludes && AcceptsDynamicShadows);
 }
 
 void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FRenderInterface* RI, UBOOL HitTesting)
@@ -235,6 +264,8 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 		if (C.Section < 0 || C.Section >= Model->Surfaces.Num() || C.FirstNode < 0 || C.NodeCount < 0 || C.FirstNode > Nodes
 			|| C.NodeCount > Nodes - C.FirstNode)
 			continue;
+		if (!appKeptSectionCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(C.Zone)), Model->Surfaces(C.Section).SurfaceMask))
+			continue;
 		FSectionGroup& G = Groups[static_cast<size_t>(i)];
 		G.Section = C.Section;
 		G.Zone = C.Zone;
@@ -254,8 +285,18 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	}
 	// The actors of the leaves the light saw that this view placed, and (for a light outside every
 	// zone) the ones it could not place, each once, when they reach into the light's volume.
-	auto Consider = [&](INT Index) {
+	// The tree's actors carry no list of excluded lights of their own and none refuses dynamic shadows
+	// by itself, so those two answers are fixed here.
+	constexpr UBOOL AcceptsDynamicShadows = 1, ActorExcludes = 0;
+	auto Consider = [&](INT Index, UBOOL Placed) {
 		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
+		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
+		if (!Seen) return;
+		// An unplaced actor stands in no zone that could shut the light out.
+		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
+										 AcceptsDynamicShadows, Seen->ActorFlags3, ActorExcludes)
+								   : appKeptActorCasts(1, 0, 1, Seen->ActorFlags3, ActorExcludes);
+		if (!Casts) return;
 		FDynamicActor* R = Visit.ActorRecord(Index);
 		AActor* A = R ? R->Actor : nullptr;
 		if (!A || Depth.OpaqueActors.Contains(R) || !DepthNode.ShouldDrawActor(A)) return;
@@ -268,10 +309,10 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	{
 		const INT Leaf = L->ShadowCachedLeaves(i);
 		if (Leaf < 0 || Leaf >= static_cast<INT>(Visit.LeafActorLists.size())) continue;
-		for (INT Index : Visit.LeafActorLists[static_cast<size_t>(Leaf)]) Consider(Index);
+		for (INT Index : Visit.LeafActorLists[static_cast<size_t>(Leaf)]) Consider(Index, 1);
 	}
 	if (DepthNode.ViewZone == 0)
-		for (INT Index : Visit.UnplacedActors) Consider(Index);
+		for (INT Index : Visit.UnplacedActors) Consider(Index, 0);
 	DrawDepthVisit(Depth, Passes, DepthNode, RI, HitTesting);
 }
 
@@ -314,7 +355,18 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 			appRenderLightCasters(Visit, Passes, *DepthNode, Light, RI, HitTesting);
 			return DepthNode.get();
 		};
-		const auto Receivers = [&](FLevelSceneNode*) { Passes.DrawOpaquePass(); };
+		const auto Receivers = [&](FLevelSceneNode*) {
+			const FReceiverFilter Lit{ E, 1 };
+			Passes.DrawOpaquePass(&Lit);
+			if (!Passes.HasOpaqueUnlitBy(*E)) return;
+			// What the light does not light takes the term of a lit surface: no shadow of this light
+			// falls on it, and the soft filter finds no unset term beside a shadow to spread.
+			FShadowReceiver Unshadowed = Pass.Receiver;
+			Unshadowed.Darkness = 0.f;
+			RI->SetupShadowReceiverStates(&Unshadowed);
+			const FReceiverFilter Unlit{ E, 0 };
+			Passes.DrawOpaquePass(&Unlit);
+		};
 		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
 	}
 	if (!Drawn) return 0;

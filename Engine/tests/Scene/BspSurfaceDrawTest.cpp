@@ -8,6 +8,7 @@
 #include "engine/Scene/SceneNode.h"
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -151,6 +152,29 @@ TEST_F(BspLightMapTest, AZoneNumberPastTheMasksTakesZoneZerosLightMapNotThatOfAZ
 
 namespace
 {
+	UTexture* NewFloorTexture()
+	{
+		UTexture* Floor = worldtest::NewObject<UTexture>();
+		Floor->Format = TEXFMT_RGBA8;
+		Floor->Init(64, 64);
+		return Floor;
+	}
+
+	// A level node of the fixture's level and the link to its first node.
+	struct FSectionView
+	{
+		FSceneViewport View;
+		FLevelSceneNode Node{ &View };
+		FNodeLink Link;
+		FSectionView(ULevel* Level, UModel* Model)
+		{
+			View.Level = Level;
+			Node.Level = Level;
+			Node.Model = Model;
+			Link.Node = 0;
+		}
+	};
+
 	// Keeps what the lit path and the override path are handed beside the recorded calls.
 	class FSectionRecorder : public FRecordingRenderInterface
 	{
@@ -197,18 +221,13 @@ namespace
 
 TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLightMapInTheColourPass)
 {
-	UTexture* Floor = worldtest::NewObject<UTexture>();
-	Floor->Format = TEXFMT_RGBA8;
-	Floor->Init(64, 64);
+	UTexture* Floor = NewFloorTexture();
 	Model->Surfaces(0).Material = Floor;
 	Info->AmbientBrightness = 128;
-	FSceneViewport View;
-	View.Level = Level;
-	FLevelSceneNode Node(&View);
-	Node.Level = Level;
-	Node.Model = Model;
-	FNodeLink Link;
-	Link.Node = 0;
+	FSectionView Seen(Level, Model);
+	FSceneViewport& View = Seen.View;
+	FLevelSceneNode& Node = Seen.Node;
+	FNodeLink& Link = Seen.Link;
 	enum { Lit, Plain, Thermal, Override, Receiver, Nothing };
 	const struct { const char* Name; INT Mode; INT PassMode; INT RenderMode; INT Path; } Cases[] = {
 		{ "the lit view's colour pass", 5, 0, 0, Lit },
@@ -270,6 +289,51 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	Drawer.DrawSection(&Node, 1, 1, &Link, &RI);
 	EXPECT_EQ(RI.Triangles, 0);
 	EXPECT_EQ(RI.LitFormat, -1);
+	Model->Surfaces(0).Material = nullptr;
+	Drawer.Flush();
+	delete Floor;
+}
+
+namespace
+{
+	// The mirror material's draws, with the pass mode each came in.
+	class FMirrorPassRecorder : public FSectionRecorder
+	{
+	public:
+		std::vector<INT> MirrorPasses;
+		void RenderReflectionMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			MirrorPasses.push_back(PassMode);
+			if (M && C) C->Draw(this);
+		}
+	};
+}
+
+TEST_F(BspLightMapTest, InTheMirrorPhasesOnlyAMirrorsOwnMaterialDraws)
+{
+	UTexture* Floor = NewFloorTexture();
+	UGHX_reflection_material* Mirror = worldtest::NewObject<UGHX_reflection_material>();
+	FSectionView Seen(Level, Model);
+	FSceneViewport& View = Seen.View;
+	const struct { const char* Name; INT Mode; INT PassMode; UMaterial* Material; std::vector<INT> MirrorPasses; INT Triangles; } Cases[] = {
+		{ "a mirror is marked", 36, 9, Mirror, { 9 }, 2 },
+		{ "a mirror is finished over its reflection", 36, 10, Mirror, { 10 }, 2 },
+		{ "a plain surface is left out", 36, 9, Floor, {}, 0 },
+		{ "a surface without material is left out", 36, 10, nullptr, {}, 0 },
+		{ "the lit view draws a plain surface as ever", 5, 0, Floor, {}, 2 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Model->Surfaces(0).Material = C.Material;
+		View.ViewMode = C.Mode;
+		FMirrorPassRecorder RI;
+		RI.PassMode = C.PassMode;
+		Drawer.DrawSection(&Seen.Node, 0, 1, &Seen.Link, &RI);
+		EXPECT_EQ(C.MirrorPasses, RI.MirrorPasses);
+		EXPECT_EQ(C.Triangles, RI.Triangles);
+		if (C.Mode == 36) EXPECT_EQ(-1, RI.LitFormat) << "nothing is drawn lit in the mirror phases";
+	}
 	Model->Surfaces(0).Material = nullptr;
 	Drawer.Flush();
 	delete Floor;

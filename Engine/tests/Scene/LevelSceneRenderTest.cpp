@@ -53,18 +53,23 @@ namespace
 			INT DrawPass;
 			INT Stencil;
 			UBOOL Mirrored;
+			INT ViewMode;
 			INT Glow;
 		};
 		std::vector<FDraw> Draws;
 		// The glow level each time the sky's stencil was set in the glow pass.
 		std::vector<INT> SkyGlowLevels;
+		// The player whose view mode each draw is recorded with, and how far a mirrored view moves it.
+		APlayerController* Player = nullptr;
+		FVector MirroredViewMoves = FVector(0, 0, 0);
+		INT PlayerMode() const { return Player ? Player->RenderMode : -1; }
 		// The pass mode each stencil mode was set in.
 		std::vector<std::pair<INT, INT>> Stencils;
 		INT Stencil = 0;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored, GlowLevel });
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass, Stencil, Mirrored, PlayerMode(), GlowLevel });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
 		}
 		// Each mirror material's draw: the pass mode it came in and whether a mirrored view was drawing.
@@ -73,20 +78,26 @@ namespace
 			const UMaterial* Material;
 			INT PassMode;
 			UBOOL Mirrored;
+			INT ViewMode;
 			bool operator==(const FMirrorDraw& O) const { return Material == O.Material && PassMode == O.PassMode && Mirrored == O.Mirrored; }
 		};
 		std::vector<FMirrorDraw> MirrorDraws;
 		UBOOL Mirrored = 0;
 		void RenderReflectionMaterial(UMaterial* M, FMaterialPassCallback* C) override
 		{
-			MirrorDraws.push_back({ M, PassMode, Mirrored });
+			MirrorDraws.push_back({ M, PassMode, Mirrored, PlayerMode() });
 			FDrawRecorder::RenderReflectionMaterial(M, C);
 		}
 		void SetCullMirror(UBOOL Mirror) override
 		{
 			Mirrored = Mirror;
+			if (Mirror && Player) Player->Location += MirroredViewMoves;
 			FDrawRecorder::SetCullMirror(Mirror);
 		}
+		// How often the frame kept its picture for the glow to be added over.
+		INT SceneSaves = 0;
+		void SaveBackBufferRect(INT, INT) override { ++SceneSaves; }
+		void SaveAndPrepareScene(INT, INT) override { ++SceneSaves; }
 		void SetStencilMode(INT Mode) override
 		{
 			Stencil = Mode;
@@ -112,7 +123,11 @@ namespace
 
 		// The actor the camera views from (a cube-map sample's view, say), or none.
 		AActor* ViewActor = nullptr;
-		FRenderScene() { Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes; }
+		FRenderScene()
+		{
+			Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+			RI.Player = Scene.Player;
+		}
 		// A box of one material ahead of the eye (which looks along +X from the origin).
 		AActor* Box(FLOAT Depth, UBOOL Translucent, BYTE Layer = 0)
 		{
@@ -520,6 +535,31 @@ TEST(LevelSceneRender, ADistanceFadeViewGlowsItsSkyAndItsAlwaysGlowingActorsAtTh
 	}
 }
 
+TEST(LevelSceneRender, AGlowInTheSkyZoneAloneKeepsTheFramesPictureForTheGlow)
+{
+	const struct { const char* Name; UBOOL SkySection; INT Saves; } Cases[] = {
+		{ "the sky is in view", 1, 1 },
+		{ "no sky in view: the glow is not seen", 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkyScene S;
+		if (!C.SkySection) S.Scene.Model->Surfaces(0).PolyFlags = 0;
+		// High above the eye, ahead of the sky zone's own place: only the sky's view sees it.
+		S.SkyZone->Location = FVector(0, 0, 5000);
+		S.Scene.Model->Zones(0).ZoneActor = S.SkyZone;
+		UDrawTestMaterial* M = NewDrawObject<UDrawTestMaterial>();
+		M->Glow = 1;
+		AActor* Glowing = S.Scene.AddActor(BoxMesh(8.f, { M }));
+		Glowing->Location = FVector(100, 0, 5000);
+		Glowing->ActorFlags4 |= 0x2;
+		S.Scene.Model->Zones(0).ZoneActors.AddItem(Glowing);
+		S.Draw();
+		EXPECT_EQ(C.Saves, S.RI.SceneSaves);
+	}
+}
+
 TEST(LevelSceneRender, ASkyViewDrawsAfterTheFramesOpaqueColourAndBeforeItsTranslucents)
 {
 	FSkyScene S;
@@ -627,6 +667,35 @@ TEST(LevelSceneRender, AMirrorIsMarkedThenItsReflectionDrawnThroughAMirroredView
 		EXPECT_FALSE(S.RI.Mirrored) << "the mirrored culling is put back";
 		EXPECT_EQ(C.HitTesting ? 0 : 1, S.FrameEnds());
 		EXPECT_EQ(0, S.RI.PassMode);
+	}
+}
+
+TEST(LevelSceneRender, AMirrorIsMarkedAndFinishedInTheMirrorModeAndThePlayerIsTheFramesAgainAfter)
+{
+	// The distance-fade mode draws as the lit view does, in the lit view's mode.
+	const std::pair<INT, INT> Cases[] = { { 5, 5 }, { 11, 5 } };
+	for (const auto& [Mode, DrawnIn] : Cases)
+	{
+		SCOPED_TRACE(Mode);
+		FMirrorScene S;
+		S.AddMirror(AheadPlane, AheadCorners);
+		S.Scene.Player->RenderMode = Mode;
+		S.Scene.Player->Location = FVector(10, 20, 30);
+		// Something in the mirrored view moves the player.
+		S.RI.MirroredViewMoves = FVector(0, 0, 500);
+		S.Draw();
+		ASSERT_EQ(2u, S.RI.MirrorDraws.size());
+		for (const auto& D : S.RI.MirrorDraws) EXPECT_EQ(36, D.ViewMode) << "pass " << D.PassMode;
+		INT InMirror = 0;
+		for (const auto& D : S.RI.Draws)
+			if (D.Mirrored)
+			{
+				++InMirror;
+				EXPECT_EQ(DrawnIn, D.ViewMode) << "the world in the mirror is drawn in the frame's mode";
+			}
+		EXPECT_EQ(1, InMirror);
+		EXPECT_EQ(Mode, S.Scene.Player->RenderMode);
+		EXPECT_EQ(FVector(10, 20, 30), S.Scene.Player->Location);
 	}
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,11 @@ namespace
 		void SetShadowSettings(const FShadowSettings* S) override
 		{
 			Steps.push_back(S ? "settings" : "no settings");
-			if (S) ShadowDistance = S->ShadowDistance;
+			if (S)
+			{
+				ShadowDistance = S->ShadowDistance;
+				SettingsProjection = S->Projection;
+			}
 			FDrawRecorder::SetShadowSettings(S);
 		}
 		void SetupShadowReceiverStates(const FShadowReceiver* R) override
@@ -93,15 +98,16 @@ namespace
 		{
 			INT RenderMode;
 			FMatrix Projection;
+			FLOAT Darkness;
 		};
 		std::vector<FActorDraw> ActorDraws;
-		FMatrix Projection;
+		FMatrix Projection, SettingsProjection;
 		FLOAT ShadowDistance = -1.f;
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
 			if (Kind == TT_Projection) Projection = Matrix;
 			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
-			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection });
+			if (Kind == TT_World && !Origin.IsZero()) ActorDraws.push_back({ RenderMode, Projection, Darkness });
 			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
 		}
 		UBOOL Hardware = 0, SoftShadows = 0;
@@ -410,11 +416,53 @@ TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSe
 		for (FLOAT& V : LightProjection.M[1]) V = -V;
 		EXPECT_EQ(LightProjection, RI.ActorDraws[0].Projection);
 		EXPECT_EQ(T.Scene.Node->CameraToScreen, RI.ActorDraws[1].Projection);
+		// The map's depth and the receivers' lookup both run out at the shadow's reach, not the light's.
+		auto DepthAt = [&](const FMatrix& ToClip, FLOAT Along) {
+			const FPlane C = ToClip.TransformPlane(FPlane(Along, 0.f, 0.f, 1.f));
+			return C.Z / C.W;
+		};
+		FMatrix CasterToClip = RI.ActorDraws[0].Projection;
+		for (FLOAT& V : CasterToClip.M[1]) V = -V;
+		EXPECT_NEAR(1.f, DepthAt(E->LightMatrix * CasterToClip, C.Distance), 1e-4f);
+		EXPECT_NEAR(1.f, DepthAt(RI.SettingsProjection, C.Distance), 1e-4f);
+		EXPECT_LT(DepthAt(RI.SettingsProjection, C.Distance * 0.5f), 1.f);
 	}
 }
 
 namespace
 {
+	// One section of one node, a triangle 300 units ahead of the light across its view.
+	void AddFacingSection(UModel& Model)
+	{
+		Model.Surfaces.AddZeroed();
+		FBspNode N;
+		N.Plane = FPlane(-1, 0, 0, -300);
+		N.FirstVertex = 0;
+		N.VertexCount = 3;
+		for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
+		{
+			FBspVertex V;
+			V.Point = Model.Points.AddItem(P);
+			Model.Vertices.AddItem(V);
+		}
+		Model.Nodes.AddItem(N);
+	}
+
+	// The light keeps a view of zone 0 that saw the leaves marked in Visited and node 0 of section 0.
+	void KeepFirstLeafAndSection(FShadowScene& T, FLightViewSceneNode& DepthNode, ALight& L, std::vector<BYTE> Visited)
+	{
+		FSceneVisit Walked(&DepthNode, T.S.Stack);
+		Walked.LeafVisited = std::move(Visited);
+		Walked.VisitedZoneList = { 0 };
+		FNodeLink Link;
+		Link.Node = 0;
+		FSectionGroup G;
+		G.Section = 0;
+		G.Nodes = &Link;
+		Walked.SectionGroupList = &G;
+		appStoreShadowCache(L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
+	}
+
 	// The level views the traversal is asked for, with the view mode each was asked in.
 	class FLightViewTraversal : public FSceneTraversal
 	{
@@ -435,18 +483,7 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 	FShadowRecorder RI;
 	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
 	// One section of one node, two leaves: the kept view saw leaf 0 and the section.
-	T.Scene.Model->Surfaces.AddZeroed();
-	FBspNode N;
-	N.Plane = FPlane(-1, 0, 0, -300);
-	N.FirstVertex = 0;
-	N.VertexCount = 3;
-	for (const FVector& P : { FVector(300, 100, -100), FVector(300, -100, -100), FVector(300, -100, 100) })
-	{
-		FBspVertex V;
-		V.Point = T.Scene.Model->Points.AddItem(P);
-		T.Scene.Model->Vertices.AddItem(V);
-	}
-	T.Scene.Model->Nodes.AddItem(N);
+	AddFacingSection(*T.Scene.Model);
 	T.Scene.Model->Leaves.AddZeroed(2);
 	ALight* L = SpotLight(T.Scene);
 	FSceneLight* E = T.Add(L);
@@ -476,18 +513,7 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 
 	// What the walk saw is kept; with it the casters come from the kept view, and a kept run that no
 	// longer fits the model (a section past its end, nodes past the kept list) is left out.
-	{
-		FSceneVisit Walked(&DepthNode, T.S.Stack);
-		Walked.LeafVisited = { 1, 0 };
-		Walked.VisitedZoneList = { 0 };
-		FNodeLink Link;
-		Link.Node = 0;
-		FSectionGroup G;
-		G.Section = 0;
-		G.Nodes = &Link;
-		Walked.SectionGroupList = &G;
-		appStoreShadowCache(*L, Walked, T.Scene.Level, T.Scene.Level->GetIndex());
-	}
+	KeepFirstLeafAndSection(T, DepthNode, *L, { 1, 0 });
 	ALight::FCachedSection Past;
 	Past.Section = 5;
 	Past.NodeCount = 1;
@@ -509,4 +535,144 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 	appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
 	EXPECT_EQ(1u, Traversal.Seen.size());
 	appSetSceneTraversal(Saved);
+}
+
+TEST(ShadowLightViews, AKeptSectionOrActorCastsOnlyWhereTheLightMayReachIt)
+{
+	constexpr DWORD RefusesLights = 0x00400000;
+	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte, Flags3; UBOOL ActorExcludes, Section, Actor; };
+	const FCase Cases[] = {
+		{ "nothing stands in the way", 0, 0, 1, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 0, 1, 1, 0, 0, 0, 0, 0 },
+		{ "a light of every zone passes the zone", 1, 1, 1, 0, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 0, 1 },
+		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 1, 1 },
+		{ "other section bits change nothing", 0, 0, 1, 0xBF, 0, 0, 1, 1 },
+		{ "an actor without dynamic shadows", 0, 0, 0, 0, 0, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 0, 0, 1, 1 },
+		{ "an actor that refuses lights", 1, 0, 1, 0, RefusesLights, 0, 1, 0 },
+		{ "other actor bits change nothing", 0, 0, 1, 0, ~RefusesLights, 0, 1, 1 },
+		{ "an actor that excludes the light", 1, 0, 1, 0, 0, 1, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		EXPECT_EQ(C.Section, appKeptSectionCasts(C.AllZones, C.ZoneExcludes, C.SectionByte));
+		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.Flags3, C.ActorExcludes));
+	}
+}
+
+TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
+{
+	struct FCase { const char* Name; UBOOL ZoneExcludes, AllZones; DWORD SectionByte, Flags3; size_t Sections, Actors; };
+	const FCase Cases[] = {
+		{ "both cast", 0, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, 0, 0 },
+		{ "the light reaches every zone", 1, 1, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		AddFacingSection(*T.Scene.Model);
+		T.Scene.Model->Surfaces(0).SurfaceMask = C.SectionByte;
+		T.Scene.Model->Leaves.AddZeroed(1);
+		ALight* L = SpotLight(T.Scene);
+		L->bAffectsAllZones = C.AllZones;
+		FSceneLight* E = T.Add(L);
+		appFillShadowLightView(*E);
+		if (C.ZoneExcludes) T.Scene.Info->ExcludedLights.AddItem(L);
+		AActor* Ahead = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+		Ahead->Location = FVector(100.f, 0.f, 0.f);
+		Ahead->ActorFlags3 |= C.Flags3;
+		T.Visit.Actors = { Ahead };
+		T.Visit.LeafActorLists = { { 0 } };
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		FLightViewSceneNode DepthNode(T.Scene.Node, L, E, E, E->ShadowRadius);
+		KeepFirstLeafAndSection(T, DepthNode, *L, { 1 });
+		appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
+		EXPECT_EQ(C.Sections, RI.CallsOf(FRenderCall::DrawPlainMaterial).size());
+		EXPECT_EQ(C.Actors, RI.ActorDraws.size());
+	}
+}
+
+TEST(ShadowLightViews, TheReceiversALightDoesNotLightTakeNoShadowOfItButAreStillGivenALitTerm)
+{
+	struct FCase { const char* Name; UBOOL SecondLit; std::vector<FLOAT> Darkness; INT ReceiverStates; };
+	const FCase Cases[] = {
+		// Receivers in draw order: the lit ones first with the light's darkness, then the others with none.
+		{ "one actor lit, one not", 0, { 1.f, 0.f }, 2 },
+		{ "both lit", 1, { 1.f, 1.f }, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		ALight* L = SpotLight(T.Scene);
+		FSceneLight* E = T.Add(L);
+		E->RecordFlags |= SLF_Kept;
+		T.Visit.ViewFrustum = T.Seen;
+		UMaterial* Paint = NewDrawObject<UDrawTestMaterial>();
+		FDynamicActor* Records[2] = {};
+		for (INT i = 0; i < 2; ++i)
+		{
+			AActor* A = T.Scene.AddActor(BoxMesh(8.f, { Paint }));
+			A->Location = FVector(100.f, 50.f * i, 0.f);
+			Records[i] = T.Visit.NewRecord(A);
+			Records[i]->Visible = 1;
+			T.Visit.OpaqueActors.Push(Records[i]);
+		}
+		// None is near-sorted.
+		T.Visit.OpaqueMarker = T.Visit.OpaqueActors.Ordered().front();
+		// The unlit one is drawn after the lit one whatever its place in the list.
+		Records[1]->Lights.SpotLights.push_back(E);
+		if (C.SecondLit) Records[0]->Lights.SpotLights.push_back(E);
+		FBspSectionDrawer Drawer;
+		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		ASSERT_TRUE(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, 0));
+		std::vector<FLOAT> Darkness;
+		for (const auto& D : RI.ActorDraws)
+			if (D.RenderMode == 2) Darkness.push_back(D.Darkness);
+		EXPECT_EQ(C.Darkness, Darkness);
+		EXPECT_EQ(C.ReceiverStates, std::count(RI.Steps.begin(), RI.Steps.end(), std::string("receiver states")));
+	}
+}
+
+TEST(ShadowLightViews, ASectionIsLitByALightThatReachesItUnlessItsZoneOrItsFlagsKeepTheLightOut)
+{
+	struct FCase { const char* Name; UBOOL Listed, ZoneExcludes, AllZones; DWORD SectionByte; UBOOL Lit; };
+	const FCase Cases[] = {
+		{ "listed among its lights", 1, 0, 0, 0, 1 },
+		{ "not listed", 0, 0, 0, 0, 0 },
+		{ "its zone shuts the light out", 1, 1, 0, 0, 0 },
+		{ "a light of every zone", 1, 1, 1, 0, 1 },
+		{ "the section refuses zone-bound lights", 1, 0, 0, BSPDRAW_NoZoneLights, 0 },
+		{ "not listed, though of every zone", 0, 0, 1, 0, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FShadowScene T;
+		FShadowRecorder RI;
+		AddFacingSection(*T.Scene.Model);
+		T.Scene.Model->Surfaces(0).SurfaceMask = C.SectionByte;
+		ALight* L = SpotLight(T.Scene);
+		L->bAffectsAllZones = C.AllZones;
+		FSceneLight* E = T.Add(L);
+		if (C.ZoneExcludes) T.Scene.Info->ExcludedLights.AddItem(L);
+		T.Visit.SectionLights.assign(1, FSectionLights());
+		if (C.Listed) T.Visit.SectionLights[0].SpotLights.push_back(E);
+		FSectionGroup G;
+		G.Section = 0;
+		FBspSectionDrawer Drawer;
+		const FScenePasses Passes(T.Visit, &RI, Drawer, 0);
+		EXPECT_EQ(C.Lit, Passes.LitBy(G, *E));
+	}
 }
