@@ -7,6 +7,7 @@
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -23,6 +24,9 @@ namespace
 	constexpr INT TallKinds = 0x64;
 	// Directions closer than this are one straight line.
 	constexpr FLOAT Straight = 0.99f;
+	// An edge within 45 degrees of the threat's line of sight is the side of
+	// what hides, seen edge-on: nobody is hidden along it.
+	constexpr FLOAT AlongSight = 0.7071f;
 
 	struct FRunEdge
 	{
@@ -92,9 +96,10 @@ namespace
 				SideFlag = 1;
 		}
 
-		// Cuts a polyline back from a sharp corner at its front to the first
-		// vertex where it bends, which becomes the new end; Offset is then the
-		// point inside the corner.
+		// Cuts a polyline back from a sharp corner at its front, over the edges
+		// the threat sees edge-on, to the first vertex where it bends, which
+		// becomes the new end; Offset is then the point inside the corner. A
+		// run whose first edge lies across the threat's sight stays whole.
 		void CutBackFromCorner(std::vector<INT>& Line, INT& Corner, INT& Next, INT& Side, FVector& Point, FVector& ThreatDir,
 			INT& SideFlag, INT& EndKind, FVector& SideNormal, FVector& Offset) const
 		{
@@ -105,6 +110,8 @@ namespace
 			for (size_t k = 1; k + 1 < Line.size(); ++k)
 			{
 				const FVector Before = (V(Line[k]) - V(Line[k - 1])).SafeNormal();
+				const FVector Sight = (V(Line[k - 1]) - Threat).SafeNormal();
+				if (std::fabs(Before | Sight) < AlongSight) return;
 				const FVector After = (V(Line[k + 1]) - V(Line[k])).SafeNormal();
 				if ((Before | After) >= Straight) continue;
 				Line.erase(Line.begin(), Line.begin() + static_cast<std::ptrdiff_t>(k));

@@ -114,6 +114,23 @@ namespace covergrouptest
 			}
 	}
 
+	// Seen from the south-west the pillar hides its north and east faces. Both
+	// lie across the threat's sight, so the run keeps both though its ends
+	// are sharp corners; only a face seen edge-on is cut away.
+	TEST_F(CoverGroupsTest, ACornerSeenAcrossKeepsBothFaces)
+	{
+		Polylines(FVector(100.f, 50.f, 0.f));
+		const FCoverEdge* Corner = nullptr;
+		for (const FCoverEdge& R : Edges)
+			if (R.Polyline.Num() == 3) Corner = &R;
+		ASSERT_NE(Corner, nullptr);
+		EXPECT_EQ(navtest::Items(Corner->Polyline), (std::vector<INT>{Vertex(2, 3), Vertex(3, 3), Vertex(3, 2)}));
+		EXPECT_EQ(Corner->SideFlagA, 1);
+		EXPECT_EQ(Corner->SideFlagC, 1);
+		EXPECT_TRUE(Corner->OffsetA.IsZero());
+		EXPECT_TRUE(Corner->OffsetC.IsZero());
+	}
+
 	// Open edges and drops never hide: one of them on the pillar's far face
 	// breaks the run there, leaving its two hidden sides as runs of their own.
 	TEST_F(CoverGroupsTest, OpenEdgesAndDropsNeverHide)
