@@ -300,3 +300,28 @@ namespace coverscenariotest
 		for (size_t i = 0; i < A.Spots.size(); ++i) EXPECT_TRUE((A.Spots[i] - B.Spots[i]).IsZero());
 	}
 }
+
+namespace coverscenariotest
+{
+	// Far off, the enemy sees the near half of the floor only as far as the
+	// candidates reach; an enemy nobody tracks is seen from nowhere.
+	TEST_F(CoverScenarioTest, TrianglesOutOfReachAndUntrackedEnemiesGiveNoExposure)
+	{
+		Enemy->Location = FVector(500.f, -900.f, 0.f);
+		INT Beyond = 0;
+		for (const FNavTriangle& T : Mesh->Triangles) Beyond += (T.Centroid - Eye()).Size() > Reach;
+		ASSERT_GT(Beyond, 20) << "the fixture puts part of the floor out of reach";
+		const FRun Run = Play(4 * 2 * Mesh->Triangles.Num() + 8);
+		ASSERT_FALSE(Run.Exposed.empty());
+		for (INT t : Run.Exposed) EXPECT_LE((Mesh->Triangles(t).Centroid - Eye()).Size(), Reach) << t;
+		EXPECT_EQ(Run.Exposed, SeeTheEnemy());
+
+		AActor* Stranger = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Stranger->Location = Enemy->Location;
+		TArray<INT> Out;
+		Out.AddItem(7);
+		EXPECT_EQ(Manager->GetExposedTriangles(Mesh, NAME_None, Stranger, Stranger->Location, 5000.f, Out), -1);
+		EXPECT_EQ(Out.Num(), 0);
+		EXPECT_EQ(Manager->GetExposedTriangles(Mesh, NAME_None, nullptr, Stranger->Location, 5000.f, Out), 0);
+	}
+}
