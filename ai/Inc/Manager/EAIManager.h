@@ -157,6 +157,16 @@ public:
 	// know him to be, and not at all once dead; any other threat from where it stands.
 	void StepCoverGroups();
 
+	// --- Two NPCs together ---------------------------------------------------------
+	// P's group members (mode 0) nearest first (flat distance), those on P's
+	// mesh, base and mesh area ahead of the others.
+	void OrderJointCandidates(APawn* Pawn, TArray<APawn*>& Out);
+	// Binds C's pattern, waiting for the joint action Name with Key, to a
+	// group member: Role 1 when C follows, 2 when C leads.
+	UBOOL FindJointPartner(AEAIController* C, FName Name, INT Key, INT& Role);
+	// Binds to C every member in sight that waits to revive C's target.
+	void PairForRevive(AEAIController* C);
+
 private:
 	void DeliverDirectEvents();
 	void DeliverStimuli();
