@@ -8,6 +8,7 @@
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
