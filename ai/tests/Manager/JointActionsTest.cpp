@@ -78,9 +78,10 @@ namespace jointtest
 		void TakeOverBehaviour(FAIEventPattern& From, FName Label) override { TookOver.push_back({&From, Label}); }
 	};
 
-	const FName Carry(TEXT("s_Carry"));
-	const FName Default(TEXT("s_Default"));
-	const FName Revive(TEXT("s_Revive"));
+	// Made when used: the names of a fixture last as long as its object system.
+	FName CarryState() { return FName(TEXT("s_Carry")); }
+	FName DefaultState() { return FName(TEXT("s_Default")); }
+	FName ReviveState() { return FName(TEXT("s_Revive")); }
 
 	class JointActionsTest : public aitest::AIWorldTest
 	{
@@ -114,7 +115,7 @@ namespace jointtest
 			C->PawnTriangle = 2 * static_cast<INT>(X / 100.f);
 			Joint.push_back(std::make_unique<FJointPattern>());
 			Joint.back()->State = State;
-			Joint.back()->CoopStateName = Carry;
+			Joint.back()->CoopStateName = CarryState();
 			C->Pattern = Joint.back().get();
 			Cast<AEAIPawn>(C->Pawn)->GroupObject = Squad;
 			Squad->Pawns.AddItem(C->Pawn);
@@ -130,11 +131,11 @@ namespace jointtest
 
 	TEST_F(JointActionsTest, CandidatesOnTheSameMeshAreaComeFirstThenTheNearest)
 	{
-		AEAIController* C = Member(150.f, Default);
-		AEAIController* FarSame = Member(10.f, Default);
-		AEAIController* NearOther = Member(210.f, Default);
-		AEAIController* NearSame = Member(120.f, Default);
-		AEAIController* OtherBase = Member(160.f, Default);
+		AEAIController* C = Member(150.f, DefaultState());
+		AEAIController* FarSame = Member(10.f, DefaultState());
+		AEAIController* NearOther = Member(210.f, DefaultState());
+		AEAIController* NearSame = Member(120.f, DefaultState());
+		AEAIController* OtherBase = Member(160.f, DefaultState());
 		OtherBase->NavMeshBase = Squad;
 		TArray<APawn*> Out;
 		Manager->OrderJointCandidates(C->Pawn, Out);
@@ -164,8 +165,8 @@ namespace jointtest
 			SCOPED_TRACE(K.What);
 			Squad->Pawns.Empty();
 			Level->Walls.clear();
-			AEAIController* C = Member(150.f, Carry);
-			AEAIController* S = Member(K.Kind == OtherArea ? 250.f : 120.f, K.Kind == Waiting || K.Kind == WrongKey ? Carry : Default);
+			AEAIController* C = Member(150.f, CarryState());
+			AEAIController* S = Member(K.Kind == OtherArea ? 250.f : 120.f, K.Kind == Waiting || K.Kind == WrongKey ? CarryState() : DefaultState());
 			J(C).CoopKey = 7;
 			J(S).CoopKey = K.Kind == WrongKey ? 8 : 7;
 			if (K.Kind == Leads) J(C).Flags |= GPF_LeadsJoint;
@@ -179,7 +180,7 @@ namespace jointtest
 			if (K.Kind == Blocked) Level->Walls.insert({150.f, 120.f});
 			if (K.Kind == Crouched) C->PostureFlags |= 0x1;
 			INT Role = 0;
-			EXPECT_EQ(Manager->FindJointPartner(C, K.Kind == OtherName ? Revive : Carry, 7, Role), K.bBound);
+			EXPECT_EQ(Manager->FindJointPartner(C, K.Kind == OtherName ? ReviveState() : CarryState(), 7, Role), K.bBound);
 			if (!K.bBound)
 			{
 				EXPECT_EQ(J(S).Partner, nullptr);
@@ -200,18 +201,18 @@ namespace jointtest
 				EXPECT_EQ(J(S).CoopFlags & 0x4, 0x4u);
 			}
 			// Bound once, never twice.
-			EXPECT_FALSE(Manager->FindJointPartner(C, Carry, 7, Role));
+			EXPECT_FALSE(Manager->FindJointPartner(C, CarryState(), 7, Role));
 		}
 	}
 
 	// A nearer member on another area loses to a farther one on the requester's.
 	TEST_F(JointActionsTest, TheNearestMemberOnAnotherAreaLosesToOneOnTheRequestersArea)
 	{
-		AEAIController* C = Member(190.f, Carry);
-		AEAIController* Near = Member(210.f, Default);
-		AEAIController* Far = Member(10.f, Default);
+		AEAIController* C = Member(190.f, CarryState());
+		AEAIController* Near = Member(210.f, DefaultState());
+		AEAIController* Far = Member(10.f, DefaultState());
 		INT Role = 0;
-		ASSERT_TRUE(Manager->FindJointPartner(C, Carry, 0, Role));
+		ASSERT_TRUE(Manager->FindJointPartner(C, CarryState(), 0, Role));
 		EXPECT_EQ(J(C).Partner, Far->Pawn);
 		EXPECT_EQ(J(Near).Leader, nullptr);
 	}
@@ -263,9 +264,9 @@ namespace jointtest
 			Squad->Pawns.Empty();
 			Level->Walls.clear();
 			Manager->DirectEvents.Empty();
-			AEAIController* C = Member(150.f, Default);
-			AEAIController* A = Member(120.f, Revive);
-			AEAIController* B = Member(180.f, Revive);
+			AEAIController* C = Member(150.f, DefaultState());
+			AEAIController* A = Member(120.f, ReviveState());
+			AEAIController* B = Member(180.f, ReviveState());
 			for (AEAIController* M : {C, A, B})
 			{
 				J(M).Flags = 0x800;
@@ -274,7 +275,7 @@ namespace jointtest
 			switch (K.Kind)
 			{
 			case Blocked: Level->Walls.insert({150.f, 180.f}); break;
-			case NotReviving: J(B).State = Default; break;
+			case NotReviving: J(B).State = DefaultState(); break;
 			case OtherTarget: J(B).Target = C->Pawn; break;
 			case OtherRegion: J(B).Region = 3; break;
 			case NotReviver: J(B).Flags = 0; break;
@@ -300,8 +301,8 @@ namespace jointtest
 		{
 			SCOPED_TRACE(Kind);
 			Squad->Pawns.Empty();
-			AEAIController* C = Member(150.f, Default);
-			AEAIController* A = Member(120.f, Revive);
+			AEAIController* C = Member(150.f, DefaultState());
+			AEAIController* A = Member(120.f, ReviveState());
 			J(C).Flags = Kind == 0 ? 0 : 0x800;
 			J(A).Flags = 0x800;
 			if (Kind == 1) J(C).Leader = A->Pawn;
