@@ -7,7 +7,25 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Names.h"
 
+class AActor;
 class APawn;
+
+// What the joint actions read of a pattern and bind in it: the partner
+// references and flag words point into the pattern's own fields.
+struct FJointView
+{
+	APawn** Partner = nullptr;
+	APawn** Leader = nullptr;
+	APawn* HandoverLeader = nullptr;
+	APawn* HandoverPartner = nullptr;
+	// The state in which the pattern waits for a joint action, and the action's key.
+	FName CoopStateName;
+	INT CoopKey = 0;
+	DWORD* CoopFlags = nullptr;
+	DWORD* BehaviourFlags = nullptr;
+	AActor* Target = nullptr;
+	INT RegionIndex = -1;
+};
 
 // Bits of FAIEventPattern::GetLatentFlags.
 enum EPatternLatentFlags : DWORD
@@ -68,4 +86,8 @@ public:
 	virtual void RaiseAlertLevel() {}
 	virtual void ReplayPawnTriggers() {}
 	virtual void OnPawnNotify(INT A, INT B) { (void)A; (void)B; }
+	// A pattern that takes part in joint actions fills Out; false for one that does not.
+	virtual UBOOL GetJointView(FJointView& Out) { (void)Out; return 0; }
+	// Takes over the behaviour From plays, going on at Label.
+	virtual void TakeOverBehaviour(FAIEventPattern& From, FName Label) { (void)From; (void)Label; }
 };

@@ -65,6 +65,8 @@ public:
 		(void)Target; (void)First; (void)Second;
 		return 0;
 	}
+	// A high-priority posture transition runs (the controller's transition bit).
+	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
 };
 
 class FGoalExecutor
@@ -76,6 +78,7 @@ public:
 	INT ExecuteWaitGoal(UEGoal& Goal);
 	INT ExecuteMoveToGoal(UEGoal& Goal);
 	INT ExecutePatrolGoal(UEGoal& Goal);
+	INT ExecuteAnimGoal(UEGoal& Goal);
 
 	FGoalExecutionHost& Host;
 	FNpcMover& Mover;
@@ -107,3 +110,11 @@ inline FLOAT& GoalWaitAnimTween(UEGoal& Goal) { return Goal.FloatParam3; }
 inline FLOAT& GoalAnimBTime(UEGoal& Goal) { return Goal.GoalDuration; }
 inline INT& GoalWaitAnimChannel(UEGoal& Goal) { return Goal.IntParam7; }
 inline INT& GoalRouteStep(UEGoal& Goal) { return Goal.IntParam6; }
+
+// The animation goal's field roles.
+inline FLOAT& GoalAnimDuration(UEGoal& Goal) { return Goal.FloatParam1; }
+inline FLOAT& GoalAnimPlayRate(UEGoal& Goal) { return Goal.GoalDuration; }
+inline FLOAT& GoalAnimEndFraction(UEGoal& Goal) { return Goal.FloatParam2; }
+inline FLOAT& GoalAnimStartFrame(UEGoal& Goal) { return Goal.FloatParam3; }
+inline INT& GoalAnimChannel(UEGoal& Goal) { return Goal.PatrolPath; }
+inline INT& GoalAnimRepeatCount(UEGoal& Goal) { return Goal.IntParam6; }

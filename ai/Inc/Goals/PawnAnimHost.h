@@ -28,4 +28,11 @@ public:
 	virtual void BlendChannelOut(INT Channel, FLOAT Time) { (void)Channel; (void)Time; }
 	// Seconds, 0 when the pawn has no such sequence.
 	virtual FLOAT GetAnimLength(FName Anim) const { (void)Anim; return 0.f; }
+	// A channel that plays nothing has finished.
+	virtual UBOOL IsAnimFinished(INT Channel) const { (void)Channel; return 1; }
+	// How much of the channel's sequence has played, 0 to 1.
+	virtual FLOAT GetPlayedFraction(INT Channel) const { (void)Channel; return 1.f; }
 };
+
+// Looking, leaning and waiting are done with the upper body while the legs hold still.
+UBOOL appIsUpperBodyAnim(FName Anim);

@@ -5,6 +5,7 @@
 
 #include "ai/Events/AIEvent.h"
 #include "ai/Goals/GoalRegistry.h"
+#include "ai/Manager/CoverGroups.h"
 #include "ai/Manager/EnemyExposure.h"
 #include "ai/Manager/LevelPawnList.h"
 #include "ai/Manager/TurnList.h"
@@ -62,6 +63,8 @@ public:
 	// NPCs of active groups use, and the record the update works on.
 	TArray<FMeshExposure> Exposure[2];
 	INT ExposureSlot = 0;
+	// One cover group per threat and kind, recomputed one at a time on even frames.
+	FCoverGroups CoverGroups;
 
 	void SendAIEvent(AEAIController* Controller, const FAIEvent& Event);
 	static UBOOL IsInterruptCode(BYTE Code);
@@ -146,6 +149,27 @@ public:
 	static INT FindMeshArea(UENavMesh* Mesh, const FVector& Point);
 	// Every other frame: up to ten line checks of one mesh of one active group against a tracked enemy.
 	void UpdateEnemyExposure();
+
+	// --- Cover from a threat ---------------------------------------------------------
+	// Adds the pattern (and its mesh) to the cover group of Threat and Kind;
+	// answers the group when it already existed.
+	FCoverGroup* RequestCoverGroup(UObject* Pattern, UENavMesh* Mesh, AActor* MeshBase, AActor* Threat, FLOAT ViewDistance,
+		FLOAT ViewAngle, UBOOL bFirstFlag, INT Kind);
+	// The cover of Mesh from Threat while its group's result is at most a frame old.
+	UBOOL FindCoverGroupEntry(UENavMesh* Mesh, AActor* Threat, INT Kind, const FCoverMesh*& Out) const;
+	// Recomputes one group asked for: a player is hidden from where the NPCs
+	// know him to be, and not at all once dead; any other threat from where it stands.
+	void StepCoverGroups();
+
+	// --- Two NPCs together ---------------------------------------------------------
+	// P's group members (mode 0) nearest first (flat distance), those on P's
+	// mesh, base and mesh area ahead of the others.
+	void OrderJointCandidates(APawn* Pawn, TArray<APawn*>& Out);
+	// Binds C's pattern, waiting for the joint action Name with Key, to a
+	// group member: Role 1 when C follows, 2 when C leads.
+	UBOOL FindJointPartner(AEAIController* C, FName Name, INT Key, INT& Role);
+	// Binds to C every member in sight that waits to revive C's target.
+	void PairForRevive(AEAIController* C);
 
 private:
 	void DeliverDirectEvents();

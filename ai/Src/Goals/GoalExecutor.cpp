@@ -55,6 +55,7 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 		case GOAL_Wait: Result = ExecuteWaitGoal(*Goal); break;
 		case GOAL_Patrol: Result = ExecutePatrolGoal(*Goal); break;
 		case GOAL_MoveTo: Result = ExecuteMoveToGoal(*Goal); break;
+		case GOAL_Anim: Result = ExecuteAnimGoal(*Goal); break;
 		// The other types run elsewhere or not at all: the goal stays current.
 		default: break;
 		}

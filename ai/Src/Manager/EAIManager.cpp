@@ -350,6 +350,7 @@ void AEAIManager::PostTickAll()
 	for (FTurnList* L : {&PhasedTurns[0], &PhasedTurns[1], &PhasedTurns[2], &PatternTickTurns, &ControllerTickTurns, &FriendWarnTurns, &SoldierTurns})
 		L->Prune(Frame);
 	if (Frame & 1) UpdateEnemyExposure();
+	else StepCoverGroups();
 	FramePhase = FramePhase + 1 >= 3 ? 0 : FramePhase + 1;
 }
 
@@ -368,6 +369,7 @@ void AEAIManager::Serialize(FArchive& Ar)
 	for (AEAIController*& C : Controllers) appWalkReference(Ar, C);
 	Controllers.RemoveItem(nullptr);
 	Goals.WalkReferences(Ar);
+	CoverGroups.WalkReferences(Ar);
 	for (TArray<FMeshExposure>& Slot : Exposure)
 		for (FMeshExposure& E : Slot) appWalkReference(Ar, E.Mesh);
 	for (AActor*& Light : Lights) appWalkReference(Ar, Light);

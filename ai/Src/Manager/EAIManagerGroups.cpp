@@ -375,3 +375,30 @@ void AEAIManager::UpdateEnemyExposure()
 		return;
 	}
 }
+
+FCoverGroup* AEAIManager::RequestCoverGroup(UObject* Pattern, UENavMesh* Mesh, AActor* MeshBase, AActor* Threat,
+	FLOAT ViewDistance, FLOAT ViewAngle, UBOOL bFirstFlag, INT Kind)
+{
+	return CoverGroups.Request(Pattern, Mesh, MeshBase, Threat, ViewDistance, ViewAngle, bFirstFlag, Kind);
+}
+
+UBOOL AEAIManager::FindCoverGroupEntry(UENavMesh* Mesh, AActor* Threat, INT Kind, const FCoverMesh*& Out) const
+{
+	Out = CoverGroups.Find(Mesh, Threat, Kind, static_cast<INT>(static_cast<DWORD>(CurrentFrame())));
+	return Out != nullptr;
+}
+
+void AEAIManager::StepCoverGroups()
+{
+	CoverGroups.Step(static_cast<INT>(static_cast<DWORD>(CurrentFrame())), [this](AActor* Threat, FVector& Out) -> UBOOL {
+		if (!Threat->IsPlayerPawn())
+		{
+			Out = Threat->Location;
+			return 1;
+		}
+		const APawn* Player = Cast<APawn>(Threat);
+		if (Player && Player->Health < 1) return 0;
+		Out = GetKnownLocation(Threat);
+		return 1;
+	});
+}

@@ -281,9 +281,7 @@ FName FPatrolWalker::NextNodeAnim(const FPatrolNode& Node)
 
 void FPatrolWalker::PlayNodeAnim(FName Anim)
 {
-	// Looking, leaning and waiting are done with the upper body while the legs hold still.
-	const FString Name = FString(*Anim).ToUpper();
-	const UBOOL bUpperBody = Name.InStr(TEXT("LOOK")) >= 0 || Name.InStr(TEXT("LEAN")) >= 0 || Name.InStr(TEXT("WAIT")) >= 0;
+	const UBOOL bUpperBody = appIsUpperBodyAnim(Anim);
 	FGoalAnimPlay Play;
 	Play.Anim = Anim;
 	if (bUpperBody)

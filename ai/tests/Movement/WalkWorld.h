@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -112,7 +113,24 @@ namespace walktest
 		FName PlayGoalAnim(const FGoalAnimPlay& Play) override
 		{
 			Played.push_back(Play);
+			Playing[Play.Channel] = {static_cast<FLOAT>(Frame) * Dt, GetAnimLength(Play.Anim) / (Play.Rate > 0.f ? Play.Rate : 1.f)};
 			return Play.Anim;
+		}
+		// Each play lasts its sequence's length at its rate, counted in frames from its start.
+		std::map<INT, std::pair<FLOAT, FLOAT>> Playing;
+		FLOAT GetPlayedFraction(INT Channel) const override
+		{
+			const auto It = Playing.find(Channel);
+			if (It == Playing.end() || It->second.second <= 0.f) return 1.f;
+			return (static_cast<FLOAT>(Frame) * Dt - It->second.first) / It->second.second;
+		}
+		UBOOL IsAnimFinished(INT Channel) const override { return GetPlayedFraction(Channel) >= 1.f - 1e-4f; }
+		UBOOL bTransition = 0;
+		INT TransitionChanges = 0;
+		void SetTransitionRunning(UBOOL bRunning) override
+		{
+			TransitionChanges += bTransition != bRunning;
+			bTransition = bRunning;
 		}
 		void BlendChannelOut(INT Channel, FLOAT Time) override { BlendedOut.push_back({Channel, Time}); }
 		FLOAT GetAnimLength(FName Anim) const override
