@@ -8,6 +8,7 @@
 #include "patterns/Base/BasePattern.h"
 
 #include "ai/Search/SearchManager.h"
+#include "patterns/Civilian/CivilianCover.h"
 
 class AESearchPoint;
 class UEGoal;
@@ -25,7 +26,24 @@ enum ECivilianFlags : DWORD
 // The latent actions of the civilian's natives, by the index of their poll.
 enum ECivilianLatent : INT
 {
+	CLT_HideFromThreat = 1475,
 	CLT_PickNextSearchPoint = 1479,
+};
+
+// Bits of FHideCandidate::CandidateFlags.
+enum EHideCandidateFlags : DWORD
+{
+	HCF_Low = 0x1,        // reached crouched
+	HCF_CornerOnly = 0x2, // the corner itself, no flee ray
+};
+
+// Bits of ABaseCivilian::MoveFlags for the hide search.
+enum EHideMoveFlags : DWORD
+{
+	HMF_SearchOn = 0x1,    // search on from a shadow already stood in, skipping its edges
+	HMF_Direction = 0x2,   // no spot back towards the enemy
+	HMF_PassBy = 0x4,      // no spot whose way passes the enemy
+	HMF_PreferFar = 0x8,
 };
 
 // One hiding-point candidate of the civilian's hide search.
@@ -128,6 +146,10 @@ public:
 	AESearchPoint* SearchResultPoint = nullptr;
 	// Level times of recorded events; 0 an empty slot.
 	FLOAT EventTimes[5] = {0.f, 0.f, 0.f, 0.f, 0.f};
+	// The cover edges the hide search works from, made for MoveThreatLocation.
+	TArray<FCoverEdge> HideCoverEdges;
+	// How the pawn moves to the spot its last latent search chose (a goal move kind; 0 as it likes).
+	BYTE MovePosture = 0;
 	// The search points of a pattern that plays outside a level.
 	TArray<AESearchPoint*> SearchPointsOutsideLevel;
 	BYTE CivilianBehaviour = CB_Default;
@@ -153,6 +175,12 @@ public:
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);
+	// Native 1463: starts the latent hide from Threat; Destination starts at Initial.
+	void StartHideFromThreat(AActor* Threat, const FVector& Initial, UBOOL bSearchOn);
+	// Native 1475: one slice of the hide search; ends the latent action when it is decided.
+	void PollHideFromThreat();
+	// Native 2284: the pawn stands in a shadow its enemy's cover edges cast.
+	UBOOL IsSheltered();
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
@@ -186,8 +214,27 @@ protected:
 	void PollLatent(INT Action) override;
 	// An alarmed civilian runs to the place of its area farthest from the threat.
 	void Flee(const FVector& Threat);
+	// The hide search ended: walk to the spot it chose, or run when it found none.
+	void GoToHidingSpot();
+	// Some outline edge of the mesh gives cover from Threat.
+	UBOOL HasCoverFrom(const FVector& Threat);
 	UBOOL PawnIsAble() const;
 	// Raises the alert to that of the members in the same mesh area.
 	void ShareGroupAlert();
 	UEGoal* FleeGoal = nullptr;
+
+private:
+	// The steps of the hide search.
+	void HideClaimPlanner();
+	void HideCollectCandidates();
+	void HidePlaceCandidates();
+	void HideSortCandidates();
+	void HideCheckVisibility();
+	void HideCheckRoutes();
+	void HideChoose();
+	void HideFail(UBOOL bClearDestination);
+	// The spot can be seen from the threat position.
+	UBOOL IsSpotSeenFrom(const FVector& Spot, const FVector& Threat, const FVector& Eye);
+	const struct FKnownActor* EnemyRecord() const;
+	FVector FootLocation() const;
 };
