@@ -11,6 +11,8 @@
 #include "patterns/Civilian/CivilianCover.h"
 
 class AESearchPoint;
+struct FKnownActor;
+struct FRotator;
 class UEGoal;
 
 // Bits of ABaseCivilian::CivilianFlags.
@@ -181,6 +183,24 @@ public:
 	void PollHideFromThreat();
 	// Native 2284: the pawn stands in a shadow its enemy's cover edges cast.
 	UBOOL IsSheltered();
+	// What the NPC knows of its enemy; none without a controller, its knowledge or a valid index.
+	const FKnownActor* EnemyRecord() const;
+	// The small questions of its script.
+	void RecordEventTime(FLOAT Now);
+	BYTE GetEventTimeLevel() const;
+	UBOOL IsWayClearOfPoint(const FVector& Dest, const FVector& Point) const;
+	UBOOL IsPointAtLowAngle(const FVector& P) const;
+	FVector GetPointAhead(const FRotator& R) const;
+	UBOOL IsAheadOfMovement(const AActor* A, const FVector& P) const;
+	UBOOL IsComingTowardsMe(const AActor* A) const;
+	// -1 with Index -1 when the NPC knows no one.
+	FLOAT FindNearestKnownActor(const FVector& P, INT& Index, UBOOL bUseLastKnownLocation) const;
+	UBOOL IsAwayFromKnownActors() const;
+	// The enemy questions answer false without an enemy record.
+	UBOOL IsEnemyBehindMe() const;
+	UBOOL IsEnemyFacingAway() const;
+	UBOOL IsBetweenMeAndEnemy(const FVector& P) const;
+	UBOOL IsMarkedActor(AActor* A) const;
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
@@ -235,6 +255,5 @@ private:
 	void HideFail(UBOOL bClearDestination);
 	// The spot can be seen from the threat position.
 	UBOOL IsSpotSeenFrom(const FVector& Spot, const FVector& Threat, const FVector& Eye);
-	const struct FKnownActor* EnemyRecord() const;
 	FVector FootLocation() const;
 };
