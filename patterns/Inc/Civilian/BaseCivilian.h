@@ -201,6 +201,19 @@ public:
 	UBOOL IsEnemyFacingAway() const;
 	UBOOL IsBetweenMeAndEnemy(const FVector& P) const;
 	UBOOL IsMarkedActor(AActor* A) const;
+	// Getting out of a threat's way.
+	// A straight move the pawn can make now (bForce: whatever its pace).
+	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);
+	UBOOL CheckSideStepPoint(const FVector& P, FLOAT& Distance);
+	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
+	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
+	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
+	// How far P lies from the nearest known actor as it stands now; no one known is infinitely far.
+	FLOAT KnownActorDistance(const FVector& P) const;
+	// Keeps a tried cover point, dropping the oldest beyond a bound.
+	void ReservePoint(const FVector& P);
+	// The other NPCs' pawns and the points they face while waiting.
+	void GetOtherNpcPoints(TArray<FVector>& Out) const;
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
