@@ -2,33 +2,22 @@
 // the side-step off a moving threat's line, the mesh corner far from the
 // threat and from everyone it knows, the check of a side-step's length, and
 // the bounded list of cover points tried beside an obstacle.
-#include "PatternFixture.h"
-
-#include "patterns/Civilian/BaseCivilian.h"
+#include "CivilianFixture.h"
 
 #include "NavMesh/NavMeshGrid.h"
-#include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
-#include "ai/Perception/KnownActor.h"
-#include "ai/Perception/NpcKnowledge.h"
-#include "core/Object/NativeRegistry.h"
 #include "game/Pawns/EPawn.h"
-
-#include <gtest/gtest.h>
 
 using namespace patterntest;
 
 namespace
 {
-	class CivilianFleeTest : public PatternTest
+	class CivilianFleeTest : public civtest::CivilianNativesTest
 	{
 	protected:
 		void SetUp() override
 		{
-			PatternTest::SetUp();
-			appRegisterNativePlaceholders();
-			Civilian = AddPatternNpc<ABaseCivilian>(0.f);
-			Npcs[0]->Host = new FEAIControllerHost(*Npcs[0], nullptr);
+			CivilianNativesTest::SetUp();
 			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
 			navtest::FillGrid(*Mesh, 10, 8);
 			Npcs[0]->NavMesh = Mesh;
@@ -51,12 +40,8 @@ namespace
 		{
 			AEAIPawn* Known = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
 			Known->Location = Where;
-			FNpcKnowledge& K = *Npcs[0]->Knowledge();
-			const INT i = K.KnownActors.AddZeroed();
-			K.KnownActors(i).Actor = Known;
-			K.KnownActors(i).LastKnownLocation = Where;
+			CivilianNativesTest::Know(Known, Where);
 		}
-		ABaseCivilian* Civilian = nullptr;
 		UENavMesh* Mesh = nullptr;
 		AEAIPawn* Threat = nullptr;
 	};
@@ -132,11 +117,8 @@ namespace
 		Npcs[0]->NavMesh = Mesh;
 		// No threat, nowhere to run from.
 		FScriptAssembler Code;
-		Code.Native(3455).Token(EX_ObjectConst).Int(0).VectorConst(0, 0, 0).IntConst(0).IntConst(1).EndParms();
-		INT Out = -7;
-		FScriptFrame Frame(nullptr, Civilian, Code.Data(), Code.Size(), 0, nullptr);
-		Frame.Step(Civilian, &Out);
-		EXPECT_EQ(0, Out & 0xff);
+		Object(Code.Native(3455), nullptr).VectorConst(0, 0, 0).IntConst(0).IntConst(1);
+		EXPECT_EQ(0, Ask(Code) & 0xff);
 	}
 
 	TEST_F(CivilianFleeTest, ASideStepCountsOnlyStrictlyWithinFiveOfItsLengthAndAtRunningPace)
@@ -154,11 +136,8 @@ namespace
 		for (const FCase& C : Cases)
 		{
 			FScriptAssembler Code;
-			Code.Native(1556).VectorConst(100 + C.Length, 400, 0).FloatConst(0.f).EndParms();
-			INT Out = -7;
-			FScriptFrame Frame(nullptr, Civilian, Code.Data(), Code.Size(), 0, nullptr);
-			Frame.Step(Civilian, &Out);
-			EXPECT_EQ(C.bExpected, Out & 0xff) << C.Length;
+			Code.Native(1556).VectorConst(100 + C.Length, 400, 0).FloatConst(0.f);
+			EXPECT_EQ(C.bExpected, Ask(Code) & 0xff) << C.Length;
 		}
 		FLOAT Distance = 0.f;
 		Body->Velocity = FVector(0, 0, 0);
