@@ -9,12 +9,14 @@
 #include "patterns/Civilian/CivilianCover.h"
 
 #include "NavMesh/NavMeshGrid.h"
+#include "NavMesh/NavMeshHoledFloor.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace patterntest;
 
@@ -297,6 +299,45 @@ namespace
 		}
 	}
 
+	TEST_F(CivilianHideTest, TheSightStepDropsTheSpotsTheThreatSeesAndFailsWhenNoneIsLeft)
+	{
+		struct FCase
+		{
+			const char* Name;
+			std::vector<FVector> Spots;
+			INT Left; // -1: the search fails
+		} const Cases[] = {
+			{"one seen, one behind the pillar", {FVector(400.f, 700.f, 5.f), FVector(900.f, 380.f, 5.f)}, 1},
+			{"all seen", {FVector(400.f, 700.f, 5.f), FVector(300.f, 150.f, 5.f)}, -1},
+			{"all behind", {FVector(900.f, 380.f, 5.f), FVector(1000.f, 420.f, 5.f)}, 2},
+		};
+		for (const FCase& C : Cases)
+		{
+			Civilian->StartHideFromThreat(Threat, FVector(1.f, 1.f, 1.f), 0);
+			Civilian->MoveThreatLocation = ThreatAt;
+			appComputeCoverEdges(*Mesh, ThreatAt, Civilian->HideCoverEdges);
+			for (const FVector& Spot : C.Spots)
+			{
+				FHideCandidate Candidate;
+				Candidate.Point = Spot;
+				Civilian->MoveSteps.AddItem(Candidate);
+			}
+			Civilian->MoveStepIndex = 4;
+			Civilian->PollHideFromThreat();
+			if (C.Left < 0)
+			{
+				EXPECT_EQ(0, Civilian->LatentAction) << C.Name;
+				EXPECT_FALSE(Civilian->LatentFlags & PLT_Success) << C.Name;
+				EXPECT_TRUE(Civilian->Destination.IsZero()) << C.Name;
+				continue;
+			}
+			EXPECT_EQ(CLT_HideFromThreat, Civilian->LatentAction) << C.Name;
+			EXPECT_EQ(5, Civilian->MoveStepIndex) << C.Name;
+			ASSERT_EQ(C.Left, Civilian->MoveSteps.Num()) << C.Name;
+			for (const FHideCandidate& Kept : Civilian->MoveSteps) EXPECT_TRUE(PillarBlocks(ThreatAt, Kept.Point)) << C.Name;
+		}
+	}
+
 	TEST_F(CivilianHideTest, WhileAnotherNpcPlansTheSearchWaitsAtItsFirstStep)
 	{
 		AddPatternNpc<ABaseCivilian>(0.f);
@@ -325,5 +366,72 @@ namespace
 		Civilian->PollHideFromThreat();
 		EXPECT_EQ(0, Civilian->LatentAction);
 		EXPECT_FALSE(Civilian->LatentFlags & PLT_Success);
+	}
+}
+
+namespace
+{
+	// Generated floors with holes: wherever a civilian in the threat's sight finds a
+	// spot, the straight view from the threat to it leaves the floor (a hole or the
+	// outline stands between), and the spot itself lies on the floor.
+	class CivilianHideGeneratedTest : public PatternTest
+	{
+	};
+
+	TEST_F(CivilianHideGeneratedTest, OnGeneratedFloorsTheSpotIsOutOfTheThreatsSight)
+	{
+		INT Hidden = 0;
+		INT Tried = 0;
+		for (DWORD Seed = 1; Seed <= 12; ++Seed)
+		{
+			std::mt19937 Random(Seed);
+			UENavMesh* Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::GenerateHoledFloor(*Mesh, Random, 12, 10, 6);
+			Mesh->Edges.Empty();
+			for (INT e = 0; e + 1 < Mesh->BorderEdges.Num(); e += 2)
+			{
+				Mesh->Edges.AddItem(Mesh->BorderEdges(e));
+				Mesh->Edges.AddItem(Mesh->BorderEdges(e + 1));
+				Mesh->Edges.AddItem(0);
+			}
+			const navtest::FMeshOutline Outline(*Mesh);
+			ABaseCivilian* Civilian = AddPatternNpc<ABaseCivilian>(0.f);
+			AEAIController* Mind = Npcs.back();
+			Mind->NavMesh = Mesh;
+			AEAIPawn* Threat = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			// A threat and a civilian in its sight, well apart and clear of the outline's corners.
+			FVector ThreatAt, PawnAt;
+			UBOOL bFound = 0;
+			for (INT Attempt = 0; Attempt < 200 && !bFound; ++Attempt)
+			{
+				ThreatAt = navtest::RandomPointOnMesh(*Mesh, Random, 0.f);
+				PawnAt = navtest::RandomPointOnMesh(*Mesh, Random, 0.f);
+				bFound = (ThreatAt - PawnAt).Size2D() > 300.f && Outline.SegmentOnMesh(navtest::Flat(ThreatAt), navtest::Flat(PawnAt))
+					&& Outline.Clearance(navtest::Flat(ThreatAt), navtest::Flat(PawnAt)) > 2.0;
+			}
+			ASSERT_TRUE(bFound) << "seed " << Seed;
+			Threat->Location = ThreatAt;
+			Mind->Pawn->Location = PawnAt;
+			Mind->Pawn->CollisionHeight = 0.f;
+			Mind->PawnTriangle = -1;
+			Civilian->StartHideFromThreat(Threat, FVector(0.f, 0.f, 0.f), 0);
+			for (INT i = 0; i < 60 && Civilian->LatentAction; ++i) PatternFrame();
+			ASSERT_EQ(0, Civilian->LatentAction) << "seed " << Seed << ": the search ends";
+			++Tried;
+			if (!(Civilian->LatentFlags & PLT_Success)) continue;
+			const FVector Spot = Civilian->Destination;
+			EXPECT_TRUE(Outline.OnMesh(navtest::Flat(Spot), 1e-2)) << "seed " << Seed;
+			if (Outline.Clearance(navtest::Flat(ThreatAt), navtest::Flat(Spot)) < 1.0) continue; // a grazing view: rounding decides
+			EXPECT_FALSE(Outline.SegmentOnMesh(navtest::Flat(ThreatAt), navtest::Flat(Spot)))
+				<< "seed " << Seed << ": spot " << Spot.X << ',' << Spot.Y << " seen from " << ThreatAt.X << ',' << ThreatAt.Y;
+			++Hidden;
+			// The same floor, the same spot.
+			Mind->Pawn->Location = PawnAt;
+			Civilian->StartHideFromThreat(Threat, FVector(0.f, 0.f, 0.f), 0);
+			for (INT i = 0; i < 60 && Civilian->LatentAction; ++i) PatternFrame();
+			EXPECT_EQ(Spot, Civilian->Destination) << "seed " << Seed;
+		}
+		EXPECT_EQ(12, Tried);
+		EXPECT_GE(Hidden, 6) << "most generated floors have a hole to hide behind";
 	}
 }
