@@ -181,6 +181,9 @@ public:
 	void StartHideFromThreat(AActor* Threat, const FVector& Initial, UBOOL bSearchOn);
 	// Native 1475: one slice of the hide search; ends the latent action when it is decided.
 	void PollHideFromThreat();
+	// The way along Points through Corridor keeps clear of Threat: no ladder unless allowed, and
+	// when it comes nearer the threat than at its start, never within 70 of it.
+	UBOOL IsRouteSafe(const FVector& Threat, const TArray<INT>& Corridor, const TArray<FVector>& Points, UBOOL bLaddersAllowed) const;
 	// Native 2284: the pawn stands in a shadow its enemy's cover edges cast.
 	UBOOL IsSheltered();
 	// What the NPC knows of its enemy; none without a controller, its knowledge or a valid index.

@@ -395,7 +395,10 @@ void ABaseCivilian::HideCheckRoutes()
 			{
 				PathTriangles = Corridor;
 				C.PathLength = Mesh.SmoothPath(Feet, C.Point, Corridor, PathPoints);
-				++MoveStepCursor;
+				if (IsRouteSafe(MoveThreatLocation, Corridor, PathPoints, 0))
+					++MoveStepCursor;
+				else
+					MoveSteps.Remove(MoveStepCursor);
 			}
 		}
 	}
@@ -429,6 +432,27 @@ void ABaseCivilian::HideChoose()
 	HideVertex = C.CornerVertex;
 	LatentFlags |= PLT_Success;
 	Interrupt();
+}
+
+UBOOL ABaseCivilian::IsRouteSafe(const FVector& Threat, const TArray<INT>& Corridor, const TArray<FVector>& Points, UBOOL bLaddersAllowed) const
+{
+	constexpr FLOAT TooClose = 70.f;
+	if (!bLaddersAllowed && HasLadderTriangle(Corridor)) return 0;
+	if (Points.Num() < 2) return 1;
+	TArray<FLOAT> Near;
+	for (INT k = 0; k + 1 < Points.Num(); ++k)
+	{
+		FLOAT Unused = 0.f;
+		Near.AddItem(DistanceToSegment(Threat, Points(k), Points(k + 1), Unused));
+	}
+	// A route that only ever draws away from the threat is safe as it is.
+	UBOOL bComesNearer = 0;
+	for (INT i = 1; i + 1 < Points.Num() && !bComesNearer; ++i)
+		if (Near(0) > Near(i)) bComesNearer = 1;
+	if (!bComesNearer) return 1;
+	for (FLOAT D : Near)
+		if (D < TooClose) return 0;
+	return 1;
 }
 
 UBOOL ABaseCivilian::IsSheltered()

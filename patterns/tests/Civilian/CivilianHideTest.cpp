@@ -338,6 +338,37 @@ namespace
 		}
 	}
 
+	TEST_F(CivilianHideTest, ARouteIsUnsafeOnALadderOrWhenItTurnsBackCloseToTheThreat)
+	{
+		const FVector T(0.f, 0.f, 0.f);
+		auto Points = [](std::initializer_list<FVector> L) {
+			TArray<FVector> Out;
+			for (const FVector& V : L) Out.AddItem(V);
+			return Out;
+		};
+		TArray<INT> Plain;
+		Plain.AddItem(2);
+		TArray<INT> Ladder;
+		Ladder.AddItem(3);
+		Mesh->Triangles(3).Flags |= NTF_Avoided;
+		struct FCase
+		{
+			const char* Name;
+			TArray<FVector> Way;
+			const TArray<INT>* Corridor;
+			UBOOL bLadders;
+			UBOOL bSafe;
+		} const Cases[] = {
+			{"straight away", Points({FVector(100, 0, 0), FVector(300, 0, 0), FVector(600, 0, 0)}), &Plain, 0, 1},
+			{"back past the threat", Points({FVector(300, 0, 0), FVector(200, 50, 0), FVector(-300, 50, 0)}), &Plain, 0, 0},
+			{"back, but wide of it", Points({FVector(300, 0, 0), FVector(200, 150, 0), FVector(-300, 150, 0)}), &Plain, 0, 1},
+			{"over a ladder", Points({FVector(100, 0, 0), FVector(600, 0, 0)}), &Ladder, 0, 0},
+			{"over a ladder, allowed", Points({FVector(100, 0, 0), FVector(600, 0, 0)}), &Ladder, 1, 1},
+		};
+		for (const FCase& C : Cases) EXPECT_EQ(C.bSafe, Civilian->IsRouteSafe(T, *C.Corridor, C.Way, C.bLadders)) << C.Name;
+		Mesh->Triangles(3).Flags &= ~NTF_Avoided;
+	}
+
 	TEST_F(CivilianHideTest, WhileAnotherNpcPlansTheSearchWaitsAtItsFirstStep)
 	{
 		AddPatternNpc<ABaseCivilian>(0.f);
