@@ -259,7 +259,7 @@ void ABaseCivilian::GoToHidingSpot()
 	CivilianBehaviour = CB_Default;
 	if (LatentFlags & PLT_Success)
 	{
-		FleeGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("Hide")), FleePriority, MovePosture ? MovePosture : MOVE_StandJog);
+		FleeGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("Hide")), FleePriority, MovePosture ? MovePosture : static_cast<BYTE>(MOVE_StandJog));
 		if (FleeGoal) CivilianBehaviour = CB_Hiding;
 		return;
 	}
