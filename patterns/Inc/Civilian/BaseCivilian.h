@@ -13,6 +13,7 @@
 class AESearchPoint;
 struct FKnownActor;
 struct FRotator;
+struct FScriptFrame;
 class UEGoal;
 
 // Bits of ABaseCivilian::CivilianFlags.
@@ -28,6 +29,7 @@ enum ECivilianFlags : DWORD
 // The latent actions of the civilian's natives, by the index of their poll.
 enum ECivilianLatent : INT
 {
+	CLT_WaitForSignal = 1409,
 	CLT_HideFromThreat = 1475,
 	CLT_PickNextSearchPoint = 1479,
 };
@@ -186,8 +188,23 @@ public:
 	UBOOL IsRouteSafe(const FVector& Threat, const TArray<INT>& Corridor, const TArray<FVector>& Points, UBOOL bLaddersAllowed) const;
 	// Native 2284: the pawn stands in a shadow its enemy's cover edges cast.
 	UBOOL IsSheltered();
+	// The civilian a script native of this class runs on.
+	static ABaseCivilian* FromScript(UObject* Self, FScriptFrame& Stack);
 	// What the NPC knows of its enemy; none without a controller, its knowledge or a valid index.
 	const FKnownActor* EnemyRecord() const;
+	// The NPC's current goal; none without a controller or goal list.
+	UEGoal* GetHeadGoal() const;
+	// Native 1411 and its poll 1409: waits until the script sets the signal bit.
+	void StartWaitForSignal();
+	void PollWaitForSignal();
+	// Only while the reaction timer is not running.
+	void SetGoalAuxPoint(const FVector& V, FLOAT T, UBOOL bSetTimer);
+	void SetGoalLocation(const FVector& V);
+	UBOOL IsOnFlaggedDefaultWait() const;
+	UBOOL PointsOnSameSide(const FVector& A, const FVector& B) const;
+	UBOOL IsPointInPawnArea(const FVector& P) const;
+	FVector GetApproachPoint(const AActor* A) const;
+	UBOOL IsPawnNearInArea(const APawn* P) const;
 	// The small questions of its script.
 	void RecordEventTime(FLOAT Now);
 	BYTE GetEventTimeLevel() const;

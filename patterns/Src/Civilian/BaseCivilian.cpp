@@ -343,6 +343,11 @@ void ABaseCivilian::StartPickNextSearchPoint(const FVector& Direction)
 
 void ABaseCivilian::PollLatent(INT Action)
 {
+	if (Action == CLT_WaitForSignal)
+	{
+		PollWaitForSignal();
+		return;
+	}
 	if (Action == CLT_HideFromThreat)
 	{
 		PollHideFromThreat();

@@ -221,17 +221,12 @@ UBOOL ABaseCivilian::FindCoverBesideObstacle(AActor* Obstacle, const FVector& P,
 
 // --- Script natives -----------------------------------------------------------------------
 
-namespace
-{
-	ABaseCivilian* FleeingCivilianOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseCivilian>(Self ? Self : Stack.Object); }
-}
-
 static void intABaseCivilianexecCheckSideStepPoint(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(FVector, P)
 	P_GET_REF(FLOAT, Distance)
 	P_FINISH
-	ABaseCivilian* C = FleeingCivilianOf(Self, Stack);
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->CheckSideStepPoint(P, Distance) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecCheckSideStepPoint, 1556)
@@ -243,7 +238,7 @@ static void intABaseCivilianexecFindEscapePoint(UObject* Self, FScriptFrame& Sta
 	P_GET_REF(UBOOL, bCompromise)
 	P_GET(UBOOL, bSkipSideSteps)
 	P_FINISH
-	ABaseCivilian* C = FleeingCivilianOf(Self, Stack);
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->FindEscapePoint(Threat, Point, bCompromise, bSkipSideSteps) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindEscapePoint, 3455)
@@ -255,7 +250,7 @@ static void intABaseCivilianexecFindCoverBesideObstacle(UObject* Self, FScriptFr
 	P_GET(FVector, Toward)
 	P_GET_REF(FVector, Point)
 	P_FINISH
-	ABaseCivilian* C = FleeingCivilianOf(Self, Stack);
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->FindCoverBesideObstacle(Obstacle, P, Toward, Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindCoverBesideObstacle, 2296)

@@ -467,10 +467,7 @@ UBOOL ABaseCivilian::IsSheltered()
 
 // --- Script natives -------------------------------------------------------------------
 
-namespace
-{
-	ABaseCivilian* CivilianOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseCivilian>(Self ? Self : Stack.Object); }
-}
+ABaseCivilian* ABaseCivilian::FromScript(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseCivilian>(Self ? Self : Stack.Object); }
 
 static void intABaseCivilianexecHideFromThreat(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -479,7 +476,7 @@ static void intABaseCivilianexecHideFromThreat(UObject* Self, FScriptFrame& Stac
 	P_GET(FVector, Initial)
 	P_GET(UBOOL, bSearchOn)
 	P_FINISH
-	if (ABaseCivilian* C = CivilianOf(Self, Stack)) C->StartHideFromThreat(Threat, Initial, bSearchOn);
+	if (ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack)) C->StartHideFromThreat(Threat, Initial, bSearchOn);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecHideFromThreat, 1463)
 
@@ -487,7 +484,7 @@ static void intABaseCivilianexecPollHideFromThreat(UObject* Self, FScriptFrame& 
 {
 	(void)Result;
 	// Called by the latent machinery, not a statement: nothing to read.
-	ABaseCivilian* C = CivilianOf(Self, Stack);
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	if (C && C->LatentAction == CLT_HideFromThreat) C->PollHideFromThreat();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecPollHideFromThreat, 1475)
@@ -495,7 +492,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecPollHideFromThreat, 1475)
 static void intABaseCivilianexecIsSheltered(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseCivilian* C = CivilianOf(Self, Stack);
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsSheltered() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsSheltered, 2284)

@@ -25,7 +25,6 @@ namespace
 	constexpr BYTE RootMotionPhysics = 7;
 	constexpr INT EventSlots = 5;
 
-	ABaseCivilian* QueryCivilianOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseCivilian>(Self ? Self : Stack.Object); }
 
 	const FNpcKnowledge* KnowledgeOf(const ABaseCivilian* C) { return C && C->Controller ? C->Controller->Knowledge() : nullptr; }
 }
@@ -166,14 +165,14 @@ static void intABaseCivilianexecRecordEventTime(UObject* Self, FScriptFrame& Sta
 {
 	(void)Result;
 	P_FINISH
-	if (ABaseCivilian* C = QueryCivilianOf(Self, Stack)) C->RecordEventTime(C->GetTime());
+	if (ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack)) C->RecordEventTime(C->GetTime());
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecRecordEventTime, 2326)
 
 static void intABaseCivilianexecGetEventTimeLevel(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(BYTE, C ? C->GetEventTimeLevel() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecGetEventTimeLevel, 2324)
@@ -182,7 +181,7 @@ static void intABaseCivilianexecIsMarkedActor(UObject* Self, FScriptFrame& Stack
 {
 	P_GET(AActor*, A)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsMarkedActor(A) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsMarkedActor, 3473)
@@ -192,7 +191,7 @@ static void intABaseCivilianexecIsWayClearOfPoint(UObject* Self, FScriptFrame& S
 	P_GET(FVector, Dest)
 	P_GET(FVector, Point)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsWayClearOfPoint(Dest, Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsWayClearOfPoint, 1569)
@@ -201,7 +200,7 @@ static void intABaseCivilianexecIsPointAtLowAngle(UObject* Self, FScriptFrame& S
 {
 	P_GET(FVector, P)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsPointAtLowAngle(P) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsPointAtLowAngle, 3480)
@@ -210,7 +209,7 @@ static void intABaseCivilianexecGetPointAhead(UObject* Self, FScriptFrame& Stack
 {
 	P_GET(FRotator, R)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(FVector, C ? C->GetPointAhead(R) : FVector(0.f, 0.f, 0.f))
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecGetPointAhead, 2242)
@@ -220,7 +219,7 @@ static void intABaseCivilianexecIsAheadOfMovement(UObject* Self, FScriptFrame& S
 	P_GET(AActor*, A)
 	P_GET(FVector, P)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsAheadOfMovement(A, P) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsAheadOfMovement, 1560)
@@ -229,7 +228,7 @@ static void intABaseCivilianexecIsComingTowardsMe(UObject* Self, FScriptFrame& S
 {
 	P_GET(AActor*, A)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsComingTowardsMe(A) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsComingTowardsMe, 1481)
@@ -240,7 +239,7 @@ static void intABaseCivilianexecFindNearestKnownActor(UObject* Self, FScriptFram
 	P_GET_REF(INT, Index)
 	P_GET(UBOOL, bUseLastKnownLocation)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	Index = -1;
 	P_RESULT(FLOAT, C ? C->FindNearestKnownActor(P, Index, bUseLastKnownLocation) : -1.f)
 }
@@ -249,7 +248,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindNearestKnownActor, 1494)
 static void intABaseCivilianexecIsAwayFromKnownActors(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsAwayFromKnownActors() : 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsAwayFromKnownActors, 3506)
@@ -257,7 +256,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsAwayFromKnownActors, 3506)
 static void intABaseCivilianexecIsEnemyBehindMe(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsEnemyBehindMe() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsEnemyBehindMe, 1573)
@@ -265,7 +264,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsEnemyBehindMe, 1573)
 static void intABaseCivilianexecIsEnemyFacingAway(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsEnemyFacingAway() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsEnemyFacingAway, 2378)
@@ -274,7 +273,7 @@ static void intABaseCivilianexecIsBetweenMeAndEnemy(UObject* Self, FScriptFrame&
 {
 	P_GET(FVector, P)
 	P_FINISH
-	const ABaseCivilian* C = QueryCivilianOf(Self, Stack);
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
 	P_RESULT(UBOOL, C ? C->IsBetweenMeAndEnemy(P) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsBetweenMeAndEnemy, 1574)

@@ -10,6 +10,8 @@
 #include "ai/Perception/KnownActor.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeRegistry.h"
+#include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 
 #include <gtest/gtest.h>
 
