@@ -205,6 +205,10 @@ public:
 	UBOOL IsPointInPawnArea(const FVector& P) const;
 	FVector GetApproachPoint(const AActor* A) const;
 	UBOOL IsPawnNearInArea(const APawn* P) const;
+	// The group: tell a guard where the enemy is, call team mates in combat, ask for an able one.
+	void ReportEnemyTo(AActor* Receiver);
+	void CallCombatTeam();
+	UBOOL HasAbleTeamMember(APawn* Of) const;
 	// The small questions of its script.
 	void RecordEventTime(FLOAT Now);
 	BYTE GetEventTimeLevel() const;
