@@ -215,6 +215,7 @@ void ABaseCivilian::Destroy()
 	SearchPoints.Empty();
 	MoveWorkspace.Empty();
 	MoveSteps.Empty();
+	HideCoverEdges.Empty();
 	ReservedPoints.Empty();
 	MarkedActors.Empty();
 	PathPoints.Empty();
