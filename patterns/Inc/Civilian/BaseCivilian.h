@@ -209,6 +209,8 @@ public:
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// No member of the group in that mesh area stands within 500 of the pawn.
+	UBOOL IsRegionClearOfGroup(INT Region) const;
 	// The small questions of its script.
 	void RecordEventTime(FLOAT Now);
 	BYTE GetEventTimeLevel() const;

@@ -14,6 +14,7 @@ namespace
 {
 	constexpr BYTE CivilianReportCode = 132;
 	constexpr BYTE CombatCallCode = 142;
+	constexpr FLOAT RegionCrowdDistance = 500.f;
 }
 
 void ABaseCivilian::ReportEnemyTo(AActor* Receiver)
@@ -62,6 +63,27 @@ UBOOL ABaseCivilian::HasAbleTeamMember(APawn* Of) const
 	}
 	return 0;
 }
+
+UBOOL ABaseCivilian::IsRegionClearOfGroup(INT Region) const
+{
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 0);
+	for (APawn* M : Members)
+	{
+		const AEPattern* Other = PatternOf(M);
+		if (Other && Other->RegionIndex == Region && (M->Location - GetPawnLocation()).Size() < RegionCrowdDistance) return 0;
+	}
+	return 1;
+}
+
+static void intABaseCivilianexecIsRegionClearOfGroup(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(INT, Region)
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->IsRegionClearOfGroup(Region) : 1)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsRegionClearOfGroup, 3483)
 
 static void intABaseCivilianexecReportEnemyTo(UObject* Self, FScriptFrame& Stack, void* Result)
 {

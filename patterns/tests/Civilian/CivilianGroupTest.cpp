@@ -111,4 +111,23 @@ namespace
 		Object(NoPawn.Native(2282), nullptr);
 		EXPECT_EQ(0, Ask(NoPawn) & 0xff);
 	}
+
+	TEST_F(CivilianGroupTest, AnAreaIsClearWhenNoMemberInItStandsNear)
+	{
+		ABaseCivilian* Near = Member(300.f, 0);
+		ABaseCivilian* Far = Member(900.f, 0);
+		Near->RegionIndex = 4;
+		Far->RegionIndex = 5;
+		const struct
+		{
+			INT Region;
+			UBOOL bClear;
+		} Cases[] = {{4, 0}, {5, 1}, {6, 1}};
+		for (const auto& C : Cases)
+		{
+			FScriptAssembler Code;
+			Code.Native(3483).IntConst(C.Region);
+			EXPECT_EQ(C.bClear, Ask(Code) & 0xff) << C.Region;
+		}
+	}
 }
