@@ -8,8 +8,12 @@
 #include "patterns/Base/BasePattern.h"
 
 #include "ai/Search/SearchManager.h"
+#include "patterns/Civilian/CivilianCover.h"
 
 class AESearchPoint;
+struct FKnownActor;
+struct FRotator;
+struct FScriptFrame;
 class UEGoal;
 
 // Bits of ABaseCivilian::CivilianFlags.
@@ -25,7 +29,25 @@ enum ECivilianFlags : DWORD
 // The latent actions of the civilian's natives, by the index of their poll.
 enum ECivilianLatent : INT
 {
+	CLT_WaitForSignal = 1409,
+	CLT_HideFromThreat = 1475,
 	CLT_PickNextSearchPoint = 1479,
+};
+
+// Bits of FHideCandidate::CandidateFlags.
+enum EHideCandidateFlags : DWORD
+{
+	HCF_Low = 0x1,        // reached crouched
+	HCF_CornerOnly = 0x2, // the corner itself, no flee ray
+};
+
+// Bits of ABaseCivilian::MoveFlags for the hide search.
+enum EHideMoveFlags : DWORD
+{
+	HMF_SearchOn = 0x1,    // search on from a shadow already stood in, skipping its edges
+	HMF_Direction = 0x2,   // no spot back towards the enemy
+	HMF_PassBy = 0x4,      // no spot whose way passes the enemy
+	HMF_PreferFar = 0x8,
 };
 
 // One hiding-point candidate of the civilian's hide search.
@@ -128,6 +150,10 @@ public:
 	AESearchPoint* SearchResultPoint = nullptr;
 	// Level times of recorded events; 0 an empty slot.
 	FLOAT EventTimes[5] = {0.f, 0.f, 0.f, 0.f, 0.f};
+	// The cover edges the hide search works from, made for MoveThreatLocation.
+	TArray<FCoverEdge> HideCoverEdges;
+	// How the pawn moves to the spot its last latent search chose (a goal move kind; 0 as it likes).
+	BYTE MovePosture = 0;
 	// The search points of a pattern that plays outside a level.
 	TArray<AESearchPoint*> SearchPointsOutsideLevel;
 	BYTE CivilianBehaviour = CB_Default;
@@ -153,6 +179,67 @@ public:
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);
+	// Native 1463: starts the latent hide from Threat; Destination starts at Initial.
+	void StartHideFromThreat(AActor* Threat, const FVector& Initial, UBOOL bSearchOn);
+	// Native 1475: one slice of the hide search; ends the latent action when it is decided.
+	void PollHideFromThreat();
+	// The way along Points through Corridor keeps clear of Threat: no ladder unless allowed, and
+	// when it comes nearer the threat than at its start, never within 70 of it.
+	UBOOL IsRouteSafe(const FVector& Threat, const TArray<INT>& Corridor, const TArray<FVector>& Points, UBOOL bLaddersAllowed) const;
+	// Native 2284: the pawn stands in a shadow its enemy's cover edges cast.
+	UBOOL IsSheltered();
+	// The civilian a script native of this class runs on.
+	static ABaseCivilian* FromScript(UObject* Self, FScriptFrame& Stack);
+	// What the NPC knows of its enemy; none without a controller, its knowledge or a valid index.
+	const FKnownActor* EnemyRecord() const;
+	// The NPC's current goal; none without a controller or goal list.
+	UEGoal* GetHeadGoal() const;
+	// Native 1411 and its poll 1409: waits until the script sets the signal bit.
+	void StartWaitForSignal();
+	void PollWaitForSignal();
+	// Only while the reaction timer is not running.
+	void SetGoalAuxPoint(const FVector& V, FLOAT T, UBOOL bSetTimer);
+	void SetGoalLocation(const FVector& V);
+	UBOOL IsOnFlaggedDefaultWait() const;
+	UBOOL PointsOnSameSide(const FVector& A, const FVector& B) const;
+	UBOOL IsPointInPawnArea(const FVector& P) const;
+	FVector GetApproachPoint(const AActor* A) const;
+	UBOOL IsPawnNearInArea(const APawn* P) const;
+	// The group: tell a guard where the enemy is, call team mates in combat, ask for an able one.
+	void ReportEnemyTo(AActor* Receiver);
+	void CallCombatTeam();
+	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// No member of the group in that mesh area stands within 500 of the pawn.
+	UBOOL IsRegionClearOfGroup(INT Region) const;
+	// The small questions of its script.
+	void RecordEventTime(FLOAT Now);
+	BYTE GetEventTimeLevel() const;
+	UBOOL IsWayClearOfPoint(const FVector& Dest, const FVector& Point) const;
+	UBOOL IsPointAtLowAngle(const FVector& P) const;
+	FVector GetPointAhead(const FRotator& R) const;
+	UBOOL IsAheadOfMovement(const AActor* A, const FVector& P) const;
+	UBOOL IsComingTowardsMe(const AActor* A) const;
+	// -1 with Index -1 when the NPC knows no one.
+	FLOAT FindNearestKnownActor(const FVector& P, INT& Index, UBOOL bUseLastKnownLocation) const;
+	UBOOL IsAwayFromKnownActors() const;
+	// The enemy questions answer false without an enemy record.
+	UBOOL IsEnemyBehindMe() const;
+	UBOOL IsEnemyFacingAway() const;
+	UBOOL IsBetweenMeAndEnemy(const FVector& P) const;
+	UBOOL IsMarkedActor(AActor* A) const;
+	// Getting out of a threat's way.
+	// A straight move the pawn can make now (bForce: whatever its pace).
+	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);
+	UBOOL CheckSideStepPoint(const FVector& P, FLOAT& Distance);
+	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
+	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
+	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
+	// How far P lies from the nearest known actor as it stands now; no one known is infinitely far.
+	FLOAT KnownActorDistance(const FVector& P) const;
+	// Keeps a tried cover point, dropping the oldest beyond a bound.
+	void ReservePoint(const FVector& P);
+	// The other NPCs' pawns and the points they face while waiting.
+	void GetOtherNpcPoints(TArray<FVector>& Out) const;
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
@@ -186,8 +273,26 @@ protected:
 	void PollLatent(INT Action) override;
 	// An alarmed civilian runs to the place of its area farthest from the threat.
 	void Flee(const FVector& Threat);
+	// The hide search ended: walk to the spot it chose, or run when it found none.
+	void GoToHidingSpot();
+	// Some outline edge of the mesh gives cover from Threat.
+	UBOOL HasCoverFrom(const FVector& Threat);
 	UBOOL PawnIsAble() const;
 	// Raises the alert to that of the members in the same mesh area.
 	void ShareGroupAlert();
 	UEGoal* FleeGoal = nullptr;
+
+private:
+	// The steps of the hide search.
+	void HideClaimPlanner();
+	void HideCollectCandidates();
+	void HidePlaceCandidates();
+	void HideSortCandidates();
+	void HideCheckVisibility();
+	void HideCheckRoutes();
+	void HideChoose();
+	void HideFail(UBOOL bClearDestination);
+	// The spot can be seen from the threat position.
+	UBOOL IsSpotSeenFrom(const FVector& Spot, const FVector& Threat, const FVector& Eye);
+	FVector FootLocation() const;
 };

@@ -215,6 +215,7 @@ void ABaseCivilian::Destroy()
 	SearchPoints.Empty();
 	MoveWorkspace.Empty();
 	MoveSteps.Empty();
+	HideCoverEdges.Empty();
 	ReservedPoints.Empty();
 	MarkedActors.Empty();
 	PathPoints.Empty();
@@ -235,7 +236,36 @@ void ABaseCivilian::HandleEvent(FAIEvent& Event)
 	if (!IsAlerted() || CivilianBehaviour != CB_Default) return;
 	FVector Threat = Event.Location;
 	if (Event.Subject) Threat = Event.Subject->Location;
+	// A civilian without script of its own first looks for a spot out of the threat's
+	// sight; only when there is none, or no one to hide from, does it run.
+	if (Event.Subject && !LatentAction && HasCoverFrom(Threat))
+	{
+		CivilianBehaviour = CB_Hiding;
+		StartHideFromThreat(Event.Subject, FVector(0.f, 0.f, 0.f), 0);
+		return;
+	}
 	Flee(Threat);
+}
+
+UBOOL ABaseCivilian::HasCoverFrom(const FVector& Threat)
+{
+	UENavMesh* Mesh = GetNavMesh();
+	if (!Mesh) return 0;
+	appComputeCoverEdges(*Mesh, Threat, HideCoverEdges);
+	return HideCoverEdges.Num() > 0;
+}
+
+void ABaseCivilian::GoToHidingSpot()
+{
+	CivilianBehaviour = CB_Default;
+	if (LatentFlags & PLT_Success)
+	{
+		FleeGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("Hide")), FleePriority, MovePosture ? MovePosture : static_cast<BYTE>(MOVE_StandJog));
+		if (FleeGoal) CivilianBehaviour = CB_Hiding;
+		return;
+	}
+	// Standing in a shadow already is hiding too; else run.
+	if (MoveThreat && !IsSheltered()) Flee(MoveThreat->Location);
 }
 
 void ABaseCivilian::Flee(const FVector& Threat)
@@ -314,6 +344,17 @@ void ABaseCivilian::StartPickNextSearchPoint(const FVector& Direction)
 
 void ABaseCivilian::PollLatent(INT Action)
 {
+	if (Action == CLT_WaitForSignal)
+	{
+		PollWaitForSignal();
+		return;
+	}
+	if (Action == CLT_HideFromThreat)
+	{
+		PollHideFromThreat();
+		if (!LatentAction && CivilianBehaviour == CB_Hiding) GoToHidingSpot();
+		return;
+	}
 	if (Action != CLT_PickNextSearchPoint)
 	{
 		EndLatent(0);
