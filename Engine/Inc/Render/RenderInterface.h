@@ -242,6 +242,8 @@ public:
 	// The interface quads the next interface material draws: Count quads of twelve floats (centre,
 	// size in reference pixels, texture edges, colour), kept by the caller until then; none without.
 	virtual void SetGuiQuads(const FLOAT* Quads, INT Count) { (void)Quads; (void)Count; }
+	// Whether an interface material draws the quads of SetGuiQuads; one that cannot drops them.
+	virtual UBOOL CanDrawGuiQuads() { return 0; }
 	virtual void ApplyViewGlow() {}
 
 	// --- Resources ------------------------------------------------------------------
