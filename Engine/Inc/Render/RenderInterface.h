@@ -242,8 +242,6 @@ public:
 	// The interface quads the next interface material draws: Count quads of twelve floats (centre,
 	// size in reference pixels, texture edges, colour), kept by the caller until then; none without.
 	virtual void SetGuiQuads(const FLOAT* Quads, INT Count) { (void)Quads; (void)Count; }
-	// Whether an interface material draws the quads of SetGuiQuads; one that cannot drops them.
-	virtual UBOOL CanDrawGuiQuads() { return 0; }
 	virtual void ApplyViewGlow() {}
 
 	// --- Resources ------------------------------------------------------------------
@@ -258,4 +256,6 @@ public:
 	virtual INT GetShadowMapWidth() = 0;
 	virtual INT GetShadowMapHeight() = 0;
 	virtual void EnableSecondTarget() {}
+	// Whether an interface material draws the quads of SetGuiQuads; one that cannot drops them.
+	virtual UBOOL CanDrawGuiQuads() { return 0; }
 };
