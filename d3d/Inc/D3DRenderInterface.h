@@ -159,6 +159,7 @@ public:
 	// The interface quads of the quad list in batches of 24 through the device's quad buffer; the callback is not drawn.
 	void RenderGuiMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void SetGuiQuads(const FLOAT* Quads, INT Count) override;
+	UBOOL CanDrawGuiQuads() override { return 1; }
 	// The sub-materials that take part in the pass at hand draw the callback in their stead.
 	void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;

@@ -18,7 +18,7 @@ namespace
 	enum { ENGINETEX_GuiBase = 21 };
 	enum { GUI_ClampAddressing = 0x1 };
 	enum { GUIBLEND_Added = 2, GUIBLEND_Modulated = 3, GUIBLEND_Brightened = 11 };
-	enum { VREG_GuiScale = 20, VREG_GuiColour = 21, VREG_GuiSize = 22, VREG_GuiQuads = 24 };
+	enum { VREG_GuiScale = 20, VREG_GuiColour = 21, VREG_GuiSize = 22, VREG_GuiHalfPixel = 23, VREG_GuiQuads = 24 };
 	// c20.x: the quad number of a vertex code's high byte (its alpha, read as a fraction of 255) to its
 	// first register, three registers a quad.
 	constexpr FLOAT QuadRegisterScale = 768.0f;
@@ -27,7 +27,8 @@ namespace
 	// and green (0 left and top). Its quad's three registers hold its centre in clip space and its size
 	// in reference pixels, its texture edges (u start, v end, u end, v start) and its colour. The
 	// corner's offset from the pivot c22 (x right, y up, in reference pixels) turns into clip space by
-	// the transform c21 (m00, m01, m10, m11).
+	// the transform c21 (m00, m01, m10, m11). c23 moves the corners half a pixel up and left, as the
+	// canvas moves its tiles, so that a texel's centre falls on a pixel's centre.
 	const char* GuiVertex =
 		"out vec4 v_Color;\nout vec4 v_Tex0;\n"
 		"void gh_main() {\n"
@@ -35,7 +36,7 @@ namespace
 		"  int Q = 24 + int(gh_COLOR0.a * gh_VC[20].x * (255.0 / 256.0) + 0.5);\n"
 		"  vec4 R = gh_VC[Q];\n"
 		"  vec2 Off = vec2((Corner.x - gh_VC[22].x) * R.z, (gh_VC[22].y - Corner.y) * R.w);\n"
-		"  gh_Position = vec4(R.xy + vec2(dot(gh_VC[21].xy, Off), dot(gh_VC[21].zw, Off)), 0.5, 1.0);\n"
+		"  gh_Position = vec4(R.xy + vec2(dot(gh_VC[21].xy, Off), dot(gh_VC[21].zw, Off)) + gh_VC[23].xy, 0.5, 1.0);\n"
 		"  vec4 T = gh_VC[Q + 1];\n"
 		"  v_Tex0 = vec4(mix(T.x, T.z, Corner.x), mix(T.w, T.y, Corner.y), 0.0, 1.0);\n"
 		"  v_Color = gh_VC[Q + 2];\n"
@@ -77,6 +78,10 @@ void FD3DRenderInterface::RenderGuiMaterial(UMaterial* Material, FMaterialPassCa
 	d3dpass::SetRow(Rows[1], Gui->UVTransform[0], Gui->UVTransform[1], Gui->UVTransform[2], Gui->UVTransform[3]);
 	d3dpass::SetRow(Rows[2], Gui->UVOffsetU, Gui->UVOffsetV, 0.0f, 0.0f);
 	D->SetVertexShaderConstantF(VREG_GuiScale, &Rows[0][0], 3);
+	const INT W = CurrentState.ViewportWidth, H = CurrentState.ViewportHeight;
+	FLOAT HalfPixel[4];
+	d3dpass::SetRow(HalfPixel, W > 0 ? -1.0f / static_cast<FLOAT>(W) : 0.0f, H > 0 ? 1.0f / static_cast<FLOAT>(H) : 0.0f, 0.0f, 0.0f);
+	D->SetVertexShaderConstantF(VREG_GuiHalfPixel, HalfPixel, 1);
 
 	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);

@@ -105,6 +105,9 @@ TEST_F(GuiMaterialPassTest, TheQuadListIsDrawnInBatchesOf24WithEachBatchsQuadsIn
 			EXPECT_FLOAT_EQ(D.State.VertexConstants[21][0], 0.25f);
 			EXPECT_FLOAT_EQ(D.State.VertexConstants[21][3], 1.f);
 			EXPECT_FLOAT_EQ(D.State.VertexConstants[22][0], 0.5f);
+			// Half a pixel of the 32 x 32 target, left and up in clip space.
+			EXPECT_FLOAT_EQ(D.State.VertexConstants[23][0], -1.f / 32.f);
+			EXPECT_FLOAT_EQ(D.State.VertexConstants[23][1], 1.f / 32.f);
 			First += N;
 		}
 	}
@@ -220,4 +223,43 @@ TEST_F(GLGuiPassTest, EachQuadOfTheListIsPlacedAndColouredByItsOwnRegisters)
 	EXPECT_EQ(RgbAt(Pixels, W, 41, 48), 0x00FF00u);
 	EXPECT_EQ(RgbAt(Pixels, W, 38, 48), 0u) << "the green quad is narrower than it is high";
 	EXPECT_EQ(RgbAt(Pixels, W, 48, 38), 0x00FF00u);
+}
+
+// A texture drawn at one texel a pixel shows each texel in its own pixel: columns of white and black
+// stay apart instead of blending into grey across a half-pixel seam.
+TEST_F(GLGuiPassTest, OneTexelAPixelLandsEachTexelOnItsOwnPixel)
+{
+	constexpr INT W = 64, H = 64, Side = 8;
+	ASSERT_TRUE(OpenToDraw(W, H));
+	White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	White->Format = TEXFMT_RGBA8;
+	White->Init(Side, Side);
+	TArray<BYTE>& Bytes = White->Mips(0).Data.Bytes;
+	for (INT i = 0; i < Bytes.Num(); ++i) Bytes(i) = ((i / 4) % Side) % 2 == 0 || i % 4 == 3 ? 255 : 0;
+	Gui = static_cast<UGHX_gui_material*>(UObject::ConstructObject(UGHX_gui_material::StaticClass(), GTransientPackage));
+	Gui->Base = White;
+	Gui->GuiFlags = 1;
+	const FLOAT Transforms[4] = { 2.f / W, 0.f, 0.f, 2.f / H };
+	for (INT i = 0; i < 4; ++i) Gui->UVTransform[i] = Transforms[i];
+	Gui->UVOffsetU = Gui->UVOffsetV = 0.5f;
+	// Eight pixels square about (16, 16): pixels 12 to 19 each way.
+	const FLOAT Quad[12] = { -0.5f, 0.5f, 8.f, 8.f, 0.f, 1.f, 1.f, 0.f, 1.f, 1.f, 1.f, 1.f };
+	FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+	ASSERT_NE(RI, nullptr);
+	RI->Clear(1, FColor(0, 0, 255), 1, 1.0f, 1, 0);
+	RI->SetGuiQuads(Quad, 1);
+	RI->RenderGuiMaterial(Gui, nullptr);
+	Device->Unlock(RI);
+	std::vector<DWORD> Pixels(W * H, 0);
+	Device->ReadPixels(Viewport, Pixels.data());
+	Device->Present(Viewport, 0);
+	for (INT X = 12; X < 20; ++X)
+	{
+		SCOPED_TRACE(X);
+		EXPECT_EQ(RgbAt(Pixels, W, X, 16), (X - 12) % 2 == 0 ? 0xFFFFFFu : 0u) << std::hex << RgbAt(Pixels, W, X, 16);
+	}
+	EXPECT_EQ(RgbAt(Pixels, W, 11, 16), 0x0000FFu) << "the quad starts at its edge, not a pixel before";
+	EXPECT_EQ(RgbAt(Pixels, W, 20, 16), 0x0000FFu);
+	EXPECT_EQ(RgbAt(Pixels, W, 16, 11), 0x0000FFu);
+	EXPECT_EQ(RgbAt(Pixels, W, 16, 20), 0x0000FFu);
 }

@@ -256,4 +256,6 @@ public:
 	virtual INT GetShadowMapWidth() = 0;
 	virtual INT GetShadowMapHeight() = 0;
 	virtual void EnableSecondTarget() {}
+	// Whether an interface material draws the quads of SetGuiQuads; one that cannot drops them.
+	virtual UBOOL CanDrawGuiQuads() { return 0; }
 };

@@ -136,4 +136,5 @@ public:
 	void SetSurfaceBasis(const FLOAT* Rows) override { Inner->SetSurfaceBasis(Rows); }
 	void FillColorQuad(UBOOL KeepStencil) override { Inner->FillColorQuad(KeepStencil); }
 	void SetGuiQuads(const FLOAT* Quads, INT Count) override { Inner->SetGuiQuads(Quads, Count); }
+	UBOOL CanDrawGuiQuads() override { return Inner->CanDrawGuiQuads(); }
 };

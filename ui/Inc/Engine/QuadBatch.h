@@ -49,7 +49,9 @@ void BeginDrawFrame();
 void FlushQuadBatch(UViewport* viewport);
 
 // Where a viewport's quads go: the installed sink when there is one (tests,
-// tools), otherwise the viewport's canvas. Null when neither exists.
+// tools), otherwise the viewport's render interface through the interface
+// material when it draws interface quads, else the viewport's canvas. Null
+// when none exists.
 QuadSink* GetQuadSink(UViewport* viewport);
 // Not owned; null goes back to the canvas.
 void SetQuadSink(QuadSink* sink);

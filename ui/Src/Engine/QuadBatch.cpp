@@ -2,10 +2,12 @@
 
 #include "ui/DrawContext.h"
 #include "ui/Engine/CanvasQuadSink.h"
+#include "ui/Engine/GuiMaterialQuadSink.h"
 #include "ui/KeyStates.h"
 #include "ui/Material.h"
 
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Render/RenderInterface.h"
 
 #include <cmath>
 
@@ -133,8 +135,16 @@ QuadSink* GetQuadSink(UViewport* viewport)
 {
 	if (gInstalledSink)
 		return gInstalledSink;
+	static GuiMaterialQuadSink guiSink;
 	static CanvasQuadSink canvasSink;
 	UCanvas* canvas = viewport ? Cast<UCanvas>(viewport->Canvas) : nullptr;
+	FRenderInterface* ri = viewport ? viewport->RenderInterface : nullptr;
+	// A device that draws interface quads takes them through the interface material; the
+	// canvas stands in on one that cannot.
+	if (ri && ri->CanDrawGuiQuads()) {
+		guiSink.SetTarget(ri, canvas);
+		return &guiSink;
+	}
 	if (!canvas)
 		return nullptr;
 	canvasSink.SetCanvas(canvas);

@@ -11,8 +11,10 @@
 
 #include "core/Object/UnObjectTable.h"
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/Texture.h"
 #include "engine/Session/GameEngine.h"
 
@@ -34,6 +36,55 @@ public:
 		runs.push_back({material, std::vector<V2_quad>(quads, quads + count)});
 	}
 	std::vector<Run> runs;
+};
+
+// Keeps the quad lists it is handed and what the interface material held when it drew; a
+// device that draws interface quads unless told otherwise.
+struct FGuiQuadRecorder : FRecordingRenderInterface {
+	struct FDraw {
+		std::vector<FLOAT> Quads;
+		INT Count = 0;
+		UMaterial* Texture = nullptr;
+		FLOAT Transform[4] = {};
+		FLOAT Pivot[2] = {};
+		BYTE Blend = 0;
+		DWORD Flags = 0;
+		size_t CanvasCallsBefore = 0;
+	};
+	std::vector<FDraw> Draws;
+	std::vector<INT> ListCounts;
+	const FLOAT* List = nullptr;
+	INT ListCount = 0;
+	const FRecordingRenderInterface* Canvas = nullptr;
+	UBOOL DrawsGuiQuads = 1;
+
+	UBOOL CanDrawGuiQuads() override { return DrawsGuiQuads; }
+
+	void SetGuiQuads(const FLOAT* Quads, INT Count) override
+	{
+		List = Quads;
+		ListCount = Count;
+		ListCounts.push_back(Count);
+	}
+	void RenderGuiMaterial(UMaterial* M, FMaterialPassCallback* C) override
+	{
+		FDraw d;
+		if (List)
+			d.Quads.assign(List, List + 12 * ListCount);
+		d.Count = ListCount;
+		if (auto* gui = Cast<UGHX_gui_material>(M)) {
+			d.Texture = gui->Base;
+			for (int i = 0; i < 4; ++i)
+				d.Transform[i] = gui->UVTransform[i];
+			d.Pivot[0] = gui->UVOffsetU;
+			d.Pivot[1] = gui->UVOffsetV;
+			d.Blend = gui->Opacity;
+			d.Flags = gui->GuiFlags;
+		}
+		d.CanvasCallsBefore = Canvas ? Canvas->Calls.size() : 0;
+		Draws.push_back(d);
+		FRecordingRenderInterface::RenderGuiMaterial(M, C);
+	}
 };
 
 // A material over a texture of the test's choice and edges in texels.

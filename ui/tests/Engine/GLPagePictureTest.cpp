@@ -1,10 +1,11 @@
 // A page as the player sees it: a turned image, a turned rectangle shape with
-// its outline, and italic and bold text, drawn through the canvas onto the
-// OpenGL device under Mesa and compared with their reference picture.
+// its outline, and italic and bold text, drawn through the interface material
+// onto the OpenGL device under Mesa and compared with their reference picture.
 #include "BridgeTestSupport.h"
 
 #include "FontWriter.h"
 #include "ui/Element.h"
+#include "ui/Engine/GuiMaterialQuadSink.h"
 #include "ui/Engine/PixmapFontVortan.h"
 #include "ui/Factory.h"
 #include "ui/Page.h"
@@ -69,7 +70,7 @@ protected:
 		viewport->RenderDevice = device;
 		ASSERT_TRUE(device->Init() && device->SetRes(viewport, Width, Height, 0));
 		device->EndStartupPhase();
-		// The quads go through the canvas, as in the game.
+		// The quads go where the game sends them: this device draws them through the interface material.
 		SetQuadSink(nullptr);
 	}
 	void TearDown() override
@@ -91,6 +92,7 @@ protected:
 		if (!canvas)
 			return {};
 		canvas->Reset();
+		EXPECT_NE(dynamic_cast<GuiMaterialQuadSink*>(GetQuadSink(viewport)), nullptr);
 		viewport->RenderInterface->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
 		BeginDrawFrame();
 		stack->Draw();

@@ -7,58 +7,11 @@
 
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
-#include "engine/Client/RecordingRenderInterface.h"
-#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 
 #include <vector>
 
 namespace tarsk::test {
 namespace {
-
-// Keeps the quad lists it is handed and what the interface material held when it drew.
-struct FGuiQuadRecorder : FRecordingRenderInterface {
-	struct FDraw {
-		std::vector<FLOAT> Quads;
-		INT Count = 0;
-		UMaterial* Texture = nullptr;
-		FLOAT Transform[4] = {};
-		FLOAT Pivot[2] = {};
-		BYTE Blend = 0;
-		DWORD Flags = 0;
-		size_t CanvasCallsBefore = 0;
-	};
-	std::vector<FDraw> Draws;
-	std::vector<INT> ListCounts;
-	const FLOAT* List = nullptr;
-	INT ListCount = 0;
-	const FRecordingRenderInterface* Canvas = nullptr;
-
-	void SetGuiQuads(const FLOAT* Quads, INT Count) override
-	{
-		List = Quads;
-		ListCount = Count;
-		ListCounts.push_back(Count);
-	}
-	void RenderGuiMaterial(UMaterial* M, FMaterialPassCallback* C) override
-	{
-		FDraw d;
-		if (List)
-			d.Quads.assign(List, List + 12 * ListCount);
-		d.Count = ListCount;
-		if (auto* gui = Cast<UGHX_gui_material>(M)) {
-			d.Texture = gui->Base;
-			for (int i = 0; i < 4; ++i)
-				d.Transform[i] = gui->UVTransform[i];
-			d.Pivot[0] = gui->UVOffsetU;
-			d.Pivot[1] = gui->UVOffsetV;
-			d.Blend = gui->Opacity;
-			d.Flags = gui->GuiFlags;
-		}
-		d.CanvasCallsBefore = Canvas ? Canvas->Calls.size() : 0;
-		Draws.push_back(d);
-		FRecordingRenderInterface::RenderGuiMaterial(M, C);
-	}
-};
 
 V2_quad Quad(float cx, float cy, float w, float h, uint32_t colour)
 {

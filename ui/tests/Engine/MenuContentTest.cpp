@@ -48,6 +48,20 @@ protected:
 		package = manager->OpenPackage(0, folder, "Main.mgm");
 		ASSERT_NE(package, nullptr);
 	}
+	// A frame of a 1280 x 960 viewport on the null device, its canvas recording tiles and no sink installed.
+	UCanvas* BeginNullDeviceFrame()
+	{
+		viewport->RenderDevice = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+		viewport->SizeX = 1280;
+		viewport->SizeY = 960;
+		auto* canvas = viewport->BeginFrame(nullptr, nullptr) ? Cast<UCanvas>(viewport->Canvas) : nullptr;
+		if (canvas) {
+			canvas->Reset();
+			canvas->Batcher->RecordTiles = 1;
+		}
+		SetQuadSink(nullptr);
+		return canvas;
+	}
 	std::string folder;
 	PackageVortan* package = nullptr;
 };
@@ -134,18 +148,11 @@ BYTE EngineKeyFor(INT code)
 	return 0;
 }
 
+// The null device draws no interface quads: the canvas takes them.
 TEST_F(MenuContentTest, TheEnginesInteractionDrivesTheMainPageAndDrawsItOnTheCanvas)
 {
-	auto* device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
-	viewport->RenderDevice = device;
-	viewport->SizeX = 1280;
-	viewport->SizeY = 960;
-	ASSERT_TRUE(viewport->BeginFrame(nullptr, nullptr));
-	auto* canvas = Cast<UCanvas>(viewport->Canvas);
+	UCanvas* canvas = BeginNullDeviceFrame();
 	ASSERT_NE(canvas, nullptr);
-	canvas->Reset();
-	canvas->Batcher->RecordTiles = 1;
-	SetQuadSink(nullptr);
 
 	PageStackLink link(*manager, 0);
 	auto* host = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteraction::StaticClass(), GTransientPackage));
@@ -182,6 +189,47 @@ TEST_F(MenuContentTest, TheEnginesInteractionDrivesTheMainPageAndDrawsItOnTheCan
 
 	press(EngineKeyFor(13));
 	EXPECT_EQ(stack->GetPage(false), briefing) << "Start's action reached the player's page stack";
+	host->MenusManager = nullptr;
+	delete host;
+}
+
+TEST_F(MenuContentTest, OnADeviceThatDrawsInterfaceQuadsTheMainPageGoesThroughTheInterfaceMaterial)
+{
+	UCanvas* canvas = BeginNullDeviceFrame();
+	ASSERT_NE(canvas, nullptr);
+	// The frame's interface is one that draws interface quads; the canvas keeps the device's.
+	FGuiQuadRecorder ri;
+	FRenderInterface* devices = viewport->RenderInterface;
+	viewport->RenderInterface = &ri;
+
+	PageStackLink link(*manager, 0);
+	auto* host = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteraction::StaticClass(), GTransientPackage));
+	host->Viewport = viewport;
+	host->MenusManager = &link;
+	auto* page = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Main")));
+	ASSERT_TRUE(manager->GetCurrentPageStack()->Push(page, true, 0));
+	page->FocusFirstInteractive();
+	host->Tick(0.1f);
+	host->PostRender(canvas);
+	viewport->RenderInterface = devices;
+
+	EXPECT_TRUE(canvas->Batcher->TileLog.empty()) << "no quad went to the canvas";
+	ASSERT_FALSE(ri.Draws.empty());
+	const auto* font = dynamic_cast<const PixmapFontVortan*>(
+	    static_cast<TextInstance*>(page->GetChildren()[1]->GetInstance())->font);
+	ASSERT_NE(font, nullptr);
+	INT imageQuads = 0, glyphQuads = 0;
+	for (const auto& d : ri.Draws)
+		(d.Texture == font->GetPageTexture(0) ? glyphQuads : imageQuads) += d.Count;
+	EXPECT_EQ(imageQuads, 4) << "the backdrop, the list's panel and the two buttons' backs";
+	EXPECT_EQ(glyphQuads, static_cast<INT>(std::string("GLASSHOLLOW").size() + std::string("Start").size() + std::string("Quit").size()));
+	// The backdrop: the first quad of the first run fills the 640 x 480 reference screen in its colour.
+	const std::vector<FLOAT>& first = ri.Draws[0].Quads;
+	ASSERT_GE(first.size(), 12u);
+	EXPECT_FLOAT_EQ(first[2], 640.0f);
+	EXPECT_FLOAT_EQ(first[3], 480.0f);
+	EXPECT_NEAR(first[8], 40.0f / 255.0f, 1e-6);
+	EXPECT_EQ(ri.ListCounts.back(), 0) << "the quad list is let go after each run";
 	host->MenusManager = nullptr;
 	delete host;
 }

@@ -255,6 +255,47 @@ TEST_F(CanvasQuadSinkTest, ARunThatShowsOneCopyOfItsTextureDrawsItClamped)
 	canvas->CanvasFlags = 0;
 }
 
+TEST_F(CanvasQuadSinkTest, TheViewportsQuadsGoWhereItsInterfaceCanDrawThem)
+{
+	UTexture* texture = MakeTexture(64, 64);
+	SizedMaterial material(texture, 0, 64, 0, 64, 64, 64);
+	FRenderInterface* devices = viewport->RenderInterface;
+	const struct {
+		const char* name;
+		bool installed, drawsGuiQuads;
+		size_t sinkRuns, guiQuads, canvasTiles;
+	} cases[] = {
+	    {"an installed sink comes first", true, true, 1, 0, 0},
+	    {"an interface that draws interface quads", false, true, 0, 1, 0},
+	    {"an interface without them keeps the canvas", false, false, 0, 0, 1},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		sink.runs.clear();
+		canvas->Batcher->TileLog.clear();
+		canvas->Batcher->RecordTiles = 1;
+		FGuiQuadRecorder ri;
+		ri.DrawsGuiQuads = c.drawsGuiQuads;
+		viewport->RenderInterface = &ri;
+		SetQuadSink(c.installed ? &sink : nullptr);
+		BeginDrawFrame();
+		GetQuadBatch().AddImage(Placed(10, 50, 10, 50), material, 0, GetQuadSink(viewport));
+		FlushQuadBatch(viewport);
+		canvas->Flush();
+		viewport->RenderInterface = devices;
+		EXPECT_EQ(sink.runs.size(), c.sinkRuns);
+		size_t guiQuads = 0;
+		for (const auto& d : ri.Draws)
+			guiQuads += static_cast<size_t>(d.Count);
+		EXPECT_EQ(guiQuads, c.guiQuads);
+		EXPECT_EQ(canvas->Batcher->TileLog.size(), c.canvasTiles);
+	}
+	SetQuadSink(nullptr);
+	viewport->RenderInterface = nullptr;
+	EXPECT_NE(GetQuadSink(viewport), nullptr) << "no interface at all: the canvas still takes them";
+	viewport->RenderInterface = devices;
+}
+
 TEST_F(BridgeFixture, ARectangleShapeDrawsItsInsideAndItsOutlineBandsTurnedAboutItsCentre)
 {
 	BeginDrawFrame();
