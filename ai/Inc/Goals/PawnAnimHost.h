@@ -4,6 +4,16 @@
 
 #include "core/Base/Names.h"
 
+// The pawn's animation channels the goals and the patrol play on: the whole
+// body, a partial blend from a bone (the overlay), the idle overlay, the upper body.
+enum ENpcAnimChannel : INT
+{
+	NPCANIM_FullBody = 0,
+	NPCANIM_Partial = 7,
+	NPCANIM_IdleOverlay = 10,
+	NPCANIM_UpperBody = 18,
+};
+
 // One animation started on the pawn: Bone, when set, is where a partial
 // blend starts; a tween below 0 keeps the channel's own.
 struct FGoalAnimPlay

@@ -9,9 +9,6 @@
 
 namespace
 {
-	constexpr INT FullBodyChannel = 0;
-	constexpr INT OverlayChannel = 7;
-	constexpr INT UpperBodyChannel = 18;
 	constexpr DWORD AnimLoops = 0x4;
 	constexpr DWORD AnimKeepStartFrame = 0x8;
 	constexpr DWORD AnimOverlayFade = 0x100;
@@ -31,7 +28,7 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 	{
 		Mover.BypassActor = nullptr;
 		Host.BlendChannelOut(10, 0.5f);
-		GoalAnimChannel(Goal) = FullBodyChannel;
+		GoalAnimChannel(Goal) = NPCANIM_FullBody;
 		const FLOAT Length = Goal.Anim != NAME_None ? Host.GetAnimLength(Goal.Anim) : 0.f;
 		// The pawn has no such animation: it stands where it is and the goal fails.
 		if (Length <= 0.f)
@@ -48,13 +45,13 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 		Play.bLoop = Goal.HasFlag(AnimLoops);
 		if (Goal.HasFlag(AnimOverlayFade))
 		{
-			Play.Channel = OverlayChannel;
+			Play.Channel = NPCANIM_Partial;
 			Play.Blend = 0.5f;
 			Play.Tween = 0.2f;
 		}
 		else if (appIsUpperBodyAnim(Goal.Anim))
 		{
-			Play.Channel = UpperBodyChannel;
+			Play.Channel = NPCANIM_UpperBody;
 			Play.Bone = FName(TEXT("B Spine1"));
 			Play.Tween = 0.5f;
 		}
@@ -68,11 +65,11 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 	GoalAnimDuration(Goal) -= Host.GetDeltaTime();
 	const INT Channel = GoalAnimChannel(Goal);
 	const FLOAT EndFraction = GoalAnimEndFraction(Goal);
-	const UBOOL bFinished = Host.IsAnimFinished(Channel) || (EndFraction > 0.f && Host.GetPlayedFraction(FullBodyChannel) >= EndFraction);
+	const UBOOL bFinished = Host.IsAnimFinished(Channel) || (EndFraction > 0.f && Host.GetPlayedFraction(NPCANIM_FullBody) >= EndFraction);
 	if (!bFinished) return GR_Running;
 
 	Host.SetTransitionRunning(0);
-	if (Channel != FullBodyChannel) Host.BlendChannelOut(Channel, Channel == UpperBodyChannel ? 0.3f : 0.4f);
+	if (Channel != NPCANIM_FullBody) Host.BlendChannelOut(Channel, Channel == NPCANIM_UpperBody ? 0.3f : 0.4f);
 	// Plays left start again next frame; the last one ends the goal.
 	if (--GoalAnimRepeatCount(Goal) > 0)
 	{

@@ -15,10 +15,6 @@ namespace
 	constexpr FLOAT TargetLookReach = 160.f;
 	constexpr FLOAT NearLookSquared = 50.f * 50.f;
 	constexpr FLOAT ArrivedLookNear = 20.f;
-	// Animation channels: the whole body, a partial blend from a bone, the idle overlay, the upper body.
-	constexpr INT PartialBlendChannel = 7;
-	constexpr INT IdleOverlayChannel = 10;
-	constexpr INT UpperBodyChannel = 18;
 
 	FVector FlatDirection(const FVector& V) { return FVector(V.X, V.Y, 0.f).SafeNormal(); }
 }
@@ -110,23 +106,23 @@ INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
 		Host.PlayGoalAnim(Play);
 	}
 	else
-		Host.BlendChannelOut(IdleOverlayChannel, 0.2f);
+		Host.BlendChannelOut(NPCANIM_IdleOverlay, 0.2f);
 	if (Goal.Tag == NAME_None) return GR_Running;
 	if (!Host.HasAnimInstance()) return GR_Failed;
 	FGoalAnimPlay Play;
 	Play.Bone = Goal.Tag;
 	if (Goal.AnimB != NAME_None)
 	{
-		Play.Channel = GoalWaitAnimChannel(Goal) ? GoalWaitAnimChannel(Goal) : PartialBlendChannel;
+		Play.Channel = GoalWaitAnimChannel(Goal) ? GoalWaitAnimChannel(Goal) : NPCANIM_Partial;
 		Play.Anim = Goal.AnimB;
 		Play.Tween = -1.f;
 		Host.PlayGoalAnim(Play);
 		return GR_Running;
 	}
-	Play.Channel = PartialBlendChannel;
+	Play.Channel = NPCANIM_Partial;
 	Play.Anim = Goal.Anim;
 	Play.Tween = GoalWaitAnimTween(Goal);
-	GoalWaitAnimChannel(Goal) = PartialBlendChannel;
+	GoalWaitAnimChannel(Goal) = NPCANIM_Partial;
 	const FName Playing = Host.PlayGoalAnim(Play);
 	if (Playing != NAME_None) Goal.Anim = Playing;
 	return GR_Running;
@@ -226,7 +222,7 @@ void FGoalExecutor::UpdateMoveAnimB(UEGoal& Goal)
 		if (GoalAnimBTime(Goal) > 0.f)
 		{
 			FGoalAnimPlay Play;
-			Play.Channel = UpperBodyChannel;
+			Play.Channel = NPCANIM_UpperBody;
 			Play.Anim = Goal.AnimB;
 			Play.Tween = -1.f;
 			Play.Bone = Goal.Tag != NAME_None ? Goal.Tag : FName(TEXT("B Spine1"));
@@ -241,7 +237,7 @@ void FGoalExecutor::UpdateMoveAnimB(UEGoal& Goal)
 	GoalAnimBTime(Goal) -= Dt;
 	if (GoalAnimBTime(Goal) <= 0.f && !Goal.HasFlag(GXF_KeepAnimB) && Goal.AnimB != NAME_None)
 	{
-		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
+		Host.BlendChannelOut(NPCANIM_UpperBody, 0.2f);
 		Goal.AnimB = NAME_None;
 	}
 }
@@ -262,8 +258,8 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		Goal.GoalTime = 0.f;
 		Mover.GoalTriangle = -1;
 		Mover.PathFlags |= PF_SearchNeeded;
-		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
-		Host.BlendChannelOut(IdleOverlayChannel, 0.2f);
+		Host.BlendChannelOut(NPCANIM_UpperBody, 0.2f);
+		Host.BlendChannelOut(NPCANIM_IdleOverlay, 0.2f);
 		GoalAnimBTime(Goal) = 0.f;
 		Goal.SetFlag(GF_Started, 1);
 	}

@@ -19,7 +19,6 @@ namespace
 	constexpr INT BypassCandidates = 10;
 	constexpr FLOAT BypassGiveUpSeconds = 3.f;
 	constexpr FLOAT LookAheadFactor = 1.5f;
-	constexpr INT NodeUpperBodyChannel = 18;
 
 	FLOAT FlatDistance(const FVector& A, const FVector& B) { return (A - B).Size2D(); }
 }
@@ -286,7 +285,7 @@ void FPatrolWalker::PlayNodeAnim(FName Anim)
 	Play.Anim = Anim;
 	if (bUpperBody)
 	{
-		Play.Channel = NodeUpperBodyChannel;
+		Play.Channel = NPCANIM_UpperBody;
 		Play.Bone = FName(TEXT("B Spine1"));
 		Play.Tween = 0.5f;
 	}

@@ -6,28 +6,12 @@
 
 #include "core/Base/DynamicArray.h"
 #include "core/Math/Vector.h"
+#include "ai/Manager/CoverGroups.h"
 
 class UENavMesh;
 
 // V laid flat on the floor.
 inline FVector appFlatVector(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
-
-// One polyline of outline edges facing away from the threat, by its ends A and C.
-struct FCoverEdge
-{
-	INT CornerA = -1;
-	INT NextA = -1;
-	INT SideA = -1; // -1: the corner has no side edge worth slipping round
-	INT CornerC = -1;
-	INT NextC = -1;
-	INT SideC = -1;
-	FVector SideNormalA{0.f, 0.f, 0.f};
-	FVector SideNormalC{0.f, 0.f, 0.f};
-	INT SideFlagA = 0; // 1: no side edge, or the side edge turns back sharply
-	INT SideFlagC = 0;
-	// CornerA, the interior vertices in outline order, CornerC.
-	TArray<INT> Polyline;
-};
 
 // Rebuilds Out from the mesh's outline edge list ((vertex, vertex, kind)
 // triples, consecutive triples chained into loops) as seen from Threat.
