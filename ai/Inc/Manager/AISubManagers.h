@@ -1,10 +1,15 @@
 // Three of the helpers the AI manager drives every frame (the view-scoring
-// manager is the gameplay rules'). Their own work (changed actors, reaction
-// actors, barks) lands with their subsystems;
-// until then each is the object the manager must find, updated once a frame.
+// manager is the gameplay rules'). Reaction actors and barks land with their
+// subsystems; until then each is the object the manager must find, updated
+// once a frame.
 #pragma once
 
+#include "ai/Manager/ChangedActors.h"
 #include "core/Object/UnObject.h"
+
+#include <memory>
+
+class ULevel;
 
 class UEAISubManager : public UObject
 {
@@ -20,9 +25,24 @@ class UEBarkManager : public UEAISubManager
 	DECLARE_CLASS(UEBarkManager, UEAISubManager, 0, Tessera)
 };
 
+// Examines one changed actor of the level per AI manager tick.
 class UEChangedActorManager : public UEAISubManager
 {
 	DECLARE_CLASS(UEChangedActorManager, UEAISubManager, 0, Tessera)
+
+public:
+	FChangedActors Changes;
+	// The level whose actors are examined; without one a pass does nothing.
+	ULevel* Level = nullptr;
+	// Answers for the level's actors; tests put their own world here.
+	FChangedActorWorld* World = nullptr;
+
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
+	FChangedActorWorld* GetWorld();
+
+private:
+	std::unique_ptr<FChangedActorWorld> LevelWorld;
 };
 
 class UESRAManager : public UEAISubManager

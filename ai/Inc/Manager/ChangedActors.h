@@ -10,6 +10,7 @@
 #include "core/Base/DynamicArray.h"
 
 class AActor;
+class FArchive;
 
 // The actor kinds the manager tells apart.
 enum EChangedActorKind : DWORD
@@ -70,6 +71,11 @@ public:
 	virtual AActor* EventActorOf(AActor* Changed) { return Changed; }
 	virtual FVector TargetLocationOf(AActor* Changed, AActor* Observer);
 	virtual FVector LocationOf(AActor* Actor);
+	// Queues a reaction on the pattern of the pawn's controller; false without one.
+	virtual UBOOL HasPattern(AActor* Pawn) { (void)Pawn; return false; }
+	virtual UBOOL QueueReaction(AActor* Pawn, const char* Label, const FAIEvent& Event) { (void)Pawn; (void)Label; (void)Event; return false; }
+	// Ends the pawn's running behaviour so that its queued reactions run.
+	virtual void EndBehaviour(AActor* Pawn) { (void)Pawn; }
 };
 
 struct FChangedObserver
@@ -116,6 +122,9 @@ public:
 	void RemoveKnown(FChangedActorWorld& World, AActor* Observer, AActor* Changed);
 	INT ForgetChangedActor(FChangedActorWorld& World, AActor* Changed, AActor* KeptObserver);
 	void ShareKnownChangedActors(AActor* A, AActor* B);
+	// A pawn coming back to its senses reacts to what it knew had changed:
+	// a pawn to revive, a light to switch on again. Returns how many it queued.
+	INT QueueRecoveryReactions(FChangedActorWorld& World, AActor* Pawn);
 
 	// The level's changed-actor list: an actor joins when it changes (with the
 	// event it raises and who changed it) and leaves when it is back as it was.
@@ -125,6 +134,8 @@ public:
 	const TArray<FChangedEntry>& ChangedList() const { return Changed; }
 
 	const TArray<AActor*>* KnownOf(const AActor* Actor) const;
+	// Hands every held actor to the archive, so the level's cleanup clears them.
+	void WalkReferences(FArchive& Ar);
 	// Forgets every record of an actor that is being destroyed.
 	void ActorDestroyed(AActor* Actor);
 

@@ -1,5 +1,6 @@
 #include "ai/Manager/ChangedActors.h"
 
+#include "ai/Perception/ReferenceWalk.h"
 #include "engine/Level/Actor.h"
 
 FVector FChangedActorWorld::LocationOf(AActor* Actor)
@@ -123,6 +124,44 @@ void FChangedActors::ShareKnownChangedActors(AActor* A, AActor* B)
 		KnownA2.AddUniqueItem(FromB(i));
 }
 
+INT FChangedActors::QueueRecoveryReactions(FChangedActorWorld& World, AActor* Pawn)
+{
+	if (!Pawn || !(World.KindOf(Pawn) & CAK_Pawn) || !World.HasPattern(Pawn))
+		return 0;
+	const TArray<AActor*>* Known = KnownOf(Pawn);
+	if (!Known)
+		return 0;
+	// Queueing may run script that changes the list; work on a copy.
+	const TArray<AActor*> Copy = *Known;
+	INT Queued = 0;
+	for (INT i = 0; i < Copy.Num(); ++i)
+	{
+		AActor* X = Copy(i);
+		if (!X)
+			continue;
+		FAIEvent Event;
+		Event.Subject = X;
+		Event.MarkFlags |= 1u;
+		Event.Reserved2 |= 2;
+		const char* Label = nullptr;
+		if (World.KindOf(X) & CAK_Pawn)
+		{
+			Event.Code = AIEVENT_Revive;
+			Label = "s_Revive";
+		}
+		else if (const FChangedEntry* Entry = FindChanged(X); Entry && Entry->EventCode == AIEVENT_LightSwitched)
+		{
+			Event.Code = AIEVENT_LightSwitched;
+			Label = "s_LightSwitched";
+		}
+		if (Label && World.QueueReaction(Pawn, Label, Event))
+			++Queued;
+	}
+	if (Queued)
+		World.EndBehaviour(Pawn);
+	return Queued;
+}
+
 void FChangedActors::MarkChanged(AActor* Actor, BYTE EventCode, AActor* Responsible)
 {
 	if (!Actor)
@@ -154,6 +193,28 @@ const FChangedEntry* FChangedActors::FindChanged(const AActor* Actor) const
 		if (Changed(i).Actor == Actor)
 			return &Changed(i);
 	return nullptr;
+}
+
+void FChangedActors::WalkReferences(FArchive& Ar)
+{
+	appWalkReference(Ar, CurrentActor);
+	appWalkReference(Ar, EventScratch.Subject);
+	appWalkReference(Ar, EventScratch.Other);
+	for (INT i = 0; i < Observers.Num(); ++i)
+	{
+		appWalkReference(Ar, Observers(i).Observer);
+		for (INT k = 0; k < Observers(i).Noticed.Num(); ++k) appWalkReference(Ar, Observers(i).Noticed(k));
+	}
+	for (INT i = 0; i < Changed.Num(); ++i)
+	{
+		appWalkReference(Ar, Changed(i).Actor);
+		appWalkReference(Ar, Changed(i).Responsible);
+	}
+	for (INT i = 0; i < KnownLists.Num(); ++i)
+	{
+		appWalkReference(Ar, KnownLists(i).Actor);
+		for (INT k = 0; k < KnownLists(i).Known.Num(); ++k) appWalkReference(Ar, KnownLists(i).Known(k));
+	}
 }
 
 void FChangedActors::ActorDestroyed(AActor* Actor)

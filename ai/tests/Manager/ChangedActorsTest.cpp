@@ -4,11 +4,16 @@
 #include "ObjectSystemFixture.h"
 
 #include "AiTestPawns.h"
+#include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/ChangedActors.h"
+#include "core/Object/NativeTables.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -260,5 +265,107 @@ namespace
 		Manager.ActorDestroyed(W);
 		EXPECT_EQ(Manager.Observers.Num(), 0);
 		EXPECT_EQ(Manager.WatchKinds, 0u);
+	}
+
+	// Script reaches the manager's known lists by native index.
+	class ChangedActorNativesTest : public ChangedActorsTest
+	{
+	protected:
+		void SetUp() override
+		{
+			ChangedActorsTest::SetUp();
+			appRegisterNativePlaceholders();
+			Object = static_cast<UEChangedActorManager*>(UObject::ConstructObject(UEChangedActorManager::StaticClass(), GTransientPackage));
+			Object->World = &World;
+		}
+		void Call(INT Index, const std::vector<UObject*>& Args)
+		{
+			FScriptAssembler Code;
+			Code.Native(Index);
+			for (UObject* O : Args)
+				Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(O)));
+			Code.EndParms();
+			BYTE Scratch[16] = {};
+			FScriptFrame Frame(nullptr, Object, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Object, Scratch);
+			ASSERT_FALSE(Frame.Halted) << Index;
+		}
+		INT KnownCount(AActor* A)
+		{
+			const TArray<AActor*>* K = Object->Changes.KnownOf(A);
+			return K ? K->Num() : 0;
+		}
+		UEChangedActorManager* Object = nullptr;
+	};
+
+	TEST_F(ChangedActorNativesTest, KnownListsChangeByIndex)
+	{
+		AActor* A = Npc(FVector(0.f, 0.f, 0.f));
+		AActor* B = Npc(FVector(0.f, 0.f, 0.f));
+		AActor* L1 = Lamp(FVector(0.f, 0.f, 0.f));
+		AActor* L2 = Lamp(FVector(0.f, 0.f, 0.f));
+		Object->Changes.AddObserver(A, 1, false);
+		Object->Changes.AddObserver(B, 1, false);
+		struct FStep
+		{
+			INT Index;
+			std::vector<UObject*> Args;
+			INT KnownA;
+			INT KnownB;
+		};
+		const FStep Steps[] = {
+			{1579, {}, 0, 0},
+			{2334, {A, L1}, 1, 0},
+			{2334, {A, L1}, 1, 0},   // once only
+			{2334, {B, L2}, 1, 1},
+			{2343, {A, B}, 2, 2},     // both end with the union
+			{2335, {A, L2}, 1, 2},
+			{2334, {nullptr, L1}, 1, 2}, // no observer, nothing
+			{2342, {L1, B}, 0, 2},    // every observer forgets it but the kept one
+			{2342, {L2, nullptr}, 0, 1},
+		};
+		for (const FStep& S : Steps)
+		{
+			Call(S.Index, S.Args);
+			EXPECT_EQ(KnownCount(A), S.KnownA) << S.Index;
+			EXPECT_EQ(KnownCount(B), S.KnownB) << S.Index;
+		}
+	}
+
+	TEST_F(ChangedActorNativesTest, ARecoveringPawnReactsToTheLightItKnewWasOff)
+	{
+		struct FQueueWorld : FFakeWorld
+		{
+			std::vector<std::pair<std::string, BYTE>> Queued;
+			INT Ended = 0;
+			UBOOL HasPattern(AActor*) override { return true; }
+			UBOOL QueueReaction(AActor*, const char* Label, const FAIEvent& E) override
+			{
+				Queued.push_back({Label, E.Code});
+				return true;
+			}
+			void EndBehaviour(AActor*) override { ++Ended; }
+		} Q;
+		Q.Kinds = World.Kinds;
+		Object->World = &Q;
+		AActor* W = Npc(FVector(0.f, 0.f, 0.f));
+		AActor* Body = Npc(FVector(0.f, 0.f, 0.f));
+		AActor* L = Lamp(FVector(0.f, 0.f, 0.f));
+		AActor* Crate = aitest::NewCrate(FVector(0.f, 0.f, 0.f), 10.f, 10.f);
+		Q.Kinds = World.Kinds;
+		Q.Kinds[Crate] = CAK_Object;
+		Object->Changes.MarkChanged(L, AIEVENT_LightSwitched, nullptr);
+		Object->Changes.AddKnown(Q, W, Body);
+		Object->Changes.AddKnown(Q, W, L);
+		Object->Changes.AddKnown(Q, W, Crate);
+		Call(2348, {W});
+		ASSERT_EQ(Q.Queued.size(), 2u);
+		EXPECT_EQ(Q.Queued[0], (std::pair<std::string, BYTE>{"s_Revive", AIEVENT_Revive}));
+		EXPECT_EQ(Q.Queued[1], (std::pair<std::string, BYTE>{"s_LightSwitched", AIEVENT_LightSwitched}));
+		EXPECT_EQ(Q.Ended, 1);
+		// Nothing known: nothing queued, the behaviour runs on.
+		Call(2348, {Body});
+		EXPECT_EQ(Q.Ended, 1);
+		Object->World = &World;
 	}
 }
