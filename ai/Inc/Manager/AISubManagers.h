@@ -1,9 +1,9 @@
 // Three of the helpers the AI manager drives every frame (the view-scoring
-// manager is the gameplay rules'). Reaction actors and barks land with their
-// subsystems; until then each is the object the manager must find, updated
-// once a frame.
+// manager is the gameplay rules'). Reaction actors land with their subsystem;
+// until then theirs is the object the manager must find, updated once a frame.
 #pragma once
 
+#include "ai/Manager/Barks.h"
 #include "ai/Manager/ChangedActors.h"
 #include "core/Object/UnObject.h"
 
@@ -20,9 +20,23 @@ public:
 	virtual void Update(FLOAT DeltaSeconds) { (void)DeltaSeconds; ++Updates; }
 };
 
+// Schedules and plays the level's NPC barks after every actor ticked.
 class UEBarkManager : public UEAISubManager
 {
 	DECLARE_CLASS(UEBarkManager, UEAISubManager, 0, Tessera)
+
+public:
+	FBarks Barks;
+	ULevel* Level = nullptr;
+	// Answers for the level's pawns and voices; tests put their own here.
+	FBarkWorld* World = nullptr;
+
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
+	FBarkWorld* GetWorld();
+
+private:
+	std::unique_ptr<FBarkWorld> LevelWorld;
 };
 
 // Examines one changed actor of the level per AI manager tick.
