@@ -95,6 +95,8 @@ public:
 	FName LastGoalName;
 	INT LastGoalParam = 0;
 	FLOAT IdleSinceTime = 0.f;
+	// The reaction actor whose scene the NPC plays; none while it plays none.
+	AActor* ActiveReaction = nullptr;
 	DWORD TickFlags = 0;
 	AEAIController* SwapPartner = nullptr;
 	// Perception turns granted so far.

@@ -1,6 +1,5 @@
 // Three of the helpers the AI manager drives every frame (the view-scoring
-// manager is the gameplay rules'). Reaction actors land with their subsystem;
-// until then theirs is the object the manager must find, updated once a frame.
+// manager is the gameplay rules'): changed actors, barks and reaction actors.
 #pragma once
 
 #include "ai/Manager/Barks.h"
@@ -9,6 +8,8 @@
 
 #include <memory>
 
+class AEAIController;
+class AESRA;
 class ULevel;
 
 class UEAISubManager : public UObject
@@ -59,7 +60,21 @@ private:
 	std::unique_ptr<FChangedActorWorld> LevelWorld;
 };
 
+// The level's reaction actors: which one an NPC may use, and, one actor a
+// frame, whether a player can see it.
 class UESRAManager : public UEAISubManager
 {
 	DECLARE_CLASS(UESRAManager, UEAISubManager, 0, Tessera)
+
+public:
+	TArray<AESRA*> ReactionActors;
+	INT UpdateCursor = 0;
+	ULevel* Level = nullptr;
+
+	INT Add(AESRA* Actor);
+	void Remove(AESRA* Actor);
+	AESRA* FindFor(AEAIController* Controller);
+	void UpdateNext(const TArray<AActor*>& Viewers);
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
 };

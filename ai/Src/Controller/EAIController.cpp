@@ -414,6 +414,7 @@ void AEAIController::Serialize(FArchive& Ar)
 	appWalkReference(Ar, NavMesh);
 	appWalkReference(Ar, NavMeshBase);
 	appWalkReference(Ar, SwapPartner);
+	appWalkReference(Ar, ActiveReaction);
 	appWalkReference(Ar, Transition);
 	appWalkReference(Ar, BlockingPawn);
 	if (UObject* Object = dynamic_cast<UObject*>(Pattern))

@@ -316,6 +316,7 @@ void AEAIManager::EnsureSubManagers()
 	if (ChangedActorManager) ChangedActorManager->Level = Level;
 	if (BarkManager) BarkManager->Level = Level;
 	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
+	if (SRAManager) SRAManager->Level = Level;
 	if (!HollywoodManager && Level)
 		if (const FViewScoringLink* Link = appViewScoringLink(); Link && Link->ManagerOfLevel) HollywoodManager = Link->ManagerOfLevel(Level->GetLevelInfo());
 }
