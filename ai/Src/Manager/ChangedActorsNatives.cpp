@@ -1,6 +1,7 @@
 // The changed-actor manager's script natives: what an observer knows of the
 // level's changes, and the reactions of a pawn coming back to its senses.
 #include "ai/Manager/AISubManagers.h"
+#include "ai/Manager/EAIManager.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -71,3 +72,46 @@ static void intAEChangedActorManagerexecQueueRecoveryReactions(UObject* Self, FS
 	if (FChangedActorWorld* W = M ? M->GetWorld() : nullptr) M->Changes.QueueRecoveryReactions(*W, Cast<AActor>(Pawn));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEChangedActorManagerexecQueueRecoveryReactions, 2348)
+
+namespace
+{
+	UEChangedActorManager* ChangesOfManager(UObject* Self, FScriptFrame& Stack)
+	{
+		AEAIManager* M = Cast<AEAIManager>(Self ? Self : Stack.Object);
+		if (!M) return nullptr;
+		M->EnsureSubManagers();
+		return M->ChangedActorManager;
+	}
+}
+
+static void intAEAIManagerexecAddObserver(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Observer)
+	P_GET_OPT(BYTE, Type, 1)
+	P_GET_OPT(INT, bOption, 1)
+	P_FINISH
+	AActor* A = Cast<AActor>(Observer);
+	// Nobody to watch for: no record, or a null one would be pruned at once.
+	if (UEChangedActorManager* M = A ? ChangesOfManager(Self, Stack) : nullptr) M->Changes.AddObserver(A, Type, bOption != 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecAddObserver, 1577)
+
+static void intAEAIManagerexecRemoveObserver(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Observer)
+	P_FINISH
+	if (UEChangedActorManager* M = ChangesOfManager(Self, Stack)) M->Changes.RemoveObserver(Cast<AActor>(Observer));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecRemoveObserver, 1578)
+
+static void intAEAIManagerexecForgetChangedActor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Changed)
+	P_FINISH
+	UEChangedActorManager* M = ChangesOfManager(Self, Stack);
+	if (FChangedActorWorld* W = M ? M->GetWorld() : nullptr) M->Changes.ForgetChangedActor(*W, Cast<AActor>(Changed), nullptr);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecForgetChangedActor, 3459)

@@ -6,6 +6,7 @@
 #include "AiTestPawns.h"
 #include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/ChangedActors.h"
+#include "ai/Manager/EAIManager.h"
 #include "core/Object/NativeTables.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -367,5 +368,56 @@ namespace
 		Call(2348, {Body});
 		EXPECT_EQ(Q.Ended, 1);
 		Object->World = &World;
+	}
+
+	// The AI manager's script registers observers and forgets changes by index.
+	TEST_F(ChangedActorNativesTest, TheManagerRegistersObserversByIndex)
+	{
+		AEAIManager* AI = static_cast<AEAIManager*>(UObject::ConstructObject(AEAIManager::StaticClass(), GTransientPackage));
+		AI->EnsureSubManagers();
+		ASSERT_NE(AI->ChangedActorManager, nullptr);
+		FChangedActors& Changes = AI->ChangedActorManager->Changes;
+		AI->ChangedActorManager->World = &World;
+		AActor* W = Npc(FVector(0.f, 0.f, 0.f));
+		AActor* L = Lamp(FVector(0.f, 0.f, 0.f));
+		auto Call = [AI](FScriptAssembler& Code) {
+			Code.EndParms();
+			BYTE Scratch[16] = {};
+			FScriptFrame Frame(nullptr, AI, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(AI, Scratch);
+			return !Frame.Halted;
+		};
+		const INT H = static_cast<INT>(appObjectToScriptHandle(W));
+		// Left out, the type is 1 and the option set; given, they replace the record.
+		struct FCase
+		{
+			INT Type;
+			INT Option;
+			DWORD Kinds;
+			DWORD Options;
+		};
+		const FCase Cases[] = {{-1, -1, 12, 1}, {3, 0, 15, 0}, {2, -1, 9, 1}};
+		for (const FCase& C : Cases)
+		{
+			FScriptAssembler Code;
+			Code.Native(1577).Token(EX_ObjectConst).Int(H);
+			if (C.Type >= 0)
+				Code.ByteConst(C.Type);
+			if (C.Option >= 0)
+				Code.IntConst(C.Option);
+			ASSERT_TRUE(Call(Code));
+			ASSERT_EQ(Changes.Observers.Num(), 1) << C.Type;
+			EXPECT_EQ(Changes.Observers(0).Kinds, C.Kinds) << C.Type;
+			EXPECT_EQ(Changes.Observers(0).Options, C.Options) << C.Type;
+		}
+		Changes.AddKnown(World, W, L);
+		FScriptAssembler Forget;
+		ASSERT_TRUE(Call(Forget.Native(3459).Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(L)))));
+		EXPECT_EQ(Changes.KnownOf(W)->Num(), 0);
+		FScriptAssembler Remove;
+		ASSERT_TRUE(Call(Remove.Native(1578).Token(EX_ObjectConst).Int(H)));
+		EXPECT_EQ(Changes.Observers.Num(), 0);
+		EXPECT_EQ(Changes.WatchKinds, 0u);
+		AI->ChangedActorManager->World = nullptr;
 	}
 }
