@@ -74,6 +74,9 @@ public:
 	INT Add(AESRA* Actor);
 	void Remove(AESRA* Actor);
 	AESRA* FindFor(AEAIController* Controller);
+	// An NPC idle for more than a second and playing no scene starts one of
+	// a reaction actor near it, when the actor's standing point is on its mesh.
+	AESRA* OfferScene(AEAIController* Controller, FLOAT Now);
 	void UpdateNext(const TArray<AActor*>& Viewers);
 	void Update(FLOAT DeltaSeconds) override;
 	void Serialize(FArchive& Ar) override;

@@ -7,6 +7,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Math/Matrix.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
@@ -326,6 +327,20 @@ AESRA* UESRAManager::FindFor(AEAIController* Controller)
 		if (AESRA* A = ReactionActors(i); A && A->CanReact(Controller))
 			return A;
 	return nullptr;
+}
+
+AESRA* UESRAManager::OfferScene(AEAIController* Controller, FLOAT Now)
+{
+	if (!Controller || Controller->ActiveReaction || Now - Controller->IdleSinceTime <= SRA_RestTime)
+		return nullptr;
+	AESRA* A = FindFor(Controller);
+	FVector Point(0.f, 0.f, 0.f);
+	if (!A || !A->GetReactionPoint(Controller, &Point, 0))
+		return nullptr;
+	A->Assign(Controller, nullptr);
+	A->Begin();
+	Controller->ActiveReaction = A;
+	return A;
 }
 
 void UESRAManager::UpdateNext(const TArray<AActor*>& Viewers)

@@ -1,6 +1,7 @@
 #include "ai/Manager/Speech.h"
 
 #include "ai/Perception/ReferenceWalk.h"
+#include "core/Base/OutputDevice.h"
 #include "engine/Level/Pawn.h"
 
 IMPLEMENT_CLASS(AESpeechDispatcher)

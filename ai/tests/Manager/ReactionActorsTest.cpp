@@ -214,4 +214,49 @@ namespace
 		BYTE Scratch[16] = {};
 		ASSERT_TRUE(Run(Stub.Native(2311).IntConst(7), Scratch));
 	}
+
+	// A scene pattern's members and label jumps, as the pattern code keeps them.
+	struct FFakeScene
+	{
+		static inline AActor* Members[10] = {};
+		static inline std::vector<FName> Labels;
+		static AActor* Get(AActor*, INT Slot) { return Slot >= 0 && Slot < 10 ? Members[Slot] : nullptr; }
+		static void Set(AActor*, INT Slot, AActor* C) { if (Slot >= 0 && Slot < 10) Members[Slot] = C; }
+		static void Goto(AActor*, FName Label) { Labels.push_back(Label); }
+	};
+
+	TEST_F(ReactionActorsTest, ASceneStartsEndsAndRestsItsMembers)
+	{
+		static const FReactionPatternLink Link{&FFakeScene::Get, &FFakeScene::Set, &FFakeScene::Goto};
+		appInstallReactionPatternLink(&Link);
+		for (AActor*& M : FFakeScene::Members) M = nullptr;
+		FFakeScene::Labels.clear();
+		AESRA* A = Make<AESRA>(FVector(0.f, 0.f, 0.f));
+		Controller->Location = FVector(10.f, 0.f, 0.f);
+		EXPECT_FALSE(A->Assign(Controller, nullptr)) << "no scene pattern";
+		EXPECT_FALSE(A->Begin());
+		A->ReactionPattern = Make<AESRA>(FVector(0.f, 0.f, 0.f));
+		ASSERT_TRUE(A->Assign(Controller, nullptr));
+		EXPECT_EQ(FFakeScene::Members[1], Controller);
+		ASSERT_TRUE(A->Begin());
+		ASSERT_EQ(FFakeScene::Labels.size(), 1u);
+		EXPECT_EQ(FFakeScene::Labels[0], FName(TEXT("SRABegin")));
+		EXPECT_FALSE(A->CanReact(Controller)) << "busy while its scene runs";
+		Controller->ActiveReaction = A;
+		Controller->IdleSinceTime = 0.f;
+		Level->TimeSeconds = 200.0;
+		ASSERT_TRUE(A->End());
+		EXPECT_EQ(Controller->ActiveReaction, nullptr);
+		EXPECT_EQ(Controller->IdleSinceTime, 200.f);
+		EXPECT_EQ(A->LastEndTime, 200.f);
+		EXPECT_FALSE(A->CanReact(Controller)) << "rests for a second";
+		// The manager offers no scene within a second of idling, nor without a point on a mesh.
+		UESRAManager* M = ::ConstructObject<UESRAManager>(UESRAManager::StaticClass(), GTransientPackage);
+		M->Add(A);
+		Level->TimeSeconds = 202.0;
+		EXPECT_EQ(M->OfferScene(Controller, 200.5f), nullptr);
+		EXPECT_EQ(M->OfferScene(Controller, 202.f), nullptr) << "no mesh";
+		EXPECT_EQ(Controller->ActiveReaction, nullptr);
+		appInstallReactionPatternLink(nullptr);
+	}
 }
