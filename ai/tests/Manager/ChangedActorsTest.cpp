@@ -7,6 +7,7 @@
 #include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/ChangedActors.h"
 #include "ai/Manager/EAIManager.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -419,5 +420,22 @@ namespace
 		EXPECT_EQ(Changes.Observers.Num(), 0);
 		EXPECT_EQ(Changes.WatchKinds, 0u);
 		AI->ChangedActorManager->World = nullptr;
+	}
+
+	// The natives of changed actors, barks and reaction actors answer with
+	// their own code, each under a row that names its class and module.
+	TEST(ChangeAndBarkNativeRows, EveryIndexHoldsItsOwnHandler)
+	{
+		appRegisterNativePlaceholders();
+		const INT Indices[] = {1577, 1578, 3459, 1579, 2334, 2335, 2342, 2343, 2348, 1575, 3505, 2303, 2304, 2305, 2306, 2307, 2308, 2309, 2310, 2311};
+		for (INT Index : Indices)
+		{
+			EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
+			const FNativeRegistrationRow* Row = appFindNativeRegistration(Index);
+			ASSERT_NE(Row, nullptr) << Index;
+			ASSERT_NE(Row->ClassName, nullptr) << Index;
+			ASSERT_NE(Row->Module, nullptr) << Index;
+			EXPECT_STREQ(Row->Module, "ai") << Index;
+		}
 	}
 }
