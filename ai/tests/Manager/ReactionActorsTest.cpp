@@ -228,6 +228,7 @@ namespace
 	TEST_F(ReactionActorsTest, ASceneStartsEndsAndRestsItsMembers)
 	{
 		static const FReactionPatternLink Link{&FFakeScene::Get, &FFakeScene::Set, &FFakeScene::Goto};
+		const FReactionPatternLink* Before = appReactionPatternLink();
 		appInstallReactionPatternLink(&Link);
 		for (AActor*& M : FFakeScene::Members) M = nullptr;
 		FFakeScene::Labels.clear();
@@ -257,6 +258,6 @@ namespace
 		EXPECT_EQ(M->OfferScene(Controller, 200.5f), nullptr);
 		EXPECT_EQ(M->OfferScene(Controller, 202.f), nullptr) << "no mesh";
 		EXPECT_EQ(Controller->ActiveReaction, nullptr);
-		appInstallReactionPatternLink(nullptr);
+		appInstallReactionPatternLink(Before);
 	}
 }

@@ -4,6 +4,8 @@
 
 #include "patterns/Drone/BaseUAV.h"
 
+#include "ai/Manager/ReactionActors.h"
+
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeTables.h"
@@ -100,5 +102,28 @@ namespace
 			ASSERT_FALSE(Frame.Halted);
 			EXPECT_EQ(Calm->Controller->EventRecord.Code == AIEVENT_EnemySpotted, C.bTold);
 		}
+	}
+}
+
+namespace
+{
+	// A reaction actor's scene is played by a pattern: its members are the pattern's.
+	TEST_F(BaseUAVTest, AReactionSceneTakesItsNpcIntoThePatternsMembersAndLetsItGo)
+	{
+		ASSERT_NE(appReactionPatternLink(), nullptr) << "the pattern code installs the scene link";
+		AESRA* Spot = ::ConstructObject<AESRA>(AESRA::StaticClass(), GTransientPackage);
+		AEPattern* Scene = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
+		Spot->ReactionPattern = Scene;
+		Spot->LastEndTime = -10.f;
+		ABasePattern* Idle = Member<ABasePattern>(100.f);
+		AEAIController* C = Idle->Controller;
+		ASSERT_TRUE(Spot->Assign(C, nullptr));
+		EXPECT_EQ(Scene->Members[1], C);
+		ASSERT_TRUE(Spot->Begin());
+		C->ActiveReaction = Spot;
+		ASSERT_TRUE(Spot->End());
+		EXPECT_EQ(C->ActiveReaction, nullptr);
+		EXPECT_EQ(Spot->SRAFlags & SRAF_Active, 0u);
+		Scene->Destroy();
 	}
 }
