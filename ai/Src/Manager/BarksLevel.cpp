@@ -2,6 +2,10 @@
 // health and controllers, and their voices through the audio subsystem.
 #include "ai/Manager/AISubManagers.h"
 
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/AIManagerGroups.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -25,7 +29,28 @@ namespace
 
 		UBOOL HasAudio() override { return Audio() != nullptr; }
 		FLOAT LevelTime() override { return Owner.Level ? static_cast<FLOAT>(Owner.Level->TimeSeconds) : 0.f; }
-		UBOOL CanSpeak(APawn* Pawn) override { return Pawn && Pawn->Health > 0 && Pawn->Controller && !Pawn->IsPendingDestroy(); }
+		UBOOL CanSpeak(APawn* Pawn) override
+		{
+			static const FName Unconscious(TEXT("s_Unconscious"), NameAddPermanent);
+			static const FName Dying(TEXT("s_Dying"), NameAddPermanent);
+			if (!Pawn || Pawn->IsPendingDestroy() || Pawn->Health <= 0 || Pawn->IsInState(Unconscious) || Pawn->IsInState(Dying))
+				return false;
+			const AEAIController* C = Cast<AEAIController>(Pawn->Controller);
+			return Pawn->Controller && !(C && C->IsHeldByPlayer());
+		}
+		void GroupMembers(APawn* Pawn, TArray<APawn*>& Out) override
+		{
+			Out.Empty();
+			AEAIController* C = Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr;
+			if (C && C->AIManager) C->AIManager->GetGroupMembers(Pawn, Out, 0, 0);
+		}
+		UBOOL CanAnswerGroupBark(APawn* Pawn) override
+		{
+			// A member answers while its pattern does group work and is in its combat mode.
+			constexpr DWORD Answering = GPF_GroupWork | 0x10;
+			const AEAIController* C = Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr;
+			return C && C->Pattern && (C->Pattern->GetPatternFlags() & Answering) == Answering;
+		}
 		FLOAT Random() override
 		{
 			// Barks need only a fair coin, but one the same on every run.
