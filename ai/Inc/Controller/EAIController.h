@@ -95,8 +95,6 @@ public:
 	FName LastGoalName;
 	INT LastGoalParam = 0;
 	FLOAT IdleSinceTime = 0.f;
-	// The reaction actor whose scene the NPC plays; none while it plays none.
-	AActor* ActiveReaction = nullptr;
 	DWORD TickFlags = 0;
 	AEAIController* SwapPartner = nullptr;
 	// Perception turns granted so far.
@@ -129,6 +127,8 @@ public:
 	BYTE TransitionMoveKind = 0;
 	// This frame's queue moves the pawn: the walk leaves it alone.
 	UBOOL bTransitionHolds = 0;
+	// The reaction actor whose scene the NPC plays; none while it plays none.
+	AActor* ActiveReaction = nullptr;
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);
