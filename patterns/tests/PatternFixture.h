@@ -64,6 +64,26 @@ namespace patterntest
 		std::vector<AEPattern*> OwnPatterns;
 	};
 
+	// NPCs of one active group pattern the manager knows.
+	class GroupPatternTest : public PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
+			Group->GroupFlags = PGF_Active;
+			Manager->GroupPatterns.AddItem(Group);
+		}
+		void TearDown() override
+		{
+			Manager->GroupPatterns.Empty();
+			Group->Destroy();
+			PatternTest::TearDown();
+		}
+		AEPattern* Group = nullptr;
+	};
+
 	// A level of placed actors around a pattern of its own, for natives that find actors by
 	// tag; TInfo is the level information the test listens to.
 	template <class TInfo> class PatternLevelWorld : public PatternTest

@@ -127,6 +127,8 @@ public:
 	BYTE TransitionMoveKind = 0;
 	// This frame's queue moves the pawn: the walk leaves it alone.
 	UBOOL bTransitionHolds = 0;
+	// The reaction actor whose scene the NPC plays; none while it plays none.
+	AActor* ActiveReaction = nullptr;
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);

@@ -1,10 +1,16 @@
 // Three of the helpers the AI manager drives every frame (the view-scoring
-// manager is the gameplay rules'). Their own work (changed actors, reaction
-// actors, barks) lands with their subsystems;
-// until then each is the object the manager must find, updated once a frame.
+// manager is the gameplay rules'): changed actors, barks and reaction actors.
 #pragma once
 
+#include "ai/Manager/Barks.h"
+#include "ai/Manager/ChangedActors.h"
 #include "core/Object/UnObject.h"
+
+#include <memory>
+
+class AEAIController;
+class AESRA;
+class ULevel;
 
 class UEAISubManager : public UObject
 {
@@ -15,17 +21,63 @@ public:
 	virtual void Update(FLOAT DeltaSeconds) { (void)DeltaSeconds; ++Updates; }
 };
 
+// Schedules and plays the level's NPC barks after every actor ticked.
 class UEBarkManager : public UEAISubManager
 {
 	DECLARE_CLASS(UEBarkManager, UEAISubManager, 0, Tessera)
+
+public:
+	FBarks Barks;
+	ULevel* Level = nullptr;
+	// Answers for the level's pawns and voices; tests put their own here.
+	FBarkWorld* World = nullptr;
+
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
+	FBarkWorld* GetWorld();
+
+private:
+	std::unique_ptr<FBarkWorld> LevelWorld;
 };
 
+// Examines one changed actor of the level per AI manager tick.
 class UEChangedActorManager : public UEAISubManager
 {
 	DECLARE_CLASS(UEChangedActorManager, UEAISubManager, 0, Tessera)
+
+public:
+	FChangedActors Changes;
+	// The level whose actors are examined; without one a pass does nothing.
+	ULevel* Level = nullptr;
+	// Answers for the level's actors; tests put their own world here.
+	FChangedActorWorld* World = nullptr;
+
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
+	FChangedActorWorld* GetWorld();
+
+private:
+	std::unique_ptr<FChangedActorWorld> LevelWorld;
 };
 
+// The level's reaction actors: which one an NPC may use, and, one actor a
+// frame, whether a player can see it.
 class UESRAManager : public UEAISubManager
 {
 	DECLARE_CLASS(UESRAManager, UEAISubManager, 0, Tessera)
+
+public:
+	TArray<AESRA*> ReactionActors;
+	INT UpdateCursor = 0;
+	ULevel* Level = nullptr;
+
+	INT Add(AESRA* Actor);
+	void Remove(AESRA* Actor);
+	AESRA* FindFor(AEAIController* Controller);
+	// An NPC idle for more than a second and playing no scene starts one of
+	// a reaction actor near it, when the actor's standing point is on its mesh.
+	AESRA* OfferScene(AEAIController* Controller, FLOAT Now);
+	void UpdateNext(const TArray<AActor*>& Viewers);
+	void Update(FLOAT DeltaSeconds) override;
+	void Serialize(FArchive& Ar) override;
 };

@@ -4,6 +4,7 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Emotion/Emotion.h"
 #include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
@@ -223,6 +224,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 			{
 				RebuildNeighbours();
 				if (!IsIdle()) IdleSinceTime = LevelTime();
+				else if (AIManager && AIManager->SRAManager) AIManager->SRAManager->OfferScene(this, LevelTime());
 				NeighbourTimer += 0.2f + 0.05f * appFrand();
 			}
 		}
@@ -414,6 +416,7 @@ void AEAIController::Serialize(FArchive& Ar)
 	appWalkReference(Ar, NavMesh);
 	appWalkReference(Ar, NavMeshBase);
 	appWalkReference(Ar, SwapPartner);
+	appWalkReference(Ar, ActiveReaction);
 	appWalkReference(Ar, Transition);
 	appWalkReference(Ar, BlockingPawn);
 	if (UObject* Object = dynamic_cast<UObject*>(Pattern))

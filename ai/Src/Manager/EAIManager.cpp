@@ -313,7 +313,10 @@ void AEAIManager::EnsureSubManagers()
 	if (!Outer) Outer = GTransientPackage;
 	if (!BarkManager) BarkManager = static_cast<UEBarkManager*>(ConstructObject(UEBarkManager::StaticClass(), Outer));
 	if (!ChangedActorManager) ChangedActorManager = static_cast<UEChangedActorManager*>(ConstructObject(UEChangedActorManager::StaticClass(), Outer));
+	if (ChangedActorManager) ChangedActorManager->Level = Level;
+	if (BarkManager) BarkManager->Level = Level;
 	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
+	if (SRAManager) SRAManager->Level = Level;
 	if (!HollywoodManager && Level)
 		if (const FViewScoringLink* Link = appViewScoringLink(); Link && Link->ManagerOfLevel) HollywoodManager = Link->ManagerOfLevel(Level->GetLevelInfo());
 }

@@ -20,22 +20,9 @@ using namespace patterntest;
 
 namespace
 {
-	class GroupQueriesTest : public PatternTest
+	class GroupQueriesTest : public GroupPatternTest
 	{
 	protected:
-		void SetUp() override
-		{
-			PatternTest::SetUp();
-			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
-			Group->GroupFlags = PGF_Active;
-			Manager->GroupPatterns.AddItem(Group);
-		}
-		void TearDown() override
-		{
-			Manager->GroupPatterns.Empty();
-			Group->Destroy();
-			PatternTest::TearDown();
-		}
 		// A civilian NPC of the group, on a team.
 		ABaseCivilian* Member(FLOAT X, BYTE Team = 0)
 		{
@@ -53,7 +40,6 @@ namespace
 			Manager->GetGroupMembers(Of, Out, bMode1, bGroupWork);
 			return std::vector<APawn*>(Out.begin(), Out.end());
 		}
-		AEPattern* Group = nullptr;
 	};
 
 	TEST_F(GroupQueriesTest, TheMembersAreTheOthersOfThePawnsGroupThatAnAbleNpcWithAPatternDrives)

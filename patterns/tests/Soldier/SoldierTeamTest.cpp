@@ -20,27 +20,18 @@ using namespace patterntest;
 
 namespace
 {
-	class SoldierTeamTest : public PatternTest
+	class SoldierTeamTest : public GroupPatternTest
 	{
 	protected:
 		void SetUp() override
 		{
-			PatternTest::SetUp();
-			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
-			Group->GroupFlags = PGF_Active;
-			Manager->GroupPatterns.AddItem(Group);
+			GroupPatternTest::SetUp();
 			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
 			navtest::FillGrid(*Mesh, 10, 10);
 			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
 			Enemy->Location = FVector(850.f, 850.f, 40.f);
 			Enemy->Health = 100;
 			Self = Soldier(50.f, 1);
-		}
-		void TearDown() override
-		{
-			Manager->GroupPatterns.Empty();
-			Group->Destroy();
-			PatternTest::TearDown();
 		}
 		// A soldier of the group on a team, standing on the floor with a mind of its own.
 		ABaseSoldier* Soldier(FLOAT X, BYTE Team)
@@ -89,7 +80,6 @@ namespace
 			return P;
 		}
 
-		AEPattern* Group = nullptr;
 		UENavMesh* Mesh = nullptr;
 		AEAIPawn* Enemy = nullptr;
 		ABaseSoldier* Self = nullptr;

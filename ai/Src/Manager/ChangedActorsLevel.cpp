@@ -1,0 +1,103 @@
+// The changed-actor manager's answers for a real level: kinds from the actor's
+// class, zones from the level's model, notice tests by line of sight, and AI
+// events handed to the observing NPC's controller.
+#include "ai/Manager/AISubManagers.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "ai/Perception/ReferenceWalk.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
+#include "engine/Level/Pawn.h"
+#include "engine/World/Model.h"
+
+namespace
+{
+	class FLevelChangedActorWorld : public FChangedActorWorld
+	{
+	public:
+		explicit FLevelChangedActorWorld(UEChangedActorManager& InOwner) : Owner(InOwner) {}
+
+		DWORD KindOf(AActor* Actor) override
+		{
+			if (!Actor) return 0;
+			if (Actor->ActorFlags2 & AF2_IsPawn) return CAK_Pawn;
+			if (Actor->IsA(ALight::StaticClass())) return CAK_Device;
+			return CAK_Object;
+		}
+		INT ZoneOf(AActor* Actor) override { return Actor ? Actor->Region.ZoneNumber : 0; }
+		UBOOL ZoneSeesZone(INT From, INT To) override
+		{
+			const UModel* Model = Owner.Level ? Owner.Level->Model : nullptr;
+			if (!Model) return 1;
+			// A zone number the model has no record of sees nothing but itself.
+			return From >= 0 && From < Model->Zones.Num() && Model->Zones(From).Visibility.Contains(To);
+		}
+		UBOOL IsGone(AActor* Actor) override
+		{
+			APawn* P = Cast<APawn>(Actor);
+			return !P || P->Health <= 0 || !P->Controller || P->IsPendingDestroy();
+		}
+		UBOOL KnowsPawn(AActor* Observer, AActor* Pawn) override
+		{
+			APawn* P = Cast<APawn>(Observer);
+			AEAIController* C = P ? Cast<AEAIController>(P->Controller) : nullptr;
+			const FNpcKnowledge* K = C ? C->Knowledge() : nullptr;
+			return K && K->FindKnownActor(Pawn) != INDEX_NONE;
+		}
+		INT CheckNoticedBy(AActor* Changed, AActor* Observer, INT Frame, UBOOL bOption, INT& Counter) override
+		{
+			(void)Frame;
+			(void)bOption;
+			(void)Counter;
+			if (!Changed || !Observer) return CAA_NotNoticed;
+			const FVector Where = Changed->Location;
+			return Observer->CanSeePoint(Where) && Observer->HasLineOfSight(Where, Changed) ? CAA_Noticed : CAA_NotNoticed;
+		}
+		void ReceiveAIEvent(AActor* Observer, const FAIEvent& Event) override
+		{
+			APawn* P = Cast<APawn>(Observer);
+			AEAIController* C = P ? Cast<AEAIController>(P->Controller) : nullptr;
+			if (!C || !C->AIManager) return;
+			C->AIManager->SendAIEvent(C, Event);
+			// The NPC takes the change in hand; it is not told again until it is forgotten.
+			Owner.Changes.AddKnown(*this, Observer, Event.Subject);
+		}
+		void ControllerPawns(TArray<AActor*>& Out) override
+		{
+			Out.Empty();
+			ALevelInfo* Info = Owner.Level ? Owner.Level->GetLevelInfo() : nullptr;
+			INT Guard = 0;
+			// A broken controller chain (a loop) must not hang the pass.
+			for (AController* C = Info ? Info->FirstController : nullptr; C && Guard < 4096; C = C->NextController, ++Guard)
+				if (C->Pawn) Out.AddItem(C->Pawn);
+		}
+
+	private:
+		UEChangedActorManager& Owner;
+	};
+}
+
+FChangedActorWorld* UEChangedActorManager::GetWorld()
+{
+	if (World) return World;
+	if (!Level) return nullptr;
+	if (!LevelWorld) LevelWorld = std::make_unique<FLevelChangedActorWorld>(*this);
+	return LevelWorld.get();
+}
+
+void UEChangedActorManager::Update(FLOAT DeltaSeconds)
+{
+	UEAISubManager::Update(DeltaSeconds);
+	if (FChangedActorWorld* W = GetWorld()) Changes.ProcessChangedActors(*W);
+}
+
+void UEChangedActorManager::Serialize(FArchive& Ar)
+{
+	UEAISubManager::Serialize(Ar);
+	appWalkReference(Ar, Level);
+	Changes.WalkReferences(Ar);
+}
