@@ -20,6 +20,8 @@
 
 #include "HudPlayerDouble.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,8 +160,18 @@ TEST_F(InterfaceSoundsTest, TheFourSoundsAreOneConfigurationOfEveryMenusClass)
 	const TCHAR* Keys[] = {TEXT("FocusSound"), TEXT("ActivateSound"), TEXT("BackSound"), TEXT("ScrollSound")};
 	USound* Sounds[] = {Host->FocusSound, Host->ActivateSound, Host->BackSound, Host->ScrollSound};
 	const TCHAR* File = *UGHTarskInteraction::StaticClass()->ConfigName;
+	// A class made for the first time takes its defaults from the configuration
+	// as it now reads, the test's sounds, which go at the end of the test.
+	UClass* const Classes[] = {UGHTarskInteractionPREGame::StaticClass(), UGHTarskInteractionSPGame::StaticClass(), UGHTarskInteractionMPGame::StaticClass()};
+	USound* SavedDefaults[3][4];
+	for (int c = 0; c < 3; ++c)
+	{
+		auto* Defaults = static_cast<UGHTarskInteraction*>(Classes[c]->GetDefaultObject());
+		USound* Values[] = {Defaults->FocusSound, Defaults->ActivateSound, Defaults->BackSound, Defaults->ScrollSound};
+		std::copy(std::begin(Values), std::end(Values), SavedDefaults[c]);
+	}
 	for (int i = 0; i < 4; ++i) GConfig->SetString(TEXT("Engine.GHTarskInteraction"), Keys[i], Sounds[i]->GetName(), File);
-	for (UClass* Class : {UGHTarskInteractionPREGame::StaticClass(), UGHTarskInteractionSPGame::StaticClass(), UGHTarskInteractionMPGame::StaticClass()})
+	for (UClass* Class : Classes)
 	{
 		auto* Menus = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(Class, GTransientPackage));
 		Menus->LoadConfig();
@@ -177,6 +189,12 @@ TEST_F(InterfaceSoundsTest, TheFourSoundsAreOneConfigurationOfEveryMenusClass)
 	EXPECT_EQ(Menus->FocusSound, Sounds[0]);
 	delete Menus;
 	for (const TCHAR* Key : Keys) GConfig->SetString(TEXT("Engine.GHTarskInteraction"), Key, TEXT("None"), File);
+	for (int c = 0; c < 3; ++c)
+	{
+		auto* Defaults = static_cast<UGHTarskInteraction*>(Classes[c]->GetDefaultObject());
+		USound** Slots[] = {&Defaults->FocusSound, &Defaults->ActivateSound, &Defaults->BackSound, &Defaults->ScrollSound};
+		for (int i = 0; i < 4; ++i) *Slots[i] = SavedDefaults[c][i];
+	}
 }
 
 TEST_F(InterfaceSoundsTest, APageThatTwoPageObjectsShowIsHeardOnceAndActsOnce)

@@ -20,5 +20,9 @@ int32_t SND_fn_lGetOptionsIntWithDefault(const char* Section, const char* Key, i
 // The debug module's handle, or null.
 void* SND_fn_vGetHModuleDbg();
 bool SND_fn_bIsSupervisorOn();
+// The debug-module switch stays set for the life of the process once a start
+// has read it on; a host that starts a fresh engine in the same process over
+// another software directory clears it first.
+void SND_fn_vClearSupervisorSwitch();
 // The options file's full path (empty before the options start).
 const char* SND_fn_szGetOptionsPath();

@@ -33,6 +33,7 @@ public:
 		if (GFileManager == &Files)
 			GFileManager = nullptr;
 		SND_fn_vDesInitOptions();
+		SND_fn_vClearSupervisorSwitch();
 		SND_fn_vSetSoftDirectory("");
 		std::error_code Ignored;
 		std::filesystem::permissions(Folder, std::filesystem::perms::owner_all, Ignored);

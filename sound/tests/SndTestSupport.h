@@ -1,8 +1,11 @@
-// Shared test fixture of the sound engine: captured error reports and the locks.
+// Shared test fixture of the sound engine: captured error reports, the locks,
+// and the engine-wide distance law and Doppler factor, given back as found so a
+// test that changes them leaves no trace on the next.
 #pragma once
 
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
+#include "sound/SndMath.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,8 @@ protected:
 	void SetUp() override
 	{
 		SndReports().clear();
+		SND_fn_vGetDefaultRollOff(&SavedRollOff);
+		SavedDoppler = SND_fn_rGetDopplerFactor();
 		Previous = SND_fn_pfnSetErrorOutput(SndCaptureReport);
 		SND_fn_vInitErrorSnd();
 		SND_fn_vInitThreadSnd();
@@ -37,7 +42,12 @@ protected:
 		QuitCriticalSectionTool();
 		SND_fn_vQuitCriticalSectionThreadSnd();
 	}
-	void TearDown() override { SND_fn_pfnSetErrorOutput(Previous); }
+	void TearDown() override
+	{
+		SND_fn_vSetDefaultRollOff(&SavedRollOff);
+		SND_fn_vSetDopplerFactor(SavedDoppler);
+		SND_fn_pfnSetErrorOutput(Previous);
+	}
 
 	static int CountReports(int32_t Kind, const std::string& Detail)
 	{
@@ -48,6 +58,8 @@ protected:
 	}
 
 	SndErrorOutput Previous = nullptr;
+	SndRollOff SavedRollOff = {};
+	SndReal SavedDoppler = 0;
 };
 
 constexpr int32_t R(double Value) { return static_cast<int32_t>(Value * 65536.0 + (Value >= 0 ? 0.5 : -0.5)); }

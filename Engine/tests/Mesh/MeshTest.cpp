@@ -165,6 +165,8 @@ TEST(LodMesh, MaterialSummary)
 		EXPECT_EQ(Mesh->bAnyRenderFlag4, C.F4);
 		EXPECT_EQ(Mesh->bAnyRenderFlag5, C.F5);
 		EXPECT_EQ(Mesh->bAnyRenderFlag6, C.F6);
+		// The markers are no objects: a later collection walks the mesh's list.
+		Mesh->Materials.Empty();
 	}
 	appSetMeshMaterialQueries(FMeshMaterialQueries());
 }

@@ -11,8 +11,8 @@ namespace rendertest
 	UPackage* TestPackage()
 	{
 		enginetest::StartObjectSystem();
-		static UPackage* Package = UObject::CreatePackage(nullptr, TEXT("RenderTests"));
-		return Package;
+		// Looked up each time: a collection run by another test frees it.
+		return UObject::CreatePackage(nullptr, TEXT("RenderTests"));
 	}
 
 	UBOOL ReloadPackage(UPackage* Package, const TArray<UObject*>& Objects)

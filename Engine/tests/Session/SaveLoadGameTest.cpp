@@ -287,6 +287,8 @@ TEST_F(SaveLoadGameTest, AnotherPackagesPrivateAnimationSetNeitherFailsTheSaveNo
 	Level->GetLevelInfo()->SavedAnimations.Empty();
 	delete Private;
 	delete Public;
+	// The level's package outlives the test; a set left in it is listed by the next save.
+	delete Own;
 }
 
 TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)

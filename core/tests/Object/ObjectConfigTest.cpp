@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,9 +129,17 @@ namespace
 			Cache.Init(SystemIni.c_str(), UserIni.c_str(), 1);
 			GConfig = &Cache;
 			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			// Saving reloads the class defaults, which outlive the test.
+			const UObjCfgThing* D = ThingDefaults();
+			SavedThing = {D->Speed, D->MaxSpeed, D->Pair[0], D->Pair[1]};
 		}
 		void TearDown() override
 		{
+			UObjCfgThing* D = ThingDefaults();
+			D->Speed = SavedThing[0];
+			D->MaxSpeed = SavedThing[1];
+			D->Pair[0] = SavedThing[2];
+			D->Pair[1] = SavedThing[3];
 			Cache.Flush(1);
 			GConfig = SavedConfig;
 			GFileManager = SavedFiles;
@@ -142,6 +151,9 @@ namespace
 		FConfigCacheIni Cache;
 		FConfigCache* SavedConfig = nullptr;
 		FFileManager* SavedFiles = nullptr;
+		std::array<INT, 4> SavedThing = {};
+
+		static UObjCfgThing* ThingDefaults() { return static_cast<UObjCfgThing*>(UObjCfgThing::StaticClass()->GetDefaultObject()); }
 	};
 }
 

@@ -187,10 +187,12 @@ struct ExecAsScriptFunction : public LocalisationFiles
 		if (!Made)
 		{
 			using K = FExportParmSpec;
+			// Names keep the spelling they were first made with, so the parameters
+			// that messages name are ones no other test spells otherwise.
 			MakeFunction(TEXT("ExecAll"), FUNC_ConsoleExec,
-				{{TEXT("I"), K::Int, 0}, {TEXT("F"), K::Float, 0}, {TEXT("N"), K::NameKind, 0},
-				 {TEXT("O"), K::Object, 0}, {TEXT("S"), K::Str, 0}});
-			MakeFunction(TEXT("ExecOpt"), FUNC_ConsoleExec, {{TEXT("A"), K::Int, 0}, {TEXT("B"), K::Int, CPF_OptionalParm}});
+				{{TEXT("ExecWhole"), K::Int, 0}, {TEXT("ExecFraction"), K::Float, 0}, {TEXT("ExecLabel"), K::NameKind, 0},
+				 {TEXT("ExecThing"), K::Object, 0}, {TEXT("ExecRest"), K::Str, 0}});
+			MakeFunction(TEXT("ExecOpt"), FUNC_ConsoleExec, {{TEXT("ExecFirst"), K::Int, 0}, {TEXT("ExecSecond"), K::Int, CPF_OptionalParm}});
 			MakeFunction(TEXT("ExecWho"), FUNC_ConsoleExec, {{TEXT("Who"), K::Object, 0}, {TEXT("Count"), K::Int, 0}});
 			MakeFunction(TEXT("ExecText"), FUNC_ConsoleExec, {{TEXT("Line"), K::Str, 0}, {TEXT("After"), K::Int, CPF_OptionalParm}});
 			MakeFunction(TEXT("NotForConsole"), 0, {{TEXT("A"), K::Int, 0}});
@@ -225,14 +227,14 @@ TEST_F(ExecAsScriptFunction, CommandsCallTheFunctionWithTypedParametersOrReportT
 		// The name of the command is read case-insensitively and can be quoted;
 		// a float does not swallow the parameters after it; ";" lines are skipped.
 		{"\"execall\" -3 1.25\r\n;comment\r\n Tag None x", false, true, {"-3", "1.250000", "Tag", "None", "x"}, ""},
-		{"ExecAll x 2.5 Hello None text", false, true, {}, "'ExecAll': bad or missing parameter 'I'"},
-		{"ExecAll 1 2.5 Hello NoSuchObject text", false, true, {}, "'ExecAll': bad or missing parameter 'O'"},
-		{"ExecAll 1 2.5 Hello None", false, true, {}, "'ExecAll': bad or missing parameter 'S'"},
+		{"ExecAll x 2.5 Hello None text", false, true, {}, "'ExecAll': bad or missing parameter 'ExecWhole'"},
+		{"ExecAll 1 2.5 Hello NoSuchObject text", false, true, {}, "'ExecAll': bad or missing parameter 'ExecThing'"},
+		{"ExecAll 1 2.5 Hello None", false, true, {}, "'ExecAll': bad or missing parameter 'ExecRest'"},
 		// A missing optional parameter calls with what was read.
 		{"ExecOpt 5", false, true, {"5", "0"}, ""},
 		{"ExecOpt 5 6", false, true, {"5", "6"}, ""},
 		{"ExecOpt 5 zz", false, true, {"5", "0"}, ""},
-		{"ExecOpt", false, true, {}, "'ExecOpt': bad or missing parameter 'A'"},
+		{"ExecOpt", false, true, {}, "'ExecOpt': bad or missing parameter 'ExecFirst'"},
 		// The executor fills the first object parameter without reading text.
 		{"ExecWho 3", true, true, {"ExportExecTarget'ExecTestPkg.ExecOther'", "3"}, ""},
 		{"ExecWho None 4", false, true, {"None", "4"}, ""},

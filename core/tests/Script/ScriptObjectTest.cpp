@@ -123,11 +123,15 @@ namespace
 		UClass* Class = nullptr;
 		UScriptTestObject* Obj = nullptr;
 		UField* SavedHash[FIELD_HASH_BUCKETS];
+		FNativeHandler SavedNatives[NATIVE_FUNCTION_COUNT];
 		UBOOL SavedScriptable = 0;
 
 		void SetUp() override
 		{
 			coretest::StartObjectSystem();
+			// The natives these tests bind sit at indices the native table also
+			// names; the tests after them find the table as it was.
+			std::memcpy(SavedNatives, GNativeFunctions, sizeof(SavedNatives));
 			RegisterTestTokens();
 			appRegisterNative(NATIVE_TestSleep, &execTestSleep);
 			appRegisterLatentPoll(NATIVE_TestSleepPoll, &execTestSleepPoll);
@@ -153,6 +157,7 @@ namespace
 		void TearDown() override
 		{
 			std::memcpy(Class->FuncHash, SavedHash, sizeof(SavedHash));
+			std::memcpy(GNativeFunctions, SavedNatives, sizeof(SavedNatives));
 			GIsScriptable = SavedScriptable;
 		}
 

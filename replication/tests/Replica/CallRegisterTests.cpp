@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 using namespace Replication;
 using namespace ReplicationTest;
 
@@ -166,18 +170,29 @@ TEST_F(ReplicaCallRegister, AReturnValueNobodyAskedForGoesToTheScratchBuffer) {
     EXPECT_NE(scratch, &second);
 }
 
+// Resetting forgets the IDs every class of the layer already holds, so the
+// checks run in a child process whose table goes with it.
 TEST(ReplicaMethodIDs, AnIDDependsOnlyOnTheName) {
-    MethodIDGenerator::Reset();
-    EXPECT_EQ(MethodIDGenerator::GenerateID(u"Alpha"), 1u);
-    EXPECT_EQ(MethodIDGenerator::GenerateID(u"Beta"), 2u);
-    EXPECT_EQ(MethodIDGenerator::GenerateID(u"Alpha"), 1u);
-    EXPECT_EQ(MethodIDGenerator::GetID(u"Beta"), 2u);
-    SystemError::ClearLastError();
-    EXPECT_EQ(MethodIDGenerator::GetID(u"Gamma"), 0u);
-    EXPECT_EQ(SystemError::GetLastError(), 0xA0030003u);
-    MethodIDGenerator::Reset();
-    EXPECT_EQ(MethodIDGenerator::GenerateID(u"Beta"), 1u);
-    MethodIDGenerator::Reset();
+    EXPECT_EXIT(
+        {
+            std::string faults;
+            const auto check = [&faults](bool ok, const char* what) {
+                if (!ok) faults += std::string(what) + "\n";
+            };
+            MethodIDGenerator::Reset();
+            check(MethodIDGenerator::GenerateID(u"Alpha") == 1u, "the first name takes 1");
+            check(MethodIDGenerator::GenerateID(u"Beta") == 2u, "the second name takes 2");
+            check(MethodIDGenerator::GenerateID(u"Alpha") == 1u, "a name generated again keeps its ID");
+            check(MethodIDGenerator::GetID(u"Beta") == 2u, "a generated name is found");
+            SystemError::ClearLastError();
+            check(MethodIDGenerator::GetID(u"Gamma") == 0u, "a name never generated has none");
+            check(SystemError::GetLastError() == 0xA0030003u, "a name never generated is signalled");
+            MethodIDGenerator::Reset();
+            check(MethodIDGenerator::GenerateID(u"Beta") == 1u, "after a reset the next name takes 1");
+            std::fputs(faults.c_str(), stderr);
+            std::_Exit(faults.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

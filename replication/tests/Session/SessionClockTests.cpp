@@ -84,6 +84,8 @@ struct ClockOnTwoStations : ::testing::Test {
         onB = SessionClock::GetInstance(rig.storeB);
     }
     void TearDown() override {
+        // A test stopped before its extension terminated leaves the time source on b's store, which goes with the rig.
+        if (SessionClock::GetTimeSourceStore() == &rig.storeB) SessionClock::InstallTimeSource(nullptr);
         TwoStationRig::Clear(rig.storeA);
         TwoStationRig::Clear(rig.storeB);
         WellKnownHandle::ResetAll();

@@ -225,6 +225,8 @@ void SND_fn_vInitOptions()
 
 void SND_fn_vDesInitOptions() { GDebugLoaded = false; }
 
+void SND_fn_vClearSupervisorSwitch() { GSupervisor = 0; }
+
 void* SND_fn_vGetHModuleDbg() { return GDebugLoaded ? GDebugModule : nullptr; }
 
 bool SND_fn_bIsSupervisorOn()

@@ -115,5 +115,18 @@ TEST_F(SndOptionsTest, SupervisorSwitchLooksForTheDebugModule)
 	EXPECT_NE(SND_fn_vGetHModuleDbg(), nullptr);
 	SND_fn_vDesInitOptions();
 	EXPECT_EQ(SND_fn_vGetHModuleDbg(), nullptr);
+
+	// Once on, the switch stays on for a file that no longer names it, until cleared.
+	WriteIni("[Options]\r\n");
+	std::filesystem::remove(Folder + "/SNDdbgV.DLL");
+	SndReports().clear();
+	SND_fn_vInitOptions();
+	EXPECT_EQ(CountReports(SND_ERR_LOAD_DLL, Folder + "\\SNDdbgV.DLL"), 1);
+	SND_fn_vDesInitOptions();
+	SND_fn_vClearSupervisorSwitch();
+	SndReports().clear();
+	SND_fn_vInitOptions();
+	EXPECT_EQ(SND_fn_vGetHModuleDbg(), nullptr);
+	EXPECT_TRUE(SndReports().empty());
 }
 } // namespace
