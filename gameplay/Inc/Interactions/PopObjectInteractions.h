@@ -1,0 +1,82 @@
+// AEPopObjectInteraction: the base of the interactions that bring a device up
+// close in front of the player's view while he works its buttons;
+// AEPickLockInteraction: picking a lock through the lock-picking rig, which
+// unlocks what the rig was handed.
+#pragma once
+
+#include "gameplay/Interactions/EInteractObject.h"
+
+#include "core/Math/Rotator.h"
+#include "core/Math/Vector.h"
+
+class AEBaseDoor;
+class AEGameplayObject;
+class AEPickLockSystem;
+
+// Bits of AEPopObjectInteraction::PopFlags.
+enum EPopFlags : DWORD
+{
+	// At the end the controller is not sent back from its interaction state.
+	PF_NoReturn = 0x1,
+};
+
+// Key codes and input events the close-up devices read.
+enum EPopInput : INT
+{
+	PIN_Press = 1,
+	PIN_Release = 3,
+	PIN_Axis = 4,
+	PKEY_LeftMouse = 1,
+	PKEY_Escape = 27,
+	PKEY_NumPad0 = 96,
+	PKEY_NumPad9 = 105,
+};
+
+class AEPopObjectInteraction : public AEInteractObject
+{
+	DECLARE_CLASS(AEPopObjectInteraction, AEInteractObject, 0x100000, TesseraGameplay)
+	void StaticConstructor();
+
+public:
+	AController* PopUser = nullptr;
+	FVector PopLocation{0.f, 0.f, 0.f};
+	FRotator PopRotation{0, 0, 0};
+	AActor* PopObject = nullptr;
+	BYTE PopGUIType = 0;
+	DWORD PopFlags = 0;
+
+	void PostBeginPlay() override;
+	void InitInteract(AController* User, BYTE Kind) override;
+	void StopInteract(AController* User) override;
+	// Escape ends the use; so does "Duck", unless a keypad reads its key as a digit.
+	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
+
+protected:
+	// Whether a numeric-pad key bound to "Duck" stays with the device.
+	virtual UBOOL KeepsNumPadDuck() const { return 0; }
+};
+
+class AEPickLockInteraction : public AEPopObjectInteraction
+{
+	DECLARE_CLASS(AEPickLockInteraction, AEPopObjectInteraction, 0x100000, TesseraGameplay)
+	void StaticConstructor();
+
+public:
+	// Of the four targets the rig fills one as an attempt starts.
+	AEBaseDoor* PickDoor = nullptr;
+	AEGameplayObject* PickLockable = nullptr;
+	AActor* PickHandCuffs = nullptr;
+	AActor* PickDualLock = nullptr;
+	AEPickLockSystem* PickSystem = nullptr;
+	// Bit 0: a use has started.
+	DWORD PickFlags = 0;
+
+	void PostBeginPlay() override;
+	// A use starts once, until it ends.
+	void InitInteract(AController* User, BYTE Kind) override;
+	// The lock has been picked: the first target there is unlocks.
+	void Interact(AController* User) override;
+	void StopInteract(AController* User) override;
+	// Beside the handle of the door on the pawn's side, turned toward it.
+	void SetPawnPosition(APawn* UserPawn) override;
+};
