@@ -30,6 +30,10 @@ public:
 	DWORD KeyFlags = 0;
 };
 
+// A key or display piece of a device takes the device's display flags; a
+// key also takes its glow, twice as bright when it is the selected one.
+void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected);
+
 // Bits of AEKeyPad::KeypadFlags.
 enum EKeypadFlags : DWORD
 {

@@ -40,7 +40,7 @@ namespace
 
 	UBOOL KeyPadUserIsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
 
-	void CopyKeyPadBit(DWORD& To, DWORD From, DWORD Bit) { To = (To & ~Bit) | (From & Bit); }
+	void CopyBitOf(DWORD& To, DWORD From, DWORD Bit) { To = (To & ~Bit) | (From & Bit); }
 
 	void HideKeyPadPiece(AActor* A, UBOOL bHidden)
 	{
@@ -219,29 +219,25 @@ EKeyPadEntry AEKeyPad::PressSelectedKey()
 	return Result;
 }
 
+void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected)
+{
+	if (!Piece || !Device) return;
+	CopyBitOf(Piece->ActorFlags3, Device->ActorFlags3, SHARED_FLAG3);
+	if (!bKey) return;
+	CopyBitOf(Piece->ActorFlags4, Device->ActorFlags4, SHARED_FLAG4);
+	const INT Glow = bSelected ? Device->AmbientGlow * 2 : Device->AmbientGlow;
+	Piece->AmbientGlow = static_cast<BYTE>(Glow > 255 ? 255 : Glow);
+}
+
 void AEKeyPad::UpdateKeys()
 {
 	INT Guard = 0;
 	for (AEKeyPad* Pad = this; Pad && Guard < 8; Pad = Pad->NextKeypad, ++Guard)
 	{
-		for (INT i = 0; i < Pad->Buttons.Num(); ++i)
-		{
-			AEKeyButton* Key = Pad->Buttons(i);
-			if (!Key) continue;
-			CopyKeyPadBit(Key->ActorFlags3, Pad->ActorFlags3, SHARED_FLAG3);
-			CopyKeyPadBit(Key->ActorFlags4, Pad->ActorFlags4, SHARED_FLAG4);
-			Key->AmbientGlow = Pad->AmbientGlow;
-		}
-		if (Pad->SelectedKey >= 0 && Pad->SelectedKey < Pad->Buttons.Num() && Pad->Buttons(Pad->SelectedKey))
-		{
-			AEKeyButton* Key = Pad->Buttons(Pad->SelectedKey);
-			const INT Doubled = Key->AmbientGlow * 2;
-			Key->AmbientGlow = static_cast<BYTE>(Doubled > 255 ? 255 : Doubled);
-		}
-		for (INT i = 0; i < Pad->DisplayDigits.Num(); ++i)
-			if (Pad->DisplayDigits(i)) CopyKeyPadBit(Pad->DisplayDigits(i)->ActorFlags3, Pad->ActorFlags3, SHARED_FLAG3);
-		for (AEGameplayObject* Indicator : {Pad->IndicatorA, Pad->IndicatorB})
-			if (Indicator) CopyKeyPadBit(Indicator->ActorFlags3, Pad->ActorFlags3, SHARED_FLAG3);
+		for (INT i = 0; i < Pad->Buttons.Num(); ++i) appShareDeviceLook(Pad->Buttons(i), Pad, 1, i == Pad->SelectedKey);
+		for (INT i = 0; i < Pad->DisplayDigits.Num(); ++i) appShareDeviceLook(Pad->DisplayDigits(i), Pad, 0, 0);
+		appShareDeviceLook(Pad->IndicatorA, Pad, 0, 0);
+		appShareDeviceLook(Pad->IndicatorB, Pad, 0, 0);
 	}
 }
 
