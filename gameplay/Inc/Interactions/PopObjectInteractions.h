@@ -11,6 +11,7 @@
 
 class AEBaseDoor;
 class AEGameplayObject;
+class AEKeyPad;
 class AEPickLockSystem;
 
 // Bits of AEPopObjectInteraction::PopFlags.
@@ -80,3 +81,36 @@ public:
 	// Beside the handle of the door on the pawn's side, turned toward it.
 	void SetPawnPosition(APawn* UserPawn) override;
 };
+
+// The keypad used up close: the selection moves over its 3 x 4 keys by stick,
+// keys and numeric pad, and presses the selected key; a player works a
+// close-up copy whose grant reaches the keypad on the wall.
+class AEKeyPadInteraction : public AEPopObjectInteraction
+{
+	DECLARE_CLASS(AEKeyPadInteraction, AEPopObjectInteraction, 0x100000, TesseraGameplay)
+	void StaticConstructor();
+
+public:
+	AEKeyPad* KeyPad = nullptr;
+
+	void PostBeginPlay() override;
+	UBOOL IsReachable() override;
+	void AddInteractItems(TArray<FInteractionText>& Out, AController* User) override;
+	void InitInteract(AController* User, BYTE Kind) override;
+	void StopInteract(AController* User) override;
+	void SetPawnPosition(APawn* UserPawn) override;
+	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
+
+	// The key whose label is the next character of the code (-1: none).
+	INT FindNextCodeButton() const;
+	// Where the selection goes from Selected on a move (-1 keeps it: the grid's edge).
+	static INT MoveSelection(INT Selected, const FString& Action);
+	// The key a keyboard or numeric-pad key code selects (-1: none).
+	static INT KeyForCode(INT Key);
+
+protected:
+	UBOOL KeepsNumPadDuck() const override { return 1; }
+};
+
+// The kind of the line that hacks a keypad instead of typing on it.
+enum { KEYPAD_HACK_KIND = 99 };

@@ -8,6 +8,9 @@
 
 #include "gameplay/Objects/EBaseDoor.h"
 
+#include "core/Base/Strings.h"
+
+class AEInteractObject;
 class UMaterial;
 class UStaticMesh;
 

@@ -8,19 +8,33 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/UnEngine.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PickupInteractions.h"
+#include "core/System/Localization.h"
+#include "engine/Level/LevelInfo.h"
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/EKeyPad.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EPickLockSystem.h"
 
 IMPLEMENT_CLASS(AEPopObjectInteraction)
 IMPLEMENT_CLASS(AEPickLockInteraction)
+IMPLEMENT_CLASS(AEKeyPadInteraction)
 
 namespace
 {
 	const UBOOL GPopInteractionsInstalled = appInstallStaticClassAccessor(TEXT("AEPopObjectInteraction"), &AEPopObjectInteraction::StaticClass) &&
-		appInstallStaticClassAccessor(TEXT("AEPickLockInteraction"), &AEPickLockInteraction::StaticClass);
+		appInstallStaticClassAccessor(TEXT("AEPickLockInteraction"), &AEPickLockInteraction::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AEKeyPadInteraction"), &AEKeyPadInteraction::StaticClass);
+
+	// The close-up keypad's slot among the player's interaction GUIs.
+	constexpr INT KEYPAD_GUI_TYPE = 3;
+	constexpr INT KEY_BACKSPACE = 8;
+	constexpr INT KEY_DELETE = 46;
+	constexpr INT KEY_NUMPAD_MULTIPLY = 106;
+	constexpr INT KEY_NUMPAD_DECIMAL = 110;
 
 	// The interaction kind whose GUI shows its flags only.
 	constexpr BYTE GUI_FLAGS_ONLY_KIND = 123;
@@ -201,6 +215,154 @@ void AEPickLockInteraction::SetPawnPosition(APawn* UserPawn)
 	Facing.Yaw += bSide1 ? -PICK_YAW_OFFSET : PICK_YAW_OFFSET;
 	Placement.TargetRotation = Facing;
 	appSetPawnPlacement(UserPawn, Placement);
+}
+
+void AEKeyPadInteraction::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("KeyPad"), CPP_PROPERTY_OFFSET(KeyPad), NMK_Object, 1, AEKeyPad::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AEKeyPadInteraction::PostBeginPlay()
+{
+	AEPopObjectInteraction::PostBeginPlay();
+	KeyPad = Cast<AEKeyPad>(Owner);
+}
+
+UBOOL AEKeyPadInteraction::IsReachable()
+{
+	if (!Owner) return 0;
+	AEKeyPad* Pad = Cast<AEKeyPad>(Owner);
+	if (Pad && Pad->Door && Pad->Door->DoorState != DS_Closed) return 0;
+	if (!Pad || !Pad->IsPowered() || !Pad->IsInState(FName(TEXT("s_Idle")))) return 0;
+	return AEPopObjectInteraction::IsReachable();
+}
+
+void AEKeyPadInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
+{
+	(void)User;
+	AddInteractText(Out, Localize(TEXT("Interaction"), TEXT("KeyPad"), TEXT("HUD")), INTERACT_KIND_OWN_POSITION);
+	if (KeyPad && KeyPad->HackLevel) AddInteractText(Out, Localize(TEXT("Interaction"), TEXT("KeyPadHack"), TEXT("HUD")), KEYPAD_HACK_KIND);
+}
+
+void AEKeyPadInteraction::InitInteract(AController* User, BYTE Kind)
+{
+	AEPlayerController* Player = Cast<AEPlayerController>(User);
+	if (Kind == KEYPAD_HACK_KIND && Player)
+	{
+		if (GTheEngine && GTheEngine->IsCoopGame())
+		{
+			appSetSecondaryInteraction(User, this);
+			InteractFlags |= IF_Locked;
+		}
+		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->StartHacking(Player, KeyPad, 0);
+		return;
+	}
+	if (Player && KeyPad && !KeyPad->NextKeypad)
+	{
+		// The player works a copy in front of his view; its grant reaches the keypad on the wall.
+		if (AEKeyPad* Copy = Cast<AEKeyPad>(Player->GetInteractionGUI(KEYPAD_GUI_TYPE, AEKeyPad::StaticClass())); Copy && Copy != KeyPad)
+		{
+			Copy->AccessCode = KeyPad->AccessCode;
+			Copy->NextKeypad = KeyPad;
+			KeyPad->CloseUpKeypad = Copy;
+			Copy->InteractionZone = KeyPad->InteractionZone;
+			Copy->SetCollision(0);
+			KeyPad = Copy;
+			PopObject = Copy;
+		}
+	}
+	AEPopObjectInteraction::InitInteract(User, Kind);
+	if (Player) RaiseEvent(FName(TEXT("LockOwner")), nullptr);
+	eventActorGotoState(User, FName(TEXT("s_KeyPadInteract")), NAME_None);
+}
+
+void AEKeyPadInteraction::StopInteract(AController* User)
+{
+	if (GTheEngine && GTheEngine->IsCoopGame())
+	{
+		if (Cast<AEPlayerController>(User)) appSetSecondaryInteraction(User, nullptr);
+		InteractFlags &= ~IF_Locked;
+	}
+	if (KeyPad && KeyPad->NextKeypad)
+	{
+		AEKeyPad* World = KeyPad->NextKeypad;
+		KeyPad->InteractionZone = nullptr;
+		KeyPad = World;
+	}
+	AEPopObjectInteraction::StopInteract(User);
+}
+
+void AEKeyPadInteraction::SetPawnPosition(APawn* UserPawn)
+{
+	if (!UserPawn || !KeyPad) return;
+	const FVector X = AxisX(KeyPad->Rotation);
+	FPawnPlacement Placement;
+	Placement.StartLocation = UserPawn->Location;
+	Placement.StartRotation = UserPawn->Rotation;
+	Placement.TargetLocation = KeyPad->Location + X * (1.3f * UserPawn->CollisionRadius);
+	Placement.TargetRotation = (-X).Rotation();
+	appSetPawnPlacement(UserPawn, Placement);
+}
+
+INT AEKeyPadInteraction::FindNextCodeButton() const
+{
+	if (!KeyPad) return -1;
+	const INT At = KeyPad->EnteredCode.Len();
+	if (At >= KeyPad->AccessCode.Len()) return -1;
+	const FString Next = KeyPad->AccessCode.Mid(At, 1);
+	for (INT i = 0; i < KeyPad->Buttons.Num(); ++i)
+		if (KeyPad->Buttons(i) && KeyPad->Buttons(i)->Label == Next) return i;
+	return -1;
+}
+
+INT AEKeyPadInteraction::MoveSelection(INT Selected, const FString& Action)
+{
+	if (Action == TEXT("AnalogUp") || Action == TEXT("MoveForward")) return Selected > 2 ? Selected - 3 : -1;
+	if (Action == TEXT("AnalogDown") || Action == TEXT("MoveBackward")) return Selected >= 0 && Selected < 9 ? Selected + 3 : -1;
+	if (Action == TEXT("AnalogLeft") || Action == TEXT("StrafeLeft")) return Selected > 0 && Selected % 3 != 0 ? Selected - 1 : -1;
+	if (Action == TEXT("AnalogRight") || Action == TEXT("StrafeRight")) return Selected >= 0 && Selected <= 10 && (Selected + 1) % 3 != 0 ? Selected + 1 : -1;
+	return -1;
+}
+
+INT AEKeyPadInteraction::KeyForCode(INT Key)
+{
+	if (Key == KEY_BACKSPACE || Key == KEY_DELETE || Key == KEY_NUMPAD_MULTIPLY) return KEYPAD_CLEAR_KEY;
+	if (Key == PKEY_NumPad0) return 10;
+	if (Key > PKEY_NumPad0 && Key <= PKEY_NumPad9) return Key - PKEY_NumPad0 - 1;
+	if (Key == KEY_NUMPAD_DECIMAL) return 11;
+	return -1;
+}
+
+INT AEKeyPadInteraction::InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic)
+{
+	const INT bPopResult = AEPopObjectInteraction::InteractInput(Action, InputEvent, Value, Key, bAutomatic);
+	if (!KeyPad) return bPopResult;
+	FString Act = Action;
+	BYTE Event = InputEvent;
+	if (bAutomatic)
+	{
+		Act = TEXT("Interaction");
+		KeyPad->SelectedKey = FindNextCodeButton();
+		if (KeyPad->SelectedKey == -1) return bPopResult;
+		Event = PIN_Press;
+	}
+	// The keys answer only while the keypad's script is in its use state.
+	if (!KeyPad->IsInState(FName(TEXT("s_Use")))) return bPopResult;
+	if (Event != PIN_Press) return bPopResult;
+	if (const INT Chosen = KeyForCode(Key); Chosen >= 0)
+	{
+		KeyPad->SelectedKey = Chosen;
+		KeyPad->UpdateKeys();
+		KeyPad->PressSelectedKey();
+		return 1;
+	}
+	if (Act == TEXT("Interaction")) KeyPad->PressSelectedKey();
+	else if (const INT Moved = MoveSelection(KeyPad->SelectedKey, Act); Moved >= 0) KeyPad->SelectedKey = Moved;
+	KeyPad->UpdateKeys();
+	return bPopResult;
 }
 
 static void intAEPickLockInteractionexecBeginPickLock(UObject* Self, FScriptFrame& Stack, void* Result)

@@ -11,6 +11,8 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EKeyPad.h"
 
 #include <functional>
@@ -278,4 +280,59 @@ TEST_F(KeyPadTest, TheNativesRunFromBytecodeOnTheKeypad)
 		Run(Case.Index, nullptr, Case.bArg);
 		Case.Check();
 	}
+}
+
+TEST(KeyPadSelection, TheCursorNeverLeavesTheThreeByFourGrid)
+{
+	struct FCase { INT From; const TCHAR* Action; INT To; } const Cases[] = {
+		{4, TEXT("AnalogUp"), 1}, {1, TEXT("MoveForward"), -1}, {2, TEXT("AnalogUp"), -1}, {3, TEXT("MoveForward"), 0},
+		{4, TEXT("AnalogDown"), 7}, {8, TEXT("MoveBackward"), 11}, {9, TEXT("AnalogDown"), -1}, {11, TEXT("MoveBackward"), -1},
+		{4, TEXT("AnalogLeft"), 3}, {3, TEXT("StrafeLeft"), -1}, {0, TEXT("AnalogLeft"), -1}, {10, TEXT("StrafeLeft"), 9},
+		{4, TEXT("AnalogRight"), 5}, {5, TEXT("StrafeRight"), -1}, {11, TEXT("AnalogRight"), -1}, {9, TEXT("StrafeRight"), 10},
+		{-1, TEXT("AnalogDown"), -1}, {-1, TEXT("AnalogRight"), -1}, {4, TEXT("Fire"), -1},
+	};
+	for (const FCase& Case : Cases)
+		EXPECT_EQ(AEKeyPadInteraction::MoveSelection(Case.From, FString(Case.Action)), Case.To) << Case.From << " " << coretest::Narrow(Case.Action);
+}
+
+TEST(KeyPadSelection, KeyboardAndNumericPadKeysSelectTheirKeys)
+{
+	struct FCase { INT Code; INT Key; } const Cases[] = {
+		{8, 9}, {46, 9}, {106, 9}, {96, 10}, {97, 0}, {101, 4}, {105, 8}, {110, 11}, {65, -1}, {95, -1}, {107, -1},
+	};
+	for (const FCase& Case : Cases) EXPECT_EQ(AEKeyPadInteraction::KeyForCode(Case.Code), Case.Key) << Case.Code;
+}
+
+TEST_F(KeyPadTest, AutomaticInputFindsTheNextCodeKeyAndANumericPadDuckStaysWithTheKeypad)
+{
+	Place(APlayerStart::StaticClass(), FVector(-30, 0, 0));
+	FString Error;
+	APlayerController* C = RaiseLogin(Error);
+	ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
+	AEKeyPad* Pad = NewPad(TEXT("40#"));
+	AEKeyPadInteraction* Use = static_cast<AEKeyPadInteraction*>(Place(AEKeyPadInteraction::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	Use->Owner = Pad;
+	Use->PostBeginPlay();
+	ASSERT_EQ(Use->KeyPad, Pad);
+	struct FCase { const TCHAR* Entered; INT Next; } const Cases[] = {
+		{TEXT(""), KeyOf('4')}, {TEXT("4"), KeyOf('0')}, {TEXT("40"), KeyOf('#')}, {TEXT("40#"), -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Pad->EnteredCode = Case.Entered;
+		EXPECT_EQ(Use->FindNextCodeButton(), Case.Next) << coretest::Narrow(Case.Entered);
+	}
+	Pad->AccessCode = TEXT("4X");
+	Pad->EnteredCode = TEXT("4");
+	Pad->SelectedKey = 3;
+	Use->InteractInput(FString(TEXT("Fire")), PIN_Press, 0, 0, 1);
+	EXPECT_EQ(Pad->SelectedKey, -1) << "no key carries the next character: nothing more happens";
+	EXPECT_EQ(Text(Pad->EnteredCode), "4");
+
+	Use->PopUser = C;
+	appSetCurrentInteraction(C, Use);
+	EXPECT_EQ(Use->InteractInput(FString(TEXT("Duck")), PIN_Press, 0, PKEY_NumPad0 + 3, 0), 0);
+	EXPECT_EQ(appCurrentInteractionOf(C), Use) << "a numeric-pad key bound to Duck types instead of ending the use";
+	EXPECT_EQ(Use->InteractInput(FString(TEXT("Duck")), PIN_Press, 0, 67, 0), 1);
+	EXPECT_EQ(appCurrentInteractionOf(C), nullptr);
 }
