@@ -60,6 +60,6 @@ public:
 	// A new attempt by InUser on Lock: the values are kept for script, the
 	// picks are shown and the rig's interaction learns what it unlocks.
 	void StartPicking(AController* InUser, AEGameplayObject* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow);
-	// The interaction the rig's user took up when the attempt started.
+	// The rig's own interaction, which the user goes on through once an attempt starts.
 	AEInteractObject* GetRigInteraction() const;
 };

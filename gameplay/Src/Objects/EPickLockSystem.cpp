@@ -88,7 +88,8 @@ AEInteractObject* AEPickLockSystem::GetRigInteraction() const
 void AEPickLockSystem::StartPicking(AController* InUser, AEGameplayObject* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow)
 {
 	User = InUser;
-	InteractionZone = InUser ? appCurrentInteractionOf(InUser) : nullptr;
+	// The user goes on through the rig's own interaction, whatever brought him here (a door, handcuffs, a lock).
+	if (InUser && GetRigInteraction()) appSetCurrentInteraction(InUser, GetRigInteraction());
 	for (INT i = 0; i < 4; ++i) LockValues[i] = Values[i];
 	LockValue5 = Values[4];
 	RigOptions = bShow ? (RigOptions | PRO_ShowPicks) : (RigOptions & ~PRO_ShowPicks);

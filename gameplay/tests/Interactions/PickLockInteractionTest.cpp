@@ -40,6 +40,7 @@ protected:
 		Pick = static_cast<AEPickLockInteraction*>(Place(AEPickLockInteraction::StaticClass(), FVector(0.f, 0.f, 0.f)));
 		Pick->Owner = Rig;
 		Pick->PostBeginPlay();
+		Rig->InteractionZone = Pick;
 	}
 	void Begin(AEGameplayObject* Lock, UBOOL bShow = 0)
 	{
@@ -59,9 +60,14 @@ TEST_F(PickLockTest, ALockedDoorPickedThroughTheInteractionUnlocksAndOpensForThe
 	ASSERT_TRUE(Door->IsLockedFor(Pawn));
 	EXPECT_EQ(Pick->PickSystem, Rig) << "the rig owns its interaction";
 
-	Begin(Door);
+	// Whatever the user was using (a door's own interaction), the attempt goes on through the rig's.
+	AEInteractObject* AtTheDoor = static_cast<AEInteractObject*>(Place(AEInteractObject::StaticClass(), Door->Location));
+	appSetCurrentInteraction(C, AtTheDoor);
+	const INT Values[PICK_LOCK_VALUE_COUNT] = {3, 1, 4, 1, 5};
+	Rig->StartPicking(C, Door, Values, 0);
+	EXPECT_EQ(appCurrentInteractionOf(C), Pick) << "the user's interaction becomes the rig's";
+	Pick->InitInteract(C, 0);
 	EXPECT_EQ(appCurrentInteractionOf(C), Pick);
-	EXPECT_EQ(Rig->GetRigInteraction(), Pick) << "the user's interaction becomes the rig's";
 	EXPECT_EQ(Pick->PickDoor, Door);
 	EXPECT_EQ(Rig->User, C);
 	EXPECT_EQ(Rig->PickState, PICK_STATE_PICKING);
