@@ -52,10 +52,8 @@ protected:
 	void SetUp() override
 	{
 		GameplayRoomTest::SetUp();
-		Place(APlayerStart::StaticClass(), FVector(-30, -60, 0));
-		FString Error;
-		C = RaiseLogin(Error);
-		ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
+		C = LogInPlayerAt(FVector(-30, -60, 0));
+		ASSERT_NE(C, nullptr);
 		Door = static_cast<AGameplayTestScriptDoor*>(Place(AGameplayTestScriptDoor::StaticClass(), FVector(50.f, 0.f, 0.f)));
 		Door->OpenOffset = FVector(100.f, 0.f, 0.f);
 		Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);

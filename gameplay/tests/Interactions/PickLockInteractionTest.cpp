@@ -24,11 +24,8 @@ protected:
 	void SetUp() override
 	{
 		GameplayRoomTest::SetUp();
-		Place(APlayerStart::StaticClass(), FVector(-30, -60, 0));
-		FString Error;
-		C = RaiseLogin(Error);
-		ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
-		ASSERT_NE(C->Pawn, nullptr);
+		C = LogInPlayerAt(FVector(-30, -60, 0));
+		ASSERT_NE(C, nullptr);
 		// A door facing +X locked from both sides, sliding 100 units open in a second.
 		Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(50.f, 0.f, 0.f)));
 		Door->OpenOffset = FVector(100.f, 0.f, 0.f);

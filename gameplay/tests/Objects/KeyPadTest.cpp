@@ -160,10 +160,8 @@ TEST_F(KeyPadTest, PressesOutsideTheKeysOrWhileAResultShowsAreIgnored)
 
 TEST_F(KeyPadTest, APlayersEntryShowsItsDigitsAndAnNpcsStartsTheEntryTimer)
 {
-	Place(APlayerStart::StaticClass(), FVector(-30, 0, 0));
-	FString Error;
-	APlayerController* C = RaiseLogin(Error);
-	ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
+	APlayerController* C = LogInPlayerAt(FVector(-30, 0, 0));
+	ASSERT_NE(C, nullptr);
 	AEKeyPad* Pad = NewPad(TEXT("4711"));
 	AEInteractObject* Use = static_cast<AEInteractObject*>(Place(AEInteractObject::StaticClass(), FVector(0.f, 0.f, 0.f)));
 	Pad->InteractionZone = Use;
@@ -197,10 +195,8 @@ TEST_F(KeyPadTest, APlayersEntryShowsItsDigitsAndAnNpcsStartsTheEntryTimer)
 
 TEST_F(KeyPadTest, AGrantOpensTheDoorForThePlayerAndReachesTheFarSideAndTheMirroredKeypadOnce)
 {
-	Place(APlayerStart::StaticClass(), FVector(-30, 0, 0));
-	FString Error;
-	APlayerController* C = RaiseLogin(Error);
-	ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
+	APlayerController* C = LogInPlayerAt(FVector(-30, 0, 0));
+	ASSERT_NE(C, nullptr);
 	AGameplayTestKeyPad* Front = NewPad(TEXT("4711"));
 	AGameplayTestKeyPad* Back = NewPad(TEXT("4711"));
 	AGameplayTestKeyPadTarget* Light = static_cast<AGameplayTestKeyPadTarget*>(Place(AGameplayTestKeyPadTarget::StaticClass(), FVector(0.f, 0.f, 0.f)));
@@ -305,10 +301,8 @@ TEST(KeyPadSelection, KeyboardAndNumericPadKeysSelectTheirKeys)
 
 TEST_F(KeyPadTest, AutomaticInputFindsTheNextCodeKeyAndANumericPadDuckStaysWithTheKeypad)
 {
-	Place(APlayerStart::StaticClass(), FVector(-30, 0, 0));
-	FString Error;
-	APlayerController* C = RaiseLogin(Error);
-	ASSERT_NE(C, nullptr) << coretest::Narrow(*Error);
+	APlayerController* C = LogInPlayerAt(FVector(-30, 0, 0));
+	ASSERT_NE(C, nullptr);
 	AEKeyPad* Pad = NewPad(TEXT("40#"));
 	AEKeyPadInteraction* Use = static_cast<AEKeyPadInteraction*>(Place(AEKeyPadInteraction::StaticClass(), FVector(0.f, 0.f, 0.f)));
 	Use->Owner = Pad;
