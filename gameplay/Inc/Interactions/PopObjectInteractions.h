@@ -11,6 +11,7 @@
 
 class AEBaseDoor;
 class AEGameplayObject;
+class AEElevatorPanel;
 class AEKeyPad;
 class AEPickLockSystem;
 
@@ -114,3 +115,20 @@ protected:
 
 // The kind of the line that hacks a keypad instead of typing on it.
 enum { KEYPAD_HACK_KIND = 99 };
+
+// The elevator panel used up close: up and down move the selection over its
+// five keys, the interaction key sends the car; an unpowered panel sends the
+// player straight back.
+class AEElevatorInteraction : public AEPopObjectInteraction
+{
+	DECLARE_CLASS(AEElevatorInteraction, AEPopObjectInteraction, 0x100000, TesseraGameplay)
+	void StaticConstructor();
+
+public:
+	AEElevatorPanel* ElevatorPanel = nullptr;
+
+	void AddInteractItems(TArray<FInteractionText>& Out, AController* User) override;
+	void InitInteract(AController* User, BYTE Kind) override;
+	void SetPawnPosition(APawn* UserPawn) override;
+	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
+};

@@ -91,6 +91,10 @@ public:
 	void PressSelectedKey();
 	void UpdateKeys();
 	void SetKeyLights(UBOOL bOn);
+	// Makes Copy the close-up of this panel that the player works.
+	void MakeCloseUp(AEElevatorPanel* Copy);
+	// One light per key, the first time the panel is used up close.
+	void CreateKeyLights();
 	// The floor whose call button Button is, when the panel is powered.
 	void CallFromButton(AActor* Button);
 	UBOOL IsBusy() const { return (PanelFlags & EPF_Busy) != 0; }

@@ -15,6 +15,7 @@
 #include "core/System/Localization.h"
 #include "engine/Level/LevelInfo.h"
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/EElevatorPanel.h"
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EPickLockSystem.h"
@@ -22,12 +23,17 @@
 IMPLEMENT_CLASS(AEPopObjectInteraction)
 IMPLEMENT_CLASS(AEPickLockInteraction)
 IMPLEMENT_CLASS(AEKeyPadInteraction)
+IMPLEMENT_CLASS(AEElevatorInteraction)
 
 namespace
 {
 	const UBOOL GPopInteractionsInstalled = appInstallStaticClassAccessor(TEXT("AEPopObjectInteraction"), &AEPopObjectInteraction::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEPickLockInteraction"), &AEPickLockInteraction::StaticClass) &&
-		appInstallStaticClassAccessor(TEXT("AEKeyPadInteraction"), &AEKeyPadInteraction::StaticClass);
+		appInstallStaticClassAccessor(TEXT("AEKeyPadInteraction"), &AEKeyPadInteraction::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AEElevatorInteraction"), &AEElevatorInteraction::StaticClass);
+
+	// The close-up elevator panel's slot among the player's interaction GUIs.
+	constexpr INT ELEVATOR_GUI_TYPE = 4;
 
 	// The close-up keypad's slot among the player's interaction GUIs.
 	constexpr INT KEYPAD_GUI_TYPE = 3;
@@ -362,6 +368,86 @@ INT AEKeyPadInteraction::InteractInput(const FString& Action, BYTE InputEvent, I
 	if (Act == TEXT("Interaction")) KeyPad->PressSelectedKey();
 	else if (const INT Moved = MoveSelection(KeyPad->SelectedKey, Act); Moved >= 0) KeyPad->SelectedKey = Moved;
 	KeyPad->UpdateKeys();
+	return bPopResult;
+}
+
+void AEElevatorInteraction::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("ElevatorPanel"), CPP_PROPERTY_OFFSET(ElevatorPanel), NMK_Object, 1, AEElevatorPanel::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AEElevatorInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
+{
+	(void)User;
+	AddInteractText(Out, Localize(TEXT("Interaction"), TEXT("Elevator"), TEXT("HUD")), INTERACT_KIND_OWN_POSITION);
+}
+
+void AEElevatorInteraction::InitInteract(AController* User, BYTE Kind)
+{
+	ElevatorPanel = Cast<AEElevatorPanel>(Owner);
+	AEPlayerController* Player = Cast<AEPlayerController>(User);
+	if (!ElevatorPanel || !ElevatorPanel->IsPowered())
+	{
+		if (Player) Player->RaiseEvent(FName(TEXT("ReturnFromInteraction")));
+		return;
+	}
+	if (Player)
+		if (AEElevatorPanel* Copy = Cast<AEElevatorPanel>(Player->GetInteractionGUI(ELEVATOR_GUI_TYPE, AEElevatorPanel::StaticClass())); Copy && Copy != ElevatorPanel)
+		{
+			ElevatorPanel->MakeCloseUp(Copy);
+			PopObject = Copy;
+		}
+	AEPopObjectInteraction::InitInteract(User, Kind);
+	if (Player)
+	{
+		eventActorGotoState(User, FName(TEXT("s_KeyPadInteract")), NAME_None);
+		eventActorGotoState(ElevatorPanel, FName(TEXT("s_Use")), NAME_None);
+	}
+	else eventActorGotoState(User, FName(TEXT("s_ElevatorInteract")), NAME_None);
+}
+
+void AEElevatorInteraction::SetPawnPosition(APawn* UserPawn)
+{
+	if (!UserPawn || !Owner) return;
+	const FVector X = AxisX(Owner->Rotation);
+	const FVector Y = AxisY(Owner->Rotation);
+	const FLOAT R = UserPawn->CollisionRadius;
+	FPawnPlacement Placement;
+	Placement.StartLocation = UserPawn->Location;
+	Placement.StartRotation = UserPawn->Rotation;
+	Placement.TargetLocation = Owner->Location - Y * (0.5f * R) + X * (1.25f * R);
+	Placement.TargetLocation.Z = UserPawn->IsPlayerPawn() ? UserPawn->Location.Z : Owner->Location.Z;
+	Placement.TargetRotation = (-X).Rotation();
+	appSetPawnPlacement(UserPawn, Placement);
+}
+
+INT AEElevatorInteraction::InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic)
+{
+	const INT bPopResult = AEPopObjectInteraction::InteractInput(Action, InputEvent, Value, Key, bAutomatic);
+	AEElevatorPanel* Panel = ElevatorPanel;
+	if (!Panel) return bPopResult;
+	FString Act = Action;
+	BYTE Event = InputEvent;
+	if (bAutomatic)
+	{
+		Act = TEXT("Interaction");
+		Panel->SelectedKey = Panel->CurrentFloor < Panel->Floors.Num() - 1 ? EK_ThisFloor : EK_NextFloor;
+		Event = PIN_Press;
+	}
+	if (Event != PIN_Press) return bPopResult;
+	if (Act == TEXT("AnalogUp") || Act == TEXT("MoveForward"))
+	{
+		if (Panel->SelectedKey > 0) --Panel->SelectedKey;
+	}
+	else if (Act == TEXT("AnalogDown") || Act == TEXT("MoveBackward"))
+	{
+		if (Panel->SelectedKey < Panel->Buttons.Num() - 1) ++Panel->SelectedKey;
+	}
+	else if (Act == TEXT("Interaction")) Panel->PressSelectedKey();
+	Panel->UpdateKeys();
 	return bPopResult;
 }
 

@@ -286,6 +286,31 @@ void AEElevatorPanel::UpdateKeys()
 	for (INT i = 0; i < Last->DisplayDigits.Num(); ++i) appShareDeviceLook(Last->DisplayDigits(i), Last, 0, 0);
 }
 
+void AEElevatorPanel::CreateKeyLights()
+{
+	if (KeyLights.Num() || !Level) return;
+	for (INT i = 0; i < Buttons.Num(); ++i)
+	{
+		AEGameplayObject* Light = Cast<AEGameplayObject>(Level->SpawnActor(AEGameplayObject::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));
+		if (!Light) continue;
+		Light->SetCollision(0);
+		Light->StaticMesh = nullptr;
+		Light->SetBase(this);
+		if (CloseUpPanel) Light->DrawScale = 0.177f;
+		KeyLights.AddItem(Light);
+	}
+}
+
+void AEElevatorPanel::MakeCloseUp(AEElevatorPanel* Copy)
+{
+	if (!Copy || Copy == this) return;
+	Copy->SetCollision(0);
+	Copy->SetupElevator();
+	CloseUpPanel = Copy;
+	CreateKeyLights();
+	Copy->CreateKeyLights();
+}
+
 void AEElevatorPanel::CallFromButton(AActor* Button)
 {
 	if (!Button || !IsPowered()) return;

@@ -11,11 +11,15 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PhysicsMover.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/SmallGameplayClasses.h"
 #include "gameplay/Objects/EElevatorPanel.h"
 #include "gameplay/Objects/EKeyPad.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using gameplaytest::GameplayRoomTest;
@@ -69,6 +73,18 @@ class AGameplayTestPanel : public AEElevatorPanel
 	}
 };
 IMPLEMENT_CLASS(AGameplayTestPanel)
+
+class AGameplayTestElevatorUse : public AEElevatorInteraction
+{
+	DECLARE_CLASS(AGameplayTestElevatorUse, AEElevatorInteraction, 0, GameplayTest)
+	std::vector<std::string> States;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		struct FParms { AActor* Actor; FName State; FName Label; };
+		if (Event == FName(TEXT("ActorGotoState")) && Parms) States.push_back(coretest::Narrow(*static_cast<FParms*>(Parms)->State));
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestElevatorUse)
 
 class ElevatorTest : public GameplayRoomTest
 {
@@ -264,4 +280,49 @@ TEST_F(ElevatorTest, ACallButtonAndTheNativesRunFromBytecode)
 	Panel->SelectedKey = EK_FirstFloor;
 	Run(2063, nullptr);
 	EXPECT_EQ(Car->Triggers, 3);
+}
+
+TEST_F(ElevatorTest, ThePanelUsedUpCloseSendsTheCarAndAnUnpoweredOneSendsThePlayerBack)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-30, 0, 0));
+	ASSERT_NE(C, nullptr);
+	AGameplayTestElevatorUse* Use = static_cast<AGameplayTestElevatorUse*>(Place(AGameplayTestElevatorUse::StaticClass(), Panel->Location));
+	Use->Owner = Panel;
+	Use->PostBeginPlay();
+	Panel->InteractionZone = Use;
+	// Offered to the player, as his interaction manager does.
+	Use->UserController = C;
+	TArray<FInteractionText> Lines;
+	Use->AddInteractItems(Lines, C);
+	ASSERT_EQ(Lines.Num(), 1);
+	EXPECT_EQ(Lines(0).Kind, 0);
+
+	AEPowerBox* Box = static_cast<AEPowerBox*>(Place(AEPowerBox::StaticClass(), FVector(0, 0, 0)));
+	Panel->PowerSource = Box;
+	Use->InitInteract(C, 0);
+	EXPECT_TRUE(Use->States.empty()) << "unpowered: the player is sent straight back";
+	EXPECT_EQ(appCurrentInteractionOf(C), nullptr);
+
+	Box->PowerBoxFlags = PBF_PowerOn;
+	Use->InitInteract(C, 0);
+	ASSERT_EQ(Use->States.size(), 2u);
+	EXPECT_EQ(Use->States[0], "s_KeyPadInteract");
+	EXPECT_EQ(Use->States[1], "s_Use");
+	EXPECT_EQ(appCurrentInteractionOf(C), Use);
+	// The selection moves over the five keys and stops at their ends.
+	struct FStep { const TCHAR* Action; INT Selected; } const Steps[] = {
+		{TEXT("AnalogDown"), 0}, {TEXT("MoveBackward"), 1}, {TEXT("AnalogUp"), 0}, {TEXT("MoveForward"), 0},
+		{TEXT("AnalogDown"), 1}, {TEXT("AnalogDown"), 2}, {TEXT("AnalogDown"), 3}, {TEXT("AnalogDown"), 4}, {TEXT("AnalogDown"), 4},
+		{TEXT("StrafeLeft"), 4},
+	};
+	Panel->SelectedKey = -1;
+	for (const FStep& S : Steps)
+	{
+		Use->InteractInput(FString(S.Action), PIN_Press, 0, 0, 0);
+		EXPECT_EQ(Panel->SelectedKey, S.Selected) << coretest::Narrow(S.Action);
+	}
+	Panel->SelectedKey = EK_NextFloor;
+	Use->InteractInput(FString(TEXT("Interaction")), PIN_Press, 0, 0, 0);
+	EXPECT_EQ(Car->Triggers, 1) << "the interaction key sends the car";
+	EXPECT_EQ(appCurrentInteractionOf(C), nullptr) << "the player steps away from the panel as the car leaves";
 }
