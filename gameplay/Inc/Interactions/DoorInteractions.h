@@ -45,6 +45,9 @@ public:
 
 	// Serves the door it stands on: its owner's owner (a knob's door), else its owner.
 	void PostBeginPlay() override;
+	// The door's uses for the pawn: all it enables on the interaction's side
+	// or while it is not shut, the optic cable anywhere.
+	void AddInteractItems(TArray<FInteractionText>& Out, AController* User) override;
 	void InitInteract(AController* User, BYTE Kind) override;
 	void SetInteractKind(BYTE Kind) override { InteractKind = Kind; }
 	void Interact(AController* User) override;

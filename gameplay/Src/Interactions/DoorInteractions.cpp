@@ -5,6 +5,7 @@
 #include "core/Math/Coords.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/Localization.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
@@ -60,6 +61,28 @@ void AEDoorInteraction::StartPickLock(AController* User)
 	// The door's pins are its script's; a door without them is picked on zeros.
 	const INT Pins[PICK_LOCK_VALUE_COUNT] = {};
 	Rig->StartPicking(Player, Door, Pins, 0);
+}
+
+void AEDoorInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
+{
+	if (!Door) return;
+	static const TCHAR* const Keys[DU_Count] = {
+		TEXT("DoorOpen"), TEXT("DoorStealth"), TEXT("DoorBash"), TEXT("DoorBreak"), TEXT("DoorClose"), TEXT("DoorPick"), TEXT("DoorOptic"),
+	};
+	static const BYTE Kinds[DU_Count] = {DIK_Open, DIK_StealthOpen, DIK_Bash, DIK_BreakLock, DIK_Close, DIK_PickLock, DIK_OpticCable};
+	FDoorUseEntry Entries[DU_Count];
+	for (INT i = 0; i < DU_Count; ++i)
+	{
+		Entries[i].Text = Localize(TEXT("Interaction"), Keys[i], TEXT("HUD"));
+		Entries[i].Kind = Kinds[i];
+	}
+	AController* Asker = User ? User : UserController;
+	APawn* Pawn = Asker ? Asker->Pawn : nullptr;
+	Door->GetAvailableInteractions(Pawn, Entries);
+	if (Door->DoorState != DS_Closed || Door->IsOnInteractionSide(Pawn))
+		for (INT Use : {DU_Open, DU_Stealth, DU_Bash, DU_Close, DU_Pick, DU_Break})
+			if (Entries[Use].bEnabled) AddInteractText(Out, Entries[Use].Text, Entries[Use].Kind);
+	if (Entries[DU_Optic].bEnabled) AddInteractText(Out, Entries[DU_Optic].Text, Entries[DU_Optic].Kind);
 }
 
 void AEDoorInteraction::InitInteract(AController* User, BYTE Kind)

@@ -4,6 +4,7 @@
 // door an NPC holds, closing, and the stealth inputs.
 #include "GameplayTestSupport.h"
 
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPlayerController.h"
@@ -193,4 +194,65 @@ TEST_F(DoorInteractionTest, TheStealthInputsChooseHowTheStealthUseEnds)
 	EXPECT_EQ(Use->States[0].first, "s_Interpolating");
 	EXPECT_EQ(Use->States[0].second, "Open") << "the stealth use cleared the close choice as it began";
 	EXPECT_NE(Door->DoorSoundFlags & DSF_SilentNext, 0u);
+}
+
+// A door that offers opening and the optic cable, as a kind of door would.
+class AGameplayTestOfferingDoor : public AEBaseDoor
+{
+	DECLARE_CLASS(AGameplayTestOfferingDoor, AEBaseDoor, 0, GameplayTest)
+	void GetAvailableInteractions(APawn* Pawn, FDoorUseEntry (&Entries)[DU_Count]) override
+	{
+		(void)Pawn;
+		Entries[DU_Open].bEnabled = 1;
+		Entries[DU_Close].bEnabled = 1;
+		Entries[DU_Optic].bEnabled = 1;
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestOfferingDoor)
+
+TEST_F(DoorInteractionTest, TheDoorOffersItsUsesOnTheInteractionsSideAndTheOpticCableEverywhere)
+{
+	AGameplayTestOfferingDoor* Offering = static_cast<AGameplayTestOfferingDoor*>(Place(AGameplayTestOfferingDoor::StaticClass(), FVector(50.f, 0.f, 0.f)));
+	Offering->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	AEDoorOpener* Front = static_cast<AEDoorOpener*>(Place(AEDoorOpener::StaticClass(), FVector(50.f, -20.f, 0.f)));
+	AEDoorOpener* Back = static_cast<AEDoorOpener*>(Place(AEDoorOpener::StaticClass(), FVector(50.f, 20.f, 0.f)));
+	AGameplayTestDoorUse* FrontUse = static_cast<AGameplayTestDoorUse*>(Place(AGameplayTestDoorUse::StaticClass(), Front->Location));
+	AEInteractObject* BackUse = static_cast<AEInteractObject*>(Place(AEInteractObject::StaticClass(), Back->Location));
+	Front->InteractionZone = FrontUse;
+	Back->InteractionZone = BackUse;
+	Offering->FrontOpener = Front;
+	Offering->BackOpener = Back;
+	Offering->InteractionZone = FrontUse;
+	Offering->PostBeginPlay();
+	FrontUse->Owner = Offering;
+	FrontUse->PostBeginPlay();
+	APawn* Pawn = C->Pawn;
+	// The door faces +X: side 1 is -Y, the front opener's.
+	struct FCase { FLOAT Y; BYTE State; AEInteractObject* For; INT Lines; } const Cases[] = {
+		{-60.f, DS_Closed, FrontUse, 3}, {60.f, DS_Closed, BackUse, 1}, {60.f, DS_Open, BackUse, 3},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Y);
+		Pawn->Location = FVector(50.f, Case.Y, Pawn->Location.Z);
+		Offering->DoorState = Case.State;
+		EXPECT_EQ(Offering->GetInteractionFor(Pawn), Case.For);
+		EXPECT_EQ(Offering->IsOnInteractionSide(Pawn), Case.For == FrontUse);
+		TArray<FInteractionText> Lines;
+		FrontUse->AddInteractItems(Lines, C);
+		ASSERT_EQ(Lines.Num(), Case.Lines);
+		EXPECT_EQ(Lines(Case.Lines - 1).Kind, DIK_OpticCable) << "the optic cable comes last, on either side";
+		if (Case.Lines == 3) EXPECT_EQ(Lines(0).Kind, DIK_Open);
+	}
+	EXPECT_EQ(Offering->GetInteractionFor(nullptr), nullptr);
+	EXPECT_EQ(Offering->GetInteractionFor(Front), nullptr) << "no pawn, no side";
+
+	// A trigger takes the openers' interactions out of reach while the door moves.
+	FrontUse->SetCollision(1);
+	BackUse->SetCollision(1);
+	Offering->TriggerDoor(Front, Pawn);
+	EXPECT_FALSE(FrontUse->IsCollidingActors());
+	EXPECT_FALSE(BackUse->IsCollidingActors());
+	Offering->NotifyOpeners(1);
+	EXPECT_TRUE(FrontUse->IsCollidingActors());
 }
