@@ -4,6 +4,9 @@
 // door an NPC holds, closing, and the stealth inputs.
 #include "GameplayTestSupport.h"
 
+#include "core/Object/UnFunction.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
@@ -243,6 +246,20 @@ TEST_F(DoorInteractionTest, TheDoorOffersItsUsesOnTheInteractionsSideAndTheOptic
 		ASSERT_EQ(Lines.Num(), Case.Lines);
 		EXPECT_EQ(Lines(Case.Lines - 1).Kind, DIK_OpticCable) << "the optic cable comes last, on either side";
 		if (Case.Lines == 3) EXPECT_EQ(Lines(0).Kind, DIK_Open);
+	}
+	// Script asks the same from bytecode.
+	{
+		FScriptAssembler Code;
+		Code.Native(1089);
+		Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Pawn)));
+		Code.EndParms();
+		UObject* Answer = nullptr;
+		FScriptFrame Frame(nullptr, Offering, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Offering, &Answer);
+		EXPECT_FALSE(Frame.Halted);
+		EXPECT_EQ(Frame.CodeEnd - Frame.Code, 0);
+		EXPECT_EQ(Answer, Offering->GetInteractionFor(Pawn));
+		EXPECT_NE(Answer, nullptr);
 	}
 	EXPECT_EQ(Offering->GetInteractionFor(nullptr), nullptr);
 	EXPECT_EQ(Offering->GetInteractionFor(Front), nullptr) << "no pawn, no side";
