@@ -11,6 +11,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/NavigationPoint.h"
 #include "engine/Level/PlayerController.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -233,6 +234,16 @@ namespace gameplaytest
 			AGameplayTestObject* O = static_cast<AGameplayTestObject*>(Place(AGameplayTestObject::StaticClass(), At));
 			O->LevelInfo = Patterns;
 			return O;
+		}
+		// The player logged in as the level does, starting at Start with his pawn.
+		APlayerController* LogInPlayerAt(const FVector& Start)
+		{
+			Place(APlayerStart::StaticClass(), Start);
+			FString Error;
+			APlayerController* C = RaiseLogin(Error);
+			EXPECT_NE(C, nullptr) << coretest::Narrow(*Error);
+			if (C) EXPECT_NE(C->Pawn, nullptr);
+			return C && C->Pawn ? C : nullptr;
 		}
 		// A script-side player controller with its manager in place, linked to Global when given.
 		APlayerController* Player(const FVector& At, UGlobalInteractionManager* Global)

@@ -69,6 +69,7 @@ void appSetPawnPlacement(APawn* Pawn, const FPawnPlacement& Placement);
 // used while on the co-operative rope, and the thing in the pawn's hands.
 FName appReturnLabelOf(AController* C);
 void appSetReturnLabel(AController* C, FName Label);
+AEInteractObject* appSecondaryInteractionOf(AController* C);
 void appSetSecondaryInteraction(AController* C, AEInteractObject* I);
 AActor* appHandItemOf(APawn* Pawn);
 void appSetHandItem(APawn* Pawn, AActor* Item);

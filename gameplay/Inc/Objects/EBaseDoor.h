@@ -9,8 +9,32 @@
 
 #include "gameplay/Objects/EGameplayObject.h"
 
+#include "core/Base/Strings.h"
+
 class AEDoorOpener;
+class AEInteractObject;
 class USound;
+
+// The uses a door offers a pawn, in the order the door is asked about them.
+enum EDoorUse : INT
+{
+	DU_Open = 0,
+	DU_Stealth,
+	DU_Bash,
+	DU_Break,
+	DU_Close,
+	DU_Pick,
+	DU_Optic,
+	DU_Count,
+};
+
+// One use as the door interaction offers it; the door enables it and may give it its own kind and text.
+struct FDoorUseEntry
+{
+	INT bEnabled = 0;
+	BYTE Kind = 0;
+	FString Text;
+};
 
 // Values of AEBaseDoor::DoorState.
 enum EDoorState : BYTE
@@ -133,6 +157,14 @@ public:
 	virtual void NotifyClosed();
 	virtual void TriggerDoor(AActor* Other, APawn* EventInstigator);
 	virtual UBOOL CanBeOpenedBy(AActor* Actor, AActor* Flag) { (void)Actor; (void)Flag; return (DoorOptions & DO_CanOpen) != 0; }
+	// The interaction of the opener on Actor's side: a player pawn's side is
+	// where it stands, an NPC pawn's where its controller is heading; none for anything else.
+	virtual AEInteractObject* GetInteractionFor(AActor* Actor);
+	// The plain door offers none of its uses; the kinds of door enable theirs.
+	virtual void GetAvailableInteractions(APawn* Pawn, FDoorUseEntry (&Entries)[DU_Count]) { (void)Pawn; (void)Entries; }
+	// Switches the collision of the openers' interactions, the partner door's too.
+	virtual void NotifyOpeners(UBOOL bCollide);
+	virtual UBOOL IsOnInteractionSide(APawn* Pawn);
 
 	// --- Operations for the AI, the audio and the openers ----------------------
 	// 1 or 2: the side of the door's plane Point lies on, in the closed pose

@@ -93,6 +93,12 @@ void appSetReturnLabel(AController* C, FName Label)
 	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass())) *Slot = Label;
 }
 
+AEInteractObject* appSecondaryInteractionOf(AController* C)
+{
+	UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass());
+	return Slot ? Cast<AEInteractObject>(*Slot) : nullptr;
+}
+
 void appSetSecondaryInteraction(AController* C, AEInteractObject* I)
 {
 	if (UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass())) *Slot = I;

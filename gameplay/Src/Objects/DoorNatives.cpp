@@ -3,6 +3,7 @@
 
 #include "../GameplayNatives.h"
 #include "engine/Level/Pawn.h"
+#include "gameplay/Interactions/EInteractObject.h"
 
 static void intAEBaseDoorexecStartOpening(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -44,6 +45,15 @@ static void intAEBaseDoorexecGetSide(UObject* Self, FScriptFrame& Stack, void* R
 	P_RESULT(BYTE, D ? D->GetSide(Point, 0) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEBaseDoorexecGetSide, 1088)
+
+static void intAEBaseDoorexecGetInteractionFor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, A)
+	P_FINISH
+	AEBaseDoor* D = GameplayNativeSelf<AEBaseDoor>(Self, Stack);
+	P_RESULT(UObject*, D ? static_cast<UObject*>(D->GetInteractionFor(Cast<AActor>(A))) : nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEBaseDoorexecGetInteractionFor, 1089)
 
 static void intAEBaseDoorexecCanBeOpenedBy(UObject* Self, FScriptFrame& Stack, void* Result)
 {

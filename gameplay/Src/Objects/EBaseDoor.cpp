@@ -11,10 +11,12 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineEvents.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/World/Primitive.h"
+#include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include <algorithm>
@@ -277,6 +279,32 @@ void AEBaseDoor::TriggerDoor(AActor* Other, APawn* EventInstigator)
 {
 	(void)Other;
 	if (EventInstigator && EventInstigator->IsPlayerPawn()) DoorFlags |= DF_PlayerTriggered;
+	NotifyOpeners(0);
+}
+
+AEInteractObject* AEBaseDoor::GetInteractionFor(AActor* Actor)
+{
+	APawn* Pawn = Cast<APawn>(Actor);
+	if (!Pawn) return nullptr;
+	FVector Point;
+	if (Pawn->IsPlayerPawn()) Point = Pawn->Location;
+	else if (Pawn->HasFlag2(NPC_PAWN) && Pawn->Controller) Point = Pawn->Controller->Destination;
+	else return nullptr;
+	AEDoorOpener* Opener = GetSide(Point, 0) == 1 ? FrontOpener : BackOpener;
+	return Opener ? Cast<AEInteractObject>(Opener->InteractionZone) : nullptr;
+}
+
+UBOOL AEBaseDoor::IsOnInteractionSide(APawn* Pawn)
+{
+	AEInteractObject* Own = Cast<AEInteractObject>(InteractionZone);
+	return Own && GetInteractionFor(Pawn) == Own;
+}
+
+void AEBaseDoor::NotifyOpeners(UBOOL bCollide)
+{
+	AEDoorOpener* Openers[] = {FrontOpener, BackOpener, PartnerDoor ? PartnerDoor->FrontOpener : nullptr, PartnerDoor ? PartnerDoor->BackOpener : nullptr};
+	for (AEDoorOpener* Opener : Openers)
+		if (AActor* Its = Opener ? Opener->InteractionZone : nullptr) Its->SetCollision(bCollide);
 }
 
 void AEBaseDoor::PerformPhysics(FLOAT DeltaSeconds)
