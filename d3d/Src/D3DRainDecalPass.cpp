@@ -12,6 +12,8 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Session/UnEngine.h"
 
+using namespace d3d9;
+
 namespace
 {
 	enum { VREG_DecalRows = 20, NumKept = FRainDecalPlaces::NUM };
