@@ -100,6 +100,9 @@ class UMaterial : public UObject
 	virtual void MarkTextures() {}
 	virtual void UnmarkTextures() {}
 	virtual void CheckCPUTextureReferences(FUserFeedback& Messages) { (void)Messages; }
+	// Which entry of a rain decal's mark table draws on this surface, and the flag the decals' material takes from it.
+	virtual BYTE GetRainDecalKey() { return 0; }
+	virtual UBOOL GetRainDecalFlag() { return 0; }
 };
 
 // Composite materials forward the collection slots to each sub-material that

@@ -5,6 +5,7 @@
 
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/CompositeShaderMaterials.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 
 // The built-in materials, made once in the transient package and kept from collection.
 UGHX_basic_material* appMeshBatchMaterial();
@@ -12,3 +13,5 @@ UGHX_depth_material* appMeshDepthMaterial();
 UGHX_thermalvision_material* appMeshThermalMaterial();
 // The particles' own, filled for each emitter drawn in the thermal view.
 UGHX_thermalvision_material* appParticleThermalMaterial();
+// The one material every surface's rain decals draw with.
+UGHX_rain_material* appRainDecalMaterial();

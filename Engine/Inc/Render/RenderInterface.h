@@ -19,6 +19,8 @@ struct FMaterialPassCallback;
 struct FShadowSettings;
 struct FShadowReceiver;
 struct FScreenLine;
+struct FRainDecal;
+class FRainDecalOwner;
 
 enum ETransformKind
 {
@@ -230,7 +232,8 @@ public:
 	virtual UBOOL CanUseSceneTexture() { return 0; }
 	virtual INT GetCallerValueC() { return 0; }
 	virtual void DrawScreenLines(const FScreenLine* Lines, INT Count, UTexture* Texture, INT BlendType) { (void)Lines; (void)Count; (void)Texture; (void)BlendType; }
-	virtual void DrawRainDecals(UObject* Owner, FMaterialPassCallback* Callback, void* FirstDecal, UMaterial* SurfaceMaterial)
+	// Up to twenty live decals of the list that starts at FirstDecal, four to a draw.
+	virtual void DrawRainDecals(FRainDecalOwner* Owner, FMaterialPassCallback* Callback, FRainDecal* FirstDecal, UMaterial* SurfaceMaterial)
 	{ (void)Owner; (void)Callback; (void)FirstDecal; (void)SurfaceMaterial; }
 	// Renders into the texture's surface without a depth surface.
 	virtual void SetRenderTargetTexture(UTexture* Texture) = 0;

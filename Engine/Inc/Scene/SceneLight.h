@@ -204,6 +204,8 @@ struct FPrimitiveLightInfo
 	// The second projected list holds an alpha-shadowed light; the second lists hold any other light.
 	BYTE ShadowedSpecularLights = 0;
 	BYTE UnshadowedSpecularLights = 0;
+	// No rain decals are drawn over the primitive.
+	BYTE SkipRainDecals = 0;
 
 	// Takes the sets' lists, prepares the projected lights' matrices and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);

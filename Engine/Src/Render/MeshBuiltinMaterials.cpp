@@ -19,6 +19,7 @@ namespace
 	UGHX_depth_material* GDepthMaterial = nullptr;
 	UGHX_thermalvision_material* GThermalMaterial = nullptr;
 	UGHX_thermalvision_material* GParticleThermalMaterial = nullptr;
+	UGHX_rain_material* GRainDecalMaterial = nullptr;
 }
 
 UGHX_basic_material* appMeshBatchMaterial()
@@ -39,4 +40,9 @@ UGHX_thermalvision_material* appMeshThermalMaterial()
 UGHX_thermalvision_material* appParticleThermalMaterial()
 {
 	return MakeKept(GParticleThermalMaterial);
+}
+
+UGHX_rain_material* appRainDecalMaterial()
+{
+	return MakeKept(GRainDecalMaterial);
 }

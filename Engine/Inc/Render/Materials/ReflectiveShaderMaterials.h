@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Render/Materials/GameShaderSlots.h"
+#include "engine/Render/RainDecals.h"
 
 class AActor;
 class UTexTransform;
@@ -145,6 +146,8 @@ class UGHX_rain_material : public URenderedMaterial
 	BYTE Brightness2;
 	BYTE Hue2;
 	BYTE Saturation2;
+	// Set by the render interface for each draw of a surface's rain decals.
+	FRainDecalPlaces DecalPlaces;
 
 	void StaticConstructor();
 	DECLARE_GAME_SHADER_SLOTS
