@@ -93,7 +93,7 @@ namespace
 		"in vec4 v_Tex0;\nin vec4 v_Tex1;\n" \
 		"float gh_DirtShare() { return gh_PC[1].x * (1.0 - texture(gh_S1, v_Tex0.xy).r) * texture(gh_S2, v_Tex0.xy).a; }\n" \
 		"vec4 gh_MirrorLayers() {\n" \
-		"  vec4 B = texture(gh_S0, v_Tex0.xy) * gh_PC[0];\n" \
+		"  vec4 B = vec4(texture(gh_S0, v_Tex0.xy).rgb * gh_PC[0].rgb, gh_PC[0].a);\n" \
 		"  float D = gh_DirtShare();\n" \
 		"  vec3 Dirt = texture(gh_S2, v_Tex0.xy).rgb * texture(gh_S3, v_Tex1.xy).rgb * 2.0;\n" \
 		"  return vec4(mix(B.rgb * B.a, Dirt, D), (1.0 - B.a) * (1.0 - D));\n" \
@@ -401,6 +401,10 @@ void FD3DRenderInterface::RenderReflectionMaterial(UMaterial* Material, FMateria
 {
 	UGHX_reflection_material* M = Cast<UGHX_reflection_material>(Material);
 	if (!M || !Callback || !Device->Direct3DDevice) return;
+	const DWORD FrontFaces = MirrorFlag ? D3DCULL_CW : D3DCULL_CCW;
+	// The marking and the drawing over the reflection keep the faces the surface's other passes
+	// keep: the mirrored view ends on whatever culling its last draw left.
+	if (PassMode == PASSMODE_MarkMirror || PassMode == PASSMODE_OverReflection) Device->StateCache.CacheRenderState(CRS_CullMode, FrontFaces);
 	if (PassMode == PASSMODE_MarkMirror)
 	{
 		MarkMirror(this, Callback);
@@ -413,6 +417,6 @@ void FD3DRenderInterface::RenderReflectionMaterial(UMaterial* Material, FMateria
 	}
 	// The mirror is not seen in its own reflection.
 	if (MirrorOwner == Callback->Reserved) return;
-	Device->StateCache.CacheRenderState(CRS_CullMode, MirrorFlag ? D3DCULL_CW : D3DCULL_CCW);
+	Device->StateCache.CacheRenderState(CRS_CullMode, FrontFaces);
 	DrawBase(this, M, Callback);
 }

@@ -40,13 +40,13 @@ namespace
 	};
 	static_assert(sizeof(FWorldVertex) == 28, "static mesh vertices are 28 bytes");
 
-	// Corners A-B-C-D run clockwise on the screen; the triangles are wound the other way, the side the device keeps.
+	// Corners A-B-C-D run clockwise on the screen, as the triangles do when Clockwise, else the other way.
 	template <class TVertex> struct FSquare : FDeviceVertexStream
 	{
 		TVertex Vertices[6];
-		FSquare(const TVertex& A, const TVertex& B, const TVertex& C, const TVertex& D) : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream))
+		FSquare(const TVertex& A, const TVertex& B, const TVertex& C, const TVertex& D, bool Clockwise) : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream))
 		{
-			const TVertex Order[6] = { A, D, C, A, C, B };
+			const TVertex Order[6] = { A, Clockwise ? B : D, C, A, C, Clockwise ? D : B };
 			std::memcpy(Vertices, Order, sizeof(Vertices));
 		}
 		INT GetRevision() override { return 1; }
@@ -56,18 +56,18 @@ namespace
 		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
 	};
 
-	// The mirror: the square at x = X over y and z in [-Half, Half], facing the camera.
+	// The mirror: the square at x = X over y and z in [-Half, Half], facing the camera, wound as level geometry's fronts are.
 	FSquare<FMirrorVertex> MirrorSquare(FLOAT X, FLOAT Half)
 	{
 		return FSquare<FMirrorVertex>({ X, -Half, Half, 0.f, 0.f, 0.f, 0.f }, { X, Half, Half, 1.f, 0.f, 1.f, 0.f },
-			{ X, Half, -Half, 1.f, 1.f, 1.f, 1.f }, { X, -Half, -Half, 0.f, 1.f, 0.f, 1.f });
+			{ X, Half, -Half, 1.f, 1.f, 1.f, 1.f }, { X, -Half, -Half, 0.f, 1.f, 0.f, 1.f }, true);
 	}
-	// The world seen in the mirror: a square at x = X far wider than the view.
+	// The world seen in the mirror: a square at x = X far wider than the view, wound as a mesh's fronts are in a mirrored view.
 	FSquare<FWorldVertex> WorldSquare(FLOAT X)
 	{
 		const DWORD Facing = 0xFF018080u;
 		return FSquare<FWorldVertex>({ X, -500.f, 500.f, 0, 0, 0, 0, Facing }, { X, 500.f, 500.f, 2048, 0, 0, 0, Facing },
-			{ X, 500.f, -500.f, 2048, 2048, 0, 0, Facing }, { X, -500.f, -500.f, 0, 2048, 0, 0, Facing });
+			{ X, 500.f, -500.f, 2048, 2048, 0, 0, Facing }, { X, -500.f, -500.f, 0, 2048, 0, 0, Facing }, false);
 	}
 
 	struct FSquareCallback : FMaterialPassCallback
@@ -134,6 +134,8 @@ TEST_F(GLReflectionMaterialPassTest, AMirrorShowsTheWorldBehindItsPlaneOnlyWithi
 	FSquare<FMirrorVertex> MirrorShape = MirrorSquare(0.f, 30.f);
 	FSquare<FWorldVertex> Behind = WorldSquare(80.f);
 	FSquareCallback MirrorDraw(VTYPE_LevelGeometry, RI->SetDynamicStream(&MirrorShape, nullptr, 0));
+	// The colour pass ends with the culling of a mesh's fronts, which would drop the mirror's.
+	RI->SetCullMirror(0);
 	RI->SetPassMode(9);
 	RI->RenderReflectionMaterial(Mirror, &MirrorDraw);
 	// The world behind the mirror's plane, drawn as the mirrored view draws: its stencil test kept.
