@@ -6,6 +6,7 @@
 #include "d3d/D3DEffectMaterialPasses.h"
 #include "d3d/D3DGuiPass.h"
 #include "d3d/D3DParticlePass.h"
+#include "d3d/D3DReflectionPrograms.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -798,6 +799,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Effect = appD3DEffectMaterialProgramSource(Set, Index)) return Effect;
 	if (const char* Particle = appD3DParticleProgramSource(Set, Index)) return Particle;
 	if (const char* Callback = appD3DCallbackProgramSource(Set, Index)) return Callback;
+	if (const char* Mirror = appD3DReflectionProgramSource(Set, Index)) return Mirror;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;

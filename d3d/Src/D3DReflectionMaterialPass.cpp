@@ -3,6 +3,8 @@
 // layer, the lights that shine on mirrors and an alpha of 0 that keeps the
 // glow off it, and drawn as its base layer in every other pass unless it is
 // the primitive whose reflection is being drawn.
+#include "d3d/D3DReflectionPrograms.h"
+
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
@@ -13,6 +15,8 @@
 #include "engine/Scene/SceneLight.h"
 
 #include "core/Math/Color.h"
+
+#include "D3DLitProgramText.h"
 
 using namespace d3d9;
 using d3dpass::SetRow;
@@ -29,21 +33,99 @@ namespace
 		ENGINETEX_Mask = 11,
 		ENGINETEX_LightCube = 2,
 		// Programs: the plain row and the depth row of the marking, the surface's layers, its lights.
-		VSA_MirrorMark = 35,
+		VSA_MirrorMark = 38,
 		VSA_MirrorDepth = 32,
 		VSA_MirrorSurface = 77,
 		VSA_MirrorPointLight = 95,
 		VSA_MirrorProjectedLight = 96,
 		PSA_MirrorSurface = 20,
 		PSB_MirrorSurface = 11,
-		PSA_MirrorCoverage = 44,
+		PSA_MirrorCoverage = 73,
 		PSB_MirrorCoverage = 38,
 		PSA_MirrorPointLight = 75,
 		PSB_MirrorPointLight = 28,
-		PSA_MirrorProjectedLight = 76,
+		PSA_MirrorProjectedLight = 74,
 		PSB_MirrorProjectedLight = 29,
-		PSB_MirrorAlpha = 36,
+		// The alpha cleared on the second-target path: the flat colour into both targets.
+		PSB_MirrorAlpha = PSB_FlatColour,
 	};
+
+	// Only where the mirror stands: its place, nothing else.
+	const char* const MirrorMarkVertex =
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"}\n";
+	// The marked pixels are opened to the far plane: the world seen in the mirror lies beyond the
+	// mirror's plane, behind whatever depth the colour pass left there.
+	const char* const MirrorDepthVertex =
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  vec4 Q = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  gh_Position = vec4(Q.xy, Q.w, Q.w);\n"
+		"}\n";
+	const char* const MirrorSurfaceVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\n"
+		"void gh_main() {\n"
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		"}\n";
+	const char* const MirrorPointLightVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_ToLight;\n"
+		"void gh_main() {\n"
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		"  v_ToLight = gh_VC[21].xyz - P.xyz;\n"
+		"}\n";
+	// c22 the light's colour, c24-c27 its projection.
+	const char* const MirrorProjectedLightVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec4 v_Proj;\nout vec3 v_Color;\n"
+		"void gh_main() {\n"
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		"  v_Proj = vec4(dot(P, gh_VC[24]), dot(P, gh_VC[25]), dot(P, gh_VC[26]), dot(P, gh_VC[27]));\n"
+		"  v_Color = gh_VC[22].rgb;\n"
+		"}\n";
+
+	// The surface's layers: the tinted base (c0, its alpha the opacity) and the dirt the clean mask
+	// leaves (c1.x 1 with dirt, else 0: the empty layers' engine texture may read anything), lit by
+	// the light map. The colour is added over the reflection, which the alpha keeps:
+	// a clear mirror shows all of its reflection, an opaque or dirty one none of it where it covers.
+	#define GH_MIRROR_LAYERS \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n" \
+		"in vec4 v_Tex0;\nin vec4 v_Tex1;\n" \
+		"float gh_DirtShare() { return gh_PC[1].x * (1.0 - texture(gh_S1, v_Tex0.xy).r) * texture(gh_S2, v_Tex0.xy).a; }\n" \
+		"vec4 gh_MirrorLayers() {\n" \
+		"  vec4 B = vec4(texture(gh_S0, v_Tex0.xy).rgb * gh_PC[0].rgb, gh_PC[0].a);\n" \
+		"  float D = gh_DirtShare();\n" \
+		"  vec3 Dirt = texture(gh_S2, v_Tex0.xy).rgb * texture(gh_S3, v_Tex1.xy).rgb * 2.0;\n" \
+		"  return vec4(mix(B.rgb * B.a, Dirt, D), (1.0 - B.a) * (1.0 - D));\n" \
+		"}\n"
+	const char* const MirrorSurfacePixel = GH_MIRROR_LAYERS "void gh_main() { gh_Color0 = gh_MirrorLayers(); }\n";
+	const char* const MirrorSurfaceTwoTargetsPixel =
+		GH_MIRROR_LAYERS "void gh_main() { gh_Color0 = gh_MirrorLayers(); gh_Color1 = vec4(0.0, 0.0, 0.0, gh_Color0.a); }\n";
+	// The coverage the lights are weighed by, written into the alpha alone.
+	const char* const MirrorCoveragePixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+	const char* const MirrorCoverageTwoTargetsPixel = "void gh_main() { gh_Color0 = gh_PC[0]; gh_Color1 = gh_PC[1]; }\n";
+	// A light adds its colour (c1, its falloff in c1.w) times the surface's (c0) and its base.
+	#define GH_MIRROR_POINT_LIGHT(SECOND) \
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_ToLight;\n" GH_LIGHT_FALLOFF \
+		"void gh_main() {\n" \
+		"  vec3 C = gh_PC[0].rgb * texture(gh_S0, v_Tex0.xy).rgb * gh_PC[1].rgb * gh_Falloff(v_ToLight, gh_PC[1].w);\n" \
+		"  gh_Color0 = vec4(C, 0.0);\n" \
+		SECOND \
+		"}\n"
+	const char* const MirrorPointLightPixel = GH_MIRROR_POINT_LIGHT("");
+	const char* const MirrorPointLightTwoTargetsPixel = GH_MIRROR_POINT_LIGHT("  gh_Color1 = vec4(0.0);\n");
+	// The light's picture (stage 3) through its projection, nothing outside it or behind the light.
+	#define GH_MIRROR_PROJECTED_LIGHT(SECOND) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\n" \
+		"in vec4 v_Tex0;\nin vec4 v_Proj;\nin vec3 v_Color;\n" \
+		"void gh_main() {\n" \
+		"  vec2 UV = v_Proj.w > 0.0 ? v_Proj.xy / v_Proj.w : vec2(-1.0);\n" \
+		"  vec3 Picture = all(greaterThanEqual(UV, vec2(0.0))) && all(lessThanEqual(UV, vec2(1.0))) ? texture(gh_S3, UV).rgb : vec3(0.0);\n" \
+		"  gh_Color0 = vec4(gh_PC[0].rgb * texture(gh_S0, v_Tex0.xy).rgb * v_Color * Picture, 0.0);\n" \
+		SECOND \
+		"}\n"
+	const char* const MirrorProjectedLightPixel = GH_MIRROR_PROJECTED_LIGHT("");
+	const char* const MirrorProjectedLightTwoTargetsPixel = GH_MIRROR_PROJECTED_LIGHT("  gh_Color1 = vec4(0.0);\n");
 
 	void SetFilters(FD3DRenderInterface* RI, DWORD Min, DWORD Mag)
 	{
@@ -84,8 +166,8 @@ namespace
 		Device->StateCache.SetVertexShader(Device->Programs.VertexA(VSA_MirrorSurface, Kind), Device->Programs.Declaration(Kind));
 		d3dpass::BindPassPixelShader(RI, PSA_MirrorSurface, PSB_MirrorSurface);
 		const FPlane C = SurfaceColour(M);
-		const FLOAT C0[4] = { C.X, C.Y, C.Z, C.W };
-		Device->Direct3DDevice->SetPixelShaderConstantF(0, C0, 1);
+		const FLOAT C0[2][4] = { { C.X, C.Y, C.Z, C.W }, { M->Dirt ? 1.f : 0.f, 0.f, 0.f, 0.f } };
+		Device->Direct3DDevice->SetPixelShaderConstantF(0, &C0[0][0], 2);
 		Callback->Draw(RI);
 		SetFilters(RI, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
 		if (Transformed) d3dpass::RestoreTextureRows(RI, 1);
@@ -282,10 +364,47 @@ namespace
 	}
 }
 
+const char* appD3DReflectionProgramSource(ED3DProgramSet Set, INT Index)
+{
+	if (Set == PROGRAMS_VertexA)
+		switch (Index)
+		{
+		case VSA_MirrorMark: return MirrorMarkVertex;
+		case VSA_MirrorDepth: return MirrorDepthVertex;
+		case VSA_MirrorSurface: return MirrorSurfaceVertex;
+		case VSA_MirrorPointLight: return MirrorPointLightVertex;
+		case VSA_MirrorProjectedLight: return MirrorProjectedLightVertex;
+		default: return nullptr;
+		}
+	if (Set == PROGRAMS_PixelA)
+		switch (Index)
+		{
+		case PSA_MirrorSurface: return MirrorSurfacePixel;
+		case PSA_MirrorCoverage: return MirrorCoveragePixel;
+		case PSA_MirrorPointLight: return MirrorPointLightPixel;
+		case PSA_MirrorProjectedLight: return MirrorProjectedLightPixel;
+		default: return nullptr;
+		}
+	if (Set == PROGRAMS_PixelB)
+		switch (Index)
+		{
+		case PSB_MirrorSurface: return MirrorSurfaceTwoTargetsPixel;
+		case PSB_MirrorCoverage: return MirrorCoverageTwoTargetsPixel;
+		case PSB_MirrorPointLight: return MirrorPointLightTwoTargetsPixel;
+		case PSB_MirrorProjectedLight: return MirrorProjectedLightTwoTargetsPixel;
+		default: return nullptr;
+		}
+	return nullptr;
+}
+
 void FD3DRenderInterface::RenderReflectionMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
 {
 	UGHX_reflection_material* M = Cast<UGHX_reflection_material>(Material);
 	if (!M || !Callback || !Device->Direct3DDevice) return;
+	const DWORD FrontFaces = MirrorFlag ? D3DCULL_CW : D3DCULL_CCW;
+	// The marking and the drawing over the reflection keep the faces the surface's other passes
+	// keep: the mirrored view ends on whatever culling its last draw left.
+	if (PassMode == PASSMODE_MarkMirror || PassMode == PASSMODE_OverReflection) Device->StateCache.CacheRenderState(CRS_CullMode, FrontFaces);
 	if (PassMode == PASSMODE_MarkMirror)
 	{
 		MarkMirror(this, Callback);
@@ -298,6 +417,6 @@ void FD3DRenderInterface::RenderReflectionMaterial(UMaterial* Material, FMateria
 	}
 	// The mirror is not seen in its own reflection.
 	if (MirrorOwner == Callback->Reserved) return;
-	Device->StateCache.CacheRenderState(CRS_CullMode, MirrorFlag ? D3DCULL_CW : D3DCULL_CCW);
+	Device->StateCache.CacheRenderState(CRS_CullMode, FrontFaces);
 	DrawBase(this, M, Callback);
 }

@@ -8,6 +8,7 @@
 #include "d3d/D3DGuiPass.h"
 #include "d3d/D3DParticlePass.h"
 #include "d3d/D3DPrograms.h"
+#include "d3d/D3DReflectionPrograms.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShadowPrograms.h"
 #include "d3d/D3DSoftShadowFilter.h"
@@ -39,6 +40,7 @@ namespace
 			{"effect material", &appD3DEffectMaterialProgramSource},
 			{"particle", &appD3DParticleProgramSource},
 			{"callback", &appD3DCallbackProgramSource},
+			{"reflection", &appD3DReflectionProgramSource},
 		};
 		struct FSet
 		{

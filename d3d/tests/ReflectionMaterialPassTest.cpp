@@ -71,7 +71,7 @@ TEST_F(ReflectionMaterialPassTest, TheMarkingKeepsTheColourAndOnlyItsSecondDrawL
 	EXPECT_EQ(First.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
 	EXPECT_EQ(First.RenderStates[D3DRS_ZWRITEENABLE], 0u);
 	EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(42)));
-	EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(35, VTYPE_LevelGeometry)));
+	EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(38, VTYPE_LevelGeometry)));
 	EXPECT_EQ(Second.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
 	EXPECT_EQ(Second.RenderStates[D3DRS_ZWRITEENABLE], 1u);
 	EXPECT_EQ(Second.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));

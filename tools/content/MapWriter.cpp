@@ -5,6 +5,7 @@
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "MapCarryCrate.h"
+#include "MapMirror.h"
 #include "MapRain.h"
 #include "MapAIZone.h"
 #include "MapCoop.h"
@@ -167,7 +168,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapSentry(Level, Error) && appPlaceFirstMapDecal(Package, Level, Error)
 			&& appPlaceFirstMapShadowLamp(Package, Level, Error) && appPlaceFirstMapTraversal(Package, Level, Error)
 			&& appPlaceFirstMapClimbables(Package, Level, Error)
-			&& appPlaceFirstMapCarryCrate(Package, Level, Error);
+			&& appPlaceFirstMapCarryCrate(Package, Level, Error)
+			&& appPlaceFirstMapMirror(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

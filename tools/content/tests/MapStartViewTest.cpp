@@ -21,6 +21,7 @@
 #include "MapRain.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
+#include "MapMirror.h"
 #include "PawnBody.h"
 
 #include "D3DDeviceFixture.h"
@@ -1022,4 +1023,38 @@ TEST_F(FirstMapStartViewTest, TheSignOnRoomAsWallGlowsInItsMaterialsHueWithItsBa
 			if (Other != Mine) EXPECT_LT(2 * Other, Mine) << std::hex << R.Brightest << " leans to the hue's own channel";
 	}
 	Glow->GlowHue = Hue;
+}
+
+TEST_F(FirstMapStartViewTest, RoomAsMirrorShowsTheRoomBehindTheViewerAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	UGHX_reflection_material* Mirror = nullptr;
+	for (const FBspSurface& Surface : Level->Model->Surfaces)
+		if (UGHX_reflection_material* M = Cast<UGHX_reflection_material>(Surface.Material)) Mirror = M;
+	ASSERT_NE(nullptr, Mirror) << "room A's -Y wall is a mirror";
+	// From the room's middle, level, facing the mirror (-Y): the room behind the eye is what it shows.
+	const FVector Eye(0.f, 200.f, 0.f);
+	const FRotator Look(0, -16384, 0);
+	const std::vector<DWORD> Seen = Draw(W, H, Eye, Look, 1);
+	INT Black = 0;
+	for (DWORD P : Seen) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_EQ(0, Black) << "every pixel of the mirror shows the mirrored room or its silvering";
+	// Made opaque, the mirror is its silvering alone: one flat grey where the room was.
+	const BYTE Opacity = Mirror->Opacity;
+	Mirror->Opacity = 255;
+	const std::vector<DWORD> Opaque = Draw(W, H, Eye, Look, 1);
+	Mirror->Opacity = Opacity;
+	const DWORD Grey = Opaque[static_cast<size_t>(H / 2) * W + W / 2] & 0x00FFFFFFu;
+	INT Flat = 0, Differ = 0;
+	for (size_t i = 0; i < Seen.size(); ++i)
+	{
+		Flat += (Opaque[i] & 0x00FFFFFFu) == Grey;
+		Differ += (Seen[i] & 0x00FFFFFFu) != (Opaque[i] & 0x00FFFFFFu);
+	}
+	EXPECT_GT(Flat, W * H / 5) << "the opaque mirror covers the middle of the view with its grey " << std::hex << Grey;
+	EXPECT_GE(Differ, Flat) << "the clear mirror shows the room where the opaque one is grey";
+	const std::string Mismatch = ReferenceMismatch(Seen, W, H, "first-map-mirror-view");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

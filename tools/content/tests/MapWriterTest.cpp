@@ -36,6 +36,7 @@
 #include "MapReflections.h"
 #include "MapShadowLight.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -571,6 +572,7 @@ namespace
 	const UTexture* TextureOf(UObject* Material)
 	{
 		if (const UGHX_basic_material* Basic = Cast<UGHX_basic_material>(Material)) return Cast<UTexture>(Basic->Base);
+		if (const UGHX_reflection_material* Mirror = Cast<UGHX_reflection_material>(Material)) return Cast<UTexture>(Mirror->Base);
 		return Cast<UTexture>(Material);
 	}
 
