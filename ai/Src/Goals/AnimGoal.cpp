@@ -11,7 +11,7 @@ namespace
 {
 	constexpr INT FullBodyChannel = 0;
 	constexpr INT OverlayChannel = 7;
-	constexpr INT UpperBodyChannel = 18;
+	constexpr INT AnimGoalUpperBodyChannel = 18;
 	constexpr DWORD AnimLoops = 0x4;
 	constexpr DWORD AnimKeepStartFrame = 0x8;
 	constexpr DWORD AnimOverlayFade = 0x100;
@@ -54,7 +54,7 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 		}
 		else if (appIsUpperBodyAnim(Goal.Anim))
 		{
-			Play.Channel = UpperBodyChannel;
+			Play.Channel = AnimGoalUpperBodyChannel;
 			Play.Bone = FName(TEXT("B Spine1"));
 			Play.Tween = 0.5f;
 		}
@@ -72,7 +72,7 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 	if (!bFinished) return GR_Running;
 
 	Host.SetTransitionRunning(0);
-	if (Channel != FullBodyChannel) Host.BlendChannelOut(Channel, Channel == UpperBodyChannel ? 0.3f : 0.4f);
+	if (Channel != FullBodyChannel) Host.BlendChannelOut(Channel, Channel == AnimGoalUpperBodyChannel ? 0.3f : 0.4f);
 	// Plays left start again next frame; the last one ends the goal.
 	if (--GoalAnimRepeatCount(Goal) > 0)
 	{

@@ -130,6 +130,26 @@ public:
 	// is tried when the drawn one does not, and bFlipped follows); Out is the right-hand axis.
 	UBOOL GetSideStepPoint(FVector& Out, UBOOL& bFlipped);
 
+	// --- Cover spots: placing one on the mesh and what it hides from ---------------
+	// Places Spot for cover from Target: its stand point, offsets and triangle;
+	// false when it cannot stand on the mesh there (or names vertices the mesh lacks).
+	UBOOL PrepareCoverSpot(UENavMesh* Mesh, FName MeshBase, FCoverSpot& Spot, const FVector& Target) const;
+	// The outline edge the way From -> To runs into, farthest along the way;
+	// false (both vertices -1) when none stands in it.
+	static UBOOL FindBlockingBorderEdge(const UENavMesh* Mesh, const FVector& From, const FVector& To, INT& VertexOne,
+		INT& VertexTwo, UBOOL bSkipLow);
+	// Whether Target lies on the side of Spot's edge or corner that it shelters.
+	static UBOOL IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spot, const FVector& Target);
+	// Whether the corner at the end of outline entry Entry is one a soldier may stand at.
+	static UBOOL IsVertexUsable(const UENavMesh* Mesh, INT Entry);
+	// 35 units off two walls meeting at the angle between A and B: by the sine
+	// (the least offset) or by the tangent of the half angle.
+	static FLOAT CornerOffset(const FVector& A, const FVector& B, UBOOL bSine);
+
+	// Native 2111: whether a fragmentation grenade may go to Target from here
+	// (or from a side step out of cover); Target becomes the point to throw at.
+	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);
+
 	// Native 1412 and its poll 1413: waits until the followed pawn is free to go
 	// on and, unless the wait ends at once, close by with a way to it.
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);

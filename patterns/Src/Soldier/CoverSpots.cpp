@@ -1,0 +1,163 @@
+// Where a soldier stands behind a corner or an edge of the mesh's outline,
+// which outline edge stands in a way, and whether a target lies on the side
+// a spot shelters from. Vertex indices come from cover tables and outline
+// lists built elsewhere, so every one is checked against the mesh first.
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "ai/NavMesh/NavMesh.h"
+
+#include <cmath>
+
+namespace
+{
+	constexpr FLOAT WallGap = 35.f;
+	constexpr FLOAT CornerStep = 5.f;
+	constexpr FLOAT LongEdgeReach = 75.f;
+	constexpr FLOAT LongEdgeShortest = 70.f;
+	constexpr FLOAT LongEdgeTargetDistance = 300.f;
+	constexpr INT LongEdgeKind = 0x8;
+	constexpr DWORD CoverTriangleMask = 4097;
+	constexpr FLOAT BlockingHeightReach = 100.f;
+	constexpr FLOAT BlockingLengthSlack = 0.5f;
+	constexpr FLOAT TablePointReach = 70.f;
+	// Outline flags: bit 0 an open edge (nothing stands there), bit 1 a low one; 0x10 a doorway.
+	constexpr INT EdgeOpen = 0x1;
+	constexpr INT EdgeLow = 0x2;
+	constexpr INT EdgeUnusable = 0x1 | 0x10;
+
+	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
+	UBOOL IsVertex(const UENavMesh* Mesh, INT V) { return V >= 0 && V < Mesh->Vertices.Num(); }
+	UBOOL IsZero(const FVector& V) { return V.X == 0.f && V.Y == 0.f && V.Z == 0.f; }
+	INT OutlineEntries(const UENavMesh* Mesh) { return Mesh->Edges.Num() / 3; }
+}
+
+FLOAT ABaseSoldier::CornerOffset(const FVector& A, const FVector& B, UBOOL bSine)
+{
+	FLOAT C = B.SafeNormal() | A.SafeNormal();
+	if (C > 0.9999f) C = 0.9999f;
+	// Below -1 the arc cosine has no answer; the walls then run straight on.
+	if (C < -1.f) C = -1.f;
+	const FLOAT Theta = std::acos(C);
+	const FLOAT D = bSine ? WallGap / std::sin(Theta) : WallGap / std::tan(Theta * 0.5f);
+	return D + WallGap;
+}
+
+UBOOL ABaseSoldier::PrepareCoverSpot(UENavMesh* Mesh, FName MeshBase, FCoverSpot& Spot, const FVector& Target) const
+{
+	Spot.SpotFlags &= ~DWORD(0x04 | 0x08 | 0x10 | 0x20);
+	Spot.CoverObject = nullptr;
+	Spot.BlockedTriangles.Empty();
+	Spot.PathTriangles.Empty();
+	Spot.AreaTriangle = -1;
+	if (!Mesh || Spot.VertexC < 0 || Spot.VertexA == ExcludedVertex) return 0;
+	if (!IsVertex(Mesh, Spot.VertexA) || !IsVertex(Mesh, Spot.VertexB) || !IsVertex(Mesh, Spot.VertexC)) return 0;
+	const FVector A = Mesh->Vertices(Spot.VertexA);
+	const FVector Along = Mesh->Vertices(Spot.VertexB) - A;
+	const FVector F = Along.SafeNormal();
+	const FVector J = (Mesh->Vertices(Spot.VertexC) - A).SafeNormal();
+	const FVector Up(0.f, 0.f, CornerStep);
+	if (Spot.SpotFlags & 0x02)
+	{
+		Spot.EdgeOffset = 0.f;
+		Spot.Location = A + CornerStep * F + CornerStep * J + Up;
+	}
+	else
+	{
+		const FVector Corner = A + WallGap * F + WallGap * J;
+		const FVector Q = Flat(Corner - Target).SafeNormal();
+		Spot.MinEdgeOffset = CornerOffset(Q, F, 1);
+		const FLOAT Length = Along.Size();
+		if ((Target - A).Size() > LongEdgeTargetDistance && (F | J) > -0.1f && Spot.MinEdgeOffset <= LongEdgeReach &&
+			Length >= LongEdgeShortest && (Spot.EdgeKind & LongEdgeKind))
+		{
+			Spot.SpotFlags |= 0x04;
+			const FLOAT X = std::fmax(std::fmin(LongEdgeReach, Length - 2.f), Spot.MinEdgeOffset);
+			Spot.Location = A + X * F - CornerStep * J + Up;
+		}
+		else
+		{
+			Spot.EdgeOffset = CornerOffset(Q, F, 0);
+			Spot.Location = A + Spot.EdgeOffset * F - CornerStep * J + Up;
+		}
+	}
+	INT Triangle = -1;
+	FVector Dropped;
+	if (!Mesh->FindTriangle(MeshBase, Spot.Location, Triangle, Dropped, -1, 0, 0, CoverTriangleMask) || Triangle < 0) return 0;
+	Spot.Triangle = Triangle;
+	return 1;
+}
+
+UBOOL ABaseSoldier::FindBlockingBorderEdge(const UENavMesh* Mesh, const FVector& From, const FVector& To, INT& VertexOne,
+	INT& VertexTwo, UBOOL bSkipLow)
+{
+	VertexOne = VertexTwo = -1;
+	if (!Mesh) return 0;
+	const FVector Way = Flat(To - From);
+	const FLOAT WayLength = Way.Size();
+	const FVector WayDir = Way.SafeNormal();
+	const FLOAT MinX = std::fmin(From.X, To.X), MaxX = std::fmax(From.X, To.X);
+	const FLOAT MinY = std::fmin(From.Y, To.Y), MaxY = std::fmax(From.Y, To.Y);
+	FLOAT Farthest = -1.f;
+	for (INT e = 0; e < OutlineEntries(Mesh); ++e)
+	{
+		const INT VA = Mesh->Edges(3 * e), VB = Mesh->Edges(3 * e + 1), Flags = Mesh->Edges(3 * e + 2);
+		if ((Flags & EdgeOpen) || (bSkipLow && (Flags & EdgeLow))) continue;
+		if (!IsVertex(Mesh, VA) || !IsVertex(Mesh, VB)) continue;
+		const FVector A = Mesh->Vertices(VA), B = Mesh->Vertices(VB);
+		if (std::fmax(A.X, B.X) < MinX || std::fmin(A.X, B.X) > MaxX || std::fmax(A.Y, B.Y) < MinY || std::fmin(A.Y, B.Y) > MaxY) continue;
+		const FVector D = (B - A).SafeNormal();
+		if ((FVector(-D.Y, D.X, 0.f) | WayDir) <= 0.f) continue;
+		if (std::fabs(A.Z - To.Z) >= BlockingHeightReach && std::fabs(B.Z - To.Z) >= BlockingHeightReach) continue;
+		const FVector Points[4] = {From, To, A, B};
+		const INT SegWay[2] = {0, 1}, SegEdge[2] = {2, 3};
+		FLOAT S = 0.f, T = 0.f;
+		if (!UENavMesh::IntersectEdges2D(SegWay, S, SegEdge, T, Points)) continue;
+		if (S < 0.f || T < 0.f || T > 1.f) continue;
+		const FLOAT Distance = S * WayLength;
+		if (Distance > WayLength + BlockingLengthSlack || Distance <= Farthest) continue;
+		Farthest = Distance;
+		VertexOne = VA;
+		VertexTwo = VB;
+	}
+	return Farthest >= 0.f;
+}
+
+UBOOL ABaseSoldier::IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spot, const FVector& Target)
+{
+	if (!Mesh || !IsVertex(Mesh, Spot.VertexA) || !IsVertex(Mesh, Spot.VertexB) || !IsVertex(Mesh, Spot.VertexC)) return 0;
+	const FVector A = Mesh->Vertices(Spot.VertexA), B = Mesh->Vertices(Spot.VertexB), C = Mesh->Vertices(Spot.VertexC);
+	if (Spot.SpotFlags & 0x02) return ((Target - A).SafeNormal() | (A - C).SafeNormal()) > 0.2f;
+	const FVector E = (A - B).SafeNormal();
+	const FVector G = (C - A).SafeNormal();
+	const FVector Dn = (Target + TablePointReach * E - A).SafeNormal();
+	if ((E | Dn) <= -0.1f)
+	{
+		// Beyond the edge's end: only a table point seeing the edge's two ends on either side of the target shelters.
+		if (IsZero(Spot.TablePoint)) return 0;
+		const FVector T = (Spot.TablePoint - Target).SafeNormal();
+		const FVector N(-T.Y, T.X, 0.f);
+		const FLOAT SideA = (A - Spot.TablePoint).SafeNormal() | N;
+		const FLOAT SideB = (B - Spot.TablePoint).SafeNormal() | N;
+		if (!((SideA > 0.f && SideB < 0.f) || (SideA < 0.f && SideB > 0.f))) return 0;
+	}
+	return (Dn | G) > 0.1f;
+}
+
+UBOOL ABaseSoldier::IsVertexUsable(const UENavMesh* Mesh, INT Entry)
+{
+	if (!Mesh || Entry < 0 || Entry >= OutlineEntries(Mesh)) return 0;
+	if (Mesh->Edges(3 * Entry + 2) & EdgeUnusable) return 0;
+	// The corner is where the entry ends: the next entry of its outline starts there.
+	const INT V = Mesh->Edges(3 * Entry + 1);
+	if (!IsVertex(Mesh, V)) return 0;
+	for (const FNavDoorLink& Door : Mesh->DoorLinks)
+		for (INT T : {Door.TriangleA, Door.TriangleB})
+		{
+			if (T < 0 || T >= Mesh->Triangles.Num()) continue;
+			const FNavTriangle& Tri = Mesh->Triangles(T);
+			if (Tri.V[0] == V || Tri.V[1] == V || Tri.V[2] == V) return 0;
+		}
+	for (INT e = 0; e < OutlineEntries(Mesh); ++e)
+		if (e != Entry && Mesh->Edges(3 * e) == V && (Mesh->Edges(3 * e + 2) & EdgeUnusable)) return 0;
+	return 1;
+}
