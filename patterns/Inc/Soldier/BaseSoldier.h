@@ -146,6 +146,11 @@ public:
 	// (the least offset) or by the tangent of the half angle.
 	static FLOAT CornerOffset(const FVector& A, const FVector& B, UBOOL bSine);
 
+	// Native 1490: the outline corner ahead of the pawn, within reach, that it
+	// stands along one wall of and may peek round toward A or B; Corner stays
+	// zero when there is none. Side: 0 or 1 the side to peek to, -1 a sharp corner.
+	void FindPeekCorner(const FVector& A, const FVector& B, FVector& Corner, INT& Side, FVector& EdgePoint, FLOAT& Distance);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);

@@ -26,9 +26,8 @@ namespace
 	constexpr INT EdgeUnusable = 0x1 | 0x10;
 
 	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
-	UBOOL IsVertex(const UENavMesh* Mesh, INT V) { return V >= 0 && V < Mesh->Vertices.Num(); }
 	UBOOL IsZero(const FVector& V) { return V.X == 0.f && V.Y == 0.f && V.Z == 0.f; }
-	INT OutlineEntries(const UENavMesh* Mesh) { return Mesh->Edges.Num() / 3; }
+	INT CoverOutlineEntries(const UENavMesh* Mesh) { return Mesh->Edges.Num() / 3; }
 }
 
 FLOAT ABaseSoldier::CornerOffset(const FVector& A, const FVector& B, UBOOL bSine)
@@ -50,7 +49,7 @@ UBOOL ABaseSoldier::PrepareCoverSpot(UENavMesh* Mesh, FName MeshBase, FCoverSpot
 	Spot.PathTriangles.Empty();
 	Spot.AreaTriangle = -1;
 	if (!Mesh || Spot.VertexC < 0 || Spot.VertexA == ExcludedVertex) return 0;
-	if (!IsVertex(Mesh, Spot.VertexA) || !IsVertex(Mesh, Spot.VertexB) || !IsVertex(Mesh, Spot.VertexC)) return 0;
+	if (!Mesh->Vertices.IsValidIndex(Spot.VertexA) || !Mesh->Vertices.IsValidIndex(Spot.VertexB) || !Mesh->Vertices.IsValidIndex(Spot.VertexC)) return 0;
 	const FVector A = Mesh->Vertices(Spot.VertexA);
 	const FVector Along = Mesh->Vertices(Spot.VertexB) - A;
 	const FVector F = Along.SafeNormal();
@@ -98,11 +97,11 @@ UBOOL ABaseSoldier::FindBlockingBorderEdge(const UENavMesh* Mesh, const FVector&
 	const FLOAT MinX = std::fmin(From.X, To.X), MaxX = std::fmax(From.X, To.X);
 	const FLOAT MinY = std::fmin(From.Y, To.Y), MaxY = std::fmax(From.Y, To.Y);
 	FLOAT Farthest = -1.f;
-	for (INT e = 0; e < OutlineEntries(Mesh); ++e)
+	for (INT e = 0; e < CoverOutlineEntries(Mesh); ++e)
 	{
 		const INT VA = Mesh->Edges(3 * e), VB = Mesh->Edges(3 * e + 1), Flags = Mesh->Edges(3 * e + 2);
 		if ((Flags & EdgeOpen) || (bSkipLow && (Flags & EdgeLow))) continue;
-		if (!IsVertex(Mesh, VA) || !IsVertex(Mesh, VB)) continue;
+		if (!Mesh->Vertices.IsValidIndex(VA) || !Mesh->Vertices.IsValidIndex(VB)) continue;
 		const FVector A = Mesh->Vertices(VA), B = Mesh->Vertices(VB);
 		if (std::fmax(A.X, B.X) < MinX || std::fmin(A.X, B.X) > MaxX || std::fmax(A.Y, B.Y) < MinY || std::fmin(A.Y, B.Y) > MaxY) continue;
 		const FVector D = (B - A).SafeNormal();
@@ -124,7 +123,7 @@ UBOOL ABaseSoldier::FindBlockingBorderEdge(const UENavMesh* Mesh, const FVector&
 
 UBOOL ABaseSoldier::IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spot, const FVector& Target)
 {
-	if (!Mesh || !IsVertex(Mesh, Spot.VertexA) || !IsVertex(Mesh, Spot.VertexB) || !IsVertex(Mesh, Spot.VertexC)) return 0;
+	if (!Mesh || !Mesh->Vertices.IsValidIndex(Spot.VertexA) || !Mesh->Vertices.IsValidIndex(Spot.VertexB) || !Mesh->Vertices.IsValidIndex(Spot.VertexC)) return 0;
 	const FVector A = Mesh->Vertices(Spot.VertexA), B = Mesh->Vertices(Spot.VertexB), C = Mesh->Vertices(Spot.VertexC);
 	if (Spot.SpotFlags & 0x02) return ((Target - A).SafeNormal() | (A - C).SafeNormal()) > 0.2f;
 	const FVector E = (A - B).SafeNormal();
@@ -145,11 +144,11 @@ UBOOL ABaseSoldier::IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spo
 
 UBOOL ABaseSoldier::IsVertexUsable(const UENavMesh* Mesh, INT Entry)
 {
-	if (!Mesh || Entry < 0 || Entry >= OutlineEntries(Mesh)) return 0;
+	if (!Mesh || Entry < 0 || Entry >= CoverOutlineEntries(Mesh)) return 0;
 	if (Mesh->Edges(3 * Entry + 2) & EdgeUnusable) return 0;
 	// The corner is where the entry ends: the next entry of its outline starts there.
 	const INT V = Mesh->Edges(3 * Entry + 1);
-	if (!IsVertex(Mesh, V)) return 0;
+	if (!Mesh->Vertices.IsValidIndex(V)) return 0;
 	for (const FNavDoorLink& Door : Mesh->DoorLinks)
 		for (INT T : {Door.TriangleA, Door.TriangleB})
 		{
@@ -157,7 +156,7 @@ UBOOL ABaseSoldier::IsVertexUsable(const UENavMesh* Mesh, INT Entry)
 			const FNavTriangle& Tri = Mesh->Triangles(T);
 			if (Tri.V[0] == V || Tri.V[1] == V || Tri.V[2] == V) return 0;
 		}
-	for (INT e = 0; e < OutlineEntries(Mesh); ++e)
+	for (INT e = 0; e < CoverOutlineEntries(Mesh); ++e)
 		if (e != Entry && Mesh->Edges(3 * e) == V && (Mesh->Edges(3 * e + 2) & EdgeUnusable)) return 0;
 	return 1;
 }
