@@ -151,6 +151,21 @@ public:
 	// zero when there is none. Side: 0 or 1 the side to peek to, -1 a sharp corner.
 	void FindPeekCorner(const FVector& A, const FVector& B, FVector& Corner, INT& Side, FVector& EdgePoint, FLOAT& Distance);
 
+	// --- The squad: what this soldier's team is doing ------------------------------
+	// Whether flanking is worth it: more of the team hunt this enemy than others,
+	// and either a mate stands nearer to it or it is not in sight; never against Other.
+	UBOOL ShouldFlank(AActor* Other);
+	// A squad mate has been holding its place for more than two seconds.
+	UBOOL IsMateHolding();
+	// A mate of the group is firing at an enemy it is aware of.
+	UBOOL IsMateFiring();
+	// Someone of the team, this soldier included, is aware of its enemy.
+	UBOOL IsAnyoneAware();
+	// The team has squad mates and none of them is aware of its enemy.
+	UBOOL IsTeamUnaware();
+	// A squad mate of Pawn's, or Pawn itself, of Pawn's team is in combat.
+	UBOOL IsTeamInCombat(APawn* Pawn);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);

@@ -13,6 +13,7 @@
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Base/Archive.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -360,4 +361,159 @@ namespace
 		Manager->SetGlobalEnemy(Enemy);
 		EXPECT_EQ(Enemy, Manager->Groups().Knowledge.Sightings[0].Enemy);
 	}
+
+	// The squad's questions, asked from script: each case makes the soldier's mates afresh.
+	class SquadTacticsTest : public SoldierTeamTest
+	{
+	protected:
+		struct FMate
+		{
+			FLOAT X;
+			BYTE Team;
+			UBOOL bHunts;     // hunts this soldier's enemy; else another one
+			UBOOL bSquad;     // takes part in squad work
+			BYTE Awareness;   // of its own enemy
+			FLOAT HoldTime;
+			DWORD Flags;
+		};
+		std::vector<ABaseSoldier*> Make(std::initializer_list<FMate> Mates)
+		{
+			Group->GroupPawns.Empty();
+			Group->AddGroupPawn(Self->GetPawn());
+			std::vector<ABaseSoldier*> Out;
+			for (const FMate& M : Mates)
+			{
+				ABaseSoldier* S = Soldier(M.X, M.Team);
+				if (M.bSquad) S->PatternFlags |= PTF_GroupWork;
+				S->PatternFlags |= M.Flags;
+				S->HoldTime = M.HoldTime;
+				if (M.bHunts) Hunts(S, 90.f);
+				else
+				{
+					AEAIPawn* Another = Player();
+					Another->ActorFlags2 &= ~AF2_IsPlayerPawn;
+					S->Controller->Enemy = Another;
+					FNpcKnowledge& K = *S->Controller->Knowledge();
+					K.AddKnownActor(Another);
+					K.EnemyIndex = K.FindKnownActor(Another);
+				}
+				FNpcKnowledge& K = *S->Controller->Knowledge();
+				K.KnownActors(K.EnemyIndex).Awareness = M.Awareness;
+				Out.push_back(S);
+			}
+			return Out;
+		}
+		UBOOL Ask(INT Native, AActor* Argument = nullptr, UBOOL bArgument = 0)
+		{
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(Native);
+			if (bArgument)
+			{
+				if (Argument) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Argument)));
+				else Code.Token(EX_NoObject);
+			}
+			Code.EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, &Answer);
+			return Answer;
+		}
+	};
+
+	TEST_F(SquadTacticsTest, FlankingIsWorthItWhenMoreOfTheTeamHuntTheEnemyAndTheSoldierIsNotTheNearestInSight)
+	{
+		struct FCase
+		{
+			const char* What;
+			std::initializer_list<FMate> Mates;
+			UBOOL bInSight;
+			UBOOL bOtherIsEnemy;
+			UBOOL bFlank;
+		} const Cases[] = {
+			{"no mates", {}, 0, 0, 0},
+			{"a mate behind, the soldier nearest and in sight", {{20.f, 1, 1, 1, 72, 0.f, 0}}, 1, 0, 0},
+			{"a mate behind, the enemy out of sight", {{20.f, 1, 1, 1, 72, 0.f, 0}}, 0, 0, 1},
+			{"a mate nearer, the enemy in sight", {{400.f, 1, 1, 1, 72, 0.f, 0}}, 1, 0, 1},
+			{"a mate nearer, but the enemy is the one to leave out", {{400.f, 1, 1, 1, 72, 0.f, 0}}, 1, 1, 0},
+			{"two on this enemy, one on another", {{20.f, 1, 1, 1, 72, 0.f, 0}, {30.f, 1, 0, 1, 72, 0.f, 0}}, 0, 0, 1},
+			{"two on this enemy, two on others", {{20.f, 1, 1, 1, 72, 0.f, 0}, {30.f, 1, 0, 1, 72, 0.f, 0}, {40.f, 1, 0, 1, 72, 0.f, 0}}, 0, 0, 0},
+			{"the hunting mate is of another team", {{20.f, 2, 1, 1, 72, 0.f, 0}}, 0, 0, 0},
+			{"the hunting mate takes no part in squad work", {{20.f, 1, 1, 0, 72, 0.f, 0}}, 0, 0, 0},
+		};
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Hunts(Self, 90.f);
+			Make(Case.Mates);
+			FNpcKnowledge& K = *Self->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).Set(KF_LastKnownInSight, Case.bInSight);
+			EXPECT_EQ(Case.bFlank, Ask(2103, Case.bOtherIsEnemy ? Enemy : nullptr, 1));
+		}
+		Self->Controller->Enemy = nullptr;
+		EXPECT_FALSE(Ask(2103, nullptr, 1)) << "no enemy, nobody to flank";
+	}
+
+	TEST_F(SquadTacticsTest, TheTeamQuestionsCountOnlyTheSoldiersOwnTeam)
+	{
+		struct FCase
+		{
+			const char* What;
+			INT Native;
+			std::initializer_list<FMate> Mates;
+			BYTE OwnAwareness;
+			DWORD OwnFlags;
+			UBOOL bAnswer;
+		} const Cases[] = {
+			{"holding: a mate held 3 s", 2109, {{300.f, 1, 1, 1, 3, 3.f, 0}}, 3, 0, 1},
+			{"holding: a mate held 2 s", 2109, {{300.f, 1, 1, 1, 3, 2.f, 0}}, 3, 0, 0},
+			{"holding: the holder is of another team", 2109, {{300.f, 2, 1, 1, 3, 3.f, 0}}, 3, 0, 0},
+			{"holding: the soldier itself on team alert", 2109, {{300.f, 1, 1, 1, 3, 3.f, 0}}, 3, PTF_TeamAlert, 0},
+			{"aware: only the soldier itself", 1504, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 72, 0, 1},
+			{"aware: a mate, not in squad work", 1504, {{300.f, 1, 1, 0, 90, 0.f, 0}}, 3, 0, 1},
+			{"aware: only another team", 1504, {{300.f, 2, 1, 1, 90, 0.f, 0}}, 3, 0, 0},
+			{"aware: nobody", 1504, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 3, 0, 0},
+			{"unaware: no mates at all", 1684, {}, 3, 0, 0},
+			{"unaware: a mate unaware", 1684, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 90, 0, 1},
+			{"unaware: a mate aware", 1684, {{300.f, 1, 1, 1, 3, 0.f, 0}, {400.f, 1, 0, 1, 90, 0.f, 0}}, 3, 0, 0},
+			{"unaware: only mates of another team", 1684, {{300.f, 2, 1, 1, 3, 0.f, 0}}, 3, 0, 0},
+		};
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Hunts(Self, 90.f);
+			FNpcKnowledge& K = *Self->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).Awareness = Case.OwnAwareness;
+			Self->PatternFlags = PTF_GroupWork | Case.OwnFlags;
+			Make(Case.Mates);
+			EXPECT_EQ(Case.bAnswer, Ask(Case.Native));
+		}
+	}
+
+	TEST_F(SquadTacticsTest, ATeamIsInCombatWhenOneOfItsSquadOrThePawnAskedAboutIs)
+	{
+		struct FCase
+		{
+			const char* What;
+			std::initializer_list<FMate> Mates;
+			DWORD OwnFlags;
+			UBOOL bAnswer;
+		} const Cases[] = {
+			{"a squad mate in combat", {{300.f, 1, 1, 1, 3, 0.f, PTF_Combat}}, 0, 1},
+			{"only the pawn asked about", {{300.f, 1, 1, 1, 3, 0.f, 0}}, PTF_Combat, 1},
+			{"a mate of another team in combat", {{300.f, 2, 1, 1, 3, 0.f, PTF_Combat}}, 0, 0},
+			{"a mate in combat outside squad work", {{300.f, 1, 1, 0, 3, 0.f, PTF_Combat}}, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Self->PatternFlags = PTF_GroupWork | Case.OwnFlags;
+			Make(Case.Mates);
+			EXPECT_EQ(Case.bAnswer, Ask(1522, Self->GetPawn(), 1));
+		}
+		EXPECT_FALSE(Ask(1522, nullptr, 1)) << "about no pawn";
+	}
 }
+
