@@ -142,6 +142,11 @@ public:
 	static UBOOL IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spot, const FVector& Target);
 	// Whether the corner at the end of outline entry Entry is one a soldier may stand at.
 	static UBOOL IsVertexUsable(const UENavMesh* Mesh, INT Entry);
+	// Whether the enemy that Mind hunts stands where this soldier can go after
+	// it: nobody of another team or group is engaged with it, nobody holds the
+	// soldiers back, and its last known place is on Mind's mesh or within 200
+	// of it (bOffMesh tells the last case apart).
+	UBOOL IsEnemyOnMesh(AEAIController* Mind, UBOOL& bOffMesh) const;
 	// 35 units off two walls meeting at the angle between A and B: by the sine
 	// (the least offset) or by the tangent of the half angle.
 	static FLOAT CornerOffset(const FVector& A, const FVector& B, UBOOL bSine);

@@ -4,7 +4,11 @@
 // lists built elsewhere, so every one is checked against the mesh first.
 #include "patterns/Soldier/BaseSoldier.h"
 
+#include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "game/Pawns/EAIPawn.h"
 
 #include <cmath>
 
@@ -24,6 +28,7 @@ namespace
 	constexpr INT EdgeOpen = 0x1;
 	constexpr INT EdgeLow = 0x2;
 	constexpr INT EdgeUnusable = 0x1 | 0x10;
+	constexpr FLOAT EnemyOffMeshReach = 200.f;
 
 	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 	UBOOL IsZero(const FVector& V) { return V.X == 0.f && V.Y == 0.f && V.Z == 0.f; }
@@ -158,5 +163,29 @@ UBOOL ABaseSoldier::IsVertexUsable(const UENavMesh* Mesh, INT Entry)
 		}
 	for (INT e = 0; e < CoverOutlineEntries(Mesh); ++e)
 		if (e != Entry && Mesh->Edges(3 * e) == V && (Mesh->Edges(3 * e + 2) & EdgeUnusable)) return 0;
+	return 1;
+}
+
+UBOOL ABaseSoldier::IsEnemyOnMesh(AEAIController* Mind, UBOOL& bOffMesh) const
+{
+	bOffMesh = 0;
+	AEAIManager* Manager = GetAIManager();
+	const AEAIPawn* Body = Cast<AEAIPawn>(GetPawn());
+	const FNpcKnowledge* K = Mind ? Mind->Knowledge() : nullptr;
+	if (!Manager || !Body || !K || !Mind->NavMesh || Manager->ReservedSoldierPawn) return 0;
+	if (const AEAIPawn* Engaged = Cast<AEAIPawn>(Manager->FindEngagedPawn(Mind->Enemy)))
+		if (Engaged->TeamByte != Body->TeamByte || Engaged->GroupObject != Body->GroupObject) return 0;
+	if (K->EnemyIndex < 0 || K->EnemyIndex >= K->KnownActors.Num()) return 0;
+	const FVector Last = K->KnownActors(K->EnemyIndex).LastKnownLocation;
+	INT Triangle = -1;
+	FVector Dropped;
+	if (Mind->NavMesh->FindTriangle(Mind->GetNavMeshBaseName(), Last, Triangle, Dropped, -1, 0, 0, CoverTriangleMask) && Triangle >= 0) return 1;
+	FVector Nearest;
+	if (!Mind->NavMesh->FindNearestTriangle(Mind->GetNavMeshBaseName(), Last, Triangle, &Nearest, CoverTriangleMask, -1, 0, 0) || Triangle < 0 ||
+		(Nearest - Last).Size() >= EnemyOffMeshReach)
+	{
+		bOffMesh = 1;
+		return 0;
+	}
 	return 1;
 }

@@ -515,5 +515,42 @@ namespace
 		}
 		EXPECT_FALSE(Ask(1522, nullptr, 1)) << "about no pawn";
 	}
+
+	TEST_F(SoldierTeamTest, TheEnemyIsOnTheMeshWhenItsLastPlaceIsWithin200AndNobodyElseHasItEngaged)
+	{
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		Hunts(Mate, 90.f);
+		struct FCase
+		{
+			const char* What;
+			FVector Last;
+			UBOOL bReserved;
+			BYTE EngagedTeam; // 0: nobody engaged
+			UBOOL bOnMesh, bOffMesh;
+		} const Cases[] = {
+			{"on the floor", {850.f, 850.f, 40.f}, 0, 0, 1, 0},
+			{"150 beside the floor", {1150.f, 500.f, 40.f}, 0, 0, 1, 0},
+			{"300 beside the floor", {1300.f, 500.f, 40.f}, 0, 0, 0, 1},
+			{"a soldier held back by script", {850.f, 850.f, 40.f}, 1, 0, 0, 0},
+			{"engaged by someone of the same team", {850.f, 850.f, 40.f}, 0, 1, 1, 0},
+			{"engaged by someone of another team", {850.f, 850.f, 40.f}, 0, 2, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			FNpcKnowledge& K = *Mate->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).LastKnownLocation = Case.Last;
+			Manager->ReservedSoldierPawn = Case.bReserved ? Mate->GetPawn() : nullptr;
+			Mate->PatternFlags = Case.EngagedTeam ? PTF_EngagedInCover : 0;
+			Cast<AEAIPawn>(Mate->GetPawn())->TeamByte = Case.EngagedTeam ? Case.EngagedTeam : 1;
+			UBOOL bOffMesh = 7;
+			EXPECT_EQ(Case.bOnMesh, Self->IsEnemyOnMesh(Mate->Controller, bOffMesh));
+			EXPECT_EQ(Case.bOffMesh, bOffMesh);
+		}
+		Manager->ReservedSoldierPawn = nullptr;
+		UBOOL bOffMesh = 7;
+		EXPECT_FALSE(Self->IsEnemyOnMesh(nullptr, bOffMesh));
+		EXPECT_FALSE(bOffMesh);
+	}
 }
 
