@@ -147,6 +147,10 @@ public:
 	// soldiers back, and its last known place is on Mind's mesh or within 200
 	// of it (bOffMesh tells the last case apart).
 	UBOOL IsEnemyOnMesh(AEAIController* Mind, UBOOL& bOffMesh) const;
+	// Native 2113: where to fire at Target from a step 40 to the right: the
+	// nearer visible end of the outline edge standing in the way, or Target
+	// itself when nothing does; false when neither can be fired at.
+	UBOOL FindSideStepFirePoint(const FVector& Target, FVector& Point);
 	// 35 units off two walls meeting at the angle between A and B: by the sine
 	// (the least offset) or by the tangent of the half angle.
 	static FLOAT CornerOffset(const FVector& A, const FVector& B, UBOOL bSine);

@@ -8,6 +8,9 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
 
 #include <cmath>
@@ -29,6 +32,10 @@ namespace
 	constexpr INT EdgeLow = 0x2;
 	constexpr INT EdgeUnusable = 0x1 | 0x10;
 	constexpr FLOAT EnemyOffMeshReach = 200.f;
+	constexpr FLOAT SideStepFireReach = 40.f;
+	constexpr FLOAT SideStepEdgeRaise = 30.f;
+	constexpr FLOAT SideStepTargetReach = 100.f;
+	constexpr DWORD SideStepTraceFlags = 0x40028;
 
 	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 	UBOOL IsZero(const FVector& V) { return V.X == 0.f && V.Y == 0.f && V.Z == 0.f; }
@@ -189,3 +196,55 @@ UBOOL ABaseSoldier::IsEnemyOnMesh(AEAIController* Mind, UBOOL& bOffMesh) const
 	}
 	return 1;
 }
+
+UBOOL ABaseSoldier::FindSideStepFirePoint(const FVector& Target, FVector& Point)
+{
+	Point = Target;
+	APawn* Pawn = GetPawn();
+	UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	if (!Pawn || !Mesh || !Level) return 0;
+	const FVector F = Pawn->Rotation.Vector();
+	const FVector Step = Pawn->Location + SideStepFireReach * FVector(F.Y, -F.X, 0.f).SafeNormal();
+	const FName Base = Controller->GetNavMeshBaseName();
+	INT Triangle = -1;
+	FVector Found;
+	if (!Mesh->FindTriangle(Base, Target, Triangle, Found, -1, 0, 0, CoverTriangleMask) || Triangle < 0)
+	{
+		Triangle = -1;
+		if (!Mesh->FindNearestTriangle(Base, Target, Triangle, &Found, CoverTriangleMask, -1, 0, 0) || Triangle < 0 ||
+			Flat(Found - Target).Size() > SideStepTargetReach)
+			return 0;
+	}
+	// The enemy itself in the way is what the shot is for.
+	auto Blocked = [&](const FVector& To) {
+		FCheckResult Hit = FreshCheckResult();
+		return !Level->SingleLineCheck(Hit, Pawn, To, Step, SideStepTraceFlags, FVector(6.f, 6.f, 2.f)) && Hit.Actor != Controller->Enemy;
+	};
+	INT One = -1, Two = -1;
+	if (FindBlockingBorderEdge(Mesh, Step, Target, One, Two, 0))
+	{
+		const FVector Raise(0.f, 0.f, SideStepEdgeRaise);
+		const FVector First = Mesh->Vertices(One) + Raise, Second = Mesh->Vertices(Two) + Raise;
+		if (!Blocked(First))
+		{
+			Point = First;
+			return 1;
+		}
+		if (Blocked(Second)) return 0;
+		Point = Second;
+		return 1;
+	}
+	if (Blocked(Target)) return 0;
+	Point = Target;
+	return 1;
+}
+
+static void intABaseSoldierexecFindSideStepFirePoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Target)
+	P_GET_REF(FVector, Point)
+	P_FINISH
+	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, S ? S->FindSideStepFirePoint(Target, Point) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindSideStepFirePoint, 2113)

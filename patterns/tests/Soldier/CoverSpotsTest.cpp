@@ -3,10 +3,12 @@
 // its face, which face a way runs out through, which side the pillar shelters,
 // and which outline corners may be used. Vertex (i, j) of the floor is j * 11 + i.
 #include "PatternFixture.h"
+#include "SoldierWallLevel.h"
 
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
 #include "ai/NavMesh/NavMesh.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,62 @@ namespace
 		};
 		for (const FCase& Case : Cases) EXPECT_NEAR(Case.Offset, ABaseSoldier::CornerOffset(Case.A, Case.B, Case.bSine), 0.5f);
 	}
+
+	TEST_F(CoverSpotsTest, ASideStepFiresPastTheVisibleEndOfTheEdgeInTheWayOrStraightAtTheTarget)
+	{
+		USoldierWallLevel* Walls = ::ConstructObject<USoldierWallLevel>(USoldierWallLevel::StaticClass(), GTransientPackage);
+		Walls->AddToRootSet();
+		// The pillar's sides, just inside its outline, and a short wall on the floor at x 430..470, y 500.
+		Walls->Walls = {{501.f, 501.f, 599.f, 501.f}, {599.f, 501.f, 599.f, 599.f}, {599.f, 599.f, 501.f, 599.f}, {501.f, 599.f, 501.f, 501.f},
+			{430.f, 500.f, 470.f, 500.f}};
+		Soldier->Level = Walls;
+		Soldier->Controller->NavMesh = Mesh;
+		APawn* Pawn = Soldier->GetPawn();
+		AActor* Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		struct FCase
+		{
+			const char* What;
+			FVector At, Target;
+			UBOOL bWallIsEnemy;
+			UBOOL bFound;
+			FVector Point;
+		} const Cases[] = {
+			{"the top face stands in the way, its left end seen", {450.f, 300.f, 40.f}, {550.f, 800.f, 0.f}, 0, 1, {500.f, 600.f, 30.f}},
+			{"its left end hidden, the right one seen", {610.f, 300.f, 40.f}, {550.f, 800.f, 0.f}, 0, 1, {600.f, 600.f, 30.f}},
+			{"both ends hidden", {550.f, 300.f, 40.f}, {550.f, 800.f, 0.f}, 0, 0, {550.f, 800.f, 0.f}},
+			{"nothing of the outline in the way, nothing of the level", {300.f, 300.f, 40.f}, {340.f, 800.f, 0.f}, 0, 1, {340.f, 800.f, 0.f}},
+			{"nothing of the outline in the way, a wall of the level", {410.f, 300.f, 40.f}, {450.f, 800.f, 0.f}, 0, 0, {450.f, 800.f, 0.f}},
+			{"the enemy itself in the way does not block", {410.f, 300.f, 40.f}, {450.f, 800.f, 0.f}, 1, 1, {450.f, 800.f, 0.f}},
+			{"a target 150 off the floor", {450.f, 300.f, 40.f}, {550.f, 1150.f, 0.f}, 0, 0, {550.f, 1150.f, 0.f}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Pawn->Location = Case.At;
+			Pawn->Rotation = FRotator(0, 16384, 0); // facing up the floor: the step goes 40 to +x
+			Soldier->Controller->Enemy = Cast<APawn>(Enemy);
+			Walls->WallActor = Case.bWallIsEnemy ? Enemy : nullptr;
+			const INT TracesBefore = Walls->Traces;
+			alignas(16) BYTE Locals[16] = {};
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(2113).VectorConst(Case.Target.X, Case.Target.Y, Case.Target.Z).Token(scripttest::Local).Byte(0).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Soldier, &Answer);
+			EXPECT_EQ(Case.bFound, Answer);
+			const FVector Point = *reinterpret_cast<const FVector*>(Locals);
+			EXPECT_TRUE(Point.Equals(Case.Point, 0.01f)) << Point.X << ' ' << Point.Y << ' ' << Point.Z;
+			if (Walls->Traces > TracesBefore)
+			{
+				EXPECT_NEAR(Case.At.X + 40.f, Walls->LastStart.X, 0.01f) << "from the step to the right";
+				EXPECT_EQ(FVector(6.f, 6.f, 2.f), Walls->LastExtent);
+				EXPECT_EQ(0x40028u, Walls->LastFlags);
+				EXPECT_EQ(Pawn, Walls->LastSource);
+			}
+		}
+		Soldier->Level = nullptr;
+		Walls->RemoveFromRootSet();
+	}
 }
+

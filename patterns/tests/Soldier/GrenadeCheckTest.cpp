@@ -2,6 +2,7 @@
 // facing along X, carrying a grenade, with a level of thin walls that the
 // throw's trace may run into. Each case changes one thing of that scene.
 #include "PatternFixture.h"
+#include "SoldierWallLevel.h"
 
 #include "patterns/Soldier/BaseSoldier.h"
 #include "patterns/Soldier/GrenadeCheck.h"
@@ -19,48 +20,7 @@
 #include <set>
 #include <vector>
 
-// Walls as segments in the ground plane, as high as anything thrown; the last trace is kept.
-class UGrenadeWallLevel : public ULevel
-{
-	DECLARE_CLASS(UGrenadeWallLevel, ULevel, 0, PatternTest)
-
-public:
-	struct FWall
-	{
-		FLOAT X0, Y0, X1, Y1;
-	};
-	std::vector<FWall> Walls;
-	INT Traces = 0;
-	FVector LastStart{0.f, 0.f, 0.f}, LastEnd{0.f, 0.f, 0.f}, LastExtent{0.f, 0.f, 0.f};
-	DWORD LastFlags = 0;
-	AActor* LastSource = nullptr;
-
-	static FLOAT Cross(FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY) { return AX * BY - AY * BX; }
-	static UBOOL Crosses(const FWall& W, const FVector& A, const FVector& B)
-	{
-		const FLOAT DX = B.X - A.X, DY = B.Y - A.Y, EX = W.X1 - W.X0, EY = W.Y1 - W.Y0;
-		const FLOAT Det = Cross(DX, DY, EX, EY);
-		if (Det == 0.f) return 0;
-		const FLOAT S = Cross(W.X0 - A.X, W.Y0 - A.Y, EX, EY) / Det;
-		const FLOAT T = Cross(W.X0 - A.X, W.Y0 - A.Y, DX, DY) / Det;
-		return S >= 0.f && S <= 1.f && T >= 0.f && T <= 1.f;
-	}
-	UBOOL SingleLineCheck(FCheckResult& Hit, AActor* Source, const FVector& End, const FVector& Start, DWORD Flags, FVector Extent, UBOOL,
-		UBOOL) override
-	{
-		++Traces;
-		LastStart = Start;
-		LastEnd = End;
-		LastExtent = Extent;
-		LastFlags = Flags;
-		LastSource = Source;
-		Hit = FreshCheckResult();
-		for (const FWall& W : Walls)
-			if (Crosses(W, Start, End)) return 0;
-		return 1;
-	}
-};
-IMPLEMENT_CLASS(UGrenadeWallLevel)
+IMPLEMENT_CLASS(USoldierWallLevel)
 
 namespace
 {
@@ -77,7 +37,7 @@ namespace
 		{
 			PatternTest::SetUp();
 			appSetHeldItemQuery(&CarriesGrenade);
-			Wall = ::ConstructObject<UGrenadeWallLevel>(UGrenadeWallLevel::StaticClass(), GTransientPackage);
+			Wall = ::ConstructObject<USoldierWallLevel>(USoldierWallLevel::StaticClass(), GTransientPackage);
 			Wall->AddToRootSet();
 			Wall->TimeSeconds = 100.f;
 			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
@@ -144,7 +104,7 @@ namespace
 			return Answer;
 		}
 
-		UGrenadeWallLevel* Wall = nullptr;
+		USoldierWallLevel* Wall = nullptr;
 		AEPattern* Group = nullptr;
 		UENavMesh* Mesh = nullptr;
 		ABaseSoldier* Soldier = nullptr;
@@ -161,7 +121,7 @@ namespace
 			FVector Target;
 			UBOOL bGrenade;
 			FLOAT LastGrenade;
-			std::vector<UGrenadeWallLevel::FWall> Walls;
+			std::vector<USoldierWallLevel::FWall> Walls;
 			UBOOL bAllowed;
 		} const Cases[] = {
 			{"a clear throw 600 away", {700.f, 100.f, 40.f}, 1, 0.f, {}, 1},
