@@ -175,6 +175,11 @@ public:
 	// A squad mate of Pawn's, or Pawn itself, of Pawn's team is in combat.
 	UBOOL IsTeamInCombat(APawn* Pawn);
 
+	// Calls the squad mates of its team that hunt the same enemy to this soldier.
+	void CallTeamToEnemy();
+	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
+	void AddScriptPoint(INT Tag, const FVector& Point);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);

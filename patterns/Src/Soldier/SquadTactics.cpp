@@ -1,6 +1,6 @@
 // What a soldier asks about its team: whether flanking is worth it, whether
 // a mate holds its place or fires, whether anyone is aware of the enemy and
-// whether the team fights. A team is the group's pawns of one team byte; the
+// whether the team fights; the call to the team and the points script keeps. A team is the group's pawns of one team byte; the
 // squad mates are those of them taking part in squad work.
 #include "patterns/Soldier/BaseSoldier.h"
 
@@ -146,6 +146,33 @@ UBOOL ABaseSoldier::IsTeamInCombat(APawn* Pawn)
 	return 0;
 }
 
+void ABaseSoldier::CallTeamToEnemy()
+{
+	APawn* Pawn = GetPawn();
+	AEAIManager* Manager = GetAIManager();
+	if (!Pawn || !Manager || !Controller) return;
+	TArray<APawn*> Members;
+	MembersOf(*this, Pawn, 1, 0, Members);
+	for (APawn* M : Members)
+	{
+		AEAIController* Mind = MindOf(M);
+		if (!Mind || !SameTeam(M, Pawn) || Mind->Enemy != Controller->Enemy) continue;
+		FAIEvent Call;
+		Call.Code = AIEVENT_Code141;
+		Call.Subject = Pawn;
+		Manager->SendAIEvent(Mind, Call);
+	}
+}
+
+void ABaseSoldier::AddScriptPoint(INT Tag, const FVector& Point)
+{
+	FScriptPoint P;
+	P.Tag = Tag;
+	P.Owner = ScriptPointTag;
+	P.Point = Point;
+	ScriptPoints.AddItem(P);
+}
+
 namespace
 {
 	ABaseSoldier* SquadSoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
@@ -200,3 +227,21 @@ static void intABaseSoldierexecIsTeamInCombat(UObject* Self, FScriptFrame& Stack
 	P_RESULT(UBOOL, S ? S->IsTeamInCombat(Cast<APawn>(Pawn)) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTeamInCombat, 1522)
+
+static void intABaseSoldierexecCallTeamToEnemy(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->CallTeamToEnemy();
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCallTeamToEnemy, 1673)
+
+static void intABaseSoldierexecAddScriptPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Tag)
+	P_GET(FVector, Point)
+	P_FINISH
+	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->AddScriptPoint(Tag, Point);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecAddScriptPoint, 1571)

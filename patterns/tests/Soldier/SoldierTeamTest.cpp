@@ -552,5 +552,35 @@ namespace
 		EXPECT_FALSE(Self->IsEnemyOnMesh(nullptr, bOffMesh));
 		EXPECT_FALSE(bOffMesh);
 	}
+
+	TEST_F(SquadTacticsTest, TheCallToTheTeamGoesToSquadMatesOfTheTeamOnTheSameEnemyAndScriptPointsKeepTheirTags)
+	{
+		Hunts(Self, 90.f);
+		const std::vector<ABaseSoldier*> Mates = Make({{300.f, 1, 1, 1, 3, 0.f, 0}, {400.f, 1, 0, 1, 3, 0.f, 0}, {500.f, 2, 1, 1, 3, 0.f, 0},
+			{600.f, 1, 1, 0, 3, 0.f, 0}, {700.f, 1, 1, 1, 3, 0.f, 0}});
+		const INT Expected[] = {1, 0, 0, 0, 1}; // on another enemy, of another team, outside squad work
+		Manager->DirectEvents.Empty();
+		Ask(1673);
+		for (size_t i = 0; i < Mates.size(); ++i) EXPECT_EQ(Expected[i], EventsFor(Mates[i]->Controller, AIEVENT_Code141)) << i;
+		for (const FAIEvent& E : Manager->DirectEvents) EXPECT_EQ(Self->GetPawn(), E.Subject);
+		EXPECT_EQ(0, EventsFor(Self->Controller, AIEVENT_Code141)) << "not to itself";
+
+		Self->ScriptPointTag = 5;
+		scripttest::RegisterTestTokens();
+		for (INT Tag : {3, 4})
+		{
+			FScriptAssembler Code;
+			Code.Native(1571).IntConst(Tag).VectorConst(1.f, 2.f, FLOAT(Tag)).EndParms();
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, nullptr);
+			Self->ScriptPointTag = 6;
+		}
+		ASSERT_EQ(2, Self->ScriptPoints.Num());
+		EXPECT_EQ(3, Self->ScriptPoints(0).Tag);
+		EXPECT_EQ(5, Self->ScriptPoints(0).Owner);
+		EXPECT_EQ(FVector(1.f, 2.f, 3.f), Self->ScriptPoints(0).Point);
+		EXPECT_EQ(4, Self->ScriptPoints(1).Tag);
+		EXPECT_EQ(6, Self->ScriptPoints(1).Owner);
+	}
 }
 
