@@ -175,6 +175,10 @@ public:
 	// A squad mate of Pawn's, or Pawn itself, of Pawn's team is in combat.
 	UBOOL IsTeamInCombat(APawn* Pawn);
 
+	// Native 1519: how much longer Other's way to this soldier's enemy is than
+	// this soldier's own (the other way round while it holds a firing cover);
+	// false, Gap 0, when Other is no pawn with an NPC mind.
+	UBOOL GetPathLengthGap(AActor* Other, FLOAT& Gap);
 	// Calls the squad mates of its team that hunt the same enemy to this soldier.
 	void CallTeamToEnemy();
 	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.

@@ -5,7 +5,9 @@
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Controller/EAIControllerHost.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -146,6 +148,26 @@ UBOOL ABaseSoldier::IsTeamInCombat(APawn* Pawn)
 	return 0;
 }
 
+UBOOL ABaseSoldier::GetPathLengthGap(AActor* Other, FLOAT& Gap)
+{
+	static const FName TakeCoverB(TEXT("s_TakeCoverB"), NameAddPermanent);
+	Gap = 0.f;
+	APawn* OtherPawn = Cast<APawn>(Other);
+	AEAIController* Mind = MindOf(OtherPawn);
+	const FKnownActor* Record = OwnEnemyRecord(GetPawn());
+	if (!Mind || !Record) return 0;
+	const FVector To = Record->LastKnownLocation;
+	FLOAT Length = (To - OtherPawn->Location).Size();
+	if (Mind->NavMesh && Mind->Host && Mind->Host->Mover.PathTriangles.Num())
+	{
+		TArray<FVector> Points;
+		Length = Mind->NavMesh->SmoothPath(OtherPawn->Location, To, Mind->Host->Mover.PathTriangles, Points);
+	}
+	Gap = ((PatternFlags & PTF_EngagedInCover) && IsInState(TakeCoverB)) ? Controller->EnemyPathLength - Length
+																		  : Length - Controller->EnemyPathLength;
+	return 1;
+}
+
 void ABaseSoldier::CallTeamToEnemy()
 {
 	APawn* Pawn = GetPawn();
@@ -245,3 +267,13 @@ static void intABaseSoldierexecAddScriptPoint(UObject* Self, FScriptFrame& Stack
 	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->AddScriptPoint(Tag, Point);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecAddScriptPoint, 1571)
+
+static void intABaseSoldierexecGetPathLengthGap(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Other)
+	P_GET_REF(FLOAT, Gap)
+	P_FINISH
+	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->GetPathLengthGap(Cast<AActor>(Other), Gap) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetPathLengthGap, 1519)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace patterntest;
 
 namespace
@@ -581,6 +583,54 @@ namespace
 		EXPECT_EQ(FVector(1.f, 2.f, 3.f), Self->ScriptPoints(0).Point);
 		EXPECT_EQ(4, Self->ScriptPoints(1).Tag);
 		EXPECT_EQ(6, Self->ScriptPoints(1).Owner);
+	}
+
+	TEST_F(SquadTacticsTest, ThePathLengthGapIsHowMuchLongerTheOthersWayAlongItsCorridorIsThanTheSoldiers)
+	{
+		Hunts(Self, 90.f);
+		FNpcKnowledge& K = *Self->Controller->Knowledge();
+		K.KnownActors(K.EnemyIndex).LastKnownLocation = FVector(830.f, 50.f, 0.f);
+		Self->Controller->EnemyPathLength = 400.f;
+		ABaseSoldier* Mate = Make({{320.f, 1, 1, 1, 3, 0.f, 0}})[0];
+		Mate->GetPawn()->Location = FVector(320.f, 50.f, 0.f);
+		// Along the floor's first row of squares, each square's upper triangle and then its lower.
+		TArray<INT>& Corridor = Mate->Controller->Host->Mover.PathTriangles;
+		for (INT t : {7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17}) Corridor.AddItem(t);
+		struct FCase
+		{
+			const char* What;
+			AActor* Other;
+			UBOOL bAnswer;
+			FLOAT Gap;
+		} const Cases[] = {
+			{"a mate 510 away along its corridor", Mate->GetPawn(), 1, 110.f},
+			{"no pawn", nullptr, 0, 0.f},
+			{"a pawn without an NPC mind", Enemy, 0, 0.f},
+		};
+		scripttest::RegisterTestTokens();
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			alignas(16) BYTE Locals[16] = {};
+			const FLOAT Mark = -9.f;
+			std::memcpy(Locals, &Mark, sizeof(FLOAT));
+			FScriptAssembler Code;
+			Code.Native(1519);
+			if (Case.Other) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Case.Other)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Self, &Answer);
+			FLOAT Gap = 0.f;
+			std::memcpy(&Gap, Locals, sizeof(FLOAT));
+			EXPECT_EQ(Case.bAnswer, Answer);
+			EXPECT_NEAR(Case.Gap, Gap, 0.5f);
+		}
+		K.EnemyIndex = -1;
+		FLOAT Gap = -9.f;
+		EXPECT_FALSE(Self->GetPathLengthGap(Mate->GetPawn(), Gap)) << "no record of its own enemy to measure to";
+		EXPECT_EQ(0.f, Gap);
 	}
 }
 
