@@ -37,6 +37,10 @@ public:
 	APawn* CivilianSlotPawn = nullptr;
 	// A soldier script holds for itself; its behaviour's end lets go of it.
 	APawn* ReservedSoldierPawn = nullptr;
+	// The level time of the last grenade an NPC threw; below 0.01 none yet. The throw writes it.
+	FLOAT LastGrenadeTime = 0.f;
+	// The first able pawn of the level's groups engaged with Enemy (in cover with a firing position); none when nobody is.
+	APawn* FindEngagedPawn(AActor* Enemy);
 	TArray<BYTE> ImmediateCodes;
 	FTurnList PhasedTurns[3];
 	FTurnList PatternTickTurns;

@@ -66,6 +66,8 @@ public:
 	// The player becomes every NPC's enemy and, while a record is free, tracked.
 	void SetGlobalEnemy(APawn* Enemy, const TArray<FNpcKnowledge*>& Controllers);
 	void ShareSighting(APawn* Enemy, FNpcKnowledge& Sender, UBOOL bAlreadyShared, UBOOL bForce, UBOOL bQuiet);
+	// The first pawn of the level's groups (in order) that fights Enemy, able and engaged; none when nobody does.
+	APawn* FindEngagedPawn(AActor* Enemy) const;
 	void UpdateNearestAttackers();
 	// Hands the records' actors to a reference walk; a record whose enemy it
 	// clears is free again, and a cleared attacker or group is simply none.

@@ -62,6 +62,11 @@ APawn* AEAIManager::GetNearestAttacker(AActor* Actor)
 	return Groups().Knowledge.GetNearestAttacker(Actor);
 }
 
+APawn* AEAIManager::FindEngagedPawn(AActor* Enemy)
+{
+	return Groups().Knowledge.FindEngagedPawn(Enemy);
+}
+
 void AEAIManager::SetGlobalEnemy(APawn* Enemy)
 {
 	if (!Enemy) return;

@@ -130,10 +130,21 @@ void FGroupKnowledge::ShareSighting(APawn* Enemy, FNpcKnowledge& Sender, UBOOL b
 	}
 }
 
-void FGroupKnowledge::UpdateNearestAttackers()
+APawn* FGroupKnowledge::FindEngagedPawn(AActor* Enemy) const
 {
+	if (!Enemy) return nullptr;
 	TArray<APawn*> All;
 	Directory.GetAllGroupPawns(All);
+	for (APawn* P : All)
+	{
+		const FNpcKnowledge* K = Directory.KnowledgeOf(P);
+		if (K && Directory.IsAble(K->Pawn) && K->Enemy == Enemy && Directory.IsEngaged(P)) return P;
+	}
+	return nullptr;
+}
+
+void FGroupKnowledge::UpdateNearestAttackers()
+{
 	for (FEnemySighting& S : Sightings)
 	{
 		if (!S.Enemy) continue;
@@ -142,13 +153,7 @@ void FGroupKnowledge::UpdateNearestAttackers()
 			const FNpcKnowledge* K = Directory.KnowledgeOf(P);
 			return K && Directory.IsAble(K->Pawn) && K->Enemy == S.Enemy;
 		};
-		APawn* Engaged = nullptr;
-		for (APawn* P : All)
-			if (Fights(P) && Directory.IsEngaged(P))
-			{
-				Engaged = P;
-				break;
-			}
+		APawn* Engaged = FindEngagedPawn(S.Enemy);
 		if (!Engaged) continue;
 		TArray<APawn*> Team;
 		Directory.GetGroupMembers(Engaged, Team);

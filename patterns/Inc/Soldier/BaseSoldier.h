@@ -130,6 +130,64 @@ public:
 	// is tried when the drawn one does not, and bFlipped follows); Out is the right-hand axis.
 	UBOOL GetSideStepPoint(FVector& Out, UBOOL& bFlipped);
 
+	// --- Cover spots: placing one on the mesh and what it hides from ---------------
+	// Places Spot for cover from Target: its stand point, offsets and triangle;
+	// false when it cannot stand on the mesh there (or names vertices the mesh lacks).
+	UBOOL PrepareCoverSpot(UENavMesh* Mesh, FName MeshBase, FCoverSpot& Spot, const FVector& Target) const;
+	// The outline edge the way From -> To runs into, farthest along the way;
+	// false (both vertices -1) when none stands in it.
+	static UBOOL FindBlockingBorderEdge(const UENavMesh* Mesh, const FVector& From, const FVector& To, INT& VertexOne,
+		INT& VertexTwo, UBOOL bSkipLow);
+	// Whether Target lies on the side of Spot's edge or corner that it shelters.
+	static UBOOL IsTargetCovered(const UENavMesh* Mesh, const FCoverSpot& Spot, const FVector& Target);
+	// Whether the corner at the end of outline entry Entry is one a soldier may stand at.
+	static UBOOL IsVertexUsable(const UENavMesh* Mesh, INT Entry);
+	// Whether the enemy that Mind hunts stands where this soldier can go after
+	// it: nobody of another team or group is engaged with it, nobody holds the
+	// soldiers back, and its last known place is on Mind's mesh or within 200
+	// of it (bOffMesh tells the last case apart).
+	UBOOL IsEnemyOnMesh(AEAIController* Mind, UBOOL& bOffMesh) const;
+	// Native 2113: where to fire at Target from a step 40 to the right: the
+	// nearer visible end of the outline edge standing in the way, or Target
+	// itself when nothing does; false when neither can be fired at.
+	UBOOL FindSideStepFirePoint(const FVector& Target, FVector& Point);
+	// 35 units off two walls meeting at the angle between A and B: by the sine
+	// (the least offset) or by the tangent of the half angle.
+	static FLOAT CornerOffset(const FVector& A, const FVector& B, UBOOL bSine);
+
+	// Native 1490: the outline corner ahead of the pawn, within reach, that it
+	// stands along one wall of and may peek round toward A or B; Corner stays
+	// zero when there is none. Side: 0 or 1 the side to peek to, -1 a sharp corner.
+	void FindPeekCorner(const FVector& A, const FVector& B, FVector& Corner, INT& Side, FVector& EdgePoint, FLOAT& Distance);
+
+	// --- The squad: what this soldier's team is doing ------------------------------
+	// Whether flanking is worth it: more of the team hunt this enemy than others,
+	// and either a mate stands nearer to it or it is not in sight; never against Other.
+	UBOOL ShouldFlank(AActor* Other);
+	// A squad mate has been holding its place for more than two seconds.
+	UBOOL IsMateHolding();
+	// A mate of the group is firing at an enemy it is aware of.
+	UBOOL IsMateFiring();
+	// Someone of the team, this soldier included, is aware of its enemy.
+	UBOOL IsAnyoneAware();
+	// The team has squad mates and none of them is aware of its enemy.
+	UBOOL IsTeamUnaware();
+	// A squad mate of Pawn's, or Pawn itself, of Pawn's team is in combat.
+	UBOOL IsTeamInCombat(APawn* Pawn);
+
+	// Native 1519: how much longer Other's way to this soldier's enemy is than
+	// this soldier's own (the other way round while it holds a firing cover);
+	// false, Gap 0, when Other is no pawn with an NPC mind.
+	UBOOL GetPathLengthGap(AActor* Other, FLOAT& Gap);
+	// Calls the squad mates of its team that hunt the same enemy to this soldier.
+	void CallTeamToEnemy();
+	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
+	void AddScriptPoint(INT Tag, const FVector& Point);
+
+	// Native 2111: whether a fragmentation grenade may go to Target from here
+	// (or from a side step out of cover); Target becomes the point to throw at.
+	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);
+
 	// Native 1412 and its poll 1413: waits until the followed pawn is free to go
 	// on and, unless the wait ends at once, close by with a way to it.
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);

@@ -13,8 +13,11 @@
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Base/Archive.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace patterntest;
 
@@ -350,4 +353,274 @@ namespace
 		Manager->SetGlobalEnemy(Enemy);
 		EXPECT_EQ(Enemy, Manager->Groups().Knowledge.Sightings[0].Enemy);
 	}
+
+	// The squad's questions, asked from script: each case makes the soldier's mates afresh.
+	class SquadTacticsTest : public SoldierTeamTest
+	{
+	protected:
+		struct FMate
+		{
+			FLOAT X;
+			BYTE Team;
+			UBOOL bHunts;     // hunts this soldier's enemy; else another one
+			UBOOL bSquad;     // takes part in squad work
+			BYTE Awareness;   // of its own enemy
+			FLOAT HoldTime;
+			DWORD Flags;
+		};
+		std::vector<ABaseSoldier*> Make(std::initializer_list<FMate> Mates)
+		{
+			Group->GroupPawns.Empty();
+			Group->AddGroupPawn(Self->GetPawn());
+			std::vector<ABaseSoldier*> Out;
+			for (const FMate& M : Mates)
+			{
+				ABaseSoldier* S = Soldier(M.X, M.Team);
+				if (M.bSquad) S->PatternFlags |= PTF_GroupWork;
+				S->PatternFlags |= M.Flags;
+				S->HoldTime = M.HoldTime;
+				if (M.bHunts) Hunts(S, 90.f);
+				else
+				{
+					AEAIPawn* Another = Player();
+					Another->ActorFlags2 &= ~AF2_IsPlayerPawn;
+					S->Controller->Enemy = Another;
+					FNpcKnowledge& K = *S->Controller->Knowledge();
+					K.AddKnownActor(Another);
+					K.EnemyIndex = K.FindKnownActor(Another);
+				}
+				FNpcKnowledge& K = *S->Controller->Knowledge();
+				K.KnownActors(K.EnemyIndex).Awareness = M.Awareness;
+				Out.push_back(S);
+			}
+			return Out;
+		}
+		UBOOL Ask(INT Native, AActor* Argument = nullptr, UBOOL bArgument = 0)
+		{
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(Native);
+			if (bArgument)
+			{
+				if (Argument) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Argument)));
+				else Code.Token(EX_NoObject);
+			}
+			Code.EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, &Answer);
+			return Answer;
+		}
+	};
+
+	TEST_F(SquadTacticsTest, FlankingIsWorthItWhenMoreOfTheTeamHuntTheEnemyAndTheSoldierIsNotTheNearestInSight)
+	{
+		struct FCase
+		{
+			const char* What;
+			std::initializer_list<FMate> Mates;
+			UBOOL bInSight;
+			UBOOL bOtherIsEnemy;
+			UBOOL bFlank;
+		} const Cases[] = {
+			{"no mates", {}, 0, 0, 0},
+			{"a mate behind, the soldier nearest and in sight", {{20.f, 1, 1, 1, 72, 0.f, 0}}, 1, 0, 0},
+			{"a mate behind, the enemy out of sight", {{20.f, 1, 1, 1, 72, 0.f, 0}}, 0, 0, 1},
+			{"a mate nearer, the enemy in sight", {{400.f, 1, 1, 1, 72, 0.f, 0}}, 1, 0, 1},
+			{"a mate nearer, but the enemy is the one to leave out", {{400.f, 1, 1, 1, 72, 0.f, 0}}, 1, 1, 0},
+			{"two on this enemy, one on another", {{20.f, 1, 1, 1, 72, 0.f, 0}, {30.f, 1, 0, 1, 72, 0.f, 0}}, 0, 0, 1},
+			{"two on this enemy, two on others", {{20.f, 1, 1, 1, 72, 0.f, 0}, {30.f, 1, 0, 1, 72, 0.f, 0}, {40.f, 1, 0, 1, 72, 0.f, 0}}, 0, 0, 0},
+			{"the hunting mate is of another team", {{20.f, 2, 1, 1, 72, 0.f, 0}}, 0, 0, 0},
+			{"the hunting mate takes no part in squad work", {{20.f, 1, 1, 0, 72, 0.f, 0}}, 0, 0, 0},
+		};
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Hunts(Self, 90.f);
+			Make(Case.Mates);
+			FNpcKnowledge& K = *Self->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).Set(KF_LastKnownInSight, Case.bInSight);
+			EXPECT_EQ(Case.bFlank, Ask(2103, Case.bOtherIsEnemy ? Enemy : nullptr, 1));
+		}
+		Self->Controller->Enemy = nullptr;
+		EXPECT_FALSE(Ask(2103, nullptr, 1)) << "no enemy, nobody to flank";
+	}
+
+	TEST_F(SquadTacticsTest, TheTeamQuestionsCountOnlyTheSoldiersOwnTeam)
+	{
+		struct FCase
+		{
+			const char* What;
+			INT Native;
+			std::initializer_list<FMate> Mates;
+			BYTE OwnAwareness;
+			DWORD OwnFlags;
+			UBOOL bAnswer;
+		} const Cases[] = {
+			{"holding: a mate held 3 s", 2109, {{300.f, 1, 1, 1, 3, 3.f, 0}}, 3, 0, 1},
+			{"holding: a mate held 2 s", 2109, {{300.f, 1, 1, 1, 3, 2.f, 0}}, 3, 0, 0},
+			{"holding: the holder is of another team", 2109, {{300.f, 2, 1, 1, 3, 3.f, 0}}, 3, 0, 0},
+			{"holding: the soldier itself on team alert", 2109, {{300.f, 1, 1, 1, 3, 3.f, 0}}, 3, PTF_TeamAlert, 0},
+			{"aware: only the soldier itself", 1504, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 72, 0, 1},
+			{"aware: a mate, not in squad work", 1504, {{300.f, 1, 1, 0, 90, 0.f, 0}}, 3, 0, 1},
+			{"aware: only another team", 1504, {{300.f, 2, 1, 1, 90, 0.f, 0}}, 3, 0, 0},
+			{"aware: nobody", 1504, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 3, 0, 0},
+			{"unaware: no mates at all", 1684, {}, 3, 0, 0},
+			{"unaware: a mate unaware", 1684, {{300.f, 1, 1, 1, 3, 0.f, 0}}, 90, 0, 1},
+			{"unaware: a mate aware", 1684, {{300.f, 1, 1, 1, 3, 0.f, 0}, {400.f, 1, 0, 1, 90, 0.f, 0}}, 3, 0, 0},
+			{"unaware: only mates of another team", 1684, {{300.f, 2, 1, 1, 3, 0.f, 0}}, 3, 0, 0},
+		};
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Hunts(Self, 90.f);
+			FNpcKnowledge& K = *Self->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).Awareness = Case.OwnAwareness;
+			Self->PatternFlags = PTF_GroupWork | Case.OwnFlags;
+			Make(Case.Mates);
+			EXPECT_EQ(Case.bAnswer, Ask(Case.Native));
+		}
+	}
+
+	TEST_F(SquadTacticsTest, ATeamIsInCombatWhenOneOfItsSquadOrThePawnAskedAboutIs)
+	{
+		struct FCase
+		{
+			const char* What;
+			std::initializer_list<FMate> Mates;
+			DWORD OwnFlags;
+			UBOOL bAnswer;
+		} const Cases[] = {
+			{"a squad mate in combat", {{300.f, 1, 1, 1, 3, 0.f, PTF_Combat}}, 0, 1},
+			{"only the pawn asked about", {{300.f, 1, 1, 1, 3, 0.f, 0}}, PTF_Combat, 1},
+			{"a mate of another team in combat", {{300.f, 2, 1, 1, 3, 0.f, PTF_Combat}}, 0, 0},
+			{"a mate in combat outside squad work", {{300.f, 1, 1, 0, 3, 0.f, PTF_Combat}}, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Self->PatternFlags = PTF_GroupWork | Case.OwnFlags;
+			Make(Case.Mates);
+			EXPECT_EQ(Case.bAnswer, Ask(1522, Self->GetPawn(), 1));
+		}
+		EXPECT_FALSE(Ask(1522, nullptr, 1)) << "about no pawn";
+	}
+
+	TEST_F(SoldierTeamTest, TheEnemyIsOnTheMeshWhenItsLastPlaceIsWithin200AndNobodyElseHasItEngaged)
+	{
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		Hunts(Mate, 90.f);
+		struct FCase
+		{
+			const char* What;
+			FVector Last;
+			UBOOL bReserved;
+			BYTE EngagedTeam; // 0: nobody engaged
+			UBOOL bOnMesh, bOffMesh;
+		} const Cases[] = {
+			{"on the floor", {850.f, 850.f, 40.f}, 0, 0, 1, 0},
+			{"150 beside the floor", {1150.f, 500.f, 40.f}, 0, 0, 1, 0},
+			{"300 beside the floor", {1300.f, 500.f, 40.f}, 0, 0, 0, 1},
+			{"a soldier held back by script", {850.f, 850.f, 40.f}, 1, 0, 0, 0},
+			{"engaged by someone of the same team", {850.f, 850.f, 40.f}, 0, 1, 1, 0},
+			{"engaged by someone of another team", {850.f, 850.f, 40.f}, 0, 2, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			FNpcKnowledge& K = *Mate->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).LastKnownLocation = Case.Last;
+			Manager->ReservedSoldierPawn = Case.bReserved ? Mate->GetPawn() : nullptr;
+			Mate->PatternFlags = Case.EngagedTeam ? PTF_EngagedInCover : 0;
+			Cast<AEAIPawn>(Mate->GetPawn())->TeamByte = Case.EngagedTeam ? Case.EngagedTeam : 1;
+			UBOOL bOffMesh = 7;
+			EXPECT_EQ(Case.bOnMesh, Self->IsEnemyOnMesh(Mate->Controller, bOffMesh));
+			EXPECT_EQ(Case.bOffMesh, bOffMesh);
+		}
+		Manager->ReservedSoldierPawn = nullptr;
+		UBOOL bOffMesh = 7;
+		EXPECT_FALSE(Self->IsEnemyOnMesh(nullptr, bOffMesh));
+		EXPECT_FALSE(bOffMesh);
+	}
+
+	TEST_F(SquadTacticsTest, TheCallToTheTeamGoesToSquadMatesOfTheTeamOnTheSameEnemyAndScriptPointsKeepTheirTags)
+	{
+		Hunts(Self, 90.f);
+		const std::vector<ABaseSoldier*> Mates = Make({{300.f, 1, 1, 1, 3, 0.f, 0}, {400.f, 1, 0, 1, 3, 0.f, 0}, {500.f, 2, 1, 1, 3, 0.f, 0},
+			{600.f, 1, 1, 0, 3, 0.f, 0}, {700.f, 1, 1, 1, 3, 0.f, 0}});
+		const INT Expected[] = {1, 0, 0, 0, 1}; // on another enemy, of another team, outside squad work
+		Manager->DirectEvents.Empty();
+		Ask(1673);
+		for (size_t i = 0; i < Mates.size(); ++i) EXPECT_EQ(Expected[i], EventsFor(Mates[i]->Controller, AIEVENT_Code141)) << i;
+		for (const FAIEvent& E : Manager->DirectEvents) EXPECT_EQ(Self->GetPawn(), E.Subject);
+		EXPECT_EQ(0, EventsFor(Self->Controller, AIEVENT_Code141)) << "not to itself";
+
+		Self->ScriptPointTag = 5;
+		scripttest::RegisterTestTokens();
+		for (INT Tag : {3, 4})
+		{
+			FScriptAssembler Code;
+			Code.Native(1571).IntConst(Tag).VectorConst(1.f, 2.f, FLOAT(Tag)).EndParms();
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, nullptr);
+			Self->ScriptPointTag = 6;
+		}
+		ASSERT_EQ(2, Self->ScriptPoints.Num());
+		EXPECT_EQ(3, Self->ScriptPoints(0).Tag);
+		EXPECT_EQ(5, Self->ScriptPoints(0).Owner);
+		EXPECT_EQ(FVector(1.f, 2.f, 3.f), Self->ScriptPoints(0).Point);
+		EXPECT_EQ(4, Self->ScriptPoints(1).Tag);
+		EXPECT_EQ(6, Self->ScriptPoints(1).Owner);
+	}
+
+	TEST_F(SquadTacticsTest, ThePathLengthGapIsHowMuchLongerTheOthersWayAlongItsCorridorIsThanTheSoldiers)
+	{
+		Hunts(Self, 90.f);
+		FNpcKnowledge& K = *Self->Controller->Knowledge();
+		K.KnownActors(K.EnemyIndex).LastKnownLocation = FVector(830.f, 50.f, 0.f);
+		Self->Controller->EnemyPathLength = 400.f;
+		ABaseSoldier* Mate = Make({{320.f, 1, 1, 1, 3, 0.f, 0}})[0];
+		Mate->GetPawn()->Location = FVector(320.f, 50.f, 0.f);
+		// Along the floor's first row of squares, each square's upper triangle and then its lower.
+		TArray<INT>& Corridor = Mate->Controller->Host->Mover.PathTriangles;
+		for (INT t : {7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 17}) Corridor.AddItem(t);
+		struct FCase
+		{
+			const char* What;
+			AActor* Other;
+			UBOOL bAnswer;
+			FLOAT Gap;
+		} const Cases[] = {
+			{"a mate 510 away along its corridor", Mate->GetPawn(), 1, 110.f},
+			{"no pawn", nullptr, 0, 0.f},
+			{"a pawn without an NPC mind", Enemy, 0, 0.f},
+		};
+		scripttest::RegisterTestTokens();
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			alignas(16) BYTE Locals[16] = {};
+			const FLOAT Mark = -9.f;
+			std::memcpy(Locals, &Mark, sizeof(FLOAT));
+			FScriptAssembler Code;
+			Code.Native(1519);
+			if (Case.Other) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Case.Other)));
+			else Code.Token(EX_NoObject);
+			Code.Token(scripttest::Local).Byte(0).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Self, &Answer);
+			FLOAT Gap = 0.f;
+			std::memcpy(&Gap, Locals, sizeof(FLOAT));
+			EXPECT_EQ(Case.bAnswer, Answer);
+			EXPECT_NEAR(Case.Gap, Gap, 0.5f);
+		}
+		K.EnemyIndex = -1;
+		FLOAT Gap = -9.f;
+		EXPECT_FALSE(Self->GetPathLengthGap(Mate->GetPawn(), Gap)) << "no record of its own enemy to measure to";
+		EXPECT_EQ(0.f, Gap);
+	}
 }
+
