@@ -119,10 +119,11 @@ class APlayerController : public AController, public FEngineController
 	DWORD GlowOptions = 0;
 	DWORD PostOptions = 0;
 	DWORD ScreenOptions = 0;
-	// Bit 0 of the render option word lights the frame fully (characters take part in shadows); bit 3
-	// lays the level's noise over the lit view.
-	enum { PRO_FullLighting = 0x1, PRO_NoiseOverlay = 0x8 };
-	DWORD RenderOptions = 0;
+	// Bit 0 of the render option word lights the frame fully (characters take part in shadows); bit 2
+	// lets sky sections open their sky zone's view (on unless switched off); bit 3 lays the level's
+	// noise over the lit view.
+	enum { PRO_FullLighting = 0x1, PRO_Sky = 0x4, PRO_NoiseOverlay = 0x8 };
+	DWORD RenderOptions = PRO_Sky;
 	enum { PGO_Glow = 0x1, PPO_NoSceneTexture = 0x2, PSCO_ViewGlow = 0x20 };
 	// Which entry of the level's vision table the vision views warp by (3 reads as 2, and keeps the
 	// lit view unwarped).

@@ -201,6 +201,8 @@ struct FSceneVisit
 	// The view's lighting mode: the viewing player's render mode, else the viewport's view mode.
 	INT LightViewMode() const;
 	static INT ViewModeOf(const FLevelSceneNode* Node);
+	// Whether the node's viewing player lets sky sections open their sky (a view without one does).
+	static UBOOL SkySwitchOf(const FLevelSceneNode* Node);
 	// The record's light lists from the lights of the leaves its actor
 	// touches: with leaf lists the ones the walk left there, else each leaf's
 	// static run (kept records) and FrameLights.

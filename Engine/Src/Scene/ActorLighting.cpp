@@ -52,6 +52,13 @@ INT FSceneVisit::ViewModeOf(const FLevelSceneNode* N)
 	return N && N->Viewport ? N->Viewport->ViewMode : 0;
 }
 
+UBOOL FSceneVisit::SkySwitchOf(const FLevelSceneNode* N)
+{
+	const UViewport* V = N && N->Viewport ? N->Viewport->Viewport : nullptr;
+	const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr;
+	return !Player || (Player->RenderOptions & APlayerController::PRO_Sky);
+}
+
 INT FSceneVisit::LightViewMode() const
 {
 	return ViewModeOf(Node);

@@ -100,7 +100,7 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 			INT SkyZone = INDEX_NONE;
 			for (AActor* A : Actors)
 				if (A && A->IsA(ASkyZoneInfo::StaticClass())) SkyZone = A->Region.ZoneNumber;
-			if (SkyZone != INDEX_NONE && LightViewMode() != 10)
+			if (SkyZone != INDEX_NONE && LightViewMode() != 10 && SkySwitchOf(Node))
 			{
 				if (std::find(SkyZones.begin(), SkyZones.end(), SkyZone) == SkyZones.end()) SkyZones.push_back(SkyZone);
 				continue;

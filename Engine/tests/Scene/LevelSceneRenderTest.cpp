@@ -472,17 +472,20 @@ TEST(LevelSceneRender, ASkySectionInViewDrawsItsSkyZonesViewUnderTheSkyStencilIn
 {
 	// Per view mode: the pass modes the sky's stencil was set in (its first pass after the colour pass,
 	// its second in the glow pass) and how many of the box's draws the sky view made.
-	const struct { const char* Name; INT Mode; UBOOL SkySection; std::vector<INT> SkyPassModes; INT SkyDraws; } Cases[] = {
+	const struct { const char* Name; INT Mode; UBOOL SkySection; std::vector<INT> SkyPassModes; INT SkyDraws; UBOOL SkySwitch = 1; } Cases[] = {
 		{ "the lit view", 5, 1, { 11, 0 }, 1 },
 		{ "the unlit view", 1, 1, { 0 }, 1 },
 		{ "the thermal view keeps its sky sections", 10, 1, {}, 0 },
 		{ "no sky section in view", 5, 0, {}, 0 },
+		{ "the player's sky switch off", 5, 1, {}, 0, 0 },
 	};
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
 		FSkyScene S;
 		if (!C.SkySection) S.Scene.Model->Surfaces(0).PolyFlags = 0;
+		EXPECT_TRUE(S.Scene.Player->RenderOptions & APlayerController::PRO_Sky) << "a player's sky switch starts on";
+		if (!C.SkySwitch) S.Scene.Player->RenderOptions &= ~APlayerController::PRO_Sky;
 		S.Scene.Player->RenderMode = C.Mode;
 		S.Draw();
 		std::vector<INT> SkyPassModes;
