@@ -18,7 +18,7 @@ namespace
 	// Animation channels: the whole body, a partial blend from a bone, the idle overlay, the upper body.
 	constexpr INT PartialBlendChannel = 7;
 	constexpr INT IdleOverlayChannel = 10;
-	constexpr INT UpperBodyChannel = 18;
+	constexpr INT GoalUpperBodyChannel = 18;
 
 	FVector FlatDirection(const FVector& V) { return FVector(V.X, V.Y, 0.f).SafeNormal(); }
 }
@@ -226,7 +226,7 @@ void FGoalExecutor::UpdateMoveAnimB(UEGoal& Goal)
 		if (GoalAnimBTime(Goal) > 0.f)
 		{
 			FGoalAnimPlay Play;
-			Play.Channel = UpperBodyChannel;
+			Play.Channel = GoalUpperBodyChannel;
 			Play.Anim = Goal.AnimB;
 			Play.Tween = -1.f;
 			Play.Bone = Goal.Tag != NAME_None ? Goal.Tag : FName(TEXT("B Spine1"));
@@ -241,7 +241,7 @@ void FGoalExecutor::UpdateMoveAnimB(UEGoal& Goal)
 	GoalAnimBTime(Goal) -= Dt;
 	if (GoalAnimBTime(Goal) <= 0.f && !Goal.HasFlag(GXF_KeepAnimB) && Goal.AnimB != NAME_None)
 	{
-		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
+		Host.BlendChannelOut(GoalUpperBodyChannel, 0.2f);
 		Goal.AnimB = NAME_None;
 	}
 }
@@ -262,7 +262,7 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		Goal.GoalTime = 0.f;
 		Mover.GoalTriangle = -1;
 		Mover.PathFlags |= PF_SearchNeeded;
-		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
+		Host.BlendChannelOut(GoalUpperBodyChannel, 0.2f);
 		Host.BlendChannelOut(IdleOverlayChannel, 0.2f);
 		GoalAnimBTime(Goal) = 0.f;
 		Goal.SetFlag(GF_Started, 1);
