@@ -27,6 +27,7 @@
 #include "MapPhysics.h"
 #include "MapHighlights.h"
 #include "MapProjector.h"
+#include "MapSecurity.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
@@ -167,7 +168,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapSentry(Level, Error) && appPlaceFirstMapDecal(Package, Level, Error)
 			&& appPlaceFirstMapShadowLamp(Package, Level, Error) && appPlaceFirstMapTraversal(Package, Level, Error)
 			&& appPlaceFirstMapClimbables(Package, Level, Error)
-			&& appPlaceFirstMapCarryCrate(Package, Level, Error);
+			&& appPlaceFirstMapCarryCrate(Package, Level, Error)
+			&& appPlaceFirstMapSecurity(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

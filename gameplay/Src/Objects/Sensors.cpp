@@ -111,6 +111,9 @@ void AESensor::SetHeadRotation(const FRotator& NewRotation)
 {
 	if (USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(MeshInstance))
 		Inst->SetBoneDirection(HeadBone, 0, NewRotation, FVector(0, 0, 0), 1.f);
+	// A sensor of one rigid piece has no head of its own: the whole body turns.
+	else if (!Mesh)
+		SetRotation(NewRotation);
 }
 
 INT AESensor::CanSeePoint(const FVector& Point)

@@ -217,6 +217,7 @@ TEST_F(SensorTest, TheSweepTurnsBackAtItsLimits)
 		LastRate = C->SweepRate;
 	}
 	EXPECT_GE(Turns, 3) << "it swings to and fro";
+	EXPECT_EQ(C->Rotation, C->HeadRotation) << "without a skeleton the whole camera turns";
 }
 
 TEST_F(SensorTest, TheCameraShowsItsStateOnItsIndicatorAndItsCone)
