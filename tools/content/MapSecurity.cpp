@@ -6,6 +6,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LeafLightLists.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/SecurityCamera.h"
 
