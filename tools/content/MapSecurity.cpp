@@ -1,5 +1,6 @@
 #include "MapSecurity.h"
 
+#include "MapLighting.h"
 #include "MapStaticMeshes.h"
 
 #include "core/Math/Color.h"
@@ -34,6 +35,9 @@ namespace
 		Light->ActorFlags1 |= AF1_IsLight | AF1_Static;
 		Light->LightKind = 2;
 		Light->LightRadius = CorridorLightRadius;
+		// Lit as the map's other lamps are: meshes and characters take it wherever it reaches.
+		Light->NearRadius = Light->FarRadius = CorridorLightRadius;
+		Light->DiffuseBrightness = LampDiffuseBrightness;
 		Light->LightBrightness = CorridorLightBrightness;
 		Light->LightIntensity = 255;
 		Light->LightValue = 255;
