@@ -7,6 +7,7 @@
 #include "core/Package/UnExporter.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "gameplay/Inventory/ELauncherAttach.h"
 #include "gameplay/Inventory/EMainGun.h"
 #include "gameplay/Inventory/EScopeAttachment.h"
 #include "gameplay/Inventory/EShotgunAttach.h"
