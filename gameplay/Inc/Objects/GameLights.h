@@ -95,7 +95,7 @@ class AEGameplayObjectLight : public AEGameplayObject
 	DECLARE_CLASS(AEGameplayObjectLight, AEGameplayObject, 0, Tessera)
 	void StaticConstructor();
 
-	enum { PlayerSwitchReason = 80 };
+	enum { PlayerSwitchReason = 80, NeedOwnerOn = 0x1 };
 	static constexpr FLOAT FadeRate = 1.f;
 
 	TArray<FControlledLight> ControlledLights;
@@ -109,6 +109,8 @@ class AEGameplayObjectLight : public AEGameplayObject
 	void PostBeginPlay() override;
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void SetDisabled(UBOOL bDisable) override;
+	// A lamp that needs its owner on is powered only while its owner is in its on state.
+	UBOOL IsPowered() override;
 	// A lamp whose hit points ran out is shot out: dark and unpowered for good.
 	void eventDestructed() override;
 

@@ -287,6 +287,13 @@ void AEGameplayObjectLight::SetDisabled(UBOOL bDisable)
 	eventTurnOn();
 }
 
+UBOOL AEGameplayObjectLight::IsPowered()
+{
+	static const FName OnState(TEXT("s_On"));
+	if ((LightObjectOptions & NeedOwnerOn) && Owner && !Owner->IsInState(OnState)) return 0;
+	return AEGameplayObject::IsPowered();
+}
+
 void AEGameplayObjectLight::eventDestructed()
 {
 	if (HitPoints <= 0)

@@ -206,3 +206,27 @@ TEST_F(GameLightTest, ScriptSwitchesLightsAndLampsByTheirNatives)
 	EXPECT_FALSE(O->IsLightOn());
 	EXPECT_TRUE(O->LightSwitchFlags & LSF_SwitchedByPlayer);
 }
+
+TEST_F(GameLightTest, ALampThatNeedsItsOwnerOnIsPoweredOnlyWhileTheOwnerIs)
+{
+	AEGameplayObjectLight* O = Lamp({});
+	AGameplayTestObject* Owner = Object();
+	Owner->CreateStateFrame();
+	struct FCase { const char* What; DWORD Options; AActor* Owner; const TCHAR* State; UBOOL bPowered; };
+	const FCase Cases[] = {
+		{"an owner switched on", AEGameplayObjectLight::NeedOwnerOn, Owner, TEXT("s_On"), 1},
+		{"an owner switched off", AEGameplayObjectLight::NeedOwnerOn, Owner, TEXT("s_Off"), 0},
+		{"an owner in no state", AEGameplayObjectLight::NeedOwnerOn, Owner, nullptr, 0},
+		{"no owner: as any object", AEGameplayObjectLight::NeedOwnerOn, nullptr, nullptr, 1},
+		{"not needing its owner", 0, Owner, TEXT("s_Off"), 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		O->LightObjectOptions = C.Options;
+		O->Owner = C.Owner;
+		Owner->GetStateFrame()->StateNode =
+			C.State ? static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(C.State))) : nullptr;
+		EXPECT_EQ(O->IsPowered(), C.bPowered);
+	}
+}
