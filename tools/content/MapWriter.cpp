@@ -28,6 +28,7 @@
 #include "MapPhysics.h"
 #include "MapHighlights.h"
 #include "MapProjector.h"
+#include "MapSecurity.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
@@ -169,7 +170,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapShadowLamp(Package, Level, Error) && appPlaceFirstMapTraversal(Package, Level, Error)
 			&& appPlaceFirstMapClimbables(Package, Level, Error)
 			&& appPlaceFirstMapCarryCrate(Package, Level, Error)
-			&& appPlaceFirstMapMirror(Package, Level, Error);
+			&& appPlaceFirstMapMirror(Package, Level, Error)
+			&& appPlaceFirstMapSecurity(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -41,7 +41,7 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 		EXPECT_FLOAT_EQ(L->SpecularRadius, L->LightRadius);
 		EXPECT_GT(L->SpecularRadius, 0.f);
 	}
-	EXPECT_EQ(3, Lamps);
+	EXPECT_EQ(4, Lamps) << "a lamp in each room and two in the corridor";
 	EXPECT_EQ(1, Highlighting);
 	UGHX_basic_material* Casing = nullptr;
 	for (AActor* A : Map.Level->Actors)

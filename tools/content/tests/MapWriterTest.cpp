@@ -634,7 +634,7 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 	INT LightCount = 0;
 	for (AActor* A : Back->Actors)
 		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture && L != appFindFirstMapShadowLamp(Back)) LightCount += L->LightRadius > 0.f && L->bLightOn;
-	EXPECT_EQ(3, LightCount) << "a lamp in each room and in the corridor, beside room A's projector and shadow lamp";
+	EXPECT_EQ(4, LightCount) << "a lamp in each room and two in the corridor (one can be shot out), beside room A's projector and shadow lamp";
 
 	FSceneViewport View;
 	View.SizeX = 320;

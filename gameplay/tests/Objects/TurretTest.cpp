@@ -1,0 +1,126 @@
+// The turret's gun: its rate of fire over frames of any length, the line of
+// fire that must reach the target, the tracers, and what a hit damages.
+#include "GameplayTestSupport.h"
+
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Pawn.h"
+#include "gameplay/Objects/Turret.h"
+
+#include <cmath>
+#include <limits>
+
+using gameplaytest::GameplayRoomTest;
+
+// A turret whose shots meet what the test says.
+class AGameplayTestTurret : public AEBaseTurret
+{
+	DECLARE_CLASS(AGameplayTestTurret, AEBaseTurret, 0, GameplayTest)
+	AActor* InTheWay = nullptr;
+	AActor* TraceShot(const FVector&, const FVector&, FVector& HitLocation, FVector& HitNormal) override
+	{
+		if (InTheWay)
+		{
+			HitLocation = InTheWay->Location;
+			HitNormal = FVector(-1, 0, 0);
+		}
+		return InTheWay;
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestTurret)
+
+class TurretTest : public GameplayRoomTest
+{
+protected:
+	AGameplayTestTurret* Turret(FLOAT RateOfFire)
+	{
+		AGameplayTestTurret* T = static_cast<AGameplayTestTurret*>(Place(AGameplayTestTurret::StaticClass(), FVector(0, 0, 40)));
+		T->LevelInfo = Patterns;
+		T->RateOfFire = RateOfFire;
+		T->SightRange = 2000.f;
+		T->Damage = 25;
+		T->PostBeginPlay();
+		return T;
+	}
+	// Frames of Dt over Seconds as the turret's tick counts them; the shots fired.
+	INT Run(AGameplayTestTurret* T, FLOAT Dt, INT Frames)
+	{
+		const INT Before = T->ShotCount;
+		for (INT i = 0; i < Frames; ++i)
+		{
+			T->TimeSinceShot += Dt;
+			T->Fire(Dt);
+		}
+		return T->ShotCount - Before;
+	}
+};
+
+TEST_F(TurretTest, ShotsComeNoFasterThanTheRateOfFireWhateverTheFrameRate)
+{
+	struct FCase { const char* What; FLOAT Rate; FLOAT Dt; INT Frames; INT Shots; };
+	const FCase Cases[] = {
+		{"600 a minute at 100 frames a second", 600.f, 0.01f, 100, 10},
+		{"600 a minute at 20 frames a second", 600.f, 0.05f, 20, 10},
+		{"600 a minute at 4 frames a second", 600.f, 0.25f, 4, 4},
+		{"no rate of fire", 0.f, 0.1f, 50, 0},
+		{"a negative rate", -60.f, 0.1f, 50, 0},
+		{"no number", std::numeric_limits<FLOAT>::quiet_NaN(), 0.1f, 50, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestTurret* T = Turret(C.Rate);
+		AGameplayTestObject* Aimed = Object(FVector(500, 0, 40));
+		T->Target = T->InTheWay = Aimed;
+		// The first shot goes once a whole interval has passed.
+		EXPECT_NEAR(Run(T, C.Dt, C.Frames), C.Shots, 1);
+		EXPECT_LE(Run(T, C.Dt, C.Frames), C.Shots);
+	}
+}
+
+TEST_F(TurretTest, ALineOfFireThatMeetsNoActorFiresNothing)
+{
+	AGameplayTestTurret* T = Turret(600.f);
+	T->Target = Object(FVector(500, 0, 40));
+	T->InTheWay = nullptr;
+	EXPECT_EQ(Run(T, 0.1f, 20), 0);
+}
+
+TEST_F(TurretTest, EveryThirdShotCarriesATracerAndTheLevelTakesNoDamage)
+{
+	AGameplayTestTurret* T = Turret(600.f);
+	AGameplayTestObject* Aimed = Object(FVector(500, 0, 40));
+	T->Target = T->InTheWay = Aimed;
+	T->TracerInterval = 3;
+	std::vector<INT> Tracers;
+	for (INT Shot = 1; Shot <= 9; ++Shot)
+	{
+		ASSERT_EQ(Run(T, 0.1f, 1), 1);
+		if (T->ShotCarriesTracer()) Tracers.push_back(T->ShotCount);
+	}
+	EXPECT_EQ(Tracers, (std::vector<INT>{3, 6, 9}));
+	EXPECT_EQ(Aimed->Damage.size(), 9u);
+	EXPECT_EQ(Aimed->Damage[0].Damage, 25);
+	T->TracerInterval = 0;
+	EXPECT_FALSE(T->ShotCarriesTracer());
+	// A hit on the level's own geometry takes the mark but no damage.
+	Aimed->ActorFlags1 |= AF1_WorldGeometry;
+	ASSERT_EQ(Run(T, 0.1f, 1), 1);
+	EXPECT_EQ(Aimed->Damage.size(), 9u);
+}
+
+TEST_F(TurretTest, ADeadTargetIsDoneWithAndTheDesignatedOneIsForced)
+{
+	AGameplayTestTurret* T = Turret(600.f);
+	APawn* Enemy = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(400, 0, 40)));
+	T->Target = Enemy;
+	Enemy->Health = 10;
+	EXPECT_FALSE(T->OnTargetReported());
+	Enemy->Health = 0;
+	EXPECT_TRUE(T->OnTargetReported());
+	T->DesignatedTarget = Enemy;
+	EXPECT_EQ(T->GetForcedTarget(), Enemy);
+	T->Target = nullptr;
+	T->SetSensorState(SENSOR_Sweeping);
+	T->Tick(0.1f, 2);
+	EXPECT_EQ(T->Target, Enemy);
+}
