@@ -32,6 +32,7 @@
 #include "engine/Render/Particles/EmitterActor.h"
 #include "core/Base/Hashes.h"
 #include "engine/Level/Level.h"
+#include "engine/World/Model.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/RainVolume.h"
