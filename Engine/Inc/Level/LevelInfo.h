@@ -73,6 +73,13 @@ enum ELevelAlarmSwitches : DWORD
 	LIA_Silent = 0x4,
 };
 
+// Bits of ALevelInfo::PatternLevelFlags.
+enum ELevelPatternFlags : DWORD
+{
+	// Set while the patterns' shared switch is off.
+	LPF_SwitchOff = 0x1,
+};
+
 // Bits of FLevelAIGroup::GroupFlags.
 enum ELevelAIGroupFlags : DWORD
 {
@@ -235,6 +242,9 @@ class ALevelInfo : public AZoneInfo
 	INT AlarmLevel = 0;
 	TArray<AEAIZone*> AIZones;
 	DWORD AlarmSwitches = 0;
+
+	// Switches the level's behaviour patterns share with each other.
+	DWORD PatternLevelFlags = 0;
 
 	// The procedural textures drawn since the level's view last rendered them, each once.
 	TArray<UProceduralTexture*> ProceduralTextures;

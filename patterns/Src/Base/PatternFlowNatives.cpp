@@ -264,6 +264,19 @@ static void intAEPatternexecIfAlarmLevel(UObject* Self, FScriptFrame& Stack, voi
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIfAlarmLevel, 2330)
 
+static void intAEPatternexecSetLevelFlag(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bOn)
+	P_FINISH
+	AEPattern* P = PatternSelf(Self, Stack);
+	if (!P || !P->LevelInfo) return;
+	// The stored bit reads inverted: a level starts with the switch on.
+	if (bOn) P->LevelInfo->PatternLevelFlags &= ~DWORD(LPF_SwitchOff);
+	else P->LevelInfo->PatternLevelFlags |= LPF_SwitchOff;
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSetLevelFlag, 2329)
+
 // --- The behaviour queue ------------------------------------------------------------------
 
 static void intAEPatternexecClearEventQueue(UObject* Self, FScriptFrame& Stack, void* Result)

@@ -21,6 +21,7 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
+#include "game/Zones/EZoneInfo.h"
 
 namespace
 {
@@ -84,6 +85,23 @@ static void intAEPatternexecApplyDoorSwitch(UObject* Self, FScriptFrame& Stack, 
 	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object); P && P->LevelInfo) P->LevelInfo->ApplyDoorSwitch(Key, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecApplyDoorSwitch, 2267)
+
+static void intAEPatternexecSetZoneFog(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Tag)
+	FSetDistanceFogParms Fog;
+	for (FLOAT& Value : Fog.Values)
+	{
+		P_GET(FLOAT, V)
+		Value = V;
+	}
+	P_FINISH
+	AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object);
+	// Only the game's zones know their fog; another actor under the tag is left alone.
+	if (AEZoneInfo* Zone = P ? Cast<AEZoneInfo>(P->FindActorByTag(Tag)) : nullptr) Zone->eventSetDistanceFog(Fog);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecSetZoneFog, 2332)
 
 void AEPattern::SendPatternEvent(FName Key, FName Label, AController* Player)
 {

@@ -252,6 +252,40 @@ namespace
 		Info->Destroy();
 	}
 
+	// The patterns' shared level switch: on clears the stored bit, off sets it, other bits stay.
+	TEST_F(PatternFlowTest, TheLevelSwitchStoresItsBitInvertedAndKeepsTheOthers)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bInLevel;
+			DWORD Before;
+			UBOOL bOn;
+			DWORD After;
+		};
+		const FCase Cases[] = {
+			{"on clears the bit", 1, 0x1, 1, 0x0},
+			{"off sets the bit", 1, 0x0, 0, 0x1},
+			{"on keeps the other bits", 1, 0xF0000003, 1, 0xF0000002},
+			{"off keeps the other bits", 1, 0x80000004, 0, 0x80000005},
+			{"on twice stays clear", 1, 0x0, 1, 0x0},
+			{"outside a level nothing is stored", 0, 0x6, 0, 0x6},
+		};
+		ALevelInfo* Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		for (const FCase& Case : Cases)
+		{
+			Info->PatternLevelFlags = Case.Before;
+			Pattern->LevelInfo = Case.bInLevel ? Info : nullptr;
+			const UBOOL bOn = Case.bOn;
+			const std::vector<INT> Ran = RunBranch([bOn](FScriptAssembler& C) { C.Native(2329).Token(bOn ? EX_True : EX_False).EndParms(); });
+			// The switch is no jump: the code runs on to its end.
+			EXPECT_EQ(Ran, std::vector<INT>({1})) << Case.What;
+			EXPECT_EQ(Info->PatternLevelFlags, Case.After) << Case.What;
+		}
+		Pattern->LevelInfo = nullptr;
+		Info->Destroy();
+	}
+
 	// State code that jumps to itself at once from inside the native would run
 	// ever deeper on the machine's stack; the depth is held, the jump still taken.
 	TEST_F(PatternFlowTest, ImmediateJumpsThatCallThemselvesStayBounded)

@@ -15,6 +15,7 @@
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Volumes/TakeDamageEvent.h"
+#include "game/Zones/EZoneInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,33 @@ class APatternTestLevelInfo : public ALevelInfo
 	void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) override { Sent.push_back({Pattern, Label, Instigator}); }
 };
 IMPLEMENT_CLASS(APatternTestLevelInfo)
+
+// A game zone that records the fog values its script is handed.
+class APatternTestZone : public AEZoneInfo
+{
+	DECLARE_CLASS(APatternTestZone, AEZoneInfo, 0, PatternTest)
+	std::vector<std::vector<FLOAT>> Fogs;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event != FName(TEXT("SetDistanceFog")) || !Parms) return;
+		const FSetDistanceFogParms* Fog = static_cast<FSetDistanceFogParms*>(Parms);
+		Fogs.push_back(std::vector<FLOAT>(Fog->Values, Fog->Values + 4));
+	}
+};
+IMPLEMENT_CLASS(APatternTestZone)
+
+// An engine zone under the same kind of tag: not the game's, so it has no fog event.
+class APatternTestPlainZone : public AZoneInfo
+{
+	DECLARE_CLASS(APatternTestPlainZone, AZoneInfo, 0, PatternTest)
+	INT Events = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		if (Event == FName(TEXT("SetDistanceFog"))) ++Events;
+	}
+};
+IMPLEMENT_CLASS(APatternTestPlainZone)
 
 namespace
 {
@@ -135,6 +163,48 @@ namespace
 			EXPECT_EQ(D.DamageType, 8);
 			EXPECT_EQ(D.Instigator, nullptr);
 			EXPECT_TRUE(D.HitLocation.IsZero() && D.HitNormal.IsZero() && D.Momentum.IsZero());
+		}
+	}
+
+	// The fog reaches only a game zone under the tag, with its four values in order; the
+	// call reads all its parameters, so a second call in the same code is read as its own.
+	TEST_F(PatternLevelTest, ZoneFogReachesOnlyAGameZoneUnderTheTag)
+	{
+		struct FCase
+		{
+			const char* What;
+			const TCHAR* Tag;
+			size_t GameZoneFogs;
+		};
+		const FCase Cases[] = {
+			{"a game zone gets its fog", TEXT("Cellar"), 2},
+			{"an engine zone has no fog event", TEXT("Plain"), 0},
+			{"a tag nobody has", TEXT("Nowhere"), 0},
+			{"no tag", nullptr, 0},
+		};
+		APatternTestZone* Zone = ::ConstructObject<APatternTestZone>(APatternTestZone::StaticClass(), GTransientPackage);
+		Place(Zone, FName(TEXT("Cellar")));
+		APatternTestPlainZone* Plain = ::ConstructObject<APatternTestPlainZone>(APatternTestPlainZone::StaticClass(), GTransientPackage);
+		Place(Plain, FName(TEXT("Plain")));
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Zone->Fogs.clear();
+			Plain->Events = 0;
+			FScriptAssembler Code;
+			for (INT Call = 0; Call < 2; ++Call)
+			{
+				Code.Native(2332);
+				Name(Code, Case.Tag);
+				for (INT k = 0; k < 4; ++k) Code.FloatConst(FLOAT(Call * 10 + k + 1) * 0.5f);
+				Code.EndParms();
+			}
+			Run(Code);
+			EXPECT_EQ(Plain->Events, 0);
+			ASSERT_EQ(Zone->Fogs.size(), Case.GameZoneFogs);
+			if (!Case.GameZoneFogs) continue;
+			EXPECT_EQ(Zone->Fogs[0], std::vector<FLOAT>({0.5f, 1.f, 1.5f, 2.f}));
+			EXPECT_EQ(Zone->Fogs[1], std::vector<FLOAT>({5.5f, 6.f, 6.5f, 7.f}));
 		}
 	}
 
