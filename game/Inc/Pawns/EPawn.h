@@ -7,6 +7,7 @@
 #include "engine/Audio/Footsteps.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/LocomotionSet.h"
+#include "game/Pawns/PawnReaction.h"
 
 class USound;
 class USkeletalMeshInstance;
@@ -21,6 +22,7 @@ struct FNpcEventRecord;
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
 {
+	PAFA_NoTriggerReplay = 0x1,
 	PAFA_DownedLoop = 0x8,
 	PAFA_LoopBaseAnim = 0x10,
 	PAFA_NoRecyclingA = 0x100,
@@ -40,6 +42,8 @@ enum EPawnFlagsA : DWORD
 // Bits of AEPawn::PawnFlagsB.
 enum EPawnFlagsB : DWORD
 {
+	// With PAFA_NoTriggerReplay: the pawn's pattern does not replay what the pawn keeps.
+	PAFB_NoTriggerReplay = 0x10000000,
 	PAFB_RestartBaseAnim = 0x1,
 	PAFB_StartAtPhase = 0x2,
 	PAFB_UseBlendOverride = 0x4,
@@ -143,6 +147,11 @@ class AEPawn : public APawn
 	BYTE InitialPhysics = 1;
 	DWORD PawnFlagsA = 0;
 	DWORD PawnFlagsB = 0;
+	// What the body keeps for its pattern to replay: a reaction it was handed (kept while
+	// its Kind is not 0) and a pattern event (key and label, none when empty).
+	FPawnReaction PendingReaction;
+	FName PatternTriggerKey = NAME_None;
+	FName PatternTriggerLabel = NAME_None;
 	FLOAT SwayNoisePhase[5] = {};
 	FLOAT SwayWeight = 0.f, SwayAmount = 0.f, BreathPhase = 0.f, SwingPhase = 0.f, SwayLimit = 0.f;
 	FLOAT LastSpeedSampleTime = 0.f;

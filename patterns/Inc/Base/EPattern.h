@@ -227,6 +227,8 @@ public:
 	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
 	// Alerted at least to PatternAlertedLevel, unless a scene plays the pawn; script hears "OnAlertRaised".
 	void RaiseAlertLevel() override;
+	// Hands the owner's body its kept reaction again and sends the pattern event it keeps.
+	void ReplayPawnTriggers() override;
 	// Script hears "OnAlertRaised" with the reason (0 from the alert and its native).
 	void OnAlertRaised(INT Reason);
 	// Script hears the body's two values ("OnPawnNotify").

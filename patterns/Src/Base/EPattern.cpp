@@ -174,6 +174,19 @@ void AEPattern::RaiseAlertLevel()
 	OnAlertRaised(0);
 }
 
+void AEPattern::ReplayPawnTriggers()
+{
+	AEPawn* Body = Controller ? Cast<AEPawn>(Controller->Pawn) : nullptr;
+	if (!Body || (Body->PawnFlagsA & PAFA_NoTriggerReplay) || (Body->PawnFlagsB & PAFB_NoTriggerReplay)) return;
+	// A copy: the reaction's handlers may store a new one in the pawn's record.
+	if (Body->PendingReaction.Kind != 0)
+	{
+		const FPawnReaction Kept = Body->PendingReaction;
+		Body->ReactToEvent(Kept);
+	}
+	if (Body->PatternTriggerKey != NAME_None && Body->PatternTriggerLabel != NAME_None) SendPatternEvent(Body->PatternTriggerKey, Body->PatternTriggerLabel, nullptr);
+}
+
 void AEPattern::OnAlertRaised(INT Reason)
 {
 	struct { INT Reason; } Parms{Reason};

@@ -535,6 +535,14 @@ static void intAEPatternexecRaiseAlertLevel(UObject* Self, FScriptFrame& Stack, 
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecRaiseAlertLevel, 2180)
 
+static void intAEPatternexecReplayPawnTriggers(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->ReplayPawnTriggers();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecReplayPawnTriggers, 2241)
+
 static void intAEPatternexecIsAlerted(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH

@@ -5,6 +5,8 @@
 #include "ScriptTestSupport.h"
 
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalList.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptAssembler.h"
 #include "engine/Level/AIZone.h"
@@ -205,6 +207,79 @@ namespace
 			if (!Case.GameZoneFogs) continue;
 			EXPECT_EQ(Zone->Fogs[0], std::vector<FLOAT>({0.5f, 1.f, 1.5f, 2.f}));
 			EXPECT_EQ(Zone->Fogs[1], std::vector<FLOAT>({5.5f, 6.f, 6.5f, 7.f}));
+		}
+	}
+
+	// The body's kept reaction becomes its controller's goal again and its kept pattern event is
+	// sent with no instigator, each only when whole; either hold bit of the body stops both.
+	TEST_F(PatternLevelTest, ReplayedTriggersReachTheControllerAndTheLevelUnlessTheBodyHoldsThem)
+	{
+		struct FCase
+		{
+			const char* What;
+			BYTE Kind;
+			const TCHAR* Key;
+			const TCHAR* Label;
+			DWORD FlagsA;
+			DWORD FlagsB;
+			UBOOL bBodyless;
+			bool bGoal;
+			bool bSent;
+		};
+		const FCase Cases[] = {
+			{"a kept reaction and event", 5, TEXT("Guards"), TEXT("Wake"), 0, 0, 0, true, true},
+			{"no reaction kept: only the event", 0, TEXT("Guards"), TEXT("Wake"), 0, 0, 0, false, true},
+			{"a key without a label sends nothing", 5, TEXT("Guards"), nullptr, 0, 0, 0, true, false},
+			{"a label without a key sends nothing", 5, nullptr, TEXT("Wake"), 0, 0, 0, true, false},
+			{"the first hold bit stops both", 5, TEXT("Guards"), TEXT("Wake"), 0x1, 0, 0, false, false},
+			{"the second hold bit stops both", 5, TEXT("Guards"), TEXT("Wake"), 0, 0x10000000, 0, false, false},
+			{"other bits hold nothing", 5, TEXT("Guards"), TEXT("Wake"), 0x2, 0x1, 0, true, true},
+			{"a pattern without a body does nothing", 5, TEXT("Guards"), TEXT("Wake"), 0, 0, 1, false, false},
+		};
+		AEAIController* Mind = Pattern->Controller;
+		AEPawn* Body = Cast<AEPawn>(Mind->Pawn);
+		ASSERT_NE(Body, nullptr);
+		AActor* Target = ::ConstructObject<APatternTestTarget>(APatternTestTarget::StaticClass(), GTransientPackage);
+		Place(Target, NAME_None);
+		// The reaction stands in for the default goal: it is found by the mark each case gives it.
+		auto GoalMarked = [Mind](INT Mark) -> const UEGoal* {
+			for (const UEGoal* G = Mind->GoalList ? Mind->GoalList->Head : nullptr; G; G = G->NextGoal)
+				if (G->GoalParam == Mark) return G;
+			return nullptr;
+		};
+		INT Mark = 100;
+		for (const FCase& Case : Cases)
+		{
+			++Mark;
+			SCOPED_TRACE(Case.What);
+			Info->Sent.clear();
+			Body->PendingReaction = FPawnReaction();
+			Body->PendingReaction.Kind = Case.Kind;
+			Body->PendingReaction.Actor = Target;
+			Body->PendingReaction.IntA = Mark;
+			Body->PatternTriggerKey = Case.Key ? FName(Case.Key) : FName(NAME_None);
+			Body->PatternTriggerLabel = Case.Label ? FName(Case.Label) : FName(NAME_None);
+			Body->PawnFlagsA = Case.FlagsA;
+			Body->PawnFlagsB = Case.FlagsB;
+			if (Case.bBodyless) Mind->Pawn = nullptr;
+			FScriptAssembler Code;
+			Code.Native(2241).EndParms();
+			Run(Code);
+			Mind->Pawn = Body;
+			const UEGoal* Goal = GoalMarked(Mark);
+			ASSERT_EQ(Goal != nullptr, Case.bGoal);
+			if (Goal)
+			{
+				EXPECT_EQ(Goal->GoalType, Case.Kind);
+				EXPECT_EQ(Goal->Target, Target);
+			}
+			// The record is replayed, not used up.
+			EXPECT_EQ(Body->PendingReaction.Kind, Case.Kind);
+			ASSERT_EQ(Info->Sent.size(), Case.bSent ? 1u : 0u);
+			if (!Case.bSent) continue;
+			EXPECT_EQ(Info->Sent[0].Pattern, FName(TEXT("Guards")));
+			EXPECT_EQ(Info->Sent[0].Label, FName(TEXT("Wake")));
+			EXPECT_EQ(Info->Sent[0].Instigator, nullptr);
 		}
 	}
 
