@@ -1,5 +1,6 @@
 #include "game/Zones/EZoneInfo.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(AEZoneInfo)
