@@ -127,6 +127,8 @@ public:
 	BYTE TransitionMoveKind = 0;
 	// This frame's queue moves the pawn: the walk leaves it alone.
 	UBOOL bTransitionHolds = 0;
+	// The three move-blend values a transition's move leaves the walk to ease back from.
+	FLOAT MoveBlend[3] = {0.f, 0.f, 0.f};
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
 
@@ -226,6 +228,9 @@ public:
 	DWORD GetStanceFlags() override { return StanceFlags; }
 	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
 	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
+	void SetMoveBlend(BYTE MoveType) override;
+	AActor* GetReservationActor() override;
+	void ReserveLocation(const FVector& Where, UBOOL bReserve) override;
 	void GetPathAhead(TArray<FVector>& Out) override;
 
 	// FGoalListOwner

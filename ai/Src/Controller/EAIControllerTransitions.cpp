@@ -199,3 +199,39 @@ void AEAIController::GetPathAhead(TArray<FVector>& Out)
 	if (Host)
 		for (const FVector& P : Host->Mover.PathPoints) Out.AddItem(P);
 }
+
+void AEAIController::SetMoveBlend(BYTE MoveType)
+{
+	// A walk or jog eases in from slightly behind its cycle; every other gait resumes at full weight.
+	if (MoveType == 2 || MoveType == 3)
+	{
+		MoveBlend[0] = 0.f;
+		MoveBlend[1] = -0.1f;
+		MoveBlend[2] = 0.3f;
+	}
+	else
+		MoveBlend[0] = 1.f;
+}
+
+AActor* AEAIController::GetReservationActor()
+{
+	return EPawn ? EPawn->LocationMarker : nullptr;
+}
+
+void AEAIController::ReserveLocation(const FVector& Where, UBOOL bReserve)
+{
+	AActor* Marker = GetReservationActor();
+	if (!Marker) return;
+	if (!bReserve)
+	{
+		Marker->RaiseEvent(FName(TEXT("ClearLocation")));
+		return;
+	}
+	// The marker's script takes the place and whether to force it; a transition never forces.
+	struct
+	{
+		FVector Location;
+		UBOOL bForce;
+	} Parms{Where, 0};
+	Marker->RaiseEvent(FName(TEXT("ReserveLocation")), &Parms);
+}

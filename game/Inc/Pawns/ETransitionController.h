@@ -119,6 +119,8 @@ public:
 	virtual void OnTransitionStarted() {}
 	virtual void ClearTransitioning() {}
 	virtual void SetHandBusy() {}
+	// A move step has put the pawn somewhere: the walk's move-blend values start over for MoveType.
+	virtual void SetMoveBlend(BYTE MoveType) { (void)MoveType; }
 	// The head turn toward one side as a fraction of a quarter turn (negative: the other side).
 	virtual void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) { (void)Weight; (void)BlendTime; }
 	// Where the pawn looks this frame (a point far along the way it turns to).

@@ -491,7 +491,6 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 
 void UETransitionController::StartStep(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType)
 {
-	(void)MoveType;
 	AEPawn* Pawn = Owner ? Owner->GetTransitionPawn() : nullptr;
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	const FLOAT DeltaTime = Owner ? Owner->GetFrameTime() : 0.f;
@@ -525,6 +524,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			Pawn->Velocity = Step.VectorC;
 			// The mesh is drawn and posed where the pawn now stands, not where the animation left it.
 			if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
+			Owner->SetMoveBlend(static_cast<BYTE>(MoveType));
 			Owner->SetHandBusy();
 			Step.Flags |= TSF_Done;
 			break;

@@ -1,0 +1,126 @@
+// What a guard's transition queue asks of its controller: the marker that keeps the
+// places a start or a swap will end on, and the walk's move blend after a move step.
+#include "../Events/AIEventFixture.h"
+
+#include "engine/Level/LevelInfo.h"
+#include "game/Pawns/EAIPawn.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace aitest;
+
+// A location marker that records what it is asked to keep.
+class ATestLocationMarker : public AActor
+{
+	DECLARE_CLASS(ATestLocationMarker, AActor, 0, AITest)
+public:
+	struct FCall
+	{
+		FName Event;
+		FVector Where{0.f, 0.f, 0.f};
+		UBOOL bForce = 7;
+	};
+	std::vector<FCall> Calls;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		FCall Call;
+		Call.Event = Event;
+		if (Event == FName(TEXT("ReserveLocation")) && Parms)
+		{
+			const struct P { FVector Location; UBOOL bForce; }* In = static_cast<const P*>(Parms);
+			Call.Where = In->Location;
+			Call.bForce = In->bForce;
+		}
+		Calls.push_back(Call);
+	}
+};
+IMPLEMENT_CLASS(ATestLocationMarker)
+
+namespace
+{
+	class NpcTransitionOwnerTest : public AIWorldTest
+	{
+	protected:
+		void TearDown() override
+		{
+			if (Marker) Marker->Destroy();
+			if (Info) Info->Destroy();
+			AIWorldTest::TearDown();
+		}
+		// The guard's body carries a marker that plays.
+		AEAIController* AddGuard()
+		{
+			AEAIController* C = AddNpc(0.f);
+			Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+			Info->SetBegunPlay(1);
+			Marker = ::ConstructObject<ATestLocationMarker>(ATestLocationMarker::StaticClass(), GTransientPackage);
+			Marker->LevelInfo = Info;
+			C->EPawn->LocationMarker = Marker;
+			return C;
+		}
+		ALevelInfo* Info = nullptr;
+		ATestLocationMarker* Marker = nullptr;
+	};
+
+	TEST_F(NpcTransitionOwnerTest, AReservationStepAsksTheBodysMarkerToKeepOrFreeThePlace)
+	{
+		AEAIController* C = AddGuard();
+		ASSERT_TRUE(C->Transition);
+		const FVector End(120.f, -40.f, 5.f);
+		C->Transition->QueueReservation(End, 1);
+		C->Transition->QueueReservation(End, 0);
+		C->Transition->QueueReservation(End, 1);
+		C->Transition->QueueStep(TSK_Wait, TET_Timer, 5.f, 0);
+		C->Transition->Update(FVector(1.f, 0.f, 0.f), 1);
+		ASSERT_EQ(Marker->Calls.size(), 3u);
+		EXPECT_EQ(Marker->Calls[0].Event, FName(TEXT("ReserveLocation")));
+		EXPECT_EQ(Marker->Calls[0].Where, End);
+		EXPECT_EQ(Marker->Calls[0].bForce, 0);
+		EXPECT_EQ(Marker->Calls[1].Event, FName(TEXT("ClearLocation")));
+		EXPECT_EQ(Marker->Calls[2].Event, FName(TEXT("ReserveLocation")));
+		EXPECT_TRUE(C->Transition->ControlFlags & TCF_Reserved);
+		// Ending the transition while it waits frees the place it still held.
+		C->Transition->Abort(C->EPawn);
+		ASSERT_EQ(Marker->Calls.size(), 4u);
+		EXPECT_EQ(Marker->Calls[3].Event, FName(TEXT("ClearLocation")));
+		EXPECT_FALSE(C->Transition->ControlFlags & TCF_Reserved);
+	}
+
+	TEST_F(NpcTransitionOwnerTest, AMoveStepRestartsTheWalksMoveBlendByGait)
+	{
+		struct FCase
+		{
+			BYTE MoveType;
+			FLOAT Expected[3];
+		};
+		// The other two values are left as the walk had them outside walks and jogs.
+		const FCase Cases[] = {
+			{2, {0.f, -0.1f, 0.3f}},
+			{3, {0.f, -0.1f, 0.3f}},
+			{1, {1.f, 0.5f, 0.5f}},
+			{7, {1.f, 0.5f, 0.5f}},
+			{14, {1.f, 0.5f, 0.5f}},
+		};
+		AEAIController* C = AddGuard();
+		for (const FCase& Case : Cases)
+		{
+			for (FLOAT& V : C->MoveBlend) V = 0.5f;
+			C->Transition->QueueMove(FVector(10.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f), 1, 1);
+			C->Transition->Update(FVector(1.f, 0.f, 0.f), Case.MoveType);
+			for (INT i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(C->MoveBlend[i], Case.Expected[i]) << "move type " << INT(Case.MoveType) << " value " << i;
+		}
+	}
+
+	TEST_F(NpcTransitionOwnerTest, ABodyWithoutAMarkerReservesNothing)
+	{
+		AEAIController* C = AddGuard();
+		C->EPawn->LocationMarker = nullptr;
+		EXPECT_EQ(C->GetReservationActor(), nullptr);
+		C->Transition->QueueReservation(FVector(1.f, 2.f, 3.f), 1);
+		C->Transition->Update(FVector(1.f, 0.f, 0.f), 1);
+		EXPECT_FALSE(C->Transition->IsTransitioning());
+		EXPECT_TRUE(Marker->Calls.empty());
+	}
+}
