@@ -129,6 +129,8 @@ public:
 	UBOOL bTransitionHolds = 0;
 	// The three move-blend values a transition's move leaves the walk to ease back from.
 	FLOAT MoveBlend[3] = {0.f, 0.f, 0.f};
+	// How far the head is turned from the body (radians, toward the pawn's side axis when positive).
+	FLOAT LookYawOffset = 0.f;
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
 
@@ -229,6 +231,8 @@ public:
 	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
 	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
 	void SetMoveBlend(BYTE MoveType) override;
+	void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) override;
+	FLOAT GetLookYawOffset() override { return LookYawOffset; }
 	AActor* GetReservationActor() override;
 	void ReserveLocation(const FVector& Where, UBOOL bReserve) override;
 	void GetPathAhead(TArray<FVector>& Out) override;

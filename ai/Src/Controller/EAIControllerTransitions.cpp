@@ -14,6 +14,7 @@
 #include "engine/World/TraceFlags.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/NpcTransitions.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,9 @@ namespace
 	constexpr DWORD FreeSpaceTrace = TF_Pawns | TF_Movers | TF_Level | TF_Blocking | TF_StopAtFirstHit;
 	// Both ends of a start lie on the mesh at heights this close.
 	constexpr FLOAT OnMeshHeightSlack = 5.f;
+	constexpr INT HeadTurnChannel = 17;
+	constexpr FLOAT HeadTurnTween = 0.5f;
+	constexpr FLOAT QuarterTurn = 1.5707963705062866f;
 }
 
 void AEAIController::InitTransition()
@@ -234,4 +238,23 @@ void AEAIController::ReserveLocation(const FVector& Where, UBOOL bReserve)
 		UBOOL bForce;
 	} Parms{Where, 0};
 	Marker->RaiseEvent(FName(TEXT("ReserveLocation")), &Parms);
+}
+
+void AEAIController::SetHeadTurn(FLOAT Weight, FLOAT BlendTime)
+{
+	// The sight follows the head even on a body that cannot show the turn.
+	const FLOAT Amount = std::min(std::fabs(Weight), 1.f);
+	const INT Side = Weight >= 0.f ? 1 : 0;
+	LookYawOffset = Side ? Amount * QuarterTurn : -Amount * QuarterTurn;
+	const FPawnAnimChannels Ch(EPawn ? EPawn->GetSkelInstance() : nullptr);
+	if (!Ch.Instance) return;
+	const FName* Turns = TransitionTable.Anims.HeadTurns;
+	if (Amount <= 0.001f || Turns[0] == FName(NAME_None) || Turns[1] == FName(NAME_None))
+	{
+		Ch.SetAlpha(HeadTurnChannel, 0.f);
+		return;
+	}
+	Ch.PlayBlended(HeadTurnChannel, Turns[Side], HeadTurnTween, 0, 0, -1.f, NAME_None, 1);
+	if (BlendTime > 0.f) Ch.Fade(HeadTurnChannel, Amount, BlendTime, 1);
+	else Ch.SetAlpha(HeadTurnChannel, Amount);
 }

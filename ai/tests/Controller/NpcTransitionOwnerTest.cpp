@@ -123,4 +123,41 @@ namespace
 		EXPECT_FALSE(C->Transition->IsTransitioning());
 		EXPECT_TRUE(Marker->Calls.empty());
 	}
+
+	// A head-turn step turns the sight by the way's angle from the body, a quarter turn at most,
+	// and gives it back when the step ends.
+	TEST_F(NpcTransitionOwnerTest, AHeadTurnStepTurnsTheSightTowardTheWayAndBack)
+	{
+		struct FCase
+		{
+			FVector Way;
+			FLOAT Offset;
+		};
+		const FLOAT Quarter = 1.5707964f;
+		const FCase Cases[] = {
+			{FVector(0.f, 1.f, 0.f), Quarter},
+			{FVector(0.f, -1.f, 0.f), -Quarter},
+			{FVector(1.f, -1.f, 0.f).SafeNormal(), -0.5f * Quarter},
+			{FVector(1.f, 1.f, 0.f).SafeNormal(), 0.5f * Quarter},
+			{FVector(-1.f, -0.2f, 0.f).SafeNormal(), -Quarter},
+		};
+		AEAIController* C = AddGuard();
+		C->EPawn->Rotation = FRotator(0, 0, 0);
+		for (const FCase& Case : Cases)
+		{
+			C->LookYawOffset = 0.f;
+			FTransitionStep* Head = C->Transition->QueueAnimTransition(FVector(1.f, 0.f, 0.f), 9, 1.f, 0.f, 0.2f, 1.f);
+			ASSERT_TRUE(Head);
+			Head->EndType = TET_Timer;
+			Head->Time = 0.2f;
+			C->Transition->Update(Case.Way, 2);
+			EXPECT_NEAR(C->GetLookYawOffset(), Case.Offset, 1e-4f) << Case.Way.X << "," << Case.Way.Y;
+			// The frame its timer runs out in.
+			ASSERT_EQ(C->Transition->Steps.Num(), 1);
+			C->Transition->Steps(0).Time = -1.f;
+			C->Transition->Update(Case.Way, 2);
+			EXPECT_FALSE(C->Transition->IsTransitioning());
+			EXPECT_EQ(C->GetLookYawOffset(), 0.f);
+		}
+	}
 }

@@ -217,6 +217,8 @@ struct FTransitionAnims
 	// The stance's overlay a walking start fades out of (by the flashlight), and the sprint's.
 	FName StartOverlays[2];
 	FName SprintOverlay;
+	// The head turned a quarter to the pawn's left and to its right; a head turn needs both.
+	FName HeadTurns[2];
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.

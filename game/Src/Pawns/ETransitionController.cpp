@@ -391,6 +391,15 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	Step.Flags |= TSF_Done;
 	Step.StepFlags |= 0x8;
+	// The head turn is the controller's: it turns the sight even where no mesh shows it.
+	if (Pawn && Step.SubKind == 9)
+	{
+		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
+		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
+		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
+		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
+		return;
+	}
 	if (!Pawn || !Ch.Instance) return;
 	const FTransitionAnims* Anims = Table ? &Table->Anims : nullptr;
 	const BYTE Sub = Step.SubKind;
@@ -474,15 +483,6 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 		}
 		const DWORD Stance = Owner->GetStanceFlags();
 		Owner->SetStanceFlags(((Sub == 12) ? (Stance | 0x4u) : (Stance & ~0x4u)) & ~0x1u);
-	}
-	else if (Sub == 9)
-	{
-		// The head turns toward the way the pawn goes, by its angle from the step's direction.
-		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
-		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
-		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
-		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
-		bPlayed = 1;
 	}
 	// Waiting for the end of an animation that never started would hold the pawn on
 	// whatever channel 0 happens to loop.

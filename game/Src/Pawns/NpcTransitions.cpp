@@ -564,6 +564,8 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 	A.StartOverlays[0] = Have(TEXT("WalkStNmUp0"));
 	A.StartOverlays[1] = Have(TEXT("WalkStNmUp1"));
 	A.SprintOverlay = Have(TEXT("SprintStNmUp0"));
+	A.HeadTurns[0] = Have(TEXT("HeadStNmLt0"));
+	A.HeadTurns[1] = Have(TEXT("HeadStNmRt0"));
 }
 
 const FTransitionTable& appNpcTransitionTable()
