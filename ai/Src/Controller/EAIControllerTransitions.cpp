@@ -176,6 +176,16 @@ UBOOL AEAIController::CanPerformSwitchTransition(AEPawn* Body)
 	if (const UEGoal* Head = Mind->GoalList ? Mind->GoalList->Head : nullptr)
 		if (Head->GoalType == GOAL_Anim || Head->GoalType == GOAL_ThrowGrenade || Head->GoalType == GOAL_UseMachinery) return 0;
 	if (Mind->IsTransitioning()) return 0;
+	// The pattern's script may keep its character from a switch; a pattern without an answer allows it.
+	if (AActor* Script = dynamic_cast<AActor*>(Mind->Pattern))
+	{
+		struct
+		{
+			UBOOL ReturnValue;
+		} Parms{1};
+		Script->RaiseEvent(FName(TEXT("CanPerformSwitchTransition")), &Parms);
+		if (!Parms.ReturnValue) return 0;
+	}
 	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
 	return !Mind->IsInState(Groggy) && !Mind->HasAnimSetBit2();
 }

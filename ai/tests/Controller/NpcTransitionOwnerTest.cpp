@@ -38,6 +38,22 @@ public:
 };
 IMPLEMENT_CLASS(ATestLocationMarker)
 
+// A pattern whose script answers whether its character may play a switch: 1 yes, 0 no, -1 no answer.
+class ATestSwitchPattern : public AActor, public FAIEventPattern
+{
+	DECLARE_CLASS(ATestSwitchPattern, AActor, 0, AITest)
+public:
+	INT Answer = -1;
+	INT Asked = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event != FName(TEXT("CanPerformSwitchTransition")) || !Parms) return;
+		++Asked;
+		if (Answer >= 0) *static_cast<UBOOL*>(Parms) = Answer;
+	}
+};
+IMPLEMENT_CLASS(ATestSwitchPattern)
+
 namespace
 {
 	class NpcTransitionOwnerTest : public AIWorldTest
@@ -159,5 +175,38 @@ namespace
 			EXPECT_FALSE(C->Transition->IsTransitioning());
 			EXPECT_EQ(C->GetLookYawOffset(), 0.f);
 		}
+	}
+
+	TEST_F(NpcTransitionOwnerTest, ThePatternsScriptCanKeepItsCharacterFromASwitch)
+	{
+		struct FCase
+		{
+			INT Answer;
+			UBOOL bAllowed;
+		};
+		const FCase Cases[] = {{1, 1}, {0, 0}, {-1, 1}};
+		AEAIController* C = AddGuard();
+		AEAIController* Other = AddNpc(200.f);
+		ASSERT_TRUE(C->CanPerformSwitchTransition(C->EPawn));
+		ATestSwitchPattern* Script = ::ConstructObject<ATestSwitchPattern>(ATestSwitchPattern::StaticClass(), GTransientPackage);
+		Script->LevelInfo = Info;
+		FAIEventPattern* Kept = C->Pattern;
+		C->Pattern = Script;
+		for (const FCase& Case : Cases)
+		{
+			Script->Answer = Case.Answer;
+			Script->Asked = 0;
+			EXPECT_EQ(C->CanPerformSwitchTransition(C->EPawn), Case.bAllowed) << Case.Answer;
+			// The other NPC asks this one's pattern, not its own, about this body.
+			EXPECT_EQ(Other->CanPerformSwitchTransition(C->EPawn), Case.bAllowed) << Case.Answer;
+			EXPECT_EQ(Script->Asked, 2);
+		}
+		// A pattern kept off the question by another reason is not asked.
+		C->Transition->QueueStep(TSK_Wait, TET_Timer, 5.f, 0);
+		Script->Asked = 0;
+		EXPECT_FALSE(C->CanPerformSwitchTransition(C->EPawn));
+		EXPECT_EQ(Script->Asked, 0);
+		C->Pattern = Kept;
+		Script->Destroy();
 	}
 }
