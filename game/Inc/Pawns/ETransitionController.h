@@ -156,6 +156,8 @@ public:
 	virtual UBOOL CanPerformSwitchTransition(AEPawn* Pawn) { (void)Pawn; return 0; }
 	// An AI event about this pawn goes to Other's controller through the AI manager.
 	virtual void SendEventTo(AEPawn* Other, BYTE Code) { (void)Other; (void)Code; }
+	// Whether the pattern lets its character, holding its weapon, swap places the fast way.
+	virtual UBOOL PatternAllowsHeldPair() { return 0; }
 	// The pair flag is set this frame and Other's controller becomes the pair controller.
 	virtual void PairWith(AEPawn* Other) { (void)Other; }
 
