@@ -131,6 +131,8 @@ public:
 	FLOAT MoveBlend[3] = {0.f, 0.f, 0.f};
 	// How far the head is turned from the body (radians, toward the pawn's side axis when positive).
 	FLOAT LookYawOffset = 0.f;
+	// The body's collision mode the last size step left (0 while a swap of places thins it, 3 after).
+	BYTE PawnCollisionMode = 0;
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
 
@@ -231,6 +233,7 @@ public:
 	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
 	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
 	void SetMoveBlend(BYTE MoveType) override;
+	void SetCollisionMode(BYTE Mode) override { PawnCollisionMode = Mode; }
 	void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) override;
 	FLOAT GetLookYawOffset() override { return LookYawOffset; }
 	AActor* GetReservationActor() override;

@@ -209,4 +209,25 @@ namespace
 		C->Pattern = Kept;
 		Script->Destroy();
 	}
+
+	TEST_F(NpcTransitionOwnerTest, ACollisionSizeStepSetsTheBodysCollisionMode)
+	{
+		struct FCase
+		{
+			UBOOL bMode3;
+			FLOAT Radius, Height;
+			BYTE Mode;
+		};
+		const FCase Cases[] = {{1, 5.f, 80.f, 3}, {0, 30.f, 87.5f, 0}, {1, 30.f, 87.5f, 3}};
+		AEAIController* C = AddGuard();
+		for (const FCase& Case : Cases)
+		{
+			C->PawnCollisionMode = Case.Mode == 3 ? 0 : 9;
+			C->Transition->QueueCollisionSize(Case.bMode3, Case.Radius, Case.Height);
+			C->Transition->Update(FVector(1.f, 0.f, 0.f), 1);
+			EXPECT_EQ(C->PawnCollisionMode, Case.Mode) << Case.bMode3;
+			EXPECT_EQ(C->EPawn->CollisionRadius, Case.Radius);
+			EXPECT_EQ(C->EPawn->CollisionHeight, Case.Height);
+		}
+	}
 }

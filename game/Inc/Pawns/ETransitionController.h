@@ -119,6 +119,8 @@ public:
 	virtual void OnTransitionStarted() {}
 	virtual void ClearTransitioning() {}
 	virtual void SetHandBusy() {}
+	// The pawn's collision mode a size step leaves: 0 while a swap thins it, 3 once its size is back.
+	virtual void SetCollisionMode(BYTE Mode) { (void)Mode; }
 	// A move step has put the pawn somewhere: the walk's move-blend values start over for MoveType.
 	virtual void SetMoveBlend(BYTE MoveType) { (void)MoveType; }
 	// The head turn toward one side as a fraction of a quarter turn (negative: the other side).

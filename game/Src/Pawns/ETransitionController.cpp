@@ -598,6 +598,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			break;
 		case TSK_CollisionSize:
 			Pawn->SetCollisionSize(Step.Position, Step.Amount);
+			Owner->SetCollisionMode((Step.StepFlags & 0x2) ? 3 : 0);
 			Step.Flags |= TSF_Done;
 			break;
 		default:
