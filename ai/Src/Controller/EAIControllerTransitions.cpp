@@ -3,6 +3,7 @@
 // move, and what the queue asks of the controller in return.
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Goals/Goal.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/NavMesh/NavMeshRecords.h"
