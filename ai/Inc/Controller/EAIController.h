@@ -127,6 +127,12 @@ public:
 	BYTE TransitionMoveKind = 0;
 	// This frame's queue moves the pawn: the walk leaves it alone.
 	UBOOL bTransitionHolds = 0;
+	// The three move-blend values a transition's move leaves the walk to ease back from.
+	FLOAT MoveBlend[3] = {0.f, 0.f, 0.f};
+	// How far the head is turned from the body (radians, toward the pawn's side axis when positive).
+	FLOAT LookYawOffset = 0.f;
+	// The body's collision mode the last size step left (0 while a swap of places thins it, 3 after).
+	BYTE PawnCollisionMode = 0;
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
 
@@ -226,6 +232,12 @@ public:
 	DWORD GetStanceFlags() override { return StanceFlags; }
 	void SetStanceFlags(DWORD Flags) override { StanceFlags = Flags; }
 	UBOOL GetAnimSetFlag() override { return HasFlashlightOut(); }
+	void SetMoveBlend(BYTE MoveType) override;
+	void SetCollisionMode(BYTE Mode) override { PawnCollisionMode = Mode; }
+	void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) override;
+	FLOAT GetLookYawOffset() override { return LookYawOffset; }
+	AActor* GetReservationActor() override;
+	void ReserveLocation(const FVector& Where, UBOOL bReserve) override;
 	void GetPathAhead(TArray<FVector>& Out) override;
 
 	// FGoalListOwner

@@ -3,6 +3,7 @@
 // move, and what the queue asks of the controller in return.
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Goals/Goal.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/NavMesh/NavMeshRecords.h"
@@ -14,6 +15,7 @@
 #include "engine/World/TraceFlags.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/NpcTransitions.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,9 @@ namespace
 	constexpr DWORD FreeSpaceTrace = TF_Pawns | TF_Movers | TF_Level | TF_Blocking | TF_StopAtFirstHit;
 	// Both ends of a start lie on the mesh at heights this close.
 	constexpr FLOAT OnMeshHeightSlack = 5.f;
+	constexpr INT HeadTurnChannel = 17;
+	constexpr FLOAT HeadTurnTween = 0.5f;
+	constexpr FLOAT QuarterTurn = 1.5707963705062866f;
 }
 
 void AEAIController::InitTransition()
@@ -172,6 +177,16 @@ UBOOL AEAIController::CanPerformSwitchTransition(AEPawn* Body)
 	if (const UEGoal* Head = Mind->GoalList ? Mind->GoalList->Head : nullptr)
 		if (Head->GoalType == GOAL_Anim || Head->GoalType == GOAL_ThrowGrenade || Head->GoalType == GOAL_UseMachinery) return 0;
 	if (Mind->IsTransitioning()) return 0;
+	// The pattern's script may keep its character from a switch; a pattern without an answer allows it.
+	if (AActor* Script = dynamic_cast<AActor*>(Mind->Pattern))
+	{
+		struct
+		{
+			UBOOL ReturnValue;
+		} Parms{1};
+		Script->RaiseEvent(FName(TEXT("CanPerformSwitchTransition")), &Parms);
+		if (!Parms.ReturnValue) return 0;
+	}
 	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
 	return !Mind->IsInState(Groggy) && !Mind->HasAnimSetBit2();
 }
@@ -198,4 +213,59 @@ void AEAIController::GetPathAhead(TArray<FVector>& Out)
 	Out.Empty();
 	if (Host)
 		for (const FVector& P : Host->Mover.PathPoints) Out.AddItem(P);
+}
+
+void AEAIController::SetMoveBlend(BYTE MoveType)
+{
+	// A walk or jog eases in from slightly behind its cycle; every other gait resumes at full weight.
+	if (MoveType == 2 || MoveType == 3)
+	{
+		MoveBlend[0] = 0.f;
+		MoveBlend[1] = -0.1f;
+		MoveBlend[2] = 0.3f;
+	}
+	else
+		MoveBlend[0] = 1.f;
+}
+
+AActor* AEAIController::GetReservationActor()
+{
+	return EPawn ? EPawn->LocationMarker : nullptr;
+}
+
+void AEAIController::ReserveLocation(const FVector& Where, UBOOL bReserve)
+{
+	AActor* Marker = GetReservationActor();
+	if (!Marker) return;
+	if (!bReserve)
+	{
+		Marker->RaiseEvent(FName(TEXT("ClearLocation")));
+		return;
+	}
+	// The marker's script takes the place and whether to force it; a transition never forces.
+	struct
+	{
+		FVector Location;
+		UBOOL bForce;
+	} Parms{Where, 0};
+	Marker->RaiseEvent(FName(TEXT("ReserveLocation")), &Parms);
+}
+
+void AEAIController::SetHeadTurn(FLOAT Weight, FLOAT BlendTime)
+{
+	// The sight follows the head even on a body that cannot show the turn.
+	const FLOAT Amount = std::min(std::fabs(Weight), 1.f);
+	const INT Side = Weight >= 0.f ? 1 : 0;
+	LookYawOffset = Side ? Amount * QuarterTurn : -Amount * QuarterTurn;
+	const FPawnAnimChannels Ch(EPawn ? EPawn->GetSkelInstance() : nullptr);
+	if (!Ch.Instance) return;
+	const FName* Turns = TransitionTable.Anims.HeadTurns;
+	if (Amount <= 0.001f || Turns[0] == FName(NAME_None) || Turns[1] == FName(NAME_None))
+	{
+		Ch.SetAlpha(HeadTurnChannel, 0.f);
+		return;
+	}
+	Ch.PlayBlended(HeadTurnChannel, Turns[Side], HeadTurnTween, 0, 0, -1.f, NAME_None, 1);
+	if (BlendTime > 0.f) Ch.Fade(HeadTurnChannel, Amount, BlendTime, 1);
+	else Ch.SetAlpha(HeadTurnChannel, Amount);
 }

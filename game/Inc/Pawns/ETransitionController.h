@@ -119,6 +119,10 @@ public:
 	virtual void OnTransitionStarted() {}
 	virtual void ClearTransitioning() {}
 	virtual void SetHandBusy() {}
+	// The pawn's collision mode a size step leaves: 0 while a swap thins it, 3 once its size is back.
+	virtual void SetCollisionMode(BYTE Mode) { (void)Mode; }
+	// A move step has put the pawn somewhere: the walk's move-blend values start over for MoveType.
+	virtual void SetMoveBlend(BYTE MoveType) { (void)MoveType; }
 	// The head turn toward one side as a fraction of a quarter turn (negative: the other side).
 	virtual void SetHeadTurn(FLOAT Weight, FLOAT BlendTime) { (void)Weight; (void)BlendTime; }
 	// Where the pawn looks this frame (a point far along the way it turns to).
@@ -154,6 +158,8 @@ public:
 	virtual UBOOL CanPerformSwitchTransition(AEPawn* Pawn) { (void)Pawn; return 0; }
 	// An AI event about this pawn goes to Other's controller through the AI manager.
 	virtual void SendEventTo(AEPawn* Other, BYTE Code) { (void)Other; (void)Code; }
+	// Whether the pattern lets its character, holding its weapon, swap places the fast way.
+	virtual UBOOL PatternAllowsHeldPair() { return 0; }
 	// The pair flag is set this frame and Other's controller becomes the pair controller.
 	virtual void PairWith(AEPawn* Other) { (void)Other; }
 
@@ -215,6 +221,8 @@ struct FTransitionAnims
 	// The stance's overlay a walking start fades out of (by the flashlight), and the sprint's.
 	FName StartOverlays[2];
 	FName SprintOverlay;
+	// The head turned a quarter to the pawn's left and to its right; a head turn needs both.
+	FName HeadTurns[2];
 };
 
 // The two animations an angle's 60-degree band blends and the in-band fraction.

@@ -18,6 +18,8 @@ INT appNpcCheckTurnInPlace(const FTransitionCheckArgs& Args);
 INT appNpcCheckPreciseStop(const FTransitionCheckArgs& Args);
 INT appNpcCheckHoldingStop(const FTransitionCheckArgs& Args);
 INT appNpcCheckPassing(const FTransitionCheckArgs& Args);
+// The pairing animation A plays to swap places with B, and its rate.
+FName appNpcPairingAnim(AEPawn& A, AEPawn& B, const UETransitionController& C, INT MoveType, FLOAT& OutRate);
 // A swaps places with B (B's location taken when the pass was decided): the steps of A's queue.
 void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVector& BLocation, INT MoveType);
 // The pawn holds its weapon in its hand.

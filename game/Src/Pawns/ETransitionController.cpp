@@ -391,6 +391,15 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	Step.Flags |= TSF_Done;
 	Step.StepFlags |= 0x8;
+	// The head turn is the controller's: it turns the sight even where no mesh shows it.
+	if (Pawn && Step.SubKind == 9)
+	{
+		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
+		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
+		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
+		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
+		return;
+	}
 	if (!Pawn || !Ch.Instance) return;
 	const FTransitionAnims* Anims = Table ? &Table->Anims : nullptr;
 	const BYTE Sub = Step.SubKind;
@@ -475,15 +484,6 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 		const DWORD Stance = Owner->GetStanceFlags();
 		Owner->SetStanceFlags(((Sub == 12) ? (Stance | 0x4u) : (Stance & ~0x4u)) & ~0x1u);
 	}
-	else if (Sub == 9)
-	{
-		// The head turns toward the way the pawn goes, by its angle from the step's direction.
-		const FLOAT Angle = HorizontalAngle(MoveDirection, Step.VectorA);
-		const FVector Side(-Step.VectorA.Y, Step.VectorA.X, 0.f);
-		const FLOAT Weight = std::min(Angle / QuarterTurn, 1.f);
-		Owner->SetHeadTurn((Side | MoveDirection) >= 0.f ? Weight : -Weight, Step.Tween);
-		bPlayed = 1;
-	}
 	// Waiting for the end of an animation that never started would hold the pawn on
 	// whatever channel 0 happens to loop.
 	if (!bPlayed) Step.StepFlags |= TSSF_NothingPlayed;
@@ -491,7 +491,6 @@ void UETransitionController::StartAnimTransition(FTransitionStep& Step, const FV
 
 void UETransitionController::StartStep(FTransitionStep& Step, const FVector& MoveDirection, INT MoveType)
 {
-	(void)MoveType;
 	AEPawn* Pawn = Owner ? Owner->GetTransitionPawn() : nullptr;
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	const FLOAT DeltaTime = Owner ? Owner->GetFrameTime() : 0.f;
@@ -525,6 +524,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			Pawn->Velocity = Step.VectorC;
 			// The mesh is drawn and posed where the pawn now stands, not where the animation left it.
 			if (Ch.Instance) Ch.Instance->ComputeMeshToWorld();
+			Owner->SetMoveBlend(static_cast<BYTE>(MoveType));
 			Owner->SetHandBusy();
 			Step.Flags |= TSF_Done;
 			break;
@@ -598,6 +598,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 			break;
 		case TSK_CollisionSize:
 			Pawn->SetCollisionSize(Step.Position, Step.Amount);
+			Owner->SetCollisionMode((Step.StepFlags & 0x2) ? 3 : 0);
 			Step.Flags |= TSF_Done;
 			break;
 		default:

@@ -411,17 +411,27 @@ namespace
 	constexpr DWORD FastPairPatternFlag = 0x10;
 }
 
-void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVector& BLocation, INT MoveType)
+FName appNpcPairingAnim(AEPawn& A, AEPawn& B, const UETransitionController& C, INT MoveType, FLOAT& OutRate)
 {
 	const FTransitionAnims* Anims = C.Table ? &C.Table->Anims : nullptr;
 	DWORD FlagsA = 0, FlagsB = 0;
 	A.GetControllerPatternFlags(FlagsA);
 	B.GetControllerPatternFlags(FlagsB);
-	const UBOOL bFast = MoveType == 7 || MoveType == 8 || ((FlagsA | FlagsB) & FastPairPatternFlag);
-	const FLOAT Rate = bFast ? 1.5f : 1.f;
-	const FPawnAnimChannels Ch(A.GetSkelInstance());
+	const UBOOL bHurried = MoveType == 7 || MoveType == 8 || ((FlagsA | FlagsB) & FastPairPatternFlag);
+	// A pawn that holds its weapon may take the fast pairing, but at the normal pace.
+	const UBOOL bHeld = !bHurried && appNpcIsHolding(A) && C.Owner && C.Owner->PatternAllowsHeldPair();
+	const UBOOL bFast = bHurried || bHeld;
+	OutRate = bHurried ? 1.5f : 1.f;
+	if (!Anims) return NAME_None;
 	// A pawn without the fast pairing plays the normal one faster.
-	const FName Anim = Anims ? (bFast && Anims->PairAnims[1] != FName(NAME_None) ? Anims->PairAnims[1] : Anims->PairAnims[0]) : FName(NAME_None);
+	return bFast && Anims->PairAnims[1] != FName(NAME_None) ? Anims->PairAnims[1] : Anims->PairAnims[0];
+}
+
+void appNpcQueueSwap(AEPawn& A, UETransitionController& C, AEPawn& B, const FVector& BLocation, INT MoveType)
+{
+	FLOAT Rate = 1.f;
+	const FName Anim = appNpcPairingAnim(A, B, C, MoveType, Rate);
+	const FPawnAnimChannels Ch(A.GetSkelInstance());
 	if (Ch.Instance && Anim != FName(NAME_None) && Ch.Play(0, Anim, 1.f, 0.2f, 0)) Ch.Instance->SetChannelFlag80(0, 1);
 	A.Velocity = FVector(0.f, 0.f, 0.f);
 	A.Acceleration = FVector(0.f, 0.f, 0.f);
@@ -564,6 +574,8 @@ void appBuildNpcTransitionTable(const AEPawn& Pawn, FTransitionTable& Out)
 	A.StartOverlays[0] = Have(TEXT("WalkStNmUp0"));
 	A.StartOverlays[1] = Have(TEXT("WalkStNmUp1"));
 	A.SprintOverlay = Have(TEXT("SprintStNmUp0"));
+	A.HeadTurns[0] = Have(TEXT("HeadStNmLt0"));
+	A.HeadTurns[1] = Have(TEXT("HeadStNmRt0"));
 }
 
 const FTransitionTable& appNpcTransitionTable()

@@ -32,6 +32,8 @@ namespace
 		void OnTransitionStarted() override { ++Started; }
 		void ClearTransitioning() override { ++Cleared; }
 		UBOOL IsSpaceFree(const FVector&, const FVector&, const FVector&) override { return bFree; }
+		UBOOL bHeldPair = 0;
+		UBOOL PatternAllowsHeldPair() override { return bHeldPair; }
 		// Passing: the NPC in the way, the pass timer, the path's next point and the switch answers.
 		AEPawn* Blocking = nullptr;
 		AEPawn* BlockingOfOther = nullptr;
@@ -620,6 +622,47 @@ namespace
 
 	// Played out, the swap takes each to the other's place through the two meeting points,
 	// and each is back at its own size after.
+	// Which pairing a swap plays and how fast: a hurried walk or a pattern in a hurry takes the fast one
+	// at 1.5, a pawn holding its weapon takes it at the normal pace only when its pattern agrees.
+	TEST(TransitionControllerTest, TheSwapsPairingAnimationAndRate)
+	{
+		struct FCase
+		{
+			const char* Name;
+			INT MoveType;
+			UBOOL bHolding, bAgrees;
+			const TCHAR* Anim;
+			FLOAT Rate;
+		};
+		const FCase Cases[] = {
+			{"a walk", 1, 0, 0, TEXT("Pass"), 1.f},
+			{"a run", 7, 0, 0, TEXT("PassFast"), 1.5f},
+			{"a hurried run while holding", 8, 1, 1, TEXT("PassFast"), 1.5f},
+			{"holding, the pattern agrees", 1, 1, 1, TEXT("PassFast"), 1.f},
+			{"holding, the pattern does not", 1, 1, 0, TEXT("Pass"), 1.f},
+			{"not holding, the pattern agrees", 1, 0, 1, TEXT("Pass"), 1.f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FPassRigs R;
+			for (FRig* Rig : {&R.A, &R.B}) Rig->Table.Anims.PairAnims[1] = FName(TEXT("PassFast"));
+			AActor* Weapon = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+			R.A.Pawn->PrimaryWeapon = Weapon;
+			R.A.Pawn->HandItem = Case.bHolding ? Weapon : nullptr;
+			R.A.Owner.bHeldPair = Case.bAgrees;
+			UETransitionController& C = *R.A.C;
+			appNpcQueueSwap(*R.A.Pawn, C, *R.B.Pawn, R.B.Pawn->Location, Case.MoveType);
+			const FTransitionStep* Pairing = nullptr;
+			for (const FTransitionStep& S : C.Steps)
+				if (S.Kind == TSK_AnimTransition && S.SubKind == 20) Pairing = &S;
+			ASSERT_TRUE(Pairing) << Case.Name;
+			EXPECT_FLOAT_EQ(Pairing->Rate, Case.Rate) << Case.Name;
+			FLOAT Rate = 0.f;
+			EXPECT_EQ(appNpcPairingAnim(*R.A.Pawn, *R.B.Pawn, C, Case.MoveType, Rate), FName(Case.Anim)) << Case.Name;
+			EXPECT_FLOAT_EQ(Rate, Case.Rate) << Case.Name;
+		}
+	}
+
 	TEST(TransitionControllerTest, ASwapOfPlacesPlaysOutWithBothPartners)
 	{
 		FPassRigs R;
