@@ -751,6 +751,13 @@ class AActor : public UObject
 	FLOAT BlendValue = 0.f;
 	BYTE StateByteA = 0;
 	BYTE StateByteB = 0;
+
+	// Lights that neither light nor shadow this actor; a zone actor's list keeps
+	// the lights out of its whole zone.
+	TArray<AActor*> ExcludedLights;
+	// Whether lights bound to zones may cast this actor's shadow (lights of
+	// every zone always do); no kind of actor here turns them away.
+	virtual UBOOL AcceptsDynamicShadows() const { return 1; }
 };
 
 // The level's stand-ins for an actor below this layer (mesh instances, the

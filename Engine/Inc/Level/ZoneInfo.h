@@ -28,8 +28,6 @@ class AZoneInfo : public AInfo
 	BYTE AmbientBrightness = 0;
 	// The zone looks out on the sky: zone sets built with the sky switch take it in.
 	UBOOL bSeesSky = 0;
-	// Lights that light nothing in this zone.
-	TArray<AActor*> ExcludedLights;
 	// Counted by each frame's scene: the zone's lights that count toward it, and
 	// of those the ones on and bright when the player's render options ask.
 	INT LightCounts[2] = {0, 0};

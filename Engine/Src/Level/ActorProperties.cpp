@@ -192,6 +192,7 @@ void AActor::StaticConstructor()
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
 		{MEMBER(PhysicsObject), MK_Object, TEXT("Physics"), CPF_Edit, UObject::StaticClass()},
 		{MEMBER(LatentFloat), MK_Float, TEXT("State")},
+		{MEMBER(ExcludedLights), MK_ObjectArray, TEXT("Lighting"), CPF_Edit, Actor},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
@@ -465,7 +466,6 @@ void AZoneInfo::StaticConstructor()
 		{MEMBER(AmbientBrightness), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(AmbientMaskingLevel), MK_Float, TEXT("ZoneSound"), CPF_Edit},
 		{MEMBER(bSeesSky), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
-		{MEMBER(ExcludedLights), MK_ObjectArray, TEXT("ZoneLight"), CPF_Edit, ALight::StaticClass()},
 		{MEMBER(ZoneFlags), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
 		// The colour is stored as its four bytes in one word.
 		{MEMBER(FogColour), MK_Int, TEXT("ZoneLight"), CPF_Edit},

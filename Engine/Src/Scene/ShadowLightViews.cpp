@@ -285,16 +285,14 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 	}
 	// The actors of the leaves the light saw that this view placed, and (for a light outside every
 	// zone) the ones it could not place, each once, when they reach into the light's volume.
-	// The tree's actors carry no list of excluded lights of their own and none refuses dynamic shadows
-	// by itself, so those two answers are fixed here.
-	constexpr UBOOL AcceptsDynamicShadows = 1, ActorExcludes = 0;
 	auto Consider = [&](INT Index, UBOOL Placed) {
 		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
 		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
 		if (!Seen) return;
+		const UBOOL ActorExcludes = Seen->ExcludedLights.ContainsItem(L);
 		// An unplaced actor stands in no zone that could shut the light out.
 		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
-										 AcceptsDynamicShadows, Seen->ActorFlags3, ActorExcludes)
+										 Seen->AcceptsDynamicShadows(), Seen->ActorFlags3, ActorExcludes)
 								   : appKeptActorCasts(1, 0, 1, Seen->ActorFlags3, ActorExcludes);
 		if (!Casts) return;
 		FDynamicActor* R = Visit.ActorRecord(Index);

@@ -562,15 +562,45 @@ TEST(ShadowLightViews, AKeptSectionOrActorCastsOnlyWhereTheLightMayReachIt)
 	}
 }
 
+namespace
+{
+	// An actor that turns away the shadows of lights bound to zones.
+	class ANoDynamicShadowActor : public AActor
+	{
+		DECLARE_CLASS(ANoDynamicShadowActor, AActor, 0, EngineTest)
+		UBOOL AcceptsDynamicShadows() const override { return 0; }
+	};
+	IMPLEMENT_CLASS(ANoDynamicShadowActor)
+
+	// Whose light the actor's own list keeps out.
+	enum EListed { LISTS_None, LISTS_TheLight, LISTS_Another };
+}
+
 TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 {
-	struct FCase { const char* Name; UBOOL ZoneExcludes, AllZones; DWORD SectionByte, Flags3; size_t Sections, Actors; };
+	struct FCase
+	{
+		const char* Name;
+		UBOOL ZoneExcludes, AllZones;
+		DWORD SectionByte, Flags3;
+		EListed Listed;
+		UBOOL Refuses, Unplaced;
+		size_t Sections, Actors;
+	};
 	const FCase Cases[] = {
-		{ "both cast", 0, 0, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 1, 0, 0, 0, 0, 0 },
-		{ "the light reaches every zone", 1, 1, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, 1 },
-		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 1, 0 },
+		{ "both cast", 0, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, LISTS_None, 0, 0, 0, 0 },
+		{ "the light reaches every zone", 1, 1, 0, 0, LISTS_None, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, LISTS_None, 0, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 1, 0 },
+		{ "the actor lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
+		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
+		{ "the actor lists another light", 0, 0, 0, 0, LISTS_Another, 0, 0, 1, 1 },
+		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, LISTS_None, 1, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, LISTS_None, 1, 0, 1, 1 },
+		{ "an unplaced actor casts", 0, 0, 0, 0, LISTS_None, 0, 1, 1, 1 },
+		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, LISTS_None, 1, 1, 1, 1 },
+		{ "an unplaced actor that lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 1, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -587,13 +617,32 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 		appFillShadowLightView(*E);
 		if (C.ZoneExcludes) T.Scene.Info->ExcludedLights.AddItem(L);
 		AActor* Ahead = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
+		if (C.Refuses)
+		{
+			AActor* Refusing = NewDrawObject<ANoDynamicShadowActor>();
+			Refusing->Level = Ahead->Level;
+			Refusing->LevelInfo = Ahead->LevelInfo;
+			Refusing->StaticMesh = Ahead->StaticMesh;
+			Refusing->DrawType = Ahead->DrawType;
+			T.Scene.Level->Actors.Last() = Refusing;
+			Ahead = Refusing;
+		}
 		Ahead->Location = FVector(100.f, 0.f, 0.f);
 		Ahead->ActorFlags3 |= C.Flags3;
+		if (C.Listed == LISTS_TheLight) Ahead->ExcludedLights.AddItem(L);
+		if (C.Listed == LISTS_Another) Ahead->ExcludedLights.AddItem(SpotLight(T.Scene));
 		T.Visit.Actors = { Ahead };
-		T.Visit.LeafActorLists = { { 0 } };
+		if (C.Unplaced)
+		{
+			T.Visit.LeafActorLists = { {} };
+			T.Visit.UnplacedActors = { 0 };
+		}
+		else
+			T.Visit.LeafActorLists = { { 0 } };
 		FBspSectionDrawer Drawer;
 		FScenePasses Passes(T.Visit, &RI, Drawer, 0);
 		FLightViewSceneNode DepthNode(T.Scene.Node, L, E, E, E->ShadowRadius);
+		ASSERT_EQ(0, DepthNode.ViewZone);
 		KeepFirstLeafAndSection(T, DepthNode, *L, { 1 });
 		appRenderLightCasters(T.Visit, Passes, DepthNode, *E, &RI, 0);
 		EXPECT_EQ(C.Sections, RI.CallsOf(FRenderCall::DrawPlainMaterial).size());
