@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -462,30 +464,49 @@ namespace
 }
 IMPLEMENT_CLASS(UObjTestReleaser)
 
-TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
+namespace
 {
-	UPackage* Pkg = NewPackage();
-	std::vector<UObjTestReleaser*> Objects;
-	for (const TCHAR* Name : {TEXT("ShutdownA"), TEXT("ShutdownB"), TEXT("ShutdownC")})
-		Objects.push_back(static_cast<UObjTestReleaser*>(UObject::ConstructObject(UObjTestReleaser::StaticClass(), Pkg, FName(Name))));
-	// One released on its own first is not released again by the shutdown.
-	Objects[1]->ConditionalShutdownAfterError();
-	UObject::StaticShutdownAfterError();
-	UObject::StaticShutdownAfterError();
-	for (UObjTestReleaser* Object : Objects)
+	void CheckErrorShutdownReachesEveryObjectOnce(UPackage* Pkg)
 	{
-		Object->ConditionalShutdownAfterError();
-		EXPECT_EQ(Object->Releases, 1) << Narrow(Object->GetName());
-		EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown);
-	}
-	// Every object of the table was reached.
-	for (INT i = 0; i < GObjectTable.Num(); ++i)
-	{
-		if (UObject* Object = GObjectTable(i))
+		std::vector<UObjTestReleaser*> Objects;
+		for (const TCHAR* Name : {TEXT("ShutdownA"), TEXT("ShutdownB"), TEXT("ShutdownC")})
+			Objects.push_back(static_cast<UObjTestReleaser*>(UObject::ConstructObject(UObjTestReleaser::StaticClass(), Pkg, FName(Name))));
+		// One released on its own first is not released again by the shutdown.
+		Objects[1]->ConditionalShutdownAfterError();
+		UObject::StaticShutdownAfterError();
+		UObject::StaticShutdownAfterError();
+		for (UObjTestReleaser* Object : Objects)
 		{
-			EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown) << Narrow(Object->GetName());
+			Object->ConditionalShutdownAfterError();
+			EXPECT_EQ(Object->Releases, 1) << Narrow(Object->GetName());
+			EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown);
+		}
+		// Every object of the table was reached.
+		for (INT i = 0; i < GObjectTable.Num(); ++i)
+		{
+			if (UObject* Object = GObjectTable(i))
+			{
+				EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown) << Narrow(Object->GetName());
+			}
 		}
 	}
+}
+
+// The shutdown after an error runs once a process, so the case runs in a
+// fresh one of its own: an error case before it in this process would have
+// spent it.
+TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
+{
+	const std::string SavedStyle = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			CheckErrorShutdownReachesEveryObjectOnce(NewPackage());
+			std::fflush(stderr);
+			std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
+	GTEST_FLAG_SET(death_test_style, SavedStyle);
 }
 
 namespace
