@@ -5,6 +5,9 @@
 
 #include "Events/AIEventFixture.h"
 
+#include "NavMesh/NavMeshGrid.h"
+
+#include "ai/NavMesh/NavMesh.h"
 #include "patterns/Base/EPattern.h"
 
 #include "core/Script/ScriptAssembler.h"
@@ -15,6 +18,20 @@
 namespace patterntest
 {
 	constexpr FLOAT Dt = 1.f / 30.f;
+
+	// Two mesh areas side by side: x 0-100 is area 0 (triangles 0 and 1), x 100-200 area 1 (2 and 3).
+	inline UENavMesh* MakeTwoAreaMesh()
+	{
+		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		navtest::FillGrid(*Mesh, 2, 1);
+		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		FNavArea Left, Right;
+		for (INT t : {0, 1}) Left.Triangles.AddItem(t);
+		for (INT t : {2, 3}) Right.Triangles.AddItem(t);
+		Mesh->Areas.AddItem(Left);
+		Mesh->Areas.AddItem(Right);
+		return Mesh;
+	}
 
 	class PatternTest : public aitest::AIWorldTest
 	{
