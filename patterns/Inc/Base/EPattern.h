@@ -363,6 +363,9 @@ public:
 	// codes that name one, else a wait facing the event's side.
 	void ReactToEvent(const FAIEvent& Event);
 	static UBOOL IsReactionEvent(const FAIEvent& Event);
+	// Where the owner NPC stands once Anim has carried it by its root: on its mesh, at its
+	// own height and with room to get there; false when it would not end somewhere it can stand.
+	UBOOL FindReactionSpot(FName Anim, FVector& Out) const;
 
 protected:
 	// How the queue files one request, by its kind.
