@@ -205,7 +205,8 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	const UBOOL bSteep = (Controller->ReactionBlockA & 0x1)
 		&& AngleBetween(Unit(FVector(Event.Location.X, Event.Location.Y, Pawn->Location.Z) - Pawn->Location), Towards) > SteepReactionDegrees;
 	const UBOOL bTurning = IsTurningOnTheSpot(*Controller);
-	// Whether the reaction asks for an animation of its own (the turn's) before the wait.
+	// Whether the reaction turns by an animation of its own before the wait. The body names no
+	// turn or alert animations yet, so that turn is left to the wait's facing.
 	UBOOL bWantsAnim = 0;
 	UBOOL bStill = 0, bHolds = 0, bTookBase = 0;
 	FLOAT WaitSeconds = ReactionWaitSeconds;
