@@ -5,6 +5,14 @@
 
 #include "Events/AIEventFixture.h"
 
+#include "Anim/AnimTestSupport.h"
+#include "NavMesh/NavMeshGrid.h"
+
+#include "ai/NavMesh/NavMesh.h"
+#include "engine/Anim/MeshAnimation.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "game/Pawns/EPawn.h"
 #include "patterns/Base/EPattern.h"
 
 #include "core/Script/ScriptAssembler.h"
@@ -12,9 +20,68 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 
+#include <new>
+
 namespace patterntest
 {
 	constexpr FLOAT Dt = 1.f / 30.f;
+
+	// Two mesh areas side by side: x 0-100 is area 0 (triangles 0 and 1), x 100-200 area 1 (2 and 3).
+	inline UENavMesh* MakeTwoAreaMesh()
+	{
+		UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		navtest::FillGrid(*Mesh, 2, 1);
+		Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+		FNavArea Left, Right;
+		for (INT t : {0, 1}) Left.Triangles.AddItem(t);
+		for (INT t : {2, 3}) Right.Triangles.AddItem(t);
+		Mesh->Areas.AddItem(Left);
+		Mesh->Areas.AddItem(Right);
+		return Mesh;
+	}
+
+	// A one-bone body for Pawn with one animation of ten frames, Sequence, whose root first stands still.
+	struct FSkeletalBody
+	{
+		UMeshAnimation* Set = nullptr;
+		USkeletalMeshInstance* Instance = nullptr;
+
+		FSkeletalBody(AEPawn* Pawn, FName Sequence)
+		{
+			USkeletalMesh* Skeleton = ::ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), GTransientPackage);
+			FSkelBone Root;
+			Root.Name = FName(TEXT("B Pelvis"));
+			Skeleton->Bones.AddItem(Root);
+			Skeleton->RebuildBoneKinds();
+			Set = ::ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), GTransientPackage);
+			FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
+			new (&M) FMotionChunk();
+			M.TrackTime = 10.f;
+			M.Flags = TRACK_PosFloat;
+			FMeshAnimSeq& S = Set->Sequences(Set->Sequences.AddZeroed());
+			new (&S) FMeshAnimSeq();
+			S.SeqName = Sequence;
+			S.Words[1] = 10;
+			S.SeqRate = 10.f;
+			Skeleton->DefaultAnimation = Set;
+			Instance = ::ConstructObject<USkeletalMeshInstance>(USkeletalMeshInstance::StaticClass(), GTransientPackage);
+			Instance->SetMesh(Skeleton);
+			Instance->SetActor(Pawn);
+			Instance->EnsureChannel(PAWN_MIN_ANIM_CHANNELS - 1);
+			Pawn->Mesh = Skeleton;
+			Pawn->MeshInstance = Instance;
+			Instance->MeshToWorld = FCoords(Pawn->Location);
+			SetTravel(FVector(0.f, 0.f, 0.f));
+		}
+		// The animation carries the root from where the pawn stands by Travel.
+		void SetTravel(const FVector& Travel) const
+		{
+			const FQuaternion Still(0, 0, 0, 1);
+			FMotionChunk& M = Set->Motions(0);
+			M.AnimTracks.Empty();
+			M.AnimTracks.AddItem(animtest::MakeTrack({{0, Still, FVector(0, 0, 0)}, {9, Still, Travel}}, TRACK_PosFloat));
+		}
+	};
 
 	class PatternTest : public aitest::AIWorldTest
 	{

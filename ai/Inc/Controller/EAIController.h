@@ -227,6 +227,7 @@ public:
 	UBOOL GetNextPathPoint(FVector& Out) override;
 	UBOOL CanPerformSwitchTransition(AEPawn* Body) override;
 	void SendEventTo(AEPawn* Other, BYTE Code) override;
+	UBOOL PatternAllowsHeldPair() override;
 	void PairWith(AEPawn* Other) override;
 	UBOOL StraightOnNavMesh(const FVector& From, const FVector& To) override;
 	DWORD GetStanceFlags() override { return StanceFlags; }

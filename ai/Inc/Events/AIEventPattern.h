@@ -90,4 +90,7 @@ public:
 	virtual UBOOL GetJointView(FJointView& Out) { (void)Out; return 0; }
 	// Takes over the behaviour From plays, going on at Label.
 	virtual void TakeOverBehaviour(FAIEventPattern& From, FName Label) { (void)From; (void)Label; }
+	// The pattern's pair test: whether its NPC, holding its weapon, may swap places with
+	// another the fast way. A pattern without an answer keeps it to the normal way.
+	virtual INT ReservedQuery() const { return 0; }
 };

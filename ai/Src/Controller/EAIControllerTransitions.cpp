@@ -197,6 +197,12 @@ void AEAIController::SendEventTo(AEPawn* Other, BYTE Code)
 	if (Mind && Mind != this && Pawn) Mind->SendEvent(Code, Pawn, Pawn->Location);
 }
 
+UBOOL AEAIController::PatternAllowsHeldPair()
+{
+	// The pattern's pair test decides; an NPC without a pattern swaps at its normal pace.
+	return Pattern && Pattern->ReservedQuery() != 0;
+}
+
 void AEAIController::PairWith(AEPawn* Other)
 {
 	TickFlags |= ATF_SwapPawns;

@@ -27,6 +27,13 @@ namespace
 	public:
 		UBOOL IsPattern(AActor* Actor) override { return Cast<AEPattern>(Actor) != nullptr; }
 
+		// A pattern its script hid from the level's events is passed over like a finished one.
+		UBOOL IsPatternFinished(AActor* Actor) override
+		{
+			const AEPattern* Pattern = Cast<AEPattern>(Actor);
+			return Pattern && (Pattern->LatentFlags & PLT_Hidden);
+		}
+
 		UBOOL AreMembersOutOfAction(AActor* Actor) override
 		{
 			AEPattern* Pattern = Cast<AEPattern>(Actor);

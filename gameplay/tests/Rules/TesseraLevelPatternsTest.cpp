@@ -130,13 +130,23 @@ TEST_F(TesseraLevelPatterns, AnEventGoesToTheFirstPlayablePatternOfItsName)
 	EXPECT_EQ(PatternAt(0)->Labels.back(), "Calm");
 }
 
-TEST_F(TesseraLevelPatterns, AnEventPassesOverAnEntryWhosePatternIsGone)
+TEST_F(TesseraLevelPatterns, AnEventPassesOverAnEntryWhosePatternIsGoneOrHidden)
 {
 	Entry(TEXT("Guards"), ALevelTestNotAPattern::StaticClass());
+	Entry(TEXT("Guards"), ALevelTestPattern::StaticClass());
 	Entry(TEXT("Guards"), ALevelTestPattern::StaticClass());
 	Levels->SpawnPatterns();
 	Levels->SendPatternEvent(FName(TEXT("Guards")), FName(TEXT("Alarm")), nullptr);
 	EXPECT_EQ(PatternAt(1)->Labels.size(), 1u);
+	EXPECT_TRUE(PatternAt(2)->Labels.empty());
+	// Its script hides the first pattern from the level's events: the next one of the name hears them.
+	PatternAt(1)->LatentFlags |= PLT_Hidden;
+	Levels->SendPatternEvent(FName(TEXT("Guards")), FName(TEXT("Calm")), nullptr);
+	EXPECT_EQ(PatternAt(1)->Labels.size(), 1u);
+	EXPECT_EQ(PatternAt(2)->Labels, std::vector<std::string>{"Calm"});
+	PatternAt(1)->LatentFlags &= ~PLT_Hidden;
+	Levels->SendPatternEvent(FName(TEXT("Guards")), FName(TEXT("Alarm")), nullptr);
+	EXPECT_EQ(PatternAt(1)->Labels.size(), 2u) << "shown again, it is the first once more";
 }
 
 TEST_F(TesseraLevelPatterns, PatternNamesAndDebugTextWrapOverTheListAndTheTwoVariableSets)

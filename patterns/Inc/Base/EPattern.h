@@ -132,6 +132,9 @@ public:
 	APawn* FormerFollowerPawn = nullptr;
 	APawn* FormerLeaderPawn = nullptr;
 	DWORD LinkFlags = 0;
+	// Set by the behaviour's script: a member waiting in the group state pairs only with
+	// a pattern of the same key.
+	INT PairKey = 0;
 	// The record a partner is sent, and the template it is made from.
 	FAIEvent OutgoingEvent;
 	FAIEvent PartnerTemplate;
@@ -223,7 +226,8 @@ public:
 	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
 	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }
 	void ChangePatternFlags(DWORD Set, DWORD Clear) override { PatternFlags = (PatternFlags & ~Clear) | Set; }
-	UBOOL IsInPatternState(FName State) const override { return IsInState(State); }
+	// A pattern without state code of its own is in the state of the branch it plays.
+	UBOOL IsInPatternState(FName State) const override;
 	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
 	// Alerted at least to PatternAlertedLevel, unless a scene plays the pawn; script hears "OnAlertRaised".
 	void RaiseAlertLevel() override;
@@ -272,6 +276,10 @@ public:
 	void LinkPartners(UBOOL bLink, INT Index, INT PartnerIndex);
 	// The mesh area under Where for the owner NPC; -1 when it has no mesh or none lies there.
 	INT AreaAt(const FVector& Where) const;
+	// The pair this pattern makes with another NPC's, as the AI manager's partner search sees it.
+	UBOOL GetJointView(FJointView& Out) override;
+	// The pair test of a swap of places: no pattern of the base lets a holding NPC hurry.
+	INT ReservedQuery() const override { return 0; }
 	// Takes over the queue of another NPC's pattern, the one it is running first; with
 	// bAsCurrent the first record taken becomes this pattern's current one.
 	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);
@@ -355,6 +363,9 @@ public:
 	// codes that name one, else a wait facing the event's side.
 	void ReactToEvent(const FAIEvent& Event);
 	static UBOOL IsReactionEvent(const FAIEvent& Event);
+	// Where the owner NPC stands once Anim has carried it by its root: on its mesh, at its
+	// own height and with room to get there; false when it would not end somewhere it can stand.
+	UBOOL FindReactionSpot(FName Anim, FVector& Out) const;
 
 protected:
 	// How the queue files one request, by its kind.

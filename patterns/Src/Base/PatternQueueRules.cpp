@@ -326,16 +326,6 @@ void AEPattern::SendToPartner(APawn* Partner, const FAIEvent& Record)
 	SendEventToPawn(Partner, Record);
 }
 
-INT AEPattern::FindPartner()
-{
-	// A pair stands while each names the other; the pairing of new partners is the AI manager's.
-	APawn* Own = GetPawn();
-	if (!Own || !IsQueueState(CurrentBehaviour.State, GroupState)) return 0;
-	AEPattern* Follower = PatternOf(Partner);
-	if (Follower && Follower->Leader == Own) return 1;
-	return 0;
-}
-
 void AEPattern::LinkPartners(UBOOL bLink, INT Index, INT PartnerIndex)
 {
 	AEAIController* First = GetNpcCharacter(Index);

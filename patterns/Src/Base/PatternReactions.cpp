@@ -7,10 +7,15 @@
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavMeshRecords.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "core/Math/Rotator.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/ETransitionController.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +31,12 @@ namespace
 	// The line a heard NPC checks towards a noise: the AI's own channel.
 	constexpr DWORD ReactionTraceFlags = 0x80000;
 	constexpr FLOAT ReactionWaitSeconds = 2.f;
+	constexpr FLOAT SteepReactionWaitSeconds = 3.f;
+	constexpr FLOAT SteepReactionDegrees = 35.f;
+	// A triangle a reaction's animation may neither start nor end on.
+	constexpr INT NoReactionTriangle = 0x200;
+	// The end of a reaction stands where the NPC does when the mesh below both lies this close in height.
+	constexpr FLOAT ReactionSpotHeightSlack = 10.f;
 
 	// The alert level as the reactions weigh it.
 	INT ReactionScale(BYTE AlertLevel)
@@ -45,6 +56,20 @@ namespace
 	{
 		const FLOAT Size = V.Size();
 		return Size > 0.f ? V * (1.f / Size) : FVector(0.f, 0.f, 0.f);
+	}
+
+	// Degrees between two unit vectors; their dot product can stray past 1 by rounding, which
+	// would make the angle no number.
+	FLOAT AngleBetween(const FVector& A, const FVector& B)
+	{
+		return std::acos(std::clamp(A | B, -1.f, 1.f)) * 57.29577951308232f;
+	}
+
+	// The transition running now starts, stops or turns the NPC where it stands.
+	UBOOL IsTurningOnTheSpot(const AEAIController& C)
+	{
+		const UETransitionController* T = C.Transition;
+		return T && T->IsTransitioning() && T->Steps(0).TransitionKind <= 3;
 	}
 }
 
@@ -172,14 +197,23 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	const FVector Heading = FlatHeading(Pawn);
 	const FVector Towards = Unit(Event.Location - Pawn->Location);
 	const UBOOL bLeftSide = Heading.X * Towards.Y - Heading.Y * Towards.X > 0.f;
-	// A dot product of unit vectors can stray past 1 by rounding: the angle would be no number.
-	const FLOAT Dot = std::clamp(Towards.X * Heading.X + Towards.Y * Heading.Y + Towards.Z * Heading.Z, -1.f, 1.f);
-	const FLOAT Angle = std::acos(Dot) * 57.29577951308232f;
+	const FLOAT Angle = AngleBetween(Towards, Heading);
 	const INT Scale = ReactionScale(AlertLevel);
 	FLOAT Blend = 0.f;
 	if (Scale == 1 || Scale == 2) Blend = Angle >= 90.f ? (Angle - 90.f) / 90.f * 0.66f + 0.3f : Angle / 90.f * 0.3f;
-	UBOOL bStill = 0;
-	if (Scale == 0)
+	// An event well above or below, for an NPC whose reactions look up and down, holds it longer.
+	const UBOOL bSteep = (Controller->ReactionBlockA & 0x1)
+		&& AngleBetween(Unit(FVector(Event.Location.X, Event.Location.Y, Pawn->Location.Z) - Pawn->Location), Towards) > SteepReactionDegrees;
+	const UBOOL bTurning = IsTurningOnTheSpot(*Controller);
+	// Whether the reaction turns by an animation of its own before the wait. The body names no
+	// turn or alert animations yet, so that turn is left to the wait's facing.
+	UBOOL bWantsAnim = 0;
+	UBOOL bStill = 0, bHolds = 0, bTookBase = 0;
+	FLOAT WaitSeconds = ReactionWaitSeconds;
+	FName WaitAnim;
+	switch (Scale)
+	{
+	case 0:
 	{
 		if (bHeadStays && !bCleared && HeadBefore->GoalType == GOAL_Patrol)
 		{
@@ -189,10 +223,39 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		// A calm NPC glances half-way round, towards the side the event came from, and up.
 		Point = Pawn->Location + FlatHeading(Pawn, bLeftSide ? 8192 : -8192) * 500.f + FVector(0.f, 0.f, 200.f);
 		bStill = 1;
+		// Standing still (or with neither walk channel playing), a body that asks for it waits in
+		// the pose it stands in, from the frame it is at.
+		const FPawnAnimChannels Ch(Body ? Body->GetSkelInstance() : nullptr);
+		const FVector Flat(Pawn->Velocity.X, Pawn->Velocity.Y, 0.f);
+		const UBOOL bStanding = Flat.SizeSquared() <= 10.f || (Ch.Instance && Ch.Alpha(4) == 0.f && Ch.Alpha(15) == 0.f);
+		if (Ch.Instance && Body && bStanding && (Body->PawnFlagsB & 0x100))
+		{
+			WaitAnim = Ch.Sequence(0);
+			Blend = Ch.Frame(0);
+			bTookBase = 1;
+		}
+		break;
 	}
-	if ((PatternFlags & PatternHandOver) && Scale != 0)
+	case 1:
+	case 2:
+		bWantsAnim = !(PatternFlags & PatternHandOver);
+		if (Angle >= 45.f || bTurning)
+		{
+			// Too far round for a turn on the move: the large turn, from no blend.
+			Blend = 0.f;
+			if (bSteep) WaitSeconds = SteepReactionWaitSeconds;
+		}
+		break;
+	default:
+		bWantsAnim = 1;
+		bHolds = 1;
+		if (bSteep) WaitSeconds = SteepReactionWaitSeconds;
+		break;
+	}
+	if (!bWantsAnim && (PatternFlags & PatternHandOver) && !bTurning && !bTookBase)
 	{
-		UEGoal* Hold = MakeOwnerGoal(GOAL_Wait, FName(TEXT("IDTransition")), 31);
+		// A pattern handing its behaviours over keeps its NPC facing the event a moment only.
+		UEGoal* Hold = MakeOwnerGoal(GOAL_Wait, FName(TEXT("IDTransition")), StartlePriority);
 		if (!Hold) return;
 		Hold->FloatParam1 = 0.1f;
 		Hold->FocusLocation = Event.Location;
@@ -204,9 +267,40 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	UEGoal* Wait = MakeOwnerGoal(GOAL_Wait, FName(TEXT("ReacWait")), ReactionWaitPriority);
 	if (!Wait) return;
 	Wait->FocusLocation = Point;
-	Wait->GoalDuration = ReactionWaitSeconds;
+	Wait->GoalDuration = WaitSeconds;
+	Wait->Anim = WaitAnim;
 	Wait->FloatParam2 = Blend;
 	Wait->SetFlag(0x100, bStill);
+	Wait->SetFlag(0x8, bHolds);
 	Wait->SetFlag(0x40, 1);
 	Controller->AddGoal(Wait, 0);
+}
+
+UBOOL AEPattern::FindReactionSpot(FName Anim, FVector& Out) const
+{
+	APawn* Pawn = Controller ? Controller->Pawn : nullptr;
+	const AEPawn* Body = Cast<AEPawn>(Pawn);
+	USkeletalMeshInstance* Instance = Body ? Body->GetSkelInstance() : nullptr;
+	const UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	if (!Instance || !Mesh) return 0;
+	FVector Root;
+	FQuaternion Turn;
+	if (!Instance->GetRootBonePose(Anim, 1.f, Root, Turn)) return 0;
+	const FName Mask = Controller->GetNavMeshBaseName();
+	const INT Current = Controller->PawnTriangle;
+	auto Forbidden = [&](INT T) { return Mesh->Triangles.IsValidIndex(T) && (Mesh->Triangles(T).Flags & NoReactionTriangle); };
+	INT End = -1, Under = -1;
+	FVector OnEnd, OnUnder;
+	if (!Mesh->FindTriangle(Mask, Root, End, OnEnd, Current, 0, 0, NAV_EXCLUDE_USUAL) || End < 0) return 0;
+	if (Forbidden(End) || Forbidden(Current)) return 0;
+	if (!Mesh->FindTriangle(Mask, Pawn->Location, Under, OnUnder, Current, 0, 0, NAV_EXCLUDE_USUAL) || Under < 0) return 0;
+	if (!(std::fabs(OnEnd.Z - OnUnder.Z) < ReactionSpotHeightSlack)) return 0;
+	const FVector Spot(Root.X, Root.Y, Pawn->Location.Z);
+	// A body lower than the box's cut would give it a negative height: then it sweeps a line there.
+	const FLOAT Radius = std::max(Pawn->CollisionRadius - 0.1f, 0.f);
+	const FVector Extent(Radius, Radius, std::max(Pawn->CollisionHeight - 32.f, 0.f));
+	FVector HitLocation, HitNormal;
+	if (Pawn->Trace(HitLocation, HitNormal, Spot, Pawn->Location, Extent, nullptr, 1, 0)) return 0;
+	Out = Spot;
+	return 1;
 }

@@ -4,7 +4,6 @@
 // and a pair of NPCs links, frees itself and hands its behaviours over.
 #include "PatternFixture.h"
 #include "ScriptTestSupport.h"
-#include "NavMesh/NavMeshGrid.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEvent.h"
@@ -42,15 +41,7 @@ namespace
 			patterntest::PatternTest::SetUp();
 			Pattern = AddPatternNpc<AEPattern>(0.f);
 			Configure(Pattern);
-			// Two areas side by side: x 0-100 is area 0, x 100-200 area 1.
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-			navtest::FillGrid(*Mesh, 2, 1);
-			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
-			FNavArea Left, Right;
-			for (INT t : {0, 1}) Left.Triangles.AddItem(t);
-			for (INT t : {2, 3}) Right.Triangles.AddItem(t);
-			Mesh->Areas.AddItem(Left);
-			Mesh->Areas.AddItem(Right);
+			Mesh = patterntest::MakeTwoAreaMesh();
 			Pattern->Controller->NavMesh = Mesh;
 		}
 		static void Configure(AEPattern* P)

@@ -9,6 +9,8 @@
 #include "core/Math/Rotator.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/ETransitionController.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +273,78 @@ namespace
 			EXPECT_EQ(Default->ResumeLocation, Case.bResumes ? Body->Location : FVector(0, 0, 0));
 		}
 		Pattern->AlertLevel = 0;
+	}
+}
+
+namespace patterndirectional
+{
+	// What the wait of a reaction without an animation of its own comes to, by the NPC's
+	// alert, its pattern's hand-over, a turn on the spot, its look up and down and its pose.
+	struct FDirectionalCase
+	{
+		const char* What;
+		BYTE AlertLevel;
+		DWORD PatternFlags;
+		UBOOL bTurning;
+		UBOOL bLooksUpAndDown;
+		FVector Offset;
+		UBOOL bPosed;
+		const TCHAR* ID;
+		// Negative: not looked at.
+		FLOAT Duration;
+		UBOOL bHolds;
+		FLOAT Blend;
+		const TCHAR* Anim;
+	};
+
+	class PatternDirectionalReactionTest : public PatternReactionsTest
+	{
+	};
+
+	TEST_F(PatternDirectionalReactionTest, TheWaitFollowsTheAlertTheHandOverAndThePose)
+	{
+		const FName Stand(TEXT("StandIdle"));
+		const patterntest::FSkeletalBody Skeleton(Body, Stand);
+		Npc->Transition = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
+		const FVector Ahead(100.f, 30.f, 0.f), Behind(-100.f, 100.f, 0.f), Above(100.f, 0.f, 300.f);
+		const FLOAT SmallTurn = std::atan2(30.f, 100.f) * 57.29577951308232f / 90.f * 0.3f;
+		const FDirectionalCase Cases[] = {
+			{"a calm NPC of a pattern handing over faces the event a moment only", 0, 0x400, 0, 0, Ahead, 0, TEXT("IDTransition"), -1.f, 0, -1.f, nullptr},
+			{"unless it waits in the pose it stands in, from its frame", 0, 0x400, 0, 0, Ahead, 1, TEXT("ReacWait"), 2.f, 0, 4.f, TEXT("StandIdle")},
+			{"a wary NPC of a pattern handing over faces it a moment only", 3, 0x400, 0, 0, Ahead, 0, TEXT("IDTransition"), -1.f, 0, -1.f, nullptr},
+			{"but not while it turns on the spot", 1, 0x400, 1, 0, Ahead, 0, TEXT("ReacWait"), 2.f, 0, -1.f, nullptr},
+			{"an alarmed NPC holds still facing it, hand-over or not", 4, 0x400, 0, 0, Ahead, 0, TEXT("ReacWait"), 2.f, 1, 0.f, nullptr},
+			{"an event well above holds an alarmed NPC that looks up longer", 4, 0, 0, 1, Above, 0, TEXT("ReacWait"), 3.f, 1, -1.f, nullptr},
+			{"an NPC that does not look up waits as long as ever", 4, 0, 0, 0, Above, 0, TEXT("ReacWait"), 2.f, 1, -1.f, nullptr},
+			{"an event behind turns a wary NPC fully, with no blend", 1, 0, 0, 0, Behind, 0, TEXT("ReacWait"), 2.f, 0, 0.f, nullptr},
+			{"a small turn keeps its blend", 1, 0, 0, 0, Ahead, 0, TEXT("ReacWait"), 2.f, 0, SmallTurn, nullptr},
+		};
+		for (const FDirectionalCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Npc->GoalList->RemoveAllButDefault();
+			Body->Rotation = FRotator(0, 0, 0);
+			Body->Velocity = FVector(0.f, 0.f, 0.f);
+			Pattern->AlertLevel = C.AlertLevel;
+			Pattern->PatternFlags = C.PatternFlags;
+			Npc->ReactionBlockA = C.bLooksUpAndDown ? 0x1u : 0u;
+			Npc->Transition->Steps.Empty();
+			if (C.bTurning) Npc->Transition->QueueStep(TSK_Turn, 0, 1.f, 0)->TransitionKind = 2;
+			Body->PawnFlagsB = C.bPosed ? 0x100u : 0u;
+			const FPawnAnimChannels Ch(Skeleton.Instance);
+			Ch.Play(0, Stand, 1.f, 0.f, 1);
+			Ch.SetFrame(0, 4.f);
+			Pattern->ReactToEvent(EventAt(57, Body->Location + C.Offset));
+			const UEGoal* G = Npc->GoalList->Head;
+			ASSERT_NE(G, nullptr);
+			EXPECT_EQ(G->GoalName, FName(C.ID));
+			if (C.Duration >= 0.f) EXPECT_EQ(G->GoalDuration, C.Duration);
+			if (G->GoalName != FName(TEXT("ReacWait"))) continue;
+			EXPECT_EQ(G->HasFlag(0x8), C.bHolds);
+			if (C.Blend >= 0.f) EXPECT_NEAR(G->FloatParam2, C.Blend, 1e-3f);
+			EXPECT_EQ(G->Anim, C.Anim ? FName(C.Anim) : FName(NAME_None));
+		}
+		Npc->Transition->Steps.Empty();
+		Npc->Transition = nullptr;
 	}
 }
