@@ -630,6 +630,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void PushSlopeSample(FLOAT Value);
 	FLOAT AverageSlope();
 	void UpdatePelvisOffset(FLOAT DeltaTime);
+	// The time at which the pawn code may interrupt or switch Sequence played
+	// at T: T itself inside a free stretch between pause zones (or with no
+	// sequence or no tags), else the time of the next tag.
+	void GetTagStopTime(const FMeshAnimSeq* Sequence, FLOAT T, FLOAT& OutTime) const;
 	// The blend records' fades, their activity, then the pelvis offset.
 	void AdvanceBlendRecords(FLOAT DeltaTime);
 

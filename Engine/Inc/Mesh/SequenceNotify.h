@@ -48,6 +48,18 @@ class UAnimNotify_Script : public UAnimNotify
 	void CopyFrom(const UAnimNotify* Other) override;
 };
 
+// The three tag notifies animators place to mark where a sequence may be cut.
+// They stay plain records (the legacy conversion leaves them alone) so that the
+// stop-time search of the skeletal instance finds them by name.
+enum EAnimationTag
+{
+	ATAG_None,
+	ATAG_FLR,
+	ATAG_PauseZoneStart,
+	ATAG_PauseZoneEnd,
+};
+EAnimationTag appAnimationTagOf(FName Name);
+
 // Old notify records that only named a script function get a script notify
 // object (outer NotifyOuter) so that they play like newer ones.
 void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOuter);

@@ -57,12 +57,28 @@ void UAnimNotify_Script::CopyFrom(const UAnimNotify* Other)
 	CopyBits<BYTE>(bNotifyController, Script->bNotifyController, 1);
 }
 
+EAnimationTag appAnimationTagOf(FName Name)
+{
+	// Made on first use and kept for the program's life.
+	static const FName FLR(TEXT("TagFLR"));
+	static const FName PauseZoneStart(TEXT("TagPauseZoneStart"));
+	static const FName PauseZoneEnd(TEXT("TagPauseZoneEnd"));
+	if (Name == FName(NAME_None)) return ATAG_None;
+	if (Name == FLR) return ATAG_FLR;
+	if (Name == PauseZoneStart) return ATAG_PauseZoneStart;
+	if (Name == PauseZoneEnd) return ATAG_PauseZoneEnd;
+	return ATAG_None;
+}
+
 void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOuter)
 {
 	for (INT i = 0; i < Notifies.Num(); ++i)
 	{
 		FSequenceNotify& N = Notifies(i);
 		if (N.NotifyFunction == FName(NAME_None)) continue;
+		// A converted tag would lose the name the stop-time search reads, and
+		// pause zones would never hold.
+		if (appAnimationTagOf(N.NotifyFunction) != ATAG_None) continue;
 		UAnimNotify_Script* Script = static_cast<UAnimNotify_Script*>(UObject::ConstructObject(
 			UAnimNotify_Script::StaticClass(), NotifyOuter, FName(NAME_None), 0x4));
 		if (!Script) continue;

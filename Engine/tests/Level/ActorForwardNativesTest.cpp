@@ -57,7 +57,7 @@ namespace
 		void VerifyActor(AActor*) override {}
 	};
 
-	FScriptAssembler& ObjectParm(FScriptAssembler& Code, UObject* Object)
+	FScriptAssembler& ForwardObjectParm(FScriptAssembler& Code, UObject* Object)
 	{
 		if (Object) Code.Token(EX_ObjectConst).Int(H(Object));
 		else Code.Token(EX_NoObject);
@@ -129,7 +129,7 @@ TEST_F(ActorForwardNatives, TheCollisionMeshChangesOnlyToAStaticMeshAndTheHashSe
 		if (C.bColliding) Actor->ActorFlags3 |= AF3_CollideActors;
 		else Actor->ActorFlags3 &= ~AF3_CollideActors;
 		FScriptAssembler Code;
-		ObjectParm(Code.Native(NATIVE_SetCollisionStaticMesh), C.Given).EndParms();
+		ForwardObjectParm(Code.Native(NATIVE_SetCollisionStaticMesh), C.Given).EndParms();
 		Run(Actor, Code);
 		EXPECT_EQ(Actor->CollisionStaticMesh, C.After) << C.What;
 		EXPECT_EQ(Hash.Log, C.Log) << C.What;

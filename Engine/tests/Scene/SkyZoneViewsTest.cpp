@@ -33,12 +33,12 @@ namespace
 		}
 	};
 
-	struct FSkyScene
+	struct FSkyZoneScene
 	{
 		FDrawScene Scene;
 		FSkyTraversal Traversal;
 		FSceneTraversal* Saved = appSceneTraversal();
-		FSkyScene()
+		FSkyZoneScene()
 		{
 			Scene.AddZone(0, 0, 0);
 			Scene.AddZone(0, 0, 0);
@@ -47,13 +47,13 @@ namespace
 			Traversal.RI = &Scene.RI;
 			appSetSceneTraversal(&Traversal);
 		}
-		~FSkyScene() { appSetSceneTraversal(Saved); }
+		~FSkyZoneScene() { appSetSceneTraversal(Saved); }
 	};
 }
 
 TEST(SkyZoneViews, SectionsOfOneSkyZoneShareOneView)
 {
-	FSkyScene T;
+	FSkyZoneScene T;
 	FSkyZoneViews Views;
 	FSkySceneNode* A = Views.Ensure(T.Scene.Node, 1, 1.f);
 	FSkySceneNode* B = Views.Ensure(T.Scene.Node, 1, 1.f);
@@ -67,7 +67,7 @@ TEST(SkyZoneViews, SectionsOfOneSkyZoneShareOneView)
 
 TEST(SkyZoneViews, EachViewDrawsWithItsPassInStencilModeOneAndTheParentsViewComesBack)
 {
-	FSkyScene T;
+	FSkyZoneScene T;
 	FSkyZoneViews Views;
 	FSkySceneNode* A = Views.Ensure(T.Scene.Node, 2, 1.f);
 	FSkySceneNode* B = Views.Ensure(T.Scene.Node, 1, 1.f);
@@ -101,7 +101,7 @@ TEST(SkyZoneViews, EachViewDrawsWithItsPassInStencilModeOneAndTheParentsViewCome
 
 TEST(SkyZoneViews, AFrameWithoutSkyDrawsNoViewAndKeepsTheStencilMode)
 {
-	FSkyScene T;
+	FSkyZoneScene T;
 	FSkyZoneViews Views;
 	Views.Render(T.Scene.Node, &T.Scene.RI, 1, 0);
 	EXPECT_TRUE(T.Traversal.Seen.empty());
@@ -110,7 +110,7 @@ TEST(SkyZoneViews, AFrameWithoutSkyDrawsNoViewAndKeepsTheStencilMode)
 
 TEST(SkyZoneViews, ASkyViewDrawsOnlyTheActorsOfItsOwnZoneInALevelOfZones)
 {
-	FSkyScene T;
+	FSkyZoneScene T;
 	T.Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
 	AActor* A = T.Scene.AddActor(BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() }));
 	ASSERT_TRUE(T.Scene.Node->ShouldDrawActor(A)) << "the frame's view draws the actor";
