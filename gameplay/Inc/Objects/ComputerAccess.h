@@ -13,6 +13,7 @@ class AEComputerSystem;
 class AESensor;
 class UMaterial;
 class USound;
+struct FRotator;
 
 enum EComputerAccessFlags : DWORD
 {
