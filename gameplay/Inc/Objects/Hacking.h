@@ -111,6 +111,8 @@ class AEHackingGameplay : public AEGameplayObject
 	USound* SuccessSound = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// Its display pieces go with it.
+	void OnDestroyActor() override;
 	void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation) override;
 
 	// Starts a hack of the record's object for Controller; false (nothing

@@ -475,6 +475,27 @@ void AEHackingGameplay::RefreshTimer()
 	TimerBar->RenderGroup = IsEarly() ? 0 : 1;
 }
 
+void AEHackingGameplay::OnDestroyActor()
+{
+	AEGameplayObject::OnDestroyActor();
+	if (!Level) return;
+	auto Destroy = [this](AActor*& Piece) {
+		if (Piece && !Piece->IsPendingDestroy()) Level->DestroyActor(Piece);
+		Piece = nullptr;
+	};
+	for (AActor** Slot : {&RootPiece, &NormalPiece, &ExtraPiece, &LineCursor, &TimerBar, &FramePiece, &TriesPiece}) Destroy(*Slot);
+	for (TArray<AActor*>* List : {&ColumnCursors, &CodePieces})
+	{
+		for (INT i = 0; i < List->Num(); ++i) Destroy((*List)(i));
+		List->Empty();
+	}
+	for (INT i = 0; i < Lines.Num(); ++i)
+	{
+		for (INT k = 0; k < Lines(i).Pieces.Num(); ++k) Destroy(Lines(i).Pieces(k));
+		Lines(i).Pieces.Empty();
+	}
+}
+
 void AEHackingGameplay::GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation)
 {
 	(void)RelativeRotation;

@@ -365,3 +365,21 @@ TEST_F(HackingTest, TheShuffleNeverChangesALockedDigit)
 	}
 	EXPECT_GT(Others.size(), 1u) << "the free digits do cycle";
 }
+
+TEST_F(HackingTest, TheDisplayPiecesGoWithTheGame)
+{
+	ASSERT_TRUE(Start());
+	std::vector<AActor*> Pieces{Game->RootPiece, Game->TimerBar, Game->TriesPiece, Game->LineCursor};
+	for (AActor* P : Game->CodePieces) Pieces.push_back(P);
+	for (const FHackLine& L : Game->Lines)
+		for (AActor* P : L.Pieces) Pieces.push_back(P);
+	ASSERT_EQ(Pieces.size(), 4u + 4u + 64u);
+	for (AActor* P : Pieces)
+	{
+		ASSERT_NE(P, nullptr);
+		EXPECT_EQ(P->Owner, Game);
+	}
+	EXPECT_EQ(Game->TimerBar->Base, Game->RootPiece);
+	Level->DestroyActor(Game);
+	for (AActor* P : Pieces) EXPECT_TRUE(P->IsPendingDestroy());
+}
