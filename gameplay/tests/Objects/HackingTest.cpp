@@ -4,6 +4,7 @@
 #include "GameplayTestSupport.h"
 
 #include "core/Base/Hashes.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Objects/Hacking.h"
 
@@ -382,4 +383,27 @@ TEST_F(HackingTest, TheDisplayPiecesGoWithTheGame)
 	EXPECT_EQ(Game->TimerBar->Base, Game->RootPiece);
 	Level->DestroyActor(Game);
 	for (AActor* P : Pieces) EXPECT_TRUE(P->IsPendingDestroy());
+}
+
+TEST_F(HackingTest, PiecesShowTheMeshesTheirIndicesNameAndNoneBeyondTheTable)
+{
+	for (INT i = 0; i < 31; ++i)
+		Game->PieceMeshes.AddItem(static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage)));
+	struct FCase { INT Tries; UBOOL bInTable; };
+	const FCase Cases[] = {{10, 1}, {24, 1}, {25, 0}, {200, 0}};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Tries);
+		Game->DifficultyTable(0).Tries = C.Tries;
+		ASSERT_TRUE(Start());
+		ASSERT_NE(Game->TriesPiece, nullptr);
+		EXPECT_EQ(Game->TriesPiece->StaticMesh, C.bInTable ? Game->PieceMeshes(6 + C.Tries) : nullptr);
+		EXPECT_EQ(Game->RootPiece->StaticMesh, Game->PieceMeshes(0));
+		EXPECT_EQ(Game->LineCursor->StaticMesh, Game->PieceMeshes(30));
+		// Digit pieces show their column's mesh of the value: value v of these columns is mesh 8 + v.
+		const FHackLine& First = Game->Lines(0);
+		for (INT k = 0; k < 4; ++k) EXPECT_EQ(First.Pieces(k)->StaticMesh, Game->PieceMeshes(8 + First.Code(k)));
+		for (INT k = 0; k < 4; ++k) EXPECT_EQ(Game->CodePieces(k)->StaticMesh, Game->PieceMeshes(8 + Game->CurrentCode(k)));
+		Game->HackFlags = 0;
+	}
 }
