@@ -28,7 +28,8 @@ namespace
 	// Draws of a random code or value before the search takes the next free one
 	// in order: a generator stuck on one value must not hold the game for ever.
 	constexpr INT MaxRedraws = 64;
-	constexpr INT ShuffleChanceNumerator = 1; // one column in two changes per interval
+	// A free digit changes in one interval of two.
+	constexpr FLOAT ShuffleChance = 0.5f;
 
 	const FName& RopeState()
 	{
@@ -242,7 +243,7 @@ void AEHackingGameplay::Shuffle(UBOOL bFull)
 			CurrentCode(k) = RandomValue(k);
 			continue;
 		}
-		if (appFrand() > 0.5f * ShuffleChanceNumerator) continue;
+		if (appFrand() > ShuffleChance) continue;
 		const INT Values = Columns(k).ValueMeshes.Num();
 		// A column of one value has no other to change to.
 		if (Values < 2) continue;
