@@ -46,6 +46,12 @@ class UGameplayTestAudio : public UAudioSubsystem
 		return 1;
 	}
 	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
+	std::vector<AActor*> AllStopped;
+	INT StopAllSoundsActor(AActor* Actor, UBOOL, UBOOL, FLOAT, INT) override
+	{
+		AllStopped.push_back(Actor);
+		return 1;
+	}
 };
 
 class UGameplayTestEngine : public UEngine

@@ -14,6 +14,7 @@
 #include "core/Math/Vector.h"
 
 class AController;
+class UObject;
 class AECoopInteractDispatch;
 class AEInteractObject;
 class UEInteractionManager;
@@ -43,3 +44,5 @@ void appSetReturnState(AController* C, FName State);
 // the member), and where the player's interaction walks it ("InteractionTargetLocation").
 UBOOL appGetRappelLocation(AController* C, FVector& Out);
 void appSetInteractionTargetLocation(AController* C, const FVector& Location);
+// Tells the player's HUD of Code through the controller's "SendHudEvent".
+void appSendHudEvent(AController* C, INT Code, INT Flag, UObject* Object);

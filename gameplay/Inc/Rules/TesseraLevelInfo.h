@@ -103,6 +103,10 @@ class ATesseraLevelInfo : public ALevelInfo
 	TArray<FTimedLevelAction> TimedActions;
 	FLevelActionEvent ActionEvent;
 	TArray<FHackRecord> HackRecords;
+	// The hacking game's difficulty words of the mission difficulties 1..3: a byte per hack level 1..4.
+	DWORD HackDifficultyWords[3] = {};
+	// The entries of every computer of the level, listed as the computers begin play.
+	TArray<UObject*> ComputerComponents;
 	TArray<FRegisteredKey> KeyRegistry;
 	// The level's global mission manager (made by the game's rules).
 	UObject* GlobalMissionManager = nullptr;

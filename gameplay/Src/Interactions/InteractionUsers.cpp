@@ -111,3 +111,9 @@ AController* appOtherPlayer(AController* C)
 	}
 	return nullptr;
 }
+
+void appSendHudEvent(AController* C, INT Code, INT Flag, UObject* Object)
+{
+	struct { INT Code; INT Flag; UObject* Object; } Parms{Code, Flag, Object};
+	if (C) C->RaiseEvent(FName(TEXT("SendHudEvent")), &Parms);
+}

@@ -11,6 +11,7 @@
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "core/Package/UnLinker.h"
 #include "gameplay/Objects/EGameplayObject.h"
+#include "gameplay/Objects/Hacking.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "patterns/Base/EPattern.h"
@@ -103,6 +104,12 @@ namespace
 		{
 			AEGameplayObject* Object = Cast<AEGameplayObject>(Actor);
 			return Object ? Object->InteractionZone : nullptr;
+		}
+
+		INT StartHacking(APlayerController* Player, UObject* Object, FHackRecord& Record, INT Extra) override
+		{
+			(void)Object;
+			return appStartHackingGame(Player, Record, Extra);
 		}
 
 		void LoadMiniGameClasses() override
