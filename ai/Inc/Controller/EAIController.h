@@ -266,6 +266,10 @@ public:
 	// A corridor searched ahead of the walk, which becomes the walk's only when script commits it.
 	INT PendingGoalTriangle = -1;
 	TArray<INT> PendingPathTriangles;
+	// Script marks a throw over once its animation ends; the grenade goal is done then.
+	UBOOL bThrowDone = 0;
+	// The downward gravity the arc of a throw is tested with; 0 or above takes the pawn's own.
+	FLOAT ThrowGravityZ = 0.f;
 	// The table of held doorways and ladders of the NPC's mesh (the AI manager keeps one per mesh); none off a mesh.
 	FEdgeUseTable* EdgeUseTable() const;
 	// Sets Flags on both triangles of MarkedEdge; nothing without a mesh or an edge.

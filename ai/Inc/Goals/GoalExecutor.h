@@ -67,6 +67,9 @@ public:
 	}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
+	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.
+	virtual INT ExecuteShootGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
+	virtual INT ExecuteThrowGrenadeGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 };
 
 class FGoalExecutor

@@ -52,6 +52,8 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 		case GOAL_Patrol: Result = ExecutePatrolGoal(*Goal); break;
 		case GOAL_MoveTo: Result = ExecuteMoveToGoal(*Goal); break;
 		case GOAL_Anim: Result = ExecuteAnimGoal(*Goal); break;
+		case GOAL_Shoot: Result = Host.ExecuteShootGoal(*Goal); break;
+		case GOAL_ThrowGrenade: Result = Host.ExecuteThrowGrenadeGoal(*Goal); break;
 		// The other types run elsewhere or not at all: the goal stays current.
 		default: break;
 		}

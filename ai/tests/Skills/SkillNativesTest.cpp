@@ -8,6 +8,7 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
