@@ -98,6 +98,8 @@ public:
 private:
 	void Report(UEGoal& Goal, INT Result);
 	INT StartWaitGoal(UEGoal& Goal);
+	// The posture a goal holds drops to a crouch under a low ceiling; an alerted NPC takes the alerted kind.
+	void TakeLowCeilingAndAlert(UEGoal& Goal);
 	// What a waiting pawn faces once it has arrived; zero for straight ahead.
 	FVector WaitFacingPoint(const UEGoal& Goal) const;
 	void UpdateMoveAnimB(UEGoal& Goal);
@@ -121,3 +123,5 @@ inline FLOAT& GoalAnimEndFraction(UEGoal& Goal) { return Goal.FloatParam2; }
 inline FLOAT& GoalAnimStartFrame(UEGoal& Goal) { return Goal.FloatParam3; }
 inline INT& GoalAnimChannel(UEGoal& Goal) { return Goal.PatrolPath; }
 inline INT& GoalAnimRepeatCount(UEGoal& Goal) { return Goal.IntParam6; }
+inline FLOAT& GoalAnimBRate(UEGoal& Goal) { return Goal.FloatParam4; }
+inline INT& GoalAnimBChannel(UEGoal& Goal) { return Goal.IntParam7; }

@@ -67,12 +67,9 @@ FVector FGoalExecutor::PointAhead() const
 	return Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * LookAheadReach + FVector(0.f, 0.f, Pawn->BaseEyeHeight);
 }
 
-INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
+void FGoalExecutor::TakeLowCeilingAndAlert(UEGoal& Goal)
 {
-	Mover.BypassActor = nullptr;
-	Mover.PathTriangles.Empty();
-	if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
-	// Under a low ceiling the wait is a crouch.
+	// Under a low ceiling the posture held is a crouch.
 	const UENavMesh* Mesh = Mover.NavMesh;
 	if (Mesh) Mover.LocatePawn();
 	if (Mesh && Mover.PawnTriangle >= 0 && Mover.PawnTriangle < Mesh->Triangles.Num() && Mesh->Triangles(Mover.PawnTriangle).bCrouch)
@@ -81,6 +78,14 @@ INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
 		else if (Goal.WaitFlag == MOVE_StandJog) Goal.WaitFlag = MOVE_CrouchJog;
 	}
 	if (Host.IsAlerted() && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
+}
+
+INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
+{
+	Mover.BypassActor = nullptr;
+	Mover.PathTriangles.Empty();
+	if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
+	TakeLowCeilingAndAlert(Goal);
 	Goal.SetFlag(GXF_Arrived, 0);
 	Goal.StartLocation = FVector(0.f, 0.f, 0.f);
 	Goal.SetFlag(GXF_TimedWait, GoalWaitDuration(Goal) > 0.f);
