@@ -9,6 +9,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GrenadeThrow.h"
 #include "ai/NavMesh/NavWorld.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 
 #include <cmath>
@@ -267,6 +268,55 @@ namespace
 			EXPECT_EQ(Weapon->Count("Fire"), Case.Fired) << Case.Distance;
 			Shooter->GoalList->RemoveAllButDefault();
 		}
+	}
+
+	// Ten frames a second for eight seconds; the frames in which the weapon fired.
+	TEST_F(FightingGoalsTest, ShotsComeInBurstsOrSingleWithPausesDrawnBetweenThem)
+	{
+		const struct { const char* What; DWORD Flags; INT MinGap, MaxGap; UBOOL bRuns; } Cases[] = {
+			// A burst fires every frame; between bursts a pause of 0.4 to 1 s.
+			{"an automatic weapon", NWF_Automatic, 4, 12, 1},
+			// Single shots: at least half a second apart, a pause of 0.6 to 1.8 s after each decision.
+			{"a single-shot weapon", NWF_SingleShot, 5, 20, 0},
+		};
+		ULevel* Clock = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		Shooter->Level = Clock;
+		for (const auto& Case : Cases)
+		{
+			Clock->TimeSeconds = 10.0;
+			Arm(1000, Case.Flags);
+			Weapon->Events.clear();
+			Target->Location = FVector(600.f, 0.f, 0.f);
+			UEGoal* G = Give(GOAL_Shoot, 0);
+			G->Target = Target;
+			std::vector<INT> Fired;
+			for (INT F = 0; F < 80; ++F)
+			{
+				const size_t Before = Weapon->Events.size();
+				EXPECT_EQ(Frame(), GRR_Running) << Case.What;
+				if (Weapon->Events.size() > Before) Fired.push_back(F);
+				Clock->TimeSeconds += 0.1;
+			}
+			ASSERT_GE(Fired.size(), 4u) << Case.What;
+			INT Pauses = 0, Runs = 0;
+			for (size_t i = 1; i < Fired.size(); ++i)
+			{
+				const INT Gap = Fired[i] - Fired[i - 1];
+				if (Gap == 1 && Case.bRuns)
+				{
+					++Runs;
+					continue;
+				}
+				++Pauses;
+				EXPECT_GE(Gap, Case.MinGap) << Case.What << " at frame " << Fired[i];
+				EXPECT_LE(Gap, Case.MaxGap) << Case.What << " at frame " << Fired[i];
+			}
+			EXPECT_GT(Pauses, 0) << Case.What;
+			EXPECT_EQ(Runs > 0, Case.bRuns) << Case.What;
+			Shooter->GoalList->RemoveAllButDefault();
+		}
+		Shooter->Level = nullptr;
+		Clock->Destroy();
 	}
 
 	TEST_F(FightingGoalsTest, AGrenadeLeavesTheHandOnItsArcAndTheGoalEndsWhenScriptSaysTheThrowIsOver)

@@ -291,6 +291,13 @@ namespace
 		AEAIController* C = AddWalker(50.f);
 		HeadForDoor(C);
 		EXPECT_EQ(PlaceForDoor(C, nullptr, 0), 0);
+		// A doorway with no open side: every neighbour of its near triangle is a doorway too.
+		AEAIController* Placed = AddWalker(10.f);
+		const FVector Unmoved(1.f, 2.f, 3.f);
+		Placed->Destination = Unmoved;
+		C->EdgeUseTable()->Mark(1, EUB_Door);
+		EXPECT_EQ(PlaceForDoor(C, Placed->EPawn, 0), 0);
+		EXPECT_EQ(Placed->Destination, Unmoved);
 	}
 
 	TEST_F(SkillNativesTest, AnNpcOnTheLadderSpotIsAskedToStepAsideOntoTheMesh)
