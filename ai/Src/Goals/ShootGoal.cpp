@@ -44,13 +44,14 @@ namespace
 
 	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 
-	// A target worth firing at: a live pawn that is not held by a player, or any actor still in the level.
-	UBOOL IsValidTarget(AActor* Target)
+	// A target worth firing at: a live, conscious pawn that is not held by a player, or any actor still in the level.
+	UBOOL IsValidTarget(AActor* Target, const AEAIController& Controller)
 	{
 		if (!Target || Target->IsPendingDestroy()) return 0;
 		APawn* P = Cast<APawn>(Target);
 		if (!P) return 1;
 		if (P->Health <= 0) return 0;
+		if (Controller.Host && Controller.Host->Senses.IsUnconscious(P)) return 0;
 		AEAIController* Npc = Cast<AEAIController>(P->Controller);
 		return !(Npc && Npc->IsHeldByPlayer());
 	}
@@ -502,7 +503,12 @@ INT FShootGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 	if (!Goal.HasFlag(SGF_HoldFire) && Npc && Npc->bAiming)
 		if (!FireAt(Target, Goal.HasFlag(SGF_Spray), Goal.HasFlag(SGF_Blind), Goal.HasFlag(SGF_Steady))) return GR_Failed;
 
-	if (!IsValidTarget(Target)) return GR_Done;
+	if (!IsValidTarget(Target, Controller))
+	{
+		// A downed enemy leaves the NPC to choose its next one.
+		if (FNpcKnowledge* K = IsPawn(Target) ? Controller.Knowledge() : nullptr) K->ReportEnemyChoice();
+		return GR_Done;
+	}
 	if (!Goal.HasFlag(SGF_Timed)) return GR_Running;
 	Goal.GoalDuration -= DeltaSeconds;
 	if (Goal.GoalDuration > 0.f) return GR_Running;
