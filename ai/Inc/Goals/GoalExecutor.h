@@ -124,4 +124,8 @@ inline FLOAT& GoalAnimStartFrame(UEGoal& Goal) { return Goal.FloatParam3; }
 inline INT& GoalAnimChannel(UEGoal& Goal) { return Goal.PatrolPath; }
 inline INT& GoalAnimRepeatCount(UEGoal& Goal) { return Goal.IntParam6; }
 inline FLOAT& GoalAnimBRate(UEGoal& Goal) { return Goal.FloatParam4; }
+
+// The shoot and grenade goals' duration: how long a timed shoot goal lasts, and
+// how many lengths of the throw animation pass before the object leaves the hand.
+inline FLOAT& GoalFightDuration(UEGoal& Goal) { return Goal.FloatParam1; }
 inline INT& GoalAnimBChannel(UEGoal& Goal) { return Goal.IntParam7; }

@@ -114,8 +114,8 @@ INT FGrenadeGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 		if (AActor* Script = dynamic_cast<AActor*>(Controller.Pattern)) Script->RaiseEvent(FName(TEXT("SendThrownOject")), &Sent);
 		const FLOAT Length = Controller.Host ? Controller.Host->GetAnimLength(Goal.Anim) : 0.f;
 		ThrowAnim = Goal.Anim;
-		if (Goal.GoalDuration <= 0.f) Goal.GoalDuration = 1.f;
-		ReleaseIn = Length * Goal.GoalDuration;
+		if (GoalFightDuration(Goal) <= 0.f) GoalFightDuration(Goal) = 1.f;
+		ReleaseIn = Length * GoalFightDuration(Goal);
 		SavedHandItem = Body->HandItem;
 		Body->HandItem = Object;
 		Controller.bThrowDone = 0;

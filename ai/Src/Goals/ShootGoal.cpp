@@ -446,7 +446,7 @@ INT FShootGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 	{
 		Mover.BypassActor = nullptr;
 		if (!Goal.Target) return GR_Failed;
-		Goal.SetFlag(SGF_Timed, Goal.GoalDuration > 0.f);
+		Goal.SetFlag(SGF_Timed, GoalFightDuration(Goal) > 0.f);
 		ResetFiring();
 		if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = (Controller.PostureFlags & 0x1) ? MOVE_CrouchWalk : MOVE_StandWalk;
 		Goal.SetFlag(GF_Started, 1);
@@ -510,7 +510,7 @@ INT FShootGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 		return GR_Done;
 	}
 	if (!Goal.HasFlag(SGF_Timed)) return GR_Running;
-	Goal.GoalDuration -= DeltaSeconds;
-	if (Goal.GoalDuration > 0.f) return GR_Running;
+	GoalFightDuration(Goal) -= DeltaSeconds;
+	if (GoalFightDuration(Goal) > 0.f) return GR_Running;
 	return FireMode != FM_Burst || Now() >= BurstEndTime ? GR_Done : GR_Running;
 }

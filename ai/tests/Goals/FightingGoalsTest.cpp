@@ -253,6 +253,26 @@ namespace
 		EXPECT_EQ(Link.Refills, 1);
 	}
 
+	TEST_F(FightingGoalsTest, ATimedShootGoalEndsWhenItsTimeIsUpAndAnUntimedOneGoesOn)
+	{
+		// Frames of a tenth of a second; the sum of tenths may fall a hair short of the duration.
+		const struct { FLOAT Duration; INT DoneFrom, DoneBy; } Cases[] = {{0.5f, 5, 6}, {1.f, 10, 11}, {0.f, -1, -1}};
+		for (const auto& Case : Cases)
+		{
+			Arm(1000, NWF_SingleShot);
+			Target->Location = FVector(600.f, 0.f, 0.f);
+			UEGoal* G = Give(GOAL_Shoot, 0);
+			G->Target = Target;
+			GoalFightDuration(*G) = Case.Duration;
+			INT Done = -1;
+			for (INT F = 0; F < 30 && Done < 0; ++F)
+				if (Frame() == GRR_Done) Done = F + 1;
+			EXPECT_GE(Done, Case.DoneFrom) << Case.Duration;
+			EXPECT_LE(Done, Case.DoneBy) << Case.Duration;
+			Shooter->GoalList->RemoveAllButDefault();
+		}
+	}
+
 	TEST_F(FightingGoalsTest, ATargetUnder150UnitsIsFiredAtBeforeTheWeaponPointsAtIt)
 	{
 		const struct { FLOAT Distance; INT Fired; } Cases[] = {{149.f, 1}, {150.f, 0}, {300.f, 0}};
