@@ -25,6 +25,8 @@ struct FNpcWeaponView
 	FVector Facing{1.f, 0.f, 0.f};
 	// In its firing state with its refire timer not yet run out within this frame.
 	UBOOL bRefiring = 0;
+	// What one shot of its fire mode does: a shot the controller works out carries it to the weapon.
+	FLOAT Damage = 0.f;
 };
 
 class FNpcWeaponLink

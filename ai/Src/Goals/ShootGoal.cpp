@@ -234,7 +234,6 @@ UBOOL FShootGoal::AimShot(AActor* Target, UBOOL bHit, UBOOL bSpray, UBOOL bSeen)
 
 void FShootGoal::Release(const FNpcWeaponView& Weapon, FLOAT RecoilShare, UBOOL bPrepared)
 {
-	(void)Weapon;
 	AActor* Item = HandWeapon();
 	if (FNpcWeaponLink* Link = appNpcWeaponLink(); Link && Item) Link->SetFireMode(Item, FireMode);
 	RecoilTime = PawnRecoilTime * (FireMode == FM_Burst ? RecoilShare : 1.f);
@@ -248,6 +247,9 @@ void FShootGoal::Release(const FNpcWeaponView& Weapon, FLOAT RecoilShare, UBOOL 
 		Shot.HitActor = ShotHitActor;
 		Shot.HitLocation = ShotHitLocation;
 		Shot.HitNormal = (ShotStart - ShotEnd).SafeNormal();
+		Shot.Damage = Weapon.Damage;
+		// The line is the controller's; what it strikes, bone by bone, the weapon's own trace along it decides.
+		Shot.bTraceAgain = 1;
 	}
 	if (Item) Item->RaiseEvent(FName(TEXT("Fire")));
 }

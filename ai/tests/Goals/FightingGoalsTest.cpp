@@ -140,6 +140,7 @@ namespace
 			W.Range = 5000.f;
 			W.Muzzle = FVector(0.f, 0.f, 40.f);
 			W.Facing = Facing;
+			W.Damage = 35.f;
 		}
 		UEGoal* Give(BYTE Type, DWORD Flags)
 		{
@@ -179,6 +180,8 @@ namespace
 		EXPECT_EQ(Shot.HitActor, Target);
 		EXPECT_EQ(Shot.Start, FVector(0.f, 0.f, 40.f));
 		EXPECT_NEAR(Shot.HitLocation.X, 580.f, 1.f) << "where the line enters the target";
+		EXPECT_EQ(Shot.Damage, 35.f) << "the weapon's own damage";
+		EXPECT_TRUE(Shot.bTraceAgain) << "the weapon traces the line bone by bone";
 		EXPECT_EQ(Shooter->Host->Shoot.History.Shots[0], 1);
 		EXPECT_EQ(Shooter->Host->Shoot.History.RecentHits, 6);
 		// The mode the weapon was left in, then the burst it fires.
