@@ -8,6 +8,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
+#include "ai/Skills/DoorUse.h"
 #include "engine/Level/Controller.h"
 #include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/NpcControllerLink.h"
@@ -251,6 +252,31 @@ public:
 	UBOOL PlaceOnNavMesh(AActor* NavActor, AActor* NavTarget) override;
 	void CalmPattern() override;
 	FVector GetPawnLocation() const override;
+
+	// --- What script reads and sets by index: transition wishes, the held edge, the door, a searched corridor ---
+	// Bit 0: a stop transition is wanted; bit 2: the pawn walks backwards; bit 3: a MoveTo walks scripted points.
+	DWORD ScriptFlags = 0;
+	// The door or ladder edge this NPC holds on its mesh's table; its Flags are the bits it set there.
+	FMarkedEdge MarkedEdge;
+	// The door on the NPC's corridor, and where the pawn stood when it reached it.
+	FDoorUse DoorUse;
+	FVector DoorSide{0.f, 0.f, 0.f};
+	// Where the NPC comes off the ladder it takes, and the way it faces there.
+	FVector LadderPoint{0.f, 0.f, 0.f};
+	FVector LadderDirection{0.f, 0.f, 0.f};
+	// A corridor searched ahead of the walk, which becomes the walk's only when script commits it.
+	INT PendingGoalTriangle = -1;
+	TArray<INT> PendingPathTriangles;
+	// Script marks a throw over once its animation ends; the grenade goal is done then.
+	UBOOL bThrowDone = 0;
+	// The downward gravity the arc of a throw is tested with; 0 or above takes the pawn's own.
+	FLOAT ThrowGravityZ = 0.f;
+	// The table of held doorways and ladders of the NPC's mesh (the AI manager keeps one per mesh); none off a mesh.
+	FEdgeUseTable* EdgeUseTable() const;
+	// Sets Flags on both triangles of MarkedEdge; nothing without a mesh or an edge.
+	void MarkEdge(DWORD Flags);
+	// Gives the held edge back; false when there was nothing to give.
+	UBOOL ReleaseMarkedEdge();
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

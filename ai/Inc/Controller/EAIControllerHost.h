@@ -6,6 +6,8 @@
 #pragma once
 
 #include "ai/Goals/GoalExecutor.h"
+#include "ai/Goals/GrenadeGoal.h"
+#include "ai/Goals/ShootGoal.h"
 #include "ai/Movement/NpcMover.h"
 #include "ai/NavMesh/NavWorld.h"
 #include "ai/Patrol/PatrolWalker.h"
@@ -52,6 +54,8 @@ public:
 	FName PlayGoalAnim(const FGoalAnimPlay& Play) override;
 	void BlendChannelOut(INT Channel, FLOAT Time) override;
 	FLOAT GetAnimLength(FName Anim) const override;
+	INT ExecuteShootGoal(UEGoal& Goal) override { return Shoot.Execute(Goal, DeltaTime); }
+	INT ExecuteThrowGrenadeGoal(UEGoal& Goal) override { return Grenade.Execute(Goal, DeltaTime); }
 
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }
@@ -80,6 +84,8 @@ public:
 	FGoalExecutor Executor;
 	FPatrolWalker Patrol;
 	FNpcKnowledge Knowledge;
+	FShootGoal Shoot;
+	FGrenadeGoal Grenade;
 
 private:
 	FLOAT DeltaTime = 0.f;

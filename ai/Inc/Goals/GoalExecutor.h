@@ -67,6 +67,9 @@ public:
 	}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
+	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.
+	virtual INT ExecuteShootGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
+	virtual INT ExecuteThrowGrenadeGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 };
 
 class FGoalExecutor
@@ -95,6 +98,8 @@ public:
 private:
 	void Report(UEGoal& Goal, INT Result);
 	INT StartWaitGoal(UEGoal& Goal);
+	// The posture a goal holds drops to a crouch under a low ceiling; an alerted NPC takes the alerted kind.
+	void TakeLowCeilingAndAlert(UEGoal& Goal);
 	// What a waiting pawn faces once it has arrived; zero for straight ahead.
 	FVector WaitFacingPoint(const UEGoal& Goal) const;
 	void UpdateMoveAnimB(UEGoal& Goal);
@@ -118,3 +123,9 @@ inline FLOAT& GoalAnimEndFraction(UEGoal& Goal) { return Goal.FloatParam2; }
 inline FLOAT& GoalAnimStartFrame(UEGoal& Goal) { return Goal.FloatParam3; }
 inline INT& GoalAnimChannel(UEGoal& Goal) { return Goal.PatrolPath; }
 inline INT& GoalAnimRepeatCount(UEGoal& Goal) { return Goal.IntParam6; }
+inline FLOAT& GoalAnimBRate(UEGoal& Goal) { return Goal.FloatParam4; }
+
+// The shoot and grenade goals' duration: how long a timed shoot goal lasts, and
+// how many lengths of the throw animation pass before the object leaves the hand.
+inline FLOAT& GoalFightDuration(UEGoal& Goal) { return Goal.FloatParam1; }
+inline INT& GoalAnimBChannel(UEGoal& Goal) { return Goal.IntParam7; }

@@ -9,6 +9,7 @@
 #include "ai/Manager/EnemyExposure.h"
 #include "ai/Manager/LevelPawnList.h"
 #include "ai/Manager/TurnList.h"
+#include "ai/Skills/EdgeUse.h"
 #include "engine/Level/Info.h"
 
 class AEAIController;
@@ -174,6 +175,17 @@ public:
 	UBOOL FindJointPartner(AEAIController* C, FName Name, INT Key, INT& Role);
 	// Binds to C every member in sight that waits to revive C's target.
 	void PairForRevive(AEAIController* C);
+
+	// --- Doorways and ladders held on each mesh --------------------------------------
+	// One table per mesh the level's NPCs walk, so that two NPCs never take one doorway or ladder at once.
+	struct FMeshEdgeUse
+	{
+		UENavMesh* Mesh = nullptr;
+		FEdgeUseTable Table;
+	};
+	TArray<FMeshEdgeUse> EdgeUses;
+	// Mesh's table, made on first use; a mesh whose triangle count changed starts over with nothing held.
+	FEdgeUseTable* EdgeUseFor(UENavMesh* Mesh);
 
 private:
 	void DeliverDirectEvents();

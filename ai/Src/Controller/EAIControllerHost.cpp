@@ -29,7 +29,7 @@ namespace
 
 FEAIControllerHost::FEAIControllerHost(AEAIController& InController, ULevel* InLevel)
 	: Controller(InController), Level(InLevel), Mover(*this, InController.Pawn), Executor(*this, Mover), Patrol(*this, Mover),
-	  Knowledge(*this, InController.Pawn)
+	  Knowledge(*this, InController.Pawn), Shoot(InController, Mover), Grenade(InController, Mover)
 {
 	if (Level)
 		World = std::make_unique<FNavLevelWorld>(*Level);

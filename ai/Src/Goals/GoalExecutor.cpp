@@ -52,6 +52,8 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 		case GOAL_Patrol: Result = ExecutePatrolGoal(*Goal); break;
 		case GOAL_MoveTo: Result = ExecuteMoveToGoal(*Goal); break;
 		case GOAL_Anim: Result = ExecuteAnimGoal(*Goal); break;
+		case GOAL_Shoot: Result = Host.ExecuteShootGoal(*Goal); break;
+		case GOAL_ThrowGrenade: Result = Host.ExecuteThrowGrenadeGoal(*Goal); break;
 		// The other types run elsewhere or not at all: the goal stays current.
 		default: break;
 		}
@@ -65,12 +67,9 @@ FVector FGoalExecutor::PointAhead() const
 	return Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * LookAheadReach + FVector(0.f, 0.f, Pawn->BaseEyeHeight);
 }
 
-INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
+void FGoalExecutor::TakeLowCeilingAndAlert(UEGoal& Goal)
 {
-	Mover.BypassActor = nullptr;
-	Mover.PathTriangles.Empty();
-	if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
-	// Under a low ceiling the wait is a crouch.
+	// Under a low ceiling the posture held is a crouch.
 	const UENavMesh* Mesh = Mover.NavMesh;
 	if (Mesh) Mover.LocatePawn();
 	if (Mesh && Mover.PawnTriangle >= 0 && Mover.PawnTriangle < Mesh->Triangles.Num() && Mesh->Triangles(Mover.PawnTriangle).bCrouch)
@@ -79,6 +78,14 @@ INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
 		else if (Goal.WaitFlag == MOVE_StandJog) Goal.WaitFlag = MOVE_CrouchJog;
 	}
 	if (Host.IsAlerted() && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
+}
+
+INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
+{
+	Mover.BypassActor = nullptr;
+	Mover.PathTriangles.Empty();
+	if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
+	TakeLowCeilingAndAlert(Goal);
 	Goal.SetFlag(GXF_Arrived, 0);
 	Goal.StartLocation = FVector(0.f, 0.f, 0.f);
 	Goal.SetFlag(GXF_TimedWait, GoalWaitDuration(Goal) > 0.f);

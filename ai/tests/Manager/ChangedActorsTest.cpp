@@ -9,6 +9,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 
