@@ -13,6 +13,18 @@ enum ESoldierFlags : DWORD
 	SDF_NoPeek = 0x1,
 	SDF_LatentA = 0x80,
 	SDF_FromSearchStart = 0x4000,
+	SDF_ExposedHigh = 0x1000000,
+	SDF_ExposedLow = 0x2000000,
+	SDF_CoverHoldsBack = 0x40000000,
+	SDF_SecondThreatSeesAll = 0x80000000,
+};
+
+// Bits of ABaseSoldier::CoverOptions.
+enum ESoldierCoverOptions : BYTE
+{
+	SCO_UseCoverObject = 0x1,
+	SCO_AvoidBlockedTriangles = 0x8,
+	SCO_NoReachFlag = 0x20,
 };
 
 // Bits of ABaseSoldier::PeekOptions.
@@ -193,6 +205,39 @@ public:
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);
 	void PollWaitForFollowedPawn();
 
+	// --- The cover search: a latent search spread over frames ------------------------
+	// The states a squad mate stands in while it holds or looks for cover.
+	FName CoverStateName;
+	FName AdvanceStateName;
+	// How high above a spot the sight line to the target starts, by 1.8 times: at corners and low edges, and elsewhere.
+	FLOAT CornerTraceHeight = 50.f;
+	FLOAT EdgeTraceHeight = 50.f;
+	// Where the search measures from instead of the pawn while SDF_FromSearchStart is set.
+	FVector SearchStartPoint{0.f, 0.f, 0.f};
+	// Native 1497: the advancing search for cover from Target; nothing starts while the pawn is off the mesh.
+	void StartFindCover(AActor* Target, const FVector& Location, const FVector& LookPoint, const FVector& FirePoint, INT Side,
+		INT AreaTriangle);
+	// Native 1491: the search for cover around Anchor from Target, on the mesh MeshBase carries.
+	void StartFindCoverAround(AActor* Target, AActor* MeshBase, AActor* Anchor, INT AreaTriangle);
+	// Native 1492: one slice of the search; ends the latent action once it is decided.
+	void PollCoverSearch();
+	// The search found nothing: the cover points are zero and the time of the failure is kept.
+	void AbortCoverSearch();
+	// The trail of the enemy is cold and every squad mate of the team holds a cover it found.
+	UBOOL AreSquadMatesCovering() const;
+	// The largest readiness value of the squad mates still advancing without a cover.
+	FLOAT GetSquadReadyValue() const;
+	// A vertex of the region's second triangle list lies within 100 of Vertex.
+	UBOOL IsBesideRegion(INT Vertex, INT Region) const;
+	// From where standing at Spot the soldier can fire at Target; false when nowhere (the failure
+	// is noted high or low in SoldierFlags). InReach: a low shot from near enough.
+	UBOOL TestCoverExposure(UENavMesh* Mesh, FName MeshBase, const FCoverSpot& Spot, const FVector& Target, FVector& FirePoint,
+		UBOOL& bInReach, UBOOL bCorner, UBOOL bAtLocation, UBOOL bLowEdge, UBOOL bPreCheck);
+	// No volume of the level holds Point and the enemy's place but not its sight point, or the other way round.
+	UBOOL MatchesEnemyVolumes(const FVector& Point) const;
+	// The triangle below P (Out the point on it), else the nearest one; -1 when the mesh has none.
+	static INT LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out);
+
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;
 	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
@@ -204,10 +249,29 @@ protected:
 	void HandleEvent(FAIEvent& Event) override;
 	void TickBehaviour(FLOAT DeltaSeconds) override;
 	void PollLatent(INT Action) override;
+
+private:
+	// The steps of the cover search, in the order they run.
+	void CoverFindTarget();
+	void CoverRequestGroup();
+	void CoverWaitForSlot();
+	void CoverGather();
+	void CoverFilter();
+	void CoverNearestPathPoints();
+	void CoverRank();
+	void CoverPreCheck();
+	void CoverSightLines();
+	void CoverReach();
+	void CoverCompareWays();
+	void CoverChoose();
+	void CoverFinish();
+	// Where the search aims from: Anchor's place when it has one.
+	FVector CoverTargetPoint() const;
 };
 
 // The soldier's latent actions, by the index of their poll.
 enum ESoldierLatent : INT
 {
 	SLT_WaitForFollowedPawn = 1413,
+	SLT_CoverSearch = 1492,
 };

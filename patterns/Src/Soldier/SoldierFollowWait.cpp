@@ -45,6 +45,8 @@ void ABaseSoldier::PollLatent(INT Action)
 {
 	if (Action == SLT_WaitForFollowedPawn)
 		PollWaitForFollowedPawn();
+	else if (Action == SLT_CoverSearch)
+		PollCoverSearch();
 	else
 		ABaseCivilian::PollLatent(Action);
 }

@@ -1,0 +1,296 @@
+// The soldier's cover search, run frame by frame as the level runs it: a
+// floor of 16 x 10 squares with two waist-high pillars between a squad and
+// its enemy. Each soldier asks from script (native 1497), the search polls
+// once a frame through native 1492, and what it chose is read back.
+#include "PatternFixture.h"
+#include "SoldierWallLevel.h"
+
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "game/Pawns/EAIPawn.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+	constexpr INT GridX = 16, GridY = 10;
+	constexpr FLOAT PillarTop = 120.f;
+	// Outline kind of the pillars' faces: a tall wall a soldier may stand along.
+	constexpr INT PillarFaceKind = 0x8 | 0x4;
+
+	struct FOutcome
+	{
+		UBOOL bFound = 0;
+		FVector Location{0.f, 0.f, 0.f}, FirePoint{0.f, 0.f, 0.f};
+		INT VertexA = -1;
+		INT Frames = 0;
+	};
+
+	class CoverSearchTest : public patterntest::PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Soldiers.clear();
+			Wall = ::ConstructObject<USoldierWallLevel>(USoldierWallLevel::StaticClass(), GTransientPackage);
+			Wall->AddToRootSet();
+			Wall->TimeSeconds = 100.f;
+			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
+			Group->GroupFlags = PGF_Active;
+			Manager->GroupPatterns.AddItem(Group);
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::FillGrid(*Mesh, GridX, GridY);
+			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Enemy->Location = FVector(1400.f, 500.f, 40.f);
+			Enemy->CollisionHeight = 40.f;
+			Enemy->Health = 100;
+		}
+		void TearDown() override
+		{
+			Manager->GroupPatterns.Empty();
+			Group->Destroy();
+			Wall->RemoveFromRootSet();
+			PatternTest::TearDown();
+		}
+
+		// A pillar over the square (i, j): its triangles leave the floor, its faces become walls.
+		void AddPillar(INT i, INT j)
+		{
+			const INT s = j * GridX + i;
+			for (INT t : {2 * s, 2 * s + 1})
+			{
+				Mesh->Triangles(t).bEnabled = 0;
+				Mesh->Triangles(t).Flags |= 0x1;
+			}
+			const FLOAT X = 100.f * i, Y = 100.f * j;
+			for (const USoldierWallLevel::FWall& W : {USoldierWallLevel::FWall{X, Y, X + 100.f, Y, PillarTop},
+					 USoldierWallLevel::FWall{X + 100.f, Y, X + 100.f, Y + 100.f, PillarTop},
+					 USoldierWallLevel::FWall{X + 100.f, Y + 100.f, X, Y + 100.f, PillarTop}, USoldierWallLevel::FWall{X, Y + 100.f, X, Y, PillarTop}})
+				Wall->Walls.push_back(W);
+		}
+		// The outline as the mesh build leaves it: both lists, each face of the kind the level gives it.
+		void FinishMesh()
+		{
+			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			for (INT e = 0; e + 1 < Mesh->BorderEdges.Num(); e += 2)
+			{
+				const FVector A = Mesh->Vertices(Mesh->BorderEdges(e)), B = Mesh->Vertices(Mesh->BorderEdges(e + 1));
+				const UBOOL bOuter = (A.X == 0.f && B.X == 0.f) || (A.Y == 0.f && B.Y == 0.f) || (A.X == 100.f * GridX && B.X == 100.f * GridX) ||
+					(A.Y == 100.f * GridY && B.Y == 100.f * GridY);
+				for (INT X : {Mesh->BorderEdges(e), Mesh->BorderEdges(e + 1), bOuter ? 6 : PillarFaceKind}) Mesh->Edges.AddItem(X);
+			}
+			Mesh->AltEdges = Mesh->Edges;
+		}
+
+		ABaseSoldier* AddSoldier(const FVector& Where)
+		{
+			ABaseSoldier* S = AddPatternNpc<ABaseSoldier>(Where.X);
+			S->Level = Wall;
+			AEAIController* C = Npcs.back();
+			C->NavMesh = Mesh;
+			C->Host = new FEAIControllerHost(*C, nullptr);
+			C->Pawn->Location = Where;
+			C->Pawn->CollisionHeight = 50.f;
+			FVector Dropped;
+			C->PawnTriangle = ABaseSoldier::LocateOnMesh(Mesh, NAME_None, Where, Dropped);
+			Group->AddGroupPawn(C->Pawn);
+			FNpcKnowledge& K = *C->Knowledge();
+			K.AddKnownActor(Enemy);
+			K.Enemy = Enemy;
+			K.EnemyIndex = K.FindKnownActor(Enemy);
+			FKnownActor& R = K.KnownActors(K.EnemyIndex);
+			R.LastKnownLocation = Enemy->Location;
+			R.LastSensedTime = static_cast<FLOAT>(Now);
+			C->Enemy = Enemy;
+			C->EnemyIndex = K.EnemyIndex;
+			Soldiers.push_back(S);
+			return S;
+		}
+
+		// Native 1497 as script calls it: the target, three zero points, side 0, no area.
+		void AskForCover(ABaseSoldier* S)
+		{
+			FScriptAssembler Code;
+			Code.Native(1497).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Enemy)));
+			for (INT k = 0; k < 3; ++k) Code.VectorConst(0.f, 0.f, 0.f);
+			Code.Token(EX_IntZero).EndParms();
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(S, nullptr);
+		}
+
+		// Frames until every search has ended; a soldier that has found cover reserves it, as its script does.
+		// bPollOnly runs the search's poll alone, without the rest of the soldier's frame.
+		std::vector<FOutcome> RunSearches(UBOOL bPollOnly = 0, INT FrameLimit = 400)
+		{
+			std::vector<FOutcome> Out(Soldiers.size());
+			for (INT f = 0; f < FrameLimit; ++f)
+			{
+				UBOOL bBusy = 0;
+				for (size_t k = 0; k < Soldiers.size(); ++k)
+				{
+					ABaseSoldier* S = Soldiers[k];
+					if (S->LatentAction != SLT_CoverSearch) continue;
+					if (bPollOnly) S->PollCoverSearch();
+					else S->Tick(patterntest::Dt, 0);
+					Out[k].Frames = f + 1;
+					if (S->LatentAction == SLT_CoverSearch)
+					{
+						bBusy = 1;
+						continue;
+					}
+					Out[k].bFound = (S->LatentFlags & PLT_Success) != 0;
+					Out[k].Location = S->CoverSearch.CoverLocation;
+					Out[k].FirePoint = S->CoverSearch.CoverFirePoint;
+					Out[k].VertexA = S->ChosenCover.VertexA;
+					if (Out[k].bFound) S->ReservedPoint = Out[k].Location;
+				}
+				EndFrame();
+				SetTime(Now + patterntest::Dt);
+				if (!bBusy) break;
+			}
+			return Out;
+		}
+
+		// No wall stands between the enemy's eyes and a soldier standing at P.
+		UBOOL EnemySees(const FVector& P) const
+		{
+			const FVector Eye = Enemy->Location + FVector(0.f, 0.f, 40.f);
+			const FVector Head = P + FVector(0.f, 0.f, 90.f);
+			for (const USoldierWallLevel::FWall& W : Wall->Walls)
+				if (USoldierWallLevel::Crosses(W, Eye, Head)) return 0;
+			return 1;
+		}
+
+		USoldierWallLevel* Wall = nullptr;
+		AEPattern* Group = nullptr;
+		UENavMesh* Mesh = nullptr;
+		AEAIPawn* Enemy = nullptr;
+		std::vector<ABaseSoldier*> Soldiers;
+	};
+
+	TEST_F(CoverSearchTest, ASquadOfTwoTakesTwoDifferentCoversFacingTheEnemy)
+	{
+		struct FCase
+		{
+			const char* What;
+			FVector First, Second;
+		} const Cases[] = {
+			{"each nearest its own pillar", {200.f, 300.f, 50.f}, {200.f, 700.f, 50.f}},
+			{"both nearest the same pillar: the second leaves it to the first", {200.f, 250.f, 50.f}, {200.f, 450.f, 50.f}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			std::vector<FOutcome> Runs[2];
+			for (std::vector<FOutcome>& Run : Runs)
+			{
+				TearDown();
+				SetUp();
+				AddPillar(8, 3);
+				AddPillar(8, 6);
+				FinishMesh();
+				ABaseSoldier* First = AddSoldier(Case.First);
+				ABaseSoldier* Second = AddSoldier(Case.Second);
+				AskForCover(First);
+				AskForCover(Second);
+				ASSERT_EQ(First->LatentAction, SLT_CoverSearch);
+				ASSERT_EQ(Second->LatentAction, SLT_CoverSearch);
+				EXPECT_EQ(Manager->SoldierSlotPawn, First->Controller->Pawn) << "the first to ask searches first";
+				Run = RunSearches();
+				EXPECT_EQ(Manager->SoldierSlotPawn, nullptr) << "the search slot is free again";
+			}
+			const std::vector<FOutcome>& Out = Runs[0];
+			for (size_t k = 0; k < Out.size(); ++k)
+			{
+				SCOPED_TRACE(k);
+				ASSERT_TRUE(Out[k].bFound);
+				EXPECT_FALSE(EnemySees(Out[k].Location)) << "the cover hides the soldier";
+				EXPECT_LE(Out[k].Location.X, 800.f) << "it stands on the far side of a pillar";
+				EXPECT_EQ(Out[k].FirePoint, Enemy->Location) << "and can fire over it at the enemy";
+				EXPECT_EQ(Out[k].Location, Runs[1][k].Location) << "the same scene gives the same covers";
+			}
+			EXPECT_NE(Out[0].VertexA, Out[1].VertexA);
+			EXPECT_GT((Out[0].Location - Out[1].Location).Size(), 125.f) << "two covers, not one";
+			EXPECT_LT(Out[0].Frames, Out[1].Frames) << "one soldier searches at a time";
+		}
+	}
+
+	TEST_F(CoverSearchTest, ASearchThatFindsNothingEndsWithZeroPointsAndNotesWhen)
+	{
+		enum EChange { NoPillars, TargetGone, SecondThreatInTheOpen };
+		struct FCase
+		{
+			const char* What;
+			EChange Change;
+			DWORD FlagsAfter;
+		} const Cases[] = {
+			{"no wall hides from the enemy", NoPillars, 0},
+			{"the target is destroyed while the search runs", TargetGone, 0},
+			{"every cover lies open to a second threat", SecondThreatInTheOpen, SDF_SecondThreatSeesAll},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			if (Case.Change != NoPillars)
+			{
+				AddPillar(8, 3);
+				AddPillar(8, 6);
+			}
+			FinishMesh();
+			ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+			if (Case.Change == SecondThreatInTheOpen)
+			{
+				AEAIPawn* Second = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+				Second->Location = FVector(500.f, 500.f, 40.f);
+				FNpcKnowledge& K = *S->Controller->Knowledge();
+				K.AddKnownActor(Second);
+				const INT Index = K.FindKnownActor(Second);
+				K.KnownActors(Index).LastKnownLocation = FVector(300.f, 500.f, 40.f);
+				S->Controller->SecondThreatIndex = Index;
+				S->CivilianFlags |= CVF_SecondThreat;
+			}
+			S->CoverSearch.CoverLocation = FVector(1.f, 2.f, 3.f);
+			AskForCover(S);
+			ASSERT_EQ(S->LatentAction, SLT_CoverSearch);
+			if (Case.Change == TargetGone)
+			{
+				S->Tick(patterntest::Dt, 0);
+				EndFrame();
+				// What the level's cleanup leaves of a destroyed actor's references.
+				S->CoverSearch.Target = nullptr;
+			}
+			RunSearches(Case.Change == SecondThreatInTheOpen);
+			EXPECT_EQ(S->LatentAction, 0);
+			EXPECT_FALSE(S->LatentFlags & PLT_Success);
+			EXPECT_FALSE(S->LatentFlags & PLT_Running);
+			EXPECT_EQ(S->CoverSearch.CoverLocation, FVector(0.f, 0.f, 0.f));
+			EXPECT_EQ(S->CoverSearch.CoverFirePoint, FVector(0.f, 0.f, 0.f));
+			EXPECT_EQ(S->CoverSearchTime, Wall->TimeSeconds) << "the failure's time is kept";
+			EXPECT_EQ(S->SoldierFlags & SDF_SecondThreatSeesAll, Case.FlagsAfter);
+			EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
+		}
+	}
+
+	TEST_F(CoverSearchTest, NoSearchStartsForAPawnOffTheMesh)
+	{
+		AddPillar(8, 3);
+		FinishMesh();
+		ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+		S->Controller->PawnTriangle = -1;
+		S->LatentFlags |= PLT_Success;
+		AskForCover(S);
+		EXPECT_EQ(S->LatentAction, 0);
+		EXPECT_FALSE(S->LatentFlags & PLT_Success);
+		EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
+	}
+}
