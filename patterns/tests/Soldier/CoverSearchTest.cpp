@@ -294,3 +294,107 @@ namespace
 		EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
 	}
 }
+
+namespace
+{
+	constexpr INT GridVertex(INT i, INT j) { return j * (GridX + 1) + i; }
+
+	TEST_F(CoverSearchTest, TheExposureTestFiresOverTheWallOrPastTheNearerEndOfTheEdgeInTheWay)
+	{
+		const FLOAT High = 1.0e9f;
+		struct FCase
+		{
+			const char* What;
+			FVector Target;
+			FLOAT Top;
+			UBOOL bFires;
+			FVector FirePoint;
+			UBOOL bInReach;
+			DWORD FlagsAfter;
+		} const Cases[] = {
+			{"over a waist-high pillar at the enemy", {1400.f, 500.f, 40.f}, PillarTop, 1, {1400.f, 500.f, 40.f}, 0, 0},
+			{"a pillar as high as anything stops the shot over it", {1400.f, 500.f, 40.f}, High, 0, {0.f, 0.f, 0.f}, 0, 0},
+			{"a low shot from within 250 is in reach", {1000.f, 420.f, 40.f}, PillarTop, 1, {1000.f, 420.f, 40.f}, 1, 0},
+			{"the second pillar in the way: past its nearer corner, 30 on", {980.f, 900.f, 40.f}, PillarTop, 1, {900.f, 570.f, 135.f}, 0, 0},
+			{"no corner of it to fire past: noted as high", {980.f, 900.f, 40.f}, High, 0, {0.f, 0.f, 0.f}, 0, SDF_ExposedHigh},
+			{"a target 150 off the mesh is not located: the open way, which the pillar stops", {1000.f, 1150.f, 40.f}, PillarTop, 0,
+				{0.f, 0.f, 0.f}, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			AddPillar(8, 3);
+			AddPillar(8, 6);
+			FinishMesh();
+			for (USoldierWallLevel::FWall& W : Wall->Walls) W.Top = Case.Top;
+			ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+			// Along the first pillar's face away from the enemy: a long-edge spot.
+			FCoverSpot Spot;
+			Spot.VertexA = GridVertex(8, 4);
+			Spot.VertexB = GridVertex(8, 3);
+			Spot.VertexC = GridVertex(9, 4);
+			Spot.EdgeKind = PillarFaceKind;
+			ASSERT_TRUE(S->PrepareCoverSpot(Mesh, NAME_None, Spot, Enemy->Location));
+			ASSERT_TRUE(Spot.SpotFlags & 0x04);
+			FVector Fire(7.f, 7.f, 7.f);
+			UBOOL bReach = 7;
+			EXPECT_EQ(Case.bFires, S->TestCoverExposure(Mesh, NAME_None, Spot, Case.Target, Fire, bReach, 0, 0, 0, 0));
+			EXPECT_TRUE(Fire.Equals(Case.FirePoint, 0.01f)) << Fire.X << ' ' << Fire.Y << ' ' << Fire.Z;
+			EXPECT_EQ(Case.bInReach, bReach);
+			EXPECT_EQ(Case.FlagsAfter, S->SoldierFlags & (SDF_ExposedHigh | SDF_ExposedLow));
+		}
+	}
+}
+
+namespace
+{
+	TEST_F(CoverSearchTest, TheSearchAroundAnActorNotesAnotherMeshBaseAndTakesTheAreaOnlyForAPlacedEnemy)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bOtherBase;
+			INT Area;
+			FLOAT KnownTriangleTime;
+			UBOOL bOthersWaiting;
+			DWORD BaseFlags;
+			INT AreaAfter;
+			UBOOL bTakesSlot;
+		} const Cases[] = {
+			{"on the soldier's own mesh base, no area", 0, -1, 1.f, 0, 0, -1, 1},
+			{"on another mesh base", 1, -1, 1.f, 0, 1, -1, 1},
+			{"an area while the enemy's triangle is known", 0, 3, 1.f, 0, 0, 3, 1},
+			{"an area while it is not", 0, 3, 0.f, 0, 0, -1, 1},
+			{"soldiers waiting for the slot keep it from a newcomer", 0, -1, 1.f, 1, 0, -1, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			AddPillar(8, 3);
+			FinishMesh();
+			ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+			S->Controller->Knowledge()->KnownActors(S->Controller->EnemyIndex).KnownTriangleTime = Case.KnownTriangleTime;
+			if (Case.bOthersWaiting) Manager->TakeTurn(Enemy, Manager->SoldierTurns, 1);
+			AActor* Anchor = Enemy;
+			FScriptAssembler Code;
+			Code.Native(1491).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Enemy)));
+			if (Case.bOtherBase) Code.Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Anchor)));
+			else Code.Token(EX_NoObject);
+			for (INT k = 0; k < 3; ++k) Code.VectorConst(1.f, 2.f, 3.f);
+			Code.IntConst(9).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Anchor))).IntConst(Case.Area).EndParms();
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(S, nullptr);
+			EXPECT_EQ(S->LatentAction, SLT_CoverSearch);
+			EXPECT_TRUE(S->LatentFlags & PLT_Running);
+			EXPECT_EQ(S->CoverSearch.BaseFlags & 1u, Case.BaseFlags);
+			EXPECT_EQ(S->CoverSearch.AreaTriangle, Case.AreaAfter);
+			EXPECT_EQ(S->CoverSearch.Anchor, Anchor);
+			EXPECT_FALSE(S->CoverSearch.SearchFlags & CSF_Advancing);
+			EXPECT_EQ(Manager->SoldierSlotPawn == S->Controller->Pawn, Case.bTakesSlot);
+		}
+	}
+}
