@@ -135,6 +135,8 @@ public:
 	BYTE PawnCollisionMode = 0;
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
+	// When the behaviour last chose the side to go round its enemy by.
+	FLOAT FlankChoiceTime = 0.f;
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);

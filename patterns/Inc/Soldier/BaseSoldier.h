@@ -205,6 +205,21 @@ public:
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);
 	void PollWaitForFollowedPawn();
 
+	// --- Flanking: the side of the enemy the squad goes round by ---------------------
+	// -1 none yet, else 0 or 1.
+	INT FlankSide = -1;
+	// Chooses the side from where the squad mates stand (those in cover by their own
+	// side, the others by where they are), evens on a tie (or keeps the side), and
+	// makes the walk avoid the other side; nothing when the enemy stands on the
+	// pawn's own triangle. HolderSide: the side of the mate holding the enemy, -1 none.
+	void ChooseFlankSide(INT& HolderSide, INT& Side, UBOOL bKeepSideOnTie, AActor* Other);
+	// Native 1509: chooses afresh and tells the mate holding the enemy how the two sides stand.
+	void ChooseFlankSideAndTell(AActor* Other);
+	// Native 1676: the squad mate whose choice is oldest chooses again when its walk no longer ends at the enemy.
+	void UpdateFlankSide();
+	// Native 1670: how much longer the way to the enemy is of the last squad mate in cover on a side than this soldier's.
+	FLOAT GetLeadOverMate();
+
 	// --- The cover search: a latent search spread over frames ------------------------
 	// The states a squad mate stands in while it holds or looks for cover.
 	FName CoverStateName;

@@ -1,0 +1,280 @@
+// The side of the enemy a squad goes round by: a soldier at (150, 530) on a
+// floor of 10 x 10 squares with its enemy known at (850, 530); its squad
+// mates stand to its left (above the line to the enemy) or its right.
+#include "PatternFixture.h"
+
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "game/Pawns/EAIPawn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace patterntest;
+
+namespace
+{
+	class SquadFlankingTest : public GroupPatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			GroupPatternTest::SetUp();
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::FillGrid(*Mesh, 10, 10);
+			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Enemy->Location = FVector(850.f, 530.f, 40.f);
+			Enemy->Health = 100;
+			Self = Soldier(FVector(150.f, 530.f, 40.f), 1, Enemy->Location);
+		}
+		// A soldier of the squad on Team, hunting the enemy it last knew at Known.
+		ABaseSoldier* Soldier(const FVector& Where, BYTE Team, const FVector& Known)
+		{
+			ABaseSoldier* P = AddPatternNpc<ABaseSoldier>(Where.X);
+			AEAIController* C = Npcs.back();
+			C->Pawn->Location = Where;
+			C->NavMesh = Mesh;
+			FVector Dropped;
+			C->PawnTriangle = ABaseSoldier::LocateOnMesh(Mesh, NAME_None, Where, Dropped);
+			C->Host = new FEAIControllerHost(*C, nullptr);
+			Group->AddGroupPawn(C->Pawn);
+			Cast<AEAIPawn>(C->Pawn)->TeamByte = Team;
+			P->PatternFlags |= PTF_GroupWork;
+			FNpcKnowledge& K = *C->Knowledge();
+			K.AddKnownActor(Enemy);
+			K.Enemy = Enemy;
+			K.EnemyIndex = K.FindKnownActor(Enemy);
+			K.KnownActors(K.EnemyIndex).LastKnownLocation = Known;
+			C->Enemy = Enemy;
+			C->EnemyIndex = K.EnemyIndex;
+			return P;
+		}
+		UBOOL Native(INT Index, ABaseSoldier* On, FLOAT* FloatResult = nullptr)
+		{
+			FScriptAssembler Code;
+			Code.Native(Index).EndParms();
+			BYTE Answer[4] = {7, 7, 7, 7};
+			FScriptFrame Frame(nullptr, On, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(On, Answer);
+			if (FloatResult) std::memcpy(FloatResult, Answer, sizeof(FLOAT));
+			UBOOL B = 0;
+			std::memcpy(&B, Answer, sizeof(B));
+			return B;
+		}
+
+		UENavMesh* Mesh = nullptr;
+		AEAIPawn* Enemy = nullptr;
+		ABaseSoldier* Self = nullptr;
+	};
+
+	TEST_F(SquadFlankingTest, TheSideIsTheEmptierOneAndTheWalkAvoidsTheOther)
+	{
+		const FVector Left(400.f, 800.f, 40.f), Right(400.f, 200.f, 40.f);
+		const FVector OffMesh(850.f, 5000.f, 40.f);
+		struct FMate
+		{
+			FVector Where;
+			BYTE Team;
+			FVector Known;
+		};
+		struct FCase
+		{
+			const char* What;
+			std::vector<FMate> Mates;
+			INT Side;
+		} const Cases[] = {
+			{"two mates on the left, one on the right: the right is emptier", {{Left, 1, {850.f, 530.f, 40.f}}, {Left, 1, {850.f, 530.f, 40.f}},
+				{Right, 1, {850.f, 530.f, 40.f}}}, 0},
+			{"one on the left, two on the right", {{Left, 1, {850.f, 530.f, 40.f}}, {Right, 1, {850.f, 530.f, 40.f}},
+				{Right, 1, {850.f, 530.f, 40.f}}}, 1},
+			{"mates who know the enemy far off the mesh do not count", {{Left, 1, {850.f, 530.f, 40.f}}, {Right, 1, OffMesh}, {Right, 1, OffMesh}},
+				0},
+			{"mates of another team do not count", {{Left, 1, {850.f, 530.f, 40.f}}, {Right, 2, {850.f, 530.f, 40.f}},
+				{Right, 2, {850.f, 530.f, 40.f}}}, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			for (const FMate& M : Case.Mates) Soldier(M.Where, M.Team, M.Known);
+			SetTime(250.0);
+			INT HolderSide = 7, Side = 7;
+			Self->ChooseFlankSide(HolderSide, Side, 0, nullptr);
+			EXPECT_EQ(Case.Side, Side);
+			EXPECT_EQ(Case.Side, Self->FlankSide);
+			EXPECT_EQ(-1, HolderSide) << "nobody holds the enemy";
+			EXPECT_EQ(Self->GetTime(), Self->Controller->FlankChoiceTime);
+			const TArray<INT>& Avoid = Self->Controller->Host->Mover.AvoidTriangles;
+			ASSERT_GT(Avoid.Num(), 0);
+			for (INT t : Avoid)
+			{
+				const FLOAT Y = Mesh->Triangles(t).Centroid.Y;
+				EXPECT_TRUE(Case.Side == 0 ? Y > 530.f : Y < 530.f) << "triangle " << t << " lies on the side not taken";
+				EXPECT_NE(t, Self->Controller->PawnTriangle);
+			}
+		}
+	}
+
+	TEST_F(SquadFlankingTest, ATieKeepsTheSideWhenAskedAndAnEnemyOnTheSoldiersTriangleChangesNothing)
+	{
+		Soldier(FVector(400.f, 800.f, 40.f), 1, Enemy->Location);
+		Soldier(FVector(400.f, 200.f, 40.f), 1, Enemy->Location);
+		Self->FlankSide = 1;
+		INT HolderSide = 7, Side = 7;
+		Self->ChooseFlankSide(HolderSide, Side, 1, nullptr);
+		EXPECT_EQ(1, Side);
+		EXPECT_EQ(1, Self->FlankSide);
+
+		// Native 1509 chooses afresh: a tie is a draw of the seeded random numbers.
+		Self->Controller->FlankChoiceTime = 3.f;
+		FNpcKnowledge& K = *Self->Controller->Knowledge();
+		K.KnownActors(K.EnemyIndex).LastKnownLocation = Self->Controller->Pawn->Location + FVector(5.f, 5.f, 0.f);
+		Self->Controller->Host->Mover.AvoidTriangles.AddItem(42);
+		const INT AvoidBefore = Self->Controller->Host->Mover.AvoidTriangles.Num();
+		Self->FlankSide = 0;
+		FScriptAssembler Code;
+		Code.Native(1509).Token(EX_NoObject).EndParms();
+		UBOOL Answer = 7;
+		FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Self, &Answer);
+		EXPECT_EQ(1, Answer);
+		EXPECT_EQ(0, Self->FlankSide) << "the enemy on the soldier's own triangle: nothing changes";
+		EXPECT_EQ(3.f, Self->Controller->FlankChoiceTime);
+		ASSERT_EQ(AvoidBefore, Self->Controller->Host->Mover.AvoidTriangles.Num());
+		EXPECT_EQ(42, Self->Controller->Host->Mover.AvoidTriangles.Last());
+	}
+
+	TEST_F(SquadFlankingTest, TheLeadIsOverTheLastMateInCoverOnASideWithTheLongerWay)
+	{
+		struct FMate
+		{
+			FLOAT PathLength;
+			UBOOL bInCover;
+			INT Side;
+			BYTE Team;
+		};
+		struct FCase
+		{
+			const char* What;
+			std::vector<FMate> Mates;
+			FLOAT Lead;
+		} const Cases[] = {
+			{"no mates", {}, 0.f},
+			{"a mate in cover on a side with a longer way", {{900.f, 1, 0, 1}}, 400.f},
+			{"the last such mate in the squad's order counts", {{900.f, 1, 1, 1}, {700.f, 1, 0, 1}}, 200.f},
+			{"a shorter way does not", {{300.f, 1, 0, 1}}, 0.f},
+			{"a mate out of cover does not", {{900.f, 0, 0, 1}}, 0.f},
+			{"a mate on no side does not", {{900.f, 1, -1, 1}}, 0.f},
+			{"a mate of another team does not", {{900.f, 1, 0, 2}}, 0.f},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			Self->Controller->EnemyPathLength = 500.f;
+			for (const FMate& M : Case.Mates)
+			{
+				ABaseSoldier* S = Soldier(FVector(300.f, 300.f, 40.f), M.Team, Enemy->Location);
+				S->Controller->EnemyPathLength = M.PathLength;
+				if (M.bInCover) S->PatternFlags |= PTF_EngagedInCover;
+				S->FlankSide = M.Side;
+			}
+			FLOAT Lead = -1.f;
+			Native(1670, Self, &Lead);
+			EXPECT_EQ(Case.Lead, Lead);
+		}
+	}
+
+	TEST_F(SquadFlankingTest, OnlyTheMateWhoseChoiceIsOldestChoosesAgain)
+	{
+		ABaseSoldier* Mate = Soldier(FVector(400.f, 800.f, 40.f), 1, Enemy->Location);
+		ABaseSoldier* Other = Soldier(FVector(400.f, 200.f, 40.f), 1, Enemy->Location);
+		for (ABaseSoldier* S : {Self, Mate, Other})
+		{
+			S->PatternFlags |= PTF_EngagedInCover;
+			S->FlankSide = 1;
+		}
+		SetTime(250.0);
+		const FLOAT Now = Self->GetTime();
+		struct FCase
+		{
+			const char* What;
+			FLOAT Own, Mates;
+			UBOOL bChooses;
+		} const Cases[] = {
+			{"its choice is the oldest", 10.f, 20.f, 1},
+			{"a mate's is older", 20.f, 10.f, 0},
+			{"equal to a mate's: the later in the squad's order, itself, chooses", 10.f, 10.f, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Self->Controller->FlankChoiceTime = Case.Own;
+			Mate->Controller->FlankChoiceTime = Case.Mates;
+			Other->Controller->FlankChoiceTime = Case.Mates + 1.f;
+			Self->Controller->Host->Mover.AvoidTriangles.Empty();
+			Native(1676, Self);
+			EXPECT_EQ(Case.bChooses ? Now : Case.Own, Self->Controller->FlankChoiceTime);
+			EXPECT_EQ(Case.bChooses, Self->Controller->Host->Mover.AvoidTriangles.Num() > 0) << "a choice steers the walk";
+			EXPECT_EQ(1, Self->FlankSide) << "a tie keeps the side";
+		}
+	}
+}
+
+namespace
+{
+	TEST_F(SquadFlankingTest, TheMateHoldingTheEnemyIsToldHowTheTwoSidesStand)
+	{
+		struct FCase
+		{
+			const char* What;
+			INT HolderSide;
+			INT MatesOnTheRight;
+			INT ValueA;
+		} const Cases[] = {
+			{"both off the first side", 1, 2, 0},
+			{"only the holder off it", 1, 0, 1},
+			{"only this soldier off it", 0, 2, 2},
+			{"neither: the record keeps what it said last", 0, 0, 9},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			ABaseSoldier* Holder = Soldier(FVector(700.f, 530.f, 40.f), 1, Enemy->Location);
+			Holder->PatternFlags |= DWORD(PTF_Combat) | PTF_EngagedInCover;
+			Holder->FlankSide = Case.HolderSide;
+			for (INT k = 0; k < Case.MatesOnTheRight; ++k) Soldier(FVector(400.f + 10.f * k, 200.f, 40.f), 1, Enemy->Location);
+			Manager->SetGlobalEnemy(Enemy);
+			Manager->Tick(Dt, 0);
+			ASSERT_EQ(Holder->Controller->Pawn, Manager->GetNearestAttacker(Enemy));
+			Self->Controller->EventRecord.ValueA = 9;
+			Manager->DirectEvents.Empty();
+			FScriptAssembler Code;
+			Code.Native(1509).Token(EX_NoObject).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, &Answer);
+			EXPECT_EQ(1, Answer);
+			EXPECT_EQ(Case.MatesOnTheRight ? 1 : 0, Self->FlankSide);
+			INT Told = 0;
+			for (const FAIEvent& E : Manager->DirectEvents)
+				if (E.Receiver == Holder->Controller && E.Code == AIEVENT_Code140)
+				{
+					++Told;
+					EXPECT_EQ(Case.ValueA, E.ValueA);
+				}
+			EXPECT_EQ(1, Told);
+		}
+	}
+}
