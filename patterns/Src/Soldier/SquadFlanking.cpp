@@ -4,6 +4,7 @@
 // off the triangles of the other; the mate holding the enemy is told how the
 // two sides stand.
 #include "patterns/Soldier/BaseSoldier.h"
+#include "patterns/Soldier/SquadMembers.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
@@ -30,14 +31,8 @@ namespace
 		return Name;
 	}
 
-	AEAIController* FlankMindOf(APawn* Pawn) { return Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr; }
-
-	UBOOL OnOneTeam(APawn* A, APawn* B)
-	{
-		const AEAIPawn* BodyA = Cast<AEAIPawn>(A);
-		const AEAIPawn* BodyB = Cast<AEAIPawn>(B);
-		return BodyA && BodyB && BodyA->TeamByte == BodyB->TeamByte;
-	}
+	using soldiersquad::MindOf;
+	using soldiersquad::SameTeam;
 
 	// A soldier holding a firing cover on a side.
 	const ABaseSoldier* CoveringOnSide(APawn* Pawn)
@@ -65,7 +60,7 @@ void ABaseSoldier::ChooseFlankSide(INT& HolderSide, INT& Side, UBOOL bKeepSideOn
 
 	AEAIManager* Manager = GetAIManager();
 	APawn* Holder = Manager ? Manager->GetNearestAttacker(Controller->Enemy) : nullptr;
-	if (Holder && FlankMindOf(Holder))
+	if (Holder && MindOf(Holder))
 		if (const ABaseSoldier* H = Cast<ABaseSoldier>(PatternOf(Holder))) HolderSide = H->FlankSide;
 	const FVector From = (Other || !Holder) ? Pawn->Location : Holder->Location;
 	const FVector Toward = (Enemy->LastKnownLocation - From).SafeNormal();
@@ -76,7 +71,7 @@ void ABaseSoldier::ChooseFlankSide(INT& HolderSide, INT& Side, UBOOL bKeepSideOn
 	GetGroupMembers(Members, 1);
 	for (APawn* M : Members)
 	{
-		if (!OnOneTeam(M, Pawn)) continue;
+		if (!SameTeam(M, Pawn)) continue;
 		const ABaseSoldier* Mate = Cast<ABaseSoldier>(PatternOf(M));
 		if (Mate && (Mate->PatternFlags & PTF_EngagedInCover) && Mate->IsInState(TakeCoverStateName()))
 		{
@@ -85,7 +80,7 @@ void ABaseSoldier::ChooseFlankSide(INT& HolderSide, INT& Side, UBOOL bKeepSideOn
 			continue;
 		}
 		UBOOL bOffMesh = 0;
-		if (!IsEnemyOnMesh(FlankMindOf(M), bOffMesh)) continue;
+		if (!IsEnemyOnMesh(MindOf(M), bOffMesh)) continue;
 		if (((M->Location - From) | Across) < 0.f) ++Minus;
 		else ++Plus;
 	}
@@ -122,7 +117,7 @@ void ABaseSoldier::ChooseFlankSideAndTell(AActor* Other)
 	APawn* Pawn = GetPawn();
 	if (Other || !Manager || !Controller || FlankSide < 0) return;
 	APawn* Holder = Manager->GetNearestAttacker(Controller->Enemy);
-	AEAIController* HolderMind = FlankMindOf(Holder);
+	AEAIController* HolderMind = MindOf(Holder);
 	if (!Holder || Holder == Pawn || !HolderMind) return;
 	FAIEvent& Record = Controller->EventRecord;
 	Record.Code = AIEVENT_Code140;
@@ -144,7 +139,7 @@ void ABaseSoldier::UpdateFlankSide()
 	FLOAT OldestTime = Now;
 	for (APawn* M : Members)
 	{
-		const AEAIController* Mind = FlankMindOf(M);
+		const AEAIController* Mind = MindOf(M);
 		if (!Mind || !CoveringOnSide(M) || Mind->FlankChoiceTime > OldestTime) continue;
 		Oldest = M;
 		OldestTime = Mind->FlankChoiceTime;
@@ -174,8 +169,8 @@ FLOAT ABaseSoldier::GetLeadOverMate()
 	FLOAT Lead = 0.f;
 	for (APawn* M : Members)
 	{
-		const AEAIController* Mind = FlankMindOf(M);
-		if (Mind && OnOneTeam(M, Pawn) && CoveringOnSide(M) && Mind->EnemyPathLength > Controller->EnemyPathLength)
+		const AEAIController* Mind = MindOf(M);
+		if (Mind && SameTeam(M, Pawn) && CoveringOnSide(M) && Mind->EnemyPathLength > Controller->EnemyPathLength)
 			Lead = Mind->EnemyPathLength - Controller->EnemyPathLength;
 	}
 	return Lead;
