@@ -205,6 +205,17 @@ public:
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);
 	void PollWaitForFollowedPawn();
 
+	// --- The obstacle a pair of soldiers goes round ------------------------------------
+	// The soldier the pair's other half is: the soldier pattern of the pawn its controller follows.
+	ABaseSoldier* GetPairPartner() const;
+	// Native 1512's search: the obstacle outline the way Start -> End first runs into
+	// (within Radius of Start when Radius > 0), skipping the outlines used already and
+	// ExcludedLoop; Loop its first entry. False with bRejected when it is no usable outline.
+	UBOOL FindObstacleLoop(const FVector& Start, const FVector& End, INT& Loop, UBOOL& bRejected, INT ExcludedLoop, FLOAT Radius = 0.f);
+	// Native 1500: the obstacle toward Point within 700, its two extreme corners as seen
+	// from the pawn and where to approach it on Point's side.
+	UBOOL FindObstacleToward(const FVector& Point, FVector& ExtremeA, FVector& ExtremeB, FVector& Approach);
+
 	// --- Flanking: the side of the enemy the squad goes round by ---------------------
 	// -1 none yet, else 0 or 1.
 	INT FlankSide = -1;
