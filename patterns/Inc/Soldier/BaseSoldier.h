@@ -37,6 +37,7 @@ enum ESoldierPeekOptions : DWORD
 enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
+	SDF2_TookFirstExtreme = 0x80,
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
@@ -215,6 +216,10 @@ public:
 	// Native 1500: the obstacle toward Point within 700, its two extreme corners as seen
 	// from the pawn and where to approach it on Point's side.
 	UBOOL FindObstacleToward(const FVector& Point, FVector& ExtremeA, FVector& ExtremeB, FVector& Approach);
+	// Native 1586: sends this soldier and its partner round the obstacle native 1500 chose
+	// last, one past PointA and one past PointB, each along its side of the outline;
+	// false when a leg turns back from Target or the two ways differ by more than 1.4 times.
+	UBOOL SplitAroundObstacle(const FVector& Target, const FVector& PointA, const FVector& PointB);
 
 	// --- Flanking: the side of the enemy the squad goes round by ---------------------
 	// -1 none yet, else 0 or 1.

@@ -53,6 +53,9 @@ namespace
 		}
 	};
 
+	constexpr FLOAT WayBalance = 1.4f;
+	constexpr FLOAT FlankDirectionReach = 5000.f;
+
 	FVector Snapped(const UENavMesh& Mesh, FName Base, const FVector& P)
 	{
 		FVector Out;
@@ -203,6 +206,107 @@ UBOOL ABaseSoldier::FindObstacleToward(const FVector& Point, FVector& ExtremeA, 
 	return 1;
 }
 
+UBOOL ABaseSoldier::SplitAroundObstacle(const FVector& Target, const FVector& PointA, const FVector& PointB)
+{
+	ABaseSoldier* Partner = GetPairPartner();
+	APawn* Pawn = GetPawn();
+	UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	APawn* PartnerPawn = Partner ? Partner->GetPawn() : nullptr;
+	if (!Partner || !Partner->Controller || !Pawn || !PartnerPawn || !Mesh) return 0;
+	const FOutlineLoops Loops(*Mesh);
+	// The loop native 1500 chose must still be one of the outline list's.
+	if (!Loops.Valid(FlankLoopStart) || !Loops.Valid(FlankLoopEnd) || FlankLoopEnd < FlankLoopStart || FlankNearestEdge < FlankLoopStart ||
+		FlankNearestEdge > FlankLoopEnd)
+		return 0;
+	const FName Base = Controller->GetNavMeshBaseName();
+	const FVector P = Pawn->Location, Q = PartnerPawn->Location;
+	auto Ground = [](const FVector& X, const FVector& Y) { return FlatOf(X - Y).Size(); };
+	const UBOOL bTakesA = Ground(P, PointA) + Ground(Q, PointB) < Ground(P, PointB) + Ground(Q, PointA);
+	FlankPoint = bTakesA ? PointA : PointB;
+	Partner->FlankPoint = bTakesA ? PointB : PointA;
+	SoldierFlags2 = bTakesA ? (SoldierFlags2 | SDF2_TookFirstExtreme) : (SoldierFlags2 & ~SDF2_TookFirstExtreme);
+	ABaseSoldier* OwnerOfA = bTakesA ? this : Partner;
+	ABaseSoldier* OwnerOfB = bTakesA ? Partner : this;
+
+	// Round the loop from the nearest edge to an extreme, forward or back; each vertex goes in front.
+	const INT Count = FlankLoopEnd - FlankLoopStart + 1;
+	auto Walk = [&](INT From, INT Step, TArray<FVector>& Out) -> ABaseSoldier* {
+		INT e = From;
+		for (INT Steps = 0; Steps < Count; ++Steps)
+		{
+			if (e > FlankLoopEnd) e = FlankLoopStart;
+			if (e < FlankLoopStart) e = FlankLoopEnd;
+			if (e == FlankExtremeA) return OwnerOfA;
+			if (e == FlankExtremeB) return OwnerOfB;
+			Out.InsertItem(Snapped(*Mesh, Base, Mesh->Vertices(Loops.A(e))), 0);
+			e += Step;
+		}
+		return nullptr;
+	};
+	auto Give = [](ABaseSoldier* To, TArray<FVector>& Path, const TArray<FVector>& List) {
+		Path.Empty();
+		Path.AddItem(To->FlankPoint);
+		for (const FVector& V : List) Path.AddItem(V);
+	};
+	TArray<FVector> Forward, Backward;
+	if (ABaseSoldier* Owner = Walk(FlankNearestEdge + 1, 1, Forward))
+	{
+		Give(Owner, Owner->FlankPathA, Forward);
+		ABaseSoldier* Other = Owner == this ? Partner : this;
+		Give(Owner, Other->FlankPathB, Forward);
+	}
+	if (ABaseSoldier* Owner = Walk(FlankNearestEdge, -1, Backward)) Give(Owner, Owner->FlankPathA, Backward);
+
+	// Cut a path to where the way to Target opens and from where the soldier can walk to it.
+	auto Shorten = [&](TArray<FVector>& Path, const FVector& Home) {
+		for (INT i = 0; i + 1 < Path.Num(); ++i)
+			if (Mesh->FindPath(Base, Target, Path(i), FVector(0.f, 0.f, 0.f), 0, -1, -1))
+			{
+				Path.Remove(i + 1, Path.Num() - i - 1);
+				break;
+			}
+		for (INT i = Path.Num() - 1; i >= 1; --i)
+			if (Mesh->FindPath(Base, Home, Path(i), FVector(0.f, 0.f, 0.f), 0, -1, -1))
+			{
+				Path.Remove(0, i);
+				break;
+			}
+	};
+	Shorten(FlankPathA, P);
+	Partner->FlankPathB = FlankPathA;
+	Shorten(Partner->FlankPathA, Q);
+	FlankPathB = Partner->FlankPathA;
+
+	const FVector D = FlatOf(Target - P);
+	auto WalkLength = [&](const FVector& From, const TArray<FVector>& Path, FLOAT& Length) {
+		Length = 0.f;
+		FVector At = From;
+		for (INT i = 0; i <= Path.Num(); ++i)
+		{
+			const FVector Next = i < Path.Num() ? Path(i) : Target;
+			const FVector Leg = FlatOf(Next - At);
+			if ((Leg | D) < 0.f) return 0;
+			Length += Leg.Size();
+			At = Next;
+		}
+		return 1;
+	};
+	if (!WalkLength(P, FlankPathA, FlankWalkLength) || !WalkLength(Q, FlankPathB, Partner->FlankWalkLength)) return 0;
+	// Two ways of no length are alike; one of no length against another is not.
+	FLOAT Ratio = 1.f;
+	if (FlankWalkLength > 0.f && Partner->FlankWalkLength > 0.f) Ratio = FlankWalkLength / Partner->FlankWalkLength;
+	else if (FlankWalkLength > 0.f || Partner->FlankWalkLength > 0.f) return 0;
+	if (Ratio < 1.f) Ratio = 1.f / Ratio;
+	if (Ratio > WayBalance) return 0;
+
+	const FVector Across = FlatOf(PointB - PointA);
+	FVector Normal = FVector(Across.Y, -Across.X, 0.f).SafeNormal();
+	const FVector Middle = 0.5f * (PointA + PointB);
+	if (!(((Target - Middle) | Normal) > 0.f)) Normal = -Normal;
+	FlankDirection = P + FlankDirectionReach * Normal;
+	return 1;
+}
+
 static void intABaseSoldierexecFindObstacle(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(FVector, Start)
@@ -226,3 +330,14 @@ static void intABaseSoldierexecFindObstacleToward(UObject* Self, FScriptFrame& S
 	P_RESULT(INT, S && S->FindObstacleToward(Point, ExtremeA, ExtremeB, Approach) ? 1 : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindObstacleToward, 1500)
+
+static void intABaseSoldierexecSplitAroundObstacle(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Target)
+	P_GET(FVector, PointA)
+	P_GET(FVector, PointB)
+	P_FINISH
+	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	P_RESULT(INT, S && S->SplitAroundObstacle(Target, PointA, PointB) ? 1 : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSplitAroundObstacle, 1586)

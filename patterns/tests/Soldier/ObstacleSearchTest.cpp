@@ -153,3 +153,60 @@ namespace
 
 	}
 }
+
+namespace
+{
+	TEST_F(ObstacleSearchTest, ThePairSplitsRoundTheBlockOnOppositeSidesWhenTheTwoWaysAreAlike)
+	{
+		const FVector Target(850.f, 500.f, 0.f);
+		struct FCase
+		{
+			const char* What;
+			FVector Partner;
+			UBOOL bPartner;
+			INT Result;
+			UBOOL bTakesFirst;
+		} const Cases[] = {
+			{"the partner below: it goes round below, this soldier above", {150.f, 300.f, 0.f}, 1, 1, 0},
+			{"the partner above: the other way round", {150.f, 700.f, 0.f}, 1, 1, 1},
+			{"no partner", {150.f, 300.f, 0.f}, 0, 0, 0},
+			{"a partner beyond the target turns back on its first leg", {950.f, 300.f, 0.f}, 1, 0, 0},
+			{"a partner at its corner has a way under 1 / 1.4 of this one's", {390.f, 390.f, 0.f}, 1, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			Partner->Controller->Pawn->Location = Case.Partner;
+			FVector A, B, Approach;
+			ASSERT_TRUE(Self->FindObstacleToward(Target, A, B, Approach));
+			if (!Case.bPartner) Self->Controller->Host->Mover.FollowedPawn = nullptr;
+			FScriptAssembler Code;
+			Code.Native(1586).VectorConst(Target.X, Target.Y, Target.Z).VectorConst(A.X, A.Y, A.Z).VectorConst(B.X, B.Y, B.Z).EndParms();
+			INT Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Self, &Answer);
+			EXPECT_EQ(Case.Result, Answer);
+			if (!Case.Result) continue;
+			EXPECT_EQ(Case.bTakesFirst, (Self->SoldierFlags2 & SDF2_TookFirstExtreme) != 0);
+			ABaseSoldier* Above = Case.bTakesFirst ? Partner : Self;
+			ABaseSoldier* Below = Case.bTakesFirst ? Self : Partner;
+			EXPECT_EQ(Above->FlankPoint, B);
+			EXPECT_EQ(Below->FlankPoint, A);
+			for (ABaseSoldier* S : {Above, Below})
+			{
+				ASSERT_GT(S->FlankPathA.Num(), 0);
+				EXPECT_EQ(S->FlankPathA(0), S->FlankPoint) << "the way starts past its extreme";
+				for (const FVector& V : S->FlankPathA) EXPECT_TRUE(S == Above ? V.Y >= 600.f : V.Y <= 400.f) << V.X << ' ' << V.Y;
+				EXPECT_TRUE(Mesh->FindPath(NAME_None, Target, S->FlankPathA.Last(), FVector(0.f, 0.f, 0.f), 0, -1, -1))
+					<< "it ends where the way to the target opens";
+				EXPECT_GT(S->FlankWalkLength, 0.f);
+			}
+			EXPECT_EQ(Self->FlankPathB.Num(), Partner->FlankPathA.Num()) << "each keeps a copy of the other's way";
+			EXPECT_EQ(Partner->FlankPathB.Num(), Self->FlankPathA.Num());
+			EXPECT_TRUE(Self->FlankDirection.Equals(Self->Controller->Pawn->Location + FVector(5000.f, 0.f, 0.f), 0.01f))
+				<< "across the line of the extremes, on the target's side";
+		}
+	}
+}
