@@ -206,6 +206,16 @@ public:
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);
 	void PollWaitForFollowedPawn();
 
+	// --- The cover it holds and the room round it -------------------------------------
+	// Native 1495: where along the current cover's wall to stand for cover from the
+	// enemy (Stand, looking at LookPoint): false when it stands well already, must
+	// move far (bMoveFar) or cannot walk there; bFartherOut: it stands beyond that place.
+	UBOOL CheckCoverPosition(FVector& Stand, FVector& LookPoint, UBOOL& bMoveFar, UBOOL& bFartherOut, UBOOL bSine);
+	// Native 1567: room for a step of 70 to the side the peek goes to.
+	UBOOL CanSideStep();
+	// Native 1596: nothing but Actor or a player stands between From and where Actor was last known.
+	UBOOL CanSeeKnownLocation(AActor* Actor, const FVector& From);
+
 	// --- The obstacle a pair of soldiers goes round ------------------------------------
 	// The soldier the pair's other half is: the soldier pattern of the pawn its controller follows.
 	ABaseSoldier* GetPairPartner() const;

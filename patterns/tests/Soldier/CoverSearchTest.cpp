@@ -398,3 +398,205 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// The first pillar's face away from the enemy, as the soldier's current cover.
+	void HoldFirstPillarFace(ABaseSoldier* S, UENavMesh* Mesh, const FVector& Threat)
+	{
+		S->CurrentCover = FCoverSpot();
+		S->CurrentCover.VertexA = GridVertex(8, 4);
+		S->CurrentCover.VertexB = GridVertex(8, 3);
+		S->CurrentCover.VertexC = GridVertex(9, 4);
+		S->CurrentCover.EdgeKind = PillarFaceKind;
+		S->PrepareCoverSpot(Mesh, NAME_None, S->CurrentCover, Threat);
+	}
+
+	TEST_F(CoverSearchTest, TheCoverQuestionsFromScriptAnswerForTheCoverHeld)
+	{
+		AddPillar(8, 3);
+		AddPillar(8, 6);
+		FinishMesh();
+		ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+		HoldFirstPillarFace(S, Mesh, Enemy->Location);
+		auto Ask = [&](FScriptAssembler& Code, BYTE* Locals) {
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(S, &Answer);
+			return Answer;
+		};
+		scripttest::RegisterTestTokens();
+		struct FCase
+		{
+			const char* What;
+			FVector Point;
+			UBOOL bCovered;
+		} const Covered[] = {
+			{"the enemy across the pillar", {1400.f, 500.f, 40.f}, 1},
+			{"a point on the soldier's own side", {300.f, 350.f, 40.f}, 0},
+		};
+		for (const FCase& Case : Covered)
+		{
+			SCOPED_TRACE(Case.What);
+			FScriptAssembler Code;
+			Code.Native(1493).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z).EndParms();
+			EXPECT_EQ(Case.bCovered, Ask(Code, nullptr));
+		}
+
+		struct FFire
+		{
+			const char* What;
+			FLOAT Top;
+			UBOOL bFires;
+		} const Fire[] = {
+			{"over the waist-high pillar at where the enemy was last known", PillarTop, 1},
+			{"a pillar as high as anything", 1.0e9f, 0},
+		};
+		for (const FFire& Case : Fire)
+		{
+			SCOPED_TRACE(Case.What);
+			for (USoldierWallLevel::FWall& W : Wall->Walls) W.Top = Case.Top;
+			alignas(16) BYTE Locals[16] = {};
+			FScriptAssembler Code;
+			Code.Native(1564).Token(scripttest::Local).Byte(0).Token(EX_False).EndParms();
+			EXPECT_EQ(Case.bFires, Ask(Code, Locals));
+			EXPECT_EQ(Case.bFires ? Enemy->Location : FVector(0.f, 0.f, 0.f), *reinterpret_cast<const FVector*>(Locals));
+		}
+
+		struct FOnMesh
+		{
+			const char* What;
+			FVector Known;
+			UBOOL bOnMesh, bOffMesh;
+		} const OnMesh[] = {
+			{"last known on the floor", {1400.f, 500.f, 40.f}, 1, 0},
+			{"last known 500 beyond its edge", {1400.f, 1500.f, 40.f}, 0, 1},
+		};
+		for (const FOnMesh& Case : OnMesh)
+		{
+			SCOPED_TRACE(Case.What);
+			FNpcKnowledge& K = *S->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).LastKnownLocation = Case.Known;
+			alignas(16) BYTE Locals[16] = {7};
+			FScriptAssembler Code;
+			Code.Native(2107).Token(scripttest::Local).Byte(0).EndParms();
+			EXPECT_EQ(Case.bOnMesh, Ask(Code, Locals));
+			EXPECT_EQ(Case.bOffMesh, *reinterpret_cast<const UBOOL*>(Locals));
+		}
+	}
+
+	TEST_F(CoverSearchTest, TheSideStepNeedsRoomOnThePeekSideAndTheKnownPlaceAClearLine)
+	{
+		AddPillar(8, 3);
+		FinishMesh();
+		ABaseSoldier* S = AddSoldier(FVector(500.f, 500.f, 50.f));
+		APawn* Body = S->Controller->Pawn;
+		Body->Rotation = FRotator(0, 0, 0);
+		struct FCase
+		{
+			const char* What;
+			DWORD PeekOptions;
+			INT Selector;
+			FLOAT WallY;
+			UBOOL bRoom;
+		} const Cases[] = {
+			{"nothing beside it", 0, 0, 0.f, 1},
+			{"a wall 65 to its right, where its step ends", 0, 0, 435.f, 0},
+			{"a wall 65 to its left: the right is free", 0, 0, 565.f, 1},
+			{"the other selector steps left, into the wall", 0, 1, 565.f, 0},
+			{"reversed, the other selector steps right again", 0x4, 1, 565.f, 1},
+			{"side steps always allowed", 0x2, 0, 435.f, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Wall->Walls.clear();
+			if (Case.WallY > 0.f) Wall->Walls.push_back({300.f, Case.WallY, 700.f, Case.WallY});
+			S->PeekOptions = Case.PeekOptions;
+			S->GrenadeSideSelector = Case.Selector;
+			FScriptAssembler Code;
+			Code.Native(1567).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(S, &Answer);
+			EXPECT_EQ(Case.bRoom, Answer);
+		}
+
+		struct FSight
+		{
+			const char* What;
+			FVector Known;
+			UBOOL bSeen;
+		} const Sights[] = {
+			{"known in the open", {500.f, 900.f, 40.f}, 1},
+			{"known behind the pillar", {1000.f, 350.f, 40.f}, 0},
+		};
+		Wall->Walls.clear();
+		AddPillar(8, 3);
+		for (const FSight& Case : Sights)
+		{
+			SCOPED_TRACE(Case.What);
+			FNpcKnowledge& K = *S->Controller->Knowledge();
+			K.KnownActors(K.EnemyIndex).LastKnownLocation = Case.Known;
+			FScriptAssembler Code;
+			Code.Native(1596).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(S, &Answer);
+			EXPECT_EQ(Case.bSeen, Answer);
+			EXPECT_EQ(Body->Location + FVector(0.f, 0.f, 25.f), Wall->LastStart) << "from half its height above it";
+		}
+	}
+
+	TEST_F(CoverSearchTest, ThePlaceAlongTheCoverWallIsWhereTheCornerHidesTheSoldier)
+	{
+		AddPillar(8, 3);
+		FinishMesh();
+		ABaseSoldier* S = AddSoldier(FVector(200.f, 300.f, 50.f));
+		HoldFirstPillarFace(S, Mesh, Enemy->Location);
+		S->CurrentCover.SpotFlags &= ~0x04u;
+		// Where the half-angle offset puts the soldier along the face, seen from the enemy.
+		const FVector A = Mesh->Vertices(GridVertex(8, 4));
+		const FVector Inside = A + FVector(35.f, -35.f, 0.f);
+		const FVector FromEnemy = FVector(Inside.X - Enemy->Location.X, Inside.Y - Enemy->Location.Y, 0.f).SafeNormal();
+		const FLOAT Offset = ABaseSoldier::CornerOffset(FVector(0.f, -1.f, 0.f), FromEnemy, 0);
+		ASSERT_GT(Offset, 35.f);
+		struct FCase
+		{
+			const char* What;
+			FVector Pawn;
+			DWORD SpotFlags;
+			UBOOL bResult, bFar, bOut;
+		} const Cases[] = {
+			{"standing at the place already", {795.f, 400.f - Offset, 50.f}, 0, 0, 0, 0},
+			{"50 short of it along the face: step there", {795.f, 400.f - Offset + 50.f, 50.f}, 0, 1, 0, 0},
+			{"50 beyond it: step back, standing farther out", {795.f, 400.f - Offset - 50.f, 50.f}, 0, 1, 0, 1},
+			{"far off: it must move far", {300.f, 400.f - Offset, 50.f}, 0, 0, 1, 1},
+			{"a corner spot has no place along a wall", {795.f, 350.f, 50.f}, 0x02, 0, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			S->Controller->Pawn->Location = Case.Pawn;
+			S->CurrentCover.SpotFlags = Case.SpotFlags;
+			alignas(16) BYTE Locals[48] = {};
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(1495);
+			for (BYTE Offset : {0, 16, 32, 36}) Code.Token(scripttest::Local).Byte(Offset);
+			Code.Token(EX_False).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(S, &Answer);
+			EXPECT_EQ(Case.bResult, Answer);
+			EXPECT_EQ(Case.bFar, *reinterpret_cast<const UBOOL*>(Locals + 32));
+			if (!(Case.SpotFlags & 0x02) && !Case.bFar) EXPECT_EQ(Case.bOut, *reinterpret_cast<const UBOOL*>(Locals + 36));
+			if (Case.bResult)
+			{
+				const FVector Expected = A + Offset * FVector(0.f, -1.f, 0.f) - 5.f * FVector(1.f, 0.f, 0.f) + FVector(0.f, 0.f, 5.f);
+				EXPECT_TRUE(reinterpret_cast<const FVector*>(Locals)->Equals(Expected, 0.01f));
+				EXPECT_EQ(A + FVector(0.f, 0.f, 100.f), *reinterpret_cast<const FVector*>(Locals + 16)) << "looking over the corner";
+			}
+		}
+	}
+}

@@ -6,6 +6,7 @@
 
 #include "engine/Level/Level.h"
 
+#include <utility>
 #include <vector>
 
 class USoldierWallLevel : public ULevel
@@ -59,5 +60,44 @@ public:
 		Hit.Time = Nearest;
 		Hit.Location = Start + (End - Start) * Nearest;
 		return 0;
+	}
+	// A box is free when no wall passes through it (in the ground plane, below the wall's top).
+	UBOOL SinglePointCheck(const FVector& Location, const FVector& Extent, DWORD Flags, AActor* Source, FCheckResult* Hit) override
+	{
+		++Traces;
+		LastStart = LastEnd = Location;
+		LastExtent = Extent;
+		LastFlags = Flags;
+		LastSource = Source;
+		for (const FWall& W : Walls)
+		{
+			if (Location.Z - Extent.Z >= W.Top) continue;
+			// Clip the wall to the box's X and Y slabs.
+			FLOAT T0 = 0.f, T1 = 1.f;
+			const FLOAT P[2] = {W.X0, W.Y0}, D[2] = {W.X1 - W.X0, W.Y1 - W.Y0};
+			const FLOAT Lo[2] = {Location.X - Extent.X, Location.Y - Extent.Y}, Hi[2] = {Location.X + Extent.X, Location.Y + Extent.Y};
+			UBOOL bInside = 1;
+			for (INT k = 0; k < 2 && bInside; ++k)
+			{
+				if (D[k] == 0.f)
+				{
+					bInside = P[k] >= Lo[k] && P[k] <= Hi[k];
+					continue;
+				}
+				FLOAT A = (Lo[k] - P[k]) / D[k], B = (Hi[k] - P[k]) / D[k];
+				if (A > B) std::swap(A, B);
+				T0 = A > T0 ? A : T0;
+				T1 = B < T1 ? B : T1;
+				bInside = T0 <= T1;
+			}
+			if (!bInside) continue;
+			if (Hit)
+			{
+				*Hit = FreshCheckResult();
+				Hit->Actor = WallActor;
+			}
+			return 0;
+		}
+		return 1;
 	}
 };
