@@ -215,6 +215,11 @@ public:
 	UBOOL CanSideStep();
 	// Native 1596: nothing but Actor or a player stands between From and where Actor was last known.
 	UBOOL CanSeeKnownLocation(AActor* Actor, const FVector& From);
+	// Native 1521: whether the enemy, its eyes at Eye, can see the top of the cover held
+	// (with bTraceEnemy: the line from the top reaches the enemy itself; with bScore: it would notice it).
+	UBOOL CanEnemySeeCoverTop(const FVector& Eye, UBOOL bScore, UBOOL bTraceEnemy);
+	// Native 1671: a crouching soldier, standing up, would see its enemy's eyes.
+	UBOOL CanSeeEnemyStanding();
 
 	// --- The obstacle a pair of soldiers goes round ------------------------------------
 	// The soldier the pair's other half is: the soldier pattern of the pawn its controller follows.

@@ -31,6 +31,13 @@ namespace
 	constexpr DWORD PeekAlwaysSideSteps = 0x2;
 	constexpr DWORD PeekReversedSide = 0x4;
 
+	constexpr FLOAT CoverTopRaise = 160.f;
+	constexpr DWORD TopToEnemyTraceFlags = 0x80000;
+	constexpr DWORD TopInTheOpenTraceFlags = 0x80008;
+	constexpr DWORD StandingSightTraceFlags = 0x40000;
+	// How lit the cover's top counts for the enemy's eyes: nothing in the level says otherwise.
+	constexpr FLOAT CoverTopLighting = 1.f;
+
 	FVector FlatPart(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 	ABaseSoldier* CoverSoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
 }
@@ -109,6 +116,55 @@ UBOOL ABaseSoldier::CanSeeKnownLocation(AActor* Actor, const FVector& From)
 	if (Level->SingleLineCheck(Hit, Pawn, K->KnownActors(Index).LastKnownLocation, Eye, KnownPlaceTraceFlags, FVector(0.f, 0.f, 0.f))) return 1;
 	return Hit.Actor == Actor || (Hit.Actor && Hit.Actor->IsPlayerPawn());
 }
+
+UBOOL ABaseSoldier::CanEnemySeeCoverTop(const FVector& Eye, UBOOL bScore, UBOOL bTraceEnemy)
+{
+	APawn* Pawn = GetPawn();
+	const UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	const FNpcKnowledge* K = Controller ? Controller->Knowledge() : nullptr;
+	if (!Pawn || !Mesh || !K || !Level || !Mesh->Vertices.IsValidIndex(CurrentCover.VertexA)) return 0;
+	const FVector Top = Mesh->Vertices(CurrentCover.VertexA) + FVector(0.f, 0.f, CoverTopRaise);
+	FCheckResult Hit = FreshCheckResult();
+	const BYTE Noticed = K->AwarenessAtPoint(Eye, Top, CoverTopLighting);
+	if (bTraceEnemy)
+	{
+		// The line must reach the enemy itself.
+		if (Level->SingleLineCheck(Hit, Pawn, Eye, Top, TopToEnemyTraceFlags, FVector(0.f, 0.f, 0.f)) || !Hit.Actor || Hit.Actor != Controller->Enemy)
+			return 0;
+		return !bScore || Noticed > AWARE_None;
+	}
+	if (!Level->SingleLineCheck(Hit, Pawn, Eye, Top, TopInTheOpenTraceFlags, FVector(0.f, 0.f, 0.f))) return 0;
+	return !bScore || Noticed != AWARE_None;
+}
+
+UBOOL ABaseSoldier::CanSeeEnemyStanding()
+{
+	APawn* Pawn = GetPawn();
+	FVector Eye;
+	if (!Pawn || !Level || !Pawn->IsCrouched() || !GetEnemyEyePoint(Eye)) return 0;
+	FCheckResult Hit = FreshCheckResult();
+	const FVector Head = Pawn->Location + FVector(0.f, 0.f, Pawn->StandHeight);
+	return Level->SingleLineCheck(Hit, Pawn, Eye, Head, StandingSightTraceFlags, FVector(0.f, 0.f, 0.f)) || Hit.Actor == Controller->Enemy;
+}
+
+static void intABaseSoldierexecCanEnemySeeCoverTop(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Eye)
+	P_GET(UBOOL, bScore)
+	P_GET(UBOOL, bTraceEnemy)
+	P_FINISH
+	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->CanEnemySeeCoverTop(Eye, bScore, bTraceEnemy) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanEnemySeeCoverTop, 1521)
+
+static void intABaseSoldierexecCanSeeEnemyStanding(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->CanSeeEnemyStanding() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanSeeEnemyStanding, 1671)
 
 static void intABaseSoldierexecIsTargetCovered(UObject* Self, FScriptFrame& Stack, void* Result)
 {

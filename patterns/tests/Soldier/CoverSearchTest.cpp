@@ -600,3 +600,67 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	TEST_F(CoverSearchTest, WhatTheEnemySeesOfTheCoverTopAndWhatAStandingSoldierWouldSee)
+	{
+		AddPillar(8, 3);
+		FinishMesh();
+		ABaseSoldier* S = AddSoldier(FVector(700.f, 350.f, 50.f));
+		HoldFirstPillarFace(S, Mesh, Enemy->Location);
+		auto Ask = [&](FScriptAssembler& Code) {
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, S, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(S, &Answer);
+			return Answer;
+		};
+		struct FTop
+		{
+			const char* What;
+			FLOAT Top;
+			UBOOL bTraceEnemy;
+			UBOOL bSees;
+		} const Tops[] = {
+			{"over a waist-high pillar the top is in the open", PillarTop, 0, 1},
+			{"a pillar as high as anything hides it", 1.0e9f, 0, 0},
+			{"a line that reaches nobody is no line to the enemy", PillarTop, 1, 0},
+		};
+		for (const FTop& Case : Tops)
+		{
+			SCOPED_TRACE(Case.What);
+			for (USoldierWallLevel::FWall& W : Wall->Walls) W.Top = Case.Top;
+			FScriptAssembler Code;
+			Code.Native(1521).VectorConst(1400.f, 350.f, 100.f).Token(EX_False).Token(Case.bTraceEnemy ? EX_True : EX_False).EndParms();
+			EXPECT_EQ(Case.bSees, Ask(Code));
+			EXPECT_EQ(FVector(800.f, 400.f, 160.f), Wall->LastStart) << "from 160 above the cover's corner";
+		}
+
+		struct FStanding
+		{
+			const char* What;
+			UBOOL bCrouched;
+			FVector Enemy;
+			UBOOL bSees;
+		} const Standing[] = {
+			{"standing already: nothing to ask", 0, {1400.f, 350.f, 40.f}, 0},
+			{"crouched, the enemy across the high pillar", 1, {1400.f, 350.f, 40.f}, 0},
+			{"crouched, the enemy in the open", 1, {700.f, 900.f, 40.f}, 1},
+		};
+		for (USoldierWallLevel::FWall& W : Wall->Walls) W.Top = 1.0e9f;
+		APawn* Body = S->Controller->Pawn;
+		Body->StandHeight = 90.f;
+		for (const FStanding& Case : Standing)
+		{
+			SCOPED_TRACE(Case.What);
+			Body->PawnFlags = Case.bCrouched ? (Body->PawnFlags | PF_IsCrouched) : (Body->PawnFlags & ~PF_IsCrouched);
+			Enemy->Location = Case.Enemy;
+			Wall->Traces = 0;
+			FScriptAssembler Code;
+			Code.Native(1671).EndParms();
+			EXPECT_EQ(Case.bSees, Ask(Code));
+			if (Case.bCrouched) EXPECT_EQ(Body->Location + FVector(0.f, 0.f, 90.f), Wall->LastStart) << "from its standing height";
+			else EXPECT_EQ(0, Wall->Traces);
+		}
+	}
+}
