@@ -236,6 +236,16 @@ public:
 	// false when a leg turns back from Target or the two ways differ by more than 1.4 times.
 	UBOOL SplitAroundObstacle(const FVector& Target, const FVector& PointA, const FVector& PointB);
 
+	// Native 2100: 2 when the obstacle search toward Point gives up on the loop it runs
+	// into (the one handled last, or no obstacle's outline), looking past the first loop found.
+	INT CheckObstacleTo(const FVector& Point);
+
+	// --- Regrouping beside the enemy's region ---------------------------------------
+	// Native 2115 and its poll 2116: a border triangle of the enemy's region far from the
+	// squad mates and reachable round the region; RegroupLocation holds it when found.
+	void StartRegroup();
+	void PollRegroup();
+
 	// --- Flanking: the side of the enemy the squad goes round by ---------------------
 	// -1 none yet, else 0 or 1.
 	INT FlankSide = -1;
@@ -320,4 +330,5 @@ enum ESoldierLatent : INT
 {
 	SLT_WaitForFollowedPawn = 1413,
 	SLT_CoverSearch = 1492,
+	SLT_Regroup = 2116,
 };

@@ -47,6 +47,8 @@ void ABaseSoldier::PollLatent(INT Action)
 		PollWaitForFollowedPawn();
 	else if (Action == SLT_CoverSearch)
 		PollCoverSearch();
+	else if (Action == SLT_Regroup)
+		PollRegroup();
 	else
 		ABaseCivilian::PollLatent(Action);
 }

@@ -210,3 +210,43 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	TEST_F(ObstacleSearchTest, AnObstacleStandsInTheWayWhenTheSearchGivesUpOnTheLoopItRunsInto)
+	{
+		struct FCase
+		{
+			const char* What;
+			FVector Point;
+			UBOOL bBlockHandledLast;
+			INT Result;
+		} const Cases[] = {
+			{"through the block: a loop found, and none beyond it", {850.f, 500.f, 0.f}, 0, 0},
+			{"out over the floor's edge: no obstacle's outline", {150.f, 1200.f, 0.f}, 0, 2},
+			{"through the block handled last time", {850.f, 500.f, 0.f}, 1, 2},
+			{"beside the block: nothing", {850.f, 150.f, 0.f}, 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			if (Case.bBlockHandledLast)
+			{
+				INT Loop = -1;
+				UBOOL bRejected = 0;
+				ASSERT_TRUE(Self->FindObstacleLoop(Self->Controller->Pawn->Location, Case.Point, Loop, bRejected, -1));
+				Self->BorderLoopStart = Loop;
+			}
+			alignas(16) BYTE Locals[16] = {};
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(2100).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z).Token(scripttest::Local).Byte(0).EndParms();
+			INT Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Self, &Answer);
+			EXPECT_EQ(Case.Result, Answer);
+		}
+	}
+}
