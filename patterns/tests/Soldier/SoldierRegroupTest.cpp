@@ -1,9 +1,7 @@
 // The regroup search beside the enemy's region: a floor of 10 x 10 squares
 // whose east half (x 500..1000) is the region the enemy was last known in,
 // its border the column of squares at x 400..500; the soldier at (150, 500).
-#include "PatternFixture.h"
-
-#include "patterns/Soldier/BaseSoldier.h"
+#include "SoldierSquadFixture.h"
 
 #include "NavMesh/NavMeshGrid.h"
 #include "ai/Controller/EAIControllerHost.h"
@@ -19,12 +17,12 @@ using namespace patterntest;
 
 namespace
 {
-	class SoldierRegroupTest : public GroupPatternTest
+	class SoldierRegroupTest : public soldiertest::SoldierSquadTest
 	{
 	protected:
 		void SetUp() override
 		{
-			GroupPatternTest::SetUp();
+			SoldierSquadTest::SetUp();
 			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
 			navtest::FillGrid(*Mesh, 10, 10);
 			FNavArea West, East;
@@ -42,28 +40,9 @@ namespace
 			Enemy->Health = 100;
 			Self = Soldier(FVector(150.f, 500.f, 40.f));
 			Self->RegionIndex = 0;
-			FNpcKnowledge& K = *Self->Controller->Knowledge();
-			K.AddKnownActor(Enemy);
-			K.Enemy = Enemy;
-			K.EnemyIndex = K.FindKnownActor(Enemy);
-			K.KnownActors(K.EnemyIndex).LastKnownLocation = Enemy->Location;
-			K.KnownActors(K.EnemyIndex).KnownTriangle = 1;
-			Self->Controller->Enemy = Enemy;
-			Self->Controller->EnemyIndex = K.EnemyIndex;
+			Hunts(Self, Enemy->Location).KnownTriangle = 1;
 		}
-		ABaseSoldier* Soldier(const FVector& Where)
-		{
-			ABaseSoldier* P = AddPatternNpc<ABaseSoldier>(Where.X);
-			AEAIController* C = Npcs.back();
-			C->Pawn->Location = Where;
-			C->NavMesh = Mesh;
-			FVector Dropped;
-			C->PawnTriangle = ABaseSoldier::LocateOnMesh(Mesh, NAME_None, Where, Dropped);
-			C->Host = new FEAIControllerHost(*C, nullptr);
-			Group->AddGroupPawn(C->Pawn);
-			P->PatternFlags |= PTF_GroupWork;
-			return P;
-		}
+		ABaseSoldier* Soldier(const FVector& Where) { return SquadSoldier(Where, 1); }
 		void RunRegroup()
 		{
 			FScriptAssembler Code;
@@ -77,8 +56,6 @@ namespace
 			}
 		}
 
-		UENavMesh* Mesh = nullptr;
-		AEAIPawn* Enemy = nullptr;
 		ABaseSoldier* Self = nullptr;
 	};
 

@@ -1,9 +1,7 @@
 // The side of the enemy a squad goes round by: a soldier at (150, 530) on a
 // floor of 10 x 10 squares with its enemy known at (850, 530); its squad
 // mates stand to its left (above the line to the enemy) or its right.
-#include "PatternFixture.h"
-
-#include "patterns/Soldier/BaseSoldier.h"
+#include "SoldierSquadFixture.h"
 
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
@@ -21,12 +19,12 @@ using namespace patterntest;
 
 namespace
 {
-	class SquadFlankingTest : public GroupPatternTest
+	class SquadFlankingTest : public soldiertest::SoldierSquadTest
 	{
 	protected:
 		void SetUp() override
 		{
-			GroupPatternTest::SetUp();
+			SoldierSquadTest::SetUp();
 			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
 			navtest::FillGrid(*Mesh, 10, 10);
 			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
@@ -37,23 +35,8 @@ namespace
 		// A soldier of the squad on Team, hunting the enemy it last knew at Known.
 		ABaseSoldier* Soldier(const FVector& Where, BYTE Team, const FVector& Known)
 		{
-			ABaseSoldier* P = AddPatternNpc<ABaseSoldier>(Where.X);
-			AEAIController* C = Npcs.back();
-			C->Pawn->Location = Where;
-			C->NavMesh = Mesh;
-			FVector Dropped;
-			C->PawnTriangle = ABaseSoldier::LocateOnMesh(Mesh, NAME_None, Where, Dropped);
-			C->Host = new FEAIControllerHost(*C, nullptr);
-			Group->AddGroupPawn(C->Pawn);
-			Cast<AEAIPawn>(C->Pawn)->TeamByte = Team;
-			P->PatternFlags |= PTF_GroupWork;
-			FNpcKnowledge& K = *C->Knowledge();
-			K.AddKnownActor(Enemy);
-			K.Enemy = Enemy;
-			K.EnemyIndex = K.FindKnownActor(Enemy);
-			K.KnownActors(K.EnemyIndex).LastKnownLocation = Known;
-			C->Enemy = Enemy;
-			C->EnemyIndex = K.EnemyIndex;
+			ABaseSoldier* P = SquadSoldier(Where, Team);
+			Hunts(P, Known);
 			return P;
 		}
 		UBOOL Native(INT Index, ABaseSoldier* On, FLOAT* FloatResult = nullptr)
@@ -69,8 +52,6 @@ namespace
 			return B;
 		}
 
-		UENavMesh* Mesh = nullptr;
-		AEAIPawn* Enemy = nullptr;
 		ABaseSoldier* Self = nullptr;
 	};
 
