@@ -260,6 +260,13 @@ public:
 	void UpdateFlankSide();
 	// Native 1670: how much longer the way to the enemy is of the last squad mate in cover on a side than this soldier's.
 	FLOAT GetLeadOverMate();
+	// Native 3479: a triangle that saw the enemy near where it was, reached by a walk
+	// over the mesh from the pawn (through doors and blocked triangles only when allowed),
+	// farther from the enemy than half the nearest fighting mate is; of several, the one
+	// most across the enemy from a fighting mate. False when none is reached.
+	UBOOL FindApproachPoint(AActor* Target, FVector& Result, UBOOL bAllowDoors, UBOOL bAllowBlocked);
+	// How far the nearest fighting mate of the team stands from From; -1 when none does.
+	FLOAT NearestFightingMateDistance(const FVector& From) const;
 
 	// --- The cover search: a latent search spread over frames ------------------------
 	// The states a squad mate stands in while it holds or looks for cover.

@@ -217,3 +217,125 @@ static void intABaseSoldierexecSquadStub(UObject* Self, FScriptFrame& Stack, voi
 	P_RESULT(UBOOL, 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSquadStub, 1511)
+
+// --- An approach point near the enemy ------------------------------------------------------------
+
+namespace
+{
+	constexpr FLOAT ApproachExposureRadius = 150.f;
+	// Door triangles carry the restricted bit, blocked ones the avoided bit.
+	constexpr INT DoorTriangleFlag = NTF_Restricted;
+	constexpr INT BlockedTriangleFlag = NTF_Avoided;
+
+	struct FApproachPoint
+	{
+		INT Triangle;
+		FVector Centre;
+		FLOAT Distance;
+	};
+}
+
+FLOAT ABaseSoldier::NearestFightingMateDistance(const FVector& From) const
+{
+	APawn* Pawn = GetPawn();
+	FLOAT Nearest = -1.f;
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 1);
+	for (APawn* M : Members)
+	{
+		const AEPattern* P = PatternOf(M);
+		if (!P || !(P->PatternFlags & PTF_Combat) || !SameTeam(M, Pawn)) continue;
+		const FLOAT D = (M->Location - From).Size();
+		if (Nearest < 0.f || D < Nearest) Nearest = D;
+	}
+	return Nearest;
+}
+
+UBOOL ABaseSoldier::FindApproachPoint(AActor* Target, FVector& Result, UBOOL bAllowDoors, UBOOL bAllowBlocked)
+{
+	APawn* Pawn = GetPawn();
+	UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	const FKnownActor* Enemy = EnemyRecord();
+	AEAIManager* Manager = GetAIManager();
+	if (!Pawn || !Mesh || !Enemy || !Manager || !Mesh->Triangles.IsValidIndex(Controller->PawnTriangle)) return 0;
+	const FName Base = Controller->GetNavMeshBaseName();
+	const FVector EnemyAt = Enemy->LastKnownLocation;
+	FVector Dropped;
+	const INT EnemyTriangle = LocateOnMesh(Mesh, Base, EnemyAt, Dropped);
+	TArray<INT> Near;
+	const INT MaskIndex = Manager->GetExposedTriangles(Mesh, Base, Target, EnemyAt, ApproachExposureRadius, Near);
+	const FLOAT MateReach = NearestFightingMateDistance(EnemyAt);
+
+	TArray<INT> Queue, Visited;
+	TArray<FApproachPoint> Points;
+	if (EnemyTriangle >= 0) Visited.AddItem(EnemyTriangle);
+	Queue.AddItem(Controller->PawnTriangle);
+	for (INT Head = 0; Head < Queue.Num(); ++Head)
+	{
+		const INT X = Queue(Head);
+		const FNavTriangle& T = Mesh->Triangles(X);
+		if (Near.ContainsItem(X))
+		{
+			const FLOAT Z = (T.Centroid - EnemyAt).Size();
+			if (0.5f * MateReach < Z)
+			{
+				if (EnemyTriangle < 0)
+				{
+					Result = T.Centroid;
+					return 1;
+				}
+				Points.AddItem({X, T.Centroid, Z});
+				Visited.AddItem(X);
+				continue;
+			}
+		}
+		else
+			for (INT N : T.N)
+			{
+				if (!Mesh->Triangles.IsValidIndex(N) || Visited.ContainsItem(N) || Queue.ContainsItem(N)) continue;
+				const FNavTriangle& Next = Mesh->Triangles(N);
+				if (!Next.bEnabled) continue;
+				if (Controller->NavMeshBase && MaskIndex >= 0 && !(Next.Mask & (1u << (MaskIndex & 31)))) continue;
+				const UBOOL bDoor = (Next.Flags & DoorTriangleFlag) != 0, bBlocked = (Next.Flags & BlockedTriangleFlag) != 0;
+				if ((bDoor && !bAllowDoors) || (bBlocked && !bAllowBlocked)) continue;
+				Queue.AddItem(N);
+			}
+		Visited.AddItem(X);
+	}
+	if (EnemyTriangle < 0 || Points.Num() == 0) return 0;
+	INT Best = 0;
+	FLOAT BestScore = -1.f;
+	UBOOL bScored = 0;
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 1);
+	for (INT p = 0; p < Points.Num(); ++p)
+		for (APawn* M : Members)
+		{
+			const AEPattern* Mate = PatternOf(M);
+			if (!Mate || !(Mate->PatternFlags & PTF_Combat) || !SameTeam(M, Pawn)) continue;
+			const FVector Ref = !M->Velocity.IsZero() && !Mate->ReservedPoint.IsZero() ? Mate->ReservedPoint : M->Location;
+			const FVector ToMate = FVector(Ref.X - EnemyAt.X, Ref.Y - EnemyAt.Y, 0.f).SafeNormal();
+			const FVector ToPoint = FVector(Points(p).Centre.X - EnemyAt.X, Points(p).Centre.Y - EnemyAt.Y, 0.f).SafeNormal();
+			const FLOAT Score = 1.f - (ToMate | ToPoint);
+			if (!bScored || Score > BestScore)
+			{
+				Best = p;
+				BestScore = Score;
+				bScored = 1;
+			}
+		}
+	Result = Points(Best).Centre;
+	return 1;
+}
+
+static void intABaseSoldierexecFindApproachPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(AActor*, Target)
+	P_GET_REF(FVector, Point)
+	P_GET(UBOOL, bAllowDoors)
+	P_GET(UBOOL, bAllowBlocked)
+	P_FINISH
+	ABaseSoldier* S = FlankingSoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->FindApproachPoint(Target, Point, bAllowDoors, bAllowBlocked) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindApproachPoint, 3479)

@@ -6,6 +6,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "game/Pawns/EAIPawn.h"
@@ -256,6 +257,75 @@ namespace
 					EXPECT_EQ(Case.ValueA, E.ValueA);
 				}
 			EXPECT_EQ(1, Told);
+		}
+	}
+}
+
+namespace
+{
+	// Square (i, j) of the floor by its lower triangle.
+	INT Square(INT i, INT j) { return 2 * (j * 10 + i); }
+
+	TEST_F(SquadFlankingTest, TheApproachPointIsATriangleThatSawTheEnemyReachedOverTheFloor)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bMateToTheNorth;
+			UBOOL bWalledIn;
+			UBOOL bAllowBlocked;
+			UBOOL bFound;
+			INT Expected;
+		} const Cases[] = {
+			{"no fighting mate: the first reached", 0, 0, 0, 1, Square(6, 5)},
+			{"a mate fighting north of the enemy: the one across from it", 1, 0, 0, 1, Square(7, 1)},
+			{"walled in by blocked triangles: none", 0, 1, 0, 0, -1},
+			{"walled in, blocked triangles allowed", 0, 1, 1, 1, Square(6, 5)},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			if (Case.bMateToTheNorth)
+			{
+				ABaseSoldier* Mate = Soldier(FVector(850.f, 950.f, 40.f), 1, Enemy->Location);
+				Mate->PatternFlags |= PTF_Combat;
+			}
+			if (Case.bWalledIn)
+				for (INT i = 0; i < 10; ++i)
+					for (INT t : {Square(3, i), Square(3, i) + 1}) Mesh->Triangles(t).Flags |= NTF_Avoided;
+			Manager->SetGlobalEnemy(Enemy);
+			FGroupKnowledge& K = Manager->Groups().Knowledge;
+			const FEnemySighting* Sighting = K.FindSighting(Enemy);
+			ASSERT_NE(nullptr, Sighting);
+			FMeshExposure Seen;
+			Seen.Mesh = Mesh;
+			for (INT t : {Square(6, 5), Square(7, 1)})
+			{
+				FExposureEntry E;
+				E.Triangle = t;
+				E.EnemyLocation = Enemy->Location + FVector(50.f, 0.f, 0.f);
+				Seen.ExposedTriangles.AddItem(E);
+			}
+			// Seen from where the enemy stood 300 away: too far from where it is known to be.
+			FExposureEntry Far;
+			Far.Triangle = Square(2, 5);
+			Far.EnemyLocation = Enemy->Location + FVector(0.f, 300.f, 0.f);
+			Seen.ExposedTriangles.AddItem(Far);
+			Manager->Exposure[Sighting - K.Sightings].AddItem(Seen);
+			alignas(16) BYTE Locals[16] = {};
+			scripttest::RegisterTestTokens();
+			FScriptAssembler Code;
+			Code.Native(3479).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Enemy))).Token(scripttest::Local).Byte(0);
+			Code.Token(EX_False).Token(Case.bAllowBlocked ? EX_True : EX_False).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Self, &Answer);
+			EXPECT_EQ(Case.bFound, Answer);
+			const FVector& Result = *reinterpret_cast<const FVector*>(Locals);
+			if (Case.bFound) EXPECT_EQ(Mesh->Triangles(Case.Expected).Centroid, Result);
+			else EXPECT_EQ(FVector(0.f, 0.f, 0.f), Result);
 		}
 	}
 }
