@@ -136,6 +136,15 @@ public:
 	BYTE PawnCollisionMode = 0;
 	// The reaction actor whose scene the NPC plays; none while it plays none.
 	AActor* ActiveReaction = nullptr;
+	// When the behaviour last chose the side to go round its enemy by.
+	FLOAT FlankChoiceTime = 0.f;
+	// The obstacle outline a pair of soldiers works round: whether the pair keeps
+	// one list of used outlines, the outline's points, where to approach it and its two extremes.
+	UBOOL SharePartnerOutlines = 0;
+	TArray<FVector> OutlinePoints;
+	FVector ApproachPoint{0.f, 0.f, 0.f};
+	FVector FlankVertexA{0.f, 0.f, 0.f};
+	FVector FlankVertexB{0.f, 0.f, 0.f};
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);

@@ -30,6 +30,8 @@ enum EAIEventCode : BYTE
 	AIEVENT_AwarenessClose = 123,
 	AIEVENT_Code126 = 126,
 	AIEVENT_Void = 129,
+	// A soldier tells the squad mate holding the enemy which sides the two go round by; ValueA says how.
+	AIEVENT_Code140 = 140,
 	// A soldier calls its squad mates on the same enemy to it; Subject is the caller.
 	AIEVENT_Code141 = 141,
 	// The controller's walk found its destination taken; Subject is what stands there.

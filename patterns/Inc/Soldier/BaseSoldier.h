@@ -13,6 +13,18 @@ enum ESoldierFlags : DWORD
 	SDF_NoPeek = 0x1,
 	SDF_LatentA = 0x80,
 	SDF_FromSearchStart = 0x4000,
+	SDF_ExposedHigh = 0x1000000,
+	SDF_ExposedLow = 0x2000000,
+	SDF_CoverHoldsBack = 0x40000000,
+	SDF_SecondThreatSeesAll = 0x80000000,
+};
+
+// Bits of ABaseSoldier::CoverOptions.
+enum ESoldierCoverOptions : BYTE
+{
+	SCO_UseCoverObject = 0x1,
+	SCO_AvoidBlockedTriangles = 0x8,
+	SCO_NoReachFlag = 0x20,
 };
 
 // Bits of ABaseSoldier::PeekOptions.
@@ -25,6 +37,7 @@ enum ESoldierPeekOptions : DWORD
 enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
+	SDF2_TookFirstExtreme = 0x80,
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
@@ -193,6 +206,101 @@ public:
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);
 	void PollWaitForFollowedPawn();
 
+	// --- The cover it holds and the room round it -------------------------------------
+	// Native 1495: where along the current cover's wall to stand for cover from the
+	// enemy (Stand, looking at LookPoint): false when it stands well already, must
+	// move far (bMoveFar) or cannot walk there; bFartherOut: it stands beyond that place.
+	UBOOL CheckCoverPosition(FVector& Stand, FVector& LookPoint, UBOOL& bMoveFar, UBOOL& bFartherOut, UBOOL bSine);
+	// Native 1567: room for a step of 70 to the side the peek goes to.
+	UBOOL CanSideStep();
+	// Native 1596: nothing but Actor or a player stands between From and where Actor was last known.
+	UBOOL CanSeeKnownLocation(AActor* Actor, const FVector& From);
+	// Native 1521: whether the enemy, its eyes at Eye, can see the top of the cover held
+	// (with bTraceEnemy: the line from the top reaches the enemy itself; with bScore: it would notice it).
+	UBOOL CanEnemySeeCoverTop(const FVector& Eye, UBOOL bScore, UBOOL bTraceEnemy);
+	// Native 1671: a crouching soldier, standing up, would see its enemy's eyes.
+	UBOOL CanSeeEnemyStanding();
+
+	// --- The obstacle a pair of soldiers goes round ------------------------------------
+	// The soldier the pair's other half is: the soldier pattern of the pawn its controller follows.
+	ABaseSoldier* GetPairPartner() const;
+	// Native 1512's search: the obstacle outline the way Start -> End first runs into
+	// (within Radius of Start when Radius > 0), skipping the outlines used already and
+	// ExcludedLoop; Loop its first entry. False with bRejected when it is no usable outline.
+	UBOOL FindObstacleLoop(const FVector& Start, const FVector& End, INT& Loop, UBOOL& bRejected, INT ExcludedLoop, FLOAT Radius = 0.f);
+	// Native 1500: the obstacle toward Point within 700, its two extreme corners as seen
+	// from the pawn and where to approach it on Point's side.
+	UBOOL FindObstacleToward(const FVector& Point, FVector& ExtremeA, FVector& ExtremeB, FVector& Approach);
+	// Native 1586: sends this soldier and its partner round the obstacle native 1500 chose
+	// last, one past PointA and one past PointB, each along its side of the outline;
+	// false when a leg turns back from Target or the two ways differ by more than 1.4 times.
+	UBOOL SplitAroundObstacle(const FVector& Target, const FVector& PointA, const FVector& PointB);
+
+	// Native 2100: 2 when the obstacle search toward Point gives up on the loop it runs
+	// into (the one handled last, or no obstacle's outline), looking past the first loop found.
+	INT CheckObstacleTo(const FVector& Point);
+
+	// --- Regrouping beside the enemy's region ---------------------------------------
+	// Native 2115 and its poll 2116: a border triangle of the enemy's region far from the
+	// squad mates and reachable round the region; RegroupLocation holds it when found.
+	void StartRegroup();
+	void PollRegroup();
+
+	// --- Flanking: the side of the enemy the squad goes round by ---------------------
+	// -1 none yet, else 0 or 1.
+	INT FlankSide = -1;
+	// Chooses the side from where the squad mates stand (those in cover by their own
+	// side, the others by where they are), evens on a tie (or keeps the side), and
+	// makes the walk avoid the other side; nothing when the enemy stands on the
+	// pawn's own triangle. HolderSide: the side of the mate holding the enemy, -1 none.
+	void ChooseFlankSide(INT& HolderSide, INT& Side, UBOOL bKeepSideOnTie, AActor* Other);
+	// Native 1509: chooses afresh and tells the mate holding the enemy how the two sides stand.
+	void ChooseFlankSideAndTell(AActor* Other);
+	// Native 1676: the squad mate whose choice is oldest chooses again when its walk no longer ends at the enemy.
+	void UpdateFlankSide();
+	// Native 1670: how much longer the way to the enemy is of the last squad mate in cover on a side than this soldier's.
+	FLOAT GetLeadOverMate();
+	// Native 3479: a triangle that saw the enemy near where it was, reached by a walk
+	// over the mesh from the pawn (through doors and blocked triangles only when allowed),
+	// farther from the enemy than half the nearest fighting mate is; of several, the one
+	// most across the enemy from a fighting mate. False when none is reached.
+	UBOOL FindApproachPoint(AActor* Target, FVector& Result, UBOOL bAllowDoors, UBOOL bAllowBlocked);
+	// How far the nearest fighting mate of the team stands from From; -1 when none does.
+	FLOAT NearestFightingMateDistance(const FVector& From) const;
+
+	// --- The cover search: a latent search spread over frames ------------------------
+	// The states a squad mate stands in while it holds or looks for cover.
+	FName CoverStateName;
+	FName AdvanceStateName;
+	// How high above a spot the sight line to the target starts, by 1.8 times: at corners and low edges, and elsewhere.
+	FLOAT CornerTraceHeight = 50.f;
+	FLOAT EdgeTraceHeight = 50.f;
+	// Where the search measures from instead of the pawn while SDF_FromSearchStart is set.
+	FVector SearchStartPoint{0.f, 0.f, 0.f};
+	// Native 1497: the advancing search for cover from Target; nothing starts while the pawn is off the mesh.
+	void StartFindCover(AActor* Target, const FVector& Location, const FVector& LookPoint, const FVector& FirePoint, INT Side,
+		INT AreaTriangle);
+	// Native 1491: the search for cover around Anchor from Target, on the mesh MeshBase carries.
+	void StartFindCoverAround(AActor* Target, AActor* MeshBase, AActor* Anchor, INT AreaTriangle);
+	// Native 1492: one slice of the search; ends the latent action once it is decided.
+	void PollCoverSearch();
+	// The search found nothing: the cover points are zero and the time of the failure is kept.
+	void AbortCoverSearch();
+	// The trail of the enemy is cold and every squad mate of the team holds a cover it found.
+	UBOOL AreSquadMatesCovering() const;
+	// The largest readiness value of the squad mates still advancing without a cover.
+	FLOAT GetSquadReadyValue() const;
+	// A vertex of the region's second triangle list lies within 100 of Vertex.
+	UBOOL IsBesideRegion(INT Vertex, INT Region) const;
+	// From where standing at Spot the soldier can fire at Target; false when nowhere (the failure
+	// is noted high or low in SoldierFlags). InReach: a low shot from near enough.
+	UBOOL TestCoverExposure(UENavMesh* Mesh, FName MeshBase, const FCoverSpot& Spot, const FVector& Target, FVector& FirePoint,
+		UBOOL& bInReach, UBOOL bCorner, UBOOL bAtLocation, UBOOL bLowEdge, UBOOL bPreCheck);
+	// No volume of the level holds Point and the enemy's place but not its sight point, or the other way round.
+	UBOOL MatchesEnemyVolumes(const FVector& Point) const;
+	// The triangle below P (Out the point on it), else the nearest one; -1 when the mesh has none.
+	static INT LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out);
+
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;
 	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
@@ -204,10 +312,30 @@ protected:
 	void HandleEvent(FAIEvent& Event) override;
 	void TickBehaviour(FLOAT DeltaSeconds) override;
 	void PollLatent(INT Action) override;
+
+private:
+	// The steps of the cover search, in the order they run.
+	void CoverFindTarget();
+	void CoverRequestGroup();
+	void CoverWaitForSlot();
+	void CoverGather();
+	void CoverFilter();
+	void CoverNearestPathPoints();
+	void CoverRank();
+	void CoverPreCheck();
+	void CoverSightLines();
+	void CoverReach();
+	void CoverCompareWays();
+	void CoverChoose();
+	void CoverFinish();
+	// Where the search aims from: Anchor's place when it has one.
+	FVector CoverTargetPoint() const;
 };
 
 // The soldier's latent actions, by the index of their poll.
 enum ESoldierLatent : INT
 {
 	SLT_WaitForFollowedPawn = 1413,
+	SLT_CoverSearch = 1492,
+	SLT_Regroup = 2116,
 };

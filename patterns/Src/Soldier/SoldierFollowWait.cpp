@@ -45,6 +45,10 @@ void ABaseSoldier::PollLatent(INT Action)
 {
 	if (Action == SLT_WaitForFollowedPawn)
 		PollWaitForFollowedPawn();
+	else if (Action == SLT_CoverSearch)
+		PollCoverSearch();
+	else if (Action == SLT_Regroup)
+		PollRegroup();
 	else
 		ABaseCivilian::PollLatent(Action);
 }

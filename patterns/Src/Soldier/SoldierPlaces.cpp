@@ -13,7 +13,7 @@ namespace
 	constexpr FLOAT DropDepth = 200.f;
 	constexpr FLOAT DropRaise = 10.f;
 	constexpr DWORD DropTraceFlags = 0x8008;
-	constexpr FLOAT SideStepReach = 100.f;
+	constexpr FLOAT SideStepPointReach = 100.f;
 
 	UBOOL OnMesh(const AEAIController* C, const FVector& P, INT Exclusions)
 	{
@@ -63,12 +63,12 @@ UBOOL ABaseSoldier::GetSideStepPoint(FVector& Out, UBOOL& bFlipped)
 		Side = -Right;
 		bFlipped = 1;
 	}
-	UBOOL bOnMesh = OnMesh(Controller, Pawn->Location + SideStepReach * Side, NAV_EXCLUDE_USUAL);
+	UBOOL bOnMesh = OnMesh(Controller, Pawn->Location + SideStepPointReach * Side, NAV_EXCLUDE_USUAL);
 	if (!bOnMesh)
 	{
 		Side = -Side;
 		bFlipped = !bFlipped;
-		bOnMesh = OnMesh(Controller, Pawn->Location + SideStepReach * Side, NAV_EXCLUDE_USUAL);
+		bOnMesh = OnMesh(Controller, Pawn->Location + SideStepPointReach * Side, NAV_EXCLUDE_USUAL);
 	}
 	// The script takes the side as a direction: the right-hand axis, whichever side was tried.
 	Out = Right.SafeNormal();

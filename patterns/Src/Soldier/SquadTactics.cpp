@@ -3,6 +3,7 @@
 // whether the team fights; the call to the team and the points script keeps. A team is the group's pawns of one team byte; the
 // squad mates are those of them taking part in squad work.
 #include "patterns/Soldier/BaseSoldier.h"
+#include "patterns/Soldier/SquadMembers.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
@@ -23,14 +24,8 @@ namespace
 		return Name;
 	}
 
-	AEAIController* MindOf(APawn* Pawn) { return Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr; }
-
-	UBOOL SameTeam(APawn* A, APawn* B)
-	{
-		const AEAIPawn* BodyA = Cast<AEAIPawn>(A);
-		const AEAIPawn* BodyB = Cast<AEAIPawn>(B);
-		return BodyA && BodyB && BodyA->TeamByte == BodyB->TeamByte;
-	}
+	using soldiersquad::MindOf;
+	using soldiersquad::SameTeam;
 
 	// The member's record of its own enemy; none when its index is not one of its records.
 	const FKnownActor* OwnEnemyRecord(APawn* Pawn)
