@@ -146,6 +146,8 @@ struct FLitActor
 	UBOOL AlwaysShadow = 0;
 	// The zone actor of the actor's zone, whose excluded lights do not reach it.
 	const AActor* ZoneActor = nullptr;
+	// The actor itself, which may turn lights away; none takes every light.
+	const AActor* Actor = nullptr;
 };
 
 // One light on one actor: vertex lights by weight, shadow lights by their

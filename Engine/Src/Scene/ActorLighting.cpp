@@ -196,6 +196,7 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	Lit.Sphere = Record.BoundingSphere;
 	Lit.NearOnly = (A->ActorFlags2 & ACTOR_NearShadowOnly) != 0;
 	Lit.ZoneActor = ZoneInfoOf(A->Region.ZoneNumber);
+	Lit.Actor = A;
 	auto Light = [&](FSceneLight* E) {
 		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView);
 	};

@@ -239,6 +239,8 @@ void FActorLightLists::AddVertexLight(FSceneLight* Light, INT Weight)
 void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView)
 {
 	if (!P.IsOn()) return;
+	// An actor that turns zone-bound lights' shadows away takes no shadowing light but those of every zone.
+	if (!VisionView && P.Kind >= 2 && !P.AffectsAllZones && A.Actor && !A.Actor->AcceptsDynamicShadows()) return;
 	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor)) return;
 	const FVector& Centre = A.Sphere.Center;
 	const FLOAT r = A.Sphere.W;
@@ -252,12 +254,15 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 	}
 	if (P.Kind < 2)
 	{
+		if (A.Actor && E.Actor
+			&& (A.Actor->ExcludedLights.ContainsItem(E.Actor) || A.Actor->HasFlag4(AF4_VertexLightGroup) != E.Actor->HasFlag4(AF4_VertexLightGroup)))
+			return;
 		const FLOAT Reach = r + E.Radius;
 		if (!(E.Radius > 0.f) || H > Reach * Reach || Listed(Lists.VertexLights, &E)) return;
 		Lists.AddVertexLight(&E, appVertexLightWeight(H, E.Radius, P.Brightness));
 		return;
 	}
-	if (!E.HasVolumes()) return;
+	if (!E.HasVolumes() || (A.Actor && !A.Actor->AcceptsLight(E.Actor))) return;
 	const FFrustum& Volume = A.NearOnly ? E.NearFrustum : E.InfluenceFrustum;
 	const FLOAT VolumeRadius = A.NearOnly ? P.NearRadius : E.ShadowRadius;
 	if (P.Kind == 2)

@@ -22,9 +22,6 @@
 
 namespace
 {
-	// The fourth-word bit of an actor that takes no light at all, so casts for none.
-	constexpr DWORD ActorRefusesLights = 0x00400000;
-
 	FShadowCacheKey KeyOf(const ALight& Light, const void* Level, INT LevelIndex)
 	{
 		FShadowCacheKey Key;
@@ -171,9 +168,9 @@ UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD Secti
 	return AffectsAllZones || (!ZoneExcludes && !(SectionByteFlags & BSPDRAW_NoZoneLights));
 }
 
-UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes)
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, UBOOL AcceptsLight)
 {
-	if ((ActorFlags3 & ActorRefusesLights) || ActorExcludes) return 0;
+	if (!AcceptsLight) return 0;
 	return AffectsAllZones || (!ZoneExcludes && AcceptsDynamicShadows);
 }
 
@@ -289,11 +286,11 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
 		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
 		if (!Seen) return;
-		const UBOOL ActorExcludes = Seen->ExcludedLights.ContainsItem(L);
+		const UBOOL Accepts = Seen->AcceptsLight(L);
 		// An unplaced actor stands in no zone that could shut the light out.
 		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
-										 Seen->AcceptsDynamicShadows(), Seen->ActorFlags3, ActorExcludes)
-								   : appKeptActorCasts(1, 0, 1, Seen->ActorFlags3, ActorExcludes);
+										 Seen->AcceptsDynamicShadows(), Accepts)
+								   : appKeptActorCasts(1, 0, 1, Accepts);
 		if (!Casts) return;
 		FDynamicActor* R = Visit.ActorRecord(Index);
 		AActor* A = R ? R->Actor : nullptr;

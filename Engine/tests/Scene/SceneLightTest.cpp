@@ -371,6 +371,110 @@ TEST(SceneActorLighting, OneLightOnOneActor)
 	EXPECT_TRUE(Lists.PointLights.empty());
 }
 
+namespace
+{
+	// An actor that turns away the shadows of lights bound to zones.
+	class ATurnsZoneShadowsAwayActor : public AActor
+	{
+		DECLARE_CLASS(ATurnsZoneShadowsAwayActor, AActor, 0, EngineTest)
+		UBOOL AcceptsDynamicShadows() const override { return 0; }
+	};
+	IMPLEMENT_CLASS(ATurnsZoneShadowsAwayActor)
+}
+
+TEST(SceneActorLighting, AnActorAcceptsALightUnlessItTakesNoneOrListsIt)
+{
+	FLightFixture F;
+	ALight* Other = worldtest::NewObject<ALight>();
+	struct FCase { const char* Name; DWORD Flags3, Flags4; ALight* Listed; UBOOL Accepts; };
+	const FCase Cases[] = {
+		{ "nothing turns it away", 0, 0, nullptr, 1 },
+		{ "it takes no lights", 0, AF4_TakesNoLights, nullptr, 0 },
+		{ "the third word's bit of that value", AF4_TakesNoLights, 0, nullptr, 1 },
+		{ "every other bit", ~0u, ~static_cast<DWORD>(AF4_TakesNoLights), nullptr, 1 },
+		{ "it lists the light", 0, 0, F.Light, 0 },
+		{ "it lists another light", 0, 0, Other, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = worldtest::NewObject<AActor>();
+		A->ActorFlags3 = C.Flags3;
+		A->ActorFlags4 = C.Flags4;
+		if (C.Listed) A->ExcludedLights.AddItem(C.Listed);
+		EXPECT_EQ(C.Accepts, A->AcceptsLight(F.Light));
+		delete A;
+	}
+	delete Other;
+}
+
+TEST(SceneActorLighting, AnActorTurnsAwayTheLightsItDoesNotAccept)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 0, 0);
+	ALight* Other = worldtest::NewObject<ALight>();
+	const FFrustum View(ViewDownXMatrix());
+	enum EKind { KIND_Vertex, KIND_Point };
+	struct FCase
+	{
+		const char* Name;
+		EKind Kind;
+		UBOOL AllZones, Vision, TurnsShadowsAway;
+		DWORD Flags4, LightFlags4;
+		ALight* Listed;
+		UBOOL Lit;
+	};
+	const FCase Cases[] = {
+		{ "a point light lights a plain actor", KIND_Point, 0, 0, 0, 0, 0, nullptr, 1 },
+		{ "not one that turns zone-bound shadows away", KIND_Point, 0, 0, 1, 0, 0, nullptr, 0 },
+		{ "unless the light reaches every zone", KIND_Point, 1, 0, 1, 0, 0, nullptr, 1 },
+		{ "or the view is a vision view", KIND_Point, 0, 1, 1, 0, 0, nullptr, 1 },
+		{ "not one that takes no lights", KIND_Point, 0, 0, 0, AF4_TakesNoLights, 0, nullptr, 0 },
+		{ "not even when it reaches every zone", KIND_Point, 1, 0, 0, AF4_TakesNoLights, 0, nullptr, 0 },
+		{ "not one that lists it", KIND_Point, 1, 0, 0, 0, 0, F.Light, 0 },
+		{ "one that lists another light", KIND_Point, 0, 0, 0, 0, 0, Other, 1 },
+		{ "a vertex light lights a plain actor", KIND_Vertex, 0, 0, 0, 0, 0, nullptr, 1 },
+		{ "and one that turns shadows away", KIND_Vertex, 0, 0, 1, 0, 0, nullptr, 1 },
+		{ "not one that lists it", KIND_Vertex, 1, 0, 0, 0, 0, F.Light, 0 },
+		{ "one that lists another light", KIND_Vertex, 0, 0, 0, 0, 0, Other, 1 },
+		{ "not one of the other vertex-light group", KIND_Vertex, 0, 0, 0, AF4_VertexLightGroup, 0, nullptr, 0 },
+		{ "nor one of its group when the light is of the other", KIND_Vertex, 0, 0, 0, 0, AF4_VertexLightGroup, nullptr, 0 },
+		{ "one of the light's group", KIND_Vertex, 0, 0, 0, AF4_VertexLightGroup, AF4_VertexLightGroup, nullptr, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = C.TurnsShadowsAway ? worldtest::NewObject<ATurnsZoneShadowsAwayActor>() : worldtest::NewObject<AActor>();
+		A->ActorFlags4 = C.Flags4;
+		if (C.Listed) A->ExcludedLights.AddItem(C.Listed);
+		F.Light->ActorFlags4 = C.LightFlags4;
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(150, 0, 0), 10.f);
+		Lit.Channel = 1;
+		Lit.Actor = A;
+		FLightParams P;
+		P.Channel = 1;
+		P.AffectsAllZones = C.AllZones;
+		if (C.Kind == KIND_Point)
+		{
+			P.Kind = 2;
+			P.Radius = 100.f;
+			P.NearRadius = 80.f;
+			P.FarRadius = 200.f;
+		}
+		else
+			P.Radius = 60.f;
+		FSceneLight E(F.Light, P, 1.f);
+		if (C.Kind == KIND_Point) ASSERT_TRUE(E.UpdateVolumes(P));
+		FActorLightLists Lists;
+		appLightActor(Lists, E, P, Lit, View, C.Vision);
+		EXPECT_EQ(C.Lit ? 1u : 0u, (C.Kind == KIND_Point ? Lists.PointLights : Lists.VertexLights).size());
+		delete A;
+	}
+	F.Light->ActorFlags4 = 0;
+	delete Other;
+}
+
 TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
 {
 	FLightFixture F;

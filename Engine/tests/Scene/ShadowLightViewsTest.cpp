@@ -539,26 +539,24 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 
 TEST(ShadowLightViews, AKeptSectionOrActorCastsOnlyWhereTheLightMayReachIt)
 {
-	constexpr DWORD RefusesLights = 0x00400000;
-	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte, Flags3; UBOOL ActorExcludes, Section, Actor; };
+	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte; UBOOL AcceptsLight, Section, Actor; };
 	const FCase Cases[] = {
-		{ "nothing stands in the way", 0, 0, 1, 0, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 0, 1, 1, 0, 0, 0, 0, 0 },
-		{ "a light of every zone passes the zone", 1, 1, 1, 0, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 0, 1 },
-		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 1, 1 },
-		{ "other section bits change nothing", 0, 0, 1, 0xBF, 0, 0, 1, 1 },
-		{ "an actor without dynamic shadows", 0, 0, 0, 0, 0, 0, 1, 0 },
-		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 0, 0, 1, 1 },
-		{ "an actor that refuses lights", 1, 0, 1, 0, RefusesLights, 0, 1, 0 },
-		{ "other actor bits change nothing", 0, 0, 1, 0, ~RefusesLights, 0, 1, 1 },
-		{ "an actor that excludes the light", 1, 0, 1, 0, 0, 1, 1, 0 },
+		{ "nothing stands in the way", 0, 0, 1, 0, 1, 1, 1 },
+		{ "the zone shuts the light out", 0, 1, 1, 0, 1, 0, 0 },
+		{ "a light of every zone passes the zone", 1, 1, 1, 0, 1, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 1, 0, 1 },
+		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 1, 1, 1 },
+		{ "other section bits change nothing", 0, 0, 1, 0xBF, 1, 1, 1 },
+		{ "an actor without dynamic shadows", 0, 0, 0, 0, 1, 1, 0 },
+		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 1, 1, 1 },
+		{ "an actor that does not accept the light", 0, 0, 1, 0, 0, 1, 0 },
+		{ "not even a light of every zone", 1, 0, 1, 0, 0, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
 		EXPECT_EQ(C.Section, appKeptSectionCasts(C.AllZones, C.ZoneExcludes, C.SectionByte));
-		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.Flags3, C.ActorExcludes));
+		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.AcceptsLight));
 	}
 }
 
@@ -582,25 +580,26 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 	{
 		const char* Name;
 		UBOOL ZoneExcludes, AllZones;
-		DWORD SectionByte, Flags3;
+		DWORD SectionByte, Flags4, Flags3;
 		EListed Listed;
 		UBOOL Refuses, Unplaced;
 		size_t Sections, Actors;
 	};
 	const FCase Cases[] = {
-		{ "both cast", 0, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 1, 0, 0, 0, LISTS_None, 0, 0, 0, 0 },
-		{ "the light reaches every zone", 1, 1, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, LISTS_None, 0, 0, 0, 1 },
-		{ "the actor refuses lights", 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 1, 0 },
-		{ "the actor lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists another light", 0, 0, 0, 0, LISTS_Another, 0, 0, 1, 1 },
-		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, LISTS_None, 1, 0, 1, 0 },
-		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, LISTS_None, 1, 0, 1, 1 },
-		{ "an unplaced actor casts", 0, 0, 0, 0, LISTS_None, 0, 1, 1, 1 },
-		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, LISTS_None, 1, 1, 1, 1 },
-		{ "an unplaced actor that lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 1, 1, 0 },
+		{ "both cast", 0, 0, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 0 },
+		{ "the light reaches every zone", 1, 1, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, LISTS_None, 0, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 0, LISTS_None, 0, 0, 1, 0 },
+		{ "the third word's bit of that value refuses nothing", 0, 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 1, 1 },
+		{ "the actor lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
+		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
+		{ "the actor lists another light", 0, 0, 0, 0, 0, LISTS_Another, 0, 0, 1, 1 },
+		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, 0, LISTS_None, 1, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, 0, LISTS_None, 1, 0, 1, 1 },
+		{ "an unplaced actor casts", 0, 0, 0, 0, 0, LISTS_None, 0, 1, 1, 1 },
+		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, 0, LISTS_None, 1, 1, 1, 1 },
+		{ "an unplaced actor that lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 1, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -628,6 +627,7 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 			Ahead = Refusing;
 		}
 		Ahead->Location = FVector(100.f, 0.f, 0.f);
+		Ahead->ActorFlags4 |= C.Flags4;
 		Ahead->ActorFlags3 |= C.Flags3;
 		if (C.Listed == LISTS_TheLight) Ahead->ExcludedLights.AddItem(L);
 		if (C.Listed == LISTS_Another) Ahead->ExcludedLights.AddItem(SpotLight(T.Scene));
