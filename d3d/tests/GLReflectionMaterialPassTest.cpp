@@ -88,6 +88,17 @@ namespace
 			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
 			Made.clear();
 		}
+		// A frame begun over the dark grey background, seen through the fixture's camera.
+		FRenderInterface* BeginFrame()
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			if (!RI) return nullptr;
+			RI->Clear(1, FColor(16, 16, 16), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			return RI;
+		}
 		template <class T> T* Make()
 		{
 			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
@@ -125,12 +136,8 @@ TEST_F(GLReflectionMaterialPassTest, AMirrorShowsTheWorldBehindItsPlaneOnlyWithi
 	Mirror->Brightness = 255;
 	Mirror->Opacity = 64;
 
-	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+	FRenderInterface* RI = BeginFrame();
 	ASSERT_NE(RI, nullptr);
-	RI->Clear(1, FColor(16, 16, 16), 1, 1.0f, 1, 0);
-	RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-	RI->SetTransform(TT_View, View(), 1.f, 1.f);
-	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 	// The mirror fills the middle of the view: y in [-30, 30] at 120 from the camera.
 	FSquare<FMirrorVertex> MirrorShape = MirrorSquare(0.f, 30.f);
 	FSquare<FWorldVertex> Behind = WorldSquare(80.f);
@@ -206,12 +213,8 @@ TEST_F(GLReflectionMaterialPassTest, TheBaseTransformMovesTheSurfacesPictureAndL
 			Move->VOffset = C.VOffset;
 			Mirror->BaseTransform = Move;
 		}
-		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		FRenderInterface* RI = BeginFrame();
 		ASSERT_NE(RI, nullptr);
-		RI->Clear(1, FColor(16, 16, 16), 1, 1.0f, 1, 0);
-		RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-		RI->SetTransform(TT_View, View(), 1.f, 1.f);
-		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		// The mirror spans pixels 24-40 across and 12-20 down; the probes sit in its top two quadrants.
 		FSquare<FMirrorVertex> MirrorShape = MirrorSquare(0.f, 30.f);
 		FSquareCallback MirrorDraw(VTYPE_LevelGeometry, RI->SetDynamicStream(&MirrorShape, nullptr, 0));
