@@ -11,6 +11,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
@@ -91,6 +92,12 @@ AZoneInfo* FSceneVisit::ZoneInfoOf(INT Zone) const
 	return Level ? Level->GetLevelInfo() : nullptr;
 }
 
+const AActor* FSceneVisit::CubeSampler() const
+{
+	const AActor* Viewer = Node ? Node->ViewActor : nullptr;
+	return Viewer && Viewer->IsA(ACubemapSampleInfo::StaticClass()) ? Viewer : nullptr;
+}
+
 UBOOL FSceneVisit::IsLightVisible(FSceneLight& E, const FFrustum& F)
 {
 	if (E.RecordFlags & SLF_VisibilityDone) return (E.RecordFlags & SLF_Visible) != 0;
@@ -98,11 +105,12 @@ UBOOL FSceneVisit::IsLightVisible(FSceneLight& E, const FFrustum& F)
 	if (!E.IsVisibleSimple(E.Params, Node ? Node->ViewOrigin : FVector(0, 0, 0), F, Mode == 10 || Mode == 42)) return 0;
 	const ALight* L = E.Actor;
 	if (!L || !L->bShadowCacheValid || !HasZones()) return 1;
-	for (INT Zone : VisitedZoneList)
-		if (L->ShadowCachedZones.ContainsItem(Zone) && Regions[SafeZone(Zone)].IsFrustumVisible(E.InfluenceFrustum)) return 1;
-	// None of the zones its shadow view saw is seen through this view.
-	E.RecordFlags &= ~SLF_Visible;
-	E.Colour.W = E.SecondColour.W = 0.f;
+	const AActor* Sampler = CubeSampler();
+	if (!Sampler || !Sampler->ExcludedLights.ContainsItem(const_cast<ALight*>(L)))
+		for (INT Zone : VisitedZoneList)
+			if (L->ShadowCachedZones.ContainsItem(Zone) && Regions[SafeZone(Zone)].IsFrustumVisible(E.InfluenceFrustum)) return 1;
+	// The sample leaves it out, or none of the zones its shadow view saw is seen through this view.
+	E.MarkInvisible();
 	return 0;
 }
 
@@ -197,8 +205,12 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	Lit.NearOnly = (A->ActorFlags2 & ACTOR_NearShadowOnly) != 0;
 	Lit.ZoneActor = ZoneInfoOf(A->Region.ZoneNumber);
 	Lit.Actor = A;
+	// The leaves' lights are the frame's that reached them: each must still be seen by this view.
+	FLightViewTest Seen;
+	Seen.ViewOrigin = Node ? Node->ViewOrigin : FVector(0, 0, 0);
+	Seen.Sampler = CubeSampler();
 	auto Light = [&](FSceneLight* E) {
-		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView);
+		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView, UseLeafLists ? &Seen : nullptr);
 	};
 	std::vector<INT> Leaves;
 	ActorLeaves(A, Leaves);
@@ -218,12 +230,13 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	}
 }
 
-void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView)
+void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const AActor* Sampler)
 {
 	size_t Kept = 0;
 	for (FSceneLight* E : List)
 	{
-		if (!E || !E->IsVisibleSimple(E->Params, ViewOrigin, ViewFrustum, VisionView)) continue;
+		if (!E || !E->IsVisibleSimple(E->Params, ViewOrigin, ViewFrustum, VisionView, Sampler)) continue;
 		E->RecordFlags |= SLF_Kept;
 		List[Kept++] = E;
 	}
@@ -241,6 +254,6 @@ void FSceneVisit::FilterSectionLights()
 		if (Group->Section < 0 || Group->Section >= static_cast<INT>(SectionLights.size())) continue;
 		FSectionLights& L = SectionLights[Group->Section];
 		for (std::vector<FSceneLight*>* List : {&L.SpotLights, &L.PointLights, &L.SpotNear, &L.SpotFar, &L.PointNear, &L.PointFar})
-			appFilterLightList(*List, Node->ViewOrigin, ViewFrustum, Vision);
+			appFilterLightList(*List, Node->ViewOrigin, ViewFrustum, Vision, CubeSampler());
 	}
 }

@@ -206,15 +206,26 @@ void FSceneLight::UpdateNearFar(const FFrustum& ViewFrustum)
 	RecordFlags |= SLF_NearFarDone | (Near ? SLF_NearInView : 0u) | (Far ? SLF_FarInView : 0u);
 }
 
-UBOOL FSceneLight::IsVisibleSimple(const FLightParams& P, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView)
+void FSceneLight::MarkInvisible()
 {
+	RecordFlags = (RecordFlags & ~SLF_Visible) | SLF_VisibilityDone;
+	Colour.W = SecondColour.W = 0.f;
+}
+
+UBOOL FSceneLight::IsVisibleSimple(const FLightParams& P, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const AActor* Sampler)
+{
+	if (Sampler && Actor && Sampler->ExcludedLights.ContainsItem(Actor))
+	{
+		MarkInvisible();
+		return 0;
+	}
 	if (RecordFlags & SLF_VisibilityDone) return (RecordFlags & SLF_Visible) != 0;
 	const FLOAT D = (Location - ViewOrigin).Size();
 	const UBOOL Culled = GLightFadeOut && !VisionView && P.CullDistance != 0.f && D > P.CullDistance;
 	if (!HasVolumes() || Culled || !FFrustum::IntersectsFrustum(ViewFrustum, InfluenceFrustum))
 	{
-		RecordFlags = (RecordFlags & ~SLF_Visible) | SLF_VisibilityDone;
-		Colour.W = SecondColour.W = 0.f;
+		MarkInvisible();
 		return 0;
 	}
 	UpdateNearFar(ViewFrustum);
@@ -236,7 +247,8 @@ void FActorLightLists::AddVertexLight(FSceneLight* Light, INT Weight)
 	VertexWeights.insert(VertexWeights.begin() + static_cast<std::ptrdiff_t>(At), Weight);
 }
 
-void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView)
+void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const FLightViewTest* ViewTest)
 {
 	if (!P.IsOn()) return;
 	// An actor that turns zone-bound lights' shadows away takes no shadowing light but those of every zone.
@@ -263,6 +275,7 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 		return;
 	}
 	if (!E.HasVolumes() || (A.Actor && !A.Actor->AcceptsLight(E.Actor))) return;
+	if (ViewTest && !A.AlwaysShadow && !E.IsVisibleSimple(P, ViewTest->ViewOrigin, ViewFrustum, VisionView, ViewTest->Sampler)) return;
 	const FFrustum& Volume = A.NearOnly ? E.NearFrustum : E.InfluenceFrustum;
 	const FLOAT VolumeRadius = A.NearOnly ? P.NearRadius : E.ShadowRadius;
 	if (P.Kind == 2)

@@ -475,6 +475,71 @@ TEST(SceneActorLighting, AnActorTurnsAwayTheLightsItDoesNotAccept)
 	delete Other;
 }
 
+TEST(SceneActorLighting, AShadowingLightFromTheLeavesLightsAnActorOnlyWhenTheViewSeesIt)
+{
+	FLightFixture F;
+	ALight* Other = worldtest::NewObject<ALight>();
+	AActor* Sample = worldtest::NewObject<AActor>();
+	const FFrustum View(ViewDownXMatrix());
+	enum ESample { SAMPLE_None, SAMPLE_ListsIt, SAMPLE_ListsAnother };
+	struct FCase
+	{
+		const char* Name;
+		FLOAT At;
+		FLOAT CullDistance;
+		UBOOL Tested, AlwaysShadow;
+		ESample Sampled;
+		UBOOL Lit;
+	};
+	// The view looks down +X from the origin; each light's actor stands 50 beyond the light.
+	const FCase Cases[] = {
+		{ "a light ahead", 100.f, 0.f, 1, 0, SAMPLE_None, 1 },
+		{ "a light behind the view", -300.f, 0.f, 1, 0, SAMPLE_None, 0 },
+		{ "behind the view, the actor's lights untested", -300.f, 0.f, 0, 0, SAMPLE_None, 1 },
+		{ "behind the view, an actor that always takes its shadows", -300.f, 0.f, 1, 1, SAMPLE_None, 1 },
+		{ "a light past its cull distance", 100.f, 60.f, 1, 0, SAMPLE_None, 0 },
+		{ "a light the cube-map sample lists", 100.f, 0.f, 1, 0, SAMPLE_ListsIt, 0 },
+		{ "a sample that lists another light", 100.f, 0.f, 1, 0, SAMPLE_ListsAnother, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		F.Light->Location = FVector(C.At, 0, 0);
+		Sample->ExcludedLights.Empty();
+		if (C.Sampled == SAMPLE_ListsIt) Sample->ExcludedLights.AddItem(F.Light);
+		if (C.Sampled == SAMPLE_ListsAnother) Sample->ExcludedLights.AddItem(Other);
+		FLightParams P;
+		P.Kind = 2;
+		P.Radius = 100.f;
+		P.NearRadius = P.FarRadius = 100.f;
+		P.CullDistance = C.CullDistance;
+		FSceneLight E(F.Light, P, 1.f);
+		ASSERT_TRUE(E.UpdateVolumes(P));
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(C.At + 50.f, 0, 0), 10.f);
+		Lit.AlwaysShadow = C.AlwaysShadow;
+		FLightViewTest Test;
+		Test.ViewOrigin = FVector(0, 0, 0);
+		Test.Sampler = C.Sampled == SAMPLE_None ? nullptr : Sample;
+		FActorLightLists Lists;
+		appLightActor(Lists, E, P, Lit, View, 0, C.Tested ? &Test : nullptr);
+		EXPECT_EQ(C.Lit ? 1u : 0u, Lists.PointLights.size());
+	}
+	// A vertex light is no shadowing light: the view test leaves it alone.
+	F.Light->Location = FVector(-300, 0, 0);
+	FLightParams Simple;
+	Simple.Radius = 100.f;
+	FSceneLight V(F.Light, Simple, 1.f);
+	FLitActor Lit;
+	Lit.Sphere = FSphere(FVector(-250, 0, 0), 10.f);
+	FLightViewTest Test;
+	FActorLightLists Lists;
+	appLightActor(Lists, V, Simple, Lit, View, 0, &Test);
+	EXPECT_EQ(1u, Lists.VertexLights.size());
+	delete Sample;
+	delete Other;
+}
+
 TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
 {
 	FLightFixture F;

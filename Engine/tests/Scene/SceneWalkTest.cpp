@@ -7,6 +7,7 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Client/RecordingRenderInterface.h"
@@ -1013,4 +1014,60 @@ TEST(SceneFilterLightList, KeepsTheVisibleLightsInOrderAndMarksThem)
 	appFilterLightList(List, FVector(0, 0, 0), View, 0);
 	EXPECT_EQ(Expected, List);
 	for (size_t i = 0; i < Records.size(); ++i) EXPECT_EQ(Cases[i].Kept, (Records[i].RecordFlags & SLF_Kept) != 0) << Cases[i].Name;
+}
+
+TEST(SceneFilterLightList, ACubeMapSampleLeavesOutTheLightsItLists)
+{
+	const FFrustum View(ViewDownXMatrix());
+	ALight* Listed = worldtest::NewObject<ALight>();
+	ALight* Kept = worldtest::NewObject<ALight>();
+	AActor* Sample = worldtest::NewObject<AActor>();
+	Sample->ExcludedLights.AddItem(Listed);
+	FLightParams P;
+	P.Kind = 2;
+	P.Radius = P.NearRadius = P.FarRadius = 100.f;
+	FSceneLight A(Listed, P, 1.f), B(Kept, P, 1.f);
+	for (FSceneLight* L : { &A, &B })
+	{
+		L->Location = FVector(200, 0, 0);
+		L->UpdateVolumes(P);
+	}
+	// Seen once already this frame: the sample still leaves the listed one out.
+	ASSERT_TRUE(A.IsVisibleSimple(P, FVector(0, 0, 0), View, 0));
+	std::vector<FSceneLight*> List = { &A, &B };
+	appFilterLightList(List, FVector(0, 0, 0), View, 0, Sample);
+	EXPECT_EQ((std::vector<FSceneLight*>{ &B }), List);
+	EXPECT_EQ(0.f, A.Colour.W) << "left out, it gives no light";
+	// Outside a sampling view the list is the sample's no more.
+	FSceneLight C(Listed, P, 1.f);
+	C.Location = FVector(200, 0, 0);
+	C.UpdateVolumes(P);
+	List = { &C };
+	appFilterLightList(List, FVector(0, 0, 0), View, 0);
+	EXPECT_EQ(1u, List.size());
+	delete Sample;
+	delete Kept;
+	delete Listed;
+}
+
+TEST_F(RoomLightsTest, OnlyAViewFromACubeMapSampleHasASampleToLeaveLightsOut)
+{
+	ACubemapSampleInfo* Sample = worldtest::NewObject<ACubemapSampleInfo>();
+	AActor* Plain = worldtest::NewObject<AActor>();
+	struct FCase { const char* Name; AActor* Viewer; const AActor* Sampler; };
+	const FCase Cases[] = {
+		{ "a cube-map sample's view", Sample, Sample },
+		{ "another actor's view", Plain, nullptr },
+		{ "a view of nobody", nullptr, nullptr },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSceneStack S;
+		FCameraSceneNode Camera(&View, C.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+		FSceneVisit Visit(&Camera, S.Stack);
+		EXPECT_EQ(C.Sampler, Visit.CubeSampler());
+	}
+	delete Plain;
+	delete Sample;
 }
