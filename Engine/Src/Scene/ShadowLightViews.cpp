@@ -365,10 +365,14 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
 	}
 	if (!Drawn) return 0;
-	if (RI->CanUseShadowBuffer())
-		RI->FilterSoftShadows();
-	else
-		RI->BlurShadowsFallback();
+	// A cube-map sample's view keeps its shadows' hard edges.
+	if (!Visit.CubeSampler())
+	{
+		if (RI->CanUseShadowBuffer())
+			RI->FilterSoftShadows();
+		else
+			RI->BlurShadowsFallback();
+	}
 	RI->SetRenderMode(0);
 	RI->FillColorQuad(1);
 	return 1;

@@ -5,6 +5,7 @@
 #include "ActorDrawTestSupport.h"
 
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/Light.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
@@ -326,7 +327,7 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 
 TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
 {
-	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0; };
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0, Sampling = 0; };
 	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
 		"receiver states", "pass 0", "restore", "render 0", "no settings" };
 	auto With = [&](std::initializer_list<std::string> Tail) {
@@ -341,6 +342,8 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		{ "a light that casts none", 0, 0, 0, 0, {} },
 		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
 		{ "a light that lit nothing this frame", 0, 1, 0, 0, {}, 1 },
+		{ "a cube-map sample's view", 0, 1, 0, 1, With({ "render 0", "black keeping stencil" }), 0, 1 },
+		{ "a cube-map sample's view without soft shadows", 0, 1, 0, 0, With({ "render 0", "black keeping stencil" }), 0, 1 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -360,6 +363,7 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		if (!C.LitNothing) E->RecordFlags |= SLF_Kept;
 		T.Visit.ViewFrustum = T.Seen;
 		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
+		if (C.Sampling) T.Scene.Node->ViewActor = NewDrawObject<ACubemapSampleInfo>();
 		FBspSectionDrawer Drawer;
 		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
 		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
