@@ -10,6 +10,7 @@
 #include "engine/Scene/SceneVisit.h"
 #include "engine/World/Model.h"
 #include "engine/Session/StatSwitches.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
@@ -192,6 +193,15 @@ void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FR
 
 namespace
 {
+	// The engine's "ToggleShadowSmooth" switch leaves every shadow as its map draws it.
+	UBOOL SmoothingSwitchedOff(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		FClientEngine* Client = V ? V->GetClientEngine() : nullptr;
+		const UEngine* Engine = Client ? Client->GetEngineObject() : nullptr;
+		return Engine && Engine->StatSwitches.ShadowSmoothing;
+	}
+
 	UBOOL WholeCarriedReach(const FLevelSceneNode* Node)
 	{
 		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
@@ -366,7 +376,7 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 	}
 	if (!Drawn) return 0;
 	// A cube-map sample's view keeps its shadows' hard edges.
-	if (!Visit.CubeSampler())
+	if (!Visit.CubeSampler() && !SmoothingSwitchedOff(Node))
 	{
 		if (RI->CanUseShadowBuffer())
 			RI->FilterSoftShadows();

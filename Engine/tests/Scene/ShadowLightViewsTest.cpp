@@ -14,6 +14,9 @@
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/ShadowLightViews.h"
 #include "engine/Session/StatSwitches.h"
+#include "engine/Session/GameEngine.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 
 #include "SceneTestSupport.h"
 
@@ -327,7 +330,7 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 
 TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
 {
-	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0, Sampling = 0; };
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0, Sampling = 0, Unsmoothed = 0; };
 	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
 		"receiver states", "pass 0", "restore", "render 0", "no settings" };
 	auto With = [&](std::initializer_list<std::string> Tail) {
@@ -344,7 +347,14 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		{ "a light that lit nothing this frame", 0, 1, 0, 0, {}, 1 },
 		{ "a cube-map sample's view", 0, 1, 0, 1, With({ "render 0", "black keeping stencil" }), 0, 1 },
 		{ "a cube-map sample's view without soft shadows", 0, 1, 0, 0, With({ "render 0", "black keeping stencil" }), 0, 1 },
+		{ "the engine's smoothing switched off", 0, 1, 0, 1, With({ "render 0", "black keeping stencil" }), 0, 0, 1 },
+		{ "the engine's smoothing switched off, without soft shadows", 0, 1, 0, 0, With({ "render 0", "black keeping stencil" }), 0, 0, 1 },
 	};
+	// The player's viewport belongs to a client of an engine whose switches the frame reads.
+	UGameEngine* Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UClient* Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+	Client->Engine = Engine;
+	UViewport* Owned = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), Client));
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
@@ -364,11 +374,18 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		T.Visit.ViewFrustum = T.Seen;
 		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
 		if (C.Sampling) T.Scene.Node->ViewActor = NewDrawObject<ACubemapSampleInfo>();
+		Owned->Actor = T.Scene.Player;
+		T.Scene.SceneViewport.Viewport = Owned;
+		Engine->StatSwitches.ShadowSmoothing = C.Unsmoothed;
 		FBspSectionDrawer Drawer;
 		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
 		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
 		EXPECT_EQ(RI.Steps, C.Expected);
+		Owned->Actor = nullptr;
 	}
+	delete Owned;
+	delete Client;
+	delete Engine;
 }
 
 TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSeenFromItself)
