@@ -152,6 +152,9 @@ struct FLitActor
 	const AActor* ZoneActor = nullptr;
 	// The actor itself, which may turn lights away; none takes every light.
 	const AActor* Actor = nullptr;
+	// The lights the actor carries: they reach it past its zone's exclusions and their channels.
+	AActor* CarriedLights[4] = {};
+	INT CarriedCount = 0;
 };
 
 // What a shadowing light must pass to be seen by the view that lights an actor: its simple

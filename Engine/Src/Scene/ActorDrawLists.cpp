@@ -324,6 +324,8 @@ void FSceneVisit::LightAttachedLights()
 			Lit.Sphere = R->BoundingSphere;
 			Lit.ZoneActor = ZoneInfoOf(R->Actor->Region.ZoneNumber);
 			Lit.Actor = R->Actor;
+			Lit.CarriedCount = Count;
+			std::copy(Carried, Carried + Count, Lit.CarriedLights);
 			appLightActor(R->Lights, *G, G->Params, Lit, ViewFrustum, Vision);
 		}
 	}

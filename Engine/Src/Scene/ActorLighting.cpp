@@ -4,6 +4,7 @@
 // and an actor then takes the lights of the leaves it touches.
 #include "engine/Scene/SceneVisit.h"
 
+#include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/LightRecordCache.h"
 #include "engine/Scene/SceneLight.h"
@@ -205,6 +206,10 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	Lit.NearOnly = (A->ActorFlags2 & ACTOR_NearShadowOnly) != 0;
 	Lit.ZoneActor = ZoneInfoOf(A->Region.ZoneNumber);
 	Lit.Actor = A;
+	static_assert(sizeof(FLitActor::CarriedLights) / sizeof(AActor*) >= MAX_CARRIED_LIGHTS, "every carried light has its place");
+	ALight* Carried[MAX_CARRIED_LIGHTS];
+	Lit.CarriedCount = appCarriedLights(A, Carried);
+	std::copy(Carried, Carried + Lit.CarriedCount, Lit.CarriedLights);
 	// The leaves' lights are the frame's that reached them: each must still be seen by this view.
 	FLightViewTest Seen;
 	Seen.ViewOrigin = Node ? Node->ViewOrigin : FVector(0, 0, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 BYTE GLightFadeOut = 1;
 
@@ -253,11 +254,14 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 	if (!P.IsOn()) return;
 	// An actor that turns zone-bound lights' shadows away takes no shadowing light but those of every zone.
 	if (!VisionView && P.Kind >= 2 && !P.AffectsAllZones && A.Actor && !A.Actor->AcceptsDynamicShadows()) return;
-	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor)) return;
+	// Outside the vision views a shadowing light the actor carries is its own.
+	const INT Carried = !VisionView && P.Kind >= 2 ? std::clamp(A.CarriedCount, 0, static_cast<INT>(std::size(A.CarriedLights))) : 0;
+	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor, A.CarriedLights, Carried)) return;
 	const FVector& Centre = A.Sphere.Center;
 	const FLOAT r = A.Sphere.W;
 	const FLOAT H = (E.Location - Centre).SizeSquared();
-	if (!P.AffectsAllZones && !VisionView && !appIsInLightChannel(appLightChannelMask(P.Channel), A.Channel)) return;
+	const UBOOL Own = E.Actor && std::find(A.CarriedLights, A.CarriedLights + Carried, E.Actor) != A.CarriedLights + Carried;
+	if (!P.AffectsAllZones && !VisionView && !Own && !appIsInLightChannel(appLightChannelMask(P.Channel), A.Channel)) return;
 	if (VisionView && P.HaloRadius > 0.f && P.HaloStrength > 0.f)
 	{
 		const FLOAT Reach = P.HaloRadius + r;

@@ -4,6 +4,8 @@
 // and the light set a primitive gathers.
 #include "engine/Scene/SceneLight.h"
 
+#include "engine/Level/ZoneInfo.h"
+
 #include "SceneTestSupport.h"
 #include "../World/WorldTestSupport.h"
 
@@ -380,6 +382,29 @@ namespace
 		UBOOL AcceptsDynamicShadows() const override { return 0; }
 	};
 	IMPLEMENT_CLASS(ATurnsZoneShadowsAwayActor)
+
+	enum ELitKind { KIND_Vertex, KIND_Point };
+	// A vertex or a point light of Light on the actor, with the channel and the zone rule of P, seen
+	// by a view down +X: whether it joins the actor's list of its kind.
+	UBOOL LightsActor(ALight* Light, ELitKind Kind, FLightParams P, const FLitActor& Lit, UBOOL Vision)
+	{
+		if (Kind == KIND_Point)
+		{
+			P.Kind = 2;
+			P.Radius = 100.f;
+			P.NearRadius = 80.f;
+			P.FarRadius = 200.f;
+		}
+		else
+			P.Radius = 60.f;
+		FSceneLight E(Light, P, 1.f);
+		if (Kind == KIND_Point && !E.UpdateVolumes(P)) return 0;
+		FActorLightLists Lists;
+		appLightActor(Lists, E, P, Lit, FFrustum(ViewDownXMatrix()), Vision);
+		const size_t Count = (Kind == KIND_Point ? Lists.PointLights : Lists.VertexLights).size();
+		EXPECT_LE(Count, 1u);
+		return Count == 1;
+	}
 }
 
 TEST(SceneActorLighting, AnActorAcceptsALightUnlessItTakesNoneOrListsIt)
@@ -413,12 +438,10 @@ TEST(SceneActorLighting, AnActorTurnsAwayTheLightsItDoesNotAccept)
 	FLightFixture F;
 	F.Light->Location = FVector(100, 0, 0);
 	ALight* Other = worldtest::NewObject<ALight>();
-	const FFrustum View(ViewDownXMatrix());
-	enum EKind { KIND_Vertex, KIND_Point };
 	struct FCase
 	{
 		const char* Name;
-		EKind Kind;
+		ELitKind Kind;
 		UBOOL AllZones, Vision, TurnsShadowsAway;
 		DWORD Flags4, LightFlags4;
 		ALight* Listed;
@@ -455,20 +478,7 @@ TEST(SceneActorLighting, AnActorTurnsAwayTheLightsItDoesNotAccept)
 		FLightParams P;
 		P.Channel = 1;
 		P.AffectsAllZones = C.AllZones;
-		if (C.Kind == KIND_Point)
-		{
-			P.Kind = 2;
-			P.Radius = 100.f;
-			P.NearRadius = 80.f;
-			P.FarRadius = 200.f;
-		}
-		else
-			P.Radius = 60.f;
-		FSceneLight E(F.Light, P, 1.f);
-		if (C.Kind == KIND_Point) ASSERT_TRUE(E.UpdateVolumes(P));
-		FActorLightLists Lists;
-		appLightActor(Lists, E, P, Lit, View, C.Vision);
-		EXPECT_EQ(C.Lit ? 1u : 0u, (C.Kind == KIND_Point ? Lists.PointLights : Lists.VertexLights).size());
+		EXPECT_EQ(C.Lit, LightsActor(F.Light, C.Kind, P, Lit, C.Vision));
 		delete A;
 	}
 	F.Light->ActorFlags4 = 0;
@@ -538,6 +548,48 @@ TEST(SceneActorLighting, AShadowingLightFromTheLeavesLightsAnActorOnlyWhenTheVie
 	EXPECT_EQ(1u, Lists.VertexLights.size());
 	delete Sample;
 	delete Other;
+}
+
+TEST(SceneActorLighting, ALightAnActorCarriesReachesItPastItsZoneAndChannel)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 0, 0);
+	AZoneInfo* Zone = worldtest::NewObject<AZoneInfo>();
+	ALight* Other = worldtest::NewObject<ALight>();
+	struct FCase
+	{
+		const char* Name;
+		ELitKind Kind;
+		UBOOL ZoneExcludes;
+		BYTE Channel;
+		ALight* Carried;
+		UBOOL Vision, Lit;
+	};
+	const FCase Cases[] = {
+		{ "a zone that keeps the light out", KIND_Point, 1, 1, nullptr, 0, 0 },
+		{ "unless the actor carries it", KIND_Point, 1, 1, F.Light, 0, 1 },
+		{ "carrying another light is no help", KIND_Point, 1, 1, Other, 0, 0 },
+		{ "a light of another channel", KIND_Point, 0, 2, nullptr, 0, 0 },
+		{ "of another channel, carried", KIND_Point, 0, 2, F.Light, 0, 1 },
+		{ "a vertex light is nobody's own", KIND_Vertex, 1, 1, F.Light, 0, 0 },
+		{ "nor is a light in a vision view", KIND_Point, 1, 1, F.Light, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Zone->ExcludedLights.Empty();
+		if (C.ZoneExcludes) Zone->ExcludedLights.AddItem(F.Light);
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(150, 0, 0), 10.f);
+		Lit.Channel = 1;
+		Lit.ZoneActor = Zone;
+		if (C.Carried) Lit.CarriedLights[Lit.CarriedCount++] = C.Carried;
+		FLightParams P;
+		P.Channel = C.Channel;
+		EXPECT_EQ(C.Lit, LightsActor(F.Light, C.Kind, P, Lit, C.Vision));
+	}
+	delete Other;
+	delete Zone;
 }
 
 TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
