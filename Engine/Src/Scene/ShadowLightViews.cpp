@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
@@ -297,8 +298,13 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
 		if (!Seen) return;
 		const UBOOL Accepts = Seen->AcceptsLight(L);
+		// A light the actor carries reaches it past its zone's exclusions (a light's view is no vision view).
+		ALight* Carried[MAX_CARRIED_LIGHTS];
+		AActor* Own[MAX_CARRIED_LIGHTS];
+		const INT CarriedCount = Light.Params.Kind >= 2 ? appCarriedLights(Seen, Carried) : 0;
+		std::copy(Carried, Carried + CarriedCount, Own);
 		// An unplaced actor stands in no zone that could shut the light out.
-		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
+		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber), Own, CarriedCount),
 										 Seen->AcceptsDynamicShadows(), Accepts)
 								   : appKeptActorCasts(1, 0, 1, Accepts);
 		if (!Casts) return;

@@ -603,24 +603,25 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 		UBOOL ZoneExcludes, AllZones;
 		DWORD SectionByte, Flags4, Flags3;
 		EListed Listed;
-		UBOOL Refuses, Unplaced;
+		UBOOL Refuses, Unplaced, Carries;
 		size_t Sections, Actors;
 	};
 	const FCase Cases[] = {
-		{ "both cast", 0, 0, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 0 },
-		{ "the light reaches every zone", 1, 1, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, LISTS_None, 0, 0, 0, 1 },
-		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 0, LISTS_None, 0, 0, 1, 0 },
-		{ "the third word's bit of that value refuses nothing", 0, 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 1, 1 },
-		{ "the actor lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists another light", 0, 0, 0, 0, 0, LISTS_Another, 0, 0, 1, 1 },
-		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, 0, LISTS_None, 1, 0, 1, 0 },
-		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, 0, LISTS_None, 1, 0, 1, 1 },
-		{ "an unplaced actor casts", 0, 0, 0, 0, 0, LISTS_None, 0, 1, 1, 1 },
-		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, 0, LISTS_None, 1, 1, 1, 1 },
-		{ "an unplaced actor that lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 1, 1, 0 },
+		{ "both cast", 0, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 0, 0 },
+		{ "the zone shuts out a light the actor carries", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 1, 0, 1 },
+		{ "the light reaches every zone", 1, 1, 0, 0, 0, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, LISTS_None, 0, 0, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 0, LISTS_None, 0, 0, 0, 1, 0 },
+		{ "the third word's bit of that value refuses nothing", 0, 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the actor lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 0, 0, 1, 0 },
+		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, 0, LISTS_TheLight, 0, 0, 0, 1, 0 },
+		{ "the actor lists another light", 0, 0, 0, 0, 0, LISTS_Another, 0, 0, 0, 1, 1 },
+		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, 0, LISTS_None, 1, 0, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, 0, LISTS_None, 1, 0, 0, 1, 1 },
+		{ "an unplaced actor casts", 0, 0, 0, 0, 0, LISTS_None, 0, 1, 0, 1, 1 },
+		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, 0, LISTS_None, 1, 1, 0, 1, 1 },
+		{ "an unplaced actor that lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 1, 0, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -652,6 +653,7 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 		Ahead->ActorFlags3 |= C.Flags3;
 		if (C.Listed == LISTS_TheLight) Ahead->ExcludedLights.AddItem(L);
 		if (C.Listed == LISTS_Another) Ahead->ExcludedLights.AddItem(SpotLight(T.Scene));
+		if (C.Carries) Ahead->Attached.AddItem(L);
 		T.Visit.Actors = { Ahead };
 		if (C.Unplaced)
 		{
