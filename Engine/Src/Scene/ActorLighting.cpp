@@ -225,7 +225,12 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 		if (UseLeafLists)
 		{
 			if (Leaf < static_cast<INT>(LeafLights.size()))
-				for (FSceneLight* E : LeafLights[Leaf]) Light(E);
+				for (FSceneLight* E : LeafLights[Leaf])
+				{
+					// An actor with lights of its own takes of the leaves' lights only those and the lights of every zone.
+					const UBOOL Own = E && std::find(Carried, Carried + Lit.CarriedCount, E->Actor) != Carried + Lit.CarriedCount;
+					if (E && (E->Params.AffectsAllZones || VisionView || Lit.CarriedCount == 0 || Own)) Light(E);
+				}
 			continue;
 		}
 		Static.clear();

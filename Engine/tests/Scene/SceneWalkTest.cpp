@@ -1071,3 +1071,37 @@ TEST_F(RoomLightsTest, OnlyAViewFromACubeMapSampleHasASampleToLeaveLightsOut)
 	delete Plain;
 	delete Sample;
 }
+
+TEST_F(RoomLightsTest, AnActorWithLightsOfItsOwnTakesOfItsLeavesOnlyThoseAndTheLightsOfEveryZone)
+{
+	ALight* Lantern = AddLight(FVector(1500, 0, 40), 2, 1, 2);
+	Lantern->NearRadius = 150.f;
+	Lantern->FarRadius = 300.f;
+	struct FCase { const char* Name; UBOOL CarriesLantern, CarriesPoint, PointEveryZone, LeafLists; UBOOL PointLit, LanternLit; };
+	const FCase Cases[] = {
+		{ "an actor that carries nothing", 0, 0, 0, 1, 1, 1 },
+		{ "one that carries the lantern", 1, 0, 0, 1, 0, 1 },
+		{ "one that carries both", 1, 1, 0, 1, 1, 1 },
+		{ "the room's light reaches every zone", 1, 0, 1, 1, 1, 1 },
+		{ "the lights of the frame, without the leaves' lists", 1, 0, 0, 0, 1, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		InB->Attached.Empty();
+		if (C.CarriesLantern) InB->Attached.AddItem(Lantern);
+		if (C.CarriesPoint) InB->Attached.AddItem(Point);
+		Point->bAffectsAllZones = C.PointEveryZone;
+		const FFrame F = Frame(C.LeafLists);
+		auto Lit = [&](ALight* L) {
+			FSceneLight* E = Cache.Find(L, FLightRecordCache::VIEW_Ordinary);
+			return E && std::find(F.InB.PointLights.begin(), F.InB.PointLights.end(), E) != F.InB.PointLights.end();
+		};
+		EXPECT_EQ(C.PointLit, Lit(Point));
+		EXPECT_EQ(C.LanternLit, Lit(Lantern));
+	}
+	InB->Attached.Empty();
+	Point->bAffectsAllZones = 0;
+	Model->Zones(2).ZoneActors.RemoveItem(Lantern);
+	delete Lantern;
+}
