@@ -27,7 +27,8 @@ namespace
 	{
 		PASSMODE_MarkMirror = 9,
 		PASSMODE_OverReflection = 10,
-		// Engine textures the surface falls back on, and the cube of the point lights' falloff.
+		// Engine textures the surface falls back on, and the normalising cube the point lights bind as
+		// every lit pass does (their falloff comes of c1.w alone).
 		ENGINETEX_None = 0,
 		ENGINETEX_Base = 1,
 		ENGINETEX_Mask = 11,
@@ -64,22 +65,28 @@ namespace
 		"  vec4 Q = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  gh_Position = vec4(Q.xy, Q.w, Q.w);\n"
 		"}\n";
+	// The base layer's coordinates go through the base transform's rows (c14-c15), which count 2048 a
+	// repeat as packed coordinates do: at rest they give the surface's own coordinates back.
+	#define GH_MIRROR_BASE_PLACE \
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE \
+		"  vec4 T = vec4(gh_TEXCOORD0.xy * 2048.0, 0.0, 1.0);\n" \
+		"  v_Base = vec2(dot(T, gh_VC[14]), dot(T, gh_VC[15]));\n"
 	const char* const MirrorSurfaceVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec2 v_Base;\n"
 		"void gh_main() {\n"
-		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		GH_MIRROR_BASE_PLACE
 		"}\n";
 	const char* const MirrorPointLightVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_ToLight;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec2 v_Base;\nout vec3 v_ToLight;\n"
 		"void gh_main() {\n"
-		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		GH_MIRROR_BASE_PLACE
 		"  v_ToLight = gh_VC[21].xyz - P.xyz;\n"
 		"}\n";
 	// c22 the light's colour, c24-c27 its projection.
 	const char* const MirrorProjectedLightVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec4 v_Proj;\nout vec3 v_Color;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec2 v_Base;\nout vec4 v_Proj;\nout vec3 v_Color;\n"
 		"void gh_main() {\n"
-		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		GH_MIRROR_BASE_PLACE
 		"  v_Proj = vec4(dot(P, gh_VC[24]), dot(P, gh_VC[25]), dot(P, gh_VC[26]), dot(P, gh_VC[27]));\n"
 		"  v_Color = gh_VC[22].rgb;\n"
 		"}\n";
@@ -90,10 +97,10 @@ namespace
 	// a clear mirror shows all of its reflection, an opaque or dirty one none of it where it covers.
 	#define GH_MIRROR_LAYERS \
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\n" \
-		"in vec4 v_Tex0;\nin vec4 v_Tex1;\n" \
+		"in vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec2 v_Base;\n" \
 		"float gh_DirtShare() { return gh_PC[1].x * (1.0 - texture(gh_S1, v_Tex0.xy).r) * texture(gh_S2, v_Tex0.xy).a; }\n" \
 		"vec4 gh_MirrorLayers() {\n" \
-		"  vec4 B = vec4(texture(gh_S0, v_Tex0.xy).rgb * gh_PC[0].rgb, gh_PC[0].a);\n" \
+		"  vec4 B = vec4(texture(gh_S0, v_Base).rgb * gh_PC[0].rgb, gh_PC[0].a);\n" \
 		"  float D = gh_DirtShare();\n" \
 		"  vec3 Dirt = texture(gh_S2, v_Tex0.xy).rgb * texture(gh_S3, v_Tex1.xy).rgb * 2.0;\n" \
 		"  return vec4(mix(B.rgb * B.a, Dirt, D), (1.0 - B.a) * (1.0 - D));\n" \
@@ -106,9 +113,9 @@ namespace
 	const char* const MirrorCoverageTwoTargetsPixel = "void gh_main() { gh_Color0 = gh_PC[0]; gh_Color1 = gh_PC[1]; }\n";
 	// A light adds its colour (c1, its falloff in c1.w) times the surface's (c0) and its base.
 	#define GH_MIRROR_POINT_LIGHT(SECOND) \
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_ToLight;\n" GH_LIGHT_FALLOFF \
+		"uniform sampler2D gh_S0;\nin vec2 v_Base;\nin vec3 v_ToLight;\n" GH_LIGHT_FALLOFF \
 		"void gh_main() {\n" \
-		"  vec3 C = gh_PC[0].rgb * texture(gh_S0, v_Tex0.xy).rgb * gh_PC[1].rgb * gh_Falloff(v_ToLight, gh_PC[1].w);\n" \
+		"  vec3 C = gh_PC[0].rgb * texture(gh_S0, v_Base).rgb * gh_PC[1].rgb * gh_Falloff(v_ToLight, gh_PC[1].w);\n" \
 		"  gh_Color0 = vec4(C, 0.0);\n" \
 		SECOND \
 		"}\n"
@@ -117,11 +124,11 @@ namespace
 	// The light's picture (stage 3) through its projection, nothing outside it or behind the light.
 	#define GH_MIRROR_PROJECTED_LIGHT(SECOND) \
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\n" \
-		"in vec4 v_Tex0;\nin vec4 v_Proj;\nin vec3 v_Color;\n" \
+		"in vec2 v_Base;\nin vec4 v_Proj;\nin vec3 v_Color;\n" \
 		"void gh_main() {\n" \
 		"  vec2 UV = v_Proj.w > 0.0 ? v_Proj.xy / v_Proj.w : vec2(-1.0);\n" \
 		"  vec3 Picture = all(greaterThanEqual(UV, vec2(0.0))) && all(lessThanEqual(UV, vec2(1.0))) ? texture(gh_S3, UV).rgb : vec3(0.0);\n" \
-		"  gh_Color0 = vec4(gh_PC[0].rgb * texture(gh_S0, v_Tex0.xy).rgb * v_Color * Picture, 0.0);\n" \
+		"  gh_Color0 = vec4(gh_PC[0].rgb * texture(gh_S0, v_Base).rgb * v_Color * Picture, 0.0);\n" \
 		SECOND \
 		"}\n"
 	const char* const MirrorProjectedLightPixel = GH_MIRROR_PROJECTED_LIGHT("");

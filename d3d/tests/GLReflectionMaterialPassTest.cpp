@@ -11,6 +11,7 @@
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
+#include "engine/Render/TexTransforms.h"
 
 #include "core/Math/Color.h"
 
@@ -87,6 +88,17 @@ namespace
 			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
 			Made.clear();
 		}
+		// A frame begun over the dark grey background, seen through the fixture's camera.
+		FRenderInterface* BeginFrame()
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			if (!RI) return nullptr;
+			RI->Clear(1, FColor(16, 16, 16), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			return RI;
+		}
 		template <class T> T* Make()
 		{
 			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
@@ -124,12 +136,8 @@ TEST_F(GLReflectionMaterialPassTest, AMirrorShowsTheWorldBehindItsPlaneOnlyWithi
 	Mirror->Brightness = 255;
 	Mirror->Opacity = 64;
 
-	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+	FRenderInterface* RI = BeginFrame();
 	ASSERT_NE(RI, nullptr);
-	RI->Clear(1, FColor(16, 16, 16), 1, 1.0f, 1, 0);
-	RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-	RI->SetTransform(TT_View, View(), 1.f, 1.f);
-	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 	// The mirror fills the middle of the view: y in [-30, 30] at 120 from the camera.
 	FSquare<FMirrorVertex> MirrorShape = MirrorSquare(0.f, 30.f);
 	FSquare<FWorldVertex> Behind = WorldSquare(80.f);
@@ -169,4 +177,63 @@ TEST_F(GLReflectionMaterialPassTest, AMirrorShowsTheWorldBehindItsPlaneOnlyWithi
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "reflection-mirror-over-its-world", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLReflectionMaterialPassTest, TheBaseTransformMovesTheSurfacesPictureAndLeavesTheRowsAtRest)
+{
+	constexpr INT W = 64, H = 32;
+	struct FCase { const char* Name; UBOOL Transformed; FLOAT UOffset, VOffset; INT LeftQuadrant, RightQuadrant; };
+	// The quadrants of the picture: 0 red top left, 1 blue top right, 2 green bottom left, 3 white bottom right.
+	const FCase Cases[] = {
+		{ "no transform", 0, 0.f, 0.f, 0, 1 },
+		{ "at rest", 1, 0.f, 0.f, 0, 1 },
+		{ "half a repeat across", 1, 0.5f, 0.f, 1, 0 },
+		{ "half a repeat down", 1, 0.f, 0.5f, 2, 3 },
+	};
+	const FColor Quadrants[4] = { FColor(200, 30, 30), FColor(30, 30, 200), FColor(30, 200, 30), FColor(240, 240, 240) };
+	ASSERT_TRUE(OpenToDraw(W, H));
+	APlayerController* Player = Make<APlayerController>();
+	Player->LevelInfo = LevelWithDefaultTexture();
+	Viewport->Actor = Player;
+	UTexture* Picture = QuadrantTexture();
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		UGHX_reflection_material* Mirror = Make<UGHX_reflection_material>();
+		Mirror->Base = Picture;
+		Mirror->Hue = 0;
+		Mirror->Saturation = 255;
+		Mirror->Brightness = 255;
+		Mirror->Opacity = 255;
+		if (C.Transformed)
+		{
+			UTexTransformBasic* Move = Make<UTexTransformBasic>();
+			Move->UScale = Move->VScale = 1.f;
+			Move->UOffset = C.UOffset;
+			Move->VOffset = C.VOffset;
+			Mirror->BaseTransform = Move;
+		}
+		FRenderInterface* RI = BeginFrame();
+		ASSERT_NE(RI, nullptr);
+		// The mirror spans pixels 24-40 across and 12-20 down; the probes sit in its top two quadrants.
+		FSquare<FMirrorVertex> MirrorShape = MirrorSquare(0.f, 30.f);
+		FSquareCallback MirrorDraw(VTYPE_LevelGeometry, RI->SetDynamicStream(&MirrorShape, nullptr, 0));
+		RI->SetCullMirror(0);
+		RI->SetPassMode(0);
+		RI->RenderReflectionMaterial(Mirror, &MirrorDraw);
+		Device->Unlock(RI);
+		std::vector<DWORD> Pixels(W * H, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		const FPlane Tint = appHSVToPlane(0, 255, 255);
+		auto Expected = [&](INT Quadrant) {
+			const FColor Q = Quadrants[Quadrant];
+			return Pack(Q.R / 255.f * Tint.X, Q.G / 255.f * Tint.Y, Q.B / 255.f * Tint.Z);
+		};
+		const DWORD Left = Rgb(Pixels, W, 28, 14), Right = Rgb(Pixels, W, 36, 14);
+		EXPECT_TRUE(test::Near(Left, Expected(C.LeftQuadrant), 3)) << std::hex << Left << " " << Expected(C.LeftQuadrant);
+		EXPECT_TRUE(test::Near(Right, Expected(C.RightQuadrant), 3)) << std::hex << Right << " " << Expected(C.RightQuadrant);
+		// The rows the transform took are the packed coordinates' scale again for whatever draws next.
+		EXPECT_EQ(&UD3DRenderDevice::DefaultTextureRows[0][0], Device->MatrixConstantCache[1]);
+	}
 }

@@ -758,6 +758,12 @@ class AActor : public UObject
 	// Whether lights bound to zones may cast this actor's shadow (lights of
 	// every zone always do); no kind of actor here turns them away.
 	virtual UBOOL AcceptsDynamicShadows() const { return 1; }
+	// Whether the light may light or shadow the actor at all: the lighting, the light's
+	// depth views and its kept shadow view all ask this one question.
+	UBOOL AcceptsLight(const AActor* Light) const
+	{
+		return !HasFlag4(AF4_TakesNoLights) && !ExcludedLights.ContainsItem(const_cast<AActor*>(Light));
+	}
 };
 
 // The level's stand-ins for an actor below this layer (mesh instances, the

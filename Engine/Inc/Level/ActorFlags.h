@@ -105,4 +105,8 @@ enum EActorFlags4 : DWORD
 	AF4_AltFillMode = 0x00040000,
 	// The same bit as the static mesh draw reads it: drawn in depth pass 1.
 	AF4_DrawInShadowPass = 0x00100000,
+	// No light lights or shadows the actor.
+	AF4_TakesNoLights = 0x00400000,
+	// Vertex lights reach only the actors whose bit matches their own.
+	AF4_VertexLightGroup = 0x00000008,
 };

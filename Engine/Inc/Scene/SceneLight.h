@@ -104,8 +104,12 @@ struct FSceneLight : FDynamicLight
 	// The visible bit and the distance fade of the colours.
 	void SetLightFade(const FLightParams& Params, UBOOL Visible, FLOAT Distance, UBOOL VisionView);
 	// Visibility from the view frustum and the cull distance alone, once per
-	// frame; the near and far bits and the fade follow.
-	UBOOL IsVisibleSimple(const FLightParams& Params, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView);
+	// frame; the near and far bits and the fade follow. A cube-map sample
+	// (Sampler) that lists the light among its excluded ones does not see it.
+	UBOOL IsVisibleSimple(const FLightParams& Params, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+		const AActor* Sampler = nullptr);
+	// Seen no more this frame: both colours lose their intensity.
+	void MarkInvisible();
 	// The near and far volumes against the view frustum, computed once per frame.
 	void UpdateNearFar(const FFrustum& ViewFrustum);
 	UBOOL HasVolumes() const { return (RecordFlags & (SLF_SphereVolumes | SLF_SpotVolumes)) != 0; }
@@ -146,13 +150,28 @@ struct FLitActor
 	UBOOL AlwaysShadow = 0;
 	// The zone actor of the actor's zone, whose excluded lights do not reach it.
 	const AActor* ZoneActor = nullptr;
+	// The actor itself, which may turn lights away; none takes every light.
+	const AActor* Actor = nullptr;
+	// The lights the actor carries: they reach it past its zone's exclusions and their channels.
+	AActor* CarriedLights[4] = {};
+	INT CarriedCount = 0;
+};
+
+// What a shadowing light must pass to be seen by the view that lights an actor: its simple
+// visibility from the view's origin, a cube-map sample's exclusions first.
+struct FLightViewTest
+{
+	FVector ViewOrigin;
+	const AActor* Sampler = nullptr;
 };
 
 // One light on one actor: vertex lights by weight, shadow lights by their
 // volumes with the near and far lists (the near/far view bits come from the
-// light's record, computed once per frame against the view frustum).
+// light's record, computed once per frame against the view frustum). With a
+// view test a shadowing light lights the actor only when the view sees it,
+// unless the actor always takes its shadows.
 void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightParams& Params, const FLitActor& Actor,
-	const FFrustum& ViewFrustum, UBOOL VisionView);
+	const FFrustum& ViewFrustum, UBOOL VisionView, const FLightViewTest* ViewTest = nullptr);
 
 // A warm actor near a primitive, which the thermal view marks with a round heat spot of its radius.
 struct FHeatSource

@@ -189,6 +189,8 @@ struct FSceneVisit
 	// view is cached, the zones it reaches that this view visited; its near and
 	// far bits and its fade follow. An unseen light's colours go dark.
 	UBOOL IsLightVisible(FSceneLight& Record, const FFrustum& F);
+	// The cube-map sample the view is taken from, or none.
+	const AActor* CubeSampler() const;
 	// Every zone actor's two light counters back to 0 before a frame counts them.
 	void ResetZoneLightCounts();
 	// L counts toward its zone actor (the level information when the zone has
@@ -295,7 +297,8 @@ private:
 
 // Removes the lights the view cannot see (frustum, cull distance, no volume)
 // and marks the others kept; the list keeps its order.
-void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView);
+void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const AActor* Sampler = nullptr);
 
 // The zone actor's flag that lets a flood cross a portal again on another path.
 enum { ZONE_PerPathPortals = 0x10 };

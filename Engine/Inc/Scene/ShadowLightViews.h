@@ -65,9 +65,8 @@ FLOAT appAttachedShadowRadius(FLOAT NearRadius, FLOAT FarRadius, UBOOL WholeReac
 UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD SectionByteFlags);
 // Whether an actor of a leaf the light kept casts into its map: a light bound to zones needs the
 // actor's zone not to shut it out and the actor to take dynamic shadows; whatever the light, an actor
-// whose fourth flag word refuses lights or that names the light among its excluded ones (ActorExcludes)
-// casts nothing.
-UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes);
+// that does not accept the light (AActor::AcceptsLight) casts nothing.
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, UBOOL AcceptsLight);
 
 // A light's depth visit drawn into its shadow map through the visit's node: the near-sorted records,
 // its section groups (none in a hit test) without lights, then the other opaque records.

@@ -169,6 +169,8 @@ void FSceneVisit::ClassifyActor(FDynamicActor& R, UBOOL FromLeaf)
 	}
 	else
 	{
+		// Left unmarked: the walk's other leaves turn it away alike.
+		if (FromLeaf && LightViewActor && !A->AcceptsLight(LightViewActor)) return;
 		if (A->HasFlag1(AF1_HasOpaqueMaterial))
 		{
 			if (NearSorted)
@@ -321,6 +323,9 @@ void FSceneVisit::LightAttachedLights()
 			FLitActor Lit;
 			Lit.Sphere = R->BoundingSphere;
 			Lit.ZoneActor = ZoneInfoOf(R->Actor->Region.ZoneNumber);
+			Lit.Actor = R->Actor;
+			Lit.CarriedCount = Count;
+			std::copy(Carried, Carried + Count, Lit.CarriedLights);
 			appLightActor(R->Lights, *G, G->Params, Lit, ViewFrustum, Vision);
 		}
 	}

@@ -20,8 +20,6 @@ namespace
 		FILTER_KeptInGame = 0x00002000,
 		// Second word: a brush hidden in game.
 		FILTER_HiddenBrush = 0x00000200,
-		// Fourth word: not in a light's depth view.
-		FILTER_NoLightView = 0x00400000,
 		// The player's show flags.
 		SHOW_EditorKinds = 0x08000002,
 	};
@@ -54,8 +52,8 @@ UBOOL appSceneActorFilter(const FLevelSceneNode& Node, const AActor* A, ESceneFi
 	if (A->StaticMesh && (Strict || !A->HasFlag2(FILTER_KeptInGame)) && !(S & SHOW_StaticMeshes)) return 0;
 	// R5: hidden actors in the passes they ask for.
 	if (!appPassesHiddenRule(A, Node)) return 0;
-	// R6: the light's own depth view leaves out what asks to be left out.
-	if (Kind == FILTER_LightView && A->HasFlag4(FILTER_NoLightView)) return 0;
+	// R6: the light's own depth view leaves out what the light may not reach.
+	if (Kind == FILTER_LightView && !A->AcceptsLight(Node.ViewActor)) return 0;
 	// R7: carried on a bone, drawn by its carrier.
 	if (A->HasFlag1(AF1_OnBoneChain)) return 0;
 	return 1;

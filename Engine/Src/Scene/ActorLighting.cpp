@@ -4,6 +4,7 @@
 // and an actor then takes the lights of the leaves it touches.
 #include "engine/Scene/SceneVisit.h"
 
+#include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/LightRecordCache.h"
 #include "engine/Scene/SceneLight.h"
@@ -11,6 +12,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
@@ -91,6 +93,12 @@ AZoneInfo* FSceneVisit::ZoneInfoOf(INT Zone) const
 	return Level ? Level->GetLevelInfo() : nullptr;
 }
 
+const AActor* FSceneVisit::CubeSampler() const
+{
+	const AActor* Viewer = Node ? Node->ViewActor : nullptr;
+	return Viewer && Viewer->IsA(ACubemapSampleInfo::StaticClass()) ? Viewer : nullptr;
+}
+
 UBOOL FSceneVisit::IsLightVisible(FSceneLight& E, const FFrustum& F)
 {
 	if (E.RecordFlags & SLF_VisibilityDone) return (E.RecordFlags & SLF_Visible) != 0;
@@ -98,11 +106,12 @@ UBOOL FSceneVisit::IsLightVisible(FSceneLight& E, const FFrustum& F)
 	if (!E.IsVisibleSimple(E.Params, Node ? Node->ViewOrigin : FVector(0, 0, 0), F, Mode == 10 || Mode == 42)) return 0;
 	const ALight* L = E.Actor;
 	if (!L || !L->bShadowCacheValid || !HasZones()) return 1;
-	for (INT Zone : VisitedZoneList)
-		if (L->ShadowCachedZones.ContainsItem(Zone) && Regions[SafeZone(Zone)].IsFrustumVisible(E.InfluenceFrustum)) return 1;
-	// None of the zones its shadow view saw is seen through this view.
-	E.RecordFlags &= ~SLF_Visible;
-	E.Colour.W = E.SecondColour.W = 0.f;
+	const AActor* Sampler = CubeSampler();
+	if (!Sampler || !Sampler->ExcludedLights.ContainsItem(const_cast<ALight*>(L)))
+		for (INT Zone : VisitedZoneList)
+			if (L->ShadowCachedZones.ContainsItem(Zone) && Regions[SafeZone(Zone)].IsFrustumVisible(E.InfluenceFrustum)) return 1;
+	// The sample leaves it out, or none of the zones its shadow view saw is seen through this view.
+	E.MarkInvisible();
 	return 0;
 }
 
@@ -196,8 +205,17 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	Lit.Sphere = Record.BoundingSphere;
 	Lit.NearOnly = (A->ActorFlags2 & ACTOR_NearShadowOnly) != 0;
 	Lit.ZoneActor = ZoneInfoOf(A->Region.ZoneNumber);
+	Lit.Actor = A;
+	static_assert(sizeof(FLitActor::CarriedLights) / sizeof(AActor*) >= MAX_CARRIED_LIGHTS, "every carried light has its place");
+	ALight* Carried[MAX_CARRIED_LIGHTS];
+	Lit.CarriedCount = appCarriedLights(A, Carried);
+	std::copy(Carried, Carried + Lit.CarriedCount, Lit.CarriedLights);
+	// The leaves' lights are the frame's that reached them: each must still be seen by this view.
+	FLightViewTest Seen;
+	Seen.ViewOrigin = Node ? Node->ViewOrigin : FVector(0, 0, 0);
+	Seen.Sampler = CubeSampler();
 	auto Light = [&](FSceneLight* E) {
-		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView);
+		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView, UseLeafLists ? &Seen : nullptr);
 	};
 	std::vector<INT> Leaves;
 	ActorLeaves(A, Leaves);
@@ -207,7 +225,12 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 		if (UseLeafLists)
 		{
 			if (Leaf < static_cast<INT>(LeafLights.size()))
-				for (FSceneLight* E : LeafLights[Leaf]) Light(E);
+				for (FSceneLight* E : LeafLights[Leaf])
+				{
+					// An actor with lights of its own takes of the leaves' lights only those and the lights of every zone.
+					const UBOOL Own = E && std::find(Carried, Carried + Lit.CarriedCount, E->Actor) != Carried + Lit.CarriedCount;
+					if (E && (E->Params.AffectsAllZones || VisionView || Lit.CarriedCount == 0 || Own)) Light(E);
+				}
 			continue;
 		}
 		Static.clear();
@@ -217,12 +240,13 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	}
 }
 
-void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView)
+void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const AActor* Sampler)
 {
 	size_t Kept = 0;
 	for (FSceneLight* E : List)
 	{
-		if (!E || !E->IsVisibleSimple(E->Params, ViewOrigin, ViewFrustum, VisionView)) continue;
+		if (!E || !E->IsVisibleSimple(E->Params, ViewOrigin, ViewFrustum, VisionView, Sampler)) continue;
 		E->RecordFlags |= SLF_Kept;
 		List[Kept++] = E;
 	}
@@ -240,6 +264,6 @@ void FSceneVisit::FilterSectionLights()
 		if (Group->Section < 0 || Group->Section >= static_cast<INT>(SectionLights.size())) continue;
 		FSectionLights& L = SectionLights[Group->Section];
 		for (std::vector<FSceneLight*>* List : {&L.SpotLights, &L.PointLights, &L.SpotNear, &L.SpotFar, &L.PointNear, &L.PointFar})
-			appFilterLightList(*List, Node->ViewOrigin, ViewFrustum, Vision);
+			appFilterLightList(*List, Node->ViewOrigin, ViewFrustum, Vision, CubeSampler());
 	}
 }

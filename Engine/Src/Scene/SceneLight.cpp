@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 BYTE GLightFadeOut = 1;
 
@@ -206,15 +207,26 @@ void FSceneLight::UpdateNearFar(const FFrustum& ViewFrustum)
 	RecordFlags |= SLF_NearFarDone | (Near ? SLF_NearInView : 0u) | (Far ? SLF_FarInView : 0u);
 }
 
-UBOOL FSceneLight::IsVisibleSimple(const FLightParams& P, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView)
+void FSceneLight::MarkInvisible()
 {
+	RecordFlags = (RecordFlags & ~SLF_Visible) | SLF_VisibilityDone;
+	Colour.W = SecondColour.W = 0.f;
+}
+
+UBOOL FSceneLight::IsVisibleSimple(const FLightParams& P, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const AActor* Sampler)
+{
+	if (Sampler && Actor && Sampler->ExcludedLights.ContainsItem(Actor))
+	{
+		MarkInvisible();
+		return 0;
+	}
 	if (RecordFlags & SLF_VisibilityDone) return (RecordFlags & SLF_Visible) != 0;
 	const FLOAT D = (Location - ViewOrigin).Size();
 	const UBOOL Culled = GLightFadeOut && !VisionView && P.CullDistance != 0.f && D > P.CullDistance;
 	if (!HasVolumes() || Culled || !FFrustum::IntersectsFrustum(ViewFrustum, InfluenceFrustum))
 	{
-		RecordFlags = (RecordFlags & ~SLF_Visible) | SLF_VisibilityDone;
-		Colour.W = SecondColour.W = 0.f;
+		MarkInvisible();
 		return 0;
 	}
 	UpdateNearFar(ViewFrustum);
@@ -236,14 +248,20 @@ void FActorLightLists::AddVertexLight(FSceneLight* Light, INT Weight)
 	VertexWeights.insert(VertexWeights.begin() + static_cast<std::ptrdiff_t>(At), Weight);
 }
 
-void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView)
+void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView,
+	const FLightViewTest* ViewTest)
 {
 	if (!P.IsOn()) return;
-	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor)) return;
+	// An actor that turns zone-bound lights' shadows away takes no shadowing light but those of every zone.
+	if (!VisionView && P.Kind >= 2 && !P.AffectsAllZones && A.Actor && !A.Actor->AcceptsDynamicShadows()) return;
+	// Outside the vision views a shadowing light the actor carries is its own.
+	const INT Carried = !VisionView && P.Kind >= 2 ? std::clamp(A.CarriedCount, 0, static_cast<INT>(std::size(A.CarriedLights))) : 0;
+	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor, A.CarriedLights, Carried)) return;
 	const FVector& Centre = A.Sphere.Center;
 	const FLOAT r = A.Sphere.W;
 	const FLOAT H = (E.Location - Centre).SizeSquared();
-	if (!P.AffectsAllZones && !VisionView && !appIsInLightChannel(appLightChannelMask(P.Channel), A.Channel)) return;
+	const UBOOL Own = E.Actor && std::find(A.CarriedLights, A.CarriedLights + Carried, E.Actor) != A.CarriedLights + Carried;
+	if (!P.AffectsAllZones && !VisionView && !Own && !appIsInLightChannel(appLightChannelMask(P.Channel), A.Channel)) return;
 	if (VisionView && P.HaloRadius > 0.f && P.HaloStrength > 0.f)
 	{
 		const FLOAT Reach = P.HaloRadius + r;
@@ -252,12 +270,16 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 	}
 	if (P.Kind < 2)
 	{
+		if (A.Actor && E.Actor
+			&& (A.Actor->ExcludedLights.ContainsItem(E.Actor) || A.Actor->HasFlag4(AF4_VertexLightGroup) != E.Actor->HasFlag4(AF4_VertexLightGroup)))
+			return;
 		const FLOAT Reach = r + E.Radius;
 		if (!(E.Radius > 0.f) || H > Reach * Reach || Listed(Lists.VertexLights, &E)) return;
 		Lists.AddVertexLight(&E, appVertexLightWeight(H, E.Radius, P.Brightness));
 		return;
 	}
-	if (!E.HasVolumes()) return;
+	if (!E.HasVolumes() || (A.Actor && !A.Actor->AcceptsLight(E.Actor))) return;
+	if (ViewTest && !A.AlwaysShadow && !E.IsVisibleSimple(P, ViewTest->ViewOrigin, ViewFrustum, VisionView, ViewTest->Sampler)) return;
 	const FFrustum& Volume = A.NearOnly ? E.NearFrustum : E.InfluenceFrustum;
 	const FLOAT VolumeRadius = A.NearOnly ? P.NearRadius : E.ShadowRadius;
 	if (P.Kind == 2)

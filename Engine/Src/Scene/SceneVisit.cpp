@@ -9,6 +9,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
 #include "engine/World/Model.h"
 #include "engine/World/Polys.h"
 #include "engine/World/Primitive.h"
@@ -34,6 +35,10 @@ FSceneVisit::FSceneVisit(FLevelSceneNode* InNode, FChunkStack& InStack) : Node(I
 	{
 		Level = Node->Level;
 		Model = Node->Model;
+		// A view from a shadowing light keeps only what that light may reach.
+		const AActor* Viewer = Node->ViewActor;
+		if (Viewer && Viewer->HasFlag1(AF1_IsLight))
+			if (const ALight* L = Cast<ALight>(const_cast<AActor*>(Viewer)); L && L->LightKind >= 2) LightViewActor = Node->ViewActor;
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/ShadowBuffers.h"
+#include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DrawPasses.h"
@@ -10,6 +11,7 @@
 #include "engine/Scene/SceneVisit.h"
 #include "engine/World/Model.h"
 #include "engine/Session/StatSwitches.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
@@ -22,9 +24,6 @@
 
 namespace
 {
-	// The fourth-word bit of an actor that takes no light at all, so casts for none.
-	constexpr DWORD ActorRefusesLights = 0x00400000;
-
 	FShadowCacheKey KeyOf(const ALight& Light, const void* Level, INT LevelIndex)
 	{
 		FShadowCacheKey Key;
@@ -171,9 +170,9 @@ UBOOL appKeptSectionCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, DWORD Secti
 	return AffectsAllZones || (!ZoneExcludes && !(SectionByteFlags & BSPDRAW_NoZoneLights));
 }
 
-UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, DWORD ActorFlags3, UBOOL ActorExcludes)
+UBOOL appKeptActorCasts(UBOOL AffectsAllZones, UBOOL ZoneExcludes, UBOOL AcceptsDynamicShadows, UBOOL AcceptsLight)
 {
-	if ((ActorFlags3 & ActorRefusesLights) || ActorExcludes) return 0;
+	if (!AcceptsLight) return 0;
 	return AffectsAllZones || (!ZoneExcludes && AcceptsDynamicShadows);
 }
 
@@ -195,6 +194,15 @@ void appDrawShadowCasters(FSceneVisit& DepthVisit, FScenePasses& DepthPasses, FR
 
 namespace
 {
+	// The engine's "ToggleShadowSmooth" switch leaves every shadow as its map draws it.
+	UBOOL SmoothingSwitchedOff(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		FClientEngine* Client = V ? V->GetClientEngine() : nullptr;
+		const UEngine* Engine = Client ? Client->GetEngineObject() : nullptr;
+		return Engine && Engine->StatSwitches.ShadowSmoothing;
+	}
+
 	UBOOL WholeCarriedReach(const FLevelSceneNode* Node)
 	{
 		const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
@@ -289,11 +297,16 @@ void appRenderLightCasters(FSceneVisit& Visit, FScenePasses& Passes, FLightViewS
 		if (Index < 0 || Index >= static_cast<INT>(Visit.Actors.size())) return;
 		AActor* Seen = Visit.Actors[static_cast<size_t>(Index)];
 		if (!Seen) return;
-		const UBOOL ActorExcludes = Seen->ExcludedLights.ContainsItem(L);
+		const UBOOL Accepts = Seen->AcceptsLight(L);
+		// A light the actor carries reaches it past its zone's exclusions (a light's view is no vision view).
+		ALight* Carried[MAX_CARRIED_LIGHTS];
+		AActor* Own[MAX_CARRIED_LIGHTS];
+		const INT CarriedCount = Light.Params.Kind >= 2 ? appCarriedLights(Seen, Carried) : 0;
+		std::copy(Carried, Carried + CarriedCount, Own);
 		// An unplaced actor stands in no zone that could shut the light out.
-		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber)),
-										 Seen->AcceptsDynamicShadows(), Seen->ActorFlags3, ActorExcludes)
-								   : appKeptActorCasts(1, 0, 1, Seen->ActorFlags3, ActorExcludes);
+		const UBOOL Casts = Placed ? appKeptActorCasts(Light.Params.AffectsAllZones, L->ExcludesZone(Visit.ZoneInfoOf(Seen->Region.ZoneNumber), Own, CarriedCount),
+										 Seen->AcceptsDynamicShadows(), Accepts)
+								   : appKeptActorCasts(1, 0, 1, Accepts);
 		if (!Casts) return;
 		FDynamicActor* R = Visit.ActorRecord(Index);
 		AActor* A = R ? R->Actor : nullptr;
@@ -368,10 +381,14 @@ UBOOL appDrawFrameShadowBuffers(FSceneVisit& Visit, FScenePasses& Passes, FRende
 		Drawn |= appRenderShadowBuffer(Visit, RI, *E, Casters, Receivers, HitTesting, Pass);
 	}
 	if (!Drawn) return 0;
-	if (RI->CanUseShadowBuffer())
-		RI->FilterSoftShadows();
-	else
-		RI->BlurShadowsFallback();
+	// A cube-map sample's view keeps its shadows' hard edges.
+	if (!Visit.CubeSampler() && !SmoothingSwitchedOff(Node))
+	{
+		if (RI->CanUseShadowBuffer())
+			RI->FilterSoftShadows();
+		else
+			RI->BlurShadowsFallback();
+	}
 	RI->SetRenderMode(0);
 	RI->FillColorQuad(1);
 	return 1;

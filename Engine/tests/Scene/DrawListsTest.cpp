@@ -105,6 +105,65 @@ TEST(SceneDrawLists, AVisibleActorGoesToTheListsItsPassesAndTheViewModeName)
 	}
 }
 
+TEST(SceneDrawLists, AShadowingLightsViewSortsOnlyTheActorsOfItsLeavesThatAcceptTheLight)
+{
+	struct FCase
+	{
+		const char* Name;
+		INT Mode;
+		DWORD Word4;
+		UBOOL ListsTheLight, FromLeaf;
+		INT InOpaque;
+	};
+	const FCase Cases[] = {
+		{ "an actor that accepts the light", 9, 0, 0, 1, 1 },
+		{ "one that lists the light", 9, 0, 1, 1, 0 },
+		{ "one that takes no lights", 9, AF4_TakesNoLights, 0, 1, 0 },
+		{ "in a lit view from the light as well", 5, 0, 1, 1, 0 },
+		{ "the vision views sort it regardless", 10, 0, 1, 1, 1 },
+		{ "an actor no leaf placed", 9, 0, 1, 0, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FListScene L;
+		L.Scene.Player->RenderMode = C.Mode;
+		ALight* Light = NewDrawObject<ALight>();
+		L.Visit.LightViewActor = Light;
+		AActor* A = L.Box(100.f, 1, 0);
+		A->ActorFlags4 |= C.Word4;
+		if (C.ListsTheLight) A->ExcludedLights.AddItem(Light);
+		A->RefreshMaterialFlags();
+		FDynamicActor* R = L.Visit.NewRecord(A);
+		L.Visit.ClassifyActor(*R, C.FromLeaf);
+		EXPECT_EQ(C.InOpaque, L.Visit.OpaqueActors.Num());
+		EXPECT_EQ(C.InOpaque != 0, R->Visible != 0) << "a turned-away actor stays unmarked";
+	}
+}
+
+TEST(SceneDrawLists, AViewFromALightThatShadowsKeepsThatLightsActors)
+{
+	struct FCase { const char* Name; UBOOL IsLight; BYTE Kind; UBOOL Kept; };
+	const FCase Cases[] = {
+		{ "a point light", 1, 2, 1 },
+		{ "a spot light", 1, 3, 1 },
+		{ "a light of vertices", 1, 1, 0 },
+		{ "an actor that is no light", 0, 2, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FDrawScene Scene;
+		ALight* Light = NewDrawObject<ALight>();
+		Light->LightKind = C.Kind;
+		Light->ActorFlags1 = C.IsLight ? Light->ActorFlags1 | AF1_IsLight : Light->ActorFlags1 & ~AF1_IsLight;
+		Scene.Node->ViewActor = Light;
+		scenetest::FSceneStack S;
+		FSceneVisit Visit(Scene.Node, S.Stack);
+		EXPECT_EQ(C.Kept ? Light : nullptr, Visit.LightViewActor);
+	}
+}
+
 // The pass bits by draw type: the meshes' materials, rain volumes
 // translucent alone, and every other actor by its own material (none draws
 // opaque); a mesh type without its mesh has nothing to draw.
@@ -366,6 +425,27 @@ TEST(SceneActorFilters, TheFirstRuleThatAppliesRejectsAnActor)
 		Scene.Node->SpecialPass = C.SpecialPass;
 		EXPECT_EQ(C.Drawn, appSceneActorFilter(*Scene.Node, A, C.Kind));
 	}
+	// A light's depth view leaves out the actors that list the light, whatever their flags.
+	ALight* Viewer = NewDrawObject<ALight>();
+	const AActor* SavedViewer = Scene.Node->ViewActor;
+	Scene.Node->ViewActor = Viewer;
+	struct FListCase { const char* Name; ESceneFilterKind Kind; UBOOL ListsViewer, ListsAnother; UBOOL Drawn; };
+	const FListCase Listed[] = {
+		{ "it lists the viewing light", FILTER_LightView, 1, 0, 0 },
+		{ "it lists another light", FILTER_LightView, 0, 1, 1 },
+		{ "it lists the viewing light, in the level", FILTER_Level, 1, 0, 1 },
+		{ "it lists the viewing light, reflected", FILTER_Reflection, 1, 0, 1 },
+	};
+	for (const FListCase& C : Listed)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = NewDrawObject<AActor>();
+		if (C.ListsViewer) A->ExcludedLights.AddItem(Viewer);
+		if (C.ListsAnother) A->ExcludedLights.AddItem(NewDrawObject<ALight>());
+		Scene.Player->ShowFlags = Meshes;
+		EXPECT_EQ(C.Drawn, appSceneActorFilter(*Scene.Node, A, C.Kind));
+	}
+	Scene.Node->ViewActor = const_cast<AActor*>(SavedViewer);
 	// A view no player looks through hides no kind.
 	Scene.Viewport->Actor = nullptr;
 	EXPECT_TRUE(Scene.Node->ShouldDrawActor(NewDrawObject<AActor>()));

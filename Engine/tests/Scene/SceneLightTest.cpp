@@ -4,6 +4,8 @@
 // and the light set a primitive gathers.
 #include "engine/Scene/SceneLight.h"
 
+#include "engine/Level/ZoneInfo.h"
+
 #include "SceneTestSupport.h"
 #include "../World/WorldTestSupport.h"
 
@@ -369,6 +371,225 @@ TEST(SceneActorLighting, OneLightOnOneActor)
 	Actor.Sphere = FSphere(FVector(100, 0, 0), 10.f);
 	appLightActor(Lists, N, Flat, Actor, View, 0);
 	EXPECT_TRUE(Lists.PointLights.empty());
+}
+
+namespace
+{
+	// An actor that turns away the shadows of lights bound to zones.
+	class ATurnsZoneShadowsAwayActor : public AActor
+	{
+		DECLARE_CLASS(ATurnsZoneShadowsAwayActor, AActor, 0, EngineTest)
+		UBOOL AcceptsDynamicShadows() const override { return 0; }
+	};
+	IMPLEMENT_CLASS(ATurnsZoneShadowsAwayActor)
+
+	enum ELitKind { KIND_Vertex, KIND_Point };
+	// A vertex or a point light of Light on the actor, with the channel and the zone rule of P, seen
+	// by a view down +X: whether it joins the actor's list of its kind.
+	UBOOL LightsActor(ALight* Light, ELitKind Kind, FLightParams P, const FLitActor& Lit, UBOOL Vision)
+	{
+		if (Kind == KIND_Point)
+		{
+			P.Kind = 2;
+			P.Radius = 100.f;
+			P.NearRadius = 80.f;
+			P.FarRadius = 200.f;
+		}
+		else
+			P.Radius = 60.f;
+		FSceneLight E(Light, P, 1.f);
+		if (Kind == KIND_Point && !E.UpdateVolumes(P)) return 0;
+		FActorLightLists Lists;
+		appLightActor(Lists, E, P, Lit, FFrustum(ViewDownXMatrix()), Vision);
+		const size_t Count = (Kind == KIND_Point ? Lists.PointLights : Lists.VertexLights).size();
+		EXPECT_LE(Count, 1u);
+		return Count == 1;
+	}
+}
+
+TEST(SceneActorLighting, AnActorAcceptsALightUnlessItTakesNoneOrListsIt)
+{
+	FLightFixture F;
+	ALight* Other = worldtest::NewObject<ALight>();
+	struct FCase { const char* Name; DWORD Flags3, Flags4; ALight* Listed; UBOOL Accepts; };
+	const FCase Cases[] = {
+		{ "nothing turns it away", 0, 0, nullptr, 1 },
+		{ "it takes no lights", 0, AF4_TakesNoLights, nullptr, 0 },
+		{ "the third word's bit of that value", AF4_TakesNoLights, 0, nullptr, 1 },
+		{ "every other bit", ~0u, ~static_cast<DWORD>(AF4_TakesNoLights), nullptr, 1 },
+		{ "it lists the light", 0, 0, F.Light, 0 },
+		{ "it lists another light", 0, 0, Other, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = worldtest::NewObject<AActor>();
+		A->ActorFlags3 = C.Flags3;
+		A->ActorFlags4 = C.Flags4;
+		if (C.Listed) A->ExcludedLights.AddItem(C.Listed);
+		EXPECT_EQ(C.Accepts, A->AcceptsLight(F.Light));
+		delete A;
+	}
+	delete Other;
+}
+
+TEST(SceneActorLighting, AnActorTurnsAwayTheLightsItDoesNotAccept)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 0, 0);
+	ALight* Other = worldtest::NewObject<ALight>();
+	struct FCase
+	{
+		const char* Name;
+		ELitKind Kind;
+		UBOOL AllZones, Vision, TurnsShadowsAway;
+		DWORD Flags4, LightFlags4;
+		ALight* Listed;
+		UBOOL Lit;
+	};
+	const FCase Cases[] = {
+		{ "a point light lights a plain actor", KIND_Point, 0, 0, 0, 0, 0, nullptr, 1 },
+		{ "not one that turns zone-bound shadows away", KIND_Point, 0, 0, 1, 0, 0, nullptr, 0 },
+		{ "unless the light reaches every zone", KIND_Point, 1, 0, 1, 0, 0, nullptr, 1 },
+		{ "or the view is a vision view", KIND_Point, 0, 1, 1, 0, 0, nullptr, 1 },
+		{ "not one that takes no lights", KIND_Point, 0, 0, 0, AF4_TakesNoLights, 0, nullptr, 0 },
+		{ "not even when it reaches every zone", KIND_Point, 1, 0, 0, AF4_TakesNoLights, 0, nullptr, 0 },
+		{ "not one that lists it", KIND_Point, 1, 0, 0, 0, 0, F.Light, 0 },
+		{ "one that lists another light", KIND_Point, 0, 0, 0, 0, 0, Other, 1 },
+		{ "a vertex light lights a plain actor", KIND_Vertex, 0, 0, 0, 0, 0, nullptr, 1 },
+		{ "and one that turns shadows away", KIND_Vertex, 0, 0, 1, 0, 0, nullptr, 1 },
+		{ "not one that lists it", KIND_Vertex, 1, 0, 0, 0, 0, F.Light, 0 },
+		{ "one that lists another light", KIND_Vertex, 0, 0, 0, 0, 0, Other, 1 },
+		{ "not one of the other vertex-light group", KIND_Vertex, 0, 0, 0, AF4_VertexLightGroup, 0, nullptr, 0 },
+		{ "nor one of its group when the light is of the other", KIND_Vertex, 0, 0, 0, 0, AF4_VertexLightGroup, nullptr, 0 },
+		{ "one of the light's group", KIND_Vertex, 0, 0, 0, AF4_VertexLightGroup, AF4_VertexLightGroup, nullptr, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = C.TurnsShadowsAway ? worldtest::NewObject<ATurnsZoneShadowsAwayActor>() : worldtest::NewObject<AActor>();
+		A->ActorFlags4 = C.Flags4;
+		if (C.Listed) A->ExcludedLights.AddItem(C.Listed);
+		F.Light->ActorFlags4 = C.LightFlags4;
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(150, 0, 0), 10.f);
+		Lit.Channel = 1;
+		Lit.Actor = A;
+		FLightParams P;
+		P.Channel = 1;
+		P.AffectsAllZones = C.AllZones;
+		EXPECT_EQ(C.Lit, LightsActor(F.Light, C.Kind, P, Lit, C.Vision));
+		delete A;
+	}
+	F.Light->ActorFlags4 = 0;
+	delete Other;
+}
+
+TEST(SceneActorLighting, AShadowingLightFromTheLeavesLightsAnActorOnlyWhenTheViewSeesIt)
+{
+	FLightFixture F;
+	ALight* Other = worldtest::NewObject<ALight>();
+	AActor* Sample = worldtest::NewObject<AActor>();
+	const FFrustum View(ViewDownXMatrix());
+	enum ESample { SAMPLE_None, SAMPLE_ListsIt, SAMPLE_ListsAnother };
+	struct FCase
+	{
+		const char* Name;
+		FLOAT At;
+		FLOAT CullDistance;
+		UBOOL Tested, AlwaysShadow;
+		ESample Sampled;
+		UBOOL Lit;
+	};
+	// The view looks down +X from the origin; each light's actor stands 50 beyond the light.
+	const FCase Cases[] = {
+		{ "a light ahead", 100.f, 0.f, 1, 0, SAMPLE_None, 1 },
+		{ "a light behind the view", -300.f, 0.f, 1, 0, SAMPLE_None, 0 },
+		{ "behind the view, the actor's lights untested", -300.f, 0.f, 0, 0, SAMPLE_None, 1 },
+		{ "behind the view, an actor that always takes its shadows", -300.f, 0.f, 1, 1, SAMPLE_None, 1 },
+		{ "a light past its cull distance", 100.f, 60.f, 1, 0, SAMPLE_None, 0 },
+		{ "a light the cube-map sample lists", 100.f, 0.f, 1, 0, SAMPLE_ListsIt, 0 },
+		{ "a sample that lists another light", 100.f, 0.f, 1, 0, SAMPLE_ListsAnother, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		F.Light->Location = FVector(C.At, 0, 0);
+		Sample->ExcludedLights.Empty();
+		if (C.Sampled == SAMPLE_ListsIt) Sample->ExcludedLights.AddItem(F.Light);
+		if (C.Sampled == SAMPLE_ListsAnother) Sample->ExcludedLights.AddItem(Other);
+		FLightParams P;
+		P.Kind = 2;
+		P.Radius = 100.f;
+		P.NearRadius = P.FarRadius = 100.f;
+		P.CullDistance = C.CullDistance;
+		FSceneLight E(F.Light, P, 1.f);
+		ASSERT_TRUE(E.UpdateVolumes(P));
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(C.At + 50.f, 0, 0), 10.f);
+		Lit.AlwaysShadow = C.AlwaysShadow;
+		FLightViewTest Test;
+		Test.ViewOrigin = FVector(0, 0, 0);
+		Test.Sampler = C.Sampled == SAMPLE_None ? nullptr : Sample;
+		FActorLightLists Lists;
+		appLightActor(Lists, E, P, Lit, View, 0, C.Tested ? &Test : nullptr);
+		EXPECT_EQ(C.Lit ? 1u : 0u, Lists.PointLights.size());
+	}
+	// A vertex light is no shadowing light: the view test leaves it alone.
+	F.Light->Location = FVector(-300, 0, 0);
+	FLightParams Simple;
+	Simple.Radius = 100.f;
+	FSceneLight V(F.Light, Simple, 1.f);
+	FLitActor Lit;
+	Lit.Sphere = FSphere(FVector(-250, 0, 0), 10.f);
+	FLightViewTest Test;
+	FActorLightLists Lists;
+	appLightActor(Lists, V, Simple, Lit, View, 0, &Test);
+	EXPECT_EQ(1u, Lists.VertexLights.size());
+	delete Sample;
+	delete Other;
+}
+
+TEST(SceneActorLighting, ALightAnActorCarriesReachesItPastItsZoneAndChannel)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 0, 0);
+	AZoneInfo* Zone = worldtest::NewObject<AZoneInfo>();
+	ALight* Other = worldtest::NewObject<ALight>();
+	struct FCase
+	{
+		const char* Name;
+		ELitKind Kind;
+		UBOOL ZoneExcludes;
+		BYTE Channel;
+		ALight* Carried;
+		UBOOL Vision, Lit;
+	};
+	const FCase Cases[] = {
+		{ "a zone that keeps the light out", KIND_Point, 1, 1, nullptr, 0, 0 },
+		{ "unless the actor carries it", KIND_Point, 1, 1, F.Light, 0, 1 },
+		{ "carrying another light is no help", KIND_Point, 1, 1, Other, 0, 0 },
+		{ "a light of another channel", KIND_Point, 0, 2, nullptr, 0, 0 },
+		{ "of another channel, carried", KIND_Point, 0, 2, F.Light, 0, 1 },
+		{ "a vertex light is nobody's own", KIND_Vertex, 1, 1, F.Light, 0, 0 },
+		{ "nor is a light in a vision view", KIND_Point, 1, 1, F.Light, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Zone->ExcludedLights.Empty();
+		if (C.ZoneExcludes) Zone->ExcludedLights.AddItem(F.Light);
+		FLitActor Lit;
+		Lit.Sphere = FSphere(FVector(150, 0, 0), 10.f);
+		Lit.Channel = 1;
+		Lit.ZoneActor = Zone;
+		if (C.Carried) Lit.CarriedLights[Lit.CarriedCount++] = C.Carried;
+		FLightParams P;
+		P.Channel = C.Channel;
+		EXPECT_EQ(C.Lit, LightsActor(F.Light, C.Kind, P, Lit, C.Vision));
+	}
+	delete Other;
+	delete Zone;
 }
 
 TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)

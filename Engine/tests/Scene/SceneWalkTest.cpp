@@ -7,6 +7,7 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Client/RecordingRenderInterface.h"
@@ -1013,4 +1014,94 @@ TEST(SceneFilterLightList, KeepsTheVisibleLightsInOrderAndMarksThem)
 	appFilterLightList(List, FVector(0, 0, 0), View, 0);
 	EXPECT_EQ(Expected, List);
 	for (size_t i = 0; i < Records.size(); ++i) EXPECT_EQ(Cases[i].Kept, (Records[i].RecordFlags & SLF_Kept) != 0) << Cases[i].Name;
+}
+
+TEST(SceneFilterLightList, ACubeMapSampleLeavesOutTheLightsItLists)
+{
+	const FFrustum View(ViewDownXMatrix());
+	ALight* Listed = worldtest::NewObject<ALight>();
+	ALight* Kept = worldtest::NewObject<ALight>();
+	AActor* Sample = worldtest::NewObject<AActor>();
+	Sample->ExcludedLights.AddItem(Listed);
+	FLightParams P;
+	P.Kind = 2;
+	P.Radius = P.NearRadius = P.FarRadius = 100.f;
+	FSceneLight A(Listed, P, 1.f), B(Kept, P, 1.f);
+	for (FSceneLight* L : { &A, &B })
+	{
+		L->Location = FVector(200, 0, 0);
+		L->UpdateVolumes(P);
+	}
+	// Seen once already this frame: the sample still leaves the listed one out.
+	ASSERT_TRUE(A.IsVisibleSimple(P, FVector(0, 0, 0), View, 0));
+	std::vector<FSceneLight*> List = { &A, &B };
+	appFilterLightList(List, FVector(0, 0, 0), View, 0, Sample);
+	EXPECT_EQ((std::vector<FSceneLight*>{ &B }), List);
+	EXPECT_EQ(0.f, A.Colour.W) << "left out, it gives no light";
+	// Outside a sampling view the list is the sample's no more.
+	FSceneLight C(Listed, P, 1.f);
+	C.Location = FVector(200, 0, 0);
+	C.UpdateVolumes(P);
+	List = { &C };
+	appFilterLightList(List, FVector(0, 0, 0), View, 0);
+	EXPECT_EQ(1u, List.size());
+	delete Sample;
+	delete Kept;
+	delete Listed;
+}
+
+TEST_F(RoomLightsTest, OnlyAViewFromACubeMapSampleHasASampleToLeaveLightsOut)
+{
+	ACubemapSampleInfo* Sample = worldtest::NewObject<ACubemapSampleInfo>();
+	AActor* Plain = worldtest::NewObject<AActor>();
+	struct FCase { const char* Name; AActor* Viewer; const AActor* Sampler; };
+	const FCase Cases[] = {
+		{ "a cube-map sample's view", Sample, Sample },
+		{ "another actor's view", Plain, nullptr },
+		{ "a view of nobody", nullptr, nullptr },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSceneStack S;
+		FCameraSceneNode Camera(&View, C.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+		FSceneVisit Visit(&Camera, S.Stack);
+		EXPECT_EQ(C.Sampler, Visit.CubeSampler());
+	}
+	delete Plain;
+	delete Sample;
+}
+
+TEST_F(RoomLightsTest, AnActorWithLightsOfItsOwnTakesOfItsLeavesOnlyThoseAndTheLightsOfEveryZone)
+{
+	ALight* Lantern = AddLight(FVector(1500, 0, 40), 2, 1, 2);
+	Lantern->NearRadius = 150.f;
+	Lantern->FarRadius = 300.f;
+	struct FCase { const char* Name; UBOOL CarriesLantern, CarriesPoint, PointEveryZone, LeafLists; UBOOL PointLit, LanternLit; };
+	const FCase Cases[] = {
+		{ "an actor that carries nothing", 0, 0, 0, 1, 1, 1 },
+		{ "one that carries the lantern", 1, 0, 0, 1, 0, 1 },
+		{ "one that carries both", 1, 1, 0, 1, 1, 1 },
+		{ "the room's light reaches every zone", 1, 0, 1, 1, 1, 1 },
+		{ "the lights of the frame, without the leaves' lists", 1, 0, 0, 0, 1, 1 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		InB->Attached.Empty();
+		if (C.CarriesLantern) InB->Attached.AddItem(Lantern);
+		if (C.CarriesPoint) InB->Attached.AddItem(Point);
+		Point->bAffectsAllZones = C.PointEveryZone;
+		const FFrame F = Frame(C.LeafLists);
+		auto Lit = [&](ALight* L) {
+			FSceneLight* E = Cache.Find(L, FLightRecordCache::VIEW_Ordinary);
+			return E && std::find(F.InB.PointLights.begin(), F.InB.PointLights.end(), E) != F.InB.PointLights.end();
+		};
+		EXPECT_EQ(C.PointLit, Lit(Point));
+		EXPECT_EQ(C.LanternLit, Lit(Lantern));
+	}
+	InB->Attached.Empty();
+	Point->bAffectsAllZones = 0;
+	Model->Zones(2).ZoneActors.RemoveItem(Lantern);
+	delete Lantern;
 }

@@ -5,6 +5,7 @@
 #include "ActorDrawTestSupport.h"
 
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/Light.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/DerivedSceneNodes.h"
@@ -13,6 +14,9 @@
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/ShadowLightViews.h"
 #include "engine/Session/StatSwitches.h"
+#include "engine/Session/GameEngine.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 
 #include "SceneTestSupport.h"
 
@@ -326,7 +330,7 @@ TEST(ShadowLightViews, TheCachedViewHoldsForItsLevelAndTheLightsPlaceAndIsTakenA
 
 TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSoftenedTermAndBlackColour)
 {
-	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0; };
+	struct FCase { const char* Name; UBOOL HitTesting, Casts, Faded, Soft; std::vector<std::string> Expected; UBOOL LitNothing = 0, Sampling = 0, Unsmoothed = 0; };
 	const std::vector<std::string> Buffer = { "settings", "render 1", "pass 8", "shadow map", "scene viewport 100", "render 2",
 		"receiver states", "pass 0", "restore", "render 0", "no settings" };
 	auto With = [&](std::initializer_list<std::string> Tail) {
@@ -341,7 +345,16 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		{ "a light that casts none", 0, 0, 0, 0, {} },
 		{ "a wholly faded shadow", 0, 1, 1, 0, {} },
 		{ "a light that lit nothing this frame", 0, 1, 0, 0, {}, 1 },
+		{ "a cube-map sample's view", 0, 1, 0, 1, With({ "render 0", "black keeping stencil" }), 0, 1 },
+		{ "a cube-map sample's view without soft shadows", 0, 1, 0, 0, With({ "render 0", "black keeping stencil" }), 0, 1 },
+		{ "the engine's smoothing switched off", 0, 1, 0, 1, With({ "render 0", "black keeping stencil" }), 0, 0, 1 },
+		{ "the engine's smoothing switched off, without soft shadows", 0, 1, 0, 0, With({ "render 0", "black keeping stencil" }), 0, 0, 1 },
 	};
+	// The player's viewport belongs to a client of an engine whose switches the frame reads.
+	UGameEngine* Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UClient* Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+	Client->Engine = Engine;
+	UViewport* Owned = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), Client));
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
@@ -360,11 +373,19 @@ TEST(ShadowLightViews, TheFramesBuffersDrawForChosenUnfadedLightsAndEndWithTheSo
 		if (!C.LitNothing) E->RecordFlags |= SLF_Kept;
 		T.Visit.ViewFrustum = T.Seen;
 		T.Scene.Node->ViewOrigin = FVector(-1500.f, 0.f, 0.f);
+		if (C.Sampling) T.Scene.Node->ViewActor = NewDrawObject<ACubemapSampleInfo>();
+		Owned->Actor = T.Scene.Player;
+		T.Scene.SceneViewport.Viewport = Owned;
+		Engine->StatSwitches.ShadowSmoothing = C.Unsmoothed;
 		FBspSectionDrawer Drawer;
 		FScenePasses Passes(T.Visit, &RI, Drawer, C.HitTesting);
 		EXPECT_EQ(appDrawFrameShadowBuffers(T.Visit, Passes, &RI, C.HitTesting), !C.Expected.empty());
 		EXPECT_EQ(RI.Steps, C.Expected);
+		Owned->Actor = nullptr;
 	}
+	delete Owned;
+	delete Client;
+	delete Engine;
 }
 
 TEST(ShadowLightViews, ASpotLightCarriedByAnAlwaysDrawnActorShadowsThoseActorsSeenFromItself)
@@ -539,26 +560,24 @@ TEST(ShadowLightViews, ALightWithoutAKeptViewWalksTheLevelFromItselfAndWithOneDr
 
 TEST(ShadowLightViews, AKeptSectionOrActorCastsOnlyWhereTheLightMayReachIt)
 {
-	constexpr DWORD RefusesLights = 0x00400000;
-	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte, Flags3; UBOOL ActorExcludes, Section, Actor; };
+	struct FCase { const char* Name; UBOOL AllZones, ZoneExcludes, Accepts; DWORD SectionByte; UBOOL AcceptsLight, Section, Actor; };
 	const FCase Cases[] = {
-		{ "nothing stands in the way", 0, 0, 1, 0, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 0, 1, 1, 0, 0, 0, 0, 0 },
-		{ "a light of every zone passes the zone", 1, 1, 1, 0, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 0, 1 },
-		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 0, 0, 1, 1 },
-		{ "other section bits change nothing", 0, 0, 1, 0xBF, 0, 0, 1, 1 },
-		{ "an actor without dynamic shadows", 0, 0, 0, 0, 0, 0, 1, 0 },
-		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 0, 0, 1, 1 },
-		{ "an actor that refuses lights", 1, 0, 1, 0, RefusesLights, 0, 1, 0 },
-		{ "other actor bits change nothing", 0, 0, 1, 0, ~RefusesLights, 0, 1, 1 },
-		{ "an actor that excludes the light", 1, 0, 1, 0, 0, 1, 1, 0 },
+		{ "nothing stands in the way", 0, 0, 1, 0, 1, 1, 1 },
+		{ "the zone shuts the light out", 0, 1, 1, 0, 1, 0, 0 },
+		{ "a light of every zone passes the zone", 1, 1, 1, 0, 1, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, 1, BSPDRAW_NoZoneLights, 1, 0, 1 },
+		{ "a light of every zone passes the section's refusal", 1, 0, 1, BSPDRAW_NoZoneLights, 1, 1, 1 },
+		{ "other section bits change nothing", 0, 0, 1, 0xBF, 1, 1, 1 },
+		{ "an actor without dynamic shadows", 0, 0, 0, 0, 1, 1, 0 },
+		{ "a light of every zone shadows it anyway", 1, 0, 0, 0, 1, 1, 1 },
+		{ "an actor that does not accept the light", 0, 0, 1, 0, 0, 1, 0 },
+		{ "not even a light of every zone", 1, 0, 1, 0, 0, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
 		EXPECT_EQ(C.Section, appKeptSectionCasts(C.AllZones, C.ZoneExcludes, C.SectionByte));
-		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.Flags3, C.ActorExcludes));
+		EXPECT_EQ(C.Actor, appKeptActorCasts(C.AllZones, C.ZoneExcludes, C.Accepts, C.AcceptsLight));
 	}
 }
 
@@ -582,25 +601,27 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 	{
 		const char* Name;
 		UBOOL ZoneExcludes, AllZones;
-		DWORD SectionByte, Flags3;
+		DWORD SectionByte, Flags4, Flags3;
 		EListed Listed;
-		UBOOL Refuses, Unplaced;
+		UBOOL Refuses, Unplaced, Carries;
 		size_t Sections, Actors;
 	};
 	const FCase Cases[] = {
-		{ "both cast", 0, 0, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the zone shuts the light out", 1, 0, 0, 0, LISTS_None, 0, 0, 0, 0 },
-		{ "the light reaches every zone", 1, 1, 0, 0, LISTS_None, 0, 0, 1, 1 },
-		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, LISTS_None, 0, 0, 0, 1 },
-		{ "the actor refuses lights", 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 1, 0 },
-		{ "the actor lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, LISTS_TheLight, 0, 0, 1, 0 },
-		{ "the actor lists another light", 0, 0, 0, 0, LISTS_Another, 0, 0, 1, 1 },
-		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, LISTS_None, 1, 0, 1, 0 },
-		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, LISTS_None, 1, 0, 1, 1 },
-		{ "an unplaced actor casts", 0, 0, 0, 0, LISTS_None, 0, 1, 1, 1 },
-		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, LISTS_None, 1, 1, 1, 1 },
-		{ "an unplaced actor that lists the light", 0, 0, 0, 0, LISTS_TheLight, 0, 1, 1, 0 },
+		{ "both cast", 0, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the zone shuts the light out", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 0, 0, 0 },
+		{ "the zone shuts out a light the actor carries", 1, 0, 0, 0, 0, LISTS_None, 0, 0, 1, 0, 1 },
+		{ "the light reaches every zone", 1, 1, 0, 0, 0, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the section refuses zone-bound lights", 0, 0, BSPDRAW_NoZoneLights, 0, 0, LISTS_None, 0, 0, 0, 0, 1 },
+		{ "the actor refuses lights", 0, 0, 0, 0x00400000, 0, LISTS_None, 0, 0, 0, 1, 0 },
+		{ "the third word's bit of that value refuses nothing", 0, 0, 0, 0, 0x00400000, LISTS_None, 0, 0, 0, 1, 1 },
+		{ "the actor lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 0, 0, 1, 0 },
+		{ "the actor lists the light, which reaches every zone", 0, 1, 0, 0, 0, LISTS_TheLight, 0, 0, 0, 1, 0 },
+		{ "the actor lists another light", 0, 0, 0, 0, 0, LISTS_Another, 0, 0, 0, 1, 1 },
+		{ "the actor turns zone-bound lights away", 0, 0, 0, 0, 0, LISTS_None, 1, 0, 0, 1, 0 },
+		{ "a light of every zone shadows it anyway", 0, 1, 0, 0, 0, LISTS_None, 1, 0, 0, 1, 1 },
+		{ "an unplaced actor casts", 0, 0, 0, 0, 0, LISTS_None, 0, 1, 0, 1, 1 },
+		{ "an unplaced actor stands in no zone that turns the light away", 0, 0, 0, 0, 0, LISTS_None, 1, 1, 0, 1, 1 },
+		{ "an unplaced actor that lists the light", 0, 0, 0, 0, 0, LISTS_TheLight, 0, 1, 0, 1, 0 },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -628,9 +649,11 @@ TEST(ShadowLightViews, AKeptViewDrawsNoSectionOrActorTheLightMayNotReach)
 			Ahead = Refusing;
 		}
 		Ahead->Location = FVector(100.f, 0.f, 0.f);
+		Ahead->ActorFlags4 |= C.Flags4;
 		Ahead->ActorFlags3 |= C.Flags3;
 		if (C.Listed == LISTS_TheLight) Ahead->ExcludedLights.AddItem(L);
 		if (C.Listed == LISTS_Another) Ahead->ExcludedLights.AddItem(SpotLight(T.Scene));
+		if (C.Carries) Ahead->Attached.AddItem(L);
 		T.Visit.Actors = { Ahead };
 		if (C.Unplaced)
 		{
