@@ -239,3 +239,35 @@ namespace patternreactionturns
 		}
 	}
 }
+
+namespace patternreactionturns
+{
+	// Played through the NPC's own frames, a reaction ends by itself: its turn plays out, its
+	// wait runs out and the NPC is back at what it did before; a body that lacks the turn only waits.
+	TEST_F(PatternReactionTurnsTest, AReactionPlaysOutAndTheNpcGoesBackToItsDefault)
+	{
+		for (const UBOOL bFull : {1, 0})
+		{
+			SCOPED_TRACE(bFull);
+			GiveBody(bFull);
+			Mind->GoalList->RemoveAllButDefault();
+			UEGoal* Default = Mind->GoalList->Head;
+			Pattern->AlertLevel = 1;
+			React(FVector(-100.f, 10.f, 0.f));
+			ASSERT_NE(Mind->GoalList->Head, Default);
+			INT Frames = 0;
+			UBOOL bTurned = 0;
+			while (Mind->GoalList->Head != Default && Frames < 300)
+			{
+				bTurned |= Mind->GoalList->Head->GoalType == GOAL_Anim;
+				Mind->Tick(patterntest::Dt, 0);
+				EndFrame();
+				++Frames;
+			}
+			EXPECT_EQ(Mind->GoalList->Head, Default) << "back to its default";
+			EXPECT_EQ(bTurned, bFull) << "the turn plays only on a body that has it";
+			// The wait's two seconds at thirty frames.
+			EXPECT_GE(Frames, 60);
+		}
+	}
+}
