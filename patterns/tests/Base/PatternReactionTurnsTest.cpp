@@ -11,12 +11,26 @@
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Math/Rotator.h"
 #include "game/Pawns/EAIPawn.h"
+#include "engine/Level/LevelInfo.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+// Remembers what "AttachWeaponToHand" was raised with.
+class APatternTestArmingBody : public AEAIPawn
+{
+	DECLARE_CLASS(APatternTestArmingBody, AEAIPawn, 0, PatternTest)
+public:
+	std::vector<INT> Attached;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("AttachWeaponToHand")) && Parms) Attached.push_back(*static_cast<const INT*>(Parms));
+	}
+};
+IMPLEMENT_CLASS(APatternTestArmingBody)
 
 namespace patternreactionturns
 {
@@ -269,5 +283,56 @@ namespace patternreactionturns
 			// The wait's two seconds at thirty frames.
 			EXPECT_GE(Frames, 60);
 		}
+	}
+}
+
+namespace patternreactionturns
+{
+	// An alarmed NPC with no room for its own alert, holding something else, lets go of its hand for the weapon.
+	TEST_F(PatternReactionTurnsTest, OnlyTheAlertInPlaceTakesTheWeaponFromAnotherItemInHand)
+	{
+		APatternTestArmingBody* Armed = ::ConstructObject<APatternTestArmingBody>(APatternTestArmingBody::StaticClass(), GTransientPackage);
+		Armed->Location = Body->Location;
+		Armed->CollisionRadius = Body->CollisionRadius;
+		Armed->CollisionHeight = Body->CollisionHeight;
+		Armed->ReactFollowUpAnim = Ready;
+		ALevelInfo* Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		Info->SetBegunPlay(1);
+		Armed->LevelInfo = Info;
+		Mind->Possess(Armed);
+		Body = Armed;
+		GiveBody(1);
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		AActor* Torch = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		const struct
+		{
+			const char* What;
+			UBOOL bRoom;
+			AActor* InHand;
+			UBOOL bLetsGo;
+		} Cases[] = {
+			{"no room, a torch in hand", 0, Torch, 1},
+			{"no room, the weapon in hand", 0, Gun, 0},
+			{"no room, the hand empty", 0, nullptr, 0},
+			{"room for its own alert", 1, Torch, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Skeleton->SetTravel(C.bRoom ? FVector(10.f, 0.f, 0.f) : FVector(0.f, 120.f, 0.f));
+			Mind->GoalList->RemoveAllButDefault();
+			Armed->Attached.clear();
+			Armed->PrimaryWeapon = Gun;
+			Armed->HandItem = C.InHand;
+			Pattern->AlertLevel = 4;
+			React(FVector(0.f, 100.f, 0.f));
+			EXPECT_EQ(Armed->Attached, C.bLetsGo ? std::vector<INT>{0} : std::vector<INT>{});
+			EXPECT_EQ(Goals(FName(TEXT("IDTransition"))).size(), C.bLetsGo || C.bRoom ? 2u : 0u);
+		}
+		Armed->PrimaryWeapon = Armed->HandItem = nullptr;
+		Gun->Destroy();
+		Torch->Destroy();
+		Armed->LevelInfo = nullptr;
+		Info->Destroy();
 	}
 }
