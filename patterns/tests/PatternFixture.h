@@ -21,6 +21,7 @@
 #include "engine/Level/LevelInfo.h"
 
 #include <new>
+#include <vector>
 
 namespace patterntest
 {
@@ -40,13 +41,15 @@ namespace patterntest
 		return Mesh;
 	}
 
-	// A one-bone body for Pawn with one animation of ten frames, Sequence, whose root first stands still.
+	// A one-bone body for Pawn with animations of ten frames each (Sequence, or the names given),
+	// whose root first stands still.
 	struct FSkeletalBody
 	{
 		UMeshAnimation* Set = nullptr;
 		USkeletalMeshInstance* Instance = nullptr;
 
-		FSkeletalBody(AEPawn* Pawn, FName Sequence)
+		FSkeletalBody(AEPawn* Pawn, FName Sequence) : FSkeletalBody(Pawn, std::vector<FName>{Sequence}) {}
+		FSkeletalBody(AEPawn* Pawn, const std::vector<FName>& Sequences)
 		{
 			USkeletalMesh* Skeleton = ::ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), GTransientPackage);
 			FSkelBone Root;
@@ -54,15 +57,18 @@ namespace patterntest
 			Skeleton->Bones.AddItem(Root);
 			Skeleton->RebuildBoneKinds();
 			Set = ::ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), GTransientPackage);
-			FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
-			new (&M) FMotionChunk();
-			M.TrackTime = 10.f;
-			M.Flags = TRACK_PosFloat;
-			FMeshAnimSeq& S = Set->Sequences(Set->Sequences.AddZeroed());
-			new (&S) FMeshAnimSeq();
-			S.SeqName = Sequence;
-			S.Words[1] = 10;
-			S.SeqRate = 10.f;
+			for (const FName Sequence : Sequences)
+			{
+				FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
+				new (&M) FMotionChunk();
+				M.TrackTime = 10.f;
+				M.Flags = TRACK_PosFloat;
+				FMeshAnimSeq& S = Set->Sequences(Set->Sequences.AddZeroed());
+				new (&S) FMeshAnimSeq();
+				S.SeqName = Sequence;
+				S.Words[1] = 10;
+				S.SeqRate = 10.f;
+			}
 			Skeleton->DefaultAnimation = Set;
 			Instance = ::ConstructObject<USkeletalMeshInstance>(USkeletalMeshInstance::StaticClass(), GTransientPackage);
 			Instance->SetMesh(Skeleton);
@@ -73,13 +79,16 @@ namespace patterntest
 			Instance->MeshToWorld = FCoords(Pawn->Location);
 			SetTravel(FVector(0.f, 0.f, 0.f));
 		}
-		// The animation carries the root from where the pawn stands by Travel.
+		// Every animation carries the root from where the pawn stands by Travel.
 		void SetTravel(const FVector& Travel) const
 		{
 			const FQuaternion Still(0, 0, 0, 1);
-			FMotionChunk& M = Set->Motions(0);
-			M.AnimTracks.Empty();
-			M.AnimTracks.AddItem(animtest::MakeTrack({{0, Still, FVector(0, 0, 0)}, {9, Still, Travel}}, TRACK_PosFloat));
+			for (INT i = 0; i < Set->Motions.Num(); ++i)
+			{
+				FMotionChunk& M = Set->Motions(i);
+				M.AnimTracks.Empty();
+				M.AnimTracks.AddItem(animtest::MakeTrack({{0, Still, FVector(0, 0, 0)}, {9, Still, Travel}}, TRACK_PosFloat));
+			}
 		}
 	};
 

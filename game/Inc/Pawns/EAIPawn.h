@@ -84,6 +84,19 @@ class AEAIPawn : public AEPawn
 	// crouched, and a second animation with its frame.
 	FName TransitionAnim, CrouchTransitionAnim, TransitionAnimB;
 	INT TransitionParam = 0;
+	// What a reaction without an animation of its own plays, chosen by the event's side (the
+	// first of each pair for an event on the side the NPC's yaw grows towards): the small
+	// turns (the second pair for an NPC whose reactions look up and down), the large turn, the
+	// alarmed NPC's turn round and its alerts to either side, the alert it falls back on when
+	// its own would carry it off its mesh, and putting away what it holds and taking up its
+	// weapon. A name the body's mesh lacks plays nothing.
+	FName ReactTurnAnims[2];
+	FName ReactLookTurnAnims[2];
+	FName ReactLargeTurnAnim;
+	FName ReactTurnAroundAnim;
+	FName ReactAlertAnims[2];
+	FName ReactAlertFallbackAnim;
+	FName ReactWeaponAnims[2];
 	// The item the NPC fights with when it has one; none for the unarmed.
 	AActor* ArmedItem = nullptr;
 	// Who hurt the NPC last; never saved.

@@ -64,6 +64,10 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(GroupObject), GMK_Object}, {GAME_MEMBER(TeamByte), GMK_Byte}, {GAME_MEMBER(TransitionAnim), GMK_Name},
 		{GAME_MEMBER(CrouchTransitionAnim), GMK_Name}, {GAME_MEMBER(TransitionAnimB), GMK_Name}, {GAME_MEMBER(TransitionParam), GMK_Int},
 		{GAME_MEMBER(ArmedItem), GMK_Object}, {GAME_MEMBER(PatternClass), GMK_Object}, {GAME_MEMBER(AIFlagWord), GMK_Int},
+		{GAME_MEMBER(ReactTurnAnims), GMK_Name, 2}, {GAME_MEMBER(ReactLookTurnAnims), GMK_Name, 2},
+		{GAME_MEMBER(ReactLargeTurnAnim), GMK_Name}, {GAME_MEMBER(ReactTurnAroundAnim), GMK_Name},
+		{GAME_MEMBER(ReactAlertAnims), GMK_Name, 2}, {GAME_MEMBER(ReactAlertFallbackAnim), GMK_Name},
+		{GAME_MEMBER(ReactWeaponAnims), GMK_Name, 2},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.
@@ -75,6 +79,18 @@ void AEAIPawn::StaticConstructor()
 	LookLimit = 70.f;
 	WideLookYawLimit = 100.f;
 	GroundSpeed = 206.f;
+	// The stock body's reaction set; a script class with a body of its own names its own.
+	ReactTurnAnims[0] = FName(TEXT("ReacStNmLt0"));
+	ReactTurnAnims[1] = FName(TEXT("ReacStNmRt0"));
+	ReactLookTurnAnims[0] = FName(TEXT("ReacStNmLt1"));
+	ReactLookTurnAnims[1] = FName(TEXT("ReacStNmRt1"));
+	ReactLargeTurnAnim = FName(TEXT("ReacStNmBk0"));
+	ReactTurnAroundAnim = FName(TEXT("ReacStAlBk0"));
+	ReactAlertAnims[0] = FName(TEXT("ReacStAlLt0"));
+	ReactAlertAnims[1] = FName(TEXT("ReacStAlRt0"));
+	ReactAlertFallbackAnim = FName(TEXT("ReacStAlFd0"));
+	ReactWeaponAnims[0] = FName(TEXT("WeapStNmOut0"));
+	ReactWeaponAnims[1] = FName(TEXT("WeapStNmIn0"));
 }
 
 void AEAIPawn::SetAIController(AController* InController, FNpcControllerLink* InLink)

@@ -142,6 +142,8 @@ public:
 	DWORD SwitchFlags = 0;
 	// Bit 0x1: the default behaviour was started over; 0x2: a conversation really started; 0x40: one is asked for.
 	DWORD ConversationFlags = 0;
+	// The conversation the pattern holds in the audio's queue: 0 none, 1-4 its kind; whoever ends it sets 0.
+	BYTE ConversationMode = 0;
 	// Bit 0: the pattern keeps running when every character's pawn is culled.
 	BYTE IgnoreCulling = 0;
 	// Milliseconds the last tick's script part took; only recorded.
@@ -177,8 +179,10 @@ public:
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// Whether the controller's pawn sleeps unseen right now; natives that act on such a character do nothing.
 	static UBOOL IsCharacterCulled(const AController* C);
-	// Whether every member with a pawn is culled (bodies marked to count as present aside); at least one must be.
-	UBOOL AreAllCharactersCulled() const;
+	// Of the members with a pawn, how many there are and how many are culled (bodies marked to count as present aside).
+	void CountCulledCharacters(INT& OutWithPawn, INT& OutCulled) const;
+	// The conversation is over: the audio gives its turn to the next one in the queue.
+	void EndConversation();
 	// The owner is in a transition, a jump or groggy: the script part of the tick waits.
 	UBOOL IsScriptBlocked() const;
 	FLOAT GetTime() const;

@@ -13,8 +13,10 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/System/Clock.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Session/UnEngine.h"
 #include "game/Pawns/EAIPawn.h"
 
 IMPLEMENT_CLASS(AEPattern)
@@ -57,19 +59,24 @@ UBOOL AEPattern::IsCharacterCulled(const AController* C)
 	return Body && Body->IsCulled();
 }
 
-UBOOL AEPattern::AreAllCharactersCulled() const
+void AEPattern::CountCulledCharacters(INT& OutWithPawn, INT& OutCulled) const
 {
-	INT WithPawn = 0, Culled = 0;
+	OutWithPawn = OutCulled = 0;
 	for (INT i = 1; i < PatternMemberSlots; ++i)
 	{
 		const AController* C = Members[i];
 		if (!C || !C->Pawn) continue;
-		++WithPawn;
+		++OutWithPawn;
 		// A body marked to count as present keeps its pattern running while it is culled.
 		const AEPawn* Body = Cast<AEPawn>(C->Pawn);
-		if (IsCharacterCulled(C) && !(Body->CullFlags & PCF_NotCountedCulled)) ++Culled;
+		if (IsCharacterCulled(C) && !(Body->CullFlags & PCF_NotCountedCulled)) ++OutCulled;
 	}
-	return Culled > 0 && Culled == WithPawn;
+}
+
+void AEPattern::EndConversation()
+{
+	if (UAudioSubsystem* Audio = GTheEngine ? GTheEngine->Audio : nullptr) Audio->NotifyAudioEndConversation(this);
+	ConversationMode = 0;
 }
 
 UBOOL AEPattern::IsScriptBlocked() const
@@ -99,7 +106,14 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	AEAIManager* Manager = GetAIManager();
 	// One pattern a frame holds the polling turn; the others hear "OtherTick".
 	const UBOOL bTurn = !Controller || !Manager || Manager->TakeTurn(Controller, Manager->PatternTickTurns, 0);
-	if (!(IgnoreCulling & 0x1) && AreAllCharactersCulled()) return 1;
+	if (!(IgnoreCulling & 0x1))
+	{
+		INT WithPawn = 0, Culled = 0;
+		CountCulledCharacters(WithPawn, Culled);
+		// A character asleep unseen cannot speak its lines: the conversation ends, even while the others run on.
+		if (Culled > 0 && ConversationMode != 0) EndConversation();
+		if (Culled > 0 && Culled == WithPawn) return 1;
+	}
 	const DOUBLE Started = appSeconds();
 	if (!bBlocked)
 	{

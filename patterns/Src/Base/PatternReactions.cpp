@@ -1,6 +1,7 @@
 // The owner NPC's reactions to the events its pattern hears: the codes that
 // name a reaction animation of the pawn get an animation goal towards the
-// event; every other code gets a wait that faces the event's side.
+// event; every other code turns the NPC by the event's side, as alarmed as its
+// pattern is, and gets a wait that faces it.
 #include "patterns/Base/EPattern.h"
 
 #include "ai/Controller/EAIController.h"
@@ -13,6 +14,7 @@
 #include "core/Math/Rotator.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/PawnAnimChannels.h"
@@ -63,6 +65,36 @@ namespace
 	FLOAT AngleBetween(const FVector& A, const FVector& B)
 	{
 		return std::acos(std::clamp(A | B, -1.f, 1.f)) * 57.29577951308232f;
+	}
+
+	// The upper-body channel the reaction profile's look plays on.
+	constexpr INT ProfileChannel = 18;
+
+	// A name the body's mesh lacks plays nothing: its goal would only fail.
+	FName OnMesh(const FPawnAnimChannels& Ch, FName Name)
+	{
+		return Name != NAME_None && Ch.Instance && Ch.Length(Name) > 0.f ? Name : FName(NAME_None);
+	}
+
+	// The NPC puts away what it holds and takes up its weapon before it reacts; false when no goal could be made.
+	UBOOL AddWeaponGoals(AEPattern& Pattern, const AEAIPawn& Npc, const FPawnAnimChannels& Ch, const FVector& Focus)
+	{
+		// Added last first: a goal goes before those of its own priority.
+		for (INT i = 1; i >= 0; --i)
+		{
+			const FName Anim = OnMesh(Ch, Npc.ReactWeaponAnims[i]);
+			if (Anim == NAME_None) continue;
+			UEGoal* Goal = Pattern.MakeOwnerGoal(GOAL_Anim, FName(TEXT("IDTransition")), StartlePriority);
+			if (!Goal) return 0;
+			Goal->GoalLocation = Npc.Location;
+			Goal->Anim = Anim;
+			Goal->FocusLocation = Focus;
+			// One play, no end event.
+			Goal->PatrolPoint = -1;
+			Goal->IntParam6 = 1;
+			Pattern.Controller->AddGoal(Goal, 0);
+		}
+		return 1;
 	}
 
 	// The transition running now starts, stops or turns the NPC where it stands.
@@ -193,28 +225,31 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		return;
 	}
 
-	// No animation of its own: the NPC waits facing the event's side.
+	// No animation of its own: the NPC turns by the event's side and waits facing it.
+	AEAIPawn* Npc = Cast<AEAIPawn>(Pawn);
+	const FPawnAnimChannels Ch(Body ? Body->GetSkelInstance() : nullptr);
+	auto OnBody = [&Ch](FName Name) { return OnMesh(Ch, Name); };
 	const FVector Heading = FlatHeading(Pawn);
 	const FVector Towards = Unit(Event.Location - Pawn->Location);
 	const UBOOL bLeftSide = Heading.X * Towards.Y - Heading.Y * Towards.X > 0.f;
+	const INT Side = bLeftSide ? 0 : 1;
 	const FLOAT Angle = AngleBetween(Towards, Heading);
 	const INT Scale = ReactionScale(AlertLevel);
 	FLOAT Blend = 0.f;
 	if (Scale == 1 || Scale == 2) Blend = Angle >= 90.f ? (Angle - 90.f) / 90.f * 0.66f + 0.3f : Angle / 90.f * 0.3f;
 	// An event well above or below, for an NPC whose reactions look up and down, holds it longer.
-	const UBOOL bSteep = (Controller->ReactionBlockA & 0x1)
+	const UBOOL bLooksUpAndDown = (Controller->ReactionBlockA & 0x1) != 0;
+	const UBOOL bSteep = bLooksUpAndDown
 		&& AngleBetween(Unit(FVector(Event.Location.X, Event.Location.Y, Pawn->Location.Z) - Pawn->Location), Towards) > SteepReactionDegrees;
 	const UBOOL bTurning = IsTurningOnTheSpot(*Controller);
-	// Whether the reaction turns by an animation of its own before the wait. The body names no
-	// turn or alert animations yet, so that turn is left to the wait's facing.
-	UBOOL bWantsAnim = 0;
-	UBOOL bStill = 0, bHolds = 0, bTookBase = 0;
+	UBOOL bWantsAnim = 0, bAtPace = 0, bHolds = 0, bStill = 0, bFocusEachFrame = 0, bRearms = 0, bSeeksSpot = 0, bTookBase = 0;
 	FLOAT WaitSeconds = ReactionWaitSeconds;
-	FName WaitAnim;
+	FName WaitAnim, Fallback;
 	switch (Scale)
 	{
 	case 0:
 	{
+		bAtPace = bStill = 1;
 		if (bHeadStays && !bCleared && HeadBefore->GoalType == GOAL_Patrol)
 		{
 			HeadBefore->SetFlag(GF_Resume, 1);
@@ -222,10 +257,8 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 		}
 		// A calm NPC glances half-way round, towards the side the event came from, and up.
 		Point = Pawn->Location + FlatHeading(Pawn, bLeftSide ? 8192 : -8192) * 500.f + FVector(0.f, 0.f, 200.f);
-		bStill = 1;
 		// Standing still (or with neither walk channel playing), a body that asks for it waits in
 		// the pose it stands in, from the frame it is at.
-		const FPawnAnimChannels Ch(Body ? Body->GetSkelInstance() : nullptr);
 		const FVector Flat(Pawn->Velocity.X, Pawn->Velocity.Y, 0.f);
 		const UBOOL bStanding = Flat.SizeSquared() <= 10.f || (Ch.Instance && Ch.Alpha(4) == 0.f && Ch.Alpha(15) == 0.f);
 		if (Ch.Instance && Body && bStanding && (Body->PawnFlagsB & 0x100))
@@ -239,18 +272,98 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	case 1:
 	case 2:
 		bWantsAnim = !(PatternFlags & PatternHandOver);
-		if (Angle >= 45.f || bTurning)
+		bAtPace = Scale == 1;
+		if (Angle < 45.f && !bTurning)
 		{
-			// Too far round for a turn on the move: the large turn, from no blend.
+			// A small turn plays towards the event's side and leaves the facing to the animation;
+			// a body without that turn keeps facing the event instead.
+			const FName Small = Npc ? OnBody(bLooksUpAndDown ? Npc->ReactLookTurnAnims[Side] : Npc->ReactTurnAnims[Side]) : FName(NAME_None);
+			if (Small != NAME_None)
+			{
+				Point = FVector(0.f, 0.f, 0.f);
+				Anim = WaitAnim = Small;
+			}
+		}
+		else
+		{
+			// Too far round for a small turn: the large turn, from no blend.
+			Anim = Npc ? OnBody(Npc->ReactLargeTurnAnim) : FName(NAME_None);
 			Blend = 0.f;
+			bFocusEachFrame = Scale == 1;
 			if (bSteep) WaitSeconds = SteepReactionWaitSeconds;
 		}
 		break;
 	default:
-		bWantsAnim = 1;
-		bHolds = 1;
+		bWantsAnim = bAtPace = bHolds = bSeeksSpot = 1;
+		bRearms = Body && Body->AnimVariant == 1;
+		if (Npc)
+		{
+			if (Angle < 45.f || (bSteep && (PatternFlags & PatternHandOver))) Anim = OnBody(Npc->ReactFollowUpAnim);
+			else if (Angle > 135.f) Anim = OnBody(Npc->ReactTurnAroundAnim);
+			else Anim = OnBody(Npc->ReactAlertAnims[Side]);
+			Fallback = OnBody(Npc->ReactAlertFallbackAnim);
+		}
 		if (bSteep) WaitSeconds = SteepReactionWaitSeconds;
 		break;
+	}
+	// The reaction profile the behaviour is tied to lends the goals the body's look on top.
+	const UBOOL bProfile = Npc && LinkedObject && static_cast<signed char>(LinkedObject->GetFlags() & 0xff) >= 0;
+	const FName ProfileAnim = bProfile ? OnBody(Npc->TransitionAnimB) : FName(NAME_None);
+	if (bWantsAnim)
+	{
+		FVector Spot(0.f, 0.f, 0.f);
+		const UBOOL bSpot = bSeeksSpot && FindReactionSpot(Anim, Spot);
+		if (bSeeksSpot && !bSpot)
+		{
+			// Its own reaction would carry the NPC where it cannot stand: the alert in place, else nothing.
+			if (Fallback == NAME_None) return;
+			Anim = Fallback;
+			if (Npc && Npc->HandItem && Npc->HandItem != Npc->PrimaryWeapon)
+			{
+				if (!AddWeaponGoals(*this, *Npc, Ch, Point)) return;
+				struct { INT bVariantOne; } Parms{0};
+				Pawn->RaiseEvent(FName(TEXT("AttachWeaponToHand")), &Parms);
+			}
+		}
+		else if (Scale == 3 && Npc && !AddWeaponGoals(*this, *Npc, Ch, Point))
+			return;
+		if (Anim != NAME_None)
+		{
+			UEGoal* Goal = MakeOwnerGoal(GOAL_Anim, ReactionGoalID, ReactionPriority);
+			if (!Goal) return;
+			Goal->GoalLocation = Pawn->Location;
+			Goal->Anim = Anim;
+			Goal->Target = Event.Subject;
+			Goal->FocusLocation = Point;
+			Goal->SetFlag(0x80, bFocusEachFrame);
+			Goal->SetFlag(0x200, bRearms);
+			Goal->SetFlag(0x400, bTurning);
+			Goal->SetFlag(0x40, 1);
+			Goal->SetFlag(0x1, bSeeksSpot);
+			Goal->SetFlag(0x8, 1);
+			Goal->FloatParam1 = -1.f;
+			Goal->GoalTime = Blend;
+			// A wary NPC snaps round; a calmer or an alarmed one turns at the animation's own pace.
+			Goal->GoalDuration = bAtPace ? 1.f : 3.f;
+			Goal->FloatParam2 = 1.f;
+			// Crouched, the reaction joins the animation a little further in.
+			Goal->FloatParam3 = Pawn->IsCrouched() ? 0.4f : 0.2f;
+			if (ProfileAnim != NAME_None)
+			{
+				Goal->AnimB = ProfileAnim;
+				Goal->IntParam5 = Npc->TransitionParam;
+				Goal->FloatParam4 = 1.f;
+				Goal->IntParam7 = ProfileChannel;
+			}
+			if (bSpot)
+			{
+				Goal->SetFlag(0x2000, 1);
+				Goal->AuxLocation = Spot;
+			}
+			if (Body->LocationMarker) Body->LocationMarker->RaiseEvent(FName(TEXT("ClearLocation")));
+			LastReactionTime = GetTime();
+			Controller->AddGoal(Goal, 0);
+		}
 	}
 	if (!bWantsAnim && (PatternFlags & PatternHandOver) && !bTurning && !bTookBase)
 	{
@@ -267,12 +380,19 @@ void AEPattern::ReactToEvent(const FAIEvent& Event)
 	UEGoal* Wait = MakeOwnerGoal(GOAL_Wait, FName(TEXT("ReacWait")), ReactionWaitPriority);
 	if (!Wait) return;
 	Wait->FocusLocation = Point;
-	Wait->GoalDuration = WaitSeconds;
+	// The wait's own time: a wait without one would hold the NPC here for good.
+	Wait->FloatParam1 = WaitSeconds;
 	Wait->Anim = WaitAnim;
-	Wait->FloatParam2 = Blend;
+	Wait->GoalTime = Blend;
 	Wait->SetFlag(0x100, bStill);
 	Wait->SetFlag(0x8, bHolds);
 	Wait->SetFlag(0x40, 1);
+	if (ProfileAnim != NAME_None)
+	{
+		Wait->AnimB = ProfileAnim;
+		Wait->IntParam5 = Npc->TransitionParam;
+		Wait->IntParam7 = ProfileChannel;
+	}
 	Controller->AddGoal(Wait, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalExecutor.h"
 #include "ai/Goals/GoalList.h"
 #include "core/Math/Rotator.h"
 #include "engine/Level/Level.h"
@@ -115,8 +116,8 @@ namespace
 			Pattern->ReactToEvent(EventAt(57, Body->Location + FRotator(0, Yaw, 0).Vector() * 733.f));
 			const UEGoal* G = Npc->GoalList->Head;
 			ASSERT_EQ(FName(TEXT("ReacWait")), G->GoalName);
-			ASSERT_TRUE(std::isfinite(G->FloatParam2)) << Yaw;
-			EXPECT_NEAR(0.f, G->FloatParam2, 0.01f) << Yaw;
+			ASSERT_TRUE(std::isfinite(G->GoalTime)) << Yaw;
+			EXPECT_NEAR(0.f, G->GoalTime, 0.01f) << Yaw;
 		}
 	}
 
@@ -299,12 +300,22 @@ namespace patterndirectional
 
 	class PatternDirectionalReactionTest : public PatternReactionsTest
 	{
+	protected:
+		// The first goal of the NPC's list with that ID and type; none when it has none.
+		const UEGoal* FindGoal(FName ID, BYTE Type) const
+		{
+			for (const UEGoal* G = Npc->GoalList->Head; G; G = G->NextGoal)
+				if (G->GoalName == ID && G->GoalType == Type) return G;
+			return nullptr;
+		}
 	};
 
 	TEST_F(PatternDirectionalReactionTest, TheWaitFollowsTheAlertTheHandOverAndThePose)
 	{
 		const FName Stand(TEXT("StandIdle"));
 		const patterntest::FSkeletalBody Skeleton(Body, Stand);
+		// An alarmed NPC without room for its own alert plays this one in place before it waits.
+		Body->ReactAlertFallbackAnim = Stand;
 		Npc->Transition = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
 		const FVector Ahead(100.f, 30.f, 0.f), Behind(-100.f, 100.f, 0.f), Above(100.f, 0.f, 300.f);
 		const FLOAT SmallTurn = std::atan2(30.f, 100.f) * 57.29577951308232f / 90.f * 0.3f;
@@ -335,13 +346,14 @@ namespace patterndirectional
 			Ch.Play(0, Stand, 1.f, 0.f, 1);
 			Ch.SetFrame(0, 4.f);
 			Pattern->ReactToEvent(EventAt(57, Body->Location + C.Offset));
-			const UEGoal* G = Npc->GoalList->Head;
+			UEGoal* G = const_cast<UEGoal*>(FindGoal(FName(C.ID), GOAL_Wait));
 			ASSERT_NE(G, nullptr);
-			EXPECT_EQ(G->GoalName, FName(C.ID));
-			if (C.Duration >= 0.f) EXPECT_EQ(G->GoalDuration, C.Duration);
+			const UBOOL bReacWait = FName(C.ID) == FName(TEXT("ReacWait"));
+			EXPECT_EQ(FindGoal(FName(bReacWait ? TEXT("IDTransition") : TEXT("ReacWait")), GOAL_Wait), nullptr) << "one wait only";
+			if (C.Duration >= 0.f) EXPECT_EQ(GoalWaitDuration(*G), C.Duration);
 			if (G->GoalName != FName(TEXT("ReacWait"))) continue;
 			EXPECT_EQ(G->HasFlag(0x8), C.bHolds);
-			if (C.Blend >= 0.f) EXPECT_NEAR(G->FloatParam2, C.Blend, 1e-3f);
+			if (C.Blend >= 0.f) EXPECT_NEAR(G->GoalTime, C.Blend, 1e-3f);
 			EXPECT_EQ(G->Anim, C.Anim ? FName(C.Anim) : FName(NAME_None));
 		}
 		Npc->Transition->Steps.Empty();
