@@ -13,6 +13,7 @@
 #include "ai/Patrol/PatrolWalker.h"
 #include "ai/Perception/NpcKnowledge.h"
 
+#include <map>
 #include <memory>
 
 class AEAIController;
@@ -54,6 +55,8 @@ public:
 	FName PlayGoalAnim(const FGoalAnimPlay& Play) override;
 	void BlendChannelOut(INT Channel, FLOAT Time) override;
 	FLOAT GetAnimLength(FName Anim) const override;
+	UBOOL IsAnimFinished(INT Channel) const override;
+	FLOAT GetPlayedFraction(INT Channel) const override;
 	INT ExecuteShootGoal(UEGoal& Goal) override { return Shoot.Execute(Goal, DeltaTime); }
 	INT ExecuteThrowGrenadeGoal(UEGoal& Goal) override { return Grenade.Execute(Goal, DeltaTime); }
 
@@ -92,4 +95,7 @@ private:
 	// The frame's pawns: the AI manager's scan of the level, or the host's own list.
 	const TArray<AActor*>* Pawns = &PawnList;
 	TArray<AActor*> PawnList;
+	// The sequence a goal last started on each channel: another taking the
+	// channel over ends the goal's play as surely as its own end does.
+	std::map<INT, FName> GoalAnimOnChannel;
 };

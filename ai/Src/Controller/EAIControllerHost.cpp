@@ -9,6 +9,7 @@
 #include "ai/NavMesh/NavLevelWorld.h"
 
 #include "core/Base/Hashes.h"
+#include "core/Math/MathFunctions.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Level/Level.h"
@@ -157,7 +158,9 @@ FName FEAIControllerHost::PlayGoalAnim(const FGoalAnimPlay& Play)
 		Instance->SetBlendParams(Play.Channel, Play.Blend, 0.f, 0.f, Play.Bone);
 	else if (Play.Channel != 0)
 		Pawn->AnimBlendToAlpha(Play.Channel, Play.Blend, Play.Tween < 0.f ? 0.f : Play.Tween);
-	return Instance->GetChannelSequence(Play.Channel);
+	const FName Played = Instance->GetChannelSequence(Play.Channel);
+	GoalAnimOnChannel[Play.Channel] = Played;
+	return Played;
 }
 
 void FEAIControllerHost::BlendChannelOut(INT Channel, FLOAT Time)
@@ -168,6 +171,27 @@ void FEAIControllerHost::BlendChannelOut(INT Channel, FLOAT Time)
 FLOAT FEAIControllerHost::GetAnimLength(FName Anim) const
 {
 	return Controller.Pawn && Anim != NAME_None ? Controller.Pawn->GetAnimDuration(Anim) : 0.f;
+}
+
+UBOOL FEAIControllerHost::IsAnimFinished(INT Channel) const
+{
+	// A sequence that reached its end stops the channel; a looping one plays on
+	// until the goal's own end fraction or time lets it go. A channel another
+	// sequence took over no longer plays the goal's, which must not wait for ever.
+	USkeletalMeshInstance* Instance = SkeletalOf(Controller.Pawn);
+	if (!Instance || !Instance->IsAnimating(Channel)) return 1;
+	const auto Started = GoalAnimOnChannel.find(Channel);
+	return Started != GoalAnimOnChannel.end() && Instance->GetChannelSequence(Channel) != Started->second;
+}
+
+FLOAT FEAIControllerHost::GetPlayedFraction(INT Channel) const
+{
+	USkeletalMeshInstance* Instance = SkeletalOf(Controller.Pawn);
+	if (!Instance || !Instance->IsValidChannel(Channel)) return 1.f;
+	const FAnimChannel& Ch = Instance->Channels(Channel);
+	// Tweening into the sequence has played none of it.
+	if (Ch.AnimFrame < 0.f) return 0.f;
+	return Ch.AnimLast > 0.f ? appClamp(Ch.AnimFrame / Ch.AnimLast, 0.f, 1.f) : 1.f;
 }
 
 void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)

@@ -5,6 +5,7 @@
 #include "../Movement/WalkWorld.h"
 
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalExecutor.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/SkeletalMesh.h"
@@ -70,7 +71,7 @@ namespace
 			}
 			Body->RebuildBoneKinds();
 			UMeshAnimation* Set = ::ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), GTransientPackage);
-			for (const TCHAR* Name : {TEXT("Idle"), TEXT("Walk")})
+			for (const TCHAR* Name : {TEXT("Idle"), TEXT("Walk"), TEXT("LookAround")})
 			{
 				FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
 				new (&M) FMotionChunk();
@@ -232,5 +233,54 @@ namespace
 		C->EPawn->ReleaseMesh();
 		EXPECT_FALSE(C->IsTransitioning());
 		EXPECT_EQ(C->TransitionFlags & 0x1u, 0u);
+	}
+}
+
+namespace
+{
+	// An animation goal on a real body lasts as long as its sequence plays: the
+	// controller's host reads the channel, so a one-second look after its half
+	// second's tween onto the upper body holds the goal about forty frames; a sequence another takes the channel from ends it at
+	// once rather than never.
+	TEST_F(NpcTransitionWalkTest, AnAnimationGoalLastsAsLongAsItsSequencePlaysOnTheBody)
+	{
+		// The body's animations play on the pawn's own instance, as in the game.
+		appInstallActorLinks();
+		const struct
+		{
+			const char* What;
+			UBOOL bTakenOver;
+			INT Fewest, Most;
+		} Cases[] = {
+			{"played out", 0, 35, 50},
+			{"taken over", 1, 1, 3},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddGuard(FVector(150.f + 200.f * Case.bTakenOver, 150.f, 87.5f));
+			UEGoal* Default = C->GoalList->Head;
+			UEGoal* Play = appNewGoal(GTransientPackage, Manager->Goals);
+			Play->GoalName = FName(TEXT("Scripted"));
+			Play->GoalType = GOAL_Anim;
+			Play->Priority = 60;
+			Play->Anim = FName(TEXT("LookAround"));
+			GoalAnimRepeatCount(*Play) = 1;
+			C->GoalList->InsertGoal(Play);
+			USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(C->Pawn->MeshInstance);
+			ASSERT_NE(Inst, nullptr);
+			INT Frames = 0;
+			FLOAT HalfwayShare = -1.f;
+			while (C->GoalList->Head != Default && Frames < 120)
+			{
+				WalkFrame(C);
+				if (Case.bTakenOver && Frames == 0) C->Pawn->PlayAnim(NPCANIM_UpperBody, FName(TEXT("Idle")), 1.f, 0.f, 1);
+				Inst->UpdateAnimation(GuardDt);
+				// Past the tween (fifteen frames), half of the look plays in the next fourteen.
+				if (++Frames == 29) HalfwayShare = C->Host->GetPlayedFraction(NPCANIM_UpperBody);
+			}
+			EXPECT_GE(Frames, Case.Fewest) << Case.What;
+			EXPECT_LE(Frames, Case.Most) << Case.What;
+			if (!Case.bTakenOver) EXPECT_NEAR(HalfwayShare, 0.5f, 0.15f) << "half the look played after half its time";
+		}
 	}
 }
