@@ -58,9 +58,8 @@ void AEDoorInteraction::StartPickLock(AController* User)
 	AEPlayerController* Player = Cast<AEPlayerController>(User);
 	AEPickLockSystem* Rig = Player ? Cast<AEPickLockSystem>(Player->GetInteractionGUI(PICK_LOCK_GUI_TYPE, AEPickLockSystem::StaticClass())) : nullptr;
 	if (!Rig) return;
-	// The door's pins are its script's; a door without them is picked on zeros.
-	const INT Pins[PICK_LOCK_VALUE_COUNT] = {};
-	Rig->StartPicking(Player, Door, Pins, 0);
+	static_assert(static_cast<INT>(DOOR_LOCK_PIN_COUNT) == static_cast<INT>(PICK_LOCK_VALUE_COUNT), "the rig takes every value of the door's lock");
+	Rig->StartPicking(Player, Door, Door->LockPins, 0);
 }
 
 void AEDoorInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
