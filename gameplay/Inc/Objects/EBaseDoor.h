@@ -70,6 +70,14 @@ enum EDoorFlags : DWORD
 // The five values a lock-picking rig is handed for the door's lock.
 enum { DOOR_LOCK_PIN_COUNT = 5 };
 
+// Bits of AEBaseDoor::DoorUseFlags, the door interaction's marks on the door.
+enum EDoorUseFlags : DWORD
+{
+	DUF_Bashed = 0x1,
+	// An NPC's use keeps the interaction held after it ends.
+	DUF_KeepsNpcMark = 0x2,
+};
+
 // Entries the door makes in the level's priority list.
 enum EDoorPriority : BYTE
 {
@@ -139,6 +147,7 @@ public:
 	FLOAT LastPushTime = 0.f;
 	// The values the lock-picking rig is handed for this door's lock.
 	INT LockPins[DOOR_LOCK_PIN_COUNT] = {};
+	DWORD DoorUseFlags = 0;
 	// The next door of an elevator's arrival ring.
 	AActor* LinkedDoor = nullptr;
 	// The level information's door switches applied when the door has opened

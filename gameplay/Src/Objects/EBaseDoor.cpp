@@ -89,6 +89,7 @@ void AEBaseDoor::StaticConstructor()
 		{DOOR_MEMBER(LastPushedPawn), NMK_Object, 1, APawn::StaticClass()},
 		{DOOR_MEMBER(LastPushTime), NMK_Float},
 		{DOOR_MEMBER(LockPins), NMK_Int, DOOR_LOCK_PIN_COUNT},
+		{DOOR_MEMBER(DoorUseFlags), NMK_Int},
 		{DOOR_MEMBER(LinkedDoor), NMK_Object, 1, AActor::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
