@@ -164,8 +164,6 @@ public:
 	// Back to the closed pose: what map loading and a door switch ask.
 	void ResetState() override { SetDoorState(DS_Closed, 0); }
 	FVector GetTargetPoint() override { return DoorTargetPoint; }
-	// How much the door blocks sight and sound: 1 shut, 0 fully open.
-	FLOAT GetOpenness() override { return GetDoorOpenness(0); }
 
 	// --- The door's own virtuals ------------------------------------------------
 	virtual void PhysHandPush(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
@@ -202,7 +200,8 @@ public:
 	UBOOL IsMoving() const;
 	// The height of a handle above the door's origin, at the bottom of its box.
 	FLOAT GetHandleHeight();
-	// The openness; bOwnOnly leaves out the door it is capped by.
+	// How much a sliding or swinging door blocks sight and sound, 1 shut and
+	// 0 fully open; bOwnOnly leaves out the door it is capped by.
 	FLOAT GetDoorOpenness(UBOOL bOwnOnly);
 
 	void eventClose();

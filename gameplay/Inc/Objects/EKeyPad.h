@@ -11,6 +11,7 @@
 #include "core/Base/Strings.h"
 
 class AEInteractObject;
+class APlayerController;
 class UMaterial;
 class UStaticMesh;
 

@@ -19,6 +19,7 @@ public:
 
 	AActor* GetRegionZone() override { return DoorZone; }
 	void PostBeginPlay() override;
+	FLOAT GetOpenness() override { return GetDoorOpenness(0); }
 	void StartOpening() override;
 	void NotifyClosed() override;
 	AEInteractObject* GetInteractionFor(AActor* Actor) override;

@@ -57,6 +57,7 @@ public:
 	DWORD SwingFlags = 0;
 
 	void PostBeginPlay() override;
+	FLOAT GetOpenness() override { return GetDoorOpenness(0); }
 	void OnDestroyActor() override;
 
 	void PhysHandPush(FLOAT DeltaSeconds) override;
@@ -66,7 +67,6 @@ public:
 	void SetDoorState(BYTE State, BYTE Side) override;
 	FRotator GetOpenRotation(BYTE Side) override { return Side == 1 ? OpenRotationSide1 : OpenRotationSide2; }
 	void StartOpening() override;
-	void StartClosing() override;
 	void NotifyClosed() override;
 	AEInteractObject* GetInteractionFor(AActor* Actor) override;
 	void GetAvailableInteractions(APawn* Pawn, FDoorUseEntry (&Entries)[DU_Count]) override;

@@ -381,7 +381,7 @@ INT AEDoorInteraction::InteractInput(const FString& Action, BYTE InputEvent, INT
 void AESlidingDoorInteraction::PostBeginPlay()
 {
 	AEInteractObject::PostBeginPlay();
-	Door = Cast<AEBaseDoor>(Owner);
+	Door = Cast<AESlidingDoor>(Owner);
 	if (!Door) return;
 	UPrimitive* Primitive = Door->GetPrimitive();
 	FBox Box = Primitive ? Primitive->GetCollisionBoundingBox(Door) : FBox();

@@ -199,13 +199,6 @@ void AESwingingDoor::StartOpening()
 	AEBaseDoor::StartOpening();
 }
 
-void AESwingingDoor::StartClosing()
-{
-	// Uses stretch the move time; shutting goes at the door's own pace again.
-	if (const AEBaseDoor* Defaults = Cast<AEBaseDoor>(GetClass()->GetDefaultObject())) MoveTime = Defaults->MoveTime;
-	AEBaseDoor::StartClosing();
-}
-
 void AESwingingDoor::NotifyClosed()
 {
 	AEBaseDoor::NotifyClosed();
