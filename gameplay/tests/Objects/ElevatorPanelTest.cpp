@@ -330,7 +330,7 @@ TEST_F(ElevatorTest, ThePanelUsedUpCloseSendsTheCarAndAnUnpoweredOneSendsThePlay
 	EXPECT_EQ(appCurrentInteractionOf(C), nullptr) << "the player steps away from the panel as the car leaves";
 }
 
-TEST(ElevatorDoorRing, TheArrivalsDoorsAreLinkedIntoOneRing)
+TEST_F(GameplayRoomTest, AnElevatorsArrivalLinksItsDoorsIntoOneRing)
 {
 	// Doors made apart from any level: the ring is a matter of their links alone.
 	auto NewDoors = [](INT Count) {
