@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Records the sounds the gameplay classes ask for, and answers that a listed sound still plays.
@@ -196,6 +197,16 @@ class UGameplayTestGlobalManager : public UGlobalInteractionManager
 
 namespace gameplaytest
 {
+	// What an interaction sent an actor to: its state and label, in order.
+	using FStateLog = std::vector<std::pair<std::string, std::string>>;
+	inline void LogGotoState(FStateLog& Into, FName Event, void* Parms)
+	{
+		struct FParms { AActor* Actor; FName State; FName Label; };
+		if (Event != FName(TEXT("ActorGotoState")) || !Parms) return;
+		const FParms* P = static_cast<const FParms*>(Parms);
+		Into.push_back({coretest::Narrow(*P->State), coretest::Narrow(*P->Label)});
+	}
+
 	class GameplayRoomTest : public gametest::LoginRoomTest
 	{
 	protected:

@@ -10,6 +10,7 @@
 #include "core/Package/UnLinker.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "gameplay/Inventory/PlayerWeapon.h"
+#include "gameplay/Objects/SlidingDoorScript.h"
 #include "engine/Mesh/SkeletalMesh.h"
 
 #include <cstring>
@@ -60,6 +61,7 @@ bool WriteGamePackages(const FString& GameDir, FString& Error)
 	}
 	if (!appBuildGameScriptClasses(Package, Error)) return false;
 	if (!appBuildPlayerWeaponClass(Package, Error) || !appGiveTheHandGunItsClip(Package, Error)) return false;
+	if (!appBuildSlidingDoorClass(Package, Error)) return false;
 	if (!GiveThePawnItsBody(Package, Error)) return false;
 	if (!appGiveTheChargeItsMesh(Package, Error)) return false;
 	if (!appGiveThePawnItsLoadout(Package, Error)) return false;

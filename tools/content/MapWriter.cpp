@@ -10,6 +10,7 @@
 #include "MapAIZone.h"
 #include "MapCoop.h"
 #include "MapDoor.h"
+#include "MapGateUse.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
 #include "MapDecal.h"
@@ -163,6 +164,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)
 			&& appPlaceFirstMapDoor(Package, Level, Error) && appPlaceFirstMapLift(Package, Level, Error)
+			&& appMakeFirstMapGateUsable(Package, Level, Error)
 			&& appPlaceFirstMapRoomBProps(Package, Level, Error) && appBuildFirstMapPaths(Level, Error)
 			&& appPlaceFirstMapDust(Package, Level, Error) && appPlaceFirstMapGlowSign(Package, Level, Error)
 			&& appPlaceFirstMapRain(Package, Level, Error)

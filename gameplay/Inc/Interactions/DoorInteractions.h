@@ -45,6 +45,10 @@ public:
 
 	// Serves the door it stands on: its owner's owner (a knob's door), else its owner.
 	void PostBeginPlay() override;
+	// At the height of the pawn's hands, in sight of the door's side the pawn
+	// is on and, in co-operative play, with room to stand beside a shut door
+	// and no other player at it.
+	UBOOL IsReachable() override;
 	// The door's uses for the pawn: all it enables on the interaction's side
 	// or while it is not shut, the optic cable anywhere.
 	void AddInteractItems(TArray<FInteractionText>& Out, AController* User) override;
@@ -56,7 +60,25 @@ public:
 	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
 	UBOOL IsBusy() override { return CurrentUser && InteractKind != DIK_OpticCable; }
 
+	// Where a player stands beside the shut door in co-operative play, on Side.
+	FVector CoopStandPoint(BYTE Side) const;
+
 private:
+	// A slide use moves the door at the pace of the pawn's own slide.
+	void SlideAtUsePace();
 	// The rig of the player's lock-pick GUI takes up the door; the player goes on through its interaction.
 	void StartPickLock(AController* User);
+};
+
+// The same interaction for a sliding door: it is the door's own, stands at
+// the door's leading edge and reaches from either side.
+class AESlidingDoorInteraction : public AEDoorInteraction
+{
+	DECLARE_CLASS(AESlidingDoorInteraction, AEDoorInteraction, 0x100000, TesseraGameplay)
+	void StaticConstructor() {}
+
+public:
+	void PostBeginPlay() override;
+	UBOOL IsReachable() override;
+	void SetPawnPosition(APawn* UserPawn) override;
 };

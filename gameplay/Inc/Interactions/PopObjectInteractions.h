@@ -32,7 +32,13 @@ enum EPopInput : INT
 	PKEY_Escape = 27,
 	PKEY_NumPad0 = 96,
 	PKEY_NumPad9 = 105,
+	PKEY_MouseX = 228,
+	PKEY_MouseY = 229,
 };
+
+class AEKeyButton;
+class AEPlayerController;
+class APlayerController;
 
 class AEPopObjectInteraction : public AEInteractObject
 {
@@ -108,9 +114,31 @@ public:
 	static INT MoveSelection(INT Selected, const FString& Action);
 	// The key a keyboard or numeric-pad key code selects (-1: none).
 	static INT KeyForCode(INT Key);
+	// The first of Buttons the ray from the player's cursor point away from
+	// his view, Reach times their distance long, meets on its mesh (-1: none).
+	static INT HitTestButtons(const AController* User, const TArray<AEKeyButton*>& Buttons, FLOAT Reach);
 
 protected:
 	UBOOL KeepsNumPadDuck() const override { return 1; }
+	// A player works a close-up copy of the keypad on the wall: it becomes KeyPad and the pop object.
+	void TakeCloseUpCopy(AEPlayerController* Player);
+	// The copy is let go and KeyPad is the keypad on the wall again.
+	void ReturnToWorldKeypad();
+};
+
+// The keypad worked while hanging on the co-operative hack rope: the rope's
+// state goes on around it, and the hanging pawn is not moved.
+class AEKeyPadInteractionHanged : public AEKeyPadInteraction
+{
+	DECLARE_CLASS(AEKeyPadInteractionHanged, AEKeyPadInteraction, 0x100000, TesseraGameplay)
+	void StaticConstructor() {}
+
+public:
+	// Not while the partner works the same keypad or an object; on the rope only at the keypad's height.
+	UBOOL IsReachable() override;
+	void InitInteract(AController* User, BYTE Kind) override;
+	void StopInteract(AController* User) override;
+	void SetPawnPosition(APawn* UserPawn) override { (void)UserPawn; }
 };
 
 // The kind of the line that hacks a keypad instead of typing on it.

@@ -63,7 +63,19 @@ enum EDoorFlags : DWORD
 {
 	DF_OpenedPriority73 = 0x2,
 	DF_PlayerTriggered = 0x4,
-	DF_BeginPlayCleared = 0x8,
+	// The openness has been latched at zero by the door it follows.
+	DF_OpennessLatched = 0x8,
+};
+
+// The five values a lock-picking rig is handed for the door's lock.
+enum { DOOR_LOCK_PIN_COUNT = 5 };
+
+// Bits of AEBaseDoor::DoorUseFlags, the door interaction's marks on the door.
+enum EDoorUseFlags : DWORD
+{
+	DUF_Bashed = 0x1,
+	// An NPC's use keeps the interaction held after it ends.
+	DUF_KeepsNpcMark = 0x2,
 };
 
 // Entries the door makes in the level's priority list.
@@ -126,6 +138,18 @@ public:
 	FLOAT ForcedOpenness = 0.f;
 	INT BodyRefreshState = 0;
 	AActor* OpennessLink = nullptr;
+	// A door whose fully open state opens this one for good (sight and sound
+	// pass from then on), and a door this one is never more open than.
+	AEBaseDoor* OpennessSource = nullptr;
+	AEBaseDoor* OpennessCap = nullptr;
+	// The pawn that last touched a swinging door, and when.
+	APawn* LastPushedPawn = nullptr;
+	FLOAT LastPushTime = 0.f;
+	// The values the lock-picking rig is handed for this door's lock.
+	INT LockPins[DOOR_LOCK_PIN_COUNT] = {};
+	DWORD DoorUseFlags = 0;
+	// The next door of an elevator's arrival ring.
+	AActor* LinkedDoor = nullptr;
 	// The level information's door switches applied when the door has opened
 	// and when it starts to shut (none: the door changes no navigation mesh).
 	FName OpenedDoorSwitch;
@@ -174,8 +198,14 @@ public:
 	// Through the base when the door has one.
 	FVector GetClosedLocation() const;
 	UBOOL IsMoving() const;
+	// The height of a handle above the door's origin, at the bottom of its box.
+	FLOAT GetHandleHeight();
+	// How much a sliding or swinging door blocks sight and sound, 1 shut and
+	// 0 fully open; bOwnOnly leaves out the door it is capped by.
+	FLOAT GetDoorOpenness(UBOOL bOwnOnly);
 
 	void eventClose();
+	void eventMakeGroupReturn(AActor* Actor);
 
 protected:
 	void StartMove(UBOOL bClosing);
@@ -185,6 +215,14 @@ protected:
 	UBOOL IsPlayerInstigated() const;
 	void SendDoorPatternEvent();
 	void ApplyNamedDoorSwitch(FName Key);
+	// The pose's own openness, for a door not opened for good nor forced.
+	virtual FLOAT GetPoseOpenness() { return DoorState == DS_Open ? 0.f : 1.f; }
+	// Whether a player looks at this door through his remote-view device.
+	UBOOL IsRemotelyViewed() const;
+
+private:
+	// Set while the door answers its openness: doors following each other in a loop are asked once.
+	UBOOL bAskingOpenness = 0;
 };
 
 // AEDoorOpener: the base of the devices that open doors. It keeps the doors

@@ -11,6 +11,7 @@
 class AEKeyButton;
 class AMover;
 class USound;
+class UMaterial;
 class UStaticMesh;
 
 // Bits of FElevatorFloor::FloorFlags.
@@ -68,6 +69,7 @@ public:
 	// Doors still to report in the running door cycle; -1 none (0 before set-up).
 	INT PendingDoors = 0;
 	DWORD PanelFlags = 0;
+	UMaterial* HighlightMaterial = nullptr;
 	AEElevatorPanel* CloseUpPanel = nullptr;
 	TArray<UStaticMesh*> KeyMeshes;
 	TArray<UStaticMesh*> KeyLightMeshes;
@@ -88,6 +90,8 @@ public:
 	void GoToFloor(INT Index, UBOOL bFromDoorCycle, UBOOL bByButton);
 	// The car has arrived (PendingDoors -1), or a door of the arrival's cycle has finished.
 	void DoorCycleStep();
+	// Links the arrival's doors into one ring through each door's next-door link.
+	static void LinkDoorRing(const TArray<AActor*>& Car, const TArray<AActor*>& FloorDoors);
 	void PressSelectedKey();
 	void UpdateKeys();
 	void SetKeyLights(UBOOL bOn);

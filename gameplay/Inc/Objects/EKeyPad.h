@@ -11,6 +11,7 @@
 #include "core/Base/Strings.h"
 
 class AEInteractObject;
+class APlayerController;
 class UMaterial;
 class UStaticMesh;
 
@@ -34,8 +35,12 @@ public:
 };
 
 // A key or display piece of a device takes the device's display flags; a
-// key also takes its glow, twice as bright when it is the selected one.
-void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected);
+// key also takes its glow, twice as bright when it is the selected one, and
+// shows Highlight over its skins then, none otherwise.
+void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected, UMaterial* Highlight = nullptr);
+
+// The HUD event that hands the player a door code to note.
+enum { HUD_EVENT_DOOR_CODE = 23 };
 
 // Bits of AEKeyPad::KeypadFlags.
 enum EKeypadFlags : DWORD
@@ -91,6 +96,9 @@ public:
 	UMaterial* HighlightMaterial = nullptr;
 	AEKeyPad* NextKeypad = nullptr;
 	AEKeyPad* CloseUpKeypad = nullptr;
+	AEGameplayObject* CloseUpFrame = nullptr;
+	// The text the player was last handed to note: the door code with its label.
+	FString NotedDoorCode;
 	UStaticMesh* IndicatorAMesh = nullptr;
 	UStaticMesh* IndicatorBMesh = nullptr;
 	TArray<UStaticMesh*> KeyMeshes;
@@ -101,6 +109,9 @@ public:
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	void OnHackResult(INT Code, AController* User) override;
+	// Mounted on a swinging door, beside its handle on its side.
+	void AttachToDoor(AEBaseDoor* InDoor) override;
+	void DeactivateTargets() override;
 	void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation) override;
 
 	// --- What the keypad interaction and the script ask --------------------------
@@ -113,6 +124,10 @@ public:
 	// The keys' looks along the chain of copies: the selected key glows twice as bright.
 	void UpdateKeys();
 	void GrantAccess(AController* User, UBOOL bPropagate);
+	// The door handle and close-up frame of every keypad of the chain show the level's access light, or nothing.
+	void SetAccessLight(UBOOL bOn);
+	// Hands the player the door code to note, where the keypad allows it.
+	void NoteDoorCode(APlayerController* Player);
 	// The interaction the keypad offers (none before the map gave it one).
 	AEInteractObject* GetKeyPadInteraction() const;
 

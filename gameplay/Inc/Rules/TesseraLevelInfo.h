@@ -123,6 +123,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	UBOOL bStartedFromSave = 0;
 	// The level's music actor, whose flag word the weapons read.
 	AActor* MusicActor = nullptr;
+	// What a keypad's door handle and close-up frame show while access is granted.
+	UObject* AccessLightMaterial = nullptr;
 	// The doors of the level that have a linked object, and those objects (each once).
 	TArray<AActor*> LinkedDoors;
 	TArray<AActor*> DoorLinkedObjects;

@@ -8,11 +8,13 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PickupInteractions.h"
 #include "core/System/Localization.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "gameplay/Objects/EBaseDoor.h"
 #include "gameplay/Objects/EElevatorPanel.h"
@@ -20,17 +22,25 @@
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EPickLockSystem.h"
 
+#include <cmath>
+
 IMPLEMENT_CLASS(AEPopObjectInteraction)
 IMPLEMENT_CLASS(AEPickLockInteraction)
 IMPLEMENT_CLASS(AEKeyPadInteraction)
 IMPLEMENT_CLASS(AEElevatorInteraction)
+IMPLEMENT_CLASS(AEKeyPadInteractionHanged)
 
 namespace
 {
 	const UBOOL GPopInteractionsInstalled = appInstallStaticClassAccessor(TEXT("AEPopObjectInteraction"), &AEPopObjectInteraction::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEPickLockInteraction"), &AEPickLockInteraction::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEKeyPadInteraction"), &AEKeyPadInteraction::StaticClass) &&
-		appInstallStaticClassAccessor(TEXT("AEElevatorInteraction"), &AEElevatorInteraction::StaticClass);
+		appInstallStaticClassAccessor(TEXT("AEElevatorInteraction"), &AEElevatorInteraction::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AEKeyPadInteractionHanged"), &AEKeyPadInteractionHanged::StaticClass);
+
+	// On the rope the keypad is in reach only strictly between these heights above or below the pawn.
+	constexpr FLOAT ROPE_KEYPAD_LOW = 45.f;
+	constexpr FLOAT ROPE_KEYPAD_HIGH = 55.f;
 
 	// The close-up elevator panel's slot among the player's interaction GUIs.
 	constexpr INT ELEVATOR_GUI_TYPE = 4;
@@ -41,6 +51,14 @@ namespace
 	constexpr INT KEY_DELETE = 46;
 	constexpr INT KEY_NUMPAD_MULTIPLY = 106;
 	constexpr INT KEY_NUMPAD_DECIMAL = 110;
+
+	// How far the cursor ray reaches, in lengths of the view's distance to the cursor point.
+	constexpr FLOAT KEYPAD_RAY_REACH = 200.f;
+	constexpr FLOAT ELEVATOR_RAY_REACH = 2000.f;
+	// The node flag of a line check against a button's mesh.
+	constexpr DWORD BUTTON_TRACE_FLAGS = 0x20000;
+
+	UBOOL IsCursorAxis(BYTE Event, INT Key) { return Event == PIN_Axis && (Key == PKEY_MouseX || Key == PKEY_MouseY); }
 
 	// The interaction kind whose GUI shows its flags only.
 	constexpr BYTE GUI_FLAGS_ONLY_KIND = 123;
@@ -266,20 +284,7 @@ void AEKeyPadInteraction::InitInteract(AController* User, BYTE Kind)
 		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->StartHacking(Player, KeyPad, 0);
 		return;
 	}
-	if (Player && KeyPad && !KeyPad->NextKeypad)
-	{
-		// The player works a copy in front of his view; its grant reaches the keypad on the wall.
-		if (AEKeyPad* Copy = Cast<AEKeyPad>(Player->GetInteractionGUI(KEYPAD_GUI_TYPE, AEKeyPad::StaticClass())); Copy && Copy != KeyPad)
-		{
-			Copy->AccessCode = KeyPad->AccessCode;
-			Copy->NextKeypad = KeyPad;
-			KeyPad->CloseUpKeypad = Copy;
-			Copy->InteractionZone = KeyPad->InteractionZone;
-			Copy->SetCollision(0);
-			KeyPad = Copy;
-			PopObject = Copy;
-		}
-	}
+	TakeCloseUpCopy(Player);
 	AEPopObjectInteraction::InitInteract(User, Kind);
 	if (Player) RaiseEvent(FName(TEXT("LockOwner")), nullptr);
 	eventActorGotoState(User, FName(TEXT("s_KeyPadInteract")), NAME_None);
@@ -292,13 +297,103 @@ void AEKeyPadInteraction::StopInteract(AController* User)
 		if (Cast<AEPlayerController>(User)) appSetSecondaryInteraction(User, nullptr);
 		InteractFlags &= ~IF_Locked;
 	}
-	if (KeyPad && KeyPad->NextKeypad)
-	{
-		AEKeyPad* World = KeyPad->NextKeypad;
-		KeyPad->InteractionZone = nullptr;
-		KeyPad = World;
-	}
+	ReturnToWorldKeypad();
 	AEPopObjectInteraction::StopInteract(User);
+}
+
+void AEKeyPadInteraction::TakeCloseUpCopy(AEPlayerController* Player)
+{
+	if (!Player || !KeyPad || KeyPad->NextKeypad) return;
+	// The player works a copy in front of his view; its grant reaches the keypad on the wall.
+	AEKeyPad* Copy = Cast<AEKeyPad>(Player->GetInteractionGUI(KEYPAD_GUI_TYPE, AEKeyPad::StaticClass()));
+	if (!Copy || Copy == KeyPad) return;
+	Copy->AccessCode = KeyPad->AccessCode;
+	Copy->NextKeypad = KeyPad;
+	KeyPad->CloseUpKeypad = Copy;
+	Copy->InteractionZone = KeyPad->InteractionZone;
+	Copy->SetCollision(0);
+	KeyPad = Copy;
+	PopObject = Copy;
+}
+
+void AEKeyPadInteraction::ReturnToWorldKeypad()
+{
+	if (!KeyPad || !KeyPad->NextKeypad) return;
+	AEKeyPad* World = KeyPad->NextKeypad;
+	KeyPad->InteractionZone = nullptr;
+	KeyPad = World;
+}
+
+UBOOL AEKeyPadInteractionHanged::IsReachable()
+{
+	AController* User = UserController;
+	AController* Partner = User ? appOtherPlayer(User) : nullptr;
+	if (!User || !Partner) return 0;
+	AEKeyPad* World = KeyPad && KeyPad->NextKeypad ? KeyPad->NextKeypad : KeyPad;
+	if (const AEKeyPadInteractionHanged* Theirs = Cast<AEKeyPadInteractionHanged>(appCurrentInteractionOf(Partner)))
+	{
+		const AEKeyPad* TheirPad = Theirs->KeyPad && Theirs->KeyPad->NextKeypad ? Theirs->KeyPad->NextKeypad : Theirs->KeyPad;
+		if (TheirPad == World) return 0;
+	}
+	if (Partner->IsInState(FName(TEXT("s_InteractWithObject")))) return 0;
+	if (User->IsInState(PopRopeState()))
+	{
+		if (!User->Pawn) return 0;
+		const FLOAT Height = std::fabs(User->Pawn->Location.Z - Location.Z);
+		if (!(Height > ROPE_KEYPAD_LOW && Height < ROPE_KEYPAD_HIGH)) return 0;
+	}
+	return AEKeyPadInteraction::IsReachable();
+}
+
+void AEKeyPadInteractionHanged::InitInteract(AController* User, BYTE Kind)
+{
+	if (!User) return;
+	appSetSecondaryInteraction(User, nullptr);
+	AEPlayerController* Player = Cast<AEPlayerController>(User);
+	if (Kind == KEYPAD_HACK_KIND && Player)
+	{
+		InteractFlags |= IF_Locked;
+		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->StartHacking(Player, KeyPad, 0);
+		return;
+	}
+	appSetSecondaryInteraction(User, this);
+	PopUser = User;
+	TakeCloseUpCopy(Player);
+	const UBOOL bRope = User->IsInState(PopRopeState());
+	AEInteractObject* Before = appCurrentInteractionOf(User);
+	AEPopObjectInteraction::InitInteract(User, Kind);
+	if (Player) RaiseEvent(FName(TEXT("LockOwner")), nullptr);
+	if (bRope)
+	{
+		// The rope stays the player's interaction; the keypad rides beside it.
+		appSetCurrentInteraction(User, Before);
+		eventActorGotoState(User, PopRopeState(), FName(TEXT("KeypadStart")));
+	}
+	else eventActorGotoState(User, FName(TEXT("s_KeyPadInteract")), NAME_None);
+}
+
+void AEKeyPadInteractionHanged::StopInteract(AController* User)
+{
+	InteractFlags &= ~IF_Locked;
+	ReturnToWorldKeypad();
+	AEPlayerController* Player = Cast<AEPlayerController>(User);
+	if (PopObject)
+	{
+		if (Player && (appCurrentInteractionOf(User) == this || appSecondaryInteractionOf(User) == this)) Player->SetInteractionGUIVisible(PopGUIType, 0, 0);
+		PopObject->GotoState(FName(TEXT("s_Idle")));
+	}
+	if (User && User->IsInState(PopRopeState()))
+	{
+		AEInteractObject::StopInteract(User);
+		appSetSecondaryInteraction(User, nullptr);
+		eventActorGotoState(User, PopRopeState(), FName(TEXT("KeypadStop")));
+	}
+	else if (User)
+	{
+		if (Player) Player->RaiseEvent(FName(TEXT("ReturnFromInteraction")));
+		appSetCurrentInteraction(User, nullptr);
+	}
+	PopUser = nullptr;
 }
 
 void AEKeyPadInteraction::SetPawnPosition(APawn* UserPawn)
@@ -342,6 +437,23 @@ INT AEKeyPadInteraction::KeyForCode(INT Key)
 	return -1;
 }
 
+INT AEKeyPadInteraction::HitTestButtons(const AController* User, const TArray<AEKeyButton*>& Buttons, FLOAT Reach)
+{
+	const APlayerController* Player = Cast<APlayerController>(const_cast<AController*>(User));
+	if (!Player) return -1;
+	const FVector Start = Player->CursorWorldPoint;
+	const FVector End = Start + (Start - Player->CursorCameraLocation) * Reach;
+	for (INT i = 0; i < Buttons.Num(); ++i)
+	{
+		AEKeyButton* Button = Buttons(i);
+		if (!Button || !Button->StaticMesh) continue;
+		FCheckResult Hit = FreshCheckResult();
+		if (!Button->StaticMesh->LineCheck(Hit, Button, End, Start, FVector(0.f, 0.f, 0.f), BUTTON_TRACE_FLAGS) && (!Hit.Actor || Hit.Actor == Button))
+			return i;
+	}
+	return -1;
+}
+
 INT AEKeyPadInteraction::InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic)
 {
 	const INT bPopResult = AEPopObjectInteraction::InteractInput(Action, InputEvent, Value, Key, bAutomatic);
@@ -357,7 +469,27 @@ INT AEKeyPadInteraction::InteractInput(const FString& Action, BYTE InputEvent, I
 	}
 	// The keys answer only while the keypad's script is in its use state.
 	if (!KeyPad->IsInState(FName(TEXT("s_Use")))) return bPopResult;
+	if (IsCursorAxis(Event, Key))
+	{
+		const INT Under = HitTestButtons(PopUser, KeyPad->Buttons, KEYPAD_RAY_REACH);
+		KeyPad->SelectedKey = Under >= 0 && Under < KEYPAD_KEY_COUNT ? Under : -1;
+		KeyPad->UpdateKeys();
+		return bPopResult;
+	}
 	if (Event != PIN_Press) return bPopResult;
+	if (Key == PKEY_LeftMouse)
+	{
+		const INT Under = HitTestButtons(PopUser, KeyPad->Buttons, KEYPAD_RAY_REACH);
+		if (Under < 0 || Under >= KEYPAD_KEY_COUNT)
+		{
+			KeyPad->UpdateKeys();
+			return bPopResult;
+		}
+		KeyPad->SelectedKey = Under;
+		KeyPad->UpdateKeys();
+		KeyPad->PressSelectedKey();
+		return 1;
+	}
 	if (const INT Chosen = KeyForCode(Key); Chosen >= 0)
 	{
 		KeyPad->SelectedKey = Chosen;
@@ -437,7 +569,27 @@ INT AEElevatorInteraction::InteractInput(const FString& Action, BYTE InputEvent,
 		Panel->SelectedKey = Panel->CurrentFloor < Panel->Floors.Num() - 1 ? EK_ThisFloor : EK_NextFloor;
 		Event = PIN_Press;
 	}
+	// The ray runs over the keys of the copy in front of the player's view.
+	const TArray<AEKeyButton*>& Keys = Panel->CloseUpPanel ? Panel->CloseUpPanel->Buttons : Panel->Buttons;
+	if (IsCursorAxis(Event, Key))
+	{
+		const INT Under = AEKeyPadInteraction::HitTestButtons(PopUser, Keys, ELEVATOR_RAY_REACH);
+		if (Under >= 0 && Under < Panel->Buttons.Num()) Panel->SelectedKey = Under;
+		Panel->UpdateKeys();
+		return bPopResult;
+	}
 	if (Event != PIN_Press) return bPopResult;
+	if (Key == PKEY_LeftMouse)
+	{
+		const INT Under = AEKeyPadInteraction::HitTestButtons(PopUser, Keys, ELEVATOR_RAY_REACH);
+		if (Under >= 0 && Under < Panel->Buttons.Num())
+		{
+			Panel->SelectedKey = Under;
+			Panel->UpdateKeys();
+			Panel->PressSelectedKey();
+			return 1;
+		}
+	}
 	if (Act == TEXT("AnalogUp") || Act == TEXT("MoveForward"))
 	{
 		if (Panel->SelectedKey > 0) --Panel->SelectedKey;

@@ -1,5 +1,6 @@
-// The script natives of AEBaseDoor and AEDoorOpener.
+// The script natives of the doors and the door opener.
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/ESwingingDoor.h"
 
 #include "../GameplayNatives.h"
 #include "engine/Level/Pawn.h"
@@ -73,3 +74,20 @@ static void intAEDoorOpenerexecOpenFor(UObject* Self, FScriptFrame& Stack, void*
 	if (AEDoorOpener* O = GameplayNativeSelf<AEDoorOpener>(Self, Stack)) O->OpenFor(Cast<APawn>(Pawn));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEDoorOpenerexecOpenFor, 2020)
+
+static void intAESwingingDoorexecHasOpener(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AESwingingDoor* D = GameplayNativeSelf<AESwingingDoor>(Self, Stack);
+	P_RESULT(INT, D ? D->HasOpener() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAESwingingDoorexecHasOpener, 1095)
+
+static void intAESwingingDoorexecPawnContact(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Other)
+	P_FINISH
+	AESwingingDoor* D = GameplayNativeSelf<AESwingingDoor>(Self, Stack);
+	P_RESULT(INT, D ? D->PawnContact(Cast<AActor>(Other)) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAESwingingDoorexecPawnContact, 1096)

@@ -15,6 +15,8 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineEvents.h"
 #include "engine/Session/UnEngine.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/RemoteViewDevice.h"
 #include "engine/World/Primitive.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
@@ -82,6 +84,13 @@ void AEBaseDoor::StaticConstructor()
 		{DOOR_MEMBER(OpenRotation), NMK_Rotator},
 		{DOOR_MEMBER(OpenedDoorSwitch), NMK_Name},
 		{DOOR_MEMBER(ClosingDoorSwitch), NMK_Name},
+		{DOOR_MEMBER(OpennessSource), NMK_Object, 1, AEBaseDoor::StaticClass()},
+		{DOOR_MEMBER(OpennessCap), NMK_Object, 1, AEBaseDoor::StaticClass()},
+		{DOOR_MEMBER(LastPushedPawn), NMK_Object, 1, APawn::StaticClass()},
+		{DOOR_MEMBER(LastPushTime), NMK_Float},
+		{DOOR_MEMBER(LockPins), NMK_Int, DOOR_LOCK_PIN_COUNT},
+		{DOOR_MEMBER(DoorUseFlags), NMK_Int},
+		{DOOR_MEMBER(LinkedDoor), NMK_Object, 1, AActor::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	ActorFlags1 |= DOOR_FLAG;
@@ -108,7 +117,7 @@ void AEBaseDoor::PostBeginPlay()
 	}
 	OpennessLink = this;
 	ForcedOpenness = 1.f;
-	DoorFlags &= ~DF_BeginPlayCleared;
+	DoorFlags &= ~DF_OpennessLatched;
 	if (DoorState != DS_Closed || InitialSide != 0) SetDoorState(DoorState, InitialSide);
 	AEGameplayObject::PostBeginPlay();
 }
@@ -273,6 +282,56 @@ void AEBaseDoor::CloseDoor(APawn* Pawn)
 void AEBaseDoor::eventClose()
 {
 	RaiseEvent(FName(TEXT("Close")));
+}
+
+void AEBaseDoor::eventMakeGroupReturn(AActor* Actor)
+{
+	struct { AActor* Actor; } Parms{Actor};
+	RaiseEvent(FName(TEXT("MakeGroupReturn")), &Parms);
+}
+
+FLOAT AEBaseDoor::GetHandleHeight()
+{
+	FLOAT Bottom = 0.f;
+	if (UPrimitive* Primitive = GetPrimitive())
+	{
+		const FBox Box = Primitive->GetCollisionBoundingBox(this);
+		if (Box.IsValid) Bottom = Box.Min.Z;
+	}
+	return DrawScale * DrawScale3D.Z * Bottom + 95.f;
+}
+
+UBOOL AEBaseDoor::IsRemotelyViewed() const
+{
+	for (AController* C = LevelInfo ? LevelInfo->FirstController : nullptr; C; C = C->NextController)
+	{
+		const AEPlayerController* Player = Cast<AEPlayerController>(C);
+		if (Player && Player->RVD && Player->RVD->bActive && Player->RVDAimActor == this) return 1;
+	}
+	return 0;
+}
+
+FLOAT AEBaseDoor::GetDoorOpenness(UBOOL bOwnOnly)
+{
+	if (IsRemotelyViewed()) return 0.f;
+	if (DoorFlags & DF_OpennessLatched) return 0.f;
+	// Doors that follow or cap each other in a loop: the door asked again
+	// answers from its own pose, so the question ends.
+	const UBOOL bFollowLinks = !bAskingOpenness;
+	bAskingOpenness = 1;
+	FLOAT Value = 1.f;
+	if (bFollowLinks && OpennessSource && OpennessSource != this && OpennessSource->GetDoorOpenness(0) == 0.f)
+	{
+		DoorFlags |= DF_OpennessLatched;
+		Value = 0.f;
+	}
+	else
+	{
+		Value = ForcedOpenness != 1.f ? ForcedOpenness : GetPoseOpenness();
+		if (!bOwnOnly && bFollowLinks && OpennessCap && OpennessCap != this) Value = std::min(Value, OpennessCap->GetDoorOpenness(1));
+	}
+	if (bFollowLinks) bAskingOpenness = 0;
+	return Value;
 }
 
 void AEBaseDoor::TriggerDoor(AActor* Other, APawn* EventInstigator)

@@ -16,6 +16,7 @@
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Objects/EBaseDoor.h"
@@ -67,6 +68,7 @@ void AEElevatorPanel::StaticConstructor()
 		{TEXT("SelectedKey"), CPP_PROPERTY_OFFSET(SelectedKey), NMK_Int},
 		{TEXT("PendingDoors"), CPP_PROPERTY_OFFSET(PendingDoors), NMK_Int},
 		{TEXT("PanelFlags"), CPP_PROPERTY_OFFSET(PanelFlags), NMK_Int},
+		{TEXT("HighlightMaterial"), CPP_PROPERTY_OFFSET(HighlightMaterial), NMK_Object, 1, UMaterial::StaticClass()},
 		{TEXT("CloseUpPanel"), CPP_PROPERTY_OFFSET(CloseUpPanel), NMK_Object, 1, AEElevatorPanel::StaticClass()},
 		{TEXT("KeyMeshes"), CPP_PROPERTY_OFFSET(KeyMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
 		{TEXT("KeyLightMeshes"), CPP_PROPERTY_OFFSET(KeyLightMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
@@ -229,10 +231,30 @@ void AEElevatorPanel::DoorCycleStep()
 		PendingDoors = -1;
 		PanelFlags &= ~EPF_Busy;
 	}
+	LinkDoorRing(Car, Floor.Doors);
 	// Every door of the cycle reports when it has finished; one whose state
 	// does not take the trigger still counts, so script ends the cycle for it.
 	for (INT i = 0; i < Car.Num(); ++i) TriggerIfProbing(Car(i), this, 0);
 	for (INT i = 0; i < Floor.Doors.Num(); ++i) TriggerIfProbing(Floor.Doors(i), this, 0);
+}
+
+void AEElevatorPanel::LinkDoorRing(const TArray<AActor*>& Car, const TArray<AActor*>& FloorDoors)
+{
+	AActor* FirstCar = Car.Num() ? Car(0) : nullptr;
+	AActor* FirstFloor = FloorDoors.Num() ? FloorDoors(0) : nullptr;
+	// Each list runs on to its next door; its last door hands over to the other list's first.
+	auto LinkList = [](const TArray<AActor*>& Doors, AActor* After)
+	{
+		for (INT i = 0; i < Doors.Num(); ++i)
+		{
+			AEBaseDoor* Door = Cast<AEBaseDoor>(Doors(i));
+			if (!Door) continue;
+			if (i + 1 < Doors.Num()) Door->LinkedDoor = Doors(i + 1);
+			else if (After) Door->LinkedDoor = After;
+		}
+	};
+	LinkList(Car, FirstFloor);
+	LinkList(FloorDoors, FirstCar);
 }
 
 INT AEElevatorPanel::TargetFloorOf(BYTE Kind) const
@@ -282,7 +304,7 @@ void AEElevatorPanel::UpdateKeys()
 		Last->CloseUpPanel->SelectedKey = Last->SelectedKey;
 		Last = Last->CloseUpPanel;
 	}
-	for (INT i = 0; i < Last->Buttons.Num(); ++i) appShareDeviceLook(Last->Buttons(i), Last, 1, i == Last->SelectedKey);
+	for (INT i = 0; i < Last->Buttons.Num(); ++i) appShareDeviceLook(Last->Buttons(i), Last, 1, i == Last->SelectedKey, Last->HighlightMaterial);
 	for (INT i = 0; i < Last->DisplayDigits.Num(); ++i) appShareDeviceLook(Last->DisplayDigits(i), Last, 0, 0);
 }
 

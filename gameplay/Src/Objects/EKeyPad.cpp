@@ -14,7 +14,10 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
 #include "engine/Session/UnEngine.h"
+#include "core/System/Localization.h"
 #include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Objects/ESwingingDoor.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 IMPLEMENT_CLASS(AEKeyButton)
 IMPLEMENT_CLASS(AEKeyPad)
@@ -37,6 +40,12 @@ namespace
 	// third flag word and the fourth of the fourth.
 	constexpr DWORD SHARED_FLAG3 = 0x1;
 	constexpr DWORD SHARED_FLAG4 = 0x8;
+	// A chain of copies and the keypads they mirror is never longer than this.
+	constexpr INT KEYPAD_CHAIN_LIMIT = 8;
+	// Where a keypad sits on a swinging door, beside the handle on its side.
+	constexpr FLOAT KEYPAD_DOOR_X = 107.f;
+	constexpr FLOAT KEYPAD_DOOR_Y = 15.f;
+	constexpr INT KEYPAD_QUARTER_TURN = 16383;
 
 	UBOOL KeyPadUserIsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
 
@@ -82,6 +91,7 @@ void AEKeyPad::StaticConstructor()
 		{KEYPAD_MEMBER(HighlightMaterial), NMK_Object, 1, UMaterial::StaticClass()},
 		{KEYPAD_MEMBER(NextKeypad), NMK_Object, 1, AEKeyPad::StaticClass()},
 		{KEYPAD_MEMBER(CloseUpKeypad), NMK_Object, 1, AEKeyPad::StaticClass()},
+		{KEYPAD_MEMBER(CloseUpFrame), NMK_Object, 1, AEGameplayObject::StaticClass()},
 		{KEYPAD_MEMBER(IndicatorAMesh), NMK_Object, 1, UStaticMesh::StaticClass()},
 		{KEYPAD_MEMBER(IndicatorBMesh), NMK_Object, 1, UStaticMesh::StaticClass()},
 		{KEYPAD_MEMBER(KeyMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
@@ -148,6 +158,7 @@ void AEKeyPad::OnDestroyActor()
 		if (Buttons(i)) Level->DestroyActor(Buttons(i));
 	if (IndicatorA) Level->DestroyActor(IndicatorA);
 	if (IndicatorB) Level->DestroyActor(IndicatorB);
+	if (CloseUpFrame) Level->DestroyActor(CloseUpFrame);
 	DisplayDigits.Empty();
 	Buttons.Empty();
 	IndicatorA = IndicatorB = nullptr;
@@ -219,7 +230,7 @@ EKeyPadEntry AEKeyPad::PressSelectedKey()
 	return Result;
 }
 
-void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected)
+void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL bSelected, UMaterial* Highlight)
 {
 	if (!Piece || !Device) return;
 	CopyBitOf(Piece->ActorFlags3, Device->ActorFlags3, SHARED_FLAG3);
@@ -227,14 +238,16 @@ void appShareDeviceLook(AActor* Piece, const AActor* Device, UBOOL bKey, UBOOL b
 	CopyBitOf(Piece->ActorFlags4, Device->ActorFlags4, SHARED_FLAG4);
 	const INT Glow = bSelected ? Device->AmbientGlow * 2 : Device->AmbientGlow;
 	Piece->AmbientGlow = static_cast<BYTE>(Glow > 255 ? 255 : Glow);
+	Piece->SectionMaterials.Empty();
+	if (bSelected && Highlight) Piece->SectionMaterials.AddItem(Highlight);
 }
 
 void AEKeyPad::UpdateKeys()
 {
 	INT Guard = 0;
-	for (AEKeyPad* Pad = this; Pad && Guard < 8; Pad = Pad->NextKeypad, ++Guard)
+	for (AEKeyPad* Pad = this; Pad && Guard < KEYPAD_CHAIN_LIMIT; Pad = Pad->NextKeypad, ++Guard)
 	{
-		for (INT i = 0; i < Pad->Buttons.Num(); ++i) appShareDeviceLook(Pad->Buttons(i), Pad, 1, i == Pad->SelectedKey);
+		for (INT i = 0; i < Pad->Buttons.Num(); ++i) appShareDeviceLook(Pad->Buttons(i), Pad, 1, i == Pad->SelectedKey, Pad->HighlightMaterial);
 		for (INT i = 0; i < Pad->DisplayDigits.Num(); ++i) appShareDeviceLook(Pad->DisplayDigits(i), Pad, 0, 0);
 		appShareDeviceLook(Pad->IndicatorA, Pad, 0, 0);
 		appShareDeviceLook(Pad->IndicatorB, Pad, 0, 0);
@@ -250,6 +263,7 @@ void AEKeyPad::GrantAccess(AController* User, UBOOL bPropagate)
 	AController* Who = User ? User : (Interaction ? Interaction->UserController : nullptr);
 	if (KeyPadUserIsPlayer(Who))
 	{
+		SetAccessLight(1);
 		HackLevel = 0;
 		if (AEKeyPad* Far = Cast<AEKeyPad>(GetFarSideOpener(this, 0)); Far && bPropagate) Far->GrantAccess(Who, 0);
 	}
@@ -260,6 +274,48 @@ void AEKeyPad::GrantAccess(AController* User, UBOOL bPropagate)
 	if (NextKeypad) NextKeypad->GrantAccess(User, 1);
 	eventPlayOkSound();
 	KeypadFlags &= ~KPF_Granting;
+}
+
+void AEKeyPad::SetAccessLight(UBOOL bOn)
+{
+	const ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
+	UMaterial* Light = Info ? Cast<UMaterial>(Info->AccessLightMaterial) : nullptr;
+	INT Guard = 0;
+	for (AEKeyPad* Pad = this; Pad && Guard < KEYPAD_CHAIN_LIMIT; Pad = Pad->NextKeypad, ++Guard)
+		for (AActor* Shows : {Pad->DoorHandle, static_cast<AActor*>(Pad->CloseUpFrame)})
+		{
+			if (!Shows) continue;
+			Shows->SectionMaterials.Empty(1);
+			if (bOn && Light) Shows->SectionMaterials.AddItem(Light);
+		}
+}
+
+void AEKeyPad::NoteDoorCode(APlayerController* Player)
+{
+	if (!(KeypadFlags & KPF_MayNoteCode) || !Player) return;
+	NotedDoorCode = FString::Printf(TEXT("%s %s"), *Localize(TEXT("GameplayObject"), TEXT("KeypadDoorCode"), TEXT("HUD")), *AccessCode);
+	// The HUD reads the text off the keypad it is handed.
+	struct { INT Code; INT Flag; UObject* Object; } Parms{HUD_EVENT_DOOR_CODE, 0, this};
+	Player->RaiseEvent(FName(TEXT("SendHudEvent")), &Parms);
+}
+
+void AEKeyPad::AttachToDoor(AEBaseDoor* InDoor)
+{
+	AESwingingDoor* Swinging = Cast<AESwingingDoor>(InDoor);
+	if (!Swinging) return;
+	Door = Swinging;
+	SetBase(Swinging);
+	const UBOOL bFront = Swinging->FrontOpener == this;
+	KeypadFlags = bFront ? (KeypadFlags | KPF_FrontOpener) : (KeypadFlags & ~KPF_FrontOpener);
+	SetRelativeLocation(FVector(KEYPAD_DOOR_X, bFront ? -KEYPAD_DOOR_Y : KEYPAD_DOOR_Y, Swinging->GetHandleHeight()));
+	SetRelativeRotation(FRotator(0, bFront ? -KEYPAD_QUARTER_TURN : KEYPAD_QUARTER_TURN, 0));
+	DoorHandle = Swinging->BackHandle;
+}
+
+void AEKeyPad::DeactivateTargets()
+{
+	AEDoorOpener::DeactivateTargets();
+	SetAccessLight(0);
 }
 
 UBOOL AEKeyPad::Tick(FLOAT DeltaSeconds, INT TickType)
@@ -329,3 +385,21 @@ static void intAEKeyPadexecGrantAccess(UObject* Self, FScriptFrame& Stack, void*
 	if (AEKeyPad* K = GameplayNativeSelf<AEKeyPad>(Self, Stack)) K->GrantAccess(Cast<AController>(User), 1);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEKeyPadexecGrantAccess, 2083)
+
+static void intAEKeyPadexecSetAccessLight(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, bOn)
+	P_FINISH
+	if (AEKeyPad* K = GameplayNativeSelf<AEKeyPad>(Self, Stack)) K->SetAccessLight(bOn != 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEKeyPadexecSetAccessLight, 2084)
+
+static void intAEKeyPadexecNoteDoorCode(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Player)
+	P_FINISH
+	if (AEKeyPad* K = GameplayNativeSelf<AEKeyPad>(Self, Stack)) K->NoteDoorCode(Cast<APlayerController>(Player));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEKeyPadexecNoteDoorCode, 2085)

@@ -16,6 +16,8 @@
 #include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EBaseDoor.h"
 #include "gameplay/Objects/EPickLockSystem.h"
+#include "gameplay/Objects/ESlidingDoor.h"
+#include "engine/Level/LevelInfo.h"
 
 #include <string>
 #include <vector>
@@ -39,16 +41,31 @@ IMPLEMENT_CLASS(AGameplayTestScriptDoor)
 class AGameplayTestDoorUse : public AEDoorInteraction
 {
 	DECLARE_CLASS(AGameplayTestDoorUse, AEDoorInteraction, 0, GameplayTest)
-	std::vector<std::pair<std::string, std::string>> States;
-	void DeliverEvent(FName Event, void* Parms) override
-	{
-		struct FParms { AActor* Actor; FName State; FName Label; };
-		if (Event != FName(TEXT("ActorGotoState")) || !Parms) return;
-		const FParms* P = static_cast<const FParms*>(Parms);
-		States.push_back({coretest::Narrow(*P->State), coretest::Narrow(*P->Label)});
-	}
+	gameplaytest::FStateLog States;
+	void DeliverEvent(FName Event, void* Parms) override { gameplaytest::LogGotoState(States, Event, Parms); }
 };
 IMPLEMENT_CLASS(AGameplayTestDoorUse)
+
+// A sliding door that counts the triggers its script is sent.
+class AGameplayTestSlidingDoor : public AESlidingDoor
+{
+	DECLARE_CLASS(AGameplayTestSlidingDoor, AESlidingDoor, 0, GameplayTest)
+	INT Triggers = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		if (Event == FName(NAME_Trigger)) ++Triggers;
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestSlidingDoor)
+
+class AGameplayTestSlideUse : public AESlidingDoorInteraction
+{
+	DECLARE_CLASS(AGameplayTestSlideUse, AESlidingDoorInteraction, 0, GameplayTest)
+	gameplaytest::FStateLog States;
+	void DeliverEvent(FName Event, void* Parms) override { gameplaytest::LogGotoState(States, Event, Parms); }
+};
+IMPLEMENT_CLASS(AGameplayTestSlideUse)
 
 class DoorInteractionTest : public GameplayRoomTest
 {
@@ -272,4 +289,92 @@ TEST_F(DoorInteractionTest, TheDoorOffersItsUsesOnTheInteractionsSideAndTheOptic
 	EXPECT_FALSE(BackUse->IsCollidingActors());
 	Offering->NotifyOpeners(1);
 	EXPECT_TRUE(FrontUse->IsCollidingActors());
+}
+
+TEST_F(DoorInteractionTest, InCoopPlayAShutDoorIsInReachOnlyWithRoomBesideItAndNoOtherPlayerAtIt)
+{
+	APawn* Pawn = C->Pawn;
+	ASSERT_NE(Pawn, nullptr);
+	Door->SetDoorState(DS_Closed, 0);
+	Pawn->Location = FVector(0.f, -60.f, Pawn->CollisionHeight - 95.f);
+	Use->UserController = C;
+	struct FBand { FLOAT Dz; UBOOL bReach; } const Bands[] = {{0.f, 1}, {14.f, 1}, {-14.f, 1}, {16.f, 0}, {-16.f, 0}};
+	for (const FBand& B : Bands)
+	{
+		Use->Location.Z = B.Dz;
+		EXPECT_EQ(Use->IsReachable(), B.bReach) << "hands " << B.Dz << " off";
+	}
+	Use->Location.Z = 0.f;
+
+	Info->MapFlags |= LIMAP_CoopMap;
+	const FVector Stand = Use->CoopStandPoint(1);
+	EXPECT_NEAR(Stand.X, 50.f - 45.5f, 0.01f);
+	EXPECT_NEAR(Stand.Y, -42.f, 0.01f);
+	EXPECT_NEAR(Use->CoopStandPoint(2).Y, 42.f, 0.01f) << "the other side stands across the door";
+	EXPECT_TRUE(Use->IsReachable()) << "room to stand";
+	// The room's wall, 100 off its middle, stands where the player would beside a door moved up to it.
+	const FVector Was = Door->Location;
+	Door->Location.X = -30.f;
+	EXPECT_FALSE(Use->IsReachable()) << "no room beside the door";
+	Door->DoorState = DS_Open;
+	EXPECT_TRUE(Use->IsReachable()) << "an open door needs no room beside it";
+	Door->DoorState = DS_Closed;
+	Door->Location = Was;
+	EXPECT_TRUE(Use->IsReachable());
+
+	APlayerController* Other = static_cast<APlayerController*>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0.f, 60.f, 0.f)));
+	Other->NextController = Info->FirstController;
+	Info->FirstController = Other;
+	appSetCurrentInteraction(Other, Use);
+	EXPECT_FALSE(Use->IsReachable()) << "another player is at the door";
+	appSetCurrentInteraction(Other, nullptr);
+	EXPECT_TRUE(Use->IsReachable());
+	Info->MapFlags &= ~LIMAP_CoopMap;
+}
+
+TEST_F(DoorInteractionTest, ASlidingDoorsOwnInteractionSlidesItOpenAndShutAtTheUsePace)
+{
+	AGameplayTestSlidingDoor* Sliding = static_cast<AGameplayTestSlidingDoor*>(Place(AGameplayTestSlidingDoor::StaticClass(), FVector(200.f, 0.f, 0.f)));
+	Sliding->SlideOffset = FVector(0.f, 100.f, 0.f);
+	Sliding->DoorOptions |= DO_CanOpen;
+	Sliding->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Sliding->DrawScale = 2.f;
+	Sliding->PostBeginPlay();
+	AGameplayTestSlideUse* Slide = static_cast<AGameplayTestSlideUse*>(Place(AGameplayTestSlideUse::StaticClass(), Sliding->Location));
+	Slide->Owner = Sliding;
+	Slide->PostBeginPlay();
+	Sliding->InteractionZone = Slide;
+	ASSERT_EQ(Slide->Door, Sliding);
+	Slide->UserController = C;
+	TArray<FInteractionText> Lines;
+	Slide->AddInteractItems(Lines, C);
+	ASSERT_EQ(Lines.Num(), 1) << "a shut sliding door offers its opening from either side";
+	EXPECT_EQ(Lines(0).Kind, DIK_SlideOpen);
+
+	struct FCase { BYTE Kind; BYTE LockSide; DWORD Options; const char* Label; UBOOL bPaced; } const Cases[] = {
+		{DIK_SlideOpen, 0, 0, "SlideOpen", 1},
+		{DIK_SlideOpen, 0, SLO_ForceStand, "SlideOpenForceStand", 1},
+		{DIK_SlideOpen, 3, 0, "SlideOpenLocked", 0},
+		{DIK_SlideClose, 0, 0, "SlideClose", 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Label);
+		Sliding->LockSide = Case.LockSide;
+		Sliding->SlideOptions = Case.Options;
+		Sliding->MoveTime = 1.f;
+		Sliding->bLinearMove = 0;
+		Slide->States.clear();
+		Slide->InitInteract(C, Case.Kind);
+		ASSERT_FALSE(Slide->States.empty());
+		EXPECT_EQ(Slide->States.back().second, Case.Label);
+		EXPECT_FLOAT_EQ(Sliding->MoveTime, Case.bPaced ? 2.f * 1.3f : 1.f);
+		EXPECT_EQ(Sliding->bLinearMove, Case.bPaced ? 1 : 0);
+		Slide->StopInteract(C);
+	}
+	Sliding->LockSide = 0;
+	Slide->InitInteract(C, DIK_SlideOpen);
+	Slide->Interact(C);
+	EXPECT_EQ(Sliding->Triggers, 1) << "the slide use triggers the door for its script";
+	Slide->StopInteract(C);
 }

@@ -11,6 +11,9 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PhysicsMover.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
+#include "engine/Render/MaterialClasses.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EBaseDoor.h"
@@ -325,4 +328,82 @@ TEST_F(ElevatorTest, ThePanelUsedUpCloseSendsTheCarAndAnUnpoweredOneSendsThePlay
 	Use->InteractInput(FString(TEXT("Interaction")), PIN_Press, 0, 0, 0);
 	EXPECT_EQ(Car->Triggers, 1) << "the interaction key sends the car";
 	EXPECT_EQ(appCurrentInteractionOf(C), nullptr) << "the player steps away from the panel as the car leaves";
+}
+
+TEST_F(GameplayRoomTest, AnElevatorsArrivalLinksItsDoorsIntoOneRing)
+{
+	// Doors made apart from any level: the ring is a matter of their links alone.
+	auto NewDoors = [](INT Count) {
+		TArray<AActor*> Doors;
+		for (INT i = 0; i < Count; ++i) Doors.AddItem(static_cast<AActor*>(UObject::ConstructObject(AEBaseDoor::StaticClass(), GTransientPackage)));
+		return Doors;
+	};
+	struct FCase { INT Car; INT Floor; } const Cases[] = {{2, 2}, {1, 0}, {0, 3}, {3, 1}, {1, 1}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Car * 10 + Case.Floor);
+		TArray<AActor*> Car = NewDoors(Case.Car);
+		TArray<AActor*> Floor = NewDoors(Case.Floor);
+		AEElevatorPanel::LinkDoorRing(Car, Floor);
+		// Every door's link, in ring order: the car's doors, then the floor's, back to the first car door.
+		std::vector<AActor*> Order;
+		for (INT i = 0; i < Car.Num(); ++i) Order.push_back(Car(i));
+		for (INT i = 0; i < Floor.Num(); ++i) Order.push_back(Floor(i));
+		for (size_t i = 0; i < Order.size(); ++i)
+		{
+			const bool bLastOfCar = static_cast<INT>(i) == Car.Num() - 1;
+			const bool bLastOfFloor = static_cast<INT>(i) == Car.Num() + Floor.Num() - 1;
+			AActor* Expected = Order[(i + 1) % Order.size()];
+			// A list's last door hands over only to a list that has doors.
+			if (bLastOfCar && !Floor.Num()) Expected = nullptr;
+			if (bLastOfFloor && !Car.Num()) Expected = nullptr;
+			EXPECT_EQ(static_cast<AEBaseDoor*>(Order[i])->LinkedDoor, Expected) << i;
+		}
+		for (AActor* D : Order) delete D;
+	}
+}
+
+TEST_F(ElevatorTest, TheCursorPicksAKeyOfTheCloseUpCopyAndAClickPressesIt)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-30, 0, 0));
+	ASSERT_NE(C, nullptr);
+	AGameplayTestElevatorUse* Use = static_cast<AGameplayTestElevatorUse*>(Place(AGameplayTestElevatorUse::StaticClass(), Panel->Location));
+	Use->Owner = Panel;
+	Use->ElevatorPanel = Panel;
+	Use->PopUser = C;
+	AEElevatorPanel* Copy = static_cast<AEElevatorPanel*>(Place(AEElevatorPanel::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	Copy->PostBeginPlay();
+	Panel->MakeCloseUp(Copy);
+	UMaterial* Highlight = static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+	Copy->HighlightMaterial = Highlight;
+	TArray<FStaticMeshTriangle> Tris;
+	UMaterial* Faces[] = {Highlight};
+	appAddStaticMeshBox(Tris, 2.f, Faces, 1);
+	UStaticMesh* Box = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+	Box->Rebuild(Tris);
+	// The copy's keys stand in a column 1000 in front of the view, 10 apart.
+	for (INT i = 0; i < Copy->Buttons.Num(); ++i)
+	{
+		Copy->Buttons(i)->StaticMesh = Box;
+		Copy->Buttons(i)->Location = FVector(1000.f, 0.f, 10.f * i);
+	}
+	C->CursorCameraLocation = FVector(0.f, 0.f, 0.f);
+	struct FStep { BYTE Event; INT Key; FLOAT Z; INT Selected; INT Consumed; } const Steps[] = {
+		{PIN_Axis, PKEY_MouseX, 0.03f, 3, 0},
+		{PIN_Axis, PKEY_MouseY, 0.0103f, 1, 0},
+		{PIN_Axis, PKEY_MouseY, 0.5f, 1, 0},
+		{PIN_Axis, 7, 0.03f, 1, 0},
+	};
+	for (const FStep& S : Steps)
+	{
+		C->CursorWorldPoint = FVector(1.f, 0.0003f, S.Z);
+		EXPECT_EQ(Use->InteractInput(FString(TEXT("MouseX")), S.Event, 0, S.Key, 0), S.Consumed);
+		EXPECT_EQ(Panel->SelectedKey, S.Selected) << S.Z;
+		EXPECT_EQ(Copy->SelectedKey, S.Selected) << "the copy follows";
+		ASSERT_EQ(Copy->Buttons(S.Selected)->SectionMaterials.Num(), 1) << "the selected key of the copy is highlighted";
+		EXPECT_EQ(Copy->Buttons(S.Selected)->SectionMaterials(0), Highlight);
+	}
+	C->CursorWorldPoint = FVector(1.f, 0.0003f, 0.0103f);
+	EXPECT_EQ(Use->InteractInput(FString(TEXT("Fire")), PIN_Press, 0, PKEY_LeftMouse, 0), 1);
+	EXPECT_EQ(Car->Triggers, 1) << "a click on the next floor's key sends the car";
 }

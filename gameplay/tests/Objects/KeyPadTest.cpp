@@ -13,10 +13,17 @@
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PopObjectInteractions.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
+#include "engine/Render/Material.h"
+#include "engine/Render/MaterialClasses.h"
 #include "gameplay/Objects/EKeyPad.h"
+#include "gameplay/Objects/ESwingingDoor.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using gameplaytest::GameplayRoomTest;
 
@@ -329,4 +336,166 @@ TEST_F(KeyPadTest, AutomaticInputFindsTheNextCodeKeyAndANumericPadDuckStaysWithT
 	EXPECT_EQ(appCurrentInteractionOf(C), Use) << "a numeric-pad key bound to Duck types instead of ending the use";
 	EXPECT_EQ(Use->InteractInput(FString(TEXT("Duck")), PIN_Press, 0, 67, 0), 1);
 	EXPECT_EQ(appCurrentInteractionOf(C), nullptr);
+}
+
+// Records the HUD events a player's controller is sent.
+class AGameplayTestHudPlayer : public APlayerController
+{
+	DECLARE_CLASS(AGameplayTestHudPlayer, APlayerController, 0, GameplayTest)
+	std::vector<INT> Codes;
+	std::vector<UObject*> Objects;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		struct FParms { INT Code; INT Flag; UObject* Object; };
+		if (Event != FName(TEXT("SendHudEvent")) || !Parms) return;
+		Codes.push_back(static_cast<FParms*>(Parms)->Code);
+		Objects.push_back(static_cast<FParms*>(Parms)->Object);
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestHudPlayer)
+
+TEST_F(KeyPadTest, TheAccessLightShowsOnTheDoorHandleAndTheCloseUpFrameAlongTheChainFromBytecode)
+{
+	ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(Place(ATesseraLevelInfo::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	ASSERT_NE(Info, nullptr);
+	UMaterial* Light = static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+	Info->AccessLightMaterial = Light;
+	AGameplayTestKeyPad* World = NewPad(TEXT("12"));
+	AGameplayTestKeyPad* Copy = NewPad(TEXT("12"));
+	Copy->NextKeypad = World;
+	for (AEKeyPad* Pad : {static_cast<AEKeyPad*>(World), static_cast<AEKeyPad*>(Copy)}) Pad->LevelInfo = Info;
+	World->DoorHandle = Place(AActor::StaticClass(), FVector(0.f, 0.f, 0.f));
+	Copy->CloseUpFrame = static_cast<AEGameplayObject*>(Place(AEGameplayObject::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	World->DoorHandle->SectionMaterials.AddItem(nullptr);
+	World->DoorHandle->SectionMaterials.AddItem(nullptr);
+	struct FCase { UBOOL bOn; INT Count; } const Cases[] = {{1, 1}, {1, 1}, {0, 0}};
+	for (const FCase& Case : Cases)
+	{
+		FScriptAssembler Code;
+		Code.Native(2084);
+		Code.Token(Case.bOn ? EX_True : EX_False);
+		Code.EndParms();
+		FScriptFrame Frame(nullptr, Copy, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Copy, nullptr);
+		EXPECT_FALSE(Frame.Halted);
+		for (AActor* Shows : {World->DoorHandle, static_cast<AActor*>(Copy->CloseUpFrame)})
+		{
+			ASSERT_EQ(Shows->SectionMaterials.Num(), Case.Count) << "the skins are replaced, not added to";
+			if (Case.Count) EXPECT_EQ(Shows->SectionMaterials(0), Light);
+		}
+	}
+	// A player's grant lights it; the openers' deactivation puts it out.
+	AGameplayTestHudPlayer* Player = static_cast<AGameplayTestHudPlayer*>(Place(AGameplayTestHudPlayer::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	World->GrantAccess(Player, 1);
+	EXPECT_EQ(World->DoorHandle->SectionMaterials.Num(), 1);
+	World->DeactivateTargets();
+	EXPECT_EQ(World->DoorHandle->SectionMaterials.Num(), 0);
+}
+
+TEST_F(KeyPadTest, TheDoorCodeIsHandedToThePlayerOnlyWhereTheKeypadAllowsIt)
+{
+	AGameplayTestKeyPad* Pad = NewPad(TEXT("4711"));
+	AGameplayTestHudPlayer* Player = static_cast<AGameplayTestHudPlayer*>(Place(AGameplayTestHudPlayer::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	struct FCase { DWORD Flags; UObject* To; size_t Events; } const Cases[] = {
+		{0, Player, 0}, {KPF_MayNoteCode, nullptr, 0}, {KPF_MayNoteCode, Player, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Pad->KeypadFlags = Case.Flags;
+		Player->Codes.clear();
+		Player->Objects.clear();
+		FScriptAssembler Code;
+		Code.Native(2085);
+		Case.To ? Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Case.To))) : Code.Token(EX_NoObject);
+		Code.EndParms();
+		FScriptFrame Frame(nullptr, Pad, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Pad, nullptr);
+		EXPECT_FALSE(Frame.Halted);
+		ASSERT_EQ(Player->Codes.size(), Case.Events) << Case.Flags;
+		if (!Case.Events) continue;
+		EXPECT_EQ(Player->Codes[0], HUD_EVENT_DOOR_CODE);
+		EXPECT_EQ(Player->Objects[0], Pad) << "the HUD reads the text off the keypad";
+		const std::string Noted = Text(Pad->NotedDoorCode);
+		ASSERT_GE(Noted.size(), 5u);
+		EXPECT_EQ(Noted.substr(Noted.size() - 5), " 4711");
+	}
+}
+
+TEST_F(KeyPadTest, OnASwingingDoorItSitsBesideTheHandleOfItsSideAndShowsTheLightOnTheBackHandle)
+{
+	AESwingingDoor* Door = static_cast<AESwingingDoor*>(Place(AESwingingDoor::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	AEKeyPad* Front = NewPad(TEXT("1"));
+	AEKeyPad* Back = NewPad(TEXT("1"));
+	Door->FrontOpener = Front;
+	Door->BackOpener = Back;
+	Door->PostBeginPlay();
+	ASSERT_NE(Door->BackHandle, nullptr) << "a keypad opener gives the door its handles";
+	struct FCase { AEKeyPad* Pad; FLOAT Y; INT Yaw; UBOOL bFront; } const Cases[] = {{Front, -15.f, -16383, 1}, {Back, 15.f, 16383, 0}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.bFront);
+		EXPECT_EQ(Case.Pad->Door, Door);
+		EXPECT_EQ(Case.Pad->Base, Door);
+		EXPECT_EQ((Case.Pad->KeypadFlags & KPF_FrontOpener) != 0, Case.bFront);
+		EXPECT_NEAR(Case.Pad->RelativeLocation.X, 107.f, 0.01f);
+		EXPECT_NEAR(Case.Pad->RelativeLocation.Y, Case.Y, 0.01f);
+		EXPECT_NEAR(Case.Pad->RelativeLocation.Z, Door->GetHandleHeight(), 0.01f);
+		EXPECT_EQ(Case.Pad->RelativeRotation.Yaw, Case.Yaw);
+		EXPECT_EQ(Case.Pad->DoorHandle, Door->BackHandle);
+	}
+	AEKeyPad* Loose = NewPad(TEXT("1"));
+	Loose->Location = FVector(300.f, 0.f, 0.f);
+	Loose->AttachToDoor(static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(0.f, 0.f, 0.f))));
+	EXPECT_EQ(Loose->Door, nullptr) << "only a swinging door takes a keypad";
+	EXPECT_EQ(Loose->Location, FVector(300.f, 0.f, 0.f));
+}
+
+TEST_F(KeyPadTest, TheSelectedKeyAloneShowsTheHighlight)
+{
+	AEKeyPad* Pad = NewPad(TEXT("1"));
+	UMaterial* Highlight = static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+	Pad->HighlightMaterial = Highlight;
+	for (INT Selected : {4, 7, -1})
+	{
+		Pad->SelectedKey = Selected;
+		Pad->UpdateKeys();
+		for (INT i = 0; i < Pad->Buttons.Num(); ++i)
+		{
+			ASSERT_EQ(Pad->Buttons(i)->SectionMaterials.Num(), i == Selected ? 1 : 0) << Selected << " " << i;
+			if (i == Selected) EXPECT_EQ(Pad->Buttons(i)->SectionMaterials(0), Highlight);
+		}
+	}
+}
+
+TEST_F(KeyPadTest, TheCursorRayPicksTheKeyItMeetsFirst)
+{
+	AEKeyPad* Pad = NewPad(TEXT("1"));
+	TArray<FStaticMeshTriangle> Tris;
+	UMaterial* Faces[] = {static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage))};
+	appAddStaticMeshBox(Tris, 2.f, Faces, 1);
+	UStaticMesh* Box = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+	Box->Rebuild(Tris);
+	// Three keys in a row along Y, 10 apart, 100 in front of the view.
+	for (INT i = 0; i < 3; ++i)
+	{
+		Pad->Buttons(i)->StaticMesh = Box;
+		Pad->Buttons(i)->Location = FVector(100.f, 10.f * i, 0.f);
+	}
+	APlayerController* C = static_cast<APlayerController*>(Place(APlayerController::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	struct FCase { FVector Cursor; FLOAT Reach; INT Expected; } const Cases[] = {
+		{FVector(1.f, 0.003f, 0.007f), 200.f, 0},
+		{FVector(1.f, 0.203f, 0.007f), 200.f, 2},
+		{FVector(1.f, 0.1f, 0.01f), 200.f, 1},
+		{FVector(1.f, 0.05f, 0.f), 200.f, -1},
+		{FVector(1.f, 0.003f, 0.007f), 50.f, -1},
+		{FVector(-1.f, 0.003f, 0.007f), 200.f, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		C->CursorCameraLocation = FVector(0.f, 0.f, 0.f);
+		C->CursorWorldPoint = Case.Cursor;
+		EXPECT_EQ(AEKeyPadInteraction::HitTestButtons(C, Pad->Buttons, Case.Reach), Case.Expected) << Case.Cursor.Y << " " << Case.Reach;
+	}
+	EXPECT_EQ(AEKeyPadInteraction::HitTestButtons(nullptr, Pad->Buttons, 200.f), -1) << "no player, no cursor";
 }

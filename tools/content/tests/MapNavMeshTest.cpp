@@ -14,6 +14,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/World/TraceFlags.h"
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/SlidingDoorScript.h"
 #include "engine/Level/Level.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Package/UnLinker.h"
@@ -263,7 +264,15 @@ TEST_F(FirstMapNavMeshDoorTest, ShuttingTheCorridorsDoorCutsTheWayAndOpeningItLe
 
 TEST_F(FirstMapNavMeshDoorTest, TheCorridorsGateBeginsOpenAndShuttingItInPlayCutsTheWayUntilItRisesAgain)
 {
+	// The gate is of the game's script class, which this program holds in
+	// memory and no package file: the load is offered it as the game's own.
+	UClass* GateClass = FindObject<UClass>(UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE), SLIDING_DOOR_SCRIPT_CLASS);
+	ASSERT_NE(GateClass, nullptr);
+	const DWORD Offered = OF_Native | OF_Transient;
+	const DWORD Had = GateClass->GetFlags() & Offered;
+	GateClass->SetFlags(Offered);
 	firstmapplay::FLoadedMap Map = Load();
+	GateClass->ClearFlags(Offered & ~Had);
 	ASSERT_NE(Map.Mind, nullptr);
 	AEBaseDoor* Gate = firstmapplay::FindActor<AEBaseDoor>(Map.Level);
 	ASSERT_NE(Gate, nullptr);
