@@ -49,6 +49,8 @@ struct FLipSyncTrack
 	enum { MAX_VISEMES = 100 };
 	// Far beyond a spoken line (an hour at 30 frames a second).
 	enum { MAX_FRAMES = 108000 };
+	// Frames per second no face track comes near.
+	static constexpr FLOAT MAX_FRAME_RATE = 1000.f;
 
 	TArray<FLipSyncFrame> Frames;
 	// The face-pose columns of the source, plus 4.

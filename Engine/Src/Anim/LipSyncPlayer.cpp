@@ -22,6 +22,13 @@ namespace
 		return Bone < Table.BoneNames.Num() ? FName(*Table.BoneNames(Bone)) : FName(NAME_None);
 	}
 
+	// The frame under Position; a position past the track is its last frame.
+	INT FrameUnder(const FLipSyncTrack& Track, FLOAT Position)
+	{
+		const FLOAT Last = static_cast<FLOAT>(Track.Frames.Num() - 1);
+		return static_cast<INT>(std::floor(appClamp(Position, 0.f, Last)));
+	}
+
 	INT DrivenBones(const FBonePoseTable& Table) { return Table.HasPoses() ? Min(Table.BoneCount, static_cast<INT>(FLipSyncPlayer::MAX_BONES)) : 0; }
 }
 
@@ -86,7 +93,7 @@ void FLipSyncPlayer::Tick(FLOAT DeltaSeconds, UAudioSubsystem* Audio)
 		return;
 	}
 	FBonePoseTable& Table = Mesh->PoseTable;
-	if (!bAudioStarted && Track->FrameAt(static_cast<INT>(std::floor(Position))).FrameNumber >= 0)
+	if (!bAudioStarted && Track->FrameAt(FrameUnder(*Track, Position)).FrameNumber >= 0)
 	{
 		if (!Audio)
 		{
@@ -131,12 +138,12 @@ void FLipSyncPlayer::Apply(FLipSyncTrack& Track, FBonePoseTable& Table)
 		Rotations[b] = Table.Pose(0, b).Orientation;
 		Names[b] = TableBoneName(Table, b);
 	}
-	const INT Frame = static_cast<INT>(std::floor(Position));
+	const INT Frame = FrameUnder(Track, Position);
 	const INT Reference = Table.ReferenceBoneIndex;
 	if (Reference >= 0 && Reference < Bones) Rotations[Reference] = Track.FrameAt(Frame).Head();
 	const FName ReferenceName(*Table.ReferenceBoneName);
 
-	const FLipSyncSample Sample{ Frame, Position - static_cast<FLOAT>(Frame), Frame + 1 };
+	const FLipSyncSample Sample{ Frame, appClamp(Position - static_cast<FLOAT>(Frame), 0.f, 1.f), Frame + 1 };
 	FLipSyncViseme V;
 	while (Track.NextViseme(Sample, V))
 	{

@@ -105,8 +105,8 @@ UBOOL SerializeLipSyncTrack(FArchive& Ar, FLipSyncTrack& Track, const TCHAR** Er
 	if (Ar.IsLoading())
 	{
 		if (Track.TrackVersion != 1) return Refuse(Ar, Track, Error, TEXT("the track's version is not 1"));
-		// A rate that is not a number would make a track position of none.
-		if (!std::isfinite(Track.FrameRate) || Track.FrameRate < 0.f) return Refuse(Ar, Track, Error, TEXT("the track's frame rate is not a rate"));
+		// A rate that is not a number, or a huge one, would make a track position of none.
+		if (!std::isfinite(Track.FrameRate) || Track.FrameRate < 0.f || Track.FrameRate > FLipSyncTrack::MAX_FRAME_RATE) return Refuse(Ar, Track, Error, TEXT("the track's frame rate is not a rate"));
 		// A track without frames has no frame to show: the line is no track at all.
 		if (Track.FrameCount <= 0 || Track.FrameCount > FLipSyncTrack::MAX_FRAMES)
 			return Refuse(Ar, Track, Error, TEXT("the track's frame count is out of range"));

@@ -212,6 +212,7 @@ TEST(LipSyncStoredForm, BadCountsAndCutDataAreRefusedWithAReason)
 	Cases.push_back({ "another version", Header(2, 30.f, 1) });
 	Cases.push_back({ "a frame rate that is not a number", Header(1, std::numeric_limits<FLOAT>::quiet_NaN(), 1) });
 	Cases.push_back({ "a negative frame rate", Header(1, -30.f, 1) });
+	Cases.push_back({ "a frame rate beyond any track", Header(1, 1.0e30f, 1) });
 	{
 		std::vector<BYTE> B = Header(1, 30.f, 1);
 		PutInt(B, 0);
