@@ -9,11 +9,14 @@
 #include "engine/Audio/Sound.h"
 
 #include "core/Base/MemoryArchives.h"
+#include "core/Base/OutputDevice.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Takes the line unless told not to, and plays it while told so.
@@ -247,7 +250,13 @@ TEST(LipSyncPlayer, ATableBeyondWhatThePlayerDrivesOrPosesItLacksMoveNothingAstr
 	T.Poses(20 + 1).Position = FVector(0, 0, 3);
 	// Pose 7 does not exist: skipped. Pose 1 at full weight.
 	S.SetTrack({ { 0, { { 1, 1.f }, { 7, 1.f } } } }, 10.f);
+	coretest::FCaptureLog Log;
+	FOutputDevice* SavedLog = GLog;
+	GLog = &Log;
 	S.Begin();
+	GLog = SavedLog;
+	ASSERT_EQ(Log.Lines.size(), 1u);
+	EXPECT_NE(Log.Lines[0].find("Current bones==20, MAX_BONES==15"), std::string::npos) << Log.Lines[0];
 	EXPECT_EQ(T.ReferenceBoneIndex, 5);
 	S.Player.Tick(0.f, S.Audio);
 	ASSERT_EQ(S.Instance->PoseRequests.Num(), FLipSyncPlayer::MAX_BONES);
