@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Anim/IkGlue.h"
+#include "engine/Anim/PoseRequests.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Render/RawIndexBuffer.h"
 
@@ -528,6 +529,20 @@ class USkeletalMeshInstance : public ULodMeshInstance
 		UpdateRates[0] = RateA;
 		UpdateRates[1] = RateB;
 	}
+	// The face a spoken line asks for, one request per pose-table bone, and
+	// the weight it is laid over the animated pose with, fading toward
+	// PoseWeightTarget at POSE_FADE_RATE a second as the frames are built.
+	enum { POSE_FADE_RATE = 4 };
+	TArray<FPoseRequest> PoseRequests;
+	FLOAT PoseWeight = 0.f;
+	FLOAT PoseWeightTarget = 0.f;
+	void SetPoseFade(FLOAT From, FLOAT To)
+	{
+		PoseWeight = From;
+		PoseWeightTarget = To;
+	}
+	// The frame build's step that lays the requests over the bones' local turns.
+	void ApplyPoseRequests(const USkeletalMesh& SkelMesh);
 	// How fast the look angles turn toward their aim and back, in radians a second.
 	FLOAT LookTurnSpeed = 8.f;
 	FLOAT LookReturnSpeed = 8.f;

@@ -5,6 +5,8 @@
 #include "core/Object/UnClass.h"
 #include "core/Base/Strings.h"
 
+struct FLipSyncTrack;
+
 class USound : public UObject
 {
 	DECLARE_BASE_CLASS(USound, UObject, 0x40040, Engine)
@@ -21,7 +23,10 @@ class USound : public UObject
 	FName ExtraName;
 	UBOOL HasLipSync;
 	INT ExtraFlags;
+	// Emptied once its file is read into LipSyncData.
 	FString LipSyncName;
+	// The face track of the line, owned by the sound; none without a readable file.
+	FLipSyncTrack* LipSyncData = nullptr;
 
 	explicit USound(EInternal X);
 	~USound() override { DestroyOnce(); }
@@ -29,6 +34,12 @@ class USound : public UObject
 	// The length, asked of the current audio subsystem until it knows it.
 	FLOAT GetDuration();
 	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+
+	// Reads the face track from Ar into LipSyncData (replacing a track it had); false, with
+	// no track and a warning that names the sound, when the data does not hold one.
+	UBOOL LoadLipSync(FArchive& Ar);
+	void FreeLipSync();
 
 	// A lip-sync name is a plain file name: no separator, no "..", no drive, no leading dot.
 	static UBOOL IsPlainFileName(const TCHAR* Name);

@@ -193,13 +193,22 @@ struct FBonePosition
 };
 static_assert(sizeof(FBonePosition) == 28, "pose bone record of seven floats");
 
+// The face poses of a mesh: PoseCount poses of BoneCount bones each, pose
+// after pose; pose 0 is the neutral face. The reference bone (the head) is
+// turned by a spoken line's head track rather than by the poses.
 struct FBonePoseTable
 {
 	INT BoneCount = 0;
 	INT PoseCount = 0;
-	TArray<FString> Names;
-	FString Label;
+	TArray<FString> BoneNames;
+	FString ReferenceBoneName;
+	// The table bone named ReferenceBoneName, -1 for none; found when a line starts, never stored.
+	INT ReferenceBoneIndex = -1;
 	TArray<FBonePosition> Poses;
+
+	UBOOL HasPoses() const { return BoneCount > 0 && PoseCount > 0 && static_cast<SQWORD>(BoneCount) * PoseCount == Poses.Num(); }
+	// Bone Bone of pose Pose; callers keep both in range.
+	const FBonePosition& Pose(INT PoseIndex, INT Bone) const { return Poses(PoseIndex * BoneCount + Bone); }
 };
 
 struct FMorphDelta

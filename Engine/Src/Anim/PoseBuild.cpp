@@ -387,6 +387,9 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 	}
 	bHavePose = 1;
 
+	// 16. A spoken line's face over the animated one.
+	ApplyPoseRequests(*SkelMesh);
+
 	// 17. Parent-relative frames.
 	for (INT b = 0; b < BoneCount; ++b)
 		BoneFrames(b) = appBoneLocalFrame(AddRotations(b) * CachedRotations(b), CachedPositions(b) + AddPositions(b));

@@ -1,12 +1,17 @@
 #include "engine/Audio/Sound.h"
 
+#include "engine/Anim/LipSyncTrack.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/Malloc.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/FileManager.h"
+#include "core/System/Localization.h"
+#include "core/System/PlatformTables.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(USound)
@@ -70,7 +75,41 @@ void USound::Serialize(FArchive& Ar)
 				if (GLog) GLog->Logf(NAME_Warning, TEXT("Sound %s: lip-sync file name '%s' refused"), GetName(), *LipSyncName);
 				LipSyncName.Empty();
 				HasLipSync = 0;
+				return;
 			}
+			const FString Path = ((FString(TEXT("..\\")) + appGetPlatformDataFolder() + TEXT("lipsync")) * appGetLanguage()) * LipSyncName;
+			FArchive* File = GFileManager ? GFileManager->CreateFileReader(*Path, 0, GNull) : nullptr;
+			// A missing file leaves the line without a face track.
+			if (!File) return;
+			if (LoadLipSync(*File)) LipSyncName.Empty();
+			delete File;
 		}
 	}
+}
+
+UBOOL USound::LoadLipSync(FArchive& Ar)
+{
+	FreeLipSync();
+	void* Memory = appMalloc(sizeof(FLipSyncTrack), TEXT("LipSyncData"));
+	if (!Memory) return 0;
+	LipSyncData = new (Memory) FLipSyncTrack();
+	const TCHAR* Why = nullptr;
+	if (SerializeLipSyncTrack(Ar, *LipSyncData, &Why)) return 1;
+	if (GLog) GLog->Logf(NAME_Warning, TEXT("Sound %s: lip-sync file '%s' refused: %s"), GetName(), *LipSyncName, Why ? Why : TEXT("unreadable"));
+	FreeLipSync();
+	return 0;
+}
+
+void USound::FreeLipSync()
+{
+	if (!LipSyncData) return;
+	LipSyncData->~FLipSyncTrack();
+	appFree(LipSyncData);
+	LipSyncData = nullptr;
+}
+
+void USound::Destroy()
+{
+	FreeLipSync();
+	UObject::Destroy();
 }

@@ -154,7 +154,7 @@ namespace
 
 	void SerializePoseTable(FArchive& Ar, FBonePoseTable& P)
 	{
-		Ar << P.PoseCount << P.BoneCount << P.Names << P.Label;
+		Ar << P.PoseCount << P.BoneCount << P.BoneNames << P.ReferenceBoneName;
 		if (Ar.IsLoading())
 		{
 			P.Poses.Empty();

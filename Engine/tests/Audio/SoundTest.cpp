@@ -1,16 +1,21 @@
-// Sounds: the stored form of each version, the duration cache, and lip-sync
-// names that must stay inside their folder.
+// Sounds: the stored form of each version, the duration cache, lip-sync
+// names that must stay inside their folder and the face track read from the file.
 #include "engine/Audio/Sound.h"
+#include "engine/Anim/LipSyncTrack.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/Localization.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 class UEngineTestDurationAudio : public UAudioSubsystem
 {
@@ -139,4 +144,62 @@ TEST(Sound, DurationIsAskedUntilTheSubsystemKnowsIt)
 	GTheEngine = Saved;
 	delete &Fake;
 	delete S;
+}
+
+TEST(Sound, TheFaceTrackComesFromTheLipSyncFileAndGoesWithTheSound)
+{
+	enginetest::FEngineEnvironment Env("");
+	std::filesystem::create_directories(Env.Dir.Path + "/System");
+	ASSERT_TRUE(Env.Files.SetDefaultDirectory(enginetest::Wide(Env.Dir.Path + "/System").c_str()));
+	const std::string Folder = Env.Dir.Path + "/Data/lipsync/" + enginetest::Narrow(FString(appGetLanguage()));
+	std::filesystem::create_directories(Folder);
+
+	FLipSyncTrack Track;
+	Track.FrameRate = 30.f;
+	for (INT i = 0; i < 3; ++i)
+	{
+		FLipSyncFrame F;
+		F.FrameNumber = i - 1;
+		F.Visemes.AddItem(appPackViseme(2, 0.5f));
+		Track.Frames.AddItem(F);
+	}
+	TArray<BYTE> Good;
+	FMemoryWriter TrackWriter(Good);
+	ASSERT_TRUE(SerializeLipSyncTrack(TrackWriter, Track));
+	enginetest::WriteFile(Folder + "/good.lip",
+		std::string(reinterpret_cast<const char*>(Good.GetData()), static_cast<size_t>(Good.Num())));
+	// The same track claiming a thousand frames.
+	std::string Bad(reinterpret_cast<const char*>(Good.GetData()), static_cast<size_t>(Good.Num()));
+	Bad[16] = static_cast<char>(0xE8);
+	Bad[17] = 0x03;
+	enginetest::WriteFile(Folder + "/bad.lip", Bad);
+
+	const struct
+	{
+		const TCHAR* Name;
+		UBOOL bTrack;
+	} Cases[] = { { TEXT("good.lip"), 1 }, { TEXT("bad.lip"), 0 }, { TEXT("missing.lip"), 0 } };
+	for (const auto& C : Cases)
+	{
+		USound* Out = NewSound();
+		Out->HasLipSync = 1;
+		Out->LipSyncName = C.Name;
+		TArray<BYTE> Bytes;
+		FMemoryWriter W(Bytes);
+		Out->Serialize(W);
+		USound* In = NewSound();
+		FMemoryReader R(Bytes);
+		In->Serialize(R);
+		EXPECT_FALSE(R.IsError()) << "the sound loads whatever its file holds";
+		ASSERT_EQ(In->LipSyncData != nullptr, C.bTrack != 0) << enginetest::Narrow(FString(C.Name));
+		// A read file's name is spent; one that gave no track is kept for its warnings.
+		EXPECT_EQ(In->LipSyncName.IsEmpty(), C.bTrack != 0);
+		if (In->LipSyncData)
+		{
+			EXPECT_EQ(In->LipSyncData->FrameCount, 3);
+			EXPECT_EQ(In->LipSyncData->Frames(2).Visemes(0), appPackViseme(2, 0.5f));
+		}
+		delete Out;
+		delete In;
+	}
 }

@@ -1,6 +1,6 @@
 // A spoken line with lip-sync data: script starts it on the speaker by index,
 // the speaker keeps one player for the line it speaks, and the line plays as
-// a voice of the speaker (the face stays still: no sound brings its track yet).
+// a voice of the speaker (these lines bring no face track, so the face stays still).
 #include "PawnAnimFixture.h"
 #include "PawnNativeCall.h"
 
