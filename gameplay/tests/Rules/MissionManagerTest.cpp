@@ -12,6 +12,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/MissionManagerLink.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Rules/EMissionManager.h"
 
