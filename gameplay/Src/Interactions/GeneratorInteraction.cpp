@@ -11,7 +11,7 @@
 #include "engine/Level/Pawn.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "gameplay/Interactions/InteractionUsers.h"
-#include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Interactions/PawnPlacement.h"
 #include "gameplay/Inventory/EWeapon.h"
 #include "gameplay/Objects/Generator.h"
 
@@ -115,13 +115,7 @@ void AEGeneratorInteraction::SetPawnPosition(APawn* UserPawn)
 	const UBOOL bNpc = AEWeapon::IsNpcPawn(UserPawn);
 	const FLOAT F = Generator->CollisionRadius + (bNpc ? GENERATOR_NpcStandOff : 0.f);
 	const FLOAT R = UserPawn->CollisionRadius;
-	FPawnPlacement Placement;
-	Placement.StartLocation = UserPawn->Location;
-	Placement.StartRotation = UserPawn->Rotation;
-	Placement.TargetLocation = Generator->Location - Y * (F + R) + X * R;
-	if (bNpc) Placement.TargetLocation.Z = Generator->Location.Z + UserPawn->CollisionHeight;
-	Placement.TargetRotation = Y.Rotation();
-	appSetPawnPlacement(UserPawn, Placement);
-	struct { APawn* Pawn; FVector Location; } Parms{UserPawn, Placement.TargetLocation};
-	RaiseEvent(FName(TEXT("AdjustPawnPosition")), &Parms);
+	FVector Target = Generator->Location - Y * (F + R) + X * R;
+	if (bNpc) Target.Z = Generator->Location.Z + UserPawn->CollisionHeight;
+	appPlaceInteractionUser(this, UserPawn, Target, Y.Rotation());
 }

@@ -12,7 +12,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/InteractionUsers.h"
-#include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Interactions/PawnPlacement.h"
 #include "gameplay/Objects/MedKit.h"
 
 #include <algorithm>
@@ -177,12 +177,5 @@ void AEMedKitInteraction::SetPawnPosition(APawn* UserPawn)
 {
 	if (!UserPawn || !Owner) return;
 	const FVector X = KitAxisX(Owner->Rotation);
-	FPawnPlacement Placement;
-	Placement.StartLocation = UserPawn->Location;
-	Placement.StartRotation = UserPawn->Rotation;
-	Placement.TargetLocation = Owner->Location + X * (1.7f * UserPawn->CollisionRadius);
-	Placement.TargetRotation = (-X).Rotation();
-	appSetPawnPlacement(UserPawn, Placement);
-	struct { APawn* Pawn; FVector Location; } Parms{UserPawn, Placement.TargetLocation};
-	RaiseEvent(FName(TEXT("AdjustPawnPosition")), &Parms);
+	appPlaceInteractionUser(this, UserPawn, Owner->Location + X * (1.7f * UserPawn->CollisionRadius), (-X).Rotation());
 }

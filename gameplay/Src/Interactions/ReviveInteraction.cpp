@@ -6,6 +6,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"
 #include "gameplay/Names/TesseraNames.h"
@@ -78,8 +79,7 @@ void AECoopRevive::Interact(AController* User)
 {
 	AECoopInteractObject::Interact(User);
 	if (!IsInitiator() || !User) return;
-	UEInventory* Inventory = appInventoryOf(User->Pawn, 0);
-	if (AEInventoryItem* Hand = Inventory ? Inventory->HandItem : nullptr) Hand->RaiseEvent(TESSERA_ProcessUseItem);
+	if (AActor* Hand = appHandItemOf(User->Pawn)) Hand->RaiseEvent(TESSERA_ProcessUseItem);
 }
 
 void AECoopRevive::StopInteract(AController* User)

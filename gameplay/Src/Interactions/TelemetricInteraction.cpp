@@ -9,9 +9,10 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
-#include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Interactions/PawnPlacement.h"
 #include "gameplay/Objects/EPickLockSystem.h"
 #include "gameplay/Objects/RetinalScanner.h"
 
@@ -123,8 +124,7 @@ void AETelemetricLockInteraction::Interact(AController* User)
 	const BYTE* State = LockStateOf(DualLock);
 	if (State && *State == DLS_DevicePlaced)
 	{
-		APawn* Pawn = User ? User->Pawn : nullptr;
-		if (AActor** Hand = appScriptMemberSlot<AActor*>(Pawn, TEXT("HandObject"), UObjectProperty::StaticClass())) *Hand = nullptr;
+		if (AEPawn* Pawn = User ? Cast<AEPawn>(User->Pawn) : nullptr) Pawn->HandItem = nullptr;
 		SeatDevice();
 	}
 	else if (DualLock)
@@ -142,12 +142,5 @@ void AETelemetricLockInteraction::SetPawnPosition(APawn* UserPawn)
 {
 	if (!UserPawn || !DualLock) return;
 	const FVector X = LockAxisX(DualLock->Rotation);
-	FPawnPlacement Placement;
-	Placement.StartLocation = UserPawn->Location;
-	Placement.StartRotation = UserPawn->Rotation;
-	Placement.TargetLocation = DualLock->Location + X * (1.3f * UserPawn->CollisionRadius);
-	Placement.TargetRotation = (-X).Rotation();
-	appSetPawnPlacement(UserPawn, Placement);
-	struct { APawn* Pawn; FVector Location; } Parms{UserPawn, Placement.TargetLocation};
-	RaiseEvent(FName(TEXT("AdjustPawnPosition")), &Parms);
+	appPlaceInteractionUser(this, UserPawn, DualLock->Location + X * (1.3f * UserPawn->CollisionRadius), (-X).Rotation());
 }

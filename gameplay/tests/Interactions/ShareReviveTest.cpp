@@ -84,6 +84,8 @@ class AShareTestPlayer : public APlayerController
 			{
 				I->AddItem(Item);
 				I->SelectItem(Item);
+				// Script puts what it acquires in the pawn's hands.
+				static_cast<AEPawn*>(Pawn)->HandItem = I->HandItem;
 			}
 		}
 	}
@@ -182,6 +184,7 @@ protected:
 		Item->ItemFlags = Flags;
 		InventoryOf(C)->AddItem(Item);
 		if (Flags & IIF_HandItem) InventoryOf(C)->SelectItem(Item);
+		static_cast<AEPawn*>(C->Pawn)->HandItem = InventoryOf(C)->HandItem;
 		return Item;
 	}
 	static INT Syringes(AShareTestPlayer* C) { return InventoryOf(C)->CountOf(AEReviveSyringe::StaticClass()); }

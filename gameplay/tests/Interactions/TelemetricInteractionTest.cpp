@@ -5,6 +5,7 @@
 
 #include "core/Object/NativeMembers.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 #include "gameplay/Interactions/TelemetricInteraction.h"
 #include "gameplay/Objects/RetinalScanner.h"
 
@@ -118,7 +119,11 @@ TEST_F(TelemetricInteractionTest, OnlyThePartnerOfTheLockWithTheDeviceOffersTheP
 	EXPECT_EQ(Offered(OnA), TU_Place);
 	EXPECT_EQ(Offered(OnB), TU_Pick);
 
+	AEPawn* Placer = Cast<AEPawn>(C->Pawn);
+	ASSERT_NE(Placer, nullptr);
+	Placer->HandItem = OnA->TelemetricDevice;
 	OnA->Interact(C);
+	EXPECT_EQ(Placer->HandItem, nullptr) << "the device leaves the placer's hands";
 	ASSERT_NE(OnA->TelemetricDevice, nullptr);
 	EXPECT_EQ(OnA->TelemetricDevice->Location, A->Location) << "the device is seated on its lock";
 	EXPECT_EQ(OnA->TelemetricDevice->Base, A);
