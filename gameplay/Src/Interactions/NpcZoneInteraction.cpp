@@ -23,12 +23,6 @@ namespace
 {
 	const UBOOL GNpcZoneInstalled = appInstallStaticClassAccessor(TEXT("AENpcZoneInteraction"), &AENpcZoneInteraction::StaticClass);
 
-	const FName& GrabbedState()
-	{
-		static const FName Name(TEXT("s_Grabbed"));
-		return Name;
-	}
-
 	UAudioSubsystem* Audio() { return GTheEngine ? GTheEngine->Audio : nullptr; }
 }
 

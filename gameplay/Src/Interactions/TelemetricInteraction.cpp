@@ -9,10 +9,10 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
-#include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PawnPlacement.h"
+#include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Objects/EPickLockSystem.h"
 #include "gameplay/Objects/RetinalScanner.h"
 
@@ -124,7 +124,7 @@ void AETelemetricLockInteraction::Interact(AController* User)
 	const BYTE* State = LockStateOf(DualLock);
 	if (State && *State == DLS_DevicePlaced)
 	{
-		if (AEPawn* Pawn = User ? Cast<AEPawn>(User->Pawn) : nullptr) Pawn->HandItem = nullptr;
+		if (User) appSetHandItem(User->Pawn, nullptr);
 		SeatDevice();
 	}
 	else if (DualLock)

@@ -7,6 +7,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/RemoteViewDevice.h"
 #include "game/Volumes/TakeDamageEvent.h"
