@@ -12,6 +12,8 @@ class AController;
 enum EInventoryItemFlags : DWORD
 {
 	IIF_HandItem = 0x1,
+	// A partner may be handed it (or, in a main gun's launcher, the round loaded there).
+	IIF_Shareable = 0x2,
 };
 
 // The item state that the inventory refuses to select.

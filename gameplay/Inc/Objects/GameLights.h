@@ -57,6 +57,10 @@ class AELight : public ALight
 	// The intensity and the value part of the light's colour, which the controllers share out.
 	BYTE LightIntensity = 0;
 	BYTE LightValue = 0;
+	// The rest of the light's colour, which emergency lights recolour.
+	BYTE LightHue = 0;
+	BYTE LightSaturation = 0;
+	BYTE LightHue2 = 0;
 
 	BYTE GetLightState() const { return bLightOn; }
 	// A change of state is a change of the light every estimate near it read.

@@ -50,6 +50,9 @@ void AELight::StaticConstructor()
 		{LIGHT_MEMBER(DefaultBrightness), NMK_Float},
 		{LIGHT_MEMBER(LightIntensity), NMK_Byte},
 		{LIGHT_MEMBER(LightValue), NMK_Byte},
+		{LIGHT_MEMBER(LightHue), NMK_Byte},
+		{LIGHT_MEMBER(LightSaturation), NMK_Byte},
+		{LIGHT_MEMBER(LightHue2), NMK_Byte},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }

@@ -1,0 +1,296 @@
+#include "gameplay/Interactions/NpcZoneInteraction.h"
+
+#include "../GameplayNatives.h"
+#include "ai/Manager/Speech.h"
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/Localization.h"
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Session/UnEngine.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Interactions/PawnPlacement.h"
+
+#include <cmath>
+
+IMPLEMENT_CLASS(AENpcZoneInteraction)
+
+namespace
+{
+	const UBOOL GNpcZoneInstalled = appInstallStaticClassAccessor(TEXT("AENpcZoneInteraction"), &AENpcZoneInteraction::StaticClass);
+
+	UAudioSubsystem* Audio() { return GTheEngine ? GTheEngine->Audio : nullptr; }
+}
+
+void AENpcZoneInteraction::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("Npc"), CPP_PROPERTY_OFFSET(Npc), NMK_Object, 1, APawn::StaticClass()},
+		{TEXT("Grabber"), CPP_PROPERTY_OFFSET(Grabber), NMK_Object, 1, AController::StaticClass()},
+		{TEXT("ZoneMode"), CPP_PROPERTY_OFFSET(ZoneMode), NMK_Byte},
+		{TEXT("Conversation"), CPP_PROPERTY_OFFSET(Conversation), NMK_Object, 1, UObject::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+UBOOL AENpcZoneInteraction::NpcIn(const TCHAR* State) const
+{
+	return Npc && Npc->Controller && Npc->Controller->IsInState(FName(State));
+}
+
+UBOOL AENpcZoneInteraction::NpcHasLine(BYTE Kind) const
+{
+	if (!Npc || !Level) return 0;
+	const AESpeechDispatcher* Speech = AESpeechDispatcher::FindFor(Level->Actors, Npc);
+	BYTE Wanted = Kind;
+	return Speech && Speech->HasLine(Wanted);
+}
+
+FName AENpcZoneInteraction::ChooseZoneState(UBOOL bGrabFirst)
+{
+	const UBOOL bGrabbed = NpcIn(TEXT("s_Grabbed"));
+	if (bGrabbed || (!Conversation && !NpcHasLine(1)))
+	{
+		if (bGrabFirst || !bGrabbed) return FName(TEXT("s_NpcGrabInteraction"));
+		if (!Conversation && !NpcHasLine(0)) return FName(TEXT("s_Disabled"));
+	}
+	return FName(TEXT("s_NpcSpeechInteraction"));
+}
+
+void AENpcZoneInteraction::PostBeginPlay()
+{
+	AEInteractObject::PostBeginPlay();
+	Npc = Cast<APawn>(Owner);
+	GotoState(ChooseZoneState(0));
+}
+
+void AENpcZoneInteraction::PlaceAroundNpc()
+{
+	SetCollision(1);
+	if (!Npc) return;
+	SetBase(nullptr);
+	SetLocation(Npc->Location);
+	SetCollisionSize(Npc->CollisionRadius + NPCZONE_ExtraRadius, Npc->CollisionHeight * NPCZONE_HeightScale, 1);
+	SetBase(Owner);
+}
+
+void AENpcZoneInteraction::SetZoneMode(BYTE Mode)
+{
+	ZoneMode = Mode;
+	SetBit(ActorFlags2, NPCZONE_GrabOfferFlag2, Mode == NZM_Grab);
+	switch (Mode)
+	{
+	case NZM_Grab:
+		PlaceAroundNpc();
+		SetPriority(NPCZONE_GrabPriority);
+		break;
+	case NZM_Conversation:
+		PlaceAroundNpc();
+		break;
+	case NZM_Revive:
+		SetCollision(0);
+		break;
+	case NZM_Carry:
+		if (Conversation)
+		{
+			if (UAudioSubsystem* A = Audio()) A->NotifyAudioEndConversation(Conversation);
+			Conversation = nullptr;
+		}
+		if (Grabber) StopInteract(Grabber);
+		RaiseEvent(FName(TEXT("ResetInert")));
+		SetPriority(NPCZONE_CarryPriority);
+		break;
+	default:
+		break;
+	}
+}
+
+void AENpcZoneInteraction::ResetZone()
+{
+	SetCollision(1);
+	eventActorGotoState(this, ChooseZoneState(1), NAME_None);
+}
+
+void AENpcZoneInteraction::SwitchToSpeech()
+{
+	if (Conversation || NpcHasLine(0)) eventActorGotoState(this, FName(TEXT("s_NpcSpeechInteraction")), NAME_None);
+}
+
+void AENpcZoneInteraction::RefreshZoneState()
+{
+	if (ZoneMode != NZM_Carry) GotoState(ChooseZoneState(0));
+}
+
+void AENpcZoneInteraction::EndConversation()
+{
+	Conversation = nullptr;
+	RefreshZoneState();
+}
+
+UBOOL AENpcZoneInteraction::GrabSpotReachable(APawn* UserPawn) const
+{
+	if (!Npc) return 0;
+	const FVector Spot = Npc->LocalToWorld(FVector(-Npc->CollisionRadius, 0.f, 0.f)) +
+		FVector(0.f, 0.f, UserPawn->CollisionHeight - Npc->CollisionHeight);
+	if (std::fabs(Spot.Z - UserPawn->Location.Z) > NPCZONE_GrabHeight) return 0;
+	const FLOAT DX = Spot.X - UserPawn->Location.X, DY = Spot.Y - UserPawn->Location.Y;
+	const FLOAT Reach = UserPawn->CollisionRadius + NPCZONE_ExtraRadius;
+	return DX * DX + DY * DY < Reach * Reach;
+}
+
+UBOOL AENpcZoneInteraction::IsReachable()
+{
+	AController* User = UserController;
+	if (!User) return 0;
+	if (LevelInfo && LevelInfo->IsCoopMap())
+		if (AController* Partner = appOtherPlayer(User))
+		{
+			if (appCurrentInteractionOf(Partner) == this) return 0;
+			if (Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner)) && Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner))->Npc == Npc &&
+				NpcIn(TEXT("s_Grabbed")))
+				return 0;
+		}
+	switch (ZoneMode)
+	{
+	case NZM_Grab:
+	{
+		if (!AEInteractObject::IsReachable() || !Npc) return 0;
+		if (Npc->PawnFlags & NPCZONE_NoGrabPawnFlags) return 0;
+		if (NpcIn(TEXT("s_RetinalScanner"))) return 0;
+		APawn* P = User->Pawn;
+		if (!P) return 0;
+		if (User->IsInState(FName(TEXT("s_HandOverHandFeetUp"))) || User->IsInState(FName(TEXT("s_CoopHackRopePrimary")))) return 1;
+		return GrabSpotReachable(P);
+	}
+	case NZM_Conversation:
+	case NZM_Carry:
+		return AEInteractObject::IsReachable();
+	case NZM_Talking:
+	case NZM_Revive:
+		return 1;
+	default:
+		return 0;
+	}
+}
+
+void AENpcZoneInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
+{
+	(void)User;
+	const TCHAR* Key = nullptr;
+	switch (ZoneMode)
+	{
+	case NZM_Grab: Key = TEXT("NpcZone1"); break;
+	case NZM_Conversation: Key = NpcIn(TEXT("s_Grabbed")) ? TEXT("NpcZone2") : TEXT("NpcZone3"); break;
+	case NZM_Talking: Key = TEXT("NpcZone5"); break;
+	case NZM_Carry: Key = TEXT("NpcZone6"); break;
+	default: return;
+	}
+	AddInteractText(Out, Localize(TEXT("Interaction"), Key, TEXT("HUD")), INTERACT_KIND_OWN_POSITION);
+}
+
+void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
+{
+	AEInteractObject::InitInteract(User, Kind);
+	if (!User) return;
+	const UBOOL bPlayer = User->IsA(APlayerController::StaticClass());
+	switch (ZoneMode)
+	{
+	case NZM_Grab:
+		if (bPlayer)
+		{
+			Grabber = User;
+			eventActorGotoState(User, FName(TEXT("s_Grab")), NAME_None);
+		}
+		SetCollision(0);
+		break;
+	case NZM_Talking:
+		if (User->IsInState(FName(TEXT("s_Grab"))))
+		{
+			if (Grabber) Grabber->RaiseEvent(FName(TEXT("ShakeNpc")));
+		}
+		else if (!User->IsInState(FName(TEXT("s_Conversation"))))
+			eventActorGotoState(User, FName(TEXT("s_Conversation")), NAME_None);
+		break;
+	case NZM_Carry:
+		if (!bPlayer)
+		{
+			eventActorGotoState(User, FName(TEXT("s_ReviveAnotherNPC")), NAME_None);
+			SetCollision(0);
+			break;
+		}
+		Grabber = User;
+		appSetReturnState(User, NAME_None);
+		eventActorGotoState(User, FName(TEXT("s_Carry")), NAME_None);
+		break;
+	default:
+		break;
+	}
+}
+
+void AENpcZoneInteraction::Interact(AController* User)
+{
+	AEInteractObject::Interact(User);
+	if (ZoneMode != NZM_Revive || !User || User->IsA(APlayerController::StaticClass())) return;
+	if (Npc && Npc->Controller)
+	{
+		struct { APawn* Pawn; } P{User->Pawn};
+		Npc->Controller->RaiseEvent(FName(TEXT("Revive")), &P);
+	}
+}
+
+void AENpcZoneInteraction::StopInteract(AController* User)
+{
+	AEInteractObject::StopInteract(User);
+	if (ZoneMode == NZM_Talking) GotoState(ChooseZoneState(0));
+}
+
+void AENpcZoneInteraction::SetPawnPosition(APawn* UserPawn)
+{
+	if (!UserPawn || !Npc) return;
+	appPlaceInteractionUser(this, UserPawn, Npc->Location, FRotator(0, Npc->Rotation.Yaw + 16000, 0));
+}
+
+static void intAENpcZoneInteractionexecHasSpeech(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AENpcZoneInteraction* Z = GameplayNativeSelf<AENpcZoneInteraction>(Self, Stack);
+	if (Result) *static_cast<UBOOL*>(Result) = Z && Z->HasSpeech();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAENpcZoneInteractionexecHasSpeech, 2211)
+
+static void intAENpcZoneInteractionexecSetZoneMode(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(BYTE, Mode)
+	P_FINISH
+	if (AENpcZoneInteraction* Z = GameplayNativeSelf<AENpcZoneInteraction>(Self, Stack)) Z->SetZoneMode(Mode);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAENpcZoneInteractionexecSetZoneMode, 2212)
+
+static void intAENpcZoneInteractionexecResetZone(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AENpcZoneInteraction* Z = GameplayNativeSelf<AENpcZoneInteraction>(Self, Stack)) Z->ResetZone();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAENpcZoneInteractionexecResetZone, 2213)
+
+static void intAENpcZoneInteractionexecSwitchToSpeech(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AENpcZoneInteraction* Z = GameplayNativeSelf<AENpcZoneInteraction>(Self, Stack)) Z->SwitchToSpeech();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAENpcZoneInteractionexecSwitchToSpeech, 2214)
+
+static void intAENpcZoneInteractionexecEndConversation(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AENpcZoneInteraction* Z = GameplayNativeSelf<AENpcZoneInteraction>(Self, Stack)) Z->EndConversation();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAENpcZoneInteractionexecEndConversation, 2215)

@@ -1,0 +1,214 @@
+// The zone around an NPC: the state it picks from the NPC's state and speech,
+// the line each mode offers, what each mode switch does, the grab spot behind
+// the NPC, and the revive one NPC gives another through it.
+#include "GameplayTestSupport.h"
+
+#include "ai/Manager/Speech.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Pawn.h"
+#include "gameplay/Interactions/NpcZoneInteraction.h"
+
+#include <algorithm>
+
+class ANpcZoneTestNpcController : public AAIController
+{
+	DECLARE_CLASS(ANpcZoneTestNpcController, AAIController, 0, GameplayTest)
+	std::vector<APawn*> RevivedBy;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("Revive")) && Parms) RevivedBy.push_back(*static_cast<APawn**>(Parms));
+	}
+};
+IMPLEMENT_CLASS(ANpcZoneTestNpcController)
+
+class ANpcZoneTestZone : public AENpcZoneInteraction
+{
+	DECLARE_CLASS(ANpcZoneTestZone, AENpcZoneInteraction, 0, GameplayTest)
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		struct FParms { AActor* Actor; FName State; FName Label; };
+		if (Event == FName(TEXT("ActorGotoState")) && Parms) Events.push_back(coretest::Narrow(*static_cast<FParms*>(Parms)->State));
+		else Events.push_back(coretest::Narrow(*Event));
+	}
+};
+IMPLEMENT_CLASS(ANpcZoneTestZone)
+
+using gameplaytest::GameplayRoomTest;
+
+class NpcZoneInteractionTest : public GameplayRoomTest
+{
+protected:
+	void SetUp() override
+	{
+		GameplayRoomTest::SetUp();
+		Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(40, 0, 0)));
+		Npc->SetCollisionSize(20.f, 40.f, 1);
+		Npc->ActorFlags2 |= AF2_IsPawn;
+		NpcController = static_cast<ANpcZoneTestNpcController*>(Place(ANpcZoneTestNpcController::StaticClass(), FVector(40, 0, 0)));
+		NpcController->Pawn = Npc;
+		Npc->Controller = NpcController;
+		Speech = static_cast<AESpeechDispatcher*>(Place(AESpeechDispatcher::StaticClass(), FVector(0, 0, 0)));
+		Speech->Speakers.AddItem(Npc);
+		Speech->DispatcherFlags = 1;
+		Z = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), Npc->Location));
+		Z->SetOwner(Npc);
+		Z->PostBeginPlay();
+	}
+	void Lines(const std::vector<BYTE>& Kinds)
+	{
+		Speech->Lines.Empty();
+		for (BYTE K : Kinds)
+		{
+			FSpeechLine L;
+			L.LineName = FName(TEXT("Talk"));
+			L.LineKind = K;
+			Speech->Lines.AddItem(L);
+		}
+	}
+	static void In(AController* P, const char* State)
+	{
+		P->CreateStateFrame();
+		P->GetStateFrame()->StateNode =
+			static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(coretest::Wide(State).c_str())));
+	}
+	static INT RunInt(UObject* Self, FScriptAssembler& Code)
+	{
+		INT Result = -1;
+		FScriptFrame Frame(nullptr, Self, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Self, &Result);
+		EXPECT_FALSE(Frame.Halted);
+		return Result;
+	}
+	APawn* Npc = nullptr;
+	ANpcZoneTestNpcController* NpcController = nullptr;
+	AESpeechDispatcher* Speech = nullptr;
+	ANpcZoneTestZone* Z = nullptr;
+};
+
+TEST_F(NpcZoneInteractionTest, TheZonePicksItsStateFromTheNpcsStateAndSpeech)
+{
+	ASSERT_EQ(Z->Npc, Npc);
+	const struct
+	{
+		const char* What;
+		const char* NpcState;
+		std::vector<BYTE> Lines;
+		UBOOL bConversation;
+		const char* GrabFirst;
+		const char* Otherwise;
+	} Cases[] = {
+		{"a free NPC with nothing to say", "s_Patrol", {}, 0, "s_NpcGrabInteraction", "s_NpcGrabInteraction"},
+		{"a free NPC with a line for talking", "s_Patrol", {1}, 0, "s_NpcSpeechInteraction", "s_NpcSpeechInteraction"},
+		{"a grabbed NPC with nothing to say", "s_Grabbed", {}, 0, "s_NpcGrabInteraction", "s_Disabled"},
+		{"a grabbed NPC with a line for questioning", "s_Grabbed", {0}, 0, "s_NpcGrabInteraction", "s_NpcSpeechInteraction"},
+		{"a grabbed NPC in a conversation", "s_Grabbed", {}, 1, "s_NpcGrabInteraction", "s_NpcSpeechInteraction"},
+	};
+	for (const auto& C : Cases)
+	{
+		In(NpcController, C.NpcState);
+		Lines(C.Lines);
+		Z->Conversation = C.bConversation ? static_cast<UObject*>(Speech) : nullptr;
+		EXPECT_EQ(coretest::Narrow(*Z->ChooseZoneState(1)), C.GrabFirst) << C.What;
+		EXPECT_EQ(coretest::Narrow(*Z->ChooseZoneState(0)), C.Otherwise) << C.What;
+		FScriptAssembler Code;
+		Code.Native(2211).EndParms();
+		EXPECT_EQ(RunInt(Z, Code) != 0, C.bConversation || !C.Lines.empty()) << C.What;
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
+{
+	const struct
+	{
+		const char* What;
+		BYTE Mode;
+		const char* NpcState;
+		const char* Line;
+		UBOOL bCollision;
+		UBOOL bGrabFlag;
+		INT Priority;
+	} Cases[] = {
+		{"grab", NZM_Grab, "s_Patrol", "NpcZone1", 1, 1, NPCZONE_GrabPriority},
+		{"talk to a free NPC", NZM_Conversation, "s_Patrol", "NpcZone3", 1, 0, NPCZONE_GrabPriority},
+		{"question a grabbed NPC", NZM_Conversation, "s_Grabbed", "NpcZone2", 1, 0, NPCZONE_GrabPriority},
+		{"talking", NZM_Talking, "s_Patrol", "NpcZone5", 1, 0, NPCZONE_GrabPriority},
+		{"revive: no line", NZM_Revive, "s_Patrol", "", 0, 0, NPCZONE_GrabPriority},
+		{"carry", NZM_Carry, "s_Patrol", "NpcZone6", 0, 0, NPCZONE_CarryPriority},
+	};
+	for (const auto& C : Cases)
+	{
+		In(NpcController, C.NpcState);
+		FScriptAssembler Code;
+		Code.Native(2212).ByteConst(C.Mode).EndParms();
+		RunInt(Z, Code);
+		EXPECT_EQ(Z->ZoneMode, C.Mode) << C.What;
+		TArray<FInteractionText> Out;
+		Z->AddInteractItems(Out, nullptr);
+		EXPECT_EQ(Out.Num(), *C.Line ? 1 : 0) << C.What;
+		if (Out.Num()) EXPECT_EQ(coretest::Narrow(*Out(0).Text).find(C.Line) != std::string::npos, true) << C.What << ": " << coretest::Narrow(*Out(0).Text);
+		EXPECT_EQ(Z->HasFlag2(NPCZONE_GrabOfferFlag2), C.bGrabFlag) << C.What;
+		EXPECT_EQ(Z->Priority, C.Priority) << C.What;
+		if (C.Mode == NZM_Grab || C.Mode == NZM_Conversation)
+		{
+			EXPECT_TRUE(Z->IsCollidingActors()) << C.What;
+			EXPECT_FLOAT_EQ(Z->CollisionRadius, Npc->CollisionRadius + NPCZONE_ExtraRadius) << C.What;
+			EXPECT_FLOAT_EQ(Z->CollisionHeight, Npc->CollisionHeight * NPCZONE_HeightScale) << C.What;
+		}
+		if (C.Mode == NZM_Revive) EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
+	}
+	// Carrying ends a running conversation and tells the zone's script to reset.
+	Z->Conversation = Speech;
+	Z->Events.clear();
+	Z->SetZoneMode(NZM_Carry);
+	EXPECT_EQ(Z->Conversation, nullptr);
+	EXPECT_EQ(std::count(Z->Events.begin(), Z->Events.end(), "ResetInert"), 1);
+}
+
+TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-60, 0, 0));
+	ASSERT_NE(C, nullptr);
+	Z->UserController = C;
+	Z->SetZoneMode(NZM_Grab);
+	Npc->SetRotation(FRotator(0, 0, 0));
+	const FLOAT HeightShift = C->Pawn->CollisionHeight - Npc->CollisionHeight;
+	const struct { const char* What; FVector Pawn; DWORD NpcFlags; UBOOL bReachable; } Cases[] = {
+		{"right behind it", FVector(0, 0, 0), 0, 1},
+		{"at its side", FVector(40, 85, 0), 0, 0},
+		{"in front of it", FVector(90, 0, 0), 0, 0},
+		{"behind it but an NPC that may not be grabbed", FVector(0, 0, 0), 0x800, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		C->Pawn->Location = Case.Pawn + FVector(0, 0, Npc->Location.Z + HeightShift);
+		Npc->PawnFlags = Case.NpcFlags;
+		EXPECT_EQ(Z->IsReachable(), Case.bReachable) << Case.What;
+	}
+	// Talking and reviving are always there to take.
+	for (BYTE Mode : {NZM_Talking, NZM_Revive})
+	{
+		Z->SetZoneMode(Mode);
+		EXPECT_TRUE(Z->IsReachable()) << static_cast<INT>(Mode);
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, AnNpcRevivesAnotherThroughTheZone)
+{
+	ANpcZoneTestNpcController* Helper = static_cast<ANpcZoneTestNpcController*>(Place(ANpcZoneTestNpcController::StaticClass(), FVector(0, 40, 0)));
+	Helper->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 40, 0)));
+	Z->SetZoneMode(NZM_Revive);
+	Z->Interact(Helper);
+	EXPECT_EQ(NpcController->RevivedBy, std::vector<APawn*>{Helper->Pawn});
+	Z->SetZoneMode(NZM_Grab);
+	Z->Interact(Helper);
+	EXPECT_EQ(NpcController->RevivedBy.size(), 1u) << "only the revive mode revives";
+
+	Z->Conversation = Speech;
+	FScriptAssembler End;
+	End.Native(2215).EndParms();
+	RunInt(Z, End);
+	EXPECT_EQ(Z->Conversation, nullptr);
+}
