@@ -166,6 +166,10 @@ class AEGameplayObject : public AActor
 	virtual FLOAT GetVisibilityAt(const FVector& Point);
 	virtual void SetupObject() {}
 	virtual void ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
+	// Damage reaches an object as the script event "TakeDamage"; an object
+	// whose class has no script of its own takes it through ProcessDamage, as
+	// the script classes' handlers do.
+	void DeliverEvent(FName Event, void* Parms) override;
 	virtual void SetDisabled(UBOOL bDisable);
 	virtual void eventDestructed();
 	virtual void AffectBlastVictim(AActor* Victim, FLOAT Distance, const FVector& Direction)

@@ -67,6 +67,19 @@ namespace
 	UBOOL IsWaterSurface(INT Surface) { return Surface == 11 || Surface == 16; }
 }
 
+void AEGameplayObject::DeliverEvent(FName Event, void* Parms)
+{
+	static const FName TakeDamage(TEXT("TakeDamage"));
+	if (Event == TakeDamage && Parms && !FindFunction(Event))
+	{
+		const FTakeDamageParms& Hit = *static_cast<const FTakeDamageParms*>(Parms);
+		const BYTE Kind = static_cast<BYTE>(Hit.DamageType < 0 ? 0 : Hit.DamageType > 255 ? 255 : Hit.DamageType);
+		ProcessDamage(Hit.Damage, Kind, Hit.HitLocation, Hit.Momentum);
+		return;
+	}
+	AActor::DeliverEvent(Event, Parms);
+}
+
 void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
 {
 	if (HitPoints < 1) return;

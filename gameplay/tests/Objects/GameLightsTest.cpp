@@ -8,6 +8,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/World/Model.h"
+#include "game/Volumes/TakeDamageEvent.h"
 #include "gameplay/Objects/GameLights.h"
 
 using gameplaytest::GameplayRoomTest;
@@ -167,9 +168,15 @@ TEST_F(GameLightTest, ALampShotOutDarkensWhatItsLightLit)
 	const FVector Point = Seen->Location;
 	const FLOAT Lit = Level->GetLightingAtPoint(Point, Seen, Seen);
 
-	O->ProcessDamage(4, 0, Point, FVector(0, 0, 0));
+	// Shots reach the lamp as the damage event, which a lamp with no script of its own takes natively.
+	FTakeDamageParms Hit;
+	Hit.HitLocation = Point;
+	Hit.Damage = 4;
+	appRaiseTakeDamage(O, Hit);
+	EXPECT_EQ(O->HitPoints, 6) << "the event's damage is taken";
 	EXPECT_FLOAT_EQ(Level->GetLightingAtPoint(Point, Seen, Seen), Lit) << "a hit that leaves it whole leaves the light";
-	O->ProcessDamage(10, 0, Point, FVector(0, 0, 0));
+	Hit.Damage = 10;
+	appRaiseTakeDamage(O, Hit);
 	EXPECT_EQ(L->GetLightState(), GLS_Off);
 	const FLOAT Dark = Level->GetLightingAtPoint(Point, Seen, Seen);
 	EXPECT_LT(Dark, Lit) << "the figure the actor kept is made again";

@@ -4,6 +4,7 @@
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Interactions/MedKitInteraction.h"
 #include "gameplay/Objects/EventObject.h"
