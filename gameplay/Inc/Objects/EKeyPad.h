@@ -103,6 +103,10 @@ public:
 	UStaticMesh* IndicatorBMesh = nullptr;
 	TArray<UStaticMesh*> KeyMeshes;
 	TArray<UStaticMesh*> DigitMeshes;
+	// What the close-up copy shows: its body, its keys and the frame round it.
+	UStaticMesh* CloseUpBodyMesh = nullptr;
+	TArray<UStaticMesh*> CloseUpKeyMeshes;
+	UStaticMesh* FrameMesh = nullptr;
 
 	// --- Actor and gameplay-object overrides -----------------------------------
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
@@ -128,6 +132,11 @@ public:
 	void SetAccessLight(UBOOL bOn);
 	// Hands the player the door code to note, where the keypad allows it.
 	void NoteDoorCode(APlayerController* Player);
+	// Run on the copy the interaction spawned for the player: it shows the
+	// close-up meshes with the wall keypad's keys as they look, links itself in
+	// front of World (whose grant it reaches), and frames itself, the frame
+	// mirrored for a door's front opener.
+	void InitCloseUp(AEKeyPad* World, class AEKeyPadInteraction* Interaction);
 	// The interaction the keypad offers (none before the map gave it one).
 	AEInteractObject* GetKeyPadInteraction() const;
 

@@ -307,11 +307,7 @@ void AEKeyPadInteraction::TakeCloseUpCopy(AEPlayerController* Player)
 	// The player works a copy in front of his view; its grant reaches the keypad on the wall.
 	AEKeyPad* Copy = Cast<AEKeyPad>(Player->GetInteractionGUI(KEYPAD_GUI_TYPE, AEKeyPad::StaticClass()));
 	if (!Copy || Copy == KeyPad) return;
-	Copy->AccessCode = KeyPad->AccessCode;
-	Copy->NextKeypad = KeyPad;
-	KeyPad->CloseUpKeypad = Copy;
-	Copy->InteractionZone = KeyPad->InteractionZone;
-	Copy->SetCollision(0);
+	Copy->InitCloseUp(KeyPad, this);
 	KeyPad = Copy;
 	PopObject = Copy;
 }

@@ -16,6 +16,7 @@
 #include "engine/Session/UnEngine.h"
 #include "core/System/Localization.h"
 #include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/ESwingingDoor.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
@@ -46,6 +47,15 @@ namespace
 	constexpr FLOAT KEYPAD_DOOR_X = 107.f;
 	constexpr FLOAT KEYPAD_DOOR_Y = 15.f;
 	constexpr INT KEYPAD_QUARTER_TURN = 16383;
+
+	// The close-up copy's frame: a part of the device (first bit of the third
+	// flag word), with the copy's own 0x20000 of the first word; its third
+	// word's 0x40000 draws it mirrored.
+	constexpr DWORD CloseUpFramePartBit = 0x1;
+	constexpr DWORD CloseUpSharedBitA = 0x20000;
+	constexpr DWORD CloseUpMirroredBit = 0x40000;
+	// How far in front of the view a keypad on no door is held.
+	constexpr FLOAT CloseUpNoDoorDistance = 182.f;
 
 	UBOOL KeyPadUserIsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
 
@@ -96,6 +106,9 @@ void AEKeyPad::StaticConstructor()
 		{KEYPAD_MEMBER(IndicatorBMesh), NMK_Object, 1, UStaticMesh::StaticClass()},
 		{KEYPAD_MEMBER(KeyMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
 		{KEYPAD_MEMBER(DigitMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
+		{KEYPAD_MEMBER(CloseUpBodyMesh), NMK_Object, 1, UStaticMesh::StaticClass()},
+		{KEYPAD_MEMBER(CloseUpKeyMeshes), NMK_ObjectArray, 1, UStaticMesh::StaticClass()},
+		{KEYPAD_MEMBER(FrameMesh), NMK_Object, 1, UStaticMesh::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -146,6 +159,59 @@ void AEKeyPad::PostBeginPlay()
 		IndicatorB = SpawnPiece(IndicatorBMesh);
 	}
 	ClearCode();
+}
+
+void AEKeyPad::InitCloseUp(AEKeyPad* World, AEKeyPadInteraction* Interaction)
+{
+	if (!World) return;
+	SetStaticMesh(CloseUpBodyMesh);
+	HideKeyPadPiece(this, 0);
+	for (INT i = 0; i < Buttons.Num(); ++i)
+	{
+		AEKeyButton* Key = Buttons(i);
+		if (!Key) continue;
+		Key->SetStaticMesh(i < CloseUpKeyMeshes.Num() ? CloseUpKeyMeshes(i) : nullptr);
+		if (i < World->Buttons.Num() && World->Buttons(i)) Key->Opacity = World->Buttons(i)->Opacity;
+	}
+	SetCollision(0);
+	if (World != this) AccessCode = World->AccessCode;
+	NextKeypad = World;
+	World->CloseUpKeypad = this;
+	InteractionZone = World->InteractionZone;
+	if (!CloseUpFrame && Level)
+		CloseUpFrame = Cast<AEGameplayObject>(Level->SpawnActor(AEGameplayObject::StaticClass(), NAME_None, FVector(0.f, 0.f, 0.f), FRotator(0, 0, 0), nullptr, 1, 0, this));
+	if (CloseUpFrame)
+	{
+		CloseUpFrame->ActorFlags3 |= CloseUpFramePartBit;
+		CopyBitOf(CloseUpFrame->ActorFlags1, ActorFlags1, CloseUpSharedBitA);
+		CloseUpFrame->SetCollision(0);
+		CloseUpFrame->SetStaticMesh(FrameMesh);
+		CloseUpFrame->SetBase(this);
+		CloseUpFrame->SetRelativeLocation(FVector(-110.f, 0.f, 0.f));
+		CloseUpFrame->SetRelativeRotation(FRotator(0, 0, 0));
+		CloseUpFrame->SetDrawScale3D(FVector(1.f, 1.f, 1.f));
+	}
+	// The copy stands where the interaction's class puts its close-ups.
+	if (Interaction)
+	{
+		if (const AEKeyPadInteraction* Defaults = static_cast<const AEKeyPadInteraction*>(Interaction->GetClass()->GetDefaultObject()))
+		{
+			Interaction->PopLocation = Defaults->PopLocation;
+			Interaction->PopRotation = Defaults->PopRotation;
+		}
+	}
+	if (!World->Door)
+	{
+		// A keypad on no door shows no frame, and comes nearer.
+		if (CloseUpFrame) CloseUpFrame->SetStaticMesh(nullptr);
+		if (Interaction) Interaction->PopLocation.X = CloseUpNoDoorDistance;
+	}
+	else if (CloseUpFrame)
+	{
+		const UBOOL bFront = World->Door->FrontOpener == World;
+		if (bFront) CloseUpFrame->SetDrawScale3D(FVector(1.f, -1.f, 1.f));
+		CopyBitOf(CloseUpFrame->ActorFlags3, bFront ? CloseUpMirroredBit : 0u, CloseUpMirroredBit);
+	}
 }
 
 void AEKeyPad::OnDestroyActor()

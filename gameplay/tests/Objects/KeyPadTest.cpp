@@ -499,3 +499,67 @@ TEST_F(KeyPadTest, TheCursorRayPicksTheKeyItMeetsFirst)
 	}
 	EXPECT_EQ(AEKeyPadInteraction::HitTestButtons(nullptr, Pad->Buttons, 200.f), -1) << "no player, no cursor";
 }
+
+// The copy a player works up close: it shows the close-up meshes with the wall
+// keypad's keys as they look, takes its code and its place in front of the
+// wall keypad, and frames itself: mirrored on a door's front opener, plain on
+// its back opener, without a frame and nearer when the keypad is on no door.
+TEST_F(KeyPadTest, TheCloseUpCopyMirrorsTheWallKeypadAndFramesItselfByItsDoorSide)
+{
+	UStaticMesh* Body = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), GTransientPackage);
+	UStaticMesh* Key0 = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), GTransientPackage);
+	UStaticMesh* Frame = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), GTransientPackage);
+	const struct
+	{
+		const char* What;
+		INT DoorSide; // 0 none, 1 front opener, 2 back opener
+		UBOOL bMirrored;
+		FLOAT PopX;
+	} Cases[] = {
+		{"the front opener", 1, 1, 50.f},
+		{"the back opener", 2, 0, 50.f},
+		{"a keypad on no door", 0, 0, 182.f},
+	};
+	for (const auto& Case : Cases)
+	{
+		AGameplayTestKeyPad* World = NewPad(TEXT("4711"));
+		World->Buttons(3)->Opacity = 0.25f;
+		if (Case.DoorSide)
+		{
+			AEBaseDoor* Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(50.f, 0.f, 0.f)));
+			Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+			(Case.DoorSide == 1 ? Door->FrontOpener : Door->BackOpener) = World;
+			World->Door = Door;
+		}
+		AEKeyPadInteraction* Use = static_cast<AEKeyPadInteraction*>(Place(AEKeyPadInteraction::StaticClass(), FVector(0.f, 0.f, 0.f)));
+		// The class's close-up placement, put back after the case.
+		AEKeyPadInteraction* Defaults = static_cast<AEKeyPadInteraction*>(Use->GetClass()->GetDefaultObject());
+		const FVector SavedPop = Defaults->PopLocation;
+		Defaults->PopLocation = FVector(50.f, 0.f, 0.f);
+		Use->PopLocation = FVector(9.f, 9.f, 9.f);
+		AGameplayTestKeyPad* Copy = NewPad(TEXT(""));
+		Copy->CloseUpBodyMesh = Body;
+		Copy->CloseUpKeyMeshes.AddItem(Key0);
+		Copy->FrameMesh = Frame;
+		Copy->InitCloseUp(World, Use);
+
+		EXPECT_EQ(Copy->StaticMesh, Body) << Case.What;
+		EXPECT_EQ(Copy->Buttons(0)->StaticMesh, Key0) << Case.What;
+		EXPECT_EQ(Copy->Buttons(1)->StaticMesh, nullptr) << Case.What << ": keys past the close-up meshes show none";
+		EXPECT_FLOAT_EQ(Copy->Buttons(3)->Opacity, 0.25f) << Case.What << ": a key looks as the wall's does";
+		EXPECT_EQ(Text(Copy->AccessCode), "4711") << Case.What;
+		EXPECT_EQ(Copy->NextKeypad, World) << Case.What;
+		EXPECT_EQ(World->CloseUpKeypad, Copy) << Case.What;
+		ASSERT_NE(Copy->CloseUpFrame, nullptr) << Case.What;
+		EXPECT_EQ(Copy->CloseUpFrame->Base, Copy) << Case.What;
+		EXPECT_EQ(Copy->CloseUpFrame->StaticMesh, Case.DoorSide ? Frame : nullptr) << Case.What;
+		EXPECT_EQ((Copy->CloseUpFrame->ActorFlags3 & 0x40000) != 0, Case.bMirrored) << Case.What;
+		EXPECT_FLOAT_EQ(Copy->CloseUpFrame->DrawScale3D.Y, Case.bMirrored ? -1.f : 1.f) << Case.What;
+		EXPECT_FLOAT_EQ(Use->PopLocation.X, Case.PopX) << Case.What << ": the class's close-up placement";
+		// A second close-up keeps the frame it has.
+		AEGameplayObject* FrameBefore = Copy->CloseUpFrame;
+		Copy->InitCloseUp(World, Use);
+		EXPECT_EQ(Copy->CloseUpFrame, FrameBefore) << Case.What;
+		Defaults->PopLocation = SavedPop;
+	}
+}
