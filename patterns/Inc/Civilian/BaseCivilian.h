@@ -90,6 +90,16 @@ enum EFleeRouteAnswer : INT
 	FRA_Undecided = 2,
 };
 
+// The light levels a civilian tells shadow from light by. The game's rules carry
+// no figures of their own for these yet; they sit on the sight's scale, where
+// below 10 no NPC sees anything.
+struct FCivilianLightLevels
+{
+	FLOAT ShadowLightLevel = 10.f;
+	FLOAT LitLightLevel = 30.f;
+	FLOAT DarknessThreshold = 20.f;
+};
+
 // Where a civilian's behaviour stands.
 enum ECivilianBehaviour : BYTE
 {
@@ -159,6 +169,10 @@ public:
 	BYTE CivilianBehaviour = CB_Default;
 	// How often the pattern rose into alert.
 	INT TimesAlerted = 0;
+	// The name its queued look-around goals take unless told another.
+	FName DefaultGoalName;
+	// The light levels it tells shadow from light by.
+	FCivilianLightLevels LightLevels;
 
 	void StaticConstructor();
 	void AbortTimedBehavior() override;
@@ -205,7 +219,27 @@ public:
 	UBOOL IsPointInPawnArea(const FVector& P) const;
 	FVector GetApproachPoint(const AActor* A) const;
 	UBOOL IsPawnNearInArea(const APawn* P) const;
+	// The look-around at a searched place: a turn to the most open way, then a glance to
+	// each side (with animations, or as plain waits that skip a blocked side).
+	void QueueSearchLookAround();
+	void QueueSearchGlance();
+	void QueueHandSignal();
+	// The event's check location: a point 120 beside its location, at right angles to its subject, on its second location's side.
+	void SetEventSidePoint(FAIEvent& Event) const;
+	// How far the pawn sees along an absolute yaw (degrees) from just below its eyes, up to Length.
+	FLOAT MeasureOpenDistance(FLOAT YawDegrees, FLOAT Length) const;
+	// The yaw (degrees) of the most open of ten ways round the pawn, smoothed with its neighbours.
+	FLOAT ChooseOpenYaw() const;
+	void QueueLookAnimAtSide(UBOOL bFirstSide, BYTE Priority, FName Name);
+	UBOOL QueueLookAtAngle(FLOAT BaseYaw, UBOOL bFirstSide, BYTE Priority, FName Name);
 	// The group: tell a guard where the enemy is, call team mates in combat, ask for an able one.
+	void Revive(AActor* Downed);
+	UBOOL IsPointNearGroupMember(const FVector& P) const;
+	// One member a granted turn is told where the threat of the timed behaviour is.
+	void WarnNextGroupMember();
+	UBOOL IsNearBusyMemberPoint(const FVector& X) const;
+	// Claims an opening of the mesh near where the enemy vanished, for this searcher alone.
+	void ClaimWatchEdge(AActor* Viewer);
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
@@ -234,6 +268,12 @@ public:
 	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
 	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
 	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
+	// 500 away from the threat in the first of five clear ways round the way it comes from.
+	UBOOL FindFleePoint(AActor* Threat, FVector& Point);
+	// 350 to one side of the pawn's facing, never towards the enemy.
+	UBOOL FindSideStepPoint(FVector& Point);
+	// 210 from P on the far side of Door from the one who matters, off everyone's points.
+	UBOOL FindCoverBesideDoor(AActor* Door, const FVector& P, FVector& Point, UBOOL& bAwayFromEnemy);
 	// How far P lies from the nearest known actor as it stands now; no one known is infinitely far.
 	FLOAT KnownActorDistance(const FVector& P) const;
 	// Keeps a tried cover point, dropping the oldest beyond a bound.
