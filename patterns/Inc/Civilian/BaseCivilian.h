@@ -232,6 +232,16 @@ public:
 	FLOAT ChooseOpenYaw() const;
 	void QueueLookAnimAtSide(UBOOL bFirstSide, BYTE Priority, FName Name);
 	UBOOL QueueLookAtAngle(FLOAT BaseYaw, UBOOL bFirstSide, BYTE Priority, FName Name);
+	// Darkness and the leader's way. Light levels are the level's at a point and the pawn's own.
+	void GetCorridor(TArray<INT>& Out) const;
+	FLOAT LightAt(const FVector& P) const;
+	FLOAT PawnLight() const;
+	UBOOL IsConcealedPoint(const FVector& P, FVector& Result);
+	// The way to the event's second point stays in the pawn's area, off door triangles, and is dark 600 on.
+	UBOOL IsPathToEventDark();
+	UBOOL CanStopInShadow(const FVector& P);
+	UBOOL AmNearerToLeaderPoint();
+	UBOOL WillMeetLeaderAtLadder() const;
 	// The group: tell a guard where the enemy is, call team mates in combat, ask for an able one.
 	void Revive(AActor* Downed);
 	UBOOL IsPointNearGroupMember(const FVector& P) const;

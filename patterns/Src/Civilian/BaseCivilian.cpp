@@ -177,16 +177,6 @@ void ABaseCivilian::OnAlerted(const FAIEvent* Event)
 	++TimesAlerted;
 }
 
-INT ABaseCivilian::FindFleeRoute(UBOOL bEnemy)
-{
-	(void)bEnemy;
-	PathPoints.Empty();
-	PathTriangles.Empty();
-	// The darkness samples along the way belong to the civilian's darkness natives; until they
-	// land the way ahead stays undecided, and the behaviour keeps to its own choice.
-	return FRA_Undecided;
-}
-
 void ABaseCivilian::ResetFleeRoute()
 {
 	FleeVectorA = FVector(0.f, 0.f, 0.f);

@@ -59,6 +59,9 @@ public:
 		Hit.Time = Nearest;
 		return 0;
 	}
+	// A box is free anywhere unless told otherwise.
+	UBOOL bPointsFree = 1;
+	UBOOL SinglePointCheck(const FVector&, const FVector&, DWORD, AActor*, FCheckResult*) override { return bPointsFree; }
 	FLOAT GetLightingAtPoint(const FVector& Point, AActor*, AActor*) override
 	{
 		for (const FLitBox& B : Lights)
