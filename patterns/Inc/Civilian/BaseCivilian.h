@@ -292,6 +292,8 @@ public:
 	void GetOtherNpcPoints(TArray<FVector>& Out) const;
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
+	// The NPC's waiting place when nothing else is asked becomes Where.
+	void StayAt(const FVector& Where);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
 	UBOOL IsGoalOver(const UEGoal* Goal) const;
 	// None of the group's members that take part in squad work is on this NPC's team.

@@ -252,6 +252,7 @@ void ABaseCivilian::GoToHidingSpot()
 	{
 		FleeGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("Hide")), FleePriority, MovePosture ? MovePosture : static_cast<BYTE>(MOVE_StandJog));
 		if (FleeGoal) CivilianBehaviour = CB_Hiding;
+		if (FleeGoal) StayAt(Destination);
 		return;
 	}
 	// Standing in a shadow already is hiding too; else run.
@@ -283,6 +284,7 @@ void ABaseCivilian::Flee(const FVector& Threat)
 	if ((Away - GetPawnLocation()).Size2D() < 1.f && BestDistance < FleeMinDistance) return;
 	FleeGoal = GiveGoal(GOAL_MoveTo, Away, FName(TEXT("Flee")), FleePriority, MOVE_StandJog);
 	if (FleeGoal) CivilianBehaviour = CB_Fleeing;
+	if (FleeGoal) StayAt(Away);
 }
 
 // --- Goals ----------------------------------------------------------------------------
@@ -295,6 +297,13 @@ UEGoal* ABaseCivilian::GiveGoal(BYTE Type, const FVector& Where, FName Name, BYT
 	Goal->MoveFlag = MoveFlag;
 	Controller->AddGoal(Goal, 0);
 	return Goal;
+}
+
+void ABaseCivilian::StayAt(const FVector& Where)
+{
+	// Once there, a frightened civilian keeps away: his waiting place moves with him, or he would walk back to the threat.
+	UEGoal* Default = Controller ? Controller->GetDefaultGoal() : nullptr;
+	if (Default && Default->GoalType == GOAL_Wait) Default->GoalLocation = Where;
 }
 
 UBOOL ABaseCivilian::IsGoalOver(const UEGoal* Goal) const
