@@ -278,6 +278,10 @@ public:
 	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
 	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
 	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
+	// The first door edge of the mesh less than 200 from P across and below it by less than 120.
+	UBOOL FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const;
+	// A short step away from Threat (the enemy when none), or towards a neighbour triangle away from it.
+	UBOOL FindStepAwayPoint(FVector& P, UBOOL bDirectionOnly, UBOOL bWhileMoving, AActor* Threat, UBOOL bUseNeighbours);
 	// 500 away from the threat in the first of five clear ways round the way it comes from.
 	UBOOL FindFleePoint(AActor* Threat, FVector& Point);
 	// 350 to one side of the pawn's facing, never towards the enemy.

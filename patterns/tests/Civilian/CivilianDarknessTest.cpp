@@ -2,12 +2,9 @@
 // from bytecode: concealed points, the dark way to an event, stopping in a
 // shadow, the way towards the enemy and the sampled way along its walk; and
 // the leader's point and ladder questions of a civilian that follows.
-#include "CivilianFixture.h"
-#include "CivilianWallLevel.h"
+#include "CivilianWalledFixture.h"
 
-#include "NavMesh/NavMeshGrid.h"
 #include "ai/Controller/EAIControllerHost.h"
-#include "ai/NavMesh/NavMesh.h"
 
 using namespace patterntest;
 
@@ -15,40 +12,18 @@ namespace
 {
 	constexpr FLOAT Bright = 100.f;
 
-	class CivilianDarknessTest : public civtest::CivilianNativesTest
+	class CivilianDarknessTest : public civtest::CivilianWalledTest
 	{
 	protected:
 		void SetUp() override
 		{
-			CivilianNativesTest::SetUp();
-			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
-			navtest::FillGrid(*Mesh, 10, 8);
-			Npcs[0]->NavMesh = Mesh;
-			Walls = ::ConstructObject<UCivilianWallLevel>(UCivilianWallLevel::StaticClass(), GTransientPackage);
-			Walls->AddToRootSet();
-			Walls->WallActor = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-			Civilian->Level = Walls;
-			Body = Cast<AEAIPawn>(Npcs[0]->Pawn);
-			Body->Level = Walls;
-			Body->CollisionHeight = 0.f;
+			CivilianWalledTest::SetUp();
+			LayFloor();
 			Stand(FVector(100, 400, 0));
-		}
-		void TearDown() override
-		{
-			Walls->RemoveFromRootSet();
-			CivilianNativesTest::TearDown();
-		}
-		void Stand(const FVector& At)
-		{
-			Body->Location = At;
-			Npcs[0]->PawnTriangle = -1;
 		}
 		// Light Bright over X in [X0, X1], dark elsewhere.
 		void LightBand(FLOAT X0, FLOAT X1) { Walls->Lights = {{FVector(X0, -1e4f, -1e4f), FVector(X1, 1e4f, 1e4f), Bright}}; }
 		INT FleeRoute(UBOOL bEnemy) { return Civilian->FindFleeRoute(bEnemy); }
-		UENavMesh* Mesh = nullptr;
-		UCivilianWallLevel* Walls = nullptr;
-		AEAIPawn* Body = nullptr;
 	};
 
 	TEST_F(CivilianDarknessTest, APointIsConcealedInShadowOrBehindAWallAndNeverOffTheMesh)

@@ -1,11 +1,7 @@
 // The points a civilian runs or steps to, asked from bytecode: 500 away in
 // the first clear of five ways from the threat, 350 to a side that does not
 // lead to the enemy, and 210 beside a door on the far side from who matters.
-#include "CivilianFixture.h"
-#include "CivilianWallLevel.h"
-
-#include "NavMesh/NavMeshGrid.h"
-#include "ai/NavMesh/NavMesh.h"
+#include "CivilianWalledFixture.h"
 
 #include <cmath>
 
@@ -15,32 +11,13 @@ namespace
 {
 	constexpr FLOAT Rad = 3.14159265f / 180.f;
 
-	class CivilianFleePointsTest : public civtest::CivilianNativesTest
+	class CivilianFleePointsTest : public civtest::CivilianWalledTest
 	{
 	protected:
 		void SetUp() override
 		{
-			CivilianNativesTest::SetUp();
-			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
-			navtest::FillGrid(*Mesh, 10, 8);
-			Npcs[0]->NavMesh = Mesh;
-			Npcs[0]->Pawn->CollisionHeight = 0.f;
-			Walls = ::ConstructObject<UCivilianWallLevel>(UCivilianWallLevel::StaticClass(), GTransientPackage);
-			Walls->AddToRootSet();
-			Walls->WallActor = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-			Civilian->Level = Walls;
-			Npcs[0]->Pawn->Level = Walls;
-			Threat = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		}
-		void TearDown() override
-		{
-			Walls->RemoveFromRootSet();
-			CivilianNativesTest::TearDown();
-		}
-		void Stand(const FVector& At)
-		{
-			Npcs[0]->Pawn->Location = At;
-			Npcs[0]->PawnTriangle = -1;
+			CivilianWalledTest::SetUp();
+			LayFloor();
 		}
 		void EnemyAt(const FVector& Where)
 		{
@@ -49,9 +26,6 @@ namespace
 			Npcs[0]->Enemy = Threat;
 			Npcs[0]->EnemyIndex = 0;
 		}
-		UENavMesh* Mesh = nullptr;
-		UCivilianWallLevel* Walls = nullptr;
-		AEAIPawn* Threat = nullptr;
 	};
 
 	TEST_F(CivilianFleePointsTest, AFleePointIs500AwayInTheFirstClearOfFiveWaysRoundTheThreatsOwn)

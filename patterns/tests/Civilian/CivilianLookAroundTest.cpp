@@ -2,13 +2,10 @@
 // the most open of ten ways, the glances to either side that a wall leaves
 // out, their timings, the animations of the pawn's stance, the hand signal to
 // a partner, and the side point of an event.
-#include "CivilianFixture.h"
-#include "CivilianWallLevel.h"
+#include "CivilianWalledFixture.h"
 
-#include "NavMesh/NavMeshGrid.h"
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
-#include "ai/NavMesh/NavMesh.h"
 #include "CoreTestSupport.h"
 #include "core/Base/Hashes.h"
 
@@ -21,18 +18,12 @@ using namespace patterntest;
 
 namespace
 {
-	class CivilianLookAroundTest : public civtest::CivilianNativesTest
+	class CivilianLookAroundTest : public civtest::CivilianWalledTest
 	{
 	protected:
 		void SetUp() override
 		{
-			CivilianNativesTest::SetUp();
-			Walls = ::ConstructObject<UCivilianWallLevel>(UCivilianWallLevel::StaticClass(), GTransientPackage);
-			Walls->AddToRootSet();
-			Walls->WallActor = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-			Body = Cast<AEAIPawn>(Npcs[0]->Pawn);
-			Body->Level = Walls;
-			Civilian->Level = Walls;
+			CivilianWalledTest::SetUp();
 			Body->CollisionRadius = 30.f;
 			Body->CollisionHeight = 80.f;
 			Civilian->DefaultGoalName = FName(TEXT("Look"));
@@ -40,11 +31,6 @@ namespace
 			for (INT i = 0; i < 4; ++i) Body->LookAnims[i] = FName(Looks[i]);
 			Body->SearchAnim = FName(TEXT("Search"));
 			Body->HandSignalAnim = FName(TEXT("Signal"));
-		}
-		void TearDown() override
-		{
-			Walls->RemoveFromRootSet();
-			CivilianNativesTest::TearDown();
 		}
 		// A corridor along X, HalfWidth to either side of the pawn, closed at +X when EndX is not 0.
 		void Corridor(FLOAT HalfWidth, FLOAT EndX = 0.f)
@@ -67,8 +53,6 @@ namespace
 			Code.Native(Native);
 			Ask(Code);
 		}
-		UCivilianWallLevel* Walls = nullptr;
-		AEAIPawn* Body = nullptr;
 	};
 
 	TEST_F(CivilianLookAroundTest, TheMostOpenWayIsTheFirstOfTheWidestSmoothedReach)
@@ -229,9 +213,7 @@ namespace
 
 	TEST_F(CivilianLookAroundTest, AnEventsSidePointStandsAtRightAnglesToItsSubjectOnTheSecondPointsSideAndOnTheMesh)
 	{
-		UENavMesh* Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
-		navtest::FillGrid(*Mesh, 10, 8);
-		Npcs[0]->NavMesh = Mesh;
+		LayFloor();
 		AEAIPawn* Subject = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
 		struct FCase
 		{
