@@ -282,6 +282,18 @@ public:
 	UBOOL FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const;
 	// A short step away from Threat (the enemy when none), or towards a neighbour triangle away from it.
 	UBOOL FindStepAwayPoint(FVector& P, UBOOL bDirectionOnly, UBOOL bWhileMoving, AActor* Threat, UBOOL bUseNeighbours);
+	// Whether the head goal (or, for a default one, the pawn) moves crouched.
+	UBOOL IsMovingCrouched() const;
+	// Whether the last event burst came from about the way of an earlier one.
+	UBOOL IsThreatFromSameDirection() const;
+	// Whether A is an NPC pawn walking our navigation mesh.
+	UBOOL IsOnMyNavMesh(AActor* A) const;
+	UBOOL CanSeeEnemyEyes();
+	UBOOL IsLineClear(const FVector& Target, AActor* Ignored, UBOOL bFromRaisedPoint, UBOOL bPawnsDoNotBlock);
+	// To, or 30 short of what a raised line from From to To meets.
+	FVector ClipMove(const FVector& From, const FVector& To);
+	UBOOL IsInMyZone(const FVector& P) const;
+	UBOOL IsInViewAngle(const FVector& P, INT Angle) const;
 	// 500 away from the threat in the first of five clear ways round the way it comes from.
 	UBOOL FindFleePoint(AActor* Threat, FVector& Point);
 	// 350 to one side of the pawn's facing, never towards the enemy.

@@ -27,6 +27,8 @@ public:
 	// The actor a wall's hit names; a hit needs one to count as a hit.
 	AActor* WallActor = nullptr;
 	INT Traces = 0;
+	// Where the last line check started.
+	FVector LastStart{0.f, 0.f, 0.f};
 
 	static FLOAT Cross(FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY) { return AX * BY - AY * BX; }
 	// Where along A..B (0..1) the line meets the wall; -1 when it does not.
@@ -46,6 +48,7 @@ public:
 		(void)Flags;
 		(void)Extent;
 		++Traces;
+		LastStart = Start;
 		Hit = FreshCheckResult();
 		FLOAT Nearest = 2.f;
 		for (const FWall& W : Walls)
