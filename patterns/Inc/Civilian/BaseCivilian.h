@@ -31,7 +31,10 @@ enum ECivilianLatent : INT
 {
 	CLT_WaitForSignal = 1409,
 	CLT_HideFromThreat = 1475,
+	CLT_FindViewSpot = 1477,
+	CLT_FindViewSpotNear = 1478,
 	CLT_PickNextSearchPoint = 1479,
+	CLT_MoveToActor = 1484,
 };
 
 // Bits of FHideCandidate::CandidateFlags.
@@ -193,6 +196,13 @@ public:
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);
+	void PollPickNextSearchPoint();
+	// Natives 1470 and 1473 and their polls: a spot from which a point is seen; Destination holds it.
+	void StartFindViewSpot(const FVector& InViewPoint, const FVector& TargetLocation, AActor* Target, const FVector& Dest, UBOOL bNear);
+	void PollFindViewSpot(UBOOL bNear);
+	// Native 1483 and its poll: the point of the mesh by an NPC pawn.
+	void StartMoveToActor(AActor* A);
+	void PollMoveToActor();
 	// Native 1463: starts the latent hide from Threat; Destination starts at Initial.
 	void StartHideFromThreat(AActor* Threat, const FVector& Initial, UBOOL bSearchOn);
 	// Native 1475: one slice of the hide search; ends the latent action when it is decided.

@@ -354,28 +354,10 @@ void ABaseCivilian::PollLatent(INT Action)
 		if (!LatentAction && CivilianBehaviour == CB_Hiding) GoToHidingSpot();
 		return;
 	}
-	if (Action != CLT_PickNextSearchPoint)
-	{
-		EndLatent(0);
-		return;
-	}
-	FVector Where = Destination;
-	AESearchPoint* Point = nullptr;
-	UESearchManager* Search = GetSearchManager();
-	if (!Search)
-	{
-		EndLatent(0);
-		return;
-	}
-	const INT Result = Search->PickNextSearchPoint(Where, SearchVector, Point);
-	if (Result == SR_InProgress) return;
-	if (Result == SR_Done)
-	{
-		Destination = Where;
-		SearchResultPoint = Point;
-		CivilianFlags &= ~CVF_ChoosePoint;
-	}
-	EndLatent(Result == SR_Done);
+	if (Action == CLT_PickNextSearchPoint) PollPickNextSearchPoint();
+	else if (Action == CLT_FindViewSpot || Action == CLT_FindViewSpotNear) PollFindViewSpot(Action == CLT_FindViewSpotNear);
+	else if (Action == CLT_MoveToActor) PollMoveToActor();
+	else EndLatent(0);
 }
 
 // --- What the search manager asks -----------------------------------------------------------
