@@ -292,6 +292,14 @@ public:
 	UBOOL FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const;
 	// A short step away from Threat (the enemy when none), or towards a neighbour triangle away from it.
 	UBOOL FindStepAwayPoint(FVector& P, UBOOL bDirectionOnly, UBOOL bWhileMoving, AActor* Threat, UBOOL bUseNeighbours);
+	// Dest becomes the point Distance short of its end along the path there; the pawn's place when the path is shorter.
+	void PointShortOfPath(FVector& Dest, FLOAT Distance);
+	// The mesh triangle under P, else the nearest one; -1 without one.
+	INT MeshTriangleAt(const FVector& P) const;
+	// Whether the NPC pawn A stands in our area of the mesh.
+	UBOOL IsActorReachable(AActor* A) const;
+	// With A: whether someone of A's group and team is reachable; else whether P is.
+	UBOOL IsReachable(AActor* A, const FVector& P);
 	// Whether the head goal (or, for a default one, the pawn) moves crouched.
 	UBOOL IsMovingCrouched() const;
 	// Whether the last event burst came from about the way of an earlier one.

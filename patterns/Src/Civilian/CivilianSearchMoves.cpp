@@ -70,13 +70,10 @@ void ABaseCivilian::PollPickNextSearchPoint()
 
 void ABaseCivilian::StartMoveToActor(AActor* A)
 {
+	LatentFlags = (LatentFlags | PLT_Running) & ~PLT_Success;
+	// Nothing to walk to: the move is marked running, failed, with no poll; an interruption ends it.
 	const APawn* Npc = Cast<APawn>(A);
-	if (!Npc || Npc->IsPlayerPawn())
-	{
-		// Nothing to walk to: the wait ends at once, failed, rather than never.
-		EndLatent(0);
-		return;
-	}
+	if (!Npc || Npc->IsPlayerPawn()) return;
 	SearchPoints.Empty();
 	GoalActorStepA = 0;
 	GoalActorStepB = 0;

@@ -96,11 +96,8 @@ namespace
 	TEST_F(CivilianChecksTest, OnlyAnNpcWalkingOurOwnMeshIsOnIt)
 	{
 		LayFloor();
-		UENavMesh* Other = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
-		AEAIController* Mate = AddNpc(300.f, 0);
-		AEAIPawn* Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		Player->ActorFlags2 |= AF2_IsPlayerPawn;
-		Player->Controller = Mate;
+		AddMate();
+		UENavMesh* Other = OtherMesh;
 		struct FCase
 		{
 			const char* Name;

@@ -106,11 +106,9 @@ namespace
 		EXPECT_EQ(0u, Civilian->CivilianFlags & CVF_ChoosePoint) << "cleared whatever the outcome";
 	}
 
-	TEST_F(CivilianSearchMovesTest, AWalkToAnNpcEndsAtTheMeshBesideItAndNeverWaitsOnAnyoneElse)
+	TEST_F(CivilianSearchMovesTest, AWalkToAnNpcEndsAtTheMeshBesideItAndForAnyoneElseHasNoPoll)
 	{
-		AEAIController* Mate = AddNpc(0.f, 0);
-		AEAIPawn* Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		Player->ActorFlags2 |= AF2_IsPlayerPawn;
+		AddMate();
 		struct FCase
 		{
 			const char* Name;
@@ -140,8 +138,10 @@ namespace
 			EXPECT_FALSE(Succeeded()) << C.Name;
 			if (!C.bStarted)
 			{
-				EXPECT_EQ(0, Civilian->LatentAction) << C.Name;
-				EXPECT_FALSE(Running()) << C.Name << ": no wait is left running";
+				EXPECT_EQ(0, Civilian->LatentAction) << C.Name << ": no poll";
+				EXPECT_TRUE(Running()) << C.Name;
+				Civilian->Interrupt();
+				EXPECT_FALSE(Running()) << C.Name << ": an interruption ends it";
 				continue;
 			}
 			EXPECT_EQ(CLT_MoveToActor, Civilian->LatentAction) << C.Name;

@@ -37,6 +37,15 @@ namespace civtest
 			navtest::FillGrid(*Mesh, 10, 8);
 			Npcs[0]->NavMesh = Mesh;
 		}
+		// A second NPC, a player pawn it controls, and a mesh neither walks.
+		void AddMate()
+		{
+			OtherMesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			Mate = AddNpc(300.f, 0);
+			Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Player->ActorFlags2 |= AF2_IsPlayerPawn;
+			Player->Controller = Mate;
+		}
 		void Stand(const FVector& At)
 		{
 			Body->Location = At;
@@ -46,5 +55,8 @@ namespace civtest
 		UCivilianWallLevel* Walls = nullptr;
 		AEAIPawn* Body = nullptr;
 		AEAIPawn* Threat = nullptr;
+		UENavMesh* OtherMesh = nullptr;
+		AEAIController* Mate = nullptr;
+		AEAIPawn* Player = nullptr;
 	};
 }
