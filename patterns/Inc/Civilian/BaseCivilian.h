@@ -200,6 +200,8 @@ public:
 	// Natives 1470 and 1473 and their polls: a spot from which a point is seen; Destination holds it.
 	void StartFindViewSpot(const FVector& InViewPoint, const FVector& TargetLocation, AActor* Target, const FVector& Dest, UBOOL bNear);
 	void PollFindViewSpot(UBOOL bNear);
+	// The centre of a triangle that sees A near Centre, away from the members' goals and nearest the pawn, the near ones first.
+	UBOOL FindSearchSpot(AActor* A, const FVector& Centre, FVector& Result, FLOAT MaxDistance);
 	// Native 1483 and its poll: the point of the mesh by an NPC pawn.
 	void StartMoveToActor(AActor* A);
 	void PollMoveToActor();

@@ -6,6 +6,8 @@
 #include "patterns/Civilian/BaseCivilian.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/NavMesh/NavMeshRecords.h"
 #include "ai/Search/SearchManager.h"
@@ -17,6 +19,9 @@ namespace
 {
 	constexpr FLOAT ActorPointRaise = 35.f;
 	constexpr FLOAT NearestPointRaise = 10.f;
+	constexpr FLOAT SearchSpotReach = 150.f;
+	constexpr FLOAT SearchSpotMemberGap = 300.f;
+	constexpr FLOAT SearchSpotFarthest = 10000.f;
 }
 
 void ABaseCivilian::StartFindViewSpot(const FVector& InViewPoint, const FVector& TargetLocation, AActor* Target, const FVector& Dest, UBOOL bNear)
@@ -104,6 +109,44 @@ void ABaseCivilian::PollMoveToActor()
 	}
 	if (Triangle >= 0) Destination = Point;
 	EndLatent(Triangle >= 0);
+}
+
+UBOOL ABaseCivilian::FindSearchSpot(AActor* A, const FVector& Centre, FVector& Result, FLOAT MaxDistance)
+{
+	Result = FVector(0.f, 0.f, 0.f);
+	const APawn* Pawn = GetPawn();
+	const UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	if (!Pawn || !Mesh) return 0;
+	TArray<INT> Seeing;
+	GetExposedTriangles(A, Centre, SearchSpotReach, Seeing);
+	TArray<FVector> Taken;
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 0);
+	for (APawn* M : Members)
+	{
+		const AEAIController* MC = M ? Cast<AEAIController>(M->Controller) : nullptr;
+		const UEGoal* Head = MC && MC->GoalList ? MC->GoalList->Head : nullptr;
+		Taken.AddItem(Head && !Head->GoalLocation.IsZero() ? Head->GoalLocation : M->Location);
+	}
+	FLOAT Best[2] = {SearchSpotFarthest, SearchSpotFarthest};
+	FVector Chosen[2] = {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
+	for (INT T : Seeing)
+	{
+		const FVector Spot = Mesh->Triangles(T).Centroid;
+		UBOOL bTaken = 0;
+		for (const FVector& G : Taken)
+			if ((Spot - G).Size() < SearchSpotMemberGap) bTaken = 1;
+		if (bTaken) continue;
+		const INT List = (Spot - Centre).Size2D() <= MaxDistance ? 0 : 1;
+		const FLOAT D = (Spot - Pawn->Location).Size2D();
+		if (D < Best[List])
+		{
+			Best[List] = D;
+			Chosen[List] = Spot;
+		}
+	}
+	Result = Best[0] < SearchSpotFarthest ? Chosen[0] : Chosen[1];
+	return !Result.IsZero();
 }
 
 // --- Script natives -----------------------------------------------------------------------
@@ -200,3 +243,15 @@ static void intABaseCivilianexecAddVisitedPoint(UObject* Self, FScriptFrame& Sta
 	if (UESearchManager* Search = C ? C->GetSearchManager() : nullptr) Search->AddVisitedPoint(P);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecAddVisitedPoint, 2299)
+
+static void intABaseCivilianexecFindSearchSpot(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(AActor*, A)
+	P_GET(FVector, Centre)
+	P_GET_REF(FVector, Spot)
+	P_GET_OPT(FLOAT, MaxDistance, 10000.f)
+	P_FINISH
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->FindSearchSpot(A, Centre, Spot, MaxDistance) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindSearchSpot, 3477)

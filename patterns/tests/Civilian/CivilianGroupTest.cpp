@@ -1,7 +1,9 @@
 // The civilian's word to the others of its group, reached from bytecode: the
 // enemy's place told to a guard, the call to team mates in combat, whether an
 // able NPC is left on a pawn's team, the warning passed to one member a turn,
-// the members near a point, and the watch edges searchers share out.
+// the members near a point, the watch edges searchers share out, the spot to
+// search that sees the enemy away from the members' goals, and whether someone
+// of a group and team can be reached.
 #include "CivilianFixture.h"
 #include "ScriptTestSupport.h"
 
@@ -9,10 +11,14 @@
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/AIManagerGroups.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavMeshRecords.h"
 #include "engine/Level/LevelInfo.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace patterntest;
 
@@ -357,5 +363,113 @@ namespace
 		Civilian->ClaimWatchEdge(nullptr);
 		EXPECT_EQ(0, Sighting().WatchEdges.Num());
 		Civilian->Level = nullptr;
+	}
+
+	class CivilianGroupMeshTest : public CivilianGroupTest
+	{
+	protected:
+		void SetUp() override
+		{
+			CivilianGroupTest::SetUp();
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::FillGrid(*Mesh, 10, 8);
+			Npcs[0]->NavMesh = Mesh;
+			Npcs[0]->Pawn->Location = FVector(50, 50, 0);
+		}
+		static INT Lower(INT i, INT j) { return 2 * (j * 10 + i); }
+		FVector CentreOf(INT T) const { return Mesh->Triangles(T).Centroid; }
+		UENavMesh* Mesh = nullptr;
+	};
+
+	TEST_F(CivilianGroupMeshTest, ASearchSpotIsTheNearestTriangleSeeingTheEnemyAwayFromTheMembersGoalsTheNearOnesFirst)
+	{
+		AEAIPawn* Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Enemy->Location = FVector(900, 700, 40);
+		Enemy->Health = 100;
+		Manager->SetGlobalEnemy(Enemy);
+		ABaseCivilian* Mate = Member(0.f, 0);
+		UEGoal* MateGoal = Mate->Controller->GoalList->Head;
+		ASSERT_NE(nullptr, MateGoal);
+		const FVector Centre(800, 600, 0), Away(5000, 5000, 0), Zero(0, 0, 0);
+		const INT A = Lower(2, 2), B = Lower(7, 5); // centres about (267, 233) and (767, 533)
+		struct FCase
+		{
+			const char* Name;
+			std::vector<std::pair<INT, FVector>> Seen; // triangle, where the enemy was seen from it
+			FLOAT MaxDistance;
+			FVector MateGoalAt, MateAt;
+			INT Expected; // the triangle whose centre is chosen, -1 for none
+		} const Cases[] = {
+			{"the nearer of two near ones", {{A, Centre}, {B, Centre}}, 10000.f, Zero, Away, A},
+			{"one seen from elsewhere is left out", {{A, FVector(300, 300, 0)}, {B, Centre}}, 10000.f, Zero, Away, B},
+			{"a near one before a nearer far one", {{A, Centre}, {B, Centre}}, 300.f, Zero, Away, B},
+			{"only far ones: the nearest", {{A, Centre}, {B, Centre}}, 10.f, Zero, Away, A},
+			{"one within 300 of a member's goal", {{A, Centre}, {B, Centre}}, 10000.f, FVector(300, 250, 0), Away, B},
+			{"a member without a goal place: its pawn's place", {{A, Centre}, {B, Centre}}, 10000.f, Zero, FVector(700, 500, 0), A},
+			{"every one taken", {{A, Centre}, {B, Centre}}, 10000.f, FVector(500, 400, 0), Away, -1},
+			{"nothing seen", {}, 10000.f, Zero, Away, -1},
+		};
+		for (const FCase& C : Cases)
+		{
+			FMeshExposure Record;
+			Record.Mesh = Mesh;
+			for (const auto& S : C.Seen)
+			{
+				FExposureEntry E;
+				E.Triangle = S.first;
+				E.EnemyLocation = S.second;
+				Record.ExposedTriangles.AddItem(E);
+			}
+			Manager->Exposure[0].Empty();
+			Manager->Exposure[0].AddItem(Record);
+			MateGoal->GoalLocation = C.MateGoalAt;
+			Mate->Controller->Pawn->Location = C.MateAt;
+			FVector Spot(1, 1, 1);
+			EXPECT_EQ(C.Expected >= 0, Civilian->FindSearchSpot(Enemy, Centre, Spot, C.MaxDistance)) << C.Name;
+			const FVector Want = C.Expected >= 0 ? CentreOf(C.Expected) : Zero;
+			EXPECT_NEAR(Want.X, Spot.X, 0.01f) << C.Name;
+			EXPECT_NEAR(Want.Y, Spot.Y, 0.01f) << C.Name;
+		}
+		FScriptAssembler Code;
+		Object(Code.Native(3477), Enemy).VectorConst(Centre.X, Centre.Y, Centre.Z).VectorConst(0, 0, 0).Token(EX_Nothing);
+		EXPECT_EQ(0, Ask(Code) & 0xff) << "every one still taken, asked from bytecode with the reach left out";
+	}
+
+	TEST_F(CivilianGroupMeshTest, SomeoneIsReachableWhenAMemberOfTheirGroupOnTheirTeamStandsInOurArea)
+	{
+		FNavArea Left, Right;
+		for (INT j = 0; j < 8; ++j)
+			for (INT i = 0; i < 10; ++i)
+			{
+				(i < 5 ? Left : Right).Triangles.AddItem(Lower(i, j));
+				(i < 5 ? Left : Right).Triangles.AddItem(Lower(i, j) + 1);
+			}
+		Mesh->Areas.AddItem(Left);
+		Mesh->Areas.AddItem(Right);
+		ABaseCivilian* Asked = Member(0.f, 1);
+		ABaseCivilian* Other = Member(0.f, 1);
+		for (ABaseCivilian* M : {Asked, Other}) M->Controller->NavMesh = Mesh;
+		struct FCase
+		{
+			const char* Name;
+			INT AskedTriangle;
+			INT OtherTriangle;
+			BYTE OtherTeam;
+			UBOOL bReachable;
+		} const Cases[] = {
+			{"standing in our area", Lower(2, 2), Lower(7, 2), 1, 1},
+			{"beyond, a team mate in our area", Lower(7, 2), Lower(2, 2), 1, 1},
+			{"beyond, only another team's member in our area", Lower(7, 2), Lower(2, 2), 2, 0},
+			{"beyond with everyone else", Lower(7, 2), Lower(8, 2), 1, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			Asked->Controller->PawnTriangle = C.AskedTriangle;
+			Other->Controller->PawnTriangle = C.OtherTriangle;
+			Cast<AEAIPawn>(Other->Controller->Pawn)->TeamByte = C.OtherTeam;
+			FScriptAssembler Code;
+			Object(Code.Native(2283), Asked->Controller->Pawn).VectorConst(0, 0, 0);
+			EXPECT_EQ(C.bReachable, Ask(Code) & 0xff) << C.Name;
+		}
 	}
 }
