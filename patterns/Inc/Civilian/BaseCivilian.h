@@ -314,6 +314,8 @@ public:
 	FVector ClipMove(const FVector& From, const FVector& To);
 	UBOOL IsInMyZone(const FVector& P) const;
 	UBOOL IsInViewAngle(const FVector& P, INT Angle) const;
+	// Whether a pattern of the level waits on a goal of our controller.
+	UBOOL IsAwaitedByPattern() const;
 	// 500 away from the threat in the first of five clear ways round the way it comes from.
 	UBOOL FindFleePoint(AActor* Threat, FVector& Point);
 	// 350 to one side of the pawn's facing, never towards the enemy.

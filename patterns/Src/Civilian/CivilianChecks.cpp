@@ -7,10 +7,12 @@
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
 #include "core/Object/NativeRegistry.h"
+#include "core/Object/UnObject.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
+#include "patterns/Base/PatternBehaviour.h"
 
 #include <algorithm>
 
@@ -110,6 +112,19 @@ UBOOL ABaseCivilian::IsInViewAngle(const FVector& P, INT Angle) const
 	return (Pawn->Rotation.Vector() | (P - Pawn->Location).SafeNormal()) < Limit;
 }
 
+// The level's patterns are the patterns among its actors.
+UBOOL ABaseCivilian::IsAwaitedByPattern() const
+{
+	if (!Controller || !Level) return 0;
+	for (AActor* A : Level->Actors)
+	{
+		const AEPattern* P = Cast<AEPattern>(A);
+		const FStateFrame* Frame = P ? P->GetStateFrame() : nullptr;
+		if (Frame && Frame->LatentAction == PatternGoalWaitLatent && P->GetNpcCharacter(P->CurrentIndex) == Controller) return 1;
+	}
+	return 0;
+}
+
 // --- Script natives -----------------------------------------------------------------------
 
 static void intABaseCivilianexecIsMovingCrouched(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -186,3 +201,11 @@ static void intABaseCivilianexecIsInViewAngle(UObject* Self, FScriptFrame& Stack
 	P_RESULT(UBOOL, C ? C->IsInViewAngle(P, Angle) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsInViewAngle, 2276)
+
+static void intABaseCivilianexecIsAwaitedByPattern(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->IsAwaitedByPattern() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsAwaitedByPattern, 3497)

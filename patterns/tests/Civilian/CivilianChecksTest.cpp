@@ -1,11 +1,13 @@
 // The civilian's quick checks, asked from bytecode: whether it moves
 // crouched, whether a threat keeps coming from one way, who walks its mesh,
 // whether it sees its enemy's eyes, what a line from it meets, where a move
-// is cut short, its zone and the view-angle test as script knows it.
+// is cut short, its zone, the view-angle test as script knows it, and
+// whether a pattern of the level waits on it.
 #include "CivilianWalledFixture.h"
 
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
+#include "patterns/Base/PatternBehaviour.h"
 
 #include <cmath>
 
@@ -250,5 +252,39 @@ namespace
 		FScriptAssembler Default;
 		Default.Native(2276).VectorConst(100, 0, 0).Token(EX_Nothing);
 		EXPECT_EQ(1, AskByte(Default)) << "the angle left out is 90";
+	}
+
+	TEST_F(CivilianChecksTest, APatternOfTheLevelAwaitsUsWhileItWaitsOnAGoalOfOurController)
+	{
+		AEPattern* Waiter = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
+		Waiter->CreateStateFrame();
+		AEAIController* Someone = AddNpc(500.f, 0);
+		Waiter->Members[1] = Npcs[0];
+		Waiter->Members[2] = Someone;
+		struct FCase
+		{
+			const char* Name;
+			UBOOL bInLevel;
+			INT Latent;
+			INT Index;
+			UBOOL bAwaited;
+		} const Cases[] = {
+			{"waiting on us", 1, PatternGoalWaitLatent, 1, 1},
+			{"waiting on someone else", 1, PatternGoalWaitLatent, 2, 0},
+			{"doing something else with us current", 1, PatternGoalWaitLatent + 1, 1, 0},
+			{"not among the level's actors", 0, PatternGoalWaitLatent, 1, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			Walls->Actors.Empty();
+			if (C.bInLevel) Walls->Actors.AddItem(Waiter);
+			Waiter->GetStateFrame()->LatentAction = C.Latent;
+			Waiter->CurrentIndex = C.Index;
+			FScriptAssembler Code;
+			Code.Native(3497);
+			EXPECT_EQ(C.bAwaited, AskByte(Code)) << C.Name;
+		}
+		Walls->Actors.Empty();
+		Waiter->Destroy();
 	}
 }
