@@ -83,7 +83,8 @@ UBOOL ABaseCivilian::IsLineClear(const FVector& Target, AActor* Ignored, UBOOL b
 	const FVector Start = bFromRaisedPoint ? Pawn->Location + FVector(0.f, 0.f, 2.f * Pawn->BaseEyeHeight - Pawn->CollisionHeight) : ViewPointOf(Pawn);
 	FCheckResult Hit;
 	if (Level->SingleLineCheck(Hit, Pawn, Target, Start, ClearLineTraceFlags)) return 1;
-	return Hit.Actor == Ignored || (bPawnsDoNotBlock && Hit.Actor && Hit.Actor->IsPlayerPawn());
+	// What the line met must be named to be let pass: the level's own geometry never is.
+	return Hit.Actor && (Hit.Actor == Ignored || (bPawnsDoNotBlock && Hit.Actor->IsPlayerPawn()));
 }
 
 FVector ABaseCivilian::ClipMove(const FVector& From, const FVector& To)

@@ -154,27 +154,29 @@ namespace
 	{
 		Stand(FVector(0, 0, 0));
 		AEAIPawn* Other = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		AEAIPawn* Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		Player->ActorFlags2 |= AF2_IsPlayerPawn;
+		AddMate();
 		struct FCase
 		{
 			const char* Name;
+			UBOOL bWall;
 			AActor* Met;
 			AActor* Ignored;
 			UBOOL bPawnsDoNotBlock;
 			UBOOL bClear;
 		} const Cases[] = {
-			{"nothing met", nullptr, nullptr, 0, 1},
-			{"something met", Other, nullptr, 0, 0},
-			{"the ignored actor met", Other, Other, 0, 1},
-			{"a player met where pawns do not block", Player, nullptr, 1, 1},
-			{"a player met where pawns block", Player, nullptr, 0, 0},
-			{"another actor met where pawns do not block", Other, nullptr, 1, 0},
+			{"nothing met", 0, nullptr, nullptr, 0, 1},
+			{"something met", 1, Other, nullptr, 0, 0},
+			{"the ignored actor met", 1, Other, Other, 0, 1},
+			{"a player met where pawns do not block", 1, Player, nullptr, 1, 1},
+			{"a player met where pawns block", 1, Player, nullptr, 0, 0},
+			{"another actor met where pawns do not block", 1, Other, nullptr, 1, 0},
+			{"the level's geometry met, nothing ignored", 1, nullptr, nullptr, 0, 0},
+			{"the level's geometry met where pawns do not block", 1, nullptr, nullptr, 1, 0},
 		};
 		for (const FCase& C : Cases)
 		{
 			Walls->Walls.clear();
-			if (C.Met) Walls->Walls = {{250, -100, 250, 100}};
+			if (C.bWall) Walls->Walls = {{250, -100, 250, 100}};
 			Walls->WallActor = C.Met;
 			FScriptAssembler Code;
 			Object(Code.Native(2281).VectorConst(500, 0, 0), C.Ignored).IntConst(1).IntConst(C.bPawnsDoNotBlock);
