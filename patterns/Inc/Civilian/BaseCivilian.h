@@ -314,6 +314,8 @@ public:
 	FVector ClipMove(const FVector& From, const FVector& To);
 	UBOOL IsInMyZone(const FVector& P) const;
 	UBOOL IsInViewAngle(const FVector& P, INT Angle) const;
+	// Whether the enemy sees our pawn: an NPC's finished look, a player's field of view.
+	UBOOL IsInEnemyView() const;
 	// Whether a pattern of the level waits on a goal of our controller.
 	UBOOL IsAwaitedByPattern() const;
 	// 500 away from the threat in the first of five clear ways round the way it comes from.

@@ -6,15 +6,19 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Perception/KnownActor.h"
+#include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnObject.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
 #include "patterns/Base/PatternBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -111,6 +115,28 @@ UBOOL ABaseCivilian::IsInViewAngle(const FVector& P, INT Angle) const
 	if (!Pawn) return 0;
 	const FLOAT Limit = static_cast<FLOAT>(std::min(Angle, 180)) * Pi / 180.f;
 	return (Pawn->Rotation.Vector() | (P - Pawn->Location).SafeNormal()) < Limit;
+}
+
+UBOOL ABaseCivilian::IsInEnemyView() const
+{
+	APawn* Pawn = GetPawn();
+	APawn* Enemy = Controller ? Controller->Enemy : nullptr;
+	if (!Pawn || !Enemy) return 0;
+	if (!Enemy->IsPlayerPawn())
+	{
+		// An NPC's own look at its enemy has gone once over that enemy's points.
+		const AEAIController* Theirs = Cast<AEAIController>(Enemy->Controller);
+		const FNpcKnowledge* K = Theirs ? Theirs->Knowledge() : nullptr;
+		if (!K || Theirs->EnemyIndex < 0 || Theirs->EnemyIndex >= K->KnownActors.Num()) return 0;
+		return (K->KnownActors(Theirs->EnemyIndex).KnownFlags & KF_CycleDone) != 0;
+	}
+	const APlayerController* Player = Cast<APlayerController>(Enemy->Controller);
+	if (!Player) return 0;
+	FVector Eye = ViewPointOf(Enemy), Facing = Player->Rotation.Vector();
+	if (AEPawn* Body = Cast<AEPawn>(Enemy)) Body->GetViewPoint(Eye, Facing, nullptr);
+	const FVector ToUs = Flat(Pawn->Location - Eye).SafeNormal(), Ahead = Flat(Facing).SafeNormal();
+	const FLOAT Degrees = std::acos(std::max(-1.f, std::min(1.f, ToUs | Ahead))) * 180.f / Pi;
+	return Degrees <= Player->FOVAngle;
 }
 
 // The level's patterns are the patterns among its actors.
@@ -210,3 +236,11 @@ static void intABaseCivilianexecIsAwaitedByPattern(UObject* Self, FScriptFrame& 
 	P_RESULT(UBOOL, C ? C->IsAwaitedByPattern() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsAwaitedByPattern, 3497)
+
+static void intABaseCivilianexecIsInEnemyView(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->IsInEnemyView() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsInEnemyView, 1469)

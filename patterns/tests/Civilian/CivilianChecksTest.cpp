@@ -2,11 +2,12 @@
 // crouched, whether a threat keeps coming from one way, who walks its mesh,
 // whether it sees its enemy's eyes, what a line from it meets, where a move
 // is cut short, its zone, the view-angle test as script knows it, and
-// whether a pattern of the level waits on it.
+// whether a pattern of the level waits on it, and whether its enemy sees it.
 #include "CivilianWalledFixture.h"
 
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
+#include "engine/Level/PlayerController.h"
 #include "patterns/Base/PatternBehaviour.h"
 
 #include <cmath>
@@ -288,5 +289,48 @@ namespace
 		}
 		Walls->Actors.Empty();
 		Waiter->Destroy();
+	}
+
+	TEST_F(CivilianChecksTest, TheEnemySeesUsWhenAnNpcsLookAtItsEnemyIsDoneOrWithinAPlayersFieldOfView)
+	{
+		AddMate();
+		Mate->Host = new FEAIControllerHost(*Mate, nullptr);
+		FKnownActor Record;
+		Mate->Knowledge()->KnownActors.AddItem(Record);
+		APlayerController* Eyes = ::ConstructObject<APlayerController>(APlayerController::StaticClass(), GTransientPackage);
+		Player->Controller = Eyes;
+		Player->Location = FVector(0, 0, 0);
+		Player->Rotation = FRotator(0, 0, 0);
+		Eyes->Rotation = FRotator(0, 0, 0);
+		struct FCase
+		{
+			const char* Name;
+			APawn* Enemy;
+			DWORD TheirFlags;
+			INT TheirEnemyIndex;
+			FLOAT Fov;
+			FLOAT OurBearing;
+			UBOOL bSeen;
+		} const Cases[] = {
+			{"an NPC whose look went over its enemy", Mate->Pawn, KF_CycleDone, 0, 0.f, 0.f, 1},
+			{"an NPC still looking", Mate->Pawn, 0, 0, 0.f, 0.f, 0},
+			{"an NPC without an enemy record", Mate->Pawn, KF_CycleDone, 3, 0.f, 0.f, 0},
+			{"a player facing 30 degrees off us, 40 wide", Player, 0, 0, 40.f, 30.f, 1},
+			{"a player facing 50 degrees off us, 40 wide", Player, 0, 0, 40.f, 50.f, 0},
+			{"a player facing 50 degrees off us, 60 wide", Player, 0, 0, 60.f, -50.f, 1},
+			{"a player with his back to us", Player, 0, 0, 60.f, 180.f, 0},
+			{"no enemy", nullptr, KF_CycleDone, 0, 90.f, 0.f, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			Npcs[0]->Enemy = C.Enemy;
+			Mate->Knowledge()->KnownActors(0).KnownFlags = C.TheirFlags;
+			Mate->EnemyIndex = C.TheirEnemyIndex;
+			Eyes->FOVAngle = C.Fov;
+			Stand(At(C.OurBearing, 500, 0));
+			FScriptAssembler Code;
+			Code.Native(1469);
+			EXPECT_EQ(C.bSeen, AskByte(Code)) << C.Name;
+		}
 	}
 }
