@@ -84,6 +84,12 @@ class AEAIPawn : public AEPawn
 	// crouched, and a second animation with its frame.
 	FName TransitionAnim, CrouchTransitionAnim, TransitionAnimB;
 	INT TransitionParam = 0;
+	// The item the NPC fights with when it has one; none for the unarmed.
+	AActor* ArmedItem = nullptr;
+	// Who hurt the NPC last; never saved.
+	AActor* LastAttacker = nullptr;
+	// Raised while the NPC aims (shooting or looking round at a target).
+	UBOOL bAiming = 0;
 	// The look-around of a search: a glance to the first side plain and in the weapon
 	// stance, then the second side the same; the search animation, played when its
 	// switch is on; the hand signal to a partner.
@@ -91,12 +97,6 @@ class AEAIPawn : public AEPawn
 	FName SearchAnim;
 	UBOOL bSearchAnim = 0;
 	FName HandSignalAnim;
-	// The item the NPC fights with when it has one; none for the unarmed.
-	AActor* ArmedItem = nullptr;
-	// Who hurt the NPC last; never saved.
-	AActor* LastAttacker = nullptr;
-	// Raised while the NPC aims (shooting or looking round at a target).
-	UBOOL bAiming = 0;
 	FKeyedVolumeRecord VolumeRecords[3];
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);
