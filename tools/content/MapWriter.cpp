@@ -24,6 +24,7 @@
 #include "MapClimbables.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
+#include "MapCivilian.h"
 #include "MapPaths.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
@@ -160,6 +161,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 		return appPlaceFirstMapCrates(Package, Level, Error) && appMakeFirstMapReflections(Package, Level, Error)
 			&& appMakeFirstMapHighlights(Package, Level, Error) && appPlaceFirstMapProjector(Package, Level, Error)
 			&& appPlaceFirstMapNpcs(Level, Error) && appPlaceFirstMapPatterns(Level, Error) && appPlaceFirstMapAIZone(Level, Error)
+			&& appPlaceFirstMapCivilian(Level, Error)
 			&& appPlaceFirstMapNavMeshActor(Level, Error) && appPlaceFirstMapMission(Package, Level, Error)
 			&& appPlaceFirstMapWeapons(Package, Level, Error) && appBuildFirstMapPhysics(Package, Level, Error)
 			&& appAddFirstMapSounds(Package, Level, Error) && appAddFirstMapOcclusion(Level, Error)

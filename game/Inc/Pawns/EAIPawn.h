@@ -103,6 +103,13 @@ class AEAIPawn : public AEPawn
 	AActor* LastAttacker = nullptr;
 	// Raised while the NPC aims (shooting or looking round at a target).
 	UBOOL bAiming = 0;
+	// The look-around of a search: a glance to the first side plain and in the weapon
+	// stance, then the second side the same; the search animation, played when its
+	// switch is on; the hand signal to a partner.
+	FName LookAnims[4];
+	FName SearchAnim;
+	UBOOL bSearchAnim = 0;
+	FName HandSignalAnim;
 	FKeyedVolumeRecord VolumeRecords[3];
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);

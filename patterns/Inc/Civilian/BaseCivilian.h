@@ -31,7 +31,10 @@ enum ECivilianLatent : INT
 {
 	CLT_WaitForSignal = 1409,
 	CLT_HideFromThreat = 1475,
+	CLT_FindViewSpot = 1477,
+	CLT_FindViewSpotNear = 1478,
 	CLT_PickNextSearchPoint = 1479,
+	CLT_MoveToActor = 1484,
 };
 
 // Bits of FHideCandidate::CandidateFlags.
@@ -88,6 +91,16 @@ enum EFleeRouteAnswer : INT
 	FRA_Lit = 0,
 	FRA_Dark = 1,
 	FRA_Undecided = 2,
+};
+
+// The light levels a civilian tells shadow from light by. The game's rules carry
+// no figures of their own for these yet; they sit on the sight's scale, where
+// below 10 no NPC sees anything.
+struct FCivilianLightLevels
+{
+	FLOAT ShadowLightLevel = 10.f;
+	FLOAT LitLightLevel = 30.f;
+	FLOAT DarknessThreshold = 20.f;
 };
 
 // Where a civilian's behaviour stands.
@@ -159,6 +172,10 @@ public:
 	BYTE CivilianBehaviour = CB_Default;
 	// How often the pattern rose into alert.
 	INT TimesAlerted = 0;
+	// The name its queued look-around goals take unless told another.
+	FName DefaultGoalName;
+	// The light levels it tells shadow from light by.
+	FCivilianLightLevels LightLevels;
 
 	void StaticConstructor();
 	void AbortTimedBehavior() override;
@@ -179,6 +196,15 @@ public:
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);
+	void PollPickNextSearchPoint();
+	// Natives 1470 and 1473 and their polls: a spot from which a point is seen; Destination holds it.
+	void StartFindViewSpot(const FVector& InViewPoint, const FVector& TargetLocation, AActor* Target, const FVector& Dest, UBOOL bNear);
+	void PollFindViewSpot(UBOOL bNear);
+	// The centre of a triangle that sees A near Centre, away from the members' goals and nearest the pawn, the near ones first.
+	UBOOL FindSearchSpot(AActor* A, const FVector& Centre, FVector& Result, FLOAT MaxDistance);
+	// Native 1483 and its poll: the point of the mesh by an NPC pawn.
+	void StartMoveToActor(AActor* A);
+	void PollMoveToActor();
 	// Native 1463: starts the latent hide from Threat; Destination starts at Initial.
 	void StartHideFromThreat(AActor* Threat, const FVector& Initial, UBOOL bSearchOn);
 	// Native 1475: one slice of the hide search; ends the latent action when it is decided.
@@ -205,7 +231,37 @@ public:
 	UBOOL IsPointInPawnArea(const FVector& P) const;
 	FVector GetApproachPoint(const AActor* A) const;
 	UBOOL IsPawnNearInArea(const APawn* P) const;
+	// The look-around at a searched place: a turn to the most open way, then a glance to
+	// each side (with animations, or as plain waits that skip a blocked side).
+	void QueueSearchLookAround();
+	void QueueSearchGlance();
+	void QueueHandSignal();
+	// The event's check location: a point 120 beside its location, at right angles to its subject, on its second location's side.
+	void SetEventSidePoint(FAIEvent& Event) const;
+	// How far the pawn sees along an absolute yaw (degrees) from just below its eyes, up to Length.
+	FLOAT MeasureOpenDistance(FLOAT YawDegrees, FLOAT Length) const;
+	// The yaw (degrees) of the most open of ten ways round the pawn, smoothed with its neighbours.
+	FLOAT ChooseOpenYaw() const;
+	void QueueLookAnimAtSide(UBOOL bFirstSide, BYTE Priority, FName Name);
+	UBOOL QueueLookAtAngle(FLOAT BaseYaw, UBOOL bFirstSide, BYTE Priority, FName Name);
+	// Darkness and the leader's way. Light levels are the level's at a point and the pawn's own.
+	void GetCorridor(TArray<INT>& Out) const;
+	FLOAT LightAt(const FVector& P) const;
+	FLOAT PawnLight() const;
+	UBOOL IsConcealedPoint(const FVector& P, FVector& Result);
+	// The way to the event's second point stays in the pawn's area, off door triangles, and is dark 600 on.
+	UBOOL IsPathToEventDark();
+	UBOOL CanStopInShadow(const FVector& P);
+	UBOOL AmNearerToLeaderPoint();
+	UBOOL WillMeetLeaderAtLadder() const;
 	// The group: tell a guard where the enemy is, call team mates in combat, ask for an able one.
+	void Revive(AActor* Downed);
+	UBOOL IsPointNearGroupMember(const FVector& P) const;
+	// One member a granted turn is told where the threat of the timed behaviour is.
+	void WarnNextGroupMember();
+	UBOOL IsNearBusyMemberPoint(const FVector& X) const;
+	// Claims an opening of the mesh near where the enemy vanished, for this searcher alone.
+	void ClaimWatchEdge(AActor* Viewer);
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
@@ -234,6 +290,40 @@ public:
 	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
 	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
 	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
+	// The first door edge of the mesh less than 200 from P across and below it by less than 120.
+	UBOOL FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const;
+	// A short step away from Threat (the enemy when none), or towards a neighbour triangle away from it.
+	UBOOL FindStepAwayPoint(FVector& P, UBOOL bDirectionOnly, UBOOL bWhileMoving, AActor* Threat, UBOOL bUseNeighbours);
+	// Dest becomes the point Distance short of its end along the path there; the pawn's place when the path is shorter.
+	void PointShortOfPath(FVector& Dest, FLOAT Distance);
+	// The mesh triangle under P, else the nearest one; -1 without one.
+	INT MeshTriangleAt(const FVector& P) const;
+	// Whether the NPC pawn A stands in our area of the mesh.
+	UBOOL IsActorReachable(AActor* A) const;
+	// With A: whether someone of A's group and team is reachable; else whether P is.
+	UBOOL IsReachable(AActor* A, const FVector& P);
+	// Whether the head goal (or, for a default one, the pawn) moves crouched.
+	UBOOL IsMovingCrouched() const;
+	// Whether the last event burst came from about the way of an earlier one.
+	UBOOL IsThreatFromSameDirection() const;
+	// Whether A is an NPC pawn walking our navigation mesh.
+	UBOOL IsOnMyNavMesh(AActor* A) const;
+	UBOOL CanSeeEnemyEyes();
+	UBOOL IsLineClear(const FVector& Target, AActor* Ignored, UBOOL bFromRaisedPoint, UBOOL bPawnsDoNotBlock);
+	// To, or 30 short of what a raised line from From to To meets.
+	FVector ClipMove(const FVector& From, const FVector& To);
+	UBOOL IsInMyZone(const FVector& P) const;
+	UBOOL IsInViewAngle(const FVector& P, INT Angle) const;
+	// Whether the enemy sees our pawn: an NPC's finished look, a player's field of view.
+	UBOOL IsInEnemyView() const;
+	// Whether a pattern of the level waits on a goal of our controller.
+	UBOOL IsAwaitedByPattern() const;
+	// 500 away from the threat in the first of five clear ways round the way it comes from.
+	UBOOL FindFleePoint(AActor* Threat, FVector& Point);
+	// 350 to one side of the pawn's facing, never towards the enemy.
+	UBOOL FindSideStepPoint(FVector& Point);
+	// 210 from P on the far side of Door from the one who matters, off everyone's points.
+	UBOOL FindCoverBesideDoor(AActor* Door, const FVector& P, FVector& Point, UBOOL& bAwayFromEnemy);
 	// How far P lies from the nearest known actor as it stands now; no one known is infinitely far.
 	FLOAT KnownActorDistance(const FVector& P) const;
 	// Keeps a tried cover point, dropping the oldest beyond a bound.
@@ -242,6 +332,8 @@ public:
 	void GetOtherNpcPoints(TArray<FVector>& Out) const;
 	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
+	// The NPC's waiting place when nothing else is asked becomes Where.
+	void StayAt(const FVector& Where);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
 	UBOOL IsGoalOver(const UEGoal* Goal) const;
 	// None of the group's members that take part in squad work is on this NPC's team.

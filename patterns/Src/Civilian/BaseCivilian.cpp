@@ -177,16 +177,6 @@ void ABaseCivilian::OnAlerted(const FAIEvent* Event)
 	++TimesAlerted;
 }
 
-INT ABaseCivilian::FindFleeRoute(UBOOL bEnemy)
-{
-	(void)bEnemy;
-	PathPoints.Empty();
-	PathTriangles.Empty();
-	// The darkness samples along the way belong to the civilian's darkness natives; until they
-	// land the way ahead stays undecided, and the behaviour keeps to its own choice.
-	return FRA_Undecided;
-}
-
 void ABaseCivilian::ResetFleeRoute()
 {
 	FleeVectorA = FVector(0.f, 0.f, 0.f);
@@ -262,6 +252,7 @@ void ABaseCivilian::GoToHidingSpot()
 	{
 		FleeGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("Hide")), FleePriority, MovePosture ? MovePosture : static_cast<BYTE>(MOVE_StandJog));
 		if (FleeGoal) CivilianBehaviour = CB_Hiding;
+		if (FleeGoal) StayAt(Destination);
 		return;
 	}
 	// Standing in a shadow already is hiding too; else run.
@@ -293,6 +284,7 @@ void ABaseCivilian::Flee(const FVector& Threat)
 	if ((Away - GetPawnLocation()).Size2D() < 1.f && BestDistance < FleeMinDistance) return;
 	FleeGoal = GiveGoal(GOAL_MoveTo, Away, FName(TEXT("Flee")), FleePriority, MOVE_StandJog);
 	if (FleeGoal) CivilianBehaviour = CB_Fleeing;
+	if (FleeGoal) StayAt(Away);
 }
 
 // --- Goals ----------------------------------------------------------------------------
@@ -305,6 +297,13 @@ UEGoal* ABaseCivilian::GiveGoal(BYTE Type, const FVector& Where, FName Name, BYT
 	Goal->MoveFlag = MoveFlag;
 	Controller->AddGoal(Goal, 0);
 	return Goal;
+}
+
+void ABaseCivilian::StayAt(const FVector& Where)
+{
+	// Once there, a frightened civilian keeps away: his waiting place moves with him, or he would walk back to the threat.
+	UEGoal* Default = Controller ? Controller->GetDefaultGoal() : nullptr;
+	if (Default && Default->GoalType == GOAL_Wait) Default->GoalLocation = Where;
 }
 
 UBOOL ABaseCivilian::IsGoalOver(const UEGoal* Goal) const
@@ -355,28 +354,10 @@ void ABaseCivilian::PollLatent(INT Action)
 		if (!LatentAction && CivilianBehaviour == CB_Hiding) GoToHidingSpot();
 		return;
 	}
-	if (Action != CLT_PickNextSearchPoint)
-	{
-		EndLatent(0);
-		return;
-	}
-	FVector Where = Destination;
-	AESearchPoint* Point = nullptr;
-	UESearchManager* Search = GetSearchManager();
-	if (!Search)
-	{
-		EndLatent(0);
-		return;
-	}
-	const INT Result = Search->PickNextSearchPoint(Where, SearchVector, Point);
-	if (Result == SR_InProgress) return;
-	if (Result == SR_Done)
-	{
-		Destination = Where;
-		SearchResultPoint = Point;
-		CivilianFlags &= ~CVF_ChoosePoint;
-	}
-	EndLatent(Result == SR_Done);
+	if (Action == CLT_PickNextSearchPoint) PollPickNextSearchPoint();
+	else if (Action == CLT_FindViewSpot || Action == CLT_FindViewSpotNear) PollFindViewSpot(Action == CLT_FindViewSpotNear);
+	else if (Action == CLT_MoveToActor) PollMoveToActor();
+	else EndLatent(0);
 }
 
 // --- What the search manager asks -----------------------------------------------------------

@@ -5,11 +5,14 @@
 #include "patterns/Civilian/BaseCivilian.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Perception/KnownActor.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
+#include "core/Base/Hashes.h"
 #include "game/Pawns/EPawn.h"
 
 #include <cmath>
@@ -36,6 +39,11 @@ namespace
 	constexpr FLOAT CoverClearance = 75.f;
 	constexpr INT MaxReservedPoints = 256;
 	constexpr FLOAT DegreesToRadians = 3.14159265f / 180.f;
+	constexpr FLOAT FleeDistance = 500.f;
+	constexpr FLOAT LeaderPointLift = 87.5f;
+	constexpr DWORD FleeTraceFlags = 0x80001;
+	constexpr FLOAT TowardsEnemy = 0.2f;
+	constexpr FLOAT AwayFromEnemy = 0.707f;
 
 	FVector Turned(const FVector& V, FLOAT Degrees)
 	{
@@ -219,6 +227,103 @@ UBOOL ABaseCivilian::FindCoverBesideObstacle(AActor* Obstacle, const FVector& P,
 	return 0;
 }
 
+// The side of a door's plane a point is on, 1 or 2, as the door tells it for its pose as it stands.
+static BYTE DoorSideOf(const AActor& Door, const FVector& Point)
+{
+	const FVector F = Door.Rotation.Vector();
+	const FVector D = Point - Door.Location;
+	return F.X * D.Y - F.Y * D.X <= 0.f ? 1 : 2;
+}
+
+UBOOL ABaseCivilian::FindFleePoint(AActor* Threat, FVector& Point)
+{
+	APawn* Pawn = GetPawn();
+	if (!Threat || !Pawn || !Level) return 0;
+	if (PatternFlags & PTF_LeadsJoint)
+	{
+		Point = Threat->Location + FVector(0.f, 0.f, LeaderPointLift);
+		return 1;
+	}
+	const FVector D = appFlatVector(Pawn->Location - Threat->Location);
+	FVector W = D.SafeNormal();
+	if (!Threat->Velocity.IsZero())
+	{
+		const FVector V = appFlatVector(Threat->Velocity);
+		const FLOAT S = (D.X * V.Y - D.Y * V.X) < 0.f ? -1.f : 1.f;
+		W = FVector(D.Y * S, -D.X * S, 0.f).SafeNormal();
+	}
+	FVector Eye = Pawn->Location, Facing;
+	if (AEPawn* Body = Cast<AEPawn>(Pawn)) Body->GetViewPoint(Eye, Facing, nullptr);
+	for (FLOAT Degrees : {0.f, -45.f, 45.f, -90.f, 90.f})
+	{
+		const FVector Candidate = Pawn->Location + Turned(W, Degrees) * FleeDistance;
+		FCheckResult Hit;
+		if (!Level->SingleLineCheck(Hit, Pawn, Candidate, Eye, FleeTraceFlags)) continue;
+		Point = Candidate;
+		return 1;
+	}
+	return 0;
+}
+
+UBOOL ABaseCivilian::FindSideStepPoint(FVector& Point)
+{
+	APawn* Pawn = GetPawn();
+	const FKnownActor* Enemy = EnemyRecord();
+	// Without an enemy there is no side away from it.
+	if (!Pawn || !Enemy) return 0;
+	// A seat action pending holds the pawn where it is. (The controller keeps no seat flag of its own yet.)
+	if (Controller->ActivityFlags & 0x2) return 0;
+	const FVector F = Pawn->Rotation.Vector();
+	const FVector T = (Enemy->LastKnownLocation - Pawn->Location).SafeNormal();
+	const FVector S = appFrand() > 0.5f ? FVector(-F.Y, F.X, 0.f) : FVector(F.Y, -F.X, 0.f);
+	for (FLOAT Sign : {1.f, -1.f})
+	{
+		const FVector C = Pawn->Location + S * (SideStep * Sign);
+		if (((C - Pawn->Location).SafeNormal() | T) > TowardsEnemy || !CanMoveDirectlyTo(C, 1)) continue;
+		Point = C;
+		return 1;
+	}
+	return 0;
+}
+
+UBOOL ABaseCivilian::FindCoverBesideDoor(AActor* Door, const FVector& P, FVector& Point, UBOOL& bAwayFromEnemy)
+{
+	APawn* Pawn = GetPawn();
+	UENavMesh* Mesh = GetNavMesh();
+	const FKnownActor* Enemy = EnemyRecord();
+	// The far side of a door is far from someone: without an enemy there is none.
+	if (!Door || !Pawn || !Mesh || !Enemy) return 0;
+	const FVector J = appFlatVector(P - Door->Location).SafeNormal();
+	TArray<FVector> Others;
+	GetOtherNpcPoints(Others);
+	const UBOOL bFromEnemy = (PatternFlags & PTF_Combat) && (PatternFlags & PTF_GroupWork);
+	const FVector Q = bFromEnemy ? Enemy->LastKnownLocation : Pawn->Location;
+	const UBOOL bSideOne = DoorSideOf(*Door, Q) == 1;
+	const FVector Axis = appFlatVector(bSideOne ? -Door->Rotation.Vector() : Door->Rotation.Vector()).SafeNormal();
+	static const FLOAT SideOneAngles[] = {-25.f, -40.f, -55.f, -70.f, -85.f};
+	static const FLOAT SideTwoAngles[] = {85.f, 70.f, 55.f, 40.f, 25.f};
+	const FLOAT* Angles = bSideOne ? SideOneAngles : SideTwoAngles;
+	const INT Zone = ZoneOf(P + Axis * (2.f * Pawn->CollisionRadius));
+	const FName Base = Controller->GetNavMeshBaseName();
+	for (INT a = 0; a < 5; ++a)
+	{
+		const FVector M = P + Turned(J, Angles[a]) * CoverRadius + FVector(0.f, 0.f, CoverLift);
+		ReservePoint(M);
+		INT Triangle = -1;
+		FVector Dropped;
+		if (!Mesh->FindTriangle(Base, M, Triangle, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL)) continue;
+		UBOOL bClear = (M - Enemy->LastKnownLocation).Size2D() >= CoverClearance;
+		for (const FVector& O : Others)
+			if ((O - M).Size2D() < CoverClearance) bClear = 0;
+		if (!bClear || ZoneOf(M) != Zone) continue;
+		if (Controller->Host && Controller->Host->Mover.IsPointOccupied(M)) continue;
+		Point = M;
+		bAwayFromEnemy = (appFlatVector(M - Pawn->Location).SafeNormal() | appFlatVector(Pawn->Location - Enemy->LastKnownLocation).SafeNormal()) > AwayFromEnemy;
+		return 1;
+	}
+	return 0;
+}
+
 // --- Script natives -----------------------------------------------------------------------
 
 static void intABaseCivilianexecCheckSideStepPoint(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -254,3 +359,34 @@ static void intABaseCivilianexecFindCoverBesideObstacle(UObject* Self, FScriptFr
 	P_RESULT(UBOOL, C ? C->FindCoverBesideObstacle(Obstacle, P, Toward, Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindCoverBesideObstacle, 2296)
+
+static void intABaseCivilianexecFindFleePoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(AActor*, Threat)
+	P_GET_REF(FVector, Point)
+	P_FINISH
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->FindFleePoint(Threat, Point) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindFleePoint, 2280)
+
+static void intABaseCivilianexecFindSideStepPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(FVector, Point)
+	P_FINISH
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->FindSideStepPoint(Point) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindSideStepPoint, 1581)
+
+static void intABaseCivilianexecFindCoverBesideDoor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(AActor*, Door)
+	P_GET(FVector, P)
+	P_GET_REF(FVector, Point)
+	P_GET_REF(UBOOL, bAwayFromEnemy)
+	P_FINISH
+	ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->FindCoverBesideDoor(Door, P, Point, bAwayFromEnemy) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindCoverBesideDoor, 2292)

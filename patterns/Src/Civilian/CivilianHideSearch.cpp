@@ -52,6 +52,9 @@ namespace
 	}
 
 	UBOOL ValidVertex(const UENavMesh& Mesh, INT V) { return V >= 0 && V < Mesh.Vertices.Num(); }
+
+	// A record of a pawn never sensed knows no place for it: the threat's own then stands.
+	const FKnownActor* SensedRecord(const FKnownActor* R) { return R && R->LastSensedTime > 0.f ? R : nullptr; }
 }
 
 const FKnownActor* ABaseCivilian::EnemyRecord() const
@@ -125,7 +128,7 @@ void ABaseCivilian::HideClaimPlanner()
 void ABaseCivilian::HideCollectCandidates()
 {
 	UENavMesh& Mesh = *Controller->NavMesh;
-	const FKnownActor* Enemy = EnemyRecord();
+	const FKnownActor* Enemy = SensedRecord(EnemyRecord());
 	MoveThreatLocation = Enemy && Enemy->Actor == MoveThreat ? Enemy->LastKnownLocation : MoveThreat->Location;
 	appComputeCoverEdges(Mesh, MoveThreatLocation, HideCoverEdges);
 	const FVector PawnAt = GetPawnLocation();
@@ -218,7 +221,7 @@ void ABaseCivilian::HidePlaceCandidates()
 	}
 	const FVector Feet = FootLocation();
 	const FVector PawnAt = GetPawnLocation();
-	const FKnownActor* Enemy = EnemyRecord();
+	const FKnownActor* Enemy = SensedRecord(EnemyRecord());
 	const UBOOL bFilterByEnemy = Enemy && Enemy->Actor == MoveThreat;
 	const FVector EnemyAt = Enemy ? Enemy->LastKnownLocation : MoveThreatLocation;
 	const FVector AwayFromEnemy = (PawnAt - EnemyAt).SafeNormal();
@@ -310,7 +313,7 @@ void ABaseCivilian::HidePlaceCandidates()
 
 void ABaseCivilian::HideSortCandidates()
 {
-	const FKnownActor* Enemy = EnemyRecord();
+	const FKnownActor* Enemy = SensedRecord(EnemyRecord());
 	const FVector EnemyAt = Enemy ? Enemy->LastKnownLocation : MoveThreatLocation;
 	const UBOOL bFar = (MoveFlags & HMF_PreferFar) != 0;
 	TArray<FHideCandidate> Sorted;
@@ -427,7 +430,7 @@ void ABaseCivilian::HideChoose()
 	Destination = C.Point;
 	if (APawn* Pawn = GetPawn()) Pawn->SpeedFactor = HideSpeedFactor;
 	if (C.CandidateFlags & HCF_Low) MovePosture = MOVE_CrouchWalk;
-	const FKnownActor* Enemy = EnemyRecord();
+	const FKnownActor* Enemy = SensedRecord(EnemyRecord());
 	HideFromLocation = Enemy ? Enemy->LastKnownLocation : MoveThreatLocation;
 	HideVertex = C.CornerVertex;
 	LatentFlags |= PLT_Success;

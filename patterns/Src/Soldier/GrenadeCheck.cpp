@@ -24,7 +24,7 @@ namespace
 	constexpr FLOAT ThrowHeightLimit = 150.f;
 	constexpr FLOAT ThrowNearest = 450.f;
 	constexpr FLOAT SquadSafetyRadius = 500.f;
-	constexpr FLOAT SideStepReach = 70.f;
+	constexpr FLOAT GrenadeSideStepReach = 70.f;
 	constexpr DWORD ThrowTraceFlags = 131080;
 	constexpr FLOAT ThrowTraceWidth = 4.f;
 	constexpr FLOAT ThrowTraceHeightShare = 0.7f;
@@ -79,7 +79,7 @@ UBOOL ABaseSoldier::CanThrowFragGrenade(FVector& Target, UBOOL bSideStep)
 		const FVector F = Pawn->Rotation.Vector();
 		const INT LeftSelector = (PeekOptions & SPO_FireBackwards) ? 0 : 1;
 		const FVector Side = GrenadeSideSelector == LeftSelector ? FVector(-F.Y, F.X, 0.f) : FVector(F.Y, -F.X, 0.f);
-		Origin = Pawn->Location + SideStepReach * Side;
+		Origin = Pawn->Location + GrenadeSideStepReach * Side;
 		if (GrenadeTargetVertex >= 0)
 		{
 			// A vertex script names from an older mesh than the one walked on is no place to throw at.
