@@ -13,7 +13,6 @@
 
 namespace
 {
-	constexpr BYTE DrawAsStaticMesh = 8;
 	// One shot puts the lamp out.
 	constexpr INT LampHitPoints = 1;
 

@@ -3,6 +3,7 @@
 // next search point, the walk to an NPC, and the visited points they avoid.
 #include "CivilianWalledFixture.h"
 
+#include "ai/Search/ESearchPoint.h"
 #include "ai/Search/SearchManager.h"
 
 using namespace patterntest;
