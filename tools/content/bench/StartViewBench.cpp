@@ -23,6 +23,7 @@
 #include "BenchPairs.h"
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DPrograms.h"
+#include "d3d/D3DReflectionPrograms.h"
 #include "d3d/D3DRenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -81,16 +82,36 @@ namespace
 		(void)Registered;
 	}
 
-	// One draw of the frame as the shaded program draws it: each corner's position, base and light-map
-	// coordinates, the two textures with their samplers, the lighting registers and the faces culled.
+	// How a draw of the frame is shaded: a light-mapped level surface (its base texture at stage 0, its
+	// light map at stage 3), or a mirror's layers over its reflection (stages 0-3: the tinted base through
+	// the base transform, the clean mask and the dirt, lit by the light map).
+	enum class EShading
+	{
+		LightMapped,
+		MirrorLayers,
+	};
+	constexpr int ShadedStages = 4;
+
+	// One draw of the frame as the shaded program draws it: each corner's position and its two pairs of
+	// texture coordinates, the textures of the stages the shading reads with their samplers, the
+	// registers it reads, the base transform's rows (a mirror's) and the faces culled.
 	struct FShadedDraw
 	{
+		EShading Shading = EShading::LightMapped;
 		std::vector<FLOAT> Corners;
-		uint32_t Textures[2] = {};
-		uint32_t Samplers[2][d3d9::D3DSAMP_COUNT] = {};
+		uint32_t Textures[ShadedStages] = {};
+		uint32_t Samplers[ShadedStages][d3d9::D3DSAMP_COUNT] = {};
 		FLOAT Registers[3][4] = {};
+		FLOAT BaseRows[2][4] = {};
 		uint32_t Cull = 0;
 	};
+
+	// The stages a shading reads.
+	std::vector<uint32_t> StagesOf(EShading Shading)
+	{
+		if (Shading == EShading::MirrorLayers) return {0, 1, 2, 3};
+		return {0, 3};
+	}
 
 	// The triangles of one device frame, placed in the camera's world space.
 	struct FCapturedFrame
@@ -194,15 +215,46 @@ namespace
 		return true;
 	}
 
+	// Whether the device's program text holds the text of one of the device's own programs.
+	bool Holds(const std::string& Source, const char* Program) { return Program && Source.find(Program) != std::string::npos; }
+
+	// Whether the pixel program is the mirror's layers written into one target: one of the reflecting
+	// surface's programs, found in the draw's text, that shades so.
+	bool IsMirrorLayers(const std::string& PixelSource)
+	{
+		const std::string OneTarget = "void gh_main() { gh_Color0 = gh_MirrorLayers(); }\n";
+		for (INT i = 0; i < 256; ++i)
+		{
+			const char* Program = appD3DReflectionProgramSource(PROGRAMS_PixelA, i);
+			if (!Holds(PixelSource, Program)) continue;
+			const std::string Text = Program;
+			if (Text.size() >= OneTarget.size() && Text.compare(Text.size() - OneTarget.size(), OneTarget.size(), OneTarget) == 0) return true;
+		}
+		return false;
+	}
+
 	// The draw as the shaded program draws it, from the positions PlaceDraw placed (Placed: their first
 	// float); false, with the reason, where the device shades it otherwise than the program can.
-	bool ShadeDraw(const d3d9::DrawRecord& Draw, const std::string& PixelSource, const FLOAT* Placed, FShadedDraw& Out, std::string& Why)
+	bool ShadeDraw(const d3d9::DrawRecord& Draw, const std::string& VertexSource, const std::string& PixelSource, const FLOAT* Placed,
+		FShadedDraw& Out, std::string& Why)
 	{
-		// The level's light-mapped surfaces: the base texture at stage 0, the light map at stage 3.
-		const char* const Shading = appD3DLevelGeometryProgram(PROGRAMS_PixelA, PSA_LevelGeometryLightMappedBase);
-		if (!Shading || PixelSource.find(Shading) == std::string::npos)
+		if (Holds(PixelSource, appD3DLevelGeometryProgram(PROGRAMS_PixelA, PSA_LevelGeometryLightMappedBase)))
+			Out.Shading = EShading::LightMapped;
+		else if (IsMirrorLayers(PixelSource))
 		{
-			Why = "pixel program " + std::to_string(Draw.State.PixelShader) + " shades otherwise than the light-mapped base";
+			// The base layer's coordinates are the first pair, 2048 a repeat, through the rows c14-c15.
+			if (!Holds(VertexSource, "vec4 T = vec4(gh_TEXCOORD0.xy * 2048.0, 0.0, 1.0);") ||
+				!Holds(VertexSource, "v_Base = vec2(dot(T, gh_VC[14]), dot(T, gh_VC[15]));"))
+			{
+				Why = "vertex program " + std::to_string(Draw.State.VertexShader) + " places a mirror's base layer otherwise than through c14-c15";
+				return false;
+			}
+			Out.Shading = EShading::MirrorLayers;
+			std::memcpy(Out.BaseRows, &Draw.State.VertexConstants[14][0], sizeof(Out.BaseRows));
+		}
+		else
+		{
+			Why = "pixel program " + std::to_string(Draw.State.PixelShader) + " shades otherwise than the light-mapped base or a mirror's layers";
 			return false;
 		}
 		const d3d9::D3DVERTEXELEMENT9* Base = ElementOf(Draw, d3d9::D3DDECLUSAGE_TEXCOORD, 0);
@@ -212,11 +264,10 @@ namespace
 			Why = "a draw has no two pairs of texture coordinates";
 			return false;
 		}
-		const uint32_t Stages[2] = {0, 3};
-		for (int i = 0; i < 2; ++i)
+		for (uint32_t Stage : StagesOf(Out.Shading))
 		{
-			Out.Textures[i] = Draw.State.Textures[Stages[i]];
-			std::memcpy(Out.Samplers[i], Draw.State.SamplerStates[Stages[i]], sizeof(Out.Samplers[i]));
+			Out.Textures[Stage] = Draw.State.Textures[Stage];
+			std::memcpy(Out.Samplers[Stage], Draw.State.SamplerStates[Stage], sizeof(Out.Samplers[Stage]));
 		}
 		std::memcpy(Out.Registers, Draw.State.PixelConstants, sizeof(Out.Registers));
 		Out.Cull = Draw.State.RenderStates[d3d9::D3DRS_CULLMODE];
@@ -345,7 +396,8 @@ namespace
 				{
 					FShadedDraw Shaded;
 					if (Out.ShadedWhy.empty() &&
-						ShadeDraw(Draw, Observer.PixelProgramSource(Draw.State.PixelShader), Out.Positions.data() + Before, Shaded, Out.ShadedWhy))
+						ShadeDraw(Draw, Observer.VertexProgramSource(Draw.State.VertexShader), Observer.PixelProgramSource(Draw.State.PixelShader),
+							Out.Positions.data() + Before, Shaded, Out.ShadedWhy))
 						Out.Shaded.push_back(std::move(Shaded));
 					continue;
 				}
@@ -355,9 +407,10 @@ namespace
 				Out.ShadedWhy = Out.UnplacedWhy;
 			}
 			// The textures' texels as the device holds them, for the shaded program's own copies.
+			// A stage with no texture reads none: it stays unbound on both sides.
 			for (const FShadedDraw& Draw : Out.Shaded)
 				for (uint32_t Id : Draw.Textures)
-					if (!Out.Texels.count(Id))
+					if (Id && !Out.Texels.count(Id))
 					{
 						FCapturedFrame::FTexels& T = Out.Texels[Id];
 						d3d9::D3DFORMAT Format = d3d9::D3DFMT_UNKNOWN;
@@ -493,20 +546,29 @@ namespace
 		}
 	};
 
-	// The device's pixel work in plain GL: the frame's draws in their order, each with its base texture
-	// and light map bound, their samplers set as the device's, the lighting registers as uniforms and
-	// the faces the device culls culled. The picture is laid out as the device lays out its targets
-	// (top row first, pixel centres as the device puts them), so that the two compare texel for texel.
+	// The device's pixel work in plain GL: the frame's draws in their order, each with the textures its
+	// shading reads bound at the device's stages, their samplers set as the device's, the registers as
+	// uniforms and the faces the device culls culled. The picture is laid out as the device lays out its
+	// targets (top row first, pixel centres as the device puts them), so that the two compare texel for
+	// texel.
 	struct FShadedGL : FPlainGLTarget
 	{
-		GLint Registers = -1;
+		// One program a shading, with where its uniforms are.
+		struct FShadingProgram
+		{
+			GLuint Name = 0;
+			GLint Registers = -1, BaseRows = -1;
+		};
+		FShadingProgram Programs[2];
 		std::map<uint32_t, GLuint> Textures;
 		struct FDraw
 		{
+			EShading Shading = EShading::LightMapped;
 			GLint First = 0;
 			GLsizei Count = 0;
-			GLuint Textures[2] = {}, Samplers[2] = {};
+			GLuint Textures[ShadedStages] = {}, Samplers[ShadedStages] = {};
 			FLOAT Registers[3][4] = {};
+			FLOAT BaseRows[2][4] = {};
 			uint32_t Cull = 0;
 		};
 		// A sampler object for each addressing and filter the draws ask for, made once.
@@ -529,25 +591,57 @@ namespace
 			return Mode == d3d9::D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : Mode == d3d9::D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
 		}
 
+		// A shading's program, its samplers named by the device's stages; false where it does not link.
+		bool MakeProgram(EShading Shading, const FMatrix& WorldToScreen)
+		{
+			// The corners: the position, the first pair of coordinates (the base's) and the second (the light map's).
+			const char* const Place = "#version 330 core\nlayout(location = 0) in vec3 Position;\nlayout(location = 1) in vec2 BaseIn;\n"
+				"layout(location = 2) in vec2 LightIn;\nuniform mat4 WorldToScreen;\nuniform vec2 HalfPixel;\n";
+			const char* const PlaceBody = "  vec4 P = WorldToScreen * vec4(Position, 1.0);\n  P.y = -P.y;\n  P.xy += HalfPixel * P.w;\n"
+				"  P.z = 2.0 * P.z - P.w;\n  gl_Position = P;\n";
+			std::string VertexText = Place, PixelText;
+			if (Shading == EShading::LightMapped)
+			{
+				VertexText += std::string("out vec2 BaseAt;\nout vec2 LightAt;\nvoid main() {\n") + PlaceBody + "  BaseAt = BaseIn;\n  LightAt = LightIn;\n}\n";
+				PixelText = "#version 330 core\nuniform sampler2D Base;\nuniform sampler2D LightMap;\nuniform vec4 Registers[3];\n"
+					"in vec2 BaseAt;\nin vec2 LightAt;\nout vec4 Colour;\n"
+					"void main() {\n  vec3 L = clamp(4.0 * texture(LightMap, LightAt).rgb * Registers[0].rgb + 2.0 * Registers[1].rgb, 0.0, 1.0);\n"
+					"  vec4 B = 2.0 * texture(Base, BaseAt) * Registers[2];\n  Colour = vec4(B.rgb * L, B.a);\n}\n";
+			}
+			else
+			{
+				// The base layer through the base transform's rows, 2048 a repeat; the clean mask and the
+				// dirt at the surface's own coordinates, the dirt lit by the light map.
+				VertexText += std::string("uniform vec4 BaseRows[2];\nout vec2 BaseAt;\nout vec2 SurfaceAt;\nout vec2 LightAt;\nvoid main() {\n") + PlaceBody +
+					"  vec4 T = vec4(BaseIn * 2048.0, 0.0, 1.0);\n  BaseAt = vec2(dot(T, BaseRows[0]), dot(T, BaseRows[1]));\n"
+					"  SurfaceAt = BaseIn;\n  LightAt = LightIn;\n}\n";
+				PixelText = "#version 330 core\nuniform sampler2D Base;\nuniform sampler2D Clean;\nuniform sampler2D Dirt;\nuniform sampler2D LightMap;\n"
+					"uniform vec4 Registers[3];\nin vec2 BaseAt;\nin vec2 SurfaceAt;\nin vec2 LightAt;\nout vec4 Colour;\n"
+					"void main() {\n  vec4 DirtAt = texture(Dirt, SurfaceAt);\n"
+					"  float D = Registers[1].x * (1.0 - texture(Clean, SurfaceAt).r) * DirtAt.a;\n"
+					"  vec4 B = vec4(texture(Base, BaseAt).rgb * Registers[0].rgb, Registers[0].a);\n"
+					"  vec3 Lit = DirtAt.rgb * texture(LightMap, LightAt).rgb * 2.0;\n"
+					"  Colour = vec4(mix(B.rgb * B.a, Lit, D), (1.0 - B.a) * (1.0 - D));\n}\n";
+			}
+			FShadingProgram& Made = Programs[static_cast<int>(Shading)];
+			Made.Name = Link(VertexText.c_str(), PixelText.c_str());
+			if (!Made.Name) return false;
+			glUseProgram(Made.Name);
+			glUniformMatrix4fv(glGetUniformLocation(Made.Name, "WorldToScreen"), 1, GL_FALSE, &WorldToScreen.M[0][0]);
+			glUniform2f(glGetUniformLocation(Made.Name, "HalfPixel"), 1.0f / Width, 1.0f / Height);
+			const char* const Samplers[ShadedStages] = {"Base", "Clean", "Dirt", "LightMap"};
+			for (GLint Stage = 0; Stage < ShadedStages; ++Stage)
+				if (const GLint At = glGetUniformLocation(Made.Name, Samplers[Stage]); At >= 0) glUniform1i(At, Stage);
+			Made.Registers = glGetUniformLocation(Made.Name, "Registers");
+			Made.BaseRows = glGetUniformLocation(Made.Name, "BaseRows");
+			return true;
+		}
+
 		FShadedGL(const FCapturedFrame& Frame, const FMatrix& WorldToScreen)
 		{
 			if (!Problem.empty()) return;
-			const char* VertexText = "#version 330 core\nlayout(location = 0) in vec3 Position;\nlayout(location = 1) in vec2 BaseIn;\n"
-				"layout(location = 2) in vec2 LightIn;\nuniform mat4 WorldToScreen;\nuniform vec2 HalfPixel;\nout vec2 BaseAt;\nout vec2 LightAt;\n"
-				"void main() {\n  vec4 P = WorldToScreen * vec4(Position, 1.0);\n  P.y = -P.y;\n  P.xy += HalfPixel * P.w;\n"
-				"  P.z = 2.0 * P.z - P.w;\n  gl_Position = P;\n  BaseAt = BaseIn;\n  LightAt = LightIn;\n}\n";
-			const char* PixelText = "#version 330 core\nuniform sampler2D Base;\nuniform sampler2D LightMap;\nuniform vec4 Registers[3];\n"
-				"in vec2 BaseAt;\nin vec2 LightAt;\nout vec4 Colour;\n"
-				"void main() {\n  vec3 L = clamp(4.0 * texture(LightMap, LightAt).rgb * Registers[0].rgb + 2.0 * Registers[1].rgb, 0.0, 1.0);\n"
-				"  vec4 B = 2.0 * texture(Base, BaseAt) * Registers[2];\n  Colour = vec4(B.rgb * L, B.a);\n}\n";
-			Program = Link(VertexText, PixelText);
-			if (!Program) return;
-			glUseProgram(Program);
-			glUniformMatrix4fv(glGetUniformLocation(Program, "WorldToScreen"), 1, GL_FALSE, &WorldToScreen.M[0][0]);
-			glUniform2f(glGetUniformLocation(Program, "HalfPixel"), 1.0f / Width, 1.0f / Height);
-			glUniform1i(glGetUniformLocation(Program, "Base"), 0);
-			glUniform1i(glGetUniformLocation(Program, "LightMap"), 1);
-			Registers = glGetUniformLocation(Program, "Registers");
+			for (EShading Shading : {EShading::LightMapped, EShading::MirrorLayers})
+				if (!MakeProgram(Shading, WorldToScreen)) return;
 			for (const auto& [Id, Texels] : Frame.Texels)
 			{
 				GLuint Name = 0;
@@ -567,18 +661,21 @@ namespace
 			for (const FShadedDraw& D : Frame.Shaded)
 			{
 				FDraw Made;
+				Made.Shading = D.Shading;
 				Made.First = GLint(Corners.size() / 7);
 				Made.Count = GLsizei(D.Corners.size() / 7);
 				Corners.insert(Corners.end(), D.Corners.begin(), D.Corners.end());
-				for (int i = 0; i < 2; ++i)
+				for (uint32_t Stage : StagesOf(D.Shading))
 				{
-					const auto Found = Textures.find(D.Textures[i]);
-					Made.Textures[i] = Found != Textures.end() ? Found->second : 0;
+					// A stage with no texture reads GL's empty one, as the device's does.
+					const auto Found = Textures.find(D.Textures[Stage]);
+					Made.Textures[Stage] = Found != Textures.end() ? Found->second : 0;
 					// One level: the magnifying filter is the minifying one too.
-					Made.Samplers[i] = SamplerFor(WrapOf(D.Samplers[i][d3d9::D3DSAMP_ADDRESSU]), WrapOf(D.Samplers[i][d3d9::D3DSAMP_ADDRESSV]),
-						D.Samplers[i][d3d9::D3DSAMP_MAGFILTER] >= d3d9::D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+					Made.Samplers[Stage] = SamplerFor(WrapOf(D.Samplers[Stage][d3d9::D3DSAMP_ADDRESSU]), WrapOf(D.Samplers[Stage][d3d9::D3DSAMP_ADDRESSV]),
+						D.Samplers[Stage][d3d9::D3DSAMP_MAGFILTER] >= d3d9::D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 				}
 				std::memcpy(Made.Registers, D.Registers, sizeof(Made.Registers));
+				std::memcpy(Made.BaseRows, D.BaseRows, sizeof(Made.BaseRows));
 				Made.Cull = D.Cull;
 				Draws.push_back(Made);
 			}
@@ -601,20 +698,30 @@ namespace
 			MakeCurrent();
 			for (const auto& [Id, Name] : Textures) glDeleteTextures(1, &Name);
 			for (const auto& [Key, Name] : SamplerObjects) glDeleteSamplers(1, &Name);
+			// The target's own program is none: each shading's is deleted here.
+			for (const FShadingProgram& P : Programs) glDeleteProgram(P.Name);
 		}
 		void DrawFrame(std::vector<DWORD>& Pixels)
 		{
 			MakeCurrent();
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+			const FShadingProgram* Using = nullptr;
 			for (const FDraw& D : Draws)
 			{
-				for (GLuint i = 0; i < 2; ++i)
+				const FShadingProgram& P = Programs[static_cast<int>(D.Shading)];
+				if (Using != &P)
 				{
-					glActiveTexture(GL_TEXTURE0 + i);
-					glBindTexture(GL_TEXTURE_2D, D.Textures[i]);
-					glBindSampler(i, D.Samplers[i]);
+					glUseProgram(P.Name);
+					Using = &P;
 				}
-				glUniform4fv(Registers, 3, &D.Registers[0][0]);
+				for (uint32_t Stage : StagesOf(D.Shading))
+				{
+					glActiveTexture(GL_TEXTURE0 + Stage);
+					glBindTexture(GL_TEXTURE_2D, D.Textures[Stage]);
+					glBindSampler(Stage, D.Samplers[Stage]);
+				}
+				glUniform4fv(P.Registers, 3, &D.Registers[0][0]);
+				if (P.BaseRows >= 0) glUniform4fv(P.BaseRows, 2, &D.BaseRows[0][0]);
 				if (D.Cull == d3d9::D3DCULL_CW || D.Cull == d3d9::D3DCULL_CCW)
 				{
 					glEnable(GL_CULL_FACE);
@@ -738,9 +845,12 @@ namespace
 		FPairedResult Result;
 		for (auto _ : State)
 			Result = RunPairedRounds(Rounds, 1, [&] { View.DrawFrame(DevicePixels); }, [&] { GL.DrawFrame(ShadedPixels); });
-		char Extra[200];
-		std::snprintf(Extra, sizeof(Extra), "the device's pixel work in plain GL: %d triangles in %zu draws, two filtered texels a pixel; %.2f%% of pixels differ",
-			ShadedTriangles, GL.Draws.size(), Differing * 100.0);
+		size_t MirrorDraws = 0;
+		for (const FShadedGL::FDraw& D : GL.Draws) MirrorDraws += D.Shading == EShading::MirrorLayers;
+		char Extra[240];
+		std::snprintf(Extra, sizeof(Extra),
+			"the device's pixel work in plain GL: %d triangles in %zu draws (%zu of a mirror's layers), a section's two filtered texels a pixel, a mirror's four; %.2f%% of pixels differ",
+			ShadedTriangles, GL.Draws.size(), MirrorDraws, Differing * 100.0);
 		RecordPaired("StartViewShaded", Result, Extra);
 		State.counters["device_ms"] = Result.ProjectNs / 1e6;
 		State.counters["shaded_ms"] = Result.ReferenceNs / 1e6;
