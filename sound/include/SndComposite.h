@@ -15,6 +15,12 @@ struct SndGameParameters
 };
 static_assert(sizeof(SndGameParameters) == 132);
 
+// The parameters a multilayer's layer plays with: the block with the
+// multilayer's volume, at -96 dB while the layer's switch is off, else shaped
+// by the layer's curves over the game values; false when a curve cannot be used.
+bool SND_fn_bGetLayerParameters(const SndResource* Resource, uint32_t Layer, const SndParameters* Params,
+	const SndGameParameters* Game, SndParameters* Out);
+
 // The child voice a composite voice plays now (a multilayer's first layer
 // still playing), or null.
 SndVoiceHandle SND_fn_hGetCompositeChild(SndVoiceHandle Voice);

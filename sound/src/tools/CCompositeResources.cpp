@@ -349,15 +349,15 @@ SndToolVoice PlayRandom(SndCompositeVoice* V)
 }
 
 // Multilayer.
-bool LayerOn(const SndCompositeVoice* V, const SndCompositeElement& L)
+bool LayerOn(const SndGameParameters* Game, const SndCompositeElement& L)
 {
-	if (L.Switch == -1 || !V->HasGame || L.Switch < 0 || L.Switch > 31)
+	if (L.Switch == -1 || !Game || L.Switch < 0 || L.Switch > 31)
 		return true;
-	const bool Bit = (V->Game.Mask >> L.Switch) & 1;
+	const bool Bit = (Game->Mask >> L.Switch) & 1;
 	return L.Inverted ? !Bit : Bit;
 }
 
-bool ApplyCurves(const SndCompositeVoice* V, const SndCompositeElement& L, SndParameters& P)
+bool ApplyCurves(const SndGameParameters* Game, const SndCompositeElement& L, SndParameters& P)
 {
 	for (uint32_t c = 0; c < L.CurveCount; ++c)
 	{
@@ -377,7 +377,7 @@ bool ApplyCurves(const SndCompositeVoice* V, const SndCompositeElement& L, SndPa
 		const uint8_t* P0 = L.Extra + SndWordAt(Curve + 12);
 		auto X = [&](uint32_t i) { return SndIntAt(P0 + 8 * i); };
 		auto Y = [&](uint32_t i) { return SndIntAt(P0 + 8 * i + 4); };
-		int32_t Value = V->HasGame ? V->Game.Values[Parameter] : 0;
+		int32_t Value = Game ? Game->Values[Parameter] : 0;
 		if (Value < X(0))
 		{
 			SND_fn_vDisplayError(SND_ERR_DYNAMIC_PARAMS,
@@ -441,12 +441,9 @@ void StopLayers(SndCompositeVoice* V)
 
 SndParameters LayerParameters(const SndCompositeVoice* V, const SndCompositeElement& L, const SndParameters& P, bool& Ok)
 {
-	SndParameters Out = Raised(P, V->Resource->Volume);
-	Ok = true;
-	if (!LayerOn(V, L))
-		Out.Volume = SND_C_MIN_VOLUME;
-	else
-		Ok = ApplyCurves(V, L, Out);
+	SndParameters Out;
+	Ok = SND_fn_bGetLayerParameters(V->Resource, static_cast<uint32_t>(&L - V->Resource->Composite.Elements), &P,
+		V->HasGame ? &V->Game : nullptr, &Out);
 	return Out;
 }
 
@@ -802,6 +799,21 @@ void SND_fn_vCompositeRequirements(const SndResource* R, uint32_t* Requirements)
 	for (uint32_t i = 0; i < R->Composite.Count; ++i)
 		if (const SndResource* E = R->Composite.Elements[i].Resource)
 			SND_fn_vGetResRequirements(E, Requirements);
+}
+
+bool SND_fn_bGetLayerParameters(const SndResource* R, uint32_t Layer, const SndParameters* P, const SndGameParameters* Game,
+	SndParameters* Out)
+{
+	if (!R || R->Type != TYPE_MULTILAYER || !P || !Out || Layer >= R->Composite.Count)
+		return false;
+	const SndCompositeElement& L = R->Composite.Elements[Layer];
+	*Out = Raised(*P, R->Volume);
+	if (!LayerOn(Game, L))
+	{
+		Out->Volume = SND_C_MIN_VOLUME;
+		return true;
+	}
+	return ApplyCurves(Game, L, *Out);
 }
 
 SndVoiceHandle SND_fn_hGetCompositeChild(SndVoiceHandle Voice)

@@ -58,11 +58,8 @@ protected:
 	{
 		SndEngineTest::SetUp();
 		ASSERT_TRUE(Started);
-		WriteFile("Tessera.SP0", SND_fn_aBuildBankProjectFile(5.0f, {}));
-		ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
-		ASSERT_EQ(SND_fn_lGetLoadMode(), SND_LOAD_BANK);
+		ASSERT_TRUE(LoadBankProject());
 	}
-	void WriteBank(const std::string& Name, const SndWriterBank& Bank) { WriteFile(Name + ".SB0", SND_fn_aBuildBankFile(Bank)); }
 	static std::vector<uint8_t> SampleBytes(const SndResource* R)
 	{
 		const uint8_t* P = static_cast<const uint8_t*>(R->Sample.Source.Location);
