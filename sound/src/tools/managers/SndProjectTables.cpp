@@ -5,6 +5,7 @@
 #include "sound/SndFade.h"
 #include "sound/SndLocks.h"
 #include "sound/SndString.h"
+#include "sound/SndToolEntries.h"
 
 #include "SndBytes.h"
 
@@ -101,6 +102,8 @@ bool SND_fn_bSetOcclusionMaterialTable(const uint8_t* Rows, uint32_t Count)
 
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count)
 {
+	// The old channels' track levels go with them.
+	SND_fn_vClearMTTTrackLevels();
 	if (CopyTableRows(GChannels, Rows, Count))
 		return true;
 	SND_fn_vDisplayError(10, "Cannot allocate memory for MTT Channel ID List.");
@@ -166,6 +169,7 @@ int32_t SND_fn_lGetChannelIdFromName(const char* Name)
 
 void SND_fn_vClearProjectTables()
 {
+	SND_fn_vClearMTTTrackLevels();
 	for (SndTable* T : GTables)
 		CopyTableRows(*T, nullptr, 0);
 	SND_fn_bSetOcclusionMaterials(nullptr, 0);
