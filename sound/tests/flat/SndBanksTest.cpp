@@ -294,3 +294,34 @@ TEST_F(SndBanksTest, BankSetEntriesOutsideTheDataAreRefused)
 	EXPECT_FALSE(SND_fn_bSetBankSets(&List));
 	EXPECT_FALSE(SND_fn_bIsBankSetKnown("Level1"));
 }
+
+TEST_F(SndBanksTest, ProjectBringsItsBankSetsFromItsDataBlock)
+{
+	// The bank project with a bank table of one set appended to its data block.
+	std::vector<uint8_t> Project = SND_fn_aBuildBankProjectFile(5.0f, {});
+	uint32_t DataOffset, DataSize;
+	std::memcpy(&DataOffset, &Project[56], 4);
+	std::memcpy(&DataSize, &Project[60], 4);
+	SndTestSets Sets;
+	Sets.Add("Level1", {"Forest"});
+	const uint32_t Records = DataSize, Entries = DataSize + SND_C_BANK_SET_RECORD;
+	BankPutWord(Sets.Records, 40, Entries);
+	Project.insert(Project.end(), Sets.Records.begin(), Sets.Records.end());
+	Project.insert(Project.end(), Sets.Data.begin(), Sets.Data.end());
+	BankPutWord(Project, 60, static_cast<uint32_t>(Project.size() - DataOffset));
+	BankPutWord(Project, 100, Records);
+	BankPutWord(Project, 104, 1);
+	WriteFile("Tessera.SP0", Project);
+	WriteBank("Forest", TwoToneBank());
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	EXPECT_EQ(SND_fn_lGetDataLoadMode(), 2);
+	ASSERT_TRUE(SND_fn_bLoadBankSet("Level1"));
+	EXPECT_NE(SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_A), nullptr);
+	// Entries past the data block make the project refuse to load.
+	BankPutWord(Project, DataOffset + Records + 44, 50);
+	WriteFile("Tessera.SP0", Project);
+	SndReports().clear();
+	EXPECT_FALSE(SND_fn_bLoadBinaryProject("Tessera"));
+	EXPECT_EQ(CountReports(SND_ERR_READ_FILE, "The entries of a bank set lie outside the project's data."), 1);
+	EXPECT_FALSE(SND_fn_bIsDataLoadInitialised());
+}
