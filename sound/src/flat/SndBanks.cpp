@@ -4,6 +4,7 @@
 // look-ups of events and resources over the loaded banks.
 #include "sound/SndBanks.h"
 
+#include "CCompositeResources.h"
 #include "SndBankFile.h"
 #include "SndBytes.h"
 #include "sound/SndCore.h"
@@ -189,6 +190,38 @@ bool LoadStep(SndBank* B)
 	}
 }
 
+template <typename T> bool Inside(const T* P, const T* First, uint32_t Count) { return P && First && P >= First && P < First + Count; }
+
+// Events and composites of other banks may name this bank's records: they
+// forget them before the records go, so what plays them later finds nothing
+// rather than freed memory.
+void ForgetReferencesTo(const SndBank* Gone)
+{
+	for (SndBank* B = G.Banks; B; B = B->Next)
+	{
+		if (B == Gone)
+			continue;
+		for (uint32_t i = 0; B->Events && i < B->EventCount; ++i)
+		{
+			SndEvent& E = B->Events[i];
+			if (Inside<SndResource>(E.Resource, Gone->Resources, Gone->ResourceCount))
+				E.Resource = nullptr;
+			for (SndEvent** Ref : {&E.Target, &E.NextEvent, &E.DefaultEvent})
+				if (Inside<SndEvent>(*Ref, Gone->Events, Gone->EventCount))
+					*Ref = nullptr;
+		}
+		for (uint32_t i = 0; B->Resources && i < B->ResourceCount; ++i)
+		{
+			SndResource& R = B->Resources[i];
+			if (!R.Loaded || !SND_fn_bIsCompositeType(R.Type))
+				continue;
+			for (uint32_t k = 0; k < R.Composite.Count; ++k)
+				if (Inside<SndResource>(R.Composite.Elements[k].Resource, Gone->Resources, Gone->ResourceCount))
+					R.Composite.Elements[k].Resource = nullptr;
+		}
+	}
+}
+
 bool UnloadStep(SndBank* B)
 {
 	if (!G.Unloader)
@@ -200,6 +233,7 @@ bool UnloadStep(SndBank* B)
 			return true;
 		}
 		G.Unloader = new (Block) CBankUnloader(B);
+		ForgetReferencesTo(B);
 		if (B->State != SND_BANK_UNLOADING_RELOAD)
 			B->State = SND_BANK_UNLOADING;
 		G.Unloader->Step();

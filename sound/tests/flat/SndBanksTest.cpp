@@ -325,3 +325,30 @@ TEST_F(SndBanksTest, ProjectBringsItsBankSetsFromItsDataBlock)
 	EXPECT_EQ(CountReports(SND_ERR_READ_FILE, "The entries of a bank set lie outside the project's data."), 1);
 	EXPECT_FALSE(SND_fn_bIsDataLoadInitialised());
 }
+
+TEST_F(SndBanksTest, RecordsNamedFromAnotherBankAreForgottenWhenItGoes)
+{
+	SndWriterBank Common;
+	SND_fn_vBankAddSample(Common, SND_C_TONE_A, SndTestTone(440, 64));
+	WriteBank("Common", Common);
+	SndWriterBank Level;
+	constexpr uint32_t Sequence = 0x00040001;
+	SND_fn_vBankAddSequence(Level, Sequence, {{SND_C_TONE_A, SND_C_TONE_A}});
+	SND_fn_vBankAddPlayEvent(Level, SND_C_EVENT_A, SND_C_TONE_A);
+	WriteBank("Level", Level);
+	ASSERT_TRUE(SND_fn_bLoadBank("Common"));
+	ASSERT_TRUE(SND_fn_bLoadBank("Level"));
+	SndResource* Tone = SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_A);
+	SndEventHandle E = SND_fn_hGetSoundEventHandleFromEditorId(SND_C_EVENT_A);
+	SndResource* S = SND_fn_pstGetResFromEdIdSnd(Sequence);
+	ASSERT_TRUE(Tone && E && S);
+	EXPECT_EQ(E->Resource, Tone);
+	const SndParameters P = SND_fn_stNeutralParameters();
+	SndVoiceHandle V = SND_fn_vPlaySnd(S, 0, &P, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	ASSERT_TRUE(SND_fn_bUnloadBank("Common"));
+	EXPECT_EQ(E->Resource, nullptr);
+	// The playing sequence finds its next element gone and ends; a new play has nothing to play.
+	EXPECT_EQ(SND_fn_hUpdateVoice(V), nullptr);
+	EXPECT_EQ(SND_fn_vPlaySnd(S, 0, &P, 0, 0, nullptr), SND_C_NO_VOICE);
+}
