@@ -443,7 +443,8 @@ void CBankReader::Step()
 				m_lState = ST_ERROR;
 				return;
 			}
-			m_pLoad = SND_fn_hStartLoadRes(&R, &B->Resources[m_ulResource], Data, B);
+			m_Extra = {B->Extra, B->ExtraSize};
+			m_pLoad = SND_fn_hStartLoadRes(&R, &B->Resources[m_ulResource], Data, &m_Extra);
 			// A resource whose load cannot start is passed over.
 			if (m_pLoad)
 				return;

@@ -4,6 +4,7 @@
 
 #include "sound/SndBanks.h"
 #include "sound/SndFile.h"
+#include "sound/SndPlay.h"
 #include "sound/SndResource.h"
 #include "sound/SndTransfer.h"
 
@@ -90,6 +91,7 @@ private:
 	uint32_t m_ulResource = 0;
 	void* m_pLoad = nullptr;
 	SndBankSample* m_pForms = nullptr;
+	SndExtraData m_Extra = {};
 };
 
 class CBankUnloader

@@ -1,7 +1,6 @@
 // Loading, unloading and the per-type questions of sound resources.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
-#include "SndBankFile.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
 #include "sound/SndOptions.h"
@@ -15,7 +14,7 @@ bool SND_fn_bIsValidResType(uint32_t Type) { return Type >= TYPE_SAMPLE && Type 
 
 uint32_t SND_fn_pGetResLoaded(const SndResource* Resource) { return Resource ? Resource->Loaded : 0; }
 
-uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* DataSource, void* Bank)
+uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* /*DataSource*/, void* Bank)
 {
 	if (!FileRecord || !Resource)
 		return 0;
@@ -31,9 +30,8 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 	case TYPE_RANDOM:
 	case TYPE_MULTILAYER:
 	{
-		// Only a bank says how long its extra data is; without it no element can be trusted.
-		const SndBank* Owner = static_cast<const SndBank*>(Bank);
-		Loaded = SND_fn_bLoadComposite(FileRecord, Resource, static_cast<const uint8_t*>(DataSource), Owner ? Owner->ExtraSize : 0);
+		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
+		Loaded = Extra ? SND_fn_bLoadComposite(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
 		break;
 	}
 	default:

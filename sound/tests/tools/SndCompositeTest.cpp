@@ -2,6 +2,7 @@
 #include "SndRandom.h"
 #include "sound/SndComposite.h"
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -219,4 +220,55 @@ TEST_F(SndCompositeTest, UnloadingTheBankStopsCompositesAndTheirChildren)
 	ASSERT_TRUE(SND_fn_bUnloadBank("Composites"));
 	EXPECT_EQ(SND_fn_hUpdateVoice(Sequence), nullptr);
 	EXPECT_EQ(SND_fn_hUpdateVoice(Switch), nullptr);
+}
+
+TEST_F(SndCompositeTest, ElementsOutsideTheExtraDataAreRefused)
+{
+	// The bank holds a tone, then the composite; a word of the composite's form or of the extra data is bent.
+	const size_t Form = SND_C_BANK_HEADER + SND_C_RESOURCE_RECORD, Extra = SND_C_BANK_HEADER + 2 * SND_C_RESOURCE_RECORD;
+	struct Case
+	{
+		const char* What;
+		bool Multilayer;
+		size_t At;
+		uint32_t Value;
+		bool BankLoads; // the bank loads and only the composite stays unloaded
+	};
+	const Case Cases[] = {
+		{"sequence element count", false, Form + 40, 0x40000000, false},
+		{"sequence element offset", false, Form + 12, 0xFFFFFFF0, false},
+		{"layer count", true, Form + 24, 0x10000000, false},
+		{"curve point offset", true, Extra + 28 + 12, 0xFFFFFF00, true},
+		{"curve count", true, Extra + 4, 0x01000000, true},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		SndReports().clear();
+		SndWriterBank B;
+		SND_fn_vBankAddSample(B, SND_C_TONE, SndTestTone(220, 64));
+		if (C.Multilayer)
+			SND_fn_vBankAddMultilayer(B, SND_C_MULTILAYER, {{SND_C_TONE, -1, 0, {{0, 0, {{0, 0}, {1, 0}}}}}});
+		else
+			SND_fn_vBankAddSequence(B, SND_C_SEQUENCE, {{SND_C_TONE, SND_C_TONE}});
+		std::vector<uint8_t> File = SND_fn_aBuildBankFile(B);
+		std::memcpy(&File[C.At], &C.Value, 4);
+		WriteFile("Forged.SB0", File);
+		// Only the forged bank answers for the ids.
+		ASSERT_TRUE(SND_fn_bUnloadBank("Composites"));
+		EXPECT_EQ(SND_fn_bLoadBank("Forged"), C.BankLoads);
+		EXPECT_FALSE(SndReports().empty());
+		SndResource* R = SND_fn_pstGetResFromEdIdSnd(C.Multilayer ? SND_C_MULTILAYER : SND_C_SEQUENCE);
+		if (C.BankLoads)
+		{
+			ASSERT_NE(R, nullptr);
+			EXPECT_EQ(R->Loaded, 0u);
+			EXPECT_EQ(SND_fn_vPlaySnd(R, 0, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+		}
+		else
+			EXPECT_EQ(R, nullptr);
+		SND_fn_hRequestBankUnload("Forged");
+		SND_fn_vProcessBankQueue();
+		ASSERT_TRUE(SND_fn_bLoadBank("Composites"));
+	}
 }
