@@ -352,3 +352,47 @@ TEST_F(SndBanksTest, RecordsNamedFromAnotherBankAreForgottenWhenItGoes)
 	EXPECT_EQ(SND_fn_hUpdateVoice(V), nullptr);
 	EXPECT_EQ(SND_fn_vPlaySnd(S, 0, &P, 0, 0, nullptr), SND_C_NO_VOICE);
 }
+
+TEST_F(SndBanksTest, ReloadReadsEveryLoadedBankAgain)
+{
+	WriteBank("Forest", TwoToneBank());
+	ASSERT_TRUE(SND_fn_bLoadBank("Forest"));
+	// The file changed on disk: a reload brings the new tone.
+	SndWriterBank Changed;
+	SND_fn_vBankAddSample(Changed, SND_C_TONE_A, SndTestTone(880, 441));
+	WriteBank("Forest", Changed);
+	ASSERT_TRUE(SND_fn_bReloadAllData());
+	EXPECT_EQ(SampleBytes(SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_A)), ToneBytes(SndTestTone(880, 441)));
+	EXPECT_EQ(SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_B), nullptr);
+}
+
+TEST_F(SndBanksTest, SetRequestModesQueueProcessOrRefuse)
+{
+	WriteBank("Shared", TwoToneBank());
+	SndTestSets Sets;
+	Sets.Add("Level1", {"Shared"});
+	const SndBankSetList List = Sets.List();
+	ASSERT_TRUE(SND_fn_bSetBankSets(&List));
+	EXPECT_TRUE(SND_fn_hRequestBankSetLoad("Level1", 2) == nullptr);
+	// Mode 1 only queues: nothing is asked of the bank until the requests are processed.
+	SndBankSetHandle Set = SND_fn_hRequestBankSetLoad("Level1", 1);
+	ASSERT_TRUE(Set != nullptr);
+	EXPECT_TRUE(SND_fn_hFindBank("Shared", false) == nullptr);
+	EXPECT_TRUE(SND_fn_bIsDataLoadPending());
+	SND_fn_vProcessBankSetRequests();
+	EXPECT_EQ(SND_fn_lGetBankSetLoadStatus(Set), SND_REQUEST_IN_PROGRESS);
+	while (SND_fn_bIsDataLoadPending())
+		SND_fn_lProcessDataLoad();
+	EXPECT_EQ(SND_fn_lGetBankSetLoadStatus(Set), SND_REQUEST_DONE);
+	// Mode 0 processes at once; loading a loaded set warns.
+	EXPECT_TRUE(SND_fn_hRequestBankSetLoad("Level1", 0) == Set);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Warning: BankSet already loaded or is being loaded."), 1);
+	ASSERT_TRUE(SND_fn_bReloadAllData());
+	EXPECT_EQ(SND_fn_lGetBankSetLoadStatus(Set), SND_REQUEST_DONE);
+	EXPECT_NE(SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_A), nullptr);
+	ASSERT_TRUE(SND_fn_bUnloadBankSet("Level1"));
+	EXPECT_EQ(SND_fn_lGetBankState(SND_fn_hFindBank("Shared", false)), SND_BANK_UNLOADED);
+	// Unloading it again is refused, and the set is found unloaded as it was.
+	EXPECT_TRUE(SND_fn_bUnloadBankSet("Level1"));
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "BankSet not loaded."), 1);
+}
