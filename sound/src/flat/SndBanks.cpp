@@ -476,12 +476,19 @@ bool SND_fn_bUnloadProject()
 		SND_fn_vDisplayError(SND_ERR_WARNING, "ERROR: Cannot unload project, project has not been initialized yet.");
 		return false;
 	}
-	// A load in progress is abandoned; its bank is left empty.
+	// A load in progress is abandoned, its bank left empty; an unload in progress is finished.
 	if (G.Reader)
 	{
 		G.Reader->Abort();
 		AfterFailedLoad(G.Reader->GetBank());
 		DestroyReader();
+	}
+	if (G.Unloader)
+	{
+		SndBank* B = G.Unloader->GetBank();
+		while (!UnloadStep(B))
+		{
+		}
 	}
 	Clear(G.Queue);
 	bool Ok = true;

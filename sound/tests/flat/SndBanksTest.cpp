@@ -396,3 +396,28 @@ TEST_F(SndBanksTest, SetRequestModesQueueProcessOrRefuse)
 	EXPECT_TRUE(SND_fn_bUnloadBankSet("Level1"));
 	EXPECT_EQ(CountReports(SND_ERR_WARNING, "BankSet not loaded."), 1);
 }
+
+TEST_F(SndBanksTest, ProjectUnloadFinishesWhatIsUnderWay)
+{
+	WriteBank("Forest", TwoToneBank());
+	WriteBank("Large", TwoToneBank(17500));
+	SndWriterBank Other;
+	constexpr uint32_t Tone = 0x00060001;
+	SND_fn_vBankAddSample(Other, Tone, SndTestTone(330, 441));
+	WriteBank("Other", Other);
+	ASSERT_TRUE(SND_fn_bLoadBank("Forest"));
+	ASSERT_TRUE(SND_fn_bLoadBank("Other"));
+	const SndParameters P = SND_fn_stNeutralParameters();
+	SndVoiceHandle V = SND_fn_vPlaySnd(SND_fn_pstGetResFromEdIdSnd(Tone), 0, &P, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	SndBankHandle Forest = SND_fn_hRequestBankUnload("Forest");
+	SndBankHandle Large = SND_fn_hRequestBankLoad("Large", 0);
+	SND_fn_vProcessBankQueue();
+	ASSERT_EQ(SND_fn_lGetBankState(Forest), SND_BANK_UNLOADING);
+	ASSERT_EQ(SND_fn_lGetBankState(Large), SND_BANK_LOAD_QUEUED);
+	// The other bank is unloaded through its own unloader, which stops its voice first.
+	EXPECT_TRUE(SND_fn_bUnloadBinaryProject());
+	EXPECT_FALSE(SND_fn_bIsDataLoadInitialised());
+	EXPECT_EQ(SND_fn_hUpdateVoice(V), nullptr);
+	EXPECT_EQ(SND_fn_ulGetOpenTransferCount(), 0u);
+}
