@@ -587,7 +587,8 @@ SndBankHandle SND_fn_hFindBank(const char* Name, bool Create)
 			return B;
 		Last = B;
 	}
-	if (!Create)
+	// A bank is a file of the data directories: a name that reaches into another folder names none.
+	if (!Create || !Name[0] || std::strpbrk(Name, "/\\:") || std::strstr(Name, ".."))
 		return nullptr;
 	void* Block = SND_fn_pvMallocSnd(sizeof(SndBank));
 	if (!Block)

@@ -421,3 +421,15 @@ TEST_F(SndBanksTest, ProjectUnloadFinishesWhatIsUnderWay)
 	EXPECT_EQ(SND_fn_hUpdateVoice(V), nullptr);
 	EXPECT_EQ(SND_fn_ulGetOpenTransferCount(), 0u);
 }
+
+TEST_F(SndBanksTest, BankNamesNeverReachIntoOtherFolders)
+{
+	for (const char* Name : {"../Forest", "..\\Forest", "Sub/Forest", "C:Forest", ""})
+	{
+		SCOPED_TRACE(Name);
+		SndReports().clear();
+		EXPECT_TRUE(SND_fn_hRequestBankLoad(Name, 0) == nullptr);
+		EXPECT_EQ(CountReports(SND_ERR_WARNING, "Bank not found."), 1);
+	}
+	EXPECT_FALSE(SND_fn_bIsDataLoadPending());
+}
