@@ -1,6 +1,7 @@
 #include "CCompositeResources.h"
 
 #include "SndBytes.h"
+#include "managers/CSoundManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
 #include "sound/SndProject.h"
@@ -784,6 +785,23 @@ int32_t SND_fn_lCompositeLoopMode(const SndResource* R)
 		AnyNotLoaded = AnyNotLoaded || Mode == SND_C_LOOP_NOT_LOADED;
 	}
 	return AnyNotLoaded ? SND_C_LOOP_NOT_LOADED : SND_C_LOOP_ENDS;
+}
+
+bool SND_fn_bCompositeHasReverb(const SndResource* R)
+{
+	SndNesting Depth;
+	if (!R || !SND_fn_bIsCompositeType(R->Type) || Depth.TooDeep())
+		return false;
+	for (uint32_t i = 0; i < R->Composite.Count; ++i)
+	{
+		const SndResource* E = R->Composite.Elements[i].Resource;
+		// A layer without a resource sends nothing and holds nothing back.
+		if (!E && R->Type == TYPE_MULTILAYER)
+			continue;
+		if (!SND_fn_bHasReverb(E))
+			return false;
+	}
+	return true;
 }
 
 void SND_fn_vCompositeRequirements(const SndResource* R, uint32_t* Requirements)

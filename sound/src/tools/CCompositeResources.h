@@ -20,4 +20,5 @@ SndToolVoice SND_fn_hPlayComposite(SndResource* Resource, int32_t CallerKey, con
 const SndVoiceOps* SND_fn_pstCompositeOps();
 
 int32_t SND_fn_lCompositeLoopMode(const SndResource* Resource);
+bool SND_fn_bCompositeHasReverb(const SndResource* Resource);
 void SND_fn_vCompositeRequirements(const SndResource* Resource, uint32_t* Requirements);

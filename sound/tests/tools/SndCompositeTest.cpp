@@ -272,3 +272,28 @@ TEST_F(SndCompositeTest, ElementsOutsideTheExtraDataAreRefused)
 		ASSERT_TRUE(SND_fn_bLoadBank("Composites"));
 	}
 }
+
+TEST_F(SndCompositeTest, CompositeSendsToReverbOnlyWhenEveryElementDoes)
+{
+	// Tone 0 sends to the room, tone 1 does not (the sample form's word at 28).
+	SndWriterBank B;
+	SND_fn_vBankAddSample(B, SND_C_TONE, SndTestTone(220, 64));
+	SND_fn_vBankAddSample(B, SND_C_TONE + 1, SndTestTone(330, 64));
+	SND_fn_vBankAddSequence(B, SND_C_SEQUENCE, {{SND_C_TONE, SND_C_TONE}});
+	SND_fn_vBankAddSequence(B, SND_C_SELF, {{SND_C_TONE, SND_C_TONE + 1}});
+	SND_fn_vBankAddMultilayer(B, SND_C_MULTILAYER, {{SND_C_TONE, -1, 0, {}}, {0, -1, 0, {}}});
+	std::vector<uint8_t> File = SND_fn_aBuildBankFile(B);
+	const uint32_t On = 1;
+	std::memcpy(&File[SND_C_BANK_HEADER + 28], &On, 4);
+	WriteFile("Rooms.SB0", File);
+	ASSERT_TRUE(SND_fn_bUnloadBank("Composites"));
+	ASSERT_TRUE(SND_fn_bLoadBank("Rooms"));
+	struct Case
+	{
+		uint32_t Id;
+		bool Reverb;
+	};
+	for (const Case& C : {Case{SND_C_TONE, true}, Case{SND_C_TONE + 1, false}, Case{SND_C_SEQUENCE, true},
+			 Case{SND_C_SELF, false}, Case{SND_C_MULTILAYER, true}})
+		EXPECT_EQ(SND_fn_bHasReverb(SND_fn_pstGetResFromEdIdSnd(C.Id)), C.Reverb) << std::hex << C.Id;
+}
