@@ -1,6 +1,7 @@
 // Look-ups over the project-wide tables the tool layer keeps (reverb effects,
-// occlusion materials, sound textures), the sound textures' resources, the
-// event-name switch and the constant table of platforms.
+// occlusion materials, sound textures), the sound textures' resources and the
+// constant table of platforms. The event-name switch is the project's
+// (SND_fn_bHasEventNames).
 #pragma once
 
 #include "sound/SndResource.h"
@@ -22,9 +23,6 @@ const uint8_t* SND_fn_pstFindOcclusionMaterial(uint32_t Id);
 const SndSoundTexture* SND_fn_pstFindSoundTexture(uint32_t Id);
 // Looks every sound texture's resource up again; run after each bank load and unload.
 void SND_fn_vResolveSoundTextures();
-
-void SND_fn_vSetEventNameSupport(uint32_t Supported);
-bool SND_fn_bIsEventNameSupported();
 
 const char* SND_fn_szGetPlatformName(int32_t Index);
 int32_t SND_fn_lGetPlatformIndex(const char* Name);

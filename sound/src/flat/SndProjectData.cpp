@@ -13,7 +13,6 @@ namespace
 // The resolved form of the texture table; the stored row keeps no pointer.
 SndSoundTexture* GTextures = nullptr;
 uint32_t GTextureCount = 0;
-uint32_t GEventNames = 0;
 
 const char* const GPlatformNames[] = {"PC", "CONB", "CONA", "CONC", "COND"};
 const uint32_t GPlatformWords[] = {0, 64, 0, 32, 0};
@@ -61,9 +60,6 @@ const SndSoundTexture* SND_fn_pstFindSoundTexture(uint32_t Id)
 			return &GTextures[i];
 	return nullptr;
 }
-
-void SND_fn_vSetEventNameSupport(uint32_t Supported) { GEventNames = Supported; }
-bool SND_fn_bIsEventNameSupported() { return GEventNames != 0; }
 
 const char* SND_fn_szGetPlatformName(int32_t Index) { return Index >= 0 && Index <= 4 ? GPlatformNames[Index] : ""; }
 
