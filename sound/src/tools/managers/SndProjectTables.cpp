@@ -4,6 +4,7 @@
 #include "sound/SndCore.h"
 #include "sound/SndFade.h"
 #include "sound/SndLocks.h"
+#include "sound/SndProjectData.h"
 #include "sound/SndString.h"
 #include "sound/SndToolEntries.h"
 
@@ -129,15 +130,7 @@ uint32_t SND_fn_ulGetTableRows(uint32_t RowSize)
 	return 0;
 }
 
-bool SND_fn_bHasReverbEffect(uint32_t Id)
-{
-	if (Id == 0)
-		return true;
-	for (uint32_t i = 0; i < GReverb.Count; ++i)
-		if (SndWordAt(GReverb.Rows + static_cast<size_t>(i) * SND_C_REVERB_ROW) == Id)
-			return true;
-	return false;
-}
+bool SND_fn_bHasReverbEffect(uint32_t Id) { return Id == 0 || SND_fn_pstFindReverbEffect(Id) != nullptr; }
 
 void SND_fn_vSetEnvironmentEffect(uint32_t Id)
 {
