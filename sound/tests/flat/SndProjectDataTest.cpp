@@ -138,3 +138,25 @@ TEST_F(SndSoundTextureTest, TextureResourceFollowsItsBank)
 	EXPECT_EQ(SND_fn_pstFindSoundTexture(Texture)->Resource, nullptr);
 	EXPECT_EQ(SND_fn_pstFindSoundTexture(5), nullptr);
 }
+
+class SndToolEntriesTest : public SndEngineTest
+{
+};
+
+TEST_F(SndToolEntriesTest, EntriesReachTheStartedManagerAndRenderer)
+{
+	ASSERT_TRUE(Started);
+	SND_fn_vSetReverbEffectTool(0);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Cannot set effect until Renderer has been initialized."), 0);
+	EXPECT_TRUE(SND_fn_bSetGlobalPitchTool(SND_C_REAL_ONE));
+	EXPECT_EQ(SND_fn_lGetOutputRateTool(), SND_fn_rGetSoundManager().GetOutputRate());
+	EXPECT_NE(SND_fn_lGetOutputRateTool(), 0u);
+	// A voice count of 0 in the options is told to the one who asks.
+	const int32_t Voices = SND_fn_lGetVoiceCountTool();
+	EXPECT_GT(Voices, 0);
+	SND_fn_lSetVoiceCountTool(0);
+	EXPECT_EQ(SND_fn_lGetVoiceCountTool(), 0);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Number of voices is set to \"0\" in your .ini file!"), 1);
+	SND_fn_lSetVoiceCountTool(Voices);
+	EXPECT_EQ(SND_fn_lGetVoiceCountTool(), Voices);
+}
