@@ -37,7 +37,7 @@ enum : int32_t
 	ST_TABLE = 11,
 	ST_READ_TABLE = 12,
 	ST_NEXT_BLOCK = 13,
-	ST_BLOCK_PIECE = 14,
+	ST_BLOCK_CHUNK = 14,
 	ST_LOAD_RESOURCES = 16,
 	ST_INIT_EVENTS = 17,
 	ST_RELEASE_BLOCKS = 18,
@@ -94,7 +94,7 @@ CBankReader::CBankReader(SndBank* Bank) : m_pBank(Bank)
 {
 	for (uint8_t*& Buffer : m_pBuffers)
 	{
-		Buffer = static_cast<uint8_t*>(SND_fn_pvMallocSnd(SND_C_BANK_PIECE));
+		Buffer = static_cast<uint8_t*>(SND_fn_pvMallocSnd(SND_C_BANK_CHUNK));
 		if (!Buffer)
 		{
 			SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
@@ -116,9 +116,9 @@ CBankReader::~CBankReader()
 
 bool CBankReader::ReadPart(uint8_t* Destination, uint32_t Size)
 {
-	// One bounded piece per step; the part was checked against the file's
+	// One bounded chunk per step; the part was checked against the file's
 	// length, so a short read means the file changed under the reader.
-	const uint32_t Want = Size - m_ulPartDone < SND_C_BANK_PIECE ? Size - m_ulPartDone : SND_C_BANK_PIECE;
+	const uint32_t Want = Size - m_ulPartDone < SND_C_BANK_CHUNK ? Size - m_ulPartDone : SND_C_BANK_CHUNK;
 	if (Want && SND_fn_ulReadFileSnd(m_hFile, Want, Destination + m_ulPartDone) != Want)
 	{
 		BankReport(SND_ERR_READ_FILE, "The bank file %s is shorter than its header says.", m_pBank->Name);
@@ -365,27 +365,27 @@ void CBankReader::Step()
 		}
 		m_ulBlockDone = 0;
 		m_ulBuffer = 0;
-		m_lState = ST_BLOCK_PIECE;
+		m_lState = ST_BLOCK_CHUNK;
 		[[fallthrough]];
 	}
-	case ST_BLOCK_PIECE:
+	case ST_BLOCK_CHUNK:
 	{
-		// Read one piece into a buffer, then move it into the block through a
-		// transfer; the buffers take turns so a piece read while the previous
+		// Read one chunk into a buffer, then move it into the block through a
+		// transfer; the buffers take turns so a chunk read while the previous
 		// one moves never overwrites it.
 		SndBankBlock& Block = B->Blocks[m_ulBlock];
 		const uint32_t Left = Block.Size - m_ulBlockDone;
-		const uint32_t Piece = Left < SND_C_BANK_PIECE ? Left : SND_C_BANK_PIECE;
-		if (Piece)
+		const uint32_t Chunk = Left < SND_C_BANK_CHUNK ? Left : SND_C_BANK_CHUNK;
+		if (Chunk)
 		{
 			uint8_t* Buffer = m_pBuffers[m_ulBuffer];
-			if (SND_fn_ulReadFileSnd(m_hFile, Piece, Buffer) != Piece)
+			if (SND_fn_ulReadFileSnd(m_hFile, Chunk, Buffer) != Chunk)
 			{
 				BankReport(SND_ERR_READ_FILE, "The bank file %s is shorter than its header says.", B->Name);
 				m_lState = ST_ERROR;
 				return;
 			}
-			m_hTransfer = SND_fn_hStartTransferSnd(Buffer, Block.Memory + m_ulBlockDone, Piece, Block.Id);
+			m_hTransfer = SND_fn_hStartTransferSnd(Buffer, Block.Memory + m_ulBlockDone, Chunk, Block.Id);
 			if (!m_hTransfer)
 			{
 				SND_fn_vDisplayError(SND_ERR_WARNING, "Problem while transfering data to memory.");
@@ -401,7 +401,7 @@ void CBankReader::Step()
 				m_lState = ST_ERROR;
 				return;
 			}
-			m_ulBlockDone += Piece;
+			m_ulBlockDone += Chunk;
 			m_ulBuffer ^= 1;
 		}
 		if (m_ulBlockDone == Block.Size)

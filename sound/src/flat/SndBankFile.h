@@ -1,5 +1,5 @@
 // The bank record, and the step machines that read a bank file into it and
-// free it again, a bounded piece of work per step.
+// free it again, a bounded chunk of work per step.
 #pragma once
 
 #include "sound/SndBanks.h"
@@ -45,7 +45,7 @@ struct SndBank
 
 // Bank file name: the name, ".SB" and the platform digit.
 constexpr uint32_t SND_C_BANK_FILE_NAME = 38;
-constexpr uint32_t SND_C_BANK_PIECE = 32768;
+constexpr uint32_t SND_C_BANK_CHUNK = 32768;
 
 enum SndBankReaderStatus : int32_t
 {
@@ -58,7 +58,7 @@ enum SndBankReaderStatus : int32_t
 class CBankReader
 {
 public:
-	// Allocates the two piece buffers; without them the first step fails.
+	// Allocates the two chunk buffers; without them the first step fails.
 	explicit CBankReader(SndBank* Bank);
 	~CBankReader();
 	CBankReader(const CBankReader&) = delete;

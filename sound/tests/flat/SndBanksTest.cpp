@@ -103,9 +103,9 @@ TEST_F(SndBanksTest, BankRoundTripsThroughItsWriterAndLoader)
 	EXPECT_EQ(SND_fn_lGetNumberOfEvents(), 0);
 }
 
-TEST_F(SndBanksTest, LargeBlockArrivesWholeThroughThePieceBuffers)
+TEST_F(SndBanksTest, LargeBlockArrivesWholeThroughTheChunkBuffers)
 {
-	// 70000 bytes: two whole pieces of 32768 and a last of 4464.
+	// 70000 bytes: two whole chunks of 32768 and a last of 4464.
 	WriteBank("Large", TwoToneBank(17500));
 	ASSERT_TRUE(SND_fn_bLoadBank("Large"));
 	EXPECT_EQ(SampleBytes(SND_fn_pstGetResFromEdIdSnd(SND_C_TONE_A)), ToneBytes(SndTestTone(440, 17500)));
