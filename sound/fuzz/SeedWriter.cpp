@@ -1,5 +1,6 @@
-// Writes the seed inputs of the project and maps fuzz targets: the smallest
-// good files the data writer makes, and a few that bend one field.
+// Writes the seed inputs of the project, maps and bank fuzz targets: the
+// smallest good files the data writers make, and a few that bend one field.
+#include "sound/SndBankWriter.h"
 #include "sound/SndDataWriter.h"
 
 #include <cmath>
@@ -25,9 +26,9 @@ void Put(std::vector<uint8_t>& F, size_t At, uint32_t V)
 
 int main(int argc, char** argv)
 {
-	if (argc != 3)
+	if (argc != 4)
 	{
-		std::fprintf(stderr, "usage: SeedWriter <project seeds> <maps seeds>\n");
+		std::fprintf(stderr, "usage: SeedWriter <project seeds> <maps seeds> <bank seeds>\n");
 		return 1;
 	}
 	const std::string Projects = std::string(argv[1]) + "/", Maps = std::string(argv[2]) + "/";
@@ -41,5 +42,23 @@ int main(int argc, char** argv)
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps").c_str(), SND_fn_aBuildMapsFile(Set));
 	const std::vector<SndWriterMap> Small = {{"Fix", true, 1, {Tone(16, 0)}, {{}}}};
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-small").c_str(), SND_fn_aBuildMapsFile(Small));
+	// A bank with a play event over each kind of resource it can hold.
+	const std::string Banks = std::string(argv[3]) + "/";
+	SndWriterBank Bank;
+	SND_fn_vBankAddSample(Bank, 0x10000, Tone(32, 0));
+	SND_fn_vBankAddSample(Bank, 0x10001, Tone(24, 1), 1);
+	SND_fn_vBankAddSilence(Bank, 0x10002, 0x8000);
+	SND_fn_vBankAddSequence(Bank, 0x10003, {{0x10000, 0x10001, 0x10002}, 1, 1, 1, 1});
+	SND_fn_vBankAddSwitch(Bank, 0x10004, 0, 1, 1, {{0x10000, 0}, {0x10001, 1}});
+	SND_fn_vBankAddRandom(Bank, 0x10005, 0x4000, 0, 0, {{0x10000, 0x6000, 1}, {0x10001, 0x6000, 0}});
+	SND_fn_vBankAddRandom(Bank, 0x10006, 0, 0, 1, {{0x10000, 1}, {0x10002, 1}});
+	SND_fn_vBankAddMultilayer(Bank, 0x10007, {{0x10000, -1, 0, {{0, 0, {{0, -0x50000}, {10, 0}}}, {2, 1, {{0, 0}, {5, 127}}}}}, {0x10001, 2, 1, {}}});
+	for (uint32_t i = 0; i < 8; ++i)
+		SND_fn_vBankAddPlayEvent(Bank, 0x20000 + i, 0x10000 + i);
+	Ok = Ok && SND_fn_bWriteDataFile((Banks + "bank").c_str(), SND_fn_aBuildBankFile(Bank));
+	SndWriterBank SmallBank;
+	SND_fn_vBankAddSample(SmallBank, 0x10000, Tone(8, 0));
+	SND_fn_vBankAddPlayEvent(SmallBank, 0x20000, 0x10000);
+	Ok = Ok && SND_fn_bWriteDataFile((Banks + "bank-small").c_str(), SND_fn_aBuildBankFile(SmallBank));
 	return Ok ? 0 : 1;
 }

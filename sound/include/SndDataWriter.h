@@ -38,6 +38,12 @@ struct SndWriterMap
 // The editor id of the map's record at an index (bit 31 for the map fix).
 uint32_t SND_fn_ulWriterEditorId(bool Fix, uint32_t Index);
 
+// A play event's stored record (104 bytes) over a resource.
+void SND_fn_vWriterPlayEvent(uint8_t* Record, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& Event);
+// The stored form of a 16-bit PCM sample whose data is DataSize bytes.
+struct SndBankSample;
+SndBankSample SND_fn_stWriterSampleRecord(uint32_t EditorId, const SndWriterSample& Sample, uint32_t DataSize);
+
 // A project of the MAP load mode with a default roll-off of the given saturation distance.
 std::vector<uint8_t> SND_fn_aBuildProjectFile(float SaturationDistance, const std::vector<std::string>& KnownFiles);
 std::vector<uint8_t> SND_fn_aBuildMapsFile(const std::vector<SndWriterMap>& Maps);

@@ -67,6 +67,15 @@ struct SndLoadRequest
 };
 using SndLoadHandle = SndLoadRequest*;
 
+// What a resource's loader may read besides its record: the extra data of the
+// bank or map it comes from (composites' elements lie in it). Passed as the
+// loads' last argument; without it no element can be trusted.
+struct SndExtraData
+{
+	const uint8_t* Data;
+	uint32_t Size;
+};
+
 SndLoadHandle SND_fn_hStartLoadRes(const SndBankSample* FileRecord, SndResource* Resource, const void* DataSource, void* Bank);
 int32_t SND_fn_lPollLoadRes(SndLoadHandle Request);
 bool SND_fn_bLoadResSync(const SndBankSample* FileRecord, SndResource* Resource, const void* DataSource, void* Bank);

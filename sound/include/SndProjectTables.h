@@ -35,6 +35,8 @@ bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetSoundTextureTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetBankTable(const uint8_t* Rows, uint32_t Count);
 uint32_t SND_fn_ulGetTableRows(uint32_t RowSize);
+// The rows of the table of that row size, null when empty.
+const uint8_t* SND_fn_pGetTableRowData(uint32_t RowSize);
 
 // Whether the reverb table has the effect; 0 (none) is always known.
 bool SND_fn_bHasReverbEffect(uint32_t Id);

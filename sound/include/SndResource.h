@@ -64,6 +64,37 @@ struct SndSilenceArea
 	SndReal Duration;
 };
 
+// One element of a sequence, switch or random, or one layer of a multilayer,
+// with the resource its stored editor id names.
+struct SndResource;
+struct SndCompositeElement
+{
+	SndResource* Resource;
+	uint32_t Value; // switch: the game value that selects it
+	SndReal Weight; // random
+	uint32_t MayRepeat; // random
+	uint32_t Used; // random, shuffled rounds
+	int32_t Switch; // multilayer: parameter of its switch bit, -1 always on
+	uint32_t Inverted; // multilayer
+	const uint8_t* Curves; // multilayer: 24-byte curve rows in the extra data
+	uint32_t CurveCount;
+	const uint8_t* Extra; // multilayer: the extra data the curves' point offsets count from
+};
+
+// Sequence, switch, random and multilayer resources.
+struct SndCompositeArea
+{
+	SndCompositeElement* Elements; // a runtime copy, freed when the resource is
+	uint32_t Count;
+	uint32_t Words[4]; // the type's words from bank offset 24 on
+	uint32_t Copied[2]; // a sequence's words 44 and 48
+	// Random: the round and the previous picks.
+	uint32_t RoundReset;
+	int32_t PreviousPick; // -2 none, -1 silence
+	int32_t LastElement; // -2 none
+	uint32_t Left;
+};
+
 struct SndResource
 {
 	uint32_t EditorId;
@@ -75,6 +106,7 @@ struct SndResource
 		SndSampleArea Sample;
 		SndMultitrackArea Multitrack;
 		SndSilenceArea Silence;
+		SndCompositeArea Composite;
 		uint32_t Words[32];
 	};
 	char* FileName; // kept copy for a host-made streamed sample

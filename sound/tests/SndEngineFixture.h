@@ -8,6 +8,7 @@
 #include "SndTestSupport.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "platform/dsound/DSoundTimers.h"
+#include "sound/SndBankWriter.h"
 #include "sound/SndDataWriter.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndMaps.h"
@@ -86,6 +87,13 @@ protected:
 		WriteFile("MAPS.SM0", SND_fn_aBuildMapsFile(Maps));
 		return SND_fn_bLoadBinaryProject("Tessera");
 	}
+	// A project of the BANK load mode, loaded; its banks are written by the test.
+	bool LoadBankProject()
+	{
+		WriteFile("Tessera.SP0", SND_fn_aBuildBankProjectFile(5.0f, {}));
+		return SND_fn_bLoadBinaryProject("Tessera") && SND_fn_lGetLoadMode() == SND_LOAD_BANK;
+	}
+	void WriteBank(const std::string& Name, const SndWriterBank& Bank) { WriteFile(Name + ".SB0", SND_fn_aBuildBankFile(Bank)); }
 	static void Advance(double Seconds) { SndManualNow() += static_cast<int64_t>(Seconds * SND_C_TEST_SECOND); }
 
 	SndOptionsFolder Options;

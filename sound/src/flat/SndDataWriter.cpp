@@ -37,20 +37,9 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 	Put(B, 8, EventCount);
 	for (uint32_t i = 0; i < EventCount; ++i)
 	{
-		const SndWriterEvent& E = M.Events[i];
-		std::vector<uint8_t> R(SND_C_EVENT_RECORD, 0);
-		Put(R, 0, SND_fn_ulWriterEditorId(M.Fix, i));
-		Put(R, 4, SND_EVENT_PLAY);
-		Put(R, 8, SND_fn_ulWriterEditorId(M.Fix, i < ResourceCount ? i : 0));
-		Put(R, 12, static_cast<uint32_t>(E.PitchVariation));
-		Put(R, 16, 0x10000);
-		for (uint32_t k = 28; k < 44; k += 4)
-			Put(R, k, static_cast<uint32_t>(-2 * 0x10000));
-		Put(R, 52, E.FadeOutAllowed);
-		Put(R, 56, E.KeptUpdated);
-		Put(R, 68, E.DopplerAllowed);
-		Put(R, 76, E.PositionalPan);
-		B.insert(B.end(), R.begin(), R.end());
+		uint8_t R[SND_C_EVENT_RECORD];
+		SND_fn_vWriterPlayEvent(R, SND_fn_ulWriterEditorId(M.Fix, i), SND_fn_ulWriterEditorId(M.Fix, i < ResourceCount ? i : 0), M.Events[i]);
+		B.insert(B.end(), R, R + sizeof R);
 	}
 	// Resources, with their data one after another in the sub-block.
 	Put(B, 12, static_cast<uint32_t>(B.size()));
@@ -67,19 +56,7 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 			SubBlock.push_back(static_cast<uint8_t>((static_cast<uint16_t>(F) >> 8) & 0xFF));
 		}
 		Align(SubBlock);
-		SndBankSample R = {};
-		R.EditorId = SND_fn_ulWriterEditorId(M.Fix, i);
-		R.Type = TYPE_SAMPLE;
-		R.DataSize = static_cast<uint32_t>(Bytes);
-		R.Looping = S.Looping;
-		R.FrameRate = S.Rate;
-		R.RateWord = S.Rate;
-		R.Bits = 16;
-		R.Channels = S.Channels;
-		R.DataFormat = SND_C_DATA_PCM;
-		R.StreamDataOffset = -1;
-		R.BufferPairs = 1;
-		R.LoopFrames = S.Looping ? static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1)) : 0;
+		const SndBankSample R = SND_fn_stWriterSampleRecord(SND_fn_ulWriterEditorId(M.Fix, i), S, static_cast<uint32_t>(Bytes));
 		uint8_t Raw[SND_C_RESOURCE_RECORD];
 		std::memcpy(Raw, &R, sizeof Raw);
 		B.insert(B.end(), Raw, Raw + sizeof Raw);
@@ -108,6 +85,41 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 	return B;
 }
 } // namespace
+
+void SND_fn_vWriterPlayEvent(uint8_t* R, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& E)
+{
+	std::vector<uint8_t> Out(SND_C_EVENT_RECORD, 0);
+	Put(Out, 0, EventId);
+	Put(Out, 4, SND_EVENT_PLAY);
+	Put(Out, 8, ResourceId);
+	Put(Out, 12, static_cast<uint32_t>(E.PitchVariation));
+	Put(Out, 16, 0x10000);
+	for (uint32_t k = 28; k < 44; k += 4)
+		Put(Out, k, static_cast<uint32_t>(-2 * 0x10000));
+	Put(Out, 52, E.FadeOutAllowed);
+	Put(Out, 56, E.KeptUpdated);
+	Put(Out, 68, E.DopplerAllowed);
+	Put(Out, 76, E.PositionalPan);
+	std::memcpy(R, Out.data(), SND_C_EVENT_RECORD);
+}
+
+SndBankSample SND_fn_stWriterSampleRecord(uint32_t EditorId, const SndWriterSample& S, uint32_t DataSize)
+{
+	SndBankSample R = {};
+	R.EditorId = EditorId;
+	R.Type = TYPE_SAMPLE;
+	R.DataSize = DataSize;
+	R.Looping = S.Looping;
+	R.FrameRate = S.Rate;
+	R.RateWord = S.Rate;
+	R.Bits = 16;
+	R.Channels = S.Channels;
+	R.DataFormat = SND_C_DATA_PCM;
+	R.StreamDataOffset = -1;
+	R.BufferPairs = 1;
+	R.LoopFrames = S.Looping ? static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1)) : 0;
+	return R;
+}
 
 uint32_t SND_fn_ulWriterEditorId(bool Fix, uint32_t Index) { return (Fix ? 0x80000000u : 0u) | (Index & 0xFFFF); }
 

@@ -3,6 +3,7 @@
 // comes from outside: every offset, count and size it holds is checked against
 // the block or file it points into before anything is read or allocated.
 #include "sound/SndMaps.h"
+#include "sound/SndTransfer.h"
 
 #include "SndBytes.h"
 #include "sound/SndCore.h"
@@ -305,19 +306,7 @@ bool IsResident(const SndBankSample& R)
 }
 
 // The sub-block kind that holds a sample's or multitrack's data: 0, 1 or 2, -2 for none.
-int32_t SubBlockKind(const SndBankSample& R)
-{
-	if (R.Type == TYPE_SAMPLE && !R.Streamed)
-	{
-		if (R.FormatGiven)
-			return 1;
-		return static_cast<uint32_t>(R.VoiceLimit) == R.BufferPairs || R.VoiceLimit == 1 ? 2 : 0;
-	}
-	if (R.Type == TYPE_MULTITRACK && !R.FormatGiven)
-		return 1;
-	SND_fn_vDisplayError(24, R.Type == TYPE_SAMPLE || R.Type == TYPE_MULTITRACK ? "\nResource must not be streamed!\n" : "");
-	return -2;
-}
+int32_t SubBlockKind(const SndBankSample& R) { return SND_fn_lGetResSubBlock(&R); }
 
 void ResourceFailure(uint32_t EditorId, const char* Format)
 {

@@ -6,6 +6,7 @@
 
 #include "SndBytes.h"
 #include "sound/SndCore.h"
+#include "sound/SndBanks.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndFile.h"
 #include "sound/SndLocks.h"
@@ -185,6 +186,13 @@ bool LoadFromFile(SndFileHandle File)
 	SND_fn_bSetSoundTextureTable(Textures, H.Textures.Count);
 	SND_fn_bSetBankTable(Banks, H.Banks.Count);
 	Ok = SND_fn_bLoadSndToc(Data + H.SndTocOffset, H.DataSize - H.SndTocOffset);
+	const bool BankMode = SND_fn_lStriCmp(H.LoadMode, "BANK") == 0;
+	if (Ok && BankMode)
+	{
+		// The bank sets name their banks in the data block, so they are taken before it goes.
+		const SndBankSetList Sets = {Banks, H.Banks.Count, Data, H.DataSize};
+		Ok = SND_fn_bInitDataLoad() && SND_fn_bSetBankSets(&Sets);
+	}
 	SND_fn_vFreeSnd(Data);
 	if (!Ok)
 		return false;
@@ -208,9 +216,11 @@ bool LoadFromFile(SndFileHandle File)
 		SND_fn_vStartMaps();
 		return true;
 	}
-	// Banks are not delivered by this engine: a bank project has nothing to play.
-	if (SND_fn_lStriCmp(H.LoadMode, "BANK") == 0)
-		return ProjectFail(8, "ERROR: Bank delivery is not available; the project must use the MAP load mode.");
+	if (BankMode)
+	{
+		GSoundProject.Mode = SND_LOAD_BANK;
+		return true;
+	}
 	return ProjectFail(8, "ERROR: Cannot get binary event, load mode is not valid.");
 }
 
@@ -283,6 +293,8 @@ bool SND_fn_bLoadBinaryProject(const char* Name)
 	{
 		SND_fn_vDisplayError(8, "ERROR: Cannot initialize project.");
 		SND_fn_vFreeSndToc();
+		if (SND_fn_bIsDataLoadInitialised())
+			SND_fn_bUnloadProject();
 	}
 	return Ok;
 }
@@ -295,6 +307,8 @@ bool SND_fn_bUnloadBinaryProject()
 	bool Ok = false;
 	if (GSoundProject.Mode == SND_LOAD_MAP)
 		Ok = SND_fn_bUnloadAllMaps();
+	else if (GSoundProject.Mode == SND_LOAD_BANK)
+		Ok = SND_fn_bUnloadProject();
 	else
 		SND_fn_vDisplayError(0, "ERROR: Cannot get binary event, load mode is not valid.");
 	if (Ok)
@@ -333,6 +347,8 @@ void SND_fn_vReloadLocalisedData()
 	SndMainLock Lock("sndldbin", __LINE__);
 	if (GSoundProject.Loaded && GSoundProject.Header.Localised && GSoundProject.Mode == SND_LOAD_MAP)
 		SND_fn_vReloadMapsForLanguage();
+	else if (GSoundProject.Loaded && GSoundProject.Header.Localised && GSoundProject.Mode == SND_LOAD_BANK)
+		SND_fn_bReloadAllData();
 }
 
 namespace
@@ -364,6 +380,8 @@ SndEventHandle SND_fn_hGetSoundEventHandleFromEditorId(uint32_t EditorId)
 {
 	if (InvalidProject("ERROR: Cannot resolve event pointer with editor Id, project has not been initialized yet."))
 		return nullptr;
+	if (GSoundProject.Mode == SND_LOAD_BANK)
+		return SND_fn_hGetEventFromEdIdInBanks(EditorId);
 	const SndMapState& Current = SND_fn_stGetMapState(false);
 	const SndMapState& Fix = SND_fn_stGetMapState(true);
 	SndEventHandle Found = FindEvent(Current.Parts[SND_C_PART_STANDARD], EditorId);
@@ -380,6 +398,8 @@ SndResource* SND_fn_pstGetResFromEdIdSnd(uint32_t EditorId)
 {
 	if (!GSoundProject.Loaded)
 		return nullptr;
+	if (GSoundProject.Mode == SND_LOAD_BANK)
+		return SND_fn_pstGetResFromEdIdInBanks(EditorId);
 	const SndMapState& Fix = SND_fn_stGetMapState(true);
 	const SndMapState& Current = SND_fn_stGetMapState(false);
 	SndResource* Found = nullptr;
@@ -403,6 +423,8 @@ SndEventHandle SND_fn_pGetBinEvent(uint32_t EditorId)
 	if (InvalidProject("ERROR: Cannot get binary event, project has not been initialized yet.") ||
 		EditorId == SND_C_NO_EDITOR_ID || EditorId == 0xFFFFFFFFu)
 		return nullptr;
+	if (GSoundProject.Mode == SND_LOAD_BANK)
+		return SND_fn_pGetBinEventInBanks(EditorId);
 	const SndMapPart& Part = PartOf(EditorId);
 	const uint32_t Index = EditorId & 0xFFFF;
 	return Index < Part.EventCount ? &Part.Events[Index] : nullptr;
@@ -413,6 +435,8 @@ SndResource* SND_fn_pGetBinRes(uint32_t EditorId)
 	if (InvalidProject("ERROR: Cannot get binary resource, project has not been initialized yet.") ||
 		EditorId == SND_C_NO_EDITOR_ID || EditorId == 0xFFFFFFFFu)
 		return nullptr;
+	if (GSoundProject.Mode == SND_LOAD_BANK)
+		return SND_fn_pGetBinResInBanks(EditorId);
 	const SndMapPart& Part = PartOf(EditorId);
 	const uint32_t Index = EditorId & 0xFFFF;
 	return Index < Part.ResourceCount ? &Part.Loaded[Index] : nullptr;
@@ -428,6 +452,8 @@ uint32_t SND_fn_ulGetEditorIdFromSoundEventName(const char* /*Name*/)
 
 int32_t SND_fn_lGetNumberOfEvents()
 {
+	if (GSoundProject.Loaded && GSoundProject.Mode == SND_LOAD_BANK)
+		return static_cast<int32_t>(SND_fn_ulGetNumberOfEventsInBanks());
 	const SndMapState& Fix = SND_fn_stGetMapState(true);
 	const SndMapState& Current = SND_fn_stGetMapState(false);
 	return static_cast<int32_t>(Fix.Parts[0].EventCount + Fix.Parts[1].EventCount + Current.Parts[0].EventCount +
@@ -436,6 +462,8 @@ int32_t SND_fn_lGetNumberOfEvents()
 
 bool SND_fn_bGetListOfEvents(SndEventHandle* Events, uint32_t Size)
 {
+	if (GSoundProject.Loaded && GSoundProject.Mode == SND_LOAD_BANK)
+		return SND_fn_bGetListOfEventHandlesInBanks(Events, Size);
 	if (!Events || Size < static_cast<uint32_t>(SND_fn_lGetNumberOfEvents()))
 	{
 		SND_fn_vDisplayError(8, "Cannot get whole list of events (array is too short).");

@@ -1,4 +1,5 @@
 // Loading, unloading and the per-type questions of sound resources.
+#include "CCompositeResources.h"
 #include "CSoundManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
@@ -13,7 +14,7 @@ bool SND_fn_bIsValidResType(uint32_t Type) { return Type >= TYPE_SAMPLE && Type 
 
 uint32_t SND_fn_pGetResLoaded(const SndResource* Resource) { return Resource ? Resource->Loaded : 0; }
 
-uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* /*DataSource*/, void* /*Bank*/)
+uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* /*DataSource*/, void* Bank)
 {
 	if (!FileRecord || !Resource)
 		return 0;
@@ -24,8 +25,17 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 	case TYPE_SILENCE:
 		Loaded = SND_fn_bCopySilenceDescriptor(FileRecord, Resource);
 		break;
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+	{
+		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
+		Loaded = Extra ? SND_fn_bLoadComposite(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
+		break;
+	}
 	default:
-		// Composite, multitrack and synth loaders are not part of this engine yet.
+		// Multitrack, theme and synth loaders are not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "");
 		break;
 	}
@@ -101,6 +111,7 @@ void SND_fn_vUnLoadResBinarySnd(SndResource* Resource)
 		return;
 	if (Resource->Type == TYPE_SAMPLE)
 		SND_fn_rGetSoundManager().FreeSampleData(Resource, 1);
+	SND_fn_vUnloadComposite(Resource);
 	Resource->Loaded = 0;
 	Resource->Type = TYPE_NONE;
 }
@@ -115,6 +126,11 @@ int32_t SND_fn_lGetResLoopMode(const SndResource* Resource)
 	case TYPE_MULTITRACK:
 	case TYPE_SILENCE:
 		return SND_fn_bIsLooping(Resource) ? SND_C_LOOP_ENDLESS : SND_C_LOOP_ENDS;
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+		return SND_fn_lCompositeLoopMode(Resource);
 	default:
 		return SND_C_LOOP_NOT_LOADED;
 	}
@@ -135,6 +151,12 @@ void SND_fn_vGetResRequirements(const SndResource* Resource, uint32_t* Requireme
 	case TYPE_MULTITRACK:
 	case TYPE_SILENCE:
 		SND_fn_vRequirements(Resource, Requirements);
+		break;
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+		SND_fn_vCompositeRequirements(Resource, Requirements);
 		break;
 	default:
 		*Requirements |= SND_C_UNRENDERABLE;

@@ -1,4 +1,5 @@
 // The static table of voice handles and the per-type voice operations.
+#include "CCompositeResources.h"
 #include "CSoundManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndPlay.h"
@@ -25,11 +26,16 @@ SndToolVoice ManagerUpdate(SndToolVoice V) { return Manager().IsVoicePlaying(AsV
 
 const SndVoiceOps ManagerRow = {ManagerPause, ManagerResume, ManagerSetParams, ManagerStop, ManagerPosition, ManagerUpdate};
 
-// Composite types (sequence, switch, random, theme, multilayer) have no rows in this engine yet.
+// Themes have no row in this engine yet.
 const SndVoiceOps* RowOf(uint32_t Type)
 {
 	switch (Type)
 	{
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+		return SND_fn_pstCompositeOps();
 	case TYPE_SAMPLE:
 	case TYPE_MULTITRACK:
 	case TYPE_SILENCE:
@@ -102,8 +108,8 @@ void SND_fn_vReleaseVoiceSlot(SndVoiceHandle Slot)
 		FreeSlot(Slot);
 }
 
-SndVoiceHandle SND_fn_vPlaySnd(SndResource* Resource, int32_t /*CallerKey*/, const SndParameters* Params, int32_t Priority,
-	uint32_t CutWhenInaudible, const void* /*MultiLayerParams*/)
+SndVoiceHandle SND_fn_vPlaySnd(SndResource* Resource, int32_t CallerKey, const SndParameters* Params, int32_t Priority,
+	uint32_t CutWhenInaudible, const void* MultiLayerParams)
 {
 	if (!Resource || !Params)
 		return SND_C_NO_VOICE;
@@ -124,6 +130,13 @@ SndVoiceHandle SND_fn_vPlaySnd(SndResource* Resource, int32_t /*CallerKey*/, con
 	case TYPE_MULTITRACK:
 	case TYPE_SILENCE:
 		ToolVoice = Manager().PlayResource(Resource, Params, Priority, CutWhenInaudible);
+		break;
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+		ToolVoice = SND_fn_hPlayComposite(Resource, CallerKey, Params, Priority, CutWhenInaudible,
+			static_cast<const SndGameParameters*>(MultiLayerParams));
 		break;
 	case TYPE_SYNTH:
 		SND_fn_vDisplayError(SND_ERR_DYNAMIC_PARAMS, "Synth resource must receive excitation type at launch of request.");
@@ -219,6 +232,8 @@ void SND_fn_vStopBeforeUnLoadResSnd(SndResource* Resource)
 		SND_fn_vDisplayError(SND_ERR_WARNING, Text);
 		if (const SndVoiceOps* Row = RowOf(Resource->Type))
 			Row->Stop(Slot.ToolVoice);
+		// The resource is about to go: the handle's later calls must not read it.
 		Slot.HasVoice = 0;
+		Slot.Resource = nullptr;
 	}
 }

@@ -156,6 +156,8 @@ CSoundManager& SND_fn_rGetSoundManager();
 // Resource questions of the manager.
 bool SND_fn_bIsToolPlayed(const SndResource* Resource);
 bool SND_fn_bIsLooping(const SndResource* Resource);
+// Whether the resource sends to the room's reverb; a composite only when every element, layer or part does.
+bool SND_fn_bHasReverb(const SndResource* Resource);
 uint32_t SND_fn_ulChannels(const SndResource* Resource);
 bool SND_fn_bCanBeHardware(const SndResource* Resource, const SndParameters* Params);
 SndReal SND_fn_rSampleDuration(const SndResource* Resource);

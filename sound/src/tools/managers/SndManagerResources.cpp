@@ -1,4 +1,5 @@
 // The manager's per-type questions about resources.
+#include "CCompositeResources.h"
 #include "CSoundManager.h"
 
 #include "sound/SndCore.h"
@@ -19,6 +20,28 @@ bool SND_fn_bIsToolPlayed(const SndResource* Resource)
 	case TYPE_SILENCE:
 	case TYPE_SYNTH:
 		return true;
+	default:
+		return false;
+	}
+}
+
+bool SND_fn_bHasReverb(const SndResource* Resource)
+{
+	if (!Resource)
+		return false;
+	switch (Resource->Type)
+	{
+	case TYPE_SAMPLE:
+		return Resource->Sample.Reverb != 0;
+	case TYPE_MULTITRACK:
+		return Resource->Multitrack.Reverb != 0;
+	case TYPE_SILENCE:
+		return true;
+	case TYPE_SEQUENCE:
+	case TYPE_SWITCH:
+	case TYPE_RANDOM:
+	case TYPE_MULTILAYER:
+		return SND_fn_bCompositeHasReverb(Resource);
 	default:
 		return false;
 	}

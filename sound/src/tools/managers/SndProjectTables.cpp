@@ -4,7 +4,9 @@
 #include "sound/SndCore.h"
 #include "sound/SndFade.h"
 #include "sound/SndLocks.h"
+#include "sound/SndProjectData.h"
 #include "sound/SndString.h"
+#include "sound/SndToolEntries.h"
 
 #include "SndBytes.h"
 
@@ -28,6 +30,7 @@ SndTable* const GTables[] = {&GReverb, &GOcclusion, &GChannels, &GTextures, &GBa
 
 uint32_t GParameters[9] = {};
 float GObstruction = 0.0f;
+bool GObstructionSet = false;
 SndReal GFadeDuration[SND_C_DEFAULT_FADES] = {};
 int32_t GFadeCurve[SND_C_DEFAULT_FADES] = {};
 
@@ -56,8 +59,18 @@ void SND_fn_vSetProjectParameter(int32_t Index, uint32_t Value)
 		GParameters[Index] = Value;
 }
 uint32_t SND_fn_ulGetProjectParameter(int32_t Index) { return Index >= 0 && Index < 9 ? GParameters[Index] : 0; }
-void SND_fn_vSetObstructionFactor(float Factor) { GObstruction = Factor; }
-float SND_fn_fGetObstructionFactor() { return GObstruction; }
+void SND_fn_vSetObstructionFactor(float Factor)
+{
+	GObstruction = Factor;
+	GObstructionSet = true;
+}
+
+float SND_fn_fGetObstructionFactor()
+{
+	if (!GObstructionSet)
+		SND_fn_vDisplayError(15, "Project is too old, cannot retrieve Obstruction factor");
+	return GObstruction;
+}
 
 void SND_fn_vSetDefaultFade(int32_t Index, SndReal Duration, int32_t Curve)
 {
@@ -90,6 +103,8 @@ bool SND_fn_bSetOcclusionMaterialTable(const uint8_t* Rows, uint32_t Count)
 
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count)
 {
+	// The old channels' track levels go with them.
+	SND_fn_vClearMTTTrackLevels();
 	if (CopyTableRows(GChannels, Rows, Count))
 		return true;
 	SND_fn_vDisplayError(10, "Cannot allocate memory for MTT Channel ID List.");
@@ -99,6 +114,14 @@ bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count)
 bool SND_fn_bSetSoundTextureTable(const uint8_t* Rows, uint32_t Count) { return CopyTableRows(GTextures, Rows, Count); }
 bool SND_fn_bSetBankTable(const uint8_t* Rows, uint32_t Count) { return CopyTableRows(GBanks, Rows, Count); }
 
+const uint8_t* SND_fn_pGetTableRowData(uint32_t RowSize)
+{
+	for (const SndTable* T : GTables)
+		if (T->RowSize == RowSize)
+			return T->Rows;
+	return nullptr;
+}
+
 uint32_t SND_fn_ulGetTableRows(uint32_t RowSize)
 {
 	for (const SndTable* T : GTables)
@@ -107,15 +130,7 @@ uint32_t SND_fn_ulGetTableRows(uint32_t RowSize)
 	return 0;
 }
 
-bool SND_fn_bHasReverbEffect(uint32_t Id)
-{
-	if (Id == 0)
-		return true;
-	for (uint32_t i = 0; i < GReverb.Count; ++i)
-		if (SndWordAt(GReverb.Rows + static_cast<size_t>(i) * SND_C_REVERB_ROW) == Id)
-			return true;
-	return false;
-}
+bool SND_fn_bHasReverbEffect(uint32_t Id) { return Id == 0 || SND_fn_pstFindReverbEffect(Id) != nullptr; }
 
 void SND_fn_vSetEnvironmentEffect(uint32_t Id)
 {
@@ -147,11 +162,13 @@ int32_t SND_fn_lGetChannelIdFromName(const char* Name)
 
 void SND_fn_vClearProjectTables()
 {
+	SND_fn_vClearMTTTrackLevels();
 	for (SndTable* T : GTables)
 		CopyTableRows(*T, nullptr, 0);
 	SND_fn_bSetOcclusionMaterials(nullptr, 0);
 	std::memset(GParameters, 0, sizeof GParameters);
 	GObstruction = 0.0f;
+	GObstructionSet = false;
 	std::memset(GFadeDuration, 0, sizeof GFadeDuration);
 	std::memset(GFadeCurve, 0, sizeof GFadeCurve);
 }

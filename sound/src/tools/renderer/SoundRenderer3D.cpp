@@ -1,6 +1,7 @@
 #include "SoundRenderer3D.h"
 
 #include "managers/CSoundManager.h"
+#include "managers/SndDeferred.h"
 #include "platform/dsound/DSoundTimers.h"
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
@@ -487,6 +488,7 @@ void SoundRenderer3D::TimerCallback(uint32_t, void* User)
 		std::lock_guard<std::mutex> Lock(Renderer->m_Mutex);
 		Renderer->PushToDevice();
 	}
+	SND_fn_vRunDeferred();
 	std::lock_guard<std::mutex> Lock(Control->Mutex);
 	if (Control->Renderer)
 		Control->Timer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, Control);

@@ -1,0 +1,83 @@
+// Writes bank files (".SB0"): events, resource forms, their extra data and the
+// data blocks, with helpers for play events, PCM samples in a block and the
+// composite resources. The content tool, the tests and the fuzz seeds make
+// their banks with it.
+#pragma once
+
+#include "sound/SndBanks.h"
+#include "sound/SndDataWriter.h"
+#include "sound/SndMaps.h"
+#include "sound/SndTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+
+struct SndWriterBlock
+{
+	uint32_t Id;
+	std::vector<uint8_t> Bytes;
+};
+
+struct SndWriterBank
+{
+	std::vector<std::array<uint8_t, SND_C_EVENT_RECORD>> Events; // sorted by editor id when written
+	std::vector<std::array<uint8_t, SND_C_RESOURCE_RECORD>> Resources;
+	std::vector<uint8_t> Extra;
+	std::vector<SndWriterBlock> Blocks;
+	uint32_t Version = 0x00120012;
+};
+
+struct SndWriterSequence
+{
+	std::vector<uint32_t> Elements; // editor ids
+	uint32_t Loop = 0;
+	uint32_t LoopStart = 0, LoopEnd = 0, LoopCount = 0;
+};
+
+struct SndWriterSwitchCase
+{
+	uint32_t Resource;
+	uint32_t Value;
+};
+
+struct SndWriterRandomChoice
+{
+	uint32_t Resource;
+	SndReal Weight;
+	uint32_t MayRepeat = 0;
+};
+
+struct SndWriterCurve
+{
+	uint32_t Target; // 0 volume, 1 pitch, 2 pan
+	uint32_t Parameter;
+	std::vector<std::array<int32_t, 2>> Points; // x, y
+};
+
+struct SndWriterLayer
+{
+	uint32_t Resource; // 0 for none
+	int32_t Switch = -1;
+	uint32_t Inverted = 0;
+	std::vector<SndWriterCurve> Curves;
+};
+
+// A play event of the editor id over a resource.
+void SND_fn_vBankAddPlayEvent(SndWriterBank& Bank, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& Event = {});
+// A 16-bit PCM sample whose frames go to the block of the given id.
+void SND_fn_vBankAddSample(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSample& Sample, uint32_t BlockId = 0);
+// A silence of a duration (16.16 s).
+void SND_fn_vBankAddSilence(SndWriterBank& Bank, uint32_t EditorId, SndReal Duration);
+void SND_fn_vBankAddSequence(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSequence& Sequence, SndReal Volume = 0);
+void SND_fn_vBankAddSwitch(SndWriterBank& Bank, uint32_t EditorId, uint32_t ParameterIndex, int32_t Default, uint32_t Reevaluate,
+	const std::vector<SndWriterSwitchCase>& Cases, SndReal Volume = 0);
+void SND_fn_vBankAddRandom(SndWriterBank& Bank, uint32_t EditorId, SndReal ChanceOfSilence, uint32_t SilenceMayRepeat,
+	uint32_t Shuffle, const std::vector<SndWriterRandomChoice>& Choices, SndReal Volume = 0);
+void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std::vector<SndWriterLayer>& Layers, SndReal Volume = 0);
+
+std::vector<uint8_t> SND_fn_aBuildBankFile(const SndWriterBank& Bank);
+// A project of the BANK load mode, otherwise as the MAP project of the data writer.
+std::vector<uint8_t> SND_fn_aBuildBankProjectFile(float SaturationDistance, const std::vector<std::string>& KnownFiles);

@@ -1,0 +1,34 @@
+// The flat layer's entries into the tool layer: each reaches the one sound
+// manager or its renderer and answers its result, or the failure value while
+// the manager is not initialised.
+#pragma once
+
+#include "sound/SndPlay.h"
+#include "sound/SndTypes.h"
+
+#include <cstdint>
+
+int32_t SND_fn_lSetSpeakerModeTool(int32_t Mode);
+bool SND_fn_bIsSpeakerModeSupportedTool(int32_t Mode);
+int32_t SND_fn_lGetSpeakerModeTool();
+// Reverb effect id of the project's table, 0 for none.
+void SND_fn_vSetReverbEffectTool(uint32_t EffectId);
+bool SND_fn_bFadeVoiceTool(SndVoiceHandle Voice, SndReal Duration, int32_t Curve, SndReal Target, void (*Callback)(void*),
+	void* Argument);
+bool SND_fn_bSetVoicePositionTool(SndVoiceHandle Voice, SndReal Position);
+void SND_fn_vTickPlaybackTool();
+int32_t SND_fn_lGetVoiceCountTool();
+void SND_fn_lSetVoiceCountTool(int32_t Count);
+bool SND_fn_bSetGlobalPitchTool(SndReal Pitch);
+int32_t SND_fn_lGetResVoiceCostTool(const SndResource* Resource);
+uint32_t SND_fn_lGetOutputRateTool();
+bool SND_fn_bReInitVoicesTool();
+void SND_fn_vFlushTool();
+bool SND_fn_bIsEAXAvailableTool();
+
+// Levels of a multitrack channel's tracks (16.16 dB), by track index and
+// channel id of the project's channel table.
+void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal Duration, int32_t Curve, uint32_t Track, uint32_t Channel);
+SndReal SND_fn_rGetMTTTrackVolumeTool(uint32_t Track, uint32_t Channel);
+// Forgets every channel's levels (the channel table was replaced).
+void SND_fn_vClearMTTTrackLevels();

@@ -1,0 +1,199 @@
+#include "sound/SndToolEntries.h"
+
+#include "CSoundManager.h"
+#include "SndBytes.h"
+#include "SoundRenderer3D.h"
+#include "sound/SndCore.h"
+#include "sound/SndLocks.h"
+#include "sound/SndProjectTables.h"
+
+#include <cstring>
+
+namespace
+{
+CSoundManager& ToolManager() { return SND_fn_rGetSoundManager(); }
+
+CRenderer* InitialisedRenderer() { return ToolManager().IsInitialised() ? ToolManager().GetRenderer() : nullptr; }
+
+// The manager's voice behind a handle whose slot is in use, when the manager plays its type.
+SndVoice* ManagerVoice(SndVoiceHandle Voice, bool SamplesOnly)
+{
+	if (!SND_fn_bIsValidVoiceHandle(Voice) || Voice->Free || !Voice->HasVoice || !Voice->Resource)
+		return nullptr;
+	const uint32_t Type = Voice->Resource->Type;
+	if (SamplesOnly ? Type != TYPE_SAMPLE : Type != TYPE_SAMPLE && Type != TYPE_MULTITRACK && Type != TYPE_SILENCE)
+		return nullptr;
+	return static_cast<SndVoice*>(Voice->ToolVoice);
+}
+
+// A track index beyond any multitrack's is refused rather than grown into.
+constexpr uint32_t SND_C_MAX_TRACK_INDEX = 256;
+
+struct SndChannelLevels
+{
+	uint32_t Channel;
+	SndReal* Levels;
+	uint32_t Count;
+};
+
+SndChannelLevels* GLevels = nullptr;
+uint32_t GLevelCount = 0;
+
+bool KnownChannel(uint32_t Channel)
+{
+	const uint8_t* Rows = SND_fn_pGetTableRowData(SND_C_CHANNEL_ROW);
+	const uint32_t Count = SND_fn_ulGetTableRows(SND_C_CHANNEL_ROW);
+	for (uint32_t i = 0; Rows && i < Count; ++i)
+		if (SndWordAt(Rows + size_t(i) * SND_C_CHANNEL_ROW + 256) == Channel)
+			return true;
+	return false;
+}
+
+SndChannelLevels* LevelsOf(uint32_t Channel, bool Create)
+{
+	for (uint32_t i = 0; i < GLevelCount; ++i)
+		if (GLevels[i].Channel == Channel)
+			return &GLevels[i];
+	if (!Create || !KnownChannel(Channel))
+		return nullptr;
+	void* Grown = SND_fn_pvReAllocSnd(GLevels, (GLevelCount + 1) * sizeof(SndChannelLevels));
+	if (!Grown)
+	{
+		SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
+		return nullptr;
+	}
+	GLevels = static_cast<SndChannelLevels*>(Grown);
+	GLevels[GLevelCount] = {Channel, nullptr, 0};
+	return &GLevels[GLevelCount++];
+}
+} // namespace
+
+int32_t SND_fn_lSetSpeakerModeTool(int32_t Mode) { return ToolManager().SetSpeakerMode(Mode) ? 1 : 0; }
+bool SND_fn_bIsSpeakerModeSupportedTool(int32_t Mode) { return ToolManager().IsSpeakerModeSupported(Mode) != 0; }
+int32_t SND_fn_lGetSpeakerModeTool() { return ToolManager().GetSpeakerMode(); }
+
+void SND_fn_vSetReverbEffectTool(uint32_t EffectId)
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	CRenderer* Renderer = InitialisedRenderer();
+	if (!Renderer)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Cannot set effect until Renderer has been initialized.");
+		return;
+	}
+	Renderer->SetReverbEffect(static_cast<int32_t>(EffectId));
+}
+
+bool SND_fn_bFadeVoiceTool(SndVoiceHandle Voice, SndReal Duration, int32_t Curve, SndReal Target, void (*Callback)(void*),
+	void* Argument)
+{
+	SndVoice* V = ManagerVoice(Voice, false);
+	return V && ToolManager().FadeVoice(V, Duration, Curve, Target, Callback, Argument);
+}
+
+bool SND_fn_bSetVoicePositionTool(SndVoiceHandle Voice, SndReal Position)
+{
+	SndVoice* V = ManagerVoice(Voice, true);
+	if (!V)
+		return false;
+	ToolManager().SetVoicePosition(V, Position);
+	return true;
+}
+
+void SND_fn_vTickPlaybackTool() { ToolManager().Synchronise(); }
+
+int32_t SND_fn_lGetVoiceCountTool()
+{
+	CRenderer* Renderer = ToolManager().GetRenderer();
+	if (!Renderer)
+		return 0;
+	const int32_t Count = Renderer->GetVoiceCount();
+	if (Count == 0)
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Number of voices is set to \"0\" in your .ini file!");
+	return Count;
+}
+
+void SND_fn_lSetVoiceCountTool(int32_t Count)
+{
+	if (CRenderer* Renderer = ToolManager().GetRenderer())
+		Renderer->SetVoiceCount(Count);
+}
+
+bool SND_fn_bSetGlobalPitchTool(SndReal Pitch) { return ToolManager().SetGlobalPitch(Pitch); }
+
+int32_t SND_fn_lGetResVoiceCostTool(const SndResource* Resource)
+{
+	if (!Resource)
+		return 0;
+	switch (Resource->Type)
+	{
+	case TYPE_SAMPLE:
+	case TYPE_MULTITRACK:
+	case TYPE_SYNTH:
+		return 1;
+	default:
+		return 0;
+	}
+}
+
+uint32_t SND_fn_lGetOutputRateTool() { return ToolManager().GetOutputRate(); }
+bool SND_fn_bReInitVoicesTool() { return ToolManager().ReInitVoices(); }
+
+void SND_fn_vFlushTool()
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	if (CRenderer* Renderer = InitialisedRenderer())
+		Renderer->Flush();
+}
+
+bool SND_fn_bIsEAXAvailableTool() { return InitialisedRenderer() && SND_fn_bIsEAXAvailable(); }
+
+void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal, int32_t, uint32_t Track, uint32_t Channel)
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	if (Track >= SND_C_MAX_TRACK_INDEX)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid track Id.");
+		return;
+	}
+	SndChannelLevels* L = LevelsOf(Channel, true);
+	if (!L)
+		return;
+	if (Track >= L->Count)
+	{
+		void* Grown = SND_fn_pvReAllocSnd(L->Levels, (Track + 1) * sizeof(SndReal));
+		if (!Grown)
+		{
+			SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
+			return;
+		}
+		L->Levels = static_cast<SndReal*>(Grown);
+		std::memset(L->Levels + L->Count, 0, (Track + 1 - L->Count) * sizeof(SndReal));
+		L->Count = Track + 1;
+	}
+	L->Levels[Track] = Volume;
+}
+
+SndReal SND_fn_rGetMTTTrackVolumeTool(uint32_t Track, uint32_t Channel)
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	const SndChannelLevels* L = LevelsOf(Channel, false);
+	if (!L)
+		return 0;
+	if (Track >= L->Count)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid track Id.");
+		return 0;
+	}
+	return L->Levels[Track];
+}
+
+void SND_fn_vClearMTTTrackLevels()
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	for (uint32_t i = 0; i < GLevelCount; ++i)
+		SND_fn_vFreeSnd(GLevels[i].Levels);
+	SND_fn_vFreeSnd(GLevels);
+	GLevels = nullptr;
+	GLevelCount = 0;
+}
