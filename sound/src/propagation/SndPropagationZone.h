@@ -3,6 +3,8 @@
 // behind the module's lock.
 #pragma once
 
+#include "SndPropagationGeometry.h"
+#include "sound/SndParameters.h"
 #include "sound/SndPropagation.h"
 
 #include <mutex>
@@ -80,15 +82,85 @@ struct SNDPropagationManager
 	intptr_t VolumeLine = 0;
 };
 
+// A door a path crosses, by its zone and its place there: the zone may go
+// before the path is read again, so it is looked up when the door is read.
+struct SNDDoorRef
+{
+	const SNDZone* Zone = nullptr;
+	int32_t Index = -1;
+	bool operator==(const SNDDoorRef& O) const { return Zone == O.Zone && Index == O.Index; }
+};
+
+// One way a sound arrives: its points from the source to the listener, its
+// length, the doors it crosses and where the listener hears it from.
+struct SNDPathResult
+{
+	std::vector<SNDPathPoint> Points;
+	float Length = APSP_NO_PATH;
+	std::vector<SNDDoorRef> Doors;
+	float VirtualX = 0.f, VirtualY = 0.f, VirtualHeight = 0.f;
+	float Obstruction = 0.f;
+};
+
+// What the path search found for a propagated source: the best way, a second
+// way not much longer (its length APSP_NO_PATH when none), whether it goes
+// through portals and how the two are blended when heard.
+struct SNDSourcePaths
+{
+	SNDPathResult Primary, Second;
+	int32_t PortalFlag = 0;
+	const SNDPortal* LastPortal = nullptr;
+	float Blend = 0.f;
+};
+
+// The portals a route between two zones goes through, with the in-zone
+// points at its source side, between its portals and at its listener side.
+struct SNDRoute
+{
+	float Cost = APSP_NO_PATH;
+	std::vector<const SNDPortal*> Chain;
+	std::vector<SNDPathPoint> SourceSide, Between, ListenerSide;
+};
+
 // The manager while the module is up, else null.
 SNDPropagationManager* SndPropagationManager();
 
 // Zone building (SndPropagationZones.cpp): checks a description and fills a
 // zone from it; false with a report when it does not hold together.
 bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& Description);
-size_t SndZoneTableCells(size_t NodeCount);
-size_t SndZoneCellIndex(size_t NodeCount, size_t I, size_t J);
 
 // Geometry and paths (SndPropagationPaths.cpp).
 bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB);
 void SndComputeNodePathTable(SNDZone& Zone);
+// The shortest in-zone path between two free points: its length (APSP_NO_PATH
+// when none) and the zone's nodes between them, appended to Out.
+float SndPointPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);
+SNDPathPoint SndPortalMidpoint(const SNDPortal& Portal);
+// The zone two portals share, or null.
+const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B);
+// The best route through portals from A (in A.Zone) to B (in B.Zone) and, when
+// asked, a second one less than 1.25 times as long; false without a route.
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second);
+
+// Path geometry and what a propagated source reports (SndPropagationReports.cpp).
+// The point where a path from Previous to Next passes the portal.
+SNDPathPoint SndPortalCrossing(const SNDPortal& Portal, const SNDPathPoint& Previous, const SNDPathPoint& Next);
+// The height the listener hears the source from at the portal point Index.
+float SndVirtualHeight(const SNDPortal& Portal, const std::vector<SNDPathPoint>& Points, size_t Index, float SourceHeight, float PathLength,
+	float ListenerHeight);
+// The obstruction of a path's bends, 0..1; the doors it crosses go to Crossed.
+float SndPathObstruction(const SNDPropagationManager& M, const std::vector<SNDPathPoint>& Points, std::vector<SNDDoorRef>& Crossed);
+// A door a reference names while its zone is registered, else null.
+const SNDDoor* SndFindDoor(const SNDPropagationManager& M, const SNDDoorRef& Ref);
+// The paths of a source heard by a listener (the thread's computation of one
+// source), with their virtual positions, obstructions and doors.
+void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& Source, float SourceHeight, const SNDPathPoint& Listener,
+	float ListenerHeight, SNDSourcePaths& Out);
+// Where the sound engine places the source: the blend of its two paths
+// (written to Paths.Blend), as x, y and height.
+void SndPropagatedPosition(SNDSourcePaths& Paths, float SourceHeight, float ListenerX, float ListenerY, float Out[3]);
+// The occlusion block of a source: up to five doors per path, leaving out the
+// source's own door (its host handle as an occluder id), then the extra
+// openings the host adds (Extra holds ExtraCount pairs, at most two are read).
+void SndFillOcclusion(const SNDPropagationManager& M, const SNDSourcePaths& Paths, int32_t HostHandle, const SNDDoorItem* Extra,
+	int32_t ExtraCount, SndOcclusionBlock& Block);

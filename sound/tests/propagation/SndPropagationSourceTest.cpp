@@ -1,0 +1,195 @@
+// How a propagated source is heard: its path from room to room through the
+// corridor between them, where the listener hears it from, the doors on the
+// way and the occlusion block the sound engine gets.
+#include "SndPropagationFixture.h"
+
+#include <cmath>
+
+namespace
+{
+	float Bend(const SNDPathPoint& P, const SNDPathPoint& Q, const SNDPathPoint& R)
+	{
+		const float UX = Q.X - P.X, UY = Q.Y - P.Y, VX = R.X - Q.X, VY = R.Y - Q.Y;
+		return 1.f - (UX * VX + UY * VY) / (std::hypot(UX, UY) * std::hypot(VX, VY));
+	}
+
+	// Room A (0..10 square), a corridor 2 m wide from x = 10 to 20 with a door
+	// half way, room B (20..30); doorways at x = 10 and x = 20, y 4..6.
+	class SndPropagationRoomsTest : public SndPropagationTest
+	{
+	protected:
+		void SetUp() override
+		{
+			SndPropagationTest::SetUp();
+			FPlan A, C, B;
+			A.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+			C.Closed({{10, 4}, {20, 4}, {20, 6}, {10, 6}});
+			C.Nodes.push_back({15, 4.f, 0, 0});
+			C.Nodes.push_back({15, 6.f, 0, 0});
+			C.Doors.push_back({4, 5, 0.25f, 33, 9});
+			B.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+			const SNDZoneDescription DA = A.Description(), DC = C.Description(), DB = B.Description();
+			RoomA = APSP_hCreateZone(&DA), Corridor = APSP_hCreateZone(&DC), RoomB = APSP_hCreateZone(&DB);
+			ASSERT_TRUE(RoomA && Corridor && RoomB);
+			const SNDPortalCreation West = {RoomA, Corridor, 10, 4, 10, 6, 0.f, 2.5f, APSP_NO_DOOR};
+			const SNDPortalCreation East = {Corridor, RoomB, 20, 4, 20, 6, 0.f, 2.5f, APSP_NO_DOOR};
+			ASSERT_TRUE(APSP_hCreatePortal(&West) && APSP_hCreatePortal(&East));
+			ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+		}
+		SNDZone *RoomA = nullptr, *Corridor = nullptr, *RoomB = nullptr;
+	};
+}
+
+TEST_F(SndPropagationRoomsTest, ASourceInTheFarRoomIsHeardByTheCorridorsPath)
+{
+	const SNDPropagationManager& M = *SndPropagationManager();
+	const SNDPathPoint Source = SndPt(25, 9, RoomB), Listener = SndPt(5, 1, RoomA);
+	SNDSourcePaths Paths;
+	SndComputeSourcePaths(M, Source, 1.f, Listener, 1.7f, Paths);
+	ASSERT_EQ(Paths.PortalFlag, 1);
+	// Midpoint to midpoint: to the east doorway, down the corridor, from the west doorway.
+	const float Length = std::hypot(5.f, 4.f) + 10.f + std::hypot(5.f, 4.f);
+	EXPECT_NEAR(Paths.Primary.Length, Length, 1e-4f);
+	// The straight lines through the doorways pass their upper and lower ends.
+	const SNDPathPoint Expected[] = {Source, SndPt(20, 6, nullptr), SndPt(10, 4, nullptr), Listener};
+	ASSERT_EQ(Paths.Primary.Points.size(), 4u);
+	for (size_t i = 0; i < 4; ++i)
+	{
+		EXPECT_FLOAT_EQ(Paths.Primary.Points[i].X, Expected[i].X) << i;
+		EXPECT_FLOAT_EQ(Paths.Primary.Points[i].Y, Expected[i].Y) << i;
+	}
+	const float Obstruction = (Bend(Expected[0], Expected[1], Expected[2]) + Bend(Expected[1], Expected[2], Expected[3])) / 3.f;
+	EXPECT_NEAR(Paths.Primary.Obstruction, Obstruction, 1e-5f);
+	// Heard from the west doorway's lower end, as far off as the path is long.
+	const float Far = Length / std::hypot(5.f, 3.f);
+	EXPECT_NEAR(Paths.Primary.VirtualX, 5.f + 5.f * Far, 1e-3f);
+	EXPECT_NEAR(Paths.Primary.VirtualY, 1.f + 3.f * Far, 1e-3f);
+	// The straight line from the source's height to the listener's passes the doorway.
+	EXPECT_FLOAT_EQ(Paths.Primary.VirtualHeight, 1.f);
+	EXPECT_EQ(Paths.Second.Length, APSP_NO_PATH);
+
+	float Place[3];
+	SndPropagatedPosition(Paths, 1.f, Listener.X, Listener.Y, Place);
+	EXPECT_FLOAT_EQ(Place[0], Paths.Primary.VirtualX);
+	EXPECT_FLOAT_EQ(Place[2], 1.f);
+	// The corridor's door, a quarter open, attenuates the one path.
+	SndOcclusionBlock Block;
+	SndFillOcclusion(M, Paths, 0, nullptr, 0, Block);
+	EXPECT_EQ(Block.PathCount, 1u);
+	EXPECT_FLOAT_EQ(Block.Paths[0].Weight, 1.f);
+	ASSERT_EQ(Block.Paths[0].MaterialCount, 1u);
+	EXPECT_EQ(Block.Paths[0].Materials[0].Id, 9u);
+	EXPECT_FLOAT_EQ(Block.Paths[0].Materials[0].Amount, 0.25f);
+	EXPECT_NEAR(Block.DirectObstruction, Obstruction, 1e-5f);
+	// The door's own sound is not occluded by it.
+	SndFillOcclusion(M, Paths, 33, nullptr, 0, Block);
+	EXPECT_EQ(Block.Paths[0].MaterialCount, 0u);
+	// The host's point query finds the same length.
+	float Query = 0.f;
+	ASSERT_EQ(APSP_bQueryPath(25, 9, RoomB, 5, 1, RoomA, &Query, nullptr, nullptr, 0), 1);
+	EXPECT_NEAR(Query, Length, 1e-4f);
+}
+
+TEST_F(SndPropagationRoomsTest, SourcesWithoutAWayOrWithoutAZoneAreHeardWhereTheyStand)
+{
+	const SNDPropagationManager& M = *SndPropagationManager();
+	FPlan Island;
+	Island.Closed({{50, 50}, {60, 50}, {60, 60}});
+	const SNDZoneDescription D = Island.Description();
+	SNDZone* Alone = APSP_hCreateZone(&D);
+	struct FCase
+	{
+		const char* Name;
+		SNDPathPoint Source, Listener;
+		const char* Report;
+		size_t Points;
+	};
+	const FCase Cases[] = {
+		{"in sight in one room", SndPt(2, 2, RoomA), SndPt(8, 8, RoomA), nullptr, 2},
+		{"no portal between the zones", SndPt(55, 52, Alone), SndPt(5, 5, RoomA), "There is no path connecting the micro and source zones", 2},
+		{"a source of no zone", SndPt(5, 5, nullptr), SndPt(5, 6, RoomA), "An invalid zone was given", 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		SNDSourcePaths Paths;
+		SndComputeSourcePaths(M, C.Source, 0.f, C.Listener, 0.f, Paths);
+		EXPECT_EQ(Paths.Primary.Points.size(), C.Points);
+		EXPECT_EQ(Paths.PortalFlag, 0);
+		EXPECT_FLOAT_EQ(Paths.Primary.VirtualX, C.Source.X);
+		EXPECT_FLOAT_EQ(Paths.Primary.VirtualY, C.Source.Y);
+		EXPECT_EQ(Paths.Primary.Obstruction, 0.f);
+		if (C.Report) EXPECT_EQ(CountReports(SND_ERR_WARNING, C.Report), 1);
+	}
+	// Two different zones with only their two points: told, and heard unobstructed.
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "There is no obstruction source and mic should be in the same zone"), 0);
+	SndReports().clear();
+	SNDSourcePaths Paths;
+	SndComputeSourcePaths(M, SndPt(55, 52, Alone), 0.f, SndPt(5, 5, RoomA), 0.f, Paths);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "There is no obstruction source and mic should be in the same zone"), 1);
+}
+
+TEST_F(SndPropagationRoomsTest, TwoWaysOfNearlyOneLengthAreBlended)
+{
+	struct FCase
+	{
+		float Primary, Second, Blend;
+	};
+	// A second way 1.25 times as long or longer is not heard.
+	const FCase Cases[] = {{10.f, 12.5f, 0.f}, {10.f, 10.f, 0.5f}, {10.f, 11.f, (10.f / 11.f - 0.8f) * 2.5000002f}, {10.f, APSP_NO_PATH, 0.f}};
+	for (const FCase& C : Cases)
+	{
+		SNDSourcePaths Paths;
+		Paths.PortalFlag = 1;
+		Paths.Primary.Length = C.Primary, Paths.Second.Length = C.Second;
+		Paths.Primary.VirtualX = 10, Paths.Primary.VirtualY = 0, Paths.Primary.VirtualHeight = 1;
+		Paths.Second.VirtualX = 0, Paths.Second.VirtualY = 10, Paths.Second.VirtualHeight = 3;
+		float Place[3];
+		SndPropagatedPosition(Paths, 0.f, 0.f, 0.f, Place);
+		EXPECT_NEAR(Paths.Blend, C.Blend, 1e-6f) << C.Second;
+		const float W = C.Blend;
+		// Blended: as far from the listener as the blended length, towards the blended point.
+		const float X = (1 - W) * 10.f, Y = W * 10.f, L = (1 - W) * C.Primary + W * C.Second;
+		const float Ratio = C.Blend > 0.f ? L / (std::hypot(X, Y) + 0.001f) : 1.f;
+		EXPECT_NEAR(Place[0], X * Ratio, 1e-4f) << C.Second;
+		EXPECT_NEAR(Place[1], Y * Ratio, 1e-4f) << C.Second;
+		EXPECT_NEAR(Place[2], (1 - W) * 1.f + W * 3.f, 1e-5f) << C.Second;
+	}
+}
+
+TEST_F(SndPropagationRoomsTest, AnOcclusionBlockHoldsFiveDoorsAPathAndTwoExtraOpenings)
+{
+	const SNDPropagationManager& M = *SndPropagationManager();
+	FPlan Hall;
+	Hall.Closed({{0, 0}, {40, 0}, {40, 10}, {0, 10}});
+	for (int32_t d = 0; d < 6; ++d)
+	{
+		Hall.Nodes.push_back({5.f + 5.f * static_cast<float>(d), 1, 0, 0});
+		Hall.Nodes.push_back({5.f + 5.f * static_cast<float>(d), 9, 0, 0});
+		Hall.Doors.push_back({4 + 2 * d, 5 + 2 * d, 0.1f * static_cast<float>(d), 100 + d, static_cast<uint32_t>(d + 1)});
+	}
+	const SNDZoneDescription D = Hall.Description();
+	SNDZone* Zone = APSP_hCreateZone(&D);
+	ASSERT_TRUE(Zone != nullptr);
+	SNDSourcePaths Paths;
+	SndComputeSourcePaths(M, SndPt(1, 5, Zone), 0.f, SndPt(39, 5, Zone), 0.f, Paths);
+	ASSERT_EQ(Paths.Primary.Doors.size(), 6u);
+	SndReports().clear();
+	const SNDDoorItem Extra[3] = {{70, 0.5f}, {71, 0.6f}, {72, 0.7f}};
+	SndOcclusionBlock Block;
+	// Three extra openings said, two read: the record has room for no more.
+	SndFillOcclusion(M, Paths, 101, Extra, 3, Block);
+	ASSERT_EQ(Block.Paths[0].MaterialCount, 5u);
+	const uint32_t Ids[5] = {1, 3, 4, 5, 6};
+	for (int i = 0; i < 5; ++i) EXPECT_EQ(Block.Paths[0].Materials[i].Id, Ids[i]) << i;
+	// Full before the extra openings: each is refused with a report.
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "You have reached the maximum number of dynamic opening in the path"), 2);
+	SndFillOcclusion(M, Paths, 0, Extra, 3, Block);
+	EXPECT_EQ(Block.Paths[0].MaterialCount, 5u);
+	Paths.Primary.Doors.resize(2);
+	SndFillOcclusion(M, Paths, 0, Extra, 3, Block);
+	ASSERT_EQ(Block.Paths[0].MaterialCount, 4u);
+	EXPECT_EQ(Block.Paths[0].Materials[2].Id, 70u);
+	EXPECT_EQ(Block.Paths[0].Materials[3].Id, 71u);
+}
