@@ -71,6 +71,8 @@ constexpr uint32_t APSP_BINARY_ZONE_MAGIC = 0x0047464Au;
 constexpr uint32_t APSP_BINARY_ZONE_HEADER = 48;
 // No zone holds more nodes: the node path table grows with their square.
 constexpr int32_t APSP_MAX_ZONE_NODES = 2048;
+// No floor plan reaches further from its origin, in metres.
+constexpr float APSP_MAX_COORDINATE = 1e6f;
 
 // Start and stop; every call below fails while the module is down.
 int32_t APSP_bCreatePropagationManager(intptr_t VolumeLine);

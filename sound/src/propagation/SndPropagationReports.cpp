@@ -167,7 +167,8 @@ float SndPathObstruction(const SNDPropagationManager& M, const std::vector<SNDPa
 	}
 	if (SndInZone(P[N - 1].Zone)) AddDoorsMet(*P[N - 1].Zone, P[N - 2], P[N - 1], Skip, Crossed);
 	const float Result = M.BendNormaliser > 0.f ? Sum / M.BendNormaliser : (Sum > 0.f ? 1.f : 0.f);
-	return Result > 1.f ? 1.f : Result;
+	// The sound engine takes 0..1 whatever the points were.
+	return Result >= 0.f ? (Result > 1.f ? 1.f : Result) : 0.f;
 }
 
 void SndPropagatedPosition(SNDSourcePaths& S, float SourceHeight, float LX, float LY, float Out[3])

@@ -131,6 +131,13 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 			Report("A node of the zone description is not a number");
 			return false;
 		}
+		// Lengths and turns are squares of coordinate differences: far-off
+		// corners would overflow them.
+		if (std::fabs(Item.X) > APSP_MAX_COORDINATE || std::fabs(Item.Y) > APSP_MAX_COORDINATE)
+		{
+			Report("A node of the zone description lies outside the floor plan");
+			return false;
+		}
 		Zone.Nodes[static_cast<size_t>(i)] = {Item.X, Item.Y, Item.FirstValue, Item.SecondValue, APSP_NO_DOOR};
 	}
 	Zone.Doors.clear();

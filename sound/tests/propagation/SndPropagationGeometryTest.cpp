@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -120,6 +121,32 @@ TEST_F(SndPropagationTest, ZoneDescriptionsAreCheckedAndRepaired)
 		EXPECT_EQ(Doors, C.Report.empty() ? 1 : 0);
 		// No node keeps the id of a door that went.
 		for (const SNDNode& N : Zone->Nodes) EXPECT_EQ(N.DoorId, C.Report.empty() && (&N - Zone->Nodes.data()) < 2 ? 5 : APSP_NO_DOOR);
+	}
+}
+
+TEST_F(SndPropagationTest, CornersOffTheFloorPlanAreRefused)
+{
+	struct FCase
+	{
+		float X, Y;
+		const char* Report; // null: it builds
+	};
+	const FCase Cases[] = {
+		{-1e6f, 1e6f, nullptr},
+		{2e6f, 0.f, "A node of the zone description lies outside the floor plan"},
+		{0.f, -1.7e38f, "A node of the zone description lies outside the floor plan"},
+		{std::numeric_limits<float>::infinity(), 0.f, "A node of the zone description is not a number"},
+		{0.f, std::numeric_limits<float>::quiet_NaN(), "A node of the zone description is not a number"},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Y);
+		SndReports().clear();
+		FPlan Plan = SplitRoom();
+		Plan.Nodes[6] = {C.X, C.Y, 0, 0};
+		SNDZone* Zone = MakeZone(Plan);
+		EXPECT_EQ(Zone == nullptr, C.Report != nullptr);
+		if (C.Report) EXPECT_EQ(CountReports(SND_ERR_FATAL, C.Report), 1);
 	}
 }
 
