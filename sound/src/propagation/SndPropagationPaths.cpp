@@ -211,7 +211,7 @@ int32_t APSP_bBuildPortalPaths()
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const size_t N = M->Portals.size();
 	M->PortalTableSide = N;
 	M->PortalTable.assign(N * N, SNDPortalCell());
@@ -358,7 +358,7 @@ int32_t APSP_bQueryPath(float XA, float YA, SNDZone* ZoneA, float XB, float YB, 
 	if (Obstruction) *Obstruction = 0.f;
 	for (int32_t i = 0; Items && i < ItemCount; ++i) Items[i] = {0, 0.f};
 	if (!M || !ZoneA || !ZoneB) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const auto Known = [M](const SNDZone* Z) { return std::find(M->Zones.begin(), M->Zones.end(), Z) != M->Zones.end(); };
 	if (!Known(ZoneA) || !Known(ZoneB)) return 0;
 	const SNDPathPoint A = {XA, YA, ZoneA, nullptr, APSP_NO_DOOR}, B = {XB, YB, ZoneB, nullptr, APSP_NO_DOOR};

@@ -5,6 +5,7 @@
 #include "SndPropagationZone.h"
 
 #include "sound/SndCore.h"
+#include "sound/SndSound3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,4 +226,113 @@ void SndFillOcclusion(const SNDPropagationManager& M, const SNDSourcePaths& S, i
 			}
 			Path.Materials[Path.MaterialCount++] = {Extra[e].Value, Extra[e].State};
 		}
+}
+
+namespace
+{
+	// The source a sound engine object stands for, when it is still one of ours.
+	SNDSource* SourceOf(SNDPropagationManager& M, intptr_t Object)
+	{
+		for (SNDSource* S : M.Sources)
+			if (reinterpret_cast<intptr_t>(S) == Object) return S;
+		return nullptr;
+	}
+
+	template <typename Answer>
+	auto WithSource(intptr_t Object, Answer&& A) -> decltype(A(*static_cast<SNDPropagationManager*>(nullptr), *static_cast<SNDSource*>(nullptr)))
+	{
+		using Result = decltype(A(*static_cast<SNDPropagationManager*>(nullptr), *static_cast<SNDSource*>(nullptr)));
+		SNDPropagationManager* M = SndPropagationManager();
+		if (!M) return Result();
+		std::lock_guard<std::recursive_mutex> Global(M->Lock);
+		SNDSource* S = SourceOf(*M, Object);
+		if (!S) return Result();
+		return A(*M, *S);
+	}
+
+	void Velocity(intptr_t O, float* Out)
+	{
+		Out[0] = Out[1] = Out[2] = 0.f;
+		WithSource(O, [Out](SNDPropagationManager&, SNDSource& S) {
+			if (S.Type->Callbacks.Velocity) S.Type->Callbacks.Velocity(S.Host, Out);
+		});
+	}
+	void ExtraFactors(intptr_t O, float* Out)
+	{
+		Out[0] = Out[1] = Out[2] = 1.f;
+		WithSource(O, [Out](SNDPropagationManager&, SNDSource& S) {
+			if (S.Type->Callbacks.ExtraFactors) S.Type->Callbacks.ExtraFactors(S.Host, Out);
+		});
+	}
+	int32_t GameValue(intptr_t O, int32_t Index)
+	{
+		return WithSource(O, [Index](SNDPropagationManager&, SNDSource& S) {
+			return S.Type->Callbacks.GameValue ? S.Type->Callbacks.GameValue(S.Host, Index) : 0;
+		});
+	}
+	int32_t MultiLayer(intptr_t O, int32_t Layer, int32_t Kind)
+	{
+		return WithSource(O, [Layer, Kind](SNDPropagationManager&, SNDSource& S) {
+			return S.Type->Callbacks.MultiLayer ? S.Type->Callbacks.MultiLayer(S.Host, Layer, Kind) : 0;
+		});
+	}
+	int32_t MicroValue(intptr_t O, intptr_t Micro)
+	{
+		return WithSource(O, [Micro](SNDPropagationManager&, SNDSource& S) {
+			return S.Type->Callbacks.MicroValue ? S.Type->Callbacks.MicroValue(S.Host, Micro) : 1;
+		});
+	}
+	int32_t RollOff(intptr_t O, float* Out)
+	{
+		return WithSource(O, [Out](SNDPropagationManager&, SNDSource& S) {
+			return S.Type->Callbacks.RollOff ? S.Type->Callbacks.RollOff(S.Host, Out) : 0;
+		});
+	}
+}
+
+void SndPropagatedSourcePosition(intptr_t Object, float* Out)
+{
+	Out[0] = Out[1] = Out[2] = 0.f;
+	WithSource(Object, [Out](SNDPropagationManager& M, SNDSource& S) {
+		if (!M.Enabled)
+		{
+			Out[0] = S.Position.X, Out[1] = S.Position.Y, Out[2] = 0.f;
+			S.Paths.Primary.Obstruction = 0.f;
+			return;
+		}
+		float At[3];
+		SndPropagatedPosition(S.Paths, S.Height, M.GameListener.Position.X, M.GameListener.Position.Y, At);
+		if (S.Type->Callbacks.Place)
+			S.Type->Callbacks.Place(S.Host, At[0], At[1], At[2], const_cast<SNDZone*>(S.Position.Zone), Out);
+		else
+			Out[0] = At[0], Out[1] = At[1], Out[2] = At[2];
+	});
+}
+
+int32_t SndPropagatedSourceOcclusion(intptr_t Object, SndOcclusionBlock* Block)
+{
+	*Block = SndOcclusionBlock();
+	return WithSource(Object, [Block](SNDPropagationManager& M, SNDSource& S) {
+		SNDExtraOpenings Extra = {};
+		if (S.Type->Callbacks.ExtraOpenings) S.Type->Callbacks.ExtraOpenings(S.Host, &Extra);
+		// Door ids and host handles are one kind of 32-bit value.
+		SndFillOcclusion(M, S.Paths, static_cast<int32_t>(S.Host), Extra.Items, Extra.Count, *Block);
+		return 1;
+	});
+}
+
+int32_t SndEnsureSoundType(SNDPropagationManager& M)
+{
+	if (M.SoundType >= 0 || !SND_fn_bIsSoundStarted()) return M.SoundType;
+	SndTypeCallbacks C = {};
+	C.Position = SndPropagatedSourcePosition;
+	C.Velocity = Velocity;
+	C.ExtraFactors = ExtraFactors;
+	C.GameValue = GameValue;
+	C.MultiLayer = MultiLayer;
+	C.Environment = SndPropagatedSourceOcclusion;
+	C.MicroValue = MicroValue;
+	M.SoundType = SND_fn_lCreateSoundObjectType(&C, M.VolumeLine);
+	if (M.SoundType >= 0) SND_fn_vSetRetRollOffSoundObjectType(M.SoundType, RollOff);
+	return M.SoundType;
 }

@@ -7,7 +7,12 @@
 #include "sound/SndParameters.h"
 #include "sound/SndPropagation.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct SNDNode
@@ -70,18 +75,6 @@ struct SNDPortalCell
 	int32_t Next = -1;
 };
 
-struct SNDPropagationManager
-{
-	std::recursive_mutex Lock;
-	std::vector<SNDZone*> Zones;
-	std::vector<SNDPortal*> Portals;
-	// Rows of portal numbers; rebuilt by APSP_bBuildPortalPaths.
-	std::vector<SNDPortalCell> PortalTable;
-	size_t PortalTableSide = 0;
-	float BendNormaliser = 3.f;
-	intptr_t VolumeLine = 0;
-};
-
 // A door a path crosses, by its zone and its place there: the zone may go
 // before the path is read again, so it is looked up when the door is read.
 struct SNDDoorRef
@@ -121,6 +114,99 @@ struct SNDRoute
 	std::vector<const SNDPortal*> Chain;
 	std::vector<SNDPathPoint> SourceSide, Between, ListenerSide;
 };
+
+struct SNDSourceType
+{
+	SNDSourceTypeCallbacks Callbacks{};
+};
+
+enum : int32_t
+{
+	SND_REQUEST_PLAY = 0,
+	SND_REQUEST_STOP = 2,
+	SND_REQUEST_PAUSE = 3,
+	SND_REQUEST_RESUME = 4,
+};
+
+// What a source does once its first path is known, in the order asked.
+struct SNDRequest
+{
+	int32_t Kind = SND_REQUEST_PLAY;
+	int32_t Id = -1;
+	SndEventHandle Event = nullptr;
+	int32_t First = 0, Second = 0; // the play's two values
+	float Fade = 0.f;
+	int32_t Curve = 0;
+};
+
+struct SNDPlayed
+{
+	int32_t Id;
+	int32_t Sound;
+};
+
+// A propagated source: the host object and kind it plays for, where the host
+// says it is, what waits and what plays on it, and its paths.
+struct SNDSource
+{
+	intptr_t Host = 0;
+	SNDSourceType* Type = nullptr;
+	SNDPathPoint Position;
+	float Height = 0.f;
+	std::deque<SNDRequest> Queue;
+	std::vector<SNDPlayed> Played;
+	bool ComputedThisPass = false, Moved = true, UpToDate = false;
+	SNDSourcePaths Paths;
+};
+
+struct SNDListener
+{
+	SNDPathPoint Position;
+	float Height = 0.f;
+};
+
+struct SNDPropagationManager
+{
+	// The global lock: every interface call and every copy between the
+	// game's records and the thread's.
+	std::recursive_mutex Lock;
+	// The path search's own lock, always taken after the global one; every
+	// change to zones, portals and doors takes both.
+	std::recursive_mutex OwnLock;
+	std::vector<SNDZone*> Zones;
+	std::vector<SNDPortal*> Portals;
+	// Rows of portal numbers; rebuilt by APSP_bBuildPortalPaths.
+	std::vector<SNDPortalCell> PortalTable;
+	size_t PortalTableSide = 0;
+	float BendNormaliser = 3.f;
+	intptr_t VolumeLine = 0;
+	bool Enabled = true;
+	// 16.16 seconds between passes.
+	int32_t Period = 6553;
+	uint32_t NextRequestId = 0;
+	int32_t SoundType = -1;
+	SNDMicroCallback Micro = nullptr;
+	std::vector<SNDSourceType*> Types;
+	std::vector<SNDSource*> Sources;
+	// The listener as the host last gave it, and the copy the thread searches from.
+	SNDListener GameListener, ThreadListener;
+	bool ListenerMoved = false;
+	std::thread Thread;
+	std::atomic<bool> Stop{false};
+	std::mutex WakeLock;
+	std::condition_variable Wake;
+};
+
+// The global lock, then the own one.
+class SndZoneLocks
+{
+public:
+	explicit SndZoneLocks(SNDPropagationManager& M) : Global(M.Lock), Own(M.OwnLock) {}
+
+private:
+	std::lock_guard<std::recursive_mutex> Global, Own;
+};
+
 
 // The manager while the module is up, else null.
 SNDPropagationManager* SndPropagationManager();
@@ -164,3 +250,27 @@ void SndPropagatedPosition(SNDSourcePaths& Paths, float SourceHeight, float List
 // openings the host adds (Extra holds ExtraCount pairs, at most two are read).
 void SndFillOcclusion(const SNDPropagationManager& M, const SNDSourcePaths& Paths, int32_t HostHandle, const SNDDoorItem* Extra,
 	int32_t ExtraCount, SndOcclusionBlock& Block);
+
+// Two places differ for the path search: another zone, or more than half a metre along an axis.
+bool SndMovedApart(const SNDPathPoint& A, const SNDPathPoint& B);
+// The zone is one of the manager's.
+bool SndZoneKnown(const SNDPropagationManager& M, const SNDZone* Zone);
+
+// Sources (SndPropagationSources.cpp), under the global lock.
+SNDSource* SndFindSource(const SNDPropagationManager& M, intptr_t Host, const SNDSourceType* Type);
+void SndDestroyAllSources(SNDPropagationManager& M);
+// The manager's sound-object type, made when the sound engine is up.
+int32_t SndEnsureSoundType(SNDPropagationManager& M);
+
+// The path search's passes (SndPropagationThread.cpp). Tests run the module
+// without its thread and run each pass themselves.
+void SndSetPropagationThreaded(bool Threaded);
+bool SndPropagationThreaded();
+void SndStartPropagationThread(SNDPropagationManager& M);
+// One pass over the sources on the caller's thread; false while the thread runs them.
+bool SndRunPropagationPass();
+
+// What the sound engine asks of a propagated source (SndPropagationReports.cpp);
+// Source is the source record's address.
+void SndPropagatedSourcePosition(intptr_t Source, float* Out);
+int32_t SndPropagatedSourceOcclusion(intptr_t Source, SndOcclusionBlock* Block);

@@ -191,7 +191,7 @@ SNDZone* APSP_hCreateZone(const SNDZoneDescription* Description)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M || !Description) return nullptr;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	SNDZone* Zone = new SNDZone;
 	if (!SndBuildZone(*Zone, *Description))
 	{
@@ -207,7 +207,7 @@ int32_t APSP_bDestroyZone(SNDZone* Zone)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const auto Found = std::find(M->Zones.begin(), M->Zones.end(), Zone);
 	if (Found == M->Zones.end()) return 0;
 	// Portals cannot outlive a zone they join.
@@ -220,6 +220,11 @@ int32_t APSP_bDestroyZone(SNDZone* Zone)
 			++i;
 	}
 	M->Zones.erase(Found);
+	// Sources and the listener standing in it stand nowhere until the host says again.
+	for (SNDSource* S : M->Sources)
+		if (S->Position.Zone == Zone) S->Position.Zone = nullptr, S->UpToDate = false;
+	for (SNDListener* L : {&M->GameListener, &M->ThreadListener})
+		if (L->Position.Zone == Zone) L->Position.Zone = nullptr;
 	delete Zone;
 	return 1;
 }
@@ -273,7 +278,7 @@ SNDZone* APSP_hLoadBinaryZone(const void* Blob, size_t Size)
 	if (Doors) std::memcpy(DoorItems.data(), Bytes + DoorAt, 20 * Doors);
 	const SNDZoneDescription D = {static_cast<int32_t>(Nodes), NodeItems.data(), static_cast<int32_t>(Polygons), PolygonItems.data(),
 		static_cast<int32_t>(Doors), DoorItems.data()};
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	SNDZone* Zone = new SNDZone;
 	if (!SndBuildZone(*Zone, D))
 	{
@@ -385,7 +390,7 @@ void APSP_vSetDynamicOpeningState(SNDZone* Zone, int32_t OccluderId, float State
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M || !Zone) return;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	for (SNDDoor& D : Zone->Doors)
 	{
 		if (D.OccluderId != OccluderId) continue;
@@ -403,7 +408,7 @@ int32_t APSP_bChangeDynamicOccluderId(int32_t OldId, int32_t NewId)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	if (NewId == APSP_INVALID_DYN_OCC_ID)
 		SND_fn_vDisplayErrorEx(SND_ERR_FATAL, "-1 (APSP_INVALID_DYN_OCC_ID) is a reserved Handle for dynamic occluder Id", 0);
 	for (SNDZone* Z : M->Zones)

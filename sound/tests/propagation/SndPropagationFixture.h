@@ -51,17 +51,45 @@ inline std::vector<uint8_t> Blob(SNDZone* Zone)
 	return Bytes;
 }
 
+// Room A (0..10 square), a corridor 2 m wide from x = 10 to 20 with a door
+// (occluder 33, value 9, a quarter open) half way, room B (20..30); doorways
+// at x = 10 and x = 20, y 4..6, 2.5 m high.
+struct FRooms
+{
+	SNDZone *A = nullptr, *Corridor = nullptr, *B = nullptr;
+
+	bool Make()
+	{
+		FPlan RoomA, C, RoomB;
+		RoomA.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+		C.Closed({{10, 4}, {20, 4}, {20, 6}, {10, 6}});
+		C.Nodes.push_back({15, 4.f, 0, 0});
+		C.Nodes.push_back({15, 6.f, 0, 0});
+		C.Doors.push_back({4, 5, 0.25f, 33, 9});
+		RoomB.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+		const SNDZoneDescription DA = RoomA.Description(), DC = C.Description(), DB = RoomB.Description();
+		A = APSP_hCreateZone(&DA), Corridor = APSP_hCreateZone(&DC), B = APSP_hCreateZone(&DB);
+		if (!A || !Corridor || !B) return false;
+		const SNDPortalCreation West = {A, Corridor, 10, 4, 10, 6, 0.f, 2.5f, APSP_NO_DOOR};
+		const SNDPortalCreation East = {Corridor, B, 20, 4, 20, 6, 0.f, 2.5f, APSP_NO_DOOR};
+		return APSP_hCreatePortal(&West) && APSP_hCreatePortal(&East) && APSP_bBuildPortalPaths() == 1;
+	}
+};
+
+// The module without its thread: each test runs the path search's passes itself.
 class SndPropagationTest : public SndTest
 {
 protected:
 	void SetUp() override
 	{
 		SndTest::SetUp();
+		SndSetPropagationThreaded(false);
 		ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
 	}
 	void TearDown() override
 	{
 		APSP_DeinitSoundPropagation();
+		SndSetPropagationThreaded(true);
 		SndTest::TearDown();
 	}
 };

@@ -13,29 +13,16 @@ namespace
 		return 1.f - (UX * VX + UY * VY) / (std::hypot(UX, UY) * std::hypot(VX, VY));
 	}
 
-	// Room A (0..10 square), a corridor 2 m wide from x = 10 to 20 with a door
-	// half way, room B (20..30); doorways at x = 10 and x = 20, y 4..6.
 	class SndPropagationRoomsTest : public SndPropagationTest
 	{
 	protected:
 		void SetUp() override
 		{
 			SndPropagationTest::SetUp();
-			FPlan A, C, B;
-			A.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-			C.Closed({{10, 4}, {20, 4}, {20, 6}, {10, 6}});
-			C.Nodes.push_back({15, 4.f, 0, 0});
-			C.Nodes.push_back({15, 6.f, 0, 0});
-			C.Doors.push_back({4, 5, 0.25f, 33, 9});
-			B.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
-			const SNDZoneDescription DA = A.Description(), DC = C.Description(), DB = B.Description();
-			RoomA = APSP_hCreateZone(&DA), Corridor = APSP_hCreateZone(&DC), RoomB = APSP_hCreateZone(&DB);
-			ASSERT_TRUE(RoomA && Corridor && RoomB);
-			const SNDPortalCreation West = {RoomA, Corridor, 10, 4, 10, 6, 0.f, 2.5f, APSP_NO_DOOR};
-			const SNDPortalCreation East = {Corridor, RoomB, 20, 4, 20, 6, 0.f, 2.5f, APSP_NO_DOOR};
-			ASSERT_TRUE(APSP_hCreatePortal(&West) && APSP_hCreatePortal(&East));
-			ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+			ASSERT_TRUE(Rooms.Make());
+			RoomA = Rooms.A, Corridor = Rooms.Corridor, RoomB = Rooms.B;
 		}
+		FRooms Rooms;
 		SNDZone *RoomA = nullptr, *Corridor = nullptr, *RoomB = nullptr;
 	};
 }
