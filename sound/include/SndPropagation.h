@@ -61,6 +61,23 @@ struct SNDPortalCreation
 	int32_t DoorId; // -2 none
 };
 
+// A zone as the module hands it back: its description and its handle.
+struct SNDZoneExport
+{
+	SNDZoneDescription Description;
+	SNDZone* Zone;
+};
+
+struct SNDPortalDescription
+{
+	SNDZone* ZoneA;
+	SNDZone* ZoneB;
+	float X1, Y1, X2, Y2;
+	float FirstHeight, SecondHeight;
+	int32_t DoorId;
+	SNDPortal* Portal;
+};
+
 // A door a path crosses: its second value and its opening state.
 struct SNDDoorItem
 {
@@ -117,6 +134,18 @@ void APSP_vEnablePropagation();
 void APSP_vDisablePropagation();
 // Reads the callback from the variable; null or a null callback leaves none.
 void APSP_vSetMicroCallback(const SNDMicroCallback* Callback);
+using SNDOrientationCallback = void (*)(float* FrontXY, float* RightXY);
+void APSP_vSetOrientationCallback(const SNDOrientationCallback* Callback);
+// The listener as the host last gave it; without an orientation callback it
+// faces (0, 1) with (1, 0) on its right.
+void APSP_vGetMicroPosition(float* X, float* Y, SNDZone** Zone);
+void APSP_vGetMicroOrientation(float* FrontXY, float* RightXY);
+void APSP_vSetVolumeLine(float Decibels);
+float APSP_rGetVolumeLine();
+// The share of the last timed pass spent searching, in percent (-1 when no
+// pass was timed); the number of sources goes to Count.
+float APSP_rGetStatistics(int32_t* Count);
+int32_t APSP_lReserved(int32_t, int32_t);
 
 // Zones.
 SNDZone* APSP_hCreateZone(const SNDZoneDescription* Description);
@@ -127,6 +156,13 @@ int32_t APSP_bWriteBinaryZone(const SNDZone* Zone, void* Buffer, uint32_t Size);
 // The zone's items as it holds them (for the host's checks and tests).
 int32_t APSP_lGetZoneCounts(const SNDZone* Zone, int32_t* Nodes, int32_t* Polygons, int32_t* Doors);
 bool APSP_bGetZoneDoor(const SNDZone* Zone, int32_t Index, SNDZoneDoorItem* Out);
+
+// Every zone and portal in the module's order, in arrays of their own (null
+// and 0 when there is none) that the matching free gives back.
+int32_t APSP_lGetZoneDescriptions(SNDZoneExport** Out);
+void APSP_vFreeZoneDescriptions(SNDZoneExport** Out, int32_t Count);
+int32_t APSP_lGetPortalDescriptions(SNDPortalDescription** Out);
+void APSP_vFreePortalDescriptions(SNDPortalDescription** Out);
 
 // Portals between zones.
 SNDPortal* APSP_hCreatePortal(const SNDPortalCreation* Creation);
@@ -159,6 +195,17 @@ int32_t APSP_bIsObjectPlaying(intptr_t Host, SNDSourceType* Type);
 void APSP_vStopObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve);
 void APSP_vPauseObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve);
 void APSP_vResumeObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve);
+void APSP_vStopAllOfType(SNDSourceType* Type, float Fade, int32_t Curve);
+void APSP_vPauseAllOfType(SNDSourceType* Type, float Fade, int32_t Curve);
+void APSP_vResumeAllOfType(SNDSourceType* Type, float Fade, int32_t Curve);
+void APSP_vChangeObjectVolume(intptr_t Host, SNDSourceType* Type, float Decibels, float Fade, int32_t Curve);
+float APSP_rGetObjectVolume(intptr_t Host, SNDSourceType* Type);
+void APSP_vSetTypeVolume(float Decibels, float Fade, int32_t Curve);
+// A request id's play: waiting or playing (1) or over (0, and forgotten).
+int32_t APSP_bIsEventPlaying(int32_t Id);
+// -1 for the id -1, 0 while it waits, its place while it plays, -2 when unknown.
+float APSP_rGetEventPlayPosition(int32_t Id);
+float APSP_rGetEventDuration(SndEventHandle Event);
 // Once a host frame: waiting requests of sources with a path run, sources
 // with nothing playing go.
 void APSP_vUpdate();

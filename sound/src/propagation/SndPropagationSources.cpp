@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -19,8 +20,6 @@ namespace
 		SndMainLock Main;
 		std::lock_guard<std::recursive_mutex> Global;
 	};
-
-	SndObject ObjectOf(const SNDSource* S) { return reinterpret_cast<SndObject>(S); }
 
 	int32_t NextId(SNDPropagationManager& M)
 	{
@@ -81,13 +80,13 @@ namespace
 			case SND_REQUEST_PLAY:
 			{
 				const SndSoundId Sound =
-					SND_fn_lSendSoundRequest(ObjectOf(&S), M.SoundType, R.Event, SND_C_NO_OBJECT, 0.f, R.First, R.Second, 4095);
+					SND_fn_lSendSoundRequest(SndObjectOf(&S), M.SoundType, R.Event, SND_C_NO_OBJECT, 0.f, R.First, R.Second, 4095);
 				S.Played.push_back({R.Id, Sound});
 				break;
 			}
-			case SND_REQUEST_STOP: SND_fn_vStopSoundsOfObject(ObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
-			case SND_REQUEST_PAUSE: SND_fn_vPauseSoundsOfObject(ObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
-			case SND_REQUEST_RESUME: SND_fn_vResumeSoundsOfObject(ObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
+			case SND_REQUEST_STOP: SND_fn_vStopSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
+			case SND_REQUEST_PAUSE: SND_fn_vPauseSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
+			case SND_REQUEST_RESUME: SND_fn_vResumeSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
 			default: break;
 			}
 		}
@@ -101,24 +100,24 @@ namespace
 
 	bool HasPath(const SNDSource& S) { return !S.Paths.Primary.Points.empty(); }
 
-	// A pause or resume waits behind what waits already, or until there is a path.
 	void PauseOrResume(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve, int32_t Kind)
 	{
 		SNDPropagationManager* M = SndPropagationManager();
 		if (!M) return;
 		FLocks Guard(*M);
-		SNDSource* S = SndFindSource(*M, Host, Type);
-		if (!S) return;
-		if (!HasPath(*S) || !S->Queue.empty())
+		if (SNDSource* S = SndFindSource(*M, Host, Type)) SndPauseOrResumeSource(*M, *S, Kind, Fade, Curve);
+	}
+
+	void AllOfType(SNDSourceType* Type, const std::function<bool(SNDPropagationManager&, SNDSource*)>& Do)
+	{
+		SNDPropagationManager* M = SndPropagationManager();
+		if (!M) return;
+		FLocks Guard(*M);
+		for (size_t i = 0; i < M->Sources.size();)
 		{
-			SNDRequest R;
-			R.Kind = Kind, R.Fade = Fade, R.Curve = Curve;
-			S->Queue.push_back(R);
+			SNDSource* S = M->Sources[i];
+			if (S->Type != Type || Do(*M, S)) ++i;
 		}
-		else if (Kind == SND_REQUEST_PAUSE)
-			SND_fn_vPauseSoundsOfObject(ObjectOf(S), M->SoundType, Fade, Curve);
-		else
-			SND_fn_vResumeSoundsOfObject(ObjectOf(S), M->SoundType, Fade, Curve);
 	}
 }
 
@@ -138,7 +137,7 @@ void SndDestroyAllSources(SNDPropagationManager& M)
 {
 	for (SNDSource* S : M.Sources)
 	{
-		if (M.SoundType >= 0) SND_fn_vStopSoundsOfObject(ObjectOf(S), M.SoundType, 0.f, 0);
+		if (M.SoundType >= 0) SND_fn_vStopSoundsOfObject(SndObjectOf(S), M.SoundType, 0.f, 0);
 		delete S;
 	}
 	M.Sources.clear();
@@ -171,7 +170,7 @@ void APSP_vUnregisterSourceType(SNDSourceType* Type)
 			++i;
 			continue;
 		}
-		if (M->SoundType >= 0) SND_fn_vStopSoundsOfObject(ObjectOf(S), M->SoundType, 0.f, 0);
+		if (M->SoundType >= 0) SND_fn_vStopSoundsOfObject(SndObjectOf(S), M->SoundType, 0.f, 0);
 		Destroy(*M, S);
 	}
 	M->Types.erase(Found);
@@ -196,8 +195,8 @@ int32_t APSP_lPlayEvent(intptr_t Host, SNDSourceType* Type, SndEventHandle Event
 	RefreshSource(*M, *S);
 	if (HasPath(*S) && S->Queue.empty())
 	{
-		const SndSoundId Sound = SND_fn_lSendSoundRequest(ObjectOf(S), M->SoundType, Event, SND_C_NO_OBJECT, 0.f, Parameter1, Parameter2, 4095);
-		if (!SND_fn_bIsObjectPlaying(ObjectOf(S), M->SoundType))
+		const SndSoundId Sound = SND_fn_lSendSoundRequest(SndObjectOf(S), M->SoundType, Event, SND_C_NO_OBJECT, 0.f, Parameter1, Parameter2, 4095);
+		if (!SND_fn_bIsObjectPlaying(SndObjectOf(S), M->SoundType))
 		{
 			Destroy(*M, S);
 			return -1;
@@ -220,18 +219,13 @@ int32_t APSP_bIsObjectPlaying(intptr_t Host, SNDSourceType* Type)
 	FLocks Guard(*M);
 	SNDSource* S = SndFindSource(*M, Host, Type);
 	if (!S) return 0;
-	if (!S->Queue.empty() || SND_fn_bIsObjectPlaying(ObjectOf(S), M->SoundType)) return 1;
+	if (!S->Queue.empty() || SND_fn_bIsObjectPlaying(SndObjectOf(S), M->SoundType)) return 1;
 	Destroy(*M, S);
 	return 0;
 }
 
-void APSP_vStopObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve)
+bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve)
 {
-	SNDPropagationManager* M = SndPropagationManager();
-	if (!M) return;
-	FLocks Guard(*M);
-	SNDSource* S = SndFindSource(*M, Host, Type);
-	if (!S) return;
 	if (Fade != 0.f)
 	{
 		if (!HasPath(*S) || !S->Queue.empty())
@@ -241,11 +235,55 @@ void APSP_vStopObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Cu
 			S->Queue.push_back(R);
 		}
 		else
-			SND_fn_vStopSoundsOfObject(ObjectOf(S), M->SoundType, Fade, Curve);
-		return;
+			SND_fn_vStopSoundsOfObject(SndObjectOf(S), M.SoundType, Fade, Curve);
+		return true;
 	}
-	SND_fn_vStopSoundsOfObject(ObjectOf(S), M->SoundType, 0.f, Curve);
-	Destroy(*M, S);
+	SND_fn_vStopSoundsOfObject(SndObjectOf(S), M.SoundType, 0.f, Curve);
+	Destroy(M, S);
+	return false;
+}
+
+void SndPauseOrResumeSource(SNDPropagationManager& M, SNDSource& S, int32_t Kind, float Fade, int32_t Curve)
+{
+	if (!HasPath(S) || !S.Queue.empty())
+	{
+		SNDRequest R;
+		R.Kind = Kind, R.Fade = Fade, R.Curve = Curve;
+		S.Queue.push_back(R);
+	}
+	else if (Kind == SND_REQUEST_PAUSE)
+		SND_fn_vPauseSoundsOfObject(SndObjectOf(&S), M.SoundType, Fade, Curve);
+	else
+		SND_fn_vResumeSoundsOfObject(SndObjectOf(&S), M.SoundType, Fade, Curve);
+}
+
+void APSP_vStopObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve)
+{
+	SNDPropagationManager* M = SndPropagationManager();
+	if (!M) return;
+	FLocks Guard(*M);
+	if (SNDSource* S = SndFindSource(*M, Host, Type)) SndStopSource(*M, S, Fade, Curve);
+}
+
+void APSP_vStopAllOfType(SNDSourceType* Type, float Fade, int32_t Curve)
+{
+	AllOfType(Type, [Fade, Curve](SNDPropagationManager& M, SNDSource* S) { return SndStopSource(M, S, Fade, Curve); });
+}
+
+void APSP_vPauseAllOfType(SNDSourceType* Type, float Fade, int32_t Curve)
+{
+	AllOfType(Type, [Fade, Curve](SNDPropagationManager& M, SNDSource* S) {
+		SndPauseOrResumeSource(M, *S, SND_REQUEST_PAUSE, Fade, Curve);
+		return true;
+	});
+}
+
+void APSP_vResumeAllOfType(SNDSourceType* Type, float Fade, int32_t Curve)
+{
+	AllOfType(Type, [Fade, Curve](SNDPropagationManager& M, SNDSource* S) {
+		SndPauseOrResumeSource(M, *S, SND_REQUEST_RESUME, Fade, Curve);
+		return true;
+	});
 }
 
 void APSP_vPauseObject(intptr_t Host, SNDSourceType* Type, float Fade, int32_t Curve) { PauseOrResume(Host, Type, Fade, Curve, SND_REQUEST_PAUSE); }
@@ -268,7 +306,7 @@ void APSP_vUpdate()
 	for (size_t i = 0; i < M->Sources.size();)
 	{
 		SNDSource* S = M->Sources[i];
-		if (S->Queue.empty() && !SND_fn_bIsObjectPlaying(ObjectOf(S), M->SoundType))
+		if (S->Queue.empty() && !SND_fn_bIsObjectPlaying(SndObjectOf(S), M->SoundType))
 			Destroy(*M, S);
 		else
 			++i;

@@ -3,14 +3,18 @@
 // paths copied back, so that the game waits at most for a copy.
 #include "SndPropagationZone.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
 {
 	std::atomic<bool> GThreaded{true};
 
-	void Pass(SNDPropagationManager& M)
+	// The seconds spent searching when timed.
+	float Pass(SNDPropagationManager& M, bool Timed = true)
 	{
+		using FClock = std::chrono::steady_clock;
+		std::chrono::duration<float> Searching(0.f);
 		{
 			std::lock_guard<std::recursive_mutex> Global(M.Lock);
 			if (M.ListenerMoved || SndMovedApart(M.GameListener.Position, M.ThreadListener.Position))
@@ -38,7 +42,7 @@ namespace
 				if (!Next)
 				{
 					for (SNDSource* S : M.Sources) S->ComputedThisPass = false;
-					return;
+					return Searching.count();
 				}
 				// Marked at once: a source gone before its paths come back is not searched again.
 				Next->ComputedThisPass = true;
@@ -49,6 +53,7 @@ namespace
 			bool Enabled;
 			{
 				std::lock_guard<std::recursive_mutex> Own(M.OwnLock);
+				const FClock::time_point Start = Timed ? FClock::now() : FClock::time_point();
 				Enabled = M.Enabled;
 				// A zone may have gone since the copy.
 				if (!SndZoneKnown(M, Work.Position.Zone)) Work.Position.Zone = nullptr;
@@ -61,6 +66,7 @@ namespace
 					Work.Paths.Primary.Points = {Work.Position, Listener.Position};
 					Work.Paths.Primary.VirtualX = Work.Position.X, Work.Paths.Primary.VirtualY = Work.Position.Y;
 				}
+				if (Timed) Searching += FClock::now() - Start;
 			}
 			std::lock_guard<std::recursive_mutex> Global(M.Lock);
 			SNDSource* S = SndFindSource(M, Work.Host, Work.Type);
@@ -74,15 +80,21 @@ namespace
 
 	void ThreadMain(SNDPropagationManager* M)
 	{
+		using FClock = std::chrono::steady_clock;
 		while (!M->Stop)
 		{
-			Pass(*M);
+			const FClock::time_point Start = FClock::now();
+			const float Searching = Pass(*M);
+			const float Took = std::chrono::duration<float>(FClock::now() - Start).count();
 			int32_t Period;
 			{
 				std::lock_guard<std::recursive_mutex> Global(M->Lock);
 				Period = M->Period;
+				// A pass that overran its period waits for nothing.
+				M->ComputeSeconds = Searching;
+				M->PassSeconds = std::max(Took, static_cast<float>(Period) / 65536.f);
 			}
-			const auto Wait = std::chrono::microseconds(static_cast<int64_t>(Period) * 1000000 / 65536);
+			const auto Wait = std::chrono::microseconds(std::max<int64_t>(0, static_cast<int64_t>(Period) * 1000000 / 65536 - static_cast<int64_t>(Took * 1e6f)));
 			std::unique_lock<std::mutex> Wake(M->WakeLock);
 			M->Wake.wait_for(Wake, Wait, [M] { return M->Stop.load(); });
 		}
@@ -98,6 +110,6 @@ bool SndRunPropagationPass()
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M || M->Thread.joinable()) return false;
-	Pass(*M);
+	Pass(*M, false);
 	return true;
 }

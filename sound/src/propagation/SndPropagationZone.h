@@ -186,6 +186,9 @@ struct SNDPropagationManager
 	uint32_t NextRequestId = 0;
 	int32_t SoundType = -1;
 	SNDMicroCallback Micro = nullptr;
+	SNDOrientationCallback Orientation = nullptr;
+	// The last timed pass: seconds searching and seconds in all (0: none timed).
+	float ComputeSeconds = 0.f, PassSeconds = 0.f;
 	std::vector<SNDSourceType*> Types;
 	std::vector<SNDSource*> Sources;
 	// The listener as the host last gave it, and the copy the thread searches from.
@@ -256,9 +259,17 @@ bool SndMovedApart(const SNDPathPoint& A, const SNDPathPoint& B);
 // The zone is one of the manager's.
 bool SndZoneKnown(const SNDPropagationManager& M, const SNDZone* Zone);
 
+// The sound engine's object for a source: the record's address.
+inline intptr_t SndObjectOf(const SNDSource* S) { return reinterpret_cast<intptr_t>(S); }
+
 // Sources (SndPropagationSources.cpp), under the global lock.
 SNDSource* SndFindSource(const SNDPropagationManager& M, intptr_t Host, const SNDSourceType* Type);
 void SndDestroyAllSources(SNDPropagationManager& M);
+// A stop (a fade of 0 forgets the source: false then), pause or resume of one
+// source, waiting behind what waits already or until its first path; the
+// sound engine's lock is held.
+bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve);
+void SndPauseOrResumeSource(SNDPropagationManager& M, SNDSource& S, int32_t Kind, float Fade, int32_t Curve);
 // The manager's sound-object type, made when the sound engine is up.
 int32_t SndEnsureSoundType(SNDPropagationManager& M);
 

@@ -409,6 +409,8 @@ int32_t APSP_bChangeDynamicOccluderId(int32_t OldId, int32_t NewId)
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
 	SndZoneLocks Guard(*M);
+	if (!M->Sources.empty())
+		SND_fn_vDisplayErrorEx(SND_ERR_FATAL, "There is some sound playing, changing the dynamic occluder id can give unexpected result", 0);
 	if (NewId == APSP_INVALID_DYN_OCC_ID)
 		SND_fn_vDisplayErrorEx(SND_ERR_FATAL, "-1 (APSP_INVALID_DYN_OCC_ID) is a reserved Handle for dynamic occluder Id", 0);
 	for (SNDZone* Z : M->Zones)

@@ -256,3 +256,78 @@ TEST_F(SndPropagatedSourceTest, TheThreadSearchesWhileTheGamePlaysAndEndsWithThe
 	SndSetPropagationThreaded(false);
 	ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
 }
+
+TEST_F(SndPropagatedSourceTest, ARequestIdSaysWhetherItWaitsPlaysOrIsOver)
+{
+	EXPECT_EQ(APSP_rGetEventPlayPosition(-1), -1.f);
+	EXPECT_EQ(APSP_rGetEventPlayPosition(77), -2.f);
+	const int32_t Id = APSP_lPlayEvent(7, Type, Loop, 0, 0, 0, 0);
+	EXPECT_EQ(APSP_bIsEventPlaying(Id), 1);
+	EXPECT_EQ(APSP_rGetEventPlayPosition(Id), 0.f);
+	SndRunPropagationPass();
+	APSP_vUpdate();
+	EXPECT_EQ(APSP_bIsEventPlaying(Id), 1);
+	EXPECT_GE(APSP_rGetEventPlayPosition(Id), 0.f);
+	// Stopped at once, the play is over and forgotten.
+	APSP_vStopAllOfType(Type, 0.f, 0);
+	EXPECT_EQ(APSP_lGetSourceCount(), 0);
+	EXPECT_EQ(APSP_bIsEventPlaying(Id), 0);
+	EXPECT_EQ(APSP_rGetEventPlayPosition(Id), -2.f);
+	// The statistics count the sources; no pass was timed.
+	APSP_lPlayEvent(7, Type, Loop, 0, 0, 0, 0);
+	APSP_lPlayEvent(8, Type, Loop, 0, 0, 0, 0);
+	int32_t Count = 0;
+	EXPECT_EQ(APSP_rGetStatistics(&Count), -1.f);
+	EXPECT_EQ(Count, 2);
+	// Changing a door's id while sources play is allowed, with a warning.
+	SndReports().clear();
+	EXPECT_EQ(APSP_bChangeDynamicOccluderId(33, 34), 1);
+	EXPECT_EQ(CountReports(SND_ERR_FATAL, "There is some sound playing, changing the dynamic occluder id can give unexpected result"), 1);
+}
+
+TEST_F(SndPropagatedSourceTest, TheModuleHandsBackItsZonesPortalsListenerAndSettings)
+{
+	SNDZoneExport* Zones = nullptr;
+	const int32_t Count = APSP_lGetZoneDescriptions(&Zones);
+	ASSERT_EQ(Count, 3);
+	EXPECT_EQ(Zones[1].Zone, Rooms.Corridor);
+	ASSERT_EQ(Zones[1].Description.NodeCount, 6);
+	EXPECT_FLOAT_EQ(Zones[1].Description.Nodes[4].X, 15.f);
+	ASSERT_EQ(Zones[1].Description.DoorCount, 1);
+	EXPECT_EQ(Zones[1].Description.Doors[0].OccluderId, 33);
+	EXPECT_EQ(Zones[0].Description.DoorCount, 0);
+	EXPECT_TRUE(Zones[0].Description.Doors == nullptr);
+	APSP_vFreeZoneDescriptions(&Zones, Count);
+	EXPECT_TRUE(Zones == nullptr);
+	SNDPortalDescription* Portals = nullptr;
+	ASSERT_EQ(APSP_lGetPortalDescriptions(&Portals), 2);
+	EXPECT_EQ(Portals[1].ZoneA, Rooms.Corridor);
+	EXPECT_FLOAT_EQ(Portals[1].X1, 20.f);
+	EXPECT_FLOAT_EQ(Portals[1].SecondHeight, 2.5f);
+	APSP_vFreePortalDescriptions(&Portals);
+
+	APSP_vUpdate();
+	float X = 0.f, Y = 0.f, Front[2] = {}, Right[2] = {};
+	SNDZone* Zone = nullptr;
+	APSP_vGetMicroPosition(&X, &Y, &Zone);
+	EXPECT_FLOAT_EQ(X, 5.f);
+	EXPECT_FLOAT_EQ(Y, 1.f);
+	EXPECT_EQ(Zone, Rooms.A);
+	APSP_vGetMicroOrientation(Front, Right);
+	EXPECT_FLOAT_EQ(Front[1], 1.f);
+	EXPECT_FLOAT_EQ(Right[0], 1.f);
+	const SNDOrientationCallback Turned = [](float* F, float* R) { F[0] = 1.f, F[1] = 0.f, R[0] = 0.f, R[1] = -1.f; };
+	APSP_vSetOrientationCallback(&Turned);
+	APSP_vGetMicroOrientation(Front, Right);
+	EXPECT_FLOAT_EQ(Front[0], 1.f);
+	EXPECT_FLOAT_EQ(Right[1], -1.f);
+
+	// Ten passes a second to start with; a rate of 4 is a period of 16384.
+	EXPECT_NEAR(APSP_rSetUpdateRate(4.f), 65536.f / 6553.f, 1e-4f);
+	EXPECT_EQ(SndPropagationManager()->Period, 16384);
+	EXPECT_FLOAT_EQ(APSP_rSetUpdateRate(0.f), 4.f);
+	EXPECT_EQ(SndPropagationManager()->Period, 16384);
+	EXPECT_FLOAT_EQ(APSP_rSetMaxBendAngle(270.f), 540.f);
+	EXPECT_FLOAT_EQ(APSP_rSetMaxBendAngle(540.f), 270.f);
+	EXPECT_EQ(APSP_lReserved(1, 2), 0);
+}
