@@ -27,6 +27,8 @@ int32_t APSP_bCreatePropagationManager(intptr_t VolumeLine)
 	std::lock_guard<std::mutex> Guard(GManagerLife);
 	if (GManager) return 0;
 	GManager = std::make_unique<SNDPropagationManager>();
+	// The sound engine's lock before ours, as everywhere: the object type is made through it.
+	SndMainLock Main("PROPAG", __LINE__);
 	std::lock_guard<std::recursive_mutex> Inner(GManager->Lock);
 	GManager->VolumeLine = VolumeLine;
 	SndEnsureSoundType(*GManager);
