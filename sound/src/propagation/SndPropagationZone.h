@@ -285,3 +285,15 @@ bool SndRunPropagationPass();
 // Source is the source record's address.
 void SndPropagatedSourcePosition(intptr_t Source, float* Out);
 int32_t SndPropagatedSourceOcclusion(intptr_t Source, SndOcclusionBlock* Block);
+
+// What a volumetric object holds, for the host's checks and tests (the first
+// four ring emitters).
+struct SNDVolumetricState
+{
+	int32_t Rings = 0;
+	int32_t RingState[4] = {}, RingMode[4] = {};
+	float RingPosition[4][3] = {};
+	int32_t Scatter = 0;
+	bool RingOut = false, ScatterOut = false, Paused = false;
+};
+bool SndVolumetricState(intptr_t Object, SNDVolumetricState& Out);

@@ -2,8 +2,7 @@
 // source's first path and runs at the next update, the engine hears the source
 // from where its path arrives with the doors on the way, and stops, pauses and
 // request ids follow the order they were asked in.
-#include "SndEngineFixture.h"
-#include "SndPropagationFixture.h"
+#include "SndPropagationEngineFixture.h"
 
 #include <cmath>
 
@@ -31,19 +30,12 @@ namespace
 		XY[0] = GHost.ListenerX, XY[1] = GHost.ListenerY, *Height = GHost.ListenerHeight, *Zone = GHost.ListenerZone;
 	}
 
-	class SndPropagatedSourceTest : public SndEngineTest
+	class SndPropagatedSourceTest : public SndPropagationEngineTest
 	{
 	protected:
 		void SetUp() override
 		{
-			SndEngineTest::SetUp();
-			ASSERT_TRUE(Started);
-			ASSERT_TRUE(LoadTestProject());
-			ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
-			Loop = SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(true, 1));
-			ASSERT_NE(Loop, nullptr);
-			SndSetPropagationThreaded(false);
-			ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
+			SndPropagationEngineTest::SetUp();
 			Type = Connect();
 			ASSERT_NE(Type, nullptr);
 		}
@@ -60,17 +52,10 @@ namespace
 			C.Place = HostPlace;
 			return APSP_hRegisterSourceType(&C);
 		}
-		void TearDown() override
-		{
-			APSP_DeinitSoundPropagation();
-			SndSetPropagationThreaded(true);
-			SndEngineTest::TearDown();
-		}
 		SNDSource* Source() { return SndFindSource(*SndPropagationManager(), 7, Type); }
 		bool EnginePlays() { return Source() && SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Source()), APSP_lGetSoundObjectType()); }
 
 		FRooms Rooms;
-		SndEventHandle Loop = nullptr;
 		SNDSourceType* Type = nullptr;
 	};
 }
