@@ -180,3 +180,96 @@ TEST_F(SndPropagationRoomsTest, AnOcclusionBlockHoldsFiveDoorsAPathAndTwoExtraOp
 	EXPECT_EQ(Block.Paths[0].Materials[2].Id, 70u);
 	EXPECT_EQ(Block.Paths[0].Materials[3].Id, 71u);
 }
+
+TEST_F(SndPropagationTest, ASecondWayNotMuchLongerIsKeptAndBlended)
+{
+	// Rooms A (0..10) and B (20..30) joined by a north corridor (y 8..10) and a south one (y 0..2).
+	FPlan A, North, South, B;
+	A.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+	North.Closed({{10, 8}, {20, 8}, {20, 10}, {10, 10}});
+	South.Closed({{10, 0}, {20, 0}, {20, 2}, {10, 2}});
+	B.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+	const SNDZoneDescription DA = A.Description(), DN = North.Description(), DS = South.Description(), DB = B.Description();
+	SNDZone *RoomA = APSP_hCreateZone(&DA), *N = APSP_hCreateZone(&DN), *S = APSP_hCreateZone(&DS), *RoomB = APSP_hCreateZone(&DB);
+	const SNDPortalCreation Doorways[] = {{RoomB, N, 20, 8, 20, 10, 0, 2, APSP_NO_DOOR}, {RoomB, S, 20, 0, 20, 2, 0, 2, APSP_NO_DOOR},
+		{N, RoomA, 10, 8, 10, 10, 0, 2, APSP_NO_DOOR}, {S, RoomA, 10, 0, 10, 2, 0, 2, APSP_NO_DOOR}};
+	for (const SNDPortalCreation& P : Doorways) ASSERT_TRUE(APSP_hCreatePortal(&P) != nullptr);
+	ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+	struct FCase
+	{
+		const char* Name;
+		float SY, LY;
+		float Primary, Second; // APSP_NO_PATH: none kept
+	};
+	const FCase Cases[] = {
+		// By the north corridor, and by the south one 1.11 times as long.
+		{"both ways near", 6, 6, 2 * std::hypot(5.f, 3.f) + 10, 2 * std::hypot(5.f, 5.f) + 10},
+		// The south way is 1.44 times as long: not heard.
+		{"the south way too long", 9, 9, 20, APSP_NO_PATH},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SNDSourcePaths Paths;
+		SndComputeSourcePaths(*SndPropagationManager(), SndPt(25, C.SY, RoomB), 1.f, SndPt(5, C.LY, RoomA), 1.f, Paths);
+		EXPECT_NEAR(Paths.Primary.Length, C.Primary, 1e-4f);
+		if (C.Second == APSP_NO_PATH)
+		{
+			EXPECT_EQ(Paths.Second.Length, APSP_NO_PATH);
+			continue;
+		}
+		ASSERT_NEAR(Paths.Second.Length, C.Second, 1e-4f);
+		// The south way bends down to the south doorways: the listener hears it from below.
+		EXPECT_LT(Paths.Second.VirtualY, C.LY);
+		EXPECT_GT(Paths.Primary.VirtualY, C.LY);
+		float Place[3];
+		SndPropagatedPosition(Paths, 1.f, 5, C.LY, Place);
+		const float W = (C.Primary / C.Second - 0.8f) * 2.5000002f;
+		EXPECT_NEAR(Paths.Blend, W, 1e-5f);
+		SndOcclusionBlock Block;
+		SndFillOcclusion(*SndPropagationManager(), Paths, 0, nullptr, 0, Block);
+		EXPECT_EQ(Block.PathCount, 2u);
+		EXPECT_NEAR(Block.Paths[0].Weight, 1 - W, 1e-5f);
+		EXPECT_NEAR(Block.Paths[1].Weight, W, 1e-5f);
+		EXPECT_NEAR(Block.DirectObstruction, Paths.Second.Obstruction * W + Paths.Primary.Obstruction * (1 - W), 1e-6f);
+	}
+}
+
+TEST_F(SndPropagationTest, NearTheLastCornerTheDirectionTurnsSmoothly)
+{
+	// An L-shaped room: from the end of its long arm round the inner corner (2, 2).
+	FPlan L;
+	L.Closed({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}});
+	const SNDZoneDescription D = L.Description();
+	SNDZone* Zone = APSP_hCreateZone(&D);
+	const SNDPathPoint Source = SndPt(9, 1, Zone);
+	struct FCase
+	{
+		const char* Name;
+		float X, Y;
+		bool Smoothed;
+	};
+	const FCase Cases[] = {
+		{"far past the corner", 1, 9, false},
+		{"exactly the square root of 2 past it", 1, 3, false},
+		{"close past it", 1.5f, 2.9f, true},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SNDSourcePaths Paths;
+		SndComputeSourcePaths(*SndPropagationManager(), Source, 0.f, SndPt(C.X, C.Y, Zone), 0.f, Paths);
+		ASSERT_EQ(Paths.Primary.Points.size(), 3u);
+		const float Length = std::hypot(7.f, 1.f) + std::hypot(C.X - 2.f, C.Y - 2.f);
+		EXPECT_NEAR(Paths.Primary.Length, Length, 1e-4f);
+		// Heard from the corner's direction, as far as the path is long ...
+		const float CX = C.X + (2.f - C.X) * Length / std::hypot(2.f - C.X, 2.f - C.Y);
+		const float CY = C.Y + (2.f - C.Y) * Length / std::hypot(2.f - C.X, 2.f - C.Y);
+		// ... turned towards the source's direction by how close to the corner the listener stands.
+		const float Q = (C.X - 2.f) * (C.X - 2.f) + (C.Y - 2.f) * (C.Y - 2.f), G = Q * 0.5f;
+		const float SX = C.X + (9.f - C.X) * Length / std::hypot(9.f - C.X, 1.f - C.Y);
+		const float SY = C.Y + (1.f - C.Y) * Length / std::hypot(9.f - C.X, 1.f - C.Y);
+		EXPECT_NEAR(Paths.Primary.VirtualX, C.Smoothed ? (1 - G) * SX + G * CX : CX, 1e-3f);
+		EXPECT_NEAR(Paths.Primary.VirtualY, C.Smoothed ? (1 - G) * SY + G * CY : CY, 1e-3f);
+	}
+}
