@@ -46,13 +46,8 @@ void APSP_DeinitSoundPropagation()
 		std::lock_guard<std::recursive_mutex> Inner(GManager->Lock);
 		SndDestroyAllSources(*GManager);
 	}
-	{
-		std::lock_guard<std::mutex> Wake(GManager->WakeLock);
-		GManager->Stop = true;
-	}
-	GManager->Wake.notify_all();
 	// The thread ends after its pass; the manager is not freed under it.
-	if (GManager->Thread.joinable()) GManager->Thread.join();
+	GManager->StopThread();
 	{
 		SndZoneLocks Inner(*GManager);
 		for (SNDPortal* P : GManager->Portals) delete P;

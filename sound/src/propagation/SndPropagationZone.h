@@ -198,6 +198,21 @@ struct SNDPropagationManager
 	std::atomic<bool> Stop{false};
 	std::mutex WakeLock;
 	std::condition_variable Wake;
+
+	SNDPropagationManager() = default;
+	SNDPropagationManager(const SNDPropagationManager&) = delete;
+	SNDPropagationManager& operator=(const SNDPropagationManager&) = delete;
+	// A module the host never shut down still ends its thread before its records go.
+	~SNDPropagationManager() { StopThread(); }
+	void StopThread()
+	{
+		{
+			std::lock_guard<std::mutex> Guard(WakeLock);
+			Stop = true;
+		}
+		Wake.notify_all();
+		if (Thread.joinable()) Thread.join();
+	}
 };
 
 // The global lock, then the own one.
