@@ -273,3 +273,28 @@ TEST_F(SndPropagationTest, NearTheLastCornerTheDirectionTurnsSmoothly)
 		EXPECT_NEAR(Paths.Primary.VirtualY, C.Smoothed ? (1 - G) * SY + G * CY : CY, 1e-3f);
 	}
 }
+
+TEST_F(SndPropagationTest, PortalsAtOnePlaceAreNotLinkedAndPortalsNeedTwoZones)
+{
+	FPlan West, Middle, East;
+	West.Closed({{0, 0}, {5, 0}, {5, 10}, {0, 10}});
+	Middle.Closed({{5, 0}, {6, 0}, {6, 10}, {5, 10}});
+	East.Closed({{6, 0}, {10, 0}, {10, 10}, {6, 10}});
+	const SNDZoneDescription DW = West.Description(), DM = Middle.Description(), DE = East.Description();
+	SNDZone *A = APSP_hCreateZone(&DW), *M = APSP_hCreateZone(&DM), *B = APSP_hCreateZone(&DE);
+	EXPECT_TRUE(APSP_hCreatePortal(nullptr) == nullptr);
+	const SNDPortalCreation NoZone = {A, nullptr, 5, 4, 5, 6, 0, 2, APSP_NO_DOOR};
+	EXPECT_TRUE(APSP_hCreatePortal(&NoZone) == nullptr);
+	// Two doorways with one midpoint: a step of no length between them joins nothing.
+	const SNDPortalCreation First = {A, M, 5, 4, 5, 6, 0, 2, APSP_NO_DOOR}, Same = {M, B, 5, 4, 5, 6, 0, 2, APSP_NO_DOOR};
+	ASSERT_TRUE(APSP_hCreatePortal(&First) && APSP_hCreatePortal(&Same));
+	ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+	float Length = 0.f;
+	EXPECT_EQ(APSP_bQueryPath(1, 5, A, 9, 5, B, &Length, nullptr, nullptr, 0), 0);
+	// Moved to the middle zone's far side, the second doorway joins the three.
+	const SNDPortalCreation Far = {M, B, 6, 4, 6, 6, 0, 2, APSP_NO_DOOR};
+	ASSERT_TRUE(APSP_hCreatePortal(&Far));
+	ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+	ASSERT_EQ(APSP_bQueryPath(1, 5, A, 9, 5, B, &Length, nullptr, nullptr, 0), 1);
+	EXPECT_NEAR(Length, 8.f, 1e-4f);
+}
