@@ -10,12 +10,6 @@ namespace
 {
 	constexpr float ON_WALL = 1e-4f;
 
-	struct FPoint
-	{
-		float X, Y;
-		const SNDZone* Zone; // null for a point on a portal
-	};
-
 	float Distance(float XA, float YA, float XB, float YB) { return std::sqrt((XB - XA) * (XB - XA) + (YB - YA) * (YB - YA)); }
 	double Orient(double AX, double AY, double BX, double BY, double CX, double CY) { return (BX - AX) * (CY - AY) - (BY - AY) * (CX - AX); }
 
@@ -27,14 +21,6 @@ namespace
 		const double Eps = 1e-9;
 		return ((O1 > Eps && O2 < -Eps) || (O1 < -Eps && O2 > Eps)) && ((O3 > Eps && O4 < -Eps) || (O3 < -Eps && O4 > Eps));
 	}
-	// The segments meet anywhere, ends included.
-	bool Meets(float PX, float PY, float QX, float QY, float EX, float EY, float FX, float FY)
-	{
-		const double O1 = Orient(PX, PY, QX, QY, EX, EY), O2 = Orient(PX, PY, QX, QY, FX, FY);
-		const double O3 = Orient(EX, EY, FX, FY, PX, PY), O4 = Orient(EX, EY, FX, FY, QX, QY);
-		return O1 * O2 <= 0.0 && O3 * O4 <= 0.0 && (O1 != 0.0 || O2 != 0.0 || O3 != 0.0 || O4 != 0.0);
-	}
-
 	template <typename Visit>
 	void ForEachEdge(const SNDZone& Zone, Visit&& V)
 	{
@@ -97,85 +83,59 @@ namespace
 		return From <= To ? C.NextFromFirst : C.NextFromSecond;
 	}
 
-	// The shortest in-zone path between two free points; the points between them
-	// go to Out (without the two ends). The length, or APSP_NO_PATH.
-	float PointPath(const SNDZone& Z, float XA, float YA, float XB, float YB, std::vector<FPoint>* Out)
+	SNDPathPoint NodePoint(const SNDZone& Z, size_t I)
 	{
-		if (SndIsVisible(Z, XA, YA, XB, YB)) return Distance(XA, YA, XB, YB);
-		const size_t N = Z.Nodes.size();
-		std::vector<float> FromA(N, APSP_NO_PATH), FromB(N, APSP_NO_PATH);
-		for (size_t i = 0; i < N; ++i)
-		{
-			const SNDNode& Node = Z.Nodes[i];
-			if (SndIsVisible(Z, XA, YA, Node.X, Node.Y)) FromA[i] = Distance(XA, YA, Node.X, Node.Y);
-			if (SndIsVisible(Z, XB, YB, Node.X, Node.Y)) FromB[i] = Distance(XB, YB, Node.X, Node.Y);
-		}
-		float Best = APSP_NO_PATH;
-		size_t BestU = 0, BestV = 0;
-		for (size_t u = 0; u < N; ++u)
-		{
-			if (FromA[u] == APSP_NO_PATH) continue;
-			for (size_t v = 0; v < N; ++v)
-			{
-				if (FromB[v] == APSP_NO_PATH) continue;
-				const float Between = u == v ? 0.f : Z.Table[Cell(Z, u, v)].Length;
-				if (Between == APSP_NO_PATH) continue;
-				const float Cost = FromA[u] + Between + FromB[v];
-				if (Cost < Best) Best = Cost, BestU = u, BestV = v;
-			}
-		}
-		if (Best == APSP_NO_PATH || !Out) return Best;
-		size_t At = BestU;
-		Out->push_back({Z.Nodes[At].X, Z.Nodes[At].Y, &Z});
-		for (size_t Steps = 0; At != BestV && Steps < N; ++Steps)
-		{
-			const int32_t Next = NextNode(Z, At, BestV);
-			if (Next < 0) break;
-			At = static_cast<size_t>(Next);
-			Out->push_back({Z.Nodes[At].X, Z.Nodes[At].Y, &Z});
-		}
-		return Best;
+		const SNDNode& N = Z.Nodes[I];
+		return {N.X, N.Y, &Z, nullptr, N.DoorId};
 	}
+}
 
-	const SNDZone* SharedZone(const SNDPortal& A, const SNDPortal& B)
-	{
-		if (A.ZoneA == B.ZoneA || A.ZoneA == B.ZoneB) return A.ZoneA;
-		if (A.ZoneB == B.ZoneA || A.ZoneB == B.ZoneB) return A.ZoneB;
-		return nullptr;
-	}
+SNDPathPoint SndPortalMidpoint(const SNDPortal& P) { return {P.MidX, P.MidY, SndOnPortal(), &P, P.DoorId}; }
 
-	void AddDoorsCrossed(const SNDZone* Zone, const FPoint& P, const FPoint& Q, std::vector<const SNDDoor*>& Crossed)
+float SndPointPath(const SNDZone& Z, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out)
+{
+	if (SndIsVisible(Z, A.X, A.Y, B.X, B.Y)) return SndDistance(A, B);
+	const size_t N = Z.Nodes.size();
+	std::vector<float> FromA(N, APSP_NO_PATH), FromB(N, APSP_NO_PATH);
+	for (size_t i = 0; i < N; ++i)
 	{
-		if (!Zone) return;
-		for (const SNDDoor& D : Zone->Doors)
+		const SNDNode& Node = Z.Nodes[i];
+		if (SndIsVisible(Z, A.X, A.Y, Node.X, Node.Y)) FromA[i] = Distance(A.X, A.Y, Node.X, Node.Y);
+		if (SndIsVisible(Z, B.X, B.Y, Node.X, Node.Y)) FromB[i] = Distance(B.X, B.Y, Node.X, Node.Y);
+	}
+	float Best = APSP_NO_PATH;
+	size_t BestU = 0, BestV = 0;
+	for (size_t u = 0; u < N; ++u)
+	{
+		if (FromA[u] == APSP_NO_PATH) continue;
+		for (size_t v = 0; v < N; ++v)
 		{
-			const SNDNode& A = Zone->Nodes[static_cast<size_t>(D.NodeA)];
-			const SNDNode& B = Zone->Nodes[static_cast<size_t>(D.NodeB)];
-			if (Meets(P.X, P.Y, Q.X, Q.Y, A.X, A.Y, B.X, B.Y) && std::find(Crossed.begin(), Crossed.end(), &D) == Crossed.end())
-				Crossed.push_back(&D);
+			if (FromB[v] == APSP_NO_PATH) continue;
+			const float Between = u == v ? 0.f : Z.Table[Cell(Z, u, v)].Length;
+			if (Between == APSP_NO_PATH) continue;
+			const float Cost = FromA[u] + Between + FromB[v];
+			if (Cost < Best) Best = Cost, BestU = u, BestV = v;
 		}
 	}
-
-	// The bends of a path: each turns by 1 - cos of its angle, a bend whose next
-	// leg is shorter than the square root of 2 only by its share; the sum over
-	// the normaliser, at most 1.
-	float PathObstruction(const std::vector<FPoint>& P, float Normaliser, std::vector<const SNDDoor*>& Crossed)
+	if (Best == APSP_NO_PATH || !Out) return Best;
+	size_t At = BestU;
+	Out->push_back(NodePoint(Z, At));
+	// A table from a file may hold any next nodes: the walk is bounded by the node count.
+	for (size_t Steps = 0; At != BestV && Steps < N; ++Steps)
 	{
-		for (size_t c = 1; c < P.size(); ++c)
-			AddDoorsCrossed(P[c - 1].Zone ? P[c - 1].Zone : P[c].Zone, P[c - 1], P[c], Crossed);
-		float Sum = 0.f;
-		for (size_t c = 2; c < P.size(); ++c)
-		{
-			const FPoint &A = P[c - 2], &B = P[c - 1], &C = P[c];
-			const float UX = B.X - A.X, UY = B.Y - A.Y, VX = C.X - B.X, VY = C.Y - B.Y;
-			const float LU = std::sqrt(UX * UX + UY * UY), LV = std::sqrt(VX * VX + VY * VY);
-			const float K = (LU > 0.f && LV > 0.f) ? (UX * VX + UY * VY) / (LU * LV) : 1.f;
-			const float W = LV * LV;
-			Sum += W < 2.f ? std::fabs(K - 1.f) * (W * 0.5f) : std::fabs(K - 1.f);
-		}
-		const float Result = Normaliser > 0.f ? Sum / Normaliser : 1.f;
-		return Result > 1.f ? 1.f : Result;
+		const int32_t Next = NextNode(Z, At, BestV);
+		if (Next < 0) break;
+		At = static_cast<size_t>(Next);
+		Out->push_back(NodePoint(Z, At));
 	}
+	return Best;
+}
+
+const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B)
+{
+	if (A.ZoneA == B.ZoneA || A.ZoneA == B.ZoneB) return A.ZoneA;
+	if (A.ZoneB == B.ZoneA || A.ZoneB == B.ZoneB) return A.ZoneB;
+	return nullptr;
 }
 
 bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB)
@@ -251,7 +211,7 @@ int32_t APSP_bBuildPortalPaths()
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const size_t N = M->Portals.size();
 	M->PortalTableSide = N;
 	M->PortalTable.assign(N * N, SNDPortalCell());
@@ -263,9 +223,9 @@ int32_t APSP_bBuildPortalPaths()
 		{
 			if (a == b) continue;
 			const SNDPortal &A = *M->Portals[a], &B = *M->Portals[b];
-			const SNDZone* Z = SharedZone(A, B);
+			const SNDZone* Z = SndSharedZone(A, B);
 			if (!Z) continue;
-			const float D = PointPath(*Z, A.MidX, A.MidY, B.MidX, B.MidY, nullptr);
+			const float D = SndPointPath(*Z, SndPortalMidpoint(A), SndPortalMidpoint(B), nullptr);
 			// Two portals at one place are not linked: a zero step adds nothing.
 			if (D == APSP_NO_PATH || D == 0.f) continue;
 			M->PortalTable[a * N + b] = {D, static_cast<int32_t>(b)};
@@ -282,6 +242,114 @@ int32_t APSP_bBuildPortalPaths()
 	return 1;
 }
 
+namespace
+{
+	// The cost from a free point to a portal's midpoint in the point's zone,
+	// with the nodes on the way.
+	float ToPortal(const SNDPathPoint& P, const SNDPortal& Portal, std::vector<SNDPathPoint>& Nodes)
+	{
+		return SndPointPath(*P.Zone, P, SndPortalMidpoint(Portal), &Nodes);
+	}
+
+	// The chain from C to E by the table's next portals, with the in-zone
+	// points between them (each midpoint once, E's left out); false when the
+	// chain goes through the zone it started from.
+	bool BuildChain(const SNDPropagationManager& M, const SNDPortal* C, const SNDPortal* E, const SNDZone* SourceZone, SNDRoute& R)
+	{
+		const size_t N = M.PortalTableSide;
+		R.Chain = {C};
+		for (size_t Steps = 0; R.Chain.back() != E && Steps < N; ++Steps)
+		{
+			const int32_t Next = M.PortalTable[static_cast<size_t>(R.Chain.back()->Number) * N + static_cast<size_t>(E->Number)].Next;
+			if (Next < 0 || static_cast<size_t>(Next) >= M.Portals.size()) break;
+			R.Chain.push_back(M.Portals[static_cast<size_t>(Next)]);
+		}
+		if (R.Chain.back() != E) R.Chain.push_back(E);
+		R.Between.clear();
+		if (R.Chain.size() < 2) return true;
+		bool Valid = true;
+		for (size_t i = 1; i < R.Chain.size(); ++i)
+		{
+			const SNDPortal &U = *R.Chain[i - 1], &V = *R.Chain[i];
+			const SNDZone* Z = SndSharedZone(U, V);
+			if (Z == SourceZone) Valid = false;
+			R.Between.push_back(SndPortalMidpoint(U));
+			if (Z) SndPointPath(*Z, SndPortalMidpoint(U), SndPortalMidpoint(V), &R.Between);
+		}
+		return Valid;
+	}
+}
+
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second)
+{
+	Best = SNDRoute();
+	if (Second) *Second = SNDRoute();
+	if (!SndInZone(A.Zone) || !SndInZone(B.Zone) || M.PortalTableSide != M.Portals.size()) return false;
+	const size_t N = M.PortalTableSide;
+	struct FEnd
+	{
+		float Cost;
+		std::vector<SNDPathPoint> Nodes;
+	};
+	std::vector<FEnd> ListenerEnds;
+	for (const SNDPortal* E : B.Zone->Portals)
+	{
+		FEnd End;
+		// Found from the portal towards the listener, in the order the path goes.
+		End.Cost = SndPointPath(*B.Zone, SndPortalMidpoint(*E), B, &End.Nodes);
+		ListenerEnds.push_back(std::move(End));
+	}
+	struct FPair
+	{
+		float Cost = APSP_NO_PATH;
+		const SNDPortal *C = nullptr, *E = nullptr;
+		const std::vector<SNDPathPoint>*SourceNodes = nullptr, *ListenerNodes = nullptr;
+	};
+	FPair First, Next;
+	std::vector<std::vector<SNDPathPoint>> SourceNodes(A.Zone->Portals.size());
+	for (size_t c = 0; c < A.Zone->Portals.size(); ++c)
+	{
+		const SNDPortal* C = A.Zone->Portals[c];
+		const float D1 = ToPortal(A, *C, SourceNodes[c]);
+		if (D1 == APSP_NO_PATH) continue;
+		for (size_t e = 0; e < B.Zone->Portals.size(); ++e)
+		{
+			const SNDPortal* E = B.Zone->Portals[e];
+			const float Between = M.PortalTable[static_cast<size_t>(C->Number) * N + static_cast<size_t>(E->Number)].Cost;
+			const float D2 = ListenerEnds[e].Cost;
+			if (Between == APSP_NO_PATH || D2 == APSP_NO_PATH) continue;
+			// A pair that meets in the source's zone would take the sound back into it.
+			if (C != E && SndSharedZone(*C, *E) == A.Zone) continue;
+			const float G = D1 + (D2 + Between);
+			const FPair Pair = {G, C, E, &SourceNodes[c], &ListenerEnds[e].Nodes};
+			if (G < First.Cost)
+			{
+				if (First.C) Next = First;
+				First = Pair;
+			}
+			else if (G < Next.Cost)
+				Next = Pair;
+		}
+	}
+	if (!First.C) return false;
+	Best.Cost = First.Cost;
+	Best.SourceSide = *First.SourceNodes;
+	Best.ListenerSide = *First.ListenerNodes;
+	BuildChain(M, First.C, First.E, nullptr, Best);
+	if (Second && Next.C && Next.Cost * 0.8f < First.Cost)
+	{
+		Second->Cost = Next.Cost;
+		Second->SourceSide = *Next.SourceNodes;
+		Second->ListenerSide = *Next.ListenerNodes;
+		bool Valid = BuildChain(M, Next.C, Next.E, A.Zone, *Second);
+		// A second way that reaches the last portal from inside the listener's
+		// zone is the first way entered twice.
+		if (Valid && Second->Chain.size() >= 2 && !Second->Between.empty() && Second->Between.back().Zone == B.Zone) Valid = false;
+		if (!Valid) *Second = SNDRoute();
+	}
+	return !Best.Chain.empty();
+}
+
 int32_t APSP_bQueryPath(float XA, float YA, SNDZone* ZoneA, float XB, float YB, SNDZone* ZoneB, float* Length, float* Obstruction,
 	SNDDoorItem* Items, int32_t ItemCount)
 {
@@ -290,54 +358,45 @@ int32_t APSP_bQueryPath(float XA, float YA, SNDZone* ZoneA, float XB, float YB, 
 	if (Obstruction) *Obstruction = 0.f;
 	for (int32_t i = 0; Items && i < ItemCount; ++i) Items[i] = {0, 0.f};
 	if (!M || !ZoneA || !ZoneB) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const auto Known = [M](const SNDZone* Z) { return std::find(M->Zones.begin(), M->Zones.end(), Z) != M->Zones.end(); };
 	if (!Known(ZoneA) || !Known(ZoneB)) return 0;
-	std::vector<FPoint> Points = {{XA, YA, ZoneA}};
+	const SNDPathPoint A = {XA, YA, ZoneA, nullptr, APSP_NO_DOOR}, B = {XB, YB, ZoneB, nullptr, APSP_NO_DOOR};
+	std::vector<SNDPathPoint> Points = {A};
 	float Total = APSP_NO_PATH;
 	if (ZoneA == ZoneB)
-		Total = PointPath(*ZoneA, XA, YA, XB, YB, &Points);
-	else if (M->PortalTableSide == M->Portals.size())
+		Total = SndPointPath(*ZoneA, A, B, &Points);
+	else
 	{
-		const size_t N = M->PortalTableSide;
-		const SNDPortal *BestC = nullptr, *BestE = nullptr;
-		for (const SNDPortal* C : ZoneA->Portals)
+		// The ends keep their in-zone nodes, so that corners near either end count in the bends.
+		SNDRoute Route;
+		if (SndFindPortalRoutes(*M, A, B, Route, nullptr))
 		{
-			const float D1 = PointPath(*ZoneA, XA, YA, C->MidX, C->MidY, nullptr);
-			if (D1 == APSP_NO_PATH) continue;
-			for (const SNDPortal* E : ZoneB->Portals)
-			{
-				const float Between = M->PortalTable[static_cast<size_t>(C->Number) * N + static_cast<size_t>(E->Number)].Cost;
-				const float D2 = Between == APSP_NO_PATH ? APSP_NO_PATH : PointPath(*ZoneB, E->MidX, E->MidY, XB, YB, nullptr);
-				if (D2 == APSP_NO_PATH) continue;
-				const float Cost = D1 + (D2 + Between);
-				if (Cost < Total) Total = Cost, BestC = C, BestE = E;
-			}
-		}
-		if (BestC)
-		{
-			PointPath(*ZoneA, XA, YA, BestC->MidX, BestC->MidY, &Points);
-			const SNDPortal* At = BestC;
-			Points.push_back({At->MidX, At->MidY, nullptr});
-			for (size_t Steps = 0; At != BestE && Steps < N; ++Steps)
-			{
-				const int32_t Next = M->PortalTable[static_cast<size_t>(At->Number) * N + static_cast<size_t>(BestE->Number)].Next;
-				if (Next < 0) break;
-				const SNDPortal* To = M->Portals[static_cast<size_t>(Next)];
-				if (const SNDZone* Z = SharedZone(*At, *To)) PointPath(*Z, At->MidX, At->MidY, To->MidX, To->MidY, &Points);
-				Points.push_back({To->MidX, To->MidY, nullptr});
-				At = To;
-			}
-			PointPath(*ZoneB, BestE->MidX, BestE->MidY, XB, YB, &Points);
+			Total = Route.Cost;
+			Points.insert(Points.end(), Route.SourceSide.begin(), Route.SourceSide.end());
+			Points.insert(Points.end(), Route.Between.begin(), Route.Between.end());
+			Points.push_back(SndPortalMidpoint(*Route.Chain.back()));
+			Points.insert(Points.end(), Route.ListenerSide.begin(), Route.ListenerSide.end());
 		}
 	}
 	if (Total == APSP_NO_PATH) return 0;
-	Points.push_back({XB, YB, ZoneB});
-	std::vector<const SNDDoor*> Crossed;
-	const float Obstructed = PathObstruction(Points, M->BendNormaliser, Crossed);
+	Points.push_back(B);
+	std::vector<SNDDoorRef> Crossed;
+	float Obstructed = 0.f;
+	if (Points.size() == 2)
+	{
+		for (size_t d = 0; d < ZoneA->Doors.size(); ++d)
+		{
+			const SNDDoor& D = ZoneA->Doors[d];
+			if (SndSegmentsIntersect(A, B, NodePoint(*ZoneA, static_cast<size_t>(D.NodeA)), NodePoint(*ZoneA, static_cast<size_t>(D.NodeB))))
+				Crossed.push_back({ZoneA, static_cast<int32_t>(d)});
+		}
+	}
+	else
+		Obstructed = SndPathObstruction(*M, Points, Crossed);
 	if (Length) *Length = Total;
 	if (Obstruction) *Obstruction = Obstructed;
 	for (size_t i = 0; Items && i < Crossed.size() && i < static_cast<size_t>(ItemCount); ++i)
-		Items[i] = {Crossed[i]->SecondValue, Crossed[i]->State};
+		if (const SNDDoor* D = SndFindDoor(*M, Crossed[i])) Items[i] = {D->SecondValue, D->State};
 	return 1;
 }

@@ -3,9 +3,16 @@
 // behind the module's lock.
 #pragma once
 
+#include "SndPropagationGeometry.h"
+#include "sound/SndParameters.h"
 #include "sound/SndPropagation.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct SNDNode
@@ -68,9 +75,104 @@ struct SNDPortalCell
 	int32_t Next = -1;
 };
 
+// A door a path crosses, by its zone and its place there: the zone may go
+// before the path is read again, so it is looked up when the door is read.
+struct SNDDoorRef
+{
+	const SNDZone* Zone = nullptr;
+	int32_t Index = -1;
+	bool operator==(const SNDDoorRef& O) const { return Zone == O.Zone && Index == O.Index; }
+};
+
+// One way a sound arrives: its points from the source to the listener, its
+// length, the doors it crosses and where the listener hears it from.
+struct SNDPathResult
+{
+	std::vector<SNDPathPoint> Points;
+	float Length = APSP_NO_PATH;
+	std::vector<SNDDoorRef> Doors;
+	float VirtualX = 0.f, VirtualY = 0.f, VirtualHeight = 0.f;
+	float Obstruction = 0.f;
+};
+
+// What the path search found for a propagated source: the best way, a second
+// way not much longer (its length APSP_NO_PATH when none), whether it goes
+// through portals and how the two are blended when heard.
+struct SNDSourcePaths
+{
+	SNDPathResult Primary, Second;
+	int32_t PortalFlag = 0;
+	const SNDPortal* LastPortal = nullptr;
+	float Blend = 0.f;
+};
+
+// The portals a route between two zones goes through, with the in-zone
+// points at its source side, between its portals and at its listener side.
+struct SNDRoute
+{
+	float Cost = APSP_NO_PATH;
+	std::vector<const SNDPortal*> Chain;
+	std::vector<SNDPathPoint> SourceSide, Between, ListenerSide;
+};
+
+struct SNDSourceType
+{
+	SNDSourceTypeCallbacks Callbacks{};
+};
+
+enum : int32_t
+{
+	SND_REQUEST_PLAY = 0,
+	SND_REQUEST_STOP = 2,
+	SND_REQUEST_PAUSE = 3,
+	SND_REQUEST_RESUME = 4,
+};
+
+// What a source does once its first path is known, in the order asked.
+struct SNDRequest
+{
+	int32_t Kind = SND_REQUEST_PLAY;
+	int32_t Id = -1;
+	SndEventHandle Event = nullptr;
+	int32_t First = 0, Second = 0; // the play's two values
+	float Fade = 0.f;
+	int32_t Curve = 0;
+};
+
+struct SNDPlayed
+{
+	int32_t Id;
+	int32_t Sound;
+};
+
+// A propagated source: the host object and kind it plays for, where the host
+// says it is, what waits and what plays on it, and its paths.
+struct SNDSource
+{
+	intptr_t Host = 0;
+	SNDSourceType* Type = nullptr;
+	SNDPathPoint Position;
+	float Height = 0.f;
+	std::deque<SNDRequest> Queue;
+	std::vector<SNDPlayed> Played;
+	bool ComputedThisPass = false, Moved = true, UpToDate = false;
+	SNDSourcePaths Paths;
+};
+
+struct SNDListener
+{
+	SNDPathPoint Position;
+	float Height = 0.f;
+};
+
 struct SNDPropagationManager
 {
+	// The global lock: every interface call and every copy between the
+	// game's records and the thread's.
 	std::recursive_mutex Lock;
+	// The path search's own lock, always taken after the global one; every
+	// change to zones, portals and doors takes both.
+	std::recursive_mutex OwnLock;
 	std::vector<SNDZone*> Zones;
 	std::vector<SNDPortal*> Portals;
 	// Rows of portal numbers; rebuilt by APSP_bBuildPortalPaths.
@@ -78,7 +180,51 @@ struct SNDPropagationManager
 	size_t PortalTableSide = 0;
 	float BendNormaliser = 3.f;
 	intptr_t VolumeLine = 0;
+	bool Enabled = true;
+	// 16.16 seconds between passes.
+	int32_t Period = 6553;
+	uint32_t NextRequestId = 0;
+	int32_t SoundType = -1;
+	SNDMicroCallback Micro = nullptr;
+	SNDOrientationCallback Orientation = nullptr;
+	// The last timed pass: seconds searching and seconds in all (0: none timed).
+	float ComputeSeconds = 0.f, PassSeconds = 0.f;
+	std::vector<SNDSourceType*> Types;
+	std::vector<SNDSource*> Sources;
+	// The listener as the host last gave it, and the copy the thread searches from.
+	SNDListener GameListener, ThreadListener;
+	bool ListenerMoved = false;
+	std::thread Thread;
+	std::atomic<bool> Stop{false};
+	std::mutex WakeLock;
+	std::condition_variable Wake;
+
+	SNDPropagationManager() = default;
+	SNDPropagationManager(const SNDPropagationManager&) = delete;
+	SNDPropagationManager& operator=(const SNDPropagationManager&) = delete;
+	// A module the host never shut down still ends its thread before its records go.
+	~SNDPropagationManager() { StopThread(); }
+	void StopThread()
+	{
+		{
+			std::lock_guard<std::mutex> Guard(WakeLock);
+			Stop = true;
+		}
+		Wake.notify_all();
+		if (Thread.joinable()) Thread.join();
+	}
 };
+
+// The global lock, then the own one.
+class SndZoneLocks
+{
+public:
+	explicit SndZoneLocks(SNDPropagationManager& M) : Global(M.Lock), Own(M.OwnLock) {}
+
+private:
+	std::lock_guard<std::recursive_mutex> Global, Own;
+};
+
 
 // The manager while the module is up, else null.
 SNDPropagationManager* SndPropagationManager();
@@ -86,9 +232,83 @@ SNDPropagationManager* SndPropagationManager();
 // Zone building (SndPropagationZones.cpp): checks a description and fills a
 // zone from it; false with a report when it does not hold together.
 bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& Description);
-size_t SndZoneTableCells(size_t NodeCount);
-size_t SndZoneCellIndex(size_t NodeCount, size_t I, size_t J);
 
 // Geometry and paths (SndPropagationPaths.cpp).
 bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB);
 void SndComputeNodePathTable(SNDZone& Zone);
+// The shortest in-zone path between two free points: its length (APSP_NO_PATH
+// when none) and the zone's nodes between them, appended to Out.
+float SndPointPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);
+SNDPathPoint SndPortalMidpoint(const SNDPortal& Portal);
+// The zone two portals share, or null.
+const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B);
+// The best route through portals from A (in A.Zone) to B (in B.Zone) and, when
+// asked, a second one less than 1.25 times as long; false without a route.
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second);
+
+// Path geometry and what a propagated source reports (SndPropagationReports.cpp).
+// The point where a path from Previous to Next passes the portal.
+SNDPathPoint SndPortalCrossing(const SNDPortal& Portal, const SNDPathPoint& Previous, const SNDPathPoint& Next);
+// The height the listener hears the source from at the portal point Index.
+float SndVirtualHeight(const SNDPortal& Portal, const std::vector<SNDPathPoint>& Points, size_t Index, float SourceHeight, float PathLength,
+	float ListenerHeight);
+// The obstruction of a path's bends, 0..1; the doors it crosses go to Crossed.
+float SndPathObstruction(const SNDPropagationManager& M, const std::vector<SNDPathPoint>& Points, std::vector<SNDDoorRef>& Crossed);
+// A door a reference names while its zone is registered, else null.
+const SNDDoor* SndFindDoor(const SNDPropagationManager& M, const SNDDoorRef& Ref);
+// The paths of a source heard by a listener (the thread's computation of one
+// source), with their virtual positions, obstructions and doors.
+void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& Source, float SourceHeight, const SNDPathPoint& Listener,
+	float ListenerHeight, SNDSourcePaths& Out);
+// Where the sound engine places the source: the blend of its two paths
+// (written to Paths.Blend), as x, y and height.
+void SndPropagatedPosition(SNDSourcePaths& Paths, float SourceHeight, float ListenerX, float ListenerY, float Out[3]);
+// The occlusion block of a source: up to five doors per path, leaving out the
+// source's own door (its host handle as an occluder id), then the extra
+// openings the host adds (Extra holds ExtraCount pairs, at most two are read).
+void SndFillOcclusion(const SNDPropagationManager& M, const SNDSourcePaths& Paths, int32_t HostHandle, const SNDDoorItem* Extra,
+	int32_t ExtraCount, SndOcclusionBlock& Block);
+
+// Two places differ for the path search: another zone, or more than half a metre along an axis.
+bool SndMovedApart(const SNDPathPoint& A, const SNDPathPoint& B);
+// The zone is one of the manager's.
+bool SndZoneKnown(const SNDPropagationManager& M, const SNDZone* Zone);
+
+// The sound engine's object for a source: the record's address.
+inline intptr_t SndObjectOf(const SNDSource* S) { return reinterpret_cast<intptr_t>(S); }
+
+// Sources (SndPropagationSources.cpp), under the global lock.
+SNDSource* SndFindSource(const SNDPropagationManager& M, intptr_t Host, const SNDSourceType* Type);
+void SndDestroyAllSources(SNDPropagationManager& M);
+// A stop (a fade of 0 forgets the source: false then), pause or resume of one
+// source, waiting behind what waits already or until its first path; the
+// sound engine's lock is held.
+bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve);
+void SndPauseOrResumeSource(SNDPropagationManager& M, SNDSource& S, int32_t Kind, float Fade, int32_t Curve);
+// The manager's sound-object type, made when the sound engine is up.
+int32_t SndEnsureSoundType(SNDPropagationManager& M);
+
+// The path search's passes (SndPropagationThread.cpp). Tests run the module
+// without its thread and run each pass themselves.
+void SndSetPropagationThreaded(bool Threaded);
+bool SndPropagationThreaded();
+void SndStartPropagationThread(SNDPropagationManager& M);
+// One pass over the sources on the caller's thread; false while the thread runs them.
+bool SndRunPropagationPass();
+
+// What the sound engine asks of a propagated source (SndPropagationReports.cpp);
+// Source is the source record's address.
+void SndPropagatedSourcePosition(intptr_t Source, float* Out);
+int32_t SndPropagatedSourceOcclusion(intptr_t Source, SndOcclusionBlock* Block);
+
+// What a volumetric object holds, for the host's checks and tests (the first
+// four ring emitters).
+struct SNDVolumetricState
+{
+	int32_t Rings = 0;
+	int32_t RingState[4] = {}, RingMode[4] = {};
+	float RingPosition[4][3] = {};
+	int32_t Scatter = 0;
+	bool RingOut = false, ScatterOut = false, Paused = false;
+};
+bool SndVolumetricState(intptr_t Object, SNDVolumetricState& Out);

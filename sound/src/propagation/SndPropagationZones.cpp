@@ -6,6 +6,8 @@
 #include "sound/SndProject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -40,6 +42,55 @@ namespace
 		return Inside;
 	}
 
+	void Bound(const SNDZone& Zone, SNDPolygon& P)
+	{
+		P.MinX = P.MaxX = Zone.Nodes[static_cast<size_t>(P.FirstNode)].X;
+		P.MinY = P.MaxY = Zone.Nodes[static_cast<size_t>(P.FirstNode)].Y;
+		for (int32_t k = 0; k < P.NodeCount; ++k)
+		{
+			const SNDNode& N = Zone.Nodes[static_cast<size_t>(P.FirstNode + k)];
+			P.MinX = std::min(P.MinX, N.X), P.MaxX = std::max(P.MaxX, N.X);
+			P.MinY = std::min(P.MinY, N.Y), P.MaxY = std::max(P.MaxY, N.Y);
+		}
+	}
+
+	// A door between a node and itself opens nothing: it goes, and the data's
+	// owner is told. A corner on a straight line between its neighbours would
+	// let sight slip along the wall: it is moved off the line a little.
+	void ValidDataIntegrity(SNDZone& Zone)
+	{
+		const size_t Before = Zone.Doors.size();
+		Zone.Doors.erase(std::remove_if(Zone.Doors.begin(), Zone.Doors.end(), [](const SNDDoor& D) { return D.NodeA == D.NodeB; }),
+			Zone.Doors.end());
+		if (Zone.Doors.size() != Before)
+		{
+			for (SNDNode& N : Zone.Nodes) N.DoorId = APSP_NO_DOOR;
+			for (const SNDDoor& D : Zone.Doors)
+				Zone.Nodes[static_cast<size_t>(D.NodeA)].DoorId = Zone.Nodes[static_cast<size_t>(D.NodeB)].DoorId = D.OccluderId;
+			char Text[160];
+			std::snprintf(Text, sizeof Text,
+				"<SNDZone::ValidDataIntegrity> There is %d invalid Dynamic Opening (doors). We removed them! Please update your data.",
+				static_cast<int>(Before - Zone.Doors.size()));
+			SND_fn_vDisplayError(SND_ERR_WARNING, Text);
+		}
+		for (const SNDPolygon& P : Zone.Polygons)
+		{
+			const int32_t Steps = P.Closed ? P.NodeCount + 1 : P.NodeCount - 1;
+			const auto At = [&](int32_t k) -> SNDNode& { return Zone.Nodes[static_cast<size_t>(P.FirstNode + k % P.NodeCount)]; };
+			for (int32_t k = 1; k < Steps; ++k)
+			{
+				const SNDNode &A = At(k - 1), &Q = At(k + 1);
+				SNDNode& Shared = At(k);
+				const bool BothVertical = A.X == Shared.X && Shared.X == Q.X;
+				const float Turn = (Shared.X - A.X) * (Q.Y - Shared.Y) - (Shared.Y - A.Y) * (Q.X - Shared.X);
+				if (!BothVertical && std::fabs(Turn) > 0.00001f) continue;
+				const float OldX = Shared.X;
+				Shared.X += Shared.Y < Q.Y ? -0.005f : 0.005f;
+				Shared.Y += OldX > Q.X ? -0.005f : 0.005f;
+			}
+		}
+	}
+
 	// A closed polygon that holds another polygon's corner, or the zone's only
 	// polygon, is the wall sound stays inside; the others stand in its way.
 	void MarkEnclosures(SNDZone& Zone)
@@ -56,14 +107,6 @@ namespace
 			}
 		}
 	}
-}
-
-size_t SndZoneTableCells(size_t NodeCount) { return NodeCount * NodeCount / 2 + NodeCount / 2 + 1; }
-
-size_t SndZoneCellIndex(size_t NodeCount, size_t I, size_t J)
-{
-	if (I > J) std::swap(I, J);
-	return I * NodeCount - I * (I - 1) / 2 + (J - I);
 }
 
 bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
@@ -83,14 +126,45 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 	for (int32_t i = 0; i < D.NodeCount; ++i)
 	{
 		const SNDZoneNodeItem& Item = D.Nodes[i];
-		if (!(Item.X == Item.X) || !(Item.Y == Item.Y))
+		if (!std::isfinite(Item.X) || !std::isfinite(Item.Y))
 		{
 			Report("A node of the zone description is not a number");
 			return false;
 		}
+		// Lengths and turns are squares of coordinate differences: far-off
+		// corners would overflow them.
+		if (std::fabs(Item.X) > APSP_MAX_COORDINATE || std::fabs(Item.Y) > APSP_MAX_COORDINATE)
+		{
+			Report("A node of the zone description lies outside the floor plan");
+			return false;
+		}
 		Zone.Nodes[static_cast<size_t>(i)] = {Item.X, Item.Y, Item.FirstValue, Item.SecondValue, APSP_NO_DOOR};
 	}
+	Zone.Doors.clear();
+	for (int32_t i = 0; i < D.DoorCount; ++i)
+	{
+		const SNDZoneDoorItem& Item = D.Doors[i];
+		if (Item.OccluderId == APSP_INVALID_DYN_OCC_ID)
+		{
+			Report("-1 (APSP_INVALID_DYN_OCC_ID) is a reserved Handle for dynamic occluder Id");
+			return false;
+		}
+		if (static_cast<uint32_t>(Item.NodeA) >= static_cast<uint32_t>(D.NodeCount) ||
+			static_cast<uint32_t>(Item.NodeB) >= static_cast<uint32_t>(D.NodeCount))
+		{
+			Report("A door is connected to an invalid node");
+			return false;
+		}
+		Zone.Doors.push_back({Item.NodeA, Item.NodeB, Item.State, Item.OccluderId, Item.SecondValue});
+		Zone.Nodes[static_cast<size_t>(Item.NodeA)].DoorId = Item.OccluderId;
+		Zone.Nodes[static_cast<size_t>(Item.NodeB)].DoorId = Item.OccluderId;
+	}
 	Zone.Polygons.clear();
+	if (D.PolygonCount && !D.NodeCount)
+	{
+		SND_fn_vDisplayError(SND_ERR_ALLOC, "Not enought memory for creating new Zone");
+		return false;
+	}
 	for (int32_t i = 0; i < D.PolygonCount; ++i)
 	{
 		const SNDZonePolygonItem& Item = D.Polygons[i];
@@ -104,29 +178,10 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 		P.Closed = Item.Closed;
 		P.FirstNode = Item.FirstNode;
 		P.NodeCount = Item.NodeCount;
-		P.MinX = P.MaxX = Zone.Nodes[static_cast<size_t>(Item.FirstNode)].X;
-		P.MinY = P.MaxY = Zone.Nodes[static_cast<size_t>(Item.FirstNode)].Y;
-		for (int32_t k = 0; k < Item.NodeCount; ++k)
-		{
-			const SNDNode& N = Zone.Nodes[static_cast<size_t>(Item.FirstNode + k)];
-			P.MinX = std::min(P.MinX, N.X), P.MaxX = std::max(P.MaxX, N.X);
-			P.MinY = std::min(P.MinY, N.Y), P.MaxY = std::max(P.MaxY, N.Y);
-		}
 		Zone.Polygons.push_back(P);
 	}
-	Zone.Doors.clear();
-	for (int32_t i = 0; i < D.DoorCount; ++i)
-	{
-		const SNDZoneDoorItem& Item = D.Doors[i];
-		if (Item.NodeA < 0 || Item.NodeA >= D.NodeCount || Item.NodeB < 0 || Item.NodeB >= D.NodeCount)
-		{
-			Report("A door of the zone description names a node it does not have");
-			return false;
-		}
-		Zone.Doors.push_back({Item.NodeA, Item.NodeB, Item.State, Item.OccluderId, Item.SecondValue});
-		Zone.Nodes[static_cast<size_t>(Item.NodeA)].DoorId = Item.OccluderId;
-		Zone.Nodes[static_cast<size_t>(Item.NodeB)].DoorId = Item.OccluderId;
-	}
+	ValidDataIntegrity(Zone);
+	for (SNDPolygon& P : Zone.Polygons) Bound(Zone, P);
 	MarkEnclosures(Zone);
 	Zone.Table.assign(SndZoneTableCells(Zone.Nodes.size()), SNDPathCell());
 	return true;
@@ -136,7 +191,7 @@ SNDZone* APSP_hCreateZone(const SNDZoneDescription* Description)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M || !Description) return nullptr;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	SNDZone* Zone = new SNDZone;
 	if (!SndBuildZone(*Zone, *Description))
 	{
@@ -152,7 +207,7 @@ int32_t APSP_bDestroyZone(SNDZone* Zone)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	const auto Found = std::find(M->Zones.begin(), M->Zones.end(), Zone);
 	if (Found == M->Zones.end()) return 0;
 	// Portals cannot outlive a zone they join.
@@ -165,6 +220,11 @@ int32_t APSP_bDestroyZone(SNDZone* Zone)
 			++i;
 	}
 	M->Zones.erase(Found);
+	// Sources and the listener standing in it stand nowhere until the host says again.
+	for (SNDSource* S : M->Sources)
+		if (S->Position.Zone == Zone) S->Position.Zone = nullptr, S->UpToDate = false;
+	for (SNDListener* L : {&M->GameListener, &M->ThreadListener})
+		if (L->Position.Zone == Zone) L->Position.Zone = nullptr;
 	delete Zone;
 	return 1;
 }
@@ -218,7 +278,7 @@ SNDZone* APSP_hLoadBinaryZone(const void* Blob, size_t Size)
 	if (Doors) std::memcpy(DoorItems.data(), Bytes + DoorAt, 20 * Doors);
 	const SNDZoneDescription D = {static_cast<int32_t>(Nodes), NodeItems.data(), static_cast<int32_t>(Polygons), PolygonItems.data(),
 		static_cast<int32_t>(Doors), DoorItems.data()};
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	SNDZone* Zone = new SNDZone;
 	if (!SndBuildZone(*Zone, D))
 	{
@@ -330,7 +390,7 @@ void APSP_vSetDynamicOpeningState(SNDZone* Zone, int32_t OccluderId, float State
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M || !Zone) return;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
 	for (SNDDoor& D : Zone->Doors)
 	{
 		if (D.OccluderId != OccluderId) continue;
@@ -348,7 +408,9 @@ int32_t APSP_bChangeDynamicOccluderId(int32_t OldId, int32_t NewId)
 {
 	SNDPropagationManager* M = SndPropagationManager();
 	if (!M) return 0;
-	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	SndZoneLocks Guard(*M);
+	if (!M->Sources.empty())
+		SND_fn_vDisplayErrorEx(SND_ERR_FATAL, "There is some sound playing, changing the dynamic occluder id can give unexpected result", 0);
 	if (NewId == APSP_INVALID_DYN_OCC_ID)
 		SND_fn_vDisplayErrorEx(SND_ERR_FATAL, "-1 (APSP_INVALID_DYN_OCC_ID) is a reserved Handle for dynamic occluder Id", 0);
 	for (SNDZone* Z : M->Zones)
