@@ -102,6 +102,8 @@ public:
 
 // Host key codes the buttons answer.
 namespace keys {
+// A key event of code 0 carries a typed character.
+constexpr uint32_t Character = 0, Backspace = 8, End = 35, Home = 36, Delete = 46;
 constexpr uint32_t Tab = 9, Enter = 13, Escape = 27, Left = 37, Up = 38, Right = 39, Down = 40;
 constexpr uint32_t PadAccept = 197, PadBack = 198, PadCancel = 202, PadUp = 236, PadDown = 237;
 } // namespace keys

@@ -1,8 +1,8 @@
 #pragma once
-// The edit box and slider instances as the model holds them: their links and
-// the values packages set (the list has a file of its own). Their own
-// behaviour (editing, scrolling) is built on top of these records.
+// The slider instance as the model holds it: its links and the values
+// packages set (the edit box and the list have files of their own).
 #include "ui/AreaLink.h"
+#include "ui/EditBoxInstance.h"
 #include "ui/ElementPool.h"
 #include "ui/Instance.h"
 #include "ui/ListInstance.h"
@@ -10,21 +10,6 @@
 #include <vector>
 
 namespace tarsk {
-
-class EditBoxInstance : public Instance {
-public:
-	TARSK_POOLED(EditBoxInstance)
-	EditBoxInstance() : Instance(&ownKeyState) {}
-	void Accept(Visitor& visitor) override;
-	void Draw() override {}
-	int GetType() const override { return 9; }
-
-	PositionElement ownKeyState;
-	AreaLink fieldLink;
-	AreaLink caretLink;
-	uint16_t limit = 0;
-	char16_t passwordChar = 0;
-};
 
 class SliderInstance : public Instance {
 public:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarsk {
@@ -47,6 +48,9 @@ int CountTextLines(const std::u16string& text);
 // or punctuation mark of the line; a character wider than the box keeps a
 // line of its own. Code 2 toggles a stretch that never breaks. The line count.
 int WrapText(std::u16string& text, const Font& font, const TextElement& placed);
+
+// Where one line starts inside the box for the text's alignment; the text needs a font.
+float LineAlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing);
 
 // The text's pieces for a screen of that height; with clipping, lines above
 // the box are left out and the first line below it ends the layout. Without

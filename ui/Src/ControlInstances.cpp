@@ -6,8 +6,6 @@
 
 namespace tarsk {
 
-void EditBoxInstance::Accept(Visitor& visitor) { visitor.VisitEditBoxInstance(this); }
-
 void SliderInstance::Accept(Visitor& visitor) { visitor.VisitSliderInstance(this); }
 
 void SliderInstance::SetIntValue(int value) { MoveTo(static_cast<float>(value)); }

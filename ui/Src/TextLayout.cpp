@@ -26,10 +26,12 @@ std::size_t RunLength(std::u16string_view text)
 	return n;
 }
 
+} // namespace
+
 // Horizontal offset of one line inside the box. A centred line keeps its
 // half pixel: scaled glyphs land between pixels anyway, and whole pixels
 // would shift every centred caption of the menus.
-float AlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing)
+float LineAlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing)
 {
 	if (instance.alignment == 0 || instance.alignment == 3)
 		return 0.0f;
@@ -38,8 +40,6 @@ float AlignOffset(const TextInstance& instance, const TextElement& placed, std::
 	const float room = static_cast<float>(placed.rect.right - placed.rect.left) - width;
 	return instance.alignment == 1 ? room * 0.5f : room;
 }
-
-} // namespace
 
 float TextScale(const Font* font, const TextElement& placed)
 {
@@ -167,7 +167,7 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 		TextPiece drawn;
 		drawn.start = i;
 		drawn.length = end - i;
-		drawn.x = static_cast<float>(placed.rect.left) + AlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
+		drawn.x = static_cast<float>(placed.rect.left) + LineAlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
 		drawn.y = y;
 		layout.pieces.push_back(drawn);
 		i = end;
