@@ -18,7 +18,7 @@ public:
 	int CharAdvance(char16_t c) const override { return c == u'i' ? 4 : 10; }
 };
 
-struct FitCase {
+struct WindowFitCase {
 	const char* name;
 	int32_t width;
 	float scale;
@@ -32,7 +32,7 @@ struct FitCase {
 
 TEST(EditFieldWindowTest, FittingCountsEqualWidthInAndLeavesRoomOnlyBelowIt)
 {
-	const FitCase cases[] = {
+	const WindowFitCase cases[] = {
 		{"three exactly fill 30", 30, 1.0f, 0.0f, u"abc", true, 3, 0, false},
 		{"three leave room in 31", 31, 1.0f, 0.0f, u"abc", true, 3, 0, true},
 		{"two of three fit 29", 29, 1.0f, 0.0f, u"abc", true, 3, 1, false},
@@ -47,7 +47,7 @@ TEST(EditFieldWindowTest, FittingCountsEqualWidthInAndLeavesRoomOnlyBelowIt)
 		{"an index past the text is the text's end", 100, 1.0f, 0.0f, u"ab", false, 9, 2, true},
 	};
 	WindowFont font;
-	for (const FitCase& c : cases) {
+	for (const WindowFitCase& c : cases) {
 		SCOPED_TRACE(c.name);
 		const std::u16string text = c.text;
 		EditFieldWindow window;
@@ -63,84 +63,84 @@ TEST(EditFieldWindowTest, FittingCountsEqualWidthInAndLeavesRoomOnlyBelowIt)
 	}
 }
 
-enum class Op { Type, Backspace, Delete, Left, Right, Home, End, Click };
+enum class WindowOp { Type, Backspace, Delete, Left, Right, Home, End, Click };
 
-struct Step {
-	Op op;
+struct WindowStep {
+	WindowOp op;
 	char16_t character;
 	uint16_t first, end, cursor;
 	const char16_t* visible;
 };
 
-struct EditCase {
+struct WindowCase {
 	const char* name;
 	const char16_t* start;
 	int32_t alignment;
-	std::vector<Step> steps;
+	std::vector<WindowStep> steps;
 };
 
 // Applies an edit to the text as the edit box does, then tells the window.
-void Apply(EditFieldWindow& window, std::u16string& text, const Step& step)
+void Apply(EditFieldWindow& window, std::u16string& text, const WindowStep& step)
 {
 	switch (step.op) {
-	case Op::Type:
+	case WindowOp::Type:
 		text.insert(window.GetCursor(), 1, step.character);
 		window.AfterInsert();
 		break;
-	case Op::Backspace:
+	case WindowOp::Backspace:
 		if (window.GetCursor() > 0) {
 			text.erase(window.GetCursor() - 1u, 1);
 			window.AfterBackspace();
 		}
 		break;
-	case Op::Delete:
+	case WindowOp::Delete:
 		if (window.GetCursor() < text.size()) {
 			text.erase(window.GetCursor(), 1);
 			window.AfterDelete();
 		}
 		break;
-	case Op::Left: window.CursorLeft(); break;
-	case Op::Right: window.CursorRight(); break;
-	case Op::Home: window.Home(); break;
-	case Op::End: window.End(); break;
-	case Op::Click: window.CursorOffset(step.character); break;
+	case WindowOp::Left: window.CursorLeft(); break;
+	case WindowOp::Right: window.CursorRight(); break;
+	case WindowOp::Home: window.Home(); break;
+	case WindowOp::End: window.End(); break;
+	case WindowOp::Click: window.CursorOffset(step.character); break;
 	}
 }
 
 TEST(EditFieldWindowTest, TheWindowFollowsTheCursorThroughEditsAndMoves)
 {
 	// The field holds three 10-pixel characters.
-	const EditCase cases[] = {
+	const WindowCase cases[] = {
 		{"typing scrolls to keep the cursor at the right edge", u"", 0,
-		 {{Op::Type, u'a', 0, 1, 1, u"a"}, {Op::Type, u'b', 0, 2, 2, u"ab"}, {Op::Type, u'c', 0, 3, 3, u"abc"},
-		  {Op::Type, u'd', 1, 4, 4, u"bcd"}, {Op::Type, u'e', 2, 5, 5, u"cde"}}},
+		 {{WindowOp::Type, u'a', 0, 1, 1, u"a"}, {WindowOp::Type, u'b', 0, 2, 2, u"ab"}, {WindowOp::Type, u'c', 0, 3, 3, u"abc"},
+		  {WindowOp::Type, u'd', 1, 4, 4, u"bcd"}, {WindowOp::Type, u'e', 2, 5, 5, u"cde"}}},
 		{"home shows the head and end the tail", u"abcdef", 0,
-		 {{Op::Home, 0, 0, 3, 0, u"abc"}, {Op::End, 0, 3, 6, 6, u"def"}, {Op::Home, 0, 0, 3, 0, u"abc"}}},
+		 {{WindowOp::Home, 0, 0, 3, 0, u"abc"}, {WindowOp::End, 0, 3, 6, 6, u"def"}, {WindowOp::Home, 0, 0, 3, 0, u"abc"}}},
 		{"moving past either edge scrolls by one", u"abcdef", 0,
-		 {{Op::Home, 0, 0, 3, 0, u"abc"}, {Op::Right, 0, 0, 3, 1, u"abc"}, {Op::Right, 0, 0, 3, 2, u"abc"},
-		  {Op::Right, 0, 0, 3, 3, u"abc"}, {Op::Right, 0, 1, 4, 4, u"bcd"}, {Op::Left, 0, 1, 4, 3, u"bcd"},
-		  {Op::Left, 0, 1, 4, 2, u"bcd"}, {Op::Left, 0, 1, 4, 1, u"bcd"}, {Op::Left, 0, 0, 3, 0, u"abc"},
-		  {Op::Left, 0, 0, 3, 0, u"abc"}}},
+		 {{WindowOp::Home, 0, 0, 3, 0, u"abc"}, {WindowOp::Right, 0, 0, 3, 1, u"abc"}, {WindowOp::Right, 0, 0, 3, 2, u"abc"},
+		  {WindowOp::Right, 0, 0, 3, 3, u"abc"}, {WindowOp::Right, 0, 1, 4, 4, u"bcd"}, {WindowOp::Left, 0, 1, 4, 3, u"bcd"},
+		  {WindowOp::Left, 0, 1, 4, 2, u"bcd"}, {WindowOp::Left, 0, 1, 4, 1, u"bcd"}, {WindowOp::Left, 0, 0, 3, 0, u"abc"},
+		  {WindowOp::Left, 0, 0, 3, 0, u"abc"}}},
 		{"a backspace at the left edge shows one character before the cursor", u"abcdef", 0,
-		 {{Op::End, 0, 3, 6, 6, u"def"}, {Op::Left, 0, 3, 6, 5, u"def"}, {Op::Left, 0, 3, 6, 4, u"def"},
-		  {Op::Left, 0, 3, 6, 3, u"def"}, {Op::Left, 0, 2, 5, 2, u"cde"}, {Op::Backspace, 0, 0, 3, 1, u"acd"}}},
+		 {{WindowOp::End, 0, 3, 6, 6, u"def"}, {WindowOp::Left, 0, 3, 6, 5, u"def"}, {WindowOp::Left, 0, 3, 6, 4, u"def"},
+		  {WindowOp::Left, 0, 3, 6, 3, u"def"}, {WindowOp::Left, 0, 2, 5, 2, u"cde"}, {WindowOp::Backspace, 0, 0, 3, 1, u"acd"}}},
 		{"a backspace at the tail pulls the window back", u"abcdef", 0,
-		 {{Op::End, 0, 3, 6, 6, u"def"}, {Op::Backspace, 0, 2, 5, 5, u"cde"}, {Op::Backspace, 0, 1, 4, 4, u"bcd"}}},
+		 {{WindowOp::End, 0, 3, 6, 6, u"def"}, {WindowOp::Backspace, 0, 2, 5, 5, u"cde"}, {WindowOp::Backspace, 0, 1, 4, 4, u"bcd"}}},
 		{"a right-aligned field pulls its window back on backspace at the tail", u"abcdef", 2,
-		 {{Op::End, 0, 3, 6, 6, u"def"}, {Op::Backspace, 0, 2, 5, 5, u"cde"}}},
+		 {{WindowOp::End, 0, 3, 6, 6, u"def"}, {WindowOp::Backspace, 0, 2, 5, 5, u"cde"}}},
 		{"backspace at the start and delete at the end change nothing", u"ab", 0,
-		 {{Op::Home, 0, 0, 2, 0, u"ab"}, {Op::Backspace, 0, 0, 2, 0, u"ab"}, {Op::End, 0, 0, 2, 2, u"ab"},
-		  {Op::Delete, 0, 0, 2, 2, u"ab"}}},
+		 {{WindowOp::Home, 0, 0, 2, 0, u"ab"}, {WindowOp::Backspace, 0, 0, 2, 0, u"ab"}, {WindowOp::End, 0, 0, 2, 2, u"ab"},
+		  {WindowOp::Delete, 0, 0, 2, 2, u"ab"}}},
 		{"delete pulls the following characters in", u"abcdef", 0,
-		 {{Op::Home, 0, 0, 3, 0, u"abc"}, {Op::Delete, 0, 0, 3, 0, u"bcd"}, {Op::End, 0, 2, 5, 5, u"def"},
-		  {Op::Left, 0, 2, 5, 4, u"def"}, {Op::Delete, 0, 1, 4, 4, u"cde"}}},
+		 {{WindowOp::Home, 0, 0, 3, 0, u"abc"}, {WindowOp::Delete, 0, 0, 3, 0, u"bcd"}, {WindowOp::End, 0, 2, 5, 5, u"def"},
+		  {WindowOp::Left, 0, 2, 5, 4, u"def"}, {WindowOp::Delete, 0, 1, 4, 4, u"cde"}}},
 		{"deleting everything empties the window", u"a", 0,
-		 {{Op::Home, 0, 0, 1, 0, u"a"}, {Op::Delete, 0, 0, 0, 0, u""}}},
+		 {{WindowOp::Home, 0, 0, 1, 0, u"a"}, {WindowOp::Delete, 0, 0, 0, 0, u""}}},
 		{"a click lands on the visible character, never past the text", u"abcdef", 0,
-		 {{Op::End, 0, 3, 6, 6, u"def"}, {Op::Click, 1, 3, 6, 4, u"def"}, {Op::Click, 40, 3, 6, 6, u"def"}}},
+		 {{WindowOp::End, 0, 3, 6, 6, u"def"}, {WindowOp::Click, 1, 3, 6, 4, u"def"}, {WindowOp::Click, 40, 3, 6, 6, u"def"}}},
 	};
 	WindowFont font;
-	for (const EditCase& c : cases) {
+	for (const WindowCase& c : cases) {
 		SCOPED_TRACE(c.name);
 		std::u16string text = c.start;
 		EditFieldWindow window;
@@ -153,7 +153,7 @@ TEST(EditFieldWindowTest, TheWindowFollowsTheCursorThroughEditsAndMoves)
 		// The first look takes the text from its tail.
 		window.GetVisibleText(visible);
 		int n = 0;
-		for (const Step& step : c.steps) {
+		for (const WindowStep& step : c.steps) {
 			SCOPED_TRACE(n++);
 			Apply(window, text, step);
 			window.GetVisibleText(visible);
