@@ -106,6 +106,9 @@ namespace keys {
 constexpr uint32_t Character = 0, Backspace = 8, End = 35, Home = 36, Delete = 46;
 constexpr uint32_t Tab = 9, Enter = 13, Escape = 27, Left = 37, Up = 38, Right = 39, Down = 40;
 constexpr uint32_t PadAccept = 197, PadBack = 198, PadCancel = 202, PadUp = 236, PadDown = 237;
+// A released Enter or pad accept activates the element, a released Escape,
+// pad back or pad cancel escapes it; false for any other key.
+bool ActivateOrEscape(InteractiveElement& element, uint32_t keyCode);
 } // namespace keys
 
 } // namespace tarsk

@@ -186,6 +186,18 @@ void AutonomousAreaInstance::Tick(uint32_t time, uint32_t step)
 		GetAreaLink().GetTimeMode().Advance(ownTime, ownPlaying, *area, time, step);
 }
 
+bool keys::ActivateOrEscape(InteractiveElement& element, uint32_t keyCode)
+{
+	switch (keyCode) {
+	case Enter:
+	case PadAccept: element.Activate(); return true;
+	case Escape:
+	case PadBack:
+	case PadCancel: element.Escape(); return true;
+	default: return false;
+	}
+}
+
 void ButtonInstance::Accept(Visitor& visitor) { visitor.VisitButtonInstance(this); }
 
 bool ButtonInstance::KeyDown(InteractiveElement* element, const KeyEvent& event)
@@ -213,14 +225,10 @@ bool ButtonInstance::KeyUp(InteractiveElement* element, const KeyEvent& event)
 	const bool handled = Instance::KeyUp(element, event);
 	if (!inputEnabled || !element)
 		return handled;
-	switch (event.keyCode) {
-	case keys::Enter:
-	case keys::PadAccept: element->Activate(); return true;
-	case keys::Escape:
-	case keys::PadBack:
-	case keys::PadCancel: element->Escape(); return true;
-	default: element->SetPressed(false); return handled;
-	}
+	if (keys::ActivateOrEscape(*element, event.keyCode))
+		return true;
+	element->SetPressed(false);
+	return handled;
 }
 
 bool ButtonInstance::MouseDown(InteractiveElement* element, const PointerEvent& event)

@@ -588,11 +588,14 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 		bool snapping = false;
 		for (int32_t& value : values)
 			ok = ok && s.ReadI32(value);
-		// Range, margin, orientation and order; the clients set the range.
+		// Range, margin, orientation and order.
+		slider->SetRange(values[0], values[1]);
+		slider->margin = values[2];
 		slider->orientation = values[3];
 		slider->order = values[4];
 		ok = ok && Bool(snapping, true) && ReadOptionalLink(slider->headerLink) && ReadOptionalLink(slider->footerLink) &&
 		     ReadOptionalLink(slider->knobLink) && ReadOptionalLink(slider->trackLink);
+		slider->SetSnapping(snapping);
 		ForgetLinksIn(&scratch, sizeof scratch);
 		break;
 	}

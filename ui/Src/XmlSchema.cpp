@@ -428,14 +428,21 @@ void XmlReader::VisitSliderInstance(SliderInstance* slider)
 {
 	if (!slider)
 		return;
-	// The clients set the range.
-	for (const char* tag : {"RANGEMIN", "RANGEMAX", "MARGIN"})
-		Find(tag);
+	// Both ends go in together, so a package's range is never half applied.
+	int32_t minimum = 0, maximum = 10;
+	if (Find("RANGEMIN"))
+		minimum = Integer(Data());
+	if (Find("RANGEMAX"))
+		maximum = Integer(Data());
+	slider->SetRange(minimum, maximum);
+	if (Find("MARGIN"))
+		slider->margin = Integer(Data());
 	if (Find("ORIENTATION"))
 		slider->orientation = EnumValueFromName(Enumeration::SliderOrientation, Data().c_str());
 	if (Find("ORDER"))
 		slider->order = EnumValueFromName(Enumeration::SliderOrder, Data().c_str());
-	Find("SNAPPING");
+	if (Find("SNAPPING"))
+		slider->SetSnapping(Integer(Data()) != 0);
 	ReadLinkIn("HEADERLINK", slider->headerLink);
 	ReadLinkIn("FOOTERLINK", slider->footerLink);
 	if (Find("KNOBLINK") || Find("HANDLELINK")) {

@@ -234,7 +234,6 @@ TEST_F(EditBoxTest, SetTextKeepsTheLimitAndTheSixteenBitLength)
 
 TEST_F(EditBoxTest, ItDrawsTheVisibleTailInItsFieldAndTheCaretAfterIt)
 {
-	CreateDrawContext();
 	edit->SetText(u"abcdef");
 	edit->Draw();
 	ASSERT_EQ(target.texts.size(), 1u);
@@ -258,7 +257,6 @@ TEST_F(EditBoxTest, ItDrawsTheVisibleTailInItsFieldAndTheCaretAfterIt)
 	EXPECT_EQ(bounds.left, 100);
 	EXPECT_EQ(bounds.right, 100);
 	EXPECT_EQ(bounds.top, 50);
-	DestroyDrawContext();
 }
 
 TEST_F(EditBoxTest, TheFocusShowsTheStateFrameAndStartsTheCaretAtItsStart)

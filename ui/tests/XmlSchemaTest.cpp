@@ -204,7 +204,8 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 	     "<TEXT><KEYFRAMES/><BOLD>0</BOLD><STRING>b</STRING></TEXT>"
 	     "<RECTSHAPE><KEYFRAMES/><OUTLINED>1</OUTLINED><FILLED>0</FILLED></RECTSHAPE>"
 	     "<RECTSHAPE><KEYFRAMES/><FILLED>1</FILLED></RECTSHAPE>"
-	     "<SLIDER><KEYFRAMES/><ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER></SLIDER>");
+	     "<SLIDER><KEYFRAMES/><RANGEMIN>2</RANGEMIN><RANGEMAX>40</RANGEMAX><MARGIN>3</MARGIN>"
+	     "<ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER><SNAPPING>1</SNAPPING></SLIDER>");
 	const struct {
 		bool bold, italic;
 	} texts[] = {{true, true}, {false, false}};
@@ -225,6 +226,11 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 	auto* slider = static_cast<SliderInstance*>(Child(4)->GetInstance());
 	EXPECT_EQ(slider->orientation, 1);
 	EXPECT_EQ(slider->order, 1);
+	EXPECT_EQ(slider->GetMinimum(), 2);
+	EXPECT_EQ(slider->GetMaximum(), 40);
+	EXPECT_EQ(slider->GetValue(), 2.0f) << "the range brings the value in";
+	EXPECT_EQ(slider->margin, 3);
+	EXPECT_TRUE(slider->IsSnapping());
 }
 
 TEST_F(XmlSchemaTest, KeyFrameActionsReadTheirLinksAndBytes)
