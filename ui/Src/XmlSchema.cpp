@@ -374,13 +374,16 @@ void XmlReader::VisitTextInstance(TextInstance* text)
 		text->bold = Integer(Data()) != 0;
 	if (Find("ITALICS"))
 		text->italic = Integer(Data()) != 0;
-	Find("UNDERLINED");
+	if (Find("UNDERLINED"))
+		text->underlined = Integer(Data()) != 0;
 	if (Find("WRAPPING") || Find("WRAP"))
 		text->wrapping = Integer(Data()) != 0;
 	if (Find("CLIPPING"))
 		text->clipping = Integer(Data()) != 0;
-	for (const char* flag : {"ELLIPSIS", "AUTOSIZED"})
-		Find(flag);
+	if (Find("ELLIPSIS"))
+		text->ellipsis = Integer(Data()) != 0;
+	if (Find("AUTOSIZED"))
+		text->autoSized = Integer(Data()) != 0;
 	if (Find("STRING"))
 		text->text = WidenText(Data());
 	if (Find("SLIDERLINK"))
