@@ -74,7 +74,7 @@ public:
 
 	RectShapeElement ownKeyState;
 	// Bands of the key state's outline weight along the edges, and the inside in its colour.
-	bool outlined = false;
+	bool outlined = true;
 	bool filled = false;
 };
 

@@ -340,9 +340,10 @@ void XmlReader::VisitRectShapeInstance(RectShapeInstance* shape)
 {
 	if (!shape)
 		return;
-	if (Find("OUTLINED"))
+	// Packages name the flags ISOUTLINED and ISFILLED; the bare names of early tools are read too.
+	if (Find("ISOUTLINED") || Find("OUTLINED"))
 		shape->outlined = Integer(Data()) != 0;
-	if (Find("FILLED"))
+	if (Find("ISFILLED") || Find("FILLED"))
 		shape->filled = Integer(Data()) != 0;
 }
 

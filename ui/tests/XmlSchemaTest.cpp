@@ -203,7 +203,8 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><STRING>a</STRING></TEXT>"
 	     "<TEXT><KEYFRAMES/><BOLD>0</BOLD><STRING>b</STRING></TEXT>"
 	     "<RECTSHAPE><KEYFRAMES/><OUTLINED>1</OUTLINED><FILLED>0</FILLED></RECTSHAPE>"
-	     "<RECTSHAPE><KEYFRAMES/><FILLED>1</FILLED></RECTSHAPE>"
+	     "<RECTSHAPE><KEYFRAMES/><ISOUTLINED>0</ISOUTLINED><ISFILLED>1</ISFILLED></RECTSHAPE>"
+	     "<RECTSHAPE><KEYFRAMES/></RECTSHAPE>"
 	     "<SLIDER><KEYFRAMES/><RANGEMIN>2</RANGEMIN><RANGEMAX>40</RANGEMAX><MARGIN>3</MARGIN>"
 	     "<ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER><SNAPPING>1</SNAPPING></SLIDER>");
 	const struct {
@@ -216,14 +217,14 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 	}
 	const struct {
 		bool outlined, filled;
-	} shapes[] = {{true, false}, {false, true}};
-	for (std::size_t i = 0; i < 2; ++i) {
+	} shapes[] = {{true, false}, {false, true}, {true, false}};
+	for (std::size_t i = 0; i < 3; ++i) {
 		auto* shape = dynamic_cast<RectShapeInstance*>(Child(2 + i)->GetInstance());
 		ASSERT_NE(shape, nullptr);
 		EXPECT_EQ(shape->outlined, shapes[i].outlined) << i;
 		EXPECT_EQ(shape->filled, shapes[i].filled) << i;
 	}
-	auto* slider = static_cast<SliderInstance*>(Child(4)->GetInstance());
+	auto* slider = static_cast<SliderInstance*>(Child(5)->GetInstance());
 	EXPECT_EQ(slider->orientation, 1);
 	EXPECT_EQ(slider->order, 1);
 	EXPECT_EQ(slider->GetMinimum(), 2);
