@@ -33,11 +33,16 @@ public:
 	std::u16string label;
 	Material* material = nullptr;
 
-	// Setting one that exists replaces it.
+	// Setting one that exists replaces it. A child named by its name has that name's id.
 	void SetTextOverride(uint32_t elementId, std::u16string text);
+	void SetTextOverride(const char* elementName, std::u16string text);
 	void SetMaterialOverride(uint32_t elementId, Material* material);
+	void SetMaterialOverride(const char* elementName, Material* material);
 	const std::u16string* GetTextOverride(uint32_t elementId) const;
+	const std::u16string* GetTextOverride(const char* elementName) const;
 	Material* GetMaterialOverride(uint32_t elementId) const;
+	Material* GetMaterialOverride(const char* elementName) const;
+	std::u16string GetLabel() const { return label; }
 
 	PositionElement ownKeyState;
 

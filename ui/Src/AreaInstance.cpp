@@ -4,6 +4,7 @@
 #include "ui/DrawContext.h"
 #include "ui/Element.h"
 #include "ui/Enumerations.h"
+#include "ui/Names.h"
 #include "ui/TimeMode.h"
 #include "ui/Visitor.h"
 
@@ -153,6 +154,26 @@ Material* AreaInstance::GetMaterialOverride(uint32_t elementId) const
 		if (entry.first == elementId)
 			return entry.second;
 	return nullptr;
+}
+
+void AreaInstance::SetTextOverride(const char* elementName, std::u16string text)
+{
+	SetTextOverride(NameCrc(elementName), std::move(text));
+}
+
+void AreaInstance::SetMaterialOverride(const char* elementName, Material* override)
+{
+	SetMaterialOverride(NameCrc(elementName), override);
+}
+
+const std::u16string* AreaInstance::GetTextOverride(const char* elementName) const
+{
+	return GetTextOverride(NameCrc(elementName));
+}
+
+Material* AreaInstance::GetMaterialOverride(const char* elementName) const
+{
+	return GetMaterialOverride(NameCrc(elementName));
 }
 
 void AutonomousAreaInstance::Accept(Visitor& visitor) { visitor.VisitAutonomousAreaInstance(this); }
