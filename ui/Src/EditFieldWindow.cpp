@@ -26,6 +26,17 @@ void EditFieldWindow::Clamp()
 		cursor_ = length;
 }
 
+namespace {
+
+int32_t WidthOf(std::size_t characters, double advances, float scale, float spacing)
+{
+	if (characters == 0)
+		return 0;
+	return appTruncToInt(std::ceil((static_cast<double>(characters) - 1.0) * spacing + advances * scale));
+}
+
+} // namespace
+
 int32_t EditFieldWindow::Width(std::size_t from, std::size_t to) const
 {
 	if (!text_ || to <= from)
@@ -34,23 +45,27 @@ int32_t EditFieldWindow::Width(std::size_t from, std::size_t to) const
 	if (font_)
 		for (std::size_t i = from; i < to && i < text_->size(); ++i)
 			advances += font_->CharAdvance((*text_)[i]);
-	const double n = static_cast<double>(to - from);
-	return appTruncToInt(std::ceil((n - 1.0) * letterSpacing_ + advances * scale_));
+	return WidthOf(to - from, advances, scale_, letterSpacing_);
 }
 
+// Both fits add one character at a time to a running sum of advances, so a
+// long text with narrow glyphs is walked once, not once a character.
 uint16_t EditFieldWindow::FitBackward(std::size_t end, bool* roomLeft) const
 {
 	if (end > Length())
 		end = Length();
 	bool room = width_ > 0;
 	std::size_t first = end;
+	double advances = 0.0;
 	while (first > 0) {
-		const int32_t width = Width(first - 1, end);
+		const double next = advances + (font_ ? font_->CharAdvance((*text_)[first - 1]) : 0);
+		const int32_t width = WidthOf(end - first + 1, next, scale_, letterSpacing_);
 		if (width > width_) {
 			room = false;
 			break;
 		}
 		room = width < width_;
+		advances = next;
 		--first;
 	}
 	if (roomLeft)
@@ -65,13 +80,16 @@ uint16_t EditFieldWindow::FitForward(std::size_t first, bool* roomLeft) const
 		first = length;
 	bool room = width_ > 0;
 	std::size_t end = first;
+	double advances = 0.0;
 	while (end < length) {
-		const int32_t width = Width(first, end + 1);
+		const double next = advances + (font_ ? font_->CharAdvance((*text_)[end]) : 0);
+		const int32_t width = WidthOf(end - first + 1, next, scale_, letterSpacing_);
 		if (width > width_) {
 			room = false;
 			break;
 		}
 		room = width < width_;
+		advances = next;
 		++end;
 	}
 	if (roomLeft)
