@@ -46,5 +46,28 @@ TEST_F(UiFixture, APlaceholdersBoundsFollowItsKeyFrames)
 	}
 }
 
+TEST_F(UiFixture, AShapesTurnOutlineWeightAndOutlineColourBlendBetweenKeys)
+{
+	Area area;
+	Element* element = AddChild(area, TypeRectShape, "Shape");
+	auto* from = AddKey<RectShapeElement>(*element, 0);
+	from->rotation = 0.0f;
+	from->outlineWeight = 1;
+	from->outlineColour = 0x00000000u;
+	auto* to = AddKey<RectShapeElement>(*element, 10, InterpLinear);
+	to->rotation = 90.0f;
+	to->outlineWeight = 10;
+	to->outlineColour = 0xFF804020u;
+	const auto& shown = static_cast<RectShapeInstance*>(element->GetInstance())->ownKeyState;
+	element->SetTime(500, 100, false);
+	EXPECT_FLOAT_EQ(shown.rotation, 45.0f);
+	EXPECT_EQ(shown.outlineWeight, 5) << "5.5 truncated";
+	// Each byte between its two ends on its own, truncated: 0xFF / 2 gives 0x7F.
+	EXPECT_EQ(shown.outlineColour, 0x7F402010u);
+	element->SetTime(1000, 100, false);
+	EXPECT_EQ(shown.outlineWeight, 10);
+	EXPECT_EQ(shown.outlineColour, 0xFF804020u);
+}
+
 } // namespace
 } // namespace tarsk::test
