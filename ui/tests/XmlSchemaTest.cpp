@@ -200,7 +200,8 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 {
 	files->files.clear();
 	Read("5.9",
-	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><STRING>a</STRING></TEXT>"
+	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><UNDERLINED>1</UNDERLINED><ELLIPSIS>1</ELLIPSIS>"
+	     "<AUTOSIZED>1</AUTOSIZED><STRING>a</STRING></TEXT>"
 	     "<TEXT><KEYFRAMES/><BOLD>0</BOLD><STRING>b</STRING></TEXT>"
 	     "<RECTSHAPE><KEYFRAMES/><OUTLINED>1</OUTLINED><FILLED>0</FILLED></RECTSHAPE>"
 	     "<RECTSHAPE><KEYFRAMES/><ISOUTLINED>0</ISOUTLINED><ISFILLED>1</ISFILLED></RECTSHAPE>"
@@ -208,12 +209,15 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 	     "<SLIDER><KEYFRAMES/><RANGEMIN>2</RANGEMIN><RANGEMAX>40</RANGEMAX><MARGIN>3</MARGIN>"
 	     "<ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER><SNAPPING>1</SNAPPING></SLIDER>");
 	const struct {
-		bool bold, italic;
-	} texts[] = {{true, true}, {false, false}};
+		bool bold, italic, underlined, ellipsis, autoSized;
+	} texts[] = {{true, true, true, true, true}, {false, false, false, false, false}};
 	for (std::size_t i = 0; i < 2; ++i) {
 		auto* text = static_cast<TextInstance*>(Child(i)->GetInstance());
 		EXPECT_EQ(text->bold, texts[i].bold) << i;
 		EXPECT_EQ(text->italic, texts[i].italic) << i;
+		EXPECT_EQ(text->underlined, texts[i].underlined) << i;
+		EXPECT_EQ(text->ellipsis, texts[i].ellipsis) << i;
+		EXPECT_EQ(text->autoSized, texts[i].autoSized) << i;
 	}
 	const struct {
 		bool outlined, filled;
