@@ -251,6 +251,25 @@ TEST_F(SliderInstanceTest, TheEndsShowWhetherTheyCanStillMoveTheValue)
 	EXPECT_EQ(footer.GetTime(), 0u);
 }
 
+TEST_F(SliderInstanceTest, TheFocusAndTheControlsEnabledBitShowOnTrackAndKnob)
+{
+	page.SetFocus(control);
+	EXPECT_EQ(knob.GetTime(), 300u) << "a focused knob is SELECTED";
+	EXPECT_EQ(track.GetTime(), 0u);
+	control->SetEnabled(false);
+	EXPECT_FALSE(slider->IsActive());
+	EXPECT_EQ(track.GetTime(), 200u) << "a disabled control's track is DISABLED";
+	EXPECT_EQ(knob.GetTime(), 200u);
+	EXPECT_EQ(slider->HitTest(Point{165, 25}), SliderInstance::PartNone);
+	control->SetEnabled(true);
+	EXPECT_EQ(track.GetTime(), 0u);
+	// The focus point sits on the knob: its middle, a quarter of its height above its bottom.
+	slider->SetValue(10.0f);
+	const Point p = slider->GetFocusPoint();
+	EXPECT_EQ(p.x, 155);
+	EXPECT_EQ(p.y, 28);
+}
+
 TEST_F(SliderInstanceTest, ClientsHearTheRoundedValueOnlyWhenItChanges)
 {
 	slider->SetSnapping(true);
