@@ -385,8 +385,10 @@ void XmlReader::VisitTextInstance(TextInstance* text)
 		text->ellipsis = Integer(Data()) != 0;
 	if (Find("AUTOSIZED"))
 		text->autoSized = Integer(Data()) != 0;
-	if (Find("STRING"))
+	if (Find("STRING")) {
 		text->text = WidenText(Data());
+		text->OnTextChanged();
+	}
 	if (Find("SLIDERLINK"))
 		text->sliderLinkId = Unsigned(Data());
 }
