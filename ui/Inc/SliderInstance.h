@@ -95,7 +95,9 @@ private:
 		Rect rect;
 	};
 	static int Index(int part) { return part >= PartHeader && part <= PartTrack ? part - 1 : 0; }
-	AreaLink& Link(int part);
+	static AreaLink SliderInstance::*LinkOf(int part);
+	AreaLink& Link(int part) { return this->*LinkOf(part); }
+	const AreaLink& Link(int part) const { return this->*LinkOf(part); }
 	void RefreshPart(int part);
 	int StateOf(int part) const;
 	int IncreasingEnd() const { return IsReversed() ? PartHeader : PartFooter; }

@@ -34,13 +34,13 @@ int Rounded(float value) { return appTruncToInt(static_cast<double>(value) + 0.5
 
 void SliderInstance::Accept(Visitor& visitor) { visitor.VisitSliderInstance(this); }
 
-AreaLink& SliderInstance::Link(int part)
+AreaLink SliderInstance::*SliderInstance::LinkOf(int part)
 {
 	switch (part) {
-	case PartHeader: return headerLink;
-	case PartFooter: return footerLink;
-	case PartKnob: return knobLink;
-	default: return trackLink;
+	case PartHeader: return &SliderInstance::headerLink;
+	case PartFooter: return &SliderInstance::footerLink;
+	case PartKnob: return &SliderInstance::knobLink;
+	default: return &SliderInstance::trackLink;
 	}
 }
 
@@ -247,7 +247,7 @@ SliderInstance::Part SliderInstance::HitTest(Point p) const
 	if (!IsActive())
 		return PartNone;
 	const auto inside = [&](int part) {
-		return const_cast<SliderInstance*>(this)->Link(part).GetArea() && parts_[Index(part)].rect.Contains(p.x, p.y);
+		return Link(part).GetArea() && parts_[Index(part)].rect.Contains(p.x, p.y);
 	};
 	if (inside(PartHeader) && EndCanMove(PartHeader))
 		return PartHeader;
