@@ -104,7 +104,7 @@ private:
 	int DecreasingEnd() const { return IsReversed() ? PartFooter : PartHeader; }
 	// Whether the end's direction can still move the value.
 	bool EndCanMove(int part) const;
-	int KnobOffset(int travel) const;
+	int64_t KnobOffset(int64_t travel) const;
 	void SetFlag(uint8_t flag, bool on) { flags_ = static_cast<uint8_t>(on ? (flags_ | flag) : (flags_ & ~flag)); }
 
 	PartRecord parts_[4];

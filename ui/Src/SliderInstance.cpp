@@ -169,14 +169,16 @@ void SliderInstance::SetHoveredPart(int part)
 	}
 }
 
-int SliderInstance::KnobOffset(int travel) const
+int64_t SliderInstance::KnobOffset(int64_t travel) const
 {
 	const int64_t range = static_cast<int64_t>(maximum_) - minimum_;
 	if (range <= 0)
 		return 0;
+	// Only an absurd margin makes the travel this long; the product then stays inside 64 bits.
+	travel = std::clamp<int64_t>(travel, -(int64_t{1} << 30), int64_t{1} << 30);
 	if (IsSnapping())
-		return static_cast<int>((static_cast<int64_t>(Rounded(value_)) - minimum_) * travel / range);
-	return appTruncToInt((static_cast<double>(value_) - minimum_) * travel / static_cast<double>(range));
+		return (static_cast<int64_t>(Rounded(value_)) - minimum_) * travel / range;
+	return appTruncToInt64((static_cast<double>(value_) - minimum_) * static_cast<double>(travel) / static_cast<double>(range));
 }
 
 void SliderInstance::Layout()
@@ -201,8 +203,9 @@ void SliderInstance::Layout()
 		MoveRectTo(header, centred(header), y);
 		MoveRectTo(track, centred(track), header.bottom);
 		MoveRectTo(footer, centred(footer), track.bottom);
-		const int travel = (track.bottom - track.top) - (knob.bottom - knob.top) - 2 * margin;
-		const int offset = KnobOffset(travel);
+		// A package's margin may be anything: the sums are kept wide and the rectangles clamped.
+		const int64_t travel = (track.bottom - track.top) - (knob.bottom - knob.top) - 2 * static_cast<int64_t>(margin);
+		const int64_t offset = KnobOffset(travel);
 		MoveRectTo(knob, centred(knob), static_cast<int64_t>(track.top) + margin + (descending ? offset : travel - offset));
 	} else {
 		const int64_t h = std::max({header.bottom, footer.bottom, knob.bottom, track.bottom});
@@ -210,8 +213,8 @@ void SliderInstance::Layout()
 		MoveRectTo(header, x, centred(header));
 		MoveRectTo(track, header.right, centred(track));
 		MoveRectTo(footer, track.right, centred(footer));
-		const int travel = (track.right - track.left) - (knob.right - knob.left) - 2 * margin;
-		const int offset = KnobOffset(travel);
+		const int64_t travel = (track.right - track.left) - (knob.right - knob.left) - 2 * static_cast<int64_t>(margin);
+		const int64_t offset = KnobOffset(travel);
 		MoveRectTo(knob, static_cast<int64_t>(track.left) + margin + (descending ? travel - offset : offset), centred(knob));
 	}
 }
@@ -221,10 +224,10 @@ void SliderInstance::SetFromPoint(Point p)
 	const Rect& track = parts_[Index(PartTrack)].rect;
 	const Rect& knob = parts_[Index(PartKnob)].rect;
 	const bool vertical = orientation == 1;
-	const int start = vertical ? track.top : track.left;
-	const int end = vertical ? track.bottom : track.right;
-	const int at = vertical ? p.y : p.x;
-	const int half = margin + (vertical ? knob.bottom - knob.top : knob.right - knob.left) / 2;
+	const int64_t start = vertical ? track.top : track.left;
+	const int64_t end = vertical ? track.bottom : track.right;
+	const int64_t at = vertical ? p.y : p.x;
+	const int64_t half = margin + static_cast<int64_t>(vertical ? knob.bottom - knob.top : knob.right - knob.left) / 2;
 	// The top of a descending vertical track and the left of an ascending horizontal one hold the minimum.
 	const bool startIsMinimum = vertical == (order == 1);
 	if (at < start + half) {
@@ -236,9 +239,9 @@ void SliderInstance::SetFromPoint(Point p)
 		return;
 	}
 	// A track no longer than the knob leaves no travel: the point is at its start.
-	const int span = (end - start) - 2 * half;
+	const int64_t span = (end - start) - 2 * half;
 	const double range = static_cast<double>(maximum_) - minimum_;
-	const double m = span > 0 ? range * (at - start - half) / span : 0.0;
+	const double m = span > 0 ? range * static_cast<double>(at - start - half) / static_cast<double>(span) : 0.0;
 	SetValue(static_cast<float>(startIsMinimum ? minimum_ + m : maximum_ - m));
 }
 

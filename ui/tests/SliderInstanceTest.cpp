@@ -312,6 +312,35 @@ TEST_F(SliderInstanceTest, ATrackNoLongerThanTheKnobDividesByNothing)
 	EXPECT_TRUE(target.calls.empty());
 }
 
+TEST_F(SliderInstanceTest, AMarginOrRangeOfAnySizeFromAPackageLaysOutInsideTheScreensCoordinates)
+{
+	const struct {
+		int32_t margin, minimum, maximum;
+		bool snapping;
+	} cases[] = {
+		{INT32_MAX, 0, 10, false}, {INT32_MIN, 0, 10, true}, {5, INT32_MIN, INT32_MAX, true},
+		{INT32_MAX, INT32_MIN, INT32_MAX, false}, {INT32_MIN, -5, INT32_MAX, true},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.margin);
+		for (int32_t orientation : {0, 1}) {
+			slider->orientation = orientation;
+			slider->margin = c.margin;
+			slider->SetSnapping(c.snapping);
+			slider->SetRange(c.minimum, c.maximum);
+			slider->SetValue(static_cast<float>(c.maximum));
+			slider->Layout();
+			for (int at : {INT16_MIN, 0, 100, INT16_MAX})
+				slider->SetFromPoint(Point{static_cast<int16_t>(at), static_cast<int16_t>(at)});
+			const Rect knobRect = slider->GetPartRect(SliderInstance::PartKnob);
+			EXPECT_LE(knobRect.left, knobRect.right);
+			EXPECT_GE(slider->GetValue(), static_cast<float>(c.minimum));
+			EXPECT_LE(slider->GetValue(), static_cast<float>(c.maximum));
+			slider->Draw();
+		}
+	}
+}
+
 TEST_F(SliderInstanceTest, ItDrawsItsPartsWhereTheyLieAndTicksThemOnTheirOwnClocks)
 {
 	slider->SetSnapping(true);
