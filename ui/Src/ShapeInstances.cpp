@@ -8,6 +8,8 @@
 #include "ui/TextLayout.h"
 #include "ui/Visitor.h"
 
+#include <algorithm>
+
 namespace tarsk {
 
 void ImageInstance::Accept(Visitor& visitor) { visitor.VisitImageInstance(this); }
@@ -60,13 +62,14 @@ void TextInstance::GetBounds(Rect& out)
 	out.right = left;
 	out.bottom = out.top;
 	MeasureText(*this, ownKeyState, shown, out);
+	const auto edge = [](int v) { return static_cast<int16_t>(std::clamp(v, INT16_MIN, INT16_MAX)); };
 	if (alignment == 1) {
 		const int half = (out.right - out.left) / 2;
-		out.left = static_cast<int16_t>(out.left - half);
-		out.right = static_cast<int16_t>(out.right - half);
+		out.left = edge(out.left - half);
+		out.right = edge(out.right - half);
 	} else if (alignment != 0 && alignment != 3) {
 		// The box ends at the element's left edge.
-		out.left = static_cast<int16_t>(2 * left - out.right);
+		out.left = edge(2 * left - out.right);
 		out.right = left;
 	}
 }

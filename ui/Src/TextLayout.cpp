@@ -72,12 +72,13 @@ void MeasureText(const TextInstance& instance, const TextElement& placed, std::u
 		return;
 	const float scale = TextScale(instance.font, placed);
 	const float spacing = TextLetterSpacing(instance.font, placed);
-	int lines = 1;
+	// A package's text may hold any number of lines: the sums are wide and the edges clamped.
+	int64_t lines = 1;
 	std::size_t characters = 0;
 	float advances = 0.0f;
 	const auto endRun = [&] {
-		const int width = appTruncToInt(static_cast<double>(spacing) * characters + static_cast<double>(scale) * advances);
-		box.right = static_cast<int16_t>(std::clamp(std::max<int>(box.right, box.left + width), -32768, 32767));
+		const int64_t width = appTruncToInt(static_cast<double>(spacing) * characters + static_cast<double>(scale) * advances);
+		box.right = static_cast<int16_t>(std::clamp<int64_t>(std::max<int64_t>(box.right, box.left + width), INT16_MIN, INT16_MAX));
 		characters = 0;
 		advances = 0.0f;
 	};
@@ -93,7 +94,7 @@ void MeasureText(const TextInstance& instance, const TextElement& placed, std::u
 		advances += static_cast<float>(instance.font->CharAdvance(c));
 	}
 	endRun();
-	box.bottom = static_cast<int16_t>(std::clamp(box.top + lines * static_cast<int>(placed.leading), -32768, 32767));
+	box.bottom = static_cast<int16_t>(std::clamp<int64_t>(box.top + lines * placed.leading, INT16_MIN, INT16_MAX));
 }
 
 namespace {

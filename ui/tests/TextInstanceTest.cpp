@@ -145,6 +145,16 @@ TEST_F(TextInstanceTest, AnAutoSizedBoxFollowsItsLinesFromTheElementsCorner)
 	Rect r;
 	text->GetBounds(r);
 	EXPECT_EQ(r, (Rect{100, 100, 10, 10}));
+	// A package's text of more lines than any screen holds reaches the last coordinate, no further.
+	text->font = &font;
+	text->alignment = 0;
+	text->text = std::u16string(70000, u'\n');
+	text->ownKeyState.leading = INT16_MAX;
+	text->GetBounds(r);
+	EXPECT_EQ(r.bottom, INT16_MAX);
+	text->ownKeyState.leading = INT16_MIN;
+	text->GetBounds(r);
+	EXPECT_EQ(r.bottom, INT16_MIN);
 }
 
 TEST_F(TextInstanceTest, ALinkedSliderScrollsOnlyWhatDoesNotFit)
