@@ -8,25 +8,9 @@
 #include "ui/TimeMode.h"
 #include "ui/Visitor.h"
 
+#include "NestingGuard.h"
+
 namespace tarsk {
-namespace {
-
-// Area instances show areas that may hold area instances again; a package
-// whose areas show each other would otherwise recurse without end.
-class NestingGuard {
-public:
-	NestingGuard() : entered_(GDepth < DrawContext::kDepth) { if (entered_) ++GDepth; }
-	~NestingGuard() { if (entered_) --GDepth; }
-	NestingGuard(const NestingGuard&) = delete;
-	NestingGuard& operator=(const NestingGuard&) = delete;
-	bool Entered() const { return entered_; }
-
-private:
-	static inline int GDepth = 0;
-	bool entered_;
-};
-
-} // namespace
 
 AreaInstance::AreaInstance() : Instance(&ownKeyState) {}
 

@@ -14,6 +14,8 @@
 
 #include "core/Base/SafeArith.h"
 
+#include "NestingGuard.h"
+
 namespace tarsk {
 
 EditBoxInstance::EditBoxInstance() : Instance(&ownKeyState) { window_.SetText(&text_); }
@@ -285,8 +287,9 @@ void DrawPlaced(Area& area, const PositionElement& at, const std::u16string* tex
 
 void EditBoxInstance::Draw()
 {
+	NestingGuard guard;
 	Area* field = fieldLink.GetArea();
-	if (!field)
+	if (!field || !guard.Entered())
 		return;
 	Prepare();
 	TakeStyle();
@@ -311,6 +314,9 @@ void EditBoxInstance::Draw()
 
 void EditBoxInstance::Tick(uint32_t time, uint32_t step)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* field = fieldLink.GetArea())
 		fieldLink.GetTimeMode().Advance(savedTime, savedPlaying, *field, time, step);
 	if (Area* caret = caretLink.GetArea())
@@ -319,6 +325,9 @@ void EditBoxInstance::Tick(uint32_t time, uint32_t step)
 
 void EditBoxInstance::GetBounds(Rect& out)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	Rect bounds;
 	if (Area* field = fieldLink.GetArea())
 		bounds = field->GetBounds();

@@ -10,6 +10,8 @@
 
 #include "core/Base/SafeArith.h"
 
+#include "NestingGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -183,6 +185,9 @@ int64_t SliderInstance::KnobOffset(int64_t travel) const
 
 void SliderInstance::Layout()
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	for (int part = PartHeader; part <= PartTrack; ++part) {
 		Rect& r = parts_[Index(part)].rect;
 		r = Rect{};
@@ -265,6 +270,9 @@ SliderInstance::Part SliderInstance::HitTest(Point p) const
 
 void SliderInstance::GetBounds(Rect& out)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	Layout();
 	bool any = false;
 	Rect bounds;
@@ -296,6 +304,9 @@ Point SliderInstance::GetFocusPoint()
 
 void SliderInstance::Tick(uint32_t time, uint32_t step)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	for (int part : {PartHeader, PartTrack, PartKnob, PartFooter}) {
 		AreaLink& link = Link(part);
 		if (Area* area = link.GetArea()) {
@@ -307,6 +318,9 @@ void SliderInstance::Tick(uint32_t time, uint32_t step)
 
 void SliderInstance::Draw()
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	Layout();
 	if (flags_ & FlagRefreshEnds) {
 		RefreshPart(PartHeader);

@@ -277,6 +277,19 @@ TEST_F(EditBoxTest, TheFocusShowsTheStateFrameAndStartsTheCaretAtItsStart)
 	EXPECT_EQ(field.GetTime(), 0u);
 }
 
+TEST_F(EditBoxTest, AnEditBoxShownInsideItsOwnFieldStopsAtTheNestingDepth)
+{
+	auto* inner = static_cast<EditBoxInstance*>(AddControl(field, TypeEditBox, "Inner")->GetInstance());
+	inner->fieldLink.SetTarget(nullptr, &field);
+	edit->SetText(u"abc");
+	edit->Draw();
+	EXPECT_FALSE(target.texts.empty());
+	Rect bounds;
+	edit->GetBounds(bounds);
+	edit->Tick(0, 16);
+	EXPECT_EQ(GetDrawContext()->GetPositionDepth(), 0) << "every level pushed is popped";
+}
+
 TEST(UpperLatin1Test, LettersWithALatin1CapitalTakeIt)
 {
 	const std::pair<char16_t, char16_t> cases[] = {

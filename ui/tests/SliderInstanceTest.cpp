@@ -341,6 +341,21 @@ TEST_F(SliderInstanceTest, AMarginOrRangeOfAnySizeFromAPackageLaysOutInsideTheSc
 	}
 }
 
+TEST_F(SliderInstanceTest, ASliderShownInsideItsOwnPartStopsAtTheNestingDepth)
+{
+	// The header area holds a slider whose header is that area again.
+	auto* inner = static_cast<SliderInstance*>(AddChild(header, TypeSlider, "Inner")->GetInstance());
+	inner->headerLink.SetTarget(nullptr, &header);
+	target.calls.clear();
+	slider->Draw();
+	EXPECT_FALSE(target.calls.empty());
+	Rect bounds;
+	slider->GetBounds(bounds);
+	slider->Tick(0, 16);
+	page.Tick(16);
+	EXPECT_EQ(GetDrawContext()->GetPositionDepth(), 0) << "every level pushed is popped";
+}
+
 TEST_F(SliderInstanceTest, ItDrawsItsPartsWhereTheyLieAndTicksThemOnTheirOwnClocks)
 {
 	slider->SetSnapping(true);
