@@ -33,11 +33,16 @@ public:
 	std::u16string label;
 	Material* material = nullptr;
 
-	// Setting one that exists replaces it.
+	// Setting one that exists replaces it. A child named by its name has that name's id.
 	void SetTextOverride(uint32_t elementId, std::u16string text);
+	void SetTextOverride(const char* elementName, std::u16string text);
 	void SetMaterialOverride(uint32_t elementId, Material* material);
+	void SetMaterialOverride(const char* elementName, Material* material);
 	const std::u16string* GetTextOverride(uint32_t elementId) const;
+	const std::u16string* GetTextOverride(const char* elementName) const;
 	Material* GetMaterialOverride(uint32_t elementId) const;
+	Material* GetMaterialOverride(const char* elementName) const;
+	std::u16string GetLabel() const { return label; }
 
 	PositionElement ownKeyState;
 
@@ -102,8 +107,13 @@ public:
 
 // Host key codes the buttons answer.
 namespace keys {
+// A key event of code 0 carries a typed character.
+constexpr uint32_t Character = 0, Backspace = 8, End = 35, Home = 36, Delete = 46;
 constexpr uint32_t Tab = 9, Enter = 13, Escape = 27, Left = 37, Up = 38, Right = 39, Down = 40;
 constexpr uint32_t PadAccept = 197, PadBack = 198, PadCancel = 202, PadUp = 236, PadDown = 237;
+// A released Enter or pad accept activates the element, a released Escape,
+// pad back or pad cancel escapes it; false for any other key.
+bool ActivateOrEscape(InteractiveElement& element, uint32_t keyCode);
 } // namespace keys
 
 } // namespace tarsk

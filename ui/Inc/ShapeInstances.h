@@ -37,18 +37,30 @@ public:
 	// notes in the state whether the text reaches the bottom of its box.
 	void Draw() override;
 	int GetType() const override { return 8; }
+	// An auto-sized text's box follows its lines from the element's corner by
+	// the alignment; any other text's is its element's rectangle.
+	void GetBounds(Rect& out) override;
 	// The height one line of glyphs takes: the text's own with a scalable
 	// font, the font's otherwise, 10 without a font.
 	int GetGlyphHeight() const;
 
+	// Joins the slider's clients; without a slider the text scrolls back.
+	void SetSlider(Element* element) override;
+	// Whoever replaces the string tells a linked slider to start its range again.
+	void OnTextChanged();
+
 	TextElement ownKeyState;
-	std::u16string text;
+	std::u16string text = u"New text";
 	Font* font = nullptr;
 	int32_t alignment = 0;
 	bool bold = false;
 	bool italic = false;
+	bool underlined = false;
 	bool wrapping = false;
 	bool clipping = false;
+	// A text cut to its first line that fits, ended by three full stops.
+	bool ellipsis = false;
+	bool autoSized = false;
 	uint8_t state = 0;
 };
 
@@ -62,7 +74,7 @@ public:
 
 	RectShapeElement ownKeyState;
 	// Bands of the key state's outline weight along the edges, and the inside in its colour.
-	bool outlined = false;
+	bool outlined = true;
 	bool filled = false;
 };
 

@@ -15,6 +15,8 @@ std::string NarrowText(std::u16string_view text);
 // Latin-1: every byte keeps its value (0xE9 is U+00E9).
 char16_t WidenChar(char c);
 std::u16string WidenText(std::string_view text);
+// The capital of a Latin-1 letter that has one in Latin-1; every other character stays.
+char16_t UpperLatin1(char16_t c);
 
 // The text after the prefix when it begins with it (no case); nothing otherwise.
 std::optional<std::string> StripPrefix(std::string_view prefix, std::string_view text);

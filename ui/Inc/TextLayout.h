@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarsk {
 
 class Font;
+struct Rect;
 class TextElement;
 class TextInstance;
 
@@ -22,6 +24,8 @@ struct TextPiece {
 	// The pen: y counts upwards from the bottom of the reference screen.
 	float x = 0.0f;
 	float y = 0.0f;
+	// Added to each blank of a justified line.
+	float extraPerBlank = 0.0f;
 };
 
 struct TextLayout {
@@ -47,6 +51,15 @@ int CountTextLines(const std::u16string& text);
 // or punctuation mark of the line; a character wider than the box keeps a
 // line of its own. Code 2 toggles a stretch that never breaks. The line count.
 int WrapText(std::u16string& text, const Font& font, const TextElement& placed);
+
+// Cuts the text to the part of its first line that fits the box with three
+// full stops after it; a text of one line that fits is left. Returns 1.
+int EllipsizeText(std::u16string& text, const Font& font, const TextElement& placed);
+// Widens the box from its left and top edges to the text's lines.
+void MeasureText(const TextInstance& instance, const TextElement& placed, std::u16string_view text, Rect& box);
+
+// Where one line starts inside the box for the text's alignment; the text needs a font.
+float LineAlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing);
 
 // The text's pieces for a screen of that height; with clipping, lines above
 // the box are left out and the first line below it ends the layout. Without

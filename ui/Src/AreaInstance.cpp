@@ -4,28 +4,13 @@
 #include "ui/DrawContext.h"
 #include "ui/Element.h"
 #include "ui/Enumerations.h"
+#include "ui/Names.h"
 #include "ui/TimeMode.h"
 #include "ui/Visitor.h"
 
+#include "NestingGuard.h"
+
 namespace tarsk {
-namespace {
-
-// Area instances show areas that may hold area instances again; a package
-// whose areas show each other would otherwise recurse without end.
-class NestingGuard {
-public:
-	NestingGuard() : entered_(GDepth < DrawContext::kDepth) { if (entered_) ++GDepth; }
-	~NestingGuard() { if (entered_) --GDepth; }
-	NestingGuard(const NestingGuard&) = delete;
-	NestingGuard& operator=(const NestingGuard&) = delete;
-	bool Entered() const { return entered_; }
-
-private:
-	static inline int GDepth = 0;
-	bool entered_;
-};
-
-} // namespace
 
 AreaInstance::AreaInstance() : Instance(&ownKeyState) {}
 
@@ -155,6 +140,26 @@ Material* AreaInstance::GetMaterialOverride(uint32_t elementId) const
 	return nullptr;
 }
 
+void AreaInstance::SetTextOverride(const char* elementName, std::u16string text)
+{
+	SetTextOverride(NameCrc(elementName), std::move(text));
+}
+
+void AreaInstance::SetMaterialOverride(const char* elementName, Material* override)
+{
+	SetMaterialOverride(NameCrc(elementName), override);
+}
+
+const std::u16string* AreaInstance::GetTextOverride(const char* elementName) const
+{
+	return GetTextOverride(NameCrc(elementName));
+}
+
+Material* AreaInstance::GetMaterialOverride(const char* elementName) const
+{
+	return GetMaterialOverride(NameCrc(elementName));
+}
+
 void AutonomousAreaInstance::Accept(Visitor& visitor) { visitor.VisitAutonomousAreaInstance(this); }
 
 void AutonomousAreaInstance::Draw()
@@ -186,6 +191,18 @@ void AutonomousAreaInstance::Tick(uint32_t time, uint32_t step)
 		GetAreaLink().GetTimeMode().Advance(ownTime, ownPlaying, *area, time, step);
 }
 
+bool keys::ActivateOrEscape(InteractiveElement& element, uint32_t keyCode)
+{
+	switch (keyCode) {
+	case Enter:
+	case PadAccept: element.Activate(); return true;
+	case Escape:
+	case PadBack:
+	case PadCancel: element.Escape(); return true;
+	default: return false;
+	}
+}
+
 void ButtonInstance::Accept(Visitor& visitor) { visitor.VisitButtonInstance(this); }
 
 bool ButtonInstance::KeyDown(InteractiveElement* element, const KeyEvent& event)
@@ -213,14 +230,10 @@ bool ButtonInstance::KeyUp(InteractiveElement* element, const KeyEvent& event)
 	const bool handled = Instance::KeyUp(element, event);
 	if (!inputEnabled || !element)
 		return handled;
-	switch (event.keyCode) {
-	case keys::Enter:
-	case keys::PadAccept: element->Activate(); return true;
-	case keys::Escape:
-	case keys::PadBack:
-	case keys::PadCancel: element->Escape(); return true;
-	default: element->SetPressed(false); return handled;
-	}
+	if (keys::ActivateOrEscape(*element, event.keyCode))
+		return true;
+	element->SetPressed(false);
+	return handled;
 }
 
 bool ButtonInstance::MouseDown(InteractiveElement* element, const PointerEvent& event)

@@ -538,18 +538,12 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 		bool flag = false, slider = false;
 		ok = ok && s.ReadI32(alignment);
 		text->alignment = alignment & 7;
-		// Bold, italic, underlined, wrapping, clipping, ellipsis, auto-sized;
-		// underlined and the last two are read and left.
-		for (int i = 0; ok && i < 7; ++i) {
-			ok = Bool(flag, true);
-			if (i == 0)
-				text->bold = flag;
-			else if (i == 1)
-				text->italic = flag;
-			else if (i == 3)
-				text->wrapping = flag;
-			else if (i == 4)
-				text->clipping = flag;
+		// Bold, italic, underlined, wrapping, clipping, ellipsis, auto-sized.
+		bool* const flags[] = {&text->bold, &text->italic, &text->underlined, &text->wrapping,
+		                       &text->clipping, &text->ellipsis, &text->autoSized};
+		for (bool* into : flags) {
+			ok = ok && Bool(flag, true);
+			*into = ok && flag;
 		}
 		ok = ok && Str16(text->text) && Bool(slider, false) && (!slider || s.ReadU32(text->sliderLinkId));
 		if (text == &scratch)
@@ -588,11 +582,14 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 		bool snapping = false;
 		for (int32_t& value : values)
 			ok = ok && s.ReadI32(value);
-		// Range, margin, orientation and order; the clients set the range.
+		// Range, margin, orientation and order.
+		slider->SetRange(values[0], values[1]);
+		slider->margin = values[2];
 		slider->orientation = values[3];
 		slider->order = values[4];
 		ok = ok && Bool(snapping, true) && ReadOptionalLink(slider->headerLink) && ReadOptionalLink(slider->footerLink) &&
 		     ReadOptionalLink(slider->knobLink) && ReadOptionalLink(slider->trackLink);
+		slider->SetSnapping(snapping);
 		ForgetLinksIn(&scratch, sizeof scratch);
 		break;
 	}

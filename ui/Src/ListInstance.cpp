@@ -356,7 +356,7 @@ void ListInstance::UpdateSlider()
 	if (!knob)
 		return;
 	const int count = GetRowCount(), visible = visibleCount_;
-	knob->SetRange(0.0f, count < visible ? 0.0f : static_cast<float>(count - visible));
+	knob->SetRange(0, count < visible ? 0 : count - visible);
 }
 
 void ListInstance::UpdateRowState(int16_t row)

@@ -2,9 +2,13 @@
 
 #include "ui/DrawContext.h"
 #include "ui/DrawTarget.h"
+#include "ui/Element.h"
 #include "ui/Font.h"
+#include "ui/SliderInstance.h"
 #include "ui/TextLayout.h"
 #include "ui/Visitor.h"
+
+#include <algorithm>
 
 namespace tarsk {
 
@@ -45,6 +49,46 @@ void TextInstance::Draw()
 	if (font)
 		state = static_cast<uint8_t>(layout.reachesBottom ? (state | kReachesBottom) : (state & ~kReachesBottom));
 	target->DrawText(*this, placed, layout);
+}
+
+void TextInstance::GetBounds(Rect& out)
+{
+	out = ownKeyState.rect;
+	if (!autoSized)
+		return;
+	DrawContext* context = GetDrawContext();
+	const std::u16string& shown = (context && context->overrideText) ? *context->overrideText : text;
+	const int16_t left = out.left;
+	out.right = left;
+	out.bottom = out.top;
+	MeasureText(*this, ownKeyState, shown, out);
+	const auto edge = [](int v) { return static_cast<int16_t>(std::clamp(v, INT16_MIN, INT16_MAX)); };
+	if (alignment == 1) {
+		const int half = (out.right - out.left) / 2;
+		out.left = edge(out.left - half);
+		out.right = edge(out.right - half);
+	} else if (alignment != 0 && alignment != 3) {
+		// The box ends at the element's left edge.
+		out.left = edge(2 * left - out.right);
+		out.right = left;
+	}
+}
+
+void TextInstance::SetSlider(Element* element)
+{
+	if (followedKnob)
+		followedKnob->RemoveClient(this);
+	slider = element;
+	if (auto* knob = element ? dynamic_cast<SliderInstance*>(element->GetInstance()) : nullptr)
+		knob->AddClient(this);
+	else if (!element)
+		ownKeyState.offsetY = 0.0f;
+}
+
+void TextInstance::OnTextChanged()
+{
+	if (followedKnob)
+		followedKnob->SetRange(0, 100);
 }
 
 int TextInstance::GetGlyphHeight() const

@@ -33,6 +33,14 @@ std::u16string WidenText(std::string_view text)
 	return out;
 }
 
+char16_t UpperLatin1(char16_t c)
+{
+	// The sharp s and the y with diaeresis have no capital in Latin-1; 0xF7 is the division sign.
+	if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+		return static_cast<char16_t>(c - 0x20);
+	return c;
+}
+
 std::optional<std::string> StripPrefix(std::string_view prefix, std::string_view text)
 {
 	if (text.size() < prefix.size() || !EqualsNoCase(prefix, text.substr(0, prefix.size())))

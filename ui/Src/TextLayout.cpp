@@ -3,8 +3,11 @@
 #include "ui/Font.h"
 #include "ui/KeyStates.h"
 #include "ui/ShapeInstances.h"
+#include "ui/SliderInstance.h"
 
 #include "core/Base/SafeArith.h"
+
+#include <algorithm>
 
 namespace tarsk {
 
@@ -26,17 +29,92 @@ std::size_t RunLength(std::u16string_view text)
 	return n;
 }
 
-// Horizontal offset of one line inside the box. A centred line keeps its
-// half pixel: scaled glyphs land between pixels anyway, and whole pixels
-// would shift every centred caption of the menus.
-float AlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing)
+} // namespace
+
+// Horizontal offset of one line inside the box, or from the element's left
+// edge for an auto-sized text. A centred line keeps its half pixel: scaled
+// glyphs land between pixels anyway, and whole pixels would shift every
+// centred caption of the menus.
+float LineAlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing)
 {
-	if (instance.alignment == 0 || instance.alignment == 3)
+	if (!instance.font || instance.alignment == 0 || instance.alignment == 3)
 		return 0.0f;
 	const std::size_t n = RunLength(line);
 	const float width = scale * static_cast<float>(instance.font->StringWidth(line)) + spacing * (static_cast<float>(n) - 1.0f);
+	if (instance.autoSized)
+		return instance.alignment == 1 ? -width * 0.5f : -width;
 	const float room = static_cast<float>(placed.rect.right - placed.rect.left) - width;
 	return instance.alignment == 1 ? room * 0.5f : room;
+}
+
+int EllipsizeText(std::u16string& text, const Font& font, const TextElement& placed)
+{
+	const float scale = TextScale(&font, placed);
+	const float spacing = TextLetterSpacing(&font, placed);
+	const float room = static_cast<float>(placed.rect.right - placed.rect.left - font.StringWidth(u"..."));
+	float advances = 0.0f;
+	for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+		if (text[i] != u'\n') {
+			advances += static_cast<float>(font.CharAdvance(text[i]));
+			if (!(room < spacing * static_cast<float>(i + 3) + scale * advances))
+				continue;
+		}
+		text.resize(i);
+		text += u"...";
+		break;
+	}
+	return 1;
+}
+
+void MeasureText(const TextInstance& instance, const TextElement& placed, std::u16string_view text, Rect& box)
+{
+	if (!instance.font)
+		return;
+	const float scale = TextScale(instance.font, placed);
+	const float spacing = TextLetterSpacing(instance.font, placed);
+	// A package's text may hold any number of lines: the sums are wide and the edges clamped.
+	int64_t lines = 1;
+	std::size_t characters = 0;
+	float advances = 0.0f;
+	const auto endRun = [&] {
+		const int64_t width = appTruncToInt(static_cast<double>(spacing) * characters + static_cast<double>(scale) * advances);
+		box.right = static_cast<int16_t>(std::clamp<int64_t>(std::max<int64_t>(box.right, box.left + width), INT16_MIN, INT16_MAX));
+		characters = 0;
+		advances = 0.0f;
+	};
+	for (char16_t c : text) {
+		if (c == 0)
+			break;
+		if (IsBreak(c)) {
+			endRun();
+			++lines;
+			continue;
+		}
+		++characters;
+		advances += static_cast<float>(instance.font->CharAdvance(c));
+	}
+	endRun();
+	box.bottom = static_cast<int16_t>(std::clamp<int64_t>(box.top + lines * placed.leading, INT16_MIN, INT16_MAX));
+}
+
+namespace {
+
+// The pixels each blank of a justified line takes beyond its own width; none
+// for a line that ends a paragraph.
+float JustifyExtra(const Font& font, const TextElement& placed, std::u16string_view text, std::size_t start, float scale, float spacing)
+{
+	std::size_t blanks = 0, characters = 0;
+	float advances = 0.0f;
+	std::size_t i = start;
+	for (; i < text.size() && text[i] != 0 && !IsBreak(text[i]); ++i) {
+		blanks += text[i] == u' ';
+		++characters;
+		advances += static_cast<float>(font.CharAdvance(text[i]));
+	}
+	if ((i < text.size() && text[i] == u'\n') || blanks == 0)
+		return 0.0f;
+	const float width = spacing * static_cast<float>(characters) + scale * advances;
+	return (static_cast<float>(placed.rect.right - placed.rect.left) - width) / static_cast<float>(blanks);
 }
 
 } // namespace
@@ -129,7 +207,32 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 		return layout;
 	layout.scale = TextScale(instance.font, placed);
 	layout.letterSpacing = TextLetterSpacing(instance.font, placed);
-	layout.lines = instance.wrapping ? WrapText(layout.text, *instance.font, placed) : CountTextLines(layout.text);
+	if (instance.ellipsis && !instance.autoSized)
+		layout.lines = EllipsizeText(layout.text, *instance.font, placed);
+	else if (instance.wrapping && !instance.autoSized)
+		layout.lines = WrapText(layout.text, *instance.font, placed);
+	else
+		layout.lines = CountTextLines(layout.text);
+	float offsetY = placed.offsetY;
+	double absOffsetY = placed.absOffsetY;
+	if (instance.slider) {
+		// A linked slider scrolls the lines that do not fit the box; the offsets
+		// then move the text by that overflow times the slider's fraction.
+		if (SliderInstance* knob = instance.followedKnob) {
+			bool scrolls = true;
+			if (!(instance.state & TextInstance::kMarkerMode)) {
+				scrolls = static_cast<double>(layout.lines) * placed.leading > placed.rect.bottom - placed.rect.top;
+				knob->SetRange(0, scrolls ? 1000 : 0);
+			}
+			// An empty range the host left in place scrolls nothing.
+			const int64_t range = static_cast<int64_t>(knob->GetMaximum()) - knob->GetMinimum();
+			if (scrolls && range != 0)
+				offsetY += static_cast<float>(knob->GetIntValue()) / static_cast<float>(range);
+		}
+		absOffsetY = appTruncToInt(static_cast<double>(placed.rect.top - placed.rect.bottom) * offsetY);
+	}
+	const bool clipping = instance.clipping && !instance.autoSized;
+	const bool justified = instance.alignment == 3;
 	const float screen = static_cast<float>(screenHeight);
 	const float lead = placed.leading;
 	const float glyphHeight = static_cast<float>(instance.GetGlyphHeight());
@@ -153,9 +256,9 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 			++end;
 		// Offsets from a package may be anything: the pen saturates rather than wraps.
 		y = static_cast<float>(appTruncToInt(static_cast<double>(screen) - (line - 1) * lead - placed.height - placed.rect.top
-		                                     + static_cast<double>(lead) * layout.lines * placed.offsetY + placed.absOffsetY));
+		                                     + static_cast<double>(lead) * layout.lines * offsetY + absOffsetY));
 		looked = true;
-		if (instance.clipping) {
+		if (clipping) {
 			if (y < boxBottom)
 				break;
 			if (y > boxTop) {
@@ -167,8 +270,10 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 		TextPiece drawn;
 		drawn.start = i;
 		drawn.length = end - i;
-		drawn.x = static_cast<float>(placed.rect.left) + AlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
+		drawn.x = static_cast<float>(placed.rect.left) + LineAlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
 		drawn.y = y;
+		if (justified && line < layout.lines)
+			drawn.extraPerBlank = JustifyExtra(*instance.font, placed, s, i, layout.scale, layout.letterSpacing);
 		layout.pieces.push_back(drawn);
 		i = end;
 	}

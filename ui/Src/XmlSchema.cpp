@@ -340,9 +340,10 @@ void XmlReader::VisitRectShapeInstance(RectShapeInstance* shape)
 {
 	if (!shape)
 		return;
-	if (Find("OUTLINED"))
+	// Packages name the flags ISOUTLINED and ISFILLED; the bare names of early tools are read too.
+	if (Find("ISOUTLINED") || Find("OUTLINED"))
 		shape->outlined = Integer(Data()) != 0;
-	if (Find("FILLED"))
+	if (Find("ISFILLED") || Find("FILLED"))
 		shape->filled = Integer(Data()) != 0;
 }
 
@@ -374,15 +375,20 @@ void XmlReader::VisitTextInstance(TextInstance* text)
 		text->bold = Integer(Data()) != 0;
 	if (Find("ITALICS"))
 		text->italic = Integer(Data()) != 0;
-	Find("UNDERLINED");
+	if (Find("UNDERLINED"))
+		text->underlined = Integer(Data()) != 0;
 	if (Find("WRAPPING") || Find("WRAP"))
 		text->wrapping = Integer(Data()) != 0;
 	if (Find("CLIPPING"))
 		text->clipping = Integer(Data()) != 0;
-	for (const char* flag : {"ELLIPSIS", "AUTOSIZED"})
-		Find(flag);
-	if (Find("STRING"))
+	if (Find("ELLIPSIS"))
+		text->ellipsis = Integer(Data()) != 0;
+	if (Find("AUTOSIZED"))
+		text->autoSized = Integer(Data()) != 0;
+	if (Find("STRING")) {
 		text->text = WidenText(Data());
+		text->OnTextChanged();
+	}
 	if (Find("SLIDERLINK"))
 		text->sliderLinkId = Unsigned(Data());
 }
@@ -428,14 +434,21 @@ void XmlReader::VisitSliderInstance(SliderInstance* slider)
 {
 	if (!slider)
 		return;
-	// The clients set the range.
-	for (const char* tag : {"RANGEMIN", "RANGEMAX", "MARGIN"})
-		Find(tag);
+	// Both ends go in together, so a package's range is never half applied.
+	int32_t minimum = 0, maximum = 10;
+	if (Find("RANGEMIN"))
+		minimum = Integer(Data());
+	if (Find("RANGEMAX"))
+		maximum = Integer(Data());
+	slider->SetRange(minimum, maximum);
+	if (Find("MARGIN"))
+		slider->margin = Integer(Data());
 	if (Find("ORIENTATION"))
 		slider->orientation = EnumValueFromName(Enumeration::SliderOrientation, Data().c_str());
 	if (Find("ORDER"))
 		slider->order = EnumValueFromName(Enumeration::SliderOrder, Data().c_str());
-	Find("SNAPPING");
+	if (Find("SNAPPING"))
+		slider->SetSnapping(Integer(Data()) != 0);
 	ReadLinkIn("HEADERLINK", slider->headerLink);
 	ReadLinkIn("FOOTERLINK", slider->footerLink);
 	if (Find("KNOBLINK") || Find("HANDLELINK")) {

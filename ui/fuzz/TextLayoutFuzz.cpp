@@ -1,8 +1,9 @@
 // Texts of a package laid out in their boxes: the first bytes give the box,
-// the text element's size, leading and tracking, its alignment, its wrap and
-// clip flags and its offsets; the rest is the text, two bytes a character. Every layout
+// the text element's size, leading and tracking, its alignment, its wrap,
+// clip, ellipsis and auto-size flags and its offsets; the rest is the text, two bytes a character. Every layout
 // must end with pieces inside the working string.
 #include "ui/Font.h"
+#include "ui/Geometry.h"
 #include "ui/KeyStates.h"
 #include "ui/ShapeInstances.h"
 #include "ui/TextLayout.h"
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	constexpr size_t kHead = 16;
 	if (size < kHead)
 		return 0;
-	CodeFont font(data[14]);
+	// The font's height in the low six bits; the top two ask for the ellipsis and an auto-sized box.
+	CodeFont font(static_cast<uint8_t>(data[14] & 0x3F));
 	tarsk::TextInstance text;
 	text.font = &font;
 	tarsk::TextElement& placed = text.ownKeyState;
@@ -41,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	text.alignment = data[13] & 3;
 	text.wrapping = (data[13] & 4) != 0;
 	text.clipping = (data[13] & 8) != 0;
+	text.ellipsis = (data[14] & 0x40) != 0;
+	text.autoSized = (data[14] & 0x80) != 0;
 	placed.absOffsetY = static_cast<int16_t>(data[13] & 0xF0);
 	// A slider's share of the text, up to far beyond any screen.
 	placed.offsetY = static_cast<float>(static_cast<int8_t>(data[15])) * 1.0e7f;
@@ -51,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (const tarsk::TextPiece& piece : layout.pieces)
 		if (piece.start > layout.text.size() || piece.length > layout.text.size() - piece.start)
 			std::abort();
-	if (layout.lines < 1)
+	if (layout.lines < 1 || (text.ellipsis && !text.autoSized && layout.lines != 1))
 		std::abort();
+	// Measuring an auto-sized box walks the same text.
+	tarsk::Rect box;
+	text.GetBounds(box);
 	return 0;
 }

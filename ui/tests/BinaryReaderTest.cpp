@@ -66,7 +66,8 @@ std::string SamplePackage(bool appliedKeyAction = false)
 	w.U8(1).U32(NameCrc("M_Back")).Str8("").I32(17).I32(0).I32(0);
 	// A text without a font link.
 	w.I32(8).U32(NameCrc("L_Title")).U8(0).I32(0).U8(0).I32(0);
-	w.U32(0).I32(1).U8(1).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).Str16(u"Title").U8(0);
+	// Bold, italic, underlined, wrapping, clipping, ellipsis, auto-sized.
+	w.U32(0).I32(1).U8(1).U8(0).U8(1).U8(0).U8(0).U8(1).U8(1).Str16(u"Title").U8(0);
 	// An edit box with a limit beyond 16 bits and a link to a missing area.
 	w.I32(9).U32(NameCrc("E_Name")).U8(0).I32(0).U8(0).I32(0);
 	w.I32(70000).U8(1).U16(u'*').U8(1).Link(1, "Elsewhere", 99).U8(0);
@@ -131,6 +132,8 @@ TEST_F(BinaryReaderTest, EveryRecordKindReadsIntoTheModel)
 	EXPECT_EQ(title->text, u"Title");
 	EXPECT_EQ(title->alignment, 1);
 	EXPECT_EQ(title->font, nullptr);
+	EXPECT_TRUE(title->bold && title->underlined && title->ellipsis && title->autoSized);
+	EXPECT_FALSE(title->italic || title->wrapping || title->clipping);
 
 	auto* edit = static_cast<EditBoxInstance*>(page->FindChildById(NameCrc("E_Name"))->GetInstance());
 	EXPECT_EQ(edit->limit, 4464);

@@ -200,31 +200,42 @@ TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
 {
 	files->files.clear();
 	Read("5.9",
-	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><STRING>a</STRING></TEXT>"
+	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><UNDERLINED>1</UNDERLINED><ELLIPSIS>1</ELLIPSIS>"
+	     "<AUTOSIZED>1</AUTOSIZED><STRING>a</STRING></TEXT>"
 	     "<TEXT><KEYFRAMES/><BOLD>0</BOLD><STRING>b</STRING></TEXT>"
 	     "<RECTSHAPE><KEYFRAMES/><OUTLINED>1</OUTLINED><FILLED>0</FILLED></RECTSHAPE>"
-	     "<RECTSHAPE><KEYFRAMES/><FILLED>1</FILLED></RECTSHAPE>"
-	     "<SLIDER><KEYFRAMES/><ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER></SLIDER>");
+	     "<RECTSHAPE><KEYFRAMES/><ISOUTLINED>0</ISOUTLINED><ISFILLED>1</ISFILLED></RECTSHAPE>"
+	     "<RECTSHAPE><KEYFRAMES/></RECTSHAPE>"
+	     "<SLIDER><KEYFRAMES/><RANGEMIN>2</RANGEMIN><RANGEMAX>40</RANGEMAX><MARGIN>3</MARGIN>"
+	     "<ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER><SNAPPING>1</SNAPPING></SLIDER>");
 	const struct {
-		bool bold, italic;
-	} texts[] = {{true, true}, {false, false}};
+		bool bold, italic, underlined, ellipsis, autoSized;
+	} texts[] = {{true, true, true, true, true}, {false, false, false, false, false}};
 	for (std::size_t i = 0; i < 2; ++i) {
 		auto* text = static_cast<TextInstance*>(Child(i)->GetInstance());
 		EXPECT_EQ(text->bold, texts[i].bold) << i;
 		EXPECT_EQ(text->italic, texts[i].italic) << i;
+		EXPECT_EQ(text->underlined, texts[i].underlined) << i;
+		EXPECT_EQ(text->ellipsis, texts[i].ellipsis) << i;
+		EXPECT_EQ(text->autoSized, texts[i].autoSized) << i;
 	}
 	const struct {
 		bool outlined, filled;
-	} shapes[] = {{true, false}, {false, true}};
-	for (std::size_t i = 0; i < 2; ++i) {
+	} shapes[] = {{true, false}, {false, true}, {true, false}};
+	for (std::size_t i = 0; i < 3; ++i) {
 		auto* shape = dynamic_cast<RectShapeInstance*>(Child(2 + i)->GetInstance());
 		ASSERT_NE(shape, nullptr);
 		EXPECT_EQ(shape->outlined, shapes[i].outlined) << i;
 		EXPECT_EQ(shape->filled, shapes[i].filled) << i;
 	}
-	auto* slider = static_cast<SliderInstance*>(Child(4)->GetInstance());
+	auto* slider = static_cast<SliderInstance*>(Child(5)->GetInstance());
 	EXPECT_EQ(slider->orientation, 1);
 	EXPECT_EQ(slider->order, 1);
+	EXPECT_EQ(slider->GetMinimum(), 2);
+	EXPECT_EQ(slider->GetMaximum(), 40);
+	EXPECT_EQ(slider->GetValue(), 2.0f) << "the range brings the value in";
+	EXPECT_EQ(slider->margin, 3);
+	EXPECT_TRUE(slider->IsSnapping());
 }
 
 TEST_F(XmlSchemaTest, KeyFrameActionsReadTheirLinksAndBytes)

@@ -41,7 +41,7 @@ void EngineDrawTarget::DrawText(const TextInstance& instance, const TextElement&
 	params.bold = instance.bold;
 	params.italic = instance.italic;
 	for (const TextPiece& piece : layout.pieces)
-		font->DrawText(layout.text.data() + piece.start, static_cast<int>(piece.length), piece.x, piece.y, params, 0.0f);
+		font->DrawText(layout.text.data() + piece.start, static_cast<int>(piece.length), piece.x, piece.y, params, piece.extraPerBlank);
 }
 
 namespace {

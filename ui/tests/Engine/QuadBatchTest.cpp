@@ -306,7 +306,8 @@ TEST_F(BridgeFixture, ARectangleShapeDrawsItsInsideAndItsOutlineBandsTurnedAbout
 	placed.colour = 0xFF204060u;
 	placed.outlineColour = 0xFFFFFFFFu;
 	placed.outlineWeight = 4;
-	// Neither flag: nothing at all.
+	// Neither flag: nothing at all (a new shape is outlined).
+	shape.outlined = false;
 	GetEngineDrawTarget().DrawRectShape(shape, placed);
 	EXPECT_TRUE(sink.runs.empty());
 
