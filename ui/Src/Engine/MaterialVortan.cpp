@@ -18,18 +18,10 @@ namespace tarsk {
 
 namespace {
 
-char UpperLatin1(char c)
-{
-	const auto u = static_cast<unsigned char>(c);
-	if ((u >= 'a' && u <= 'z') || (u >= 224 && u <= 253))
-		return static_cast<char>(u - 32);
-	return c;
-}
-
 std::string Upper(std::string text)
 {
 	for (char& c : text)
-		c = UpperLatin1(c);
+		c = static_cast<char>(UpperLatin1(static_cast<char16_t>(static_cast<unsigned char>(c))));
 	return text;
 }
 
