@@ -87,6 +87,7 @@ class AESensor : public AEGameplayObject
 	INT CanSeePoint(const FVector& Point) override;
 	// Nothing in the way, or what is in the way is the target or carries it.
 	INT HasLineOfSight(const FVector& Point, AActor* Seen) override;
+	void DeliverEvent(FName Event, void* Parms) override;
 
 	// --- The sensor's own virtuals -----------------------------------------------
 	// True when Actor falls below the threshold and leaves the candidates.

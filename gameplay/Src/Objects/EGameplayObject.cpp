@@ -89,6 +89,8 @@ void AEGameplayObject::StaticConstructor()
 		{GAMEPLAY_MEMBER(ObjectFlags2), NMK_Byte},
 		{GAMEPLAY_MEMBER(NavigationTag), NMK_Name},
 		{GAMEPLAY_MEMBER(NavigationTagDone), NMK_Int},
+		// A map ties an object to the AI zone its alarms and interactions reach.
+		{GAMEPLAY_MEMBER(InteractionZone), NMK_Object, 1, AActor::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
