@@ -105,6 +105,9 @@ class AESensor : public AEGameplayObject
 	virtual void TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds);
 	virtual void ClampHeadRotation(FRotator& R) { (void)R; }
 
+	// Registers with the level's changed-actor manager under NoticeCategory (a
+	// motion sensor needing light to see by); again after the category changed.
+	void RegisterWithChanges();
 	// What the AI's perception tells the sensor: code 4 an actor noticed, code 5 an actor lost.
 	void ReceiveAIEvent(const FAIEvent& Event);
 	void AddCandidate(AActor* Actor);

@@ -119,7 +119,12 @@ void AESensor::PostBeginPlay()
 	CosHalfFov = std::cos(appDegToRad(FieldOfView * 0.5f));
 	LensOffset = LensOffset * DrawScale;
 	LastHeadRotation = HeadRotation;
-	// The manager tells the sensor what it sees; a motion sensor also needs light to see by.
+	// The manager tells the sensor what it sees.
+	RegisterWithChanges();
+}
+
+void AESensor::RegisterWithChanges()
+{
 	if (FChangedActors* Changes = LevelChanges(Level)) Changes->AddObserver(this, NoticeCategory, DetectionKind == SENSORDET_Motion);
 }
 
