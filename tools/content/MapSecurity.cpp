@@ -4,6 +4,7 @@
 #include "MapStaticMeshes.h"
 
 #include "core/Math/Color.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LeafLightLists.h"
 #include "engine/Level/Level.h"
@@ -72,12 +73,24 @@ namespace
 		Camera->SweepPeriod = 8;
 		Camera->TurnRate = 8192;
 		Camera->FieldOfView = 40.f;
-		Camera->SightRange = 1200.f;
+		Camera->SightRange = SecurityCameraSight;
 		Camera->DetectionKind = SENSORDET_Visibility;
 		Camera->DetectionThreshold = 10.f;
 		Camera->AlarmDelay = 1.5f;
 		Camera->DetectOptions = SENSORDET_Enabled;
 		Camera->SensorState = SENSOR_Sweeping;
+		// It watches over room B: whom it follows long enough raises that zone's alarm.
+		for (AActor* A : Level->Actors)
+			if (AEAIZone* Zone = Cast<AEAIZone>(A))
+			{
+				Camera->InteractionZone = Zone;
+				break;
+			}
+		if (!Camera->InteractionZone)
+		{
+			Error = TEXT("the security camera has no AI zone to raise the alarm of");
+			return false;
+		}
 		return true;
 	}
 }

@@ -31,6 +31,7 @@
 #include "MapHighlights.h"
 #include "MapProjector.h"
 #include "MapSecurity.h"
+#include "MapGlassMedKit.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
@@ -175,7 +176,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapClimbables(Package, Level, Error)
 			&& appPlaceFirstMapCarryCrate(Package, Level, Error)
 			&& appPlaceFirstMapMirror(Package, Level, Error)
-			&& appPlaceFirstMapSecurity(Package, Level, Error);
+			&& appPlaceFirstMapSecurity(Package, Level, Error)
+			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -77,7 +77,10 @@ class AController : public AActor
 	UBOOL SeeTarget(AActor* Target, UBOOL bRandomCheck);
 	void AddController();
 	void RemoveController();
-	// A destroyed controller leaves the level's controller list.
+	// A controller joins the level's controller list as it begins play (the
+	// game's controller classes have no script of their own to add it), and a
+	// destroyed one leaves it.
+	void BeginPlayHook() override;
 	void OnDestroyActor() override;
 	// Script events of the latent moves.
 	void eventLongFall();

@@ -136,6 +136,12 @@ void AController::RemoveController()
 	}
 }
 
+void AController::BeginPlayHook()
+{
+	AActor::BeginPlayHook();
+	AddController();
+}
+
 void AController::OnDestroyActor()
 {
 	RemoveController();

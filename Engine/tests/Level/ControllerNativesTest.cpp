@@ -277,6 +277,25 @@ TEST_F(ControllerNatives, ControllerListNeverLoopsAndFindsTheOtherPlayer)
 	EXPECT_EQ(At, nullptr) << "an index outside the list gives none";
 }
 
+TEST_F(ControllerNatives, AControllerJoinsTheListAsItBeginsPlayOnceAndLeavesWhenDestroyed)
+{
+	// The game's controllers have no script to add them: their begin play does.
+	APlayerController* One = W.Spawn<APlayerController>();
+	AController* Two = W.Spawn<AController>();
+	W.Info->FirstController = nullptr;
+	One->NextController = Two->NextController = nullptr;
+	One->BeginPlayHook();
+	Two->BeginPlayHook();
+	Two->BeginPlayHook();
+	EXPECT_EQ(W.Info->FirstController, Two);
+	EXPECT_EQ(Two->NextController, One) << "begun twice, listed once";
+	EXPECT_EQ(One->NextController, nullptr);
+	Two->OnDestroyActor();
+	EXPECT_EQ(W.Info->FirstController, One);
+	One->OnDestroyActor();
+	EXPECT_EQ(W.Info->FirstController, nullptr);
+}
+
 TEST_F(ControllerNatives, CanSeeTestsRangeAndAngleExceptForTheEnemy)
 {
 	APawn* Target = W.Spawn<APawn>(FVector(-2000, 0, 78));

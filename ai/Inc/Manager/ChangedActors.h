@@ -78,6 +78,22 @@ public:
 	virtual void EndBehaviour(AActor* Pawn) { (void)Pawn; }
 };
 
+// The manager's reach into the observers that are objects of the level, not
+// pawns (cameras, sensors): their classes live with the gameplay objects
+// above the AI. Such an observer is told "noticed" and "not noticed" itself.
+struct FChangedObjectObserverLink
+{
+	// Whether the actor is one of the level's gameplay objects.
+	UBOOL (*IsObjectObserver)(AActor* Actor) = nullptr;
+	// Hands the manager's event to the object.
+	void (*ReceiveAIEvent)(AActor* Observer, const FAIEvent& Event) = nullptr;
+};
+
+// Installed once by the gameplay objects; a second install replaces the first.
+// Without one every observer that is no pawn is passed over like a plain actor.
+void appInstallChangedObjectObserverLink(const FChangedObjectObserverLink* Link);
+const FChangedObjectObserverLink* appChangedObjectObserverLink();
+
 struct FChangedObserver
 {
 	AActor* Observer = nullptr;

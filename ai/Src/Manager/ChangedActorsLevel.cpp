@@ -24,8 +24,12 @@ namespace
 		DWORD KindOf(AActor* Actor) override
 		{
 			if (!Actor) return 0;
+			// The player's pawn is watched as the objects are, not as the NPCs: a
+			// camera that watches objects sees him walk by.
+			if (Actor->IsPlayerPawn()) return CAK_Object;
 			if (Actor->ActorFlags2 & AF2_IsPawn) return CAK_Pawn;
 			if (Actor->IsA(ALight::StaticClass())) return CAK_Device;
+			if (IsObjectObserver(Actor)) return CAK_Camera;
 			return CAK_Object;
 		}
 		INT ZoneOf(AActor* Actor) override { return Actor ? Actor->Region.ZoneNumber : 0; }
@@ -51,14 +55,23 @@ namespace
 		INT CheckNoticedBy(AActor* Changed, AActor* Observer, INT Frame, UBOOL bOption, INT& Counter) override
 		{
 			(void)Frame;
-			(void)bOption;
 			(void)Counter;
 			if (!Changed || !Observer) return CAA_NotNoticed;
 			const FVector Where = Changed->Location;
-			return Observer->CanSeePoint(Where) && Observer->HasLineOfSight(Where, Changed) ? CAA_Noticed : CAA_NotNoticed;
+			if (!Observer->CanSeePoint(Where) || !Observer->HasLineOfSight(Where, Changed)) return CAA_NotNoticed;
+			// An observer that needs light to see misses what stands in the dark.
+			if (bOption && Owner.Level && Owner.Level->GetLightingAtPoint(Where, nullptr, nullptr) == 0.f) return CAA_NotNoticed;
+			return CAA_Noticed;
 		}
 		void ReceiveAIEvent(AActor* Observer, const FAIEvent& Event) override
 		{
+			if (IsObjectObserver(Observer))
+			{
+				// The manager itself records what the object was told.
+				const FChangedObjectObserverLink* Link = appChangedObjectObserverLink();
+				if (Link->ReceiveAIEvent) Link->ReceiveAIEvent(Observer, Event);
+				return;
+			}
 			APawn* P = Cast<APawn>(Observer);
 			AEAIController* C = P ? Cast<AEAIController>(P->Controller) : nullptr;
 			if (!C || !C->AIManager) return;
@@ -77,9 +90,21 @@ namespace
 		}
 
 	private:
+		static UBOOL IsObjectObserver(AActor* Actor)
+		{
+			const FChangedObjectObserverLink* Link = appChangedObjectObserverLink();
+			return Actor && Link && Link->IsObjectObserver && Link->IsObjectObserver(Actor);
+		}
+
 		UEChangedActorManager& Owner;
 	};
+
+	const FChangedObjectObserverLink* GObjectObserverLink = nullptr;
 }
+
+void appInstallChangedObjectObserverLink(const FChangedObjectObserverLink* Link) { GObjectObserverLink = Link; }
+
+const FChangedObjectObserverLink* appChangedObjectObserverLink() { return GObjectObserverLink; }
 
 FChangedActorWorld* UEChangedActorManager::GetWorld()
 {

@@ -5,11 +5,28 @@
 #include "ai/Manager/AISubManagers.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/Pawn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
+
+// An observer that is an object of the level, not a pawn: it sees ahead of it
+// (+X) and keeps what the manager tells it.
+class AChangedTestWatcher : public AActor
+{
+	DECLARE_CLASS(AChangedTestWatcher, AActor, 0, AITest)
+public:
+	INT CanSeePoint(const FVector& Point) override { return (Point.X - Location.X) * (bFacesPlusX ? 1.f : -1.f) > 0.f; }
+	UBOOL bFacesPlusX = 1;
+	std::vector<BYTE> Told;
+	std::vector<AActor*> Subjects;
+};
+IMPLEMENT_CLASS(AChangedTestWatcher)
 
 namespace
 {
@@ -68,6 +85,83 @@ namespace
 			EXPECT_EQ(std::count(Got.begin(), Got.end(), AIEVENT_LightSwitched), C.bTold ? 1 : 0) << C.Yaw;
 			Changes->Changes.ActorDestroyed(L);
 			Changes->Changes.RemoveObserver(Guard->Pawn);
+			Info->FirstController = nullptr;
+		}
+	}
+
+	// The player walking by reaches an object observer through the link: told
+	// "noticed" when it sees him, "not noticed" when not, never when it watches
+	// no objects, and nothing at all without the link.
+	class ChangedObjectObserverTest : public ChangedActorsLevelTest
+	{
+	protected:
+		void SetUp() override
+		{
+			ChangedActorsLevelTest::SetUp();
+			Saved = appChangedObjectObserverLink();
+			Link.IsObjectObserver = [](AActor* A) -> UBOOL { return Cast<AChangedTestWatcher>(A) != nullptr; };
+			Link.ReceiveAIEvent = [](AActor* Observer, const FAIEvent& Event)
+			{
+				AChangedTestWatcher* W = static_cast<AChangedTestWatcher*>(Observer);
+				W->Told.push_back(Event.Code);
+				W->Subjects.push_back(Event.Subject);
+			};
+		}
+		void TearDown() override
+		{
+			appInstallChangedObjectObserverLink(Saved);
+			ChangedActorsLevelTest::TearDown();
+		}
+		APawn* Player(const FVector& Where)
+		{
+			APawn* P = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+			P->Location = Where;
+			P->Level = Level;
+			P->Health = 100;
+			P->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
+			AController* C = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			C->Pawn = P;
+			P->Controller = C;
+			C->NextController = Info->FirstController;
+			Info->FirstController = C;
+			return P;
+		}
+		FChangedObjectObserverLink Link;
+		const FChangedObjectObserverLink* Saved = nullptr;
+	};
+
+	TEST_F(ChangedObjectObserverTest, ThePlayerWalkingByReachesTheObserverThatWatchesObjects)
+	{
+		const struct
+		{
+			const char* What;
+			INT Type;
+			UBOOL bOption;
+			UBOOL bFaces;
+			UBOOL bLinked;
+			std::vector<BYTE> Told;
+		} Cases[] = {
+			{"sees him", 0, 0, 1, 1, {AIEVENT_ChangeNoticed}},
+			{"looks away", 0, 0, 0, 1, {AIEVENT_ChangeNotNoticed}},
+			{"needs light and he stands in the dark", 0, 1, 1, 1, {AIEVENT_ChangeNotNoticed}},
+			{"watches only changed pawns and devices", 1, 0, 1, 1, {}},
+			{"no link: a plain actor is told nothing", 0, 0, 1, 0, {}},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			appInstallChangedObjectObserverLink(C.bLinked ? &Link : nullptr);
+			APawn* P = Player(FVector(300.f, 0.f, 0.f));
+			AChangedTestWatcher* W = ::ConstructObject<AChangedTestWatcher>(AChangedTestWatcher::StaticClass(), GTransientPackage);
+			W->Level = Level;
+			W->bFacesPlusX = C.bFaces;
+			Changes->Changes.AddObserver(W, C.Type, C.bOption);
+			// One pass examines the player; the next finds him again, known to nobody.
+			Changes->Update(0.1f);
+			EXPECT_EQ(W->Told, C.Told);
+			for (AActor* Subject : W->Subjects) EXPECT_EQ(Subject, P);
+			Changes->Changes.ActorDestroyed(W);
+			Changes->Changes.ActorDestroyed(P);
 			Info->FirstController = nullptr;
 		}
 	}

@@ -87,6 +87,7 @@ class AESensor : public AEGameplayObject
 	INT CanSeePoint(const FVector& Point) override;
 	// Nothing in the way, or what is in the way is the target or carries it.
 	INT HasLineOfSight(const FVector& Point, AActor* Seen) override;
+	void DeliverEvent(FName Event, void* Parms) override;
 
 	// --- The sensor's own virtuals -----------------------------------------------
 	// True when Actor falls below the threshold and leaves the candidates.
@@ -104,6 +105,9 @@ class AESensor : public AEGameplayObject
 	virtual void TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds);
 	virtual void ClampHeadRotation(FRotator& R) { (void)R; }
 
+	// Registers with the level's changed-actor manager under NoticeCategory (a
+	// motion sensor needing light to see by); again after the category changed.
+	void RegisterWithChanges();
 	// What the AI's perception tells the sensor: code 4 an actor noticed, code 5 an actor lost.
 	void ReceiveAIEvent(const FAIEvent& Event);
 	void AddCandidate(AActor* Actor);

@@ -1,6 +1,9 @@
 #include "gameplay/Objects/EGameplayObject.h"
 
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/AIZone.h"
 #include "engine/Level/Controller.h"
@@ -26,6 +29,7 @@
 #include "game/Volumes/ExplosionComponent.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
+#include <cstddef>
 
 IMPLEMENT_CLASS(AEGameplayObject)
 
@@ -89,8 +93,20 @@ void AEGameplayObject::StaticConstructor()
 		{GAMEPLAY_MEMBER(ObjectFlags2), NMK_Byte},
 		{GAMEPLAY_MEMBER(NavigationTag), NMK_Name},
 		{GAMEPLAY_MEMBER(NavigationTagDone), NMK_Int},
+		// A map ties an object to the AI zone its alarms and interactions reach.
+		{GAMEPLAY_MEMBER(InteractionZone), NMK_Object, 1, AActor::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	// The damage stages a map gives an object are stored with it: loaded, it still changes its look as it breaks.
+	const FNativeMember StageMembers[] = {
+		{TEXT("Mesh"), static_cast<INT>(offsetof(FDamageMesh, Mesh)), NMK_Object, 1, UStaticMesh::StaticClass()},
+		{TEXT("CollisionActor"), static_cast<INT>(offsetof(FDamageMesh, CollisionActor)), NMK_Object, 1, AActor::StaticClass()},
+		{TEXT("Percent"), static_cast<INT>(offsetof(FDamageMesh, Percent)), NMK_Float},
+	};
+	UStruct* Stage = appMakeNativeMemberStruct(GetClass(), TEXT("DamageMesh"), StageMembers, appNativeMemberCount(StageMembers),
+		static_cast<INT>(sizeof(FDamageMesh)));
+	UArrayProperty* Stages = appRegisterNativeProperty<UArrayProperty>(GetClass(), TEXT("DamageMeshes"), CPP_PROPERTY_OFFSET(DamageMeshes), TEXT(""), CPF_Edit);
+	appRegisterStructProperty(Stages, TEXT("DamageMeshesElement"), 0, Stage, TEXT(""), CPF_Edit);
 }
 
 UBOOL AEGameplayObject::Tick(FLOAT DeltaSeconds, INT TickType)

@@ -1,10 +1,15 @@
 #include "gameplay/Objects/MedKit.h"
 
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
+
+#include <cstddef>
 
 IMPLEMENT_CLASS(AEMedKit)
 
@@ -26,6 +31,18 @@ void AEMedKit::StaticConstructor()
 		{TEXT("Items"), CPP_PROPERTY_OFFSET(Items), NMK_ObjectArray, 1, AEGameplayObject::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	// The slots are what a map lays the items out by: they are stored with it,
+	// so that a loaded box fills them again at its start.
+	const FNativeMember SlotMembers[] = {
+		{TEXT("Mesh"), static_cast<INT>(offsetof(FMedItemSlot, Mesh)), NMK_Object, 1, UStaticMesh::StaticClass()},
+		{TEXT("ScriptWord"), static_cast<INT>(offsetof(FMedItemSlot, ScriptWord)), NMK_Int},
+		{TEXT("RelLocation"), static_cast<INT>(offsetof(FMedItemSlot, RelLocation)), NMK_Vector},
+		{TEXT("RelRotation"), static_cast<INT>(offsetof(FMedItemSlot, RelRotation)), NMK_Rotator},
+	};
+	UStruct* Slot = appMakeNativeMemberStruct(GetClass(), TEXT("MedItemSlot"), SlotMembers, appNativeMemberCount(SlotMembers),
+		static_cast<INT>(sizeof(FMedItemSlot)));
+	UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(GetClass(), TEXT("ItemSlots"), CPP_PROPERTY_OFFSET(ItemSlots), TEXT(""), CPF_Edit);
+	appRegisterStructProperty(A, TEXT("ItemSlotsElement"), 0, Slot, TEXT(""), CPF_Edit);
 }
 
 void AEMedKit::PostBeginPlay()

@@ -3,6 +3,8 @@
 #include "../GameplayNatives.h"
 #include "core/Base/SafeArith.h"
 #include "ai/Events/AIEvent.h"
+#include "ai/Manager/AISubManagers.h"
+#include "ai/Manager/EAIManager.h"
 #include "core/Math/CheckResult.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
@@ -34,6 +36,28 @@ namespace
 
 	// A 16-bit angle difference, wrapped to -32768..32767.
 	INT WrappedDelta(INT A, INT B) { return static_cast<SWORD>(static_cast<_WORD>(appWrapSub(A, B) & 0xFFFF)); }
+
+	// The level's changed-actor manager, made with the AI manager's helpers when it has none yet.
+	FChangedActors* LevelChanges(ULevel* Level)
+	{
+		if (!Level) return nullptr;
+		for (AActor* A : Level->Actors)
+			if (AEAIManager* Manager = Cast<AEAIManager>(A); Manager && !Manager->IsPendingDestroy())
+			{
+				Manager->EnsureSubManagers();
+				return Manager->ChangedActorManager ? &Manager->ChangedActorManager->Changes : nullptr;
+			}
+		return nullptr;
+	}
+
+	const FChangedObjectObserverLink GObjectObserverLink = {
+		[](AActor* Actor) -> UBOOL { return Cast<AEGameplayObject>(Actor) != nullptr; },
+		[](AActor* Observer, const FAIEvent& Event)
+		{
+			if (AESensor* Sensor = Cast<AESensor>(Observer)) Sensor->ReceiveAIEvent(Event);
+		},
+	};
+	const UBOOL GObjectObserverLinkInstalled = (appInstallChangedObjectObserverLink(&GObjectObserverLink), 1);
 }
 
 #define SENSOR_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -95,6 +119,28 @@ void AESensor::PostBeginPlay()
 	CosHalfFov = std::cos(appDegToRad(FieldOfView * 0.5f));
 	LensOffset = LensOffset * DrawScale;
 	LastHeadRotation = HeadRotation;
+	// The manager tells the sensor what it sees.
+	RegisterWithChanges();
+}
+
+void AESensor::RegisterWithChanges()
+{
+	if (FChangedActors* Changes = LevelChanges(Level)) Changes->AddObserver(this, NoticeCategory, DetectionKind == SENSORDET_Motion);
+}
+
+void AESensor::DeliverEvent(FName Event, void* Parms)
+{
+	// A sensor whose class has no script of its own keeps its watch natively:
+	// the alert follows what it saw, the patrol sweeps again.
+	static const FName GotoStateSafe(TEXT("GotoStateSafe"));
+	if (Event == GotoStateSafe && Parms && !FindFunction(Event))
+	{
+		const FName State = *static_cast<const FName*>(Parms);
+		if (State == FName(TEXT("s_Alert"))) SetSensorState(SENSOR_Tracking);
+		else if (State == FName(TEXT("s_Patrol"))) SetSensorState(SENSOR_Sweeping);
+		return;
+	}
+	AEGameplayObject::DeliverEvent(Event, Parms);
 }
 
 FVector AESensor::GetSensorLocation()

@@ -1,9 +1,12 @@
 // The watching head of sensors and cameras: the sweep limits, the view cone,
 // the candidate list the AI's perception fills, the alarm a camera raises
-// when it has followed the player long enough, and the camera's indicator.
+// when it has followed the player long enough, the camera's indicator, and
+// the watch a sensor keeps natively once registered with the level's changes.
 #include "GameplayTestSupport.h"
 
 #include "ai/Events/AIEvent.h"
+#include "ai/Manager/AISubManagers.h"
+#include "ai/Manager/EAIManager.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -29,10 +32,10 @@ IMPLEMENT_CLASS(AGameplayTestCamera)
 namespace
 {
 	// A camera at the origin looking along +X: 90 degrees of sweep, a 40 degree cone 1000 long.
-	AGameplayTestCamera* Camera(GameplayRoomTest& T, AActor* Placed, BYTE Kind = SENSORDET_Motion)
+	template <class T = AGameplayTestCamera> T* Camera(GameplayRoomTest& Test, AActor* Placed, BYTE Kind = SENSORDET_Motion)
 	{
-		AGameplayTestCamera* C = static_cast<AGameplayTestCamera*>(Placed);
-		(void)T;
+		T* C = static_cast<T*>(Placed);
+		(void)Test;
 		C->SweepAngle = 90;
 		C->SweepPeriod = 4;
 		C->TurnRate = 65536;
@@ -256,5 +259,49 @@ TEST_F(SensorTest, ScriptSetsTheSensorStateByItsNative)
 		EXPECT_FALSE(Frame.Halted);
 		EXPECT_EQ(Frame.CodeEnd - Frame.Code, 0);
 		EXPECT_EQ(C->SensorState, State);
+	}
+}
+
+TEST_F(SensorTest, ASensorWithoutScriptKeepsItsWatchNativelyAndRegistersWithTheLevelsChanges)
+{
+	// The level's AI manager, whose changed-actor manager a sensor's start finds.
+	AEAIManager* Manager = static_cast<AEAIManager*>(Place(AEAIManager::StaticClass(), FVector(0, 0, 0)));
+	const struct
+	{
+		const char* What;
+		BYTE Kind;
+		BYTE Category;
+		DWORD Kinds;
+		DWORD Options;
+	} Cases[] = {
+		{"a camera watching by sight, objects and changed pawns", SENSORDET_Visibility, 0, CAW_Objects | CAW_ChangedPawns, 0},
+		{"a motion sensor needs light, watching everything", SENSORDET_Motion, 3, 0xF, 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		AActor* Placed = Place(AEBaseCam::StaticClass(), FVector(0, 0, 0));
+		Placed->LevelInfo = Patterns;
+		static_cast<AEBaseCam*>(Placed)->NoticeCategory = Case.Category;
+		AEBaseCam* C = Camera<AEBaseCam>(*this, Placed, Case.Kind);
+		ASSERT_NE(Manager->ChangedActorManager, nullptr);
+		const TArray<FChangedObserver>& Observers = Manager->ChangedActorManager->Changes.Observers;
+		ASSERT_GT(Observers.Num(), 0);
+		EXPECT_EQ(Observers.Last().Observer, C);
+		EXPECT_EQ(Observers.Last().Kinds, Case.Kinds);
+		EXPECT_EQ(Observers.Last().Options, Case.Options);
+
+		// What it is told in its sweep sends it to follow; lost, it sweeps again.
+		APawn* Seen = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(400, 0, 0)));
+		Seen->Velocity = FVector(100, 0, 0);
+		C->SetSensorState(SENSOR_Sweeping);
+		C->ReceiveAIEvent(Noticed(4, Seen));
+		ASSERT_EQ(C->Target, Seen);
+		C->Tick(0.1f, 2);
+		EXPECT_EQ(C->SensorState, SENSOR_Tracking);
+		EXPECT_EQ(C->DamageState, 1) << "its indicator shows it follows";
+		C->ReceiveAIEvent(Noticed(5, Seen));
+		C->Tick(0.1f, 2);
+		EXPECT_EQ(C->SensorState, SENSOR_Sweeping);
 	}
 }

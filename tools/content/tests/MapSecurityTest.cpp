@@ -1,5 +1,5 @@
-// The first map's security as it is built: the camera sweeps the corridor as
-// the level plays, and a shot that puts the corridor's lamp out leaves the
+// The first map's security as it is built: the camera sweeps room B as the
+// level plays, and a shot that puts the corridor's lamp out leaves the
 // light figure under it lower, where it was raised by the lamp's light.
 #include "MapSecurity.h"
 #include "MapWriter.h"
@@ -41,7 +41,7 @@ namespace
 		EXPECT_FLOAT_EQ(Level->GetLightingAtPoint(Far, nullptr, nullptr), LitFar);
 	}
 
-	TEST_F(FirstMapSecurityTest, TheCameraSweepsTheCorridor)
+	TEST_F(FirstMapSecurityTest, TheCameraSweepsRoomB)
 	{
 		AEBaseCam* Camera = FindActor<AEBaseCam>(Level);
 		ASSERT_NE(Camera, nullptr);

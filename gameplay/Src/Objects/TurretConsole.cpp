@@ -1,0 +1,21 @@
+#include "gameplay/Objects/TurretConsole.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "gameplay/Objects/Turret.h"
+
+IMPLEMENT_CLASS(AETurretConsole)
+
+namespace
+{
+	const UBOOL GTurretConsoleInstalled = appInstallStaticClassAccessor(TEXT("AETurretConsole"), &AETurretConsole::StaticClass);
+}
+
+void AETurretConsole::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("ControlledTurret"), CPP_PROPERTY_OFFSET(ControlledTurret), NMK_Object, 1, AEBaseTurret::StaticClass()},
+		{TEXT("Screens"), CPP_PROPERTY_OFFSET(Screens), NMK_Object, ScreenCount, UObject::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
