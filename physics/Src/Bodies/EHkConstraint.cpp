@@ -2,6 +2,7 @@
 
 #include "physics/Bodies/EHkRigidBody.h"
 #include "physics/Bodies/HkActorBody.h"
+#include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkTransforms.h"
 
@@ -318,11 +319,14 @@ void AEHkConstraint::UpdateWrappers()
 
 namespace
 {
+	// A rigid body's kit body, or the named bone's body of a ragdoll.
 	KitRigidBody* KitBodyOfActor(AActor* Actor, FName Bone)
 	{
-		(void)Bone;
 		UEHkObject* Object = appHkGetPhysicsObject(Actor);
 		if (UEHkRigidBody* Rigid = Cast<UEHkRigidBody>(Object)) return Rigid->KitBody;
+		UEHkSkeletalSystem* Ragdoll = Cast<UEHkSkeletalSystem>(Object);
+		UHkLevelData* Data = JointLevelData(Actor);
+		if (Ragdoll && Data && Bone != FName(NAME_None)) return Data->FindSceneBody(FString(*Bone), Ragdoll->SceneIndex);
 		return nullptr;
 	}
 }

@@ -72,6 +72,8 @@ KitWorld::KitWorld(const KitWorldSettings& InSettings) : Settings(InSettings), S
 	Info.m_damping = Settings.SolverDamping;
 	// A fixed solver order: no shuffling between runs.
 	Info.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+	// Shapes that carry their faces (the small bodies' boxes) touch by whole faces; the others as before.
+	S.World->getDispatchInfo().m_enableSatConvex = true;
 	S.FilterCallback = std::make_unique<KitOverlapFilter>(this);
 	S.World->getPairCache()->setOverlapFilterCallback(S.FilterCallback.get());
 	// Events are delivered from inside the step, after Bullet's own step is done.
