@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Math/Vector.h"
 
 class AActor;
 class KitWorld;
@@ -15,6 +16,9 @@ class USkeletalMeshInstance;
 // bodies past the table weigh as its last.
 constexpr INT HK_RAGDOLL_MASS_COUNT = 17;
 FLOAT appHkRagdollBodyMass(INT Ordinal);
+// The body's offset from its bone, in the bone's axes, from the three words of a ragdoll record
+// that hold it: a word that is no number reads as 0, and no part reaches past a body's largest size.
+FVector appHkRagdollOffset(const DWORD* Words);
 // The filter values of a ragdoll's bodies: its own layer, and the layer that passes through
 // the level while the line to its partner is blocked.
 constexpr DWORD HK_RAGDOLL_LAYER = 8;

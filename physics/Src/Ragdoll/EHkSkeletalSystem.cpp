@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 IMPLEMENT_CLASS(UEHkSkeletalSystem)
@@ -50,11 +49,7 @@ namespace
 		for (INT i = 0; i < Mesh->RagdollBodies.Num(); ++i)
 		{
 			const DWORD* W = Mesh->RagdollBodies(i).Words;
-			if (static_cast<INT>(W[0]) != Bone) continue;
-			FLOAT F[3];
-			std::memcpy(F, W + 1, sizeof(F));
-			const FVector V(F[0], F[1], F[2]);
-			return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z) ? V : FVector(0.f, 0.f, 0.f);
+			if (static_cast<INT>(W[0]) == Bone) return appHkRagdollOffset(W + 1);
 		}
 		return FVector(0.f, 0.f, 0.f);
 	}

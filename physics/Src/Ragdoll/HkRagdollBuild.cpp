@@ -34,6 +34,8 @@ namespace
 	constexpr FLOAT LimitEaseRate = 2.f;
 	// Half extents a body may have, in metres: a box of no size or of kilometres is no limb.
 	constexpr FLOAT MinHalfExtent = 0.005f, MaxHalfExtent = 10.f;
+	// The most a joint's motor may push, per second.
+	constexpr FLOAT MaxMotorStrength = 1.e5f;
 
 	FLOAT WordFloat(DWORD W)
 	{
@@ -48,6 +50,10 @@ namespace
 		return std::isfinite(F) ? F : 0.f;
 	}
 	FVector WordVector(const DWORD* W) { return FVector(SafeFloat(W[0]), SafeFloat(W[1]), SafeFloat(W[2])); }
+	// An offset or pivot: one past a body's largest size would tear the joints apart in a single step.
+	FVector WordOffset(const DWORD* W) { return appHkRagdollOffset(W); }
+	// A motor's strength word: a joint is not driven harder than this, nor backwards.
+	FLOAT WordStrength(DWORD W) { return std::clamp(SafeFloat(W), 0.f, MaxMotorStrength); }
 	KitVector KitAxis(const FVector& V) { return KitVector(V.X, V.Y, V.Z); }
 
 	// The bone's frame in the world, its axes made unit.
@@ -133,8 +139,8 @@ namespace
 		Info.BodyA = BodyOfOrdinal(ByOrdinal, W[0]);
 		Info.BodyB = BodyOfOrdinal(ByOrdinal, W[1]);
 		if (!Info.BodyA || !Info.BodyB || Info.BodyA == Info.BodyB) return 0;
-		Info.PivotA = HkToKit(WordVector(W + 2));
-		Info.PivotB = HkToKit(WordVector(W + 5));
+		Info.PivotA = HkToKit(WordOffset(W + 2));
+		Info.PivotB = HkToKit(WordOffset(W + 5));
 		for (INT k = 0; k < 4; ++k) Axes[k] = WordVector(W + 8 + 3 * k);
 		Info.AxisA = KitAxis(Axes[0]);
 		Info.PerpAxisA = KitAxis(Axes[1]);
@@ -149,6 +155,13 @@ namespace
 		const KitMatrix3 RA = A->GetTransform().Rotation, RB = B->GetTransform().Rotation;
 		return (RA.Transposed() * RB).ToQuaternion();
 	}
+}
+
+FVector appHkRagdollOffset(const DWORD* Words)
+{
+	const FLOAT Reach = MaxHalfExtent * 100.f;
+	const FVector V = WordVector(Words);
+	return FVector(std::clamp(V.X, -Reach, Reach), std::clamp(V.Y, -Reach, Reach), std::clamp(V.Z, -Reach, Reach));
 }
 
 FLOAT appHkRagdollBodyMass(INT Ordinal)
@@ -177,7 +190,7 @@ UBOOL appHkBuildInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLeve
 		const INT Bone = static_cast<INT>(W[0]);
 		if (W[0] >= static_cast<DWORD>(BoneCount)) continue;
 		const FCoords Frame = WorldBoneFrame(*I, Bone);
-		const FVector Offset = WordVector(W + 1);
+		const FVector Offset = WordOffset(W + 1);
 		const FVector Position = Frame.Origin + Frame.XAxis * Offset.X + Frame.YAxis * Offset.Y + Frame.ZAxis * Offset.Z;
 		FVector Velocity(0.f, 0.f, 0.f);
 		if (I->LastDelta != 0.f && I->JointPositions.Num() == BoneCount)
@@ -233,7 +246,7 @@ UBOOL appHkBuildInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLeve
 		Info.TwistMin = std::min(SafeFloat(W[20]), Blended);
 		Info.TwistMax = std::max(SafeFloat(W[21]), Blended);
 		Info.ConeAngle = SafeFloat(W[22]);
-		Info.Motor = NewMotor(SafeFloat(W[23]), SafeFloat(W[24]), Blended);
+		Info.Motor = NewMotor(WordStrength(W[23]), SafeFloat(W[24]), Blended);
 		KitConstraint* Joint = KitConstraint::Create(Info);
 		Info.Motor->RemoveReference();
 		if (!Joint) continue;
@@ -253,7 +266,7 @@ UBOOL appHkBuildInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLeve
 		Info.ConeAngle = SafeFloat(W[33]);
 		Info.TargetFrame = RelativeRotation(Info.BodyA, Info.BodyB);
 		// The joint's three motors share one, which holds the pose the bodies start in.
-		Info.Motor = NewMotor(SafeFloat(W[29]), SafeFloat(W[30]), 0.f);
+		Info.Motor = NewMotor(WordStrength(W[29]), SafeFloat(W[30]), 0.f);
 		Info.bMotorEnabled = true;
 		KitConstraint* Joint = KitConstraint::Create(Info);
 		Info.Motor->RemoveReference();
@@ -351,7 +364,7 @@ void appHkStepInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLevelD
 		const DWORD* W = Mesh->RagdollJointsA(i).Words;
 		KitConstraintInfo Info = C->GetInfo();
 		// The motor is the joint's own, read at every step: eased in place.
-		if (Info.Motor) EaseMotor(*Info.Motor, SafeFloat(W[25]), SafeFloat(W[27]), SafeFloat(W[26]), SafeFloat(W[28]), Dt);
+		if (Info.Motor) EaseMotor(*Info.Motor, WordStrength(W[25]), SafeFloat(W[27]), SafeFloat(W[26]), SafeFloat(W[28]), Dt);
 		const FLOAT TargetA = SafeFloat(W[20]), TargetB = SafeFloat(W[21]);
 		if (Info.TwistMin != TargetA || Info.TwistMax != TargetB)
 		{
@@ -366,7 +379,7 @@ void appHkStepInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLevelD
 	for (INT i = 0; i < CountB; ++i)
 	{
 		const DWORD* W = Mesh->RagdollJointsB(i).Words;
-		if (KitMotor* M = I->RagdollBodyMotors(i)->GetInfo().Motor) EaseMotor(*M, SafeFloat(W[29]), SafeFloat(W[31]), SafeFloat(W[30]), SafeFloat(W[32]), Dt);
+		if (KitMotor* M = I->RagdollBodyMotors(i)->GetInfo().Motor) EaseMotor(*M, WordStrength(W[29]), SafeFloat(W[31]), SafeFloat(W[30]), SafeFloat(W[32]), Dt);
 	}
 
 	ApplyQueue(*I, I->PendingBodyImpulses, 0);

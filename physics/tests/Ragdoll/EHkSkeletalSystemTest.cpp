@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -321,4 +322,78 @@ TEST(Ragdoll, JointMotorsEaseTowardTheRecordAndAPeriodWithinTenStays)
 	EXPECT_FLOAT_EQ(M->Strength, 2.f);
 	EXPECT_NEAR(1.f / M->Period, 0.05f + 30.f, 1e-3f);
 	EXPECT_FLOAT_EQ(N->Period, 10.f);
+}
+
+// Tables as a damaged mesh package could hold them: every word of every record
+// scrambled (ordinals far out, floats huge, tiny, negative or raw bits). The
+// ragdoll is built or refused, stepped for a second, and its actor and bones
+// never take a value that is no number.
+TEST(Ragdoll, ScrambledTablesNeverPutAValueThatIsNoNumberIntoTheActorOrItsBones)
+{
+	DWORD Seed = 12345u;
+	auto Next = [&Seed]() {
+		Seed = Seed * 1664525u + 1013904223u;
+		return Seed;
+	};
+	const FLOAT Scales[] = {0.f, 1.e-30f, 0.5f, 30.f, 1.e4f, 1.e18f, 3.e38f};
+	auto Scramble = [&](DWORD& W) {
+		switch (Next() % 4)
+		{
+		case 0: W = Next() % 8; break;                 // an ordinal near the bone count
+		case 1: W = Next(); break;                     // raw bits
+		default:
+		{
+			const FLOAT Sign = (Next() & 1) ? -1.f : 1.f;
+			W = FloatWord(Sign * Scales[Next() % (sizeof(Scales) / sizeof(Scales[0]))] * static_cast<FLOAT>(Next() % 1000) / 999.f);
+		}
+		}
+	};
+	for (INT Round = 0; Round < 150; ++Round)
+	{
+		FRagdollLevel L;
+		for (FRagdollBody& B : L.Mesh->RagdollBodies)
+			for (DWORD& W : B.Words)
+				if (Next() % 3 == 0) Scramble(W);
+		for (FRagdollJointA& J : L.Mesh->RagdollJointsA)
+			for (DWORD& W : J.Words)
+				if (Next() % 3 == 0) Scramble(W);
+		FRagdollJointB JB;
+		for (DWORD& W : JB.Words) Scramble(W);
+		L.Mesh->RagdollJointsB.AddItem(JB);
+		FRagdollPair P;
+		for (DWORD& W : P.Words) Scramble(W);
+		L.Mesh->RagdollPairs.AddItem(P);
+		if (!L.GoLimp()) continue;
+		L.Run(60);
+		const FVector& At = L.Body->Location;
+		ASSERT_TRUE(std::isfinite(At.X) && std::isfinite(At.Y) && std::isfinite(At.Z)) << "round " << Round;
+		ASSERT_TRUE(std::isfinite(L.Body->Velocity.X) && std::isfinite(L.Body->Velocity.Z)) << "round " << Round;
+		for (const FBoneController& C : L.Instance->BoneControllersA)
+		{
+			ASSERT_TRUE(std::isfinite(C.Location.X) && std::isfinite(C.Location.Y) && std::isfinite(C.Location.Z)) << "round " << Round;
+		}
+	}
+}
+
+// A body's offset from its bone as the build and the bone posing both read it.
+TEST(Ragdoll, ABodysOffsetReadsAsNoNumberOrPastTheLargestBodyAsTheNearestItCanBe)
+{
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	struct FCase
+	{
+		FVector Stored, Read;
+	};
+	const FCase Cases[] = {
+		{FVector(10.f, -5.f, 0.5f), FVector(10.f, -5.f, 0.5f)},
+		{FVector(1000.f, -1000.f, 0.f), FVector(1000.f, -1000.f, 0.f)},
+		{FVector(1000.5f, -2.e38f, 3.e38f), FVector(1000.f, -1000.f, 1000.f)},
+		{FVector(NaN, 4.f, -Inf), FVector(0.f, 4.f, 0.f)},
+	};
+	for (const FCase& C : Cases)
+	{
+		DWORD W[3];
+		PutVector(W, C.Stored);
+		EXPECT_EQ(appHkRagdollOffset(W), C.Read) << C.Stored.X << " " << C.Stored.Y << " " << C.Stored.Z;
+	}
 }
