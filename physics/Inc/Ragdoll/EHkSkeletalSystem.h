@@ -47,6 +47,10 @@ UBOOL appHkInitRagdoll(AActor* Actor);
 void appHkTermRagdoll(AActor* Actor);
 // After each step of the level's world: every ragdoll steps and poses its skeleton.
 void appHkStepRagdollActors(UHkLevelData* Data, FLOAT FrameDelta);
+// Ends the ragdoll and puts the actor back on its feet, its final pose kept as the bones' local
+// pose: with bTeleport at Location turned to Rotation; else a pawn stands at the first spot by
+// Location with room for it, standing or crouched, facing from its pelvis toward Location.
+void appHkEndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation);
 // Puts every body of the ragdoll to sleep.
 void appHkDeactivateRagdoll(AActor* Actor);
 // The skeletal instance of an actor's skeletal mesh, or none.

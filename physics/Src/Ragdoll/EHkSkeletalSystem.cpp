@@ -8,13 +8,16 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Math/CheckResult.h"
+#include "core/Object/UnClass.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/BoneFrames.h"
+#include "engine/Mesh/BoneKinds.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
@@ -279,6 +282,90 @@ void appHkTermRagdoll(AActor* Actor)
 	System->SceneIndex = System->FirstBone = System->LastBone = 0;
 	Actor->ActorFlags3 |= AF3_CollideWorld;
 	if (bHashed) Actor->Level->CollisionHash->AddActor(Actor);
+}
+
+namespace
+{
+	// Height a stand-up spot is first tried above the floor, then higher up.
+	constexpr FLOAT StandUpLowOffset = 2.f, StandUpHighOffset = 20.f;
+
+	// The bones' current frames, each relative to its parent's, become their local pose.
+	void KeepPoseAsLocalPose(USkeletalMeshInstance& I, const USkeletalMesh& Mesh)
+	{
+		const INT Count = Mesh.Bones.Num();
+		if (Count < 2 || I.BoneFrames.Num() != Count || I.CachedRotations.Num() != Count || I.CachedPositions.Num() != Count)
+			return;
+		for (INT b = Count - 1; b >= 1; --b)
+		{
+			const INT Parent = Mesh.Bones(b).ParentIndex;
+			if (Parent < 0 || Parent >= Count) continue;
+			const FCoords Local = appRelativeFrame(I.BoneFrames(b), I.BoneFrames(Parent));
+			I.CachedRotations(b) = appFrameQuat(Local);
+			I.CachedPositions(b) = Local.Origin;
+			if (I.AddPositions.Num() == Count) I.AddPositions(b) = FVector(0.f, 0.f, 0.f);
+		}
+	}
+
+	// One stand-up try: room for the pawn's cylinder at Spot + Offset, then the pawn is put
+	// there, standing or crouched, and let down by the offset facing Facing.
+	UBOOL TryStandUp(APawn* Pawn, const FVector& Spot, const FVector& Offset, UBOOL bCrouched, FLOAT StandingHeight, const FRotator& Facing)
+	{
+		const FLOAT Height = bCrouched ? Pawn->CrouchHeight : StandingHeight;
+		const FVector At = Spot + Offset;
+		if (!Pawn->PointCheck(At, FVector(Pawn->CollisionRadius, Pawn->CollisionRadius, Height), Pawn->IsCrouched() ? 1 : 2, 1)) return 0;
+		Pawn->Level->FarMoveActor(Pawn, At, 0, 1);
+		if (bCrouched) Pawn->PawnFlags |= PF_WantsToCrouch | PF_IsCrouched;
+		else Pawn->PawnFlags &= ~static_cast<DWORD>(PF_WantsToCrouch | PF_IsCrouched);
+		Pawn->PrePivot.Z = bCrouched ? StandingHeight - Pawn->CrouchHeight : 0.f;
+		Pawn->SetCollisionSize(Pawn->CollisionRadius, Height, 1);
+		FCheckResult Hit(1.f);
+		Pawn->Level->MoveActor(Pawn, -Offset, Facing, Hit);
+		return 1;
+	}
+}
+
+void appHkEndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation)
+{
+	UEHkSkeletalSystem* System = Actor ? Cast<UEHkSkeletalSystem>(appHkGetPhysicsObject(Actor)) : nullptr;
+	if (!System || !Actor->Level) return;
+	if (System->SceneIndex) appHkTermBody(Actor);
+	USkeletalMeshInstance* Instance = appHkSkeletalInstanceOf(Actor);
+	USkeletalMesh* Mesh = Instance ? Instance->GetSkeletalMesh() : nullptr;
+	if (!Mesh) return;
+	// The pelvis (the root when the mesh names none) is where the body lies; each mesh its own.
+	const INT Pelvis = Mesh->BoneKindIndex[BONE_Pelvis];
+	const FVector Lying = Instance->GetBoneLocation(Pelvis >= 0 && Pelvis < Mesh->Bones.Num() ? Pelvis : 0, 0);
+	KeepPoseAsLocalPose(*Instance, *Mesh);
+
+	const AActor* Defaults = static_cast<const AActor*>(Actor->GetClass()->GetDefaultObject());
+	const FLOAT StandingHeight = Defaults ? Defaults->CollisionHeight : Actor->CollisionHeight;
+	const FLOAT Gap = StandingHeight - Actor->CollisionHeight;
+	// A spot that is no number is nowhere to stand: the actor stays where the ragdoll left it.
+	const UBOOL bSpot = std::isfinite(Location.X) && std::isfinite(Location.Y) && std::isfinite(Location.Z);
+	if (bSpot && bTeleport)
+	{
+		Actor->Level->FarMoveActor(Actor, Location, 0, 1);
+		FCheckResult Hit(1.f);
+		Actor->Level->MoveActor(Actor, FVector(0.f, 0.f, 0.f), Rotation, Hit);
+	}
+	else if (APawn* Pawn = bSpot && Actor->IsPawnActor() ? Cast<APawn>(Actor) : nullptr)
+	{
+		FVector HitLocation, HitNormal;
+		FLOAT GroundGap = 0.f;
+		if (Pawn->Trace(HitLocation, HitNormal, Location - FVector(0.f, 0.f, StandingHeight), Location, FVector(0.f, 0.f, 0.f), nullptr, 2, 1))
+			GroundGap = Location.Z - HitLocation.Z - (Pawn->CollisionHeight + 1.f);
+		FRotator Facing = (Location - Lying).SafeNormal().Rotation();
+		Facing.Pitch = Facing.Roll = 0;
+		const UBOOL bCrouched = Pawn->IsCrouched();
+		const FVector Standing = Location + FVector(0.f, 0.f, Gap - GroundGap);
+		const FVector Crouched = Standing - FVector(0.f, 0.f, StandingHeight - Pawn->CrouchHeight);
+		const FVector Low(0.f, 0.f, StandUpLowOffset), High(0.f, 0.f, StandUpHighOffset);
+		UBOOL bStood = !bCrouched && (TryStandUp(Pawn, Standing, Low, 0, StandingHeight, Facing) || TryStandUp(Pawn, Standing, High, 0, StandingHeight, Facing));
+		bStood = bStood || TryStandUp(Pawn, Crouched, Low, 1, StandingHeight, Facing) || TryStandUp(Pawn, Crouched, High, 1, StandingHeight, Facing);
+		if (!bStood && !Location.IsZero())
+			TryStandUp(Pawn, Location + FVector(0.1f, 0.1f, 0.1f), FVector(0.f, 0.f, 0.f), bCrouched, StandingHeight, Facing);
+	}
+	Instance->ComputeMeshToWorld();
 }
 
 void appHkDeactivateRagdoll(AActor* Actor)

@@ -66,12 +66,17 @@ namespace
 	struct FRagdollLevel : FPhysicsLevel
 	{
 		USkeletalMesh* Mesh = RagdollMesh();
-		AHkTestCrate* Body = Spawn<AHkTestCrate>(FVector(0.f, 0.f, 100.f));
+		AActor* Body;
 		UEHkSkeletalSystem* System = nullptr;
 		USkeletalMeshInstance* Instance = nullptr;
 
-		FRagdollLevel()
+		// The ragdoll's actor is a crate, or one of Class.
+		explicit FRagdollLevel(UClass* Class = AHkTestCrate::StaticClass())
 		{
+			Body = ConstructObject<AActor>(Class, Level);
+			Level->Adopt(Body);
+			Body->Location = FVector(0.f, 0.f, 100.f);
+			Body->AttachBoneIndex = INDEX_NONE;
 			AddFloor();
 			Body->Mesh = Mesh;
 			Body->CollisionRadius = 30.f;
@@ -395,5 +400,154 @@ TEST(Ragdoll, ABodysOffsetReadsAsNoNumberOrPastTheLargestBodyAsTheNearestItCanBe
 		DWORD W[3];
 		PutVector(W, C.Stored);
 		EXPECT_EQ(appHkRagdollOffset(W), C.Read) << C.Stored.X << " " << C.Stored.Y << " " << C.Stored.Z;
+	}
+}
+
+namespace
+{
+	// The pawn class's standing height, as its defaults give it, for one test.
+	struct FStandingHeight
+	{
+		AActor* Defaults = static_cast<AActor*>(ATestEventPawn::StaticClass()->GetDefaultObject());
+		FLOAT Kept = Defaults->CollisionHeight;
+		explicit FStandingHeight(FLOAT Height) { Defaults->CollisionHeight = Height; }
+		~FStandingHeight() { Defaults->CollisionHeight = Kept; }
+	};
+
+	// A pawn of radius 20, 60 high standing and 30 crouched, fallen as a ragdoll for half a second.
+	struct FFallenPawn : FRagdollLevel
+	{
+		FStandingHeight Standing{60.f};
+		APawn* Pawn;
+		FFallenPawn() : FRagdollLevel(ATestEventPawn::StaticClass()), Pawn(static_cast<APawn*>(Body))
+		{
+			Pawn->ActorFlags2 |= AF2_IsPawn;
+			Pawn->CollisionRadius = 20.f;
+			Pawn->CollisionHeight = 60.f;
+			Pawn->CrouchHeight = 30.f;
+		}
+		void Fall()
+		{
+			ASSERT_TRUE(GoLimp());
+			Run(30);
+			ASSERT_EQ(Pawn->CollisionHeight, 15.f) << "a ragdoll's cylinder is low";
+		}
+	};
+}
+
+// Ended with a teleport, the ragdoll's bodies go and the actor is put where it is told,
+// turned as it is told; the bones keep the pose they fell in as their local pose.
+TEST(Ragdoll, EndingWithATeleportPutsTheActorThereAndKeepsTheFallenPoseAsTheLocalPose)
+{
+	FRagdollLevel L;
+	ASSERT_TRUE(L.GoLimp());
+	L.Run(30);
+	const INT Count = L.Mesh->Bones.Num();
+	L.Instance->CachedRotations.Empty();
+	L.Instance->CachedPositions.Empty();
+	L.Instance->AddPositions.Empty();
+	for (INT b = 0; b < Count; ++b)
+	{
+		L.Instance->CachedRotations.AddItem(FQuaternion(0, 0, 0, 1));
+		L.Instance->CachedPositions.AddItem(FVector(1, 2, 3));
+		L.Instance->AddPositions.AddItem(FVector(4, 5, 6));
+	}
+	// The fallen pose: the spine bent a quarter turn about Z at the pelvis, the head straight on.
+	L.Instance->BoneFrames(2) = FCoords(FVector(20.f, 0.f, 0.f), FVector(0, 1, 0), FVector(-1, 0, 0), FVector(0, 0, 1));
+	L.Instance->BoneFrames(3) = FCoords(FVector(20.f, 20.f, 0.f), FVector(0, 1, 0), FVector(-1, 0, 0), FVector(0, 0, 1));
+	L.Instance->BoneFrames(1) = FCoords(FVector(0.f, 0.f, 0.f), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
+
+	appHkEndRagdoll(L.Body, 1, FVector(300.f, 0.f, 80.f), FRotator(0, 16384, 0));
+	EXPECT_EQ(L.System->SceneIndex, 0);
+	EXPECT_EQ(L.Instance->RagdollBodyList.Num(), 0);
+	EXPECT_EQ(L.Body->Location, FVector(300.f, 0.f, 80.f));
+	EXPECT_EQ(L.Body->Rotation.Yaw, 16384);
+	EXPECT_EQ(L.Instance->CachedPositions(0), FVector(1, 2, 3)) << "the root keeps its own";
+	EXPECT_EQ(L.Instance->AddPositions(0), FVector(4, 5, 6));
+	struct FBone
+	{
+		INT Bone;
+		FVector Position;
+		FLOAT QuatZ, QuatW;
+	};
+	const FLOAT Half = std::sqrt(0.5f);
+	const FBone Expected[] = {
+		{1, FVector(0.f, 0.f, 0.f), 0.f, 1.f},
+		{2, FVector(20.f, 0.f, 0.f), Half, Half},
+		{3, FVector(20.f, 0.f, 0.f), 0.f, 1.f},
+	};
+	for (const FBone& E : Expected)
+	{
+		const FVector P = L.Instance->CachedPositions(E.Bone);
+		EXPECT_NEAR(P.X, E.Position.X, 1e-3f) << E.Bone;
+		EXPECT_NEAR(P.Y, E.Position.Y, 1e-3f) << E.Bone;
+		EXPECT_NEAR(P.Z, E.Position.Z, 1e-3f) << E.Bone;
+		const FQuaternion Q = L.Instance->CachedRotations(E.Bone);
+		EXPECT_NEAR(std::fabs(Q.Z), E.QuatZ, 1e-3f) << E.Bone;
+		EXPECT_NEAR(std::fabs(Q.W), E.QuatW, 1e-3f) << E.Bone;
+		EXPECT_EQ(L.Instance->AddPositions(E.Bone), FVector(0.f, 0.f, 0.f)) << E.Bone;
+	}
+}
+
+// A pawn stands up by the spot it is given: standing when there is room, crouched under a
+// low roof or when it was crouched, and where it lies when there is no room at all.
+TEST(Ragdoll, APawnStandsUpStandingOrCrouchedWhereThereIsRoomAndStaysWhereThereIsNone)
+{
+	struct FCase
+	{
+		const char* What;
+		FLOAT RoofBottom; // 0: no roof
+		UBOOL bWasCrouched;
+		UBOOL bStands, bCrouched;
+		FLOAT Z;
+	};
+	const FCase Cases[] = {
+		{"open floor", 0.f, 0, 1, 0, 61.f},
+		{"a roof too low to stand", 100.f, 0, 1, 1, 31.f},
+		{"a roof the crouched head just clears", 64.f, 0, 1, 1, 31.f},
+		{"crouched before, open floor", 0.f, 1, 1, 1, 31.f},
+		{"a roof on the floor", 5.f, 0, 0, 0, 0.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		FFallenPawn L;
+		if (C.bWasCrouched) L.Pawn->PawnFlags |= PF_IsCrouched;
+		ASSERT_NO_FATAL_FAILURE(L.Fall()) << C.What;
+		if (C.RoofBottom > 0.f) L.Level->AddBox(FVector(-500.f, -500.f, C.RoofBottom), FVector(500.f, 500.f, C.RoofBottom + 100.f));
+		const FVector Lying = L.Pawn->Location;
+		const FVector Root = L.Instance->GetBoneLocation(0, 0);
+		// Where it gets up: by the body, a little to the side of its root bone, 16 above the floor.
+		const FVector At(Root.X, Root.Y + 50.f, 16.f);
+		appHkEndRagdoll(L.Pawn, 0, At, FRotator(0, 0, 0));
+		EXPECT_EQ(L.System->SceneIndex, 0) << C.What;
+		if (!C.bStands)
+		{
+			EXPECT_EQ(L.Pawn->Location, Lying) << C.What;
+			EXPECT_EQ(L.Pawn->CollisionHeight, 15.f) << C.What;
+			continue;
+		}
+		EXPECT_NEAR(L.Pawn->Location.X, At.X, 1e-3f) << C.What;
+		EXPECT_NEAR(L.Pawn->Location.Y, At.Y, 1e-3f) << C.What;
+		EXPECT_NEAR(L.Pawn->Location.Z, C.Z, 0.2f) << C.What;
+		EXPECT_EQ(L.Pawn->CollisionHeight, C.bCrouched ? 30.f : 60.f) << C.What;
+		EXPECT_EQ(L.Pawn->IsCrouched(), C.bCrouched) << C.What;
+		EXPECT_EQ(L.Pawn->PrePivot.Z, C.bCrouched ? 30.f : 0.f) << C.What;
+		EXPECT_NEAR(L.Pawn->Rotation.Yaw & 0xFFFF, 16384, 2) << C.What << ": facing from its root toward the spot";
+		EXPECT_EQ(L.Pawn->Rotation.Pitch, 0) << C.What;
+	}
+}
+
+// A spot that is no number, teleported to or stood up by, leaves the actor where it lay.
+TEST(Ragdoll, EndingAtASpotThatIsNoNumberLeavesTheActorWhereItLay)
+{
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	for (const UBOOL bTeleport : {UBOOL(1), UBOOL(0)})
+	{
+		FFallenPawn L;
+		ASSERT_NO_FATAL_FAILURE(L.Fall());
+		const FVector Lying = L.Pawn->Location;
+		appHkEndRagdoll(L.Pawn, bTeleport, FVector(0.f, NaN, 10.f), FRotator(0, 0, 0));
+		EXPECT_EQ(L.System->SceneIndex, 0) << bTeleport;
+		EXPECT_EQ(L.Pawn->Location, Lying) << bTeleport;
 	}
 }
