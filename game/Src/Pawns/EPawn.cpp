@@ -455,7 +455,7 @@ void AEPawn::PostBeginPlay()
 	}
 	// The ragdoll the pawn falls as is a physics object of the physics library, reached by class name.
 	if (!GIsEditor && !PhysicsObject)
-		if (UClass* Ragdoll = appGetStaticClass(TEXT("UEHkSkeletalSystem"))) PhysicsObject = ConstructObject<UObject>(Ragdoll, GetOuter());
+		if (UClass* Ragdoll = appGetStaticClass(TEXT("UEHkSkeletalSystem"))) PhysicsObject = UObject::ConstructObject(Ragdoll, GetOuter());
 	SetPhysics(InitialPhysics);
 	GiveDefaultLightSamples();
 	if (Mesh)
