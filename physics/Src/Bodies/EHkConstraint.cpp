@@ -160,7 +160,7 @@ UBOOL AEHkConstraint::InitConstraint(UBOOL bForce)
 		const INT Group = A->CollisionGroup || B->CollisionGroup ? -1 : appHkNextSystemGroup(Data);
 		if (Group >= 0)
 		{
-			// A is subsystem 2 ignoring 1, B subsystem 1 ignoring 2, in their own group.
+			// In their own group, A is member 2 ignoring member 1 and B member 1 ignoring member 2.
 			A->KitBody->SetFilterWord((DWORD(A->CollisionLayer) & 31u) | DWORD(Group) << 17 | 0x840u);
 			B->KitBody->SetFilterWord((DWORD(B->CollisionLayer) & 31u) | DWORD(Group) << 17 | 0x1020u);
 			A->CollisionGroup = B->CollisionGroup = Group;
