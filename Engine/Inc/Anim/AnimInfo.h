@@ -26,6 +26,9 @@ class UAnimInfo : public UObject
 	UBOOL bForceRefPose = 0;
 	UBOOL bMirrored = 0, MirrorLegsOnly = 0;
 	TArray<FCoords> BoneFrames;
+	// The face a spoken line held: its requests and the weight they were laid on with.
+	FLOAT PoseWeight = 0.f, PoseWeightTarget = 0.f;
+	TArray<FPoseRequest> PoseRequests;
 	TArray<FCoords> LocalFrames;
 	TArray<FVector> JointPositions;
 	FCoords MeshToWorld;
@@ -42,6 +45,9 @@ class UAnimInfo : public UObject
 	FRotator CachedRootRotation;
 	INT PoseOverrideMode = 0, PoseOverrideFlag = 0;
 	FLOAT LookTurnSpeed = 0.f, LookReturnSpeed = 0.f;
+	// What the ragdoll had waiting and switched off; its bodies come back with the physics world.
+	TArray<FBodyImpulse> PendingBodyImpulses, PendingBodyOffsets;
+	TArray<USkeletalMeshInstance::FRagdollPairEntry> NoCollidePairs;
 	TArray<FSecondaryBoneState> SecondaryStates;
 	TArray<BYTE> BoneFlags;
 

@@ -12,6 +12,9 @@
 #include "core/Math/Rotator.h"
 
 class UMeshAnimation;
+// The physics kit's bodies and joints a ragdoll holds; only the physics library reaches into them.
+class KitRigidBody;
+class KitConstraint;
 class UAnimNotify;
 struct FMeshAnimSeq;
 struct FSequenceStartEntry;
@@ -573,6 +576,23 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FVector IKLowerAxis{ 1.f, 0.f, 0.f };
 	FVector IKMiddlePos;
 	FVector IKEndPos;
+	// The ragdoll in the level's physics world, made by the physics library when the owner goes
+	// limp: a body per physical bone (one counted reference each), the joints of the mesh's two
+	// joint tables in order, and the body pairs whose contact it switched off.
+	struct FRagdollBodyEntry
+	{
+		INT Bone = 0;
+		KitRigidBody* Body = nullptr;
+	};
+	struct FRagdollPairEntry
+	{
+		INT BodyA = 0;
+		INT BodyB = 0;
+	};
+	TArray<FRagdollBodyEntry> RagdollBodyList;
+	TArray<KitConstraint*> RagdollConstraints;
+	TArray<KitConstraint*> RagdollBodyMotors;
+	TArray<FRagdollPairEntry> NoCollidePairs;
 	// The pushes waiting for the ragdoll's bodies.
 	TArray<FBodyImpulse> PendingBodyImpulses;
 	// The offsets waiting for the ragdoll's bodies (the same shape: body part and vector).

@@ -423,7 +423,9 @@ class AActor : public UObject
 	virtual void HkInitRagdoll() {}
 	// A new mesh instance took over the actor's saved animation state; its physics body follows.
 	void HkAnimationTakenOver();
-	virtual void HkStartRagdoll() {}
+	// Ends a ragdoll and puts the actor back on its feet: with bTeleport at Location turned to
+	// Rotation, else at the first spot by Location with room for it.
+	virtual void HkStartRagdoll(UBOOL bTeleport, const FVector& Location, const FRotator& Rotation);
 	virtual void HkSetBodyTransform();
 	virtual void HkTermBody();
 	virtual void HkStopRagdoll() {}

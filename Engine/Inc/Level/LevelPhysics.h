@@ -5,6 +5,7 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/DynamicArray.h"
+#include "core/Math/Rotator.h"
 #include "core/Math/Vector.h"
 
 class ULevel;
@@ -25,6 +26,11 @@ public:
 	{
 		(void)Actor; (void)Impulse; (void)Point;
 		return 0;
+	}
+	// Ends the actor's ragdoll and stands it up (see AActor::HkStartRagdoll).
+	virtual void EndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation)
+	{
+		(void)Actor; (void)bTeleport; (void)Location; (void)Rotation;
 	}
 	// The actor's mesh instance took over its saved animation state (a ragdoll's
 	// bones among it): a body that follows the pose takes it from there.

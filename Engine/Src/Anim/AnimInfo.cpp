@@ -32,6 +32,9 @@ namespace
 		To.bMirrored = From.bMirrored;
 		To.MirrorLegsOnly = From.MirrorLegsOnly;
 		To.BoneFrames = From.BoneFrames;
+		To.PoseWeight = From.PoseWeight;
+		To.PoseWeightTarget = From.PoseWeightTarget;
+		To.PoseRequests = From.PoseRequests;
 		To.LocalFrames = From.LocalFrames;
 		To.JointPositions = From.JointPositions;
 		To.MeshToWorld = From.MeshToWorld;
@@ -52,6 +55,9 @@ namespace
 		To.PoseOverrideFlag = From.PoseOverrideFlag;
 		To.LookTurnSpeed = From.LookTurnSpeed;
 		To.LookReturnSpeed = From.LookReturnSpeed;
+		To.PendingBodyImpulses = From.PendingBodyImpulses;
+		To.PendingBodyOffsets = From.PendingBodyOffsets;
+		To.NoCollidePairs = From.NoCollidePairs;
 		To.SecondaryStates = From.SecondaryStates;
 		To.BoneFlags = From.BoneFlags;
 	}

@@ -14,6 +14,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -288,9 +289,10 @@ void UAnimInfo::Serialize(FArchive& Ar)
 	}
 	if (Ok)
 	{
-		// The pose requests' weight and the word after it, then the requests.
-		UnusedWords(Ar, 2);
-		Ok = UnusedList(Ar, PoseRequestBytes, 7, 0) && SerializePlainList(Ar, S.LocalFrames, CoordsBytes)
+		// The pose requests' weight and the weight it fades to, then the requests.
+		Ar << S.PoseWeight << S.PoseWeightTarget;
+		Ok = SerializeList(Ar, S.PoseRequests, PoseRequestBytes, [&Ar](FPoseRequest& R) { Ar << R.BoneName << R.Rotation << R.Position; })
+			&& SerializePlainList(Ar, S.LocalFrames, CoordsBytes)
 			&& SerializePlainList(Ar, S.JointPositions, 12);
 	}
 	if (Ok)
@@ -310,8 +312,11 @@ void UAnimInfo::Serialize(FArchive& Ar)
 		UnusedWords(Ar, 39 - 10);
 		Ar << S.RootMotionFrame << S.CachedRootTranslation << S.CachedRootRotation;
 		// The ragdoll's bodies, constraints, motors, impulses, pushes and pairs are made again by the physics.
-		Ok = UnusedList(Ar, 8, 2, 0) && UnusedList(Ar, 4, 1, 0) && UnusedList(Ar, 4, 1, 0) && UnusedList(Ar, BodyPushBytes, 3, 1)
-			&& UnusedList(Ar, BodyPushBytes, 3, 1) && UnusedList(Ar, 8, 2, 0)
+		// Pushes and switched-off pairs are kept; their body numbers are checked against the ragdoll when it is made.
+		auto Push = [&Ar](FBodyImpulse& E) { Ar << E.Body << E.Impulse; };
+		Ok = UnusedList(Ar, 8, 2, 0) && UnusedList(Ar, 4, 1, 0) && UnusedList(Ar, 4, 1, 0) && SerializeList(Ar, S.PendingBodyImpulses, BodyPushBytes, Push)
+			&& SerializeList(Ar, S.PendingBodyOffsets, BodyPushBytes, Push)
+			&& SerializeList(Ar, S.NoCollidePairs, 8, [&Ar](USkeletalMeshInstance::FRagdollPairEntry& P) { Ar << P.BodyA << P.BodyB; })
 			&& SerializeList(Ar, S.SecondaryStates, sizeof(FSecondaryBoneState), [&Ar](FSecondaryBoneState& State) { SerializeWords(Ar, State); })
 			&& SerializePlainList(Ar, S.BoneFlags, 1);
 	}
@@ -320,6 +325,23 @@ void UAnimInfo::Serialize(FArchive& Ar)
 	// Neither controller list ever holds more than an instance takes.
 	if (Ok && (S.BoneControllersA.Num() > USkeletalMeshInstance::MAX_CONTROLLERS || S.BoneControllersB.Num() > USkeletalMeshInstance::MAX_CONTROLLERS))
 		Ok = 0;
+	// A face that is no number would spread through the pose: such a request goes, and so does such a weight.
+	if (Ok)
+	{
+		for (INT i = S.PoseRequests.Num() - 1; i >= 0; --i)
+		{
+			const FPoseRequest& R = S.PoseRequests(i);
+			const FLOAT Values[] = {R.Rotation.X, R.Rotation.Y, R.Rotation.Z, R.Rotation.W, R.Position.X, R.Position.Y, R.Position.Z};
+			for (FLOAT V : Values)
+				if (!std::isfinite(V))
+				{
+					S.PoseRequests.Remove(i);
+					break;
+				}
+		}
+		if (!std::isfinite(S.PoseWeight)) S.PoseWeight = 0.f;
+		if (!std::isfinite(S.PoseWeightTarget)) S.PoseWeightTarget = 0.f;
+	}
 	// A bone map is one set's: maps past the sets would name sets there are not.
 	while (Ok && S.AnimSetBoneMaps.Num() > S.AnimSets.Num()) S.AnimSetBoneMaps.Remove(S.AnimSetBoneMaps.Num() - 1);
 	if (Ok)

@@ -19,6 +19,11 @@ void AActor::HkAnimationTakenOver()
 	if (GLevelPhysics && PhysicsObject) GLevelPhysics->AnimationTakenOver(this);
 }
 
+void AActor::HkStartRagdoll(UBOOL bTeleport, const FVector& Location, const FRotator& Rotation)
+{
+	if (GLevelPhysics) GLevelPhysics->EndRagdoll(this, bTeleport, Location, Rotation);
+}
+
 void AActor::HkTermBody()
 {
 	if (GLevelPhysics) GLevelPhysics->TermBody(this);

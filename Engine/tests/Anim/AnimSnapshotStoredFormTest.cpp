@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 	constexpr INT SaveVersion = 124;
@@ -143,19 +146,23 @@ protected:
 		Into->Serialize(R);
 		return !R.IsError();
 	}
+	// Stores From's snapshot, loads it (it must write again byte for byte) and hands it to Into.
+	void StoreAndRestore(USkeletalMeshInstance* From, USkeletalMeshInstance* Into)
+	{
+		const TArray<BYTE> Stored = Bytes(Snapshot(From));
+		UAnimInfo* Loaded = Snapshot(nullptr);
+		ASSERT_TRUE(Load(Loaded, Stored));
+		EXPECT_EQ(meshtest::Vec(Bytes(Loaded)), meshtest::Vec(Stored)) << "written again, byte for byte";
+		Into->SetMesh(Mesh);
+		Loaded->RestoreSnapshot(*Into);
+	}
 };
 
 TEST_F(AnimSnapshotStoredFormTest, AnInstancesStateComesBackWhole)
 {
 	USkeletalMeshInstance* Busy = BusyInstance();
-	const TArray<BYTE> Stored = Bytes(Snapshot(Busy));
-	UAnimInfo* Loaded = Snapshot(nullptr);
-	ASSERT_TRUE(Load(Loaded, Stored));
-	EXPECT_EQ(meshtest::Vec(Bytes(Loaded)), meshtest::Vec(Stored)) << "written again, byte for byte";
-
 	USkeletalMeshInstance* I = animtest::New<USkeletalMeshInstance>();
-	I->SetMesh(Mesh);
-	Loaded->RestoreSnapshot(*I);
+	ASSERT_NO_FATAL_FAILURE(StoreAndRestore(Busy, I));
 	ASSERT_EQ(I->AnimSets.Num(), 1);
 	EXPECT_EQ(I->AnimSets(0), Set);
 	ASSERT_EQ(I->AnimSetBoneMaps.Num(), 1);
@@ -269,6 +276,97 @@ TEST_F(AnimSnapshotStoredFormTest, ACutOrOverlongSnapshotIsRefusedAndKeepsItsSta
 	EXPECT_EQ(Target->BoneControllersA.Num(), 0);
 	EXPECT_TRUE(Load(Target, Stored)) << "the whole snapshot still loads after the refusals";
 	EXPECT_EQ(Target->Channels.Num(), 2);
+}
+
+// A face held through a spoken line and a ragdoll's waiting pushes are kept:
+// the requests come back with their bones, turns and offsets, the weight with
+// the weight it fades to, the pushes and switched-off pairs as they were.
+TEST_F(AnimSnapshotStoredFormTest, AHeldFaceAndWaitingPushesComeBack)
+{
+	USkeletalMeshInstance* Busy = BusyInstance();
+	Busy->PoseRequests.AddItem(FPoseRequest{ FName(TEXT("Jaw")), FQuaternion(0.f, 0.f, 0.25f, 0.968f), FVector(0, 0, -1) });
+	Busy->PoseRequests.AddItem(FPoseRequest{ FName(TEXT("BrowL")), FQuaternion(0.5f, 0.f, 0.f, 0.866f), FVector(0.5f, 0, 0) });
+	Busy->PoseWeight = 0.25f;
+	Busy->PoseWeightTarget = 1.f;
+	Busy->PendingBodyImpulses.AddItem(FBodyImpulse{ 3, FVector(0, 0, 500) });
+	Busy->PendingBodyOffsets.AddItem(FBodyImpulse{ 1, FVector(10, 0, 0) });
+	Busy->PendingBodyOffsets.AddItem(FBodyImpulse{ 2, FVector(0, -4, 0) });
+	Busy->NoCollidePairs.AddItem(USkeletalMeshInstance::FRagdollPairEntry{ 0, 5 });
+	USkeletalMeshInstance* I = animtest::New<USkeletalMeshInstance>();
+	ASSERT_NO_FATAL_FAILURE(StoreAndRestore(Busy, I));
+	ASSERT_EQ(I->PoseRequests.Num(), 2);
+	for (INT r = 0; r < 2; ++r)
+	{
+		EXPECT_EQ(I->PoseRequests(r).BoneName, Busy->PoseRequests(r).BoneName) << r;
+		EXPECT_EQ(I->PoseRequests(r).Rotation.X, Busy->PoseRequests(r).Rotation.X) << r;
+		EXPECT_EQ(I->PoseRequests(r).Rotation.Z, Busy->PoseRequests(r).Rotation.Z) << r;
+		EXPECT_EQ(I->PoseRequests(r).Rotation.W, Busy->PoseRequests(r).Rotation.W) << r;
+		EXPECT_EQ(I->PoseRequests(r).Position, Busy->PoseRequests(r).Position) << r;
+	}
+	EXPECT_EQ(I->PoseWeight, 0.25f);
+	EXPECT_EQ(I->PoseWeightTarget, 1.f);
+	ASSERT_EQ(I->PendingBodyImpulses.Num(), 1);
+	EXPECT_EQ(I->PendingBodyImpulses(0).Body, 3);
+	EXPECT_EQ(I->PendingBodyImpulses(0).Impulse, FVector(0, 0, 500));
+	ASSERT_EQ(I->PendingBodyOffsets.Num(), 2);
+	EXPECT_EQ(I->PendingBodyOffsets(1).Body, 2);
+	EXPECT_EQ(I->PendingBodyOffsets(1).Impulse, FVector(0, -4, 0));
+	ASSERT_EQ(I->NoCollidePairs.Num(), 1);
+	EXPECT_EQ(I->NoCollidePairs(0).BodyA, 0);
+	EXPECT_EQ(I->NoCollidePairs(0).BodyB, 5);
+	// The rest of the snapshot is where it was.
+	EXPECT_EQ(I->JointPositions(0), FVector(4, 4, 4));
+	ASSERT_EQ(I->BoneFlags.Num(), 2);
+	EXPECT_EQ(I->BoneFlags(0), 2);
+}
+
+// A stored request or weight that is no number would spread through every
+// bone it reaches: such a request is dropped, such a weight reads as none.
+TEST_F(AnimSnapshotStoredFormTest, ARequestOrWeightThatIsNoNumberIsDropped)
+{
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	struct FCase
+	{
+		const char* What;
+		FQuaternion Rotation;
+		FVector Position;
+		bool Kept;
+	};
+	const FCase Cases[] = {
+		{ "a plain request", FQuaternion(0, 0, 0, 1), FVector(1, 2, 3), true },
+		{ "a turn with no number", FQuaternion(0, NaN, 0, 1), FVector(0, 0, 0), false },
+		{ "a turn's last part endless", FQuaternion(0, 0, 0, Inf), FVector(0, 0, 0), false },
+		{ "an offset endless", FQuaternion(0, 0, 0, 1), FVector(0, -Inf, 0), false },
+		{ "an offset with no number", FQuaternion(0, 0, 0, 1), FVector(0, 0, NaN), false },
+		{ "a large but plain offset", FQuaternion(0, 0, 0, 1), FVector(1.e30f, 0, 0), true },
+	};
+	for (const FCase& C : Cases)
+	{
+		USkeletalMeshInstance* From = animtest::New<USkeletalMeshInstance>();
+		From->PoseRequests.AddItem(FPoseRequest{ FName(TEXT("Jaw")), FQuaternion(0, 0, 0, 1), FVector(0, 0, 0) });
+		From->PoseRequests.AddItem(FPoseRequest{ FName(TEXT("Lip")), C.Rotation, C.Position });
+		From->PoseWeight = 0.5f;
+		From->PoseWeightTarget = 0.75f;
+		UAnimInfo* Loaded = Snapshot(nullptr);
+		ASSERT_TRUE(Load(Loaded, Bytes(Snapshot(From)))) << C.What;
+		ASSERT_EQ(Loaded->PoseRequests.Num(), C.Kept ? 2 : 1) << C.What;
+		EXPECT_EQ(Loaded->PoseRequests(0).BoneName, FName(TEXT("Jaw"))) << C.What;
+		if (C.Kept) EXPECT_EQ(Loaded->PoseRequests(1).BoneName, FName(TEXT("Lip"))) << C.What;
+		EXPECT_EQ(Loaded->PoseWeight, 0.5f) << C.What;
+	}
+
+	const FLOAT Weights[][2] = { { NaN, 1.f }, { 0.5f, Inf }, { -Inf, NaN } };
+	for (const auto& W : Weights)
+	{
+		USkeletalMeshInstance* From = animtest::New<USkeletalMeshInstance>();
+		From->PoseWeight = W[0];
+		From->PoseWeightTarget = W[1];
+		UAnimInfo* Loaded = Snapshot(nullptr);
+		ASSERT_TRUE(Load(Loaded, Bytes(Snapshot(From))));
+		EXPECT_EQ(Loaded->PoseWeight, std::isfinite(W[0]) ? W[0] : 0.f);
+		EXPECT_EQ(Loaded->PoseWeightTarget, std::isfinite(W[1]) ? W[1] : 0.f);
+	}
 }
 
 // The save's side: a snapshot for each actor with a skeletal instance, held

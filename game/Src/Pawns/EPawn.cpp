@@ -453,6 +453,9 @@ void AEPawn::PostBeginPlay()
 		UClass* AccessoryClass = appGetStaticClass(TEXT("AEAccessory"));
 		if (A.InUse && (!AccessoryClass || !A.InUse->IsA(AccessoryClass))) A.InUse = nullptr;
 	}
+	// The ragdoll the pawn falls as is a physics object of the physics library, reached by class name.
+	if (!GIsEditor && !PhysicsObject)
+		if (UClass* Ragdoll = appGetStaticClass(TEXT("UEHkSkeletalSystem"))) PhysicsObject = UObject::ConstructObject(Ragdoll, GetOuter());
 	SetPhysics(InitialPhysics);
 	GiveDefaultLightSamples();
 	if (Mesh)

@@ -139,7 +139,7 @@ void AEPawn::StartRagdollImpulse(const FVector& Impulse)
 	HkTermBody();
 	// The ragdoll takes its first push from the queue when it starts.
 	AddBoneImpulse(0, Impulse);
-	HkStartRagdoll();
+	HkStartRagdoll(0, Impulse, FRotator(0, 0, 0));
 }
 
 INT AEPawn::ComputeTurnToward(const FRotator& Current, const FRotator& Desired, FRotator& Out, INT Rate, FLOAT Blend)

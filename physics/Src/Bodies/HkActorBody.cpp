@@ -1,6 +1,7 @@
 #include "physics/Bodies/HkActorBody.h"
 
 #include "physics/Bodies/EHkRigidBody.h"
+#include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkMassProperties.h"
 #include "physics/World/HkMeshShape.h"
@@ -158,7 +159,11 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
 	if (!Object && !Actor->HasFlag4(AF4_HkAutoBody)) return 0;
 	UHkLevelData* Data = LevelDataOf(Actor);
 	if (!Data) return 0;
-	if (Object) Object->HkObjectFlags |= HKOF_Bound;
+	if (Object)
+	{
+		Object->HkObjectFlags |= HKOF_Bound;
+		if (UEHkSkeletalSystem* System = Cast<UEHkSkeletalSystem>(Object)) return appHkInitRagdollBody(Actor, System, Data);
+	}
 	else
 	{
 		if (Actor->HasFlag4(AF4_HkFixedBody)) return 1;
@@ -276,6 +281,7 @@ void appHkTermBody(AActor* Actor)
 		Body->KitBody->RemoveReference();
 		Body->KitBody = nullptr;
 	}
+	else if (UEHkSkeletalSystem* System = Cast<UEHkSkeletalSystem>(Object); System && System->SceneIndex > 0) appHkTermRagdoll(Actor);
 	Object->HkObjectFlags &= ~HKOF_Bound;
 }
 

@@ -4,6 +4,7 @@
 
 #include "physics/Bodies/EHkRigidBody.h"
 #include "physics/Bodies/HkActorBody.h"
+#include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/World/HkEngineFilter.h"
 #include "physics/World/HkMeshShape.h"
 #include "physics/World/HkTransforms.h"
@@ -96,7 +97,7 @@ void UHkLevelData::StepPhysicsWorld(FLOAT DeltaSeconds)
 			}
 			Mark("Et");
 			Mark("TtVE:\tUpdate Ragdoll TMs");
-			// Ragdolls pose their skeletons here once they exist.
+			appHkStepRagdollActors(this, DeltaSeconds);
 			Mark("Et");
 			Mark("Et");
 		}

@@ -4,6 +4,7 @@
 #include "engine/Level/LevelPhysics.h"
 
 #include "physics/Bodies/HkActorBody.h"
+#include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkPhysicsFile.h"
 
@@ -34,6 +35,10 @@ namespace
 		void InitBody(AActor* Actor) override { appHkInitBody(Actor, 0); }
 		void SetBodyTransform(AActor* Actor) override { appHkSetBodyTransform(Actor); }
 		void TermBody(AActor* Actor) override { appHkTermBody(Actor); }
+		void EndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation) override
+		{
+			appHkEndRagdoll(Actor, bTeleport, Location, Rotation);
+		}
 		UBOOL ApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point) override
 		{
 			return appHkApplyImpulse(Actor, Impulse, Point);

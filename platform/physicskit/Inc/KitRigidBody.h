@@ -40,6 +40,10 @@ struct KitBodyRecord
 	float Friction = 0.5f;
 	float Restitution = 0.4f;
 	EKitMotion Motion = EKitMotion::BoxInertia;
+	// Above 0: a body that moves further than this in a step is swept as a sphere of this
+	// radius, so a small fast body does not pass through thin geometry, and a box body
+	// touches by whole faces. Not archived.
+	float SweptRadius = 0.f;
 };
 
 class KitRigidBody : public KitReferenced

@@ -12,6 +12,8 @@
 
 class KitRigidBody;
 class KitCollisionFilter;
+class KitConstraint;
+class KitMotorAction;
 
 struct KitWorldSettings
 {
@@ -49,6 +51,15 @@ public:
 	const std::vector<KitRigidBody*>& GetBodies() const { return Bodies; }
 	// Re-evaluates the pairs of a body whose filter word changed.
 	void UpdateFilterOnBody(KitRigidBody* Body);
+	// Constraints: the world takes a reference to the outermost one; false when it is in a world
+	// already, or a body of its joint is not in this one (the fixed body is). A body that leaves takes its constraints with it.
+	bool AddConstraint(KitConstraint* Constraint);
+	bool RemoveConstraint(KitConstraint* Constraint);
+	const std::vector<KitConstraint*>& GetConstraints() const { return Constraints; }
+	// Actions run before each step, in the order they were added; the world takes a reference.
+	bool AddAction(KitMotorAction* Action);
+	bool RemoveAction(KitMotorAction* Action);
+	const std::vector<KitMotorAction*>& GetActions() const { return Actions; }
 	// The fixed body that anchors constraints to the world; never in the broad phase.
 	KitRigidBody* GetFixedBody() const { return FixedBody; }
 
@@ -64,6 +75,7 @@ protected:
 	~KitWorld() override;
 
 private:
+	void RecompileConstraint(KitConstraint* Constraint);
 	void ReportContacts();
 	void ReportActivation();
 
@@ -71,5 +83,8 @@ private:
 	KitCollisionFilter* Filter = nullptr;
 	KitRigidBody* FixedBody = nullptr;
 	std::vector<KitRigidBody*> Bodies;
+	std::vector<KitConstraint*> Constraints;
+	std::vector<KitMotorAction*> Actions;
 	std::unique_ptr<Simulation> Sim;
+	friend class KitConstraint;
 };

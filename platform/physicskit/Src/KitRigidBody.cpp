@@ -90,6 +90,16 @@ KitRigidBody* KitRigidBody::Create(const KitBodyRecord& Record)
 	KitStoreListenerCount(*S.Body, 0);
 	if (Record.Motion == EKitMotion::Keyframed)
 		S.Body->setCollisionFlags(S.Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+	if (bDynamic && Record.SweptRadius > 0.f && std::isfinite(Record.SweptRadius))
+	{
+		S.Body->setCcdMotionThreshold(Record.SweptRadius);
+		S.Body->setCcdSweptSphereRadius(Record.SweptRadius);
+		// A light, thin body that meets a triangle at one point a step spins off it and through
+		// the floor: its box touches by whole faces instead.
+		if (Record.Shape->GetKind() == EKitShapeKind::Box)
+			if (auto* Box = static_cast<btPolyhedralConvexShape*>(KitCompileShape(Record.Shape, true)); !Box->getConvexPolyhedron())
+				Box->initializePolyhedralFeatures();
+	}
 	B->SetLinearVelocity(Record.LinearVelocity);
 	B->SetAngularVelocity(Record.AngularVelocity);
 	return B;

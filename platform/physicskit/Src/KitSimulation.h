@@ -2,6 +2,7 @@
 // Private to the kit; nothing outside platform/physicskit sees Bullet.
 #pragma once
 
+#include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitListener.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitWorld.h"
@@ -85,3 +86,18 @@ struct KitWorld::Simulation
 	// The world's keyframed bodies, which the step moves before Bullet's own.
 	int Keyframed = 0;
 };
+
+// The joint a constraint compiles into, with its wrappers' values applied; kept on the
+// outermost constraint while it is in a world. The typed views are those of the joint's kind.
+struct KitConstraint::Simulation
+{
+	std::unique_ptr<btTypedConstraint> Joint;
+	btPoint2PointConstraint* Point = nullptr;
+	btHingeConstraint* Hinge = nullptr;
+	btConeTwistConstraint* Cone = nullptr;
+	float BreakThreshold = 0.f;
+};
+// Null when the joint's kind has no compiled form.
+std::unique_ptr<KitConstraint::Simulation> KitCompileConstraint(const KitConstraint& Outer);
+// Before each step: the break threshold for the step's length and the motors' values.
+void KitPrepareConstraint(KitConstraint& Outer, float Seconds, float SolverDamping);

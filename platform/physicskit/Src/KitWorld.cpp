@@ -1,5 +1,6 @@
 #include "KitSimulation.h"
 
+#include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitDiagnostics.h"
 #include "platform/physicskit/KitFilter.h"
 #include "platform/physicskit/KitListener.h"
@@ -71,6 +72,8 @@ KitWorld::KitWorld(const KitWorldSettings& InSettings) : Settings(InSettings), S
 	Info.m_damping = Settings.SolverDamping;
 	// A fixed solver order: no shuffling between runs.
 	Info.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+	// Shapes that carry their faces (the small bodies' boxes) touch by whole faces; the others as before.
+	S.World->getDispatchInfo().m_enableSatConvex = true;
 	S.FilterCallback = std::make_unique<KitOverlapFilter>(this);
 	S.World->getPairCache()->setOverlapFilterCallback(S.FilterCallback.get());
 	// Events are delivered from inside the step, after Bullet's own step is done.
@@ -93,6 +96,8 @@ KitWorld::KitWorld(const KitWorldSettings& InSettings) : Settings(InSettings), S
 
 KitWorld::~KitWorld()
 {
+	while (!Actions.empty()) RemoveAction(Actions.back());
+	while (!Constraints.empty()) RemoveConstraint(Constraints.back());
 	while (!Bodies.empty()) RemoveBody(Bodies.back());
 	FixedBody->World = nullptr;
 	FixedBody->RemoveReference();
@@ -125,6 +130,10 @@ bool KitWorld::RemoveBody(KitRigidBody* Body)
 {
 	auto It = std::find(Bodies.begin(), Bodies.end(), Body);
 	if (!Body || It == Bodies.end()) return false;
+	for (KitConstraint* C : std::vector<KitConstraint*>(Constraints))
+		if (C->GetBodyA() == Body || C->GetBodyB() == Body) RemoveConstraint(C);
+	for (KitMotorAction* A : std::vector<KitMotorAction*>(Actions))
+		if (A->GetBody() == Body) RemoveAction(A);
 	Sim->World->removeRigidBody(Body->Sim->Body.get());
 	Bodies.erase(It);
 	if (Body->IsKeyframed()) --Sim->Keyframed;
@@ -159,7 +168,79 @@ void KitWorld::Step(float Seconds)
 		btTransformUtil::integrateTransform(B.getWorldTransform(), B.getLinearVelocity(), B.getAngularVelocity(), Seconds, Next);
 		B.setWorldTransform(Next);
 	}
+	for (KitMotorAction* Action : Actions) Action->Apply(Seconds);
+	for (KitConstraint* Constraint : Constraints) KitPrepareConstraint(*Constraint, Seconds, Settings.SolverDamping);
 	Sim->World->stepSimulation(Seconds, 0, Seconds);
+}
+
+namespace
+{
+	bool InWorldOrFixed(const KitRigidBody* Body, const KitWorld* World)
+	{
+		return Body && Body->GetWorld() == World;
+	}
+
+	// Joined bodies collide unless the filter says otherwise; the limbs of a ragdoll, which
+	// overlap at their joints, never do through their own joint.
+	bool JoinedBodiesApart(const KitConstraint& C)
+	{
+		const EKitConstraintKind Kind = C.GetInfo().Kind;
+		return Kind == EKitConstraintKind::Ragdoll || Kind == EKitConstraintKind::PoweredRagdoll;
+	}
+}
+
+bool KitWorld::AddConstraint(KitConstraint* Constraint)
+{
+	if (!Constraint || Constraint->World || !InWorldOrFixed(Constraint->GetBodyA(), this) || !InWorldOrFixed(Constraint->GetBodyB(), this))
+		return false;
+	std::unique_ptr<KitConstraint::Simulation> Compiled = KitCompileConstraint(*Constraint);
+	if (!Compiled) return false;
+	Constraint->AddReference();
+	Constraint->World = this;
+	Constraint->Sim = std::move(Compiled);
+	Constraints.push_back(Constraint);
+	Sim->World->addConstraint(Constraint->Sim->Joint.get(), JoinedBodiesApart(*Constraint));
+	return true;
+}
+
+bool KitWorld::RemoveConstraint(KitConstraint* Constraint)
+{
+	auto It = std::find(Constraints.begin(), Constraints.end(), Constraint);
+	if (!Constraint || It == Constraints.end()) return false;
+	Sim->World->removeConstraint(Constraint->Sim->Joint.get());
+	Constraints.erase(It);
+	Constraint->Sim.reset();
+	Constraint->World = nullptr;
+	Constraint->RemoveReference();
+	return true;
+}
+
+void KitWorld::RecompileConstraint(KitConstraint* Constraint)
+{
+	std::unique_ptr<KitConstraint::Simulation> Compiled = KitCompileConstraint(*Constraint);
+	if (!Compiled) return;
+	Sim->World->removeConstraint(Constraint->Sim->Joint.get());
+	Constraint->Sim = std::move(Compiled);
+	Sim->World->addConstraint(Constraint->Sim->Joint.get(), JoinedBodiesApart(*Constraint));
+}
+
+bool KitWorld::AddAction(KitMotorAction* Action)
+{
+	if (!Action || Action->World || Action->GetBody()->GetWorld() != this) return false;
+	Action->AddReference();
+	Action->World = this;
+	Actions.push_back(Action);
+	return true;
+}
+
+bool KitWorld::RemoveAction(KitMotorAction* Action)
+{
+	auto It = std::find(Actions.begin(), Actions.end(), Action);
+	if (!Action || It == Actions.end()) return false;
+	Actions.erase(It);
+	Action->World = nullptr;
+	Action->RemoveReference();
+	return true;
 }
 
 void KitWorld::ReportContacts()

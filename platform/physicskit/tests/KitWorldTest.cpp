@@ -318,3 +318,29 @@ TEST(KitWorld, ContactReportsComeInPairOrderToTheirBodiesListenersOnly)
 	for (KitRigidBody* Box : Boxes) Box->RemoveReference();
 	Floor->RemoveReference();
 }
+
+// A limb-sized box (6 cm thick, 8 kg, the small inertia of its size) dropped from a metre
+// meets the floor's big triangles at one point a step and spins through them; swept and
+// touching by whole faces it comes to rest on the floor and goes to sleep.
+TEST(KitWorld, SmallSweptBodyRestsOnTheMeshFloorInsteadOfFallingThrough)
+{
+	KitWorld* World = new KitWorld(Settings());
+	KitRigidBody* Floor = MakeFloor();
+	World->AddBody(Floor);
+	KitShape* Box = KitShape::CreateBox({0.09f, 0.05f, 0.05f}, 0.01f);
+	KitBodyRecord R;
+	R.Shape = Box;
+	R.Position = {0.3f, 0.f, 1.f};
+	R.Mass = 8.f;
+	R.Inertia = KitMatrix3::Diagonal(0.0192f, 0.0363f, 0.0363f);
+	R.SweptRadius = 0.05f;
+	KitRigidBody* Body = KitRigidBody::Create(R);
+	Box->RemoveReference();
+	World->AddBody(Body);
+	for (int i = 0; i < 300; ++i) World->Step(Step);
+	EXPECT_NEAR(Body->GetPosition().Z, 0.06f, 0.005f);
+	EXPECT_FALSE(Body->IsActive());
+	Body->RemoveReference();
+	Floor->RemoveReference();
+	World->RemoveReference();
+}

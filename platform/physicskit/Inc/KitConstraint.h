@@ -1,0 +1,170 @@
+// Constraints of the kit: a joint between two bodies (or one body and the
+// world's fixed body) kept as a construction record that can be read back,
+// changed and written again, optionally wrapped in a breakable and a malleable
+// constraint; the motors that drive a hinge; and the motor action that spins
+// one body about an axis. The world compiles them into the simulation when
+// they are added.
+#pragma once
+
+#include "platform/physicskit/KitMath.h"
+#include "platform/physicskit/KitReferenced.h"
+
+#include <cstdint>
+#include <memory>
+
+class KitRigidBody;
+class KitWorld;
+
+enum class EKitConstraintKind : uint8_t
+{
+	BallAndSocket,
+	LimitedHinge,
+	Prismatic,
+	StiffSpring,
+	// A cone with a twist range about the twist axis and a plane range across it.
+	Ragdoll,
+	// The ragdoll joint whose motor drives body B's frame toward a target frame.
+	PoweredRagdoll,
+	Breakable,
+	Malleable,
+};
+
+enum class EKitMotorKind : uint8_t
+{
+	// Drives the joint's speed: Target is a velocity in radians a second.
+	Velocity,
+	// Drives the joint's angle to Target (radians) with Strength and Damping.
+	Position,
+	// The position motor without damping or tolerance.
+	SimplePosition,
+};
+
+// Shared by the constraints it is attached to; the values are read at every step.
+class KitMotor : public KitReferenced
+{
+public:
+	EKitMotorKind Kind = EKitMotorKind::Position;
+	float Target = 0.f;
+	float MaxForce = 0.f;
+	float Strength = 0.f;
+	float Damping = 0.f;
+	float Tolerance = 0.f;
+	// How long the motor takes to reach its target (the powered ragdoll's eased period).
+	float Period = 0.f;
+
+	// The values the solver asks for at one solve: the target and two force bounds.
+	// The velocity motor answers the step value times its target and its force twice.
+	struct SolveValues
+	{
+		float Target = 0.f;
+		float MinForce = 0.f;
+		float MaxForce = 0.f;
+	};
+	SolveValues Solve(float StepValue) const;
+};
+
+// The record a joint is built from, in the bodies' own frames, in metres.
+struct KitConstraintInfo
+{
+	EKitConstraintKind Kind = EKitConstraintKind::BallAndSocket;
+	KitRigidBody* BodyA = nullptr; // the constraint takes its own references
+	KitRigidBody* BodyB = nullptr;
+	KitVector PivotA, PivotB;
+	// The main and perpendicular axes; the kit normalises them.
+	KitVector AxisA{1.f, 0.f, 0.f}, AxisB{1.f, 0.f, 0.f};
+	KitVector PerpAxisA{0.f, 1.f, 0.f}, PerpAxisB{0.f, 1.f, 0.f};
+	// Hinge limits in radians and their friction; free limits let the hinge turn round.
+	float MinAngle = 0.f, MaxAngle = 0.f, LimitFriction = 0.f;
+	bool bLimitsFree = true;
+	// Ragdoll limits in radians: the cone, the twist range and the plane range.
+	float ConeAngle = 0.f, TwistMin = 0.f, TwistMax = 0.f, PlaneMin = 0.f, PlaneMax = 0.f;
+	// The stiff spring's length in metres.
+	float SpringLength = 0.f;
+	// A hinge's motor, or the shared motor of a powered ragdoll; the constraint takes a reference.
+	KitMotor* Motor = nullptr;
+	bool bMotorEnabled = false;
+	// The powered ragdoll's target: body B's frame relative to body A's.
+	KitQuaternion TargetFrame;
+};
+
+class KitConstraint : public KitReferenced
+{
+public:
+	// Null when a body is missing, both are one body, or a value is not finite.
+	static KitConstraint* Create(const KitConstraintInfo& Info);
+	// Wrappers over Inner, which they keep a reference to (the caller keeps its own).
+	static KitConstraint* CreateBreakable(KitConstraint* Inner, float Threshold);
+	static KitConstraint* CreateMalleable(KitConstraint* Inner, float Tau, float Damping);
+
+	EKitConstraintKind GetKind() const { return Kind; }
+	bool IsWrapper() const { return Inner != nullptr; }
+	KitConstraint* GetInner() const { return Inner; }
+	// The joint under every wrapper.
+	KitConstraint* GetBase();
+	const KitConstraint* GetBase() const;
+	KitRigidBody* GetBodyA() const { return GetBase()->Info.BodyA; }
+	KitRigidBody* GetBodyB() const { return GetBase()->Info.BodyB; }
+	KitWorld* GetWorld() const { return World; }
+
+	// The joint's record (a wrapper answers its joint's).
+	const KitConstraintInfo& GetInfo() const { return GetBase()->Info; }
+	// Puts a changed record into the joint (the bodies and the kind stay); called on the
+	// constraint that was added to a world, the joint is rebuilt there. False when a value is not finite.
+	bool SetInfo(const KitConstraintInfo& Info);
+
+	// Wrapper values: the breakable's threshold, the malleable's tau and damping.
+	float GetThreshold() const { return Threshold; }
+	void SetThreshold(float Value);
+	float GetTau() const { return Tau; }
+	float GetDamping() const { return Damping; }
+	void SetTauAndDamping(float InTau, float InDamping);
+	// Whether a breakable wrapper broke the joint.
+	bool IsBroken() const;
+
+	// The hinge's angle of body B about the axis, relative to where it was built; 0 for other kinds.
+	float GetHingeAngle() const;
+
+	struct Simulation;
+	Simulation* GetSimulation() const { return Sim.get(); }
+
+protected:
+	~KitConstraint() override;
+
+private:
+	KitConstraint() = default;
+	EKitConstraintKind Kind = EKitConstraintKind::BallAndSocket;
+	KitConstraintInfo Info; // the joint's own record; empty in wrappers
+	KitConstraint* Inner = nullptr;
+	float Threshold = 0.f, Tau = 0.f, Damping = 0.f;
+	KitWorld* World = nullptr;
+	std::unique_ptr<Simulation> Sim; // on the outermost constraint while in a world
+	friend class KitWorld;
+};
+
+// Spins one body about a world axis: a torque of Gain times the spin rate's
+// shortfall, applied before each step while the action is active.
+class KitMotorAction : public KitReferenced
+{
+public:
+	// Null without a body or with an axis of no length; the action keeps a reference to the body.
+	static KitMotorAction* Create(KitRigidBody* Body, const KitVector& Axis, float SpinRate, float Gain, bool bActive);
+
+	KitRigidBody* GetBody() const { return Body; }
+	const KitVector& GetAxis() const { return Axis; }
+	float SpinRate = 0.f;
+	float Gain = 0.f;
+	bool bActive = false;
+	KitWorld* GetWorld() const { return World; }
+
+	void Apply(float Seconds) const;
+
+protected:
+	~KitMotorAction() override;
+
+private:
+	KitMotorAction() = default;
+	KitRigidBody* Body = nullptr;
+	KitVector Axis;
+	KitWorld* World = nullptr;
+	friend class KitWorld;
+};
