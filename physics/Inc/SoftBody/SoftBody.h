@@ -9,10 +9,13 @@
 #include "core/Math/Matrix.h"
 #include "core/Math/Plane.h"
 #include "core/Math/Rotator.h"
+#include "engine/Render/SoftBodyVertex.h"
 #include "engine/World/Primitive.h"
 
 class AActor;
 class AESoftBodyActor;
+class FRenderInterface;
+struct FCoords;
 
 enum ESoftBodyParticleFlags : DWORD
 {
@@ -68,7 +71,7 @@ class UESoftBody : public UPrimitive
 	DECLARE_CLASS(UESoftBody, UPrimitive, 0x4084004, Engine)
 
 public:
-	enum { CURRENT_DATA_VERSION = 16, MAX_PASSES = 3, MAX_ITERATIONS = 6 };
+	enum { CURRENT_DATA_VERSION = 16, MAX_PASSES = 3, MAX_ITERATIONS = 6, MAX_VERTICES = 65536 };
 	// Stored bytes of one particle, link, plane, box, sphere, attachment (without its reference) and pair.
 	enum { PARTICLE_BYTES = 72, LINK_BYTES = 12, PLANE_BYTES = 16, BOX_BYTES = 25, SPHERE_BYTES = 16, ATTACHMENT_BYTES = 13, PAIR_BYTES = 8 };
 
@@ -110,6 +113,9 @@ public:
 	FLOAT StepTime = 0.03333f;
 	FMatrix WorldToLocal = FMatrix::Identity;
 	FMatrix LocalToWorld = FMatrix::Identity;
+	// The kind's render mesh, rebuilt from the particles after every step; never stored.
+	FSoftBodyVertexStream Vertices;
+	FRawIndexBuffer Indices;
 
 	// What the editing tools make: owned by Owner, standing where it stands.
 	void InitForOwner(AESoftBodyActor* Owner);
@@ -124,6 +130,12 @@ public:
 
 	// A draw of the body at level time Now in program frame Frame: keeps it stepping.
 	void NoteDrawn(FLOAT Now, QWORD Frame);
+	// Draws the kind's mesh with the owner's material (plainly without one);
+	// the draw, hit test or not, keeps the body stepping.
+	virtual void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting);
+	// The first element of the kind a trace meets, in stored order (not the
+	// nearest): 0 with Result filled, 1 when none is met.
+	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags) override;
 
 	// The kind's stored data, after the body's own.
 	virtual void SerializeKind(FArchive& Ar) { (void)Ar; }
@@ -186,6 +198,28 @@ protected:
 	// One link corrected as the base solver does (Share: the part the first end takes when both are free).
 	void SolveLink(const FSBLink& Link, FLOAT Share);
 	void ApplyFriction(FSBParticle& P) const;
+	// The first element of the kind the local segment S..E meets: its
+	// distance from S and the hit point, the kind recording its particles.
+	virtual UBOOL HitElement(const FVector& S, const FVector& E, const FVector& Dir, FLOAT Len, const FVector& Extent, FLOAT& Distance,
+		FVector& Point)
+	{
+		(void)S; (void)E; (void)Dir; (void)Len; (void)Extent; (void)Distance; (void)Point;
+		return 0;
+	}
+	// Forgets the mesh: a layout the particles cannot fill draws nothing.
+	void DropMesh();
+	// Sizes the vertices to Count (capacity kept); true while the index pattern is still to be built.
+	UBOOL PrepareMesh(INT VertexCount);
+	void AddMeshTriangle(INT A, INT B, INT C)
+	{
+		Indices.Indices.AddItem(static_cast<_WORD>(A));
+		Indices.Indices.AddItem(static_cast<_WORD>(B));
+		Indices.Indices.AddItem(static_cast<_WORD>(C));
+	}
+	// The impulse a hit gives, in the owner's frame and 500 long.
+	FVector HitImpulse(const FVector& WorldImpulse) const;
+	// The kind's share of the stored form in a counting pass (the mesh is never stored).
+	void CountMesh(FArchive& Ar);
 	void SendCollidedBy(AActor* Other, const FVector& WorldPoint);
 };
 

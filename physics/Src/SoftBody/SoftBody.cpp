@@ -1,6 +1,7 @@
 #include "physics/SoftBody/SoftBody.h"
 
 #include "physics/SoftBody/SoftBodyActor.h"
+#include "physics/SoftBody/SoftBodyKinds.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Hashes.h"
@@ -12,6 +13,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/WindEmitter.h"
+#include "engine/Render/RenderInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,8 @@ void UESoftBody::InitForOwner(AESoftBodyActor* Owner)
 
 void UESoftBody::Destroy()
 {
+	Vertices.Vertices.Empty();
+	Indices.Indices.Empty();
 	Particles.Empty();
 	Links.Empty();
 	CollisionPlanes.Empty();
@@ -245,6 +249,7 @@ void UESoftBody::Step()
 	Relax();
 	DriveAttachments();
 	UpdateBounds();
+	UpdateRenderData();
 	Contacts.Reset();
 	if (SoftBodyActor)
 	{
@@ -594,4 +599,93 @@ void UESoftBody::EditSelectedProxy(const FVector& Delta, const FRotator& Rotatio
 		else Sp.Center += Delta;
 		if (CollisionSpheres.IsValidIndex(I)) CollisionSpheres(I) = Sp;
 	}
+}
+
+UBOOL appSoftBodySegmentMeetsBox(const FVector& Start, const FVector& End, const FBox& Box)
+{
+	if (Box.IsInside(Start)) return 1;
+	const FVector D = End - Start;
+	FLOAT Entry = -1.f;
+	for (INT Axis = 0; Axis < 3; ++Axis)
+	{
+		const FLOAT S = Start[Axis], Lo = Box.Min[Axis], Hi = Box.Max[Axis];
+		// A start beside a slab it runs along gives no entry of its own: the widened box decides.
+		if (S < Lo)
+		{
+			if (D[Axis] < 0.f) return 0;
+			if (D[Axis] > 0.f) Entry = std::max(Entry, (Lo - S) / D[Axis]);
+		}
+		else if (S > Hi)
+		{
+			if (D[Axis] > 0.f) return 0;
+			if (D[Axis] < 0.f) Entry = std::max(Entry, (Hi - S) / D[Axis]);
+		}
+	}
+	if (Entry < 0.f) Entry = 0.f;
+	if (!(Entry <= 1.f)) return 0;
+	const FVector P = Start + D * Entry;
+	return Box.ExpandBy(0.1f).IsInside(P);
+}
+
+void UESoftBody::Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting)
+{
+	NoteDrawn(LevelTime(), Frame);
+	if (!RI || bHitTesting) return;
+	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) UpdateRenderData();
+	appDrawSoftBodyMesh(RI, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, 1, 0);
+}
+
+UBOOL UESoftBody::LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags)
+{
+	(void)ExtraNodeFlags;
+	const FVector S = ToLocalPoint(Start), E = ToLocalPoint(End);
+	const FLOAT Len = (E - S).Size();
+	const FVector Dir = (E - S).SafeNormal();
+	if (!appSoftBodySegmentMeetsBox(S, E, BoundingBox)) return 1;
+	FLOAT Distance = 0.f;
+	FVector Point;
+	if (!HitElement(S, E, Dir, Len, Extent, Distance, Point)) return 1;
+	Result.Actor = Owner ? Owner : SoftBodyActor;
+	Result.Location = ToWorldPoint(Point);
+	// The reversed trace, not the surface: what the hit effects face.
+	Result.Normal = LocalToWorld.TransformNormal(-Dir);
+	Result.Primitive = this;
+	Result.Time = Len > 0.f ? std::clamp(Distance / Len, 0.f, 1.f) : 0.f;
+	Result.Material = SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr;
+	return 0;
+}
+
+void UESoftBody::DropMesh()
+{
+	Vertices.Vertices.Reset();
+	if (Indices.Indices.Num())
+	{
+		Indices.Indices.Empty();
+		++Indices.Revision;
+	}
+}
+
+UBOOL UESoftBody::PrepareMesh(INT VertexCount)
+{
+	if (Vertices.Vertices.Num() != VertexCount)
+	{
+		Vertices.Vertices.Reset();
+		Vertices.Vertices.AddZeroed(VertexCount);
+	}
+	return Indices.Indices.Num() == 0;
+}
+
+FVector UESoftBody::HitImpulse(const FVector& WorldImpulse) const
+{
+	FVector W = ToLocalDirection(WorldImpulse * HitImpulseScale);
+	if (W.SizeSquared() >= 1e-8f) W.ScaleToLength(500.f);
+	return W;
+}
+
+void UESoftBody::CountMesh(FArchive& Ar)
+{
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	Vertices.Vertices.CountBytes(Ar);
+	Ar << Vertices.Revision;
+	Indices.Indices.CountBytes(Ar);
 }

@@ -1,0 +1,125 @@
+// The soft-body kinds: a rope drawn as a capped tube, the rope a pawn
+// climbs, a chain of stiff links, a cloth patch and a door of hanging
+// strips. Each reads its particles in a fixed layout sized by its owner's
+// counts, rebuilds its render mesh after every step, tests traces against
+// its own shape and pushes the particles a hit met.
+#pragma once
+
+#include "physics/SoftBody/SoftBody.h"
+
+#include "engine/Render/SoftBodyVertex.h"
+
+class FRenderInterface;
+class AESBRopeActor;
+class AESBPatchActor;
+class AESBRopeClimbActor;
+class UStaticMesh;
+
+class UESBRope : public UESoftBody
+{
+	DECLARE_CLASS(UESBRope, UESoftBody, 0x4084004, TesseraGameplay)
+
+public:
+	enum { MAX_SIDES = 64 };
+
+	INT HitParticles[2] = {-1, -1};
+	INT Sides = 0;
+	INT RingStride = 0;
+	FLOAT UStep = 0.f;
+	FLOAT AngleStep = 0.f;
+
+	// What the editing tools make: owned by Owner, a tube of InSides sides.
+	void InitRope(AESoftBodyActor* Owner, INT InSides);
+	void UpdateRenderData() override;
+	void ApplyHitImpulse(const FVector& Impulse) override;
+	void SerializeKind(FArchive& Ar) override;
+
+	// The owner as a rope actor; none for another owner.
+	AESBRopeActor* RopeOwner() const;
+	// The segments the owner names when the particles hold them and the tube fits the 16-bit indices; else -1.
+	INT UsableSegments() const;
+
+protected:
+	UBOOL HitElement(const FVector& S, const FVector& E, const FVector& Dir, FLOAT Len, const FVector& Extent, FLOAT& Distance,
+		FVector& Point) override;
+	void SetSides(INT InSides);
+};
+
+class UESBRopeClimb : public UESBRope
+{
+	DECLARE_CLASS(UESBRopeClimb, UESBRope, 0x4084004, TesseraGameplay)
+
+public:
+	INT SegmentCount = 0;
+	AActor* Climber = nullptr;
+	INT HandParticle = 0;
+	INT FootParticle = 0;
+	FLOAT ClimbPhase = 0.f;
+
+	void InitClimb(AESoftBodyActor* Owner, INT InSides);
+	void SatisfyLinks() override;
+	void Step() override;
+	void SerializeKind(FArchive& Ar) override;
+	void SetRestLength(FLOAT Length);
+	// Two sideways shoves, at the hands and at the feet, from four draws of the generator.
+	void Jiggle(INT A, INT B);
+
+	AESBRopeClimbActor* ClimbOwner() const;
+
+protected:
+	// The climber hangs behind the rope below its hands and turns with it.
+	void PlaceClimber(FLOAT OldPhase);
+};
+
+class UESBChain : public UESBRope
+{
+	DECLARE_CLASS(UESBChain, UESBRope, 0x4084004, TesseraGameplay)
+
+public:
+	void UpdateRenderData() override {}
+	void SatisfyLinks() override;
+	// Lines for the links: a chain draws its link mesh per link where the scene supplies it.
+	void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting) override;
+	// The frame of link I (particles I and I + 1) in the owner's space: origin, X, Y, Z up the chain.
+	FCoords LinkFrame(INT I) const;
+};
+
+class UESBPatch : public UESoftBody
+{
+	DECLARE_CLASS(UESBPatch, UESoftBody, 0x4084004, TesseraGameplay)
+
+public:
+	INT HitParticles[4] = {-1, -1, -1, -1};
+
+	void InitPatch(AESoftBodyActor* Owner);
+	void UpdateRenderData() override;
+	void SerializeKind(FArchive& Ar) override { Super::SerializeKind(Ar); CountMesh(Ar); }
+	void ApplyHitImpulse(const FVector& Impulse) override;
+
+	AESBPatchActor* PatchOwner() const;
+
+protected:
+	UBOOL HitElement(const FVector& S, const FVector& E, const FVector& Dir, FLOAT Len, const FVector& Extent, FLOAT& Distance,
+		FVector& Point) override;
+	// The owner's columns and rows when the particles fill its layout and it fits the 16-bit indices.
+	UBOOL UsableGrid(INT& Columns, INT& Rows) const;
+	// The particles the layout of Columns by Rows holds.
+	virtual SQWORD LayoutParticles(INT Columns, INT Rows) const;
+};
+
+class UESBStripDoor : public UESBPatch
+{
+	DECLARE_CLASS(UESBStripDoor, UESBPatch, 0x4084004, TesseraGameplay)
+
+public:
+	void UpdateRenderData() override;
+
+protected:
+	UBOOL HitElement(const FVector& S, const FVector& E, const FVector& Dir, FLOAT Len, const FVector& Extent, FLOAT& Distance,
+		FVector& Point) override;
+	SQWORD LayoutParticles(INT Strips, INT Segments) const override;
+};
+
+// The entry test of a segment against a box: a start inside passes; the
+// entry point must lie in the box grown by 0.1 on every side.
+UBOOL appSoftBodySegmentMeetsBox(const FVector& Start, const FVector& End, const FBox& Box);
