@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		{UESoftBody::StaticClass(), AESoftBodyActor::StaticClass()}, {UESBRope::StaticClass(), AESBRopeActor::StaticClass()},
 		{UESBPatch::StaticClass(), AESBPatchActor::StaticClass()}, {UESBStripDoor::StaticClass(), AESBStripDoorActor::StaticClass()},
 		{UESBRopeClimb::StaticClass(), AESBRopeClimbActor::StaticClass()}, {UESBChain::StaticClass(), AESBChainActor::StaticClass()},
+		{UESBCustom::StaticClass(), AESBCustomActor::StaticClass()},
 	};
 	const FKind& Kind = Kinds[(Data[0] & 7) % (sizeof(Kinds) / sizeof(Kinds[0]))];
 	const INT Count = Data[0] >> 3;

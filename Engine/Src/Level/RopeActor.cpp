@@ -1,5 +1,6 @@
 #include "engine/Level/RopeActor.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -36,7 +37,7 @@ UERope* AERopeActor::BuildRope()
 	if (Rope) return Rope;
 	if (NumSegments < 1 || NumSegments > MAX_ROPE_SEGMENTS) return nullptr;
 	UObject* Outer = Level ? static_cast<UObject*>(Level) : GetOuter();
-	Rope = ConstructObject<UERope>(UERope::StaticClass(), Outer);
+	Rope = ::ConstructObject<UERope>(UERope::StaticClass(), Outer);
 	if (Rope) Rope->InitSegments(NumSegments);
 	return Rope;
 }

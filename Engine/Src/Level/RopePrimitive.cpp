@@ -1,6 +1,7 @@
 #include "engine/Level/RopePrimitive.h"
 
 #include "core/Base/CompactIndex.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/Matrix.h"
 #include "core/Package/StaticClassRegistry.h"

@@ -180,7 +180,7 @@ public:
 	// After a load: the indices the links, attachments and pairs hold all
 	// name particles that exist. A body whose stored indices do not is
 	// emptied (nothing of it is simulated) and reported; false then.
-	UBOOL ValidateIndices();
+	virtual UBOOL ValidateIndices();
 
 	// The owner's frame, refreshed at the start of every step.
 	void RefreshTransforms();

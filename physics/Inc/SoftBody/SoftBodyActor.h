@@ -74,9 +74,9 @@ public:
 	void SoftBodyDetach(AActor* Actor);
 
 protected:
-	// Whether a trace with these flags meets the body: one of the named
-	// channels is asked for and the actor answers on it.
-	UBOOL TraceAsksFor(DWORD QueryFlags, DWORD Flag, INT Channel) const;
+	// The body when a trace with these flags asks for the first soft-body
+	// channel (or, with bAnyChannel, any of the three) and the actor answers on it.
+	UPrimitive* SoftBodyForTrace(DWORD QueryFlags, UBOOL bAnyChannel) const;
 	UPrimitive* DefaultPrimitive() const;
 };
 

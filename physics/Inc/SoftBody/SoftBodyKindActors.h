@@ -18,6 +18,16 @@ enum ESBRopeClimbFlags : DWORD
 // Bits of the first actor flag word a climbable rope switches with its rolled-up state.
 enum : DWORD { AF1_RopeRolledUp = 0x00000080, AF1_RopeHanging = 0x00200000 };
 
+class AESBCustomActor : public AESoftBodyActor
+{
+	DECLARE_CLASS(AESBCustomActor, AESoftBodyActor, 0x4084004, TesseraGameplay)
+
+public:
+	INT CustomWord = 0;
+	// Traces of any of the three soft-body channels the actor answers on meet its body.
+	UPrimitive* GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag) override;
+};
+
 class AESBPatchActor : public AESoftBodyActor
 {
 	DECLARE_CLASS(AESBPatchActor, AESoftBodyActor, 0x4084004, TesseraGameplay)

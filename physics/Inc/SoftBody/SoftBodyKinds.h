@@ -120,6 +120,68 @@ protected:
 	SQWORD LayoutParticles(INT Strips, INT Segments) const override;
 };
 
+// A triangle of the custom mesh: corners 0, 1, 2; edge k joins corners k and k + 1.
+struct FSBCustomTriangle
+{
+	INT VertexIndex[3] = {0, 0, 0};
+	INT EdgeIndex[3] = {0, 0, 0};
+	FVector Normal, TangentU, TangentV;
+};
+
+// A render vertex of the custom mesh, carried by one particle.
+struct FSBCustomVertex
+{
+	INT Particle = 0;
+	FVector Normal, Tangent, Binormal;
+};
+
+struct FSBCustomEdge
+{
+	INT VertexA = 0, VertexB = 0;
+	FVector Midpoint, Normal, Tangent, Binormal;
+	FLOAT U = 0.f, V = 0.f;
+};
+
+class UESBCustom : public UESoftBody
+{
+	DECLARE_CLASS(UESBCustom, UESoftBody, 0x4084004, TesseraGameplay)
+
+public:
+	TArray<FSBCustomTriangle> Triangles;
+	TArray<FSBCustomVertex> RenderVertices;
+	TArray<TArray<INT>> VertexTriangles;
+	TArray<FSBCustomEdge> Edges;
+	TArray<INT> ParticleToVertex;
+	INT LastHitTriangle = -1;
+	QWORD FrameStamp = 0;
+	UBOOL Subdivide = 0;
+
+	void InitCustom(AESoftBodyActor* Owner);
+	void Destroy() override;
+	virtual void UpdateTriangleFrames();
+	void UpdateRenderData() override;
+	void ApplyHitImpulse(const FVector& Impulse) override;
+	void SerializeKind(FArchive& Ar) override;
+	void SetSubdivide(UBOOL bOn);
+	void ClearTopology();
+	// After a load: every stored index names an element that exists. A
+	// topology that does not is emptied (the body draws nothing) and reported.
+	UBOOL ValidateIndices() override;
+	UBOOL ValidateTopology();
+	// Whether every triangle's edges name stored edges (what the split needs).
+	UBOOL EdgesCover() const;
+
+protected:
+	UBOOL HitElement(const FVector& S, const FVector& E, const FVector& Dir, FLOAT Len, const FVector& Extent, FLOAT& Distance,
+		FVector& Point) override;
+	QWORD CurrentFrame() const;
+};
+
+// The texture axes of a triangle: the directions along which U and V grow
+// across the corners (A, Ua, Va), (B, Ub, Vb), (C, Uc, Vc), in its plane.
+void appSoftBodyTextureAxes(const FVector& A, FLOAT Ua, FLOAT Va, FVector B, FLOAT Ub, FLOAT Vb, const FVector& C, FLOAT Uc, FLOAT Vc,
+	FVector& TangentU, FVector& TangentV);
+
 // The entry test of a segment against a box: a start inside passes; the
 // entry point must lie in the box grown by 0.1 on every side.
 UBOOL appSoftBodySegmentMeetsBox(const FVector& Start, const FVector& End, const FBox& Box);

@@ -3,10 +3,12 @@
 #include "physics/SoftBody/SoftBodyActor.h"
 #include "physics/SoftBody/SoftBodyKinds.h"
 
+#include "SoftBodyArchive.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Hashes.h"
 #include "core/Base/OutputDevice.h"
-#include "core/Base/CompactIndex.h"
+#include "core/Math/MathSerialization.h"
 #include "core/Math/Coords.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/CollisionHash.h"
@@ -20,6 +22,9 @@
 
 IMPLEMENT_CLASS(UESoftBody)
 
+using softbody::InRange;
+using softbody::SerializeCounted;
+
 namespace
 {
 	const UBOOL GUESoftBodyInstalled = appInstallStaticClassAccessor(TEXT("UESoftBody"), &UESoftBody::StaticClass);
@@ -30,39 +35,6 @@ namespace
 	constexpr FLOAT MaxHitImpulse = 5000.f;
 	constexpr FLOAT CoincidentNudge = 0.1f;
 
-	FArchive& operator<<(FArchive& Ar, FBox& B)
-	{
-		return Ar << B.Min.X << B.Min.Y << B.Min.Z << B.Max.X << B.Max.Y << B.Max.Z << B.IsValid;
-	}
-	FArchive& operator<<(FArchive& Ar, FVector& V) { return Ar << V.X << V.Y << V.Z; }
-
-	// Reads or writes an array element by element: a loaded count is checked
-	// against the bytes left before anything is made of it, and a short read
-	// leaves the array empty.
-	template <class T, class F> void SerializeCounted(FArchive& Ar, TArray<T>& A, SIZE_T StoredBytes, F&& Each)
-	{
-		if (Ar.IsLoading())
-		{
-			INT Count = 0;
-			Ar << AR_INDEX(Count);
-			A.Empty();
-			if (!Ar.CheckLoadCount(Count, StoredBytes, sizeof(T))) return;
-			A.Empty(Count);
-			for (INT i = 0; i < Count && !Ar.IsError(); ++i)
-			{
-				T Item;
-				Each(Item);
-				A.AddItem(Item);
-			}
-			if (Ar.IsError()) A.Empty();
-			return;
-		}
-		INT Count = A.Num();
-		Ar << AR_INDEX(Count);
-		for (INT i = 0; i < A.Num(); ++i) Each(A(i));
-	}
-
-	UBOOL InRange(INT Index, INT Count) { return Index >= 0 && Index < Count; }
 	// An attachment axis names particle |Axis| (0 names none).
 	UBOOL AxisInRange(INT Axis, INT Count) { return Axis > -Count && Axis < Count; }
 }

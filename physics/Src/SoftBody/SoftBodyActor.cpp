@@ -1,5 +1,6 @@
 #include "physics/SoftBody/SoftBodyActor.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -82,9 +83,15 @@ UPrimitive* AESoftBodyActor::GetCollisionPrimitiveFor(AActor* Other, DWORD Query
 	return nullptr;
 }
 
-UBOOL AESoftBodyActor::TraceAsksFor(DWORD QueryFlags, DWORD Flag, INT Channel) const
+UPrimitive* AESoftBodyActor::SoftBodyForTrace(DWORD QueryFlags, UBOOL bAnyChannel) const
 {
-	return (QueryFlags & Flag) && ChannelResponse[Channel] != 0;
+	static const struct { DWORD Flag; INT Channel; } Channels[] = {
+		{0x20000, SB_TraceChannelA}, {0x400000, SB_TraceChannelB}, {0x80000, SB_TraceChannelC},
+	};
+	if (!SoftBody) return nullptr;
+	for (INT i = 0; i < (bAnyChannel ? 3 : 1); ++i)
+		if ((QueryFlags & Channels[i].Flag) && ChannelResponse[Channels[i].Channel] != 0) return SoftBody;
+	return nullptr;
 }
 
 void AESoftBodyActor::ApplyAttachedHit(AActor* Actor, const FVector& Impulse)

@@ -4,6 +4,7 @@
 
 #include "physics/SoftBody/SoftBodyKindActors.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Math/Geometry.h"
 #include "core/Package/StaticClassRegistry.h"
 

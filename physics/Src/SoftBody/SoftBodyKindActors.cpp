@@ -2,9 +2,11 @@
 
 #include "physics/SoftBody/SoftBodyKinds.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Package/StaticClassRegistry.h"
 
+IMPLEMENT_CLASS(AESBCustomActor)
 IMPLEMENT_CLASS(AESBPatchActor)
 IMPLEMENT_CLASS(AESBStripDoorActor)
 IMPLEMENT_CLASS(AESBRopeActor)
@@ -13,13 +15,12 @@ IMPLEMENT_CLASS(AESBRopeClimbActor)
 
 namespace
 {
+	const UBOOL GAESBCustomActorInstalled = appInstallStaticClassAccessor(TEXT("AESBCustomActor"), &AESBCustomActor::StaticClass);
 	const UBOOL GAESBPatchActorInstalled = appInstallStaticClassAccessor(TEXT("AESBPatchActor"), &AESBPatchActor::StaticClass);
 	const UBOOL GAESBStripDoorActorInstalled = appInstallStaticClassAccessor(TEXT("AESBStripDoorActor"), &AESBStripDoorActor::StaticClass);
 	const UBOOL GAESBRopeActorInstalled = appInstallStaticClassAccessor(TEXT("AESBRopeActor"), &AESBRopeActor::StaticClass);
 	const UBOOL GAESBChainActorInstalled = appInstallStaticClassAccessor(TEXT("AESBChainActor"), &AESBChainActor::StaticClass);
 	const UBOOL GAESBRopeClimbActorInstalled = appInstallStaticClassAccessor(TEXT("AESBRopeClimbActor"), &AESBRopeClimbActor::StaticClass);
-
-	constexpr DWORD TraceChannelAFlag = 0x20000, TraceChannelBFlag = 0x400000, TraceChannelCFlag = 0x80000;
 }
 
 void AESBPatchActor::StaticConstructor()
@@ -36,11 +37,14 @@ UPrimitive* AESBPatchActor::GetCollisionPrimitiveFor(AActor* Other, DWORD QueryF
 {
 	(void)Other;
 	(void)bOutFlag;
-	if (!SoftBody) return nullptr;
-	if (TraceAsksFor(QueryFlags, TraceChannelAFlag, SB_TraceChannelA) || TraceAsksFor(QueryFlags, TraceChannelBFlag, SB_TraceChannelB)
-		|| TraceAsksFor(QueryFlags, TraceChannelCFlag, SB_TraceChannelC))
-		return SoftBody;
-	return nullptr;
+	return SoftBodyForTrace(QueryFlags, 1);
+}
+
+UPrimitive* AESBCustomActor::GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag)
+{
+	(void)Other;
+	(void)bOutFlag;
+	return SoftBodyForTrace(QueryFlags, 1);
 }
 
 void AESBRopeActor::StaticConstructor()
@@ -57,7 +61,7 @@ UPrimitive* AESBRopeActor::GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFl
 {
 	(void)Other;
 	(void)bOutFlag;
-	return SoftBody && TraceAsksFor(QueryFlags, TraceChannelAFlag, SB_TraceChannelA) ? SoftBody : nullptr;
+	return SoftBodyForTrace(QueryFlags, 0);
 }
 
 UESBRopeClimb* AESBRopeClimbActor::ClimbRope() const

@@ -4,6 +4,7 @@
 
 #include "physics/SoftBody/SoftBodyKindActors.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
 #include "core/Math/Geometry.h"

@@ -493,3 +493,150 @@ TEST(SoftBodyRopeClimb, AClimbedRopeHoldsItsClimberBehindItAndStepsDeterministic
 	EXPECT_LT(Pawn.Z, 500.f);
 	EXPECT_GT(Pawn.Z, 500.f - 64.f * 20.f);
 }
+
+namespace
+{
+	// A custom mesh of two triangles over a square of four particles in the XY plane, texture U along X and V along Y.
+	struct FCustomWorld : FSoftBodyWorld
+	{
+		UESBCustom* Mesh;
+		FCustomWorld() : FSoftBodyWorld(FVector(0.f, 0.f, 500.f), UESBCustom::StaticClass(), AESBCustomActor::StaticClass())
+		{
+			Mesh = static_cast<UESBCustom*>(Body);
+			Mesh->InitCustom(Owner);
+			const FVector Corners[4] = {FVector(0, 0, 0), FVector(10, 0, 0), FVector(0, 10, 0), FVector(10, 10, 0)};
+			for (INT i = 0; i < 4; ++i)
+			{
+				Mesh->AddParticle(0, Corners[i], Corners[i].X / 10.f, Corners[i].Y / 10.f, 1);
+				FSBCustomVertex V;
+				V.Particle = i;
+				Mesh->RenderVertices.AddItem(V);
+				Mesh->ParticleToVertex.AddItem(i);
+			}
+			const INT Tris[2][3] = {{0, 1, 2}, {1, 3, 2}};
+			const INT TriEdges[2][3] = {{0, 1, 2}, {3, 4, 1}};
+			const INT EdgeEnds[5][2] = {{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 2}};
+			for (INT t = 0; t < 2; ++t)
+			{
+				FSBCustomTriangle T;
+				for (INT k = 0; k < 3; ++k) T.VertexIndex[k] = Tris[t][k], T.EdgeIndex[k] = TriEdges[t][k];
+				Mesh->Triangles.AddItem(T);
+			}
+			for (const auto& E : EdgeEnds)
+			{
+				FSBCustomEdge Ed;
+				Ed.VertexA = E[0];
+				Ed.VertexB = E[1];
+				Mesh->Edges.AddItem(Ed);
+			}
+			Mesh->VertexTriangles.AddZeroed(4);
+			for (INT t = 0; t < 2; ++t)
+				for (INT k = 0; k < 3; ++k) Mesh->VertexTriangles(Tris[t][k]).AddItem(t);
+			Mesh->UpdateBounds();
+		}
+	};
+}
+
+TEST(SoftBodyCustom, TheTextureAxesFollowTheCoordinatesAndRepeatedOnesAreNudgedApart)
+{
+	FVector U, V;
+	appSoftBodyTextureAxes(FVector(0, 0, 0), 0.f, 0.f, FVector(10, 0, 0), 1.f, 0.5f, FVector(0, 10, 0), 0.25f, 1.f, U, V);
+	// U grows by 1 along the first edge and 0.25 along the second; V by 0.5 and 1.
+	EXPECT_NEAR(U | FVector(10, 0, 0), 1.f, 1e-5f);
+	EXPECT_NEAR(U | FVector(0, 10, 0), 0.25f, 1e-5f);
+	EXPECT_NEAR(V | FVector(10, 0, 0), 0.5f, 1e-5f);
+	EXPECT_NEAR(U.Z, 0.f, 1e-6f);
+	// All three corners at one U: the nudge keeps the answer finite and in the plane.
+	appSoftBodyTextureAxes(FVector(0, 0, 0), 0.5f, 0.f, FVector(10, 0, 0), 0.5f, 0.f, FVector(0, 10, 0), 0.5f, 1.f, U, V);
+	EXPECT_TRUE(std::isfinite(U.X) && std::isfinite(U.Y) && std::isfinite(U.Z));
+	EXPECT_GT(U.SizeSquared(), 0.f);
+	EXPECT_NEAR(U.Z, 0.f, 1e-6f);
+}
+
+TEST(SoftBodyCustom, TheMeshShadesFlatAndSplitsFourWaysWithoutBendingAFlatSheet)
+{
+	FCustomWorld W;
+	W.Mesh->UpdateRenderData();
+	ASSERT_EQ(W.Mesh->Indices.Indices.Num(), 6);
+	ASSERT_EQ(W.Mesh->Vertices.Vertices.Num(), 4);
+	// (P2 - P0) x (P1 - P0) for the first triangle: (0,10,0) x (10,0,0) = (0,0,-100).
+	for (INT i = 0; i < 4; ++i) EXPECT_TRUE(W.Mesh->RenderVertices(i).Normal.Equals(FVector(0, 0, -1), 1e-5f)) << i;
+	// Every corner here repeats a coordinate of another, so the nudge tilts the axis a little.
+	EXPECT_TRUE(W.Mesh->RenderVertices(0).Tangent.Equals(FVector(1, 0, 0), 0.01f));
+	W.Mesh->SetSubdivide(1);
+	W.Mesh->UpdateRenderData();
+	ASSERT_EQ(W.Mesh->Indices.Indices.Num(), 24);
+	ASSERT_EQ(W.Mesh->Vertices.Vertices.Num(), 9);
+	// Edge 3 joins particles 1 and 3: its midpoint stays on the flat sheet.
+	EXPECT_TRUE(W.Mesh->Vertices.Vertices(4 + 3).Position.Equals(FVector(10, 5, 0), 1e-4f));
+	// A vertex without triangles shades with (0, 0, 1).
+	W.Mesh->VertexTriangles(3).Empty();
+	W.Mesh->UpdateRenderData();
+	EXPECT_EQ(W.Mesh->RenderVertices(3).Normal, FVector(0, 0, 1));
+	EXPECT_EQ(W.Mesh->RenderVertices(3).Binormal, FVector(0, 0, 1));
+}
+
+TEST(SoftBodyCustom, ATraceMeetsTheFirstTriangleAndTheHitPushesItsThreeParticles)
+{
+	FCustomWorld W;
+	UBOOL bMissed = 1;
+	Trace(W.Mesh, W.Owner->Location + FVector(7, 7, 10), W.Owner->Location + FVector(7, 7, -10), bMissed);
+	ASSERT_FALSE(bMissed);
+	EXPECT_EQ(W.Mesh->LastHitTriangle, 1);
+	W.Mesh->StepTime = 0.02f;
+	W.Mesh->ApplyHitImpulse(FVector(0, 0, -1));
+	for (INT I : {1, 2, 3}) EXPECT_TRUE(W.Mesh->Particles(I).Force.Equals(FVector(0, 0, -500.f / 0.02f), 0.5f)) << I;
+	EXPECT_EQ(W.Mesh->Particles(0).Force, FVector(0, 0, 0));
+	// A miss leaves the last hit where it was.
+	Trace(W.Mesh, W.Owner->Location + FVector(70, 7, 10), W.Owner->Location + FVector(70, 7, -10), bMissed);
+	EXPECT_TRUE(bMissed);
+	EXPECT_EQ(W.Mesh->LastHitTriangle, 1);
+}
+
+TEST(SoftBodyCustom, AStoredTopologyNamingWhatItDoesNotHoldDrawsNothing)
+{
+	struct FCase { const char* Name; void (*Spoil)(UESBCustom*); bool bKept; } const Cases[] = {
+		{"intact", [](UESBCustom*) {}, true},
+		{"a corner beyond the vertices", [](UESBCustom* M) { M->Triangles(1).VertexIndex[2] = 4; }, false},
+		{"a vertex's particle beyond the particles", [](UESBCustom* M) { M->RenderVertices(2).Particle = 9; }, false},
+		{"an adjacency list naming a missing triangle", [](UESBCustom* M) { M->VertexTriangles(0).AddItem(2); }, false},
+		{"an edge end beyond the vertices", [](UESBCustom* M) { M->Edges(4).VertexB = -1; }, false},
+		{"a particle mapped beyond the vertices", [](UESBCustom* M) { M->ParticleToVertex(3) = 7; }, false},
+		{"a split naming a missing edge", [](UESBCustom* M) { M->Subdivide = 1; M->Triangles(0).EdgeIndex[1] = 5; }, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		FCustomWorld W;
+		C.Spoil(W.Mesh);
+		TArray<BYTE> Bytes;
+		FMemoryWriter Writer(Bytes);
+		W.Mesh->Serialize(Writer);
+		UESBCustom* R = ConstructObject<UESBCustom>(UESBCustom::StaticClass(), W.Level);
+		FMemoryReader Reader(Bytes);
+		Reader.ArIsLoading = 1;
+		R->Serialize(Reader);
+		ASSERT_FALSE(Reader.IsError()) << C.Name;
+		EXPECT_EQ(R->Triangles.Num() == 2, C.bKept) << C.Name;
+		EXPECT_EQ(R->Particles.Num(), 4) << C.Name;
+		R->SoftBodyActor = W.Owner;
+		R->UpdateRenderData();
+		EXPECT_EQ(R->Vertices.Vertices.Num() > 0, C.bKept) << C.Name;
+	}
+	// A package of licensee version 29 carries no edges, particle map or split flag.
+	FCustomWorld W;
+	W.Mesh->Subdivide = 1;
+	TArray<BYTE> Bytes;
+	FMemoryWriter Writer(Bytes);
+	Writer.LicenseeVersion = 29;
+	W.Mesh->Serialize(Writer);
+	UESBCustom* R = ConstructObject<UESBCustom>(UESBCustom::StaticClass(), W.Level);
+	FMemoryReader Reader(Bytes);
+	Reader.ArIsLoading = 1;
+	Reader.LicenseeVersion = 29;
+	R->Serialize(Reader);
+	ASSERT_FALSE(Reader.IsError());
+	EXPECT_EQ(R->Triangles.Num(), 2);
+	EXPECT_EQ(R->Edges.Num(), 0);
+	EXPECT_EQ(R->ParticleToVertex.Num(), 0);
+	EXPECT_EQ(R->Subdivide, 0u);
+}
