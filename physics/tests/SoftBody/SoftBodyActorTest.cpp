@@ -141,3 +141,75 @@ TEST(SoftBodyActor, ALinkMeetsACylinderWhoseTopIsTwentyLower)
 		}
 	}
 }
+
+TEST(SoftBodyActor, EditingThePickedPrimitiveChangesTheOriginalAndTheBodysCopyAlike)
+{
+	struct FCase
+	{
+		const char* Name;
+		INT Kind;
+		FVector Delta;
+		UBOOL bScale;
+		FSBBoxOriginal WantBox;
+		FSphere WantSphere;
+	} const Cases[] = {
+		{"a box grows on both sides", 2, {2, 0, 0}, 1, {{-12, 12, -7, 7, -3, 3}}, {}},
+		{"a box scaled by its Y when X is 0", 2, {0, -1, 0}, 1, {{-9, 9, -4, 4, -1, 1}}, {}},
+		// Shrunk by more than the Z half size: that axis keeps its extent, the others shrink.
+		{"a box shrunk past one axis keeps that axis", 2, {-3, 0, 0}, 1, {{-7, 7, -2, 2, -1, 1}}, {}},
+		{"a box moved", 2, {1, 2, 3}, 0, {{-9, 11, -3, 7, 2, 4}}, {}},
+		{"a sphere grows", 3, {4, 0, 0}, 1, {}, {FVector(5, 5, 5), 7.f}},
+		{"a sphere shrunk below nothing", 3, {-10, 0, 0}, 1, {}, {FVector(5, 5, 5), 0.1f}},
+		{"a sphere moved", 3, {1, 0, -1}, 0, {}, {FVector(6, 5, 4), 3.f}},
+	};
+	for (const FCase& C : Cases)
+	{
+		FSoftBodyWorld W;
+		FSBBoxOriginal Box{{-10, 10, -5, 5, -1, 1}};
+		W.Owner->BoxOriginals.AddItem(Box);
+		W.Body->CollisionBoxes.AddItem(appSoftBodyBoxFromOriginal(Box.Values));
+		W.Owner->SphereOriginals.AddItem(FSphere(FVector(5, 5, 5), 3.f));
+		W.Body->CollisionSpheres.AddItem(FSphere(FVector(5, 5, 5), 3.f));
+		W.Body->SelectProxy(0, C.Kind);
+		W.Body->EditSelectedProxy(C.Delta, FRotator(0, 0, 0), C.bScale);
+		if (C.Kind == 2)
+		{
+			for (INT i = 0; i < 6; ++i) EXPECT_EQ(W.Owner->BoxOriginals(0).Values[i], C.WantBox.Values[i]) << C.Name << " " << i;
+			const FBox Copy = W.Body->CollisionBoxes(0);
+			EXPECT_EQ(Copy.Min, FVector(C.WantBox.Values[0], C.WantBox.Values[2], C.WantBox.Values[4])) << C.Name;
+			EXPECT_EQ(Copy.Max, FVector(C.WantBox.Values[1], C.WantBox.Values[3], C.WantBox.Values[5])) << C.Name;
+		}
+		else
+		{
+			EXPECT_EQ(W.Owner->SphereOriginals(0).Center, C.WantSphere.Center) << C.Name;
+			EXPECT_FLOAT_EQ(W.Owner->SphereOriginals(0).W, C.WantSphere.W) << C.Name;
+			EXPECT_FLOAT_EQ(W.Body->CollisionSpheres(0).W, C.WantSphere.W) << C.Name;
+		}
+	}
+}
+
+TEST(SoftBodyActor, DeletingThePickedPrimitiveRemovesBothCopiesAndAnOutOfRangePickOnlyClearsThePick)
+{
+	struct FCase { INT Index, Kind; INT WantPlanes, WantSpheres; } const Cases[] = {
+		{1, 1, 1, 2}, {0, 3, 2, 1}, {5, 1, 2, 2}, {0, 0, 2, 2}, {-1, 3, 2, 2},
+	};
+	for (const FCase& C : Cases)
+	{
+		FSoftBodyWorld W;
+		for (INT i = 0; i < 2; ++i)
+		{
+			W.Owner->PlaneOriginals.AddItem(FPlane(0, 0, 1, static_cast<FLOAT>(i)));
+			W.Body->CollisionPlanes.AddItem(FPlane(0, 0, 1, static_cast<FLOAT>(i)));
+			W.Owner->SphereOriginals.AddItem(FSphere(FVector(0, 0, 0), 1.f + i));
+			W.Body->CollisionSpheres.AddItem(FSphere(FVector(0, 0, 0), 1.f + i));
+		}
+		W.Body->SelectProxy(C.Index, C.Kind);
+		W.Body->DeleteSelectedProxy();
+		EXPECT_EQ(W.Owner->PlaneOriginals.Num(), C.WantPlanes) << C.Index << " " << C.Kind;
+		EXPECT_EQ(W.Body->CollisionPlanes.Num(), C.WantPlanes) << C.Index << " " << C.Kind;
+		EXPECT_EQ(W.Body->CollisionSpheres.Num(), C.WantSpheres) << C.Index << " " << C.Kind;
+		EXPECT_EQ(W.Body->SelectedProxy, -1);
+		EXPECT_EQ(W.Body->SelectedProxyKind, 0);
+		if (C.WantPlanes == 1) EXPECT_EQ(W.Body->CollisionPlanes(0).W, 0.f);
+	}
+}
