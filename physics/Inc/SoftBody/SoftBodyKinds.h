@@ -14,6 +14,8 @@ class AESBRopeActor;
 class AESBPatchActor;
 class AESBRopeClimbActor;
 class UStaticMesh;
+struct FActorDrawArgs;
+struct FDynamicActor;
 
 class UESBRope : public UESoftBody
 {
@@ -78,8 +80,11 @@ class UESBChain : public UESBRope
 public:
 	void UpdateRenderData() override {}
 	void SatisfyLinks() override;
-	// Lines for the links: a chain draws its link mesh per link where the scene supplies it.
+	// Lines for the links; the chain's link mesh needs the scene's record of the owner (RenderLinks).
 	void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting) override;
+	// The owner's link mesh once per link, with the link's frame times LocalToWorld as the record's matrix
+	// (the record keeps the last link's); without a link mesh the lines of Render.
+	void RenderLinks(FDynamicActor& Record, const FActorDrawArgs& Args, QWORD Frame);
 	// The frame of link I (particles I and I + 1) in the owner's space: origin, X, Y, Z up the chain.
 	FCoords LinkFrame(INT I) const;
 };

@@ -14,7 +14,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/Mesh.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Scene/DynamicActor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,12 +217,29 @@ void UESBChain::Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting)
 {
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
-	// Without a link mesh drawn by the scene each link is a line, dark red on a selected actor.
+	// Without a link mesh each link is a line, dark red on a selected actor.
 	const UBOOL bSelected = SoftBodyActor && (SoftBodyActor->GetFlags() & 0x4000000);
 	const FColor Colour = bSelected ? FColor(128, 0, 0, 255) : FColor(20, 20, 20, 255);
 	RI->SetTransform(0, LocalToWorld, 1.f, 1.f);
 	FLineBatcher Lines(RI);
 	for (INT i = 0; i + 1 < Particles.Num() && i < Links.Num(); ++i) Lines.DrawLine(Particles(i).Position, Particles(i + 1).Position, Colour);
+}
+
+void UESBChain::RenderLinks(FDynamicActor& Record, const FActorDrawArgs& Args, QWORD Frame)
+{
+	const AESBChainActor* Owner = SoftBodyActor && SoftBodyActor->IsA(AESBChainActor::StaticClass()) ? static_cast<AESBChainActor*>(SoftBodyActor) : nullptr;
+	UStaticMesh* Mesh = Owner ? Owner->LinkMesh : nullptr;
+	if (!Mesh)
+	{
+		Render(Args.RI, Frame, Args.HitTesting);
+		return;
+	}
+	NoteDrawn(LevelTime(), Frame);
+	for (INT i = 0; i + 1 < Particles.Num() && i < Links.Num(); ++i)
+	{
+		Record.LocalToWorld = LinkFrame(i).Transpose().ToMatrix() * LocalToWorld;
+		Mesh->Render(&Record, Args, 0, 0);
+	}
 }
 
 // --- Climbable rope --------------------------------------------------------------

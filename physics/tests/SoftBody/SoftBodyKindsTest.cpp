@@ -4,6 +4,10 @@
 #include "physics/SoftBody/SoftBodyKinds.h"
 
 #include "core/Base/MemoryArchives.h"
+#include "core/Math/Matrix.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Scene/DynamicActor.h"
 #include "core/Math/Coords.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +238,55 @@ TEST(SoftBodyChain, AHangingChainDrawsEveryLinkUprightAndWithoutAMeshAsLines)
 	}
 	W.Rope->UpdateRenderData();
 	EXPECT_EQ(W.Rope->Vertices.Vertices.Num(), 0);
+}
+
+TEST(SoftBodyChain, TheLinkMeshIsDrawnOncePerLinkInTheLinksFrameAndWithoutOneTheLinksAreLines)
+{
+	FRopeWorld W(2, UESBChain::StaticClass(), AESBChainActor::StaticClass());
+	UESBChain* Chain = static_cast<UESBChain*>(W.Rope);
+	// A bent chain: the first link hangs down, the second runs along -X.
+	Chain->Particles(0).Position = FVector(0, 0, 0);
+	Chain->Particles(1).Position = FVector(0, 0, -20);
+	Chain->Particles(2).Position = FVector(-20, 0, -20);
+	// A quarter turn about Z and a shift, so the order of the product shows.
+	Chain->LocalToWorld = FMatrix(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 500, 1);
+	UStaticMesh* Mesh = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), W.Level);
+	Mesh->MarkResident();
+
+	FRecordingRenderInterface RI;
+	FActorDrawArgs Args;
+	Args.RI = &RI;
+	FDynamicActor Record(W.Actor);
+	Chain->RenderLinks(Record, Args, 7);
+	// No link mesh: one line per link, through the owner's transform.
+	ASSERT_EQ(RI.CallsOf(FRenderCall::DrawPrimitive).size(), 1u);
+	EXPECT_EQ(RI.CallsOf(FRenderCall::DrawPrimitive)[0]->Args[0], (INT)PT_LineList);
+	EXPECT_EQ(RI.CallsOf(FRenderCall::DrawPrimitive)[0]->Args[2], 2);
+
+	static_cast<AESBChainActor*>(W.Actor)->LinkMesh = Mesh;
+	W.Level->TimeSeconds = 3.f;
+	RI.Reset();
+	Chain->RenderLinks(Record, Args, 8);
+	EXPECT_TRUE(RI.CallsOf(FRenderCall::DrawPrimitive).empty());
+	const auto Transforms = RI.CallsOf(FRenderCall::SetTransform);
+	ASSERT_EQ(Transforms.size(), 2u);
+	struct FLinkCase { INT Link; FVector Origin, X, Y, Z; } const Cases[] = {
+		{0, FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)},
+		{1, FVector(0, 0, -20), FVector(0, 1, 0), FVector(0, 0, 1), FVector(1, 0, 0)},
+	};
+	for (const FLinkCase& C : Cases)
+	{
+		const FMatrix& M = Transforms[C.Link]->Matrix;
+		EXPECT_EQ(Transforms[C.Link]->Args[0], (INT)TT_World);
+		// Points of the link mesh land where the link's axes put them in the owner's space, then in the world.
+		const FVector Local[4] = {FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)};
+		const FVector Owner[4] = {C.Origin, C.Origin + C.X, C.Origin + C.Y, C.Origin + C.Z};
+		for (INT k = 0; k < 4; ++k)
+			EXPECT_TRUE(M.TransformFVector(Local[k]).Equals(Chain->LocalToWorld.TransformFVector(Owner[k]), 1e-4f)) << C.Link << " " << k;
+	}
+	// The record keeps the last link's matrix.
+	EXPECT_TRUE(Record.LocalToWorld.TransformFVector(FVector(0, 0, 1)).Equals(Chain->LocalToWorld.TransformFVector(FVector(1, 0, -20)), 1e-4f));
+	EXPECT_NEAR(Chain->LastRenderTime, 3.f, 1e-6f);
 }
 
 TEST(SoftBodyPatch, AOneCellPatchHasFourVerticesAndTwoTriangles)
