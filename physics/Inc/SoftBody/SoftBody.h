@@ -15,7 +15,11 @@
 class AActor;
 class AESoftBodyActor;
 class FRenderInterface;
+class UViewport;
 struct FCoords;
+
+// The bit of the viewing controller's show flags that outlines soft bodies' collision primitives.
+enum : DWORD { SBSHOW_Outlines = 0x2 };
 
 enum ESoftBodyParticleFlags : DWORD
 {
@@ -133,6 +137,10 @@ public:
 	// Draws the kind's mesh with the owner's material (plainly without one);
 	// the draw, hit test or not, keeps the body stepping.
 	virtual void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting);
+	// For a view whose show flags carry SBSHOW_Outlines: the collision primitives outlined in owner space
+	// (the picked one in red) and the marked particles as small crosses, each primitive pickable on a
+	// hit-testing viewport. The caller has set the transform to LocalToWorld and skips it for hit tests.
+	void DrawOutlines(FRenderInterface* RI, DWORD ShowFlags, UViewport* Viewport);
 	// The first element of the kind a trace meets, in stored order (not the
 	// nearest): 0 with Result filled, 1 when none is met.
 	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags) override;
