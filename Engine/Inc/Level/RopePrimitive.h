@@ -40,7 +40,7 @@ public:
 	// The tube of the current points with the actor's radius and texture scales.
 	void BuildMesh(const AERopeActor* Actor);
 	// Draws the tube with the actor's material; nothing without one or in a hit test.
-	void Render(AERopeActor* Actor, FRenderInterface* RI, UBOOL bHitTesting);
+	void Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting);
 
 private:
 	void UpdateBounds();

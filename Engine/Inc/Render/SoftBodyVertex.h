@@ -37,10 +37,11 @@ enum ESoftBodyMeshDraw
 	SBDRAW_Plain,    // without a material of its own
 	SBDRAW_Material, // through its material
 };
-// The render modes that draw the meshes: the lit views (5, 9, 37, 38), the
-// thermal view (10) and the special mesh pass (42). Without a usable
-// material a soft body still draws plainly; a rope (bPlainFallback false) does not.
-ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT RenderMode, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);
-// One indexed triangle list of the whole mesh in LocalToWorld, as chosen above.
-void appDrawSoftBodyMesh(FRenderInterface* RI, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices, FRawIndexBuffer& Indices,
-	UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);
+// The view modes (the viewing player's render mode, not the interface's pass
+// mode) that draw the meshes: the lit views (5, 9, 37, 38), the thermal view
+// (10) and the special mesh pass (42). Without a usable material a soft body
+// still draws plainly; a rope (bPlainFallback false) does not.
+ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);
+// One indexed triangle list of the whole mesh in LocalToWorld, as chosen above for view mode ViewMode.
+void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
+	FRawIndexBuffer& Indices, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);

@@ -154,9 +154,9 @@ void UERope::BuildMesh(const AERopeActor* Actor)
 	++Vertices.Revision;
 }
 
-void UERope::Render(AERopeActor* Actor, FRenderInterface* RI, UBOOL bHitTesting)
+void UERope::Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting)
 {
 	if (!Actor || !RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) BuildMesh(Actor);
-	appDrawSoftBodyMesh(RI, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, 0, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, 0, 0);
 }

@@ -53,22 +53,22 @@ FSoftBodyVertex appSoftBodyVertex(const FVector& P, const FVector& N, FLOAT U, F
 	return Out;
 }
 
-ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT RenderMode, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting)
+ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting)
 {
 	if (bHitTesting) return SBDRAW_None;
 	if (!Material || !Material->IsRenderable()) return bPlainFallback ? SBDRAW_Plain : SBDRAW_None;
-	switch (RenderMode)
+	switch (ViewMode)
 	{
 	case 5: case 9: case 37: case 38: case 10: case 42: return SBDRAW_Material;
 	default: return SBDRAW_None;
 	}
 }
 
-void appDrawSoftBodyMesh(FRenderInterface* RI, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices, FRawIndexBuffer& Indices,
-	UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting)
+void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
+	FRawIndexBuffer& Indices, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting)
 {
 	if (!RI) return;
-	const ESoftBodyMeshDraw How = appChooseSoftBodyMeshDraw(RI->RenderMode, Material, bPlainFallback, bHitTesting);
+	const ESoftBodyMeshDraw How = appChooseSoftBodyMeshDraw(ViewMode, Material, bPlainFallback, bHitTesting);
 	if (How == SBDRAW_None || Vertices.Vertices.Num() == 0 || Indices.Indices.Num() < 3) return;
 	RI->SetTransform(0, LocalToWorld, 1.f, 1.f);
 	const INT First = RI->SetDynamicStream(&Vertices, &Indices, 1);

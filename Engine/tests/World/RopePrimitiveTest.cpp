@@ -7,6 +7,7 @@
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Level/RopeActor.h"
 #include "engine/Level/RopePrimitive.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/SoftBodyVertex.h"
 
 #include <gtest/gtest.h>
@@ -181,15 +182,13 @@ TEST(RopePrimitive, TheTubeDrawsThroughItsMaterialInTheLitViewsAndNotAtAllWithou
 	for (const FCase& C : Cases)
 	{
 		FRecordingRenderInterface RI;
-		RI.RenderMode = C.Mode;
-		W.Rope()->Render(W.Actor, &RI, C.bHitTest);
+		W.Rope()->Render(W.Actor, &RI, C.Mode, C.bHitTest);
 		// Without a material a rope draws nothing, whatever the view.
 		EXPECT_TRUE(RI.CallsOf(FRenderCall::DrawIndexedPrimitive).empty()) << C.Mode;
 	}
 	// The plain fallback of the soft bodies: one triangle list of the whole mesh.
 	FRecordingRenderInterface RI;
-	RI.RenderMode = 5;
-	appDrawSoftBodyMesh(&RI, FMatrix::Identity, W.Rope()->Vertices, W.Rope()->Indices, nullptr, 1, 0);
+	appDrawSoftBodyMesh(&RI, 5, FMatrix::Identity, W.Rope()->Vertices, W.Rope()->Indices, nullptr, 1, 0);
 	const auto Draws = RI.CallsOf(FRenderCall::DrawIndexedPrimitive);
 	ASSERT_EQ(Draws.size(), 1u);
 	EXPECT_EQ(Draws[0]->Args[0], (INT)PT_TriangleList);
@@ -202,4 +201,22 @@ TEST(RopePrimitive, TheTubeDrawsThroughItsMaterialInTheLitViewsAndNotAtAllWithou
 		EXPECT_EQ(appChooseSoftBodyMeshDraw(Mode, nullptr, 0, 0), SBDRAW_None) << Mode;
 	}
 	EXPECT_EQ(appChooseSoftBodyMeshDraw(5, nullptr, 1, 1), SBDRAW_None);
+}
+
+TEST(RopePrimitive, AMaterialDrawsByTheViewersModeWhateverPassTheInterfaceIsIn)
+{
+	FRopeWorld W(2);
+	const FVector P[3] = {FVector(0, 0, 0), FVector(0, 0, -50), FVector(0, 0, -100)};
+	ASSERT_TRUE(W.Actor->SetRopePoints(P, 3));
+	W.Actor->ActorMaterial = static_cast<UMaterial*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), W.Level));
+	struct FCase { INT ViewMode; INT InterfaceMode; bool bDraws; } const Cases[] = {
+		{5, 0, true}, {9, 0, true}, {38, 2, true}, {0, 0, false}, {0, 5, false}, {7, 5, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		FRecordingRenderInterface RI;
+		RI.RenderMode = C.InterfaceMode;
+		W.Rope()->Render(W.Actor, &RI, C.ViewMode, 0);
+		EXPECT_EQ(!RI.CallsOf(FRenderCall::MaterialPass).empty(), C.bDraws) << C.ViewMode << " " << C.InterfaceMode;
+	}
 }

@@ -134,9 +134,9 @@ public:
 
 	// A draw of the body at level time Now in program frame Frame: keeps it stepping.
 	void NoteDrawn(FLOAT Now, QWORD Frame);
-	// Draws the kind's mesh with the owner's material (plainly without one);
-	// the draw, hit test or not, keeps the body stepping.
-	virtual void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting);
+	// Draws the kind's mesh with the owner's material (plainly without one) for view mode ViewMode, the
+	// viewing player's render mode; the draw, hit test or not, keeps the body stepping.
+	virtual void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting);
 	// For a view whose show flags carry SBSHOW_Outlines: the collision primitives outlined in owner space
 	// (the picked one in red) and the marked particles as small crosses, each primitive pickable on a
 	// hit-testing viewport. The caller has set the transform to LocalToWorld and skips it for hit tests.

@@ -81,7 +81,7 @@ public:
 	void UpdateRenderData() override {}
 	void SatisfyLinks() override;
 	// Lines for the links; the chain's link mesh needs the scene's record of the owner (RenderLinks).
-	void Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting) override;
+	void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting) override;
 	// The owner's link mesh once per link, with the link's frame times LocalToWorld as the record's matrix
 	// (the record keeps the last link's); without a link mesh the lines of Render.
 	void RenderLinks(FDynamicActor& Record, const FActorDrawArgs& Args, QWORD Frame);

@@ -599,12 +599,12 @@ UBOOL appSoftBodySegmentMeetsBox(const FVector& Start, const FVector& End, const
 	return Box.ExpandBy(0.1f).IsInside(P);
 }
 
-void UESoftBody::Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting)
+void UESoftBody::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting)
 {
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) UpdateRenderData();
-	appDrawSoftBodyMesh(RI, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, 1, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, 1, 0);
 }
 
 UBOOL UESoftBody::LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags)

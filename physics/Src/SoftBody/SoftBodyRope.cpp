@@ -213,8 +213,9 @@ FCoords UESBChain::LinkFrame(INT I) const
 	return FCoords(A, X, Y, Z);
 }
 
-void UESBChain::Render(FRenderInterface* RI, QWORD Frame, UBOOL bHitTesting)
+void UESBChain::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting)
 {
+	(void)ViewMode;
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
 	// Without a link mesh each link is a line, dark red on a selected actor.
@@ -231,7 +232,7 @@ void UESBChain::RenderLinks(FDynamicActor& Record, const FActorDrawArgs& Args, Q
 	UStaticMesh* Mesh = Owner ? Owner->LinkMesh : nullptr;
 	if (!Mesh)
 	{
-		Render(Args.RI, Frame, Args.HitTesting);
+		Render(Args.RI, 0, Frame, Args.HitTesting);
 		return;
 	}
 	NoteDrawn(LevelTime(), Frame);
