@@ -7,6 +7,7 @@
 #include "engine/Render/ArrayVertexStream.h"
 #include "engine/Render/RawIndexBuffer.h"
 
+class AActor;
 class FRenderInterface;
 class UMaterial;
 struct FMatrix;
@@ -42,6 +43,9 @@ enum ESoftBodyMeshDraw
 // (10) and the special mesh pass (42). Without a usable material a soft body
 // still draws plainly; a rope (bPlainFallback false) does not.
 ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);
-// One indexed triangle list of the whole mesh in LocalToWorld, as chosen above for view mode ViewMode.
+// One indexed triangle list of the whole mesh in LocalToWorld, as chosen above for view mode ViewMode:
+// in the lit views through the material (the shared depth material standing in for it in the depth
+// passes where it asks), in the thermal view through the shared thermal material wrapping it with
+// Owner's heat, in the special mesh pass through the interface's override draw with Owner's values.
 void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
-	FRawIndexBuffer& Indices, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting);
+	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting);

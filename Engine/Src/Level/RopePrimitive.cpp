@@ -158,5 +158,5 @@ void UERope::Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOO
 {
 	if (!Actor || !RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) BuildMesh(Actor);
-	appDrawSoftBodyMesh(RI, ViewMode, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, 0, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, Actor, 0, 0);
 }

@@ -1,14 +1,26 @@
 #include "engine/Render/SoftBodyVertex.h"
 
 #include "core/Math/Matrix.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Render/Texture.h"
 
 #include <cmath>
 
 namespace
 {
+	enum
+	{
+		VIEW_Thermal = 10,
+		VIEW_SpecialMesh = 42,
+		PASS_DepthPrePass = 1,
+		PASS_Thermal = 5,
+	};
+
 	// The whole mesh as one triangle list of the dynamic stream.
 	struct FSoftBodyMeshCall : FMaterialPassCallback
 	{
@@ -65,7 +77,7 @@ ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, U
 }
 
 void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
-	FRawIndexBuffer& Indices, UMaterial* Material, UBOOL bPlainFallback, UBOOL bHitTesting)
+	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting)
 {
 	if (!RI) return;
 	const ESoftBodyMeshDraw How = appChooseSoftBodyMeshDraw(ViewMode, Material, bPlainFallback, bHitTesting);
@@ -73,6 +85,36 @@ void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& Loca
 	RI->SetTransform(0, LocalToWorld, 1.f, 1.f);
 	const INT First = RI->SetDynamicStream(&Vertices, &Indices, 1);
 	FSoftBodyMeshCall Call(First, Indices.Indices.Num() / 3, Vertices.Vertices.Num() - 1);
-	if (How == SBDRAW_Material) Material->SetOnRenderInterface(RI, &Call);
-	else RI->RenderBasicMaterialPass(&Call, nullptr);
+	if (How == SBDRAW_Plain)
+	{
+		RI->RenderBasicMaterialPass(&Call, nullptr);
+		return;
+	}
+	if (ViewMode == VIEW_Thermal)
+	{
+		// The level keeps no zone heat yet: the heat is the owner's alone.
+		UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
+		const FLOAT Heat = Owner ? Owner->ThermalHeat : 0.f;
+		Thermal->SetThermalValue(Owner && Owner->HasFlag4(AF4_ThermalWarm) ? Heat : -Heat);
+		Thermal->SetThermalPair(0, 0);
+		if (RI->PassMode == PASS_Thermal) Thermal->SetThermalValue2(Owner ? Owner->HeatIntensity : 0.f);
+		Thermal->WrappedMaterial = Material;
+		Thermal->ColorSource = Material->ColorSource;
+		Thermal->SetOnRenderInterface(RI, &Call);
+		return;
+	}
+	if (ViewMode == VIEW_SpecialMesh)
+	{
+		RI->DrawOverrideMaterial(&Call, Cast<UTexture>(Material), Owner ? Owner->LevelInfo : nullptr, Owner ? Owner->HeatIntensity : 0.f,
+			Owner && Owner->GetMode42Flag() ? 1 : 0, Owner ? Owner->GetMode42Byte() / 255.f : 0.f);
+		return;
+	}
+	UMaterial* Draw = Material;
+	if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == PASS_DepthPrePass && Material->RenderFlag3()))
+	{
+		UGHX_depth_material* Depth = appMeshDepthMaterial();
+		Depth->OriginalMaterial = Material;
+		Draw = Depth;
+	}
+	Draw->SetOnRenderInterface(RI, &Call);
 }

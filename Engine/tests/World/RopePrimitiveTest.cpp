@@ -8,6 +8,7 @@
 #include "engine/Level/RopeActor.h"
 #include "engine/Level/RopePrimitive.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Render/SoftBodyVertex.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST(RopePrimitive, TheTubeDrawsThroughItsMaterialInTheLitViewsAndNotAtAllWithou
 	}
 	// The plain fallback of the soft bodies: one triangle list of the whole mesh.
 	FRecordingRenderInterface RI;
-	appDrawSoftBodyMesh(&RI, 5, FMatrix::Identity, W.Rope()->Vertices, W.Rope()->Indices, nullptr, 1, 0);
+	appDrawSoftBodyMesh(&RI, 5, FMatrix::Identity, W.Rope()->Vertices, W.Rope()->Indices, nullptr, nullptr, 1, 0);
 	const auto Draws = RI.CallsOf(FRenderCall::DrawIndexedPrimitive);
 	ASSERT_EQ(Draws.size(), 1u);
 	EXPECT_EQ(Draws[0]->Args[0], (INT)PT_TriangleList);
@@ -203,20 +204,56 @@ TEST(RopePrimitive, TheTubeDrawsThroughItsMaterialInTheLitViewsAndNotAtAllWithou
 	EXPECT_EQ(appChooseSoftBodyMeshDraw(5, nullptr, 1, 1), SBDRAW_None);
 }
 
+namespace
+{
+	// Keeps what the special mesh pass's override draw was handed.
+	struct FOverrideNotingRI : FRecordingRenderInterface
+	{
+		INT Overrides = 0;
+		UObject* Holder = nullptr;
+		FLOAT Value = 0.f;
+		void DrawOverrideMaterial(FMaterialPassCallback* Callback, UTexture* Texture, UObject* InHolder, FLOAT InValue, UBOOL Blend, FLOAT Ratio) override
+		{
+			(void)Callback; (void)Texture; (void)Blend; (void)Ratio;
+			++Overrides;
+			Holder = InHolder;
+			Value = InValue;
+		}
+	};
+}
+
 TEST(RopePrimitive, AMaterialDrawsByTheViewersModeWhateverPassTheInterfaceIsIn)
 {
 	FRopeWorld W(2);
 	const FVector P[3] = {FVector(0, 0, 0), FVector(0, 0, -50), FVector(0, 0, -100)};
 	ASSERT_TRUE(W.Actor->SetRopePoints(P, 3));
 	W.Actor->ActorMaterial = static_cast<UMaterial*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), W.Level));
-	struct FCase { INT ViewMode; INT InterfaceMode; bool bDraws; } const Cases[] = {
-		{5, 0, true}, {9, 0, true}, {38, 2, true}, {0, 0, false}, {0, 5, false}, {7, 5, false},
+	W.Actor->ThermalHeat = 30.f;
+	W.Actor->HeatIntensity = 0.25f;
+	// The pass each view draws: none, the material's own, the depth material's, the thermal wrapper's,
+	// or (-2) the interface's override draw.
+	struct FCase { INT ViewMode; INT InterfaceMode; INT PassMode; INT Pass; } const Cases[] = {
+		{5, 0, 0, RP_Basic}, {9, 0, 0, RP_Basic}, {38, 0, 0, RP_Basic}, {5, 2, 0, RP_Depth}, {37, 0, 1, RP_Depth},
+		{10, 0, 0, RP_ThermalVision}, {42, 0, 0, -2}, {0, 0, 0, -1}, {0, 5, 0, -1}, {7, 0, 0, -1},
 	};
 	for (const FCase& C : Cases)
 	{
-		FRecordingRenderInterface RI;
+		FOverrideNotingRI RI;
 		RI.RenderMode = C.InterfaceMode;
+		RI.PassMode = C.PassMode;
 		W.Rope()->Render(W.Actor, &RI, C.ViewMode, 0);
-		EXPECT_EQ(!RI.CallsOf(FRenderCall::MaterialPass).empty(), C.bDraws) << C.ViewMode << " " << C.InterfaceMode;
+		const auto Passes = RI.CallsOf(FRenderCall::MaterialPass);
+		const INT Got = RI.Overrides ? -2 : Passes.empty() ? -1 : Passes[0]->Args[0];
+		EXPECT_EQ(Got, C.Pass) << C.ViewMode << " " << C.InterfaceMode << " " << C.PassMode;
+		if (C.Pass == -2)
+		{
+			EXPECT_EQ(RI.Holder, W.Actor->LevelInfo);
+			EXPECT_FLOAT_EQ(RI.Value, 0.25f);
+		}
 	}
+	// The thermal wrapper carries the owner's heat, negative unless the owner is marked warm.
+	FRecordingRenderInterface RI;
+	W.Rope()->Render(W.Actor, &RI, 10, 0);
+	EXPECT_FLOAT_EQ(appMeshThermalMaterial()->ThermalValue, -30.f);
+	EXPECT_EQ(appMeshThermalMaterial()->WrappedMaterial, W.Actor->ActorMaterial);
 }

@@ -604,7 +604,7 @@ void UESoftBody::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL b
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) UpdateRenderData();
-	appDrawSoftBodyMesh(RI, ViewMode, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, 1, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, SoftBodyActor, 1, 0);
 }
 
 UBOOL UESoftBody::LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags)
