@@ -61,7 +61,8 @@ void PageStackLink::SendKeyUp(INT UIKey, INT EngineKey)
 void PageStackLink::SendCharacter(INT Character)
 {
 	PageStack* stack = Stack();
-	consumed_ = stack && Character > 0 && Character < 256
+	// The window layer types 127 for what Latin-1 cannot hold: no text takes it.
+	consumed_ = stack && Character > 0 && Character < 256 && Character != 127
 	    && stack->KeyDown(KeyEvent{keys::Character, static_cast<uint16_t>(Character)});
 }
 

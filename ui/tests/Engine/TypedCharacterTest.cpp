@@ -80,6 +80,7 @@ TEST_F(TypedCharacterTest, TypedLatin1CharactersReachTheFocusedEditBox)
 		{"Latin-1 letters above 127 keep their codes", {0xE9, 0xDF, 0xFF, 0xA3}, u"\u00e9\u00df\u00ff\u00a3"},
 		{"backspace takes the last one back", {'a', 'b', 8, 'c'}, u"ac"},
 		{"tab and escape are no text", {'a', 9, 27, 'b'}, u"ab"},
+		{"what Latin-1 cannot hold comes as 127 and is dropped", {'a', 127, 'b'}, u"ab"},
 	};
 	Open();
 	for (const auto& c : cases) {
