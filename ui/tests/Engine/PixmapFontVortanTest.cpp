@@ -311,7 +311,9 @@ TEST_F(PixmapFontVortanTest, EachPieceDrawsInItsOwnStyleAndAnUnderlinedOneGetsAL
 		SCOPED_TRACE(c.name);
 		sink.runs.clear();
 		TextLayout layout;
-		layout.text = u"AB";
+		// Built a character at a time: g++ 12 misreads a copied literal as out of bounds.
+		layout.text.push_back(u'A');
+		layout.text.push_back(u'B');
 		TextPiece piece;
 		piece.length = 2;
 		piece.x = 10.0f;
