@@ -10,6 +10,7 @@ namespace tarsk {
 
 class Font;
 class Material;
+class TextDecorator;
 
 class ImageInstance : public Instance {
 public:
@@ -29,6 +30,8 @@ class TextInstance : public Instance, public SliderClient {
 public:
 	TARSK_POOLED(TextInstance)
 	static constexpr uint8_t kReachesBottom = 1;
+	// Set by the host: with a decorator, a segment after code 2 up to the
+	// next code 2 draws marked; the linked slider's range is the host's.
 	static constexpr uint8_t kMarkerMode = 2;
 
 	TextInstance() : Instance(&ownKeyState) {}
@@ -52,6 +55,8 @@ public:
 	TextElement ownKeyState;
 	std::u16string text = u"New text";
 	Font* font = nullptr;
+	// Not owned; null draws every piece alike.
+	TextDecorator* decorator = nullptr;
 	int32_t alignment = 0;
 	bool bold = false;
 	bool italic = false;

@@ -2,6 +2,8 @@
 // Where the lines of a text instance go: its wrapped working string, the
 // pieces between line breaks with their pen positions, and whether the text
 // reaches the bottom of its box (which a scroller reads to keep going).
+#include "ui/TextDecorator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,8 @@ struct TextPiece {
 	float y = 0.0f;
 	// Added to each blank of a justified line.
 	float extraPerBlank = 0.0f;
+	// As the text's decorator left it for this piece.
+	TextDrawInfo info;
 };
 
 struct TextLayout {

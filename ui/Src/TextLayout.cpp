@@ -4,6 +4,7 @@
 #include "ui/KeyStates.h"
 #include "ui/ShapeInstances.h"
 #include "ui/SliderInstance.h"
+#include "ui/TextDecorator.h"
 
 #include "core/Base/SafeArith.h"
 
@@ -238,44 +239,125 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 	const float glyphHeight = static_cast<float>(instance.GetGlyphHeight());
 	const float boxTop = screen - placed.rect.top - glyphHeight;
 	const float boxBottom = screen - placed.rect.bottom;
-	const std::u16string& s = layout.text;
+	TextDecorator* const decorator = instance.decorator;
+	const bool marking = decorator && (instance.state & TextInstance::kMarkerMode);
+	TextDrawInfo info;
+	info.scale = layout.scale;
+	info.colour = placed.colour;
+	info.letterSpacing = layout.letterSpacing;
+	info.style = static_cast<uint8_t>((instance.bold ? TextDrawInfo::kBold : 0) | (instance.italic ? TextDrawInfo::kItalic : 0)
+	                                  | (instance.underlined ? TextDrawInfo::kUnderlined : 0));
+	if (decorator)
+		decorator->Begin(info);
+	std::u16string& s = layout.text;
+	const auto advances = [&](std::size_t from, std::size_t to) {
+		float sum = 0.0f;
+		for (std::size_t k = from; k < to; ++k)
+			sum += static_cast<float>(instance.font->CharAdvance(s[k]));
+		return sum;
+	};
 	float y = 0.0f;
 	// An empty text reaches nowhere: a scroller must not run off with it.
 	bool looked = false;
 	int line = 1;
 	std::size_t i = 0;
+	// A marked segment being drawn, and where the line's pen stood before it.
+	bool segmentOpen = false;
+	std::size_t segmentStart = 0, segmentEnd = 0;
+	float segmentBase = 0.0f;
+	// The pen after a drawn stretch of the line before an opening marker.
+	bool prefixed = false;
+	float prefixEnd = 0.0f;
 	for (;;) {
+		int breaks = 0;
 		while (i < s.size() && IsBreak(s[i])) {
 			++line;
+			++breaks;
 			++i;
+		}
+		if (breaks > 0)
+			prefixed = false;
+		if (segmentOpen && (breaks > 0 || i >= s.size() || s[i] != 2)) {
+			// A segment without its closing marker ends at the hard break or the end.
+			segmentOpen = false;
+			decorator->EndMarked(info);
 		}
 		if (i >= s.size() || s[i] == 0)
 			break;
+		std::size_t start = i;
 		std::size_t end = i;
-		while (end < s.size() && s[end] != 0 && !IsBreak(s[end]))
-			++end;
+		bool xSet = false;
+		float x = 0.0f;
+		if (segmentOpen) {
+			// The closing marker shows as the blank between the segment and the rest of its line.
+			s[i] = u' ';
+			while (end < s.size() && s[end] != 0 && !IsBreak(s[end]))
+				++end;
+			const float width = advances(segmentStart, segmentEnd);
+			const std::size_t characters = segmentEnd - segmentStart;
+			x = segmentBase + static_cast<float>(appTruncToInt(static_cast<double>(layout.scale) * width
+			                                                   + static_cast<double>(layout.letterSpacing) * (static_cast<double>(characters) - 1.0)));
+			xSet = true;
+			segmentOpen = false;
+			decorator->EndMarked(info);
+		} else if (marking) {
+			while (end < s.size() && s[end] != 0 && s[end] != 2 && !IsBreak(s[end]))
+				++end;
+			if (end == i && s[i] == 2) {
+				// Soft breaks inside a segment do not start lines of their own.
+				start = i + 1;
+				end = start;
+				while (end < s.size() && s[end] != 0 && s[end] != 2 && s[end] != u'\n')
+					++end;
+				segmentOpen = true;
+				segmentStart = start;
+				segmentEnd = end;
+				segmentBase = prefixed ? prefixEnd : static_cast<float>(placed.rect.left);
+				if (prefixed) {
+					x = prefixEnd;
+					xSet = true;
+				}
+				decorator->BeginMarked(info);
+			}
+		} else {
+			while (end < s.size() && s[end] != 0 && !IsBreak(s[end]))
+				++end;
+		}
 		// Offsets from a package may be anything: the pen saturates rather than wraps.
 		y = static_cast<float>(appTruncToInt(static_cast<double>(screen) - (line - 1) * lead - placed.height - placed.rect.top
 		                                     + static_cast<double>(lead) * layout.lines * offsetY + absOffsetY));
 		looked = true;
+		const std::u16string_view piece(s.data() + start, end - start);
+		if (!xSet)
+			x = static_cast<float>(placed.rect.left) + LineAlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
+		// The stretch before an opening marker is drawn, and the segment follows its pen.
+		prefixed = marking && !segmentOpen && end < s.size() && s[end] == 2 && end > start;
+		if (prefixed)
+			prefixEnd = x + static_cast<float>(appTruncToInt(static_cast<double>(layout.scale) * advances(start, end)
+			                                                 + static_cast<double>(layout.letterSpacing) * static_cast<double>(end - start)));
+		i = end;
 		if (clipping) {
 			if (y < boxBottom)
 				break;
-			if (y > boxTop) {
-				i = end;
+			if (y > boxTop)
 				continue;
-			}
 		}
-		const std::u16string_view piece(s.data() + i, end - i);
+		if (decorator && !marking) {
+			// A paragraph's first line draws marked.
+			if (breaks < 2)
+				decorator->EndMarked(info);
+			else
+				decorator->BeginMarked(info);
+		}
 		TextPiece drawn;
-		drawn.start = i;
-		drawn.length = end - i;
-		drawn.x = static_cast<float>(placed.rect.left) + LineAlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
+		drawn.start = start;
+		drawn.length = end - start;
+		drawn.x = x;
 		drawn.y = y;
 		if (justified && line < layout.lines)
-			drawn.extraPerBlank = JustifyExtra(*instance.font, placed, s, i, layout.scale, layout.letterSpacing);
+			drawn.extraPerBlank = JustifyExtra(*instance.font, placed, s, start, layout.scale, layout.letterSpacing);
+		drawn.info = info;
 		layout.pieces.push_back(drawn);
-		i = end;
 	}
 	layout.reachesBottom = looked && y <= boxBottom;
 	return layout;

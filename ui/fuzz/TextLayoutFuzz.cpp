@@ -1,11 +1,12 @@
 // Texts of a package laid out in their boxes: the first bytes give the box,
 // the text element's size, leading and tracking, its alignment, its wrap,
-// clip, ellipsis and auto-size flags and its offsets; the rest is the text, two bytes a character. Every layout
-// must end with pieces inside the working string.
+// clip, ellipsis and auto-size flags and its offsets; the rest is the text, two bytes a character. An odd
+// length marks segments with a decorator. Every layout must end with pieces inside the working string.
 #include "ui/Font.h"
 #include "ui/Geometry.h"
 #include "ui/KeyStates.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextDecorator.h"
 #include "ui/TextLayout.h"
 
 #include <cstdint>
@@ -20,6 +21,14 @@ public:
 	explicit CodeFont(uint8_t height) { height_ = height; }
 	int CharAdvance(char16_t c) const override { return c & 15; }
 	bool IsScalable() const override { return true; }
+};
+
+// Turns marked pieces bold, which changes no position.
+class BoldDecorator : public tarsk::TextDecorator {
+public:
+	void Begin(tarsk::TextDrawInfo&) override {}
+	void BeginMarked(tarsk::TextDrawInfo& info) override { info.style |= tarsk::TextDrawInfo::kBold; }
+	void EndMarked(tarsk::TextDrawInfo& info) override { info.style = 0; }
 };
 
 int16_t Word(const uint8_t* data) { return static_cast<int16_t>(data[0] | (data[1] << 8)); }
@@ -45,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	text.clipping = (data[13] & 8) != 0;
 	text.ellipsis = (data[14] & 0x40) != 0;
 	text.autoSized = (data[14] & 0x80) != 0;
+	BoldDecorator decorator;
+	if (size & 1) {
+		text.decorator = &decorator;
+		text.state = tarsk::TextInstance::kMarkerMode;
+	}
 	placed.absOffsetY = static_cast<int16_t>(data[13] & 0xF0);
 	// A slider's share of the text, up to far beyond any screen.
 	placed.offsetY = static_cast<float>(static_cast<int8_t>(data[15])) * 1.0e7f;

@@ -11,13 +11,6 @@
 namespace tarsk::test {
 namespace {
 
-// Every glyph 8 pixels wide and 10 high, not scalable.
-class EightPixelFont : public Font {
-public:
-	EightPixelFont() { height_ = 10; }
-	int CharAdvance(char16_t) const override { return 8; }
-};
-
 class TextInstanceTest : public UiFixture {
 protected:
 	TextInstance* Text(const char16_t* string, Rect box)

@@ -76,6 +76,13 @@ private:
 	}
 };
 
+// Every glyph 8 pixels wide and 10 high, not scalable.
+class EightPixelFont : public Font {
+public:
+	EightPixelFont() { height_ = 10; }
+	int CharAdvance(char16_t) const override { return 8; }
+};
+
 class TestInstanceFactory : public DefaultInstanceFactory {
 public:
 	Material* CreateMaterial() override { return new TestMaterial; }

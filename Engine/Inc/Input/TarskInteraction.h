@@ -51,6 +51,9 @@ public:
 	virtual void SendMouseMove(INT X, INT Y) = 0;
 	virtual void GetScreenSize(INT& Width, INT& Height) = 0;
 	virtual UBOOL InputConsumed() = 0;
+	// A typed character (Latin-1, after the keyboard layout) for the focused
+	// control of the top page, which an edit box takes; sent before SendTypedKey.
+	virtual void SendCharacter(INT Character) { (void)Character; }
 	// A typed character (engine key 0) with the player's menu-keys setting and first binding.
 	virtual void SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding) { (void)Character; (void)MenuKeys; (void)Binding; }
 	// The package advances by whole milliseconds, then the manager ticks with the seconds.

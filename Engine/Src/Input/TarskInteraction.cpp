@@ -223,6 +223,7 @@ UBOOL UGHTarskInteraction::KeyType(BYTE& Key)
 	UViewport* V = EffectiveViewport();
 	FInputController* C = InputController();
 	UInput* In = Cast<UInput>(V->Input);
+	MenusManager->SendCharacter(Key);
 	MenusManager->SendTypedKey(Key, C ? C->GetMenuKeys() : 0, In ? *In->Bindings[0] : TEXT(""));
 	return 1;
 }

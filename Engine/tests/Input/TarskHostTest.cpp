@@ -57,6 +57,7 @@ namespace
 		void SendMouseMove(INT X, INT Y) override { Calls.push_back("move " + std::to_string(X) + "," + std::to_string(Y)); }
 		void GetScreenSize(INT& W, INT& H) override { W = 640; H = 480; }
 		UBOOL InputConsumed() override { return 1; }
+		void SendCharacter(INT C) override { Calls.push_back("char " + std::to_string(C)); }
 		void SendTypedKey(INT C, INT MenuKeys, const TCHAR* Binding) override
 		{
 			Calls.push_back("type " + std::to_string(C) + " " + std::to_string(MenuKeys) + " " + Narrow(Binding));
@@ -157,6 +158,9 @@ TEST_F(TarskHostTest, TicksTypedKeysErrorsAndLoadingScreens)
 	Menus.Calls.clear();
 	BYTE Char = 'a';
 	EXPECT_TRUE(Host->KeyType(Char));
+	// A Latin-1 letter above 127 keeps its code on the way.
+	BYTE Accented = 0xE9;
+	EXPECT_TRUE(Host->KeyType(Accented));
 	Host->ShowEngineError(TEXT("No render device"));
 	Host->SetLoadingValue(3);
 	Menus.OnTop = 1;
@@ -165,7 +169,7 @@ TEST_F(TarskHostTest, TicksTypedKeysErrorsAndLoadingScreens)
 	// The message screens answer for themselves: the host passes their answers on.
 	EXPECT_TRUE(Host->ShowSaveMessage(1, TEXT("Saving"), 1));
 	EXPECT_TRUE(Host->ShowLoadMessage(0, nullptr));
-	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"type 97 1 Type", "box Engine Error|No render device|2", "loading 4", "progress 3000", "save 1 Saving 1", "load 0 "}));
+	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"char 97", "type 97 1 Type", "char 233", "type 233 1 Type", "box Engine Error|No render device|2", "loading 4", "progress 3000", "save 1 Saving 1", "load 0 "}));
 
 	// Without the UI package (or without a manager) nothing is shown and nothing breaks.
 	Menus.Calls.clear();

@@ -28,6 +28,8 @@ public:
 	UBOOL HasOpenPage() override;
 	void SendKeyDown(INT UIKey, INT EngineKey) override;
 	void SendKeyUp(INT UIKey, INT EngineKey) override;
+	// A character of 1 to 255 but 127 goes to the top page as a typed character; any other is dropped.
+	void SendCharacter(INT Character) override;
 	void SendButtonDown(INT Button, INT X, INT Y) override;
 	void SendButtonUp(INT Button, INT X, INT Y) override;
 	void SendDoubleClick(INT Button, INT X, INT Y) override;

@@ -43,8 +43,9 @@ public:
 	int Height() const override;
 
 	// Draws codes from the pen at (x, y): y is the baseline measured upwards
-	// from the bottom of the reference screen. The image batch is flushed first.
-	void DrawText(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const;
+	// from the bottom of the reference screen. The image batch is flushed
+	// first. Returns where the pen ends.
+	float DrawText(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const;
 	void SerializeReferences(FArchive& archive);
 
 	// The font that serves a window of that width.
@@ -57,7 +58,7 @@ public:
 
 private:
 	const PixmapFontVortan& Chosen() const;
-	void DrawOwn(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const;
+	float DrawOwn(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const;
 
 	std::vector<UTexture*> pageTextures_;
 	// Each page's share of its texture, across and down.

@@ -5,6 +5,7 @@
 #include "ui/Engine/PixmapFontVortan.h"
 #include "ui/Engine/QuadBatch.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextDecorator.h"
 #include "ui/TextLayout.h"
 
 #include "core/Object/CoreClasses.h"
@@ -29,22 +30,13 @@ void EngineDrawTarget::DrawImage(const ImageInstance& instance, const ImageKeySt
 	GetQuadBatch().AddImage(placed, material, instance.blendMode, GetQuadSink(viewport));
 }
 
-void EngineDrawTarget::DrawText(const TextInstance& instance, const TextElement& placed, const TextLayout& layout)
-{
-	const auto* font = dynamic_cast<const PixmapFontVortan*>(instance.font);
-	if (!font || layout.pieces.empty())
-		return;
-	TextParams params;
-	params.scale = layout.scale;
-	params.colour = placed.colour;
-	params.tracking = layout.letterSpacing;
-	params.bold = instance.bold;
-	params.italic = instance.italic;
-	for (const TextPiece& piece : layout.pieces)
-		font->DrawText(layout.text.data() + piece.start, static_cast<int>(piece.length), piece.x, piece.y, params, piece.extraPerBlank);
-}
-
 namespace {
+
+UViewport* ManagerViewport()
+{
+	PackageManagerVortan* manager = GetPackageManagerVortan();
+	return manager ? manager->GetViewport() : nullptr;
+}
 
 // The one white texel rectangle shapes are drawn with; the engine's garbage
 // collection clears it, and the next shape makes it again. Without the
@@ -69,6 +61,51 @@ UTexture* ShapeTexture()
 }
 
 } // namespace
+
+void EngineDrawTarget::DrawText(const TextInstance& instance, const TextElement&, const TextLayout& layout)
+{
+	const auto* font = dynamic_cast<const PixmapFontVortan*>(instance.font);
+	if (!font || layout.pieces.empty())
+		return;
+	const DrawContext* context = GetDrawContext();
+	const float W = context ? context->GetReferenceWidth() : 640.0f;
+	const float H = context ? context->GetReferenceHeight() : 480.0f;
+	const float sx = 2.0f / (W > 0.0f ? W : 640.0f), sy = 2.0f / (H > 0.0f ? H : 480.0f);
+	for (const TextPiece& piece : layout.pieces) {
+		// Each piece draws as the text's decorator left it.
+		TextParams params;
+		params.scale = piece.info.scale;
+		params.colour = piece.info.colour;
+		params.tracking = piece.info.letterSpacing;
+		params.bold = (piece.info.style & TextDrawInfo::kBold) != 0;
+		params.italic = (piece.info.style & TextDrawInfo::kItalic) != 0;
+		const float end = font->DrawText(layout.text.data() + piece.start, static_cast<int>(piece.length), piece.x, piece.y, params, piece.extraPerBlank);
+		if (!(piece.info.style & TextDrawInfo::kUnderlined) || (params.colour >> 24) == 0)
+			continue;
+		// A line one font pixel thick under the glyphs' foot, as far as the
+		// last glyph reaches (its letter spacing is a gap, not glyph).
+		const float right = end - params.tracking;
+		QuadSink* sink = GetQuadSink(ManagerViewport());
+		UTexture* texture = sink && right > piece.x ? ShapeTexture() : nullptr;
+		if (!texture)
+			continue;
+		GuiMaterial material;
+		material.texture = texture;
+		material.blend = GUI_BLEND_NORMAL;
+		material.flags = GUI_FLAG_CLAMP;
+		SetQuadTurn(material, sx, sy, 0.0f);
+		V2_quad line;
+		line.width = right - piece.x;
+		line.height = std::max(1.0f, params.scale);
+		const float top = H - piece.y;
+		line.centreX = piece.x * sx - 1.0f + 0.5f * sx * line.width;
+		line.centreY = 1.0f - sy * (top + line.height) + 0.5f * sy * line.height;
+		line.uStart = line.vStart = 0.0f;
+		line.uEnd = line.vEnd = 1.0f;
+		SetQuadColour(line, params.colour);
+		sink->DrawQuads(material, &line, 1);
+	}
+}
 
 void EngineDrawTarget::DrawRectShape(const RectShapeInstance& instance, const RectShapeElement& placed)
 {

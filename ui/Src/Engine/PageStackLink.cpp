@@ -1,5 +1,6 @@
 #include "ui/Engine/PageStackLink.h"
 
+#include "ui/AreaInstance.h"
 #include "ui/Engine/MaterialVortan.h"
 #include "ui/Engine/PackageManagerVortan.h"
 #include "ui/Engine/QuadBatch.h"
@@ -55,6 +56,14 @@ void PageStackLink::SendKeyUp(INT UIKey, INT EngineKey)
 	(void)EngineKey;
 	PageStack* stack = Stack();
 	consumed_ = stack && UIKey >= 0 && stack->KeyUp(KeyEvent{static_cast<uint32_t>(UIKey), 0});
+}
+
+void PageStackLink::SendCharacter(INT Character)
+{
+	PageStack* stack = Stack();
+	// The window layer types 127 for what Latin-1 cannot hold: no text takes it.
+	consumed_ = stack && Character > 0 && Character < 256 && Character != 127
+	    && stack->KeyDown(KeyEvent{keys::Character, static_cast<uint16_t>(Character)});
 }
 
 void PageStackLink::SendButtonDown(INT Button, INT X, INT Y)

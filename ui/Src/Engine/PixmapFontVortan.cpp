@@ -153,12 +153,12 @@ int PixmapFontVortan::Height() const
 	return &font == this ? GetHeightByte() : font.Height();
 }
 
-void PixmapFontVortan::DrawText(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const
+float PixmapFontVortan::DrawText(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const
 {
-	Chosen().DrawOwn(codes, count, x, y, params, spaceExtra);
+	return Chosen().DrawOwn(codes, count, x, y, params, spaceExtra);
 }
 
-void PixmapFontVortan::DrawOwn(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const
+float PixmapFontVortan::DrawOwn(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const
 {
 	PackageManagerVortan* manager = GetPackageManagerVortan();
 	UViewport* viewport = manager ? manager->GetViewport() : nullptr;
@@ -169,7 +169,7 @@ void PixmapFontVortan::DrawOwn(const char16_t* codes, int count, float x, float 
 	const float H = context ? context->GetReferenceHeight() : 480.0f;
 	const float sx = 2.0f / (W > 0.0f ? W : 640.0f), sy = 2.0f / (H > 0.0f ? H : 480.0f);
 	if ((params.colour >> 24) == 0 || !codes || count <= 0)
-		return;
+		return x;
 	QuadSink* sink = GetQuadSink(viewport);
 	const float scale = params.scale;
 	GuiMaterial material;
@@ -220,6 +220,7 @@ void PixmapFontVortan::DrawOwn(const char16_t* codes, int count, float x, float 
 		if (code == 32)
 			penX += spaceExtra;
 	}
+	return penX;
 }
 
 void PixmapFontVortan::SerializeReferences(FArchive& archive)

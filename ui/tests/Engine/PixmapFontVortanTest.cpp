@@ -5,9 +5,13 @@
 #include "BridgeTestSupport.h"
 
 #include "FontWriter.h"
+#include "ui/Engine/EngineDrawTarget.h"
 #include "ui/Engine/PixmapFontVortan.h"
 #include "ui/KeyStates.h"
 #include "ui/PixmapFontBuilder.h"
+#include "ui/ShapeInstances.h"
+#include "ui/TextDecorator.h"
+#include "ui/TextLayout.h"
 
 #include <fstream>
 
@@ -272,6 +276,78 @@ TEST_F(PixmapFontVortanTest, AVariantThatDoesNotLoadIsLeftOut)
 	font->DrawText(u"A", 1, 0.0f, 50.0f, TextParams{}, 0.0f);
 	ASSERT_EQ(sink.runs.size(), 1u);
 	EXPECT_EQ(sink.runs[0].material.texture, font->GetPageTexture(0));
+}
+
+} // namespace
+} // namespace tarsk::test
+
+namespace tarsk::test {
+namespace {
+
+TEST_F(PixmapFontVortanTest, EachPieceDrawsInItsOwnStyleAndAnUnderlinedOneGetsALineUnderItsGlyphs)
+{
+	Write("Body");
+	TextInstance text;
+	PixmapFontVortan* font = Load("Body");
+	text.font = font;
+	const struct {
+		const char* name;
+		float scale;
+		uint32_t colour;
+		uint8_t style;
+		// Expected underline in reference pixels from the top; none when right is 0.
+		float left, right, top, bottom;
+		std::size_t glyphQuads;
+	} cases[] = {
+		// 'A' and 'B' advance 6 and 7 font pixels, a pixel of spacing after each.
+		{"an underlined piece", 2.0f, 0xFF00FF00u, TextDrawInfo::kUnderlined, 10.0f, 37.0f, 380.0f, 382.0f, 2},
+		{"a plain piece has no line", 2.0f, 0xFF00FF00u, 0, 0.0f, 0.0f, 0.0f, 0.0f, 2},
+		{"the line is a pixel thick at least", 0.5f, 0xFF00FF00u, TextDrawInfo::kUnderlined, 10.0f, 17.5f, 380.0f, 381.0f, 2},
+		{"bold underlined text keeps its doubled glyphs", 2.0f, 0xFF0000FFu, TextDrawInfo::kUnderlined | TextDrawInfo::kBold,
+		 10.0f, 37.0f, 380.0f, 382.0f, 4},
+		{"an invisible piece draws no line", 2.0f, 0x0000FF00u, TextDrawInfo::kUnderlined, 0.0f, 0.0f, 0.0f, 0.0f, 0},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		sink.runs.clear();
+		TextLayout layout;
+		// Built a character at a time: g++ 12 misreads a copied literal as out of bounds.
+		layout.text.push_back(u'A');
+		layout.text.push_back(u'B');
+		TextPiece piece;
+		piece.length = 2;
+		piece.x = 10.0f;
+		piece.y = 100.0f;
+		piece.info.scale = c.scale;
+		piece.info.colour = c.colour;
+		piece.info.letterSpacing = 1.0f;
+		piece.info.style = c.style;
+		layout.pieces.push_back(piece);
+		GetEngineDrawTarget().DrawText(text, text.ownKeyState, layout);
+		std::size_t glyphs = 0;
+		std::vector<V2_quad> lines;
+		for (const auto& run : sink.runs) {
+			if (run.material.texture == font->GetPageTexture(0)) {
+				glyphs += run.quads.size();
+				for (const V2_quad& q : run.quads)
+					EXPECT_NEAR(q.colour[0], (c.colour & 0xFF) / 255.0f, 1e-6) << "the piece's own colour";
+			} else {
+				lines.insert(lines.end(), run.quads.begin(), run.quads.end());
+			}
+		}
+		EXPECT_EQ(glyphs, c.glyphQuads);
+		if (c.right == 0.0f) {
+			EXPECT_TRUE(lines.empty());
+			continue;
+		}
+		ASSERT_EQ(lines.size(), 1u);
+		const V2_quad& q = lines[0];
+		EXPECT_FLOAT_EQ(q.width, c.right - c.left);
+		EXPECT_FLOAT_EQ(q.height, c.bottom - c.top);
+		EXPECT_FLOAT_EQ(q.centreX, (c.left + c.right) / 640.0f - 1.0f);
+		EXPECT_FLOAT_EQ(q.centreY, 1.0f - (c.top + c.bottom) / 480.0f);
+		EXPECT_NEAR(q.colour[0], (c.colour & 0xFF) / 255.0f, 1e-6);
+	}
 }
 
 } // namespace
