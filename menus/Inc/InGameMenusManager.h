@@ -5,9 +5,12 @@
 // that leave or restart the mission.
 #include "menus/Hud.h"
 #include "menus/KeyPadScreen.h"
+#include "menus/Organiser.h"
+#include "menus/QuickInventory.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
+#include "menus/PawnScreenPlayer.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 
@@ -115,6 +118,13 @@ public:
 	// The HUD reads the player through it unless a test gives the HUD another.
 	FPawnHudPlayer PlayerView;
 	CHud Hud;
+	// The organiser and the quick inventory read the player through it unless a test gives them another.
+	FPawnScreenPlayer ScreenView{this};
+	COrganiserMenu Organiser{this};
+	CQuickInventory QuickInventory{this};
+	// A page the player cannot leave for the organiser or the quick inventory is up.
+	bool IsMenuBlocking() const;
+	bool CanOpenQuickInventory() const;
 
 private:
 	// Box 59: does the player mean to leave the game?
