@@ -48,6 +48,7 @@ std::string appOrganiserPackageXml()
 	return X.Finish([&] {
 		X.RowArea();
 		X.RowArea("A_WideRow", 520);
+		X.RowArea("A_ArrowRow", 120);
 		X.RowArea("A_DataRow", 560,
 		    {{"L_Type", FRect{8, 120, 5, 27}}, {"L_Location", FRect{128, 280, 5, 27}}, {"L_From", FRect{288, 420, 5, 27}}, {"L_Name", FRect{428, 556, 5, 27}}});
 		DevicePage(X, "P_Organiser", "ORGANISER", false, [&] {
@@ -56,9 +57,9 @@ std::string appOrganiserPackageXml()
 			X.Button("B_BackToGame", 200, 436, "Exit");
 		});
 		DevicePage(X, "P_Goals", "GOALS", true, [&] {
-			X.Button("B_ArrowPrev", 60, 84, "Previous");
-			X.Text("L_GoalType", FRect{200, 440, 88, 112}, 20, "CENTER", "", GScreenText);
-			X.Button("B_ArrowNext", 340, 84, "Next");
+			X.Button("B_ArrowPrev", 60, 84, "Previous", "A_ArrowRow");
+			X.Text("L_GoalType", FRect{188, 452, 88, 112}, 20, "CENTER", "", GScreenText);
+			X.Button("B_ArrowNext", 460, 84, "Next", "A_ArrowRow");
 			X.List("Lst_Goals", 60, 130, 7, "A_WideRow");
 		});
 		OverPage(X, "P_Goals_details", [&] { X.Text("L_GoalDetails", FRect{84, 556, 100, 360}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip); });
@@ -100,7 +101,7 @@ void appAddQuickInventoryMaterials(FPackageXml& X)
 void appWriteQuickInventoryPage(FPackageXml& X)
 {
 	// Every slot has its own look, so that each shows its own item.
-	const int ItemsLeft = 124, Width = 56, ItemsTop = 396, AmmoTop = 340;
+	const int ItemsLeft = 124, Width = 56, ItemsTop = 292, AmmoTop = 244;
 	for (int i = 1; i <= 7 + 5; ++i)
 	{
 		const std::string Area = "A_QuickSlot" + std::to_string(i);
@@ -109,9 +110,9 @@ void appWriteQuickInventoryPage(FPackageXml& X)
 	}
 	X.Definition("Area", "A_RifleMark", [&] { X.Image("I_RifleMark", FRect{ItemsLeft, ItemsLeft + 7 * Width, AmmoTop - 6, AmmoTop - 2}, FColour{250, 210, 90, 255}); });
 	X.Definition("Page", "P_QuickInventory_pc", [&] {
-		X.Image("I_QuickBack", FRect{ItemsLeft - 8, ItemsLeft + 7 * Width + 4, 300, 436}, FColour{16, 20, 30, 210});
-		X.Text("L_SelectedItemName", FRect{ItemsLeft, ItemsLeft + 7 * Width - 80, 306, 330}, 20, "LEFT", "");
-		X.Text("L_SelectedItemAmmo", FRect{ItemsLeft + 7 * Width - 80, ItemsLeft + 7 * Width - 4, 306, 330}, 20, "RIGHT", "");
+		X.Image("I_QuickBack", FRect{ItemsLeft - 8, ItemsLeft + 7 * Width + 4, 196, 332}, FColour{16, 20, 30, 210});
+		X.Text("L_SelectedItemName", FRect{ItemsLeft, ItemsLeft + 7 * Width - 80, 204, 228}, 20, "LEFT", "");
+		X.Text("L_SelectedItemAmmo", FRect{ItemsLeft + 7 * Width - 80, ItemsLeft + 7 * Width - 4, 204, 228}, 20, "RIGHT", "");
 		X.AreaInstance("A_Rifle_Selected", "A_RifleMark", 0, 0);
 		// Slot one is on the right: the next slot lies to the left of the one before.
 		for (int i = 0; i < 7; ++i)

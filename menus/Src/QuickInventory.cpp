@@ -226,7 +226,13 @@ void CQuickInventory::SetupSlotButton(tarsk::InteractiveElement* Button, tarsk::
 	QuickLink(Button, LINK_Up, Vertical);
 	QuickLink(Button, LINK_Down, Vertical);
 	Button->SetVisible(true);
-	if (Look) SetImageMaterial(FindChild(Look, "I_share"), Player && Player->MapSharesItems() && Item.bShareable ? ShareIcon : nullptr);
+	// The share mark shows only on what the partner may be handed.
+	const bool bShared = Player && Player->MapSharesItems() && Item.bShareable && ShareIcon;
+	if (tarsk::Element* Share = Look ? FindChild(Look, "I_share") : nullptr)
+	{
+		SetImageMaterial(Share, bShared ? ShareIcon : nullptr);
+		Share->SetVisible(bShared);
+	}
 }
 
 bool CQuickInventory::LayoutItemButtons()
