@@ -4,6 +4,8 @@
 // whatever key that is, and the arrow keys besides.
 #include "core/Base/CoreTypes.h"
 
+class FString;
+
 class CMenusManager;
 
 // Engine key codes of the arrows and the wheel's notches.
@@ -17,3 +19,7 @@ const TCHAR* appKeyBinding(const CMenusManager& Manager, INT Key);
 // The four directions of the movement keys; none for any other key.
 enum EMenuDirection { DIR_None = -1, DIR_Left = 0, DIR_Right = 1, DIR_Up = 2, DIR_Down = 3 };
 EMenuDirection appKeyDirection(const TCHAR* Binding, INT Key);
+
+// A character typed into a field: backspace takes the last one back, printable Latin-1
+// joins while the field holds fewer than MaxLength (0: no limit); false when the field stays.
+bool appTypeCharacter(FString& Text, INT Character, INT MaxLength);

@@ -62,6 +62,8 @@ bool CInGameMenusManager::Init()
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
 	Organiser.Init(FindPackage("organiser_PC"));
+	Chat.Init(HudPage);
+	ChatPage.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
 	TravelState = TRAVEL_Active;
 	return bInitialised;
@@ -75,6 +77,9 @@ bool CInGameMenusManager::Shutdown()
 	Organiser.Close();
 	Organiser.Shutdown();
 	QuickInventory.Reset();
+	ChatPage.Show(false);
+	ChatPage.Release();
+	Chat.Release();
 	Hud.Shutdown();
 	HudPage = nullptr;
 	TravelState = TRAVEL_None;
@@ -141,6 +146,7 @@ void CInGameMenusManager::Tick(FLOAT Seconds)
 	Hud.UpdateLifeMeter(Seconds);
 	Hud.UpdateTimer(Seconds);
 	Hud.UpdateCommunications(Seconds);
+	if (Chat.bInitialised) Chat.Update(Seconds);
 	bBlockPause = false;
 }
 
@@ -231,6 +237,12 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		}
 		QuickInventory.Show(false);
 		Organiser.Show(!Organiser.IsOpen());
+		return true;
+	// The chat's key opens the page a line is typed in, over play only.
+	case MENUEVENT_ChatKey:
+	case MENUEVENT_ChatClose:
+		if (Code == MENUEVENT_ChatKey && Chat.bInitialised && !IsMenuBlocking()) ChatPage.Show(true);
+		else if (Code == MENUEVENT_ChatClose) ChatPage.Show(false);
 		return true;
 	case MENUEVENT_QuickInventoryKey:
 		if (CanOpenQuickInventory()) QuickInventory.Show(true);

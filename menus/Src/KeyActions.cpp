@@ -5,6 +5,7 @@
 #include "engine/Input/UnInput.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/Strings.h"
 
 bool IsKeyAction(const TCHAR* Binding, const TCHAR* Action)
 {
@@ -27,4 +28,20 @@ EMenuDirection appKeyDirection(const TCHAR* Binding, INT Key)
 	if (Key == KEYCODE_Up || IsKeyAction(Binding, TEXT("MoveForward")) || IsKeyAction(Binding, TEXT("AnalogUp"))) return DIR_Up;
 	if (Key == KEYCODE_Down || IsKeyAction(Binding, TEXT("MoveBackward")) || IsKeyAction(Binding, TEXT("AnalogDown"))) return DIR_Down;
 	return DIR_None;
+}
+
+bool appTypeCharacter(FString& Text, INT Character, INT MaxLength)
+{
+	constexpr INT KEY_Backspace = 8;
+	if (Character == KEY_Backspace)
+	{
+		if (!Text.Len()) return false;
+		Text = Text.Left(Text.Len() - 1);
+		return true;
+	}
+	// Printable Latin-1 only; the field holds at most its length.
+	if (Character < 32 || Character >= 256 || Character == 127 || (MaxLength && Text.Len() >= MaxLength)) return false;
+	const TCHAR One[2] = {static_cast<TCHAR>(Character), 0};
+	Text += One;
+	return true;
 }

@@ -297,6 +297,7 @@ namespace
 				X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
 			});
 			appWriteQuickInventoryPage(X);
+			appWriteChatPage(X);
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {
 				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
@@ -336,6 +337,7 @@ namespace
 					// Both kinds of co-operative game show the icon of the action the two players have at hand.
 					if (bCoop || HalfOrigin >= 0) X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					if (!bCoop) return;
+					appWriteChatDisplay(X);
 					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);
 					X.Image("I_Talking", FRect{226, 236, 388, 402}, FColour{150, 210, 250, 255});
 					X.AreaInstance("A_CoopDivergence", "A_Divergence", 0, 0);

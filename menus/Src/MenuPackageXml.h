@@ -281,3 +281,7 @@ std::string appOrganiserPackageXml();
 // The quick inventory's page of the HUD package, and the icons it shows, which go in before the package is finished.
 void appAddQuickInventoryMaterials(menuxml::FPackageXml& X);
 void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
+// The chat of a co-operative game over the network: its lines on the HUD page (written inside the
+// page) and the page a line is typed in with its area (written among the package's definitions).
+void appWriteChatDisplay(menuxml::FPackageXml& X);
+void appWriteChatPage(menuxml::FPackageXml& X);

@@ -381,6 +381,12 @@ bool COrganiserMenu::HandleKey(INT Key)
 	const TCHAR* Binding = appKeyBinding(*Manager, Key);
 	tarsk::Page* Top = TopPage();
 	if (IsKeyAction(Binding, TEXT("Duck"))) return GoBack();
+	// The organiser's own key closes it from any of its pages.
+	if (IsKeyAction(Binding, TEXT("ShowOrganiser")))
+	{
+		Show(false);
+		return true;
+	}
 	// The pause key on the organiser goes one page back.
 	if (IsKeyAction(Binding, TEXT("ShowMenu")) || Key == KEY_Escape)
 	{

@@ -2,12 +2,13 @@
 // The in-game screens' bench: a solo mission's menus over a game player
 // controller, the HUD and the screens reading player doubles, and the player's
 // input with the bindings the screens hear (C "Duck", W "MoveForward", A
-// "StrafeLeft", Q "QuickInventory", Escape "ShowMenu").
+// "StrafeLeft", Q "QuickInventory", Tab "ShowOrganiser", Escape "ShowMenu").
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
+#include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
@@ -47,11 +48,12 @@ protected:
 			Made = Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
 			viewport->Input = Input;
 		}
-		for (INT Key : {KeyC, KeyW, KeyA, KeyQ, KeyEscape}) Saved.push_back(Input->Bindings[Key]);
+		for (INT Key : {KeyC, KeyW, KeyA, KeyQ, KeyTab, KeyEscape}) Saved.push_back(Input->Bindings[Key]);
 		Input->Bindings[KeyC] = TEXT("Duck");
 		Input->Bindings[KeyW] = TEXT("MoveForward");
 		Input->Bindings[KeyA] = TEXT("StrafeLeft");
 		Input->Bindings[KeyQ] = TEXT("QuickInventory");
+		Input->Bindings[KeyTab] = TEXT("ShowOrganiser");
 		Input->Bindings[KeyEscape] = TEXT("ShowMenu");
 		Mission = OpenMission();
 		ASSERT_NE(InGame(), nullptr);
@@ -67,7 +69,7 @@ protected:
 			delete Mission;
 		}
 		INT i = 0;
-		for (INT Key : {KeyC, KeyW, KeyA, KeyQ, KeyEscape}) Input->Bindings[Key] = Saved[i++];
+		for (INT Key : {KeyC, KeyW, KeyA, KeyQ, KeyTab, KeyEscape}) Input->Bindings[Key] = Saved[i++];
 		if (Made)
 		{
 			viewport->Input = nullptr;
@@ -100,7 +102,7 @@ protected:
 		tarsk::Element* Element = FindChild(On, Name);
 		return Element && Element->GetInstance() ? Narrow(static_cast<tarsk::TextInstance*>(Element->GetInstance())->text) : "<none>";
 	}
-	static constexpr INT KeyC = 'C', KeyW = 'W', KeyA = 'A', KeyQ = 'Q', KeyEscape = KEY_Escape;
+	static constexpr INT KeyC = 'C', KeyW = 'W', KeyA = 'A', KeyQ = 'Q', KeyTab = 9, KeyEscape = KEY_Escape;
 	AEPlayerController* Player = nullptr;
 	UObject* Old = nullptr;
 	UInput* Input = nullptr;

@@ -134,10 +134,14 @@ TEST_F(OrganiserTest, TheOrganiserKeyOpensItDuckGoesBackAPageAndTheKeyAgainClose
 	EXPECT_TRUE(InGame()->IsPageOnTop("P_hud"));
 	EXPECT_FALSE(Org().IsOpen());
 	EXPECT_EQ(Hud.IgnoreCount, 0);
-	// Opened again, a second press of the key closes it from any page.
+	// Opened again, a second press of the key closes it from any page, as does the key itself.
 	InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
 	OpenEntry(0);
 	InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_hud"));
+	InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
+	OpenEntry(2);
+	EXPECT_TRUE(Key(KeyTab));
 	EXPECT_TRUE(InGame()->IsPageOnTop("P_hud"));
 	EXPECT_EQ(Hud.IgnoreCount, 0);
 	EXPECT_EQ(InGame()->KeyHook, nullptr) << "the keys are the game's again";

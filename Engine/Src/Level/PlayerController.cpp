@@ -121,6 +121,11 @@ UBOOL APlayerController::ExecInWorld(const TCHAR* Cmd, FOutputDevice& Ar)
 		SendMenuEvent(MENUEVENT_QuickInventoryKey, 1, TEXT(""));
 		return 1;
 	}
+	if (appParseCommand(&Str, TEXT("SHOWINGAMECHAT")))
+	{
+		SendMenuEvent(MENUEVENT_ChatKey, 0, TEXT(""));
+		return 1;
+	}
 	if (FExec* LevelExec = dynamic_cast<FExec*>(Level))
 	{
 		if (LevelExec->Exec(Cmd, Ar)) return 1;

@@ -1,3 +1,5 @@
+// The packages and pages of the in-game screens: the organiser's own package, the
+// quick inventory's bar and the chat's lines and entry page of the HUD package.
 #include "MenuPackageXml.h"
 
 #include <string>
@@ -119,5 +121,19 @@ void appWriteQuickInventoryPage(FPackageXml& X)
 			X.Button(("B_SlotItem0" + std::to_string(i + 1)).c_str(), ItemsLeft + (6 - i) * Width, ItemsTop, "", ("A_QuickSlot" + std::to_string(i + 1)).c_str());
 		for (int j = 0; j < 5; ++j)
 			X.Button(("B_SlotAmmo0" + std::to_string(j + 1)).c_str(), ItemsLeft + (6 - j) * Width, AmmoTop, "", ("A_QuickSlot" + std::to_string(8 + j)).c_str());
+	});
+}
+
+void appWriteChatDisplay(FPackageXml& X) { X.AreaInstance("A_Chat", "A_ChatLines", 0, 0); }
+
+void appWriteChatPage(FPackageXml& X)
+{
+	const FColour Chat{150, 210, 250, 255};
+	// Six lines of the two players' chat above the partner's box.
+	X.RowArea("A_ChatEntry", 400, {{"L_Caption", FRect{8, 392, 5, 27}}});
+	X.Definition("Area", "A_ChatLines", [&] { X.Text("L_Chat", FRect{20, 400, 236, 380}, 20, "LEFT", "", Chat, X.TEXT_Wrap | X.TEXT_Clip); });
+	X.Definition("Page", "P_ChatIngame", [&] {
+		X.Image("I_ChatBack", FRect{16, 424, 196, 232}, FColour{16, 20, 30, 220});
+		X.Button("L_Chat", 20, 198, "", "A_ChatEntry");
 	});
 }
