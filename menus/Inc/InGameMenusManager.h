@@ -4,10 +4,14 @@
 // key, the exit question, save and load results) and the console commands
 // that leave or restart the mission.
 #include "menus/Hud.h"
+#include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
+#include "menus/Organiser.h"
+#include "menus/QuickInventory.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
+#include "menus/PawnScreenPlayer.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 
@@ -38,6 +42,7 @@ enum
 	MENUEVENT_SaveStarts = 33,
 	MENUEVENT_ToggleHud = 36,
 	MENUEVENT_KeyPad = 37,
+	MENUEVENT_ChatClose = 39,
 };
 // The in-game boxes: the session lost, the network lost, the exit question, a failed save and a failed load.
 enum { MSGBOX_SessionLost = 44, MSGBOX_NetworkLost = 46, MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
@@ -115,6 +120,18 @@ public:
 	// The HUD reads the player through it unless a test gives the HUD another.
 	FPawnHudPlayer PlayerView;
 	CHud Hud;
+	// The organiser and the quick inventory read the player through it unless a test gives them another.
+	FPawnScreenPlayer ScreenView{this};
+	COrganiserMenu Organiser{this};
+	CQuickInventory QuickInventory{this};
+	// The two players' chat over the network: the lines on the HUD and the page a line is typed in.
+	CInGameChat Chat{this};
+	CChatIngamePage ChatPage{this};
+	// A received line for the chat display.
+	void AddChatLine(const FString& Line) { Chat.AddLine(Line); }
+	// A page the player cannot leave for the organiser or the quick inventory is up.
+	bool IsMenuBlocking() const;
+	bool CanOpenQuickInventory() const;
 
 private:
 	// Box 59: does the player mean to leave the game?

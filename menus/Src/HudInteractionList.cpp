@@ -1,6 +1,7 @@
 #include "menus/HudInteractionList.h"
 
 #include "menus/ElementGeometry.h"
+#include "menus/KeyActions.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Area.h"
@@ -18,18 +19,6 @@ namespace
 	constexpr uint32_t INTERACT_OpenFrame = 7;
 
 	std::u16string RowText(const FHudInteractionChoice& Choice) { return MenuUpperCase(std::u16string(*Choice.Text)); }
-
-	// The command a binding starts with: "Interaction" of "Interaction | OnRelease ...".
-	bool IsCommand(const TCHAR* Binding, const TCHAR* Command)
-	{
-		if (!Binding) return false;
-		while (*Binding == ' ') ++Binding;
-		const INT Length = appStrlen(Command);
-		return appStrnicmp(Binding, Command, Length) == 0 && (Binding[Length] == 0 || Binding[Length] == ' ' || Binding[Length] == '|');
-	}
-
-	// Engine key codes of the arrows and the wheel's notches.
-	enum { KEYCODE_Left = 37, KEYCODE_Up = 38, KEYCODE_Right = 39, KEYCODE_Down = 40, KEYCODE_WheelUp = 236, KEYCODE_WheelDown = 237 };
 }
 
 // The draw hook on the row template's background: the list's look of the row being drawn.
@@ -268,7 +257,7 @@ bool CInteractionList::Open()
 bool CInteractionList::OnKey(INT EngineKey, bool bPress, const TCHAR* Binding)
 {
 	if (!bAttached || !IsShown()) return false;
-	if (IsCommand(Binding, TEXT("Interaction")))
+	if (IsKeyAction(Binding, TEXT("Interaction")))
 	{
 		if (bPress) return Open();
 		if (!bOpen) return false;
@@ -276,8 +265,8 @@ bool CInteractionList::OnKey(INT EngineKey, bool bPress, const TCHAR* Binding)
 		return true;
 	}
 	if (!bOpen || !bPress) return false;
-	const bool bUp = IsCommand(Binding, TEXT("MoveForward")) || IsCommand(Binding, TEXT("AnalogUp")) || EngineKey == KEYCODE_Up || EngineKey == KEYCODE_WheelUp;
-	const bool bDown = IsCommand(Binding, TEXT("MoveBackward")) || IsCommand(Binding, TEXT("AnalogDown")) || EngineKey == KEYCODE_Down || EngineKey == KEYCODE_WheelDown;
+	const bool bUp = IsKeyAction(Binding, TEXT("MoveForward")) || IsKeyAction(Binding, TEXT("AnalogUp")) || EngineKey == KEYCODE_Up || EngineKey == KEYCODE_WheelUp;
+	const bool bDown = IsKeyAction(Binding, TEXT("MoveBackward")) || IsKeyAction(Binding, TEXT("AnalogDown")) || EngineKey == KEYCODE_Down || EngineKey == KEYCODE_WheelDown;
 	if (bUp || bDown)
 	{
 		if (!List || Rows.Num() == 0) return true;
@@ -287,6 +276,6 @@ bool CInteractionList::OnKey(INT EngineKey, bool bPress, const TCHAR* Binding)
 		if (Row >= 0) List->Select(static_cast<int16_t>(Row), true, false);
 		return true;
 	}
-	return EngineKey == KEYCODE_Left || EngineKey == KEYCODE_Right || IsCommand(Binding, TEXT("AnalogLeft")) || IsCommand(Binding, TEXT("AnalogRight")) ||
-	    IsCommand(Binding, TEXT("StrafeLeft")) || IsCommand(Binding, TEXT("StrafeRight"));
+	return EngineKey == KEYCODE_Left || EngineKey == KEYCODE_Right || IsKeyAction(Binding, TEXT("AnalogLeft")) || IsKeyAction(Binding, TEXT("AnalogRight")) ||
+	    IsKeyAction(Binding, TEXT("StrafeLeft")) || IsKeyAction(Binding, TEXT("StrafeRight"));
 }

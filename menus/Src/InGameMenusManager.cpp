@@ -58,6 +58,12 @@ bool CInGameMenusManager::Init()
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
 	KeyPad.Init(HudPackage);
+	QuickInventory.Player = &ScreenView;
+	QuickInventory.Init(HudPackage);
+	Organiser.Player = &ScreenView;
+	Organiser.Init(FindPackage("organiser_PC"));
+	Chat.Init(HudPage);
+	ChatPage.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
 	TravelState = TRAVEL_Active;
 	return bInitialised;
@@ -68,6 +74,12 @@ bool CInGameMenusManager::Shutdown()
 	PausePage.ReleasePage();
 	KeyPad.Reset();
 	KeyPad.ReleasePage();
+	Organiser.Close();
+	Organiser.Shutdown();
+	QuickInventory.Reset();
+	ChatPage.Show(false);
+	ChatPage.Release();
+	Chat.Release();
 	Hud.Shutdown();
 	HudPage = nullptr;
 	TravelState = TRAVEL_None;
@@ -109,6 +121,8 @@ bool CInGameMenusManager::OnPostLevelChange()
 	if (PausePage.IsShown()) PausePage.CloseAndResume();
 	PausePage.CloseAll();
 	KeyPad.Reset();
+	Organiser.Close();
+	QuickInventory.Show(false);
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
@@ -132,6 +146,7 @@ void CInGameMenusManager::Tick(FLOAT Seconds)
 	Hud.UpdateLifeMeter(Seconds);
 	Hud.UpdateTimer(Seconds);
 	Hud.UpdateCommunications(Seconds);
+	if (Chat.bInitialised) Chat.Update(Seconds);
 	bBlockPause = false;
 }
 
@@ -170,14 +185,27 @@ void CInGameMenusManager::TogglePause(bool bOpen)
 	PausePage.Show(true);
 }
 
+bool CInGameMenusManager::IsMenuBlocking() const
+{
+	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
+}
+
+bool CInGameMenusManager::CanOpenQuickInventory() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	if (!GetPlayerController() || (Player && (Player->MenuFlags & PMENU_MenuHold))) return false;
+	return !IsMenuBlocking() && !Organiser.IsOpen();
+}
+
 bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 {
-	(void)Param2;
 	switch (Code)
 	{
 	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
 	case MENUEVENT_MissionEnded:
 		if (PausePage.IsShown()) PausePage.CloseAndResume();
+		QuickInventory.Show(false);
+		Organiser.Close();
 		Hud.ShowEndMission(true);
 		return true;
 	case MENUEVENT_InteractionsChanged:
@@ -201,6 +229,25 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_KeyPad: KeyPad.Show(Param1 != 0); return true;
+	case MENUEVENT_OrganiserKey:
+		if (Param2 == 1 || IsMenuBlocking())
+		{
+			Organiser.Close();
+			return Param2 == 1;
+		}
+		QuickInventory.Show(false);
+		Organiser.Show(!Organiser.IsOpen());
+		return true;
+	// The chat's key opens the page a line is typed in, over play only.
+	case MENUEVENT_ChatKey:
+	case MENUEVENT_ChatClose:
+		if (Code == MENUEVENT_ChatKey && Chat.bInitialised && !IsMenuBlocking()) ChatPage.Show(true);
+		else if (Code == MENUEVENT_ChatClose) ChatPage.Show(false);
+		return true;
+	case MENUEVENT_QuickInventoryKey:
+		if (CanOpenQuickInventory()) QuickInventory.Show(true);
+		else QuickInventory.Show(false);
+		return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;
 	case MENUEVENT_SaveResult:

@@ -1,6 +1,7 @@
 #include "menus/OptionPopup.h"
 
 #include "menus/ElementGeometry.h"
+#include "menus/KeyActions.h"
 #include "menus/MenuEventHandler.h"
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-	constexpr INT KEY_Backspace = 8;
-
 	FString RowText(const tarsk::ListInstance* List, int16_t Row) { return appListItemText(List, Row); }
 }
 
@@ -170,19 +169,7 @@ void COptionPopup::ShowText(const FString& Text, INT InMaxLength, IOptionCallbac
 void COptionPopup::OnTypedCharacter(INT Character)
 {
 	if (!Callback || !IsTextMode()) return;
-	if (Character == KEY_Backspace)
-	{
-		if (Typed.Len()) Typed = Typed.Left(Typed.Len() - 1);
-	}
-	// Printable Latin-1 only; the field holds at most its length.
-	else if (Character >= 32 && Character < 256 && Character != 127 && (!MaxLength || Typed.Len() < MaxLength))
-	{
-		const TCHAR One[2] = {static_cast<TCHAR>(Character), 0};
-		Typed += One;
-	}
-	else
-		return;
-	SetElementText(TextControl, std::u16string(*Typed));
+	if (appTypeCharacter(Typed, Character, MaxLength)) SetElementText(TextControl, std::u16string(*Typed));
 }
 
 void COptionPopup::Close()

@@ -4,10 +4,14 @@
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+#include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Page.h"
 
 #include "HudPlayerDouble.h"
+#include "ScreenPlayerDouble.h"
 
 #include "d3d/D3DRenderDevice.h"
 
@@ -204,6 +208,58 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
 	if (Mission->Manager->Hud.CommunicationsBox) Mission->Manager->Hud.CommunicationsBox->SetVisible(false);
+
+	// The organiser over the HUD: its main menu, the mission's goals of the first kind with a
+	// completed one last, and the equipment page with a main gun's counts; then the quick
+	// inventory's bar held up with three items, the second of them highlighted.
+	CInGameMenusManager& Screens = *Mission->Manager;
+	FScreenPlayerDouble Screen;
+	for (const auto& [Text, State, Order] : {std::tuple{TEXT("Reach the roof"), BYTE(1), 9}, std::tuple{TEXT("Find the key"), BYTE(0), 2},
+	         std::tuple{TEXT("Take the plans"), BYTE(0), 7}})
+	{
+		FScreenGoal Goal;
+		Goal.Text = Text;
+		Goal.State = State;
+		Goal.Order = Order;
+		Screen.Goals.AddItem(Goal);
+	}
+	FScreenItem Gun = MakeItem(0, FScreenItem::ITEM_MainGun, TEXT("MainGun"));
+	Gun.Clip = 12;
+	Gun.Total = 48;
+	Screen.Items.AddItem(Gun);
+	Screen.Items.AddItem(MakeItem(1, FScreenItem::ITEM_Weapon, TEXT("HandGun")));
+	Screen.Items.AddItem(MakeItem(2, FScreenItem::ITEM_Plain, TEXT("MissionBox")));
+	Screen.Held = 0;
+	Screens.Organiser.Player = &Screen;
+	Screens.QuickInventory.Player = &Screen;
+	Screens.HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_Organiser"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "organiser", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	for (const auto& [Row, Page, Reference] : {std::tuple{0, "P_Goals", "organiser-goals"}, std::tuple{4, "P_Equipment", "organiser-equipment"}})
+	{
+		Screens.Organiser.MainList->Select(static_cast<int16_t>(Row), true, false);
+		Screens.Organiser.OnActivate(FindChild(Screens.Organiser.MainPage, "Lst_Main_Menu")->AsInteractive());
+		ASSERT_TRUE(Screens.IsPageOnTop(Page));
+		Picture = Frame(Mission);
+		Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, Reference, Width, Height, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		Screens.Organiser.Back();
+	}
+	Screens.Organiser.Show(false);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_hud"));
+	Screens.HandleEvent(MENUEVENT_QuickInventoryKey, 1, 0);
+	ASSERT_TRUE(Screens.QuickInventory.IsShown());
+	Screens.QuickInventory.Navigate(0);
+	Frame(Mission);
+	Picture = Frame(Mission);
+	ASSERT_TRUE(Screens.QuickInventory.Page->IsVisible());
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "quick-inventory", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Screens.QuickInventory.Show(false);
+	Screens.Organiser.Player = &Screens.ScreenView;
+	Screens.QuickInventory.Player = &Screens.ScreenView;
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {

@@ -19,5 +19,9 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error)
 	constexpr INT Roads = static_cast<INT>(sizeof(MenusDemo::Presses) / sizeof(MenusDemo::Presses[0]));
 	constexpr INT SaveRoads = static_cast<INT>(sizeof(MenusSaveDemo::Presses) / sizeof(MenusSaveDemo::Presses[0]));
 	return appWriteDemoFile(GameDir, MenusDemo::FileName, appBuildMenusDemo(MenusDemo::Presses, Roads, MenusDemo::Frames), Error)
-		&& appWriteDemoFile(GameDir, MenusSaveDemo::FileName, appBuildMenusDemo(MenusSaveDemo::Presses, SaveRoads, MenusSaveDemo::Frames), Error);
+		&& appWriteDemoFile(GameDir, MenusSaveDemo::FileName, appBuildMenusDemo(MenusSaveDemo::Presses, SaveRoads, MenusSaveDemo::Frames), Error)
+		&& appWriteDemoFile(GameDir, MenusOrganiserDemo::FileName,
+		    appBuildMenusDemo(MenusOrganiserDemo::Presses, static_cast<INT>(sizeof(MenusOrganiserDemo::Presses) / sizeof(MenusOrganiserDemo::Presses[0])),
+		        MenusOrganiserDemo::Frames),
+		    Error);
 }

@@ -4,7 +4,9 @@
 // the loading screen away, the pause key opens the pause page, and its last
 // row, confirmed, travels back to the front end, where the demo ends. The
 // second saves the first map from the pause page, goes back to the front end
-// and loads the save from the solo menu's load page.
+// and loads the save from the solo menu's load page. The third opens the
+// organiser in the first map, its goals and back, closes it, and taps the
+// quick inventory's key.
 #pragma once
 
 #include "DemoWriter.h"
@@ -75,3 +77,26 @@ namespace MenusSaveDemo
 
 // The key events of a road's presses, each held for MenusDemo::HeldFrames, over Frames frames.
 TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT Frames);
+
+namespace MenusOrganiserDemo
+{
+	inline constexpr const TCHAR* FileName = TEXT("MenusOrganiser.dem");
+	// The keys the default bindings give the organiser, its way back and the quick inventory.
+	inline constexpr BYTE OrganiserKey = 9;
+	inline constexpr BYTE DuckKey = 'C';
+	inline constexpr BYTE QuickInventoryKey = 'Q';
+	using MenusDemo::EnterKey;
+	using MenusDemo::FPress;
+	inline constexpr FPress Presses[] = {
+		{45, EnterKey},          // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, EnterKey},          // "NEW GAME": the difficulty page, on "NORMAL"
+		{85, EnterKey},          // the campaign starts: the first map loads behind the loading screen
+		{150, EnterKey},         // the loading screen, done, goes at a key
+		{175, OrganiserKey},     // the organiser, on "GOALS"
+		{195, EnterKey},         // the mission's goals
+		{215, DuckKey},          // back to the organiser's menu
+		{235, OrganiserKey},     // back to the game
+		{255, QuickInventoryKey}, // a tap on the quick inventory: the item held before comes back
+	};
+	inline constexpr INT Frames = 300;
+}

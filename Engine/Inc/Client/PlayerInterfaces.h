@@ -131,8 +131,10 @@ public:
 };
 
 // The menu event of the pause key: a player controller's "ShowMenu" command,
-// which the default bindings give Escape, sends it to that player's menus.
-enum { MENUEVENT_PauseKey = 6 };
+// which the default bindings give Escape, sends it to that player's menus; its
+// "ShowOrganiser", "QuickInventory" and "ShowInGameChat" commands send the
+// organiser's, the quick inventory's and the chat's keys the same way.
+enum { MENUEVENT_OrganiserKey = 5, MENUEVENT_PauseKey = 6, MENUEVENT_QuickInventoryKey = 7, MENUEVENT_ChatKey = 38 };
 
 // The menu (UI-library) interaction open on a viewport.
 class FEngineMenuInteraction

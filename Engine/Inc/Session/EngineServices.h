@@ -65,6 +65,12 @@ public:
 	virtual void ResetStepWait() {}
 	// A loaded game holds none of the objects the session synchronised before.
 	virtual void DropSyncReferences() {}
+	// The chat lines the session's other player sent: whether one waits, and the one
+	// the queue gives (false and Line untouched for none).
+	virtual UBOOL HasQueuedChatMessage() { return 0; }
+	virtual UBOOL PopQueuedChatMessage(FString& Line) { (void)Line; return 0; }
+	// A line for the session's other players; false when it was not sent.
+	virtual UBOOL SendChatMessage(const TCHAR* Line) { (void)Line; return 0; }
 };
 
 // The voice chat manager.

@@ -111,6 +111,21 @@ UBOOL APlayerController::ExecInWorld(const TCHAR* Cmd, FOutputDevice& Ar)
 		SendMenuEvent(MENUEVENT_PauseKey, 0, TEXT(""));
 		return 1;
 	}
+	if (appParseCommand(&Str, TEXT("SHOWORGANISER")))
+	{
+		SendMenuEvent(MENUEVENT_OrganiserKey, 0, TEXT(""));
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("QUICKINVENTORY")))
+	{
+		SendMenuEvent(MENUEVENT_QuickInventoryKey, 1, TEXT(""));
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("SHOWINGAMECHAT")))
+	{
+		SendMenuEvent(MENUEVENT_ChatKey, 0, TEXT(""));
+		return 1;
+	}
 	if (FExec* LevelExec = dynamic_cast<FExec*>(Level))
 	{
 		if (LevelExec->Exec(Cmd, Ar)) return 1;

@@ -221,10 +221,10 @@ namespace
 		EXPECT_TRUE(PC->Events.empty());
 	}
 
-	// The default bindings give Escape the command "ShowMenu": through the
-	// viewport it reaches the controller, which sends the pause key's event to
-	// its own menus.
-	TEST(PlayerController, ShowMenuSendsThePauseKeysEventToThePlayersMenus)
+	// The default bindings give Escape the command "ShowMenu", Tab "ShowOrganiser",
+	// Q "QuickInventory" and T "ShowInGameChat": through the viewport each reaches the controller,
+	// which sends its key's event to its own menus.
+	TEST(PlayerController, TheMenuCommandsSendTheirKeysEventsToThePlayersMenus)
 	{
 		FActorWorld World;
 		APlayerController* PC = World.Spawn<APlayerController>();
@@ -232,8 +232,10 @@ namespace
 		Viewport->Actor = PC;
 		PC->Player = Viewport;
 		URecordingMenus* Menus = static_cast<URecordingMenus*>(UObject::ConstructObject(URecordingMenus::StaticClass(), GTransientPackage));
-		const struct { const char* Command; bool Sends; } Cases[] = {
-			{"ShowMenu", true}, {"showmenu", true}, {"ShowMenus", false}, {"Show", false},
+		const struct { const char* Command; bool Sends; INT Code; } Cases[] = {
+			{"ShowMenu", true, 6}, {"showmenu", true, 6}, {"ShowMenus", false, 0}, {"Show", false, 0},
+			// The organiser's and the quick inventory's keys reach the menus the same way.
+			{"ShowOrganiser", true, 5}, {"QuickInventory", true, 7}, {"ShowInGameChat", true, 38}, {"ShowOrganisers", false, 0},
 		};
 		for (const auto& Case : Cases)
 		{
@@ -253,7 +255,7 @@ namespace
 			}
 			ASSERT_EQ(Menus->Sent.size(), 1u) << Case.Command;
 			EXPECT_EQ(Menus->Sent[0].first, PC);
-			EXPECT_EQ(Menus->Sent[0].second, 6);
+			EXPECT_EQ(Menus->Sent[0].second, Case.Code) << Case.Command;
 		}
 		Viewport->MenuInteraction = nullptr;
 	}

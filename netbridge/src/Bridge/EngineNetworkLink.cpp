@@ -213,6 +213,14 @@ namespace
 			Name = Text;
 			return 1;
 		}
+		UBOOL HasQueuedChatMessage() override { return UnZanthe::HasRemoteChatMessage(); }
+		UBOOL PopQueuedChatMessage(FString& Line) override
+		{
+			if (!UnZanthe::HasRemoteChatMessage()) return 0;
+			Line = FString(UnZanthe::PopQueuedChatMessage().c_str());
+			return 1;
+		}
+		UBOOL SendChatMessage(const TCHAR* Line) override { return Line && UnZanthe::SendChatMessage(Line) > 0; }
 		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z, const TCHAR* Property) override
 		{
 			if (!UnZanthe::GetLockStepPlay()) return;

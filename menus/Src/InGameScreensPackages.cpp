@@ -1,0 +1,139 @@
+// The packages and pages of the in-game screens: the organiser's own package, the
+// quick inventory's bar and the chat's lines and entry page of the HUD package.
+#include "MenuPackageXml.h"
+
+#include <string>
+
+using namespace menuxml;
+
+namespace
+{
+	const FColour GDevice{20, 30, 34, 255};
+	const FColour GScreen{34, 52, 58, 255};
+	const FColour GScreenText{170, 230, 210, 255};
+
+	// The items the game's inventory holds, each with its icon in both packages.
+	const char* const GItemIcons[] = {"icon_handgun", "icon_maingun", "icon_missionbox", "icon_grenade", "icon_medkit"};
+
+	// An organiser page: the device's frame and screen, its title, and the way back.
+	void DevicePage(FPackageXml& X, const char* PageName, const char* Title, bool bBackButtons, const std::function<void()>& Body)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Device", GFullScreen, GDevice);
+			X.Image("I_Screen", FRect{24, 616, 24, 424}, GScreen);
+			X.Text("L_Title", FRect{40, 600, 32, 72}, 40, "CENTER", Title, GScreenText);
+			Body();
+			if (!bBackButtons) return;
+			X.Button("B_BackToMain", 40, 436, "Organiser");
+			X.Button("B_BackToGame", 360, 436, "Exit");
+		});
+	}
+
+	// A page shown over another: a framed panel and its close button.
+	void OverPage(FPackageXml& X, const char* PageName, const std::function<void()>& Body)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Frame", FRect{60, 580, 80, 420}, FColour{12, 18, 20, 240});
+			X.Image("I_Panel", FRect{68, 572, 88, 412}, GScreen);
+			Body();
+			X.Button("B_ClosePage", 200, 372, "Close");
+		});
+	}
+}
+
+std::string appOrganiserPackageXml()
+{
+	FPackageXml X("organiser_PC");
+	// The goals' check boxes, and the dark and lit plates of the device.
+	for (const char* Material : {"checkbox_full", "checkbox_cancel", "checkbox_empty", "green", "black"}) X.AddMaterial(Material, "Textures\\Panel.tga");
+	for (const char* Icon : GItemIcons) X.AddMaterial(Icon, "Textures\\Button.tga");
+	return X.Finish([&] {
+		X.RowArea();
+		X.RowArea("A_WideRow", 520);
+		X.RowArea("A_ArrowRow", 120);
+		X.RowArea("A_DataRow", 560,
+		    {{"L_Type", FRect{8, 120, 5, 27}}, {"L_Location", FRect{128, 280, 5, 27}}, {"L_From", FRect{288, 420, 5, 27}}, {"L_Name", FRect{428, 556, 5, 27}}});
+		DevicePage(X, "P_Organiser", "ORGANISER", false, [&] {
+			X.Image("I_Panel", FRect{180, 460, 110, 310}, GPanel);
+			X.List("Lst_Main_Menu", 200, 120, 5);
+			X.Button("B_BackToGame", 200, 436, "Exit");
+		});
+		DevicePage(X, "P_Goals", "GOALS", true, [&] {
+			X.Button("B_ArrowPrev", 60, 84, "Previous", "A_ArrowRow");
+			X.Text("L_GoalType", FRect{188, 452, 88, 112}, 20, "CENTER", "", GScreenText);
+			X.Button("B_ArrowNext", 460, 84, "Next", "A_ArrowRow");
+			X.List("Lst_Goals", 60, 130, 7, "A_WideRow");
+		});
+		OverPage(X, "P_Goals_details", [&] { X.Text("L_GoalDetails", FRect{84, 556, 100, 360}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip); });
+		DevicePage(X, "P_Notes", "NOTES", true, [&] { X.List("Lst_Notes", 60, 90, 8, "A_WideRow"); });
+		DevicePage(X, "P_Datas", "DATA", true, [&] {
+			X.Text("L_DatasType", FRect{48, 160, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.Text("L_DatasLocation", FRect{168, 320, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.Text("L_DatasFrom", FRect{328, 460, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.Text("L_DatasName", FRect{468, 600, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.List("Lst_Datas", 40, 116, 8, "A_DataRow");
+		});
+		OverPage(X, "P_Email", [&] { X.Text("T_datatext", FRect{84, 556, 100, 360}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip); });
+		OverPage(X, "P_Image", [&] { X.Image("I_image", FRect{160, 480, 100, 340}, GWhite, "black"); });
+		OverPage(X, "P_Sound", [&] { X.Text("L_Playing", FRect{84, 556, 200, 224}, 20, "CENTER", "", GScreenText); });
+		DevicePage(X, "P_Map", "MAP", true, [&] {
+			X.Text("L_Alarm", FRect{48, 300, 90, 114}, 20, "LEFT", "", GScreenText);
+			X.Text("L_Alarm_triggered", FRect{48, 300, 120, 144}, 20, "LEFT", "", GScreenText);
+			X.Text("L_Alarm_triggered_nbr", FRect{300, 360, 120, 144}, 20, "RIGHT", "", GScreenText);
+			X.Button("B_View1", 380, 90, "1");
+			X.Button("B_View2", 380, 130, "2");
+			X.Button("B_View3", 380, 170, "3");
+		});
+		DevicePage(X, "P_Equipment", "EQUIPMENT", true, [&] {
+			X.List("Lst_Slots", 40, 84, 9);
+			X.Image("I_icon", FRect{300, 364, 88, 152}, GWhite, "black");
+			X.Text("L_item", FRect{380, 600, 100, 124}, 20, "LEFT", "", GScreenText);
+			X.Text("L_ammo", FRect{380, 600, 128, 152}, 20, "LEFT", "", GScreenText);
+			X.Text("L_infos", FRect{300, 600, 168, 412}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip);
+		});
+	});
+}
+
+void appAddQuickInventoryMaterials(FPackageXml& X)
+{
+	X.AddMaterial("QI_share_icon", "Textures\\Panel.tga");
+	for (const char* Icon : GItemIcons) X.AddMaterial(Icon, "Textures\\Button.tga");
+}
+
+void appWriteQuickInventoryPage(FPackageXml& X)
+{
+	// Every slot has its own look, so that each shows its own item.
+	const int ItemsLeft = 124, Width = 56, ItemsTop = 292, AmmoTop = 244;
+	for (int i = 1; i <= 7 + 5; ++i)
+	{
+		const std::string Area = "A_QuickSlot" + std::to_string(i);
+		X.RowArea(Area.c_str(), Width - 4, {{"L_Caption", FRect{0, 0, 0, 0}}},
+		    {{"I_ItemImage", FRect{4, Width - 8, 4, 28}, GWhite, "M_Button"}, {"I_share", FRect{Width - 16, Width - 6, 2, 12}, GWhite, "M_Panel"}});
+	}
+	X.Definition("Area", "A_RifleMark", [&] { X.Image("I_RifleMark", FRect{ItemsLeft, ItemsLeft + 7 * Width, AmmoTop - 6, AmmoTop - 2}, FColour{250, 210, 90, 255}); });
+	X.Definition("Page", "P_QuickInventory_pc", [&] {
+		X.Image("I_QuickBack", FRect{ItemsLeft - 8, ItemsLeft + 7 * Width + 4, 196, 332}, FColour{16, 20, 30, 210});
+		X.Text("L_SelectedItemName", FRect{ItemsLeft, ItemsLeft + 7 * Width - 80, 204, 228}, 20, "LEFT", "");
+		X.Text("L_SelectedItemAmmo", FRect{ItemsLeft + 7 * Width - 80, ItemsLeft + 7 * Width - 4, 204, 228}, 20, "RIGHT", "");
+		X.AreaInstance("A_Rifle_Selected", "A_RifleMark", 0, 0);
+		// Slot one is on the right: the next slot lies to the left of the one before.
+		for (int i = 0; i < 7; ++i)
+			X.Button(("B_SlotItem0" + std::to_string(i + 1)).c_str(), ItemsLeft + (6 - i) * Width, ItemsTop, "", ("A_QuickSlot" + std::to_string(i + 1)).c_str());
+		for (int j = 0; j < 5; ++j)
+			X.Button(("B_SlotAmmo0" + std::to_string(j + 1)).c_str(), ItemsLeft + (6 - j) * Width, AmmoTop, "", ("A_QuickSlot" + std::to_string(8 + j)).c_str());
+	});
+}
+
+void appWriteChatDisplay(FPackageXml& X) { X.AreaInstance("A_Chat", "A_ChatLines", 0, 0); }
+
+void appWriteChatPage(FPackageXml& X)
+{
+	const FColour Chat{150, 210, 250, 255};
+	// Six lines of the two players' chat above the partner's box.
+	X.RowArea("A_ChatEntry", 400, {{"L_Caption", FRect{8, 392, 5, 27}}});
+	X.Definition("Area", "A_ChatLines", [&] { X.Text("L_Chat", FRect{20, 400, 236, 380}, 20, "LEFT", "", Chat, X.TEXT_Wrap | X.TEXT_Clip); });
+	X.Definition("Page", "P_ChatIngame", [&] {
+		X.Image("I_ChatBack", FRect{16, 424, 196, 232}, FColour{16, 20, 30, 220});
+		X.Button("L_Chat", 20, 198, "", "A_ChatEntry");
+	});
+}
