@@ -1,6 +1,6 @@
 // The first map travelled to over and over: played from the first map with
 // the keys the player binds to the travel command and to the collector's
-// ("T=open Courtyard.gh3" and "G=OBJ GARBAGE" in the user ini of the test that
+// ("Y=open Courtyard.gh3" and "G=OBJ GARBAGE" in the user ini of the test that
 // plays it), each travel loads the map afresh, a key takes its loading screen
 // away and, once the new level has played a while, the collector runs under
 // it; the demo ends the program a while after the last collection.
@@ -11,7 +11,7 @@
 namespace TravelsDemo
 {
 	inline constexpr const TCHAR* FileName = TEXT("Travels.dem");
-	inline constexpr BYTE TravelKey = 'T';
+	inline constexpr BYTE TravelKey = 'Y';
 	inline constexpr BYTE CollectKey = 'G';
 	inline constexpr INT Travels = 20;
 	// A load runs inside a frame; the frames after it let the new level's

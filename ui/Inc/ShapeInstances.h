@@ -33,6 +33,9 @@ public:
 	// Set by the host: with a decorator, a segment after code 2 up to the
 	// next code 2 draws marked; the linked slider's range is the host's.
 	static constexpr uint8_t kMarkerMode = 2;
+	// Whether the last piece drawn was on the text's last line: a host pages
+	// through a long text until it is. A draw that shows nothing keeps it.
+	static constexpr uint8_t kLastLineDrawn = 128;
 
 	TextInstance() : Instance(&ownKeyState) {}
 	void Accept(Visitor& visitor) override;

@@ -38,6 +38,8 @@ struct TextLayout {
 	int lines = 1;
 	// The last line looked at lies at or below the box's bottom edge.
 	bool reachesBottom = false;
+	// The line of the last piece handed to the drawing, 0 when none was.
+	int lastDrawnLine = 0;
 	float scale = 1.0f;
 	float letterSpacing = 0.0f;
 };

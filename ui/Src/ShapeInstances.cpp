@@ -48,6 +48,8 @@ void TextInstance::Draw()
 	const TextLayout layout = LayOutText(*this, placed, shown, context ? context->GetReferenceHeight() : 480);
 	if (font)
 		state = static_cast<uint8_t>(layout.reachesBottom ? (state | kReachesBottom) : (state & ~kReachesBottom));
+	if (layout.lastDrawnLine > 0)
+		state = static_cast<uint8_t>(layout.lastDrawnLine == layout.lines ? (state | kLastLineDrawn) : (state & ~kLastLineDrawn));
 	target->DrawText(*this, placed, layout);
 }
 

@@ -200,6 +200,31 @@ int WrapText(std::u16string& text, const Font& font, const TextElement& placed)
 	return lines;
 }
 
+namespace {
+
+// A marked segment draws as one piece however the wrap broke it, so its soft
+// breaks add no line. The walk follows the piece loop: a marker opens a
+// segment, the next marker or a hard break closes it, and after a closing
+// marker no marker opens again before the next break.
+int SoftBreaksInsideSegments(const std::u16string& text)
+{
+	enum { Free, Open, Closed } state = Free;
+	int count = 0;
+	for (char16_t c : text) {
+		if (c == 0)
+			break;
+		if (c == u'\n')
+			state = Free;
+		else if (c == kSoftBreak)
+			state == Open ? ++count : (state = Free, 0);
+		else if (c == 2 && state != Closed)
+			state = state == Open ? Closed : Open;
+	}
+	return count;
+}
+
+} // namespace
+
 TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, std::u16string text, int screenHeight)
 {
 	TextLayout layout;
@@ -214,6 +239,8 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 		layout.lines = WrapText(layout.text, *instance.font, placed);
 	else
 		layout.lines = CountTextLines(layout.text);
+	if (instance.decorator && (instance.state & TextInstance::kMarkerMode))
+		layout.lines -= SoftBreaksInsideSegments(layout.text);
 	float offsetY = placed.offsetY;
 	double absOffsetY = placed.absOffsetY;
 	if (instance.slider) {
@@ -358,6 +385,7 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 			drawn.extraPerBlank = JustifyExtra(*instance.font, placed, s, start, layout.scale, layout.letterSpacing);
 		drawn.info = info;
 		layout.pieces.push_back(drawn);
+		layout.lastDrawnLine = line;
 	}
 	layout.reachesBottom = looked && y <= boxBottom;
 	return layout;

@@ -127,6 +127,26 @@ TEST_F(TextDecoratorTest, TheDecoratorMarksSegmentsInMarkerModeAndParagraphsOthe
 	}
 }
 
+// A segment too long for its box is wrapped but drawn as one piece: its soft
+// break must not count as a line, or scrolling and justification see a line
+// that is never drawn.
+TEST_F(TextDecoratorTest, AWrappedSegmentCountsAsOneLine)
+{
+	const std::u16string long_segment = u"\2" + std::u16string(30, u'a') + u"\2b\nnext";
+	for (const bool markerMode : {true, false}) {
+		SCOPED_TRACE(markerMode);
+		TextInstance* text = Text(long_segment.c_str());
+		text->wrapping = true;
+		text->state = markerMode ? TextInstance::kMarkerMode : 0;
+		text->decorator = &decorator;
+		text->Draw();
+		const TextLayout& layout = target.layouts.back();
+		ASSERT_NE(layout.text.find(kSoftBreak), std::u16string::npos) << "the box is narrower than the segment";
+		EXPECT_EQ(layout.lines, markerMode ? 2 : 3);
+		EXPECT_EQ(layout.lastDrawnLine, layout.lines);
+	}
+}
+
 TEST_F(TextDecoratorTest, WithoutADecoratorEveryPieceDrawsInTheTextsOwnStyle)
 {
 	for (const bool markerMode : {false, true}) {

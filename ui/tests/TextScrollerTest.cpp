@@ -82,14 +82,15 @@ TEST_F(TextLayoutTest, LinesGoDownByTheLeadingAndTheOffsetsMoveThem)
 		int16_t absOffsetY;
 		std::vector<float> pens;
 		bool reachesBottom;
+		int lastDrawnLine;
 	};
 	const Case cases[] = {
-	    {"two lines stay inside", u"a\nb", false, 0, {364, 344}, false},
-	    {"a third line lies below the box", u"a\nb\nc", false, 0, {364, 344, 324}, true},
-	    {"clipping ends at the first line below the box", u"a\nb\nc", true, 0, {364, 344}, true},
-	    {"scrolled up, the lines above the box are left out", u"a\nb\nc", true, 30, {354}, false},
-	    {"the last line exactly on the bottom edge still reaches it", u"a\nb\nc", true, 16, {360, 340}, true},
-	    {"an empty text reaches nothing", u"", true, 0, {}, false},
+	    {"two lines stay inside", u"a\nb", false, 0, {364, 344}, false, 2},
+	    {"a third line lies below the box", u"a\nb\nc", false, 0, {364, 344, 324}, true, 3},
+	    {"clipping ends at the first line below the box", u"a\nb\nc", true, 0, {364, 344}, true, 2},
+	    {"scrolled up, the lines above the box are left out", u"a\nb\nc", true, 30, {354}, false, 3},
+	    {"the last line exactly on the bottom edge still reaches it", u"a\nb\nc", true, 16, {360, 340}, true, 3},
+	    {"an empty text reaches nothing", u"", true, 0, {}, false, 0},
 	};
 	for (const Case& c : cases) {
 		text.clipping = c.clipping;
@@ -101,6 +102,7 @@ TEST_F(TextLayoutTest, LinesGoDownByTheLeadingAndTheOffsetsMoveThem)
 			pens.push_back(piece.y);
 		EXPECT_EQ(pens, c.pens) << c.why;
 		EXPECT_EQ(layout.reachesBottom, c.reachesBottom) << c.why;
+		EXPECT_EQ(layout.lastDrawnLine, c.lastDrawnLine) << c.why;
 	}
 }
 

@@ -13,7 +13,7 @@
 # what the third travel's did.
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/GameTestRun.cmake)
 set(travels 20)
-gh_write_user_ini_with_bindings("T=open Courtyard.gh3" "G=OBJ GARBAGE")
+gh_write_user_ini_with_bindings("Y=open Courtyard.gh3" "G=OBJ GARBAGE")
 gh_play_user_demo(48 Courtyard.gh3 Travels.dem)
 set(logtext "${LOGTEXT}")
 if(logtext MATCHES "could not be loaded")
