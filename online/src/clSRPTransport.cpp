@@ -15,7 +15,16 @@ ExtAlloc::map<uint16_t, clSRPTransport*>& Transports()
 		GTransports = new ExtAlloc::map<uint16_t, clSRPTransport*>();
 	return *GTransports;
 }
+
+clSRPTransport::FSendFilter GSendFilter = nullptr;
+void* GSendFilterContext = nullptr;
 } // namespace
+
+void clSRPTransport::SetSendFilter(FSendFilter Filter, void* Context)
+{
+	GSendFilter = Filter;
+	GSendFilterContext = Context;
+}
 
 uint32_t clSRPTransport::CountTransports() { return GTransports ? static_cast<uint32_t>(GTransports->size()) : 0; }
 
@@ -105,6 +114,8 @@ clSRPTransport* clSRPTransport::AttachListener(uint32_t LocalAddress, uint16_t L
 
 bool clSRPTransport::Send(const clSegment& Segment)
 {
+	if (GSendFilter && !GSendFilter(Segment, GSendFilterContext))
+		return true;
 	return Socket.SendTo(Segment.Bytes.data(), static_cast<uint32_t>(Segment.Bytes.size()), Segment.Address,
 	                     Segment.Port);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace OnlineTest
@@ -41,6 +42,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		clSRPTransport::SetSendFilter(nullptr, nullptr);
 		Accepted.reset();
 		KVClock_SetSource(nullptr);
 	}
@@ -55,6 +57,18 @@ protected:
 			else
 				Accepted->Pump();
 			if (Done())
+				return true;
+		}
+		return false;
+	}
+	// The same with a second of the clock passing each round, so that
+	// lost segments are sent again.
+	template <typename Condition> bool PumpTickingUntil(Condition Done, int Rounds = 20000)
+	{
+		for (int I = 0; I < Rounds; ++I)
+		{
+			GClock += 1;
+			if (PumpUntil([&] { return true; }) && Done())
 				return true;
 		}
 		return false;
@@ -102,6 +116,79 @@ TEST_F(SegmentProtocolTest, AHandshakeThenATransferLargerThanTheWindowArrivesInO
 	Client.Close();
 	ASSERT_TRUE(PumpUntil([&] { return Accepted->GetState() == KVSRP_CLOSED || Accepted->GetState() == KVSRP_CLOSING; }));
 	EXPECT_EQ(Client.Write(Answer, 1), 0u);
+}
+
+// One segment in ten lost on the way out of every transport, chosen by a
+// seeded generator in the order the segments go out.
+struct FLoss
+{
+	std::mt19937 Generator;
+	uint32_t Passed = 0;
+	uint32_t Lost = 0;
+	explicit FLoss(uint32_t Seed) : Generator(Seed) {}
+	static bool Filter(const clSegment&, void* Context)
+	{
+		FLoss& Self = *static_cast<FLoss*>(Context);
+		const bool Pass = Self.Generator() % 10 != 0;
+		++(Pass ? Self.Passed : Self.Lost);
+		return Pass;
+	}
+};
+
+// With loss from the first handshake segment on, a stream of many windows
+// in each direction arrives whole: every segment once and in order, the
+// lost data and the lost acknowledgements made good by retransmission.
+TEST_F(SegmentProtocolTest, UnderTenPercentLossEverySegmentArrivesOnceAndInOrder)
+{
+	for (const uint32_t Seed : {1u, 7u, 2026u})
+	{
+		SCOPED_TRACE(Seed);
+		Client.Reset();
+		Accepted.reset();
+		FLoss Loss(Seed);
+		clSRPTransport::SetSendFilter(&FLoss::Filter, &Loss);
+		ASSERT_TRUE(Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false));
+		ASSERT_TRUE(PumpTickingUntil([&] { return Client.GetState() == KVSRP_ESTABLISHED && Accepted; }, 40));
+
+		const size_t Total = 150 * KVSRP_SEGMENT_DATA + 11;
+		const auto Stream = [&](size_t At, uint32_t Salt) { return static_cast<uint8_t>((At * 31 + At / 256 + Salt) & 0xFF); };
+		std::vector<uint8_t> Up(Total), Down(Total);
+		for (size_t I = 0; I < Total; ++I)
+		{
+			Up[I] = Stream(I, Seed);
+			Down[I] = Stream(I, Seed + 101);
+		}
+		size_t UpSent = 0, DownSent = 0;
+		std::vector<uint8_t> UpGot, DownGot;
+		const auto Feed = [](clSRProtocol& End, const std::vector<uint8_t>& From, size_t& Sent) {
+			const uint32_t Chunk = static_cast<uint32_t>(std::min<size_t>(From.size() - Sent, 400));
+			if (Chunk)
+				Sent += End.Write(From.data() + Sent, Chunk);
+		};
+		const auto Drain = [](clSRProtocol& End, std::vector<uint8_t>& Into) {
+			const uint32_t Count = End.Available();
+			if (!Count)
+				return;
+			const size_t At = Into.size();
+			Into.resize(At + Count);
+			End.Read(Into.data() + At, Count, false);
+		};
+		ASSERT_TRUE(PumpTickingUntil([&] {
+			Feed(Client, Up, UpSent);
+			Feed(*Accepted, Down, DownSent);
+			Drain(*Accepted, UpGot);
+			Drain(Client, DownGot);
+			return UpGot.size() >= Total && DownGot.size() >= Total && Client.IsIdle() && Accepted->IsIdle();
+		}));
+		EXPECT_EQ(Client.GetState(), KVSRP_ESTABLISHED);
+		EXPECT_EQ(Accepted->GetState(), KVSRP_ESTABLISHED);
+		EXPECT_TRUE(UpGot == Up) << "client to server";
+		EXPECT_TRUE(DownGot == Down) << "server to client";
+		PumpTickingUntil([] { return false; }, 30);
+		EXPECT_EQ(Client.Available() + Accepted->Available(), 0u) << "nothing delivered twice";
+		EXPECT_GT(Loss.Lost * 20, Loss.Passed) << "the loss really happened";
+		clSRPTransport::SetSendFilter(nullptr, nullptr);
+	}
 }
 
 // After the keep-alive interval without traffic an empty segment goes out
@@ -223,6 +310,12 @@ public:
 	// A segment from the peer (or from another port), its checksum right.
 	void Give(uint16_t Flags, uint16_t Sequence, uint16_t Acked, size_t DataLength = 0, uint16_t Port = 4000)
 	{
+		GiveChanged(Flags, Sequence, Acked, DataLength, Port, nullptr);
+	}
+	// The same with one change made before the checksum is computed.
+	void GiveChanged(uint16_t Flags, uint16_t Sequence, uint16_t Acked, size_t DataLength, uint16_t Port,
+	                 void (*Change)(clSegment&))
+	{
 		clSegment* S = new clSegment;
 		S->Address = Syn.Address;
 		S->Port = Port;
@@ -232,6 +325,8 @@ public:
 		S->SetField(6, Flags);
 		S->SetField(8, Sequence);
 		S->SetField(10, Acked);
+		if (Change)
+			Change(*S);
 		S->SetField(0, 0);
 		S->SetField(0, KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), OwnSeed));
 		Input(S);
@@ -250,6 +345,41 @@ TEST(SegmentPeerTest, SegmentsFromAnotherSourceAreDropped)
 	EXPECT_EQ(End.GetState(), KVSRP_ACCEPTED) << "another port";
 	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
 	EXPECT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+}
+
+// Every field of a segment is checked: one that is right but for a single
+// field does not complete the handshake it acknowledges.
+TEST(SegmentPeerTest, ASegmentWithAnyFieldWrongIsDropped)
+{
+	struct FCase
+	{
+		const char* Name;
+		uint16_t Flags;
+		uint16_t Sequence;
+		size_t DataLength;
+		void (*Change)(clSegment&);
+	};
+	const uint16_t AckFlags = KVSRP_FLAGS | KVSRP_ACK;
+	const FCase Cases[] = {
+	    {"another end's id", AckFlags, KVSRP_NO_SEQUENCE, 0, [](clSegment& S) { S.SetField(2, 2); }},
+	    {"more data claimed than came", AckFlags, 0, 4, [](clSegment& S) { S.SetField(4, 5); }},
+	    {"a sequence beyond the window's range", AckFlags, 20, 0, nullptr},
+	    {"an acknowledged index beyond the range", AckFlags, KVSRP_NO_SEQUENCE, 0,
+	     [](clSegment& S) { S.SetField(10, 20); }},
+	    {"a handshake without its data", AckFlags | KVSRP_SYN, 0, 0, nullptr},
+	    {"a bit that is always clear", AckFlags | 0x0100, KVSRP_NO_SEQUENCE, 0, nullptr},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FAcceptedEnd End;
+		End.GiveChanged(C.Flags, C.Sequence, 0, C.DataLength, 4000, C.Change);
+		EXPECT_EQ(End.GetState(), KVSRP_ACCEPTED);
+		EXPECT_EQ(End.Available(), 0u);
+		End.Give(AckFlags, 0, 0, 4);
+		EXPECT_EQ(End.GetState(), KVSRP_ESTABLISHED) << "the same without the fault";
+		EXPECT_EQ(End.Available(), 4u);
+	}
 }
 
 // A pure acknowledgement frees its slot; one for a later slot frees it but
