@@ -166,6 +166,9 @@ public:
 	// For the listening end: this new end takes a client's handshake and
 	// queues its answer.
 	void AcceptFrom(const clSegment& Syn, clSRPTransport* To, uint16_t Id, uint16_t Port);
+	// The client sent its handshake again, so our answer was lost: it goes
+	// out with the next pump instead of after the retransmission time-out.
+	void RepeatAnswer();
 
 	int32_t GetState() const { return State; }
 	bool IsIdle() const;

@@ -214,6 +214,13 @@ void clSRProtocol::AcceptFrom(const clSegment& Syn, clSRPTransport* To, uint16_t
 	Queue(SynAck);
 }
 
+void clSRProtocol::RepeatAnswer()
+{
+	clSRPWindow::Slot& Answer = SendWindow.Slots[0];
+	if (State == KVSRP_ACCEPTED && Answer.Segment && (Answer.Segment->Flags() & KVSRP_SYN))
+		Answer.Deadline = 0;
+}
+
 void clSRProtocol::Enter(int32_t NewState)
 {
 	State = NewState;
@@ -305,7 +312,10 @@ void clSRProtocol::SendPass()
 		}
 		SendRaw(*Slot.Segment, PeerSeed);
 		Slot.SentAt = Now;
-		Slot.Deadline = Now + RetransmitTimeout;
+		// The handshake's answer goes again within the connect time-out,
+		// which the time-out before the first round trip (the maximum) is not.
+		const bool Answer = Slot.Segment->Flags() & KVSRP_SYN;
+		Slot.Deadline = Now + (Answer ? MinRetransmit : RetransmitTimeout);
 		if (Slot.Deadline == 0)
 			Slot.Deadline = 1;
 	}
@@ -632,7 +642,11 @@ clSRProtocol* clSRPServer::Accept()
 		// A handshake sent again while its end waits makes no second end.
 		bool Known = false;
 		for (const auto& [Id, End] : Waiting)
-			Known = Known || End->IsPeer(S->Address, S->Port, S->Field(HandshakeId));
+			if (Syn && End->IsPeer(S->Address, S->Port, S->Field(HandshakeId)))
+			{
+				End->RepeatAnswer();
+				Known = true;
+			}
 		// Half-open ends are capped: a flood of handshakes makes no more.
 		if (Syn && !Known && Waiting.size() < KVSRP_WINDOW * 10)
 		{

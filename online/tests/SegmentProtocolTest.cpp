@@ -191,6 +191,89 @@ TEST_F(SegmentProtocolTest, UnderTenPercentLossEverySegmentArrivesOnceAndInOrder
 	}
 }
 
+// Each segment of a short exchange lost once on its own, the handshake's
+// too: the connection still comes up and the data arrives once, in order.
+TEST_F(SegmentProtocolTest, AnySingleLostSegmentIsMadeGood)
+{
+	struct FDrop
+	{
+		uint16_t Flags;
+		int Nth; // the how-manyth segment with those flags is the first lost
+		int Times;
+		// Only the client's pure acknowledgements count.
+		bool ClientAcksOnly;
+		uint16_t ClientId = 0;
+		int Seen = 0;
+		int Dropped = 0;
+		static bool Filter(const clSegment& Segment, void* Context)
+		{
+			FDrop& Self = *static_cast<FDrop*>(Context);
+			if (Segment.Flags() != Self.Flags)
+				return true;
+			if (Self.ClientAcksOnly && (Segment.Field(2) == Self.ClientId || Segment.DataLength() != 0))
+				return true;
+			++Self.Seen;
+			if (Self.Seen < Self.Nth || Self.Seen >= Self.Nth + Self.Times)
+				return true;
+			++Self.Dropped;
+			return false;
+		}
+	};
+	const uint16_t Ack = KVSRP_FLAGS | KVSRP_ACK;
+	const size_t Three = 3 * KVSRP_SEGMENT_DATA + 5; // more than one segment, less than the window
+	const struct
+	{
+		const char* Name;
+		uint16_t Flags;
+		int Nth;
+		int Times;
+		bool ClientAcksOnly;
+		size_t Bytes;
+	} Cases[] = {
+	    {"the handshake", KVSRP_FLAGS | KVSRP_SYN, 1, 1, false, Three},
+	    {"its answer", KVSRP_FLAGS | KVSRP_SYN | KVSRP_ACK, 1, 1, false, Three},
+	    {"two acknowledgements of the answer, nothing to send", Ack, 1, 2, true, 0},
+	    {"the first data", KVSRP_FLAGS, 1, 1, false, Three},
+	    {"the second data", KVSRP_FLAGS, 2, 1, false, Three},
+	    {"the first data's acknowledgement", Ack, 2, 1, false, Three},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Client.Reset();
+		Accepted.reset();
+		FDrop Drop{Case.Flags, Case.Nth, Case.Times, Case.ClientAcksOnly};
+		clSRPTransport::SetSendFilter(&FDrop::Filter, &Drop);
+		ASSERT_TRUE(Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false));
+		Drop.ClientId = Client.GetOwnId();
+		// The client writes as soon as it is up.
+		std::vector<uint8_t> Sent(Case.Bytes);
+		for (size_t I = 0; I < Sent.size(); ++I)
+			Sent[I] = static_cast<uint8_t>(I * 13 + 1);
+		size_t Written = 0;
+		std::vector<uint8_t> Got;
+		const bool Done = PumpTickingUntil(
+		    [&] {
+			    const uint32_t Chunk = static_cast<uint32_t>(std::min<size_t>(Sent.size() - Written, 400));
+			    if (Chunk)
+				    Written += Client.Write(Sent.data() + Written, Chunk);
+			    if (Accepted && Accepted->Available())
+			    {
+				    const size_t At = Got.size();
+				    Got.resize(At + Accepted->Available());
+				    Accepted->Read(Got.data() + At, static_cast<uint32_t>(Got.size() - At), false);
+			    }
+			    return Accepted && Got.size() >= Sent.size() && Client.IsIdle();
+		    },
+		    60);
+		EXPECT_GT(Drop.Dropped, 0);
+		ASSERT_TRUE(Done);
+		EXPECT_TRUE(Got == Sent);
+		EXPECT_EQ(Accepted->GetState(), KVSRP_ESTABLISHED);
+		clSRPTransport::SetSendFilter(nullptr, nullptr);
+	}
+}
+
 // After the keep-alive interval without traffic an empty segment goes out
 // and is acknowledged; with no segment at all for the idle time-out the
 // connection aborts.
@@ -401,6 +484,25 @@ TEST(SegmentPeerTest, TheSendWindowMovesOnWithItsFirstSlot)
 	EXPECT_EQ(End.GetUnacknowledged(), 1u) << "outside the window";
 	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 3);
 	EXPECT_TRUE(End.IsIdle());
+}
+
+// A repeated handshake segment is acknowledged again, but the index it
+// acknowledges is the handshake's, never taken for one of our data.
+TEST(SegmentPeerTest, ARepeatedHandshakeFreesNoData)
+{
+	FAcceptedEnd End;
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	ASSERT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+	const std::vector<uint8_t> Data(2 * KVSRP_SEGMENT_DATA, 7);
+	ASSERT_EQ(End.Write(Data.data(), static_cast<uint32_t>(Data.size())), Data.size());
+	End.Pump();
+	ASSERT_EQ(End.GetUnacknowledged(), 2u);
+	End.GiveChanged(KVSRP_FLAGS | KVSRP_SYN | KVSRP_ACK, 0, 1, KVSRP_HANDSHAKE_SIZE, 4000,
+	                [](clSegment& S) { S.SetField(14, 5); });
+	EXPECT_EQ(End.GetUnacknowledged(), 2u);
+	EXPECT_EQ(End.Available(), 0u) << "nor is it data";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 1);
+	EXPECT_EQ(End.GetUnacknowledged(), 1u);
 }
 
 // A receive buffer over its limit holds the next segments back (and so
