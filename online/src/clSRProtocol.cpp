@@ -304,6 +304,14 @@ void clSRProtocol::SendPass()
 		clSRPWindow::Slot& Slot = SendWindow.Slots[I];
 		if (!Slot.Segment || Slot.Deadline > Now)
 			continue;
+		// An acknowledgement that rode on an earlier copy is not sent again:
+		// by the time this copy arrives its index can name another segment.
+		// The handshake's answer keeps its own.
+		if (!(Slot.Segment->Flags() & KVSRP_SYN))
+		{
+			Slot.Segment->SetField(6, Slot.Segment->Flags() & ~KVSRP_ACK);
+			Slot.Segment->SetField(10, 0);
+		}
 		if (!PendingAcks.empty())
 		{
 			Slot.Segment->SetField(6, Slot.Segment->Flags() | KVSRP_ACK);

@@ -274,6 +274,87 @@ TEST_F(SegmentProtocolTest, AnySingleLostSegmentIsMadeGood)
 	}
 }
 
+// An acknowledgement that rode on a segment is not sent again with that
+// segment's later copies: by the time a copy arrives, the index it names can
+// hold another segment, one that never arrived. Here the client's segment
+// carrying the acknowledgement of the server's segment S is lost; S is sent
+// again and acknowledged, the server's window comes round to S's index with
+// a segment that is lost too, and only then does the client's copy go out.
+TEST_F(SegmentProtocolTest, ALaterCopyOfASegmentCarriesNoOldAcknowledgement)
+{
+	ASSERT_TRUE(Establish());
+	// Fixed time-outs, taken at the first round trip of each end.
+	ASSERT_TRUE(Client.SetMinRetransmitTimeout(6) && Client.SetMaxRetransmitTimeout(6));
+	ASSERT_TRUE(Accepted->SetMinRetransmitTimeout(4) && Accepted->SetMaxRetransmitTimeout(4));
+	uint8_t Byte = 1;
+	ASSERT_EQ(Client.Write(&Byte, 1), 1u);
+	ASSERT_EQ(Accepted->Write(&Byte, 1), 1u);
+	ASSERT_TRUE(PumpUntil([&] { return Client.Available() == 1 && Accepted->Available() == 1; }));
+	ASSERT_TRUE(Client.Read(&Byte, 1, false) && Accepted->Read(&Byte, 1, false));
+	ASSERT_TRUE(PumpUntil([&] { return Client.IsIdle() && Accepted->IsIdle(); }));
+
+	struct FStale
+	{
+		uint16_t ClientId = 0;
+		bool LostClientData = false;
+		int First = -1; // the index of S
+		bool LostLater = false;
+		static bool Filter(const clSegment& Segment, void* Context)
+		{
+			FStale& Self = *static_cast<FStale*>(Context);
+			if (Segment.DataLength() == 0 || (Segment.Flags() & KVSRP_SYN))
+				return true;
+			if (Segment.Field(2) != Self.ClientId)
+			{
+				const bool Lose = !Self.LostClientData;
+				Self.LostClientData = true;
+				return !Lose;
+			}
+			if (Self.First < 0)
+				Self.First = Segment.Field(8);
+			else if (Segment.Field(8) == Self.First && Segment.Bytes[KVSRP_HEADER_SIZE] != 'S' && !Self.LostLater)
+			{
+				Self.LostLater = true;
+				return false;
+			}
+			return true;
+		}
+	} Stale;
+	Stale.ClientId = Client.GetOwnId();
+	clSRPTransport::SetSendFilter(&FStale::Filter, &Stale);
+	const std::vector<uint8_t> S(100, 'S');
+	ASSERT_EQ(Accepted->Write(S.data(), 100), 100u);
+	Accepted->Pump();
+	ASSERT_EQ(Client.Write("D", 1), 1u);
+	Client.Pump(); // takes S and sends D with its acknowledgement: lost
+	ASSERT_TRUE(Stale.LostClientData);
+
+	GClock += 4;
+	ASSERT_TRUE(PumpUntil([&] { return Accepted->GetUnacknowledged() == 0; })) << "S again, acknowledged again";
+	std::vector<uint8_t> Later(2 * KVSRP_WINDOW * KVSRP_SEGMENT_DATA);
+	for (size_t I = 0; I < Later.size(); ++I)
+		Later[I] = static_cast<uint8_t>('a' + I % 20);
+	size_t Written = 0;
+	std::vector<uint8_t> Got;
+	const auto Exchange = [&] {
+		const uint32_t Chunk = static_cast<uint32_t>(std::min<size_t>(Later.size() - Written, 400));
+		if (Chunk)
+			Written += Accepted->Write(Later.data() + Written, Chunk);
+		const uint32_t Count = Client.Available();
+		if (Count)
+		{
+			Got.resize(Got.size() + Count);
+			Client.Read(Got.data() + Got.size() - Count, Count, false);
+		}
+		return Stale.LostLater;
+	};
+	ASSERT_TRUE(PumpUntil(Exchange)) << "the window came round to S's index";
+	GClock += 2; // the client's copy of D goes out before the server's copy of the lost segment
+	ASSERT_TRUE(PumpTickingUntil([&] { return Exchange() && Got.size() == 100 + Later.size(); }, 60));
+	EXPECT_TRUE(std::equal(Later.begin(), Later.end(), Got.begin() + 100));
+	EXPECT_EQ(Accepted->Available(), 1u) << "D arrived";
+}
+
 // After the keep-alive interval without traffic an empty segment goes out
 // and is acknowledged; with no segment at all for the idle time-out the
 // connection aborts.
