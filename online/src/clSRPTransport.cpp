@@ -1,6 +1,7 @@
 #include "online/clSRProtocol.h"
 
 #include "online/KVDebug.h"
+#include "online/KVSecureRandom.h"
 
 #include <cstring>
 
@@ -41,6 +42,16 @@ bool clSRPTransport::Bind(uint32_t Address, uint16_t Port)
 
 uint16_t clSRPTransport::NewId()
 {
+	// An id drawn at random, so that nobody off the path can guess the one
+	// a connection's segments must carry; counting is the fall-back.
+	for (int Draw = 0; Draw < 16; ++Draw)
+	{
+		uint16_t Id = 0;
+		if (!KVSecureRandom(&Id, sizeof(Id)))
+			break;
+		if (Id != 0 && !Ends.count(Id))
+			return Id;
+	}
 	if (!ReleasedIds.empty())
 	{
 		const uint16_t Id = ReleasedIds.front();

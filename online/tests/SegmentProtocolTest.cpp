@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -604,6 +605,28 @@ TEST(SegmentPeerTest, AFullReceiveBufferHoldsSegmentsBackUntilRead)
 	ASSERT_TRUE(End.Read(Sink.data(), 300, false));
 	End.Pump();
 	EXPECT_EQ(End.Available(), 50u);
+}
+
+// Ends that share a transport get distinct ids that do not count up, so
+// that an off-path sender cannot guess which id a connection answers to.
+TEST(SegmentTransportTest, EndsGetDistinctIdsThatDoNotCountUp)
+{
+	std::vector<std::unique_ptr<clSRProtocol>> Ends;
+	std::vector<uint16_t> Ids;
+	for (int I = 0; I < 16; ++I)
+	{
+		Ends.push_back(std::make_unique<clSRPClient>());
+		ASSERT_TRUE(Ends.back()->Connect(KVNet_ParseAddress("127.0.0.1"), 9, 0, false));
+		Ids.push_back(Ends.back()->GetOwnId());
+		EXPECT_NE(Ids.back(), 0) << "0 is the listener's";
+	}
+	std::vector<uint16_t> Sorted = Ids;
+	std::sort(Sorted.begin(), Sorted.end());
+	EXPECT_EQ(std::unique(Sorted.begin(), Sorted.end()), Sorted.end()) << "distinct";
+	std::vector<uint16_t> Counting(Ids.size());
+	for (size_t I = 0; I < Counting.size(); ++I)
+		Counting[I] = static_cast<uint16_t>(I + 1);
+	EXPECT_NE(Ids, Counting);
 }
 
 TEST(SegmentChecksumTest, OddLengthsSignExtendTheirFirstByte)
