@@ -35,6 +35,9 @@ enum : uint32_t
 	KVSRP_MAX_ENDS = 32767,
 	KVSRP_POLL_LIMIT = 1000,
 	KVSRP_SEND_BUFFER_LIMIT = 500,
+	// Ends a listener keeps waiting for the last step of their handshake; a
+	// flood of handshakes makes no more.
+	KVSRP_MAX_HALF_OPEN = 100,
 	// A receive buffer holds at most this many bytes before acknowledgements
 	// stop (the sender then waits).
 	KVSRP_RECEIVE_BUFFER_LIMIT = 65536,

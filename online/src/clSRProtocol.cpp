@@ -656,7 +656,7 @@ clSRProtocol* clSRPServer::Accept()
 				Known = true;
 			}
 		// Half-open ends are capped: a flood of handshakes makes no more.
-		if (Syn && !Known && Waiting.size() < KVSRP_WINDOW * 10)
+		if (Syn && !Known && Waiting.size() < KVSRP_MAX_HALF_OPEN)
 		{
 			clSRProtocol* End = new clSRProtocol;
 			uint16_t Port = LocalPort;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace OnlineTest
@@ -354,6 +355,65 @@ TEST_F(SegmentProtocolTest, ALaterCopyOfASegmentCarriesNoOldAcknowledgement)
 	ASSERT_TRUE(PumpTickingUntil([&] { return Exchange() && Got.size() == 100 + Later.size(); }, 60));
 	EXPECT_TRUE(std::equal(Later.begin(), Later.end(), Got.begin() + 100));
 	EXPECT_EQ(Accepted->Available(), 1u) << "D arrived";
+}
+
+// Handshakes to the listener: each new client gets one waiting end (seen in
+// the ids its answers carry), a handshake sent again makes no second one,
+// and a flood stops at the cap.
+TEST_F(SegmentProtocolTest, AListenerKeepsOneWaitingEndAClientUpToItsCap)
+{
+	struct FAnswered
+	{
+		std::set<uint16_t> Ends;
+		static bool Filter(const clSegment& Segment, void* Context)
+		{
+			if (Segment.Flags() == (KVSRP_FLAGS | KVSRP_SYN | KVSRP_ACK))
+				static_cast<FAnswered*>(Context)->Ends.insert(Segment.Field(14));
+			return false; // nothing reaches the made-up clients
+		}
+	};
+	const auto Handshake = [&](clSRPServer& Listener, uint16_t ClientId) {
+		clSegment* Syn = new clSegment;
+		Syn->Address = KVNet_ParseAddress("127.0.0.1");
+		Syn->Port = 4000;
+		Syn->Bytes.assign(KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE, 0);
+		Syn->SetField(4, KVSRP_HANDSHAKE_SIZE);
+		Syn->SetField(6, KVSRP_FLAGS | KVSRP_SYN);
+		Syn->SetField(12, KVSRP_WINDOW);
+		Syn->SetField(14, ClientId);
+		Syn->SetField(18, KVSRP_SEGMENT_DATA);
+		Syn->SetField(0, KVSRP_Checksum(Syn->Bytes.data(), static_cast<uint32_t>(Syn->Bytes.size()), 0));
+		Listener.Input(Syn);
+	};
+	const struct
+	{
+		const char* Name;
+		uint16_t Clients;
+		uint16_t Repeats;
+		size_t Answered;
+	} Cases[] = {
+	    {"one client", 1, 1, 1},
+	    {"one client five times", 1, 5, 1},
+	    {"as many as the cap", KVSRP_MAX_HALF_OPEN, 1, KVSRP_MAX_HALF_OPEN},
+	    {"a flood", 3 * KVSRP_MAX_HALF_OPEN, 1, KVSRP_MAX_HALF_OPEN},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FAnswered Answered;
+		clSRPTransport::SetSendFilter(&FAnswered::Filter, &Answered);
+		auto Listener = std::make_unique<clSRPServer>();
+		ASSERT_TRUE(Listener->Listen(FreeUdpPort()));
+		for (uint16_t Repeat = 0; Repeat < Case.Repeats; ++Repeat)
+		{
+			for (uint16_t Id = 1; Id <= Case.Clients; ++Id)
+				Handshake(*Listener, Id);
+			EXPECT_EQ(Listener->Accept(), nullptr);
+		}
+		EXPECT_EQ(Answered.Ends.size(), Case.Answered);
+		Listener.reset(); // its waiting ends' aborts are lost too
+		clSRPTransport::SetSendFilter(nullptr, nullptr);
+	}
 }
 
 // After the keep-alive interval without traffic an empty segment goes out
