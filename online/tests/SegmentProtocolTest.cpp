@@ -188,6 +188,17 @@ TEST_F(SegmentProtocolTest, UnderTenPercentLossEverySegmentArrivesOnceAndInOrder
 		EXPECT_TRUE(DownGot == Down) << "server to client";
 		PumpTickingUntil([] { return false; }, 30);
 		EXPECT_EQ(Client.Available() + Accepted->Available(), 0u) << "nothing delivered twice";
+		// The close goes through the same loss: both ends are closed well
+		// before the silent end's idle time-out could have closed it.
+		Client.Close();
+		bool ClientOpen = true, AcceptedOpen = true;
+		EXPECT_TRUE(PumpTickingUntil(
+		    [&] {
+			    ClientOpen = ClientOpen && Client.GetState() != KVSRP_CLOSED;
+			    AcceptedOpen = AcceptedOpen && Accepted->GetState() != KVSRP_CLOSED;
+			    return !ClientOpen && !AcceptedOpen;
+		    },
+		    120));
 		EXPECT_GT(Loss.Lost * 20, Loss.Passed) << "the loss really happened";
 		clSRPTransport::SetSendFilter(nullptr, nullptr);
 	}
