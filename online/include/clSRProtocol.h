@@ -115,7 +115,6 @@ private:
 	uint16_t LocalPort = 0;
 	uint32_t BufferSize = KVSRP_DATAGRAM_SIZE;
 	ExtAlloc::map<uint16_t, clSRProtocol*> Ends;
-	ExtAlloc::deque<uint16_t> ReleasedIds;
 };
 
 // A window of W segments over the indices 0 to 2W-1.

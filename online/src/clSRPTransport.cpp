@@ -43,7 +43,9 @@ bool clSRPTransport::Bind(uint32_t Address, uint16_t Port)
 uint16_t clSRPTransport::NewId()
 {
 	// An id drawn at random, so that nobody off the path can guess the one
-	// a connection's segments must carry; counting is the fall-back.
+	// a connection's segments must carry; a free one counted up from the
+	// number of ends is the fall-back. Released ids are not queued for
+	// reuse: a late segment of a closed connection would reach its heir.
 	for (int Draw = 0; Draw < 16; ++Draw)
 	{
 		uint16_t Id = 0;
@@ -52,14 +54,8 @@ uint16_t clSRPTransport::NewId()
 		if (Id != 0 && !Ends.count(Id))
 			return Id;
 	}
-	if (!ReleasedIds.empty())
-	{
-		const uint16_t Id = ReleasedIds.front();
-		ReleasedIds.pop_front();
-		return Id;
-	}
 	uint16_t Id = static_cast<uint16_t>(Ends.size() + 1);
-	while (Ends.count(Id))
+	while (Id == 0 || Ends.count(Id))
 		++Id;
 	return Id;
 }
@@ -172,8 +168,7 @@ bool clSRPTransport::SetBufferSize(uint32_t Size)
 
 void clSRPTransport::ReleaseId(uint16_t Id)
 {
-	if (Ends.erase(Id) && Id != 0)
-		ReleasedIds.push_back(Id);
+	Ends.erase(Id);
 	if (!Ends.empty())
 		return;
 	if (GTransports)
