@@ -1,8 +1,8 @@
 // Fuzz entry: segments from a peer of the reliable segment protocol. An end
 // that has taken a handshake gets a run of records, each a length byte pair
 // and the segment's bytes; a record's low length bit says whether its
-// checksum is made right first (so the reader gets past the check). The
-// end's windows and buffers must stay within their limits.
+// checksum and its end's id are made right first (so the reader gets past
+// those checks). The end's windows and buffers must stay within their limits.
 #include "online/KVClock.h"
 #include "online/clSRProtocol.h"
 
@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		S->Port = Syn.Port;
 		S->Bytes.assign(Data + At + 2, Data + At + 2 + Length);
 		At += 2 + Length;
-		if (FixChecksum && S->Bytes.size() >= 2)
+		if (FixChecksum && S->Bytes.size() >= 4)
 		{
+			S->SetField(2, End.GetOwnId());
 			S->SetField(0, 0);
 			S->SetField(0, KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), End.Seed()));
 		}

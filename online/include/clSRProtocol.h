@@ -35,6 +35,9 @@ enum : uint32_t
 	KVSRP_MAX_ENDS = 32767,
 	KVSRP_POLL_LIMIT = 1000,
 	KVSRP_SEND_BUFFER_LIMIT = 500,
+	// Ends a listener keeps waiting for the last step of their handshake; a
+	// flood of handshakes makes no more.
+	KVSRP_MAX_HALF_OPEN = 100,
 	// A receive buffer holds at most this many bytes before acknowledgements
 	// stop (the sender then waits).
 	KVSRP_RECEIVE_BUFFER_LIMIT = 65536,
@@ -88,6 +91,11 @@ public:
 	// Exactly that port, the end under id 0.
 	static clSRPTransport* AttachListener(uint32_t LocalAddress, uint16_t LocalPort, clSRProtocol* End);
 	static uint32_t CountTransports();
+	// A filter every transport asks before a segment goes out; false loses
+	// the segment on the way (the send still counts as done). For links
+	// made lossy on purpose; none by default.
+	using FSendFilter = bool (*)(const clSegment& Segment, void* Context);
+	static void SetSendFilter(FSendFilter Filter, void* Context);
 
 	bool Send(const clSegment& Segment);
 	void Poll();
@@ -107,7 +115,6 @@ private:
 	uint16_t LocalPort = 0;
 	uint32_t BufferSize = KVSRP_DATAGRAM_SIZE;
 	ExtAlloc::map<uint16_t, clSRProtocol*> Ends;
-	ExtAlloc::deque<uint16_t> ReleasedIds;
 };
 
 // A window of W segments over the indices 0 to 2W-1.
@@ -161,6 +168,9 @@ public:
 	// For the listening end: this new end takes a client's handshake and
 	// queues its answer.
 	void AcceptFrom(const clSegment& Syn, clSRPTransport* To, uint16_t Id, uint16_t Port);
+	// The client sent its handshake again, so our answer was lost: it goes
+	// out with the next pump instead of after the retransmission time-out.
+	void RepeatAnswer();
 
 	int32_t GetState() const { return State; }
 	bool IsIdle() const;
@@ -170,6 +180,11 @@ public:
 	uint16_t GetOwnId() const { return OwnId; }
 	uint16_t GetLocalPort() const { return LocalPort; }
 	uint16_t GetPeerPort() const { return PeerPort; }
+	// The end that took this handshake already.
+	bool IsPeer(uint32_t Address, uint16_t Port, uint16_t Id) const
+	{
+		return PeerAddress == Address && PeerPort == Port && PeerId == Id;
+	}
 	uint32_t GetRetransmitTimeout() const { return RetransmitTimeout; }
 	uint32_t GetUnacknowledged() const { return SendWindow.Used; }
 	bool SetMaxRetransmitTimeout(uint32_t Seconds);
@@ -190,6 +205,12 @@ protected:
 	void SendPass();
 	void SendRaw(clSegment& Segment, uint16_t Seed);
 	bool AttachTo(clSRPTransport* To, uint16_t Id, uint16_t Port);
+	// A segment this end delivered already: its index lies among the W
+	// before the receive window's first.
+	bool IsDeliveredRepeat(uint16_t Sequence) const;
+	// Every header field agrees with the segment and with this end.
+	bool IsAcceptable(const clSegment& Segment) const;
+	void SendSyn();
 
 	int32_t State = KVSRP_CLOSED;
 	uint32_t PeerAddress = 0;
@@ -203,6 +224,7 @@ protected:
 	uint32_t PeerWindow = KVSRP_WINDOW;
 	uint32_t PeerDataSize = KVSRP_SEGMENT_DATA;
 	uint32_t ConnectDeadline = 0;
+	uint32_t SynDeadline = 0;
 	uint32_t KeepAliveDeadline = 0;
 	uint32_t IdleDeadline = 0;
 	uint32_t ClosingDeadline = 0;

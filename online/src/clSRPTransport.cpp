@@ -1,6 +1,7 @@
 #include "online/clSRProtocol.h"
 
 #include "online/KVDebug.h"
+#include "online/KVSecureRandom.h"
 
 #include <cstring>
 
@@ -15,7 +16,16 @@ ExtAlloc::map<uint16_t, clSRPTransport*>& Transports()
 		GTransports = new ExtAlloc::map<uint16_t, clSRPTransport*>();
 	return *GTransports;
 }
+
+clSRPTransport::FSendFilter GSendFilter = nullptr;
+void* GSendFilterContext = nullptr;
 } // namespace
+
+void clSRPTransport::SetSendFilter(FSendFilter Filter, void* Context)
+{
+	GSendFilter = Filter;
+	GSendFilterContext = Context;
+}
 
 uint32_t clSRPTransport::CountTransports() { return GTransports ? static_cast<uint32_t>(GTransports->size()) : 0; }
 
@@ -32,14 +42,20 @@ bool clSRPTransport::Bind(uint32_t Address, uint16_t Port)
 
 uint16_t clSRPTransport::NewId()
 {
-	if (!ReleasedIds.empty())
+	// An id drawn at random, so that nobody off the path can guess the one
+	// a connection's segments must carry; a free one counted up from the
+	// number of ends is the fall-back. Released ids are not queued for
+	// reuse: a late segment of a closed connection would reach its heir.
+	for (int Draw = 0; Draw < 16; ++Draw)
 	{
-		const uint16_t Id = ReleasedIds.front();
-		ReleasedIds.pop_front();
-		return Id;
+		uint16_t Id = 0;
+		if (!KVSecureRandom(&Id, sizeof(Id)))
+			break;
+		if (Id != 0 && !Ends.count(Id))
+			return Id;
 	}
 	uint16_t Id = static_cast<uint16_t>(Ends.size() + 1);
-	while (Ends.count(Id))
+	while (Id == 0 || Ends.count(Id))
 		++Id;
 	return Id;
 }
@@ -105,6 +121,8 @@ clSRPTransport* clSRPTransport::AttachListener(uint32_t LocalAddress, uint16_t L
 
 bool clSRPTransport::Send(const clSegment& Segment)
 {
+	if (GSendFilter && !GSendFilter(Segment, GSendFilterContext))
+		return true;
 	return Socket.SendTo(Segment.Bytes.data(), static_cast<uint32_t>(Segment.Bytes.size()), Segment.Address,
 	                     Segment.Port);
 }
@@ -150,8 +168,7 @@ bool clSRPTransport::SetBufferSize(uint32_t Size)
 
 void clSRPTransport::ReleaseId(uint16_t Id)
 {
-	if (Ends.erase(Id) && Id != 0)
-		ReleasedIds.push_back(Id);
+	Ends.erase(Id);
 	if (!Ends.empty())
 		return;
 	if (GTransports)

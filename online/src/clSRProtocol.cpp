@@ -214,6 +214,13 @@ void clSRProtocol::AcceptFrom(const clSegment& Syn, clSRPTransport* To, uint16_t
 	Queue(SynAck);
 }
 
+void clSRProtocol::RepeatAnswer()
+{
+	clSRPWindow::Slot& Answer = SendWindow.Slots[0];
+	if (State == KVSRP_ACCEPTED && Answer.Segment && (Answer.Segment->Flags() & KVSRP_SYN))
+		Answer.Deadline = 0;
+}
+
 void clSRProtocol::Enter(int32_t NewState)
 {
 	State = NewState;
@@ -243,6 +250,37 @@ void clSRProtocol::SendRaw(clSegment& Segment, uint16_t Seed)
 		Transport->Send(Segment);
 }
 
+bool clSRProtocol::IsDeliveredRepeat(uint16_t Sequence) const
+{
+	const clSRPWindow& W = ReceiveWindow;
+	if (W.Range == 0 || Sequence >= W.Range)
+		return false;
+	const uint32_t Behind = (W.First + W.Range - Sequence) % W.Range;
+	return Behind >= 1 && Behind <= W.Capacity;
+}
+
+bool clSRProtocol::IsAcceptable(const clSegment& Segment) const
+{
+	if (!KVSRP_IsWellFormed(Segment))
+		return false;
+	const uint32_t Size = static_cast<uint32_t>(Segment.Bytes.size());
+	const uint16_t Flags = Segment.Flags();
+	const uint16_t Sequence = Segment.Field(8);
+	// The header may not claim more data than came, another end's id, an
+	// index outside either window's range, or a handshake without its data.
+	if (Segment.DataLength() > Size - KVSRP_HEADER_SIZE || Segment.Field(2) != OwnId)
+		return false;
+	if (Sequence != KVSRP_NO_SEQUENCE && Sequence >= ReceiveWindow.Range)
+		return false;
+	if (Sequence == KVSRP_NO_SEQUENCE && !(Flags & (KVSRP_ACK | KVSRP_FIN)))
+		return false;
+	if ((Flags & KVSRP_ACK) && Segment.Field(10) >= SendWindow.Range)
+		return false;
+	if ((Flags & KVSRP_SYN) && Segment.DataLength() != KVSRP_HANDSHAKE_SIZE)
+		return false;
+	return KVSRP_Checksum(Segment.Bytes.data(), Size, OwnSeed) == Segment.Field(0);
+}
+
 bool clSRProtocol::AttachTo(clSRPTransport* To, uint16_t Id, uint16_t Port)
 {
 	Transport = To;
@@ -266,6 +304,14 @@ void clSRProtocol::SendPass()
 		clSRPWindow::Slot& Slot = SendWindow.Slots[I];
 		if (!Slot.Segment || Slot.Deadline > Now)
 			continue;
+		// An acknowledgement that rode on an earlier copy is not sent again:
+		// by the time this copy arrives its index can name another segment.
+		// The handshake's answer keeps its own.
+		if (!(Slot.Segment->Flags() & KVSRP_SYN))
+		{
+			Slot.Segment->SetField(6, Slot.Segment->Flags() & ~KVSRP_ACK);
+			Slot.Segment->SetField(10, 0);
+		}
 		if (!PendingAcks.empty())
 		{
 			Slot.Segment->SetField(6, Slot.Segment->Flags() | KVSRP_ACK);
@@ -274,7 +320,10 @@ void clSRProtocol::SendPass()
 		}
 		SendRaw(*Slot.Segment, PeerSeed);
 		Slot.SentAt = Now;
-		Slot.Deadline = Now + RetransmitTimeout;
+		// The handshake's answer goes again within the connect time-out,
+		// which the time-out before the first round trip (the maximum) is not.
+		const bool Answer = Slot.Segment->Flags() & KVSRP_SYN;
+		Slot.Deadline = Now + (Answer ? MinRetransmit : RetransmitTimeout);
 		if (Slot.Deadline == 0)
 			Slot.Deadline = 1;
 	}
@@ -317,9 +366,7 @@ bool clSRProtocol::ReceivePass()
 	{
 		clSegment* S = InputList.front();
 		InputList.pop_front();
-		const uint16_t Stored = S->Field(0);
-		const bool Valid = KVSRP_IsWellFormed(*S) &&
-		                   KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), OwnSeed) == Stored;
+		const bool Valid = IsAcceptable(*S);
 		// Past the handshake only the peer's own address and port are heard.
 		const bool FromPeer = State < KVSRP_ACCEPTED || (S->Address == PeerAddress && S->Port == PeerPort);
 		if (!Valid || !FromPeer)
@@ -329,6 +376,16 @@ bool clSRProtocol::ReceivePass()
 		}
 		const uint16_t Flags = S->Flags();
 		const uint16_t Sequence = S->Field(8);
+		if ((Flags & KVSRP_SYN) && State != KVSRP_CONNECTING)
+		{
+			// The peer's answer to our handshake once more, since our
+			// acknowledgement of it was lost: acknowledged again, but its
+			// acknowledgement of index 0 is not taken for one of our data.
+			if (S->Field(HandshakeId) == PeerId && IsDeliveredRepeat(Sequence))
+				PendingAcks.push_back(Sequence);
+			delete S;
+			continue;
+		}
 		if (State == KVSRP_CONNECTING)
 		{
 			if ((Flags & (KVSRP_SYN | KVSRP_ACK)) != (KVSRP_SYN | KVSRP_ACK) || !TakeHandshake(*S))
@@ -416,6 +473,11 @@ bool clSRProtocol::ReceivePass()
 			Slot.Segment = S;
 			continue;
 		}
+		// Delivered already and sent again because its acknowledgement was
+		// lost: without a new one the sender would resend it for ever and
+		// its window would never move on.
+		if (IsDeliveredRepeat(Sequence))
+			PendingAcks.push_back(Sequence);
 		delete S;
 	}
 	// Delivery in order; a segment is acknowledged once it is delivered.
@@ -448,6 +510,9 @@ bool clSRProtocol::Pump()
 			Abort();
 			return false;
 		}
+		// One lost handshake datagram must not cost the whole connect.
+		if (Now >= SynDeadline)
+			SendSyn();
 		return ReceivePass();
 	case KVSRP_ACCEPTED:
 		if (Now > ConnectDeadline)
@@ -540,10 +605,16 @@ bool clSRPClient::Connect(uint32_t InPeerAddress, uint16_t InPeerPort, uint16_t 
 	ConnectDeadline = KVNow() + ConnectTimeout;
 	Transport->SetBufferSize(KVSRP_DATAGRAM_SIZE);
 	PeerId = 0;
+	SendSyn();
+	return true;
+}
+
+void clSRProtocol::SendSyn()
+{
 	clSegment* Syn = MakeHandshake(KVSRP_FLAGS | KVSRP_SYN);
 	SendRaw(*Syn, 0);
 	delete Syn;
-	return true;
+	SynDeadline = KVNow() + MinRetransmit;
 }
 
 clSRPServer::~clSRPServer()
@@ -576,8 +647,16 @@ clSRProtocol* clSRPServer::Accept()
 		const bool Syn = S->Bytes.size() >= KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE && KVSRP_IsWellFormed(*S) &&
 		                 (S->Flags() & KVSRP_SYN) &&
 		                 KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), 0) == S->Field(0);
+		// A handshake sent again while its end waits makes no second end.
+		bool Known = false;
+		for (const auto& [Id, End] : Waiting)
+			if (Syn && End->IsPeer(S->Address, S->Port, S->Field(HandshakeId)))
+			{
+				End->RepeatAnswer();
+				Known = true;
+			}
 		// Half-open ends are capped: a flood of handshakes makes no more.
-		if (Syn && Waiting.size() < KVSRP_WINDOW * 10)
+		if (Syn && !Known && Waiting.size() < KVSRP_MAX_HALF_OPEN)
 		{
 			clSRProtocol* End = new clSRProtocol;
 			uint16_t Port = LocalPort;

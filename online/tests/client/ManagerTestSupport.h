@@ -61,10 +61,11 @@ protected:
 			return false;
 		return RunUntil(Manager, [&] { return Manager.GetLoginState() == KVLOGIN_CONNECTED; });
 	}
-	bool LogIn(FManager& Manager, int32_t Request = KVLOGIN_LOGIN)
+	bool LogIn(FManager& Manager, int32_t Request = KVLOGIN_LOGIN, const char* Name = "Alice",
+	           const char* Password = "secret")
 	{
-		Manager.SetUserName("Alice");
-		Manager.SetPassword("secret");
+		Manager.SetUserName(Name);
+		Manager.SetPassword(Password);
 		if (!Connect(Manager))
 			return false;
 		if (!Manager.RequestLoginState(Request))

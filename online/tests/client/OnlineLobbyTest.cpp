@@ -34,9 +34,9 @@ protected:
 		Service.AddLobby(RoadYard, RoadServer, "Yard");
 	}
 	// Logged in, the lobby list read and the Hall joined.
-	bool EnterHall(FManager& M)
+	bool EnterHall(FManager& M, const char* Name = "Alice", const char* Password = "secret")
 	{
-		if (!LogIn(M) || !RunUntil(M, [&] { return M.GetLobbyCount() == 2; }))
+		if (!LogIn(M, KVLOGIN_LOGIN, Name, Password) || !RunUntil(M, [&] { return M.GetLobbyCount() == 2; }))
 			return false;
 		return M.JoinLobby(RoadHall) && RunUntil(M, [&] { return M.IsInLobby(); });
 	}
@@ -174,6 +174,58 @@ TEST_F(OnlineLobbyTest, APartnersRoomIsJoinedAndTakenOverWhenTheHostLeaves)
 	ASSERT_TRUE(M.LeaveLobby());
 	ASSERT_TRUE(RunUntil(M, [&] { return !M.IsInLobby() && M.GetRoomList().empty(); }));
 	EXPECT_FALSE(M.RefreshRoomList()) << "in no lobby";
+}
+
+// Two players of the one service meet: one makes a room with a password,
+// the other finds it in the lobby's list and joins it, each sees the other
+// in the room, and a leave reaches the one who stays.
+TEST_F(OnlineLobbyTest, TwoClientsMeetInARoom)
+{
+	Service.AddAccount("Bob", "hidden");
+	FOnlineHostFake BobHost;
+	BobHost.Settings = Host.Settings;
+	FManager Alice(Host, true);
+	FManager Bob(BobHost, true);
+	FMenuEvents BobEvents;
+	Events.InstallOn(Alice);
+	BobEvents.InstallOn(Bob);
+	ASSERT_TRUE(EnterHall(Alice));
+	ASSERT_TRUE(EnterHall(Bob, "Bob", "hidden"));
+
+	FOnlineHostFake::FSession Session;
+	std::strcpy(Session.Password, "pw");
+	ASSERT_TRUE(Alice.CreateRoom("Meet", "pw", reinterpret_cast<const uint8_t*>(&Session), sizeof(Session)));
+	ASSERT_TRUE(RunUntil(Alice, [&] { return Alice.GetRoom().RoomId != 0; }));
+	const uint32_t Room = Alice.GetRoom().RoomId;
+	const std::string R = std::to_string(Room);
+	ASSERT_TRUE(RunUntil(Bob, [&] { return Bob.GetRoomList().size() == 1; })) << "the new room is announced";
+	EXPECT_EQ(Bob.GetRoomList()[0].RoomId, Room);
+	EXPECT_TRUE(BobEvents.HasPrefix("Room " + R + " 1 Meet 1 "));
+
+	ASSERT_TRUE(Bob.JoinRoom(Room, "wrong"));
+	ASSERT_TRUE(RunUntil(Bob, [&] { return ErrorOf(Bob) == "3 31"; })) << "the password is the room's";
+	Bob.ClearLastError();
+	ASSERT_TRUE(Bob.JoinRoom(Room, "pw"));
+	ASSERT_TRUE(RunUntil(Bob, [&] { return Bob.GetRoom().RoomId == Room && BobEvents.Has("Joined Bob " + R); }));
+	ASSERT_TRUE(RunUntil(Alice, [&] { return Events.Has("Joined Bob " + R); }));
+	EXPECT_STREQ(Bob.GetRoom().HostName, "Alice");
+	EXPECT_STREQ(Alice.GetRoom().PartnerName, "Bob");
+	EXPECT_EQ(Alice.GetRoom().Players, 2u);
+	EXPECT_EQ(Bob.GetRoom().Players, 2u);
+	EXPECT_TRUE(Alice.IsHost());
+	EXPECT_FALSE(Bob.IsHost());
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Bob"}));
+	EXPECT_EQ(ErrorOf(Alice), "none");
+	EXPECT_EQ(ErrorOf(Bob), "none");
+
+	ASSERT_TRUE(Bob.LeaveRoom(Room, false));
+	ASSERT_TRUE(RunUntil(Alice, [&] {
+		Bob.Tick();
+		return Events.Has("Left Bob " + R);
+	}));
+	EXPECT_EQ(Alice.GetRoom().Players, 1u);
+	EXPECT_TRUE(Alice.IsHost());
+	EXPECT_EQ(Service.RoomMembers(Room), std::vector<std::string>{"Alice"});
 }
 
 // Friends: the own name is never added, a friend's state reaches the menus
