@@ -126,9 +126,41 @@ namespace dsnd
 				alSourcef(m_Source, AL_MAX_DISTANCE, D);
 				return DS_OK;
 			}
+			HRESULT SetVelocity(float X, float Y, float Z, DWORD) override
+			{
+				alSource3f(m_Source, AL_VELOCITY, X, Y, -Z);
+				return DS_OK;
+			}
+			// A buffer with its 3D processing off plays beside the listener.
+			HRESULT SetMode(DWORD Mode, DWORD) override
+			{
+				if (Mode != DS3DMODE_NORMAL && Mode != DS3DMODE_DISABLE)
+					return DSERR_INVALIDPARAM;
+				alSourcei(m_Source, AL_SOURCE_RELATIVE, Mode == DS3DMODE_DISABLE ? AL_TRUE : AL_FALSE);
+				if (Mode == DS3DMODE_DISABLE)
+					alSource3f(m_Source, AL_POSITION, 0, 0, 0);
+				return DS_OK;
+			}
 
 		private:
 			ALuint m_Source;
+			SoundBuffer* m_Owner;
+		};
+
+		// The reverb's buffer properties. Buffers here report that they play in
+		// software, so the engine attenuates occlusion itself and never sends these;
+		// what arrives is kept and answered.
+		class AlPropertySet : public PropertySet
+		{
+		public:
+			explicit AlPropertySet(SoundBuffer* Owner) : m_Owner(Owner) { m_Owner->AddRef(); }
+			~AlPropertySet() override { m_Owner->Release(); }
+			HRESULT Set(const Guid& Set, DWORD, void*, DWORD, const void* Data, DWORD) override
+			{
+				return Data && Set == DSPROPSETID_EAX30_BufferProperties ? DS_OK : DSERR_INVALIDPARAM;
+			}
+
+		private:
 			SoundBuffer* m_Owner;
 		};
 
@@ -166,6 +198,15 @@ namespace dsnd
 			}
 			HRESULT SetPan(LONG) override { return DS_OK; }
 			HRESULT SetFrequency(DWORD) override { return DS_OK; }
+			HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
+			HRESULT GetStatus(DWORD* Status) override
+			{
+				if (!Status)
+					return DSERR_INVALIDPARAM;
+				*Status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+				return DS_OK;
+			}
+			HRESULT AcquireResources(DWORD) override { return DSERR_INVALIDCALL; }
 		};
 
 		// A sound buffer as a memory ring fed to one source.
@@ -190,6 +231,11 @@ namespace dsnd
 				if (Iid == IID_IDirectSound3DBuffer8 && (m_Flags & DSBCAPS_CTRL3D))
 				{
 					*Out = static_cast<Buffer3D*>(new AlBuffer3D(m_Source, this));
+					return DS_OK;
+				}
+				if (Iid == IID_IKsPropertySet)
+				{
+					*Out = static_cast<PropertySet*>(new AlPropertySet(this));
 					return DS_OK;
 				}
 				return DSERR_NOINTERFACE;
@@ -259,6 +305,40 @@ namespace dsnd
 				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
 				return DS_OK;
 			}
+			// The queue starts again from the new place.
+			HRESULT SetCurrentPosition(DWORD Position) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				alSourceStop(m_Source);
+				ALint Queued = 0;
+				alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &Queued);
+				while (Queued-- > 0)
+				{
+					ALuint Done = 0;
+					alSourceUnqueueBuffers(m_Source, 1, &Done);
+					m_Free.push_back(Done);
+				}
+				m_QueuedSizes.clear();
+				m_Played = m_Fed = std::min<DWORD>(Position, m_Size - 1);
+				FeedLocked();
+				return DS_OK;
+			}
+			HRESULT GetStatus(DWORD* Status) override
+			{
+				if (!Status)
+					return DSERR_INVALIDPARAM;
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				FeedLocked();
+				ALint State = 0;
+				alGetSourcei(m_Source, AL_SOURCE_STATE, &State);
+				// A one-shot buffer has ended once all of it was handed over and heard.
+				if (m_Playing && !m_Looping && m_Fed >= m_Size && State != AL_PLAYING)
+					m_Playing = false;
+				*Status = (m_Playing ? DSBSTATUS_PLAYING : 0) | (m_Playing && m_Looping ? DSBSTATUS_LOOPING : 0) |
+					DSBSTATUS_LOCSOFTWARE;
+				return DS_OK;
+			}
+			HRESULT AcquireResources(DWORD) override { return DS_OK; }
 			void Feed()
 			{
 				std::lock_guard<std::mutex> Lock(m_Mutex);

@@ -1,5 +1,6 @@
 #include "SoundRenderer3D.h"
 
+#include "CDSBufferEx.h"
 #include "managers/CSoundManager.h"
 #include "platform/dsound/DSoundTimers.h"
 #include "sound/SndCore.h"
@@ -27,15 +28,7 @@ constexpr int32_t SND_C_DEFAULT_VOICES = 20;
 constexpr int32_t SND_C_DEFAULT_CACHE = 0x200000;
 
 // Reports a failed device call with the call's own text; true when it succeeded.
-bool Check(HRESULT Result, const char* Call)
-{
-	if (!Failed(Result))
-		return true;
-	char Text[256];
-	std::snprintf(Text, sizeof Text, "%s failed (0x%08X)", Call, static_cast<unsigned>(Result));
-	SND_fn_vDisplayError(SND_ERR_SOUND_CARD, Text);
-	return false;
-}
+bool Check(HRESULT Result, const char* Call) { return SND_fn_bCheckDSResult(Result, Call); }
 
 template <class T> void ReleaseInto(T*& Object)
 {
