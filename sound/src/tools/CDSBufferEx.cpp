@@ -185,6 +185,17 @@ HRESULT CDSBufferEx::Stop() { return m_pBuffer8 ? m_pBuffer8->Stop() : DSERR_INV
 HRESULT CDSBufferEx::AcquireResources(DWORD Flags) { return m_pBuffer8 ? m_pBuffer8->AcquireResources(Flags) : DSERR_INVALIDCALL; }
 HRESULT CDSBufferEx::GetStatus(DWORD* Status) { return m_pBuffer8 ? m_pBuffer8->GetStatus(Status) : DSERR_INVALIDCALL; }
 
+HRESULT CDSBufferEx::Lock(DWORD Offset, DWORD Bytes, void** First, DWORD* FirstBytes, void** Second, DWORD* SecondBytes,
+	DWORD Flags)
+{
+	return m_pBuffer8 ? m_pBuffer8->Lock(Offset, Bytes, First, FirstBytes, Second, SecondBytes, Flags) : DSERR_INVALIDCALL;
+}
+HRESULT CDSBufferEx::Unlock(void* First, DWORD FirstBytes, void* Second, DWORD SecondBytes)
+{
+	return m_pBuffer8 ? m_pBuffer8->Unlock(First, FirstBytes, Second, SecondBytes) : DSERR_INVALIDCALL;
+}
+HRESULT CDSBufferEx::Restore() { return m_pBuffer8 ? m_pBuffer8->Restore() : DSERR_INVALIDCALL; }
+
 bool CDSBufferEx::SetRoom()
 {
 	if (!m_pEaxBuffer)

@@ -57,6 +57,10 @@ public:
 	dsnd::HRESULT Stop();
 	dsnd::HRESULT AcquireResources(dsnd::DWORD Flags);
 	dsnd::HRESULT GetStatus(dsnd::DWORD* Status);
+	dsnd::HRESULT Lock(dsnd::DWORD Offset, dsnd::DWORD Bytes, void** First, dsnd::DWORD* FirstBytes, void** Second,
+		dsnd::DWORD* SecondBytes, dsnd::DWORD Flags);
+	dsnd::HRESULT Unlock(void* First, dsnd::DWORD FirstBytes, void* Second, dsnd::DWORD SecondBytes);
+	dsnd::HRESULT Restore();
 
 	// The room send: full when set, none otherwise.
 	void SetRoomSend(bool On) { m_bRoomSend = On; }
