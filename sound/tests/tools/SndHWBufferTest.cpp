@@ -2,6 +2,7 @@
 #include "CDSBufferEx.h"
 #include "CHWBuffers.h"
 #include "SndEaxReverb.h"
+#include "SndHWForms.h"
 #include "SndTestSupport.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "sound/SndProjectTables.h"
@@ -593,30 +594,6 @@ TEST_F(SndHWBufferTest, AFailedBufferFailsThePreparationAndFreesWhatWasMade)
 	}
 }
 
-// A bank form of a 16-bit mono sample: attack and loop frames, pairs and voice limit.
-SndBankSample HWForm(uint32_t AttackFrames, uint32_t LoopFrames, uint32_t Pairs, int32_t VoiceLimit)
-{
-	SndBankSample F = {};
-	F.EditorId = 7;
-	F.Type = 1;
-	F.Flag32 = 1;
-	F.Looping = LoopFrames != 0;
-	F.FormatGiven = 1;
-	F.DataFormat = SND_C_DATA_PCM;
-	F.AttackFrames = AttackFrames;
-	F.AttackBytes = AttackFrames * 2;
-	F.LoopFrames = LoopFrames;
-	F.LoopBytes = LoopFrames * 2;
-	F.DataSize = F.AttackBytes + F.LoopBytes;
-	F.RateWord = 44100;
-	F.FrameRate = 22050;
-	F.Bits = 16;
-	F.Channels = 1;
-	F.BufferPairs = Pairs;
-	F.VoiceLimit = VoiceLimit;
-	return F;
-}
-
 // Voices that never start: the set job only needs the arbiter made.
 const VoiceCallbacks GNoVoices = {[](void*, SndResource*, const SndParameters*, int32_t, uint32_t) { return SND_C_HANDLE_FAILED; },
 	[](SndArbiterHandle, void*, uint32_t) {}, [](SndArbiterHandle, void*, const SndParameters*) { return 0; },
@@ -636,12 +613,12 @@ TEST_F(SndHWBufferTest, ASetJobPreparesTheSamplesPairs)
 		uint32_t Pairs;
 		bool Arbiter;
 	} Cases[] = {
-		{"two pairs, no limit", HWForm(1000, 2000, 2, -1), 3, 2, false},
-		{"a limit gets an arbiter", HWForm(1000, 0, 1, 2), 3, 1, true},
-		{"no pairs", HWForm(1000, 0, 0, -1), 3, 0, false},
-		{"sizes past the data", [] { SndBankSample F = HWForm(1000, 2000, 1, -1); F.DataSize = 100; return F; }(), 1, 0, false},
-		{"a hostile pair count", HWForm(1000, 0, 0xFFFFFFFF, -1), 1, 0, false},
-		{"8 channels", [] { SndBankSample F = HWForm(1000, 0, 1, -1); F.Channels = 8; return F; }(), 1, 0, false},
+		{"two pairs, no limit", SndHWTestForm(1000, 2000, 2, -1), 3, 2, false},
+		{"a limit gets an arbiter", SndHWTestForm(1000, 0, 1, 2), 3, 1, true},
+		{"no pairs", SndHWTestForm(1000, 0, 0, -1), 3, 0, false},
+		{"sizes past the data", [] { SndBankSample F = SndHWTestForm(1000, 2000, 1, -1); F.DataSize = 100; return F; }(), 1, 0, false},
+		{"a hostile pair count", SndHWTestForm(1000, 0, 0xFFFFFFFF, -1), 1, 0, false},
+		{"8 channels", [] { SndBankSample F = SndHWTestForm(1000, 0, 1, -1); F.Channels = 8; return F; }(), 1, 0, false},
 	};
 	for (const auto& C : Cases)
 	{

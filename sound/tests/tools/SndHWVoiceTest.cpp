@@ -1,5 +1,6 @@
 #include "CDSBufferEx.h"
 #include "CHWVoices.h"
+#include "SndHWForms.h"
 #include "SndTestSupport.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "sound/SndTimer.h"
@@ -14,28 +15,11 @@ namespace
 {
 using namespace dsnd;
 
-// A 16-bit mono 44100 Hz sample (88200 bytes a second) as a bank gives it.
+// A 16-bit mono 44100 Hz sample (88200 bytes a second) at -2 dB.
 SndBankSample VoiceForm(uint32_t AttackFrames, uint32_t LoopFrames, uint32_t Pairs, int32_t VoiceLimit = -1)
 {
-	SndBankSample F = {};
-	F.EditorId = 3;
-	F.Type = TYPE_SAMPLE;
+	SndBankSample F = SndHWTestForm(AttackFrames, LoopFrames, Pairs, VoiceLimit, 44100);
 	F.Volume = SndRealFromInt(-2);
-	F.Flag32 = 1; // 3D allowed, occlusion in software
-	F.Looping = LoopFrames != 0;
-	F.FormatGiven = 1;
-	F.DataFormat = SND_C_DATA_PCM;
-	F.AttackFrames = AttackFrames;
-	F.AttackBytes = AttackFrames * 2;
-	F.LoopFrames = LoopFrames;
-	F.LoopBytes = LoopFrames * 2;
-	F.DataSize = F.AttackBytes + F.LoopBytes;
-	F.RateWord = 88200;
-	F.FrameRate = 44100;
-	F.Bits = 16;
-	F.Channels = 1;
-	F.BufferPairs = Pairs;
-	F.VoiceLimit = VoiceLimit;
 	return F;
 }
 
