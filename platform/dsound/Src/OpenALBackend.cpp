@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,8 +110,8 @@ namespace dsnd
 		class AlBuffer3D : public Buffer3D
 		{
 		public:
-			AlBuffer3D(ALuint Source, SoundBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
-			~AlBuffer3D() override { m_Owner->Release(); }
+			AlBuffer3D(ALuint Source, AlStreamBuffer* Owner);
+			~AlBuffer3D() override;
 			HRESULT SetPosition(float X, float Y, float Z, DWORD) override
 			{
 				alSource3f(m_Source, AL_POSITION, X, Y, -Z);
@@ -131,20 +132,11 @@ namespace dsnd
 				alSource3f(m_Source, AL_VELOCITY, X, Y, -Z);
 				return DS_OK;
 			}
-			// A buffer with its 3D processing off plays beside the listener.
-			HRESULT SetMode(DWORD Mode, DWORD) override
-			{
-				if (Mode != DS3DMODE_NORMAL && Mode != DS3DMODE_DISABLE)
-					return DSERR_INVALIDPARAM;
-				alSourcei(m_Source, AL_SOURCE_RELATIVE, Mode == DS3DMODE_DISABLE ? AL_TRUE : AL_FALSE);
-				if (Mode == DS3DMODE_DISABLE)
-					alSource3f(m_Source, AL_POSITION, 0, 0, 0);
-				return DS_OK;
-			}
+			HRESULT SetMode(DWORD Mode, DWORD) override;
 
 		private:
 			ALuint m_Source;
-			SoundBuffer* m_Owner;
+			AlStreamBuffer* m_Owner;
 		};
 
 		// The reverb's buffer properties. Buffers here report that they play in
@@ -299,7 +291,25 @@ namespace dsnd
 				alSourcef(m_Source, AL_GAIN, MillibelsToGain(V));
 				return DS_OK;
 			}
-			HRESULT SetPan(LONG) override { return DS_OK; }
+			HRESULT SetPan(LONG Pan) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Pan = std::clamp<LONG>(Pan, DSBVOLUME_MIN, -DSBVOLUME_MIN);
+				return DS_OK;
+			}
+			// A buffer without 3D processing plays as the device's own 2D buffers do:
+			// a mono one on both sides at full level (less its pan), a stereo one
+			// side for side, neither placed around the listener.
+			void SetFlat(bool Flat)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Flat = Flat;
+				alSourcei(m_Source, AL_SOURCE_RELATIVE, Flat ? AL_TRUE : AL_FALSE);
+				if (Flat)
+					alSource3f(m_Source, AL_POSITION, 0, 0, 0);
+				alSourcef(m_Source, AL_ROLLOFF_FACTOR, Flat ? 0.0f : 1.0f);
+				alSourcei(m_Source, AL_DIRECT_CHANNELS_SOFT, Flat ? AL_TRUE : AL_FALSE);
+			}
 			HRESULT SetFrequency(DWORD Hertz) override
 			{
 				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
@@ -361,6 +371,10 @@ namespace dsnd
 			std::vector<ALuint> m_Free;
 			std::deque<DWORD> m_QueuedSizes;
 			std::vector<uint8_t> m_Scratch;
+			std::vector<int16_t> m_Wide; // a flat mono chunk on both sides
+			bool m_Flat = false;
+			bool m_QueuedFlat = false; // how the buffers now queued were made
+			LONG m_Pan = 0;
 			uint64_t m_Played = 0; // bytes of finished queued buffers
 			uint64_t m_Fed = 0; // bytes handed to the source
 			bool m_Playing = false;
@@ -472,13 +486,18 @@ namespace dsnd
 				return;
 			}
 			m_Free.assign(m_Buffers, m_Buffers + SND_C_AL_BUFFERS);
-			if (!(m_Flags & DSBCAPS_CTRL3D))
-			{
-				// The software mix plays as it is, beside the listener.
-				alSourcei(m_Source, AL_SOURCE_RELATIVE, AL_TRUE);
-				alSource3f(m_Source, AL_POSITION, 0, 0, 0);
-				alSourcef(m_Source, AL_ROLLOFF_FACTOR, 0);
-			}
+			// The software mix plays as it is, beside the listener.
+			SetFlat(!(m_Flags & DSBCAPS_CTRL3D));
+		}
+
+		AlBuffer3D::AlBuffer3D(ALuint Source, AlStreamBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
+		AlBuffer3D::~AlBuffer3D() { m_Owner->Release(); }
+		HRESULT AlBuffer3D::SetMode(DWORD Mode, DWORD)
+		{
+			if (Mode != DS3DMODE_NORMAL && Mode != DS3DMODE_DISABLE)
+				return DSERR_INVALIDPARAM;
+			m_Owner->SetFlat(Mode == DS3DMODE_DISABLE);
+			return DS_OK;
 		}
 
 		AlStreamBuffer::~AlStreamBuffer()
@@ -524,7 +543,26 @@ namespace dsnd
 					std::memcpy(m_Scratch.data() + Head, m_Ring.data(), Bytes - Head);
 				const ALuint B = m_Free.back();
 				m_Free.pop_back();
-				alBufferData(B, m_AlFormat, m_Scratch.data(), static_cast<ALsizei>(Bytes), static_cast<ALsizei>(m_Rate));
+				// One queue holds buffers of one format: the flat form changes only between queues.
+				if (m_QueuedSizes.empty())
+					m_QueuedFlat = m_Flat && m_AlFormat == AL_FORMAT_MONO16;
+				if (m_QueuedFlat)
+				{
+					const float Left = m_Pan > 0 ? MillibelsToGain(-m_Pan) : 1.0f;
+					const float Right = m_Pan < 0 ? MillibelsToGain(m_Pan) : 1.0f;
+					const DWORD Samples = Bytes / 2;
+					m_Wide.resize(static_cast<size_t>(Samples) * 2);
+					for (DWORD i = 0; i < Samples; ++i)
+					{
+						int16_t V;
+						std::memcpy(&V, m_Scratch.data() + 2 * i, 2);
+						m_Wide[2 * i] = static_cast<int16_t>(std::lround(V * Left));
+						m_Wide[2 * i + 1] = static_cast<int16_t>(std::lround(V * Right));
+					}
+					alBufferData(B, AL_FORMAT_STEREO16, m_Wide.data(), static_cast<ALsizei>(Samples * 4), static_cast<ALsizei>(m_Rate));
+				}
+				else
+					alBufferData(B, m_AlFormat, m_Scratch.data(), static_cast<ALsizei>(Bytes), static_cast<ALsizei>(m_Rate));
 				alSourceQueueBuffers(m_Source, 1, &B);
 				m_QueuedSizes.push_back(Bytes);
 				m_Fed += Bytes;
