@@ -308,8 +308,9 @@ namespace dsnd
 				if (Flat)
 					alSource3f(m_Source, AL_POSITION, 0, 0, 0);
 				alSourcef(m_Source, AL_ROLLOFF_FACTOR, Flat ? 0.0f : 1.0f);
-				alSourcei(m_Source, AL_DIRECT_CHANNELS_SOFT, Flat ? AL_TRUE : AL_FALSE);
+				alSourcei(m_Source, AL_DIRECT_CHANNELS_SOFT, Flat && StereoOut() ? AL_TRUE : AL_FALSE);
 			}
+			bool StereoOut() const;
 			HRESULT SetFrequency(DWORD Hertz) override
 			{
 				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
@@ -384,7 +385,7 @@ namespace dsnd
 		class AlDevice : public DirectSound
 		{
 		public:
-			AlDevice(ALCdevice* Device, ALCcontext* Context) : m_Device(Device), m_Context(Context)
+			AlDevice(ALCdevice* Device, ALCcontext* Context, bool Stereo) : m_Device(Device), m_Context(Context), m_Stereo(Stereo)
 			{
 				std::lock_guard<std::mutex> Lock(GDeviceMutex);
 				GCurrent = this;
@@ -453,9 +454,13 @@ namespace dsnd
 				return true;
 			}
 
+			// Whether the device plays two sides (a loopback device may render one).
+			bool Stereo() const { return m_Stereo; }
+
 		private:
 			ALCdevice* m_Device;
 			ALCcontext* m_Context;
+			bool m_Stereo;
 			std::mutex m_Mutex;
 			std::vector<AlStreamBuffer*> m_Streams;
 		};
@@ -489,6 +494,8 @@ namespace dsnd
 			// The software mix plays as it is, beside the listener.
 			SetFlat(!(m_Flags & DSBCAPS_CTRL3D));
 		}
+
+		bool AlStreamBuffer::StereoOut() const { return m_Device->Stereo(); }
 
 		AlBuffer3D::AlBuffer3D(ALuint Source, AlStreamBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
 		AlBuffer3D::~AlBuffer3D() { m_Owner->Release(); }
@@ -545,7 +552,7 @@ namespace dsnd
 				m_Free.pop_back();
 				// One queue holds buffers of one format: the flat form changes only between queues.
 				if (m_QueuedSizes.empty())
-					m_QueuedFlat = m_Flat && m_AlFormat == AL_FORMAT_MONO16;
+					m_QueuedFlat = m_Flat && m_AlFormat == AL_FORMAT_MONO16 && StereoOut();
 				if (m_QueuedFlat)
 				{
 					const float Left = m_Pan > 0 ? MillibelsToGain(-m_Pan) : 1.0f;
@@ -608,7 +615,7 @@ namespace dsnd
 			return DSERR_NODRIVER;
 		}
 		alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-		*Out = new AlDevice(Device, Context);
+		*Out = new AlDevice(Device, Context, !m_Loopback || m_Channels == 2);
 		return DS_OK;
 	}
 
