@@ -222,17 +222,19 @@ void CMultitrackReader::DropReadChunks()
 
 int32_t CMultitrackReader::ReadHeader()
 {
+	// 0 when the part is staged whole; a starved or paused input is waited for.
+	auto StagePart = [this](uint32_t Need) {
+		const int32_t S = Stage(Need);
+		if (S == 0 || S == SND_TOOL_STARVED || S == SND_TOOL_PAUSED)
+			return S;
+		if (S == SND_TOOL_ERROR)
+			SND_fn_vDisplayError(SND_ERR_WARNING, "Initialize : Problem getting data from source!");
+		return Fail();
+	};
 	if (!m_bHeaderRead)
 	{
-		const int32_t S = Stage(SND_C_MULTITRACK_HEADER);
-		if (S == SND_TOOL_STARVED || S == SND_TOOL_PAUSED)
+		if (const int32_t S = StagePart(SND_C_MULTITRACK_HEADER))
 			return S;
-		if (S != 0)
-		{
-			if (S == SND_TOOL_ERROR)
-				SND_fn_vDisplayError(SND_ERR_WARNING, "Initialize : Problem getting data from source!");
-			return Fail();
-		}
 		for (int i = 0; i < 16; ++i)
 			m_Header[i] = WordAt(m_Staging.data() + 4 * i);
 		m_Staging.clear();
@@ -240,15 +242,8 @@ int32_t CMultitrackReader::ReadHeader()
 			return Fail();
 		m_bHeaderRead = true;
 	}
-	const int32_t S = Stage(m_Header[15]);
-	if (S == SND_TOOL_STARVED || S == SND_TOOL_PAUSED)
+	if (const int32_t S = StagePart(m_Header[15]))
 		return S;
-	if (S != 0)
-	{
-		if (S == SND_TOOL_ERROR)
-			SND_fn_vDisplayError(SND_ERR_WARNING, "Initialize : Problem getting data from source!");
-		return Fail();
-	}
 	if (!TakePrefixTable())
 		return Fail();
 	m_Staging.clear();
