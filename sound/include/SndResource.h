@@ -36,6 +36,7 @@ struct SndSampleArea
 	uint32_t AttackFrames;
 	uint32_t LoopFrames;
 	uint32_t SoftwareOcclusion;
+	uint32_t AttackBytes; // the loop start in the data's bytes
 };
 
 struct SndMultitrackTrack

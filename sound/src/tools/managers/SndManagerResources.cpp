@@ -181,6 +181,7 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.DataFormat = BankForm->FormatGiven ? BankForm->DataFormat : SND_C_DATA_PCM;
 	S.AttackFrames = BankForm->AttackFrames;
 	S.LoopFrames = BankForm->Looping ? BankForm->LoopFrames : 0;
+	S.AttackBytes = BankForm->Looping ? BankForm->AttackBytes : 0;
 	const uint32_t FrameBytes = (BankForm->Bits / 8) * BankForm->Channels;
 	S.Source.IsFile = BankForm->Streamed;
 	if (BankForm->Streamed)
