@@ -36,15 +36,10 @@ CLoopingVoice::~CLoopingVoice() { ReleaseParts(); }
 
 void CLoopingVoice::ReleaseParts()
 {
-	if (m_pEvents && m_lEventInput >= 0)
-		m_pEvents->DisconnectInput(m_lEventInput);
-	m_lEventInput = -1;
+	SndReleaseEventTool(m_pEvents, m_lEventInput);
 	CVoice* Inner = m_pInner;
 	ReleaseSoftwareVoice(&Inner);
 	m_pInner = nullptr;
-	CTool* Events = m_pEvents;
-	SND_fn_vReleaseTool(Events);
-	m_pEvents = nullptr;
 }
 
 void CLoopingVoice::SplitResource(SndResource* Resource)
@@ -77,13 +72,9 @@ void CLoopingVoice::SplitResource(SndResource* Resource)
 
 int32_t CLoopingVoice::OpenLoopingVoice()
 {
-	CTool* Events = nullptr;
-	if (CreateVoiceEventTool(&Events, m_Format) != 0)
+	m_pEvents = SndCreateEventTool(m_Format, reinterpret_cast<intptr_t>(this), OnNearEnd, OnEnd);
+	if (!m_pEvents)
 		return 0;
-	m_pEvents = static_cast<CVoiceEventTool*>(Events);
-	m_pEvents->SetNearEndCallback(OnNearEnd, reinterpret_cast<intptr_t>(this));
-	m_pEvents->SetEndCallback(OnEnd, reinterpret_cast<intptr_t>(this));
-	m_pEvents->SetPositionCallback(nullptr, 0);
 	CVoice* Inner = nullptr;
 	const SndSourceDescriptor& First = m_Attack.Size ? m_Attack : m_Loop;
 	m_bInLoop = m_Attack.Size == 0;

@@ -188,3 +188,23 @@ int32_t CVoiceEventTool::Process(const SndToolRequest& Request, uint32_t& OutCou
 	}
 	return S == SND_TOOL_FINISHED && m_bEndPending ? SND_TOOL_STARVED : S;
 }
+
+void SndReleaseEventTool(CVoiceEventTool*& Events, int32_t& Input)
+{
+	if (Events && Input >= 0)
+		Events->DisconnectInput(Input);
+	Input = -1;
+	SndReleaseInto(Events);
+}
+
+CVoiceEventTool* SndCreateEventTool(const SndFormat& Format, intptr_t Owner, SndVoiceEventCallback NearEnd,
+	SndVoiceEventCallback End)
+{
+	CTool* Made = nullptr;
+	if (CreateVoiceEventTool(&Made, Format) != 0)
+		return nullptr;
+	CVoiceEventTool* Events = static_cast<CVoiceEventTool*>(Made);
+	Events->SetNearEndCallback(NearEnd, Owner);
+	Events->SetEndCallback(End, Owner);
+	return Events;
+}

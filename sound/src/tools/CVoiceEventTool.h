@@ -70,3 +70,8 @@ private:
 
 // Creates a voice event tool with the output's latency into the holder: 0, or -1 with nothing made.
 int32_t CreateVoiceEventTool(CTool** Holder, const SndFormat& Format);
+// Disconnects the input Id (when there is one) and releases the tool; both are then cleared.
+void SndReleaseEventTool(CVoiceEventTool*& Events, int32_t& Input);
+// A voice event tool with the output's latency, its near-end and end callbacks given Owner; null when none could be made.
+CVoiceEventTool* SndCreateEventTool(const SndFormat& Format, intptr_t Owner, SndVoiceEventCallback NearEnd,
+	SndVoiceEventCallback End);

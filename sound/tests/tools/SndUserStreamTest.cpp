@@ -352,3 +352,247 @@ TEST_F(SndUserStreamTest, APausedPushBufferReadsNothing)
 	EXPECT_EQ(Count, 64u);
 }
 } // namespace
+
+#include "CUserStreamVoice.h"
+#include "SndVorbisFiles.h"
+#include "TDecoder.h"
+#include "managers/CSoundManager.h"
+
+namespace
+{
+constexpr SndFormat UserVoiceOutput = {SND_FORMAT_PCM_FRAMES, 16, 1, 22050};
+constexpr SndFormat UserVoiceStream = {SND_FORMAT_PCM_FRAMES, 16, 1, 22050};
+
+std::vector<intptr_t> GUserResetsHeard;
+CUserStreamVoice* GUserWatched = nullptr;
+int32_t GUserStateWhenHeard = -1, GUserPhaseWhenHeard = -1;
+void UserRecordResetHeard(intptr_t Data)
+{
+	GUserResetsHeard.push_back(Data);
+	if (GUserWatched)
+	{
+		GUserStateWhenHeard = GUserWatched->GetStreamState();
+		GUserPhaseWhenHeard = static_cast<CPushBufferTool*>(GUserWatched->GetSource())->GetPhase();
+	}
+}
+
+// Mono 16-bit frames counting up from First.
+std::vector<int16_t> UserRamp(int16_t First, size_t Count)
+{
+	std::vector<int16_t> Frames(Count);
+	for (size_t i = 0; i < Count; ++i)
+		Frames[i] = static_cast<int16_t>(First + static_cast<int16_t>(i));
+	return Frames;
+}
+
+class SndUserStreamVoiceTest : public SndUserStreamTest
+{
+protected:
+	void SetUp() override
+	{
+		SndUserStreamTest::SetUp();
+		GUserResetsHeard.clear();
+		GUserWatched = nullptr;
+	}
+	CUserStreamVoice* MakeVoice(int32_t Kind = SND_USER_PUSH)
+	{
+		CVoice* V = nullptr;
+		const SndUserStreamSettings Settings = {Kind, reinterpret_cast<void*>(&UserRecordRelease), UserRecordResetHeard, 77};
+		EXPECT_EQ(CreateUserStreamVoice(&V, SND_DECODER_PCM, UserVoiceStream, UserVoiceOutput, Settings, 5), 0);
+		Voice = V;
+		return static_cast<CUserStreamVoice*>(V);
+	}
+	void TearDown() override
+	{
+		GUserWatched = nullptr;
+		ReleaseSoftwareVoice(&Voice);
+		SndUserStreamTest::TearDown();
+	}
+	// Pulls one block from the voice; the frames it gave are appended.
+	int32_t Pull(uint32_t Frames, std::vector<int16_t>& Heard, uint32_t* Given = nullptr)
+	{
+		std::vector<int16_t> Block(Frames, -1);
+		uint32_t Out = 0;
+		const int32_t S = Voice->GetOutput()->Process({Frames, Block.data()}, Out, nullptr);
+		Heard.insert(Heard.end(), Block.begin(), Block.begin() + Out);
+		if (Given)
+			*Given = Out;
+		return S;
+	}
+	CVoice* Voice = nullptr;
+};
+
+TEST_F(SndUserStreamVoiceTest, PiecesCutByAResetFollowEachOtherWithoutAGapAndTheGameHearsOfIt)
+{
+	const struct
+	{
+		const char* Name;
+		size_t First, Second;
+		uint32_t Block;
+	} Cases[] = {
+		{"the marker inside the third block", 600, 1000, 256},
+		{"the marker at a block's end", 512, 700, 256},
+		{"a marker in the first block", 100, 900, 256},
+		{"small blocks", 333, 500, 64},
+	};
+	const int64_t Latency =
+		static_cast<int64_t>(SND_fn_rGetSoundManager().GetLatency()) * UserVoiceOutput.Rate / 65536;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		GUserResetsHeard.clear();
+		GUserReleases.clear();
+		ReleaseSoftwareVoice(&Voice);
+		CUserStreamVoice* V = MakeVoice();
+		GUserWatched = V;
+		GUserStateWhenHeard = GUserPhaseWhenHeard = -1;
+		const std::vector<int16_t> A = UserRamp(1, C.First);
+		const std::vector<int16_t> B = UserRamp(10001, C.Second);
+		EXPECT_GE(V->PushBuffer({static_cast<uint32_t>(A.size() * 2), A.data()}, 1, true), 0);
+		EXPECT_GE(V->PushBuffer({static_cast<uint32_t>(B.size() * 2), B.data()}, 2, false), 0);
+		// A whole block behind, so that the last frames of the second piece come out too.
+		const std::vector<int16_t> Pad(C.Block, 0);
+		EXPECT_GE(V->PushBuffer({static_cast<uint32_t>(Pad.size() * 2), Pad.data()}, 3, false), 0);
+		std::vector<int16_t> Heard;
+		int64_t ResetAt = -1, HeardAt = -1;
+		int64_t Frames = 0;
+		while (Heard.size() < A.size() + B.size())
+		{
+			uint32_t Given = 0;
+			const int32_t S = Pull(C.Block, Heard, &Given);
+			ASSERT_NE(S, SND_TOOL_ERROR);
+			ASSERT_GT(Given, 0u) << "starved after " << Heard.size();
+			Frames += C.Block;
+			if (ResetAt < 0 && Heard.size() > A.size())
+				ResetAt = Frames;
+			if (HeardAt < 0 && !GUserResetsHeard.empty())
+				HeardAt = Frames;
+		}
+		ASSERT_GE(Heard.size(), A.size() + B.size());
+		EXPECT_TRUE(std::equal(A.begin(), A.end(), Heard.begin()));
+		EXPECT_TRUE(std::equal(B.begin(), B.end(), Heard.begin() + static_cast<std::ptrdiff_t>(A.size())));
+		// Until the reset has been heard, more blocks of silence may be needed.
+		std::vector<int16_t> Tail;
+		for (int i = 0; i < 200 && GUserResetsHeard.empty(); ++i)
+		{
+			Pull(C.Block, Tail);
+			Frames += C.Block;
+			if (!GUserResetsHeard.empty())
+				HeardAt = Frames;
+		}
+		ASSERT_EQ(GUserResetsHeard.size(), 1u);
+		EXPECT_EQ(GUserResetsHeard[0], 77);
+		EXPECT_GE(HeardAt - ResetAt, Latency - C.Block);
+		EXPECT_LE(HeardAt - ResetAt, Latency + C.Block);
+		EXPECT_EQ(GUserStateWhenHeard, SND_USER_STREAM_IDLE);
+		EXPECT_EQ(GUserPhaseWhenHeard, 0);
+		EXPECT_GE(GUserReleases.size(), 2u);
+		EXPECT_FALSE(V->IsFinished());
+	}
+}
+
+TEST_F(SndUserStreamVoiceTest, AStarvedStreamGoesOnWhenTheGamePushesMore)
+{
+	CUserStreamVoice* V = MakeVoice();
+	const std::vector<int16_t> A = UserRamp(1, 300);
+	const std::vector<int16_t> B = UserRamp(301, 300);
+	V->PushBuffer({static_cast<uint32_t>(A.size() * 2), A.data()}, 1, false);
+	std::vector<int16_t> Heard;
+	uint32_t Given = 0;
+	EXPECT_EQ(Pull(256, Heard, &Given), SND_TOOL_DATA);
+	EXPECT_EQ(Given, 256u);
+	// 44 frames left, 256 asked: nothing is taken.
+	EXPECT_EQ(Pull(256, Heard, &Given), SND_TOOL_STARVED);
+	EXPECT_EQ(Given, 0u);
+	V->PushBuffer({static_cast<uint32_t>(B.size() * 2), B.data()}, 2, false);
+	EXPECT_NE(Pull(256, Heard, &Given), SND_TOOL_STARVED);
+	EXPECT_EQ(Given, 256u);
+	ASSERT_EQ(Heard.size(), 512u);
+	for (size_t i = 0; i < Heard.size(); ++i)
+		ASSERT_EQ(Heard[i], static_cast<int16_t>(i + 1)) << i;
+}
+
+TEST_F(SndUserStreamVoiceTest, APausedStreamTakesNothingAndResumesWhereItStood)
+{
+	CUserStreamVoice* V = MakeVoice();
+	const std::vector<int16_t> A = UserRamp(1, 1024);
+	V->PushBuffer({static_cast<uint32_t>(A.size() * 2), A.data()}, 1, false);
+	std::vector<int16_t> Heard;
+	Pull(128, Heard);
+	V->Pause();
+	EXPECT_EQ(V->GetSource()->GetState(), SND_TOOL_STATE_PAUSED);
+	uint32_t Given = 9;
+	EXPECT_EQ(Pull(128, Heard, &Given), SND_TOOL_PAUSED);
+	EXPECT_EQ(Given, 0u);
+	V->Resume();
+	EXPECT_EQ(V->GetSource()->GetState(), SND_TOOL_RUNNING);
+	Pull(128, Heard);
+	ASSERT_EQ(Heard.size(), 256u);
+	for (size_t i = 0; i < Heard.size(); ++i)
+		ASSERT_EQ(Heard[i], static_cast<int16_t>(i + 1)) << i;
+}
+
+TEST_F(SndUserStreamVoiceTest, AStreamIsRefusedForAnUnknownDecoderOrSource)
+{
+	const struct
+	{
+		uint32_t Decoder;
+		int32_t Kind;
+		int32_t Result;
+	} Cases[] = {
+		{SND_DECODER_PCM, SND_USER_PUSH, 0},
+		{SND_DECODER_IMA_ADPCM, SND_USER_CALLBACK, 0},
+		{SND_DECODER_VORBIS, SND_USER_EMPTY, 0},
+		{SND_DECODER_OLD_ADPCM, SND_USER_PUSH, -1},
+		{0, SND_USER_PUSH, -1},
+		{SND_DECODER_PCM, 7, -1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(testing::Message() << C.Decoder << "/" << C.Kind);
+		CVoice* V = nullptr;
+		const SndUserStreamSettings Settings = {C.Kind, nullptr, nullptr, 0};
+		EXPECT_EQ(CreateUserStreamVoice(&V, C.Decoder, UserVoiceStream, UserVoiceOutput, Settings, 1), C.Result);
+		EXPECT_EQ(V != nullptr, C.Result == 0);
+		if (V)
+		{
+			EXPECT_NE(V->GetOutput(), nullptr);
+			EXPECT_FALSE(V->IsFinished());
+		}
+		ReleaseSoftwareVoice(&V);
+	}
+}
+
+// Zero crossings per second of a stretch of frames.
+double UserCrossingRate(const int16_t* Frames, size_t Count, uint32_t Rate)
+{
+	size_t Crossings = 0;
+	for (size_t i = 1; i < Count; ++i)
+		Crossings += (Frames[i - 1] < 0) != (Frames[i] < 0);
+	return Crossings * static_cast<double>(Rate) / (2.0 * static_cast<double>(Count));
+}
+
+TEST_F(SndUserStreamVoiceTest, TwoOggStreamsCutByAResetAreBothDecoded)
+{
+	const int Frames = 11025;
+	const std::vector<uint8_t> A = SndEncodeTone(1, 22050, 441.0, 0.5, Frames);
+	const std::vector<uint8_t> B = SndEncodeTone(1, 22050, 882.0, 0.5, Frames);
+	ASSERT_FALSE(A.empty());
+	ASSERT_FALSE(B.empty());
+	CVoice* Made = nullptr;
+	const SndUserStreamSettings Settings = {SND_USER_PUSH, reinterpret_cast<void*>(&UserRecordRelease), UserRecordResetHeard, 1};
+	ASSERT_EQ(CreateUserStreamVoice(&Made, SND_DECODER_VORBIS, UserVoiceStream, UserVoiceOutput, Settings, 5), 0);
+	Voice = Made;
+	CUserStreamVoice* V = static_cast<CUserStreamVoice*>(Made);
+	V->PushBuffer({static_cast<uint32_t>(A.size()), A.data()}, 1, true);
+	V->PushBuffer({static_cast<uint32_t>(B.size()), B.data()}, 2, true);
+	std::vector<int16_t> Heard;
+	for (int i = 0; i < 400 && Heard.size() < 2u * Frames; ++i)
+		ASSERT_NE(Pull(256, Heard), SND_TOOL_ERROR);
+	ASSERT_GE(Heard.size(), 2u * Frames - 256);
+	EXPECT_NEAR(UserCrossingRate(Heard.data() + 2000, 8000, 22050), 441.0, 10.0);
+	EXPECT_NEAR(UserCrossingRate(Heard.data() + Frames + 1000, 8000, 22050), 882.0, 10.0);
+	EXPECT_EQ(GUserReleases.size(), 2u);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, TwoMarkers), 0);
+}
+} // namespace
