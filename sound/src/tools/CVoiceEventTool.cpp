@@ -3,6 +3,7 @@
 #include "managers/CSoundManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 int32_t CreateVoiceEventTool(CTool** Holder, const SndFormat& Format)
 {
@@ -100,6 +101,15 @@ int32_t CVoiceEventTool::Process(const SndToolRequest& Request, uint32_t& OutCou
 		uint32_t Got = 0;
 		S = m_pInput->Process({N - Total, Out + static_cast<size_t>(Total) * m_ulFrameSize}, Got, this);
 		Got = std::min(Got, N - Total);
+		// A span an input left silent is written as silence here: a request may
+		// hold both such a span and frames of the data that follows it.
+		if (SndIsSilentStatus(S))
+		{
+			if (Got)
+				std::memset(Out + static_cast<size_t>(Total) * m_ulFrameSize, 0, static_cast<size_t>(Got) * m_ulFrameSize);
+			S = S == SND_TOOL_SILENCE ? SND_TOOL_DATA : S == SND_TOOL_SILENT_SEGMENT_END ? SND_TOOL_SEGMENT_END
+																						  : SND_TOOL_SEGMENT_NEAR;
+		}
 		switch (S)
 		{
 		case SND_TOOL_FINISHED:
@@ -108,7 +118,6 @@ int32_t CVoiceEventTool::Process(const SndToolRequest& Request, uint32_t& OutCou
 				m_lState = SND_TOOL_STATE_FINISHED;
 			break;
 		case SND_TOOL_SEGMENT_END:
-		case SND_TOOL_SILENT_SEGMENT_END:
 			if (!m_bNearReported)
 				m_NearEnd();
 			m_bNearReported = false;
@@ -117,7 +126,6 @@ int32_t CVoiceEventTool::Process(const SndToolRequest& Request, uint32_t& OutCou
 			m_lEndCountdown = LatencyFrames();
 			break;
 		case SND_TOOL_SEGMENT_NEAR:
-		case SND_TOOL_SILENT_SEGMENT_NEAR:
 			if (m_bUntracked)
 			{
 				m_bEndPending = false;

@@ -8,9 +8,19 @@ namespace
 {
 constexpr SndFormat EventFormat = {SND_FORMAT_PCM_FRAMES, 16, 1, 44100};
 
+// A source of the event tool's tests: no inputs.
+class EventSourceTool : public CTool
+{
+public:
+	int32_t ConnectInput(CTool*) override { return -1; }
+	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
+	int32_t DisconnectInput(int32_t) override { return 0; }
+	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
+};
+
 // Segments of frames, each ending with an end status (4); a near end (5) is
 // answered by the pull that reaches Near frames before a segment's end.
-class SegmentTool : public CTool
+class SegmentTool : public EventSourceTool
 {
 public:
 	struct Segment
@@ -19,10 +29,6 @@ public:
 		int32_t Near; // -1: none
 	};
 	explicit SegmentTool(std::vector<Segment> Segments) : m_Segments(std::move(Segments)) { m_Format = EventFormat; }
-	int32_t ConnectInput(CTool*) override { return -1; }
-	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
-	int32_t DisconnectInput(int32_t) override { return 0; }
-	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
 	int32_t Process(const SndToolRequest& Request, uint32_t& Out, CTool*) override
 	{
 		Out = 0;
@@ -202,5 +208,72 @@ TEST_F(SndVoiceEventTest, OnlyTheSameFormatConnectsAndAPositionEventFires)
 	Run(Tool, 441, 5);
 	EXPECT_EQ(GEvents.Calls, (std::vector<std::string>{"position@3"}));
 	EXPECT_EQ(Tool.DisconnectInput(0), 1);
+}
+
+// Answers each pull by its script: a status, and whether the frames counted
+// are written (a silent status writes nothing, leaving what was in the buffer).
+class EventScriptTool : public EventSourceTool
+{
+public:
+	struct Answer
+	{
+		int32_t Status;
+		uint32_t Frames;
+	};
+	explicit EventScriptTool(std::vector<Answer> Script) : m_Script(std::move(Script)) { m_Format = EventFormat; }
+	int32_t Process(const SndToolRequest& Request, uint32_t& Out, CTool*) override
+	{
+		Out = 0;
+		if (m_ulAt >= m_Script.size())
+			return SND_TOOL_STARVED;
+		const Answer& A = m_Script[m_ulAt++];
+		Out = std::min(A.Frames, Request.Count);
+		if (!SndIsSilentStatus(A.Status))
+			for (uint32_t i = 0; i < Out; ++i)
+				static_cast<int16_t*>(Request.Buffer)[i] = static_cast<int16_t>(++m_sValue);
+		return A.Status;
+	}
+
+private:
+	std::vector<Answer> m_Script;
+	size_t m_ulAt = 0;
+	int16_t m_sValue = 0;
+};
+
+TEST_F(SndVoiceEventTest, ASilentSpanIsWrittenAsSilenceBesideTheFramesAroundIt)
+{
+	const struct
+	{
+		const char* Name;
+		std::vector<EventScriptTool::Answer> Script;
+		int32_t Status;
+		std::vector<int16_t> Frames;
+		std::vector<std::string> Calls;
+	} Cases[] = {
+		{"a silent segment end, then data", {{SND_TOOL_SILENT_SEGMENT_END, 3}, {SND_TOOL_DATA, 3}}, SND_TOOL_DATA,
+			{0, 0, 0, 1, 2, 3}, {"near@1", "end@1"}},
+		{"data, then silence to the end", {{SND_TOOL_SEGMENT_END, 2}, {SND_TOOL_SILENCE, 4}}, SND_TOOL_DATA,
+			{1, 2, 0, 0, 0, 0}, {"near@1", "end@1"}},
+		{"a silent near end", {{SND_TOOL_SILENT_SEGMENT_NEAR, 6}}, SND_TOOL_SEGMENT_NEAR, {0, 0, 0, 0, 0, 0},
+			{"near@1"}},
+		{"silence only", {{SND_TOOL_SILENCE, 6}}, SND_TOOL_DATA, {0, 0, 0, 0, 0, 0}, {}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		GEvents = {};
+		GEvents.Pull = 1;
+		EventScriptTool Source(C.Script);
+		CVoiceEventTool Tool;
+		ASSERT_TRUE(Tool.SetFormat(EventFormat));
+		ASSERT_EQ(Tool.ConnectInput(&Source), 0);
+		Listen(Tool);
+		std::vector<int16_t> Block(6, 0x7777);
+		uint32_t Out = 0;
+		EXPECT_EQ(Tool.Process({6, Block.data()}, Out, nullptr), C.Status);
+		EXPECT_EQ(Out, 6u);
+		EXPECT_EQ(Block, C.Frames);
+		EXPECT_EQ(GEvents.Calls, C.Calls);
+	}
 }
 } // namespace
