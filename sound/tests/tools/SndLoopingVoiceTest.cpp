@@ -99,4 +99,78 @@ TEST_F(SndLoopingVoiceTest, TheLoopStartSplitsTheData)
 	EXPECT_EQ(Voice.GetLoop().Size, 66150u);
 	EXPECT_EQ(Voice.GetLoop().Location, Sample.Frames.data());
 }
+
+// Left and right energy of stereo frames.
+std::pair<double, double> LoopSides(const std::vector<int16_t>& Frames)
+{
+	double L = 0, R = 0;
+	for (size_t i = 0; i + 1 < Frames.size(); i += 2)
+	{
+		L += static_cast<double>(Frames[i]) * Frames[i];
+		R += static_cast<double>(Frames[i + 1]) * Frames[i + 1];
+	}
+	return {L, R};
+}
+
+TEST_F(SndLoopingVoiceTest, EveryPassPansAsTheSampleVoiceDoes)
+{
+	constexpr SndFormat Stereo = {SND_FORMAT_PCM_FRAMES, 16, 2, 22050};
+	for (uint8_t Pan : {uint8_t(0), uint8_t(32), uint8_t(64), uint8_t(100), uint8_t(127)})
+	{
+		SCOPED_TRACE(int(Pan));
+		SndLoopSample Sample(300, 200);
+		SndParameters Params = SND_fn_stNeutralParameters();
+		Params.Pan = Pan;
+		Params.Flags |= SND_C_PARAM_NOT_3D;
+		CVoice* Plain = nullptr;
+		ASSERT_EQ(CreateSoftwareVoice(&Plain, &Sample.Resource.Sample.Source, Stereo, &Sample.Resource, &Params), 0);
+		std::vector<int16_t> Reference(2 * 250);
+		uint32_t Out = 0;
+		Plain->GetOutput()->Process({250, Reference.data()}, Out, nullptr);
+		ReleaseSoftwareVoice(&Plain);
+		const auto [RefL, RefR] = LoopSides(Reference);
+		CVoice* Voice = nullptr;
+		ASSERT_EQ(CreateLoopingVoice(&Voice, Stereo, &Sample.Resource, &Params), 0);
+		std::vector<int16_t> Block(2 * 250);
+		for (int Pull = 0; Pull < 8; ++Pull)
+		{
+			SCOPED_TRACE(Pull);
+			Voice->SetParams(Params);
+			ASSERT_NE(Voice->GetOutput()->Process({250, Block.data()}, Out, nullptr), SND_TOOL_ERROR);
+			const auto [L, R] = LoopSides(Block);
+			const double Balance = (R - L) / (R + L), RefBalance = (RefR - RefL) / (RefR + RefL);
+			EXPECT_NEAR(Balance, RefBalance, 0.02);
+		}
+		ReleaseSoftwareVoice(&Voice);
+	}
+}
+
+TEST_F(SndLoopingVoiceTest, APanChangedWhilePlayingIsHeardAsWithTheSampleVoice)
+{
+	constexpr SndFormat Stereo = {SND_FORMAT_PCM_FRAMES, 16, 2, 22050};
+	SndLoopSample Sample(0, 20000);
+	SndParameters Params = SND_fn_stNeutralParameters();
+	Params.Flags |= SND_C_PARAM_NOT_3D;
+	Params.Pan = 0;
+	CVoice* Plain = nullptr;
+	CVoice* Looping = nullptr;
+	ASSERT_EQ(CreateSoftwareVoice(&Plain, &Sample.Resource.Sample.Source, Stereo, &Sample.Resource, &Params), 0);
+	ASSERT_EQ(CreateLoopingVoice(&Looping, Stereo, &Sample.Resource, &Params), 0);
+	std::vector<int16_t> A(2 * 441), B(2 * 441);
+	for (int Pull = 0; Pull < 20; ++Pull)
+	{
+		SCOPED_TRACE(Pull);
+		Params.Pan = static_cast<uint8_t>(Pull * 6);
+		Plain->SetParams(Params);
+		Looping->SetParams(Params);
+		uint32_t Out = 0;
+		Plain->GetOutput()->Process({441, A.data()}, Out, nullptr);
+		Looping->GetOutput()->Process({441, B.data()}, Out, nullptr);
+		const auto [AL, AR] = LoopSides(A);
+		const auto [BL, BR] = LoopSides(B);
+		EXPECT_NEAR((BR - BL) / (BR + BL), (AR - AL) / (AR + AL), 0.02);
+	}
+	ReleaseSoftwareVoice(&Plain);
+	ReleaseSoftwareVoice(&Looping);
+}
 } // namespace
