@@ -44,7 +44,9 @@ struct SndMultitrackTrack
 	uint32_t Rate;
 	uint32_t Bits;
 	uint32_t Channels;
-	uint32_t Reserved[3];
+	uint32_t DecoderType; // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
+	SndReal Volume;		  // the track's level offset, 16.16 dB
+	uint32_t Reserved;
 };
 
 struct SndMultitrackArea
