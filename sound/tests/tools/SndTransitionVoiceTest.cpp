@@ -1,4 +1,6 @@
 #include "CTransitionVoice.h"
+#include "SndMultitrackFiles.h"
+#include "TDecoder.h"
 #include "SndTestSupport.h"
 #include "managers/CSoundManager.h"
 #include "sound/SndPlay.h"
@@ -234,5 +236,45 @@ TEST_F(SndTransitionVoiceTest, AVoiceNeedsAFirstResourceItCanPlay)
 	EXPECT_EQ(CreateTransitionVoice(&V, TransitionFormat, nullptr, nullptr, nullptr), -1);
 	EXPECT_EQ(CreateTransitionVoice(&V, TransitionFormat, &Unknown, nullptr, nullptr), -1);
 	EXPECT_EQ(V, nullptr);
+}
+
+TEST_F(SndTransitionVoiceTest, AMultitrackAfterASampleTakesOverOnAVoiceOfItsOwn)
+{
+	SndTransitionSample A(3000, 1, 0x50);
+	// Two mono tracks of 2205 frames at 22050 Hz, of levels 1000 and 500.
+	SndTestMultitrack M;
+	M.Prefixes.resize(2);
+	for (int c = 0; c < 3; ++c)
+	{
+		std::vector<std::vector<uint8_t>> Chunk(2);
+		for (int t = 0; t < 2; ++t)
+			for (int f = 0; f < 735; ++f)
+			{
+				const int16_t Level = t == 0 ? 1000 : 500;
+				Chunk[t].push_back(static_cast<uint8_t>(Level & 0xFF));
+				Chunk[t].push_back(static_cast<uint8_t>(Level >> 8));
+			}
+		M.Chunks.push_back(Chunk);
+	}
+	const std::vector<uint8_t> File = SndBuildMultitrack(M);
+	const SndMultitrackTrack Tracks[2] = {{22050, 16, 1, SND_DECODER_PCM, 0, 0}, {22050, 16, 1, SND_DECODER_PCM, 0, 0}};
+	SndResource Multi = {};
+	Multi.EditorId = 0x51;
+	Multi.Type = TYPE_MULTITRACK;
+	Multi.Loaded = 1;
+	Multi.Multitrack.TrackCount = 2;
+	Multi.Multitrack.Tracks = Tracks;
+	Multi.Multitrack.Source = {0, File.data(), 0, 44100, static_cast<uint32_t>(File.size()), 0};
+	CTransitionVoice* T = Make(&A.Resource, &Multi);
+	ASSERT_NE(T, nullptr);
+	bool SawNextVoice = false;
+	const std::vector<int16_t> Heard =
+		PullAll(256, 100, [&](int) { SawNextVoice = SawNextVoice || T->HasNextVoice(); });
+	EXPECT_TRUE(SawNextVoice);
+	ASSERT_GE(Heard.size(), 3000u + 2000u);
+	for (uint32_t i = 0; i < 3000; ++i)
+		ASSERT_EQ(Heard[i], A.Frames[i]) << i;
+	for (uint32_t i = 3000; i < 5000; ++i)
+		ASSERT_EQ(Heard[i], 1500) << i;
 }
 } // namespace
