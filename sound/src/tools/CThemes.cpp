@@ -134,16 +134,17 @@ std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme)
 	std::vector<SndResource*> List;
 	const uint32_t Passes = Theme.PlayCount ? Theme.PlayCount : 1;
 	const size_t Count = Theme.Parts.size();
-	// Play and repeat counts come from a file: the list stops at its bound.
-	bool Full = false;
+	// Play and repeat counts come from a file: the list stops at its bound, and
+	// so does the work, parts not loaded and repeats of nothing counting too.
+	uint64_t Steps = 0;
+	auto More = [&] { return List.size() < SND_C_THEME_MAX_LIST && ++Steps <= SND_C_THEME_MAX_STEPS; };
 	auto Add = [&](const SndThemePart& P) {
-		Full = List.size() >= SND_C_THEME_MAX_LIST;
-		if (!Full && P.Resource && P.Resource->Loaded)
+		if (P.Resource && P.Resource->Loaded)
 			List.push_back(P.Resource);
 	};
-	for (uint32_t Pass = 0; Pass < Passes && !Full; ++Pass)
+	for (uint32_t Pass = 0; Pass < Passes && More(); ++Pass)
 	{
-		for (size_t i = Pass == 0 ? 0 : Theme.LoopStart; i < Count && !Full; ++i)
+		for (size_t i = Pass == 0 ? 0 : Theme.LoopStart; i < Count && More(); ++i)
 		{
 			const SndThemePart& P = Theme.Parts[i];
 			if (!P.Repeat)
@@ -153,7 +154,7 @@ std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme)
 			}
 			if (P.GroupEnd)
 			{
-				for (uint32_t r = 0; r < P.RepeatCount && !Full; ++r)
+				for (uint32_t r = 0; r < P.RepeatCount && More(); ++r)
 					Add(P);
 				continue;
 			}
@@ -162,8 +163,8 @@ std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme)
 				++End;
 			if (End == Count)
 				--End; // an unclosed group (refused by the checks) runs to the last part
-			for (uint32_t r = 0; r < P.RepeatCount && !Full; ++r)
-				for (size_t k = i; k <= End && !Full; ++k)
+			for (uint32_t r = 0; r < P.RepeatCount && More(); ++r)
+				for (size_t k = i; k <= End && More(); ++k)
 					Add(Theme.Parts[k]);
 			i = End;
 		}

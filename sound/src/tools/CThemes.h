@@ -13,7 +13,8 @@
 constexpr uint32_t SND_C_THEME_FORM = 96;
 constexpr uint32_t SND_C_THEME_PART = 20;
 constexpr uint32_t SND_C_THEME_MAX_PARTS = 4096;
-constexpr uint32_t SND_C_THEME_MAX_LIST = 65536; // a play list holds no more parts
+constexpr uint32_t SND_C_THEME_MAX_LIST = 65536;	 // a play list holds no more parts
+constexpr uint32_t SND_C_THEME_MAX_STEPS = 1u << 20; // nor takes more steps to build
 constexpr uint32_t SND_C_THEME_TRANSITION_FOLLOW = 3; // the next theme continues at the following entry
 
 struct SndThemePart
@@ -58,5 +59,6 @@ bool SND_fn_bValidateTheme(const SndTheme& Theme);
 // The parts one play of a theme goes through, in order: one pass per play
 // count (at least one), the first from the first part and the others from the
 // loop start, parts not loaded left out and repeated parts and groups repeated;
-// no more than SND_C_THEME_MAX_LIST parts, whatever the counts ask.
+// no more than SND_C_THEME_MAX_LIST parts nor SND_C_THEME_MAX_STEPS steps,
+// whatever the counts ask.
 std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme);

@@ -90,6 +90,11 @@ TEST_F(SndThemeTest, APlayListStopsAtItsBoundWhateverTheCountsAsk)
 	SndThemeBank Bank;
 	const SndTheme T = MakeTheme(Bank, {{1, 1, 0, 0xFFFFFFFFu}, {2, 0, 1, 0}}, 0, 0xFFFFFFFFu);
 	EXPECT_EQ(SND_fn_vThemePlayList(T).size(), SND_C_THEME_MAX_LIST);
+	// Counts that would repeat nothing loaded, or nothing at all, for ever.
+	const SndTheme Unloaded = MakeTheme(Bank, {{7, 1, 1, 0xFFFFFFFFu}, {1, 0, 0, 0}}, 0, 0xFFFFFFFFu);
+	EXPECT_LE(SND_fn_vThemePlayList(Unloaded).size(), SND_C_THEME_MAX_STEPS);
+	const SndTheme Nothing = MakeTheme(Bank, {{1, 1, 1, 0}}, 0, 0xFFFFFFFFu);
+	EXPECT_TRUE(SND_fn_vThemePlayList(Nothing).empty());
 }
 
 TEST_F(SndThemeTest, AThemeIsCheckedForPartsTypesAndGroups)
