@@ -205,3 +205,63 @@ void CThemeChannel::Stop()
 	m_Queued.clear();
 	m_lState = SND_THEME_ENDED;
 }
+
+bool CThemeChannel::Holds(const CThemeInstance* Instance) const
+{
+	for (const auto& I : m_Instances)
+		if (I.get() == Instance)
+			return true;
+	return false;
+}
+
+CThemeChannel* CSndThemeManager::FindChannel(int32_t ChannelId) const
+{
+	if (ChannelId == -1)
+		return nullptr;
+	for (const Entry& E : m_Channels)
+		if (E.Channel->GetId() == ChannelId)
+			return E.Channel.get();
+	return nullptr;
+}
+
+CThemeChannel* CSndThemeManager::ChannelOf(const CThemeInstance* Instance) const
+{
+	for (const Entry& E : m_Channels)
+		if (Instance && E.Channel->Holds(Instance))
+			return E.Channel.get();
+	return nullptr;
+}
+
+CThemeInstance* CSndThemeManager::Play(int32_t ChannelId, const SndTheme& Theme, const SndParameters& Params,
+	bool Hardware)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	CThemeChannel* Channel = FindChannel(ChannelId);
+	for (const Entry& E : m_Channels)
+		if (E.Channel.get() == Channel && (Hardware || !E.Linkable))
+		{
+			SND_fn_vDisplayError(SND_ERR_DYNAMIC_PARAMS, "Hardware Stream Tool Themes are not linkable, new theme will not start");
+			return nullptr;
+		}
+	const bool Made = Channel == nullptr;
+	if (Made)
+	{
+		m_Channels.push_front({std::make_unique<CThemeChannel>(ChannelId, m_Format), !Hardware});
+		Channel = m_Channels.front().Channel.get();
+	}
+	CThemeInstance* I = Channel->Play(Theme, Params, Params.ForcedPart);
+	if (!I && Made)
+		m_Channels.pop_front();
+	return I;
+}
+
+void CSndThemeManager::Stop(CThemeInstance* Instance)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	for (auto It = m_Channels.begin(); It != m_Channels.end(); ++It)
+		if (It->Channel->Holds(Instance))
+		{
+			m_Channels.erase(It);
+			return;
+		}
+}

@@ -14,7 +14,7 @@
 class CVoice;
 class CTransitionVoice;
 
-constexpr uint32_t SND_C_THEME_NO_ENTRY = 4095;
+constexpr uint32_t SND_C_THEME_NO_ENTRY = SND_C_NO_FORCED_PART;
 
 enum SndThemeChannelState : int32_t
 {
@@ -53,6 +53,7 @@ public:
 	int32_t GetId() const { return m_lId; }
 	CThemeInstance* GetCurrent() const { return m_pCurrent; }
 	CThemeInstance* GetNext() const { return m_pNext; }
+	bool Holds(const CThemeInstance* Instance) const;
 
 	// The engine-wide callbacks of transition voices lead here.
 	static void InstallCallbacks();
@@ -81,4 +82,30 @@ private:
 		uint32_t Index; // its entry in the instance's list (past the list: the end part)
 	};
 	std::deque<Queued> m_Queued;
+};
+
+// The theme channels, newest first.
+class CSndThemeManager
+{
+public:
+	explicit CSndThemeManager(const SndFormat& Format) : m_Format(Format) { CThemeChannel::InstallCallbacks(); }
+
+	// Plays a theme on the channel of that id (-1: a channel of its own), made
+	// when there is none: the instance, or null. A theme the renderer would
+	// play in hardware links to no playing theme, nor a theme to one playing so.
+	CThemeInstance* Play(int32_t ChannelId, const SndTheme& Theme, const SndParameters& Params, bool Hardware);
+	// Ends the instance's channel; an emptied channel goes.
+	void Stop(CThemeInstance* Instance);
+	CThemeChannel* FindChannel(int32_t ChannelId) const;
+	CThemeChannel* ChannelOf(const CThemeInstance* Instance) const;
+	size_t GetChannelCount() const { return m_Channels.size(); }
+
+private:
+	SndFormat m_Format;
+	struct Entry
+	{
+		std::unique_ptr<CThemeChannel> Channel;
+		bool Linkable;
+	};
+	std::deque<Entry> m_Channels;
 };

@@ -192,4 +192,49 @@ TEST_F(SndThemeChannelTest, AForcedEntryStartsThereAndAStoppedChannelIsSilent)
 	EXPECT_EQ(Channel->GetState(), SND_THEME_ENDED);
 	EXPECT_EQ(Channel->GetCurrent(), nullptr);
 }
+
+TEST_F(SndThemeChannelTest, TheManagerKeepsAChannelPerIdAndLinksOnlySoftwareThemes)
+{
+	const char* const NotLinkable = "Hardware Stream Tool Themes are not linkable, new theme will not start";
+	const struct
+	{
+		const char* Name;
+		int32_t FirstId;
+		bool FirstHardware;
+		int32_t SecondId;
+		bool SecondHardware;
+		bool SecondPlays;
+		size_t Channels;
+	} Cases[] = {
+		{"the same channel", 3, false, 3, false, true, 1},
+		{"two channels", 3, false, 4, false, true, 2},
+		{"channels of their own", -1, false, -1, false, true, 2},
+		{"a hardware theme on a busy channel", 3, false, 3, true, false, 1},
+		{"a theme on a hardware theme's channel", 3, true, 3, false, false, 1},
+		{"a hardware theme on another channel", 3, true, 4, true, true, 2},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		SndThemeParts Parts(3);
+		const SndTheme T = Parts.Theme({1, 2, 3}, 0, 0);
+		CSndThemeManager Manager(ThemeFormat);
+		CThemeInstance* A = Manager.Play(C.FirstId, T, Params, C.FirstHardware);
+		ASSERT_NE(A, nullptr);
+		CThemeInstance* B = Manager.Play(C.SecondId, T, Params, C.SecondHardware);
+		EXPECT_EQ(B != nullptr, C.SecondPlays);
+		EXPECT_EQ(CountReports(SND_ERR_DYNAMIC_PARAMS, NotLinkable), C.SecondPlays ? 0 : 1);
+		EXPECT_EQ(Manager.GetChannelCount(), C.Channels);
+		if (B)
+		{
+			EXPECT_EQ(Manager.ChannelOf(A) == Manager.ChannelOf(B), C.Channels == 1);
+			if (C.Channels == 1)
+				EXPECT_EQ(Manager.ChannelOf(A)->GetNext(), B);
+		}
+		Manager.Stop(A);
+		EXPECT_EQ(Manager.ChannelOf(A), nullptr);
+		EXPECT_EQ(Manager.GetChannelCount(), C.Channels - 1);
+	}
+}
 } // namespace
