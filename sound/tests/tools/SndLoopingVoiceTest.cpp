@@ -148,13 +148,16 @@ TEST_F(SndLoopingVoiceTest, EveryPassPansAsTheSampleVoiceDoes)
 TEST_F(SndLoopingVoiceTest, APanChangedWhilePlayingIsHeardAsWithTheSampleVoice)
 {
 	constexpr SndFormat Stereo = {SND_FORMAT_PCM_FRAMES, 16, 2, 22050};
-	SndLoopSample Sample(0, 20000);
+	// Passes of 1000 frames: the pan changes in the middle of passes and across their ends;
+	// the sample voice plays a sample long enough to last.
+	SndLoopSample Sample(300, 700);
+	SndLoopSample Long(0, 20000);
 	SndParameters Params = SND_fn_stNeutralParameters();
 	Params.Flags |= SND_C_PARAM_NOT_3D;
 	Params.Pan = 0;
 	CVoice* Plain = nullptr;
 	CVoice* Looping = nullptr;
-	ASSERT_EQ(CreateSoftwareVoice(&Plain, &Sample.Resource.Sample.Source, Stereo, &Sample.Resource, &Params), 0);
+	ASSERT_EQ(CreateSoftwareVoice(&Plain, &Long.Resource.Sample.Source, Stereo, &Long.Resource, &Params), 0);
 	ASSERT_EQ(CreateLoopingVoice(&Looping, Stereo, &Sample.Resource, &Params), 0);
 	std::vector<int16_t> A(2 * 441), B(2 * 441);
 	for (int Pull = 0; Pull < 20; ++Pull)
