@@ -7,6 +7,7 @@
 #include "sound/SndPlay.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -208,5 +209,43 @@ TEST_F(SndMultiTrackVoiceTest, SwitchingToFewerTracksKeepsTheirChains)
 	EXPECT_EQ(V->GetTrackChain(1), Second);
 	EXPECT_EQ(V->GetTrackChain(2), nullptr);
 	EXPECT_NEAR(Mean(441, 2, 4), 3500.0, 35.0);
+}
+
+TEST_F(SndMultiTrackVoiceTest, ThePitchStaysAtMostOneAndTheVolumeScalesTheSum)
+{
+	const std::string Clamp =
+		"Pitch factor cannot be greater than 1.0 for MultiTrack resources.\nPitch ratio will be clamp to 1.0)";
+	const struct
+	{
+		const char* Name;
+		double Pitch, Volume, ResourceVolume;
+		int Reports;
+		double Scale;
+	} Cases[] = {
+		{"as it is", 1.0, 0.0, 0.0, 0, 1.0},
+		{"a pitch above one", 1.5, 0.0, 0.0, 1, 1.0},
+		{"six decibels down", 1.0, -6.0, 0.0, 0, std::pow(10.0, -6.0 / 20.0)},
+		{"the resource's volume with the voice's", 1.0, -3.0, -3.0, 0, std::pow(10.0, -6.0 / 20.0)},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		ReleaseSoftwareVoice(&Voice);
+		SndMultiTrackFixture F({22050, 22050}, {3000, 1000}, 20);
+		F.Resource.Volume = R(C.ResourceVolume);
+		CMultiTrackVoice* V = Make(F);
+		ASSERT_NE(V, nullptr);
+		SndParameters Params = SND_fn_stNeutralParameters();
+		Params.Flags |= SND_C_PARAM_NOT_3D;
+		Params.Pitch = R(C.Pitch);
+		Params.Volume = R(C.Volume);
+		Voice->SetParams(Params);
+		EXPECT_EQ(CountReports(SND_ERR_DYNAMIC_PARAMS, Clamp), C.Reports);
+		// At a pitch of 1.0 every pull gives its frames at the level of the sum.
+		EXPECT_NEAR(Mean(441, 2, 10), 4000.0 * C.Scale, 4000.0 * C.Scale * 0.02);
+		// The data went at the pace of the output: 12 pulls of 20 ms.
+		EXPECT_NEAR(D(Voice->GetPosition()), 0.24, 0.03);
+	}
 }
 } // namespace
