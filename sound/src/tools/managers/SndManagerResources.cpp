@@ -172,7 +172,8 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.SoftwareOcclusion = BankForm->Flag32;
 	S.Looping = BankForm->Looping;
 	S.Streamed = BankForm->Streamed;
-	// Every sample is mixed in software: this renderer keeps no hardware buffers.
+	// Every sample is mixed in software for now: the bank words that would hand a
+	// sample to the renderer's hardware voices are not read yet.
 	S.ToolMixing = 1;
 	S.Allow3D = 0;
 	S.Rate = BankForm->FrameRate;
