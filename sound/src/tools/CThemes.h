@@ -13,8 +13,8 @@
 constexpr uint32_t SND_C_THEME_FORM = 96;
 constexpr uint32_t SND_C_THEME_PART = 20;
 constexpr uint32_t SND_C_THEME_MAX_PARTS = 4096;
-constexpr uint32_t SND_C_THEME_MAX_LIST = 65536;	 // a play list holds no more parts
-constexpr uint32_t SND_C_THEME_MAX_STEPS = 1u << 20; // nor takes more steps to build
+constexpr uint32_t SND_C_THEME_MAX_LIST = 16384;	 // a play list holds no more parts
+constexpr uint32_t SND_C_THEME_MAX_STEPS = 1u << 18; // nor takes more steps to build
 constexpr uint32_t SND_C_THEME_TRANSITION_FOLLOW = 3; // the next theme continues at the following entry
 
 struct SndThemePart
