@@ -31,6 +31,17 @@ int32_t SND_fn_lGetDefaultFadeCurve(int32_t Index);
 
 bool SND_fn_bSetReverbTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetOcclusionMaterialTable(const uint8_t* Rows, uint32_t Count);
+// An occlusion material row as the project gives it.
+struct SndOcclusionMaterialRow
+{
+	uint32_t Id;
+	int32_t Occlusion; // mB, for hardware occlusion
+	float LFRatio, RoomRatio, DirectRatio;
+	float Attenuation; // dB per unit of amount, for software occlusion
+};
+static_assert(sizeof(SndOcclusionMaterialRow) == SND_C_OCCLUSION_ROW);
+// The row of that id; false when the project has none.
+bool SND_fn_bFindOcclusionMaterial(uint32_t Id, SndOcclusionMaterialRow* Out);
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetSoundTextureTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetBankTable(const uint8_t* Rows, uint32_t Count);

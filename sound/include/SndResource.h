@@ -36,6 +36,7 @@ struct SndSampleArea
 	uint32_t AttackFrames;
 	uint32_t LoopFrames;
 	uint32_t SoftwareOcclusion;
+	uint32_t AttackBytes; // the loop start in the data's bytes
 };
 
 struct SndMultitrackTrack
@@ -43,7 +44,9 @@ struct SndMultitrackTrack
 	uint32_t Rate;
 	uint32_t Bits;
 	uint32_t Channels;
-	uint32_t Reserved[3];
+	uint32_t DecoderType; // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
+	SndReal Volume;		  // the track's level offset, 16.16 dB
+	uint32_t Reserved;
 };
 
 struct SndMultitrackArea

@@ -21,6 +21,17 @@ namespace dsnd
 	constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
 	constexpr HRESULT DSERR_ALLOCATED = static_cast<HRESULT>(0x8878000Au);
 	constexpr HRESULT DSERR_BUFFERLOST = static_cast<HRESULT>(0x88780096u);
+	constexpr HRESULT DSERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
+	constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+	constexpr HRESULT DSERR_CONTROLUNAVAIL = static_cast<HRESULT>(0x8878001Eu);
+	constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x88780032u);
+	constexpr HRESULT DSERR_PRIOLEVELNEEDED = static_cast<HRESULT>(0x88780046u);
+	constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
+	constexpr HRESULT DSERR_ALREADYINITIALIZED = static_cast<HRESULT>(0x88780082u);
+	constexpr HRESULT DSERR_OTHERAPPHASPRIO = static_cast<HRESULT>(0x887800A0u);
+	constexpr HRESULT DSERR_UNINITIALIZED = static_cast<HRESULT>(0x887800AAu);
+	// A success: the 3D algorithm asked for is not there and plain panning plays.
+	constexpr HRESULT DS_NO_VIRTUALIZATION = 0x0878000A;
 	inline bool Failed(HRESULT R) { return R < 0; }
 
 	constexpr DWORD DSSCL_PRIORITY = 2;
@@ -31,7 +42,17 @@ namespace dsnd
 	constexpr DWORD DSBCAPS_CTRLPAN = 0x40;
 	constexpr DWORD DSBCAPS_CTRLVOLUME = 0x80;
 	constexpr DWORD DSBCAPS_GLOBALFOCUS = 0x8000;
+	constexpr DWORD DSBCAPS_LOCDEFER = 0x40000;
 	constexpr DWORD DSBPLAY_LOOPING = 0x1;
+	constexpr DWORD DSBPLAY_LOCSOFTWARE = 0x4;
+	constexpr DWORD DSBSTATUS_PLAYING = 0x1;
+	constexpr DWORD DSBSTATUS_BUFFERLOST = 0x2;
+	constexpr DWORD DSBSTATUS_LOOPING = 0x4;
+	constexpr DWORD DSBSTATUS_LOCHARDWARE = 0x8;
+	constexpr DWORD DSBSTATUS_LOCSOFTWARE = 0x10;
+	constexpr DWORD DSBSTATUS_TERMINATED = 0x20;
+	constexpr DWORD DS3DMODE_NORMAL = 0;
+	constexpr DWORD DS3DMODE_DISABLE = 2;
 	constexpr DWORD DSBLOCK_ENTIREBUFFER = 0x2;
 	constexpr DWORD DS3D_IMMEDIATE = 0;
 	constexpr DWORD DS3D_DEFERRED = 1;
@@ -54,6 +75,27 @@ namespace dsnd
 	extern const Guid IID_IDirectSound3DListener8; // {279AFA84-4981-11CE-A521-0020AF0BE560}
 	extern const Guid IID_IDirectSoundBuffer8; // {6825A449-7524-4D82-920F-50E36AB3AB1E}
 	extern const Guid IID_IDirectSound3DBuffer8; // {279AFA86-4981-11CE-A521-0020AF0BE560}
+	extern const Guid IID_IKsPropertySet; // {31EFAC30-515C-11D0-A9AA-00AA0061BE93}
+	extern const Guid DSPROPSETID_EAX30_BufferProperties; // {A8FA6881-B476-11D3-BDB9-00C0F02DDF87}
+	extern const Guid DSPROPSETID_EAX30_ListenerProperties; // {A8FA6882-B476-11D3-BDB9-00C0F02DDF87}
+
+	// Buffer properties of the reverb set and their records.
+	constexpr DWORD DSPROPERTY_EAXBUFFER_OBSTRUCTIONPARAMETERS = 2;
+	constexpr DWORD DSPROPERTY_EAXBUFFER_OCCLUSIONPARAMETERS = 3;
+	constexpr DWORD DSPROPERTY_EAXBUFFER_ROOM = 7;
+	constexpr DWORD DSPROPERTY_EAXBUFFER_IMMEDIATE = 0;
+	struct EaxObstruction
+	{
+		LONG lObstruction;
+		float flObstructionLFRatio;
+	};
+	struct EaxOcclusion
+	{
+		LONG lOcclusion;
+		float flOcclusionLFRatio;
+		float flOcclusionRoomRatio;
+		float flOcclusionDirectRatio;
+	};
 
 	struct WaveFormat
 	{
@@ -121,6 +163,16 @@ namespace dsnd
 		virtual HRESULT SetPosition(float X, float Y, float Z, DWORD Apply) = 0;
 		virtual HRESULT SetMinDistance(float Distance, DWORD Apply) = 0;
 		virtual HRESULT SetMaxDistance(float Distance, DWORD Apply) = 0;
+		virtual HRESULT SetVelocity(float X, float Y, float Z, DWORD Apply) = 0;
+		virtual HRESULT SetMode(DWORD Mode, DWORD Apply) = 0;
+	};
+
+	// A buffer's property sets (the reverb's per-buffer properties).
+	class PropertySet : public Unknown
+	{
+	public:
+		virtual HRESULT Set(const Guid& Set, DWORD Id, void* Instance, DWORD InstanceBytes, const void* Data,
+			DWORD DataBytes) = 0;
 	};
 
 	class SoundBuffer : public Unknown
@@ -137,6 +189,9 @@ namespace dsnd
 		virtual HRESULT SetVolume(LONG Millibels) = 0;
 		virtual HRESULT SetPan(LONG Pan) = 0;
 		virtual HRESULT SetFrequency(DWORD Hertz) = 0;
+		virtual HRESULT SetCurrentPosition(DWORD Position) = 0;
+		virtual HRESULT GetStatus(DWORD* Status) = 0;
+		virtual HRESULT AcquireResources(DWORD Flags) = 0;
 	};
 
 	class DirectSound : public Unknown

@@ -32,6 +32,14 @@ namespace dsnd
 		bool Eax = false; // the reverb-capable entry answers
 		DWORD WriteGap = 0;
 		bool LoseLock = false;
+		// Play answers that the 3D algorithm asked for is missing (a success).
+		bool NoVirtualization = false;
+		// Every call whose log entry starts with this fails with FailResult (empty: none).
+		std::string FailCall;
+		HRESULT FailResult = DSERR_GENERIC;
+		// Whether the device made last came from the reverb-capable entry; its 3D
+		// buffers then sit in hardware and have the reverb's property set.
+		bool EaxDevice = false;
 
 		// State the recording objects keep here so the test can read it after release.
 		struct BufferState
@@ -45,6 +53,14 @@ namespace dsnd
 			LONG Pan = 0;
 			DWORD Frequency = 0;
 			bool Released = false;
+			DWORD Mode = 0; // DS3DMODE_NORMAL until set
+			Vector3 Position = {};
+			Vector3 Velocity = {};
+			float MinDistance = 1.0f;
+			float MaxDistance = 1.0e9f;
+			LONG Room = 0;
+			EaxObstruction Obstruction = {};
+			EaxOcclusion Occlusion = {};
 		};
 		std::vector<BufferState> Buffers;
 		Listener3DParams Listener = {};

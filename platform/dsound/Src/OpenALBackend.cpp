@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,8 +110,8 @@ namespace dsnd
 		class AlBuffer3D : public Buffer3D
 		{
 		public:
-			AlBuffer3D(ALuint Source, SoundBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
-			~AlBuffer3D() override { m_Owner->Release(); }
+			AlBuffer3D(ALuint Source, AlStreamBuffer* Owner);
+			~AlBuffer3D() override;
 			HRESULT SetPosition(float X, float Y, float Z, DWORD) override
 			{
 				alSource3f(m_Source, AL_POSITION, X, Y, -Z);
@@ -126,9 +127,32 @@ namespace dsnd
 				alSourcef(m_Source, AL_MAX_DISTANCE, D);
 				return DS_OK;
 			}
+			HRESULT SetVelocity(float X, float Y, float Z, DWORD) override
+			{
+				alSource3f(m_Source, AL_VELOCITY, X, Y, -Z);
+				return DS_OK;
+			}
+			HRESULT SetMode(DWORD Mode, DWORD) override;
 
 		private:
 			ALuint m_Source;
+			AlStreamBuffer* m_Owner;
+		};
+
+		// The reverb's buffer properties. Buffers here report that they play in
+		// software, so the engine attenuates occlusion itself and never sends these;
+		// what arrives is kept and answered.
+		class AlPropertySet : public PropertySet
+		{
+		public:
+			explicit AlPropertySet(SoundBuffer* Owner) : m_Owner(Owner) { m_Owner->AddRef(); }
+			~AlPropertySet() override { m_Owner->Release(); }
+			HRESULT Set(const Guid& Set, DWORD, void*, DWORD, const void* Data, DWORD) override
+			{
+				return Data && Set == DSPROPSETID_EAX30_BufferProperties ? DS_OK : DSERR_INVALIDPARAM;
+			}
+
+		private:
 			SoundBuffer* m_Owner;
 		};
 
@@ -166,6 +190,15 @@ namespace dsnd
 			}
 			HRESULT SetPan(LONG) override { return DS_OK; }
 			HRESULT SetFrequency(DWORD) override { return DS_OK; }
+			HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
+			HRESULT GetStatus(DWORD* Status) override
+			{
+				if (!Status)
+					return DSERR_INVALIDPARAM;
+				*Status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+				return DS_OK;
+			}
+			HRESULT AcquireResources(DWORD) override { return DSERR_INVALIDCALL; }
 		};
 
 		// A sound buffer as a memory ring fed to one source.
@@ -190,6 +223,11 @@ namespace dsnd
 				if (Iid == IID_IDirectSound3DBuffer8 && (m_Flags & DSBCAPS_CTRL3D))
 				{
 					*Out = static_cast<Buffer3D*>(new AlBuffer3D(m_Source, this));
+					return DS_OK;
+				}
+				if (Iid == IID_IKsPropertySet)
+				{
+					*Out = static_cast<PropertySet*>(new AlPropertySet(this));
 					return DS_OK;
 				}
 				return DSERR_NOINTERFACE;
@@ -253,12 +291,65 @@ namespace dsnd
 				alSourcef(m_Source, AL_GAIN, MillibelsToGain(V));
 				return DS_OK;
 			}
-			HRESULT SetPan(LONG) override { return DS_OK; }
+			HRESULT SetPan(LONG Pan) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Pan = std::clamp<LONG>(Pan, DSBVOLUME_MIN, -DSBVOLUME_MIN);
+				return DS_OK;
+			}
+			// A buffer without 3D processing plays as the device's own 2D buffers do:
+			// a mono one on both sides at full level (less its pan), a stereo one
+			// side for side, neither placed around the listener.
+			void SetFlat(bool Flat)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Flat = Flat;
+				alSourcei(m_Source, AL_SOURCE_RELATIVE, Flat ? AL_TRUE : AL_FALSE);
+				if (Flat)
+					alSource3f(m_Source, AL_POSITION, 0, 0, 0);
+				alSourcef(m_Source, AL_ROLLOFF_FACTOR, Flat ? 0.0f : 1.0f);
+				alSourcei(m_Source, AL_DIRECT_CHANNELS_SOFT, Flat && StereoOut() ? AL_TRUE : AL_FALSE);
+			}
+			bool StereoOut() const;
 			HRESULT SetFrequency(DWORD Hertz) override
 			{
 				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
 				return DS_OK;
 			}
+			// The queue starts again from the new place.
+			HRESULT SetCurrentPosition(DWORD Position) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				alSourceStop(m_Source);
+				ALint Queued = 0;
+				alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &Queued);
+				while (Queued-- > 0)
+				{
+					ALuint Done = 0;
+					alSourceUnqueueBuffers(m_Source, 1, &Done);
+					m_Free.push_back(Done);
+				}
+				m_QueuedSizes.clear();
+				m_Played = m_Fed = std::min<DWORD>(Position, m_Size - 1);
+				FeedLocked();
+				return DS_OK;
+			}
+			HRESULT GetStatus(DWORD* Status) override
+			{
+				if (!Status)
+					return DSERR_INVALIDPARAM;
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				FeedLocked();
+				ALint State = 0;
+				alGetSourcei(m_Source, AL_SOURCE_STATE, &State);
+				// A one-shot buffer has ended once all of it was handed over and heard.
+				if (m_Playing && !m_Looping && m_Fed >= m_Size && State != AL_PLAYING)
+					m_Playing = false;
+				*Status = (m_Playing ? DSBSTATUS_PLAYING : 0) | (m_Playing && m_Looping ? DSBSTATUS_LOOPING : 0) |
+					DSBSTATUS_LOCSOFTWARE;
+				return DS_OK;
+			}
+			HRESULT AcquireResources(DWORD) override { return DS_OK; }
 			void Feed()
 			{
 				std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -281,6 +372,10 @@ namespace dsnd
 			std::vector<ALuint> m_Free;
 			std::deque<DWORD> m_QueuedSizes;
 			std::vector<uint8_t> m_Scratch;
+			std::vector<int16_t> m_Wide; // a flat mono chunk on both sides
+			bool m_Flat = false;
+			bool m_QueuedFlat = false; // how the buffers now queued were made
+			LONG m_Pan = 0;
 			uint64_t m_Played = 0; // bytes of finished queued buffers
 			uint64_t m_Fed = 0; // bytes handed to the source
 			bool m_Playing = false;
@@ -290,7 +385,7 @@ namespace dsnd
 		class AlDevice : public DirectSound
 		{
 		public:
-			AlDevice(ALCdevice* Device, ALCcontext* Context) : m_Device(Device), m_Context(Context)
+			AlDevice(ALCdevice* Device, ALCcontext* Context, bool Stereo) : m_Device(Device), m_Context(Context), m_Stereo(Stereo)
 			{
 				std::lock_guard<std::mutex> Lock(GDeviceMutex);
 				GCurrent = this;
@@ -359,9 +454,13 @@ namespace dsnd
 				return true;
 			}
 
+			// Whether the device plays two sides (a loopback device may render one).
+			bool Stereo() const { return m_Stereo; }
+
 		private:
 			ALCdevice* m_Device;
 			ALCcontext* m_Context;
+			bool m_Stereo;
 			std::mutex m_Mutex;
 			std::vector<AlStreamBuffer*> m_Streams;
 		};
@@ -392,13 +491,20 @@ namespace dsnd
 				return;
 			}
 			m_Free.assign(m_Buffers, m_Buffers + SND_C_AL_BUFFERS);
-			if (!(m_Flags & DSBCAPS_CTRL3D))
-			{
-				// The software mix plays as it is, beside the listener.
-				alSourcei(m_Source, AL_SOURCE_RELATIVE, AL_TRUE);
-				alSource3f(m_Source, AL_POSITION, 0, 0, 0);
-				alSourcef(m_Source, AL_ROLLOFF_FACTOR, 0);
-			}
+			// The software mix plays as it is, beside the listener.
+			SetFlat(!(m_Flags & DSBCAPS_CTRL3D));
+		}
+
+		bool AlStreamBuffer::StereoOut() const { return m_Device->Stereo(); }
+
+		AlBuffer3D::AlBuffer3D(ALuint Source, AlStreamBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
+		AlBuffer3D::~AlBuffer3D() { m_Owner->Release(); }
+		HRESULT AlBuffer3D::SetMode(DWORD Mode, DWORD)
+		{
+			if (Mode != DS3DMODE_NORMAL && Mode != DS3DMODE_DISABLE)
+				return DSERR_INVALIDPARAM;
+			m_Owner->SetFlat(Mode == DS3DMODE_DISABLE);
+			return DS_OK;
 		}
 
 		AlStreamBuffer::~AlStreamBuffer()
@@ -444,7 +550,26 @@ namespace dsnd
 					std::memcpy(m_Scratch.data() + Head, m_Ring.data(), Bytes - Head);
 				const ALuint B = m_Free.back();
 				m_Free.pop_back();
-				alBufferData(B, m_AlFormat, m_Scratch.data(), static_cast<ALsizei>(Bytes), static_cast<ALsizei>(m_Rate));
+				// One queue holds buffers of one format: the flat form changes only between queues.
+				if (m_QueuedSizes.empty())
+					m_QueuedFlat = m_Flat && m_AlFormat == AL_FORMAT_MONO16 && StereoOut();
+				if (m_QueuedFlat)
+				{
+					const float Left = m_Pan > 0 ? MillibelsToGain(-m_Pan) : 1.0f;
+					const float Right = m_Pan < 0 ? MillibelsToGain(m_Pan) : 1.0f;
+					const DWORD Samples = Bytes / 2;
+					m_Wide.resize(static_cast<size_t>(Samples) * 2);
+					for (DWORD i = 0; i < Samples; ++i)
+					{
+						int16_t V;
+						std::memcpy(&V, m_Scratch.data() + 2 * i, 2);
+						m_Wide[2 * i] = static_cast<int16_t>(std::lround(V * Left));
+						m_Wide[2 * i + 1] = static_cast<int16_t>(std::lround(V * Right));
+					}
+					alBufferData(B, AL_FORMAT_STEREO16, m_Wide.data(), static_cast<ALsizei>(Samples * 4), static_cast<ALsizei>(m_Rate));
+				}
+				else
+					alBufferData(B, m_AlFormat, m_Scratch.data(), static_cast<ALsizei>(Bytes), static_cast<ALsizei>(m_Rate));
 				alSourceQueueBuffers(m_Source, 1, &B);
 				m_QueuedSizes.push_back(Bytes);
 				m_Fed += Bytes;
@@ -490,7 +615,7 @@ namespace dsnd
 			return DSERR_NODRIVER;
 		}
 		alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-		*Out = new AlDevice(Device, Context);
+		*Out = new AlDevice(Device, Context, !m_Loopback || m_Channels == 2);
 		return DS_OK;
 	}
 

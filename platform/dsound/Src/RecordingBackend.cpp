@@ -76,6 +76,113 @@ namespace dsnd
 			RecordingBackend& m_B;
 		};
 
+		std::string Floats(std::initializer_list<float> Args)
+		{
+			std::string S = "(";
+			bool First = true;
+			for (float A : Args)
+			{
+				char T[32];
+				std::snprintf(T, sizeof T, "%s%g", First ? "" : ", ", static_cast<double>(A));
+				S += T;
+				First = false;
+			}
+			return S + ")";
+		}
+
+		// Logs a call; the test's chosen failure answers it in place of Ok.
+		HRESULT Logged(RecordingBackend& B, const std::string& Entry, HRESULT Ok = DS_OK)
+		{
+			B.Log.push_back(Entry);
+			if (!B.FailCall.empty() && Entry.compare(0, B.FailCall.size(), B.FailCall) == 0)
+				return B.FailResult;
+			return Ok;
+		}
+
+		// The 3D control and the property set of a secondary buffer, each holding
+		// a reference to the buffer they steer.
+		class RecBuffer3D : public Buffer3D
+		{
+		public:
+			RecBuffer3D(RecordingBackend& B, size_t Index, SoundBuffer* Owner) : m_B(B), m_Index(Index), m_Owner(Owner)
+			{
+				m_Owner->AddRef();
+			}
+			~RecBuffer3D() override { m_Owner->Release(); }
+			RecordingBackend::BufferState& State() { return m_B.Buffers[m_Index]; }
+			HRESULT SetPosition(float X, float Y, float Z, DWORD Apply) override
+			{
+				State().Position = {X, Y, Z};
+				return Logged(m_B, "Secondary3D.SetPosition" + Floats({X, Y, Z}) + " " + std::to_string(Apply));
+			}
+			HRESULT SetMinDistance(float D, DWORD Apply) override
+			{
+				State().MinDistance = D;
+				return Logged(m_B, "Secondary3D.SetMinDistance" + Floats({D}) + " " + std::to_string(Apply));
+			}
+			HRESULT SetMaxDistance(float D, DWORD Apply) override
+			{
+				State().MaxDistance = D;
+				return Logged(m_B, "Secondary3D.SetMaxDistance" + Floats({D}) + " " + std::to_string(Apply));
+			}
+			HRESULT SetVelocity(float X, float Y, float Z, DWORD Apply) override
+			{
+				State().Velocity = {X, Y, Z};
+				return Logged(m_B, "Secondary3D.SetVelocity" + Floats({X, Y, Z}) + " " + std::to_string(Apply));
+			}
+			HRESULT SetMode(DWORD Mode, DWORD Apply) override
+			{
+				const HRESULT R = Logged(m_B, Call("Secondary3D.SetMode", {Mode, Apply}));
+				if (!Failed(R))
+					State().Mode = Mode;
+				return R;
+			}
+
+		private:
+			RecordingBackend& m_B;
+			size_t m_Index;
+			SoundBuffer* m_Owner;
+		};
+
+		class RecPropertySet : public PropertySet
+		{
+		public:
+			RecPropertySet(RecordingBackend& B, size_t Index, SoundBuffer* Owner) : m_B(B), m_Index(Index), m_Owner(Owner)
+			{
+				m_Owner->AddRef();
+			}
+			~RecPropertySet() override { m_Owner->Release(); }
+			HRESULT Set(const Guid& Set, DWORD Id, void*, DWORD, const void* Data, DWORD Bytes) override
+			{
+				RecordingBackend::BufferState& S = m_B.Buffers[m_Index];
+				const bool Buffer = Set == DSPROPSETID_EAX30_BufferProperties;
+				if (Buffer && Id == DSPROPERTY_EAXBUFFER_ROOM && Data && Bytes == 4)
+				{
+					std::memcpy(&S.Room, Data, 4);
+					return Logged(m_B, Call("SecondaryEax.Set(Room)", {S.Room}));
+				}
+				if (Buffer && Id == DSPROPERTY_EAXBUFFER_OBSTRUCTIONPARAMETERS && Data && Bytes == sizeof(EaxObstruction))
+				{
+					std::memcpy(&S.Obstruction, Data, sizeof S.Obstruction);
+					return Logged(m_B, "SecondaryEax.Set(Obstruction)" +
+						Floats({static_cast<float>(S.Obstruction.lObstruction), S.Obstruction.flObstructionLFRatio}));
+				}
+				if (Buffer && Id == DSPROPERTY_EAXBUFFER_OCCLUSIONPARAMETERS && Data && Bytes == sizeof(EaxOcclusion))
+				{
+					std::memcpy(&S.Occlusion, Data, sizeof S.Occlusion);
+					return Logged(m_B, "SecondaryEax.Set(Occlusion)" +
+						Floats({static_cast<float>(S.Occlusion.lOcclusion), S.Occlusion.flOcclusionLFRatio,
+							S.Occlusion.flOcclusionRoomRatio, S.Occlusion.flOcclusionDirectRatio}));
+				}
+				return Logged(m_B, Call("SecondaryEax.Set(?)", {Id, Bytes}), DSERR_INVALIDPARAM);
+			}
+
+		private:
+			RecordingBackend& m_B;
+			size_t m_Index;
+			SoundBuffer* m_Owner;
+		};
+
 		class RecBuffer : public SoundBuffer
 		{
 		public:
@@ -99,9 +206,27 @@ namespace dsnd
 				}
 				if (!Primary && Iid == IID_IDirectSoundBuffer8)
 				{
-					m_B.Log.push_back(N("QueryInterface(IID_IDirectSoundBuffer8)"));
+					const HRESULT R = Logged(m_B, N("QueryInterface(IID_IDirectSoundBuffer8)"));
+					if (Failed(R))
+						return R;
 					AddRef();
 					*Out = static_cast<SoundBuffer*>(this);
+					return DS_OK;
+				}
+				if (!Primary && Iid == IID_IDirectSound3DBuffer8 && (State().Flags & DSBCAPS_CTRL3D))
+				{
+					const HRESULT R = Logged(m_B, N("QueryInterface(IID_IDirectSound3DBuffer8)"));
+					if (Failed(R))
+						return R;
+					*Out = static_cast<Buffer3D*>(new RecBuffer3D(m_B, m_Index, this));
+					return DS_OK;
+				}
+				if (!Primary && Iid == IID_IKsPropertySet && m_B.EaxDevice)
+				{
+					const HRESULT R = Logged(m_B, N("QueryInterface(IID_IKsPropertySet)"));
+					if (Failed(R))
+						return R;
+					*Out = static_cast<PropertySet*>(new RecPropertySet(m_B, m_Index, this));
 					return DS_OK;
 				}
 				m_B.Log.push_back(N("QueryInterface(?)"));
@@ -115,16 +240,18 @@ namespace dsnd
 			}
 			HRESULT Play(DWORD Reserved, DWORD Priority, DWORD Flags) override
 			{
-				m_B.Log.push_back(N("Play") + Call("", {Reserved, Priority, Flags}));
+				const HRESULT R = Logged(m_B, N("Play") + Call("", {Reserved, Priority, Flags}),
+					m_B.NoVirtualization ? DS_NO_VIRTUALIZATION : DS_OK);
+				if (Failed(R))
+					return R;
 				State().Playing = true;
 				State().Looping = Flags & DSBPLAY_LOOPING;
-				return DS_OK;
+				return R;
 			}
 			HRESULT Stop() override
 			{
-				m_B.Log.push_back(N("Stop()"));
 				State().Playing = false;
-				return DS_OK;
+				return Logged(m_B, N("Stop()"));
 			}
 			HRESULT GetCurrentPosition(DWORD* Play, DWORD* Write) override
 			{
@@ -139,7 +266,9 @@ namespace dsnd
 			HRESULT Lock(DWORD Offset, DWORD Bytes, void** First, DWORD* FirstBytes, void** Second, DWORD* SecondBytes,
 				DWORD Flags) override
 			{
-				m_B.Log.push_back(N("Lock") + Call("", {Offset, Bytes, Flags}));
+				const HRESULT R = Logged(m_B, N("Lock") + Call("", {Offset, Bytes, Flags}));
+				if (Failed(R))
+					return R;
 				if (m_B.LoseLock)
 				{
 					m_B.LoseLock = false;
@@ -167,8 +296,7 @@ namespace dsnd
 			}
 			HRESULT Unlock(void*, DWORD FirstBytes, void*, DWORD SecondBytes) override
 			{
-				m_B.Log.push_back(N("Unlock") + Call("", {FirstBytes, SecondBytes}));
-				return DS_OK;
+				return Logged(m_B, N("Unlock") + Call("", {FirstBytes, SecondBytes}));
 			}
 			HRESULT Restore() override
 			{
@@ -193,6 +321,26 @@ namespace dsnd
 				State().Frequency = F;
 				return DS_OK;
 			}
+			HRESULT SetCurrentPosition(DWORD Position) override
+			{
+				const HRESULT R = Logged(m_B, N("SetCurrentPosition") + Call("", {Position}));
+				const DWORD Size = static_cast<DWORD>(State().Bytes.size());
+				if (!Failed(R))
+					State().Play = Size ? std::min(Position, Size - 1) : 0;
+				return R;
+			}
+			HRESULT GetStatus(DWORD* Status) override
+			{
+				const HRESULT R = Logged(m_B, N("GetStatus()"));
+				if (!Status)
+					return DSERR_INVALIDPARAM;
+				const RecordingBackend::BufferState& S = State();
+				const bool Hardware = m_B.EaxDevice && (S.Flags & DSBCAPS_CTRL3D);
+				*Status = (S.Playing ? DSBSTATUS_PLAYING : 0) | (S.Playing && S.Looping ? DSBSTATUS_LOOPING : 0) |
+					(Hardware ? DSBSTATUS_LOCHARDWARE : DSBSTATUS_LOCSOFTWARE);
+				return R;
+			}
+			HRESULT AcquireResources(DWORD Flags) override { return Logged(m_B, N("AcquireResources") + Call("", {Flags})); }
 
 		private:
 			RecordingBackend& m_B;
@@ -211,7 +359,9 @@ namespace dsnd
 			}
 			HRESULT CreateSoundBuffer(const BufferDesc& D, SoundBuffer** Out, void*) override
 			{
-				m_B.Log.push_back(Call("Device.CreateSoundBuffer", {D.dwSize, D.dwFlags, D.dwBufferBytes}));
+				const HRESULT R = Logged(m_B, Call("Device.CreateSoundBuffer", {D.dwSize, D.dwFlags, D.dwBufferBytes}));
+				if (Failed(R))
+					return R;
 				if (!Out || D.dwSize != DSBUFFERDESC_SIZE)
 					return DSERR_INVALIDPARAM;
 				const bool Primary = D.dwFlags & DSBCAPS_PRIMARYBUFFER;
@@ -246,6 +396,7 @@ namespace dsnd
 			return DSERR_ALLOCATED;
 		if ((WithEax && !Eax) || NoDevice)
 			return DSERR_NODRIVER;
+		EaxDevice = WithEax;
 		*Out = new RecDevice(*this);
 		return DS_OK;
 	}

@@ -130,13 +130,7 @@ int32_t CSampleVoice::OpenSampleVoice()
 
 int32_t CSampleVoice::QueueSegment(const SndSourceDescriptor& Descriptor, SndResource* Resource)
 {
-	if (!m_pSource)
-		return 0;
-	if ((Descriptor.IsFile != 0) == (m_Source.IsFile != 0))
-		return m_pSource->Open(Descriptor);
-	if (m_pNextSource)
-		return 0;
-	return CreateSourceTool(&m_pNextSource, Descriptor, Resource) == 0 ? 1 : 0;
+	return SndQueueSegment(m_pSource, m_pNextSource, m_Source, Descriptor, Resource);
 }
 
 int32_t CSampleVoice::SwitchResource(const SndSourceDescriptor& Descriptor, SndResource* Resource)

@@ -21,3 +21,9 @@ int32_t CreateSourceTool(CSourceTool** Holder, const SndSourceDescriptor& Descri
 // Start and stop of the stream sources with the sound manager.
 int32_t StartSources(int32_t MaxStreams, int32_t Prefetch);
 void StopSources();
+
+// Queues the data that follows on a voice's source: opened on the source itself
+// when it lies where the current data lies (file or memory), else on a next
+// source made for it (one at most). 1 when queued.
+int32_t SndQueueSegment(CSourceTool* Source, CSourceTool*& Next, const SndSourceDescriptor& Current,
+	const SndSourceDescriptor& Descriptor, SndResource* Resource);

@@ -131,27 +131,34 @@ SndReal CVoiceChain::GetPosition()
 	return Position < m_rLatency ? 0 : Position - m_rLatency;
 }
 
+void SndVoiceGains(const SndPrivParameters& Params, uint32_t Channels, int32_t& SurroundAngle, SndReal& Left,
+	SndReal& Right)
+{
+	Left = Right = 0;
+	if (Channels == 1)
+		Left = Right = SND_fn_rDbToLin(Params.Volume);
+	else if (Params.Mode == SND_C_MODE_PAN)
+	{
+		SndReal LeftDb = 0, RightDb = 0;
+		SND_fn_vVolPanToVolLR(Params.Volume, Params.Pan, &LeftDb, &RightDb);
+		Left = SND_fn_rDbToLin(LeftDb);
+		Right = SND_fn_rDbToLin(RightDb);
+	}
+	else if (Params.Mode == SND_C_MODE_ANGLE)
+	{
+		SurroundAngle = SND_fn_lSoundAngleToDolbyAngle(SurroundAngle, Params.Angle);
+		const SndReal Linear = SND_fn_rDbToLin(Params.Volume);
+		Left = SND_fn_rMulRealRealSnd(Linear, FloatToReal(SND_fn_fGetDolbyLtCoef(SurroundAngle)));
+		Right = SND_fn_rMulRealRealSnd(Linear, FloatToReal(SND_fn_fGetDolbyRtCoef(SurroundAngle)));
+	}
+}
+
 void CVoiceChain::SetChainParams(const SndPrivParameters& Params)
 {
 	if (m_pGain)
 	{
 		SndReal Left = 0, Right = 0;
-		if (m_OutputFormat.Channels == 1)
-			Left = Right = SND_fn_rDbToLin(Params.Volume);
-		else if (Params.Mode == SND_C_MODE_PAN)
-		{
-			SndReal LeftDb = 0, RightDb = 0;
-			SND_fn_vVolPanToVolLR(Params.Volume, Params.Pan, &LeftDb, &RightDb);
-			Left = SND_fn_rDbToLin(LeftDb);
-			Right = SND_fn_rDbToLin(RightDb);
-		}
-		else if (Params.Mode == SND_C_MODE_ANGLE)
-		{
-			m_lSurroundAngle = SND_fn_lSoundAngleToDolbyAngle(m_lSurroundAngle, Params.Angle);
-			const SndReal Linear = SND_fn_rDbToLin(Params.Volume);
-			Left = SND_fn_rMulRealRealSnd(Linear, FloatToReal(SND_fn_fGetDolbyLtCoef(m_lSurroundAngle)));
-			Right = SND_fn_rMulRealRealSnd(Linear, FloatToReal(SND_fn_fGetDolbyRtCoef(m_lSurroundAngle)));
-		}
+		SndVoiceGains(Params, m_OutputFormat.Channels, m_lSurroundAngle, Left, Right);
 		static_cast<CGainTool*>(m_pGain)->SetGains(Left, Right);
 	}
 	if (m_pPitch)

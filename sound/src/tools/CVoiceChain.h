@@ -61,3 +61,8 @@ private:
 int32_t CreateVoiceChain(CVoiceChain** Holder, const SndFormat& Source, const SndFormat& Output, uint32_t DecoderType,
 	SndResource* Resource);
 void ReleaseVoiceChain(CVoiceChain** Holder);
+// The left and right gains of a voice's parameters on an output of Channels:
+// by volume alone on one channel, else by pan or by the surround angle, which
+// moves towards the requested one; 0 and 0 for other modes.
+void SndVoiceGains(const SndPrivParameters& Params, uint32_t Channels, int32_t& SurroundAngle, SndReal& Left,
+	SndReal& Right);

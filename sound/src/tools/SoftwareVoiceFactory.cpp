@@ -1,3 +1,4 @@
+#include "CMultiTrackVoice.h"
 #include "CSampleVoice.h"
 #include "CSilenceVoice.h"
 #include "CVoice.h"
@@ -44,8 +45,9 @@ int32_t CreateSoftwareVoice(CVoice** Holder, const SndSourceDescriptor* Descript
 		return MakeVoice<CSampleVoice, &CSampleVoice::OpenSampleVoice>(Holder, Descriptor, Format, Resource, Params);
 	case TYPE_SILENCE:
 		return MakeVoice<CSilenceVoice, &CSilenceVoice::OpenSilenceVoice>(Holder, Descriptor, Format, Resource, Params);
+	case TYPE_MULTITRACK:
+		return CreateMultiTrackVoice(Holder, Descriptor, Format, Resource, Params);
 	default:
-		// Multitrack voices are not part of this engine yet.
 		return -1;
 	}
 }

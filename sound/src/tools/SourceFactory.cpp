@@ -48,3 +48,15 @@ int32_t StartSources(int32_t MaxStreams, int32_t Prefetch)
 }
 
 void StopSources() { SND_fn_vDesInitStreamAsyncSnd(); }
+
+int32_t SndQueueSegment(CSourceTool* Source, CSourceTool*& Next, const SndSourceDescriptor& Current,
+	const SndSourceDescriptor& Descriptor, SndResource* Resource)
+{
+	if (!Source)
+		return 0;
+	if ((Descriptor.IsFile != 0) == (Current.IsFile != 0))
+		return Source->Open(Descriptor);
+	if (Next)
+		return 0;
+	return CreateSourceTool(&Next, Descriptor, Resource) == 0 ? 1 : 0;
+}

@@ -112,7 +112,8 @@ TEST_F(SndEventPlaybackTest, SourceMovingFromLeftToRightPans)
 	for (float X : {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f})
 	{
 		GSourceX = X;
-		Render(6);
+		// The renderer writes ahead of the device: a new place is heard once what was written before has played.
+		Render(60);
 		const std::vector<int16_t> Heard = Render(10);
 		const double L = Energy(Heard, 0), R = Energy(Heard, 1);
 		const double Balance = (R - L) / (R + L);
@@ -120,6 +121,8 @@ TEST_F(SndEventPlaybackTest, SourceMovingFromLeftToRightPans)
 		const SndVector Source = {static_cast<SndReal>(X * 65536), 0, 0};
 		const int Pan = SND_fn_ucPositionToPan(&Source, &M->Desc.Position, &M->Desc.Front, &M->Desc.Side);
 		SCOPED_TRACE(X);
+		// The looping sound is heard all along: the balance is of the sound, not of silence.
+		EXPECT_GT(L + R, 1e9);
 		if (PreviousPan >= 0)
 		{
 			// The balance moves the way the pan does, and only then.

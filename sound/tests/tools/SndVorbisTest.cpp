@@ -1,9 +1,8 @@
 #include "SMemory.h"
 #include "SndTestSupport.h"
+#include "SndVorbisFiles.h"
 #include "TDecoder.h"
 #include "TOggVorbis.h"
-
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,70 +10,6 @@
 
 namespace
 {
-// A tone encoded with the system's Vorbis encoder.
-std::vector<uint8_t> EncodeTone(int Channels, int Rate, double Frequency, double Amplitude, int Frames)
-{
-	std::vector<uint8_t> File;
-	vorbis_info Info;
-	vorbis_info_init(&Info);
-	if (vorbis_encode_init_vbr(&Info, Channels, Rate, 0.4f) != 0)
-		return File;
-	vorbis_comment Comment;
-	vorbis_comment_init(&Comment);
-	vorbis_dsp_state Dsp;
-	vorbis_block Block;
-	vorbis_analysis_init(&Dsp, &Info);
-	vorbis_block_init(&Dsp, &Block);
-	ogg_stream_state Stream;
-	ogg_stream_init(&Stream, 1234);
-	ogg_packet Id, CommentPacket, Code;
-	vorbis_analysis_headerout(&Dsp, &Comment, &Id, &CommentPacket, &Code);
-	ogg_stream_packetin(&Stream, &Id);
-	ogg_stream_packetin(&Stream, &CommentPacket);
-	ogg_stream_packetin(&Stream, &Code);
-	ogg_page Page;
-	auto Append = [&](const ogg_page& P) {
-		File.insert(File.end(), P.header, P.header + P.header_len);
-		File.insert(File.end(), P.body, P.body + P.body_len);
-	};
-	while (ogg_stream_flush(&Stream, &Page))
-		Append(Page);
-	const int Chunk = 1024;
-	for (int Done = 0; Done <= Frames;)
-	{
-		const int N = Done < Frames ? std::min(Chunk, Frames - Done) : 0;
-		if (N > 0)
-		{
-			float** Buffer = vorbis_analysis_buffer(&Dsp, N);
-			for (int i = 0; i < N; ++i)
-				for (int c = 0; c < Channels; ++c)
-					Buffer[c][i] = static_cast<float>(Amplitude * std::sin(2 * M_PI * Frequency * (Done + i) / Rate));
-		}
-		vorbis_analysis_wrote(&Dsp, N);
-		Done += N > 0 ? N : 1;
-		while (vorbis_analysis_blockout(&Dsp, &Block) == 1)
-		{
-			vorbis_analysis(&Block, nullptr);
-			vorbis_bitrate_addblock(&Block);
-			ogg_packet Packet;
-			while (vorbis_bitrate_flushpacket(&Dsp, &Packet))
-			{
-				ogg_stream_packetin(&Stream, &Packet);
-				while (ogg_stream_pageout(&Stream, &Page))
-					Append(Page);
-			}
-		}
-	}
-	while (ogg_stream_flush(&Stream, &Page))
-		Append(Page);
-	ogg_stream_clear(&Stream);
-	vorbis_block_clear(&Block);
-	vorbis_dsp_clear(&Dsp);
-	vorbis_comment_clear(&Comment);
-	vorbis_info_clear(&Info);
-	return File;
-}
-
 struct VorbisRig
 {
 	SMemory Source;
@@ -122,7 +57,7 @@ TEST_F(SndVorbisTest, SampleConversion)
 TEST_F(SndVorbisTest, AGeneratedToneDecodesToItsFrequencyAndLevel)
 {
 	const int Rate = 22050, Frames = 22050;
-	const std::vector<uint8_t> File = EncodeTone(2, Rate, 441.0, 0.5, Frames);
+	const std::vector<uint8_t> File = SndEncodeTone(2, Rate, 441.0, 0.5, Frames);
 	ASSERT_GT(File.size(), 100u);
 	VorbisRig Rig(File, 2, Rate);
 	int32_t Status = 0;
@@ -162,7 +97,7 @@ TEST_F(SndVorbisTest, HostileAndForeignFilesAreRefused)
 		EXPECT_EQ(Status, SND_TOOL_ERROR);
 		EXPECT_EQ(Rig.Decoder->GetState(), SND_TOOL_STATE_FINISHED);
 	}
-	const std::vector<uint8_t> Stereo = EncodeTone(2, 22050, 300, 0.3, 4000);
+	const std::vector<uint8_t> Stereo = SndEncodeTone(2, 22050, 300, 0.3, 4000);
 	{
 		VorbisRig Rig(Stereo, 1, 22050); // a mono voice must not get stereo frames
 		Rig.DecodeAll(Status);
@@ -175,7 +110,7 @@ TEST_F(SndVorbisTest, HostileAndForeignFilesAreRefused)
 		VorbisRig Early(InHeaders, 2, 22050);
 		Early.DecodeAll(Status);
 		EXPECT_EQ(Status, SND_TOOL_ERROR);
-		const std::vector<uint8_t> Long = EncodeTone(2, 22050, 300, 0.3, 200000);
+		const std::vector<uint8_t> Long = SndEncodeTone(2, 22050, 300, 0.3, 200000);
 		std::vector<uint8_t> Truncated(Long.begin(), Long.end() - 600);
 		VorbisRig Rig(Truncated, 2, 22050);
 		const std::vector<int16_t> Pcm = Rig.DecodeAll(Status);

@@ -1,5 +1,6 @@
 #include "CSoundManager.h"
 
+#include "CLoopingVoice.h"
 #include "CSourceTool.h"
 
 #include "sound/SndCore.h"
@@ -256,7 +257,7 @@ void CSoundManager::AdjustFor3D(SndVoice* Record, SndParameters& Params)
 bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Params)
 {
 	if (Record->Kind != SND_VOICE_SOFTWARE && Record->Kind != SND_VOICE_LOOPING)
-		return false; // looping, transition and synth voices are not part of this engine yet
+		return false; // transition and synth voices are not made here yet
 	if (!m_Factories.CreateSoftwareVoice)
 		return false;
 	SndFormat Format = m_OutputFormat;
@@ -271,8 +272,11 @@ bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Par
 		VoiceParams = SND_fn_stNeutralParameters();
 	}
 	CVoice* Voice = nullptr;
-	if (m_Factories.CreateSoftwareVoice(&Voice, SND_fn_pSourceDescriptor(Record->Resource), Format, Record->Resource,
-			&VoiceParams) != 0 ||
+	// A looping resource plays on a looping voice, unless a test stands in for the voices.
+	const bool Looping = Record->Kind == SND_VOICE_LOOPING && m_Factories.CreateSoftwareVoice == ::CreateSoftwareVoice;
+	if ((Looping ? CreateLoopingVoice(&Voice, Format, Record->Resource, &VoiceParams)
+				 : m_Factories.CreateSoftwareVoice(&Voice, SND_fn_pSourceDescriptor(Record->Resource), Format,
+					   Record->Resource, &VoiceParams)) != 0 ||
 		!Voice)
 		return false;
 	Record->Voice = Voice;

@@ -195,7 +195,8 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.SoftwareOcclusion = BankForm->Flag32;
 	S.Looping = BankForm->Looping;
 	S.Streamed = BankForm->Streamed;
-	// Every sample is mixed in software: this renderer keeps no hardware buffers.
+	// Every sample is mixed in software for now: the bank words that would hand a
+	// sample to the renderer's hardware voices are not read yet.
 	S.ToolMixing = 1;
 	S.Allow3D = 0;
 	S.Rate = BankForm->FrameRate;
@@ -204,6 +205,7 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.DataFormat = BankForm->FormatGiven ? BankForm->DataFormat : SND_C_DATA_PCM;
 	S.AttackFrames = BankForm->AttackFrames;
 	S.LoopFrames = BankForm->Looping ? BankForm->LoopFrames : 0;
+	S.AttackBytes = BankForm->Looping ? BankForm->AttackBytes : 0;
 	const uint32_t FrameBytes = (BankForm->Bits / 8) * BankForm->Channels;
 	S.Source.IsFile = BankForm->Streamed;
 	if (BankForm->Streamed)

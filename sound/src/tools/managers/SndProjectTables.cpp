@@ -101,6 +101,20 @@ bool SND_fn_bSetOcclusionMaterialTable(const uint8_t* Rows, uint32_t Count)
 	return SND_fn_bSetOcclusionMaterials(N ? Materials : nullptr, N);
 }
 
+bool SND_fn_bFindOcclusionMaterial(uint32_t Id, SndOcclusionMaterialRow* Out)
+{
+	for (uint32_t i = 0; i < GOcclusion.Count; ++i)
+	{
+		const uint8_t* Row = GOcclusion.Rows + static_cast<size_t>(i) * SND_C_OCCLUSION_ROW;
+		if (SndWordAt(Row) != Id)
+			continue;
+		if (Out)
+			std::memcpy(Out, Row, sizeof *Out);
+		return true;
+	}
+	return false;
+}
+
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count)
 {
 	// The old channels' track levels go with them.

@@ -1,5 +1,6 @@
 #include "SoundRenderer3D.h"
 
+#include "CDSBufferEx.h"
 #include "managers/CSoundManager.h"
 #include "managers/SndDeferred.h"
 #include "platform/dsound/DSoundTimers.h"
@@ -7,6 +8,7 @@
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 #include "sound/SndOptions.h"
+#include "sound/SndTimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,15 +30,7 @@ constexpr int32_t SND_C_DEFAULT_VOICES = 20;
 constexpr int32_t SND_C_DEFAULT_CACHE = 0x200000;
 
 // Reports a failed device call with the call's own text; true when it succeeded.
-bool Check(HRESULT Result, const char* Call)
-{
-	if (!Failed(Result))
-		return true;
-	char Text[256];
-	std::snprintf(Text, sizeof Text, "%s failed (0x%08X)", Call, static_cast<unsigned>(Result));
-	SND_fn_vDisplayError(SND_ERR_SOUND_CARD, Text);
-	return false;
-}
+bool Check(HRESULT Result, const char* Call) { return SND_fn_bCheckDSResult(Result, Call); }
 
 template <class T> void ReleaseInto(T*& Object)
 {
@@ -68,6 +62,7 @@ SoundRenderer3D::SoundRenderer3D()
 {
 	m_ulCacheBudget = static_cast<uint32_t>(
 		SND_fn_lGetOptionsIntWithDefault("Renderer DS3D Options", "DS3D_CACHE_SIZE", SND_C_DEFAULT_CACHE));
+	m_HW.InitCache(m_ulCacheBudget);
 }
 
 SoundRenderer3D::~SoundRenderer3D()
@@ -158,6 +153,14 @@ void SoundRenderer3D::SetVoiceCount(int32_t Count)
 
 void SoundRenderer3D::Tick()
 {
+	{
+		std::lock_guard<std::mutex> Lock(m_Mutex);
+		m_HW.Host().ForceSoftware = GForceSoftware;
+		m_HW.SetFrameCounter(m_lFrameCounter);
+		m_HW.Tick();
+		if (!m_HW.ServiceStreamTools(CHWStreamToolPC::READY))
+			SND_fn_vDisplayError(SND_ERR_SOUND_CARD, "A hardware stream could not be written.");
+	}
 	if (m_pListener)
 		Check(m_pListener->CommitDeferredSettings(), "m_lpListener3D->CommitDeferredSettings()");
 	++m_lFrameCounter;
@@ -167,6 +170,8 @@ void SoundRenderer3D::SetDefaultRollOff(const SndRollOff& RollOff)
 {
 	m_fMinDistance = RealToFloat(RollOff.DistSatur);
 	m_fMaxDistance = RollOff.FadeStart == SND_C_REAL_UNKNOWN ? 1.0e9f : RealToFloat(RollOff.FadeEnd);
+	m_HW.Host().MinDistance = m_fMinDistance;
+	m_HW.Host().MaxDistance = m_fMaxDistance;
 }
 
 void SoundRenderer3D::SetDopplerFactor(SndReal Factor)
@@ -216,6 +221,7 @@ void SoundRenderer3D::UpdateListener(const SndMicroDesc* Micro)
 		P.vOrientFront = {1, 0, 0};
 		P.vOrientTop = {0, 0, 1};
 	}
+	m_HW.SetListener(m_Micro.Position, m_fListenerVelocity);
 	Check(m_pListener->SetAllParameters(P, DS3D_DEFERRED), "m_lpListener3D->SetAllParameters(&DS3DListener, DS3D_DEFERRED)");
 }
 
@@ -226,10 +232,19 @@ int32_t SoundRenderer3D::PrepareResource(const SndBankSample* BankForm, SndResou
 	if (!BankForm || !Descriptor)
 		return 0;
 	SND_fn_vFillSampleDescriptor(BankForm, Descriptor, DataBase, StreamBase);
+	// A sample the renderer plays itself gets its buffer pairs now.
+	if (Descriptor->Type == TYPE_SAMPLE && !Descriptor->Sample.ToolMixing && !Descriptor->Sample.Streamed)
+		return m_HW.PrepareResource(BankForm, Descriptor, DataBase);
 	return 1;
 }
 
-int32_t SoundRenderer3D::ReleaseResource(SndResource* Descriptor, uint32_t) { return Descriptor ? 1 : 0; }
+int32_t SoundRenderer3D::ReleaseResource(SndResource* Descriptor, uint32_t)
+{
+	if (!Descriptor)
+		return 0;
+	m_HW.ReleaseResource(Descriptor);
+	return 1;
+}
 
 void* SoundRenderer3D::StartResourcePreparation(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase, void*)
 {
@@ -323,6 +338,10 @@ int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 	Check(m_pSecondary8->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
 	m_bEaxAvailable = EaxStart;
 	GEaxAvailable = m_bEaxAvailable;
+	m_HW.Host().Device = m_pDevice;
+	m_HW.Host().Eax = m_bEaxAvailable;
+	if (m_HW.Host().Clock == SND_C_NO_TIMER)
+		m_HW.Host().Clock = SND_fn_lCreateTimer();
 	return 0;
 }
 
@@ -357,6 +376,11 @@ int32_t SoundRenderer3D::OpenDevice(const SndFormat& Format, void* Window)
 
 void SoundRenderer3D::ReleaseDSObjects()
 {
+	m_HW.Shutdown();
+	m_HW.Host().Device = nullptr;
+	m_HW.Host().Eax = false;
+	SND_fn_vDestroyTimer(m_HW.Host().Clock);
+	m_HW.Host().Clock = SND_C_NO_TIMER;
 	if (m_pSecondary8)
 		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
 	ReleaseInto(m_pSecondary8);
@@ -487,6 +511,9 @@ void SoundRenderer3D::TimerCallback(uint32_t, void* User)
 	{
 		std::lock_guard<std::mutex> Lock(Renderer->m_Mutex);
 		Renderer->PushToDevice();
+		Renderer->m_HW.SwitchEndedAttacks();
+		if (!Renderer->m_HW.ServiceStreamTools(CHWStreamToolPC::PLAYING))
+			SND_fn_vDisplayError(SND_ERR_SOUND_CARD, "A hardware stream could not be written.");
 	}
 	SND_fn_vRunDeferred();
 	std::lock_guard<std::mutex> Lock(Control->Mutex);

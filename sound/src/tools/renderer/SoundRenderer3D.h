@@ -3,6 +3,7 @@
 // 3D listener driven by the engine's microphone.
 #pragma once
 
+#include "CHWVoices.h"
 #include "CRenderer.h"
 #include "platform/dsound/DSoundLayer.h"
 #include "sound/SndPlay.h"
@@ -50,6 +51,28 @@ public:
 		void* Bank) override;
 	int32_t PollResourcePreparation(void* Job) override;
 	int32_t SetFormat(const SndFormat& Format) override;
+
+	SndHWHandle HWPlay(SndResource* Resource, const SndParameters* Params, int32_t Priority, uint32_t Cut) override
+	{
+		return m_HW.Play(Resource, Params, Priority, Cut);
+	}
+	int32_t HWSetParams(SndHWHandle Handle, const SndParameters* Params) override { return m_HW.SetParams(Handle, Params); }
+	void HWPause(SndHWHandle Handle) override { m_HW.Pause(Handle); }
+	void HWResume(SndHWHandle Handle) override { m_HW.Resume(Handle); }
+	int32_t HWIsPlaying(SndHWHandle Handle) override { return m_HW.IsPlaying(Handle); }
+	void HWStop(SndHWHandle Handle) override { m_HW.Stop(Handle); }
+	SndReal HWGetPosition(SndHWHandle Handle) override { return m_HW.GetPosition(Handle); }
+	SndHWHandle HWCreateStreamTool(CTool* Source, SndResource* Resource, int32_t Priority) override
+	{
+		return m_HW.CreateStreamTool(Source, Resource, Priority);
+	}
+	int32_t HWReleaseStreamTool(SndHWHandle Tool) override { return m_HW.ReleaseStreamTool(Tool); }
+	int32_t HWUpdateStreamTool(SndHWHandle Tool, const SndParameters* Params) override
+	{
+		return m_HW.UpdateStreamTool(Tool, Params);
+	}
+	// The hardware voices and stream tools, for the engine's own checks.
+	CHWVoices& HardwareVoices() { return m_HW; }
 
 	// Device, thread and timer: 0, or -1 with nothing left open.
 	int32_t Start(const SndFormat& Format, void* Window);
@@ -139,6 +162,7 @@ private:
 	uint32_t m_ulLags = 0;
 	int32_t m_lFrameCounter = 0;
 	uint32_t m_ulVoiceLimit = 0;
+	CHWVoices m_HW;
 };
 
 // Makes the renderer the sound manager plays through: 0, or -1 when no device opens.

@@ -1,0 +1,267 @@
+#include "CThemeManager.h"
+
+#include "CTransitionVoice.h"
+#include "CVoice.h"
+
+#include "sound/SndCore.h"
+#include "sound/SndLocks.h"
+
+#include <algorithm>
+
+void CThemeChannel::InstallCallbacks()
+{
+	CTransitionVoice::SetNearEndCallback(OnPartNearEnd);
+	CTransitionVoice::SetEndHeardCallback(OnPartHeard);
+}
+
+CThemeChannel::~CThemeChannel() { Stop(); }
+
+void CThemeChannel::Retire(CThemeInstance* Instance)
+{
+	if (Instance)
+		Instance->Retired = true;
+	if (Instance == m_pCurrent)
+		m_pCurrent = nullptr;
+	if (Instance == m_pNext)
+		m_pNext = nullptr;
+}
+
+CThemeInstance* CThemeChannel::Play(const SndTheme& Theme, const SndParameters& Params, uint32_t ForcedEntry)
+{
+	auto Made = std::make_unique<CThemeInstance>();
+	Made->Theme = &Theme;
+	Made->List = SND_fn_vThemePlayList(Theme);
+	Made->EndPart = Theme.HasEndPart && Theme.EndPart.Resource && Theme.EndPart.Resource->Loaded ? Theme.EndPart.Resource
+																								 : nullptr;
+	Made->Forced = ForcedEntry;
+	if (Made->List.empty())
+		return nullptr;
+	CThemeInstance* I = Made.get();
+	m_Instances.push_back(std::move(Made));
+	if (!m_pCurrent)
+		m_pCurrent = I;
+	else
+	{
+		Retire(m_pNext);
+		m_pNext = I;
+	}
+	if ((m_lState == SND_THEME_NEW || m_lState == SND_THEME_ENDED) && !Start(Params))
+		return nullptr;
+	return I;
+}
+
+bool CThemeChannel::Start(const SndParameters& Params)
+{
+	if (!m_pCurrent)
+		return false;
+	CThemeInstance* I = m_pCurrent;
+	uint32_t First = 0;
+	if (I->Forced != SND_C_THEME_NO_ENTRY && I->Forced < I->List.size())
+		First = I->Forced;
+	I->Entry = First;
+	I->Handed = static_cast<int32_t>(First);
+	SndResource* Part = I->List[First];
+	SndParameters P = Params;
+	if (I->Theme->Volume < 0)
+	{
+		const int64_t V = static_cast<int64_t>(P.Volume) + I->Theme->Volume;
+		P.Volume = V < SND_C_MIN_VOLUME ? SND_C_MIN_VOLUME : static_cast<SndReal>(V);
+	}
+	if (!m_pVoice)
+	{
+		if (CreateTransitionVoice(&m_pVoice, m_Format, Part, nullptr, &P) != 0)
+		{
+			m_pVoice = nullptr;
+			return false;
+		}
+		static_cast<CTransitionVoice*>(m_pVoice)->SetUserHandle(reinterpret_cast<intptr_t>(this));
+	}
+	else
+	{
+		m_pVoice->SetParams(P);
+		if (!static_cast<CTransitionVoice*>(m_pVoice)->QueueResource(Part))
+		{
+			Retire(m_pCurrent);
+			m_lState = SND_THEME_ENDED;
+			return false;
+		}
+	}
+	m_lState = SND_THEME_NEXT_PART;
+	m_Queued.push_back({Part, I, First});
+	m_pCurrentPart = m_pPreviousPart = Part;
+	return true;
+}
+
+SndResource* CThemeChannel::Decide(int32_t& Code, uint32_t& Index)
+{
+	Code = SND_THEME_ENDED;
+	if (m_lState == SND_THEME_ENDED || !m_pCurrent)
+		return nullptr;
+	CThemeInstance* C = m_pCurrent;
+	const bool Follow = C->Theme->TransitionMode == SND_C_THEME_TRANSITION_FOLLOW;
+	const bool EndPartDue = C->EndPart && C->EndPart != m_pCurrentPart;
+	if (CThemeInstance* N = m_pNext)
+	{
+		if (EndPartDue && !(Follow))
+		{
+			Code = SND_THEME_END_PART;
+			return C->EndPart;
+		}
+		uint32_t At = 0;
+		if (N->Forced != SND_C_THEME_NO_ENTRY)
+			At = N->Forced;
+		else if (Follow)
+			At = C->Entry + 1;
+		if (At >= N->List.size())
+			At = 0;
+		Code = Follow ? SND_THEME_FOLLOWING_ENTRY : SND_THEME_NEXT_THEME;
+		Index = At;
+		return N->List[At];
+	}
+	Code = SND_THEME_NEXT_PART;
+	if (C->Handed < 0)
+	{
+		Index = 0;
+		return C->List[0];
+	}
+	if (m_pCurrentPart == C->EndPart && C->EndPart)
+		return Code = SND_THEME_ENDED, nullptr;
+	size_t At = static_cast<size_t>(C->Handed) + 1;
+	if (At >= C->List.size())
+	{
+		if (C->Theme->PlayCount == 0)
+			At = C->Theme->LoopStart < C->List.size() ? C->Theme->LoopStart : 0;
+		else if (C->EndPart)
+		{
+			Index = static_cast<uint32_t>(C->List.size());
+			return C->EndPart;
+		}
+		else
+			return Code = SND_THEME_ENDED, nullptr;
+	}
+	Index = static_cast<uint32_t>(At);
+	return C->List[At];
+}
+
+void CThemeChannel::PartEnded()
+{
+	int32_t Code = 0;
+	uint32_t Index = 0;
+	SndResource* Part = Decide(Code, Index);
+	if (!Part)
+	{
+		Retire(m_pCurrent);
+		m_lState = SND_THEME_ENDED;
+		return;
+	}
+	m_lState = Code;
+	if (Code == SND_THEME_NEXT_THEME || Code == SND_THEME_FOLLOWING_ENTRY)
+	{
+		Retire(m_pCurrent);
+		m_pCurrent = m_pNext;
+		m_pNext = nullptr;
+		m_pCurrent->Forced = SND_C_THEME_NO_ENTRY;
+	}
+	if (Code != SND_THEME_END_PART)
+		m_pCurrent->Handed = static_cast<int32_t>(Index);
+	m_pPreviousPart = m_pCurrentPart;
+	m_pCurrentPart = Part;
+	CTransitionVoice* V = static_cast<CTransitionVoice*>(m_pVoice);
+	if (V && V->QueueResource(Part))
+		m_Queued.push_back({Part, m_pCurrent, Code == SND_THEME_END_PART ? static_cast<uint32_t>(m_pCurrent->List.size()) : Index});
+	else
+	{
+		Retire(m_pCurrent);
+		m_lState = SND_THEME_ENDED;
+	}
+}
+
+void CThemeChannel::OnPartNearEnd(intptr_t Channel)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	reinterpret_cast<CThemeChannel*>(Channel)->PartEnded();
+}
+
+void CThemeChannel::OnPartHeard(intptr_t Channel)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	CThemeChannel* C = reinterpret_cast<CThemeChannel*>(Channel);
+	if (C->m_Queued.empty())
+		return;
+	// The oldest part given has been heard to its end: the one after it sounds.
+	C->m_Queued.pop_front();
+	if (C->m_Queued.empty())
+		return;
+	const Queued& Sounding = C->m_Queued.front();
+	if (Sounding.Instance && Sounding.Index < Sounding.Instance->List.size())
+		Sounding.Instance->Entry = Sounding.Index;
+}
+
+void CThemeChannel::Stop()
+{
+	ReleaseSoftwareVoice(&m_pVoice);
+	Retire(m_pCurrent);
+	Retire(m_pNext);
+	m_Queued.clear();
+	m_lState = SND_THEME_ENDED;
+}
+
+bool CThemeChannel::Holds(const CThemeInstance* Instance) const
+{
+	for (const auto& I : m_Instances)
+		if (I.get() == Instance)
+			return true;
+	return false;
+}
+
+CThemeChannel* CSndThemeManager::FindChannel(int32_t ChannelId) const
+{
+	if (ChannelId == -1)
+		return nullptr;
+	for (const Entry& E : m_Channels)
+		if (E.Channel->GetId() == ChannelId)
+			return E.Channel.get();
+	return nullptr;
+}
+
+CThemeChannel* CSndThemeManager::ChannelOf(const CThemeInstance* Instance) const
+{
+	for (const Entry& E : m_Channels)
+		if (Instance && E.Channel->Holds(Instance))
+			return E.Channel.get();
+	return nullptr;
+}
+
+CThemeInstance* CSndThemeManager::Play(int32_t ChannelId, const SndTheme& Theme, const SndParameters& Params,
+	bool Hardware)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	CThemeChannel* Channel = FindChannel(ChannelId);
+	for (const Entry& E : m_Channels)
+		if (E.Channel.get() == Channel && (Hardware || !E.Linkable))
+		{
+			SND_fn_vDisplayError(SND_ERR_DYNAMIC_PARAMS, "Hardware Stream Tool Themes are not linkable, new theme will not start");
+			return nullptr;
+		}
+	const bool Made = Channel == nullptr;
+	if (Made)
+	{
+		m_Channels.push_front({std::make_unique<CThemeChannel>(ChannelId, m_Format), !Hardware});
+		Channel = m_Channels.front().Channel.get();
+	}
+	CThemeInstance* I = Channel->Play(Theme, Params, Params.ForcedPart);
+	if (!I && Made)
+		m_Channels.pop_front();
+	return I;
+}
+
+void CSndThemeManager::Stop(CThemeInstance* Instance)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	for (auto It = m_Channels.begin(); It != m_Channels.end(); ++It)
+		if (It->Channel->Holds(Instance))
+		{
+			m_Channels.erase(It);
+			return;
+		}
+}

@@ -1,0 +1,111 @@
+// Theme channels: one transition voice per channel, given a theme's parts one
+// at a time at each part's near end, so that they follow without a gap; a
+// theme played on a busy channel is queued and takes over at a part boundary.
+#pragma once
+
+#include "CThemes.h"
+
+#include "sound/SndParameters.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CVoice;
+class CTransitionVoice;
+
+constexpr uint32_t SND_C_THEME_NO_ENTRY = SND_C_NO_FORCED_PART;
+
+enum SndThemeChannelState : int32_t
+{
+	SND_THEME_NEW = 1,
+	SND_THEME_NEXT_PART = 2,	  // the next entry of the same theme
+	SND_THEME_NEXT_THEME = 3,	  // the first entry of the queued theme
+	SND_THEME_END_PART = 4,		  // the end part before the queued theme
+	SND_THEME_FOLLOWING_ENTRY = 5, // the queued theme at the following entry
+	SND_THEME_ENDED = 6,
+};
+
+struct CThemeInstance
+{
+	const SndTheme* Theme = nullptr;
+	std::vector<SndResource*> List;
+	SndResource* EndPart = nullptr;
+	uint32_t Entry = 0;	 // the entry that sounds
+	int32_t Handed = -1; // the last entry given to the voice
+	uint32_t Forced = SND_C_THEME_NO_ENTRY;
+	bool Retired = false;
+};
+
+class CThemeChannel
+{
+public:
+	CThemeChannel(int32_t Id, const SndFormat& Format) : m_lId(Id), m_Format(Format) {}
+	~CThemeChannel();
+	CThemeChannel(const CThemeChannel&) = delete;
+	CThemeChannel& operator=(const CThemeChannel&) = delete;
+
+	// Plays a theme on the channel, at once or after the one that plays: the instance, or null.
+	CThemeInstance* Play(const SndTheme& Theme, const SndParameters& Params, uint32_t ForcedEntry);
+	void Stop();
+	CVoice* GetVoice() const { return m_pVoice; }
+	int32_t GetState() const { return m_lState; }
+	int32_t GetId() const { return m_lId; }
+	CThemeInstance* GetCurrent() const { return m_pCurrent; }
+	CThemeInstance* GetNext() const { return m_pNext; }
+	bool Holds(const CThemeInstance* Instance) const;
+
+	// The engine-wide callbacks of transition voices lead here.
+	static void InstallCallbacks();
+
+private:
+	static void OnPartNearEnd(intptr_t Channel);
+	static void OnPartHeard(intptr_t Channel);
+	bool Start(const SndParameters& Params);
+	SndResource* Decide(int32_t& Code, uint32_t& Index);
+	void PartEnded();
+	void Retire(CThemeInstance* Instance);
+
+	int32_t m_lId;
+	SndFormat m_Format;
+	int32_t m_lState = SND_THEME_NEW;
+	CVoice* m_pVoice = nullptr;
+	CThemeInstance* m_pCurrent = nullptr;
+	CThemeInstance* m_pNext = nullptr;
+	SndResource* m_pPreviousPart = nullptr;
+	SndResource* m_pCurrentPart = nullptr;
+	std::vector<std::unique_ptr<CThemeInstance>> m_Instances;
+	struct Queued
+	{
+		SndResource* Part;
+		CThemeInstance* Instance;
+		uint32_t Index; // its entry in the instance's list (past the list: the end part)
+	};
+	std::deque<Queued> m_Queued;
+};
+
+// The theme channels, newest first.
+class CSndThemeManager
+{
+public:
+	explicit CSndThemeManager(const SndFormat& Format) : m_Format(Format) { CThemeChannel::InstallCallbacks(); }
+
+	// Plays a theme on the channel of that id (-1: a channel of its own), made
+	// when there is none: the instance, or null. A theme the renderer would
+	// play in hardware links to no playing theme, nor a theme to one playing so.
+	CThemeInstance* Play(int32_t ChannelId, const SndTheme& Theme, const SndParameters& Params, bool Hardware);
+	// Ends the instance's channel; an emptied channel goes.
+	void Stop(CThemeInstance* Instance);
+	CThemeChannel* FindChannel(int32_t ChannelId) const;
+	CThemeChannel* ChannelOf(const CThemeInstance* Instance) const;
+	size_t GetChannelCount() const { return m_Channels.size(); }
+
+private:
+	SndFormat m_Format;
+	struct Entry
+	{
+		std::unique_ptr<CThemeChannel> Channel;
+		bool Linkable;
+	};
+	std::deque<Entry> m_Channels;
+};

@@ -1,0 +1,251 @@
+#include "CFaderTool.h"
+#include "CMultiTrackVoice.h"
+#include "CVoiceChain.h"
+#include "SndMultitrackFiles.h"
+#include "SndTestSupport.h"
+#include "TDecoder.h"
+#include "sound/SndPlay.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr SndFormat MultiOutput = {SND_FORMAT_PCM_FRAMES, 16, 1, 22050};
+
+// A multitrack in memory of mono 16-bit PCM tracks, each a constant level
+// of its own, in chunks of 50 ms.
+struct SndMultiTrackFixture
+{
+	std::vector<SndMultitrackTrack> Tracks;
+	std::vector<uint8_t> File;
+	SndResource Resource = {};
+	SndMultiTrackFixture(const std::vector<uint32_t>& Rates, const std::vector<int16_t>& Levels, uint32_t Chunks,
+		uint32_t Channel = 5)
+	{
+		SndTestMultitrack M;
+		M.Prefixes.resize(Rates.size());
+		for (uint32_t c = 0; c < Chunks; ++c)
+		{
+			std::vector<std::vector<uint8_t>> Chunk(Rates.size());
+			for (size_t t = 0; t < Rates.size(); ++t)
+				for (uint32_t f = 0; f < Rates[t] / 20; ++f)
+				{
+					Chunk[t].push_back(static_cast<uint8_t>(Levels[t] & 0xFF));
+					Chunk[t].push_back(static_cast<uint8_t>((Levels[t] >> 8) & 0xFF));
+				}
+			M.Chunks.push_back(Chunk);
+		}
+		File = SndBuildMultitrack(M);
+		for (uint32_t Rate : Rates)
+			Tracks.push_back({Rate, 16, 1, SND_DECODER_PCM, 0, 0});
+		Resource.EditorId = 0x600;
+		Resource.Type = TYPE_MULTITRACK;
+		Resource.Loaded = 1;
+		SndMultitrackArea& A = Resource.Multitrack;
+		A.Channel = Channel;
+		A.TrackCount = static_cast<uint32_t>(Tracks.size());
+		A.Tracks = Tracks.data();
+		A.FrameRate = 22050;
+		A.Source = {0, File.data(), 0, 44100, static_cast<uint32_t>(File.size()), 0};
+	}
+};
+
+const SndReal GMultiLevels[3] = {R(-6.0), R(-12.0), R(-3.0)};
+uint32_t MultiLevelsOfChannel5(uint32_t Channel, const SndReal** Levels)
+{
+	if (Channel != 5)
+		return 0;
+	*Levels = GMultiLevels;
+	return 3;
+}
+
+class SndMultiTrackVoiceTest : public SndTest
+{
+protected:
+	void TearDown() override
+	{
+		ReleaseSoftwareVoice(&Voice);
+		CMultiTrackVoice::SetLevelLookup(nullptr);
+		SndTest::TearDown();
+	}
+	CMultiTrackVoice* Make(SndMultiTrackFixture& F)
+	{
+		EXPECT_EQ(CreateSoftwareVoice(&Voice, &F.Resource.Multitrack.Source, MultiOutput, &F.Resource, nullptr), 0);
+		return static_cast<CMultiTrackVoice*>(Voice);
+	}
+	// The mean sample of Pulls pulls of Frames, after Skip pulls.
+	double Mean(uint32_t Frames, int Skip, int Pulls)
+	{
+		std::vector<int16_t> Block(Frames);
+		double Sum = 0;
+		size_t Count = 0;
+		for (int i = 0; i < Skip + Pulls; ++i)
+		{
+			uint32_t Out = 0;
+			EXPECT_NE(Voice->GetOutput()->Process({Frames, Block.data()}, Out, nullptr), SND_TOOL_ERROR);
+			if (i < Skip)
+				continue;
+			for (uint32_t f = 0; f < Out; ++f)
+				Sum += Block[f];
+			Count += Out;
+		}
+		return Count ? Sum / static_cast<double>(Count) : 0.0;
+	}
+	CVoice* Voice = nullptr;
+};
+
+TEST_F(SndMultiTrackVoiceTest, TracksAreSummedInStepAtTheHighestTrackRate)
+{
+	const struct
+	{
+		const char* Name;
+		std::vector<uint32_t> Rates;
+		std::vector<int16_t> Levels;
+		uint32_t Highest;
+	} Cases[] = {
+		{"two tracks", {22050, 22050}, {1000, 2000}, 22050},
+		{"four tracks at two rates", {22050, 44100, 22050, 44100}, {500, 1000, 1500, 2000}, 44100},
+		{"eight tracks", std::vector<uint32_t>(8, 22050), {100, 200, 300, 400, 500, 600, 700, 800}, 22050},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ReleaseSoftwareVoice(&Voice);
+		SndMultiTrackFixture F(C.Rates, C.Levels, 20);
+		CMultiTrackVoice* V = Make(F);
+		ASSERT_NE(V, nullptr);
+		EXPECT_EQ(V->GetTrackCount(), C.Rates.size());
+		EXPECT_EQ(V->GetHighestRate(), C.Highest);
+		for (uint32_t t = 0; t < V->GetTrackCount(); ++t)
+		{
+			SndFormat Out;
+			V->GetTrackChain(t)->GetOutput()->GetFormat(Out);
+			EXPECT_EQ(Out.Rate, C.Highest) << "track " << t;
+		}
+		double Sum = 0;
+		for (int16_t L : C.Levels)
+			Sum += L;
+		EXPECT_NEAR(Mean(441, 2, 10), Sum, Sum * 0.01);
+	}
+}
+
+TEST_F(SndMultiTrackVoiceTest, TracksStartAtTheirChannelsLevelsAndAtZeroBeyondThem)
+{
+	CMultiTrackVoice::SetLevelLookup(MultiLevelsOfChannel5);
+	for (uint32_t Channel : {5u, 6u})
+	{
+		SCOPED_TRACE(Channel);
+		ReleaseSoftwareVoice(&Voice);
+		SndMultiTrackFixture F({22050, 22050, 22050, 22050}, {4000, 4000, 4000, 4000}, 20, Channel);
+		CMultiTrackVoice* V = Make(F);
+		ASSERT_NE(V, nullptr);
+		double Expected = 0;
+		for (uint32_t t = 0; t < 4; ++t)
+		{
+			const SndReal Level = Channel == 5 && t < 3 ? GMultiLevels[t] : 0;
+			EXPECT_EQ(static_cast<CFaderTool*>(V->GetTrackChain(t)->GetOutput())->GetLevel(), Level) << t;
+			EXPECT_EQ(V->GetChannelFader(t)->GetLevel(), 0) << t;
+			Expected += 4000 * std::pow(10.0, D(Level) / 20.0);
+		}
+		EXPECT_NEAR(Mean(441, 2, 10), Expected, Expected * 0.02);
+	}
+}
+
+TEST_F(SndMultiTrackVoiceTest, OnlyAnExistingTrackOfTheVoicesChannelFades)
+{
+	const struct
+	{
+		int32_t Track;
+		int32_t Channel;
+		bool Fades;
+	} Cases[] = {{1, 5, true}, {3, 5, true}, {7, 5, false}, {4, 5, false}, {-1, 5, false}, {1, 6, false}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(testing::Message() << C.Track << "/" << C.Channel);
+		ReleaseSoftwareVoice(&Voice);
+		SndMultiTrackFixture F({22050, 22050, 22050, 22050}, {1, 2, 3, 4}, 4);
+		CMultiTrackVoice* V = Make(F);
+		ASSERT_NE(V, nullptr);
+		Voice->FadeTrack(R(-20.0), R(1.0), 0, C.Track, C.Channel);
+		Voice->FadeTrackChannel(R(-20.0), R(1.0), 0, C.Track, C.Channel);
+		for (uint32_t t = 0; t < 4; ++t)
+		{
+			const bool This = C.Fades && static_cast<uint32_t>(C.Track) == t;
+			EXPECT_EQ(static_cast<CFaderTool*>(V->GetTrackChain(t)->GetOutput())->IsFading(), This) << t;
+			EXPECT_EQ(V->GetChannelFader(t)->IsFading(), This) << t;
+		}
+	}
+}
+
+TEST_F(SndMultiTrackVoiceTest, OnlyTwoToEightTracksMakeAVoice)
+{
+	for (uint32_t Tracks : {0u, 1u, 9u})
+	{
+		SCOPED_TRACE(Tracks);
+		SndMultiTrackFixture F({22050, 22050}, {1, 2}, 2);
+		std::vector<SndMultitrackTrack> Many(Tracks ? Tracks : 1, F.Tracks[0]);
+		F.Resource.Multitrack.TrackCount = Tracks;
+		F.Resource.Multitrack.Tracks = Many.data();
+		CVoice* V = nullptr;
+		EXPECT_EQ(CreateSoftwareVoice(&V, &F.Resource.Multitrack.Source, MultiOutput, &F.Resource, nullptr), -1);
+		EXPECT_EQ(V, nullptr);
+	}
+}
+
+TEST_F(SndMultiTrackVoiceTest, SwitchingToFewerTracksKeepsTheirChains)
+{
+	SndMultiTrackFixture Four({22050, 22050, 22050, 22050}, {1000, 1000, 1000, 1000}, 20);
+	SndMultiTrackFixture Two({22050, 22050}, {3000, 500}, 20);
+	CMultiTrackVoice* V = Make(Four);
+	ASSERT_NE(V, nullptr);
+	EXPECT_NEAR(Mean(441, 2, 4), 4000.0, 40.0);
+	CVoiceChain* First = V->GetTrackChain(0);
+	CVoiceChain* Second = V->GetTrackChain(1);
+	ASSERT_EQ(V->SwitchResource(Two.Resource.Multitrack.Source, &Two.Resource), 1);
+	EXPECT_EQ(V->GetTrackCount(), 2u);
+	EXPECT_EQ(V->GetTrackChain(0), First);
+	EXPECT_EQ(V->GetTrackChain(1), Second);
+	EXPECT_EQ(V->GetTrackChain(2), nullptr);
+	EXPECT_NEAR(Mean(441, 2, 4), 3500.0, 35.0);
+}
+
+TEST_F(SndMultiTrackVoiceTest, ThePitchStaysAtMostOneAndTheVolumeScalesTheSum)
+{
+	const std::string Clamp =
+		"Pitch factor cannot be greater than 1.0 for MultiTrack resources.\nPitch ratio will be clamp to 1.0)";
+	const struct
+	{
+		const char* Name;
+		double Pitch, Volume, ResourceVolume;
+		int Reports;
+		double Scale;
+	} Cases[] = {
+		{"as it is", 1.0, 0.0, 0.0, 0, 1.0},
+		{"a pitch above one", 1.5, 0.0, 0.0, 1, 1.0},
+		{"six decibels down", 1.0, -6.0, 0.0, 0, std::pow(10.0, -6.0 / 20.0)},
+		{"the resource's volume with the voice's", 1.0, -3.0, -3.0, 0, std::pow(10.0, -6.0 / 20.0)},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		ReleaseSoftwareVoice(&Voice);
+		SndMultiTrackFixture F({22050, 22050}, {3000, 1000}, 20);
+		F.Resource.Volume = R(C.ResourceVolume);
+		CMultiTrackVoice* V = Make(F);
+		ASSERT_NE(V, nullptr);
+		SndParameters Params = SND_fn_stNeutralParameters();
+		Params.Flags |= SND_C_PARAM_NOT_3D;
+		Params.Pitch = R(C.Pitch);
+		Params.Volume = R(C.Volume);
+		Voice->SetParams(Params);
+		EXPECT_EQ(CountReports(SND_ERR_DYNAMIC_PARAMS, Clamp), C.Reports);
+		// At a pitch of 1.0 every pull gives its frames at the level of the sum.
+		EXPECT_NEAR(Mean(441, 2, 10), 4000.0 * C.Scale, 4000.0 * C.Scale * 0.02);
+		// The data went at the pace of the output: 12 pulls of 20 ms.
+		EXPECT_NEAR(D(Voice->GetPosition()), 0.24, 0.03);
+	}
+}
+} // namespace
