@@ -93,7 +93,11 @@ void CSessionOptionList::WriteToSessionInfo(GameNet::FNetSessionInfo& Info)
 	Info.Mode = Values.Mode;
 	static_assert(sizeof Info.Name / sizeof Info.Name[0] == FSessionOptionValues::NAME_CHARS);
 	static_assert(sizeof Info.Password / sizeof Info.Password[0] == FSessionOptionValues::PASSWORD_CHARS);
-	for (INT i = 0; i < FSessionOptionValues::NAME_CHARS; ++i) Info.Name[i] = Values.ServerName[i];
-	for (INT i = 0; i < FSessionOptionValues::PASSWORD_CHARS; ++i) Info.Password[i] = Values.Password[i];
+	// A list without a name or password row (the manage-game page) leaves the
+	// session's own: it would otherwise blank them.
+	if (NameRow)
+		for (INT i = 0; i < FSessionOptionValues::NAME_CHARS; ++i) Info.Name[i] = Values.ServerName[i];
+	if (PasswordRow)
+		for (INT i = 0; i < FSessionOptionValues::PASSWORD_CHARS; ++i) Info.Password[i] = Values.Password[i];
 	bApplied = true;
 }
