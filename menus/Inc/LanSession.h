@@ -9,6 +9,7 @@
 
 #include "core/Base/CoreTypes.h"
 
+#include <string>
 #include <vector>
 
 class FLanSessionService
@@ -40,6 +41,10 @@ public:
 	// A session chosen before the last travel (the lobby the players come back to).
 	virtual bool HasChosenSession() = 0;
 	virtual void ResetChosenSession() = 0;
+	// The two players' text chat through the bridge's replicated queue.
+	virtual void SendChatMessage(const std::u16string& Line) = 0;
+	virtual bool HasRemoteChatMessage() = 0;
+	virtual std::u16string PopChatMessage() = 0;
 
 	// The engine's side: its role (1 host, 2 client), the end of its session and its start.
 	virtual void SetSessionRole(INT Role) = 0;

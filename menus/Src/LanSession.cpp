@@ -58,6 +58,9 @@ namespace
 		}
 		bool HasChosenSession() override { return UnZanthe::IsSessionInfoSet(); }
 		void ResetChosenSession() override { UnZanthe::ResetSessionInfo(); }
+		void SendChatMessage(const std::u16string& Line) override { UnZanthe::SendChatMessage(Line.c_str()); }
+		bool HasRemoteChatMessage() override { return UnZanthe::HasRemoteChatMessage(); }
+		std::u16string PopChatMessage() override { return UnZanthe::PopQueuedChatMessage(); }
 		void SetSessionRole(INT Role) override
 		{
 			if (UGameEngine* E = Engine()) E->SessionRole = Role;

@@ -5,6 +5,7 @@
 // handshake has both stations send the same command that opens the map.
 #include "menus/LanLobby.h"
 #include "menus/LanRoomList.h"
+#include "menus/SessionChat.h"
 #include "menus/SessionSettings.h"
 
 #include "engine/Game/Profile.h"
@@ -69,6 +70,15 @@ public:
 	DWORD GetSessionVersion() override { return 105; }
 	bool HasChosenSession() override { return false; }
 	void ResetChosenSession() override {}
+	void SendChatMessage(const std::u16string& Line) override;
+	bool HasRemoteChatMessage() override { return !Inbox.empty(); }
+	std::u16string PopChatMessage() override
+	{
+		const std::u16string Line = Inbox.front();
+		Inbox.erase(Inbox.begin());
+		return Line;
+	}
+	std::vector<std::u16string> Inbox;
 	void SetSessionRole(INT InRole) override { Role = InRole; }
 	void EndSession() override;
 	bool StartMultiplayerSession() override { return bInSession; }
@@ -186,6 +196,12 @@ void FTestStation::GetPlayerList(std::vector<FNetPlayerInfo>& Out)
 	if (!bInSession) return;
 	if (Net.Host) Out.push_back(Net.Host->Own);
 	if (Net.Client) Out.push_back(Net.Client->Own);
+}
+
+void FTestStation::SendChatMessage(const std::u16string& Line)
+{
+	for (FTestStation* S : Net.Stations)
+		if (S != this) S->Inbox.push_back(Line);
 }
 
 void FTestStation::EndSession()
@@ -412,6 +428,55 @@ TEST_F(LanSessionTest, TheHostsChangesReachTheClientsLobbyAndAClientCannotChange
 	ClientLobby.Update(0.6f);
 	EXPECT_EQ(ClientLobby.GetRecord().Difficulty, 3);
 	EXPECT_EQ(FString(ClientLobby.GetRecord().Name), FString(TEXT("AGENT"))) << "the name stays without a name row";
+}
+
+TEST_F(LanSessionTest, AChatLineShowsOnceOnEachStationAndNothingIsSentEmptyOrDuringAHold)
+{
+	CSessionChat Here(HostStation), There(ClientStation);
+	EXPECT_FALSE(Here.Send(u"AGENT", u""));
+	EXPECT_FALSE(Here.Send(u"AGENT", u"\x01\x1b"));
+	EXPECT_TRUE(ClientStation.Inbox.empty());
+	ASSERT_TRUE(Here.Send(u"AGENT", u"hello"));
+	const std::u16string Line = u"\x02" u"AGENT:\x02hello\n";
+	EXPECT_EQ(Here.GetText(), Line);
+	There.StartHold();
+	There.Update(1.0f);
+	There.Update(1.0f);
+	EXPECT_EQ(There.GetText(), u"") << "nothing read during the hold";
+	EXPECT_FALSE(There.Send(u"PARTNER", u"early"));
+	There.Update(1.5f);
+	There.Update(0.0f);
+	EXPECT_EQ(There.GetText(), Line) << "lines queued meanwhile appear after the hold";
+	EXPECT_EQ(Here.GetText(), Line);
+}
+
+TEST(SessionChat, WhatTheOtherStationSendsIsCleanedAndCutToSize)
+{
+	struct FCase
+	{
+		std::u16string In, Out;
+	};
+	const std::u16string Long(500, u'x');
+	const FCase Cases[] = {
+		{u"\x02" u"BOB:\x02hi\n", u"\x02" u"BOB:\x02hi\n"},
+		{u"\x02" u"B\x02O\x07" u"B:\x02h\x02i\r\n", u"\x02" u"BOB:\x02hi\n"},
+		{u"plain\x02text", u"plaintext\n"},
+		{u"\x02" u"NOEND", u"NOEND\n"},
+		{u"", u"\n"},
+		{u"\x02" + std::u16string(40, u'N') + u":\x02" + Long, u"\x02" + std::u16string(32, u'N') + u":\x02" + std::u16string(200, u'x') + u"\n"},
+	};
+	for (const FCase& C : Cases) EXPECT_EQ(CSessionChat::CleanRemoteLine(C.In), C.Out) << Narrow(FString(C.In.c_str()));
+}
+
+TEST_F(LanSessionTest, TheChatBoxKeepsOnlyTheLatestLines)
+{
+	CSessionChat There(ClientStation);
+	for (int i = 0; i < 100; ++i) ClientStation.Inbox.push_back(u"line " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+	There.Update(0.0f);
+	There.Update(0.0f);
+	EXPECT_EQ(There.LineCount(), CSessionChat::MaxLines);
+	EXPECT_TRUE(ClientStation.Inbox.empty());
+	EXPECT_EQ(There.GetText().substr(0, 7), u"line 6\n") << "the oldest lines went";
 }
 
 } // namespace
