@@ -8,6 +8,7 @@
 #include "netbridge/Bridge/SessionInfo.h"
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/Strings.h"
 
 #include <string>
 #include <vector>

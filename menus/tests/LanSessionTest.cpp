@@ -3,7 +3,11 @@
 // test. The host makes the session from the option list, the client finds
 // it, joins and both meet in the lobby, where the ready and launch
 // handshake has both stations send the same command that opens the map.
+#include "MenusTestSupport.h"
+
+#include "menus/CoopMenuPage.h"
 #include "menus/LanLobby.h"
+#include "menus/PreGameMenusManager.h"
 #include "menus/LanRoomList.h"
 #include "menus/SessionChat.h"
 #include "menus/SessionSettings.h"
@@ -11,6 +15,10 @@
 #include "engine/Game/Profile.h"
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Page.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +485,94 @@ TEST_F(LanSessionTest, TheChatBoxKeepsOnlyTheLatestLines)
 	EXPECT_EQ(There.LineCount(), CSessionChat::MaxLines);
 	EXPECT_TRUE(ClientStation.Inbox.empty());
 	EXPECT_EQ(There.GetText().substr(0, 7), u"line 6\n") << "the oldest lines went";
+}
+
+// The same from the main menu of the front end, through its pages.
+class LanMenusTest : public menustest::MenusFixture {
+protected:
+	LanMenusTest() { OpenHost = false; }
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		Net.Stations = {&Here, &Partner};
+		auto* Map = new FStartMap;
+		Map->Identity = 10;
+		Map->MapName = TEXT("Courtyard.vtm");
+		appStartMapList().Maps.AddItem(Map);
+		// The pages reach the session through the service they were made with.
+		appSetLanSession(&Here);
+		Host = static_cast<UGHTarskInteractionPREGame*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
+		Host->Viewport = viewport;
+		ASSERT_TRUE(Host->CreateMenusManagers(engine));
+	}
+	void TearDown() override
+	{
+		MenusFixture::TearDown();
+		appSetLanSession(nullptr);
+		appStartMapList().Empty();
+	}
+	CPreGameMenusManagerPC* Front() const { return static_cast<CPreGameMenusManagerPC*>(Manager()); }
+	CRoomListLanPage& RoomList() const { return Front()->GameTypePage.CoopPage.LanPage.RoomListPage; }
+	// The main menu's co-operative row, then the local network's, then the row of the LAN menu.
+	void OpenLanMenu(int16_t Row)
+	{
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuCoop"));
+		for (int16_t i = 0; i < Row; ++i) Press(40);
+		Press(13);
+	}
+	void Click(CMenuPage& Page, const char* Button)
+	{
+		ASSERT_NE(FindChild(Page.Page, Button), nullptr) << Button;
+		Page.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button)));
+	}
+	void Frame() { Host->Tick(1.0f / 60.0f); }
+	FTestNetwork Net;
+	FTestStation Here{Net, u"AGENT"};
+	FTestStation Partner{Net, u"PARTNER"};
+};
+
+TEST_F(LanMenusTest, TheMainMenusCoOperativeRowLeadsToTheCreationPageAndItsSessionToTheLobby)
+{
+	OpenLanMenu(1);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomCreateLan"));
+	tarsk::ListInstance* Options = FindList(PageNamed("online_PC", "P_MenuRoomCreateLan"), "Lst_RoomOptions");
+	ASSERT_NE(Options, nullptr);
+	ASSERT_EQ(Options->GetRowCount(), 4) << "name, mode, map, difficulty: no password on the local network";
+	EXPECT_EQ(Options->GetRow(3)->cells[0].text, u"DIFFICULTY");
+	EXPECT_EQ(Options->GetRow(3)->cells[1].text, u"EASY");
+	Click(RoomList().CreatePage, "B_LoadGame");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	EXPECT_EQ(Here.Role, 1);
+	EXPECT_EQ(Net.Host, &Here);
+	EXPECT_EQ(Narrow(FString(Net.Hosted.Name)), "DEFAULT") << "the session is named after the profile";
+}
+
+TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
+{
+	Partner.InitNetwork(0);
+	FNetSessionInfo Record = Room(u"PARTNER", 0, 105);
+	Record.Mission = 10;
+	ASSERT_TRUE(Partner.HostSession(Record));
+	OpenLanMenu(0);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomListLan"));
+	EXPECT_EQ(Here.Online, 0);
+	Net.Pump();
+	Frame();
+	tarsk::ListInstance* List = FindList(PageNamed("online_PC", "P_MenuRoomListLan"), "Lst_Server");
+	ASSERT_NE(List, nullptr);
+	ASSERT_EQ(List->GetRowCount(), 1);
+	EXPECT_EQ(List->GetRow(0)->text, u"PARTNER  THE COURTYARD");
+	Press(13);
+	EXPECT_EQ(Here.Role, 2);
+	Net.Pump();
+	Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	EXPECT_FALSE(RoomList().LobbyPage.Lobby.IsHost());
+	ASSERT_EQ(RoomList().LobbyPage.Players->GetRowCount(), 2);
 }
 
 } // namespace
