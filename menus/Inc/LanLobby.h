@@ -65,4 +65,5 @@ private:
 	bool bHost = false;
 	bool bLaunched = false;
 	bool bSessionLost = false;
+	bool bSeenSession = false;
 };

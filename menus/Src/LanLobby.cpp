@@ -3,6 +3,7 @@
 void CLanLobby::Open()
 {
 	bSessionLost = false;
+	bSeenSession = false;
 	bLaunched = false;
 	LaunchCommand = FString();
 	if (Session.HasChosenSession())
@@ -23,17 +24,21 @@ CLanLobby::ENotice CLanLobby::Update(FLOAT Seconds)
 	const ENotice Lost = UpdatePlayers(Seconds);
 	if (Lost != NOTICE_None) return Lost;
 	UpdateSessionInfo(Seconds);
-	if (bLaunched || !Session.IsNetworkInitialized()) return NOTICE_None;
+	if (bLaunched || !Session.IsNetworkInitialized() || !Session.IsInSession()) return NOTICE_None;
 	return bHost ? CheckHostLaunch() : CheckClientLaunch();
 }
 
 CLanLobby::ENotice CLanLobby::UpdatePlayers(FLOAT Seconds)
 {
-	if (!Session.IsNetworkInitialized() || !Session.IsInSession())
+	const bool bUp = Session.IsNetworkInitialized() && Session.IsInSession();
+	// A session just made may take a few frames to come up: it is lost only once it was there.
+	if (bUp) bSeenSession = true;
+	if (!Session.IsNetworkInitialized() || (!bUp && bSeenSession))
 	{
 		bSessionLost = true;
 		return NOTICE_SessionLost;
 	}
+	if (!bUp) return NOTICE_None;
 	PlayerTimer += Seconds;
 	if (PlayerTimer <= RefreshSeconds) return NOTICE_None;
 	Session.GetPlayerList(Players);

@@ -51,6 +51,7 @@ namespace
 			UnZanthe::SetLaunchGame(Launch, false);
 			UnZanthe::PublishLocalPlayerInfo(true);
 		}
+		// The station's own description carries the build's version from the network's start, as a host's does.
 		DWORD GetSessionVersion() override
 		{
 			GameNet::FNetSessionInfo Own;

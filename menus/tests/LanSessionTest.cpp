@@ -353,7 +353,12 @@ TEST_F(LanSessionTest, ALaunchThatCannotFindTheMissionPublishesNotReadyAndTellsT
 TEST_F(LanSessionTest, ALostSessionIsToldOnceAndStopsTheLobby)
 {
 	ASSERT_TRUE(Create(1));
+	HostStation.bInSession = false;
 	HostLobby.Open();
+	EXPECT_EQ(HostLobby.Update(0.1f), CLanLobby::NOTICE_None) << "a session still coming up is not lost";
+	HostStation.bInSession = true;
+	EXPECT_EQ(HostLobby.Update(0.6f), CLanLobby::NOTICE_None);
+	EXPECT_EQ(HostLobby.GetPlayers().size(), 1u);
 	HostStation.bInSession = false;
 	EXPECT_EQ(HostLobby.Update(0.1f), CLanLobby::NOTICE_SessionLost);
 	EXPECT_TRUE(HostLobby.IsSessionLost());
