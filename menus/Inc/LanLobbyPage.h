@@ -5,6 +5,7 @@
 #include "menus/LanLobby.h"
 #include "menus/MenuPage.h"
 #include "menus/SessionChat.h"
+#include "menus/SessionSettings.h"
 
 namespace tarsk {
 class ListInstance;
@@ -21,6 +22,8 @@ class CLobbyLanPage : public CMenuPage
 {
 public:
 	explicit CLobbyLanPage(CMenusManager* InManager);
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool ReleasePage() override;
 	bool FindControls() override;
 	void OnInitDone() override;
 	bool OnPageOpened(tarsk::Page* Opened) override;
@@ -31,6 +34,7 @@ public:
 
 	CLanLobby Lobby;
 	CSessionChat Chat;
+	CManageGamePage ManagePage;
 	tarsk::ListInstance* Players = nullptr;
 
 private:

@@ -13,3 +13,26 @@ bool appCreateLanSession(FLanSessionService& Session, CSessionOptionList& Option
 // The running session's options from the list, for the other station to see;
 // only the host's network session changes.
 bool appApplySessionChanges(FLanSessionService& Session, CSessionOptionList& Options);
+
+#include "menus/MenuPage.h"
+
+// The manage-game page ("P_ManageGame" of "online_PC"): the host changes the
+// running session's options from the lobby; the rows show the session's
+// current values each time the page opens.
+class CManageGamePage : public CMenuPage
+{
+public:
+	explicit CManageGamePage(CMenusManager* InManager) : CMenuPage(InManager), Options(InManager) {}
+	bool FindControls() override;
+	void OnInitDone() override;
+	bool Show(bool bShow) override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+
+	CSessionOptionList Options;
+	// Set by the page that opens it: an online session also has its password row.
+	bool bOnline = false;
+
+private:
+	bool bShown = false;
+};

@@ -14,6 +14,7 @@
 namespace
 {
 	const uint32_t GReadyLaunchId = tarsk::NameCrc("B_ReadyLaunch");
+	const uint32_t GManageId = tarsk::NameCrc("B_Manage");
 }
 
 bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, DWORD Flags, DWORD Priority,
@@ -25,8 +26,21 @@ bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const 
 
 CLobbyLanPage::CLobbyLanPage(CMenusManager* InManager)
     : CMenuPage(InManager), Lobby(appLanSession(), [this](const FString& Command) { return Manager && Manager->ExecCommand(Command); }),
-      Chat(appLanSession())
+      Chat(appLanSession()), ManagePage(InManager)
 {
+}
+
+bool CLobbyLanPage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (!CMenuPage::Init(InPackage)) return false;
+	ManagePage.Init(InPackage);
+	return true;
+}
+
+bool CLobbyLanPage::ReleasePage()
+{
+	ManagePage.ReleasePage();
+	return CMenuPage::ReleasePage();
 }
 
 bool CLobbyLanPage::FindControls()
@@ -47,6 +61,8 @@ bool CLobbyLanPage::OnPageOpened(tarsk::Page* Opened)
 	if (!Page || Opened != Page) return false;
 	Lobby.Open();
 	SetCaption(Page, "B_ReadyLaunch", TEXT("Match"), Lobby.IsHost() ? TEXT("MatchLaunchCaption") : TEXT("MatchReadyCaption"), MENU_PreGameFile);
+	SetCaption(Page, "B_Manage", TEXT("CoopCommon"), TEXT("ModifyCaption"), MENU_PreGameFile);
+	SetControlEnabled(Page, "B_Manage", Lobby.IsHost());
 	ShowRecord();
 	return false;
 }
@@ -113,6 +129,15 @@ bool CLobbyLanPage::OnActivate(tarsk::InteractiveElement* Control)
 	if (Control && Control->nameId == GReadyLaunchId)
 	{
 		Tell(Lobby.PressReadyLaunch());
+		return true;
+	}
+	if (Control && Control->nameId == GManageId)
+	{
+		if (appLanSession().IsSessionMaster())
+		{
+			ManagePage.bOnline = false;
+			ManagePage.Show(true);
+		}
 		return true;
 	}
 	return CMenuPage::OnActivate(Control);

@@ -398,6 +398,19 @@ namespace
 		});
 	}
 
+	// A page of a session's options as rows of a name and a value, with the button that applies them.
+	void SessionOptionsPage(FPackageXml& X, const char* PageName, const char* Title, const char* Button, const char* Label)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
+			X.Image("I_Panel", FRect{110, 530, 110, 300}, GPanel);
+			X.List("Lst_RoomOptions", 120, 120, 4, "A_OptionRow");
+			X.Button(Button, 240, 380, Label);
+			X.Button("B_Back", 40, 440, "Back");
+		});
+	}
+
 	// The co-operative menus: the co-operative main menu, the local-network
 	// menu, its room list and creation page, and the lobby both players meet in.
 	std::string OnlinePackage()
@@ -425,14 +438,7 @@ namespace
 				X.Button("B_Create", 440, 380, "Create");
 				X.Button("B_Back", 40, 440, "Back");
 			});
-			X.Definition("Page", "P_MenuRoomCreateLan", [&] {
-				X.Image("I_Backdrop", GFullScreen, GBackdrop);
-				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "CREATE");
-				X.Image("I_Panel", FRect{110, 530, 110, 300}, GPanel);
-				X.List("Lst_RoomOptions", 120, 120, 4, "A_OptionRow");
-				X.Button("B_LoadGame", 240, 380, "Create");
-				X.Button("B_Back", 40, 440, "Back");
-			});
+			SessionOptionsPage(X, "P_MenuRoomCreateLan", "CREATE", "B_LoadGame", "Create");
 			X.Definition("Page", "P_LobbyLan", [&] {
 				X.Image("I_Backdrop", GFullScreen, GBackdrop);
 				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
@@ -443,8 +449,10 @@ namespace
 				X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
 				X.Text("L_ChatBox", FRect{40, 600, 210, 360}, 16, "LEFT", "");
 				X.Button("B_ReadyLaunch", 440, 380, "Ready");
+				X.Button("B_Manage", 240, 380, "Modify");
 				X.Button("B_Back", 40, 440, "Back");
 			});
+			SessionOptionsPage(X, "P_ManageGame", "MANAGE", "B_Accept", "Accept");
 		});
 	}
 

@@ -556,6 +556,32 @@ TEST_F(LanMenusTest, TheMainMenusCoOperativeRowLeadsToTheCreationPageAndItsSessi
 	EXPECT_EQ(Narrow(FString(Net.Hosted.Name)), "DEFAULT") << "the session is named after the profile";
 }
 
+TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChangesTheSession)
+{
+	OpenLanMenu(1);
+	Click(RoomList().CreatePage, "B_LoadGame");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	Net.Hosted.Difficulty = 3;  // changed since the page was filled
+	CLobbyLanPage& Lobby = RoomList().LobbyPage;
+	Click(Lobby, "B_Manage");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageGame"));
+	tarsk::ListInstance* Options = Lobby.ManagePage.Options.List;
+	ASSERT_NE(Options, nullptr);
+	ASSERT_EQ(Options->GetRowCount(), 3) << "mode, map and difficulty: no name, no password";
+	EXPECT_EQ(Options->GetRow(2)->cells[1].text, u"HARD") << "the session's value, not the last one typed";
+	Options->Select(2, true, false);
+	Lobby.ManagePage.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Lobby.ManagePage.Page, "Lst_RoomOptions")));
+	ASSERT_TRUE(Manager()->OptionPopup.IsOpen());
+	Manager()->OptionPopup.GetList()->Select(1, true, false);
+	Manager()->OptionPopup.Accept();
+	EXPECT_EQ(Options->GetRow(2)->cells[1].text, u"NORMAL");
+	EXPECT_EQ(Net.Hosted.Difficulty, 3) << "nothing changes before the accept";
+	Click(Lobby.ManagePage, "B_Accept");
+	EXPECT_EQ(Net.Hosted.Difficulty, 2);
+	EXPECT_EQ(Narrow(FString(Net.Hosted.Name)), "DEFAULT");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+}
+
 TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
 {
 	Partner.InitNetwork(0);
