@@ -1,5 +1,6 @@
 #include "menus/LanSession.h"
 
+#include "netbridge/Bridge/CommandLineSession.h"
 #include "netbridge/Bridge/UnZanthe.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
 
@@ -32,7 +33,7 @@ namespace
 			for (const GameNet::FNetSessionInfo* Record : Found)
 				if (Record) Out.push_back(*Record);
 		}
-		bool HostSession(const GameNet::FNetSessionInfo& Record) override { return UnZanthe::HostSession(Record); }
+		bool HostSession(const GameNet::FNetSessionInfo& Record) override { return appHostSessionOnAnyPort(Record, UnZanthe::IsOnline()); }
 		bool JoinSession(const GameNet::FNetSessionInfo& Record) override { return UnZanthe::JoinSessionAsync(Record); }
 		void AddListener(GameNet::FNetSessionListener* Listener) override { UnZanthe::AddListener(Listener); }
 		void RemoveListener(GameNet::FNetSessionListener* Listener) override { UnZanthe::RemoveListener(Listener); }
