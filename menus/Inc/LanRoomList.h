@@ -45,6 +45,8 @@ public:
 
 	const std::vector<FRoom>& GetRooms() const { return Rooms; }
 	bool IsSearching() const { return bSearching; }
+	// Counts every change of the rooms, so that a page redraws them only then.
+	INT GetGeneration() const { return Generation; }
 
 	void OnStateChanged(GameNet::NetBridgeState State) override;
 	void OnPlayerJoined(const GameNet::FNetPlayerInfo&) override {}
@@ -60,6 +62,7 @@ private:
 	FLOAT SearchTimer = 0.0f;
 	FLOAT RefreshTimer = 0.0f;
 	ENotice Notice = NOTICE_None;
+	INT Generation = 0;
 	bool bSearching = false;
 	bool bJoining = false;
 	bool bListening = false;

@@ -54,5 +54,5 @@ public:
 private:
 	void ShowRooms();
 	void Tell(CLanRoomList::ENotice Notice);
-	size_t ShownRooms = static_cast<size_t>(-1);
+	INT ShownGeneration = -1;
 };

@@ -24,6 +24,7 @@ void CLanRoomList::Open()
 	// a join refuses a record whose online flag differs from the network's.
 	if (!Session.IsNetworkInitialized()) Session.InitNetwork(0);
 	Rooms.clear();
+	++Generation;
 	Notice = NOTICE_None;
 	SearchTimer = 0.0f;
 	StartSearch();
@@ -32,6 +33,7 @@ void CLanRoomList::Open()
 void CLanRoomList::Close()
 {
 	Rooms.clear();
+	++Generation;
 	bSearching = false;
 	bJoining = false;
 	Listen(false);
@@ -71,6 +73,7 @@ CLanRoomList::ENotice CLanRoomList::Join(INT Row)
 	if (Row < 0 || Row >= static_cast<INT>(Rooms.size()) || Rooms[Row].bDisabled) return NOTICE_None;
 	const GameNet::FNetSessionInfo Record = Rooms[Row].Record;
 	Rooms.clear();
+	++Generation;
 	bSearching = false;
 	if (Session.IsInSession()) Session.EndSession();
 	Session.SetSessionRole(2);
@@ -94,6 +97,7 @@ void CLanRoomList::OnStateChanged(GameNet::NetBridgeState State)
 	{
 		bSearching = false;
 		Rooms.clear();
+		++Generation;
 		std::vector<GameNet::FNetSessionInfo> Found;
 		Session.GetFoundSessions(Found);
 		const DWORD Version = Session.GetSessionVersion();

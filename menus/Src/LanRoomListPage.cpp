@@ -107,7 +107,6 @@ bool CRoomListLanPage::OnPageOpened(tarsk::Page* Opened)
 		return false;
 	}
 	Rooms.Open();
-	ShownRooms = static_cast<size_t>(-1);
 	ShowRooms();
 	return false;
 }
@@ -123,8 +122,8 @@ void CRoomListLanPage::ShowRooms()
 	if (!List) return;
 	SetElementText(FindChild(Page, "L_Status"),
 	    Rooms.IsSearching() ? std::u16string(Localize(TEXT("MATCHLIST"), TEXT("MatchesSearch"), MENU_PreGameMenusFile)) : std::u16string());
-	if (Rooms.GetRooms().size() == ShownRooms) return;
-	ShownRooms = Rooms.GetRooms().size();
+	if (Rooms.GetGeneration() == ShownGeneration) return;
+	ShownGeneration = Rooms.GetGeneration();
 	List->Clear();
 	for (size_t i = 0; i < Rooms.GetRooms().size(); ++i)
 	{
@@ -178,7 +177,6 @@ bool CRoomListLanPage::OnActivate(tarsk::InteractiveElement* Control)
 	if (Control->nameId == GJoinId || Control->nameId == GServerListId)
 	{
 		Tell(Rooms.Join(SelectedRowValue(List)));
-		ShownRooms = static_cast<size_t>(-1);
 		ShowRooms();
 		return true;
 	}

@@ -597,6 +597,18 @@ TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
 	ASSERT_NE(List, nullptr);
 	ASSERT_EQ(List->GetRowCount(), 1);
 	EXPECT_EQ(List->GetRow(0)->text, u"PARTNER  THE COURTYARD");
+	// Another session in its place: as many rows, other texts.
+	const FNetSessionInfo Hosted = Net.Hosted;
+	Net.Hosted = Room(u"OTHER", 0, 105);
+	RoomList().Rooms.StartSearch();
+	Net.Pump();
+	Frame();
+	ASSERT_EQ(List->GetRowCount(), 1);
+	EXPECT_EQ(List->GetRow(0)->text, u"OTHER  UNKNOWN");
+	Net.Hosted = Hosted;
+	RoomList().Rooms.StartSearch();
+	Net.Pump();
+	Frame();
 	Press(13);
 	EXPECT_EQ(Here.Role, 2);
 	Net.Pump();
