@@ -1,6 +1,7 @@
 #pragma once
-// The main menu ("P_MenuGameType" of "main_PC"): solo play, once a profile
-// is selected, and the exit question; Escape asks the exit question too.
+// The main menu ("P_MenuGameType" of "main_PC"): solo and co-operative play,
+// once a profile is selected, and the exit question; Escape asks the exit question too.
+#include "menus/CoopMenuPage.h"
 #include "menus/SoloMenuPage.h"
 
 namespace tarsk {
@@ -15,7 +16,7 @@ class CGameTypePage : public CMenuPage
 public:
 	enum ERow { ROW_SinglePlayer = 0, ROW_Cooperative = 1, ROW_Adverserial = 2, ROW_Credits = 3, ROW_Exit = 4 };
 
-	explicit CGameTypePage(CMenusManager* InManager) : CMenuPage(InManager), SoloPage(InManager) {}
+	explicit CGameTypePage(CMenusManager* InManager) : CMenuPage(InManager), SoloPage(InManager), CoopPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -28,6 +29,7 @@ public:
 
 	tarsk::ListInstance* List = nullptr;
 	CSoloMenuPage SoloPage;
+	COfflineOnlinePage CoopPage;
 	// The page opened once a profile is current.
 	CMenuPage* TargetPage = nullptr;
 	FString ProfileName;

@@ -6,3 +6,6 @@
 
 std::u16string appMenuMapText(int Identity, bool AnyAllowed = false);
 std::u16string appMenuDifficultyText(int Difficulty, bool AnyAllowed = false);
+std::u16string appMenuModeText(int Mode, bool AnyAllowed = false);
+std::u16string appMenuLanguageText(int Language, bool AnyAllowed = false);
+std::u16string appMenuYesNoAllText(bool Yes, bool All);

@@ -39,6 +39,8 @@ bool CGameTypePage::FindControls()
 bool CGameTypePage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
+	// Before the page's own rows: the co-operative row is there only with its pages.
+	CoopPage.Init(Manager ? Manager->FindPackage("online_PC") : nullptr);
 	if (!CMenuPage::Init(InPackage)) return false;
 	if (tarsk::Element* Back = FindChild(Page, "B_Back")) Back->SetVisible(false);
 	const bool Solo = SoloPage.Init(InPackage);
@@ -49,6 +51,7 @@ bool CGameTypePage::Init(tarsk::PackageVortan* InPackage)
 bool CGameTypePage::ReleasePage()
 {
 	SoloPage.ReleasePage();
+	CoopPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -58,8 +61,9 @@ void CGameTypePage::OnInitDone()
 	FString Displayed;
 	if (GConfig) GConfig->GetFString(TEXT("Misc"), TEXT("DisplayedVersion"), Displayed, TEXT("Settings.ini"));
 	SetElementText(FindChild(Page, "L_Version"), std::u16string(*appMenuVersionText(Displayed, GProgramVersion)));
-	// Co-operative play, the versus program and the credits have no pages yet: their rows stay out.
+	// The versus program and the credits have no pages yet: their rows stay out.
 	AddLocalizedRow(List, TEXT("MenuGameType"), TEXT("SinglePlayer"), MENU_PreGameFile, ROW_SinglePlayer);
+	if (CoopPage.bInitialised) AddLocalizedRow(List, TEXT("MenuGameType"), TEXT("Cooperative"), MENU_PreGameFile, ROW_Cooperative);
 	AddLocalizedRow(List, TEXT("Misc"), TEXT("ExitGame"), MENU_PreGameFile, ROW_Exit);
 }
 
@@ -71,6 +75,10 @@ bool CGameTypePage::OnActivate(tarsk::InteractiveElement* Control)
 	case ROW_SinglePlayer:
 		TargetPage = &SoloPage;
 		if (EnsureProfile()) SoloPage.Show(true);
+		break;
+	case ROW_Cooperative:
+		TargetPage = &CoopPage;
+		if (EnsureProfile()) CoopPage.Show(true);
 		break;
 	case ROW_Exit:
 		if (Manager) Manager->HandleEvent(MENUEVENT_ExitRequest, 0, 0);

@@ -138,6 +138,64 @@ namespace
 		});
 	}
 
+	// A page of a session's options as rows of a name and a value, with the button that applies them.
+	void SessionOptionsPage(FPackageXml& X, const char* PageName, const char* Title, const char* Button, const char* Label)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
+			X.Image("I_Panel", FRect{110, 530, 110, 300}, GPanel);
+			X.List("Lst_RoomOptions", 120, 120, 4, "A_OptionRow");
+			X.Button(Button, 240, 380, Label);
+			X.Button("B_Back", 40, 440, "Back");
+		});
+	}
+
+	// The co-operative menus: the co-operative main menu, the local-network
+	// menu, its room list and creation page, and the lobby both players meet in.
+	std::string OnlinePackage()
+	{
+		FPackageXml X("online_PC");
+		return X.Finish([&] {
+			X.RowArea();
+			HelpLineArea(X);
+			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
+			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});
+			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {
+				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");
+				X.Text("L_ProfileValue", FRect{300, 600, 400, 424}, 20, "LEFT", "");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			MenuPage(X, "P_MenuCoop", "Lst_menu", 2, "LOCAL NETWORK", [&] { X.Button("B_Back", 40, 440, "Back"); });
+			X.Definition("Page", "P_MenuRoomListLan", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "SESSIONS");
+				X.Image("I_Panel", FRect{180, 460, 110, 330}, GPanel);
+				X.List("Lst_Server", 200, 120, 5);
+				X.Text("L_Status", FRect{40, 600, 340, 364}, 20, "CENTER", "");
+				X.Button("B_Join", 40, 380, "Join");
+				X.Button("B_Refresh", 240, 380, "Refresh");
+				X.Button("B_Create", 440, 380, "Create");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			SessionOptionsPage(X, "P_MenuRoomCreateLan", "CREATE", "B_LoadGame", "Create");
+			X.Definition("Page", "P_LobbyLan", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
+				X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
+				X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
+				X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
+				X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
+				X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
+				X.Text("L_ChatBox", FRect{40, 600, 210, 360}, 16, "LEFT", "");
+				X.Button("B_ReadyLaunch", 440, 380, "Ready");
+				X.Button("B_Manage", 240, 380, "Modify");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			SessionOptionsPage(X, "P_ManageGame", "MANAGE", "B_Accept", "Accept");
+		});
+	}
+
 	std::string PausePackage()
 	{
 		FPackageXml X("pause_PC");
@@ -348,7 +406,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC"};
 	return Names;
 }
 
@@ -357,6 +415,7 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "main_PC") return MainPackage();
 	if (Name == "Save_Load_PC") return SaveLoadPackage();
 	if (Name == "pause_PC") return PausePackage();
+	if (Name == "online_PC") return OnlinePackage();
 	if (Name == "hud_PC") return HudPackage();
 	// Two players on one machine: the first player's HUD on the left half, the second's on the right.
 	if (Name == "hud_split") return HudPackage(Name, 0);

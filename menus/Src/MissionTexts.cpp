@@ -25,8 +25,23 @@ std::u16string appMenuMapText(int Identity, bool AnyAllowed)
 	return Text.empty() ? std::u16string(*Name) : Text;
 }
 
-std::u16string appMenuDifficultyText(int Difficulty, bool AnyAllowed)
+namespace
 {
-	if (Difficulty < 1 || Difficulty > 3) return OptionText(AnyAllowed);
-	return Localize(TEXT("OPTIONSVALUE"), *FString::Printf(TEXT("Difficulty[%i]"), Difficulty), MENU_PreGameMenusFile);
+	// The caption of a value from 1 to Highest; others read as all or unknown.
+	std::u16string IndexedText(const TCHAR* Format, int Value, int Highest, bool AnyAllowed)
+	{
+		if (Value < 1 || Value > Highest) return OptionText(AnyAllowed);
+		return Localize(TEXT("OPTIONSVALUE"), *FString::Printf(Format, Value), MENU_PreGameMenusFile);
+	}
+}
+
+std::u16string appMenuDifficultyText(int Difficulty, bool AnyAllowed) { return IndexedText(TEXT("Difficulty[%i]"), Difficulty, 3, AnyAllowed); }
+
+std::u16string appMenuModeText(int Mode, bool AnyAllowed) { return IndexedText(TEXT("Mode[%i]"), Mode, 3, AnyAllowed); }
+
+std::u16string appMenuLanguageText(int Language, bool AnyAllowed) { return IndexedText(TEXT("Language[%i]"), Language, 9, AnyAllowed); }
+
+std::u16string appMenuYesNoAllText(bool Yes, bool All)
+{
+	return Localize(TEXT("OPTIONSVALUE"), All ? TEXT("OptionAll") : Yes ? TEXT("OptionYes") : TEXT("OptionNo"), MENU_PreGameMenusFile);
 }

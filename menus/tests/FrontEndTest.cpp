@@ -46,15 +46,16 @@ protected:
 	}
 };
 
-TEST_F(FrontEndTest, TheMainMenuOffersSinglePlayerAndTheExitWithTheVersion)
+TEST_F(FrontEndTest, TheMainMenuOffersSinglePlayerCoOperativePlayAndTheExitWithTheVersion)
 {
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 	EXPECT_TRUE(Front()->InitResult);
 	tarsk::ListInstance* Menu = FindList(PageNamed("main_PC", "P_MenuGameType"), "Lst_menu");
 	ASSERT_NE(Menu, nullptr);
-	ASSERT_EQ(Menu->GetRowCount(), 2);
+	ASSERT_EQ(Menu->GetRowCount(), 3);
 	EXPECT_EQ(Menu->GetRow(0)->text, u"SINGLE PLAYER");
-	EXPECT_EQ(Menu->GetRow(1)->text, u"EXIT THE GAME");
+	EXPECT_EQ(Menu->GetRow(1)->text, u"CO-OPERATIVE");
+	EXPECT_EQ(Menu->GetRow(2)->text, u"EXIT THE GAME");
 	EXPECT_EQ(TextOf("main_PC", "P_MenuGameType", "L_Title"), u"GLASSHOLLOW");
 	EXPECT_EQ(TextOf("main_PC", "P_MenuGameType", "L_Version"), u"1.05") << "without DisplayedVersion, the program's version to its second dot";
 	EXPECT_FALSE(FindChild(PageNamed("main_PC", "P_MenuGameType"), "B_Back")->IsVisible());
@@ -81,6 +82,7 @@ TEST_F(FrontEndTest, EscapeAndTheExitRowAskBeforeTheGameIsLeft)
 	Press(27);
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "Escape answers No";
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "the main menu never closes itself";
+	Press(40);
 	Press(40);
 	EXPECT_EQ(SelectedRowText("main_PC", "P_MenuGameType", "Lst_menu"), u"EXIT THE GAME");
 	Press(13);

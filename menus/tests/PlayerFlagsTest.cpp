@@ -252,6 +252,8 @@ TEST_F(PlayerFlagsTest, InANetworkedCoopGameThePlayerIsNamedByTheSessionsRecordO
 {
 	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
 	FNamingBridge Bridge;
+	// The bridge the program installed comes back after the test: later tests go through it.
+	FEngineNetworkBridge* const Installed = appEngineServices().Network;
 	appSetNetworkBridge(&Bridge);
 	const struct { UBOOL Network; BYTE Partner; bool Records; const TCHAR* Name; } Cases[] = {
 	    {1, 0, true, TEXT("Kestrel")},
@@ -275,7 +277,7 @@ TEST_F(PlayerFlagsTest, InANetworkedCoopGameThePlayerIsNamedByTheSessionsRecordO
 		Mission = nullptr;
 	}
 	engine->CoopSession = engine->NetworkSession = 0;
-	appSetNetworkBridge(nullptr);
+	appSetNetworkBridge(Installed);
 }
 
 TEST_F(PlayerFlagsTest, TheClientsFirstOptionBitGoesToTheControllerWithEachProfile)

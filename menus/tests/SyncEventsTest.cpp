@@ -85,6 +85,8 @@ protected:
 		Id = Manager()->PlayerIndex;
 		Old = viewport->LocalPlayers->FindController(Id);
 		viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+		// The bridge the program installed comes back after the test: later tests go through it.
+		Installed = appEngineServices().Network;
 		appSetNetworkBridge(&Bridge);
 		Mission = OpenMission();
 		ASSERT_NE(Mission, nullptr);
@@ -98,7 +100,7 @@ protected:
 			Mission->DestroyMenusManagers();
 			delete Mission;
 		}
-		appSetNetworkBridge(nullptr);
+		appSetNetworkBridge(Installed);
 		viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
 		delete Player->PlayerInfo;
 		delete Player;
@@ -110,6 +112,7 @@ protected:
 	FSessionBridge Bridge;
 	AEPlayerController* Player = nullptr;
 	UObject* Old = nullptr;
+	FEngineNetworkBridge* Installed = nullptr;
 	BYTE Id = 0;
 	UGHTarskInteractionSPGame* Mission = nullptr;
 	CInGameMenusManager* InGame = nullptr;

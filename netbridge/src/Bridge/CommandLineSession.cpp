@@ -88,6 +88,23 @@ namespace
 	}
 }
 
+bool appHostSessionOnAnyPort(const GameNet::FNetSessionInfo& Record, INT Online)
+{
+	if (GameNet::UnZanthe::HostSession(Record)) return true;
+	// Another program of this machine holds the well-known port: the
+	// session goes on a port the system picks, which the log names for
+	// the joiner ("-CONNECT <host>:<port>").
+	Log(*FString::Printf(TEXT("The port %u is taken: the session is hosted on a port the system picks"),
+		static_cast<unsigned>(Replication::Network::InitialDefaultPort)));
+	GameNet::UnZanthe::ShutdownNetwork(true);
+	Replication::Network::SetDefaultPort(0);
+	GameNet::UnZanthe::InitNetwork(&appEngineNetBridgeHost(), Online);
+	if (!GameNet::UnZanthe::IsNetworkInitialized()) return false;
+	// The session is made on the default port: the one just bound.
+	Replication::Network::SetDefaultPort(static_cast<Replication::uint16>(SessionPort()));
+	return GameNet::UnZanthe::HostSession(Record);
+}
+
 bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT Port)
 {
 	// A joiner listens on a port of its own: the well-known one is the host's.
@@ -101,22 +118,14 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 		const char16_t Name[] = u"Glasshollow";
 		for (int i = 0; Name[i]; ++i) Record.Name[i] = Name[i];
 		Record.MaxPlayers = Stations;
-		if (!GameNet::UnZanthe::HostSession(Record))
+		const Replication::ReplicaProtocol* First = GameNet::UnZanthe::GetProtocol();
+		if (!appHostSessionOnAnyPort(Record, 0))
 		{
-			// Another program of this machine holds the well-known port: the
-			// session goes on a port the system picks, which the log names for
-			// the joiner ("-CONNECT <host>:<port>").
-			Log(*FString::Printf(TEXT("The port %u is taken: the session is hosted on a port the system picks"),
-				static_cast<unsigned>(Replication::Network::InitialDefaultPort)));
-			GameNet::UnZanthe::ShutdownNetwork(true);
-			Replication::Network::SetDefaultPort(0);
-			GameNet::UnZanthe::InitNetwork(&appEngineNetBridgeHost(), 0);
 			if (!GameNet::UnZanthe::IsNetworkInitialized()) return Fail(TEXT("the network could not be started"));
-			// The session is made on the default port: the one just bound.
-			Replication::Network::SetDefaultPort(static_cast<Replication::uint16>(SessionPort()));
-			ApplyLinkLoss();
-			if (!GameNet::UnZanthe::HostSession(Record)) return Fail(TEXT("the session could not be hosted"));
+			return Fail(TEXT("the session could not be hosted"));
 		}
+		// A network started again on another port loses what the first was set to lose.
+		if (GameNet::UnZanthe::GetProtocol() != First) ApplyLinkLoss();
 		if (!PumpUntil([] { return GameNet::UnZanthe::IsInSession() && GameNet::UnZanthe::IsSessionMaster(); }, JoinWaitSeconds))
 			return Fail(TEXT("the session did not come up"));
 		Log(*FString::Printf(TEXT("The co-operative session is hosted on port %u"), SessionPort()));

@@ -1,0 +1,43 @@
+#pragma once
+// The lobby page of a local-network session ("P_LobbyLan" of "online_PC"):
+// the players with their ready flags, the session's name, map and
+// difficulty, the chat box, and the ready-and-launch button.
+#include "menus/LanLobby.h"
+#include "menus/MenuPage.h"
+#include "menus/SessionChat.h"
+#include "menus/SessionSettings.h"
+
+namespace tarsk {
+class ListInstance;
+}
+
+// The lobby's boxes: leaving asked or the session lost, a launch refused, the partner missing or not ready.
+enum { MSGBOX_LobbyQuit = 56, MSGBOX_LobbyWait = 67, MSGBOX_LobbyLaunchError = 68 };
+
+// A box of the co-operative pages under their common title, its text from that section, key and file.
+bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, DWORD Flags, DWORD Priority,
+    IMessageBoxCallback* Callback);
+
+class CLobbyLanPage : public CMenuPage
+{
+public:
+	explicit CLobbyLanPage(CMenusManager* InManager);
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool ReleasePage() override;
+	bool FindControls() override;
+	void OnInitDone() override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+	bool OnEscape(tarsk::InteractiveElement* Control) override;
+	void OnMessageBoxAccept(INT Id) override;
+
+	CLanLobby Lobby;
+	CSessionChat Chat;
+	CManageGamePage ManagePage;
+	tarsk::ListInstance* Players = nullptr;
+
+private:
+	void Tell(CLanLobby::ENotice Notice);
+	void ShowRecord();
+};

@@ -1,0 +1,64 @@
+#pragma once
+// What the local-network co-operative pages use of the multiplayer bridge and
+// of the engine: start the network, search, host and join a session, read its
+// record and players, publish this station's ready and launch flags, and
+// start the lock-step game both stations launch. The game's one goes through
+// the bridge; tests put two stations of their own in its place.
+#include "netbridge/Bridge/BridgeState.h"
+#include "netbridge/Bridge/SessionInfo.h"
+
+#include "core/Base/CoreTypes.h"
+#include "core/Base/Strings.h"
+
+#include <string>
+#include <vector>
+
+class FLanSessionService
+{
+public:
+	virtual ~FLanSessionService() = default;
+	virtual bool IsNetworkInitialized() = 0;
+	// Online 1 serves the online service, 0 the local network.
+	virtual void InitNetwork(INT Online) = 0;
+	virtual bool IsInSession() = 0;
+	virtual bool IsSessionMaster() = 0;
+	// A search of the local network; false while a search or a join is busy.
+	virtual bool FindSessions() = 0;
+	// Copies of what the last search found: the bridge frees its own records at the next search.
+	virtual void GetFoundSessions(std::vector<GameNet::FNetSessionInfo>& Out) = 0;
+	virtual bool HostSession(const GameNet::FNetSessionInfo& Record) = 0;
+	virtual bool JoinSession(const GameNet::FNetSessionInfo& Record) = 0;
+	virtual void AddListener(GameNet::FNetSessionListener* Listener) = 0;
+	virtual void RemoveListener(GameNet::FNetSessionListener* Listener) = 0;
+	virtual bool GetSessionInfo(GameNet::FNetSessionInfo& Record) = 0;
+	virtual bool UpdateSessionDescription(const GameNet::FNetSessionInfo& Record) = 0;
+	virtual void GetPlayerList(std::vector<GameNet::FNetPlayerInfo>& Out) = 0;
+	virtual bool GetLocalPlayerInfo(GameNet::FNetPlayerInfo& Out) = 0;
+	virtual void SetReady(bool Ready, bool Publish) = 0;
+	// This station's player information with those ready and launch flags, published.
+	virtual void PublishLocalPlayer(bool Ready, bool Launch) = 0;
+	// The program version a session must carry to be joined.
+	virtual DWORD GetSessionVersion() = 0;
+	// A session chosen before the last travel (the lobby the players come back to).
+	virtual bool HasChosenSession() = 0;
+	virtual void ResetChosenSession() = 0;
+	// The two players' text chat through the bridge's replicated queue.
+	virtual void SendChatMessage(const std::u16string& Line) = 0;
+	virtual bool HasRemoteChatMessage() = 0;
+	virtual std::u16string PopChatMessage() = 0;
+
+	// The engine's side: its role (1 host, 2 client), the end of its session and its start.
+	virtual void SetSessionRole(INT Role) = 0;
+	virtual void EndSession() = 0;
+	virtual bool StartMultiplayerSession() = 0;
+	// The lock-step game for that many players set up and the session's players made, before the map opens.
+	virtual bool PrepareLockStep(INT Players) = 0;
+};
+
+// The service the pages use: the bridge's unless a test set its own.
+FLanSessionService& appLanSession();
+void appSetLanSession(FLanSessionService* Service);
+
+// The command that opens the session's mission on a station, from the record
+// and the station's catalogue; false when the catalogue lacks the mission.
+bool appLanLaunchCommand(const GameNet::FNetSessionInfo& Record, FString& Command);

@@ -1,0 +1,108 @@
+#include "menus/CoopMenuPage.h"
+
+#include "menus/MenusManager.h"
+#include "menus/PageUtilities.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+
+#include "core/System/Localization.h"
+
+namespace
+{
+	const uint32_t GMenuListId = tarsk::NameCrc("Lst_menu");
+}
+
+bool CMenuCoopPage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	if (!CMenuPage::Init(InPackage)) return false;
+	RoomListPage.Init(InPackage);
+	bInitialised = true;
+	return true;
+}
+
+bool CMenuCoopPage::ReleasePage()
+{
+	RoomListPage.ReleasePage();
+	return CMenuPage::ReleasePage();
+}
+
+bool CMenuCoopPage::FindControls()
+{
+	Page = FindPage("P_MenuCoop");
+	List = FindList(Page, "Lst_menu");
+	return Page && List;
+}
+
+void CMenuCoopPage::OnInitDone()
+{
+	SetCaption(Page, "L_Title", TEXT("CoopCommon"), TEXT("MainTitleLan"), MENU_PreGameFile);
+	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("JoinCaption"), MENU_PreGameFile, ROW_Join);
+	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("CreateCaption"), MENU_PreGameFile, ROW_Create);
+}
+
+bool CMenuCoopPage::OnActivate(tarsk::InteractiveElement* Control)
+{
+	if (!Control || Control->nameId != GMenuListId) return CMenuPage::OnActivate(Control);
+	const int32_t Row = SelectedRowValue(List);
+	if (Row == ROW_Join || Row == ROW_Create)
+	{
+		RoomListPage.bOpenCreatePage = Row == ROW_Create;
+		RoomListPage.Show(true);
+	}
+	return true;
+}
+
+bool COfflineOnlinePage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	if (!CMenuPage::Init(InPackage)) return false;
+	LanPage.Init(InPackage);
+	bInitialised = true;
+	return true;
+}
+
+bool COfflineOnlinePage::ReleasePage()
+{
+	LanPage.ReleasePage();
+	return CMenuPage::ReleasePage();
+}
+
+bool COfflineOnlinePage::FindControls()
+{
+	Page = FindPage("P_OfflineOnline");
+	List = FindList(Page, "Lst_menu");
+	return Page && List;
+}
+
+void COfflineOnlinePage::OnInitDone()
+{
+	SetCaption(Page, "L_Title", TEXT("MainMenuCoop"), TEXT("MainMenuCoopTitle"), MENU_PreGameFile);
+	SetElementText(FindChild(Page, "L_ProfileName"), std::u16string(Localize(TEXT("Misc"), TEXT("CurrentProfile"), MENU_PreGameFile)) + u":");
+	// The online service, the settings and the profiles (the solo menu's) have no pages here yet: their rows stay out.
+	AddLocalizedRow(List, TEXT("MainMenuCoop"), TEXT("LanCaption"), MENU_PreGameFile, ROW_Lan);
+}
+
+bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
+{
+	if (!Page || Opened != Page || !Manager) return false;
+	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
+	return false;
+}
+
+bool COfflineOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
+{
+	if (!Control || Control->nameId != GMenuListId) return CMenuPage::OnActivate(Control);
+	switch (SelectedRowValue(List))
+	{
+	case ROW_Lan:
+		LanPage.Show(true);
+		break;
+	default:
+		break;
+	}
+	return true;
+}
