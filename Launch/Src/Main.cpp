@@ -25,6 +25,7 @@
 #include "online/ExtAlloc.h"
 #include "online/game/GameOnlineClient.h"
 #include "platform/win32/Win32Layer.h"
+#include "windows/CrashBox.h"
 
 #include <new>
 #include <string>
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
 #endif
 	static FOutputDeviceFile Log;
 	static FOutputDeviceErrorWindows Error;
+	FOutputDeviceErrorWindows::CrashBoxHook = ShowCrashBox;
 	static FUserFeedbackWindows Warn;
 	static FFileManagerWindows FileManager;
 	static FStreamManager StreamManager;
