@@ -235,12 +235,15 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 	layout.letterSpacing = TextLetterSpacing(instance.font, placed);
 	if (instance.ellipsis && !instance.autoSized)
 		layout.lines = EllipsizeText(layout.text, *instance.font, placed);
-	else if (instance.wrapping && !instance.autoSized)
+	else if (instance.wrapping && !instance.autoSized) {
+		// Only the breaks the wrap puts in count as lines; those a segment holds draw on its line.
+		const bool marking = instance.decorator && (instance.state & TextInstance::kMarkerMode);
+		const int held = marking ? SoftBreaksInsideSegments(layout.text) : 0;
 		layout.lines = WrapText(layout.text, *instance.font, placed);
-	else
+		if (marking)
+			layout.lines = std::max(1, layout.lines - (SoftBreaksInsideSegments(layout.text) - held));
+	} else
 		layout.lines = CountTextLines(layout.text);
-	if (instance.decorator && (instance.state & TextInstance::kMarkerMode))
-		layout.lines -= SoftBreaksInsideSegments(layout.text);
 	float offsetY = placed.offsetY;
 	double absOffsetY = placed.absOffsetY;
 	if (instance.slider) {
