@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as a physics scene file to the token stream, in
 // either encoding. Each keyword read picks what is asked next, as an importer
 // would by its grammar: values, names, expected keywords and recovery
-// searches. Every read must end within the input, and names and strings must
+// searches, and geometries. Every read must end within the input, and names and strings must
 // stay within their limits whatever the file says.
+#include "physics/Scene/SceneGeometry.h"
 #include "physics/Scene/SceneImportReport.h"
 #include "physics/Scene/SceneTokenStream.h"
 #include "platform/physicskit/KitDiagnostics.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		const SceneToken Token = Stream.ReadToken();
 		if (Token.bHasText && Token.Text.size() > 99) std::abort();
 		const char* Keyword = Keywords[Token.Id % 4];
-		switch (Token.Id % 9)
+		switch (Token.Id % 10)
 		{
 		case 0: Stream.SetVersion(Stream.ReadInt()); break;
 		case 1: Stream.ReadFloat(); break;
@@ -39,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		case 5: Stream.ReadRotation(); break;
 		case 6: Stream.Expect(SceneToken::Keyword(Keyword, Token.bMarked)); break;
 		case 7: Report.PushContext("RIGIDBODY", Token.Text.c_str()); break;
+		case 8:
+		{
+			SceneGeometry Geometry(0);
+			if (Geometry.Read(Stream, Report) && Geometry.GetMeshShape()->GetTriangles().size() != Geometry.GetTriangles().size())
+				std::abort();
+			break;
+		}
 		default:
 			SceneRecover(Stream, Report, "block refused", Keyword, Token.bMarked);
 			Report.PopContext();

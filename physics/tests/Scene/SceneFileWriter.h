@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,3 +82,6 @@ private:
 	bool bBinary;
 	std::vector<uint8_t> Bytes;
 };
+
+// Failures show a token's text and id.
+inline void PrintTo(const SceneToken& Token, std::ostream* Out) { *Out << '"' << Token.Text << "\" #" << Token.Id; }
