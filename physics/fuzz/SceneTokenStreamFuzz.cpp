@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes as a physics scene file to the token stream, in
 // either encoding. Each keyword read picks what is asked next, as an importer
 // would by its grammar: values, names, expected keywords and recovery
-// searches, and geometries. Every read must end within the input, and names and strings must
+// searches, and geometries; then imports them as a whole scene. Every read must end within the input, and names and strings must
 // stay within their limits whatever the file says.
 #include "physics/Scene/SceneGeometry.h"
 #include "physics/Scene/SceneImportReport.h"
+#include "physics/Scene/SceneImporter.h"
 #include "physics/Scene/SceneTokenStream.h"
 #include "platform/physicskit/KitDiagnostics.h"
+#include "platform/physicskit/KitWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			Report.PopContext();
 			break;
 		}
+	}
+	// The same bytes as a whole scene into a world of its own.
+	{
+		SceneMemorySource Whole(Data, Size);
+		SceneTokenStream SceneStream(Whole);
+		KitWorld* World = new KitWorld(KitWorldSettings());
+		{
+			SceneImporter Importer(*World);
+			SceneImportReport SceneReport;
+			Importer.ImportWorld(SceneStream, SceneReport);
+			if (SceneReport.GetDepth() != -1) std::abort();
+		}
+		World->Step(1.f / 60.f);
+		World->RemoveReference();
 	}
 	KitSetMessageOutput(nullptr);
 	return 0;
