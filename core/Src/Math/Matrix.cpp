@@ -111,9 +111,16 @@ namespace
 
 FLOAT FMatrix::Determinant() const
 {
-	// Cofactor expansion along the first column.
-	return M[0][0] * Minor(*this, 0, 0) - M[1][0] * Minor(*this, 1, 0)
-		+ M[2][0] * Minor(*this, 2, 0) - M[3][0] * Minor(*this, 3, 0);
+	// Cofactor expansion along the first column; the four 3x3 cofactors share the
+	// six 2x2 minors of the last two columns, each formed once.
+	auto Minor2 = [this](INT A, INT B) { return M[A][2] * M[B][3] - M[B][2] * M[A][3]; };
+	const FLOAT M01 = Minor2(0, 1), M02 = Minor2(0, 2), M03 = Minor2(0, 3);
+	const FLOAT M12 = Minor2(1, 2), M13 = Minor2(1, 3), M23 = Minor2(2, 3);
+	const FLOAT C0 = M[1][1] * M23 - M[2][1] * M13 + M[3][1] * M12;
+	const FLOAT C1 = M[0][1] * M23 - M[2][1] * M03 + M[3][1] * M02;
+	const FLOAT C2 = M[0][1] * M13 - M[1][1] * M03 + M[3][1] * M01;
+	const FLOAT C3 = M[0][1] * M12 - M[1][1] * M02 + M[2][1] * M01;
+	return M[0][0] * C0 - M[1][0] * C1 + M[2][0] * C2 - M[3][0] * C3;
 }
 
 FMatrix FMatrix::Inverse() const

@@ -181,6 +181,28 @@ TEST(MathPlanes, TransformByKeepsADegeneratePlaneFinite)
 	EXPECT_EQ(FPlane(0.f, 0.f, 0.f, 6.f), Moved) << "no normal to carry: W stays, nothing becomes a NaN";
 }
 
+TEST(MathMatrix, DeterminantOfATableOfMatrices)
+{
+	const FMatrix Rotated = FMatrix::MakeRotation(FRotator(3000, -12000, 7000)) * FMatrix::MakeTranslation(50, -60, 70);
+	struct FCase { const char* Name; FMatrix M; FLOAT Det; FLOAT Tolerance; };
+	const FCase Cases[] = {
+		{"identity", FMatrix::Identity, 1.f, 0.f},
+		{"two equal rows", FMatrix(1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 9, 1, 2, 3), 0.f, 0.f},
+		{"general", FMatrix(2, -1, 0, 3, 1, 4, 2, -2, 0, 3, -1, 1, 5, 0, 2, 1), 69.f, 0.f},
+		{"general, rows 0 and 3 swapped", FMatrix(5, 0, 2, 1, 1, 4, 2, -2, 0, 3, -1, 1, 2, -1, 0, 3), -69.f, 0.f},
+		{"general, rows 1 and 2 swapped", FMatrix(2, -1, 0, 3, 0, 3, -1, 1, 1, 4, 2, -2, 5, 0, 2, 1), -69.f, 0.f},
+		{"scale with translation", FMatrix(0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, -4, 0, 7, 8, 9, 1), -4.f, 0.f},
+		{"rotation with translation", Rotated, 1.f, 1e-5f},
+		{"zero first column", FMatrix(0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 1, 1, 1), 0.f, 0.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		const FMatrix Before = C.M;
+		EXPECT_NEAR(C.Det, C.M.Determinant(), C.Tolerance) << C.Name;
+		EXPECT_EQ(Before, C.M) << C.Name;
+	}
+}
+
 TEST(MathMatrix, InverseDeterminantAndRotation)
 {
 	EXPECT_FLOAT_EQ(FMatrix::MakeScale(2, 3, 4).Determinant(), 24.f);

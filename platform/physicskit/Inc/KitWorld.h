@@ -39,6 +39,8 @@ public:
 	explicit KitWorld(const KitWorldSettings& Settings);
 
 	const KitWorldSettings& GetSettings() const { return Settings; }
+	// A scene file's subspace sets it after the world exists.
+	void SetGravity(const KitVector& Gravity);
 	// The world takes one reference; null removes it (every pair then collides).
 	void SetCollisionFilter(KitCollisionFilter* Filter);
 	KitCollisionFilter* GetCollisionFilter() const { return Filter; }

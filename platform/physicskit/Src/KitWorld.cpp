@@ -105,6 +105,12 @@ KitWorld::~KitWorld()
 	Sim.reset();
 }
 
+void KitWorld::SetGravity(const KitVector& Gravity)
+{
+	Settings.Gravity = Gravity;
+	Sim->World->setGravity(KitToBullet(Gravity));
+}
+
 void KitWorld::SetCollisionFilter(KitCollisionFilter* NewFilter)
 {
 	if (NewFilter) NewFilter->AddReference();

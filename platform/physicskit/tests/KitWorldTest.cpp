@@ -344,3 +344,17 @@ TEST(KitWorld, SmallSweptBodyRestsOnTheMeshFloorInsteadOfFallingThrough)
 	Floor->RemoveReference();
 	World->RemoveReference();
 }
+
+TEST(KitWorld, GravitySetAfterCreationMovesBodies)
+{
+	KitWorld* World = new KitWorld(Settings());
+	KitRigidBody* Box = MakeBox({0.f, 0.f, DropHeight});
+	World->AddBody(Box);
+	World->SetGravity({3.f, 0.f, 0.f});
+	for (int i = 0; i < 30; ++i) World->Step(Step);
+	EXPECT_EQ(3.f, World->GetSettings().Gravity.X);
+	EXPECT_GT(Box->GetLinearVelocity().X, 1.f) << "the simulation pulls along the new gravity";
+	EXPECT_NEAR(0.f, Box->GetLinearVelocity().Z, 1e-4f) << "and no longer down";
+	World->RemoveReference();
+	Box->RemoveReference();
+}
