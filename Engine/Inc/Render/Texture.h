@@ -254,6 +254,12 @@ class UTexture : public UBitmapMaterial
 	// levels below it: with FullChain down to the level whose smaller side is
 	// 2 texels, with Downsample each one filled by averaging 2 x 2 texels.
 	void CreateMips(UBOOL FullChain, UBOOL Downsample);
+	// Compresses a 32-bit or 8-bit palette texture to TEXFMT_DXT1, DXT3 or DXT5,
+	// with its chain when MakeMips is set; OptionWords (nine words, or none)
+	// go to the block encoder. 0, the texture unchanged, for another target or
+	// source format, a first level short of its bytes, or while another
+	// compression runs.
+	UBOOL Compress(INT Target, UBOOL MakeMips, const INT* OptionWords = nullptr);
 
 private:
 	// Where level Level's bytes lie (streamed data or the loaded level) and how many there are.
