@@ -5,6 +5,7 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Names.h"
+#include "core/Package/UnFactory.h"
 
 class FOutputDevice;
 class UObject;
@@ -48,3 +49,16 @@ FImageReader* appSelectImageReader(const BYTE* Data, INT Size, FOutputDevice* Wa
 // Warn, for a file no reader takes or a format nothing can draw.
 UTexture* appImportTexture(UClass* Class, UObject* Outer, FName Name, DWORD Flags, const BYTE* Data, INT Size,
 	FOutputDevice* Warn);
+
+// The import routine's factory of textures from image files.
+class UTextureFactory : public UFactory
+{
+	DECLARE_CLASS(UTextureFactory, UFactory, 0, Engine)
+
+	void StaticConstructor();
+	UObject* FactoryCreateBinary(UClass* Class, UObject* InOuter, FName InName, DWORD InFlags, UObject* Context,
+		const TCHAR* Type, const BYTE*& Buffer, const BYTE* BufferEnd, FUserFeedback* Warn) override;
+	// Refills an existing texture from an image file (its palette untouched);
+	// 0 when the file cannot be read or its format nothing can draw.
+	static UBOOL FillUTexture(UTexture* Texture, INT Ignored, const TCHAR* Filename, FOutputDevice* Warn);
+};

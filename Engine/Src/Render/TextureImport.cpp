@@ -6,11 +6,17 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 #include "core/Object/UnObject.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/TextFiles.h"
 
 #include <cstring>
 
+IMPLEMENT_CLASS(UTextureFactory)
+
 namespace
 {
+	const UBOOL InstalledTextureFactory = appInstallStaticClassAccessor(TEXT("UTextureFactory"), &UTextureFactory::StaticClass);
+
 	// Sides past this, or pictures of more bytes, are refused before anything is allocated.
 	enum { MAX_IMAGE_SIDE = 1 << 14 };
 	const SQWORD MAX_IMAGE_BYTES = SQWORD(1) << 28;
@@ -489,4 +495,46 @@ UTexture* appImportTexture(UClass* Class, UObject* Outer, FName Name, DWORD Flag
 		if (UTexture* N = FindObject<UTexture>(Outer, *Following)) Texture->NextFrame = N;
 	}
 	return Texture;
+}
+
+void UTextureFactory::StaticConstructor()
+{
+	SupportedClass = UTexture::StaticClass();
+	Formats.AddItem(FString(TEXT("bmp;Bitmap files;pcx;PC Painbrush files")));
+	FactoryFlags &= ~FACTORY_CreatesNew;
+}
+
+UObject* UTextureFactory::FactoryCreateBinary(UClass* Class, UObject* InOuter, FName InName, DWORD InFlags, UObject*,
+	const TCHAR*, const BYTE*& Buffer, const BYTE* BufferEnd, FUserFeedback* Warn)
+{
+	if (!Buffer || BufferEnd < Buffer) return nullptr;
+	const SQWORD Size = BufferEnd - Buffer;
+	if (Size > 0x7FFFFFFF) return nullptr;
+	return appImportTexture(Class, InOuter, InName, InFlags, Buffer, static_cast<INT>(Size), Warn);
+}
+
+UBOOL UTextureFactory::FillUTexture(UTexture* Texture, INT Ignored, const TCHAR* Filename, FOutputDevice* Warn)
+{
+	TArray<BYTE> Bytes;
+	if (!Texture || !appLoadFileToArray(Bytes, Filename))
+	{
+		if (Warn) Warn->Logf(NAME_Warning, TEXT("Can't find file '%s' for import"), Filename ? Filename : TEXT(""));
+		return 0;
+	}
+	FImageReader* Reader = appSelectImageReader(Bytes.Num() ? &Bytes(0) : nullptr, Bytes.Num(), Warn);
+	if (!Reader)
+	{
+		if (Warn) Warn->Log(NAME_Warning, TEXT("Bad image format for texture import"));
+		return 0;
+	}
+	if (Reader->HasPalette() && Warn) Warn->Log(NAME_Warning, TEXT("UTextureFactory::FillUTexture dont support palette for DDS"));
+	Reader->Fill(Texture, Ignored);
+	delete Reader;
+	if (Texture->Format == TEXFMT_None)
+	{
+		if (Warn) Warn->Log(NAME_Warning, TEXT("DDS format not supported"));
+		return 0;
+	}
+	Texture->TextureFlags |= TF_Changed;
+	return 1;
 }

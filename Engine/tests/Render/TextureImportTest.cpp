@@ -219,3 +219,24 @@ TEST(TextureImport, AnimationFramesLinkInWhicheverOrderTheyArrive)
 	EXPECT_EQ(N->NextFrame, nullptr);
 	EXPECT_EQ(N1->NextFrame, nullptr);
 }
+
+TEST(TextureImport, TheFactoryMakesTexturesOfItsClassAndRefillsThemFromFiles)
+{
+	enginetest::StartObjectSystem();
+	UTextureFactory* Factory = Make<UTextureFactory>();
+	EXPECT_EQ(Factory->SupportedClass, UTexture::StaticClass());
+	ASSERT_EQ(Factory->Formats.Num(), 1);
+	EXPECT_FALSE(Factory->FactoryFlags & FACTORY_CreatesNew);
+	const FBytes File = Tga(2, 1, 32, {1, 2, 3, 4, 5, 6, 7, 8});
+	const BYTE* Start = File.data();
+	rendertest::FWarningCapture Warnings;
+	UObject* Made = Factory->FactoryCreateBinary(UTexture::StaticClass(), rendertest::TestPackage(), FName(TEXT("Imported")), 0,
+		nullptr, TEXT("TGA"), Start, File.data() + File.size(), nullptr);
+	ASSERT_NE(Made, nullptr);
+	UTexture* T = static_cast<UTexture*>(Made);
+	EXPECT_EQ(T->USize, 2);
+
+	EXPECT_FALSE(UTextureFactory::FillUTexture(T, 0, TEXT("/nonexistent/picture.tga"), GLog));
+	EXPECT_EQ(Warnings.Count("for import"), 1);
+	EXPECT_EQ(T->USize, 2);
+}
