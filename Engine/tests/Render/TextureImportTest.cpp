@@ -7,10 +7,15 @@
 #include "engine/Render/VolumeTexture.h"
 #include "RenderTestSupport.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/UnObject.h"
+#include "core/System/FileManagerLinux.h"
+
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using rendertest::Make;
@@ -239,4 +244,20 @@ TEST(TextureImport, TheFactoryMakesTexturesOfItsClassAndRefillsThemFromFiles)
 	EXPECT_FALSE(UTextureFactory::FillUTexture(T, 0, TEXT("/nonexistent/picture.tga"), GLog));
 	EXPECT_EQ(Warnings.Count("for import"), 1);
 	EXPECT_EQ(T->USize, 2);
+
+	// A 1 x 2 picture from a file replaces the texture's pixels and sizes.
+	coretest::TempDir Dir;
+	FFileManagerWindows Files;
+	FFileManager* SavedFiles = GFileManager;
+	GFileManager = &Files;
+	const std::string Path = Dir / "picture.tga";
+	const FBytes Other = Tga(1, 2, 32, {9, 9, 9, 9, 4, 3, 2, 1});
+	std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Other.data()), static_cast<std::streamsize>(Other.size()));
+	const std::u16string WidePath = coretest::Wide(Path);
+	const UBOOL Filled = UTextureFactory::FillUTexture(T, 0, WidePath.c_str(), GLog);
+	GFileManager = SavedFiles;
+	ASSERT_TRUE(Filled);
+	EXPECT_EQ(T->USize, 1);
+	EXPECT_EQ(T->VSize, 2);
+	EXPECT_EQ(T->Mips(0).Data.Bytes(0), 4);
 }
