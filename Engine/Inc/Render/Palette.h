@@ -23,4 +23,8 @@ class UPalette : public UObject
 	// The grey default palettes of textures loaded without one: 256 entries of
 	// grey i, or 16 of grey i x 16, alpha 0.
 	static UPalette* MakeGreyPalette(UObject* Outer, INT Entries);
+	// The entry from First on nearest to Color, blue counting once, red four
+	// and green eight times; the first of equal distances, First when there
+	// is no entry from First on.
+	INT BestMatch(FColor Color, INT First) const;
 };

@@ -245,6 +245,22 @@ class UTexture : public UBitmapMaterial
 	// whose bytes are not all there or a format read only by the device.
 	UBOOL GetTexel(INT X, INT Y, FColor& Out);
 
+	// Back to plain 32-bit colour (palette, grey and block formats), the chain
+	// rebuilt when there was one. 1 also for a texture already uncompressed; 0
+	// for other formats and for a block level that is missing or short of its
+	// blocks, the texture then unchanged.
+	UBOOL Decompress(INT Ignored = 0);
+	// The average colour of level 0 and, for palette and 32-bit textures, the
+	// levels below it: with FullChain down to the level whose smaller side is
+	// 2 texels, with Downsample each one filled by averaging 2 x 2 texels.
+	void CreateMips(UBOOL FullChain, UBOOL Downsample);
+	// Compresses a 32-bit or 8-bit palette texture to TEXFMT_DXT1, DXT3 or DXT5,
+	// with its chain when MakeMips is set; OptionWords (nine words, or none)
+	// go to the block encoder. 0, the texture unchanged, for another target or
+	// source format, a first level short of its bytes, or while another
+	// compression runs.
+	UBOOL Compress(INT Target, UBOOL MakeMips, const INT* OptionWords = nullptr);
+
 private:
 	// Where level Level's bytes lie (streamed data or the loaded level) and how many there are.
 	const BYTE* LevelSource(INT Level, INT& OutBytes);

@@ -65,3 +65,23 @@ UPalette* UPalette::MakeGreyPalette(UObject* Outer, INT Entries)
 	}
 	return P;
 }
+
+INT UPalette::BestMatch(FColor Color, INT First) const
+{
+	if (First < 0) First = 0;
+	INT Best = First, BestDistance = 0x7FFFFFFF;
+	for (INT i = First; i < Colors.Num(); ++i)
+	{
+		const INT DG = INT(Colors(i).G) - Color.G;
+		const INT GreenPart = 8 * DG * DG;
+		if (GreenPart >= BestDistance) continue;
+		const INT DB = INT(Colors(i).B) - Color.B, DR = INT(Colors(i).R) - Color.R;
+		const INT Distance = DB * DB + 4 * DR * DR + GreenPart;
+		if (Distance < BestDistance)
+		{
+			BestDistance = Distance;
+			Best = i;
+		}
+	}
+	return Best;
+}

@@ -43,10 +43,10 @@ namespace
 	{
 		void RenderMesh(FDynamicActor&, const FActorDrawArgs&) override {}
 	};
-	struct FHooksScope
+	struct FExtrasHooksScope
 	{
-		explicit FHooksScope(FActorDrawHooks* Hooks) { appSetActorDrawHooks(Hooks); }
-		~FHooksScope() { appSetActorDrawHooks(nullptr); }
+		explicit FExtrasHooksScope(FActorDrawHooks* Hooks) { appSetActorDrawHooks(Hooks); }
+		~FExtrasHooksScope() { appSetActorDrawHooks(nullptr); }
 	};
 
 	FPawnMarker Marker(UObject* Material, const FVector& At, FLOAT Size)
@@ -83,7 +83,7 @@ IMPLEMENT_CLASS(APawnExtrasTestPlayer)
 TEST(PawnExtras, TheControllerIsAskedOnlyInTheColourPassOfAViewThatShowsExtras)
 {
 	FSilentMeshes Silent;
-	FHooksScope Scope(&Silent);
+	FExtrasHooksScope Scope(&Silent);
 	const struct
 	{
 		const char* What;
@@ -124,7 +124,7 @@ TEST(PawnExtras, TheControllerIsAskedOnlyInTheColourPassOfAViewThatShowsExtras)
 TEST(PawnExtras, EachMarkerIsOneQuadOfItsMaterialAroundItsViewSpaceCentre)
 {
 	FSilentMeshes Silent;
-	FHooksScope Scope(&Silent);
+	FExtrasHooksScope Scope(&Silent);
 	FPawnScene Scene;
 	UDrawTestMaterial* Plain = NewDrawObject<UDrawTestMaterial>();
 	Scene.Controller->Queue = {Marker(Plain, FVector(10, 20, 30), 3.5f), Marker(nullptr, FVector(0, 0, 0), 1.f),
@@ -193,7 +193,7 @@ TEST(RopeActor, RefusesPointsItDoesNotHoldAndKeepsThemInItsOwnFrame)
 TEST(PawnExtras, TheParticleMaterialOfTheMarkersDrawsThroughItsOwnPass)
 {
 	FSilentMeshes Silent;
-	FHooksScope Scope(&Silent);
+	FExtrasHooksScope Scope(&Silent);
 	FPawnScene Scene;
 	UGHX_particle_material* Particle = NewDrawObject<UGHX_particle_material>();
 	Scene.Controller->Queue = {Marker(Particle, FVector(0, 0, 50), 3.5f)};
