@@ -1,5 +1,6 @@
 #include "gameplay/Interactions/HandCuffsInteraction.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"

@@ -26,7 +26,14 @@ namespace
 	}
 }
 
-TEST(ConveyorChain, LoopsOpenChainsAndPredecessors)
+// The belt's walks read only the mesh; the conveyor is placed as a map holds it.
+class ConveyorTest : public GameplayRoomTest
+{
+protected:
+	AEConveyor* Conveyor() { return static_cast<AEConveyor*>(Place(AEConveyor::StaticClass(), FVector(0, 0, 0))); }
+};
+
+TEST_F(ConveyorTest, LoopsOpenChainsAndPredecessors)
 {
 	struct FCase
 	{
@@ -54,9 +61,7 @@ TEST(ConveyorChain, LoopsOpenChainsAndPredecessors)
 		EXPECT_EQ(AEConveyor::IsLoopOrLong(Tris, C.From, bLoop), C.bGoesOn) << C.What;
 		EXPECT_EQ(bLoop, C.bLoop) << C.What;
 		EXPECT_EQ(AEConveyor::FindPredecessorScan(Tris, C.From), C.ScanPredecessor) << C.What;
-		AEConveyor* Conveyor = static_cast<AEConveyor*>(UObject::ConstructObject(AEConveyor::StaticClass(), GTransientPackage));
-		EXPECT_EQ(Conveyor->FindPredecessorCached(Tris, C.From), C.LoopPredecessor) << C.What;
-		delete Conveyor;
+		EXPECT_EQ(Conveyor()->FindPredecessorCached(Tris, C.From), C.LoopPredecessor) << C.What;
 	}
 	// The first named neighbour leads, whichever edge it is on.
 	TArray<FNavTriangle> Tris = Belt({-1, -1, -1});
@@ -66,44 +71,43 @@ TEST(ConveyorChain, LoopsOpenChainsAndPredecessors)
 	EXPECT_EQ(AEConveyor::NextTriangle(Tris, 0), 2);
 }
 
-TEST(ConveyorChain, TheLastFourPredecessorsAreRememberedInTurn)
+TEST_F(ConveyorTest, TheLastFourPredecessorsAreRememberedInTurn)
 {
 	// A loop of six: 0 -> 1 -> ... -> 5 -> 0.
 	const TArray<FNavTriangle> Loop = Belt({1, 2, 3, 4, 5, 0});
-	AEConveyor* Conveyor = static_cast<AEConveyor*>(UObject::ConstructObject(AEConveyor::StaticClass(), GTransientPackage));
-	for (INT T = 0; T < 5; ++T) EXPECT_EQ(Conveyor->FindPredecessorCached(Loop, T), (T + 5) % 6);
+	AEConveyor* Belt6 = Conveyor();
+	for (INT T = 0; T < 5; ++T) EXPECT_EQ(Belt6->FindPredecessorCached(Loop, T), (T + 5) % 6);
 	// Five asked: the fifth overwrote the first slot.
-	EXPECT_EQ(Conveyor->PredecessorCache[0].Triangle, 4);
-	EXPECT_EQ(Conveyor->PredecessorCache[1].Triangle, 1);
-	EXPECT_EQ(Conveyor->CacheNext, 1);
+	EXPECT_EQ(Belt6->PredecessorCache[0].Triangle, 4);
+	EXPECT_EQ(Belt6->PredecessorCache[1].Triangle, 1);
+	EXPECT_EQ(Belt6->CacheNext, 1);
 	// A remembered answer comes without a walk: a mesh that lost its loop still answers for it.
 	const TArray<FNavTriangle> Broken = Belt({-1, -1, -1, -1, -1, -1});
-	EXPECT_EQ(Conveyor->FindPredecessorCached(Broken, 2), 1);
-	EXPECT_EQ(Conveyor->FindPredecessorCached(Broken, 0), -1) << "forgotten, and not found again on a broken chain";
+	EXPECT_EQ(Belt6->FindPredecessorCached(Broken, 2), 1);
+	EXPECT_EQ(Belt6->FindPredecessorCached(Broken, 0), -1) << "forgotten, and not found again on a broken chain";
 	// A stored slot number out of range is written from the first slot.
-	Conveyor->CacheNext = 99;
-	EXPECT_EQ(Conveyor->FindPredecessorCached(Loop, 5), 4);
-	EXPECT_EQ(Conveyor->PredecessorCache[0].Triangle, 5);
-	EXPECT_EQ(Conveyor->CacheNext, 1);
-	delete Conveyor;
+	Belt6->CacheNext = 99;
+	EXPECT_EQ(Belt6->FindPredecessorCached(Loop, 5), 4);
+	EXPECT_EQ(Belt6->PredecessorCache[0].Triangle, 5);
+	EXPECT_EQ(Belt6->CacheNext, 1);
 }
 
-TEST_F(GameplayRoomTest, AConveyorSpawnsAtItsIntervalsUpToItsMaximum)
+TEST_F(ConveyorTest, SpawnsComeAtTheIntervalsUpToTheMaximum)
 {
-	AEConveyor* Conveyor = static_cast<AEConveyor*>(Place(AEConveyor::StaticClass(), FVector(0, 0, 0)));
-	Conveyor->SpawnInterval = 2.f;
-	Conveyor->MaxSpawned = 3;
-	Conveyor->SpawnStartTime = 10.f;
-	Conveyor->SpawnClass = AEGameplayObject::StaticClass();
+	AEConveyor* Spawner = Conveyor();
+	Spawner->SpawnInterval = 2.f;
+	Spawner->MaxSpawned = 3;
+	Spawner->SpawnStartTime = 10.f;
+	Spawner->SpawnClass = AEGameplayObject::StaticClass();
 	struct FCase { FLOAT Time; INT Spawned; UBOOL bDue; } const Cases[] = {
 		{10.f, 0, 0}, {10.01f, 0, 1}, {12.f, 1, 0}, {12.01f, 1, 1}, {14.01f, 2, 1}, {100.f, 3, 0},
 	};
 	for (const FCase& C : Cases)
 	{
-		Conveyor->SpawnCount = C.Spawned;
-		EXPECT_EQ(Conveyor->IsSpawnDue(C.Time), C.bDue) << C.Time << " with " << C.Spawned;
+		Spawner->SpawnCount = C.Spawned;
+		EXPECT_EQ(Spawner->IsSpawnDue(C.Time), C.bDue) << C.Time << " with " << C.Spawned;
 	}
-	Conveyor->SpawnCount = 0;
-	Conveyor->SpawnClass = nullptr;
-	EXPECT_FALSE(Conveyor->IsSpawnDue(50.f)) << "nothing to spawn";
+	Spawner->SpawnCount = 0;
+	Spawner->SpawnClass = nullptr;
+	EXPECT_FALSE(Spawner->IsSpawnDue(50.f)) << "nothing to spawn";
 }
