@@ -82,8 +82,6 @@ namespace
 		return V;
 	}
 	INT ScriptedRand() { return 0; }
-	FLOAT SeededFrand() { return appSRandFloat(); }
-	INT SeededRand() { return appTruncToInt(appSRandFloat() * 32767.f); }
 	// The draw that lights button B.
 	FLOAT Lights(INT B) { return (static_cast<FLOAT>(B) + 0.5f) / 4.f; }
 }
@@ -392,8 +390,7 @@ TEST_F(DetonatorTest, TwoPlayersSolveAPairInLockStepWithEqualStateHashes)
 	auto Play = [&](DWORD Seed, std::vector<DWORD>& Hashes) {
 		TearDown();
 		SetUp();
-		appSeedSRand(Seed);
-		appSetRandomFunctions({&SeededFrand, &SeededRand});
+		gameplaytest::UseSeededGenerator(Seed);
 		AEDetonator* D[2] = {Det[0], Det[1]};
 		// Each frame both machines tick; the players press when their lit button is under the selection.
 		for (INT Frame = 0; Frame < 400 && !D[0]->IsFinished(); ++Frame)
