@@ -81,6 +81,10 @@ class AECryoTank : public AEGameplayObject
 	// One dose of a colour from either side.
 	void AddColor(BYTE Color);
 	void Fail();
+	// Notes every player the blood type and each player's colours of the formula, in its order.
+	void ShowFormula();
+	// The three notes: the blood type, then player A's and player B's colours.
+	void FormulaTexts(FString& Blood, FString& TextA, FString& TextB) const;
 	UBOOL IsSolved() const { return (TankFlags & CTF_Solved) != 0; }
 	UBOOL IsCoolingDown() const { return (TankFlags & CTF_CoolDown) != 0; }
 

@@ -6,7 +6,11 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/LevelInfo.h"
+#include "core/System/Localization.h"
+#include "engine/Level/PlayerController.h"
 #include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Rules/EMissionManager.h"
+#include "../GameplayNatives.h"
 
 IMPLEMENT_CLASS(AECryoTankSide)
 IMPLEMENT_CLASS(AECryoTank)
@@ -15,6 +19,16 @@ namespace
 {
 	const UBOOL GCryoTankInstalled = appInstallStaticClassAccessor(TEXT("AECryoTank"), &AECryoTank::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AECryoTankSide"), &AECryoTankSide::StaticClass);
+
+	const TCHAR* ColorKey(BYTE Color)
+	{
+		static const TCHAR* const Keys[] = {TEXT("CryoColorError"), TEXT("CryoColorGreen"), TEXT("CryoColorRed"), TEXT("CryoColorViolet"),
+			TEXT("CryoColorBlue"), TEXT("CryoColorYellow"), TEXT("CryoColorAqua")};
+		// A stored colour the tank does not know reads as the error colour.
+		return Keys[Color <= CRYO_Aqua ? static_cast<INT>(Color) : 0];
+	}
+
+	const TCHAR* CryoText(const TCHAR* Key) { return Localize(TEXT("CRYOTANK"), Key, TEXT("HUD")); }
 
 	// 0..2 from the shared generator; its answer of 1 itself stays in range.
 	INT DrawThree() { return static_cast<INT>(appFrand() * 3.f) % 3; }
@@ -163,3 +177,43 @@ UBOOL AECryoTank::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 	return bResult;
 }
+
+void AECryoTank::FormulaTexts(FString& Blood, FString& TextA, FString& TextB) const
+{
+	static const TCHAR* const BloodKeys[] = {TEXT("BloodTypeA"), TEXT("BloodTypeB"), TEXT("BloodTypeO")};
+	Blood = CryoText(BloodKeys[BloodType < 3 ? BloodType : 0]);
+	TextA = CryoText(TEXT("FormulaPlayerA"));
+	TextB = CryoText(TEXT("FormulaPlayerB"));
+	for (INT i = 0; i < Formula.Num(); ++i)
+	{
+		// The heading and the colour names read apart.
+		const TCHAR* Separator = i > 0 ? TEXT(", ") : TEXT(" ");
+		TextA += Separator;
+		TextA += CryoText(ColorKey(Formula(i).A));
+		TextB += Separator;
+		TextB += CryoText(ColorKey(Formula(i).B));
+	}
+}
+
+void AECryoTank::ShowFormula()
+{
+	FString Blood, TextA, TextB;
+	FormulaTexts(Blood, TextA, TextB);
+	for (AController* C = LevelInfo ? LevelInfo->FirstController : nullptr; C; C = C->NextController)
+	{
+		if (!C->IsA(APlayerController::StaticClass())) continue;
+		UEMissionManager* Manager = appMissionManagerOf(C);
+		if (!Manager) continue;
+		Manager->AddNoteText(Blood);
+		Manager->AddNoteText(TextA);
+		Manager->AddNoteText(TextB);
+	}
+}
+
+static void intAECryoTankexecShowFormula(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AECryoTank* Tank = GameplayNativeSelf<AECryoTank>(Self, Stack)) Tank->ShowFormula();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAECryoTankexecShowFormula, 2810)

@@ -5,6 +5,8 @@
 #include "GameplayTestSupport.h"
 
 #include "core/Base/Hashes.h"
+#include "core/System/Localization.h"
+#include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Objects/CryoTank.h"
 
 #include <string>
@@ -192,4 +194,48 @@ TEST_F(CryoTankTest, TwoPlayersSolveTheTankInLockStepWithEqualStateHashes)
 	EXPECT_EQ(First, Second);
 	Play(22, Other);
 	EXPECT_NE(First, Other) << "another seed draws another formula";
+}
+
+TEST_F(CryoTankTest, TheFormulaIsNotedToEveryPlayerAsBloodTypeAndEachPlayersColours)
+{
+	auto Text = [](const TCHAR* Key) { return FString(Localize(TEXT("CRYOTANK"), Key, TEXT("HUD"))); };
+	struct FCase { const char* What; std::vector<FCryoColorPair> Pairs; BYTE Blood; const TCHAR* BloodKey; std::vector<const TCHAR*> A, B; };
+	const FCase Cases[] = {
+		{"three pairs", {{CRYO_Green, CRYO_Blue}, {CRYO_Red, CRYO_Yellow}, {CRYO_Violet, CRYO_Aqua}}, 2, TEXT("BloodTypeO"),
+			{TEXT("CryoColorGreen"), TEXT("CryoColorRed"), TEXT("CryoColorViolet")}, {TEXT("CryoColorBlue"), TEXT("CryoColorYellow"), TEXT("CryoColorAqua")}},
+		{"one pair", {{CRYO_Red, CRYO_Aqua}}, 1, TEXT("BloodTypeB"), {TEXT("CryoColorRed")}, {TEXT("CryoColorAqua")}},
+		{"a stored colour and blood type out of range", {{9, CRYO_None}}, 7, TEXT("BloodTypeA"), {TEXT("CryoColorError")}, {TEXT("CryoColorError")}},
+	};
+	for (const FCase& C : Cases)
+	{
+		Tank->Formula.Empty();
+		for (const FCryoColorPair& P : C.Pairs) Tank->Formula.AddItem(P);
+		Tank->BloodType = C.Blood;
+		FString Blood, TextA, TextB;
+		Tank->FormulaTexts(Blood, TextA, TextB);
+		FString WantA = Text(TEXT("FormulaPlayerA")), WantB = Text(TEXT("FormulaPlayerB"));
+		for (size_t i = 0; i < C.A.size(); ++i)
+		{
+			WantA += i ? TEXT(", ") : TEXT(" ");
+			WantA += Text(C.A[i]);
+			WantB += i ? TEXT(", ") : TEXT(" ");
+			WantB += Text(C.B[i]);
+		}
+		EXPECT_EQ(coretest::Narrow(*Blood), coretest::Narrow(*Text(C.BloodKey))) << C.What;
+		EXPECT_EQ(coretest::Narrow(*TextA), coretest::Narrow(*WantA)) << C.What;
+		EXPECT_EQ(coretest::Narrow(*TextB), coretest::Narrow(*WantB)) << C.What;
+	}
+	// A logged-in player gets the three notes, in order.
+	APlayerController* Player = LogInPlayerAt(FVector(0, 0, 0));
+	ASSERT_NE(Player, nullptr);
+	UEMissionManager* Manager = appMissionManagerOf(Player) ? appMissionManagerOf(Player) : appCreateMissionManager(Player);
+	ASSERT_NE(Manager, nullptr);
+	Tank->LevelInfo = Info;
+	const INT Before = Manager->Notes.Num();
+	Tank->ShowFormula();
+	ASSERT_EQ(Manager->Notes.Num(), Before + 3);
+	FString Blood, TextA, TextB;
+	Tank->FormulaTexts(Blood, TextA, TextB);
+	EXPECT_EQ(coretest::Narrow(*Manager->Notes(Before).Text), coretest::Narrow(*Blood));
+	EXPECT_EQ(coretest::Narrow(*Manager->Notes(Before + 2).Text), coretest::Narrow(*TextB));
 }
