@@ -5,6 +5,8 @@
 
 #include "GameLoginFixture.h"
 
+#include "core/Base/Hashes.h"
+#include "core/Math/MathFunctions.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 
@@ -197,6 +199,16 @@ class UGameplayTestGlobalManager : public UGlobalInteractionManager
 
 namespace gameplaytest
 {
+	// The shared generator drawn from the seeded one, as a lock-step game
+	// installs its own: every run from the same seed draws the same values.
+	inline FLOAT SeededFrand() { return appSRandFloat(); }
+	inline INT SeededRand() { return appTruncToInt(appSRandFloat() * 32767.f); }
+	inline void UseSeededGenerator(DWORD Seed)
+	{
+		appSeedSRand(Seed);
+		appSetRandomFunctions({&SeededFrand, &SeededRand});
+	}
+
 	// What an interaction sent an actor to: its state and label, in order.
 	using FStateLog = std::vector<std::pair<std::string, std::string>>;
 	inline void LogGotoState(FStateLog& Into, FName Event, void* Parms)

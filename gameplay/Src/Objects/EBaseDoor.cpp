@@ -11,6 +11,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineEvents.h"
@@ -35,8 +36,6 @@ namespace
 	constexpr DWORD DOOR_FLAG = 0x40000;
 	// Bit of the second actor flag word: the door is in motion.
 	constexpr DWORD DOOR_MOVING = 0x1000000;
-	// Bit of the second actor flag word that NPC pawns carry.
-	constexpr DWORD NPC_PAWN = 0x40;
 	// A motion never takes less than this: a zero move time ends in one tick.
 	constexpr FLOAT MIN_MOVE_TIME = 0.005f;
 	// The sound kind of a sound a player's use makes: the actor's roll-off.
@@ -347,7 +346,7 @@ AEInteractObject* AEBaseDoor::GetInteractionFor(AActor* Actor)
 	if (!Pawn) return nullptr;
 	FVector Point;
 	if (Pawn->IsPlayerPawn()) Point = Pawn->Location;
-	else if (Pawn->HasFlag2(NPC_PAWN) && Pawn->Controller) Point = Pawn->Controller->Destination;
+	else if (Pawn->HasFlag2(AF2_IsAIPawn) && Pawn->Controller) Point = Pawn->Controller->Destination;
 	else return nullptr;
 	AEDoorOpener* Opener = GetSide(Point, 0) == 1 ? FrontOpener : BackOpener;
 	return Opener ? Cast<AEInteractObject>(Opener->InteractionZone) : nullptr;
@@ -433,7 +432,7 @@ UBOOL AEBaseDoor::IsLockedFor(APawn* Pawn) const
 {
 	if (LockSide == 0) return 0;
 	if (!Pawn) return 1;
-	if (Pawn->HasFlag2(NPC_PAWN) || (DoorFlags & DF_PlayerTriggered)) return 0;
+	if (Pawn->HasFlag2(AF2_IsAIPawn) || (DoorFlags & DF_PlayerTriggered)) return 0;
 	if (LockSide == 3) return 1;
 	return GetSide(Pawn->Location, 0) == LockSide;
 }

@@ -14,6 +14,8 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EBaseDoor.h"
+#include "gameplay/Objects/HandCuffs.h"
+#include "gameplay/Objects/RetinalScanner.h"
 
 IMPLEMENT_CLASS(AEPickLockSystem)
 
@@ -107,6 +109,8 @@ void AEPickLockSystem::StartPicking(AController* InUser, AEGameplayObject* Lock,
 	{
 		if (AEBaseDoor* Door = Cast<AEBaseDoor>(Lock)) Pick->PickDoor = Door;
 		else if (Lock->HasFlag2(LOCKABLE_OBJECT)) Pick->PickLockable = Lock;
+		else if (Lock->IsA(AEHandCuffs::StaticClass())) Pick->PickHandCuffs = Lock;
+		else if (Lock->IsA(AEDualLock::StaticClass())) Pick->PickDualLock = Lock;
 	}
 	if (StartSound && InUser && InUser->Pawn) appActorPlaySound(InUser->Pawn, StartSound, START_SOUND_KIND);
 }

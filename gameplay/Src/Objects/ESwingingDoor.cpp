@@ -6,6 +6,7 @@
 #include "core/Math/Coords.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/Level.h"
@@ -29,7 +30,6 @@ namespace
 	const UBOOL GKnobInstalled = appInstallStaticClassAccessor(TEXT("AEKnob"), &AEKnob::StaticClass);
 	const UBOOL GSwingingDoorInstalled = appInstallStaticClassAccessor(TEXT("AESwingingDoor"), &AESwingingDoor::StaticClass);
 
-	constexpr DWORD NPC_PAWN = 0x40;
 	// The knob's turner turns this fast on each axis.
 	constexpr INT KNOB_TURNER_RATE = 75000;
 	// A locked door's knob jiggles slowly; an unlocked one turns.
@@ -59,7 +59,7 @@ namespace
 	FVector AxisX(const FRotator& R) { return FVector(1.f, 0.f, 0.f).TransformVectorBy(Frame(R)); }
 	FVector AxisY(const FRotator& R) { return FVector(0.f, 1.f, 0.f).TransformVectorBy(Frame(R)); }
 
-	UBOOL IsNpcPawn(const AActor* A) { return A && A->IsPawnActor() && A->HasFlag2(NPC_PAWN); }
+	UBOOL IsNpcPawn(const AActor* A) { return A && A->IsPawnActor() && A->HasFlag2(AF2_IsAIPawn); }
 	UBOOL HasHandPush(const APawn* P)
 	{
 		const AEPawn* E = Cast<AEPawn>(const_cast<APawn*>(P));

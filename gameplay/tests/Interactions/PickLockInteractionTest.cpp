@@ -15,6 +15,8 @@
 #include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Objects/EBaseDoor.h"
 #include "gameplay/Objects/EPickLockSystem.h"
+#include "gameplay/Objects/HandCuffs.h"
+#include "gameplay/Objects/RetinalScanner.h"
 
 using gameplaytest::GameplayRoomTest;
 
@@ -94,11 +96,15 @@ TEST_F(PickLockTest, TheRigTellsItsInteractionOnlyTheKindsOfLockItKnows)
 	AEGameplayObject* Lockable = Object();
 	Lockable->ActorFlags2 |= 0x100;
 	AEGameplayObject* Plain = Object();
-	struct FCase { const char* What; AEGameplayObject* Lock; AEBaseDoor* Door; AEGameplayObject* Lockable; } const Cases[] = {
-		{"a door", Door, Door, nullptr},
-		{"a lockable object", Lockable, nullptr, Lockable},
-		{"an object of no lock kind", Plain, nullptr, nullptr},
-		{"no lock", nullptr, nullptr, nullptr},
+	AEGameplayObject* Cuffs = static_cast<AEGameplayObject*>(Place(AEHandCuffs::StaticClass(), FVector(0, 0, 0)));
+	AEGameplayObject* Dual = static_cast<AEGameplayObject*>(Place(AEDualLock::StaticClass(), FVector(0, 0, 0)));
+	struct FCase { const char* What; AEGameplayObject* Lock; AEBaseDoor* Door; AEGameplayObject* Lockable; AActor* Cuffs; AActor* Dual; } const Cases[] = {
+		{"a door", Door, Door, nullptr, nullptr, nullptr},
+		{"a lockable object", Lockable, nullptr, Lockable, nullptr, nullptr},
+		{"handcuffs", Cuffs, nullptr, nullptr, Cuffs, nullptr},
+		{"a dual lock", Dual, nullptr, nullptr, nullptr, Dual},
+		{"an object of no lock kind", Plain, nullptr, nullptr, nullptr, nullptr},
+		{"no lock", nullptr, nullptr, nullptr, nullptr, nullptr},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -106,6 +112,8 @@ TEST_F(PickLockTest, TheRigTellsItsInteractionOnlyTheKindsOfLockItKnows)
 		Begin(Case.Lock);
 		EXPECT_EQ(Pick->PickDoor, Case.Door);
 		EXPECT_EQ(Pick->PickLockable, Case.Lockable);
+		EXPECT_EQ(Pick->PickHandCuffs, Case.Cuffs);
+		EXPECT_EQ(Pick->PickDualLock, Case.Dual);
 		Pick->StopInteract(C);
 	}
 	// An unknown lock unlocks nothing when the interaction completes.

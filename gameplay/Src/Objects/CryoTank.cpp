@@ -1,0 +1,219 @@
+#include "gameplay/Objects/CryoTank.h"
+
+#include "core/Base/Hashes.h"
+#include "core/Math/MathFunctions.h"
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/LevelInfo.h"
+#include "core/System/Localization.h"
+#include "engine/Level/PlayerController.h"
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Rules/EMissionManager.h"
+#include "../GameplayNatives.h"
+
+IMPLEMENT_CLASS(AECryoTankSide)
+IMPLEMENT_CLASS(AECryoTank)
+
+namespace
+{
+	const UBOOL GCryoTankInstalled = appInstallStaticClassAccessor(TEXT("AECryoTank"), &AECryoTank::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AECryoTankSide"), &AECryoTankSide::StaticClass);
+
+	const TCHAR* ColorKey(BYTE Color)
+	{
+		static const TCHAR* const Keys[] = {TEXT("CryoColorError"), TEXT("CryoColorGreen"), TEXT("CryoColorRed"), TEXT("CryoColorViolet"),
+			TEXT("CryoColorBlue"), TEXT("CryoColorYellow"), TEXT("CryoColorAqua")};
+		// A stored colour the tank does not know reads as the error colour.
+		return Keys[Color <= CRYO_Aqua ? static_cast<INT>(Color) : 0];
+	}
+
+	const TCHAR* CryoText(const TCHAR* Key) { return Localize(TEXT("CRYOTANK"), Key, TEXT("HUD")); }
+
+	// 0..2 from the shared generator; its answer of 1 itself stays in range.
+	INT DrawThree() { return static_cast<INT>(appFrand() * 3.f) % 3; }
+}
+
+void AECryoTankSide::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("User"), CPP_PROPERTY_OFFSET(User), NMK_Object, 1, AController::StaticClass()},
+		{TEXT("Tank"), CPP_PROPERTY_OFFSET(Tank), NMK_Object, 1, AECryoTank::StaticClass()},
+		{TEXT("SelectedSlot"), CPP_PROPERTY_OFFSET(SelectedSlot), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AECryoTank::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("PairCount"), CPP_PROPERTY_OFFSET(PairCount), NMK_Int},
+		{TEXT("Attempts"), CPP_PROPERTY_OFFSET(Attempts), NMK_Int},
+		{TEXT("BloodType"), CPP_PROPERTY_OFFSET(BloodType), NMK_Byte},
+		{TEXT("SideA"), CPP_PROPERTY_OFFSET(SideA), NMK_Object, 1, AECryoTankSide::StaticClass()},
+		{TEXT("SideB"), CPP_PROPERTY_OFFSET(SideB), NMK_Object, 1, AECryoTankSide::StaticClass()},
+		{TEXT("FailPatternName"), CPP_PROPERTY_OFFSET(FailPatternName), NMK_Name},
+		{TEXT("FailPatternLabel"), CPP_PROPERTY_OFFSET(FailPatternLabel), NMK_Name},
+		{TEXT("PartnerWindow"), CPP_PROPERTY_OFFSET(PartnerWindow), NMK_Float},
+		{TEXT("ResetTime"), CPP_PROPERTY_OFFSET(ResetTime), NMK_Float},
+		{TEXT("ResetTimer"), CPP_PROPERTY_OFFSET(ResetTimer), NMK_Float},
+		{TEXT("DrainTime"), CPP_PROPERTY_OFFSET(DrainTime), NMK_Float},
+		{TEXT("PartnerTimer"), CPP_PROPERTY_OFFSET(PartnerTimer), NMK_Float},
+		{TEXT("TankFlags"), CPP_PROPERTY_OFFSET(TankFlags), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AECryoTank::RandomizeFormula()
+{
+	BloodType = static_cast<BYTE>(DrawThree());
+	Formula.Empty();
+	for (INT i = 0; i < PairCount; ++i)
+	{
+		FCryoColorPair Pair;
+		Pair.A = static_cast<BYTE>(DrawThree() + CRYO_Green);
+		Pair.B = static_cast<BYTE>(DrawThree() + CRYO_Blue);
+		Formula.AddItem(Pair);
+	}
+}
+
+void AECryoTank::ResetPuzzle()
+{
+	EnteredPairs.Empty();
+	TankFlags &= ~static_cast<DWORD>(CTF_CoolDown);
+	ResetTimer = ResetTime;
+	for (AECryoTankSide* Side : {SideA, SideB})
+		if (Side) Side->SelectedSlot = Side->MinSlot;
+}
+
+void AECryoTank::RaiseAltComCancel(AECryoTankSide* Side, UBOOL bCancel)
+{
+	if (!Side || !Side->User) return;
+	UBOOL Parm = bCancel;
+	Side->User->RaiseEvent(FName(TEXT("AltComCancel")), &Parm);
+}
+
+void AECryoTank::AddColor(BYTE Color)
+{
+	if (IsSolved() || IsCoolingDown()) return;
+	for (AECryoTankSide* Side : {SideA, SideB})
+	{
+		RaiseAltComCancel(Side, 0);
+		if (Side && PairCount > 0) Side->GaugeScale += 0.5f / static_cast<FLOAT>(PairCount);
+	}
+	UBOOL bPlayerA = 0;
+	for (INT i = 0; i < SideAColors.Num(); ++i) bPlayerA |= SideAColors(i) == Color;
+	FCryoColorPair* Last = EnteredPairs.Num() > 0 ? &EnteredPairs(EnteredPairs.Num() - 1) : nullptr;
+	if (Last && !Last->IsComplete())
+	{
+		// A second colour from the same player into a half pair is wrong.
+		if (bPlayerA ? Last->A != CRYO_None : Last->B != CRYO_None)
+		{
+			Fail();
+			return;
+		}
+	}
+	else
+	{
+		EnteredPairs.AddItem(FCryoColorPair());
+		Last = &EnteredPairs(EnteredPairs.Num() - 1);
+	}
+	(bPlayerA ? Last->A : Last->B) = Color;
+	PartnerTimer = Last->IsComplete() ? 0.f : PartnerWindow;
+	if (!Last->IsComplete()) return;
+	for (INT i = 0; i < EnteredPairs.Num(); ++i)
+		if (i >= Formula.Num() || !(EnteredPairs(i) == Formula(i)))
+		{
+			Fail();
+			return;
+		}
+	if (EnteredPairs.Num() < PairCount) return;
+	Solve();
+}
+
+void AECryoTank::Solve()
+{
+	TankFlags |= CTF_Solved;
+	PartnerTimer = 0.f;
+	for (AECryoTankSide* Side : {SideA, SideB})
+		if (AEInteractObject* Use = Side ? Cast<AEInteractObject>(Side->InteractionZone) : nullptr) Use->Interact(Side->User);
+	NotifyObjectEvent(0, nullptr);
+}
+
+void AECryoTank::Fail()
+{
+	PartnerTimer = 0.f;
+	if (Attempts > 0)
+	{
+		--Attempts;
+		TankFlags |= CTF_CoolDown;
+		// The cool-down runs its full length, also for a tank that never reset before.
+		ResetTimer = ResetTime;
+		for (AECryoTankSide* Side : {SideA, SideB})
+			if (Side) Side->SelectedSlot = -1;
+		return;
+	}
+	for (AECryoTankSide* Side : {SideA, SideB})
+		if (AEInteractObject* Use = Side ? Cast<AEInteractObject>(Side->InteractionZone) : nullptr) Use->StopInteract(Side->User);
+	if (FailPatternName != NAME_None && FailPatternLabel != NAME_None && LevelInfo)
+		LevelInfo->SendPatternLabel(FailPatternName, FailPatternLabel, nullptr);
+}
+
+UBOOL AECryoTank::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	const UBOOL bResult = AEGameplayObject::Tick(DeltaSeconds, TickType);
+	if (!SideA && !SideB) return bResult;
+	if (PartnerTimer > 0.f)
+	{
+		PartnerTimer -= DeltaSeconds;
+		if (PartnerTimer <= 0.f) Fail();
+	}
+	if (IsCoolingDown())
+	{
+		ResetTimer -= DeltaSeconds;
+		for (AECryoTankSide* Side : {SideA, SideB})
+			if (Side && DrainTime > 0.f) Side->GaugeScale = appClamp(Side->GaugeScale - DeltaSeconds / DrainTime, 0.f, 1.f);
+		if (ResetTimer <= 0.f) ResetPuzzle();
+	}
+	return bResult;
+}
+
+void AECryoTank::FormulaTexts(FString& Blood, FString& TextA, FString& TextB) const
+{
+	static const TCHAR* const BloodKeys[] = {TEXT("BloodTypeA"), TEXT("BloodTypeB"), TEXT("BloodTypeO")};
+	Blood = CryoText(BloodKeys[BloodType < 3 ? BloodType : 0]);
+	TextA = CryoText(TEXT("FormulaPlayerA"));
+	TextB = CryoText(TEXT("FormulaPlayerB"));
+	for (INT i = 0; i < Formula.Num(); ++i)
+	{
+		// The heading and the colour names read apart.
+		const TCHAR* Separator = i > 0 ? TEXT(", ") : TEXT(" ");
+		TextA += Separator;
+		TextA += CryoText(ColorKey(Formula(i).A));
+		TextB += Separator;
+		TextB += CryoText(ColorKey(Formula(i).B));
+	}
+}
+
+void AECryoTank::ShowFormula()
+{
+	FString Blood, TextA, TextB;
+	FormulaTexts(Blood, TextA, TextB);
+	for (AController* C = LevelInfo ? LevelInfo->FirstController : nullptr; C; C = C->NextController)
+	{
+		if (!C->IsA(APlayerController::StaticClass())) continue;
+		UEMissionManager* Manager = appMissionManagerOf(C);
+		if (!Manager) continue;
+		Manager->AddNoteText(Blood);
+		Manager->AddNoteText(TextA);
+		Manager->AddNoteText(TextB);
+	}
+}
+
+static void intAECryoTankexecShowFormula(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AECryoTank* Tank = GameplayNativeSelf<AECryoTank>(Self, Stack)) Tank->ShowFormula();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAECryoTankexecShowFormula, 2810)
