@@ -60,6 +60,21 @@ public:
 	CInGameMenusManager* Manager;
 };
 
+// The in-game objects a holder keeps while they are up (the loadout, the briefing):
+// made and initialised only into an empty holder, and gone with their release.
+template <class TObject> bool appCreateHeld(TObject*& Holder, CInGameMenusManager* Manager)
+{
+	if (Holder) return false;
+	Holder = new TObject(Manager);
+	return Holder->Init();
+}
+template <class TObject> void appDestroyHeld(TObject*& Holder)
+{
+	// The destructor releases what the object holds.
+	delete Holder;
+	Holder = nullptr;
+}
+
 // The one thing the loadout tells the page that opened it.
 class ILoadOutListener
 {

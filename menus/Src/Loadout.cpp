@@ -148,20 +148,9 @@ CLoadOut::CLoadOut(CInGameMenusManager* InManager) : Manager(InManager), PawnPla
 
 CLoadOut::~CLoadOut() { Release(); }
 
-bool CLoadOut::Create(CLoadOut*& Holder, CInGameMenusManager* InManager)
-{
-	if (Holder) return false;
-	Holder = new CLoadOut(InManager);
-	return Holder->Init();
-}
+bool CLoadOut::Create(CLoadOut*& Holder, CInGameMenusManager* InManager) { return appCreateHeld(Holder, InManager); }
 
-void CLoadOut::Destroy(CLoadOut*& Holder)
-{
-	if (!Holder) return;
-	Holder->Release();
-	delete Holder;
-	Holder = nullptr;
-}
+void CLoadOut::Destroy(CLoadOut*& Holder) { appDestroyHeld(Holder); }
 
 bool CLoadOut::FindControls()
 {

@@ -407,7 +407,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC"};
 	return Names;
 }
 
@@ -423,5 +423,6 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "hud_split2") return HudPackage(Name, 320);
 	if (Name == "organiser_PC") return appOrganiserPackageXml();
 	if (Name == "loadout_single_PC") return appLoadOutPackageXml();
+	if (Name == "briefing_PC") return appBriefingPackageXml();
 	return std::string();
 }

@@ -288,4 +288,6 @@ void appWriteChatPage(menuxml::FPackageXml& X);
 // The loadout's pages: "loadout_single_PC" for solo play; the co-operative pages go among
 // the definitions of "online_PC" (its areas included), after its own row areas.
 std::string appLoadOutPackageXml();
+// The briefing's package, "briefing_PC".
+std::string appBriefingPackageXml();
 void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);
