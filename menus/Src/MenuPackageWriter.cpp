@@ -193,6 +193,7 @@ namespace
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			SessionOptionsPage(X, "P_ManageGame", "MANAGE", "B_Accept", "Accept");
+			appWriteLoadOutPages(X, true);
 		});
 	}
 
@@ -406,7 +407,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC"};
 	return Names;
 }
 
@@ -421,5 +422,7 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "hud_split") return HudPackage(Name, 0);
 	if (Name == "hud_split2") return HudPackage(Name, 320);
 	if (Name == "organiser_PC") return appOrganiserPackageXml();
+	if (Name == "loadout_single_PC") return appLoadOutPackageXml();
+	if (Name == "briefing_PC") return appBriefingPackageXml();
 	return std::string();
 }

@@ -285,3 +285,9 @@ void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
 // page) and the page a line is typed in with its area (written among the package's definitions).
 void appWriteChatDisplay(menuxml::FPackageXml& X);
 void appWriteChatPage(menuxml::FPackageXml& X);
+// The loadout's pages: "loadout_single_PC" for solo play; the co-operative pages go among
+// the definitions of "online_PC" (its areas included), after its own row areas.
+std::string appLoadOutPackageXml();
+// The briefing's package, "briefing_PC".
+std::string appBriefingPackageXml();
+void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);
