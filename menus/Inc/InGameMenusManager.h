@@ -3,6 +3,8 @@
 // pause page and the loading screen, the menu events of the game (the pause
 // key, the exit question, save and load results) and the console commands
 // that leave or restart the mission.
+#include "menus/ComputerScreen.h"
+#include "menus/ComputerScreenTerminal.h"
 #include "menus/Hud.h"
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
@@ -25,6 +27,7 @@ enum
 	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
+	MENUEVENT_ComputerView = 8,
 	MENUEVENT_ShowTimer = 9,
 	MENUEVENT_FadeToBlack = 10,
 	MENUEVENT_GoalAdded = 11,
@@ -124,6 +127,10 @@ public:
 	FPawnScreenPlayer ScreenView{this};
 	COrganiserMenu Organiser{this};
 	CQuickInventory QuickInventory{this};
+	// The screen of the computer the player sits at, and the computer as the game answers it unless a test gives another.
+	FPawnComputerTerminal ComputerView{this};
+	FComputerTerminal* ComputerTerminal = &ComputerView;
+	CComputerScreen ComputerScreen{this};
 	// The two players' chat over the network: the lines on the HUD and the page a line is typed in.
 	CInGameChat Chat{this};
 	CChatIngamePage ChatPage{this};

@@ -62,6 +62,7 @@ bool CInGameMenusManager::Init()
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
 	Organiser.Init(FindPackage("organiser_PC"));
+	ComputerScreen.Init(FindPackage(IsSplitScreenGame() ? "computer_split" : "computer_PC"));
 	Chat.Init(HudPage);
 	ChatPage.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
@@ -77,6 +78,8 @@ bool CInGameMenusManager::Shutdown()
 	Organiser.Close();
 	Organiser.Shutdown();
 	QuickInventory.Reset();
+	ComputerScreen.Reset();
+	ComputerScreen.Exit();
 	ChatPage.Show(false);
 	ChatPage.Release();
 	Chat.Release();
@@ -123,6 +126,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	KeyPad.Reset();
 	Organiser.Close();
 	QuickInventory.Show(false);
+	ComputerScreen.Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
@@ -187,7 +191,7 @@ void CInGameMenusManager::TogglePause(bool bOpen)
 
 bool CInGameMenusManager::IsMenuBlocking() const
 {
-	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
+	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || ComputerScreen.IsShown() || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
 }
 
 bool CInGameMenusManager::CanOpenQuickInventory() const
@@ -206,6 +210,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		if (PausePage.IsShown()) PausePage.CloseAndResume();
 		QuickInventory.Show(false);
 		Organiser.Close();
+		ComputerScreen.Reset();
 		Hud.ShowEndMission(true);
 		return true;
 	case MENUEVENT_InteractionsChanged:
@@ -229,6 +234,16 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_KeyPad: KeyPad.Show(Param1 != 0); return true;
+	case MENUEVENT_ComputerView:
+		if (Param1 == 1)
+		{
+			// An ended mission keeps its last screen.
+			if (IsPageOnTop("P_endmission")) return true;
+			QuickInventory.Show(false);
+			ComputerScreen.Computer = ComputerTerminal;
+		}
+		ComputerScreen.Show(Param1 == 1);
+		return true;
 	case MENUEVENT_OrganiserKey:
 		if (Param2 == 1 || IsMenuBlocking())
 		{

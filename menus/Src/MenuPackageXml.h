@@ -278,6 +278,8 @@ namespace menuxml
 
 // The organiser's package, "organiser_PC".
 std::string appOrganiserPackageXml();
+// The package of a computer's screen, "computer_PC", and its copies for the halves of a split screen.
+std::string appComputerPackageXml(const std::string& Name);
 // The quick inventory's page of the HUD package, and the icons it shows, which go in before the package is finished.
 void appAddQuickInventoryMaterials(menuxml::FPackageXml& X);
 void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
