@@ -10,6 +10,7 @@
 #include "menus/KeyPadScreen.h"
 #include "menus/Organiser.h"
 #include "menus/QuickInventory.h"
+#include "menus/TrainingMessages.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
@@ -30,6 +31,8 @@ enum
 	MENUEVENT_ComputerView = 8,
 	MENUEVENT_ShowTimer = 9,
 	MENUEVENT_FadeToBlack = 10,
+	MENUEVENT_TrainingMessage = 21,
+	MENUEVENT_TrainingAck = 22,
 	MENUEVENT_GoalAdded = 11,
 	MENUEVENT_GoalsSeen = 12,
 	MENUEVENT_NoteAdded = 13,
@@ -131,6 +134,12 @@ public:
 	FPawnComputerTerminal ComputerView{this};
 	FComputerTerminal* ComputerTerminal = &ComputerView;
 	CComputerScreen ComputerScreen{this};
+	// The messages of a training map; none on other maps.
+	CTrainingUI* Training = nullptr;
+	// Makes the training messages (their package loaded), as a training map has them.
+	bool EnableTraining();
+	// The in-game screens ask it too.
+	using CMenusManager::IsNetworkCoop;
 	// The two players' chat over the network: the lines on the HUD and the page a line is typed in.
 	CInGameChat Chat{this};
 	CChatIngamePage ChatPage{this};

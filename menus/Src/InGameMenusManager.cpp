@@ -63,6 +63,8 @@ bool CInGameMenusManager::Init()
 	Organiser.Player = &ScreenView;
 	Organiser.Init(FindPackage("organiser_PC"));
 	ComputerScreen.Init(FindPackage(IsSplitScreenGame() ? "computer_split" : "computer_PC"));
+	const FStartMap* Map = appStartMapList().GetCurrentMap();
+	if (Map && (Map->MapFlags & MAPFLAG_Training)) EnableTraining();
 	Chat.Init(HudPage);
 	ChatPage.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
@@ -80,6 +82,13 @@ bool CInGameMenusManager::Shutdown()
 	QuickInventory.Reset();
 	ComputerScreen.Reset();
 	ComputerScreen.Exit();
+	if (Training)
+	{
+		Training->Reset();
+		Training->Hide();
+		delete Training;
+		Training = nullptr;
+	}
 	ChatPage.Show(false);
 	ChatPage.Release();
 	Chat.Release();
@@ -127,6 +136,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	Organiser.Close();
 	QuickInventory.Show(false);
 	ComputerScreen.Reset();
+	if (Training) Training->Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
@@ -151,6 +161,7 @@ void CInGameMenusManager::Tick(FLOAT Seconds)
 	Hud.UpdateTimer(Seconds);
 	Hud.UpdateCommunications(Seconds);
 	if (Chat.bInitialised) Chat.Update(Seconds);
+	if (Training) Training->Tick();
 	bBlockPause = false;
 }
 
@@ -234,6 +245,9 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_KeyPad: KeyPad.Show(Param1 != 0); return true;
+	case MENUEVENT_TrainingAck:
+		if (Training) Training->OnPartnerAcknowledged();
+		return true;
 	case MENUEVENT_ComputerView:
 		if (Param1 == 1)
 		{
@@ -321,8 +335,19 @@ namespace
 	}
 }
 
+bool CInGameMenusManager::EnableTraining()
+{
+	if (!Training) Training = new CTrainingUI(this);
+	return Training->Init(FindPackage("training_PC"));
+}
+
 bool CInGameMenusManager::HandleTextEvent(INT Code, INT Param1, const TCHAR* Text)
 {
+	if (Code == MENUEVENT_TrainingMessage)
+	{
+		if (Training) Training->OnMessage(FString(Text ? Text : TEXT("")), Param1 != 0);
+		return true;
+	}
 	if (Code == MENUEVENT_MissionMessage)
 	{
 		Hud.OnMissionMessageEvent(Text);

@@ -172,3 +172,19 @@ std::string appComputerPackageXml(const std::string& Name)
 		});
 	});
 }
+
+std::string appTrainingPackageXml()
+{
+	FPackageXml X("training_PC");
+	return X.Finish([&] {
+		X.RowArea("A_TrainingRow", 480, {{"L_MSG", FRect{8, 472, 4, 124}}});
+		X.Definition("Page", "P_MsgBox_Training", [&] {
+			X.Image("I_Frame", FRect{72, 568, 120, 360}, FColour{12, 18, 20, 230});
+			X.Text("L_Title", FRect{80, 560, 128, 152}, 24, "CENTER", "TRAINING", GScreenText);
+			X.List("Lst_text", 80, 160, 1, "A_TrainingRow");
+			X.Image("I_Button", FRect{200, 220, 330, 350}, GScreenText);
+			X.Text("L_Continue", FRect{228, 560, 328, 352}, 20, "LEFT", "", GScreenText);
+			X.Text("L_Waiting", FRect{80, 560, 328, 352}, 20, "CENTER", "", GScreenText);
+		});
+	});
+}

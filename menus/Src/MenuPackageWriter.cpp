@@ -406,7 +406,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "computer_PC", "computer_split", "computer_split2", "online_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "online_PC"};
 	return Names;
 }
 
@@ -422,5 +422,6 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "hud_split2") return HudPackage(Name, 320);
 	if (Name == "organiser_PC") return appOrganiserPackageXml();
 	if (Name == "computer_PC" || Name == "computer_split" || Name == "computer_split2") return appComputerPackageXml(Name);
+	if (Name == "training_PC") return appTrainingPackageXml();
 	return std::string();
 }

@@ -280,6 +280,8 @@ namespace menuxml
 std::string appOrganiserPackageXml();
 // The package of a computer's screen, "computer_PC", and its copies for the halves of a split screen.
 std::string appComputerPackageXml(const std::string& Name);
+// The package of a training map's messages, "training_PC".
+std::string appTrainingPackageXml();
 // The quick inventory's page of the HUD package, and the icons it shows, which go in before the package is finished.
 void appAddQuickInventoryMaterials(menuxml::FPackageXml& X);
 void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
