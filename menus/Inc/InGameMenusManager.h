@@ -8,6 +8,7 @@
 #include "menus/Hud.h"
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
+#include "menus/OpticCableScreen.h"
 #include "menus/Organiser.h"
 #include "menus/QuickInventory.h"
 #include "menus/TrainingMessages.h"
@@ -134,6 +135,9 @@ public:
 	FPawnComputerTerminal ComputerView{this};
 	FComputerTerminal* ComputerTerminal = &ComputerView;
 	CComputerScreen ComputerScreen{this};
+	COpticCableScreen OpticCable{this};
+	// The view screens follow the player's view: each shows exactly while its view is on.
+	void UpdateViewScreens();
 	// The messages of a training map; none on other maps.
 	CTrainingUI* Training = nullptr;
 	// Makes the training messages (their package loaded), as a training map has them.

@@ -58,6 +58,7 @@ bool CInGameMenusManager::Init()
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
 	KeyPad.Init(HudPackage);
+	OpticCable.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
@@ -82,6 +83,8 @@ bool CInGameMenusManager::Shutdown()
 	QuickInventory.Reset();
 	ComputerScreen.Reset();
 	ComputerScreen.Exit();
+	OpticCable.Reset();
+	OpticCable.Exit();
 	if (Training)
 	{
 		Training->Reset();
@@ -136,6 +139,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	Organiser.Close();
 	QuickInventory.Show(false);
 	ComputerScreen.Reset();
+	OpticCable.Reset();
 	if (Training) Training->Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
@@ -231,7 +235,13 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	// Of the view changes only the throw move's reticle is built here.
 	case MENUEVENT_ViewChanged:
-		if (Param1 != 9) return false;
+		// The scope's own toggle is not a view of these screens.
+		if (Param1 == 4) return false;
+		if (Param1 != 9)
+		{
+			UpdateViewScreens();
+			return true;
+		}
 		Hud.SelectReticle(5);
 		return true;
 	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
@@ -334,6 +344,8 @@ namespace
 		return true;
 	}
 }
+
+void CInGameMenusManager::UpdateViewScreens() { OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable)); }
 
 bool CInGameMenusManager::EnableTraining()
 {

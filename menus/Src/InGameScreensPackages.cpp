@@ -188,3 +188,16 @@ std::string appTrainingPackageXml()
 		});
 	});
 }
+
+void appWriteOpticCablePage(FPackageXml& X)
+{
+	X.Definition("Page", "P_opticcable", [&] {
+		// The cable's round view, darkened at its edge.
+		X.Image("I_CableEdge", FRect{0, 640, 0, 40}, FColour{0, 0, 0, 200});
+		X.Image("I_CableEdgeLow", FRect{0, 640, 440, 480}, FColour{0, 0, 0, 200});
+		X.Image("ruler", FRect{220, 420, 48, 60}, FColour{170, 230, 210, 120});
+		X.AreaInstance("A_noise", "A_Noise", 0, 0);
+		X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
+		X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+	});
+}

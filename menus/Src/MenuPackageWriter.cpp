@@ -356,6 +356,7 @@ namespace
 			});
 			appWriteQuickInventoryPage(X);
 			appWriteChatPage(X);
+			appWriteOpticCablePage(X);
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {
 				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});

@@ -289,3 +289,5 @@ void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
 // page) and the page a line is typed in with its area (written among the package's definitions).
 void appWriteChatDisplay(menuxml::FPackageXml& X);
 void appWriteChatPage(menuxml::FPackageXml& X);
+// The optic cable's overlay of the HUD package: its key hints and the noise over its picture.
+void appWriteOpticCablePage(menuxml::FPackageXml& X);
