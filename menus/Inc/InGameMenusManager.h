@@ -3,11 +3,15 @@
 // pause page and the loading screen, the menu events of the game (the pause
 // key, the exit question, save and load results) and the console commands
 // that leave or restart the mission.
+#include "menus/ComputerScreen.h"
+#include "menus/ComputerScreenTerminal.h"
 #include "menus/Hud.h"
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
+#include "menus/OpticCableScreen.h"
 #include "menus/Organiser.h"
 #include "menus/QuickInventory.h"
+#include "menus/TrainingMessages.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
@@ -25,8 +29,11 @@ enum
 	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
+	MENUEVENT_ComputerView = 8,
 	MENUEVENT_ShowTimer = 9,
 	MENUEVENT_FadeToBlack = 10,
+	MENUEVENT_TrainingMessage = 21,
+	MENUEVENT_TrainingAck = 22,
 	MENUEVENT_GoalAdded = 11,
 	MENUEVENT_GoalsSeen = 12,
 	MENUEVENT_NoteAdded = 13,
@@ -124,6 +131,19 @@ public:
 	FPawnScreenPlayer ScreenView{this};
 	COrganiserMenu Organiser{this};
 	CQuickInventory QuickInventory{this};
+	// The screen of the computer the player sits at, and the computer as the game answers it unless a test gives another.
+	FPawnComputerTerminal ComputerView{this};
+	FComputerTerminal* ComputerTerminal = &ComputerView;
+	CComputerScreen ComputerScreen{this};
+	COpticCableScreen OpticCable{this};
+	// The view screens follow the player's view: each shows exactly while its view is on.
+	void UpdateViewScreens();
+	// The messages of a training map; none on other maps.
+	CTrainingUI* Training = nullptr;
+	// Makes the training messages (their package loaded), as a training map has them.
+	bool EnableTraining();
+	// The in-game screens ask it too.
+	using CMenusManager::IsNetworkCoop;
 	// The two players' chat over the network: the lines on the HUD and the page a line is typed in.
 	CInGameChat Chat{this};
 	CChatIngamePage ChatPage{this};

@@ -4,6 +4,10 @@
 #include "menus/ScreenPlayer.h"
 
 class CInGameMenusManager;
+class UComputerAccessComponent;
+
+// What an opened computer entry shows: an e-mail's texts, or the page of a picture or a music file.
+FScreenDataView appComputerDataView(UComputerAccessComponent* Access);
 
 class FPawnScreenPlayer : public FScreenPlayer
 {

@@ -58,10 +58,14 @@ bool CInGameMenusManager::Init()
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
 	KeyPad.Init(HudPackage);
+	OpticCable.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
 	Organiser.Init(FindPackage("organiser_PC"));
+	ComputerScreen.Init(FindPackage(IsSplitScreenGame() ? "computer_split" : "computer_PC"));
+	const FStartMap* Map = appStartMapList().GetCurrentMap();
+	if (Map && (Map->MapFlags & MAPFLAG_Training)) EnableTraining();
 	Chat.Init(HudPage);
 	ChatPage.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
@@ -77,6 +81,17 @@ bool CInGameMenusManager::Shutdown()
 	Organiser.Close();
 	Organiser.Shutdown();
 	QuickInventory.Reset();
+	ComputerScreen.Reset();
+	ComputerScreen.Exit();
+	OpticCable.Reset();
+	OpticCable.Exit();
+	if (Training)
+	{
+		Training->Reset();
+		Training->Hide();
+		delete Training;
+		Training = nullptr;
+	}
 	ChatPage.Show(false);
 	ChatPage.Release();
 	Chat.Release();
@@ -123,6 +138,9 @@ bool CInGameMenusManager::OnPostLevelChange()
 	KeyPad.Reset();
 	Organiser.Close();
 	QuickInventory.Show(false);
+	ComputerScreen.Reset();
+	OpticCable.Reset();
+	if (Training) Training->Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
@@ -147,6 +165,7 @@ void CInGameMenusManager::Tick(FLOAT Seconds)
 	Hud.UpdateTimer(Seconds);
 	Hud.UpdateCommunications(Seconds);
 	if (Chat.bInitialised) Chat.Update(Seconds);
+	if (Training) Training->Tick();
 	bBlockPause = false;
 }
 
@@ -187,7 +206,7 @@ void CInGameMenusManager::TogglePause(bool bOpen)
 
 bool CInGameMenusManager::IsMenuBlocking() const
 {
-	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
+	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || ComputerScreen.IsShown() || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
 }
 
 bool CInGameMenusManager::CanOpenQuickInventory() const
@@ -206,6 +225,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		if (PausePage.IsShown()) PausePage.CloseAndResume();
 		QuickInventory.Show(false);
 		Organiser.Close();
+		ComputerScreen.Reset();
 		Hud.ShowEndMission(true);
 		return true;
 	case MENUEVENT_InteractionsChanged:
@@ -215,7 +235,13 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	// Of the view changes only the throw move's reticle is built here.
 	case MENUEVENT_ViewChanged:
-		if (Param1 != 9) return false;
+		// The scope's own toggle is not a view of these screens.
+		if (Param1 == 4) return false;
+		if (Param1 != 9)
+		{
+			UpdateViewScreens();
+			return true;
+		}
 		Hud.SelectReticle(5);
 		return true;
 	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
@@ -229,6 +255,19 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_KeyPad: KeyPad.Show(Param1 != 0); return true;
+	case MENUEVENT_TrainingAck:
+		if (Training) Training->OnPartnerAcknowledged();
+		return true;
+	case MENUEVENT_ComputerView:
+		if (Param1 == 1)
+		{
+			// An ended mission keeps its last screen.
+			if (IsPageOnTop("P_endmission")) return true;
+			QuickInventory.Show(false);
+			ComputerScreen.Computer = ComputerTerminal;
+		}
+		ComputerScreen.Show(Param1 == 1);
+		return true;
 	case MENUEVENT_OrganiserKey:
 		if (Param2 == 1 || IsMenuBlocking())
 		{
@@ -306,8 +345,21 @@ namespace
 	}
 }
 
+void CInGameMenusManager::UpdateViewScreens() { OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable)); }
+
+bool CInGameMenusManager::EnableTraining()
+{
+	if (!Training) Training = new CTrainingUI(this);
+	return Training->Init(FindPackage("training_PC"));
+}
+
 bool CInGameMenusManager::HandleTextEvent(INT Code, INT Param1, const TCHAR* Text)
 {
+	if (Code == MENUEVENT_TrainingMessage)
+	{
+		if (Training) Training->OnMessage(FString(Text ? Text : TEXT("")), Param1 != 0);
+		return true;
+	}
 	if (Code == MENUEVENT_MissionMessage)
 	{
 		Hud.OnMissionMessageEvent(Text);

@@ -137,3 +137,67 @@ void appWriteChatPage(FPackageXml& X)
 		X.Button("L_Chat", 20, 198, "", "A_ChatEntry");
 	});
 }
+
+std::string appComputerPackageXml(const std::string& Name)
+{
+	FPackageXml X(Name);
+	// The read and unread marks of a file, the mark of a hacked one and the noise over a camera's picture.
+	for (const char* Material : {"checkbox_full", "checkbox_empty", "icon_file_hacking", "black"}) X.AddMaterial(Material, "Textures\\Panel.tga");
+	return X.Finish([&] {
+		X.RowArea();
+		X.RowArea("A_FileRow", 520, {{"T_file", FRect{64, 340, 5, 27}}, {"T_type", FRect{348, 512, 5, 27}}},
+		    {{"I_icon_read", FRect{6, 26, 6, 26}, GWhite, "checkbox_empty"}, {"I_icon", FRect{34, 54, 6, 26}, GWhite, "icon_file_hacking"}});
+		X.Definition("Area", "A_Noise", [&] {
+			X.Image("I_noise", FRect{84, 556, 100, 360}, FColour{90, 100, 104, 230}, "black");
+			X.Text("L_infos", FRect{84, 556, 216, 244}, 24, "CENTER", "", GScreenText);
+		});
+		X.Definition("Page", "P_Computer", [&] {
+			X.Image("I_Device", GFullScreen, GDevice);
+			X.Image("I_Screen", FRect{24, 616, 24, 424}, GScreen);
+			X.Text("Files02", FRect{40, 600, 32, 72}, 40, "CENTER", "FILES", GScreenText);
+			X.Text("Files_names", FRect{124, 400, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.Text("Files_type", FRect{408, 600, 84, 108}, 20, "LEFT", "", GScreenText);
+			X.Button("B_securityaccess", 60, 380, "Security access");
+			X.List("Lst_files", 60, 116, 8, "A_FileRow");
+			X.Button("B_Exit", 360, 436, "Exit");
+		});
+		OverPage(X, "P_Email", [&] { X.Text("T_datatext", FRect{84, 556, 100, 360}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip); });
+		OverPage(X, "P_Image", [&] { X.Image("I_image", FRect{160, 480, 100, 340}, GWhite, "black"); });
+		OverPage(X, "P_Sound", [&] { X.Text("L_Playing", FRect{84, 556, 200, 224}, 20, "CENTER", "", GScreenText); });
+		X.Definition("Page", "P_CamControl", [&] {
+			X.Text("L_recording", FRect{40, 200, 24, 48}, 20, "LEFT", "REC", FColour{240, 60, 50, 255});
+			X.Image("red", FRect{16, 32, 28, 44}, FColour{240, 60, 50, 255});
+			X.AreaInstance("A_noise", "A_Noise", 0, 0);
+			X.Button("B_Close", 200, 436, "Close");
+		});
+	});
+}
+
+std::string appTrainingPackageXml()
+{
+	FPackageXml X("training_PC");
+	return X.Finish([&] {
+		X.RowArea("A_TrainingRow", 480, {{"L_MSG", FRect{8, 472, 4, 124}}});
+		X.Definition("Page", "P_MsgBox_Training", [&] {
+			X.Image("I_Frame", FRect{72, 568, 120, 360}, FColour{12, 18, 20, 230});
+			X.Text("L_Title", FRect{80, 560, 128, 152}, 24, "CENTER", "TRAINING", GScreenText);
+			X.List("Lst_text", 80, 160, 1, "A_TrainingRow");
+			X.Image("I_Button", FRect{200, 220, 330, 350}, GScreenText);
+			X.Text("L_Continue", FRect{228, 560, 328, 352}, 20, "LEFT", "", GScreenText);
+			X.Text("L_Waiting", FRect{80, 560, 328, 352}, 20, "CENTER", "", GScreenText);
+		});
+	});
+}
+
+void appWriteOpticCablePage(FPackageXml& X)
+{
+	X.Definition("Page", "P_opticcable", [&] {
+		// The cable's round view, darkened at its edge.
+		X.Image("I_CableEdge", FRect{0, 640, 0, 40}, FColour{0, 0, 0, 200});
+		X.Image("I_CableEdgeLow", FRect{0, 640, 440, 480}, FColour{0, 0, 0, 200});
+		X.Image("ruler", FRect{220, 420, 48, 60}, FColour{170, 230, 210, 120});
+		X.AreaInstance("A_noise", "A_Noise", 0, 0);
+		X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
+		X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+	});
+}

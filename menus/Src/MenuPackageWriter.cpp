@@ -357,6 +357,7 @@ namespace
 			});
 			appWriteQuickInventoryPage(X);
 			appWriteChatPage(X);
+			appWriteOpticCablePage(X);
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {
 				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
@@ -407,7 +408,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC"};
 	return Names;
 }
 
@@ -424,5 +425,7 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "organiser_PC") return appOrganiserPackageXml();
 	if (Name == "loadout_single_PC") return appLoadOutPackageXml();
 	if (Name == "briefing_PC") return appBriefingPackageXml();
+	if (Name == "computer_PC" || Name == "computer_split" || Name == "computer_split2") return appComputerPackageXml(Name);
+	if (Name == "training_PC") return appTrainingPackageXml();
 	return std::string();
 }

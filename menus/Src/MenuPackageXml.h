@@ -278,6 +278,10 @@ namespace menuxml
 
 // The organiser's package, "organiser_PC".
 std::string appOrganiserPackageXml();
+// The package of a computer's screen, "computer_PC", and its copies for the halves of a split screen.
+std::string appComputerPackageXml(const std::string& Name);
+// The package of a training map's messages, "training_PC".
+std::string appTrainingPackageXml();
 // The quick inventory's page of the HUD package, and the icons it shows, which go in before the package is finished.
 void appAddQuickInventoryMaterials(menuxml::FPackageXml& X);
 void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
@@ -291,3 +295,5 @@ std::string appLoadOutPackageXml();
 // The briefing's package, "briefing_PC".
 std::string appBriefingPackageXml();
 void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);
+// The optic cable's overlay of the HUD package: its key hints and the noise over its picture.
+void appWriteOpticCablePage(menuxml::FPackageXml& X);

@@ -136,6 +136,13 @@ bool FPawnScreenPlayer::OpenDataEntry(INT Index, FScreenDataView& Out)
 	if (!Mission || !Controller || Index < 0 || Index >= Mission->DataEntries.Num()) return false;
 	UComputerAccessComponent* Access = Cast<UComputerAccessComponent>(Mission->DataEntries(Index).Object);
 	if (!Access || !Access->Open(Controller)) return false;
+	Out = appComputerDataView(Access);
+	return true;
+}
+
+FScreenDataView appComputerDataView(UComputerAccessComponent* Access)
+{
+	FScreenDataView Out;
 	if (UComputerEmail* Mail = Cast<UComputerEmail>(Access))
 	{
 		Out.Kind = FScreenDataView::VIEW_Email;
@@ -149,7 +156,7 @@ bool FPawnScreenPlayer::OpenDataEntry(INT Index, FScreenDataView& Out)
 		Out.Kind = FScreenDataView::VIEW_Image;
 	else if (Cast<UComputerMusic>(Access))
 		Out.Kind = FScreenDataView::VIEW_Sound;
-	return true;
+	return Out;
 }
 
 void FPawnScreenPlayer::StopPlayerSounds()
