@@ -39,8 +39,6 @@ namespace
 	FLOAT GStuckValue = 0.3f;
 	FLOAT StuckFrand() { return GStuckValue; }
 	INT StuckRand() { return 0; }
-	FLOAT SeededFrand() { return appSRandFloat(); }
-	INT SeededRand() { return appTruncToInt(appSRandFloat() * 32767.f); }
 }
 
 class HackingTest : public GameplayRoomTest
@@ -49,8 +47,7 @@ protected:
 	void SetUp() override
 	{
 		GameplayRoomTest::SetUp();
-		appSeedSRand(4711);
-		appSetRandomFunctions({&SeededFrand, &SeededRand});
+		gameplaytest::UseSeededGenerator(4711);
 		Game = static_cast<AGameplayTestHackGame*>(Place(AGameplayTestHackGame::StaticClass(), FVector(0, 0, 0)));
 		Game->LevelInfo = Patterns;
 		SetColumns({4, 4, 4, 4});
@@ -184,7 +181,7 @@ TEST_F(HackingTest, TheSixteenCodesAreDifferentAndSorted)
 			EXPECT_EQ(Game->SelectedLine, 8);
 			Game->HackFlags = 0;
 		}
-		appSetRandomFunctions({&SeededFrand, &SeededRand});
+		appSetRandomFunctions({&gameplaytest::SeededFrand, &gameplaytest::SeededRand});
 	}
 }
 
