@@ -464,7 +464,7 @@ UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
 	return appRunTrustedBodyStatements(Stack, Result);
 }
 
-UBOOL appRunTrustedBodyStatements(FScriptFrame& Stack, void* Result)
+UBOOL appRunTrustedBodyOutOfLine(FScriptFrame& Stack, void* Result)
 {
 	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
 	{

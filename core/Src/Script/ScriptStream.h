@@ -129,9 +129,34 @@ inline UBOOL appRunDecodedStatements(FScriptStream& Stream, FScriptFrame& Stack,
 	}
 }
 
+// appRunTrustedBodyStatements for every body but one that is only a decoded
+// return which holds.
+UBOOL appRunTrustedBodyOutOfLine(FScriptFrame& Stack, void* Result);
+
 // A body run from a decoded call: appRunScriptBodyStatements without moving
 // the trust on, since only decoded statements ran since the last check.
-UBOOL appRunTrustedBodyStatements(FScriptFrame& Stack, void* Result);
+inline UBOOL appRunTrustedBodyStatements(FScriptFrame& Stack, void* Result)
+{
+	// A body that is only its return expression (a getter, "return A + B"),
+	// decoded and holding, runs in the caller's call: it wants no statement
+	// scratch, no stream to be made, no member check.
+	if (GScriptCallDepth < SCRIPT_MAX_CALL_DEPTH && Stack.Code < Stack.CodeEnd && *Stack.Code == EX_Return && Stack.Resolved && Stack.Locals)
+		if (void* Stream = (reinterpret_cast<FResolvedOperandTable*>(Stack.Resolved) - 1)->Stream)
+			if (FScriptStatement* S = static_cast<FScriptStream*>(Stream)->At[Stack.Code - Stack.CodeStart]; S && S->Trust == GScriptTrust && !S->InstanceEnd)
+			{
+				++GScriptCallDepth;
+				GScriptOwnedResult = nullptr;
+				S->Run(*S, Stack, Result);
+				if (Stack.Code < Stack.CodeEnd && *Stack.Code == EX_DebugMarker)
+				{
+					++Stack.Code;
+					execDebugMarker(Stack.Object, Stack, nullptr);
+				}
+				--GScriptCallDepth;
+				return !Stack.Halted;
+			}
+	return appRunTrustedBodyOutOfLine(Stack, Result);
+}
 
 // Takes the value a step left in Scratch (Room bytes) for a home of property
 // Kind, as an argument or an assigned value is taken; anything else is freed,
