@@ -12,6 +12,7 @@
 #include "core/Base/ChunkStack.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -143,7 +144,12 @@ UBOOL ULevel::SingleLineCheck(FCheckResult& Hit, AActor* SourceActor, const FVec
 FCheckResult* ULevel::MultiLineCheck(FChunkStack& Mem, const FVector& End, const FVector& Start, const FVector& Extent,
 	AActor* LevelActor, DWORD TraceFlags, AActor* SourceActor, UBOOL bSingleResult)
 {
-	FCheckResult Hits[MaxLineHits];
+	// Every slot is written whole before it is read, and a check mostly fills
+	// none or one: the slots are not cleared first, which would cost more
+	// than the check of a short move.
+	static_assert(std::is_trivially_copyable_v<FCheckResult> && std::is_trivially_destructible_v<FCheckResult>, "hits kept as plain bytes");
+	alignas(FCheckResult) unsigned char HitBytes[sizeof(FCheckResult) * MaxLineHits];
+	FCheckResult* const Hits = reinterpret_cast<FCheckResult*>(HitBytes);
 	INT Count = 0;
 	const UBOOL bFirstOnly = (TraceFlags & TF_StopAtFirstHit) || bSingleResult;
 	if (TraceFlags & TF_Water) Count = appCollectWaterHits(*this, Start, End, Hits, MaxLineHits);
@@ -180,8 +186,16 @@ FCheckResult* ULevel::MultiLineCheck(FChunkStack& Mem, const FVector& End, const
 	}
 	if (Count == 0) return nullptr;
 
-	// Equal times keep the order they were found in: model before actors, actors in hash order.
-	std::stable_sort(Hits, Hits + Count, [](const FCheckResult& A, const FCheckResult& B) { return A.Time < B.Time; });
+	// Equal times keep the order they were found in: model before actors, actors
+	// in hash order. The lists are short, and a sort that asks the heap for room
+	// would cost more than the sorting.
+	for (INT i = 1; i < Count; ++i)
+	{
+		const FCheckResult Moving = Hits[i];
+		INT j = i;
+		for (; j > 0 && Moving.Time < Hits[j - 1].Time; --j) Hits[j] = Hits[j - 1];
+		Hits[j] = Moving;
+	}
 	FCheckResult* Out = Mem.Push<FCheckResult>(Count);
 	if (!Out) return nullptr;
 	for (INT i = 0; i < Count; ++i)
