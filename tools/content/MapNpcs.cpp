@@ -10,6 +10,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "MapGuardClasses.h"
 
 namespace
 {
@@ -51,7 +52,10 @@ AEAIManager* appPlaceAIManager(ULevel* Level, const FVector& At, FString& Error)
 AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FName PatrolName, const FirstMap::FPatrolStop* Stops, INT StopCount,
 	FString& Error)
 {
-	AEAIPawn* Npc = Cast<AEAIPawn>(Level->SpawnActor(AEAIPawn::StaticClass(), NAME_None, Start, FRotator(0, Yaw, 0)));
+	UClass* BodyClass = appGuardClass(Level->GetOuter(), GUARD_BODY_CLASS, Error);
+	UClass* MindClass = appGuardClass(Level->GetOuter(), GUARD_MIND_CLASS, Error);
+	if (!BodyClass || !MindClass) return nullptr;
+	AEAIPawn* Npc = Cast<AEAIPawn>(Level->SpawnActor(BodyClass, NAME_None, Start, FRotator(0, Yaw, 0)));
 	if (!Npc)
 	{
 		Error = TEXT("a guard found no room");
@@ -83,7 +87,7 @@ AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FNam
 
 	// Its mind: the map stores who drives whom; the goals and the body's link
 	// are made when the level plays.
-	AEAIController* Mind = Cast<AEAIController>(Level->SpawnActor(AEAIController::StaticClass(), NAME_None, Start, FRotator(0, Yaw, 0)));
+	AEAIController* Mind = Cast<AEAIController>(Level->SpawnActor(MindClass, NAME_None, Start, FRotator(0, Yaw, 0)));
 	if (!Mind)
 	{
 		Error = TEXT("a guard got no controller");

@@ -129,7 +129,7 @@ class AEAIPawn : public AEPawn
 	UBOOL AgreesToCull() override;
 	// A quiet alert leaves an NPC that is culled unseen alone.
 	void AlertPattern(UBOOL bQuiet);
-	void OnPatternNotify();
+	void OnPatternNotify() override;
 	void ForwardToPattern(INT A, INT B);
 	// The controller's navigation mesh: every edge, then the disabled and the crouch-only triangles over it.
 	void DrawDebug(TArray<FNpcDebugLine>& Out);

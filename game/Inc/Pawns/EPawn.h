@@ -286,6 +286,8 @@ class AEPawn : public APawn
 	virtual void SetDormant(UBOOL bDormant) { (void)bDormant; }
 	virtual UClass* GetPatternClass() { return nullptr; }
 	virtual void SetPatternClass(UClass* Class) { (void)Class; }
+	// A body tells its pattern to replay what it keeps for it; only an NPC has one to tell.
+	virtual void OnPatternNotify() {}
 	virtual void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) { (void)Type; (void)Direction; (void)Flags; }
 	virtual FLOAT GetMoveSpeedForType(INT Type);
 	virtual INT CheckSight(const FVector& Point, INT KnownIndex) { (void)Point; (void)KnownIndex; return 0; }

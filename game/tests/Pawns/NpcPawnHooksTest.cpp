@@ -183,7 +183,8 @@ namespace
 
 	TEST_F(NpcPawnHooksTest, ThePatternHearsTheBodyOnlyThroughAController)
 	{
-		Npc->OnPatternNotify();
+		// Told as any character is told: the NPC's body passes it to its pattern.
+		static_cast<AEPawn*>(Npc)->OnPatternNotify();
 		Npc->ForwardToPattern(7, -3);
 		EXPECT_EQ(Link.Replays, 1);
 		ASSERT_EQ(Link.Notes.size(), 1u);

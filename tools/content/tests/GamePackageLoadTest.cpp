@@ -222,6 +222,57 @@ TEST_F(GamePackageInTheGameTree, TheFirstMapWithItsPlayerSavesAndLoadsBack)
 	EXPECT_EQ(DWORD(0x5eed), Loaded->OpenPages(0)) << "the HUD's page goes with the mission";
 }
 
+// The guard as the game meets him in the first map: his body and mind of the
+// classes the map brings, with the unconscious state they kept through the
+// save, and his body answering the close action's traces through the body he wears.
+TEST_F(GamePackageInTheGameTree, TheFirstMapsGuardIsStruckByTheCloseActionAndLiesUnconscious)
+{
+	RegisterTesseraNames();
+	// As the game's engine starts: a body's bounds follow its actor, so the level's hash files it where it stands.
+	appInstallActorLinks();
+	UClass* GameClass = LoadClass(TEXT("GHGameInfo"));
+	ASSERT_NE(nullptr, GameClass) << File;
+	const std::string Map = std::string(GH_GAME_DIR) + "/Data/Maps/Courtyard.gh3";
+	ULevel* Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, TEXT("CourtyardStrike")),
+		TEXT("MyLevel"), enginetest::Wide(Map).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Level) << Map;
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	Level->SetActorCollision(1);
+	Level->GetLevelInfo()->SetBegunPlay(1);
+	AActor* Game = Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+	ASSERT_NE(nullptr, Game);
+	FString Error;
+	APlayerController* Player = firstmapplay::RaiseLogin(Game, Error);
+	ASSERT_NE(nullptr, Player) << enginetest::Narrow(Error);
+	APawn* Body = Player->Pawn;
+	ASSERT_NE(nullptr, Body);
+	APawn* Guard = nullptr;
+	for (AActor* A : Level->Actors)
+		if (APawn* P = Cast<APawn>(A); P && P != Body && P->Controller && P->GetClass()->GetFName() == FName(TEXT("GHGuard"))) Guard = P;
+	ASSERT_NE(nullptr, Guard) << "a guard of the map's class";
+	AController* Mind = Guard->Controller;
+	EXPECT_EQ(Mind->GetClass()->GetFName(), FName(TEXT("GHGuardController")));
+	// The player steps up behind him, facing him.
+	const FVector Behind(Guard->Location.X - (Body->CollisionRadius + Guard->CollisionRadius + 20.f), Guard->Location.Y,
+		Guard->Location.Z - Guard->CollisionHeight + Body->CollisionHeight);
+	ASSERT_TRUE(Level->FarMoveActor(Body, Behind, 0, 1));
+	Body->SetRotation(FRotator(0, 0, 0));
+	Guard->Velocity = FVector(80.f, 0.f, 0.f);
+	UFunction* Tick = Player->FindFunction(FName(TEXT("PlayerTick")));
+	UProperty* Button = Player->GetClass()->FindProperty(TEXT("bCloseAction"));
+	ASSERT_NE(nullptr, Tick);
+	ASSERT_NE(nullptr, Button);
+	reinterpret_cast<BYTE*>(Player)[Button->Offset] = 1;
+	struct { FLOAT DeltaTime; } Parms{1.f / 30.f};
+	appCallScriptEvent(Player, Tick, &Parms);
+	GIsScriptable = SavedScriptable;
+	const FName Out(TEXT("s_Unconscious"));
+	EXPECT_TRUE(Guard->IsInState(Out)) << "his body lies unconscious";
+	EXPECT_TRUE(Mind->IsInState(Out)) << "and so does his mind";
+	EXPECT_EQ(Guard->Velocity, FVector(0.f, 0.f, 0.f)) << "stopped where he stood";
+}
+
 // The render device fills its three vision grids once, from the first level it
 // draws (the front end's, or a map started from the command line): each map
 // gives them their 64 x 64 pictures of 4-byte texels.

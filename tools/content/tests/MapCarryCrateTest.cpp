@@ -3,6 +3,10 @@
 // at the throw's start while he walks, and thrown along the arc the view
 // shows, landing on room A's floor where that arc meets it.
 #include "MapCarryCrate.h"
+#include "MapNpcs.h"
+#include "core/Object/UnObjectTable.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/World/Primitive.h"
 #include "MapWriter.h"
 
 #include "core/Math/Matrix.h"
@@ -239,4 +243,66 @@ TEST_F(FirstMapCarryCrateTest, TheStruckGuardStopsAndGivesUpHisRound)
 	EXPECT_EQ(Mind->GoalList->Num(), 1) << "nothing but lying there";
 	EXPECT_EQ(Mind->GoalList->Head->GoalType, GOAL_Wait) << "his patrol given up";
 	EXPECT_EQ(Mind->GoalList->Head->GoalFlags & GXF_InPlace, static_cast<DWORD>(GXF_InPlace)) << "where he fell";
+}
+
+TEST_F(FirstMapCarryCrateTest, TheCloseActionKeyStrikesTheGuardAheadOrBesideAndLeavesHimUnconscious)
+{
+	using namespace FirstMap;
+	AEAIPawn* Guard = nullptr;
+	for (AActor* A : Level->Actors)
+		if (AEAIPawn* Npc = Cast<AEAIPawn>(A); Npc && Npc->Controller) Guard = Npc;
+	ASSERT_NE(Guard, nullptr) << "the first map's guard";
+	AController* Mind = Guard->Controller;
+	// The game's levels test a character without a mesh of his own by the engine's cylinder.
+	struct FEngineCylinder : FLevelServices
+	{
+		UPrimitive* Cylinder = ConstructObject<UPrimitive>(UPrimitive::StaticClass(), GTransientPackage);
+		UPrimitive* GetDefaultPrimitive() override { return Cylinder; }
+	} Services;
+	FLevelServices* const Kept = Level->Services;
+	Level->Services = &Services;
+	const FName Out(TEXT("s_Unconscious"));
+	const FLOAT Rp = P->CollisionRadius, Rg = Guard->CollisionRadius;
+	struct FCase
+	{
+		const char* Name;
+		FLOAT Ahead, Side;
+		bool bStruck;
+	};
+	// The player faces +X; his right is +Y.
+	const FCase Cases[] = {
+		{"just ahead", Rp + Rg + 20.f, 0.f, true},
+		{"ahead on his right", Rp + 20.f, Rg + 16.f, true},
+		{"ahead on his left", Rp + 20.f, -(Rg + 16.f), true},
+		{"out of reach ahead", Rp + Rg + 80.f, 0.f, false},
+		{"behind him", -(Rp + Rg + 20.f), 0.f, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Guard->GotoState(NAME_None);
+		Mind->GotoState(NAME_None);
+		const FVector At(NpcStart.X - 200.f, NpcStart.Y, RoomBFloor + P->CollisionHeight + 1.f);
+		StandAt(At, 0);
+		ASSERT_TRUE(Level->FarMoveActor(Guard, FVector(At.X + Case.Ahead, At.Y + Case.Side, RoomBFloor + Guard->CollisionHeight + 1.f), 0, 1));
+		Guard->Velocity = FVector(80.f, 0.f, 0.f);
+		Press(TEXT("bCloseAction"));
+		EXPECT_EQ(Guard->IsInState(Out) != 0, Case.bStruck) << "his body lies unconscious";
+		EXPECT_EQ(Mind->IsInState(Out) != 0, Case.bStruck) << "and so does his mind";
+		EXPECT_EQ(Guard->Velocity.IsZero(), Case.bStruck) << "stopped where he stood";
+		EXPECT_FALSE(C->IsInState(FName(TEXT("s_ShortRangeAttack")))) << "the strike played and left";
+		if (!Case.bStruck) continue;
+		// Lying there, he is not struck again: the key starts nothing.
+		const FVector Lying = Guard->Location;
+		Guard->Velocity = FVector(80.f, 0.f, 0.f);
+		SetButton(TEXT("bCloseAction"), 1);
+		Frame();
+		EXPECT_EQ(C->AttackTarget, nullptr);
+		EXPECT_FALSE(C->IsInState(FName(TEXT("s_ShortRangeAttack"))));
+		EXPECT_EQ(Guard->Velocity, FVector(80.f, 0.f, 0.f)) << "left as he was";
+		SetButton(TEXT("bCloseAction"), 0);
+		Frame();
+		EXPECT_EQ(Guard->Location, Lying);
+	}
+	Level->Services = Kept;
 }
