@@ -59,6 +59,7 @@ public:
 	FLOAT GetPlayedFraction(INT Channel) const override;
 	INT ExecuteShootGoal(UEGoal& Goal) override { return Shoot.Execute(Goal, DeltaTime); }
 	INT ExecuteThrowGrenadeGoal(UEGoal& Goal) override { return Grenade.Execute(Goal, DeltaTime); }
+	INT ExecuteUseMachineryGoal(UEGoal& Goal) override { return Shoot.ExecuteMachinery(Goal, DeltaTime); }
 
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }

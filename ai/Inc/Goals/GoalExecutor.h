@@ -70,6 +70,7 @@ public:
 	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.
 	virtual INT ExecuteShootGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 	virtual INT ExecuteThrowGrenadeGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
+	virtual INT ExecuteUseMachineryGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 };
 
 class FGoalExecutor

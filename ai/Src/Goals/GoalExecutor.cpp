@@ -54,6 +54,7 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 		case GOAL_Anim: Result = ExecuteAnimGoal(*Goal); break;
 		case GOAL_Shoot: Result = Host.ExecuteShootGoal(*Goal); break;
 		case GOAL_ThrowGrenade: Result = Host.ExecuteThrowGrenadeGoal(*Goal); break;
+		case GOAL_UseMachinery: Result = Host.ExecuteUseMachineryGoal(*Goal); break;
 		// The other types run elsewhere or not at all: the goal stays current.
 		default: break;
 		}
