@@ -6,6 +6,7 @@
 
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/PawnAnimHost.h"
+#include "ai/Skills/LookAround.h"
 
 class APawn;
 class FNpcMover;
@@ -95,6 +96,10 @@ public:
 
 	// The point 100 units ahead of the pawn at its eye height.
 	FVector PointAhead() const;
+	// The glance an alerted NPC walking or running its search casts about it, and when the next one comes.
+	FGlance Glance;
+	// An alerted NPC on its walk glances about: FocusPoint follows the glance.
+	void LookAround();
 
 private:
 	void Report(UEGoal& Goal, INT Result);

@@ -5,6 +5,7 @@
 #include "ai/Movement/NpcMover.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Patrol/PatrolWalker.h"
+#include "core/Base/Hashes.h"
 #include "engine/Level/Pawn.h"
 
 namespace
@@ -14,6 +15,9 @@ namespace
 	constexpr FLOAT LookAheadReach = 100.f;
 	constexpr FLOAT TargetLookReach = 160.f;
 	constexpr FLOAT NearLookSquared = 50.f * 50.f;
+	constexpr FLOAT GlanceTurnedAwayDot = 0.13f;
+	constexpr FLOAT GlanceEyeShare = 0.8f;
+	constexpr FLOAT GlanceReach = 100.f;
 	constexpr FLOAT ArrivedLookNear = 20.f;
 
 	FVector FlatDirection(const FVector& V) { return FVector(V.X, V.Y, 0.f).SafeNormal(); }
@@ -301,6 +305,8 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 	const INT Moved = Mover.MoveToPoint(Request);
 	if (Moved == MR_Moving)
 	{
+		// The search walks of an alerted NPC look about unless the goal names where to look.
+		if (Host.IsAlerted() && Goal.FocusLocation.IsZero() && (Mover.MoveKind == MK_Run || Mover.MoveKind == MK_Alerted)) LookAround();
 		if (Goal.HasFlag(GXF_AimWhileMoving) && !Goal.AuxLocation.IsZero()) FocusPoint = Goal.AuxLocation;
 		return GR_Running;
 	}
@@ -309,6 +315,19 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		Goal.FocusLocation = Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * 10.f;
 	FocusPoint = Goal.FocusLocation;
 	return Moved == MR_Arrived ? GR_Done : GR_Failed;
+}
+
+void FGoalExecutor::LookAround()
+{
+	const APawn* Pawn = Mover.Pawn;
+	const UBOOL bMoving = Pawn->Velocity.SizeSquared() >= GlanceStandingSpeedSquared;
+	// A body turned away from the glance (a corner taken) looks anew at once.
+	if ((FlatDirection(Pawn->Rotation.Vector()) | FlatDirection(Glance.Direction)) < GlanceTurnedAwayDot)
+		Glance.Timer = 0.f;
+	else
+		Glance.Timer -= Host.GetDeltaTime();
+	if (Glance.Timer <= 0.f) Glance = ChooseGlance(Pawn->Rotation, Glance.Direction, bMoving, [] { return appRand(); });
+	FocusPoint = Pawn->Location + FVector(0.f, 0.f, GlanceEyeShare * Pawn->CollisionHeight) + Glance.Direction * GlanceReach;
 }
 
 INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)
