@@ -4,8 +4,6 @@
 // told where to look keep their own look. The same seed gives the same glances.
 #include "../Movement/WalkWorld.h"
 
-#include "core/Base/Hashes.h"
-
 #include <cmath>
 #include <vector>
 
@@ -13,21 +11,13 @@ namespace
 {
 	using walktest::WalkTest;
 
-	DWORD GGlanceSeed = 1;
-	INT GlanceRand()
-	{
-		GGlanceSeed = GGlanceSeed * 1103515245u + 12345u;
-		return static_cast<INT>((GGlanceSeed >> 16) & 0x7fff);
-	}
-	FLOAT GlanceFrand() { return GlanceRand() / 32767.f; }
-
 	class SearchGlanceTest : public WalkTest
 	{
 	protected:
 		void SetUp() override
 		{
 			WalkTest::SetUp();
-			appSetRandomFunctions(FRandomFunctions{&GlanceFrand, &GlanceRand});
+			walktest::FSeededDraws::Install(4242);
 			UseMesh(12, 7);
 		}
 		void TearDown() override
@@ -45,7 +35,7 @@ namespace
 		// One walk along the hall: where the pawn stood, looked and glanced, frame by frame.
 		std::vector<FFrame> Walk(BYTE MoveFlag, UBOOL bAlerted, const FVector& Focus, INT Frames)
 		{
-			GGlanceSeed = 4242;
+			walktest::FSeededDraws::Seed() = 4242;
 			Executor->Glance = FGlance();
 			Npc->Location = FVector(150.f, 350.f, 87.5f);
 			Npc->Rotation = FRotator(0, 0, 0);
