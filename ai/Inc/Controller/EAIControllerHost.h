@@ -46,6 +46,7 @@ public:
 	FLOAT TransitionPace(FLOAT Pace) const override;
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;
+	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

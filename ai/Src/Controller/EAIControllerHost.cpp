@@ -244,3 +244,8 @@ AActor* FEAIControllerHost::CombatEnemyOf(APawn* Npc) const
 	const AEAIController* Other = FAIManagerGroups::ControllerOf(Npc);
 	return Other && Other->Pattern && (Other->Pattern->GetPatternFlags() & PMF_Combat) ? Other->Enemy : nullptr;
 }
+
+UBOOL FEAIControllerHost::CheckLadderPortal(INT A, INT B, const FVector& Midpoint)
+{
+	return Controller.CheckLadderEdge(A, B, Midpoint);
+}
