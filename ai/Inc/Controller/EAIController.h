@@ -295,6 +295,9 @@ public:
 	UBOOL LadderStep(const FVector& Point, UBOOL& bWait);
 	// Sends the pattern into its door or ladder label (in, or out when bIn is false).
 	void SendGoLabel(UBOOL bIn, UBOOL bLadder);
+	// Each frame: a door that refused the NPC is forgotten after five seconds,
+	// and a door it left behind is shut once the NPC is clear of it.
+	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
 	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
 	UBOOL bOnLadder = 0;
 
