@@ -9,6 +9,7 @@
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
 #include "ai/Skills/DoorUse.h"
+#include "ai/Skills/SeatUse.h"
 #include "engine/Level/Controller.h"
 #include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/NpcControllerLink.h"
@@ -298,6 +299,10 @@ public:
 	// Each frame: a door that refused the NPC is forgotten after five seconds,
 	// and a door it left behind is shut once the NPC is clear of it.
 	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
+	// The chair or bed the NPC heads for, the one it has taken, and where it is with it.
+	AActor* SeatCandidate = nullptr;
+	AActor* SeatObject = nullptr;
+	FSeatUse Seat;
 	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
 	UBOOL bOnLadder = 0;
 

@@ -47,6 +47,8 @@ public:
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
+	UBOOL TakeSeat() override;
+	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

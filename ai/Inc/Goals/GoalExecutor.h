@@ -66,6 +66,13 @@ public:
 		(void)Target; (void)First; (void)Second;
 		return 0;
 	}
+	// A Wait at a chair or bed walks to the spot the seat is taken from
+	// (the NPC then heads for that seat); false when Target is no seat.
+	virtual UBOOL SeatApproachFor(AActor* Target, FVector& Point)
+	{
+		(void)Target; (void)Point;
+		return 0;
+	}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
 	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.

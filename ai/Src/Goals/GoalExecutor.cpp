@@ -172,7 +172,9 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	Goal.GoalTime = std::max(0.f, Goal.GoalTime - Dt);
 	if (Goal.FocusLocation == Pawn->Location) Goal.FocusLocation = PointAhead();
 	if (Goal.GoalTime > 0.f) FocusPoint = Goal.AuxLocation;
-	const FVector Destination = Goal.GoalLocation.IsZero() ? Pawn->Location : Goal.GoalLocation;
+	FVector Destination = Goal.GoalLocation.IsZero() ? Pawn->Location : Goal.GoalLocation;
+	FVector SeatPoint;
+	if (Goal.Target && Host.SeatApproachFor(Goal.Target, SeatPoint)) Destination = SeatPoint;
 
 	if (!Goal.HasFlag(GXF_Arrived))
 	{

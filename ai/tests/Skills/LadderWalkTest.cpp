@@ -9,6 +9,7 @@
 #include "SkillTestPattern.h"
 
 #include "ai/Controller/EAIControllerHost.h"
+#include "SkillWalkFrame.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
@@ -22,7 +23,7 @@ namespace
 {
 	using aitest::AIWorldTest;
 
-	constexpr FLOAT WalkFrame = 0.1f;
+	constexpr FLOAT LadderStepSeconds = 0.1f;
 
 	class LadderWalkTest : public AIWorldTest
 	{
@@ -94,21 +95,6 @@ namespace
 			Mesh->FindTriangle(NAME_None, At, T, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL);
 			return T;
 		}
-		// One frame of every walker: its goal runs, its body moves as steered.
-		// The manager ends the frame as the level has it do, handing out the next frame's turns.
-		void Frame(const std::vector<AEAIController*>& Walkers)
-		{
-			for (AEAIController* C : Walkers)
-			{
-				C->Host->BeginFrame(WalkFrame);
-				C->ExecuteCurrentGoal();
-				APawn* P = C->Pawn;
-				P->Velocity = P->Acceleration.IsZero() ? FVector(0.f, 0.f, 0.f) : P->Acceleration.SafeNormal() * P->GroundSpeed;
-				P->Location += P->Velocity * WalkFrame;
-			}
-			Manager->PostTickAll();
-			++Manager->FrameOverride;
-		}
 		ASkillTestPattern& PatternOf(AEAIController* C) { return *static_cast<ASkillTestPattern*>(dynamic_cast<AActor*>(C->Pattern)); }
 
 		UENavMesh* Mesh = nullptr;
@@ -128,7 +114,7 @@ namespace
 		std::vector<AEAIController*> Walkers = {First, Second};
 		for (INT F = 0; F < 200 && SecondTook < 0; ++F)
 		{
-			Frame(Walkers);
+			skilltest::WalkFrame(*Manager, Walkers, LadderStepSeconds);
 			if (FirstTook < 0 && First->bOnLadder) FirstTook = F;
 			if (Second->bOnLadder) SecondTook = F;
 			if (FirstTook >= 0 && SecondTook < 0) SecondFurthest = std::max(SecondFurthest, Second->Pawn->Location.X);
