@@ -9,6 +9,7 @@
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
 #include "ai/Skills/DoorUse.h"
+#include "ai/Skills/SeatUse.h"
 #include "engine/Level/Controller.h"
 #include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/NpcControllerLink.h"
@@ -286,6 +287,24 @@ public:
 	void MarkEdge(DWORD Flags);
 	// Gives the held edge back; false when there was nothing to give.
 	UBOOL ReleaseMarkedEdge();
+	// The walk's look-ahead reached the portal between A and B: a ladder edge
+	// within six radii is claimed (or waited for) and its ladder taken. True
+	// ends the frame's walk.
+	UBOOL CheckLadderEdge(INT A, INT B, const FVector& Midpoint);
+	// Finds the ladder by the hands (its foot) or else by the feet (its top)
+	// and steps onto it; bWait tells that an NPC on the far spot was asked aside.
+	UBOOL LadderStep(const FVector& Point, UBOOL& bWait);
+	// Sends the pattern into its door or ladder label (in, or out when bIn is false).
+	void SendGoLabel(UBOOL bIn, UBOOL bLadder);
+	// Each frame: a door that refused the NPC is forgotten after five seconds,
+	// and a door it left behind is shut once the NPC is clear of it.
+	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
+	// The chair or bed the NPC heads for, the one it has taken, and where it is with it.
+	AActor* SeatCandidate = nullptr;
+	AActor* SeatObject = nullptr;
+	FSeatUse Seat;
+	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
+	UBOOL bOnLadder = 0;
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -46,6 +46,9 @@ public:
 	FLOAT TransitionPace(FLOAT Pace) const override;
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;
+	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
+	UBOOL TakeSeat() override;
+	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;
@@ -59,6 +62,7 @@ public:
 	FLOAT GetPlayedFraction(INT Channel) const override;
 	INT ExecuteShootGoal(UEGoal& Goal) override { return Shoot.Execute(Goal, DeltaTime); }
 	INT ExecuteThrowGrenadeGoal(UEGoal& Goal) override { return Grenade.Execute(Goal, DeltaTime); }
+	INT ExecuteUseMachineryGoal(UEGoal& Goal) override { return Shoot.ExecuteMachinery(Goal, DeltaTime); }
 
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }

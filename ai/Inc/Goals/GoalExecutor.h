@@ -6,6 +6,7 @@
 
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/PawnAnimHost.h"
+#include "ai/Skills/LookAround.h"
 
 class APawn;
 class FNpcMover;
@@ -65,11 +66,19 @@ public:
 		(void)Target; (void)First; (void)Second;
 		return 0;
 	}
+	// A Wait at a chair or bed walks to the spot the seat is taken from
+	// (the NPC then heads for that seat); false when Target is no seat.
+	virtual UBOOL SeatApproachFor(AActor* Target, FVector& Point)
+	{
+		(void)Target; (void)Point;
+		return 0;
+	}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
 	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.
 	virtual INT ExecuteShootGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 	virtual INT ExecuteThrowGrenadeGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
+	virtual INT ExecuteUseMachineryGoal(UEGoal& Goal) { (void)Goal; return GR_Running; }
 };
 
 class FGoalExecutor
@@ -94,6 +103,10 @@ public:
 
 	// The point 100 units ahead of the pawn at its eye height.
 	FVector PointAhead() const;
+	// The glance an alerted NPC walking or running its search casts about it, and when the next one comes.
+	FGlance Glance;
+	// An alerted NPC on its walk glances about: FocusPoint follows the glance.
+	void LookAround();
 
 private:
 	void Report(UEGoal& Goal, INT Result);

@@ -4,9 +4,11 @@
 // fire, and a shoot goal fails as it would for an unarmed NPC.
 #pragma once
 
+#include "core/Base/Names.h"
 #include "core/Math/Vector.h"
 
 class AActor;
+class APawn;
 
 // Bits of FNpcWeaponView::Flags.
 enum ENpcWeaponFlags : DWORD
@@ -38,6 +40,21 @@ public:
 	// The clip is filled from what the weapon carries besides.
 	virtual void RefillClip(AActor* Item) = 0;
 	virtual void SetFireMode(AActor* Item, BYTE Mode) = 0;
+	// A mounted or heavy weapon its user works with the whole body: the
+	// animation the user plays at it; false for any other item.
+	virtual UBOOL ReadMachinery(AActor* Item, FName& UserAnim)
+	{
+		(void)Item;
+		(void)UserAnim;
+		return 0;
+	}
+	// The machinery turns its user's arms toward Target.
+	virtual void AimMachinery(AActor* Item, APawn* User, AActor* Target)
+	{
+		(void)Item;
+		(void)User;
+		(void)Target;
+	}
 };
 
 // The one reader of the game's weapons; none uninstalls it.

@@ -44,6 +44,9 @@ public:
 
 	// 0 running, 1 done, 2 failed.
 	INT Execute(UEGoal& Goal, FLOAT DeltaSeconds);
+	// Working a machinery weapon at the goal's target: the user stands at it,
+	// its arms follow the target and it fires; the goal never ends by itself.
+	INT ExecuteMachinery(UEGoal& Goal, FLOAT DeltaSeconds);
 	// One firing step; false when the NPC cannot fire (no target, no weapon, an empty clip).
 	UBOOL FireAt(AActor* Target, UBOOL bSpray, UBOOL bBlind, UBOOL bSteady);
 	// Chooses the aim point and works out the shot's line; true stops firing for now.

@@ -63,6 +63,17 @@ public:
 	virtual FLOAT TransitionPace(FLOAT Pace) const { return Pace; }
 	// The NPC follows a leader, which finds room for the group itself.
 	virtual UBOOL HasLeader() const { return 0; }
+	// The pawn sits or lies down on the seat the NPC heads for once it has come
+	// to it; true ends the steering step (a seated pawn stays where it is).
+	virtual UBOOL TakeSeat() { return 0; }
+	// The look-ahead meets the portal between triangles A and B: a ladder edge
+	// is claimed and its ladder taken here. True ends the frame's walk (the NPC
+	// waits for another on the ladder, or the climb has begun).
+	virtual UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint)
+	{
+		(void)A; (void)B; (void)Midpoint;
+		return 0;
+	}
 	// Where the NPC last knew its enemy to be; 0 without an enemy record.
 	virtual UBOOL GetEnemyLastKnownLocation(FVector& Out) const { (void)Out; return 0; }
 	// The next place on the way to Destination over the level's navigation

@@ -63,6 +63,10 @@ struct FLadderRung
 };
 FLadderRung UpdateLadderRung(const FLadderSpan& Ladder, FLOAT T, FLOAT PawnHeight, FLOAT LadderOffset, FLOAT RungStep);
 
+// An NPC standing where C comes off its ladder (LadderPoint) is asked to step
+// aside; true while C waits for it.
+UBOOL AskOccupantToMove(AEAIController& C);
+
 // One frame of the climb of C's pawn on the ladder it holds: its hands' rung
 // target becomes C's destination; true at the top. False without a pawn.
 UBOOL UpdateLadderRungOf(AEAIController& C);

@@ -6,6 +6,8 @@
 #include "core/Math/Rotator.h"
 #include "core/Math/Vector.h"
 
+class AActor;
+
 enum ESeatKind : BYTE
 {
 	SK_None = 0,
@@ -71,3 +73,7 @@ FSeatPlacement TurnToChair(const FSeatShape& Seat, FSeatUse& Use);
 // posture change, so the sitting takes over from it at once.
 UBOOL SitOnSeat(const FSeatShape& Seat, const FVector& PawnLocation, INT PawnYaw, UBOOL bPostureJustEnded,
 	FSeatUse& Use, FSeatPlacement& Out);
+
+// The seat an actor offers (its kind, place, frame and sides, as the chair or
+// bed tells them); false for an actor that is no seat.
+UBOOL appSeatShapeOf(AActor* Seat, FSeatShape& Out);

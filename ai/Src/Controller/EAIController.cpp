@@ -195,6 +195,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);
 	Rotation = Pawn->Rotation;
 	BlockedEventCooldown -= DeltaSeconds;
+	StepDoorsLeftBehind(DeltaSeconds);
 	FocusPoint = FVector(0.f, 0.f, 0.f);
 
 	UpdateTargets();

@@ -120,6 +120,8 @@ FLOAT FEAIControllerHost::TransitionPace(FLOAT Pace) const
 UBOOL FEAIControllerHost::CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind,
 	const FVector& StopOffset, UBOOL bStop, FLOAT SpeedValue)
 {
+	// A walk to a seat ends in sitting down, not in a stop of its own.
+	if (Controller.SeatCandidate && Controller.Seat.State != SST_Seated) bStop = 0;
 	return Controller.CheckMoveTransition(Destination, Direction, MoveKind, StopOffset, bStop, SpeedValue);
 }
 
@@ -243,4 +245,9 @@ AActor* FEAIControllerHost::CombatEnemyOf(APawn* Npc) const
 {
 	const AEAIController* Other = FAIManagerGroups::ControllerOf(Npc);
 	return Other && Other->Pattern && (Other->Pattern->GetPatternFlags() & PMF_Combat) ? Other->Enemy : nullptr;
+}
+
+UBOOL FEAIControllerHost::CheckLadderPortal(INT A, INT B, const FVector& Midpoint)
+{
+	return Controller.CheckLadderEdge(A, B, Midpoint);
 }

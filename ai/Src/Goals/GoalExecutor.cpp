@@ -5,6 +5,7 @@
 #include "ai/Movement/NpcMover.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Patrol/PatrolWalker.h"
+#include "core/Base/Hashes.h"
 #include "engine/Level/Pawn.h"
 
 namespace
@@ -14,6 +15,9 @@ namespace
 	constexpr FLOAT LookAheadReach = 100.f;
 	constexpr FLOAT TargetLookReach = 160.f;
 	constexpr FLOAT NearLookSquared = 50.f * 50.f;
+	constexpr FLOAT GlanceTurnedAwayDot = 0.13f;
+	constexpr FLOAT GlanceEyeShare = 0.8f;
+	constexpr FLOAT GlanceReach = 100.f;
 	constexpr FLOAT ArrivedLookNear = 20.f;
 
 	FVector FlatDirection(const FVector& V) { return FVector(V.X, V.Y, 0.f).SafeNormal(); }
@@ -54,6 +58,7 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 		case GOAL_Anim: Result = ExecuteAnimGoal(*Goal); break;
 		case GOAL_Shoot: Result = Host.ExecuteShootGoal(*Goal); break;
 		case GOAL_ThrowGrenade: Result = Host.ExecuteThrowGrenadeGoal(*Goal); break;
+		case GOAL_UseMachinery: Result = Host.ExecuteUseMachineryGoal(*Goal); break;
 		// The other types run elsewhere or not at all: the goal stays current.
 		default: break;
 		}
@@ -167,7 +172,9 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	Goal.GoalTime = std::max(0.f, Goal.GoalTime - Dt);
 	if (Goal.FocusLocation == Pawn->Location) Goal.FocusLocation = PointAhead();
 	if (Goal.GoalTime > 0.f) FocusPoint = Goal.AuxLocation;
-	const FVector Destination = Goal.GoalLocation.IsZero() ? Pawn->Location : Goal.GoalLocation;
+	FVector Destination = Goal.GoalLocation.IsZero() ? Pawn->Location : Goal.GoalLocation;
+	FVector SeatPoint;
+	if (Goal.Target && Host.SeatApproachFor(Goal.Target, SeatPoint)) Destination = SeatPoint;
 
 	if (!Goal.HasFlag(GXF_Arrived))
 	{
@@ -300,6 +307,8 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 	const INT Moved = Mover.MoveToPoint(Request);
 	if (Moved == MR_Moving)
 	{
+		// The search walks of an alerted NPC look about unless the goal names where to look.
+		if (Host.IsAlerted() && Goal.FocusLocation.IsZero() && (Mover.MoveKind == MK_Run || Mover.MoveKind == MK_Alerted)) LookAround();
 		if (Goal.HasFlag(GXF_AimWhileMoving) && !Goal.AuxLocation.IsZero()) FocusPoint = Goal.AuxLocation;
 		return GR_Running;
 	}
@@ -308,6 +317,19 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		Goal.FocusLocation = Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * 10.f;
 	FocusPoint = Goal.FocusLocation;
 	return Moved == MR_Arrived ? GR_Done : GR_Failed;
+}
+
+void FGoalExecutor::LookAround()
+{
+	const APawn* Pawn = Mover.Pawn;
+	const UBOOL bMoving = Pawn->Velocity.SizeSquared() >= GlanceStandingSpeedSquared;
+	// A body turned away from the glance (a corner taken) looks anew at once.
+	if ((FlatDirection(Pawn->Rotation.Vector()) | FlatDirection(Glance.Direction)) < GlanceTurnedAwayDot)
+		Glance.Timer = 0.f;
+	else
+		Glance.Timer -= Host.GetDeltaTime();
+	if (Glance.Timer <= 0.f) Glance = ChooseGlance(Pawn->Rotation, Glance.Direction, bMoving, [] { return appRand(); });
+	FocusPoint = Pawn->Location + FVector(0.f, 0.f, GlanceEyeShare * Pawn->CollisionHeight) + Glance.Direction * GlanceReach;
 }
 
 INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)

@@ -14,6 +14,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "core/Base/Hashes.h"
 #include "core/Math/MathFunctions.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EAIPawn.h"
 
@@ -39,6 +40,9 @@ namespace
 	constexpr INT TurnDoneUnits = 10;
 	// Shot lines test against what blocks a bullet.
 	constexpr DWORD ShotTraceFlags = 0x20000;
+	// The channels a machinery weapon blends its user's sideways and upward aim on.
+	constexpr INT MachinerySideChannel = 6;
+	constexpr INT MachineryUpChannel = 7;
 
 	UBOOL IsPawn(const AActor* A) { return A && A->IsPawnActor(); }
 
@@ -515,4 +519,33 @@ INT FShootGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 	GoalFightDuration(Goal) -= DeltaSeconds;
 	if (GoalFightDuration(Goal) > 0.f) return GR_Running;
 	return FireMode != FM_Burst || Now() >= BurstEndTime ? GR_Done : GR_Running;
+}
+
+INT FShootGoal::ExecuteMachinery(UEGoal& Goal, FLOAT DeltaSeconds)
+{
+	DeltaTime = DeltaSeconds;
+	APawn* Body = Controller.Pawn;
+	if (!Body) return GR_Running;
+	FNpcWeaponLink* Link = appNpcWeaponLink();
+	AActor* Item = HandWeapon();
+	if (!Goal.HasFlag(GF_Started))
+	{
+		if (Controller.Host) Controller.Host->BlendChannelOut(NPCANIM_IdleOverlay, 0.2f);
+		FName UserAnim;
+		if (Link && Item && Controller.Host && Link->ReadMachinery(Item, UserAnim))
+			// The whole body and both aim channels hold the user's stance; the aim blends over it.
+			for (const INT Channel : {static_cast<INT>(NPCANIM_FullBody), MachinerySideChannel, MachineryUpChannel})
+			{
+				FGoalAnimPlay Play;
+				Play.Channel = Channel;
+				Play.Anim = UserAnim;
+				Play.bLoop = 1;
+				Controller.Host->PlayGoalAnim(Play);
+			}
+		Goal.SetFlag(GF_Started, 1);
+		Body->SetPhysics(PM_Walking, nullptr, FVector(0.f, 0.f, 1.f));
+	}
+	if (Link && Item && Goal.Target) Link->AimMachinery(Item, Body, Goal.Target);
+	FireAt(Goal.Target, Goal.HasFlag(SGF_Spray), Goal.HasFlag(SGF_Blind), Goal.HasFlag(SGF_Steady));
+	return GR_Running;
 }

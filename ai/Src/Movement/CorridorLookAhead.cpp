@@ -56,6 +56,9 @@ UBOOL FNpcMover::LookAhead(FVector& Target)
 	INT FailedAt = -1;
 	for (INT k = 0; k < MaxPortals; ++k)
 	{
+		FVector PortalA, PortalB;
+		if (PortalEnds(k, PortalA, PortalB) && Host.CheckLadderPortal(PathTriangles(k), PathTriangles(k + 1), (PortalA + PortalB) * 0.5f))
+			return 0;
 		if (PathTriangles(k + 1) == GoalTriangle)
 		{
 			Target = LastVisible;

@@ -51,6 +51,7 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	BlockedEventCooldown -= Dt;
 	// The pawn's transition moves it this frame.
 	if (Host.IsMoveHeld()) return 0;
+	if (Host.TakeSeat()) return 0;
 
 	FVector Toward = Request.Target;
 	const FVector FlatPawn = FlatOf(Pawn->Location), FlatTarget = FlatOf(Request.Target);

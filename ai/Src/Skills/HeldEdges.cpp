@@ -49,5 +49,6 @@ UBOOL AEAIController::ReleaseMarkedEdge()
 	FEdgeUseTable* Table = EdgeUseTable();
 	if (!Table || !MarkedEdge.IsSet() || !MarkedEdge.Flags) return 0;
 	Table->Release(MarkedEdge);
+	bOnLadder = 0;
 	return 1;
 }

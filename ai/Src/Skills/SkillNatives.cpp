@@ -1,4 +1,4 @@
-// The controller's script natives for its doors, ladders, held edges, a
+// The controller's script natives for its doors, ladders, held edges, its go-labels, a
 // corridor searched ahead and its posture transitions, reached by index only.
 // The door's frame is taken from the door actor itself: the side of a point
 // is the side of the door's plane it lies on.
@@ -7,6 +7,7 @@
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Skills/LadderUse.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -168,51 +169,6 @@ namespace
 		return C.NavMesh->FindTriangle(C.GetNavMeshBaseName(), Spot, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL);
 	}
 
-	// An NPC standing where this one comes off its ladder is asked to step aside; true while this one waits for it.
-	UBOOL AskOccupantToMove(AEAIController& C)
-	{
-		APawn* Body = C.Pawn;
-		if (!Body || !C.Host || C.LadderDirection.IsZero()) return 0;
-		const FLOAT Radius = Body->CollisionRadius, Half = std::max(0.f, Body->CollisionHeight - LadderHeadroomCut);
-		APawn* Occupant = nullptr;
-		for (AActor* A : C.Host->GetPawnList())
-		{
-			APawn* P = Cast<APawn>(A);
-			if (!P || P == Body) continue;
-			const FVector D = P->Location - C.LadderPoint;
-			if (D.Size2D() < Radius + P->CollisionRadius && std::fabs(D.Z) < Half + P->CollisionHeight)
-			{
-				Occupant = P;
-				break;
-			}
-		}
-		AEAIController* Other = Occupant && C.Host->IsNPCPawn(Occupant) ? Cast<AEAIController>(Occupant->Controller) : nullptr;
-		if (!Other || !C.AIManager) return 0;
-		const FVector Dir = C.LadderDirection.SafeNormal();
-		FVector Spots[3] = {Dir, Dir.RotateBy(FRotator(0, StepAsideTurn, 0)), Dir.RotateBy(FRotator(0, -StepAsideTurn, 0))};
-		for (FVector& S : Spots) S = C.LadderPoint + S * (StepAsideReach * Radius);
-		if (!Other->WaitFocus.IsZero())
-		{
-			const FVector Focus = Other->WaitFocus;
-			std::stable_sort(Spots, Spots + 3,
-				[&](const FVector& L, const FVector& R) { return (L - Focus).SizeSquared() < (R - Focus).SizeSquared(); });
-		}
-		FVector Aside = Spots[0];
-		for (const FVector& S : Spots)
-			if (LadderSpotOnMesh(C, S))
-			{
-				Aside = S;
-				break;
-			}
-		FAIEvent E;
-		E.Code = AIEVENT_StepAside;
-		E.Subject = Body;
-		E.Location = Aside;
-		E.EventFlags |= StepAsideEventFlag;
-		C.AIManager->SendAIEvent(Other, E);
-		return 1;
-	}
-
 	// A switch into or out of the alternate stance (the stops of the walk that turn it round) may start now.
 	UBOOL CanStartStopTransition(AEAIController& C)
 	{
@@ -229,6 +185,51 @@ namespace
 		Args.Location = Body->Location;
 		return appNpcCheckStanceSwitch(Args) != 0;
 	}
+}
+
+// An NPC standing where this one comes off its ladder is asked to step aside; true while this one waits for it.
+UBOOL AskOccupantToMove(AEAIController& C)
+{
+	APawn* Body = C.Pawn;
+	if (!Body || !C.Host || C.LadderDirection.IsZero()) return 0;
+	const FLOAT Radius = Body->CollisionRadius, Half = std::max(0.f, Body->CollisionHeight - LadderHeadroomCut);
+	APawn* Occupant = nullptr;
+	for (AActor* A : C.Host->GetPawnList())
+	{
+		APawn* P = Cast<APawn>(A);
+		if (!P || P == Body) continue;
+		const FVector D = P->Location - C.LadderPoint;
+		if (D.Size2D() < Radius + P->CollisionRadius && std::fabs(D.Z) < Half + P->CollisionHeight)
+		{
+			Occupant = P;
+			break;
+		}
+	}
+	AEAIController* Other = Occupant && C.Host->IsNPCPawn(Occupant) ? Cast<AEAIController>(Occupant->Controller) : nullptr;
+	if (!Other || !C.AIManager) return 0;
+	const FVector Dir = C.LadderDirection.SafeNormal();
+	FVector Spots[3] = {Dir, Dir.RotateBy(FRotator(0, StepAsideTurn, 0)), Dir.RotateBy(FRotator(0, -StepAsideTurn, 0))};
+	for (FVector& S : Spots) S = C.LadderPoint + S * (StepAsideReach * Radius);
+	if (!Other->WaitFocus.IsZero())
+	{
+		const FVector Focus = Other->WaitFocus;
+		std::stable_sort(Spots, Spots + 3,
+			[&](const FVector& L, const FVector& R) { return (L - Focus).SizeSquared() < (R - Focus).SizeSquared(); });
+	}
+	FVector Aside = Spots[0];
+	for (const FVector& S : Spots)
+		if (LadderSpotOnMesh(C, S))
+		{
+			Aside = S;
+			break;
+		}
+	FAIEvent E;
+	E.Code = AIEVENT_StepAside;
+	E.Subject = Body;
+	E.Location = Aside;
+	E.EventFlags |= StepAsideEventFlag;
+	C.AIManager->SendAIEvent(Other, E);
+	return 1;
 }
 
 static void intAEAIControllerexecInitController(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -272,6 +273,15 @@ static void intAEAIControllerexecCommitPath(UObject* Self, FScriptFrame& Stack, 
 	C->PendingPathTriangles.Empty();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIControllerexecCommitPath, 2253)
+
+static void intAEAIControllerexecGoOutLabel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(BYTE, bLadder)
+	P_FINISH
+	if (AEAIController* C = MindOf(Self, Stack)) C->SendGoLabel(0, bLadder != 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIControllerexecGoOutLabel, 2312)
 
 static void intAEAIControllerexecPlaceForDoor(UObject* Self, FScriptFrame& Stack, void* Result)
 {

@@ -11,6 +11,7 @@
 #include "ai/NavMesh/NavWorld.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
 
 #include <cmath>
 #include <limits>
@@ -69,6 +70,30 @@ namespace
 			Weapons[Item].ClipAmmo = 30;
 		}
 		void SetFireMode(AActor*, BYTE Mode) override { Modes.push_back(Mode); }
+		// Machinery items and the animation their user plays at them.
+		std::map<AActor*, FName> Machinery;
+		std::vector<std::pair<APawn*, AActor*>> Aims;
+		UBOOL ReadMachinery(AActor* Item, FName& UserAnim) override
+		{
+			const auto It = Machinery.find(Item);
+			if (It == Machinery.end()) return 0;
+			UserAnim = It->second;
+			return 1;
+		}
+		void AimMachinery(AActor*, APawn* User, AActor* Target) override { Aims.emplace_back(User, Target); }
+	};
+
+	// The controller's own host, keeping the animations the goals start.
+	class FRecordingHost : public FEAIControllerHost
+	{
+	public:
+		using FEAIControllerHost::FEAIControllerHost;
+		std::vector<FGoalAnimPlay> Played;
+		FName PlayGoalAnim(const FGoalAnimPlay& Play) override
+		{
+			Played.push_back(Play);
+			return Play.Anim;
+		}
 	};
 
 	// Nothing stands but a ceiling at CeilingZ (none when 0).
@@ -100,7 +125,8 @@ namespace
 			Shooter = AddNpc(0.f, 0);
 			Shooter->EPawn->CollisionRadius = 20.f;
 			Shooter->EPawn->CollisionHeight = 50.f;
-			Shooter->Host = new FEAIControllerHost(*Shooter, nullptr);
+			Recorder = new FRecordingHost(*Shooter, nullptr);
+			Shooter->Host = Recorder;
 			auto World = std::make_unique<FCeilingWorld>();
 			Ceiling = World.get();
 			Shooter->Host->World = std::move(World);
@@ -158,6 +184,7 @@ namespace
 		}
 
 		FTestWeaponLink Link;
+		FRecordingHost* Recorder = nullptr;
 		ALevelInfo* Info = nullptr;
 		AEAIController* Shooter = nullptr;
 		FCeilingWorld* Ceiling = nullptr;
@@ -340,6 +367,53 @@ namespace
 		}
 		Shooter->Level = nullptr;
 		Clock->Destroy();
+	}
+
+	// A mounted gun is worked from where it stands: the user takes its stance on
+	// the body and both aim channels once, follows the target every frame and
+	// fires; the goal is ended only by whoever gave it, even with the target down.
+	TEST_F(FightingGoalsTest, TheMachineryGoalHoldsTheUsersStanceAimsEveryFrameAndNeverEndsByItself)
+	{
+		const struct { const char* What; UBOOL bMachinery; size_t Plays; } Cases[] = {
+			{"a mounted gun", 1, 3},
+			{"a rifle given as machinery", 0, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			Arm(1000, NWF_Automatic);
+			Link.Machinery.clear();
+			if (Case.bMachinery) Link.Machinery[Weapon] = FName(TEXT("MountedGunStand"));
+			Link.Aims.clear();
+			Recorder->Played.clear();
+			Weapon->Events.clear();
+			Target->Location = FVector(600.f, 0.f, 0.f);
+			Target->Health = 100;
+			Shooter->EPawn->Physics = PM_None;
+			UEGoal* G = Give(GOAL_UseMachinery, 0);
+			G->Target = Target;
+			for (INT F = 0; F < 12; ++F)
+			{
+				if (F == 6) Target->Health = 0;
+				EXPECT_EQ(Frame(), GRR_Running) << Case.What << " frame " << F;
+			}
+			EXPECT_EQ(Shooter->GoalList->Head, G) << Case.What;
+			EXPECT_EQ(Shooter->EPawn->Physics, PM_Walking) << Case.What;
+			ASSERT_EQ(Recorder->Played.size(), Case.Plays) << Case.What;
+			const INT Channels[] = {0, 6, 7};
+			for (size_t i = 0; i < Case.Plays; ++i)
+			{
+				EXPECT_EQ(Recorder->Played[i].Channel, Channels[i]) << Case.What;
+				EXPECT_EQ(Recorder->Played[i].Anim, FName(TEXT("MountedGunStand"))) << Case.What;
+				EXPECT_TRUE(Recorder->Played[i].bLoop) << Case.What;
+				EXPECT_EQ(Recorder->Played[i].Rate, 1.f) << Case.What;
+				EXPECT_EQ(Recorder->Played[i].Tween, 0.f) << Case.What;
+			}
+			ASSERT_EQ(Link.Aims.size(), 12u) << Case.What;
+			EXPECT_EQ(Link.Aims.front().first, Shooter->EPawn) << Case.What;
+			EXPECT_EQ(Link.Aims.front().second, Target) << Case.What;
+			EXPECT_GE(Weapon->Count("Fire"), 1) << Case.What;
+			Shooter->GoalList->RemoveAllButDefault();
+		}
 	}
 
 	TEST_F(FightingGoalsTest, AGrenadeLeavesTheHandOnItsArcAndTheGoalEndsWhenScriptSaysTheThrowIsOver)

@@ -6,14 +6,6 @@ namespace
 {
 	using walktest::WalkTest;
 
-	DWORD GOncomingSeed = 12345;
-	INT SeededRand()
-	{
-		GOncomingSeed = GOncomingSeed * 1103515245u + 12345u;
-		return static_cast<INT>((GOncomingSeed >> 16) & 0x7fff);
-	}
-	FLOAT SeededFrand() { return SeededRand() / 32767.f; }
-
 	// Two NPCs paired to negotiate, walking the length of a 300-wide hall towards each other.
 	class OncomingTest : public WalkTest
 	{
@@ -22,8 +14,7 @@ namespace
 		{
 			WalkTest::SetUp();
 			// The draws of who goes first come from a seeded generator.
-			GOncomingSeed = 12345;
-			appSetRandomFunctions(FRandomFunctions{&SeededFrand, &SeededRand});
+			walktest::FSeededDraws::Install(12345);
 			Other = aitest::NewPawn(FVector(1050.f, 150.f, 87.5f), 0);
 			Npc->Location = FVector(150.f, 150.f, 87.5f);
 			Host.PawnList.AddItem(Other);

@@ -17,6 +17,7 @@
 #include "ai/Movement/NpcMover.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Patrol/PatrolWalker.h"
+#include "core/Base/Hashes.h"
 #include "core/Math/Box.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,28 @@
 
 namespace walktest
 {
+	// The draws of a walk test, installed as the core's random service: the
+	// same seed gives the same walk on every machine.
+	struct FSeededDraws
+	{
+		static DWORD& Seed()
+		{
+			static DWORD Value = 1;
+			return Value;
+		}
+		static INT Rand()
+		{
+			Seed() = Seed() * 1103515245u + 12345u;
+			return static_cast<INT>((Seed() >> 16) & 0x7fff);
+		}
+		static FLOAT Frand() { return Rand() / 32767.f; }
+		static void Install(DWORD InSeed)
+		{
+			Seed() = InSeed;
+			appSetRandomFunctions(FRandomFunctions{&Frand, &Rand});
+		}
+	};
+
 	struct FGoalReport
 	{
 		INT Frame;

@@ -4,6 +4,7 @@
 #include "../Events/AIEventFixture.h"
 #include "../NavMesh/NavMeshFixture.h"
 #include "CoreTestSupport.h"
+#include "SkillTestPattern.h"
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
@@ -19,18 +20,6 @@
 #include <string>
 #include <vector>
 
-// A pattern that records the script events raised on it.
-class ASkillTestPattern : public AActor, public FAIEventPattern
-{
-	DECLARE_CLASS(ASkillTestPattern, AActor, 0, AITest)
-public:
-	std::vector<std::string> Events;
-	void DeliverEvent(FName Event, void* Parms) override
-	{
-		(void)Parms;
-		Events.push_back(coretest::Narrow(*Event));
-	}
-};
 IMPLEMENT_CLASS(ASkillTestPattern)
 
 namespace
@@ -135,6 +124,34 @@ namespace
 			if (Case.Result >= 0) EXPECT_EQ(Out & 0xff, Case.Result) << Case.What;
 			else EXPECT_EQ(Out, -7) << Case.What << ": no result";
 		}
+	}
+
+	TEST_F(SkillNativesTest, TheGoOutLabelSendsThePatternOutOfItsDoorOrLadderState)
+	{
+		const struct { const char* What; INT Ladder; const char* Label; } Cases[] = {
+			{"a door", 0, "GO_OUT_STATE_DOOR"},
+			{"a ladder", 1, "GO_OUT_STATE_LADDER"},
+			{"any other byte is a ladder", 7, "GO_OUT_STATE_LADDER"},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddNpc(0.f, 0);
+			ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+			C->Pattern = P;
+			FScriptAssembler Code;
+			Code.Native(2312).ByteConst(Case.Ladder);
+			EXPECT_EQ(Run(C, Code), -7) << Case.What << ": no result";
+			ASSERT_EQ(P->Labels.size(), 1u) << Case.What;
+			EXPECT_EQ(P->Labels[0], Case.Label) << Case.What;
+			EXPECT_EQ(P->Interrupts, 1) << Case.What;
+			C->Pattern = nullptr;
+			P->Destroy();
+		}
+		// Without a pattern there is nothing to send.
+		AEAIController* Alone = AddNpc(0.f, 0);
+		FScriptAssembler Code;
+		Code.Native(2312).ByteConst(1);
+		EXPECT_EQ(Run(Alone, Code), -7);
 	}
 
 	TEST_F(SkillNativesTest, InitControllerPreparesTheGoalsOfAPawnOnce)

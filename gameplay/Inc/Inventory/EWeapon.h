@@ -135,6 +135,9 @@ class AEWeapon : public AEInventoryItem
 	void eventResetAttachment(AEWeaponAttachment* Part, const FVector& Offset);
 	// The weapon part goes with the weapon; the muzzle flash is the level's.
 	void OnDestroyActor() override;
+	// An NPC pulls the trigger through the script event "Fire": a weapon class
+	// without script of its own fires one shot natively.
+	void DeliverEvent(FName Event, void* Parms) override;
 
 	// --- Operations ---------------------------------------------------------------
 	// Spawns the muzzle flash a weapon with a muzzle lacks, and tells it where it sits.

@@ -218,6 +218,17 @@ void AEWeapon::UpdateAccuracy(FLOAT DeltaTime, FLOAT MoveInput, UBOOL bReloading
 	if (bAimHelp && std::fabs(CurrentSpread - B) < 0.2f) EffectiveSpread *= 0.2f;
 }
 
+void AEWeapon::DeliverEvent(FName Event, void* Parms)
+{
+	static const FName FireEvent(TEXT("Fire"), NameAddPermanent);
+	if (Event == FireEvent && !FindFunction(Event))
+	{
+		Fire();
+		return;
+	}
+	AEInventoryItem::DeliverEvent(Event, Parms);
+}
+
 UBOOL AEWeapon::Fire()
 {
 	// A weapon nobody holds, or a mode the table lacks, fires nothing.

@@ -1,0 +1,149 @@
+// Two NPCs walk a generated hall whose ladder edge spans x = 800 (a ladder
+// stands there in the level): the first to come within six radii holds the
+// edge, finds the ladder by its hands, steps to its foot and sends its pattern
+// into the ladder label; the second stands until the first gives the edge
+// back, then takes the ladder in turn.
+#include "../Events/AIEventFixture.h"
+#include "../NavMesh/NavMeshFixture.h"
+#include "CoreTestSupport.h"
+#include "SkillTestPattern.h"
+
+#include "ai/Controller/EAIControllerHost.h"
+#include "SkillWalkFrame.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/GeometryElements.h"
+#include "engine/Level/Level.h"
+#include "game/Pawns/EGameSettings.h"
+
+#include <string>
+#include <vector>
+
+
+namespace
+{
+	using aitest::AIWorldTest;
+
+	constexpr FLOAT LadderStepSeconds = 0.1f;
+
+	class LadderWalkTest : public AIWorldTest
+	{
+	protected:
+		void SetUp() override
+		{
+			AIWorldTest::SetUp();
+			Mesh = navtest::NewMesh();
+			navtest::FillGrid(*Mesh, 12, 1);
+			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			// The triangles either side of x = 800 carry the ladder: no straight walk crosses them.
+			for (const FVector& At : {FVector(795.f, 10.f, 0.f), FVector(805.f, 90.f, 0.f), FVector(795.f, 90.f, 0.f), FVector(805.f, 10.f, 0.f)})
+			{
+				const INT T = Locate(At);
+				ASSERT_GE(T, 0);
+				Mesh->Triangles(T).Flags |= NTF_NoStraightLine;
+				LadderTriangles.push_back(T);
+			}
+			Mesh->BuildFlagBoundaryEdges();
+			Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+			// Upright at x = 800, its climbers standing on the -x side.
+			GENarrowLadder* Ladder = new GENarrowLadder();
+			Ladder->PointA = FVector(800.f, 50.f, 0.f);
+			Ladder->PointB = FVector(800.f, 50.f, 300.f);
+			Ladder->PointC = FVector(790.f, 50.f, 0.f);
+			Level->GeometryTree.AddElement(Ladder);
+			Settings = Cast<UEGameSettings>(UEGameSettings::StaticClass()->GetDefaultObject());
+			SavedReach = Settings->LadderGrabMaxDist;
+			Settings->LadderGrabMaxDist = 150.f;
+		}
+		void TearDown() override
+		{
+			Settings->LadderGrabMaxDist = SavedReach;
+			for (AEAIController* C : Npcs) C->NavMesh = nullptr;
+			for (ASkillTestPattern* P : Made) P->Destroy();
+			AIWorldTest::TearDown();
+			Level->GeometryTree.Empty();
+			delete Mesh;
+		}
+		AEAIController* Walker(FLOAT X)
+		{
+			AEAIController* C = AddNpc(X, 0);
+			AEAIPawn* Body = C->EPawn;
+			Body->Location = FVector(X, 50.f, 0.f);
+			Body->CollisionRadius = 20.f;
+			Body->CollisionHeight = 50.f;
+			Body->GrabOffset = FVector(30.f, 0.f, 0.f);
+			Body->GrabRadius = 60.f;
+			Body->LadderHandHeight = 30.f;
+			C->NavMesh = Mesh;
+			C->Host = new FEAIControllerHost(*C, nullptr);
+			C->Host->Level = Level;
+			ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+			Made.push_back(P);
+			C->Pattern = P;
+			if (FEdgeUseTable* Table = C->EdgeUseTable())
+				for (const INT T : LadderTriangles) Table->Mark(T, EUB_Ladder);
+			UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
+			G->GoalType = GOAL_MoveTo;
+			G->Priority = 50;
+			G->GoalLocation = FVector(1150.f, 50.f, 0.f);
+			C->AddGoal(G, 0);
+			return C;
+		}
+		INT Locate(const FVector& At) const
+		{
+			INT T = -1;
+			FVector Dropped;
+			Mesh->FindTriangle(NAME_None, At, T, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL);
+			return T;
+		}
+		ASkillTestPattern& PatternOf(AEAIController* C) { return *static_cast<ASkillTestPattern*>(dynamic_cast<AActor*>(C->Pattern)); }
+
+		UENavMesh* Mesh = nullptr;
+		ULevel* Level = nullptr;
+		UEGameSettings* Settings = nullptr;
+		FLOAT SavedReach = 0.f;
+		std::vector<ASkillTestPattern*> Made;
+		std::vector<INT> LadderTriangles;
+	};
+
+	TEST_F(LadderWalkTest, TheFirstNpcTakesTheLadderAndTheSecondWaitsUntilItsEdgeIsGivenBack)
+	{
+		AEAIController* First = Walker(500.f);
+		AEAIController* Second = Walker(380.f);
+		INT FirstTook = -1, SecondTook = -1;
+		FLOAT SecondFurthest = 0.f;
+		std::vector<AEAIController*> Walkers = {First, Second};
+		for (INT F = 0; F < 200 && SecondTook < 0; ++F)
+		{
+			skilltest::WalkFrame(*Manager, Walkers, LadderStepSeconds);
+			if (FirstTook < 0 && First->bOnLadder) FirstTook = F;
+			if (Second->bOnLadder) SecondTook = F;
+			if (FirstTook >= 0 && SecondTook < 0) SecondFurthest = std::max(SecondFurthest, Second->Pawn->Location.X);
+			// The climb takes the first NPC twenty frames; its pattern gives the edge back at the top, where it stays.
+			if (FirstTook >= 0 && F == FirstTook + 20)
+			{
+				First->ReleaseMarkedEdge();
+				First->Pawn->Location = FVector(900.f, 50.f, 300.f);
+				Walkers = {Second};
+			}
+		}
+		ASSERT_GE(FirstTook, 0) << "the first NPC took the ladder";
+		ASkillTestPattern& Mine = PatternOf(First);
+		ASSERT_EQ(Mine.Labels.size(), 1u);
+		EXPECT_EQ(Mine.Labels[0], "GO_STATE_LADDER");
+		EXPECT_EQ(Mine.Interrupts, 1);
+		// Its body holds the ladder and steps to its foot, on the climbers' side.
+		const AEPawn* Body = First->EPawn;
+		EXPECT_EQ(Body->GEPointA, FVector(800.f, 50.f, 0.f));
+		EXPECT_EQ(Body->GEPointB, FVector(800.f, 50.f, 300.f));
+		EXPECT_EQ(Body->GEDirection, FVector(-1.f, 0.f, 0.f));
+		EXPECT_EQ(First->Destination, FVector(770.f, 50.f, 52.f));
+		// Where it comes off at the top, and the way it faces there.
+		EXPECT_EQ(First->LadderPoint, FVector(840.f, 50.f, 352.f));
+		EXPECT_EQ(First->LadderDirection, FVector(1.f, 0.f, 0.f));
+
+		ASSERT_GE(SecondTook, FirstTook + 20) << "the second NPC waited for the edge";
+		EXPECT_LT(SecondFurthest, 800.f - 20.f) << "and stood short of the ladder while it waited";
+		ASSERT_EQ(PatternOf(Second).Labels.size(), 1u);
+		EXPECT_EQ(PatternOf(Second).Labels[0], "GO_STATE_LADDER");
+	}
+}

@@ -1,0 +1,32 @@
+// A pattern for the skill tests: it records the script events raised on it
+// and the labels its state code is sent into.
+#pragma once
+
+#include "CoreTestSupport.h"
+
+#include "ai/Events/AIEventPattern.h"
+#include "engine/Level/Actor.h"
+
+#include <string>
+#include <vector>
+
+class ASkillTestPattern : public AActor, public FAIEventPattern
+{
+	DECLARE_CLASS(ASkillTestPattern, AActor, 0, AITest)
+public:
+	std::vector<std::string> Events;
+	// The labels its state code is sent into, after an interruption each.
+	std::vector<std::string> Labels;
+	INT Interrupts = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		Events.push_back(coretest::Narrow(*Event));
+	}
+	UBOOL GotoLabel(FName Label, UBOOL, UBOOL) override
+	{
+		Labels.push_back(coretest::Narrow(*Label));
+		return 1;
+	}
+	void Interrupt() override { ++Interrupts; }
+};
