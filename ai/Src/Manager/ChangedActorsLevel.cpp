@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavWorld.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "engine/Level/Controller.h"
@@ -36,9 +37,8 @@ namespace
 		UBOOL ZoneSeesZone(INT From, INT To) override
 		{
 			const UModel* Model = Owner.Level ? Owner.Level->Model : nullptr;
-			if (!Model) return 1;
-			// A zone number the model has no record of sees nothing but itself.
-			return From >= 0 && From < Model->Zones.Num() && Model->Zones(From).Visibility.Contains(To);
+			// A level without a model has no zones to part the actors.
+			return !Model || appZoneSeesZone(Model, From, To);
 		}
 		UBOOL IsGone(AActor* Actor) override
 		{
