@@ -4,6 +4,7 @@
 #include "ai/Manager/AISubManagers.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavWorld.h"
 #include "ai/Perception/NpcKnowledge.h"
@@ -54,14 +55,30 @@ namespace
 		}
 		INT CheckNoticedBy(AActor* Changed, AActor* Observer, INT Frame, UBOOL bOption, INT& Counter) override
 		{
-			(void)Frame;
 			(void)Counter;
 			if (!Changed || !Observer) return CAA_NotNoticed;
-			const FVector Where = Changed->Location;
-			if (!Observer->CanSeePoint(Where) || !Observer->HasLineOfSight(Where, Changed)) return CAA_NotNoticed;
-			// An observer that needs light to see misses what stands in the dark.
-			if (bOption && Owner.Level && Owner.Level->GetLightingAtPoint(Where, nullptr, nullptr) == 0.f) return CAA_NotNoticed;
-			return CAA_Noticed;
+			// The changed actor's own sight test: a light offers the points it
+			// lights, one a tick, and answers "ask again" until one is seen.
+			return Changed->IsUnseenBy(Observer, Frame, bOption);
+		}
+		UBOOL IsHandledByReaction(AActor* Changed) override
+		{
+			for (const FChangedObserver& R : Owner.Changes.Observers)
+				if (const FAIEventPattern* P = PatternOf(R.Observer); P && P->IsPassageHandling(Changed)) return 1;
+			return 0;
+		}
+		UBOOL HasPattern(AActor* Pawn) override { return PatternOf(Pawn) != nullptr; }
+		UBOOL QueueReaction(AActor* Pawn, const char* Label, const FAIEvent& Event) override
+		{
+			FAIEventPattern* P = PatternOf(Pawn);
+			if (!P || !Label) return 0;
+			TCHAR State[32] = {};
+			for (INT i = 0; Label[i] && i < 31; ++i) State[i] = static_cast<TCHAR>(static_cast<unsigned char>(Label[i]));
+			return P->QueueBehaviourAfterCurrent(FName(State), FName(TEXT("Begin")), Event);
+		}
+		void EndBehaviour(AActor* Pawn) override
+		{
+			if (FAIEventPattern* P = PatternOf(Pawn)) P->EndCurrentBehaviour();
 		}
 		void ReceiveAIEvent(AActor* Observer, const FAIEvent& Event) override
 		{
@@ -90,6 +107,12 @@ namespace
 		}
 
 	private:
+		static FAIEventPattern* PatternOf(AActor* Actor)
+		{
+			APawn* P = Cast<APawn>(Actor);
+			AEAIController* C = P ? Cast<AEAIController>(P->Controller) : nullptr;
+			return C ? C->Pattern : nullptr;
+		}
 		static UBOOL IsObjectObserver(AActor* Actor)
 		{
 			const FChangedObjectObserverLink* Link = appChangedObjectObserverLink();
