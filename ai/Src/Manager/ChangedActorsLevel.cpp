@@ -18,6 +18,9 @@
 
 namespace
 {
+	// Bit of the first actor flag word that door-like objects carry.
+	constexpr DWORD DoorActorFlag = 0x40000;
+
 	class FLevelChangedActorWorld : public FChangedActorWorld
 	{
 	public:
@@ -30,7 +33,7 @@ namespace
 			// camera that watches objects sees him walk by.
 			if (Actor->IsPlayerPawn()) return CAK_Object;
 			if (Actor->ActorFlags2 & AF2_IsPawn) return CAK_Pawn;
-			if (Actor->IsA(ALight::StaticClass())) return CAK_Device;
+			if (Actor->IsA(ALight::StaticClass()) || Actor->HasFlag1(DoorActorFlag)) return CAK_Device;
 			if (IsObjectObserver(Actor)) return CAK_Camera;
 			return CAK_Object;
 		}
@@ -126,6 +129,28 @@ namespace
 }
 
 void appInstallChangedObjectObserverLink(const FChangedObjectObserverLink* Link) { GObjectObserverLink = Link; }
+
+FChangedActors* appLevelChangedActors(ULevel* Level)
+{
+	if (!Level) return nullptr;
+	for (AActor* A : Level->Actors)
+		if (AEAIManager* Manager = Cast<AEAIManager>(A); Manager && !Manager->IsPendingDestroy())
+		{
+			Manager->EnsureSubManagers();
+			return Manager->ChangedActorManager ? &Manager->ChangedActorManager->Changes : nullptr;
+		}
+	return nullptr;
+}
+
+void appMarkChangedInLevel(AActor* Actor, BYTE Code, AActor* Responsible)
+{
+	if (FChangedActors* Changes = Actor ? appLevelChangedActors(Actor->Level) : nullptr) Changes->MarkChanged(Actor, Code, Responsible);
+}
+
+void appClearChangedInLevel(AActor* Actor)
+{
+	if (FChangedActors* Changes = Actor ? appLevelChangedActors(Actor->Level) : nullptr) Changes->ClearChanged(Actor);
+}
 
 const FChangedObjectObserverLink* appChangedObjectObserverLink() { return GObjectObserverLink; }
 
