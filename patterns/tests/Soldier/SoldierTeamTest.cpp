@@ -624,3 +624,108 @@ namespace
 	}
 }
 
+
+namespace
+{
+	void EnterSoldierState(AEPattern* P, const TCHAR* Name)
+	{
+		UState* State = ::ConstructObject<UState>(UState::StaticClass(), GTransientPackage, FName(Name));
+		P->CreateStateFrame();
+		P->GetStateFrame()->StateNode = State;
+	}
+
+	void NoteScriptTime(FKnownActor& R, INT Word, FLOAT Time) { std::memcpy(&R.Reserved[Word], &Time, sizeof(Time)); }
+
+	// A fighting soldier is under fire when its script noted a hit within 1.5 s
+	// (the second note only when asked), or its nearest known actor comes at
+	// it from within 500 while it sees where its enemy is, or stands within
+	// 250 sensed in the last 0.2 s. Only a soldier firing, or holding a firing
+	// cover, counts.
+	TEST_F(SoldierTeamTest, ASoldierIsUnderFireWhenHitLatelyOrPressedWhileItFights)
+	{
+		struct FCase
+		{
+			const char* What;
+			const TCHAR* State;
+			DWORD Flags;
+			FLOAT Word0Ago, Word2Ago;
+			UBOOL bCheckSecond;
+			FVector EnemyAt, EnemyVelocity;
+			FLOAT SensedAgo;
+			UBOOL bInSight;
+			UBOOL bUnderFire;
+		};
+		const FVector Far(850.f, 850.f, 40.f), Still(0.f, 0.f, 0.f);
+		const FCase Cases[] = {
+			{"hit a second ago", TEXT("s_fire"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 1},
+			{"hit two seconds ago", TEXT("s_fire"), 0, 2.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"the second note unasked", TEXT("s_fire"), 0, 99.f, 1.f, 0, Far, Still, 9.f, 0, 0},
+			{"the second note asked", TEXT("s_fire"), 0, 99.f, 1.f, 1, Far, Still, 9.f, 0, 1},
+			{"hit but patrolling", TEXT("s_Patrol"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"hit in a firing cover", TEXT("s_TakeCoverB"), PTF_EngagedInCover, 1.f, 99.f, 0, Far, Still, 9.f, 0, 1},
+			{"hit in cover without a firing place", TEXT("s_TakeCoverB"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"coming at it from 400", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(-100.f, 0.f, 0.f), 9.f, 1, 1},
+			{"coming at it unseen", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(-100.f, 0.f, 0.f), 9.f, 0, 0},
+			{"going away from 400", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(100.f, 0.f, 0.f), 9.f, 1, 0},
+			{"standing at 200, just sensed", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(250.f, 50.f, 40.f), Still, 0.1f, 0, 1},
+			{"standing at 200, sensed a while ago", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(250.f, 50.f, 40.f), Still, 0.3f, 0, 0},
+		};
+		const FLOAT Now = 100.f;
+		SetTime(Now);
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& C : Cases)
+		{
+			EnterSoldierState(Self, C.State);
+			Self->PatternFlags = (Self->PatternFlags & ~DWORD(PTF_EngagedInCover)) | C.Flags;
+			Enemy->Location = C.EnemyAt;
+			Enemy->Velocity = C.EnemyVelocity;
+			Hunts(Self, Now - C.SensedAgo);
+			FKnownActor& R = *Self->Controller->Knowledge()->KnownActors.GetData();
+			R.KnownFlags = C.bInSight ? DWORD(KF_LastKnownInSight) : 0u;
+			NoteScriptTime(R, 0, Now - C.Word0Ago);
+			NoteScriptTime(R, 2, Now - C.Word2Ago);
+			EXPECT_EQ(Self->IsTeamUnderFire(1, C.bCheckSecond), C.bUnderFire) << C.What;
+		}
+	}
+
+	// Asked for the team, the squad mates of its team count; asked for itself, only the soldier.
+	TEST_F(SoldierTeamTest, TheTeamIsUnderFireWhenAMateOfItsTeamIs)
+	{
+		const FLOAT Now = 100.f;
+		SetTime(Now);
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		ABaseSoldier* Other = Soldier(400.f, 2);
+		for (ABaseSoldier* S : {Self, Mate, Other}) S->PatternFlags |= PTF_GroupWork;
+		for (ABaseSoldier* S : {Mate, Other})
+		{
+			EnterSoldierState(S, TEXT("s_fire"));
+			Hunts(S, Now - 9.f);
+			NoteScriptTime(*S->Controller->Knowledge()->KnownActors.GetData(), 0, Now - 0.5f);
+		}
+		Other->PatternFlags &= ~DWORD(PTF_GroupWork);
+		EXPECT_TRUE(Self->IsTeamUnderFire(0, 0));
+		EXPECT_FALSE(Self->IsTeamUnderFire(1, 0)) << "the soldier itself is not fighting";
+		Mate->PatternFlags &= ~DWORD(PTF_GroupWork);
+		EXPECT_FALSE(Self->IsTeamUnderFire(0, 0)) << "a mate out of squad work, and one of another team";
+		Other->PatternFlags |= PTF_GroupWork;
+		EXPECT_FALSE(Self->IsTeamUnderFire(0, 0)) << "another team";
+	}
+
+	// The group is free for a task while it is active, the soldier is one of
+	// its pawns and no member's pattern is stopping.
+	TEST_F(SoldierTeamTest, TheGroupIsFreeWhileActiveAndNoMemberIsStopping)
+	{
+		ABaseSoldier* Mate = Soldier(300.f, 2);
+		EXPECT_TRUE(Self->IsGroupFree());
+		Mate->PatternFlags |= PTF_StopClears;
+		EXPECT_FALSE(Self->IsGroupFree()) << "a member stopping";
+		Mate->PatternFlags &= ~DWORD(PTF_StopClears);
+		Group->GroupFlags &= ~DWORD(PGF_Active);
+		EXPECT_FALSE(Self->IsGroupFree()) << "an inactive group";
+		Group->GroupFlags |= PGF_Active;
+		Group->GroupPawns.RemoveItem(Self->GetPawn());
+		EXPECT_FALSE(Self->IsGroupFree()) << "not one of its pawns";
+		Cast<AEAIPawn>(Self->GetPawn())->GroupObject = nullptr;
+		EXPECT_FALSE(Self->IsGroupFree()) << "in no group";
+	}
+}
