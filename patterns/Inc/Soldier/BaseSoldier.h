@@ -203,6 +203,12 @@ public:
 	UBOOL GetPathLengthGap(AActor* Other, FLOAT& Gap);
 	// Calls the squad mates of its team that hunt the same enemy to this soldier.
 	void CallTeamToEnemy();
+	// Asks for help against an enemy nobody holds yet (when bAskTeam and it
+	// has team mates, or while its squad mates hold cover): the mate of its
+	// team farthest from the enemy that can go after it is called to this
+	// soldier; when none can because the enemy is off the mesh, the team's
+	// fighters are told where the enemy is.
+	void CallReinforcement(UBOOL bAskTeam);
 	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
 	void AddScriptPoint(INT Tag, const FVector& Point);
 

@@ -20,6 +20,9 @@ namespace
 {
 	constexpr FLOAT MateHoldingSeconds = 2.f;
 	constexpr FLOAT UnderFireSeconds = 1.5f;
+	// To the mate called in, Subject the caller; to the team's fighters, Subject the enemy they cannot reach.
+	constexpr BYTE ReinforcementCall = 139;
+	constexpr BYTE EnemyOffMeshCall = 142;
 	constexpr FLOAT PressingDistance = 500.f;
 	constexpr FLOAT CloseDistance = 250.f;
 	constexpr FLOAT JustSensedSeconds = 0.2f;
@@ -269,6 +272,58 @@ void ABaseSoldier::CallTeamToEnemy()
 	}
 }
 
+void ABaseSoldier::CallReinforcement(UBOOL bAskTeam)
+{
+	APawn* Pawn = GetPawn();
+	AEAIManager* Manager = GetAIManager();
+	APawn* Enemy = Controller ? Controller->Enemy : nullptr;
+	// Read as written, an enemy carrying the pawn flag would stop the call,
+	// and the enemy is always a player's pawn: the call would never go out.
+	// Help is asked against a pawn that nobody holds yet.
+	if (!Pawn || !Manager || !Enemy || !Enemy->HasFlag2(AF2_IsPawn) || Manager->GetNearestAttacker(Enemy)) return;
+	if (!((bAskTeam && !HasNoTeamMates()) || AreSquadMatesCovering())) return;
+	const FKnownActor* Record = OwnEnemyRecord(Pawn);
+	const FVector EnemyAt = Record ? Record->LastKnownLocation : Enemy->Location;
+	TArray<APawn*> Members;
+	MembersOf(*this, Pawn, 1, 1, Members);
+	APawn* Farthest = nullptr;
+	FLOAT FarthestDistance = -1.f;
+	INT OffMesh = 0;
+	for (APawn* M : Members)
+	{
+		AEAIController* Mind = MindOf(M);
+		if (!Mind || !PatternOf(M) || M->Health <= 0 || !SameTeam(M, Pawn)) continue;
+		UBOOL bOffMesh = 0;
+		if (IsEnemyOnMesh(Mind, bOffMesh))
+		{
+			const FLOAT Distance = (M->Location - EnemyAt).Size();
+			if (Distance > FarthestDistance)
+			{
+				Farthest = M;
+				FarthestDistance = Distance;
+			}
+		}
+		else if (bOffMesh)
+			++OffMesh;
+	}
+	FAIEvent Call;
+	if (Farthest)
+	{
+		Call.Code = ReinforcementCall;
+		Call.Subject = Pawn;
+		Manager->SendAIEvent(MindOf(Farthest), Call);
+		return;
+	}
+	if (OffMesh == 0) return;
+	Call.Code = EnemyOffMeshCall;
+	Call.Subject = Enemy;
+	for (APawn* M : Members)
+	{
+		const AEPattern* Mate = PatternOf(M);
+		if (Mate && (Mate->PatternFlags & PTF_Combat) && SameTeam(M, Pawn)) Manager->SendAIEvent(MindOf(M), Call);
+	}
+}
+
 void ABaseSoldier::AddScriptPoint(INT Tag, const FVector& Point)
 {
 	FScriptPoint P;
@@ -378,3 +433,12 @@ static void intABaseSoldierexecIsGroupFree(UObject* Self, FScriptFrame& Stack, v
 	P_RESULT(UBOOL, S ? S->IsGroupFree() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsGroupFree, 2108)
+
+static void intABaseSoldierexecCallReinforcement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bAskTeam)
+	P_FINISH
+	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->CallReinforcement(bAskTeam);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCallReinforcement, 1598)

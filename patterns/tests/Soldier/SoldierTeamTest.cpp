@@ -729,3 +729,52 @@ namespace
 		EXPECT_FALSE(Self->IsGroupFree()) << "in no group";
 	}
 }
+
+namespace
+{
+	// Help against an enemy nobody holds: asked of the team, the mate of the
+	// soldier's team farthest from the enemy that can go after it is called
+	// in; with the enemy off the mesh for all of them, the team's fighters
+	// are told where it is; not asked, and no mate covering, nobody is.
+	TEST_F(SoldierTeamTest, AReinforcementCallGoesToTheFarthestMateThatCanReachTheEnemy)
+	{
+		struct FCase
+		{
+			const char* What;
+			FVector EnemyAt;
+			UBOOL bAskTeam;
+			INT CalledSelf, CalledMate, CalledOther;
+			INT ToldSelf, ToldMate, ToldOther;
+		};
+		const FCase Cases[] = {
+			{"the farther mate is called", FVector(50.f, 850.f, 40.f), 1, 0, 1, 0, 0, 0, 0},
+			{"the soldier itself is the farthest", FVector(850.f, 50.f, 40.f), 1, 1, 0, 0, 0, 0, 0},
+			{"off the mesh: the fighters are told", FVector(5000.f, 5000.f, 40.f), 1, 0, 0, 0, 1, 1, 0},
+			{"not asked and nobody covering", FVector(50.f, 850.f, 40.f), 0, 0, 0, 0, 0, 0, 0},
+		};
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		ABaseSoldier* Other = Soldier(400.f, 2);
+		for (ABaseSoldier* S : {Self, Mate, Other}) S->PatternFlags |= PTF_GroupWork | PTF_Combat;
+		Enemy->ActorFlags2 |= AF2_IsPawn;
+		for (const FCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Manager->DirectEvents.Empty();
+			Enemy->Location = C.EnemyAt;
+			for (ABaseSoldier* S : {Self, Mate, Other}) Hunts(S, 90.f);
+			Self->CallReinforcement(C.bAskTeam);
+			EXPECT_EQ(EventsFor(Self->Controller, 139), C.CalledSelf);
+			EXPECT_EQ(EventsFor(Mate->Controller, 139), C.CalledMate);
+			EXPECT_EQ(EventsFor(Other->Controller, 139), C.CalledOther);
+			EXPECT_EQ(EventsFor(Self->Controller, 142), C.ToldSelf);
+			EXPECT_EQ(EventsFor(Mate->Controller, 142), C.ToldMate);
+			EXPECT_EQ(EventsFor(Other->Controller, 142), C.ToldOther);
+			for (const FAIEvent& E : Manager->DirectEvents)
+				EXPECT_EQ(E.Subject, E.Code == 139 ? static_cast<AActor*>(Self->GetPawn()) : static_cast<AActor*>(Enemy));
+		}
+		Manager->DirectEvents.Empty();
+		Self->Controller->Enemy = nullptr;
+		Self->CallReinforcement(1);
+		EXPECT_EQ(Manager->DirectEvents.Num(), 0) << "no enemy";
+	}
+}
