@@ -3,6 +3,7 @@
 #include "Events/AIEventFixture.h"
 
 #include "ai/Manager/AISubManagers.h"
+#include "ai/Manager/DummyActor.h"
 #include "ai/Events/AIEventPattern.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -28,6 +29,16 @@ public:
 	std::vector<AActor*> Subjects;
 };
 IMPLEMENT_CLASS(AChangedTestWatcher)
+
+// A pawn that keeps who bumped into it.
+class AChangedTestBumpedPawn : public APawn
+{
+	DECLARE_CLASS(AChangedTestBumpedPawn, APawn, 0, AITest)
+public:
+	void ProcessBump(AActor* Other) override { Bumped.push_back(Other); }
+	std::vector<AActor*> Bumped;
+};
+IMPLEMENT_CLASS(AChangedTestBumpedPawn)
 
 namespace
 {
@@ -221,5 +232,26 @@ namespace
 			Changes->Changes.ActorDestroyed(P);
 			Info->FirstController = nullptr;
 		}
+	}
+}
+
+namespace
+{
+	// The stand-in body passes on to its pawn the bumps of a player's pawn,
+	// and no others; a stand-in without a pawn keeps them.
+	TEST_F(ChangedActorsLevelTest, TheDummyActorPassesAPlayersBumpToItsPawn)
+	{
+		AChangedTestBumpedPawn* Body = ::ConstructObject<AChangedTestBumpedPawn>(AChangedTestBumpedPawn::StaticClass(), GTransientPackage);
+		AEDummyActor* Dummy = ::ConstructObject<AEDummyActor>(AEDummyActor::StaticClass(), GTransientPackage);
+		APawn* Player = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		Player->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
+		APawn* Npc = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		Npc->ActorFlags2 |= AF2_IsPawn;
+		Dummy->ProcessBump(Player);
+		EXPECT_TRUE(Body->Bumped.empty()) << "no owner yet";
+		Dummy->Owner = Body;
+		for (AActor* Bumper : {static_cast<AActor*>(Npc), static_cast<AActor*>(Player), static_cast<AActor*>(nullptr)})
+			Dummy->ProcessBump(Bumper);
+		EXPECT_EQ(Body->Bumped, std::vector<AActor*>{Player});
 	}
 }
