@@ -1,6 +1,7 @@
 // The stand-in body passes the player's bumps on to the pawn it stands for.
 #include "ai/Manager/DummyActor.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"

@@ -678,15 +678,15 @@ namespace
 		Mind->Pattern = nullptr;
 		Loaded->Controller = nullptr;
 
-		Pattern->Tick(Dt, 0);
+		Pattern->Tick(patterntest::Dt, 0);
 		EXPECT_EQ(Changes.Observers.Num(), 0) << "a pattern its controller already knows was set up by its script";
-		Loaded->Tick(Dt, 0);
+		Loaded->Tick(patterntest::Dt, 0);
 		EXPECT_EQ(Mind->Pattern, static_cast<FAIEventPattern*>(Loaded));
 		ASSERT_EQ(Changes.Observers.Num(), 1);
 		EXPECT_EQ(Changes.Observers(0).Observer, static_cast<AActor*>(Mind->Pawn));
 		EXPECT_EQ(Changes.Observers(0).Kinds, DWORD(CAW_ChangedPawns | CAW_Devices));
 		EXPECT_EQ(Changes.Observers(0).Options, 1u);
-		Loaded->Tick(Dt, 0);
+		Loaded->Tick(patterntest::Dt, 0);
 		EXPECT_EQ(Changes.Observers.Num(), 1);
 		Level->Actors.RemoveItem(Manager);
 	}
