@@ -93,4 +93,10 @@ public:
 	// The pattern's pair test: whether its NPC, holding its weapon, may swap places with
 	// another the fast way. A pattern without an answer keeps it to the normal way.
 	virtual INT ReservedQuery() const { return 0; }
+	// Files a behaviour at State's Label behind the running one; false when the pattern files none.
+	virtual UBOOL QueueBehaviourAfterCurrent(FName State, FName Label, const FAIEvent& Event) { (void)State; (void)Label; (void)Event; return 0; }
+	// Ends the running behaviour, so that those queued behind it run.
+	virtual void EndCurrentBehaviour() {}
+	// Whether the running behaviour is a door or ladder passage whose later requests concern Subject.
+	virtual UBOOL IsPassageHandling(const AActor* Subject) const { (void)Subject; return 0; }
 };

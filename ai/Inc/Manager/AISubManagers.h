@@ -40,6 +40,14 @@ private:
 	std::unique_ptr<FBarkWorld> LevelWorld;
 };
 
+// The changed-actor record of the level's AI manager (its helpers made when
+// it has none yet); none in a level without an AI manager.
+FChangedActors* appLevelChangedActors(ULevel* Level);
+// An actor of the level has changed, raising Code, by Responsible's hand, or
+// is back as it was: the level's NPCs may notice the change.
+void appMarkChangedInLevel(AActor* Actor, BYTE Code, AActor* Responsible);
+void appClearChangedInLevel(AActor* Actor);
+
 // Examines one changed actor of the level per AI manager tick.
 class UEChangedActorManager : public UEAISubManager
 {

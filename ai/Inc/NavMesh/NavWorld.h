@@ -8,6 +8,11 @@
 
 class FString;
 class UENavMesh;
+class UModel;
+
+// Whether the model's zone table marks zone To as seen from zone From. A zone
+// number the table has no row or bit for sees nothing; without a model, nothing.
+UBOOL appZoneSeesZone(const UModel* Model, INT From, INT To);
 
 struct FNavLineHit
 {

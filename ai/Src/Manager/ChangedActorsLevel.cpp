@@ -4,7 +4,9 @@
 #include "ai/Manager/AISubManagers.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavWorld.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "engine/Level/Controller.h"
@@ -16,6 +18,9 @@
 
 namespace
 {
+	// Bit of the first actor flag word that door-like objects carry.
+	constexpr DWORD DoorActorFlag = 0x40000;
+
 	class FLevelChangedActorWorld : public FChangedActorWorld
 	{
 	public:
@@ -28,7 +33,7 @@ namespace
 			// camera that watches objects sees him walk by.
 			if (Actor->IsPlayerPawn()) return CAK_Object;
 			if (Actor->ActorFlags2 & AF2_IsPawn) return CAK_Pawn;
-			if (Actor->IsA(ALight::StaticClass())) return CAK_Device;
+			if (Actor->IsA(ALight::StaticClass()) || Actor->HasFlag1(DoorActorFlag)) return CAK_Device;
 			if (IsObjectObserver(Actor)) return CAK_Camera;
 			return CAK_Object;
 		}
@@ -36,9 +41,8 @@ namespace
 		UBOOL ZoneSeesZone(INT From, INT To) override
 		{
 			const UModel* Model = Owner.Level ? Owner.Level->Model : nullptr;
-			if (!Model) return 1;
-			// A zone number the model has no record of sees nothing but itself.
-			return From >= 0 && From < Model->Zones.Num() && Model->Zones(From).Visibility.Contains(To);
+			// A level without a model has no zones to part the actors.
+			return !Model || appZoneSeesZone(Model, From, To);
 		}
 		UBOOL IsGone(AActor* Actor) override
 		{
@@ -54,14 +58,30 @@ namespace
 		}
 		INT CheckNoticedBy(AActor* Changed, AActor* Observer, INT Frame, UBOOL bOption, INT& Counter) override
 		{
-			(void)Frame;
 			(void)Counter;
 			if (!Changed || !Observer) return CAA_NotNoticed;
-			const FVector Where = Changed->Location;
-			if (!Observer->CanSeePoint(Where) || !Observer->HasLineOfSight(Where, Changed)) return CAA_NotNoticed;
-			// An observer that needs light to see misses what stands in the dark.
-			if (bOption && Owner.Level && Owner.Level->GetLightingAtPoint(Where, nullptr, nullptr) == 0.f) return CAA_NotNoticed;
-			return CAA_Noticed;
+			// The changed actor's own sight test: a light offers the points it
+			// lights, one a tick, and answers "ask again" until one is seen.
+			return Changed->IsUnseenBy(Observer, Frame, bOption);
+		}
+		UBOOL IsHandledByReaction(AActor* Changed) override
+		{
+			for (const FChangedObserver& R : Owner.Changes.Observers)
+				if (const FAIEventPattern* P = PatternOf(R.Observer); P && P->IsPassageHandling(Changed)) return 1;
+			return 0;
+		}
+		UBOOL HasPattern(AActor* Pawn) override { return PatternOf(Pawn) != nullptr; }
+		UBOOL QueueReaction(AActor* Pawn, const char* Label, const FAIEvent& Event) override
+		{
+			FAIEventPattern* P = PatternOf(Pawn);
+			if (!P || !Label) return 0;
+			TCHAR State[32] = {};
+			for (INT i = 0; Label[i] && i < 31; ++i) State[i] = static_cast<TCHAR>(static_cast<unsigned char>(Label[i]));
+			return P->QueueBehaviourAfterCurrent(FName(State), FName(TEXT("Begin")), Event);
+		}
+		void EndBehaviour(AActor* Pawn) override
+		{
+			if (FAIEventPattern* P = PatternOf(Pawn)) P->EndCurrentBehaviour();
 		}
 		void ReceiveAIEvent(AActor* Observer, const FAIEvent& Event) override
 		{
@@ -90,6 +110,12 @@ namespace
 		}
 
 	private:
+		static FAIEventPattern* PatternOf(AActor* Actor)
+		{
+			APawn* P = Cast<APawn>(Actor);
+			AEAIController* C = P ? Cast<AEAIController>(P->Controller) : nullptr;
+			return C ? C->Pattern : nullptr;
+		}
 		static UBOOL IsObjectObserver(AActor* Actor)
 		{
 			const FChangedObjectObserverLink* Link = appChangedObjectObserverLink();
@@ -103,6 +129,28 @@ namespace
 }
 
 void appInstallChangedObjectObserverLink(const FChangedObjectObserverLink* Link) { GObjectObserverLink = Link; }
+
+FChangedActors* appLevelChangedActors(ULevel* Level)
+{
+	if (!Level) return nullptr;
+	for (AActor* A : Level->Actors)
+		if (AEAIManager* Manager = Cast<AEAIManager>(A); Manager && !Manager->IsPendingDestroy())
+		{
+			Manager->EnsureSubManagers();
+			return Manager->ChangedActorManager ? &Manager->ChangedActorManager->Changes : nullptr;
+		}
+	return nullptr;
+}
+
+void appMarkChangedInLevel(AActor* Actor, BYTE Code, AActor* Responsible)
+{
+	if (FChangedActors* Changes = Actor ? appLevelChangedActors(Actor->Level) : nullptr) Changes->MarkChanged(Actor, Code, Responsible);
+}
+
+void appClearChangedInLevel(AActor* Actor)
+{
+	if (FChangedActors* Changes = Actor ? appLevelChangedActors(Actor->Level) : nullptr) Changes->ClearChanged(Actor);
+}
 
 const FChangedObjectObserverLink* appChangedObjectObserverLink() { return GObjectObserverLink; }
 

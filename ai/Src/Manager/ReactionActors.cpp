@@ -6,6 +6,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavWorld.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/Matrix.h"
@@ -172,10 +173,13 @@ UBOOL AESRA::CanBeSeenBy(AActor* Viewer)
 	const UModel* Model = Level ? Level->Model : nullptr;
 	const INT Mine = Region.ZoneNumber;
 	const INT Theirs = Viewer->Region.ZoneNumber;
-	// A set bit of the pair in the model's table rules the sight out. The
-	// row is bounds-checked: a zone number the model has no record of
-	// rules out nothing.
-	if (Mine != Theirs && Model && Mine < Model->Zones.Num() && Model->Zones(Mine).Visibility.Contains(Theirs))
+	// The model's zone table marks the zones each zone sees, as every other
+	// sight test of the NPCs reads it: a viewer in a zone the actor's zone
+	// does not see cannot see the actor, whatever the line between them.
+	// Read the other way round, every actor in plain view through an open
+	// zone would count as hidden and every one behind a closed zone would go
+	// on to the line check.
+	if (Mine != Theirs && Model && !appZoneSeesZone(Model, Mine, Theirs))
 		return false;
 	return !Model || Model->FastLineCheck(Location, Viewer->Location);
 }

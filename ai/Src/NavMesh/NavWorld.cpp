@@ -69,11 +69,13 @@ UBOOL FNavLevelWorld::ZoneConnects(INT From, INT To) const
 	return Level.Model->Zones(From).Connectivity.Contains(To);
 }
 
-UBOOL FNavLevelWorld::ZoneSees(INT From, INT To) const
+UBOOL appZoneSeesZone(const UModel* Model, INT From, INT To)
 {
-	if (!Level.Model || From < 0 || From >= Level.Model->Zones.Num()) return 0;
-	return Level.Model->Zones(From).Visibility.Contains(To);
+	if (!Model || From < 0 || From >= Model->Zones.Num()) return 0;
+	return Model->Zones(From).Visibility.Contains(To);
 }
+
+UBOOL FNavLevelWorld::ZoneSees(INT From, INT To) const { return appZoneSeesZone(Level.Model, From, To); }
 
 UBOOL FNavLevelWorld::IsDoor(AActor* Actor) const
 {

@@ -325,3 +325,28 @@ namespace
 		M->World = nullptr;
 	}
 }
+
+namespace
+{
+	// The manager decides which barks start only once more than 0.2 s have
+	// gathered, and plays them only once more than 0.15 s have: at sixteenth
+	// steps a request starts on the fourth step and is heard on the sixth.
+	TEST_F(BarksTest, SchedulingAndPlayingRunAtTheirOwnPace)
+	{
+		AddEntry(50);
+		Bark.RequestBark(World, A, 50, false, nullptr, BARKMODE_Alone, 0);
+		const FLOAT Step = 1.f / 16.f;
+		std::vector<INT> StartedAt, HeardAt;
+		for (INT i = 1; i <= 12; ++i)
+		{
+			World.Now += Step;
+			const UBOOL bWasIn = Bark.IsInBark(A);
+			const size_t Played = World.Played.size();
+			Bark.Update(World, Step);
+			if (!bWasIn && Bark.IsInBark(A)) StartedAt.push_back(i);
+			if (World.Played.size() != Played) HeardAt.push_back(i);
+		}
+		EXPECT_EQ(StartedAt, std::vector<INT>{4});
+		EXPECT_EQ(HeardAt, std::vector<INT>{6});
+	}
+}

@@ -3,6 +3,8 @@
 #include "Events/AIEventFixture.h"
 
 #include "ai/Manager/AISubManagers.h"
+#include "ai/Manager/DummyActor.h"
+#include "ai/Events/AIEventPattern.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/ActorFlags.h"
@@ -27,6 +29,16 @@ public:
 	std::vector<AActor*> Subjects;
 };
 IMPLEMENT_CLASS(AChangedTestWatcher)
+
+// A pawn that keeps who bumped into it.
+class AChangedTestBumpedPawn : public APawn
+{
+	DECLARE_CLASS(AChangedTestBumpedPawn, APawn, 0, AITest)
+public:
+	void ProcessBump(AActor* Other) override { Bumped.push_back(Other); }
+	std::vector<AActor*> Bumped;
+};
+IMPLEMENT_CLASS(AChangedTestBumpedPawn)
 
 namespace
 {
@@ -87,6 +99,62 @@ namespace
 			Changes->Changes.RemoveObserver(Guard->Pawn);
 			Info->FirstController = nullptr;
 		}
+	}
+
+	// A pattern that keeps what it is asked to queue and end.
+	class FRecordingPattern : public FAIEventPattern
+	{
+	public:
+		struct FQueued
+		{
+			FName State, Label;
+			BYTE Code;
+			AActor* Subject;
+			DWORD MarkFlags;
+		};
+		UBOOL QueueBehaviourAfterCurrent(FName State, FName Label, const FAIEvent& Event) override
+		{
+			Queued.push_back({State, Label, Event.Code, Event.Subject, Event.MarkFlags});
+			return 1;
+		}
+		void EndCurrentBehaviour() override { ++Ended; }
+		std::vector<FQueued> Queued;
+		INT Ended = 0;
+	};
+
+	// Coming back to its senses, a guard takes up what it knew had changed: a
+	// downed mate to revive and a light to switch on again, queued behind what
+	// it does, which then ends. A guard without a pattern queues nothing.
+	TEST_F(ChangedActorsLevelTest, RecoveryReactionsReachTheGuardsPattern)
+	{
+		AEAIController* Guard = Npc(0.f, 0);
+		AEAIController* Mate = Npc(200.f, 0);
+		ALight* L = Lamp(FVector(400.f, 0.f, 0.f));
+		ALight* Other = Lamp(FVector(-400.f, 0.f, 0.f));
+		Changes->Changes.MarkChanged(L, AIEVENT_LightSwitched, nullptr);
+		// Known, but raising another code: nothing to put right.
+		Changes->Changes.MarkChanged(Other, 70, nullptr);
+		FChangedActorWorld* World = Changes->GetWorld();
+		ASSERT_NE(World, nullptr);
+		for (AActor* Known : {static_cast<AActor*>(Mate->Pawn), static_cast<AActor*>(L), static_cast<AActor*>(Other)})
+			Changes->Changes.AddKnown(*World, Guard->Pawn, Known);
+		EXPECT_EQ(Changes->Changes.QueueRecoveryReactions(*World, Guard->Pawn), 0) << "no pattern, nothing queued";
+
+		FRecordingPattern Pattern;
+		Guard->Pattern = &Pattern;
+		EXPECT_EQ(Changes->Changes.QueueRecoveryReactions(*World, Guard->Pawn), 2);
+		ASSERT_EQ(Pattern.Queued.size(), 2u);
+		EXPECT_EQ(Pattern.Queued[0].State, FName(TEXT("s_Revive")));
+		EXPECT_EQ(Pattern.Queued[0].Label, FName(TEXT("Begin")));
+		EXPECT_EQ(Pattern.Queued[0].Code, AIEVENT_Revive);
+		EXPECT_EQ(Pattern.Queued[0].Subject, static_cast<AActor*>(Mate->Pawn));
+		EXPECT_EQ(Pattern.Queued[1].State, FName(TEXT("s_LightSwitched")));
+		EXPECT_EQ(Pattern.Queued[1].Code, AIEVENT_LightSwitched);
+		EXPECT_EQ(Pattern.Queued[1].Subject, static_cast<AActor*>(L));
+		for (const auto& Q : Pattern.Queued) EXPECT_TRUE(Q.MarkFlags & 1u);
+		EXPECT_EQ(Pattern.Ended, 1);
+		Guard->Pattern = nullptr;
+		Info->FirstController = nullptr;
 	}
 
 	// The player walking by reaches an object observer through the link: told
@@ -164,5 +232,26 @@ namespace
 			Changes->Changes.ActorDestroyed(P);
 			Info->FirstController = nullptr;
 		}
+	}
+}
+
+namespace
+{
+	// The stand-in body passes on to its pawn the bumps of a player's pawn,
+	// and no others; a stand-in without a pawn keeps them.
+	TEST_F(ChangedActorsLevelTest, TheDummyActorPassesAPlayersBumpToItsPawn)
+	{
+		AChangedTestBumpedPawn* Body = ::ConstructObject<AChangedTestBumpedPawn>(AChangedTestBumpedPawn::StaticClass(), GTransientPackage);
+		AEDummyActor* Dummy = ::ConstructObject<AEDummyActor>(AEDummyActor::StaticClass(), GTransientPackage);
+		APawn* Player = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		Player->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
+		APawn* Npc = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		Npc->ActorFlags2 |= AF2_IsPawn;
+		Dummy->ProcessBump(Player);
+		EXPECT_TRUE(Body->Bumped.empty()) << "no owner yet";
+		Dummy->Owner = Body;
+		for (AActor* Bumper : {static_cast<AActor*>(Npc), static_cast<AActor*>(Player), static_cast<AActor*>(nullptr)})
+			Dummy->ProcessBump(Bumper);
+		EXPECT_EQ(Body->Bumped, std::vector<AActor*>{Player});
 	}
 }

@@ -10,6 +10,7 @@
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/Level.h"
+#include "engine/World/Model.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,47 @@ namespace
 		Viewers.AddItem(Controller);
 		EXPECT_TRUE(A->UpdateInView(Viewers));
 		EXPECT_EQ(A->SRAFlags & SRAF_InView, DWORD(SRAF_InView));
+	}
+
+	// The zone table is read as the NPCs' other sight tests read it: a set bit
+	// is a zone the actor's zone sees. Only then, or in one zone, does the
+	// line between them decide.
+	TEST_F(ReactionActorsTest, AViewerInAZoneTheActorsZoneDoesNotSeeCannotSeeIt)
+	{
+		UModel* Model = ::ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
+		Level->Model = Model;
+		for (INT i = 0; i < 4; ++i) Model->Zones.AddItem(FZoneProperties());
+		Model->ZoneCount = 4;
+		Model->Zones(1).Visibility.Add(2);
+		Model->Zones(1).Visibility.Add(3);
+		struct FCase
+		{
+			const char* What;
+			BYTE ActorZone;
+			BYTE ViewerZone;
+			UBOOL bLineClear;
+			bool bSeen;
+		};
+		const FCase Cases[] = {
+			{"one zone, clear line", 1, 1, 1, true},
+			{"one zone, blocked line", 1, 1, 0, false},
+			{"a zone it sees, clear line", 1, 2, 1, true},
+			{"a zone it sees, blocked line", 1, 3, 0, false},
+			{"a zone it does not see, clear line", 2, 1, 1, false},
+			{"the actor's zone past the table", 200, 1, 1, false},
+			{"the viewer's zone past the table", 1, 200, 1, false},
+		};
+		for (const FCase& C : Cases)
+		{
+			// Without nodes the model's line check answers whether its root is outside.
+			Model->RootIsOutside = C.bLineClear;
+			AESRA* A = Make<AESRA>(FVector(0.f, 0.f, 0.f));
+			A->Region.ZoneNumber = C.ActorZone;
+			Controller->Location = FVector(300.f, 0.f, 0.f);
+			Controller->Region.ZoneNumber = C.ViewerZone;
+			EXPECT_EQ(A->CanBeSeenBy(Controller), C.bSeen) << C.What;
+		}
+		EXPECT_FALSE(Make<AESRA>(FVector(0.f, 0.f, 0.f))->CanBeSeenBy(nullptr));
 	}
 
 	TEST_F(ReactionActorsTest, KindsNameTheirTargets)

@@ -2,6 +2,7 @@
 // sounds and priority entries of its states, and the openers that serve it.
 #include "gameplay/Objects/EBaseDoor.h"
 
+#include "ai/Manager/AISubManagers.h"
 #include "core/Math/Coords.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeMembers.h"
@@ -230,7 +231,11 @@ void AEBaseDoor::NotifyOpened()
 	if (IsPlayerInstigated())
 	{
 		PriorityByte = 0;
-		AddToPriorityList((DoorFlags & DF_OpenedPriority73) ? DPR_OpenedMarked : DPR_Opened);
+		const BYTE Priority = (DoorFlags & DF_OpenedPriority73) ? DPR_OpenedMarked : DPR_Opened;
+		AddToPriorityList(Priority);
+		// A door a player left open is a change the NPCs may notice, under the
+		// same code as its notice priority, until it is shut again.
+		appMarkChangedInLevel(this, Priority, Instigator);
 	}
 	ApplyNamedDoorSwitch(OpenedDoorSwitch);
 }
@@ -256,6 +261,7 @@ void AEBaseDoor::NotifyClosed()
 		Instigator = nullptr;
 	}
 	DoorState = DS_Closed;
+	appClearChangedInLevel(this);
 	if (PatternEventTiming == 1) SendDoorPatternEvent();
 }
 

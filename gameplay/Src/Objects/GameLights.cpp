@@ -2,6 +2,7 @@
 
 #include "../GameplayNatives.h"
 #include "core/Base/SafeArith.h"
+#include "ai/Manager/AISubManagers.h"
 #include "core/Math/CheckResult.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
@@ -62,6 +63,11 @@ void AELight::SetLightState(BYTE NewState)
 	if (bLightOn == NewState) return;
 	bLightOn = NewState;
 	ForgetLitEstimates(Level);
+	// A light dark where it was lit when the level began, or lit where it was
+	// dark, is a change the NPCs may notice until it is as it was again.
+	if (!HasBegunPlay()) return;
+	if ((bLightOn == GLS_Off) != (InitialState == GLS_Off)) appMarkChangedInLevel(this, AIEVENT_LightSwitched, Instigator);
+	else appClearChangedInLevel(this);
 }
 
 void AELight::BeginPlayHook()
@@ -69,6 +75,8 @@ void AELight::BeginPlayHook()
 	ALight::BeginPlayHook();
 	if (GameLightFlags & GLF_SwitchedOn) SetLightState(GLS_Controlled);
 	InitialState = bLightOn;
+	// The state the light begins in is the one it is measured against, not a change.
+	appClearChangedInLevel(this);
 	DefaultBrightness = LightBrightness;
 }
 

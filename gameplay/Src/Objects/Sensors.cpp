@@ -37,19 +37,6 @@ namespace
 	// A 16-bit angle difference, wrapped to -32768..32767.
 	INT WrappedDelta(INT A, INT B) { return static_cast<SWORD>(static_cast<_WORD>(appWrapSub(A, B) & 0xFFFF)); }
 
-	// The level's changed-actor manager, made with the AI manager's helpers when it has none yet.
-	FChangedActors* LevelChanges(ULevel* Level)
-	{
-		if (!Level) return nullptr;
-		for (AActor* A : Level->Actors)
-			if (AEAIManager* Manager = Cast<AEAIManager>(A); Manager && !Manager->IsPendingDestroy())
-			{
-				Manager->EnsureSubManagers();
-				return Manager->ChangedActorManager ? &Manager->ChangedActorManager->Changes : nullptr;
-			}
-		return nullptr;
-	}
-
 	const FChangedObjectObserverLink GObjectObserverLink = {
 		[](AActor* Actor) -> UBOOL { return Cast<AEGameplayObject>(Actor) != nullptr; },
 		[](AActor* Observer, const FAIEvent& Event)
@@ -125,7 +112,7 @@ void AESensor::PostBeginPlay()
 
 void AESensor::RegisterWithChanges()
 {
-	if (FChangedActors* Changes = LevelChanges(Level)) Changes->AddObserver(this, NoticeCategory, DetectionKind == SENSORDET_Motion);
+	if (FChangedActors* Changes = appLevelChangedActors(Level)) Changes->AddObserver(this, NoticeCategory, DetectionKind == SENSORDET_Motion);
 }
 
 void AESensor::DeliverEvent(FName Event, void* Parms)

@@ -3,6 +3,7 @@
 // the mesh's way through the doorway closes and opens with the switches;
 // the motion, its sounds and priority entries, locks and openers.
 #include "GameplayTestSupport.h"
+#include "WatchingGuard.h"
 #include "../../../ai/tests/NavMesh/NavMeshGrid.h"
 
 #include "ai/NavMesh/NavMeshActor.h"
@@ -324,4 +325,51 @@ TEST_F(DoorwayTest, ADoorThatShutsTakesItsDoorwayOutOfTheMeshAndOpeningPutsItBac
 	for (INT i = 0; i < 20; ++i) Door->PerformPhysics(1.f / 30.f);
 	EXPECT_EQ(Door->DoorState, DS_Open);
 	EXPECT_TRUE(WayThrough()) << "open, it is";
+}
+
+// A door a player left open is a change of the level under its notice code:
+// the guard who sees it is told once (one who needs light to see misses it in
+// the dark room); shut again, it is as it was. A door an NPC opens is no change.
+TEST_F(DoorTest, ADoorAPlayerLeftOpenIsNoticedByTheGuardWhoSeesIt)
+{
+	AEAIManager* Manager = static_cast<AEAIManager*>(Place(AEAIManager::StaticClass(), FVector(0, 0, 0)));
+	const FChangedActors* Changes = nullptr;
+	APawn* Player = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-50.f, 80.f, 0.f)));
+	Player->ActorFlags2 |= AF2_IsPlayerPawn;
+	// Swinging aside within the room, in the guard's view.
+	Door->OpenOffset = FVector(0.f, 30.f, 0.f);
+	const struct
+	{
+		const char* What;
+		UBOOL bNeedsLight;
+		size_t Told;
+	} Cases[] = {{"a guard who needs light", 1, 0}, {"a guard who sees in the dark", 0, 1}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Manager->PendingStimuli.Empty();
+		gameplaytest::FWatchingGuard Guard(Level, Info, Manager, FVector(-80.f, 0.f, 0.f), 0, C.bNeedsLight);
+		Changes = &Manager->ChangedActorManager->Changes;
+		Door->Instigator = nullptr;
+		Door->StartOpening();
+		Run(1, 1.f);
+		EXPECT_EQ(Changes->FindChanged(Door), nullptr) << "an NPC's door";
+		Door->StartClosing();
+		Run(1, 1.f);
+
+		Door->Instigator = Player;
+		Door->StartOpening();
+		Run(1, 1.f);
+		ASSERT_EQ(Door->DoorState, DS_Open);
+		const FChangedEntry* Entry = Changes->FindChanged(Door);
+		ASSERT_NE(Entry, nullptr);
+		EXPECT_EQ(Entry->EventCode, DPR_Opened);
+		EXPECT_EQ(Entry->Responsible, static_cast<AActor*>(Player));
+		Guard.Watch(12);
+		EXPECT_EQ(Guard.ToldAbout(Door), std::vector<BYTE>(C.Told, DPR_Opened)) << "told once at most";
+
+		Door->StartClosing();
+		Run(1, 1.f);
+		EXPECT_EQ(Changes->FindChanged(Door), nullptr) << "shut again";
+	}
 }

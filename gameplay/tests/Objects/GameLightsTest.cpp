@@ -2,6 +2,7 @@
 // hold a player's switch puts on a light, the lamp's fade, what the AI's sight
 // test of the lit volume answers, and the darkness a lamp shot out leaves.
 #include "GameplayTestSupport.h"
+#include "WatchingGuard.h"
 
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -235,5 +236,39 @@ TEST_F(GameLightTest, ALampThatNeedsItsOwnerOnIsPoweredOnlyWhileTheOwnerIs)
 		Owner->GetStateFrame()->StateNode =
 			C.State ? static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(C.State))) : nullptr;
 		EXPECT_EQ(O->IsPowered(), C.bPowered);
+	}
+}
+
+// A light switched off is a change of the level: the guard facing it is told
+// once, with the light's code, and one turned away is not; switched on again
+// it is as it was, and nobody is told of it again.
+TEST_F(GameLightTest, ALightSwitchedOffIsNoticedByTheGuardWhoSeesIt)
+{
+	AEAIManager* Manager = static_cast<AEAIManager*>(Place(AEAIManager::StaticClass(), FVector(0, 0, 0)));
+	const struct
+	{
+		const char* What;
+		INT Yaw;
+		size_t Told;
+	} Cases[] = {{"turned away", 32768, 0}, {"facing the light", 0, 1}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Manager->PendingStimuli.Empty();
+		// Lighting no more than its own corner of the room, so the guard must look its way.
+		AELight* L = Light(FVector(60, 0, 50));
+		L->LightRadius = 40.f;
+		L->Region = Level->Model->PointRegion(Info, L->Location);
+		gameplaytest::FWatchingGuard Guard(Level, Info, Manager, FVector(-80, 0, 0), C.Yaw);
+		Guard.Watch(3);
+		EXPECT_TRUE(Guard.ToldAbout(L).empty()) << "a light as the level began is no change";
+		L->SetLightState(GLS_Off);
+		ASSERT_NE(Manager->ChangedActorManager->Changes.FindChanged(L), nullptr);
+		EXPECT_EQ(Manager->ChangedActorManager->Changes.FindChanged(L)->EventCode, AIEVENT_LightSwitched);
+		Guard.Watch(12);
+		EXPECT_EQ(Guard.ToldAbout(L), std::vector<BYTE>(C.Told, AIEVENT_LightSwitched));
+		L->SetLightState(GLS_On);
+		EXPECT_EQ(Manager->ChangedActorManager->Changes.FindChanged(L), nullptr) << "back as it was";
+		Manager->ChangedActorManager->Changes.ActorDestroyed(L);
 	}
 }

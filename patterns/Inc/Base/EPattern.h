@@ -284,6 +284,12 @@ public:
 	UBOOL GetJointView(FJointView& Out) override;
 	// The pair test of a swap of places: no pattern of the base lets a holding NPC hurry.
 	INT ReservedQuery() const override { return 0; }
+	UBOOL QueueBehaviourAfterCurrent(FName State, FName Label, const FAIEvent& Event) override
+	{
+		return QueueBehaviour(State, Label, Event, -1, 1) != 0;
+	}
+	void EndCurrentBehaviour() override { EndBehavior(0); }
+	UBOOL IsPassageHandling(const AActor* Subject) const override;
 	// Takes over the queue of another NPC's pattern, the one it is running first; with
 	// bAsCurrent the first record taken becomes this pattern's current one.
 	void CopyEventsFromPawn(APawn* Pawn, UBOOL bAsCurrent);

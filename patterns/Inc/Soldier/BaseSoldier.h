@@ -12,7 +12,9 @@ enum ESoldierFlags : DWORD
 {
 	SDF_NoPeek = 0x1,
 	SDF_LatentA = 0x80,
+	SDF_UnderFireA = 0x1000,
 	SDF_FromSearchStart = 0x4000,
+	SDF_UnderFireB = 0x100000,
 	SDF_ExposedHigh = 0x1000000,
 	SDF_ExposedLow = 0x2000000,
 	SDF_CoverHoldsBack = 0x40000000,
@@ -187,6 +189,13 @@ public:
 	UBOOL IsTeamUnaware();
 	// A squad mate of Pawn's, or Pawn itself, of Pawn's team is in combat.
 	UBOOL IsTeamInCombat(APawn* Pawn);
+	// Whether this soldier (bOnlySelf) or a squad mate of its team, fighting
+	// or holding a firing cover, is under fire: hit at lately as its script
+	// notes (the second note too with bCheckSecond), or pressed by the known
+	// actor nearest to it.
+	UBOOL IsTeamUnderFire(UBOOL bOnlySelf, UBOOL bCheckSecond);
+	// Whether the pawn's active group may be given a task: no member's pattern is stopping.
+	UBOOL IsGroupFree();
 
 	// Native 1519: how much longer Other's way to this soldier's enemy is than
 	// this soldier's own (the other way round while it holds a firing cover);
@@ -194,6 +203,12 @@ public:
 	UBOOL GetPathLengthGap(AActor* Other, FLOAT& Gap);
 	// Calls the squad mates of its team that hunt the same enemy to this soldier.
 	void CallTeamToEnemy();
+	// Asks for help against an enemy nobody holds yet (when bAskTeam and it
+	// has team mates, or while its squad mates hold cover): the mate of its
+	// team farthest from the enemy that can go after it is called to this
+	// soldier; when none can because the enemy is off the mesh, the team's
+	// fighters are told where the enemy is.
+	void CallReinforcement(UBOOL bAskTeam);
 	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
 	void AddScriptPoint(INT Tag, const FVector& Point);
 

@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/Archive.h"
@@ -24,6 +25,8 @@ IMPLEMENT_CLASS(AEPattern)
 namespace
 {
 	const UBOOL GEPatternInstalled = appInstallStaticClassAccessor(TEXT("AEPattern"), &AEPattern::StaticClass);
+	// The observer type the AI manager's registration native takes when script names none.
+	constexpr INT ScriptObserverType = 1;
 }
 
 FLOAT AEPattern::GetTime() const
@@ -93,7 +96,14 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (IsPendingDestroy()) return 1;
 	Controller = Cast<AEAIController>(Owner);
 	// A loaded map stores who owns the pattern, not the controller's tie back to it.
-	if (Controller && !Controller->Pattern) Controller->Pattern = this;
+	if (Controller && !Controller->Pattern)
+	{
+		Controller->Pattern = this;
+		// Nor the NPC's watch on the level's changes, which its script asks of
+		// the AI manager when it starts: registered as that native's defaults do.
+		if (FChangedActors* Changes = Controller->Pawn ? appLevelChangedActors(Level) : nullptr)
+			Changes->AddObserver(Controller->Pawn, ScriptObserverType, 1);
+	}
 	// The behaviour names the goal its list never lets go of. While that name
 	// is None the unnamed default goal counts as locked once it started, and
 	// no goal of the behaviour could ever go before it.

@@ -38,7 +38,7 @@ namespace
 		if (Slot == NAME_None) Slot = FName(Text, NameAddPermanent);
 		return Slot;
 	}
-	FName GBegin, GSecondBranch, GContinue;
+	FName GBegin, GSecondBranch, GContinue, GDoorState, GLadderState;
 
 	UBOOL IsSticky(const FPatternBehaviour& R) { return (R.Event.StickyFlags & 0x1) != 0; }
 
@@ -93,6 +93,18 @@ UBOOL AEPattern::IsSubjectQueued(const AActor* Subject) const
 {
 	for (const FPatternBehaviour& R : EventQueue)
 		if (R.Event.Subject == Subject) return 1;
+	return 0;
+}
+
+UBOOL AEPattern::IsPassageHandling(const AActor* Subject) const
+{
+	if (EventQueue.Num() <= 1) return 0;
+	const FPatternBehaviour& Front = EventQueue(0);
+	const FName Door = NameOf(TEXT("s_Door"), GDoorState);
+	const FName Ladder = NameOf(TEXT("s_Ladder"), GLadderState);
+	if (Front.State != Door && Front.State != Ladder && Front.Label != Door && Front.Label != Ladder) return 0;
+	for (INT i = 1; i < EventQueue.Num(); ++i)
+		if (EventQueue(i).Event.Subject == Subject) return 1;
 	return 0;
 }
 

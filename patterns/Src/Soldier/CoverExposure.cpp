@@ -6,6 +6,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavWorld.h"
 #include "ai/Perception/KnownActor.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/Level.h"
@@ -40,10 +41,6 @@ namespace
 		return Level.Model ? Level.Model->PointRegion(Level.GetLevelInfo(), P).ZoneNumber : 0;
 	}
 
-	UBOOL ZonesSee(ULevel& Level, INT From, INT To)
-	{
-		return Level.Model && From >= 0 && From < Level.Model->Zones.Num() && Level.Model->Zones(From).Visibility.Contains(To);
-	}
 }
 
 INT ABaseSoldier::LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out)
@@ -137,7 +134,7 @@ UBOOL ABaseSoldier::TestCoverExposure(UENavMesh* Mesh, FName MeshBase, const FCo
 		const INT TargetZone = ZoneOfPoint(*Level, Target);
 		const INT AimZone = ZoneOfPoint(*Level, Aim);
 		const UBOOL bPasses = TargetZone == AimZone ? Reached >= SameZoneFraction && (bAtLocation || MatchesEnemyVolumes(Base))
-			: Reached >= OtherZoneFraction && ZonesSee(*Level, TargetZone, AimZone);
+			: Reached >= OtherZoneFraction && appZoneSeesZone(Level->Model, TargetZone, AimZone);
 		if (!bPasses) return 0;
 		FirePoint = Target;
 		return 1;

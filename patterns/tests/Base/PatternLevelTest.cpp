@@ -4,6 +4,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 
+#include "ai/Manager/AISubManagers.h"
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Goals/Goal.h"
 #include "ai/Goals/GoalList.h"
@@ -658,5 +659,35 @@ namespace
 		}
 		Body->CullFlags = 0;
 		Knows->Enemy = nullptr;
+	}
+}
+
+namespace
+{
+	// A pattern of a loaded map ties its controller back to itself on its first
+	// tick, and sets the NPC watching the level's changes as its script would
+	// register it: by the AI manager's native defaults, once.
+	TEST_F(PatternLevelTest, ALoadedPatternTiesItsControllerBackAndWatchesTheLevelsChanges)
+	{
+		Level->Actors.AddItem(Manager);
+		Manager->EnsureSubManagers();
+		const FChangedActors& Changes = Manager->ChangedActorManager->Changes;
+		AEPattern* Loaded = AddPatternNpc<AEPattern>(100.f);
+		Place(Loaded, NAME_None);
+		AEAIController* Mind = Loaded->Controller;
+		Mind->Pattern = nullptr;
+		Loaded->Controller = nullptr;
+
+		Pattern->Tick(patterntest::Dt, 0);
+		EXPECT_EQ(Changes.Observers.Num(), 0) << "a pattern its controller already knows was set up by its script";
+		Loaded->Tick(patterntest::Dt, 0);
+		EXPECT_EQ(Mind->Pattern, static_cast<FAIEventPattern*>(Loaded));
+		ASSERT_EQ(Changes.Observers.Num(), 1);
+		EXPECT_EQ(Changes.Observers(0).Observer, static_cast<AActor*>(Mind->Pawn));
+		EXPECT_EQ(Changes.Observers(0).Kinds, DWORD(CAW_ChangedPawns | CAW_Devices));
+		EXPECT_EQ(Changes.Observers(0).Options, 1u);
+		Loaded->Tick(patterntest::Dt, 0);
+		EXPECT_EQ(Changes.Observers.Num(), 1);
+		Level->Actors.RemoveItem(Manager);
 	}
 }

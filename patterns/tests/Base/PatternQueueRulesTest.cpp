@@ -538,3 +538,59 @@ namespace
 		EXPECT_EQ(Pattern->LeaderStopTime, 0.f) << "the leader's own fields are a follower's";
 	}
 }
+
+namespace
+{
+	// A door or ladder passage at the front holds the changes its later
+	// requests concern; anything else at the front, or a passage alone, holds none.
+	TEST_F(PatternQueueRulesTest, APassageAtTheFrontHoldsTheChangesItsLaterRequestsConcern)
+	{
+		AActor* Door = Marker(40.f);
+		AActor* Elsewhere = Marker(60.f);
+		const struct
+		{
+			const char* What;
+			FName Front;
+			UBOOL bFollowing;
+			AActor* Asked;
+			UBOOL bHolds;
+		} Cases[] = {
+			{"a door passage naming it", FName(TEXT("s_Door")), 1, Door, 1},
+			{"a ladder passage naming it", FName(TEXT("s_Ladder")), 1, Door, 1},
+			{"a door passage naming another", FName(TEXT("s_Door")), 1, Elsewhere, 0},
+			{"a door passage alone", FName(TEXT("s_Door")), 0, Door, 0},
+			{"another behaviour naming it", Look, 1, Door, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			Pattern->EventQueue.Empty();
+			FPatternBehaviour Front;
+			Front.State = C.Front;
+			Pattern->EventQueue.AddItem(Front);
+			if (C.bFollowing)
+			{
+				FPatternBehaviour Later;
+				Later.State = Look;
+				Later.Event.Subject = Door;
+				Pattern->EventQueue.AddItem(Later);
+			}
+			EXPECT_EQ(Pattern->IsPassageHandling(C.Asked), C.bHolds) << C.What;
+		}
+	}
+
+	// What the changed-actor manager files for a recovering NPC goes behind
+	// the running behaviour and its continuations, at the label it names.
+	TEST_F(PatternQueueRulesTest, ARecoveryReactionGoesBehindTheRunningBehaviour)
+	{
+		AActor* Light = Marker(40.f);
+		ASSERT_TRUE(Pattern->QueueBehaviour(Look, NAME_None, At(70, 50.f), -1, 0));
+		ASSERT_TRUE(Pattern->QueueBehaviour(Look, NAME_None, At(72, 50.f), -1, 1));
+		FAIEvent E = At(81, 50.f, Light);
+		ASSERT_TRUE(static_cast<FAIEventPattern*>(Pattern)->QueueBehaviourAfterCurrent(FName(TEXT("s_LightSwitched")), FName(TEXT("Begin")), E));
+		ASSERT_EQ(Pattern->EventQueue.Num(), 3);
+		EXPECT_EQ(Pattern->EventQueue(2).State, FName(TEXT("s_LightSwitched")));
+		EXPECT_EQ(Pattern->EventQueue(2).Label, FName(TEXT("Begin")));
+		EXPECT_EQ(Pattern->EventQueue(2).Parameter, -1);
+		EXPECT_EQ(Pattern->EventQueue(2).Event.Subject, Light);
+	}
+}

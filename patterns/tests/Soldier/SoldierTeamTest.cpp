@@ -624,3 +624,157 @@ namespace
 	}
 }
 
+
+namespace
+{
+	void EnterSoldierState(AEPattern* P, const TCHAR* Name)
+	{
+		UState* State = ::ConstructObject<UState>(UState::StaticClass(), GTransientPackage, FName(Name));
+		P->CreateStateFrame();
+		P->GetStateFrame()->StateNode = State;
+	}
+
+	void NoteScriptTime(FKnownActor& R, INT Word, FLOAT Time) { std::memcpy(&R.Reserved[Word], &Time, sizeof(Time)); }
+
+	// A fighting soldier is under fire when its script noted a hit within 1.5 s
+	// (the second note only when asked), or its nearest known actor comes at
+	// it from within 500 while it sees where its enemy is, or stands within
+	// 250 sensed in the last 0.2 s. Only a soldier firing, or holding a firing
+	// cover, counts.
+	TEST_F(SoldierTeamTest, ASoldierIsUnderFireWhenHitLatelyOrPressedWhileItFights)
+	{
+		struct FCase
+		{
+			const char* What;
+			const TCHAR* State;
+			DWORD Flags;
+			FLOAT Word0Ago, Word2Ago;
+			UBOOL bCheckSecond;
+			FVector EnemyAt, EnemyVelocity;
+			FLOAT SensedAgo;
+			UBOOL bInSight;
+			UBOOL bUnderFire;
+		};
+		const FVector Far(850.f, 850.f, 40.f), Still(0.f, 0.f, 0.f);
+		const FCase Cases[] = {
+			{"hit a second ago", TEXT("s_fire"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 1},
+			{"hit two seconds ago", TEXT("s_fire"), 0, 2.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"the second note unasked", TEXT("s_fire"), 0, 99.f, 1.f, 0, Far, Still, 9.f, 0, 0},
+			{"the second note asked", TEXT("s_fire"), 0, 99.f, 1.f, 1, Far, Still, 9.f, 0, 1},
+			{"hit but patrolling", TEXT("s_Patrol"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"hit in a firing cover", TEXT("s_TakeCoverB"), PTF_EngagedInCover, 1.f, 99.f, 0, Far, Still, 9.f, 0, 1},
+			{"hit in cover without a firing place", TEXT("s_TakeCoverB"), 0, 1.f, 99.f, 0, Far, Still, 9.f, 0, 0},
+			{"coming at it from 400", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(-100.f, 0.f, 0.f), 9.f, 1, 1},
+			{"coming at it unseen", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(-100.f, 0.f, 0.f), 9.f, 0, 0},
+			{"going away from 400", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(450.f, 50.f, 40.f), FVector(100.f, 0.f, 0.f), 9.f, 1, 0},
+			{"standing at 200, just sensed", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(250.f, 50.f, 40.f), Still, 0.1f, 0, 1},
+			{"standing at 200, sensed a while ago", TEXT("s_fire"), 0, 99.f, 99.f, 0, FVector(250.f, 50.f, 40.f), Still, 0.3f, 0, 0},
+		};
+		const FLOAT Now = 100.f;
+		SetTime(Now);
+		Self->PatternFlags |= PTF_GroupWork;
+		for (const FCase& C : Cases)
+		{
+			EnterSoldierState(Self, C.State);
+			Self->PatternFlags = (Self->PatternFlags & ~DWORD(PTF_EngagedInCover)) | C.Flags;
+			Enemy->Location = C.EnemyAt;
+			Enemy->Velocity = C.EnemyVelocity;
+			Hunts(Self, Now - C.SensedAgo);
+			FKnownActor& R = *Self->Controller->Knowledge()->KnownActors.GetData();
+			R.KnownFlags = C.bInSight ? DWORD(KF_LastKnownInSight) : 0u;
+			NoteScriptTime(R, 0, Now - C.Word0Ago);
+			NoteScriptTime(R, 2, Now - C.Word2Ago);
+			EXPECT_EQ(Self->IsTeamUnderFire(1, C.bCheckSecond), C.bUnderFire) << C.What;
+		}
+	}
+
+	// Asked for the team, the squad mates of its team count; asked for itself, only the soldier.
+	TEST_F(SoldierTeamTest, TheTeamIsUnderFireWhenAMateOfItsTeamIs)
+	{
+		const FLOAT Now = 100.f;
+		SetTime(Now);
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		ABaseSoldier* Other = Soldier(400.f, 2);
+		for (ABaseSoldier* S : {Self, Mate, Other}) S->PatternFlags |= PTF_GroupWork;
+		for (ABaseSoldier* S : {Mate, Other})
+		{
+			EnterSoldierState(S, TEXT("s_fire"));
+			Hunts(S, Now - 9.f);
+			NoteScriptTime(*S->Controller->Knowledge()->KnownActors.GetData(), 0, Now - 0.5f);
+		}
+		Other->PatternFlags &= ~DWORD(PTF_GroupWork);
+		EXPECT_TRUE(Self->IsTeamUnderFire(0, 0));
+		EXPECT_FALSE(Self->IsTeamUnderFire(1, 0)) << "the soldier itself is not fighting";
+		Mate->PatternFlags &= ~DWORD(PTF_GroupWork);
+		EXPECT_FALSE(Self->IsTeamUnderFire(0, 0)) << "a mate out of squad work, and one of another team";
+		Other->PatternFlags |= PTF_GroupWork;
+		EXPECT_FALSE(Self->IsTeamUnderFire(0, 0)) << "another team";
+	}
+
+	// The group is free for a task while it is active, the soldier is one of
+	// its pawns and no member's pattern is stopping.
+	TEST_F(SoldierTeamTest, TheGroupIsFreeWhileActiveAndNoMemberIsStopping)
+	{
+		ABaseSoldier* Mate = Soldier(300.f, 2);
+		EXPECT_TRUE(Self->IsGroupFree());
+		Mate->PatternFlags |= PTF_StopClears;
+		EXPECT_FALSE(Self->IsGroupFree()) << "a member stopping";
+		Mate->PatternFlags &= ~DWORD(PTF_StopClears);
+		Group->GroupFlags &= ~DWORD(PGF_Active);
+		EXPECT_FALSE(Self->IsGroupFree()) << "an inactive group";
+		Group->GroupFlags |= PGF_Active;
+		Group->GroupPawns.RemoveItem(Self->GetPawn());
+		EXPECT_FALSE(Self->IsGroupFree()) << "not one of its pawns";
+		Cast<AEAIPawn>(Self->GetPawn())->GroupObject = nullptr;
+		EXPECT_FALSE(Self->IsGroupFree()) << "in no group";
+	}
+}
+
+namespace
+{
+	// Help against an enemy nobody holds: asked of the team, the mate of the
+	// soldier's team farthest from the enemy that can go after it is called
+	// in; with the enemy off the mesh for all of them, the team's fighters
+	// are told where it is; not asked, and no mate covering, nobody is.
+	TEST_F(SoldierTeamTest, AReinforcementCallGoesToTheFarthestMateThatCanReachTheEnemy)
+	{
+		struct FCase
+		{
+			const char* What;
+			FVector EnemyAt;
+			UBOOL bAskTeam;
+			INT CalledSelf, CalledMate, CalledOther;
+			INT ToldSelf, ToldMate, ToldOther;
+		};
+		const FCase Cases[] = {
+			{"the farther mate is called", FVector(50.f, 850.f, 40.f), 1, 0, 1, 0, 0, 0, 0},
+			{"the soldier itself is the farthest", FVector(850.f, 50.f, 40.f), 1, 1, 0, 0, 0, 0, 0},
+			{"off the mesh: the fighters are told", FVector(5000.f, 5000.f, 40.f), 1, 0, 0, 0, 1, 1, 0},
+			{"not asked and nobody covering", FVector(50.f, 850.f, 40.f), 0, 0, 0, 0, 0, 0, 0},
+		};
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		ABaseSoldier* Other = Soldier(400.f, 2);
+		for (ABaseSoldier* S : {Self, Mate, Other}) S->PatternFlags |= PTF_GroupWork | PTF_Combat;
+		Enemy->ActorFlags2 |= AF2_IsPawn;
+		for (const FCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Manager->DirectEvents.Empty();
+			Enemy->Location = C.EnemyAt;
+			for (ABaseSoldier* S : {Self, Mate, Other}) Hunts(S, 90.f);
+			Self->CallReinforcement(C.bAskTeam);
+			EXPECT_EQ(EventsFor(Self->Controller, 139), C.CalledSelf);
+			EXPECT_EQ(EventsFor(Mate->Controller, 139), C.CalledMate);
+			EXPECT_EQ(EventsFor(Other->Controller, 139), C.CalledOther);
+			EXPECT_EQ(EventsFor(Self->Controller, 142), C.ToldSelf);
+			EXPECT_EQ(EventsFor(Mate->Controller, 142), C.ToldMate);
+			EXPECT_EQ(EventsFor(Other->Controller, 142), C.ToldOther);
+			for (const FAIEvent& E : Manager->DirectEvents)
+				EXPECT_EQ(E.Subject, E.Code == 139 ? static_cast<AActor*>(Self->GetPawn()) : static_cast<AActor*>(Enemy));
+		}
+		Manager->DirectEvents.Empty();
+		Self->Controller->Enemy = nullptr;
+		Self->CallReinforcement(1);
+		EXPECT_EQ(Manager->DirectEvents.Num(), 0) << "no enemy";
+	}
+}

@@ -10,6 +10,7 @@
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/SecurityCamera.h"
 #include "FirstMapPlay.h"
+#include "ai/Manager/AISubManagers.h"
 
 using namespace firstmapplay;
 
@@ -39,6 +40,26 @@ namespace
 		EXPECT_EQ(Light->GetLightState(), GLS_Off);
 		EXPECT_LT(Level->GetLightingAtPoint(Under, nullptr, nullptr), LitUnder);
 		EXPECT_FLOAT_EQ(Level->GetLightingAtPoint(Far, nullptr, nullptr), LitFar);
+	}
+
+	// The lamp shot out is a change of the level the guards may notice: its
+	// light joins the AI manager's changed actors with the switched light's code.
+	TEST_F(FirstMapSecurityTest, TheCorridorLampShotOutIsAChangeTheGuardsMayNotice)
+	{
+		AEGameplayObjectLight* Lamp = FindActor<AEGameplayObjectLight>(Level);
+		ASSERT_NE(Lamp, nullptr);
+		AELight* Light = Lamp->ControlledLights.Num() ? Lamp->ControlledLights(0).Light : nullptr;
+		ASSERT_NE(Light, nullptr);
+		Light->BeginPlayHook();
+		Lamp->BeginPlayHook();
+		Lamp->PostBeginPlay();
+		const FChangedActors* Changes = appLevelChangedActors(Level);
+		ASSERT_NE(Changes, nullptr) << "the map's AI manager keeps the level's changes";
+		EXPECT_EQ(Changes->FindChanged(Light), nullptr) << "lit as the level began";
+		Lamp->ProcessDamage(5, 0, Lamp->Location, FVector(0, 0, 0));
+		const FChangedEntry* Entry = Changes->FindChanged(Light);
+		ASSERT_NE(Entry, nullptr);
+		EXPECT_EQ(Entry->EventCode, AIEVENT_LightSwitched);
 	}
 
 	TEST_F(FirstMapSecurityTest, TheCameraSweepsRoomB)
