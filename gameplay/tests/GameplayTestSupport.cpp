@@ -2,6 +2,7 @@
 
 IMPLEMENT_CLASS(AGameplayTestLevelInfo)
 IMPLEMENT_CLASS(AGameplayTestObject)
+IMPLEMENT_CLASS(AGameplayTestExplosive)
 IMPLEMENT_CLASS(AGameplayTestListener)
 IMPLEMENT_CLASS(AGameplayTestInteraction)
 IMPLEMENT_CLASS(AGameplayTestOtherInteraction)

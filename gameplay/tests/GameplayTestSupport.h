@@ -23,6 +23,8 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/EGameplayObject.h"
+#include "gameplay/Objects/PlaceableCharge.h"
+#include "game/Volumes/ExplosionComponent.h"
 
 #include <algorithm>
 #include <string>
@@ -120,6 +122,22 @@ class AGameplayTestObject : public AEGameplayObject
 		INT N = 0;
 		for (const std::string& E : Events) N += E == Name;
 		return N;
+	}
+};
+
+// A charge class whose blast carries the class's own values.
+class AGameplayTestExplosive : public AEPlaceableCharge
+{
+	DECLARE_CLASS(AGameplayTestExplosive, AEPlaceableCharge, 0, GameplayTest)
+	void PostBeginPlay() override
+	{
+		AEPlaceableCharge::PostBeginPlay();
+		Explosion = static_cast<UExplosionComponent*>(UObject::ConstructObject(UExplosionComponent::StaticClass(), this));
+		Explosion->Loudness = 7.f;
+		Explosion->InnerRadius = 100.f;
+		Explosion->OuterRadius = 300.f;
+		HitPoints = 5;
+		DamageFlags |= GDF_Destructible;
 	}
 };
 

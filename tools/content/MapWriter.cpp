@@ -31,6 +31,7 @@
 #include "MapHighlights.h"
 #include "MapProjector.h"
 #include "MapSecurity.h"
+#include "MapComputer.h"
 #include "MapGlassMedKit.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
@@ -177,7 +178,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapCarryCrate(Package, Level, Error)
 			&& appPlaceFirstMapMirror(Package, Level, Error)
 			&& appPlaceFirstMapSecurity(Package, Level, Error)
-			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error);
+			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error)
+			&& appPlaceFirstMapComputer(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -56,6 +56,16 @@ struct FActorFade
 	}
 };
 
+// What an electro-chromatic pane tells the renderer while its mesh draws: which
+// way it is switching and how far it has still to go (0..1).
+struct FGlassBlendParams
+{
+	INT Opaque = 0;
+	INT Translucent = 0;
+	FLOAT Blend = 0.f;
+	FLOAT Extra[2] = {0.f, 0.f};
+};
+
 class FRenderInterface
 {
 public:
@@ -97,6 +107,8 @@ public:
 	FLOAT SceneBrightness = 1.0f;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
+	FGlassBlendParams GlassBlendParams;
+	FGlassBlendParams SavedGlassBlendParams;
 
 	FRenderInterface() = default;
 	FRenderInterface(const FRenderInterface& Other) = default;

@@ -158,7 +158,17 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UIntProperty>(FlowPause, TEXT("ReturnValue"), ReturnParmFlags);
 		B.Property<UIntProperty>(FlowPause, TEXT("bPause"), ParmFlags);
 		B.Property<UIntProperty>(B.Event(TEXT("IsGamePaused")), TEXT("ReturnValue"), ReturnParmFlags);
+		// The computer's screen lets the player go from the computer he sits at.
+		B.Event(TEXT("QuitComputer"));
+		// What a computer's camera view keeps of the player's own view (his
+		// rotation and zone, -1 while he looks through no camera), and the flag
+		// word and blend of the interaction he is engaged in.
+		B.StructProperty(ControllerClass, TEXT("SavedViewRotation"), Rotator, 0);
+		B.Property<UIntProperty>(ControllerClass, TEXT("SavedZone"), 0);
+		B.Property<UIntProperty>(ControllerClass, TEXT("InteractionFlags"), 0);
+		B.Property<UFloatProperty>(ControllerClass, TEXT("InteractionBlend"), 0);
 		B.Finish();
+		B.SetDefault<INT>(TEXT("SavedZone"), -1);
 	}
 	{
 		FScriptClassBuilder B(Package, GameClass);

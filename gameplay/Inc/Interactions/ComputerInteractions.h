@@ -45,6 +45,8 @@ class AEComputerInteraction : public AEInteractObject
 	void StopInteract(AController* User) override;
 	void SetPawnPosition(APawn* UserPawn) override;
 	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
+	// The user sits at the computer: he uses it and its screen comes up.
+	void OpenScreen(AController* User);
 
 protected:
 	// A player user is recorded; false when nothing more happens (a dead
@@ -75,9 +77,10 @@ class AEHackingInteraction : public AEPopObjectInteraction
 	void StopInteract(AController* User) override;
 	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
 
-	// The column and the line under the user's cursor; -1 for none.
-	virtual INT HitTestColumns() { return INDEX_NONE; }
-	virtual INT HitTestLines() { return INDEX_NONE; }
+	// The column and the line under the user's cursor ray (the first whose
+	// piece it meets); -1 for none.
+	virtual INT HitTestColumns();
+	virtual INT HitTestLines();
 
 	void eventRestoreView(AController* User, INT Mode);
 };

@@ -28,6 +28,10 @@ inline constexpr FLOAT NPCZONE_HeightScale = 0.6f;
 inline constexpr FLOAT NPCZONE_GrabHeight = 60.f;
 // The NPC's pawn flags that forbid a grab.
 inline constexpr DWORD NPCZONE_NoGrabPawnFlags = 0x800 | 0x2000;
+// While the NPC's pattern carries this flag, it may be grabbed from anywhere.
+inline constexpr DWORD NPCZONE_GrabAnywherePatternFlag = 0x400;
+// A body lying further above or below the carrier's feet than this is pulled first, once.
+inline constexpr FLOAT NPCZONE_PullHeight = 30.f;
 
 class AENpcZoneInteraction : public AEInteractObject
 {
@@ -38,6 +42,8 @@ class AENpcZoneInteraction : public AEInteractObject
 	AController* Grabber = nullptr;
 	BYTE ZoneMode = NZM_Grab;
 	UObject* Conversation = nullptr;
+	// How often the NPC's body has been pulled up or down to its carrier.
+	INT PullCount = 0;
 
 	void PostBeginPlay() override;
 	UBOOL IsReachable() override;
@@ -62,4 +68,9 @@ class AENpcZoneInteraction : public AEInteractObject
 private:
 	UBOOL NpcIn(const TCHAR* State) const;
 	UBOOL GrabSpotReachable(APawn* UserPawn) const;
+	// Whether the NPC's pattern lets anybody grab it, and whether it hides crouched.
+	DWORD NpcPatternFlags() const;
+	UBOOL NpcHidesCrouched() const;
+	// The carrier takes the NPC's body: it goes limp in his arms, facing along the body.
+	void StartCarry(AController* User);
 };

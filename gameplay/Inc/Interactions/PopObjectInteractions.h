@@ -59,6 +59,10 @@ public:
 	// Escape ends the use; so does "Duck", unless a keypad reads its key as a digit.
 	INT InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic) override;
 
+	// Whether the ray from the player's cursor point away from his view,
+	// Reach times their distance long, meets Target's mesh.
+	static UBOOL CursorRayMeets(const AController* User, AActor* Target, FLOAT Reach);
+
 protected:
 	// Whether a numeric-pad key bound to "Duck" stays with the device.
 	virtual UBOOL KeepsNumPadDuck() const { return 0; }

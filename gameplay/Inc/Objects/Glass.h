@@ -56,6 +56,9 @@ class AEElectroChromaticGlass : public AEGlass
 	void PollTransition(FLOAT DeltaSeconds);
 	// How far the running transition has still to go, 0..1 (0 for a switch without time).
 	FLOAT BlendValue() const;
+	// The first viewport's renderer draws the pane's mesh with its blend, and gets its own back after.
+	void PreRender() override;
+	void PostRender() override;
 };
 
 class AEElectroChromaticTrigger : public AESwitchObject

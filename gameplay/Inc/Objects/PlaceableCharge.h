@@ -70,6 +70,11 @@ class AEChargeInteraction : public AEObjectiveInteraction
 	UBOOL IsPlaced() const { return (ChargeProgress & CHP_Placed) != 0; }
 	UBOOL IsRemote() const { return (ChargeOptions & CHO_Remote) != 0; }
 
+protected:
+	// A remote charge's blast makes no noise and takes the spot's radii where
+	// it has them, and the spot reaches as far as a remote use does.
+	void ArmRemoteCharge();
+
 private:
 	void PlaceInHand(AController* User);
 };

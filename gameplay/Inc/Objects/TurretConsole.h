@@ -17,4 +17,7 @@ class AETurretConsole : public AEGameplayObject
 	AEBaseTurret* ControlledTurret = nullptr;
 	// The console's screens, which script draws.
 	UObject* Screens[ScreenCount] = {};
+
+	// Seen, it tells each of its screens that can hear it of the frame it is seen in.
+	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;
 };

@@ -41,6 +41,8 @@ namespace
 	// Mouse axes: the cursor moved over the game.
 	constexpr INT KeyMouseX = 228;
 	constexpr INT KeyMouseY = 229;
+	// How far the cursor ray reaches, in lengths of the view's distance to the cursor point.
+	constexpr FLOAT HackingRayReach = 200.f;
 
 	FName StateName(const TCHAR* Name) { return FName(Name); }
 	UBOOL InState(const AActor* A, const TCHAR* Name) { return A && A->IsInState(StateName(Name)); }
@@ -152,9 +154,7 @@ void AEComputerInteraction::InitInteract(AController* User, BYTE Kind)
 	if (InState(User, TEXT("s_Grab"))) eventActorGotoState(User, StateName(TEXT("s_Grab")), FName(TEXT("Computer")));
 	if (bRemoteView || InState(User, TEXT("s_Computer")))
 	{
-		ComputerKind = CK_Use;
-		Interact(User);
-		appSendHudEvent(ComputerUser, HUD_EVENT_COMPUTER_VIEW, 1, ComputerSystem);
+		OpenScreen(User);
 		return;
 	}
 	if (Kind == CK_Boot || Kind == CK_ShutDown)
@@ -180,6 +180,13 @@ void AEComputerInteraction::Interact(AController* User)
 		: ComputerKind == CK_ShutDown ? TEXT("TurnComputerOff")
 		: ComputerKind == CK_Use ? TEXT("Deactivate") : nullptr;
 	if (Name) ComputerSystem->eventTrigger(this, User ? User->Pawn : nullptr, FName(Name));
+}
+
+void AEComputerInteraction::OpenScreen(AController* User)
+{
+	ComputerKind = CK_Use;
+	Interact(User);
+	appSendHudEvent(ComputerUser, HUD_EVENT_COMPUTER_VIEW, 1, ComputerSystem);
 }
 
 void AEComputerInteraction::StopInteract(AController* User)
@@ -341,6 +348,25 @@ void AEHackingInteraction::StopInteract(AController* User)
 	AEPopObjectInteraction::StopInteract(User);
 	PopUser = nullptr;
 	ComputerInteraction->InitInteract(User, CK_ViewOnly);
+}
+
+INT AEHackingInteraction::HitTestColumns()
+{
+	AEHackingGameplay* Game = HackingGameplay;
+	if (!Game) return INDEX_NONE;
+	for (INT k = 0; k < Game->ColumnCursors.Num(); ++k)
+		if (CursorRayMeets(PopUser, Game->ColumnCursors(k), HackingRayReach)) return k;
+	return INDEX_NONE;
+}
+
+INT AEHackingInteraction::HitTestLines()
+{
+	AEHackingGameplay* Game = HackingGameplay;
+	if (!Game) return INDEX_NONE;
+	for (INT i = 0; i < Game->Lines.Num(); ++i)
+		for (AActor* Piece : Game->Lines(i).Pieces)
+			if (CursorRayMeets(PopUser, Piece, HackingRayReach)) return i;
+	return INDEX_NONE;
 }
 
 INT AEHackingInteraction::InteractInput(const FString& Action, BYTE InputEvent, INT Value, INT Key, INT bAutomatic)

@@ -1,11 +1,15 @@
 #include "gameplay/Interactions/NpcZoneInteraction.h"
 
 #include "../GameplayNatives.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/Speech.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Localization.h"
 #include "engine/Audio/AudioSubsystem.h"
+#include "core/Math/Coords.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -14,6 +18,7 @@
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PawnPlacement.h"
+#include "gameplay/Interactions/PickupInteractions.h"
 
 #include <cmath>
 
@@ -24,6 +29,22 @@ namespace
 	const UBOOL GNpcZoneInstalled = appInstallStaticClassAccessor(TEXT("AENpcZoneInteraction"), &AENpcZoneInteraction::StaticClass);
 
 	UAudioSubsystem* Audio() { return GTheEngine ? GTheEngine->Audio : nullptr; }
+
+	// The trace type a standing pawn's room is checked with.
+	constexpr INT StandTraceType = 1;
+
+	FLOAT CrouchOffset(const APawn* P) { return P->StandHeight - P->CrouchHeight; }
+
+	// A crouched pawn may grab only where it could stand up. It stands up from
+	// its feet: the standing box is raised by what standing adds, else it would
+	// always reach into the floor it crouches on.
+	UBOOL HasRoomToStand(APawn* P)
+	{
+		if (!P->IsCrouched()) return 1;
+		const FLOAT Standing = P->StandHeight > 0.f ? P->StandHeight : P->CollisionHeight;
+		const FVector Centre = P->Location + FVector(0.f, 0.f, Standing - P->CollisionHeight);
+		return P->PointCheck(Centre, FVector(P->CollisionRadius, P->CollisionRadius, Standing), StandTraceType, 0);
+	}
 }
 
 void AENpcZoneInteraction::StaticConstructor()
@@ -33,6 +54,7 @@ void AENpcZoneInteraction::StaticConstructor()
 		{TEXT("Grabber"), CPP_PROPERTY_OFFSET(Grabber), NMK_Object, 1, AController::StaticClass()},
 		{TEXT("ZoneMode"), CPP_PROPERTY_OFFSET(ZoneMode), NMK_Byte},
 		{TEXT("Conversation"), CPP_PROPERTY_OFFSET(Conversation), NMK_Object, 1, UObject::StaticClass()},
+		{TEXT("PullCount"), CPP_PROPERTY_OFFSET(PullCount), NMK_Int},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -131,12 +153,26 @@ void AENpcZoneInteraction::EndConversation()
 	RefreshZoneState();
 }
 
+DWORD AENpcZoneInteraction::NpcPatternFlags() const
+{
+	AEAIController* Mind = Npc ? Cast<AEAIController>(Npc->Controller) : nullptr;
+	return Mind && Mind->Pattern ? Mind->GetPatternFlags() : 0;
+}
+
+UBOOL AENpcZoneInteraction::NpcHidesCrouched() const
+{
+	AEAIController* Mind = Npc ? Cast<AEAIController>(Npc->Controller) : nullptr;
+	const AActor* Pattern = Mind ? dynamic_cast<const AActor*>(Mind->Pattern) : nullptr;
+	return Npc->IsCrouched() && Pattern && Pattern->IsInState(FName(TEXT("Hide")));
+}
+
 UBOOL AENpcZoneInteraction::GrabSpotReachable(APawn* UserPawn) const
 {
 	if (!Npc) return 0;
 	const FVector Spot = Npc->LocalToWorld(FVector(-Npc->CollisionRadius, 0.f, 0.f)) +
 		FVector(0.f, 0.f, UserPawn->CollisionHeight - Npc->CollisionHeight);
 	if (std::fabs(Spot.Z - UserPawn->Location.Z) > NPCZONE_GrabHeight) return 0;
+	if (NpcHidesCrouched()) return 1;
 	const FLOAT DX = Spot.X - UserPawn->Location.X, DY = Spot.Y - UserPawn->Location.Y;
 	const FLOAT Reach = UserPawn->CollisionRadius + NPCZONE_ExtraRadius;
 	return DX * DX + DY * DY < Reach * Reach;
@@ -162,8 +198,9 @@ UBOOL AENpcZoneInteraction::IsReachable()
 		if (Npc->PawnFlags & NPCZONE_NoGrabPawnFlags) return 0;
 		if (NpcIn(TEXT("s_RetinalScanner"))) return 0;
 		APawn* P = User->Pawn;
-		if (!P) return 0;
+		if (!P || !HasRoomToStand(P)) return 0;
 		if (User->IsInState(FName(TEXT("s_HandOverHandFeetUp"))) || User->IsInState(FName(TEXT("s_CoopHackRopePrimary")))) return 1;
+		if (NpcPatternFlags() & NPCZONE_GrabAnywherePatternFlag) return 1;
 		return GrabSpotReachable(P);
 	}
 	case NZM_Conversation:
@@ -223,12 +260,59 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 			break;
 		}
 		Grabber = User;
-		appSetReturnState(User, NAME_None);
-		eventActorGotoState(User, FName(TEXT("s_Carry")), NAME_None);
+		if (Npc && User->Pawn && PullCount < 1)
+		{
+			const FLOAT UserFeet = User->Pawn->Location.Z - User->Pawn->CollisionHeight;
+			const FLOAT NpcFeet = Npc->Location.Z - Npc->CollisionHeight;
+			if (std::fabs(UserFeet - NpcFeet) > NPCZONE_PullHeight)
+			{
+				++PullCount;
+				eventActorGotoState(User, FName(TEXT("s_PullNPC")), FName(UserFeet > NpcFeet ? TEXT("Higher") : TEXT("Lower")));
+				break;
+			}
+		}
+		StartCarry(User);
 		break;
 	default:
 		break;
 	}
+}
+
+void AENpcZoneInteraction::StartCarry(AController* User)
+{
+	APawn* Carrier = User->Pawn;
+	if (Npc && Carrier)
+	{
+		// The body lies along pelvis to neck; a mesh without those bones lies along the NPC's facing.
+		FVector Along = Npc->Rotation.Vector();
+		UBOOL bFaceUp = 0;
+		if (USkeletalMeshInstance* Body = Cast<USkeletalMeshInstance>(Npc->MeshInstance))
+		{
+			const INT Pelvis = Body->FindBone(FName(TEXT("B Pelvis")));
+			const INT Neck = Body->FindBone(FName(TEXT("B Neck")));
+			if (Pelvis >= 0 && Neck >= 0)
+			{
+				const FCoords PelvisFrame = Body->GetBoneCoords(Pelvis, 0);
+				Along = Body->GetBoneCoords(Neck, 0).Origin - PelvisFrame.Origin;
+				bFaceUp = PelvisFrame.YAxis.Z > 0.f;
+			}
+		}
+		const FRotator Facing(0, Along.Rotation().Yaw, 0);
+		FPawnPlacement Placement;
+		Placement.StartLocation = Carrier->Location;
+		Placement.StartRotation = Carrier->Rotation;
+		Placement.TargetLocation = Npc->Location;
+		Placement.TargetRotation = Facing;
+		appSetPawnPlacement(Carrier, Placement);
+		Npc->HkTermBody();
+		FVector Held = Npc->Location;
+		Held.Z = Carrier->Location.Z + (Carrier->IsCrouched() ? CrouchOffset(Carrier) : 0.f);
+		Npc->HkStartRagdoll(1, Held, Facing);
+		struct { UBOOL bFaceUp; } Parms{bFaceUp};
+		Npc->RaiseEvent(FName(TEXT("PreCarrySetup")), &Parms);
+	}
+	appSetReturnLabel(User, NAME_None);
+	eventActorGotoState(User, FName(TEXT("s_Carry")), NAME_None);
 }
 
 void AENpcZoneInteraction::Interact(AController* User)

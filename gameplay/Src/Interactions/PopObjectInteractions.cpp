@@ -433,20 +433,20 @@ INT AEKeyPadInteraction::KeyForCode(INT Key)
 	return -1;
 }
 
-INT AEKeyPadInteraction::HitTestButtons(const AController* User, const TArray<AEKeyButton*>& Buttons, FLOAT Reach)
+UBOOL AEPopObjectInteraction::CursorRayMeets(const AController* User, AActor* Target, FLOAT Reach)
 {
 	const APlayerController* Player = Cast<APlayerController>(const_cast<AController*>(User));
-	if (!Player) return -1;
+	if (!Player || !Target || !Target->StaticMesh) return 0;
 	const FVector Start = Player->CursorWorldPoint;
 	const FVector End = Start + (Start - Player->CursorCameraLocation) * Reach;
+	FCheckResult Hit = FreshCheckResult();
+	return !Target->StaticMesh->LineCheck(Hit, Target, End, Start, FVector(0.f, 0.f, 0.f), BUTTON_TRACE_FLAGS) && (!Hit.Actor || Hit.Actor == Target);
+}
+
+INT AEKeyPadInteraction::HitTestButtons(const AController* User, const TArray<AEKeyButton*>& Buttons, FLOAT Reach)
+{
 	for (INT i = 0; i < Buttons.Num(); ++i)
-	{
-		AEKeyButton* Button = Buttons(i);
-		if (!Button || !Button->StaticMesh) continue;
-		FCheckResult Hit = FreshCheckResult();
-		if (!Button->StaticMesh->LineCheck(Hit, Button, End, Start, FVector(0.f, 0.f, 0.f), BUTTON_TRACE_FLAGS) && (!Hit.Actor || Hit.Actor == Button))
-			return i;
-	}
+		if (CursorRayMeets(User, Buttons(i), Reach)) return i;
 	return -1;
 }
 

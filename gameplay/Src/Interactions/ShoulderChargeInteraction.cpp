@@ -60,6 +60,7 @@ void AEShoulderChargeInteraction::InitInteract(AController* User, BYTE Kind)
 		Charge->ChargeInteraction = this;
 	}
 	appSetSecondaryInteraction(User, this);
+	if (IsRemote()) ArmRemoteCharge();
 	if (PlacedPattern != NAME_None && PlacedLabel != NAME_None)
 		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->SendPatternLabel(PlacedPattern, PlacedLabel, nullptr);
 	PlacingController = User;

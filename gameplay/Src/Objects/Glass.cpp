@@ -6,7 +6,11 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/Level.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/RemoteViewDevice.h"
@@ -130,6 +134,37 @@ FLOAT AEElectroChromaticGlass::BlendValue() const
 {
 	if (!(TransitionTime > TransitionEpsilon)) return 0.f;
 	return std::clamp(LatentFloat / TransitionTime, 0.f, 1.f);
+}
+
+namespace
+{
+	FRenderInterface* FirstViewportRenderer()
+	{
+		UClient* Client = GTheEngine ? GTheEngine->Client : nullptr;
+		if (!Client) return nullptr;
+		for (UViewport* Viewport : Client->Viewports)
+			if (Viewport && Viewport->RenderInterface) return Viewport->RenderInterface;
+		return nullptr;
+	}
+}
+
+void AEElectroChromaticGlass::PreRender()
+{
+	AEGlass::PreRender();
+	FRenderInterface* RI = FirstViewportRenderer();
+	if (!RI) return;
+	RI->SavedGlassBlendParams = RI->GlassBlendParams;
+	FGlassBlendParams& P = RI->GlassBlendParams;
+	P.Blend = BlendValue();
+	P.Translucent = (ChromaFlags & CHF_EnteringTranslucent) ? 1 : 0;
+	P.Opaque = P.Translucent ? 0 : 1;
+	P.Extra[0] = P.Extra[1] = 0.f;
+}
+
+void AEElectroChromaticGlass::PostRender()
+{
+	AEGlass::PostRender();
+	if (FRenderInterface* RI = FirstViewportRenderer()) RI->GlassBlendParams = RI->SavedGlassBlendParams;
 }
 
 static void intAEElectroChromaticGlassexecBeginTransition(UObject* Self, FScriptFrame& Stack, void* Result)

@@ -125,21 +125,26 @@ void AEChargeInteraction::PlaceInHand(AController* User)
 	Charge->ChargeInteraction = this;
 	UExplosionComponent* Blast = Charge->Explosion;
 	if (Blast && (ChargeOptions & CHO_Silent)) Blast->Loudness = 0.f;
-	// The explosion's float after its momentum is its loudness.
 	if (IsRemote())
 	{
-		if (Blast)
-		{
-			Blast->Loudness = 0.f;
-			if (BlastInnerRadius != KeepOwnValue) Blast->InnerRadius = BlastInnerRadius;
-			if (BlastOuterRadius != KeepOwnValue) Blast->OuterRadius = BlastOuterRadius;
-		}
-		SetCollisionSize(RemoteUseRadius, CollisionHeight);
+		ArmRemoteCharge();
 		return;
 	}
 	if (PlacedPattern != NAME_None && PlacedLabel != NAME_None)
 		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->SendPatternLabel(PlacedPattern, PlacedLabel, nullptr);
 	if (Blast && BlastValue != KeepOwnValue) Blast->Loudness = BlastValue;
+}
+
+void AEChargeInteraction::ArmRemoteCharge()
+{
+	// The explosion's float after its momentum is its loudness.
+	if (UExplosionComponent* Blast = Charge ? Charge->Explosion : nullptr)
+	{
+		Blast->Loudness = 0.f;
+		if (BlastInnerRadius != KeepOwnValue) Blast->InnerRadius = BlastInnerRadius;
+		if (BlastOuterRadius != KeepOwnValue) Blast->OuterRadius = BlastOuterRadius;
+	}
+	SetCollisionSize(RemoteUseRadius, CollisionHeight);
 }
 
 void AEChargeInteraction::Interact(AController* User)

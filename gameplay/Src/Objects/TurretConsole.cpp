@@ -2,6 +2,7 @@
 
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Render/FrameVisibilityListener.h"
 #include "gameplay/Objects/Turret.h"
 
 IMPLEMENT_CLASS(AETurretConsole)
@@ -18,4 +19,13 @@ void AETurretConsole::StaticConstructor()
 		{TEXT("Screens"), CPP_PROPERTY_OFFSET(Screens), NMK_Object, ScreenCount, UObject::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+UBOOL AETurretConsole::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)
+{
+	const UBOOL bVisible = AEGameplayObject::IsInVisibleZones(Frame, ZoneMask);
+	if (!bVisible) return 0;
+	for (UObject* Screen : Screens)
+		if (FFrameVisibilityListener* Listener = dynamic_cast<FFrameVisibilityListener*>(Screen)) Listener->NotifyVisibleIn(Frame);
+	return 1;
 }

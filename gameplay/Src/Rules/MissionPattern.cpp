@@ -16,12 +16,14 @@
 #include "engine/Level/PlayerController.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/World/Model.h"
+#include "gameplay/Interactions/ComputerInteractions.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Objects/Computer.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionZones.h"
@@ -184,10 +186,23 @@ namespace
 		Charge->Level->DestroyActor(Charge);
 	}
 
+	// The player leaves the computer he sits at: its screen goes down and its use ends.
+	void intAGHPlayerControllerexecQuitComputer(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Stack;
+		(void)Result;
+		AController* C = Cast<AController>(Self);
+		AEComputerInteraction* Use = C ? Cast<AEComputerInteraction>(appCurrentInteractionOf(C)) : nullptr;
+		if (!Use) return;
+		if (Use->ComputerSystem) Use->ComputerSystem->NotifyInteractionStop(C);
+		else Use->StopInteract(C);
+	}
+
 	FNativeSymbol GMissionSymbols[] = {
 		{TEXT("intAGHMissionPatternexecTick"), &intAGHMissionPatternexecTick},
 		{TEXT("intAGHMissionItemexecNotifyPickup"), &intAGHMissionItemexecNotifyPickup},
 		{TEXT("intAGHPlaceableChargeexecDestructed"), &intAGHPlaceableChargeexecDestructed},
+		{TEXT("intAGHPlayerControllerexecQuitComputer"), &intAGHPlayerControllerexecQuitComputer},
 		{nullptr, nullptr},
 	};
 
@@ -284,6 +299,12 @@ void appPlayThroughUse(AEInteractObject* I, AController* C)
 			if (appCurrentInteractionOf(C) == I) appSetCurrentInteraction(C, nullptr);
 			return;
 		}
+	}
+	else if (AEComputerInteraction* Computer = Cast<AEComputerInteraction>(I); Computer && Computer->ComputerKind == CK_Use)
+	{
+		// The player sits at the computer until its screen lets him go.
+		Computer->OpenScreen(C);
+		return;
 	}
 	else
 		I->Interact(C);

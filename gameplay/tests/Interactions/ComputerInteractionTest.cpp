@@ -1,17 +1,22 @@
 // Using and hacking a computer: what a use of each kind does from each state
 // of the player, the lines the computer offers, the rope's reach, and the
-// player's input to the hacking game and the end of a hack of a computer.
+// player's input to the hacking game and the end of a hack of a computer; the
+// built-in mission's player sitting at a computer until its screen lets him go.
 #include "GameplayTestSupport.h"
 
 #include "core/Base/Hashes.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnClass.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
+#include "engine/Render/MaterialClasses.h"
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/ComputerInteractions.h"
 #include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Objects/Computer.h"
 #include "gameplay/Objects/Hacking.h"
+#include "gameplay/Rules/MissionPattern.h"
 
 #include <string>
 #include <utility>
@@ -245,6 +250,44 @@ TEST_F(ComputerInteractionTest, TheKindOfTheUseNamesTheComputersTriggerAndTheEnd
 	EXPECT_EQ(User->Hud, (std::vector<std::pair<INT, INT>>{{8, 1}}));
 }
 
+TEST_F(ComputerInteractionTest, TheMissionsPlayerSitsAtTheComputerUntilItsScreenLetsHimGo)
+{
+	APlayerController* Player = LogInPlayerAt(FVector(-60, 0, 0));
+	ASSERT_NE(Player, nullptr);
+	Player->LevelInfo = Patterns;
+	AActor* Mission = Place(gametest::ScriptClass(MISSION_PATTERN_CLASS), FVector(0, 0, 0));
+	ASSERT_NE(Mission, nullptr);
+	Mission->LevelInfo = Patterns;
+	UByteProperty* Zone = Cast<UByteProperty>(Mission->GetClass()->FindProperty(TEXT("GoalZone")));
+	ASSERT_NE(Zone, nullptr);
+	*(reinterpret_cast<BYTE*>(Mission) + Zone->Offset) = 250;
+	// The screen faces the player, just in his reach.
+	AActor* Screen = Place(AActor::StaticClass(), Player->Pawn->Location + FVector(40, 0, 0));
+	Screen->SetRotation(FRotator(0, 32768, 0));
+	Screen->CollisionRadius = Screen->CollisionHeight = 10.f;
+	Computer->Monitor = Screen;
+	Computer->ComputerFlags = CF_CannotShutDown;
+	AGameplayTestComputerUse* Use = UseOf<AGameplayTestComputerUse>(Computer);
+	Use->SetRotation(Screen->Rotation);
+
+	appMissionPatternFrame(Mission, 0.1f);
+	UByteProperty* Button = Cast<UByteProperty>(Player->GetClass()->FindProperty(TEXT("bInteraction")));
+	ASSERT_NE(Button, nullptr);
+	*(reinterpret_cast<BYTE*>(Player) + Button->Offset) = 1;
+	for (INT Frame = 0; Frame < 3; ++Frame) appMissionPatternFrame(Mission, 0.1f);
+	EXPECT_EQ(appCurrentInteractionOf(Player), Use) << "he stays at the computer, frame after frame";
+	EXPECT_EQ(Use->ComputerKind, CK_Use);
+	EXPECT_EQ(Computer->Triggers, (std::vector<std::string>{"Deactivate"})) << "used once";
+
+	// The screen's way out ends the use; a second one finds nothing to end.
+	for (INT Quit = 0; Quit < 2; ++Quit)
+	{
+		Player->RaiseEvent(FName(TEXT("QuitComputer")));
+		EXPECT_EQ(appCurrentInteractionOf(Player), nullptr);
+		EXPECT_EQ(Use->ComputerUser, nullptr);
+	}
+}
+
 TEST_F(ComputerInteractionTest, TheComputerOffersTheLinesItsStateAllows)
 {
 	AGameplayTestComputerUse* Use = UseOf<AGameplayTestComputerUse>(Computer);
@@ -372,6 +415,63 @@ TEST_F(ComputerInteractionTest, ThePlayersInputPlaysTheHackingGame)
 		EXPECT_EQ(Hacking->InteractInput(FString(Action), bEscape ? PIN_Press : PIN_Release, 0, bEscape ? PKEY_Escape : 0, 0), 1);
 		EXPECT_FALSE(Game->IsRunning());
 		EXPECT_EQ(User->Count("ReturnFromInteraction"), Before + 1);
+	}
+	appRemoveRandomFunctions();
+}
+
+TEST_F(ComputerInteractionTest, TheMousePicksTheColumnOrLineItsCursorRayMeets)
+{
+	appSeedSRand(11);
+	appSetRandomFunctions({[]() { return appSRandFloat(); }, []() { return 0; }});
+	AEHackingGameplay* Game = HackingGame();
+	// Every piece a small box: the code and its column cursors low, the two blocks of lines above.
+	TArray<FStaticMeshTriangle> Tris;
+	UMaterial* Faces[] = {static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage))};
+	appAddStaticMeshBox(Tris, 2.f, Faces, 1);
+	UStaticMesh* Box = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+	Box->Rebuild(Tris);
+	for (INT i = 0; i <= AEHackingGameplay::LineCursorMesh; ++i) Game->PieceMeshes.AddItem(Box);
+	Game->CodeOrigin = FVector(0.f, 0.f, -100.f);
+	Game->LineOriginA = FVector(0.f, 0.f, 100.f);
+	Game->LineOriginB = FVector(0.f, 100.f, 100.f);
+	Game->LineSpacing = 10.f;
+	AGameplayTestObject* Device = Object();
+	AEHackingInteraction* Hacking = Cast<AEHackingInteraction>(Game->InteractionZone);
+	ASSERT_TRUE(Game->StartHacking(User, Patterns->HackRecordOf(Device), 0));
+	ASSERT_EQ(Game->ColumnCursors.Num(), 4);
+	ASSERT_NE(Game->ColumnCursors(2), nullptr);
+	ASSERT_EQ(Game->Lines(5).Pieces.Num(), 4);
+	ASSERT_NE(Game->Lines(5).Pieces(1), nullptr);
+	const INT Middle = Game->SelectedLine;
+	ASSERT_NE(Middle, 5);
+
+	// The cursor one unit in front of the view, which stands 50 before the piece
+	// aimed at, a little off its middle (a ray along a face's diagonal is no hit).
+	auto Aim = [&](const FVector& At) {
+		const FVector OffMiddle(0.f, 0.3f, 0.7f);
+		User->CursorCameraLocation = At + OffMiddle - FVector(50.f, 0.f, 0.f);
+		User->CursorWorldPoint = At + OffMiddle - FVector(49.f, 0.f, 0.f);
+	};
+	const FVector Nothing(0.f, 300.f, 0.f);
+	struct FCase { const char* Why; FVector At; BYTE Event; INT Key; INT Line; INT Column; INT Tries; };
+	const FCase Cases[] = {
+		{"the cursor over nothing moves nothing", Nothing, PIN_Axis, PKEY_MouseX, Middle, 0, 6},
+		{"over the third column's cursor it takes that column", Game->ColumnCursors(2)->Location, PIN_Axis, PKEY_MouseY, Middle, 2, 6},
+		{"over a digit of the sixth line it takes that line", Game->Lines(5).Pieces(1)->Location, PIN_Axis, PKEY_MouseX, 5, 2, 6},
+		{"a click on nothing does nothing", Nothing, PIN_Release, PKEY_LeftMouse, 5, 2, 6},
+		{"a click on the first column's cursor tries to lock it", Game->ColumnCursors(0)->Location, PIN_Release, PKEY_LeftMouse, 5, 2, 5},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Why);
+		// A lock of a matching digit would rule lines out: the digit in view never matches.
+		for (INT k = 0; k < 4; ++k) Game->CurrentCode(k) = (Game->Lines(Game->CorrectLine).Code(k) + 1) % 4;
+		Aim(C.At);
+		Hacking->InteractInput(FString(TEXT("")), C.Event, 0, C.Key, 0);
+		EXPECT_EQ(Game->SelectedLine, C.Line);
+		EXPECT_EQ(Game->CurrentColumn, C.Column);
+		EXPECT_EQ(Game->TriesLeft, C.Tries);
+		EXPECT_TRUE(Game->IsRunning());
 	}
 	appRemoveRandomFunctions();
 }

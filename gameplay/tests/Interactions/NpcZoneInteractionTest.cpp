@@ -1,8 +1,11 @@
 // The zone around an NPC: the state it picks from the NPC's state and speech,
 // the line each mode offers, what each mode switch does, the grab spot behind
-// the NPC, and the revive one NPC gives another through it.
+// the NPC and what else allows or forbids a grab, the pull and carry of a
+// body, and the revive one NPC gives another through it.
 #include "GameplayTestSupport.h"
 
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/Speech.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -36,6 +39,51 @@ class ANpcZoneTestZone : public AENpcZoneInteraction
 };
 IMPLEMENT_CLASS(ANpcZoneTestZone)
 
+// An NPC body that records how it is taken up.
+class ANpcZoneTestBody : public APawn
+{
+	DECLARE_CLASS(ANpcZoneTestBody, APawn, 0, GameplayTest)
+	std::vector<std::string> Calls;
+	FVector RagdollAt{0.f, 0.f, 0.f};
+	FRotator RagdollFacing{0, 0, 0};
+	void HkTermBody() override { Calls.push_back("TermBody"); }
+	void HkStartRagdoll(UBOOL bTeleport, const FVector& At, const FRotator& Facing) override
+	{
+		Calls.push_back(bTeleport ? "Ragdoll teleported" : "Ragdoll");
+		RagdollAt = At;
+		RagdollFacing = Facing;
+	}
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("PreCarrySetup")) && Parms) Calls.push_back(*static_cast<UBOOL*>(Parms) ? "PreCarrySetup up" : "PreCarrySetup down");
+	}
+};
+IMPLEMENT_CLASS(ANpcZoneTestBody)
+
+// A carrier that records the states and labels it is sent to.
+class ANpcZoneTestCarrier : public APlayerController
+{
+	DECLARE_CLASS(ANpcZoneTestCarrier, APlayerController, 0, GameplayTest)
+};
+IMPLEMENT_CLASS(ANpcZoneTestCarrier)
+
+// A pattern that plays in the level, in a state of its script.
+class ANpcZoneTestHidingPattern : public AActor, public FAIEventPattern
+{
+	DECLARE_CLASS(ANpcZoneTestHidingPattern, AActor, 0, GameplayTest)
+};
+IMPLEMENT_CLASS(ANpcZoneTestHidingPattern)
+
+namespace
+{
+	// The NPC's pattern as its controller sees it: its flags.
+	struct FNpcZoneTestPattern : FAIEventPattern
+	{
+		DWORD Flags = 0;
+		DWORD GetPatternFlags() const override { return Flags; }
+	};
+}
+
 using gameplaytest::GameplayRoomTest;
 
 class NpcZoneInteractionTest : public GameplayRoomTest
@@ -68,7 +116,7 @@ protected:
 			Speech->Lines.AddItem(L);
 		}
 	}
-	static void In(AController* P, const char* State)
+	static void In(AActor* P, const char* State)
 	{
 		P->CreateStateFrame();
 		P->GetStateFrame()->StateNode =
@@ -211,4 +259,136 @@ TEST_F(NpcZoneInteractionTest, AnNpcRevivesAnotherThroughTheZone)
 	End.Native(2215).EndParms();
 	RunInt(Z, End);
 	EXPECT_EQ(Z->Conversation, nullptr);
+}
+
+TEST_F(NpcZoneInteractionTest, APatternThatAllowsItLetsAnybodyGrabAndACrouchedGrabberMustHaveRoomToStand)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-60, 0, 0));
+	ASSERT_NE(C, nullptr);
+	APawn* P = C->Pawn;
+	Z->UserController = C;
+	Z->SetZoneMode(NZM_Grab);
+	Npc->SetRotation(FRotator(0, 0, 0));
+	AEAIController* Mind = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), Npc->Location));
+	FNpcZoneTestPattern Pattern;
+	Mind->Pawn = Npc;
+	Npc->Controller = Mind;
+	Mind->Pattern = &Pattern;
+	const FLOAT HeightShift = P->CollisionHeight - Npc->CollisionHeight;
+	const FVector Behind(0, 0, Npc->Location.Z + HeightShift);
+	const FVector Beside(40, 85, Npc->Location.Z + HeightShift);
+	// Clear of the NPC and of the box room's walls, just over its floor (at -100) and well under its ceiling (at 100).
+	const FVector Free(-40, 55, -100.f + P->CollisionHeight + 1.f);
+	const struct
+	{
+		const char* What;
+		FVector At;
+		DWORD PatternFlags;
+		UBOOL bCrouched;
+		FLOAT StandHeight;
+		UBOOL bReachable;
+	} Cases[] = {
+		{"at its side", Beside, 0, 0, 0.f, 0},
+		{"at its side, its pattern letting anybody grab", Beside, NPCZONE_GrabAnywherePatternFlag, 0, 0.f, 1},
+		{"another pattern flag", Beside, 0x200, 0, 0.f, 0},
+		{"crouched, with room to stand", Free, NPCZONE_GrabAnywherePatternFlag, 1, P->CollisionHeight, 1},
+		{"crouched low on the floor, standing up from its feet", Free - FVector(0, 0, 34), NPCZONE_GrabAnywherePatternFlag, 1, P->CollisionHeight, 1},
+		{"crouched under the ceiling it cannot stand up into", Free, NPCZONE_GrabAnywherePatternFlag, 1, 5000.f, 0},
+		{"standing, whatever it would take to stand", Free, NPCZONE_GrabAnywherePatternFlag, 0, 5000.f, 1},
+		{"standing right behind it", Behind, 0, 0, 5000.f, 1},
+	};
+	const FLOAT OwnStand = P->StandHeight;
+	const FLOAT OwnHeight = P->CollisionHeight;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		P->Location = Case.At;
+		// Crouched, the pawn is as much lower as its box is shorter.
+		P->CollisionHeight = OwnHeight - (Free.Z - Case.At.Z);
+		Pattern.Flags = Case.PatternFlags;
+		P->StandHeight = Case.StandHeight;
+		if (Case.bCrouched) P->PawnFlags |= PF_IsCrouched;
+		else P->PawnFlags &= ~PF_IsCrouched;
+		EXPECT_EQ(Z->IsReachable(), Case.bReachable);
+	}
+	P->StandHeight = OwnStand;
+	P->CollisionHeight = OwnHeight;
+	P->PawnFlags &= ~PF_IsCrouched;
+
+	// An NPC crouched in hiding is grabbed from beside it as long as the heights fit.
+	ANpcZoneTestHidingPattern* Hiding = static_cast<ANpcZoneTestHidingPattern*>(Place(ANpcZoneTestHidingPattern::StaticClass(), Npc->Location));
+	In(Hiding, "Hide");
+	Mind->Pattern = Hiding;
+	P->Location = Beside;
+	Npc->PawnFlags |= PF_IsCrouched;
+	EXPECT_TRUE(Z->IsReachable()) << "crouched in hiding";
+	Npc->PawnFlags &= ~PF_IsCrouched;
+	EXPECT_FALSE(Z->IsReachable()) << "hiding, but standing";
+	Npc->PawnFlags |= PF_IsCrouched;
+	In(Hiding, "Patrol");
+	EXPECT_FALSE(Z->IsReachable()) << "crouched, but not hiding";
+	P->Location = Beside + FVector(0, 0, 61);
+	In(Hiding, "Hide");
+	EXPECT_FALSE(Z->IsReachable()) << "hiding, but too far below";
+	Npc->PawnFlags &= ~PF_IsCrouched;
+	Mind->Pattern = nullptr;
+}
+
+TEST_F(NpcZoneInteractionTest, ABodyOffTheCarriersFloorIsPulledOnceThenCarriedLimpInHisArms)
+{
+	ANpcZoneTestBody* Body = static_cast<ANpcZoneTestBody*>(Place(ANpcZoneTestBody::StaticClass(), FVector(40, 0, 0)));
+	Body->SetCollisionSize(20.f, 40.f, 1);
+	Body->Controller = NpcController;
+	NpcController->Pawn = Body;
+	Z->SetOwner(Body);
+	Z->PostBeginPlay();
+	ASSERT_EQ(Z->Npc, Body);
+	Z->SetZoneMode(NZM_Carry);
+	Z->Events.clear();
+	ANpcZoneTestCarrier* Carrier = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	Carrier->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-40, 0, 0)));
+	Carrier->Pawn->SetCollisionSize(20.f, 40.f, 1);
+	Carrier->Pawn->Controller = Carrier;
+
+	const struct
+	{
+		const char* What;
+		FLOAT CarrierFeetAbove;
+		std::vector<std::string> Goto;
+		UBOOL bCarried;
+	} Cases[] = {
+		{"the body lies 30.5 below him: pulled up first", 30.5f, {"s_PullNPC"}, 0},
+		{"still below him: pulled once only, then carried", 30.5f, {"s_Carry"}, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Z->Events.clear();
+		Body->Calls.clear();
+		Carrier->Pawn->Location.Z = Body->Location.Z + C.CarrierFeetAbove;
+		Z->InitInteract(Carrier, 0);
+		std::vector<std::string> Gotos;
+		for (const std::string& E : Z->Events)
+			if (E.rfind("s_", 0) == 0) Gotos.push_back(E);
+		EXPECT_EQ(Gotos, C.Goto);
+		EXPECT_EQ(Z->Grabber, Carrier);
+		EXPECT_EQ(!Body->Calls.empty(), C.bCarried != 0);
+	}
+	EXPECT_EQ(Z->PullCount, 1);
+	// Carried: his body goes limp at the carrier's height, facing along it.
+	EXPECT_EQ(Body->Calls, (std::vector<std::string>{"TermBody", "Ragdoll teleported", "PreCarrySetup down"}));
+	EXPECT_FLOAT_EQ(Body->RagdollAt.Z, Carrier->Pawn->Location.Z);
+	EXPECT_FLOAT_EQ(Body->RagdollAt.X, Body->Location.X);
+	EXPECT_EQ(Body->RagdollFacing, FRotator(0, Body->Rotation.Yaw, 0));
+
+	// A body on his own floor is carried at once.
+	ANpcZoneTestZone* Fresh = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), Body->Location));
+	Fresh->SetOwner(Body);
+	Fresh->PostBeginPlay();
+	Fresh->SetZoneMode(NZM_Carry);
+	Fresh->Events.clear();
+	Carrier->Pawn->Location.Z = Body->Location.Z + 29.f;
+	Fresh->InitInteract(Carrier, 0);
+	EXPECT_EQ(Fresh->PullCount, 0);
+	EXPECT_NE(std::find(Fresh->Events.begin(), Fresh->Events.end(), "s_Carry"), Fresh->Events.end());
 }

@@ -68,23 +68,6 @@ class AGameplayTestCharge : public AEChargeInteraction
 };
 IMPLEMENT_CLASS(AGameplayTestCharge)
 
-// A charge class whose blast carries the class's own values.
-class AGameplayTestExplosive : public AEPlaceableCharge
-{
-	DECLARE_CLASS(AGameplayTestExplosive, AEPlaceableCharge, 0, GameplayTest)
-	void PostBeginPlay() override
-	{
-		AEPlaceableCharge::PostBeginPlay();
-		Explosion = static_cast<UExplosionComponent*>(UObject::ConstructObject(UExplosionComponent::StaticClass(), this));
-		Explosion->Loudness = 7.f;
-		Explosion->InnerRadius = 100.f;
-		Explosion->OuterRadius = 300.f;
-		HitPoints = 5;
-		DamageFlags |= GDF_Destructible;
-	}
-};
-IMPLEMENT_CLASS(AGameplayTestExplosive)
-
 TEST(PickupAnimation, ChosenByTheThingsHeightAgainstThePawnsCentre)
 {
 	const FLOAT H = 84.f;

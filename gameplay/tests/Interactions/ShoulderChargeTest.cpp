@@ -1,6 +1,7 @@
 // The charge set from the partner's shoulders: placing only up there, setting
 // off only by its placer back on his feet, and a placing that ends up there
-// keeping the spot for the set-off.
+// keeping the spot for the set-off; a remote charge taking the spot's blast
+// radii and reach.
 #include "GameplayTestSupport.h"
 
 #include "core/Object/NativeMembers.h"
@@ -101,4 +102,40 @@ TEST_F(ShoulderChargeTest, PlacedFromTheShouldersSetOffOnlyByItsPlacerOnHisFeet)
 	U->InitInteract(Up, CHK_Detonate);
 	EXPECT_EQ(U->States.back(), "s_DetonateObject:None");
 	EXPECT_EQ(Up->CurrentInteraction, U);
+}
+
+TEST_F(ShoulderChargeTest, ARemoteChargeFromTheShouldersTakesTheSpotsBlastAndReach)
+{
+	struct FCase
+	{
+		const char* What;
+		DWORD Options;
+		FLOAT Inner, Outer;
+		FLOAT Loudness, InnerAfter, OuterAfter, Radius;
+	} const Cases[] = {
+		{"a remote charge takes both radii, no noise and the remote reach", CHO_Remote, 40.f, 450.f, 0.f, 40.f, 450.f, 900.f},
+		{"-1 keeps the class's own radius", CHO_Remote, -1.f, 450.f, 0.f, 100.f, 450.f, 900.f},
+		{"a charge set off by hand keeps its blast and the spot its reach", 0, 40.f, 450.f, 7.f, 100.f, 300.f, 30.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AShoulderTestUse* U = static_cast<AShoulderTestUse*>(Place(AShoulderTestUse::StaticClass(), FVector(0, 0, 50)));
+		U->LevelInfo = Patterns;
+		U->ChargeClass = AGameplayTestExplosive::StaticClass();
+		U->ChargeOptions = C.Options;
+		U->BlastInnerRadius = C.Inner;
+		U->BlastOuterRadius = C.Outer;
+		U->RemoteUseRadius = 900.f;
+		U->SetCollisionSize(30.f, 20.f);
+		AShoulderTestPlayer* Up = PlayerAt(FVector(-40, 0, 0), "s_CoopTeamShouldersSecondary");
+		U->InitInteract(Up, CHK_Place);
+		ASSERT_NE(U->Charge, nullptr);
+		ASSERT_NE(U->Charge->Explosion, nullptr);
+		EXPECT_FLOAT_EQ(U->Charge->Explosion->Loudness, C.Loudness);
+		EXPECT_FLOAT_EQ(U->Charge->Explosion->InnerRadius, C.InnerAfter);
+		EXPECT_FLOAT_EQ(U->Charge->Explosion->OuterRadius, C.OuterAfter);
+		EXPECT_FLOAT_EQ(U->CollisionRadius, C.Radius);
+		EXPECT_FLOAT_EQ(U->CollisionHeight, 20.f) << "its height stays";
+	}
 }

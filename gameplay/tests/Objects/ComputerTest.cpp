@@ -10,6 +10,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "gameplay/Interactions/ComputerInteractions.h"
 #include "gameplay/Objects/Computer.h"
 #include "gameplay/Objects/ComputerAccess.h"
 #include "gameplay/Objects/SecurityCamera.h"
@@ -220,6 +221,47 @@ TEST_F(ComputerTest, TheCameraViewStepsThroughTheCamerasAndGivesTheViewBack)
 	EXPECT_EQ(RequestOf(Second), nullptr);
 	EXPECT_TRUE(User->HasFlag3(AF3_Hidden));
 	EXPECT_EQ(User->CameraStates, (std::vector<std::string>{"s_Fixed", "s_Fixed", "s_Following"}));
+}
+
+TEST_F(ComputerTest, TheGamesOwnControllerKeepsWhatTheComputerLeavesOnIt)
+{
+	AEPlayerController* Player = Cast<AEPlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(60, 0, 0)));
+	ASSERT_NE(Player, nullptr);
+	APawn* Body = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 0, 0)));
+	Body->Health = 100;
+	Player->Pawn = Body;
+	Body->Controller = Player;
+
+	// Through a camera and back: his own view and zone come back.
+	UComputerObjectControl* View = Entry<UComputerObjectControl>();
+	View->Cameras.AddItem(Camera(3));
+	const FRotator Own(-300, 12000, 0);
+	Player->Rotation = Own;
+	Player->Region.ZoneNumber = 9;
+	ASSERT_TRUE(View->Open(Player));
+	EXPECT_EQ(appComputerSavedZoneOf(Player), 9);
+	Player->SetRotation(FRotator(0, 0, 0));
+	Player->Region.ZoneNumber = 3;
+	ASSERT_TRUE(View->Close(Player));
+	EXPECT_EQ(Player->Rotation, Own);
+	EXPECT_EQ(Player->Region.ZoneNumber, 9);
+	EXPECT_EQ(appComputerSavedZoneOf(Player), -1) << "nothing saved once he has his view back";
+
+	// The screen flag goes on and off by itself, leaving the others.
+	appSetPlayerInteractionFlag(Player, PIF_Interacting, 1);
+	appSetPlayerInteractionFlag(Player, PIF_ComputerScreen, 1);
+	EXPECT_EQ(appPlayerInteractionFlagsOf(Player), static_cast<DWORD>(PIF_Interacting | PIF_ComputerScreen));
+	appSetPlayerInteractionFlag(Player, PIF_ComputerScreen, 0);
+	EXPECT_EQ(appPlayerInteractionFlagsOf(Player), static_cast<DWORD>(PIF_Interacting));
+
+	// Booting the computer blends the keyboard animation in.
+	AEComputerInteraction* Use = static_cast<AEComputerInteraction*>(Place(AEComputerInteraction::StaticClass(), FVector(0, 0, 0)));
+	Use->SetOwner(Computer);
+	Use->PostBeginPlay();
+	Use->InitInteract(Player, CK_Boot);
+	UFloatProperty* Blend = Cast<UFloatProperty>(Player->GetClass()->FindProperty(TEXT("InteractionBlend")));
+	ASSERT_NE(Blend, nullptr);
+	EXPECT_FLOAT_EQ(*reinterpret_cast<FLOAT*>(reinterpret_cast<BYTE*>(Player) + Blend->Offset), 0.2f);
 }
 
 TEST_F(ComputerTest, AOneCameraViewOpensOnceAndAClosedViewOnlySendsItsPattern)

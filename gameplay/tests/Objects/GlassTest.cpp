@@ -7,6 +7,9 @@
 
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/GameEngine.h"
@@ -346,4 +349,58 @@ TEST_F(ChromaGlassTest, TheTriggerSwitchesOnlyPanesNotAlreadyThereAndIgnoresAGro
 		T->SwitchGroup(1);
 		EXPECT_EQ(Dark->Kinds.size(), 1u) << Group;
 	}
+}
+
+TEST_F(ChromaGlassTest, ThePanesMeshDrawsWithItsBlendAndTheRendererGetsItsOwnBack)
+{
+	AGlassTestChromaPane* Pane = ChromaPane(2.f, "s_Opaque");
+	Pane->LatentFloat = 0.5f;
+	// Without an engine's viewport there is nothing to tell.
+	Pane->PreRender();
+	Pane->PostRender();
+
+	ListenIn();
+	UClient* Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+	GTheEngine->Client = Client;
+	// The first viewport has no renderer yet: the second's is the one told.
+	UViewport* Closed = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+	UViewport* Open = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+	FRecordingRenderInterface RI;
+	Open->RenderInterface = &RI;
+	Client->Viewports.AddItem(Closed);
+	Client->Viewports.AddItem(Open);
+	FGlassBlendParams Own;
+	Own.Opaque = 7;
+	Own.Translucent = 8;
+	Own.Blend = 0.9f;
+	Own.Extra[0] = Own.Extra[1] = 3.f;
+
+	const struct
+	{
+		const char* What;
+		DWORD Flags;
+		INT Opaque, Translucent;
+	} Cases[] = {
+		{"turning translucent", CHF_EnteringTranslucent, 0, 1},
+		{"turning opaque", 0, 1, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Pane->ChromaFlags = C.Flags;
+		RI.GlassBlendParams = Own;
+		Pane->PreRender();
+		EXPECT_EQ(RI.GlassBlendParams.Opaque, C.Opaque);
+		EXPECT_EQ(RI.GlassBlendParams.Translucent, C.Translucent);
+		EXPECT_FLOAT_EQ(RI.GlassBlendParams.Blend, 0.25f) << "half a second left of two";
+		EXPECT_FLOAT_EQ(RI.GlassBlendParams.Extra[0], 0.f);
+		EXPECT_FLOAT_EQ(RI.GlassBlendParams.Extra[1], 0.f);
+		Pane->PostRender();
+		EXPECT_EQ(RI.GlassBlendParams.Opaque, Own.Opaque);
+		EXPECT_EQ(RI.GlassBlendParams.Translucent, Own.Translucent);
+		EXPECT_FLOAT_EQ(RI.GlassBlendParams.Blend, Own.Blend);
+		EXPECT_FLOAT_EQ(RI.GlassBlendParams.Extra[1], Own.Extra[1]);
+	}
+	Open->RenderInterface = nullptr;
+	GTheEngine->Client = nullptr;
 }

@@ -4,7 +4,9 @@
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Render/FrameVisibilityListener.h"
 #include "gameplay/Objects/Turret.h"
+#include "gameplay/Objects/TurretConsole.h"
 
 #include <cmath>
 #include <limits>
@@ -123,4 +125,34 @@ TEST_F(TurretTest, ADeadTargetIsDoneWithAndTheDesignatedOneIsForced)
 	T->SetSensorState(SENSOR_Sweeping);
 	T->Tick(0.1f, 2);
 	EXPECT_EQ(T->Target, Enemy);
+}
+
+// A screen picture that keeps the frames it was told it is seen in.
+class UTurretTestScreen : public UObject, public FFrameVisibilityListener
+{
+	DECLARE_CLASS(UTurretTestScreen, UObject, 0, GameplayTest)
+	std::vector<UObject*> Frames;
+	void NotifyVisibleIn(UObject* Frame) override { Frames.push_back(Frame); }
+};
+IMPLEMENT_CLASS(UTurretTestScreen)
+
+TEST_F(TurretTest, TheConsoleTellsItsScreensOfEachFrameItIsSeenIn)
+{
+	AETurretConsole* Console = static_cast<AETurretConsole*>(Place(AETurretConsole::StaticClass(), FVector(0, 0, 0)));
+	UTurretTestScreen* First = static_cast<UTurretTestScreen*>(UObject::ConstructObject(UTurretTestScreen::StaticClass(), GTransientPackage));
+	UTurretTestScreen* Last = static_cast<UTurretTestScreen*>(UObject::ConstructObject(UTurretTestScreen::StaticClass(), GTransientPackage));
+	// An empty slot and a plain object in another are passed over.
+	Console->Screens[0] = First;
+	Console->Screens[2] = UObject::ConstructObject(UObject::StaticClass(), GTransientPackage);
+	Console->Screens[3] = Last;
+	UObject* FrameA = UObject::ConstructObject(UObject::StaticClass(), GTransientPackage);
+	UObject* FrameB = UObject::ConstructObject(UObject::StaticClass(), GTransientPackage);
+
+	EXPECT_TRUE(Console->IsInVisibleZones(FrameA, nullptr));
+	// Unseen once: no screen hears of that frame.
+	Console->ActorFlags4 |= AF4_SkipNextVisibility;
+	EXPECT_FALSE(Console->IsInVisibleZones(FrameB, nullptr));
+	EXPECT_TRUE(Console->IsInVisibleZones(FrameB, nullptr));
+	EXPECT_EQ(First->Frames, (std::vector<UObject*>{FrameA, FrameB}));
+	EXPECT_EQ(Last->Frames, (std::vector<UObject*>{FrameA, FrameB}));
 }
