@@ -5,6 +5,7 @@
 // system that groups actors.
 #pragma once
 
+#include "core/Base/Strings.h"
 #include "core/Math/Vector.h"
 #include "engine/Level/Actor.h"
 
@@ -192,6 +193,8 @@ class AEHkMotor : public AActor
 class AEHkSystem : public AActor
 {
 	DECLARE_CLASS(AEHkSystem, AActor, 0, Engine)
+	// The scene file its members were imported from, when they were.
+	FString SceneFile;
 	TArray<AActor*> Members;
 
 	// Its members go with it.

@@ -4,6 +4,8 @@
 // shape still share one.
 #pragma once
 
+#include "platform/physicskit/KitMath.h"
+
 #include <functional>
 #include <map>
 
@@ -23,6 +25,8 @@ public:
 	HkSceneMirror& operator=(const HkSceneMirror&) = delete;
 	~HkSceneMirror();
 
+	// A transform seen in the mirror.
+	static KitTransform MirrorTransform(const KitTransform& Transform);
 	// New objects with one reference for the caller, or null for a kind that has no mirror.
 	KitShape* MirrorShape(const KitShape* Shape);
 	KitRigidBody* MirrorBody(const KitRigidBody* Body);

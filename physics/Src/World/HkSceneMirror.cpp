@@ -35,6 +35,8 @@ KitConstraint* HkCopyConstraintChain(const KitConstraint* Source, const std::fun
 	return Wrapper;
 }
 
+KitTransform HkSceneMirror::MirrorTransform(const KitTransform& T) { return KitTransform(FlipY(T.Rotation), FlipY(T.Translation)); }
+
 HkSceneMirror::~HkSceneMirror()
 {
 	for (auto& Entry : Shapes)
@@ -87,7 +89,7 @@ KitShape* HkSceneMirror::MirrorShape(const KitShape* Shape)
 		if (KitShape* Child = MirrorShape(Shape->GetChildren()[0]))
 		{
 			const KitTransform& T = Shape->GetChildTransform();
-			Copy = KitShape::CreateTransform(Child, KitTransform(FlipY(T.Rotation), FlipY(T.Translation)));
+			Copy = KitShape::CreateTransform(Child, MirrorTransform(T));
 			Child->RemoveReference();
 		}
 		break;
