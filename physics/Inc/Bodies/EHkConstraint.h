@@ -75,6 +75,8 @@ class AEHkConstraint : public AActor
 	virtual KitRigidBody* GetKitBodyB();
 	KitConstraint* GetBaseConstraint() const;
 
+	// The joint goes by name; the world's block of a map or save carries it.
+	void Serialize(FArchive& Ar) override;
 	void OnPropertiesChanged() override;
 	void PostEditMove() override;
 	// The constraint ticks after its owner and both body actors.
