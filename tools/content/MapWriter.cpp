@@ -28,6 +28,7 @@
 #include "MapPaths.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
+#include "MapPhysicsScene.h"
 #include "MapHighlights.h"
 #include "MapProjector.h"
 #include "MapSecurity.h"
@@ -214,6 +215,7 @@ namespace
 			return false;
 		}
 		if (bCoop && !appMakeFirstMapCoop(Level, Error)) return false;
+		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;
 		return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);

@@ -89,6 +89,8 @@ enum EActorFlags4 : DWORD
 	AF4_HkFixedBody = 0x00000001,
 	// The actor gets a keyframed rigid body from its static mesh even without a physics object.
 	AF4_HkAutoBody = 0x00000002,
+	// Inverted on every constraint actor by the physics console command's "CONSTRAINT".
+	AF4_HkCommandToggle = 0x00000004,
 	AF4_SkipNextVisibility = 0x00000010,
 	// The same bit read by the zone gathers: the actor's resources go into the
 	// stream files of the zones that see it.

@@ -10,6 +10,7 @@
 
 class ULevel;
 class AActor;
+class FOutputDevice;
 
 class FLevelPhysics
 {
@@ -49,6 +50,12 @@ public:
 	virtual UBOOL WriteWorldArchive(ULevel* Level, TArray<BYTE>& Out) = 0;
 	// Before a saved game replaces the level: every actor's body goes, and the world with them.
 	virtual void ReleaseLevelWorld(ULevel* Level) = 0;
+	// A console command the level's physics takes; false when it is not one.
+	virtual UBOOL Exec(ULevel* Level, const TCHAR* Cmd, FOutputDevice& Ar)
+	{
+		(void)Level; (void)Cmd; (void)Ar;
+		return 0;
+	}
 };
 
 extern FLevelPhysics* GLevelPhysics;

@@ -2,6 +2,7 @@
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
@@ -149,9 +150,8 @@ void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
 
 UBOOL FLoadedLevel::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 {
-	// The level itself takes no commands.
-	(void)Cmd; (void)Ar;
-	return 0;
+	// The level's own commands are its physics world's.
+	return Level && GLevelPhysics && GLevelPhysics->Exec(Level, Cmd, Ar);
 }
 
 UObject* FLoadedLevel::GetGameRules()

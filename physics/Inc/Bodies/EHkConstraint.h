@@ -5,6 +5,7 @@
 // system that groups actors.
 #pragma once
 
+#include "core/Base/Strings.h"
 #include "core/Math/Vector.h"
 #include "engine/Level/Actor.h"
 
@@ -74,6 +75,8 @@ class AEHkConstraint : public AActor
 	virtual KitRigidBody* GetKitBodyB();
 	KitConstraint* GetBaseConstraint() const;
 
+	// The joint goes by name; the world's block of a map or save carries it.
+	void Serialize(FArchive& Ar) override;
 	void OnPropertiesChanged() override;
 	void PostEditMove() override;
 	// The constraint ticks after its owner and both body actors.
@@ -192,6 +195,8 @@ class AEHkMotor : public AActor
 class AEHkSystem : public AActor
 {
 	DECLARE_CLASS(AEHkSystem, AActor, 0, Engine)
+	// The scene file its members were imported from, when they were.
+	FString SceneFile;
 	TArray<AActor*> Members;
 
 	// Its members go with it.

@@ -74,6 +74,13 @@ class UHkLevelData : public UObject
 	// Engine units; an empty box outside 1..count.
 	FBox GetSceneBounds(INT SceneIndex);
 	void ClearScene(INT SceneIndex);
+	// A physics scene file's bodies and constraints as a new record in the level's world, under
+	// the name given, optionally mirrored across the XZ plane; a name already loaded is copied
+	// instead. The new record's index, the record count when the file held one body or none,
+	// or -1 when the file (also under "..\PhyskitData\") cannot be read or there is no world.
+	INT LoadSceneFile(const FString& FileName, UBOOL bConvert);
+	// A copy of a record's bodies and constraints, sharing its filter words; the new index.
+	INT CopyScene(INT SceneIndex);
 
 	// The base data, the next system group, the actor lists (the hand-placed one from
 	// version 70), the scene records, the simulated time and (from 70) the accumulator.

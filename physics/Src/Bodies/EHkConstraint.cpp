@@ -1,5 +1,7 @@
 #include "physics/Bodies/EHkConstraint.h"
 
+#include "physics/World/HkPhysicsFile.h"
+
 #include "physics/Bodies/EHkRigidBody.h"
 #include "physics/Bodies/HkActorBody.h"
 #include "physics/Ragdoll/EHkSkeletalSystem.h"
@@ -212,6 +214,20 @@ void AEHkConstraint::FillFrames(KitConstraintInfo& Info) const
 	Info.AxisB = ToKitAxis(AxisB);
 	Info.PerpAxisA = ToKitAxis(PerpAxisA);
 	Info.PerpAxisB = ToKitAxis(PerpAxisB);
+}
+
+void AEHkConstraint::Serialize(FArchive& Ar)
+{
+	Super::Serialize(Ar);
+	KitReferenced* Joint = KitJoint;
+	if (Ar.IsLoading()) KitJoint = nullptr; // the reference goes with the read below
+	appSerializeHkObjectRef(Ar, Joint);
+	if (Ar.IsLoading())
+	{
+		// Another kind of object under that name is no joint.
+		KitJoint = dynamic_cast<KitConstraint*>(Joint);
+		if (Joint && !KitJoint) Joint->RemoveReference();
+	}
 }
 
 void AEHkConstraint::HkTermBody()

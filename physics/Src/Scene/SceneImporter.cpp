@@ -1,5 +1,7 @@
 #include "physics/Scene/SceneImporter.h"
 
+#include "SceneReading.h"
+
 #include "physics/Scene/SceneImportReport.h"
 #include "physics/Scene/SceneTokenStream.h"
 #include "platform/physicskit/KitFilter.h"
@@ -12,7 +14,7 @@ namespace
 	// The group the kit reserves for bodies that collide with nothing.
 	constexpr int ReservedGroup = 32;
 
-	bool Is(const SceneToken& Token, const char* Keyword) { return Token == SceneToken::Keyword(Keyword); }
+	using namespace SceneReading;
 }
 
 SceneImporter::SceneImporter(KitWorld& InWorld) : World(InWorld), Name("World_0") {}
@@ -20,6 +22,7 @@ SceneImporter::SceneImporter(KitWorld& InWorld) : World(InWorld), Name("World_0"
 SceneImporter::~SceneImporter()
 {
 	if (GroupFilter) GroupFilter->RemoveReference();
+	if (PairwiseFilter) PairwiseFilter->RemoveReference();
 }
 
 KitGroupFilter* SceneImporter::NeedGroupFilter()
@@ -53,6 +56,8 @@ void SceneImporter::ImportWorld(SceneTokenStream& Stream, SceneImportReport& Rep
 {
 	Geometries.clear();
 	MarkerLists.clear();
+	Actions.clear();
+	Collections.clear();
 	bSubspaceRead = false;
 	Report.PushContext("WORLD", Name.c_str());
 
@@ -176,7 +181,7 @@ void SceneImporter::ReadSubspace(SceneTokenStream& Stream, SceneImportReport& Re
 		{
 			const SceneToken Type = Stream.ReadToken();
 			if (Is(Type, "RBCollection"))
-				SceneRecover(Stream, Report, "Rigid body collections are not imported by this build.", "END_COLLECTION", true);
+				ReadCollection(Stream, Report);
 			else
 				SceneRecover(Stream, Report, "Entity Collection type: " + Type.Text + ", unrecognised and ignored on import.", "END_COLLECTION", true);
 		}
@@ -196,7 +201,7 @@ void SceneImporter::ReadSubspace(SceneTokenStream& Stream, SceneImportReport& Re
 		}
 		else if (Is(Word, "BEGIN_ACTION"))
 		{
-			SceneRecover(Stream, Report, "Actions are not imported by this build.", "END_ACTION", true);
+			ReadAction(Stream, Report);
 		}
 		else if (Is(Word, "BEGIN_DEFLECTOR"))
 		{

@@ -5,6 +5,7 @@
 
 #include "physics/Bodies/HkActorBody.h"
 #include "physics/Ragdoll/EHkSkeletalSystem.h"
+#include "physics/Scene/HkSceneObjectImport.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkPhysicsFile.h"
 
@@ -57,6 +58,7 @@ namespace
 			Out.Empty();
 			return 0;
 		}
+		UBOOL Exec(ULevel* Level, const TCHAR* Cmd, FOutputDevice& Ar) override { return appExecPhyskit(Level, Cmd, Ar); }
 		void ReleaseLevelWorld(ULevel* Level) override
 		{
 			UHkLevelData* Data = LevelDataOf(Level);

@@ -1,4 +1,4 @@
-#include "SceneFileWriter.h"
+#include "SceneImportFixture.h"
 
 #include "physics/Scene/SceneImportReport.h"
 #include "physics/Scene/SceneImporter.h"
@@ -16,62 +16,6 @@
 
 namespace
 {
-	std::vector<std::string>& Errors()
-	{
-		static std::vector<std::string> Lines;
-		return Lines;
-	}
-
-	// One import of a file into a fresh world, with what the kit was told.
-	struct FImport
-	{
-		KitWorld* World = new KitWorld(KitWorldSettings());
-		SceneImporter Importer{*World};
-		SceneImportReport Report;
-
-		FImport()
-		{
-			Errors().clear();
-			KitSetMessageOutput([](const char* Text) { Errors().push_back(Text); });
-		}
-		~FImport()
-		{
-			KitSetMessageOutput(nullptr);
-			World->RemoveReference();
-		}
-		void Run(const SceneFileWriter& W)
-		{
-			SceneMemorySource Source(W.Get());
-			SceneTokenStream Stream(Source);
-			Importer.ImportWorld(Stream, Report);
-		}
-		bool Reported(const std::string& Line) const
-		{
-			for (const std::string& L : Report.GetLines())
-				if (L.find(Line) != std::string::npos) return true;
-			return false;
-		}
-	};
-
-	// The world header, a body of blocks, END_WORLD.
-	SceneFileWriter World(bool bBinary, int Version, const std::function<void(SceneFileWriter&)>& Body)
-	{
-		SceneFileWriter W(bBinary);
-		W.Key("BEGIN_WORLD").Str("test world").Key("VERSION").Int(Version).Key("WORLD_SCALE").Float(1.f);
-		Body(W);
-		W.Key("END_WORLD");
-		return W;
-	}
-
-	void Subspace(SceneFileWriter& W, float GravityZ, const std::function<void(SceneFileWriter&)>& Entries)
-	{
-		W.Key("BEGIN_SUBSPACE").Str("space").Key("GRAVITY").Vec(0.f, 0.f, GravityZ).Key("TOLERANCE").Float(0.1f);
-		W.Key("HAS_DEACTIVATOR").Bool(true).Key("DEACTIVATOR_SHORT_FREQUENCY").Float(5.f).Key("DEACTIVATOR_LONG_FREQUENCY").Float(1.f);
-		W.Key("RESOLVER").Key("SIMPLE");
-		Entries(W);
-		W.Key("END_SUBSPACE");
-	}
-
 	void Groups(SceneFileWriter& W, const std::vector<std::pair<int, int>>& Pairs)
 	{
 		W.Key("BEGIN_ENABLED_COLLISION_GROUPS").Str("groups");

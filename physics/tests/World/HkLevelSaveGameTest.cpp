@@ -5,7 +5,9 @@
 #include "PhysicsTestLevel.h"
 #include "../../../Engine/tests/Session/TestMapFixture.h"
 
+#include "physics/Bodies/EHkConstraint.h"
 #include "physics/World/HkPhysicsFile.h"
+#include "platform/physicskit/KitConstraint.h"
 #include "core/System/ConfigCache.h"
 #include "engine/Level/LevelPhysics.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -60,6 +62,37 @@ protected:
 		EXPECT_TRUE(appSavePackage(Map.Package, Map.Level, 0, maptest::Wide(File).c_str()));
 		EXPECT_TRUE(Data->SavePhysicsWorld(maptest::Wide(File).c_str()));
 		appResetPackageLoaders(Map.Package);
+		appHkTermBody(Crate);
+		Data->SetWorld(nullptr);
+		for (INT i = Map.Level->Actors.Num() - 1; i >= 0; --i) delete Map.Level->Actors(i);
+		Map.Level->Actors.Empty();
+		delete Map.Level;
+		return File;
+	}
+
+	// The crate hung from the world by a ball-and-socket constraint actor above it.
+	std::string WriteHangingMap(const TCHAR* Name)
+	{
+		const std::string File = Env.Dir / (maptest::Narrow(Name) + ".gh3");
+		maptest::FTestMap Map(Name);
+		UHkLevelData* Data = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), Map.Level);
+		Map.Level->PhysicsData = Data;
+		Data->BuildPhysicsWorld(Map.Level);
+		FPhysicsLevel::AddFloorTo(Data);
+		AActor* Crate = Map.Add<ATestEventActor>();
+		Crate->Location = FVector(0.f, 0.f, SaveTestDrop);
+		FPhysicsLevel::GiveCrateBody(Crate, Map.Package);
+		EXPECT_TRUE(appHkInitBody(Crate, 1));
+		AEHkBallAndSocketConstraint* Hook = Map.Add<AEHkBallAndSocketConstraint>();
+		Hook->BodyActorA = Crate;
+		Hook->PivotA = FVector(0.f, 0.f, 60.f);
+		Hook->PivotB = FVector(0.f, 0.f, SaveTestDrop + 60.f);
+		EXPECT_TRUE(Hook->InitConstraint(1));
+		EXPECT_NE(nullptr, Hook->KitJoint);
+		EXPECT_TRUE(appSavePackage(Map.Package, Map.Level, 0, maptest::Wide(File).c_str()));
+		EXPECT_TRUE(Data->SavePhysicsWorld(maptest::Wide(File).c_str()));
+		appResetPackageLoaders(Map.Package);
+		Hook->HkTermBody();
 		appHkTermBody(Crate);
 		Data->SetWorld(nullptr);
 		for (INT i = Map.Level->Actors.Num() - 1; i >= 0; --i) delete Map.Level->Actors(i);
@@ -177,4 +210,23 @@ TEST_F(HkLevelSaveGame, AGameSavedWhileTheCrateFallsGoesOnAsTheUninterruptedRun)
 	EXPECT_EQ(Body->KitBody->GetCollisionListeners().size(), 1u) << "its events reach the actor again";
 	EXPECT_EQ(Body->KitBody->GetShape()->GetUserData(), Crate);
 	ExpectSamePath(Uninterrupted, Tick(Level, 400), "the loaded game");
+}
+
+// The joint comes back from the map's block under its stored name: the actor holds
+// it again and makes no second one, and the crate stays hanging.
+TEST_F(HkLevelSaveGame, AConstraintOfTheLoadedMapHoldsItsCrate)
+{
+	ULevel* Level = LoadCrateMap(maptest::Wide(WriteHangingMap(TEXT("HangingMap"))));
+	ASSERT_NE(nullptr, Level);
+	UHkLevelData* Data = Cast<UHkLevelData>(Level->PhysicsData);
+	ASSERT_TRUE(Data && Data->World);
+	AEHkBallAndSocketConstraint* Hook = nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (auto* H = Cast<AEHkBallAndSocketConstraint>(Level->Actors(i))) Hook = H;
+	ASSERT_NE(nullptr, Hook);
+	ASSERT_NE(nullptr, Hook->KitJoint) << "the joint was found by its stored name";
+	Tick(Level, 120);
+	EXPECT_EQ(Data->World, Hook->KitJoint->GetWorld());
+	EXPECT_EQ(1u, Data->World->GetConstraints().size());
+	EXPECT_GT(CrateOf(Level)->Location.Z, SaveTestDrop - 20.f) << "it hangs where it was";
 }

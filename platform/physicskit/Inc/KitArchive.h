@@ -1,9 +1,10 @@
 // The kit's world archive: its own little-endian, versioned format holding the
 // settings, the shape trees (each shared shape once), the bodies with their
-// records, states and names, and the collision filter through its registered
-// class. It holds no addresses and is written in the world's order, so the
-// same world gives the same bytes. The reader checks every count, index and
-// value before use and refuses bad data with a message.
+// records, states and names, the collision filter through its registered
+// class, and the constraints with their wrappers and motors. It holds no
+// addresses and is written in the world's order, so the same world gives the
+// same bytes. The reader checks every count, index and value before use and
+// refuses bad data with a message.
 #pragma once
 
 #include "platform/physicskit/KitReferenced.h"
@@ -70,7 +71,8 @@ private:
 };
 
 constexpr uint32_t KitArchiveMagic = 0x444C574Bu; // "KWLD"
-constexpr uint32_t KitArchiveVersion = 1;
+// Version 2 adds the world's constraints after the filter.
+constexpr uint32_t KitArchiveVersion = 2;
 
 class KitArchiveWriter
 {

@@ -1,4 +1,5 @@
 #include "platform/physicskit/KitArchive.h"
+#include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitFilter.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
@@ -50,6 +51,145 @@ namespace
 		V.Y = GetFloat(In);
 		V.Z = GetFloat(In);
 		return V;
+	}
+
+	// A constraint's wrappers (outermost first), its joint's record with the bodies as archive
+	// indices (-1 for the world's fixed body) and the joint's motor, copied.
+	constexpr uint32_t MaxWrapperDepth = 4;
+	constexpr size_t MinConstraintBytes = 4 + 1 + 1 + 4 + 4 + 6 * 12 + 10 * 4 + 1 + 1 + 1 + 16;
+
+	void WriteConstraint(KitByteWriter& Out, const KitConstraint& Constraint, const KitArchiveContext& Context, const KitRigidBody* Fixed)
+	{
+		Out.String(Constraint.GetName());
+		std::vector<const KitConstraint*> Wrappers;
+		for (const KitConstraint* C = &Constraint; C->IsWrapper(); C = C->GetInner()) Wrappers.push_back(C);
+		Out.U8(uint8_t(Wrappers.size()));
+		for (const KitConstraint* W : Wrappers)
+		{
+			Out.U8(uint8_t(W->GetKind()));
+			Out.F32(W->GetThreshold());
+			Out.F32(W->GetTau());
+			Out.F32(W->GetDamping());
+		}
+		const KitConstraintInfo& I = Constraint.GetInfo();
+		Out.U8(uint8_t(I.Kind));
+		for (const KitRigidBody* Body : {I.BodyA, I.BodyB}) Out.U32(uint32_t(Body == Fixed ? -1 : Context.IndexOf(Body)));
+		for (const KitVector* V : {&I.PivotA, &I.PivotB, &I.AxisA, &I.AxisB, &I.PerpAxisA, &I.PerpAxisB}) PutVector(Out, *V);
+		for (float V : {I.MinAngle, I.MaxAngle, I.LimitFriction, I.ConeAngle, I.TwistMin, I.TwistMax, I.PlaneMin, I.PlaneMax, I.SpringLength, 0.f})
+			Out.F32(V);
+		Out.U8(I.bLimitsFree ? 1 : 0);
+		Out.U8(I.bMotorEnabled ? 1 : 0);
+		Out.U8(I.Motor ? 1 : 0);
+		if (I.Motor)
+		{
+			Out.U8(uint8_t(I.Motor->Kind));
+			for (float V : {I.Motor->Target, I.Motor->MaxForce, I.Motor->Strength, I.Motor->Damping, I.Motor->Tolerance, I.Motor->Period}) Out.F32(V);
+		}
+		for (float V : {I.TargetFrame.X, I.TargetFrame.Y, I.TargetFrame.Z, I.TargetFrame.W}) Out.F32(V);
+	}
+
+	uint8_t GetFlag(KitByteReader& In)
+	{
+		const uint8_t V = In.U8();
+		if (V > 1) In.Fail("a flag is not 0 or 1");
+		return V;
+	}
+
+	// A constraint as read, its bodies still archive indices (-1 the world's fixed body).
+	struct FStoredConstraint
+	{
+		struct FWrapper { uint8_t Kind; float Threshold, Tau, Damping; };
+		std::string Name;
+		std::vector<FWrapper> Wrappers; // outermost first
+		KitConstraintInfo Info;         // bodies unset
+		int64_t BodyA = -1, BodyB = -1;
+		bool bMotor = false;
+		struct
+		{
+			EKitMotorKind Kind = EKitMotorKind::Position;
+			float Target = 0.f, MaxForce = 0.f, Strength = 0.f, Damping = 0.f, Tolerance = 0.f, Period = 0.f;
+		} Motor;
+	};
+
+	// False, with the reason on the reader, when the record is not one.
+	bool ReadConstraint(KitByteReader& In, size_t BodyCount, FStoredConstraint& Out)
+	{
+		Out.Name = In.String(MaxNameLength);
+		const uint32_t Depth = In.U8();
+		if (!In.Failed() && Depth > MaxWrapperDepth) In.Fail("a constraint has too many wrappers");
+		for (uint32_t i = 0; i < Depth && !In.Failed(); ++i)
+		{
+			FStoredConstraint::FWrapper W;
+			W.Kind = In.U8();
+			W.Threshold = GetNonNegative(In);
+			W.Tau = GetFloat(In);
+			W.Damping = GetFloat(In);
+			if (W.Kind != uint8_t(EKitConstraintKind::Breakable) && W.Kind != uint8_t(EKitConstraintKind::Malleable))
+				In.Fail("a constraint wrapper has an unknown kind");
+			Out.Wrappers.push_back(W);
+		}
+		KitConstraintInfo& I = Out.Info;
+		const uint8_t Kind = In.U8();
+		if (!In.Failed() && Kind > uint8_t(EKitConstraintKind::PoweredRagdoll)) In.Fail("a constraint has an unknown kind");
+		I.Kind = EKitConstraintKind(Kind);
+		for (int64_t* End : {&Out.BodyA, &Out.BodyB})
+		{
+			const uint32_t Index = In.U32();
+			if (Index == 0xFFFFFFFFu) *End = -1;
+			else if (Index < BodyCount) *End = Index;
+			else In.Fail("a constraint names a body that is not there");
+		}
+		if (!In.Failed() && Out.BodyA == Out.BodyB) In.Fail("a constraint joins a body to itself");
+		for (KitVector* V : {&I.PivotA, &I.PivotB, &I.AxisA, &I.AxisB, &I.PerpAxisA, &I.PerpAxisB}) *V = GetVector(In);
+		for (float* V : {&I.MinAngle, &I.MaxAngle, &I.LimitFriction, &I.ConeAngle, &I.TwistMin, &I.TwistMax, &I.PlaneMin, &I.PlaneMax, &I.SpringLength})
+			*V = GetFloat(In);
+		GetFloat(In);
+		I.bLimitsFree = GetFlag(In) != 0;
+		I.bMotorEnabled = GetFlag(In) != 0;
+		Out.bMotor = GetFlag(In) != 0;
+		if (Out.bMotor)
+		{
+			const uint8_t MotorKind = In.U8();
+			if (!In.Failed() && MotorKind > uint8_t(EKitMotorKind::SimplePosition)) In.Fail("a motor has an unknown kind");
+			Out.Motor.Kind = EKitMotorKind(MotorKind);
+			for (float* V : {&Out.Motor.Target, &Out.Motor.MaxForce, &Out.Motor.Strength, &Out.Motor.Damping, &Out.Motor.Tolerance, &Out.Motor.Period})
+				*V = GetFloat(In);
+		}
+		for (float* V : {&I.TargetFrame.X, &I.TargetFrame.Y, &I.TargetFrame.Z, &I.TargetFrame.W}) *V = GetFloat(In);
+		return !In.Failed();
+	}
+
+	// The joint and its wrappers between the world's bodies; null when the kit refuses them.
+	KitConstraint* BuildConstraint(const FStoredConstraint& Stored, const std::vector<KitRigidBody*>& Bodies, KitRigidBody* Fixed)
+	{
+		KitConstraintInfo Info = Stored.Info;
+		Info.BodyA = Stored.BodyA < 0 ? Fixed : Bodies[size_t(Stored.BodyA)];
+		Info.BodyB = Stored.BodyB < 0 ? Fixed : Bodies[size_t(Stored.BodyB)];
+		KitMotor* Motor = nullptr;
+		if (Stored.bMotor)
+		{
+			Motor = new KitMotor();
+			Motor->Kind = Stored.Motor.Kind;
+			Motor->Target = Stored.Motor.Target;
+			Motor->MaxForce = Stored.Motor.MaxForce;
+			Motor->Strength = Stored.Motor.Strength;
+			Motor->Damping = Stored.Motor.Damping;
+			Motor->Tolerance = Stored.Motor.Tolerance;
+			Motor->Period = Stored.Motor.Period;
+		}
+		Info.Motor = Motor;
+		KitConstraint* Joint = KitConstraint::Create(Info);
+		if (Motor) Motor->RemoveReference();
+		for (size_t i = Stored.Wrappers.size(); Joint && i-- > 0;)
+		{
+			const FStoredConstraint::FWrapper& W = Stored.Wrappers[i];
+			KitConstraint* Wrapper = W.Kind == uint8_t(EKitConstraintKind::Breakable) ? KitConstraint::CreateBreakable(Joint, W.Threshold)
+																					   : KitConstraint::CreateMalleable(Joint, W.Tau, W.Damping);
+			Joint->RemoveReference();
+			Joint = Wrapper;
+		}
+		if (Joint) Joint->SetName(Stored.Name);
+		return Joint;
 	}
 
 	KitCollisionFilter* ReadGroupFilter(KitByteReader& In, const KitArchiveContext&)
@@ -412,6 +552,9 @@ bool KitArchiveWriter::WriteWorld(const KitWorld& World, KitStreamWriter& Stream
 	else
 		Out.U8(0);
 
+	Out.U32(uint32_t(World.GetConstraints().size()));
+	for (const KitConstraint* Constraint : World.GetConstraints()) WriteConstraint(Out, *Constraint, Context, World.GetFixedBody());
+
 	KitByteWriter Header;
 	Header.U32(KitArchiveMagic);
 	Header.U32(KitArchiveVersion);
@@ -462,7 +605,8 @@ KitWorld* KitArchiveReader::ReadWorld(const uint8_t* Data, size_t Size, std::str
 		Error = "not a physics archive";
 		return nullptr;
 	}
-	if (Version != KitArchiveVersion)
+	// The first version held no constraints.
+	if (Version != KitArchiveVersion && Version != 1)
 	{
 		Error = "the physics archive has version " + std::to_string(Version) + ", which this build does not read";
 		return nullptr;
@@ -556,6 +700,17 @@ KitWorld* KitArchiveReader::ReadWorld(const uint8_t* Data, size_t Size, std::str
 			Filter = KitReadFilter(In, Context);
 		}
 	}
+	// The joints name bodies by index; they are made once the world and its fixed body exist.
+	std::vector<FStoredConstraint> Joints;
+	if (!In.Failed() && Version >= 2)
+	{
+		const uint32_t Count = In.Count(MinConstraintBytes);
+		for (uint32_t i = 0; i < Count && !In.Failed(); ++i)
+		{
+			Joints.emplace_back();
+			ReadConstraint(In, Bodies.size(), Joints.back());
+		}
+	}
 	if (!In.Failed() && In.Remaining() != 0) In.Fail("the physics archive has bytes after its end");
 
 	if (!In.Failed())
@@ -568,6 +723,20 @@ KitWorld* KitArchiveReader::ReadWorld(const uint8_t* Data, size_t Size, std::str
 			World->AddBody(Body);
 			if (bAsleep) Body->Deactivate();
 			if (Names) Names->Register(Body->GetName(), Body);
+		}
+		for (const FStoredConstraint& Stored : Joints)
+		{
+			KitConstraint* Joint = BuildConstraint(Stored, Bodies, World->GetFixedBody());
+			if (!Joint || !World->AddConstraint(Joint))
+			{
+				if (Joint) Joint->RemoveReference();
+				World->RemoveReference();
+				World = nullptr;
+				Error = "the physics archive is refused: a constraint's record is not valid";
+				break;
+			}
+			if (Names) Names->Register(Joint->GetName(), Joint);
+			Joint->RemoveReference();
 		}
 	}
 	else

@@ -1,6 +1,7 @@
 #include "KitTestWorld.h"
 
 #include "platform/physicskit/KitArchive.h"
+#include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitFilter.h"
 #include "platform/physicskit/KitStream.h"
 
@@ -183,4 +184,142 @@ TEST(KitArchive, UnregisteredFilterClassesAreRefusedBothWays)
 	EXPECT_EQ(Reader.ReadWorld(In, Error), nullptr);
 	EXPECT_NE(Error.find("\"OwnFilter\" is not registered"), std::string::npos) << Error;
 	World->RemoveReference();
+}
+
+namespace
+{
+	// Two boxes joined by a breakable limited hinge with a motor, one hung from the world by a ball joint.
+	KitWorld* MakeJointedWorld()
+	{
+		KitWorld* World = new KitWorld(Settings());
+		KitRigidBody* A = MakeBox({0.f, 0.f, 2.f});
+		KitRigidBody* B = MakeBox({1.f, 0.f, 2.f});
+		A->SetName("100000000050");
+		B->SetName("100000000051");
+		World->AddBody(A);
+		World->AddBody(B);
+		KitConstraintInfo Hinge;
+		Hinge.Kind = EKitConstraintKind::LimitedHinge;
+		Hinge.BodyA = A;
+		Hinge.BodyB = B;
+		Hinge.PivotA = {0.5f, 0.f, 0.f};
+		Hinge.PivotB = {-0.5f, 0.f, 0.f};
+		Hinge.AxisA = Hinge.AxisB = {0.f, 0.f, 1.f};
+		Hinge.bLimitsFree = false;
+		Hinge.MinAngle = -0.5f;
+		Hinge.MaxAngle = 0.75f;
+		KitMotor* Motor = new KitMotor();
+		Motor->Kind = EKitMotorKind::Velocity;
+		Motor->Target = 2.f;
+		Motor->MaxForce = 30.f;
+		Hinge.Motor = Motor;
+		Hinge.bMotorEnabled = true;
+		KitConstraint* Joint = KitConstraint::Create(Hinge);
+		Motor->RemoveReference();
+		KitConstraint* Breakable = KitConstraint::CreateBreakable(Joint, 16.f);
+		Breakable->SetName("100000000052");
+		World->AddConstraint(Breakable);
+		KitConstraintInfo Ball;
+		Ball.BodyA = World->GetFixedBody();
+		Ball.BodyB = A;
+		Ball.PivotA = {0.f, 0.f, 3.f};
+		KitConstraint* Hang = KitConstraint::Create(Ball);
+		Hang->SetName("100000000053");
+		World->AddConstraint(Hang);
+		for (KitReferenced* R : std::initializer_list<KitReferenced*>{Joint, Breakable, Hang, A, B}) R->RemoveReference();
+		return World;
+	}
+
+	std::vector<uint8_t> Archive(const KitWorld& World)
+	{
+		KitArchiveWriter Writer;
+		BufferWriter Out;
+		std::string Error;
+		EXPECT_TRUE(Writer.WriteWorld(World, Out, Error)) << Error;
+		return Out.Bytes;
+	}
+}
+
+TEST(KitArchive, ConstraintsTravelWithTheirWrappersMotorsAndNames)
+{
+	KitWorld* World = MakeJointedWorld();
+	const std::vector<uint8_t> Bytes = Archive(*World);
+	World->RemoveReference();
+
+	KitNameRegistry* Names = new KitNameRegistry();
+	KitArchiveReader Reader(Names);
+	std::string Error;
+	KitWorld* Back = Reader.ReadWorld(Bytes.data(), Bytes.size(), Error);
+	ASSERT_NE(nullptr, Back) << Error;
+	ASSERT_EQ(2u, Back->GetConstraints().size());
+	const KitConstraint* Door = Back->GetConstraints()[0];
+	ASSERT_EQ(EKitConstraintKind::Breakable, Door->GetKind());
+	EXPECT_FLOAT_EQ(16.f, Door->GetThreshold());
+	EXPECT_EQ(Door, Names->Find("100000000052"));
+	const KitConstraintInfo& I = Door->GetInfo();
+	EXPECT_EQ(EKitConstraintKind::LimitedHinge, I.Kind);
+	EXPECT_EQ(Back->GetBodies()[0], I.BodyA);
+	EXPECT_EQ(Back->GetBodies()[1], I.BodyB);
+	EXPECT_FALSE(I.bLimitsFree);
+	EXPECT_FLOAT_EQ(0.75f, I.MaxAngle);
+	ASSERT_NE(nullptr, I.Motor);
+	EXPECT_EQ(EKitMotorKind::Velocity, I.Motor->Kind);
+	EXPECT_FLOAT_EQ(30.f, I.Motor->MaxForce);
+	EXPECT_TRUE(I.bMotorEnabled);
+	const KitConstraint* Hang = Back->GetConstraints()[1];
+	EXPECT_EQ(Back->GetFixedBody(), Hang->GetBodyA());
+	EXPECT_FLOAT_EQ(3.f, Hang->GetInfo().PivotA.Z);
+	// The same world archives to the same bytes.
+	EXPECT_EQ(Bytes, Archive(*Back));
+	Back->RemoveReference();
+	Names->RemoveReference();
+}
+
+TEST(KitArchive, ConstraintRecordsAreChecked)
+{
+	KitWorld* World = MakeJointedWorld();
+	const std::vector<uint8_t> Good = Archive(*World);
+	World->RemoveReference();
+	// The hinge's record follows its name (4 + 12 bytes), its wrapper count and wrapper, and its kind.
+	size_t Record = 0;
+	for (size_t i = 0; i + 12 <= Good.size(); ++i)
+		if (std::memcmp(Good.data() + i, "100000000052", 12) == 0 && i >= 4 && Good[i - 4] == 12) Record = i + 12;
+	ASSERT_NE(0u, Record);
+	struct FCase { const char* Name; size_t Offset; uint8_t Value; };
+	const FCase Cases[] = {
+		{"too many wrappers", Record, 9},
+		{"unknown wrapper kind", Record + 1, 0},
+		{"unknown joint kind", Record + 1 + 13, 40},
+		{"body out of range", Record + 1 + 13 + 1, 7},
+	};
+	for (const FCase& C : Cases)
+	{
+		std::vector<uint8_t> Bad = Good;
+		Bad[C.Offset] = C.Value;
+		KitArchiveReader Reader(nullptr);
+		std::string Error;
+		KitWorld* Back = Reader.ReadWorld(Bad.data(), Bad.size(), Error);
+		EXPECT_EQ(nullptr, Back) << C.Name;
+		EXPECT_NE(std::string::npos, Error.find("refused")) << C.Name << ": " << Error;
+		if (Back) Back->RemoveReference();
+	}
+}
+
+TEST(KitArchive, FirstVersionArchivesHoldNoConstraints)
+{
+	KitWorld* World = MakeWorld();
+	std::vector<uint8_t> Bytes = Archive(*World);
+	World->RemoveReference();
+	// Version 1: no constraint count at the end.
+	Bytes.resize(Bytes.size() - 4);
+	Bytes[4] = 1;
+	const uint32_t Payload = uint32_t(Bytes.size() - 12);
+	std::memcpy(Bytes.data() + 8, &Payload, 4);
+	KitArchiveReader Reader(nullptr);
+	std::string Error;
+	KitWorld* Back = Reader.ReadWorld(Bytes.data(), Bytes.size(), Error);
+	ASSERT_NE(nullptr, Back) << Error;
+	EXPECT_EQ(3u, Back->GetBodies().size());
+	EXPECT_TRUE(Back->GetConstraints().empty());
+	Back->RemoveReference();
 }
