@@ -78,6 +78,11 @@ void SND_fn_vBankAddRandom(SndWriterBank& Bank, uint32_t EditorId, SndReal Chanc
 	uint32_t Shuffle, const std::vector<SndWriterRandomChoice>& Choices, SndReal Volume = 0);
 void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std::vector<SndWriterLayer>& Layers, SndReal Volume = 0);
 
+// Gives a map the composite forms and extra data written into a bank by the
+// helpers above (its forms' element offsets count from that extra data); the
+// forms' editor ids must be the map's, following its samples'.
+void SND_fn_vMapTakeComposites(SndWriterMap& Map, const SndWriterBank& Composites);
+
 std::vector<uint8_t> SND_fn_aBuildBankFile(const SndWriterBank& Bank);
 // A project of the BANK load mode, otherwise as the MAP project of the data writer.
 std::vector<uint8_t> SND_fn_aBuildBankProjectFile(float SaturationDistance, const std::vector<std::string>& KnownFiles);

@@ -3,6 +3,8 @@
 #include "SoundWriter.h"
 #include "ContentTool.h"
 
+#include "sound/SndBankWriter.h"
+
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -33,17 +35,18 @@ struct FNoise
 
 int16_t Clip(double V) { return static_cast<int16_t>(std::lround(V < -32767 ? -32767 : (V > 32767 ? 32767 : V))); }
 
-// A soft scuff: low-passed noise under a fast attack and a 60 ms decay.
-SndWriterSample Footstep()
+// A soft scuff: low-passed noise under a fast attack and a short decay; the
+// seed, the filter and the decay make each of the steps the footstep picks from.
+SndWriterSample Footstep(uint32_t Seed, double Filter, double Decay)
 {
 	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 12 / 100)};
-	FNoise N{0x5EED};
+	FNoise N{Seed};
 	double Low = 0;
 	for (size_t i = 0; i < S.Frames.size(); ++i)
 	{
 		const double T = static_cast<double>(i) / Rate;
-		Low += (N.Next() - Low) * 0.18;
-		const double Envelope = (T < 0.004 ? T / 0.004 : 1.0) * std::exp(-T / 0.03);
+		Low += (N.Next() - Low) * Filter;
+		const double Envelope = (T < 0.004 ? T / 0.004 : 1.0) * std::exp(-T / Decay);
 		S.Frames[i] = Clip(26000.0 * Envelope * Low);
 	}
 	return S;
@@ -133,13 +136,18 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	Menu.PositionalPan = 0;
 	Menu.DopplerAllowed = 0;
 	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
-	return {
-		{"Fix", true, 1,
-			{Footstep(), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03), Blip(0.1, 900, 600, 0.035),
-				Blip(0.02, 2000, 2000, 0.006)},
-			{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}},
-		{FirstSounds::LevelMap, false, 2, {Ambience()}, {Centred}},
-	};
+	SndWriterMap Fix{"Fix", true, 1,
+		{Footstep(0x5EED, 0.18, 0.03), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03),
+			Blip(0.1, 900, 600, 0.035), Blip(0.02, 2000, 2000, 0.006), Footstep(0x57E9, 0.14, 0.034), Footstep(0xF007, 0.22, 0.026)},
+		{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}};
+	// The footstep event plays a shuffled pick of the three steps, so no two
+	// steps in a row are the same.
+	SndWriterBank Forms;
+	SND_fn_vBankAddRandom(Forms, FirstSounds::FootstepPick, 0, 0, 1,
+		{{SND_fn_ulWriterEditorId(true, 0), 1}, {SND_fn_ulWriterEditorId(true, 6), 1}, {SND_fn_ulWriterEditorId(true, 7), 1}});
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
+	return {Fix, {FirstSounds::LevelMap, false, 2, {Ambience()}, {Centred}}};
 }
 
 bool WriteFirstSounds(const FString& GameDir, FString& Error)

@@ -1,7 +1,7 @@
 // The built-in sound data: the project "Tessera" and the maps file under
 // Data/Sounds/, made from generated waveforms. The map fix holds what every
-// level plays (a footstep and an alert); the first map's sound map holds its
-// ambience loop.
+// level plays (a footstep picked from three and an alert); the first map's
+// sound map holds its ambience loop.
 #pragma once
 
 #include "sound/SndDataWriter.h"
@@ -23,6 +23,8 @@ namespace FirstSounds
 	inline const uint32_t MenuActivate = SND_fn_ulWriterEditorId(true, 3);
 	inline const uint32_t MenuBack = SND_fn_ulWriterEditorId(true, 4);
 	inline const uint32_t MenuScroll = SND_fn_ulWriterEditorId(true, 5);
+	// The random resource the footstep event plays, after the map fix's eight samples.
+	inline const uint32_t FootstepPick = SND_fn_ulWriterEditorId(true, 8);
 }
 
 // The maps of the built-in sound data, the same on every run.

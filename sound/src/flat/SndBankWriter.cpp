@@ -160,6 +160,12 @@ void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std
 	Bank.Resources.push_back(F);
 }
 
+void SND_fn_vMapTakeComposites(SndWriterMap& Map, const SndWriterBank& Composites)
+{
+	Map.Composites = Composites.Resources;
+	Map.Extra = Composites.Extra;
+}
+
 std::vector<uint8_t> SND_fn_aBuildBankFile(const SndWriterBank& Bank)
 {
 	std::vector<std::array<uint8_t, SND_C_EVENT_RECORD>> Events = Bank.Events;
