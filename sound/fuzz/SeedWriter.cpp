@@ -42,14 +42,19 @@ int main(int argc, char** argv)
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps").c_str(), SND_fn_aBuildMapsFile(Set));
 	const std::vector<SndWriterMap> Small = {{"Fix", true, 1, {Tone(16, 0)}, {{}}}};
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-small").c_str(), SND_fn_aBuildMapsFile(Small));
-	// A fix whose composites keep their elements in the map's extra data.
+	// A fix whose composites and theme keep their elements and parts in the map's extra data.
 	SndWriterMap Composites{"Fix", true, 1, {Tone(32, 0), Tone(24, 0)}, {}};
 	SndWriterBank Forms;
 	SND_fn_vBankAddSequence(Forms, 0x80000002, {{0x80000000, 0x80000001}});
 	SND_fn_vBankAddRandom(Forms, 0x80000003, 0, 0, 1, {{0x80000000, 1}, {0x80000001, 1}});
 	SND_fn_vBankAddMultilayer(Forms, 0x80000004, {{0x80000000, -1, 0, {{0, 0, {{0, -0x50000}, {10, 0}}}}}});
+	SndWriterTheme Theme;
+	Theme.Parts = {{0x80000000}, {0x80000001, 1, 1, 2}};
+	Theme.LoopStart = 1;
+	Theme.EndPart = 0x80000000;
+	SND_fn_vBankAddTheme(Forms, 0x80000005, Theme);
 	SND_fn_vMapTakeComposites(Composites, Forms);
-	for (int32_t i = 2; i < 5; ++i)
+	for (int32_t i = 2; i < 6; ++i)
 	{
 		SndWriterEvent Event;
 		Event.Resource = i;

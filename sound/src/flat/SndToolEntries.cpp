@@ -1,6 +1,7 @@
 #include "sound/SndToolEntries.h"
 
 #include "CSoundManager.h"
+#include "CThemeManager.h"
 #include "SndBytes.h"
 #include "SoundRenderer3D.h"
 #include "sound/SndCore.h"
@@ -100,7 +101,11 @@ bool SND_fn_bSetVoicePositionTool(SndVoiceHandle Voice, SndReal Position)
 	return true;
 }
 
-void SND_fn_vTickPlaybackTool() { ToolManager().Synchronise(); }
+void SND_fn_vTickPlaybackTool()
+{
+	ToolManager().Synchronise();
+	SND_fn_vStepThemes();
+}
 
 int32_t SND_fn_lGetVoiceCountTool()
 {

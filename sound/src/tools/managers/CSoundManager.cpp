@@ -2,6 +2,7 @@
 
 #include "CLoopingVoice.h"
 #include "CSourceTool.h"
+#include "CTransitionVoice.h"
 
 #include "sound/SndCore.h"
 #include "sound/SndFile.h"
@@ -256,8 +257,18 @@ void CSoundManager::AdjustFor3D(SndVoice* Record, SndParameters& Params)
 
 bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Params)
 {
+	if (Record->Kind == SND_VOICE_TRANSITION)
+	{
+		SndParameters VoiceParams = *Params;
+		AdjustFor3D(Record, VoiceParams);
+		CVoice* Voice = nullptr;
+		if (CreateTransitionVoice(&Voice, m_OutputFormat, Record->Resource, Record->NextPart, &VoiceParams) != 0 || !Voice)
+			return false;
+		Record->Voice = Voice;
+		return true;
+	}
 	if (Record->Kind != SND_VOICE_SOFTWARE && Record->Kind != SND_VOICE_LOOPING)
-		return false; // transition and synth voices are not made here yet
+		return false; // synth voices are not made here yet
 	if (!m_Factories.CreateSoftwareVoice)
 		return false;
 	SndFormat Format = m_OutputFormat;
@@ -323,7 +334,10 @@ void CSoundManager::DisconnectOutput(SndVoice* Record)
 void CSoundManager::ReleaseVoice(SndVoice* Record)
 {
 	DisconnectOutput(Record);
-	if (Record->Voice && m_Factories.ReleaseSoftwareVoice)
+	// Transition voices are made here whatever voices a test stands in for.
+	if (Record->Voice && Record->Kind == SND_VOICE_TRANSITION)
+		::ReleaseSoftwareVoice(&Record->Voice);
+	else if (Record->Voice && m_Factories.ReleaseSoftwareVoice)
 		m_Factories.ReleaseSoftwareVoice(&Record->Voice);
 	Record->Voice = nullptr;
 }
@@ -358,6 +372,36 @@ SndVoice* CSoundManager::PlayResource(SndResource* Resource, const SndParameters
 		return nullptr;
 	}
 	return Record;
+}
+
+SndVoice* CSoundManager::PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Current || !Params)
+		return nullptr;
+	SndVoice* Record = CreateRecord(Current, Params);
+	if (!Record)
+		return nullptr;
+	// Theme parts are mixed in software: a hardware stream cannot be handed its next part.
+	Record->ToolPlayed = 1;
+	Record->Kind = SND_VOICE_TRANSITION;
+	Record->Started = SND_VOICE_NOT_STARTED;
+	Record->SoftwareMixed = 1;
+	Record->NextPart = Next;
+	if (!CreateVoiceObject(Record, Params) || !ConnectOutput(Record))
+	{
+		DestroyRecord(Record);
+		return nullptr;
+	}
+	return Record;
+}
+
+bool CSoundManager::QueueThemePart(SndVoice* Voice, SndResource* Part)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Voice || Voice->Kind != SND_VOICE_TRANSITION || !Voice->Voice)
+		return false;
+	return static_cast<CTransitionVoice*>(Voice->Voice)->QueueResource(Part) != 0;
 }
 
 bool CSoundManager::ApplyParams(SndVoice* Record, const SndParameters* Params)

@@ -41,6 +41,7 @@ struct SndVoice
 	SndHWHandle Hardware; // SND_C_NO_HW_STREAM none
 	SndOcclusionCache Occlusion;
 	SndResource* Resource;
+	SndResource* NextPart; // a transition voice's first next part, or null
 	SndVoice* Next;
 	SndVoice* Previous;
 };
@@ -81,6 +82,11 @@ public:
 	void Synchronise();
 
 	SndVoice* PlayResource(SndResource* Resource, const SndParameters* Params, int32_t Priority, uint32_t Cut);
+	// A transition voice mixed in software over Current, then Next (may be
+	// null); parts are given to it one ahead with QueueThemePart. The theme
+	// channels play through it.
+	SndVoice* PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params);
+	bool QueueThemePart(SndVoice* Voice, SndResource* Part);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
