@@ -19,7 +19,7 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
 	ASSERT_TRUE(SND_fn_bLoadMap(FirstSounds::LevelMap));
 	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience, FirstSounds::MenuFocus, FirstSounds::MenuActivate,
-		     FirstSounds::MenuBack, FirstSounds::MenuScroll})
+		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music})
 	{
 		SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(Id);
 		ASSERT_NE(Event, nullptr) << Id;
@@ -28,7 +28,11 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 		EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Event), SND_C_NO_SOUND);
 	}
 	SND_fn_vSynchroSound();
-	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 7);
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 8);
+	// The music is an endless theme over the sound map's two chords.
+	SndResource* Theme = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Music)->Resource;
+	ASSERT_EQ(Theme->Type, static_cast<uint32_t>(TYPE_THEME));
+	EXPECT_EQ(SND_fn_lGetResLoopMode(Theme), SND_C_LOOP_ENDLESS);
 	// The footstep is a shuffled pick: three steps in a row are the three samples.
 	SndResource* Pick = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Footstep)->Resource;
 	ASSERT_EQ(Pick->Type, static_cast<uint32_t>(TYPE_RANDOM));
