@@ -88,7 +88,9 @@ bool CThemeChannel::Start(const SndParameters& Params)
 	else
 	{
 		m_pVoice->SetParams(P);
-		if (!static_cast<CTransitionVoice*>(m_pVoice)->QueueResource(Part))
+		const bool Queued = m_pRecord ? SND_fn_rGetSoundManager().QueueThemePart(m_pRecord, Part)
+									  : static_cast<CTransitionVoice*>(m_pVoice)->QueueResource(Part) != 0;
+		if (!Queued)
 		{
 			Retire(m_pCurrent);
 			m_lState = SND_THEME_ENDED;
@@ -176,7 +178,8 @@ void CThemeChannel::PartEnded()
 	m_pPreviousPart = m_pCurrentPart;
 	m_pCurrentPart = Part;
 	CTransitionVoice* V = static_cast<CTransitionVoice*>(m_pVoice);
-	if (V && V->QueueResource(Part))
+	const bool Queued = m_pRecord ? SND_fn_rGetSoundManager().QueueThemePart(m_pRecord, Part) : V && V->QueueResource(Part);
+	if (Queued)
 		m_Queued.push_back({Part, m_pCurrent, Code == SND_THEME_END_PART ? static_cast<uint32_t>(m_pCurrent->List.size()) : Index});
 	else
 	{

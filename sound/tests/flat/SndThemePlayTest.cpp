@@ -155,6 +155,22 @@ TEST_F(SndThemePlayTest, UnloadingAPartEndsTheChannelsThatPlayIt)
 	SND_fn_vStopVoice(Alert);
 }
 
+TEST_F(SndThemePlayTest, APartTheRendererWouldPlayItselfIsRefusedAtItsTurn)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SND_fn_pGetBinRes(Id(1))->Sample.ToolMixing = 0;
+	SndVoiceHandle Calm = Play(4, 1);
+	ASSERT_NE(Calm, SND_C_NO_VOICE);
+	Listen(60);
+	EXPECT_EQ(CountReports(SND_ERR_SOUND_CARD, "Theme only support resource part using tool software mixing, hardware resources "
+											   "are not supported. (resource 1 from the group 32768)"),
+		1);
+	// Only the first part was heard, once.
+	EXPECT_EQ(Heard, (std::vector<uint32_t>{1, 0}));
+	EXPECT_EQ(SND_fn_hUpdateVoice(Calm), nullptr);
+}
+
 TEST_F(SndThemePlayTest, AThemeWhosePartsAreNotLoadedDoesNotPlay)
 {
 	SndWriterMap Fix = ThemeFix();

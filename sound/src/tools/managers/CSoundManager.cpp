@@ -10,6 +10,7 @@
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -377,10 +378,27 @@ SndVoice* CSoundManager::PlayResource(SndResource* Resource, const SndParameters
 	return Record;
 }
 
+namespace
+{
+// Theme parts are handed to a software transition voice: a sample the renderer plays itself cannot be one.
+bool RefusedThemePart(const SndResource* Part, const char* Text)
+{
+	if (!Part || Part->Type != TYPE_SAMPLE || Part->Sample.ToolMixing)
+		return false;
+	char Detail[160];
+	std::snprintf(Detail, sizeof(Detail), Text, Part->EditorId & 0xFFFF, Part->EditorId >> 16);
+	SND_fn_vDisplayError(SND_ERR_SOUND_CARD, Detail);
+	return true;
+}
+} // namespace
+
 SndVoice* CSoundManager::PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params)
 {
 	SND_MANAGER_LOCK();
 	if (!m_bInitialised || !Current || !Params)
+		return nullptr;
+	if (RefusedThemePart(Next, "Theme only support resource part using tool software mixing, hardware resources are not "
+							   "supported.(resource %d from the group %d)"))
 		return nullptr;
 	SndVoice* Record = CreateRecord(Current, Params);
 	if (!Record)
@@ -402,7 +420,9 @@ SndVoice* CSoundManager::PlayTransition(SndResource* Current, SndResource* Next,
 bool CSoundManager::QueueThemePart(SndVoice* Voice, SndResource* Part)
 {
 	SND_MANAGER_LOCK();
-	if (!m_bInitialised || !Voice || Voice->Kind != SND_VOICE_TRANSITION || !Voice->Voice)
+	if (!m_bInitialised || !Voice || Voice->Kind != SND_VOICE_TRANSITION || !Voice->Voice ||
+		RefusedThemePart(Part, "Theme only support resource part using tool software mixing, hardware resources are not "
+							   "supported. (resource %d from the group %d)"))
 		return false;
 	return static_cast<CTransitionVoice*>(Voice->Voice)->QueueResource(Part) != 0;
 }
