@@ -42,7 +42,26 @@ int main(int argc, char** argv)
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps").c_str(), SND_fn_aBuildMapsFile(Set));
 	const std::vector<SndWriterMap> Small = {{"Fix", true, 1, {Tone(16, 0)}, {{}}}};
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-small").c_str(), SND_fn_aBuildMapsFile(Small));
-	// A bank with a play event over each kind of resource it can hold.
+	// A fix whose composites and theme keep their elements and parts in the map's extra data.
+	SndWriterMap Composites{"Fix", true, 1, {Tone(32, 0), Tone(24, 0)}, {}};
+	SndWriterBank Forms;
+	SND_fn_vBankAddSequence(Forms, 0x80000002, {{0x80000000, 0x80000001}});
+	SND_fn_vBankAddRandom(Forms, 0x80000003, 0, 0, 1, {{0x80000000, 1}, {0x80000001, 1}});
+	SND_fn_vBankAddMultilayer(Forms, 0x80000004, {{0x80000000, -1, 0, {{0, 0, {{0, -0x50000}, {10, 0}}}}}});
+	SndWriterTheme Theme;
+	Theme.Parts = {{0x80000000}, {0x80000001, 1, 1, 2}};
+	Theme.LoopStart = 1;
+	Theme.EndPart = 0x80000000;
+	SND_fn_vBankAddTheme(Forms, 0x80000005, Theme);
+	SND_fn_vMapTakeComposites(Composites, Forms);
+	for (int32_t i = 2; i < 6; ++i)
+	{
+		SndWriterEvent Event;
+		Event.Resource = i;
+		Composites.Events.push_back(Event);
+	}
+	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-composites").c_str(), SND_fn_aBuildMapsFile({Composites}));
+	// A bank with a play event over each kind of resource it can hold, a theme among them.
 	const std::string Banks = std::string(argv[3]) + "/";
 	SndWriterBank Bank;
 	SND_fn_vBankAddSample(Bank, 0x10000, Tone(32, 0));
@@ -53,7 +72,12 @@ int main(int argc, char** argv)
 	SND_fn_vBankAddRandom(Bank, 0x10005, 0x4000, 0, 0, {{0x10000, 0x6000, 1}, {0x10001, 0x6000, 0}});
 	SND_fn_vBankAddRandom(Bank, 0x10006, 0, 0, 1, {{0x10000, 1}, {0x10002, 1}});
 	SND_fn_vBankAddMultilayer(Bank, 0x10007, {{0x10000, -1, 0, {{0, 0, {{0, -0x50000}, {10, 0}}}, {2, 1, {{0, 0}, {5, 127}}}}}, {0x10001, 2, 1, {}}});
-	for (uint32_t i = 0; i < 8; ++i)
+	SndWriterTheme BankTheme;
+	BankTheme.Parts = {{0x10000}, {0x10001, 1, 1, 2}, {0x10002}};
+	BankTheme.LoopStart = 1;
+	BankTheme.EndPart = 0x10000;
+	SND_fn_vBankAddTheme(Bank, 0x10008, BankTheme);
+	for (uint32_t i = 0; i < 9; ++i)
 		SND_fn_vBankAddPlayEvent(Bank, 0x20000 + i, 0x10000 + i);
 	Ok = Ok && SND_fn_bWriteDataFile((Banks + "bank").c_str(), SND_fn_aBuildBankFile(Bank));
 	SndWriterBank SmallBank;

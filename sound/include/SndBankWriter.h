@@ -65,6 +65,22 @@ struct SndWriterLayer
 	std::vector<SndWriterCurve> Curves;
 };
 
+struct SndWriterThemePart
+{
+	uint32_t Resource; // editor id
+	uint32_t Repeat = 0, GroupEnd = 0, RepeatCount = 0;
+};
+
+struct SndWriterTheme
+{
+	std::vector<SndWriterThemePart> Parts;
+	uint32_t LoopStart = 0;
+	uint32_t PlayCount = 0; // 0: endless
+	uint32_t EndPart = 0;	// editor id, 0 for none
+	uint32_t TransitionMode = 0;
+	SndReal Volume = 0;
+};
+
 // A play event of the editor id over a resource.
 void SND_fn_vBankAddPlayEvent(SndWriterBank& Bank, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& Event = {});
 // A 16-bit PCM sample whose frames go to the block of the given id.
@@ -76,7 +92,14 @@ void SND_fn_vBankAddSwitch(SndWriterBank& Bank, uint32_t EditorId, uint32_t Para
 	const std::vector<SndWriterSwitchCase>& Cases, SndReal Volume = 0);
 void SND_fn_vBankAddRandom(SndWriterBank& Bank, uint32_t EditorId, SndReal ChanceOfSilence, uint32_t SilenceMayRepeat,
 	uint32_t Shuffle, const std::vector<SndWriterRandomChoice>& Choices, SndReal Volume = 0);
+// A theme whose fades are the project's defaults.
+void SND_fn_vBankAddTheme(SndWriterBank& Bank, uint32_t EditorId, const SndWriterTheme& Theme);
 void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std::vector<SndWriterLayer>& Layers, SndReal Volume = 0);
+
+// Gives a map the composite forms and extra data written into a bank by the
+// helpers above (its forms' element offsets count from that extra data); the
+// forms' editor ids must be the map's, following its samples'.
+void SND_fn_vMapTakeComposites(SndWriterMap& Map, const SndWriterBank& Composites);
 
 std::vector<uint8_t> SND_fn_aBuildBankFile(const SndWriterBank& Bank);
 // A project of the BANK load mode, otherwise as the MAP project of the data writer.

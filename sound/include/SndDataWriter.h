@@ -1,9 +1,13 @@
 // Writes the smallest sound data this engine reads: a binary project with its
 // SndToc, and a maps file whose maps hold play events over 16-bit PCM samples
-// kept in each map's sub-map fix. The content tool, the tests and the fuzz
-// seeds make their data with it.
+// kept in each map's sub-map fix, and over composite resources kept in the
+// map's extra data. The content tool, the tests and the fuzz seeds make their
+// data with it.
 #pragma once
 
+#include "sound/SndMaps.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +20,7 @@ struct SndWriterSample
 	std::vector<int16_t> Frames; // interleaved
 };
 
-// One play event of a map over the sample of the same index.
+// One play event of a map, over the resource of the same index unless it names another.
 struct SndWriterEvent
 {
 	uint32_t KeptUpdated = 1;
@@ -24,6 +28,7 @@ struct SndWriterEvent
 	uint32_t DopplerAllowed = 1;
 	uint32_t FadeOutAllowed = 1;
 	int32_t PitchVariation = 0; // 16.16
+	int32_t Resource = -1; // the index of the map's resource it plays; -1 for the event's own index
 };
 
 struct SndWriterMap
@@ -33,6 +38,10 @@ struct SndWriterMap
 	int32_t MapId = 0;
 	std::vector<SndWriterSample> Samples;
 	std::vector<SndWriterEvent> Events;
+	// Composite forms after the samples: their editor ids follow the samples'
+	// (see SND_fn_ulWriterEditorId), their element offsets count from Extra.
+	std::vector<std::array<uint8_t, SND_C_RESOURCE_RECORD>> Composites = {};
+	std::vector<uint8_t> Extra = {};
 };
 
 // The editor id of the map's record at an index (bit 31 for the map fix).

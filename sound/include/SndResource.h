@@ -98,6 +98,8 @@ struct SndCompositeArea
 	uint32_t Left;
 };
 
+struct SndTheme; // a theme's parts and settings, read from its form at load
+
 struct SndResource
 {
 	uint32_t EditorId;
@@ -110,6 +112,7 @@ struct SndResource
 		SndMultitrackArea Multitrack;
 		SndSilenceArea Silence;
 		SndCompositeArea Composite;
+		SndTheme* Theme;
 		uint32_t Words[32];
 	};
 	char* FileName; // kept copy for a host-made streamed sample

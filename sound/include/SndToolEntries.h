@@ -5,6 +5,7 @@
 
 #include "sound/SndPlay.h"
 #include "sound/SndTypes.h"
+#include "sound/SndUserStreams.h"
 
 #include <cstdint>
 
@@ -32,3 +33,17 @@ void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal Duration, int32_t Curve, u
 SndReal SND_fn_rGetMTTTrackVolumeTool(uint32_t Track, uint32_t Channel);
 // Forgets every channel's levels (the channel table was replaced).
 void SND_fn_vClearMTTTrackLevels();
+
+// User tracks of the sound manager, by the id the creation gives (-1 when it
+// fails). Pushes answer the buffer's or marker's id, or -1; the position is in
+// 16.16 seconds, -1.0 without such a track.
+int32_t SND_fn_lCreateTrackTool(const SndTrackDescription* Description, const SndUserStreamSettings* Settings,
+	const SndParameters* Params, uint32_t* SuggestedSize);
+void SND_fn_vDestroyTrackTool(int32_t Track);
+void SND_fn_vPauseTrackTool(int32_t Track);
+void SND_fn_vResumeTrackTool(int32_t Track);
+SndReal SND_fn_rGetTrackPositionTool(int32_t Track);
+int32_t SND_fn_lPushTrackTool(int32_t Track, const SndUserBuffer* Buffer, intptr_t Value, bool ResetAfter);
+int32_t SND_fn_lPushTrackResetTool(int32_t Track);
+void SND_fn_vFlushTrackTool(int32_t Track);
+void SND_fn_vSetTrackParametersTool(int32_t Track, const SndParameters* Params);

@@ -3,6 +3,8 @@
 #include "SoundWriter.h"
 #include "ContentTool.h"
 
+#include "sound/SndBankWriter.h"
+
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -33,17 +35,18 @@ struct FNoise
 
 int16_t Clip(double V) { return static_cast<int16_t>(std::lround(V < -32767 ? -32767 : (V > 32767 ? 32767 : V))); }
 
-// A soft scuff: low-passed noise under a fast attack and a 60 ms decay.
-SndWriterSample Footstep()
+// A soft scuff: low-passed noise under a fast attack and a short decay; the
+// seed, the filter and the decay make each of the steps the footstep picks from.
+SndWriterSample Footstep(uint32_t Seed, double Filter, double Decay)
 {
 	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 12 / 100)};
-	FNoise N{0x5EED};
+	FNoise N{Seed};
 	double Low = 0;
 	for (size_t i = 0; i < S.Frames.size(); ++i)
 	{
 		const double T = static_cast<double>(i) / Rate;
-		Low += (N.Next() - Low) * 0.18;
-		const double Envelope = (T < 0.004 ? T / 0.004 : 1.0) * std::exp(-T / 0.03);
+		Low += (N.Next() - Low) * Filter;
+		const double Envelope = (T < 0.004 ? T / 0.004 : 1.0) * std::exp(-T / Decay);
 		S.Frames[i] = Clip(26000.0 * Envelope * Low);
 	}
 	return S;
@@ -106,6 +109,25 @@ SndWriterSample Blip(double Seconds, double From, double To, double Decay)
 	return S;
 }
 
+// Four seconds of a soft chord over its root an octave down, swelling once,
+// its edges eased so that the parts of the theme follow without a click.
+SndWriterSample MusicPart(const std::vector<double>& Chord, double Root)
+{
+	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 4)};
+	const double Seconds = 4.0, Edge = 0.05;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		double V = 1800.0 * std::sin(2.0 * Pi * Root * T);
+		for (double F : Chord)
+			V += 1100.0 * std::sin(2.0 * Pi * F * T) * (0.8 + 0.2 * std::sin(2.0 * Pi * 0.5 * T + F));
+		const double Ease = std::fmin(1.0, std::fmin(T, Seconds - T) / Edge);
+		const double Swell = 0.75 + 0.25 * std::sin(Pi * T / Seconds);
+		S.Frames[i] = Clip(V * Swell * 0.5 * (1.0 - std::cos(Pi * Ease)));
+	}
+	return S;
+}
+
 bool WriteBytes(const FString& Path, const std::vector<uint8_t>& Bytes, FString& Error)
 {
 	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
@@ -133,13 +155,28 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	Menu.PositionalPan = 0;
 	Menu.DopplerAllowed = 0;
 	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
-	return {
-		{"Fix", true, 1,
-			{Footstep(), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03), Blip(0.1, 900, 600, 0.035),
-				Blip(0.02, 2000, 2000, 0.006)},
-			{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}},
-		{FirstSounds::LevelMap, false, 2, {Ambience()}, {Centred}},
-	};
+	SndWriterMap Fix{"Fix", true, 1,
+		{Footstep(0x5EED, 0.18, 0.03), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03),
+			Blip(0.1, 900, 600, 0.035), Blip(0.02, 2000, 2000, 0.006), Footstep(0x57E9, 0.14, 0.034), Footstep(0xF007, 0.22, 0.026)},
+		{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}};
+	// The footstep event plays a shuffled pick of the three steps, so no two
+	// steps in a row are the same.
+	SndWriterBank Forms;
+	SND_fn_vBankAddRandom(Forms, FirstSounds::FootstepPick, 0, 0, 1,
+		{{SND_fn_ulWriterEditorId(true, 0), 1}, {SND_fn_ulWriterEditorId(true, 6), 1}, {SND_fn_ulWriterEditorId(true, 7), 1}});
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
+	// The first map's music: an endless theme of two chords, A minor then F
+	// major, its event centred and without doppler as the menu sounds are.
+	SndWriterMap Level{FirstSounds::LevelMap, false, 2,
+		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31)}, {Centred, Menu}};
+	SndWriterBank Music;
+	SndWriterTheme Theme;
+	Theme.Parts = {{SND_fn_ulWriterEditorId(false, 1)}, {SND_fn_ulWriterEditorId(false, 2)}};
+	SND_fn_vBankAddTheme(Music, FirstSounds::MusicTheme, Theme);
+	SND_fn_vMapTakeComposites(Level, Music);
+	Level.Events[1].Resource = static_cast<int32_t>(FirstSounds::MusicTheme & 0xFFFF);
+	return {Fix, Level};
 }
 
 bool WriteFirstSounds(const FString& GameDir, FString& Error)
@@ -199,5 +236,22 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	Emitter->SoundThirdRadius = 4000.f;
 	// Heard along the path round the walls, so it is muffled from behind them.
 	Emitter->ActorFlags4 |= AF4_PropagatedSound;
+	// The music: started at once wherever the player is, as loud everywhere.
+	USound* Music = NewSound(Package, TEXT("Music"), FirstSounds::Music);
+	USound* MusicStop = NewSound(Package, TEXT("Stop_Music"), 0);
+	AActor* Player = Music && MusicStop ? Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
+		FVector(FirstSounds::AmbienceX, FirstSounds::AmbienceY, FirstSounds::AmbienceZ), FRotator(0, 0, 0)) : nullptr;
+	if (!Player)
+	{
+		Error = TEXT("the music's actor could not be made");
+		return false;
+	}
+	Player->StartSound = Music;
+	Player->StopSound = MusicStop;
+	Player->SoundActivationRadius = FirstSounds::MusicReach;
+	Player->SoundDeactivationRadius = FirstSounds::MusicReach * 1.5f;
+	Player->SoundInnerRadius = FirstSounds::MusicReach;
+	Player->SoundOuterRadius = FirstSounds::MusicReach * 1.5f;
+	Player->SoundThirdRadius = FirstSounds::MusicReach * 2.f;
 	return true;
 }

@@ -1,7 +1,7 @@
 // The built-in sound data: the project "Tessera" and the maps file under
 // Data/Sounds/, made from generated waveforms. The map fix holds what every
-// level plays (a footstep and an alert); the first map's sound map holds its
-// ambience loop.
+// level plays (a footstep picked from three and an alert); the first map's
+// sound map holds its ambience loop and its music.
 #pragma once
 
 #include "sound/SndDataWriter.h"
@@ -18,11 +18,16 @@ namespace FirstSounds
 	inline const uint32_t Footstep = SND_fn_ulWriterEditorId(true, 0);
 	inline const uint32_t Alert = SND_fn_ulWriterEditorId(true, 1);
 	inline const uint32_t Ambience = SND_fn_ulWriterEditorId(false, 0);
+	inline const uint32_t Music = SND_fn_ulWriterEditorId(false, 1);
+	// The theme the music event plays, after the sound map's three samples.
+	inline const uint32_t MusicTheme = SND_fn_ulWriterEditorId(false, 3);
 	// The menus' interface sounds, in the map fix so the front end has them too.
 	inline const uint32_t MenuFocus = SND_fn_ulWriterEditorId(true, 2);
 	inline const uint32_t MenuActivate = SND_fn_ulWriterEditorId(true, 3);
 	inline const uint32_t MenuBack = SND_fn_ulWriterEditorId(true, 4);
 	inline const uint32_t MenuScroll = SND_fn_ulWriterEditorId(true, 5);
+	// The random resource the footstep event plays, after the map fix's eight samples.
+	inline const uint32_t FootstepPick = SND_fn_ulWriterEditorId(true, 8);
 }
 
 // The maps of the built-in sound data, the same on every run.
@@ -36,8 +41,11 @@ namespace FirstSounds
 {
 	inline constexpr float AmbienceX = 1500.f, AmbienceY = 0.f, AmbienceZ = -40.f;
 	inline constexpr float AmbienceReach = 3000.f;
+	// Farther than any two places of the map are apart.
+	inline constexpr float MusicReach = 100000.f;
 }
 // The first map's sounds: the package's sound objects ("Footstep", the
 // ambience and its stop), the level's sound map, and the actor in room B whose
-// start sound is the looping ambience, switched on by the listener's distance.
+// start sound is the looping ambience, switched on by the listener's distance,
+// and the music's actor, heard all over the map.
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error);

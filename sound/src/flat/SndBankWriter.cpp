@@ -160,6 +160,37 @@ void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std
 	Bank.Resources.push_back(F);
 }
 
+void SND_fn_vBankAddTheme(SndWriterBank& Bank, uint32_t EditorId, const SndWriterTheme& T)
+{
+	auto AppendPart = [&Bank](const SndWriterThemePart& P) {
+		for (uint32_t V : {P.Resource, P.Repeat, P.GroupEnd, P.RepeatCount, 0u})
+			BankAppend(Bank.Extra, V);
+	};
+	uint32_t EndAt = 0xFFFFFFFFu;
+	if (T.EndPart)
+	{
+		EndAt = static_cast<uint32_t>(Bank.Extra.size());
+		AppendPart({T.EndPart});
+	}
+	SndForm F = CommonForm(EditorId, TYPE_THEME, static_cast<uint32_t>(Bank.Extra.size()), T.Volume);
+	for (const SndWriterThemePart& P : T.Parts)
+		AppendPart(P);
+	BankPut(&F[24], T.LoopStart);
+	BankPut(&F[28], T.PlayCount);
+	BankPut(&F[40], static_cast<uint32_t>(T.Parts.size()));
+	BankPut(&F[44], EndAt);
+	BankPut(&F[48], static_cast<uint32_t>(-SND_C_REAL_ONE));
+	BankPut(&F[56], static_cast<uint32_t>(-SND_C_REAL_ONE));
+	BankPut(&F[72], T.TransitionMode);
+	Bank.Resources.push_back(F);
+}
+
+void SND_fn_vMapTakeComposites(SndWriterMap& Map, const SndWriterBank& Composites)
+{
+	Map.Composites = Composites.Resources;
+	Map.Extra = Composites.Extra;
+}
+
 std::vector<uint8_t> SND_fn_aBuildBankFile(const SndWriterBank& Bank)
 {
 	std::vector<std::array<uint8_t, SND_C_EVENT_RECORD>> Events = Bank.Events;

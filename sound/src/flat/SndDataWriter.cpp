@@ -31,21 +31,23 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 {
 	std::vector<uint8_t> B(SND_C_MAP_BLOCK_HEADER, 0);
 	const uint32_t EventCount = static_cast<uint32_t>(M.Events.size());
-	const uint32_t ResourceCount = static_cast<uint32_t>(M.Samples.size());
+	const uint32_t SampleCount = static_cast<uint32_t>(M.Samples.size());
+	const uint32_t ResourceCount = SampleCount + static_cast<uint32_t>(M.Composites.size());
 	// Events.
 	Put(B, 4, static_cast<uint32_t>(B.size()));
 	Put(B, 8, EventCount);
 	for (uint32_t i = 0; i < EventCount; ++i)
 	{
 		uint8_t R[SND_C_EVENT_RECORD];
-		SND_fn_vWriterPlayEvent(R, SND_fn_ulWriterEditorId(M.Fix, i), SND_fn_ulWriterEditorId(M.Fix, i < ResourceCount ? i : 0), M.Events[i]);
+		const uint32_t Target = M.Events[i].Resource >= 0 ? static_cast<uint32_t>(M.Events[i].Resource) : (i < ResourceCount ? i : 0);
+		SND_fn_vWriterPlayEvent(R, SND_fn_ulWriterEditorId(M.Fix, i), SND_fn_ulWriterEditorId(M.Fix, Target), M.Events[i]);
 		B.insert(B.end(), R, R + sizeof R);
 	}
 	// Resources, with their data one after another in the sub-block.
 	Put(B, 12, static_cast<uint32_t>(B.size()));
 	Put(B, 16, ResourceCount);
 	std::vector<uint32_t> DataOffsets;
-	for (uint32_t i = 0; i < ResourceCount; ++i)
+	for (uint32_t i = 0; i < SampleCount; ++i)
 	{
 		const SndWriterSample& S = M.Samples[i];
 		DataOffsets.push_back(static_cast<uint32_t>(SubBlock.size()));
@@ -61,18 +63,20 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 		std::memcpy(Raw, &R, sizeof Raw);
 		B.insert(B.end(), Raw, Raw + sizeof Raw);
 	}
+	for (const std::array<uint8_t, SND_C_RESOURCE_RECORD>& Form : M.Composites)
+		B.insert(B.end(), Form.begin(), Form.end());
 	// The sub-map fix: one reference per resource, one kind-0 sub-block.
 	const uint32_t SubMaps = static_cast<uint32_t>(B.size());
 	Put(B, 20, SubMaps);
 	Put(B, 24, 1);
-	const uint32_t References = SND_C_SUBMAP_RECORD, Blocks = References + ResourceCount * SND_C_RESOURCE_REFERENCE;
+	const uint32_t References = SND_C_SUBMAP_RECORD, Blocks = References + SampleCount * SND_C_RESOURCE_REFERENCE;
 	std::vector<uint8_t> S(Blocks + SND_C_SUBBLOCK_DESCRIPTOR, 0);
 	Put(S, 0, static_cast<uint32_t>(SND_C_SUBMAP_FIX));
 	Put(S, 4, References);
-	Put(S, 8, ResourceCount);
+	Put(S, 8, SampleCount);
 	Put(S, 12, Blocks);
 	Put(S, 16, 1);
-	for (uint32_t i = 0; i < ResourceCount; ++i)
+	for (uint32_t i = 0; i < SampleCount; ++i)
 	{
 		Put(S, References + i * 8, SND_fn_ulWriterEditorId(M.Fix, i));
 		Put(S, References + i * 8 + 4, DataOffsets[i]);
@@ -82,6 +86,13 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 	Put(S, Blocks + 8, static_cast<uint32_t>(SubBlock.size()));
 	Put(S, Blocks + 12, SubBlockFileOffset);
 	B.insert(B.end(), S.begin(), S.end());
+	if (!M.Extra.empty())
+	{
+		Put(B, 28, static_cast<uint32_t>(B.size()));
+		Put(B, 32, static_cast<uint32_t>(M.Extra.size()));
+		B.insert(B.end(), M.Extra.begin(), M.Extra.end());
+		Align(B);
+	}
 	return B;
 }
 } // namespace

@@ -438,12 +438,14 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 		Part.EventCount = EventCount;
 		for (uint32_t i = 0; i < EventCount; ++i)
 			SND_fn_bPrepareEvent(&Part.Events[i], Part.Extra, Part.ExtraSize);
+		// Composites find their elements in the map's extra data.
+		SndExtraData Extra{Part.Extra, Part.ExtraSize};
 		for (uint32_t i = 0; Ok && i < Part.ResourceCount; ++i)
 		{
 			const SndBankSample& R = Part.Resources[i];
 			if (ComesWithSubMaps(R) && !IsResident(R))
 				continue;
-			if (!SND_fn_bLoadResSync(&R, &Part.Loaded[i], Part.Extra, nullptr))
+			if (!SND_fn_bLoadResSync(&R, &Part.Loaded[i], Part.Extra, &Extra))
 			{
 				ResourceFailure(R.EditorId, "ERROR: Resource %d from the group %d cannot be loaded.");
 				Ok = false;

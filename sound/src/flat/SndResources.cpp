@@ -1,6 +1,8 @@
 // Loading, unloading and the per-type questions of sound resources.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
+#include "CThemeManager.h"
+#include "CThemes.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
 #include "sound/SndOptions.h"
@@ -34,8 +36,14 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 		Loaded = Extra ? SND_fn_bLoadComposite(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
 		break;
 	}
+	case TYPE_THEME:
+	{
+		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
+		Loaded = Extra ? SND_fn_bLoadThemeResource(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
+		break;
+	}
 	default:
-		// Multitrack, theme and synth loaders are not part of this engine yet.
+		// Multitrack and synth loaders are not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "");
 		break;
 	}
@@ -112,6 +120,7 @@ void SND_fn_vUnLoadResBinarySnd(SndResource* Resource)
 	if (Resource->Type == TYPE_SAMPLE)
 		SND_fn_rGetSoundManager().FreeSampleData(Resource, 1);
 	SND_fn_vUnloadComposite(Resource);
+	SND_fn_vUnloadThemeResource(Resource);
 	Resource->Loaded = 0;
 	Resource->Type = TYPE_NONE;
 }
@@ -125,6 +134,7 @@ int32_t SND_fn_lGetResLoopMode(const SndResource* Resource)
 	case TYPE_SAMPLE:
 	case TYPE_MULTITRACK:
 	case TYPE_SILENCE:
+	case TYPE_THEME:
 		return SND_fn_bIsLooping(Resource) ? SND_C_LOOP_ENDLESS : SND_C_LOOP_ENDS;
 	case TYPE_SEQUENCE:
 	case TYPE_SWITCH:
@@ -371,11 +381,13 @@ bool SND_fn_bInitPlayback(const SndInitRecord* Host)
 	SndRollOff RollOff;
 	SND_fn_vGetDefaultRollOff(&RollOff);
 	Manager.SetDefaultRollOff(RollOff);
+	SND_fn_vInitThemes(Manager.GetOutputFormat());
 	return GPlaybackStarted;
 }
 
 void SND_fn_vDesInitPlayback()
 {
+	SND_fn_vDesInitThemes();
 	if (GPlaybackStarted)
 		SND_fn_rGetSoundManager().DesInit();
 	GPlaybackStarted = false;

@@ -1,6 +1,7 @@
 #include "sound/SndToolEntries.h"
 
 #include "CSoundManager.h"
+#include "CThemeManager.h"
 #include "SndBytes.h"
 #include "SoundRenderer3D.h"
 #include "sound/SndCore.h"
@@ -100,7 +101,11 @@ bool SND_fn_bSetVoicePositionTool(SndVoiceHandle Voice, SndReal Position)
 	return true;
 }
 
-void SND_fn_vTickPlaybackTool() { ToolManager().Synchronise(); }
+void SND_fn_vTickPlaybackTool()
+{
+	ToolManager().Synchronise();
+	SND_fn_vStepThemes();
+}
 
 int32_t SND_fn_lGetVoiceCountTool()
 {
@@ -197,3 +202,29 @@ void SND_fn_vClearMTTTrackLevels()
 	GLevels = nullptr;
 	GLevelCount = 0;
 }
+
+int32_t SND_fn_lCreateTrackTool(const SndTrackDescription* Description, const SndUserStreamSettings* Settings,
+	const SndParameters* Params, uint32_t* SuggestedSize)
+{
+	if (!Description || !Settings)
+	{
+		if (SuggestedSize)
+			*SuggestedSize = 0;
+		return -1;
+	}
+	return ToolManager().CreateTrack(*Description, *Settings, Params, SuggestedSize);
+}
+
+void SND_fn_vDestroyTrackTool(int32_t Track) { ToolManager().DestroyTrack(Track); }
+void SND_fn_vPauseTrackTool(int32_t Track) { ToolManager().PauseTrack(Track); }
+void SND_fn_vResumeTrackTool(int32_t Track) { ToolManager().ResumeTrack(Track); }
+SndReal SND_fn_rGetTrackPositionTool(int32_t Track) { return ToolManager().GetTrackPosition(Track); }
+
+int32_t SND_fn_lPushTrackTool(int32_t Track, const SndUserBuffer* Buffer, intptr_t Value, bool ResetAfter)
+{
+	return Buffer ? ToolManager().PushTrack(Track, *Buffer, Value, ResetAfter) : -1;
+}
+
+int32_t SND_fn_lPushTrackResetTool(int32_t Track) { return ToolManager().PushTrackReset(Track); }
+void SND_fn_vFlushTrackTool(int32_t Track) { ToolManager().FlushTrack(Track); }
+void SND_fn_vSetTrackParametersTool(int32_t Track, const SndParameters* Params) { ToolManager().SetTrackParameters(Track, Params); }

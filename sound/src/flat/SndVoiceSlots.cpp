@@ -1,6 +1,7 @@
 // The static table of voice handles and the per-type voice operations.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
+#include "CThemeManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndPlay.h"
 
@@ -26,11 +27,12 @@ SndToolVoice ManagerUpdate(SndToolVoice V) { return Manager().IsVoicePlaying(AsV
 
 const SndVoiceOps ManagerRow = {ManagerPause, ManagerResume, ManagerSetParams, ManagerStop, ManagerPosition, ManagerUpdate};
 
-// Themes have no row in this engine yet.
 const SndVoiceOps* RowOf(uint32_t Type)
 {
 	switch (Type)
 	{
+	case TYPE_THEME:
+		return SND_fn_pstThemeOps();
 	case TYPE_SEQUENCE:
 	case TYPE_SWITCH:
 	case TYPE_RANDOM:
@@ -138,6 +140,10 @@ SndVoiceHandle SND_fn_vPlaySnd(SndResource* Resource, int32_t CallerKey, const S
 		ToolVoice = SND_fn_hPlayComposite(Resource, CallerKey, Params, Priority, CutWhenInaudible,
 			static_cast<const SndGameParameters*>(MultiLayerParams));
 		break;
+	case TYPE_THEME:
+		// The caller key names the theme channel.
+		ToolVoice = SND_fn_hPlayTheme(Resource, CallerKey, Params);
+		break;
 	case TYPE_SYNTH:
 		SND_fn_vDisplayError(SND_ERR_DYNAMIC_PARAMS, "Synth resource must receive excitation type at launch of request.");
 		break;
@@ -218,7 +224,11 @@ SndReal SND_fn_rGetVoicePosition(SndVoiceHandle Voice)
 
 void SND_fn_vStopBeforeUnLoadResSnd(SndResource* Resource)
 {
-	if (!GSlotsInitialised || !Resource)
+	if (!Resource)
+		return;
+	// A theme's channel plays its parts on a voice of its own, which no slot names.
+	SND_fn_vStopThemesUsing(Resource);
+	if (!GSlotsInitialised)
 		return;
 	for (SndVoiceSlot& Slot : GSlots)
 	{

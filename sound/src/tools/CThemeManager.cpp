@@ -2,6 +2,7 @@
 
 #include "CTransitionVoice.h"
 #include "CVoice.h"
+#include "CSoundManager.h"
 
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
@@ -67,7 +68,15 @@ bool CThemeChannel::Start(const SndParameters& Params)
 		const int64_t V = static_cast<int64_t>(P.Volume) + I->Theme->Volume;
 		P.Volume = V < SND_C_MIN_VOLUME ? SND_C_MIN_VOLUME : static_cast<SndReal>(V);
 	}
-	if (!m_pVoice)
+	if (!m_pVoice && m_bMixed)
+	{
+		m_pRecord = SND_fn_rGetSoundManager().PlayTransition(Part, nullptr, &P);
+		m_pVoice = m_pRecord ? m_pRecord->Voice : nullptr;
+		if (!m_pVoice)
+			return false;
+		static_cast<CTransitionVoice*>(m_pVoice)->SetUserHandle(reinterpret_cast<intptr_t>(this));
+	}
+	else if (!m_pVoice)
 	{
 		if (CreateTransitionVoice(&m_pVoice, m_Format, Part, nullptr, &P) != 0)
 		{
@@ -79,7 +88,9 @@ bool CThemeChannel::Start(const SndParameters& Params)
 	else
 	{
 		m_pVoice->SetParams(P);
-		if (!static_cast<CTransitionVoice*>(m_pVoice)->QueueResource(Part))
+		const bool Queued = m_pRecord ? SND_fn_rGetSoundManager().QueueThemePart(m_pRecord, Part)
+									  : static_cast<CTransitionVoice*>(m_pVoice)->QueueResource(Part) != 0;
+		if (!Queued)
 		{
 			Retire(m_pCurrent);
 			m_lState = SND_THEME_ENDED;
@@ -167,7 +178,8 @@ void CThemeChannel::PartEnded()
 	m_pPreviousPart = m_pCurrentPart;
 	m_pCurrentPart = Part;
 	CTransitionVoice* V = static_cast<CTransitionVoice*>(m_pVoice);
-	if (V && V->QueueResource(Part))
+	const bool Queued = m_pRecord ? SND_fn_rGetSoundManager().QueueThemePart(m_pRecord, Part) : V && V->QueueResource(Part);
+	if (Queued)
 		m_Queued.push_back({Part, m_pCurrent, Code == SND_THEME_END_PART ? static_cast<uint32_t>(m_pCurrent->List.size()) : Index});
 	else
 	{
@@ -199,7 +211,12 @@ void CThemeChannel::OnPartHeard(intptr_t Channel)
 
 void CThemeChannel::Stop()
 {
-	ReleaseSoftwareVoice(&m_pVoice);
+	if (m_pRecord)
+		SND_fn_rGetSoundManager().StopVoice(m_pRecord);
+	else
+		ReleaseSoftwareVoice(&m_pVoice);
+	m_pRecord = nullptr;
+	m_pVoice = nullptr;
 	Retire(m_pCurrent);
 	Retire(m_pNext);
 	m_Queued.clear();
@@ -211,6 +228,33 @@ bool CThemeChannel::Holds(const CThemeInstance* Instance) const
 	for (const auto& I : m_Instances)
 		if (I.get() == Instance)
 			return true;
+	return false;
+}
+
+bool CThemeChannel::IsSounding() const
+{
+	if (!m_pVoice)
+		return false;
+	// A part is given ahead: after the last one the channel sounds until it has been heard.
+	return m_lState != SND_THEME_ENDED || !m_Queued.empty();
+}
+
+bool CThemeChannel::Uses(const SndResource* Resource) const
+{
+	if (m_lState == SND_THEME_ENDED)
+		return false;
+	for (const auto& I : m_Instances)
+	{
+		if (I->Retired)
+			continue;
+		if (Resource->Type == TYPE_THEME && I->Theme == Resource->Theme)
+			return true;
+		if (I->EndPart == Resource)
+			return true;
+		for (const SndResource* Part : I->List)
+			if (Part == Resource)
+				return true;
+	}
 	return false;
 }
 
@@ -246,7 +290,7 @@ CThemeInstance* CSndThemeManager::Play(int32_t ChannelId, const SndTheme& Theme,
 	const bool Made = Channel == nullptr;
 	if (Made)
 	{
-		m_Channels.push_front({std::make_unique<CThemeChannel>(ChannelId, m_Format), !Hardware});
+		m_Channels.push_front({std::make_unique<CThemeChannel>(ChannelId, m_Format, m_bMixed), !Hardware});
 		Channel = m_Channels.front().Channel.get();
 	}
 	CThemeInstance* I = Channel->Play(Theme, Params, Params.ForcedPart);
@@ -264,4 +308,24 @@ void CSndThemeManager::Stop(CThemeInstance* Instance)
 			m_Channels.erase(It);
 			return;
 		}
+}
+
+void CSndThemeManager::Frame()
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	for (auto It = m_Channels.begin(); It != m_Channels.end();)
+		if (!It->Channel->IsSounding())
+			It = m_Channels.erase(It);
+		else
+			++It;
+}
+
+void CSndThemeManager::StopUsing(const SndResource* Resource)
+{
+	const SndToolLock Lock("sndthememanager", __LINE__);
+	for (auto It = m_Channels.begin(); It != m_Channels.end();)
+		if (Resource && It->Channel->Uses(Resource))
+			It = m_Channels.erase(It);
+		else
+			++It;
 }

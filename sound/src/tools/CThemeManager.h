@@ -13,6 +13,7 @@
 
 class CVoice;
 class CTransitionVoice;
+struct SndVoice;
 
 constexpr uint32_t SND_C_THEME_NO_ENTRY = SND_C_NO_FORCED_PART;
 
@@ -40,7 +41,9 @@ struct CThemeInstance
 class CThemeChannel
 {
 public:
-	CThemeChannel(int32_t Id, const SndFormat& Format) : m_lId(Id), m_Format(Format) {}
+	// A mixed channel plays its transition voice through the sound manager, into
+	// its mixer; otherwise the voice is the channel's own, pulled by its owner.
+	CThemeChannel(int32_t Id, const SndFormat& Format, bool Mixed = false) : m_lId(Id), m_Format(Format), m_bMixed(Mixed) {}
 	~CThemeChannel();
 	CThemeChannel(const CThemeChannel&) = delete;
 	CThemeChannel& operator=(const CThemeChannel&) = delete;
@@ -54,6 +57,10 @@ public:
 	CThemeInstance* GetCurrent() const { return m_pCurrent; }
 	CThemeInstance* GetNext() const { return m_pNext; }
 	bool Holds(const CThemeInstance* Instance) const;
+	// Parts still to be given or heard: the state ends when the last part is
+	// given, the voice when it has been heard.
+	bool IsSounding() const;
+	bool Uses(const SndResource* Resource) const;
 
 	// The engine-wide callbacks of transition voices lead here.
 	static void InstallCallbacks();
@@ -69,7 +76,9 @@ private:
 	int32_t m_lId;
 	SndFormat m_Format;
 	int32_t m_lState = SND_THEME_NEW;
+	bool m_bMixed;
 	CVoice* m_pVoice = nullptr;
+	SndVoice* m_pRecord = nullptr; // the sound manager's record of a mixed channel's voice
 	CThemeInstance* m_pCurrent = nullptr;
 	CThemeInstance* m_pNext = nullptr;
 	SndResource* m_pPreviousPart = nullptr;
@@ -88,7 +97,10 @@ private:
 class CSndThemeManager
 {
 public:
-	explicit CSndThemeManager(const SndFormat& Format) : m_Format(Format) { CThemeChannel::InstallCallbacks(); }
+	explicit CSndThemeManager(const SndFormat& Format, bool Mixed = false) : m_Format(Format), m_bMixed(Mixed)
+	{
+		CThemeChannel::InstallCallbacks();
+	}
 
 	// Plays a theme on the channel of that id (-1: a channel of its own), made
 	// when there is none: the instance, or null. A theme the renderer would
@@ -99,9 +111,14 @@ public:
 	CThemeChannel* FindChannel(int32_t ChannelId) const;
 	CThemeChannel* ChannelOf(const CThemeInstance* Instance) const;
 	size_t GetChannelCount() const { return m_Channels.size(); }
+	// The per-frame step: channels whose last part has been heard go.
+	void Frame();
+	// Ends the channels whose themes are, or play, a resource about to be unloaded.
+	void StopUsing(const SndResource* Resource);
 
 private:
 	SndFormat m_Format;
+	bool m_bMixed;
 	struct Entry
 	{
 		std::unique_ptr<CThemeChannel> Channel;
@@ -109,3 +126,15 @@ private:
 	};
 	std::deque<Entry> m_Channels;
 };
+
+// The flat layer's theme side (the manager it keeps mixes its channels through
+// the sound manager). Playing a theme resource on a channel (-1: one of its
+// own) gives its instance, or null; the instance is the tool voice of the
+// theme row of voice operations.
+struct SndVoiceOps;
+void SND_fn_vInitThemes(const SndFormat& Output);
+void SND_fn_vDesInitThemes();
+void SND_fn_vStepThemes();
+void SND_fn_vStopThemesUsing(const SndResource* Resource);
+void* SND_fn_hPlayTheme(SndResource* Resource, int32_t Channel, const SndParameters* Params);
+const SndVoiceOps* SND_fn_pstThemeOps();

@@ -1,9 +1,11 @@
 #include "CThemes.h"
 
 #include "sound/SndCore.h"
+#include "sound/SndProject.h"
 #include "sound/SndProjectTables.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -170,4 +172,43 @@ std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme)
 		}
 	}
 	return List;
+}
+
+namespace
+{
+SndResource* ResolveLoaded(uint32_t EditorId, void*) { return EditorId == 0 ? nullptr : SND_fn_pGetBinRes(EditorId); }
+} // namespace
+
+uint32_t SND_fn_bLoadThemeResource(const SndBankSample* Form, SndResource* Resource, const uint8_t* Extra, uint32_t ExtraSize)
+{
+	if (!Form || !Resource)
+		return 0;
+	void* Block = SND_fn_pvMallocSnd(sizeof(SndTheme));
+	if (!Block)
+	{
+		SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
+		return 0;
+	}
+	SndTheme* Theme = new (Block) SndTheme{};
+	if (!SND_fn_bLoadTheme(reinterpret_cast<const uint8_t*>(Form), Extra, ExtraSize, ResolveLoaded, nullptr, *Theme))
+	{
+		SND_fn_vDisplayError(SND_ERR_READ_FILE, "The parts of a theme lie outside its extra data, or the theme is invalid.");
+		Theme->~SndTheme();
+		SND_fn_vFreeSnd(Theme);
+		return 0;
+	}
+	Resource->EditorId = Form->EditorId;
+	Resource->Type = TYPE_THEME;
+	Resource->Volume = Theme->Volume;
+	Resource->Theme = Theme;
+	return 1;
+}
+
+void SND_fn_vUnloadThemeResource(SndResource* Resource)
+{
+	if (!Resource || Resource->Type != TYPE_THEME || !Resource->Theme)
+		return;
+	Resource->Theme->~SndTheme();
+	SND_fn_vFreeSnd(Resource->Theme);
+	Resource->Theme = nullptr;
 }

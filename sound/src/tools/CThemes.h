@@ -62,3 +62,10 @@ bool SND_fn_bValidateTheme(const SndTheme& Theme);
 // no more than SND_C_THEME_MAX_LIST parts nor SND_C_THEME_MAX_STEPS steps,
 // whatever the counts ask.
 std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme);
+
+// A theme resource of a bank or map: its record is read from the form and the
+// extra data, its parts resolved among the loaded resources by editor id. The
+// record is the resource's own until unloaded. 1, or 0 for a refused form.
+struct SndBankSample;
+uint32_t SND_fn_bLoadThemeResource(const SndBankSample* Form, SndResource* Resource, const uint8_t* Extra, uint32_t ExtraSize);
+void SND_fn_vUnloadThemeResource(SndResource* Resource);

@@ -6,33 +6,9 @@
 
 #include "CTool.h"
 
+#include "sound/SndUserStreams.h"
+
 #include <cstdint>
-
-// Fills Count bytes at Buffer for the stream.
-using SndUserFillCallback = void (*)(intptr_t Stream, uint32_t Count, void* Buffer);
-// A pushed buffer is the game's again.
-using SndUserReleaseCallback = void (*)(intptr_t Stream, int32_t Id, intptr_t Value);
-
-enum SndUserSourceKind : int32_t
-{
-	SND_USER_EMPTY = 0,
-	SND_USER_CALLBACK = 1,
-	SND_USER_PUSH = 2,
-};
-
-struct SndUserStreamSettings
-{
-	int32_t Kind;
-	void* GameCallback; // the fill callback, or the release callback of a push buffer
-	void (*UserCallback)(intptr_t Data); // a reset has been heard
-	intptr_t UserData;
-};
-
-struct SndUserBuffer
-{
-	uint32_t Size;
-	const void* Data;
-};
 
 class CUserSourceTool : public CTool
 {

@@ -1,6 +1,9 @@
 // Sound maps: the fix and a level map, sub-map fixes, direct addressing, and
 // maps files whose offsets and sizes do not fit refused with their report.
 #include "SndEngineFixture.h"
+#include "sound/SndComposite.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -230,6 +233,90 @@ TEST_F(SndMapsTest, LoadingTheProjectAgainUnloadsTheMapsAndTheirSounds)
 	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
 	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 0);
 	EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
+	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
+}
+} // namespace
+
+namespace
+{
+// The fix with three tones, then a sequence and a shuffled random over them,
+// its two events playing the composites.
+SndWriterMap CompositeFix()
+{
+	SndWriterMap Fix{"Fix", true, 1, {SndTestTone(220, 441), SndTestTone(330, 441), SndTestTone(440, 441)}, {}};
+	const uint32_t T0 = SND_fn_ulWriterEditorId(true, 0), T1 = SND_fn_ulWriterEditorId(true, 1), T2 = SND_fn_ulWriterEditorId(true, 2);
+	SndWriterBank Forms;
+	SND_fn_vBankAddSequence(Forms, SND_fn_ulWriterEditorId(true, 3), {{T0, T1, T2}});
+	SND_fn_vBankAddRandom(Forms, SND_fn_ulWriterEditorId(true, 4), 0, 0, 1, {{T0, 1}, {T1, 1}, {T2, 1}});
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	SndWriterEvent Sequence, Random;
+	Sequence.Resource = 3;
+	Random.Resource = 4;
+	Fix.Events = {Sequence, Random};
+	return Fix;
+}
+
+// The index in the map of the element a composite voice plays now, -1 for none.
+int32_t Playing(SndVoiceHandle V)
+{
+	SndVoiceHandle Child = SND_fn_hGetCompositeChild(V);
+	return Child && Child->Resource ? static_cast<int32_t>(Child->Resource->EditorId & 0xFFFF) : -1;
+}
+
+TEST_F(SndMapsTest, CompositesOfAMapFindTheirElementsInItsExtraData)
+{
+	ASSERT_TRUE(LoadTestProject({CompositeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	struct Case
+	{
+		uint32_t Event;
+		uint32_t Type;
+	};
+	for (const Case& C : {Case{0, TYPE_SEQUENCE}, Case{1, TYPE_RANDOM}})
+	{
+		SndEventHandle E = SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(true, C.Event));
+		ASSERT_NE(E, nullptr);
+		ASSERT_NE(E->Resource, nullptr);
+		EXPECT_EQ(E->Resource->Type, C.Type);
+		EXPECT_TRUE(E->Resource->Loaded) << C.Event;
+	}
+	const SndParameters Params = SND_fn_stNeutralParameters();
+	SndVoiceHandle V = SND_fn_vPlaySnd(SND_fn_pGetBinRes(SND_fn_ulWriterEditorId(true, 3)), 0, &Params, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	std::vector<int32_t> Order = {Playing(V)};
+	for (;;)
+	{
+		SND_fn_vStopVoice(SND_fn_hGetCompositeChild(V));
+		if (!SND_fn_hUpdateVoice(V))
+			break;
+		Order.push_back(Playing(V));
+	}
+	EXPECT_EQ(Order, (std::vector<int32_t>{0, 1, 2}));
+	// A shuffled round plays each tone of the map once.
+	std::vector<int32_t> Round;
+	for (int i = 0; i < 3; ++i)
+	{
+		SndVoiceHandle R = SND_fn_vPlaySnd(SND_fn_pGetBinRes(SND_fn_ulWriterEditorId(true, 4)), 0, &Params, 0, 0, nullptr);
+		Round.push_back(Playing(R));
+		SND_fn_vStopVoice(R);
+	}
+	std::sort(Round.begin(), Round.end());
+	EXPECT_EQ(Round, (std::vector<int32_t>{0, 1, 2}));
+	// Through the event, as the game plays it.
+	EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(true, 1))),
+		SND_C_NO_SOUND);
+}
+
+TEST_F(SndMapsTest, AMapWhoseCompositeLiesOutsideItsExtraDataIsRefused)
+{
+	SndWriterMap Fix = CompositeFix();
+	Fix.Extra.resize(8); // the sequence's three elements need twelve bytes
+	ASSERT_TRUE(LoadTestProject({Fix}));
+	EXPECT_FALSE(SND_fn_bLoadMap("Fix"));
+	EXPECT_EQ(CountReports(SND_ERR_READ_FILE, "The elements of a composite resource lie outside its extra data."), 1);
+	EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
+	// The whole form again loads.
+	ASSERT_TRUE(LoadTestProject({CompositeFix()}));
 	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
 }
 } // namespace

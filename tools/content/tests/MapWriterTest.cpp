@@ -697,11 +697,16 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 	ALevelInfo* Info = Back->GetLevelInfo();
 	ASSERT_NE(nullptr, Info);
 	EXPECT_TRUE(Info->SoundMapName == TEXT("Courtyard"));
-	// The ambience's keypoint, not the NPC's patrol points (keypoints too).
+	// The ambience's and the music's keypoints, not the NPC's patrol points (keypoints too).
 	AKeypoint* Emitter = nullptr;
+	AKeypoint* Music = nullptr;
 	for (AActor* A : Back->Actors)
-		if (A && A->GetClass() == AKeypoint::StaticClass()) Emitter = static_cast<AKeypoint*>(A);
+		if (A && A->GetClass() == AKeypoint::StaticClass() && A->StartSound)
+			(static_cast<uint32_t>(A->StartSound->EditorId) == FirstSounds::Music ? Music : Emitter) = static_cast<AKeypoint*>(A);
 	ASSERT_NE(nullptr, Emitter);
+	ASSERT_NE(nullptr, Music);
+	EXPECT_EQ(FirstSounds::MusicReach, Music->SoundActivationRadius);
+	EXPECT_EQ(FirstSounds::MusicReach, Music->SoundInnerRadius);
 	ASSERT_NE(nullptr, Emitter->StartSound);
 	ASSERT_NE(nullptr, Emitter->StopSound);
 	EXPECT_EQ(static_cast<uint32_t>(Emitter->StartSound->EditorId), FirstSounds::Ambience);

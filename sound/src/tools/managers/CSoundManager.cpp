@@ -2,12 +2,15 @@
 
 #include "CLoopingVoice.h"
 #include "CSourceTool.h"
+#include "CTransitionVoice.h"
+#include "CUserStreamVoice.h"
 
 #include "sound/SndCore.h"
 #include "sound/SndFile.h"
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -122,9 +125,11 @@ void CSoundManager::DesInit()
 	if (!m_bInitialised)
 		return;
 	m_Arbiter.Shutdown();
-	// Voices still playing go with the chain they feed.
+	// Voices and tracks still playing go with the chain they feed.
 	while (m_pHead)
 		DestroyRecord(m_pHead);
+	while (!m_Tracks.empty())
+		DestroyTrack(m_Tracks.back().Id);
 	if (m_lRendererInput >= 0)
 		m_pRenderer->DisconnectInput(m_lRendererInput);
 	m_lRendererInput = -1;
@@ -256,8 +261,18 @@ void CSoundManager::AdjustFor3D(SndVoice* Record, SndParameters& Params)
 
 bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Params)
 {
+	if (Record->Kind == SND_VOICE_TRANSITION)
+	{
+		SndParameters VoiceParams = *Params;
+		AdjustFor3D(Record, VoiceParams);
+		CVoice* Voice = nullptr;
+		if (CreateTransitionVoice(&Voice, m_OutputFormat, Record->Resource, Record->NextPart, &VoiceParams) != 0 || !Voice)
+			return false;
+		Record->Voice = Voice;
+		return true;
+	}
 	if (Record->Kind != SND_VOICE_SOFTWARE && Record->Kind != SND_VOICE_LOOPING)
-		return false; // transition and synth voices are not made here yet
+		return false; // synth voices are not made here yet
 	if (!m_Factories.CreateSoftwareVoice)
 		return false;
 	SndFormat Format = m_OutputFormat;
@@ -323,7 +338,10 @@ void CSoundManager::DisconnectOutput(SndVoice* Record)
 void CSoundManager::ReleaseVoice(SndVoice* Record)
 {
 	DisconnectOutput(Record);
-	if (Record->Voice && m_Factories.ReleaseSoftwareVoice)
+	// Transition voices are made here whatever voices a test stands in for.
+	if (Record->Voice && Record->Kind == SND_VOICE_TRANSITION)
+		::ReleaseSoftwareVoice(&Record->Voice);
+	else if (Record->Voice && m_Factories.ReleaseSoftwareVoice)
 		m_Factories.ReleaseSoftwareVoice(&Record->Voice);
 	Record->Voice = nullptr;
 }
@@ -358,6 +376,169 @@ SndVoice* CSoundManager::PlayResource(SndResource* Resource, const SndParameters
 		return nullptr;
 	}
 	return Record;
+}
+
+namespace
+{
+// Theme parts are handed to a software transition voice: a sample the renderer plays itself cannot be one.
+bool RefusedThemePart(const SndResource* Part, const char* Text)
+{
+	if (!Part || Part->Type != TYPE_SAMPLE || Part->Sample.ToolMixing)
+		return false;
+	char Detail[160];
+	std::snprintf(Detail, sizeof(Detail), Text, Part->EditorId & 0xFFFF, Part->EditorId >> 16);
+	SND_fn_vDisplayError(SND_ERR_SOUND_CARD, Detail);
+	return true;
+}
+} // namespace
+
+SndVoice* CSoundManager::PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Current || !Params)
+		return nullptr;
+	if (RefusedThemePart(Next, "Theme only support resource part using tool software mixing, hardware resources are not "
+							   "supported.(resource %d from the group %d)"))
+		return nullptr;
+	SndVoice* Record = CreateRecord(Current, Params);
+	if (!Record)
+		return nullptr;
+	// Theme parts are mixed in software: a hardware stream cannot be handed its next part.
+	Record->ToolPlayed = 1;
+	Record->Kind = SND_VOICE_TRANSITION;
+	Record->Started = SND_VOICE_NOT_STARTED;
+	Record->SoftwareMixed = 1;
+	Record->NextPart = Next;
+	if (!CreateVoiceObject(Record, Params) || !ConnectOutput(Record))
+	{
+		DestroyRecord(Record);
+		return nullptr;
+	}
+	return Record;
+}
+
+bool CSoundManager::QueueThemePart(SndVoice* Voice, SndResource* Part)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Voice || Voice->Kind != SND_VOICE_TRANSITION || !Voice->Voice ||
+		RefusedThemePart(Part, "Theme only support resource part using tool software mixing, hardware resources are not "
+							   "supported. (resource %d from the group %d)"))
+		return false;
+	return static_cast<CTransitionVoice*>(Voice->Voice)->QueueResource(Part) != 0;
+}
+
+CSoundManager::Track* CSoundManager::FindTrack(int32_t Id)
+{
+	for (Track& T : m_Tracks)
+		if (T.Id == Id)
+			return &T;
+	return nullptr;
+}
+
+int32_t CSoundManager::CreateTrack(const SndTrackDescription& Description, const SndUserStreamSettings& Settings,
+	const SndParameters* Params, uint32_t* SuggestedSize)
+{
+	SND_MANAGER_LOCK();
+	if (SuggestedSize)
+		*SuggestedSize = 0;
+	if (!m_bInitialised)
+		return -1;
+	const int32_t Id = m_lNextTrackId;
+	m_lNextTrackId = m_lNextTrackId == INT32_MAX ? 0 : m_lNextTrackId + 1;
+	const SndFormat StreamFormat = {SND_FORMAT_PCM_FRAMES, Description.Bits, Description.Channels, Description.Rate};
+	CVoice* Voice = nullptr;
+	if (CreateUserStreamVoice(&Voice, Description.DecoderType, StreamFormat, m_OutputFormat, Settings, Id) != 0 || !Voice)
+		return -1;
+	const int32_t Input = Voice->GetOutput() ? m_pMixer->ConnectInput(Voice->GetOutput()) : -1;
+	if (Input < 0)
+	{
+		::ReleaseSoftwareVoice(&Voice);
+		return -1;
+	}
+	m_Tracks.push_back({Id, Voice, Input});
+	if (Params)
+		Voice->SetParams(*Params);
+	if (SuggestedSize)
+	{
+		// Half the renderer's buffer of the stream's bytes, or one Ogg Vorbis page's worth.
+		const double Seconds = static_cast<double>(m_pRenderer->GetBufferLength()) / SND_C_REAL_ONE * 0.5;
+		const double Rate = static_cast<double>(Description.Rate) * Description.Channels;
+		if (Description.DecoderType == 1)
+			*SuggestedSize = static_cast<uint32_t>(Description.Bits / 8 * Rate * Seconds);
+		else if (Description.DecoderType == 3)
+			*SuggestedSize = static_cast<uint32_t>(Rate * 0.5 * Seconds);
+		else
+			*SuggestedSize = 6144;
+	}
+	return Id;
+}
+
+void CSoundManager::ReleaseTrack(Track& T)
+{
+	if (T.MixerInput >= 0 && m_pMixer)
+		m_pMixer->DisconnectInput(T.MixerInput);
+	::ReleaseSoftwareVoice(&T.Voice);
+}
+
+void CSoundManager::DestroyTrack(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	for (auto It = m_Tracks.begin(); It != m_Tracks.end(); ++It)
+		if (It->Id == Id)
+		{
+			ReleaseTrack(*It);
+			m_Tracks.erase(It);
+			return;
+		}
+}
+
+void CSoundManager::SetTrackParameters(int32_t Id, const SndParameters* Params)
+{
+	SND_MANAGER_LOCK();
+	if (Track* T = FindTrack(Id); T && Params)
+		T->Voice->SetParams(*Params);
+}
+
+void CSoundManager::PauseTrack(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	if (Track* T = FindTrack(Id))
+		T->Voice->Pause();
+}
+
+void CSoundManager::ResumeTrack(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	if (Track* T = FindTrack(Id))
+		T->Voice->Resume();
+}
+
+int32_t CSoundManager::PushTrack(int32_t Id, const SndUserBuffer& Buffer, intptr_t Value, bool ResetAfter)
+{
+	SND_MANAGER_LOCK();
+	Track* T = FindTrack(Id);
+	return T ? static_cast<CUserStreamVoice*>(T->Voice)->PushBuffer(Buffer, Value, ResetAfter) : -1;
+}
+
+int32_t CSoundManager::PushTrackReset(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	Track* T = FindTrack(Id);
+	return T ? static_cast<CUserStreamVoice*>(T->Voice)->PushReset() : -1;
+}
+
+void CSoundManager::FlushTrack(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	if (Track* T = FindTrack(Id))
+		static_cast<CUserStreamVoice*>(T->Voice)->FlushBuffers();
+}
+
+SndReal CSoundManager::GetTrackPosition(int32_t Id)
+{
+	SND_MANAGER_LOCK();
+	Track* T = FindTrack(Id);
+	return T ? T->Voice->GetPosition() : -SND_C_REAL_ONE;
 }
 
 bool CSoundManager::ApplyParams(SndVoice* Record, const SndParameters* Params)

@@ -10,6 +10,9 @@
 #include "sound/SndFade.h"
 #include "sound/SndParameters.h"
 #include "sound/SndPlay.h"
+#include "sound/SndUserStreams.h"
+
+#include <vector>
 
 // Voice kinds as the manager records them.
 enum SndVoiceKind : uint32_t
@@ -41,6 +44,7 @@ struct SndVoice
 	SndHWHandle Hardware; // SND_C_NO_HW_STREAM none
 	SndOcclusionCache Occlusion;
 	SndResource* Resource;
+	SndResource* NextPart; // a transition voice's first next part, or null
 	SndVoice* Next;
 	SndVoice* Previous;
 };
@@ -81,6 +85,11 @@ public:
 	void Synchronise();
 
 	SndVoice* PlayResource(SndResource* Resource, const SndParameters* Params, int32_t Priority, uint32_t Cut);
+	// A transition voice mixed in software over Current, then Next (may be
+	// null); parts are given to it one ahead with QueueThemePart. The theme
+	// channels play through it.
+	SndVoice* PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params);
+	bool QueueThemePart(SndVoice* Voice, SndResource* Part);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
@@ -89,6 +98,20 @@ public:
 	SndReal GetVoicePosition(SndVoice* Voice);
 	void SetVoicePosition(SndVoice* Voice, SndReal Position);
 	bool FadeVoice(SndVoice* Voice, SndReal Duration, int32_t Curve, SndReal Target, SndFadeCallback Callback, void* Argument);
+
+	// User tracks: the game's own streams, mixed in software, by track id.
+	// CreateTrack gives the id, or -1, and the buffer size the game should push.
+	int32_t CreateTrack(const SndTrackDescription& Description, const SndUserStreamSettings& Settings,
+		const SndParameters* Params, uint32_t* SuggestedSize);
+	void DestroyTrack(int32_t Id);
+	void SetTrackParameters(int32_t Id, const SndParameters* Params);
+	void PauseTrack(int32_t Id);
+	void ResumeTrack(int32_t Id);
+	int32_t PushTrack(int32_t Id, const SndUserBuffer& Buffer, intptr_t Value, bool ResetAfter);
+	int32_t PushTrackReset(int32_t Id);
+	void FlushTrack(int32_t Id);
+	SndReal GetTrackPosition(int32_t Id);
+	size_t GetTrackCount() const { return m_Tracks.size(); }
 
 	// Renderer services.
 	void SetDefaultRollOff(const SndRollOff& RollOff);
@@ -130,6 +153,17 @@ private:
 	bool ApplyParams(SndVoice* Record, const SndParameters* Params);
 	bool SetSpeakerConfiguration(int32_t Configuration);
 
+	struct Track
+	{
+		int32_t Id;
+		CVoice* Voice;
+		int32_t MixerInput;
+	};
+	Track* FindTrack(int32_t Id);
+	void ReleaseTrack(Track& T);
+
+	std::vector<Track> m_Tracks;
+	int32_t m_lNextTrackId = 0;
 	bool m_bInitialised = false;
 	CVoiceArbiter m_Arbiter;
 	VoiceCallbacks m_Callbacks;

@@ -1,6 +1,7 @@
 // The manager's per-type questions about resources.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
+#include "CThemes.h"
 
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
@@ -57,6 +58,8 @@ bool SND_fn_bIsLooping(const SndResource* Resource)
 		return Resource->Sample.Looping != 0;
 	case TYPE_MULTITRACK:
 		return Resource->Multitrack.Looping != 0;
+	case TYPE_THEME:
+		return Resource->Theme && Resource->Theme->PlayCount == 0;
 	default:
 		return false;
 	}
