@@ -13,6 +13,7 @@
 #include "core/Base/Names.h"
 #include "core/Math/Vector.h"
 
+class AActor;
 class AController;
 class UObject;
 class AECoopInteractDispatch;
@@ -44,5 +45,17 @@ void appSetReturnState(AController* C, FName State);
 // the member), and where the player's interaction walks it ("InteractionTargetLocation").
 UBOOL appGetRappelLocation(AController* C, FVector& Out);
 void appSetInteractionTargetLocation(AController* C, const FVector& Location);
+// What a grab leaves on the player: the NPC he holds ("GrabbedNpc"), the two
+// things he grabs it through ("GrabThrough1", "GrabThrough2") and his rope-grab
+// flag word ("RopeGrabFlags": bit 0 grabbing, bit 1 grabbing from the rope).
+enum ERopeGrabFlags : DWORD
+{
+	RGF_Grabbing = 0x1,
+	RGF_RopeGrab = 0x2,
+};
+void appSetGrabbedNpc(AController* C, AActor* Npc);
+void appSetGrabThrough(AController* C, AActor* First, AActor* Second);
+DWORD appRopeGrabFlagsOf(AController* C);
+void appSetRopeGrabFlags(AController* C, DWORD Flags);
 // Tells the player's HUD of Code through the controller's "SendHudEvent".
 void appSendHudEvent(AController* C, INT Code, INT Flag, UObject* Object);

@@ -32,6 +32,8 @@ inline constexpr DWORD NPCZONE_NoGrabPawnFlags = 0x800 | 0x2000;
 inline constexpr DWORD NPCZONE_GrabAnywherePatternFlag = 0x400;
 // A body lying further above or below the carrier's feet than this is pulled first, once.
 inline constexpr FLOAT NPCZONE_PullHeight = 30.f;
+// The trace that finds what a grab reaches through.
+inline constexpr INT NPCZONE_GrabTraceType = 3;
 
 class AENpcZoneInteraction : public AEInteractObject
 {
@@ -71,6 +73,8 @@ private:
 	// Whether the NPC's pattern lets anybody grab it, and whether it hides crouched.
 	DWORD NpcPatternFlags() const;
 	UBOOL NpcHidesCrouched() const;
+	// The player takes hold of the NPC, from the rope or through what stands between them.
+	void StartGrab(AController* User);
 	// The carrier takes the NPC's body: it goes limp in his arms, facing along the body.
 	void StartCarry(AController* User);
 };

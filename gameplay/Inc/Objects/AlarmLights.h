@@ -18,6 +18,21 @@ enum EEmergencyLightFlags : DWORD
 
 // 1 / (2 pi): a stored period turns the phase a full wave in that many seconds.
 inline constexpr FLOAT ALARM_PeriodToPhase = 0.15915494f;
+// The level's alarm rate lengthens every pulse by this much.
+inline constexpr FLOAT ALARM_RateOffset = 0.5f;
+
+// What the level's alarm-rate object answers (the level information's script
+// sets it, "AlarmRate"): the pulse period every alarm light of the level takes
+// at begin-play, less half a second.
+class FAlarmRateSource
+{
+public:
+	virtual ~FAlarmRateSource() = default;
+	virtual FLOAT GetAlarmRate() = 0;
+};
+
+// The level's alarm-rate object; none when its script set none.
+FAlarmRateSource* appLevelAlarmRate(AActor* LevelInfo);
 
 class AEAlarmLight : public AEGameplayObjectLight
 {

@@ -66,6 +66,28 @@ void appSetReturnState(AController* C, FName State)
 	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnState"), UNameProperty::StaticClass())) *Slot = State;
 }
 
+void appSetGrabbedNpc(AController* C, AActor* Npc)
+{
+	if (UObject** Slot = ReferenceSlot(C, TEXT("GrabbedNpc"))) *Slot = Npc;
+}
+
+void appSetGrabThrough(AController* C, AActor* First, AActor* Second)
+{
+	if (UObject** Slot = ReferenceSlot(C, TEXT("GrabThrough1"))) *Slot = First;
+	if (UObject** Slot = ReferenceSlot(C, TEXT("GrabThrough2"))) *Slot = Second;
+}
+
+DWORD appRopeGrabFlagsOf(AController* C)
+{
+	const DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("RopeGrabFlags"), UIntProperty::StaticClass());
+	return Slot ? *Slot : 0;
+}
+
+void appSetRopeGrabFlags(AController* C, DWORD Flags)
+{
+	if (DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("RopeGrabFlags"), UIntProperty::StaticClass())) *Slot = Flags;
+}
+
 UBOOL appGetRappelLocation(AController* C, FVector& Out)
 {
 	const FVector* Slot = appScriptMemberSlot<FVector>(C, TEXT("RappelLocation"), UStructProperty::StaticClass());

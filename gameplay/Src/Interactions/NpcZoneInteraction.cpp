@@ -10,6 +10,8 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "core/Math/Coords.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -237,11 +239,7 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 	switch (ZoneMode)
 	{
 	case NZM_Grab:
-		if (bPlayer)
-		{
-			Grabber = User;
-			eventActorGotoState(User, FName(TEXT("s_Grab")), NAME_None);
-		}
+		if (bPlayer) StartGrab(User);
 		SetCollision(0);
 		break;
 	case NZM_Talking:
@@ -260,6 +258,7 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 			break;
 		}
 		Grabber = User;
+		appSetGrabbedNpc(User, Npc);
 		if (Npc && User->Pawn && PullCount < 1)
 		{
 			const FLOAT UserFeet = User->Pawn->Location.Z - User->Pawn->CollisionHeight;
@@ -276,6 +275,38 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 	default:
 		break;
 	}
+}
+
+void AENpcZoneInteraction::StartGrab(AController* User)
+{
+	Grabber = User;
+	static const FName RopeState(TEXT("s_CoopHackRopePrimary"));
+	DWORD Flags = appRopeGrabFlagsOf(User);
+	if (LevelInfo && LevelInfo->IsCoopMap() && !User->IsInState(RopeState)) Flags &= ~static_cast<DWORD>(RGF_RopeGrab);
+	if (Flags & RGF_RopeGrab)
+	{
+		appSetRopeGrabFlags(User, Flags | RGF_Grabbing);
+		eventActorGotoState(User, appGetStateName(User), FName(TEXT("Grab")));
+		return;
+	}
+	appSetRopeGrabFlags(User, Flags);
+	appSetGrabbedNpc(User, Npc);
+	// What stands between the player and the NPC and lets a grab through (a
+	// curtain, a bead string) is held aside: the first such thing, and one behind it.
+	AActor* Through[2] = {};
+	AActor* From = User->Pawn;
+	FVector Start = From ? From->Location : FVector(0.f, 0.f, 0.f);
+	for (INT i = 0; i < 2 && From && Npc; ++i)
+	{
+		FVector HitLocation, HitNormal;
+		AActor* Hit = From->Trace(HitLocation, HitNormal, Npc->Location, Start, FVector(0.f, 0.f, 0.f), nullptr, NPCZONE_GrabTraceType, 0);
+		if (!Hit || Hit == Npc || !Hit->HasFlag3(AF3_IgnoreSelectiveTracers)) break;
+		Through[i] = Hit;
+		From = Hit;
+		Start = HitLocation;
+	}
+	appSetGrabThrough(User, Through[0], Through[1]);
+	eventActorGotoState(User, FName(TEXT("s_Grab")), NAME_None);
 }
 
 void AENpcZoneInteraction::StartCarry(AController* User)

@@ -2,7 +2,10 @@
 
 #include "../GameplayNatives.h"
 #include "core/Base/SafeArith.h"
+#include "../ScriptMembers.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "engine/Level/LevelInfo.h"
 #include "core/Package/StaticClassRegistry.h"
 
 #include <algorithm>
@@ -41,6 +44,12 @@ void AEAlarmLight::StaticConstructor()
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
+FAlarmRateSource* appLevelAlarmRate(AActor* LevelInfo)
+{
+	UObject** Slot = appScriptMemberSlot<UObject*>(LevelInfo, TEXT("AlarmRate"), UObjectProperty::StaticClass());
+	return Slot ? dynamic_cast<FAlarmRateSource*>(*Slot) : nullptr;
+}
+
 void AEAlarmLight::PostBeginPlay()
 {
 	AEGameplayObjectLight::PostBeginPlay();
@@ -52,6 +61,7 @@ void AEAlarmLight::PostBeginPlay()
 		DimIntensity.AddItem(L ? LightByte(static_cast<DOUBLE>(DimFactor) * L->LightIntensity) : 0);
 		FullIntensity.AddItem(L ? L->LightIntensity : 0);
 	}
+	if (FAlarmRateSource* Rate = appLevelAlarmRate(LevelInfo)) PulsePeriod = Rate->GetAlarmRate() + ALARM_RateOffset;
 	PulsePeriod *= ALARM_PeriodToPhase;
 	PulsePhase = std::asin(1.f);
 }

@@ -29,6 +29,10 @@ namespace
 {
 	const UBOOL GSprinklerInstalled = appInstallStaticClassAccessor(TEXT("AESprinkler"), &AESprinkler::StaticClass);
 
+	// The sprinkler's rain is dry, falling, then done, by its weather's first three states.
+	enum { RainIdle = 0, RainRunning = 1, RainStopped = 2 };
+	constexpr INT RainStoppedFlag = 0x1;
+
 	FLOAT FlatDistanceSquared(const FVector& A, const FVector& B)
 	{
 		const FLOAT X = A.X - B.X, Y = A.Y - B.Y;
@@ -157,6 +161,7 @@ void AESprinkler::StartSprinkler(AActor* InActivator)
 		Nozzle->ActorFlags3 &= ~AF3_Hidden;
 		Nozzle->SetCollision(1);
 	}
+	if (Rain) Rain->SetPreset(RainRunning, 0);
 	const FVector At = Location + EffectOffset.TransformVectorBy(FCoords(FVector(0.f, 0.f, 0.f)) * Rotation);
 	if (!WaterEffect1) WaterEffect1 = SpawnEffect(WaterMesh1, Effect1Values, At);
 	if (!WaterEffect2) WaterEffect2 = SpawnEffect(WaterMesh2, Effect2Values, At);
@@ -203,6 +208,11 @@ void AESprinkler::StopSprinkler()
 			if (Wettable(Now(i))) Now(i)->LeaveRain(this);
 	}
 	SprinklerState = SPRINKLER_Stopped;
+	if (Rain)
+	{
+		Rain->SetPreset(RainStopped, 0);
+		Rain->WeatherFlags |= RainStoppedFlag;
+	}
 	if (StopSound) appActorPlaySound(this, StopSound, 0);
 	for (AEScalingActor** E : {&WaterEffect1, &WaterEffect2})
 	{
@@ -258,6 +268,13 @@ void AESprinkler::PostBeginPlay()
 {
 	AEGameplayObject::PostBeginPlay();
 	if (Nozzle) Nozzle->ActorFlags3 |= AF3_Hidden;
+	if (Level && Rain)
+	{
+		Rain->Attach(LevelInfo, 1);
+		Rain->SetPreset(RainIdle, 0);
+		// Its rain asks the sprinkler how wet an actor under it gets.
+		Rain->Owner = this;
+	}
 	AlarmTimer = -1.f;
 }
 

@@ -7,10 +7,14 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/Speech.h"
+#include "core/Object/NativeMembers.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/CollisionChannels.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/NpcZoneInteraction.h"
 
 #include <algorithm>
@@ -60,10 +64,24 @@ class ANpcZoneTestBody : public APawn
 };
 IMPLEMENT_CLASS(ANpcZoneTestBody)
 
-// A carrier that records the states and labels it is sent to.
+// A player with what a grab leaves on him.
 class ANpcZoneTestCarrier : public APlayerController
 {
 	DECLARE_CLASS(ANpcZoneTestCarrier, APlayerController, 0, GameplayTest)
+	void StaticConstructor()
+	{
+		const FNativeMember Members[] = {
+			{TEXT("GrabbedNpc"), CPP_PROPERTY_OFFSET(GrabbedNpc), NMK_Object, 1, AActor::StaticClass()},
+			{TEXT("GrabThrough1"), CPP_PROPERTY_OFFSET(GrabThrough1), NMK_Object, 1, AActor::StaticClass()},
+			{TEXT("GrabThrough2"), CPP_PROPERTY_OFFSET(GrabThrough2), NMK_Object, 1, AActor::StaticClass()},
+			{TEXT("RopeGrabFlags"), CPP_PROPERTY_OFFSET(RopeGrabFlags), NMK_Int},
+		};
+		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	}
+	AActor* GrabbedNpc = nullptr;
+	AActor* GrabThrough1 = nullptr;
+	AActor* GrabThrough2 = nullptr;
+	INT RopeGrabFlags = 0;
 };
 IMPLEMENT_CLASS(ANpcZoneTestCarrier)
 
@@ -391,4 +409,68 @@ TEST_F(NpcZoneInteractionTest, ABodyOffTheCarriersFloorIsPulledOnceThenCarriedLi
 	Fresh->InitInteract(Carrier, 0);
 	EXPECT_EQ(Fresh->PullCount, 0);
 	EXPECT_NE(std::find(Fresh->Events.begin(), Fresh->Events.end(), "s_Carry"), Fresh->Events.end());
+}
+
+TEST_F(NpcZoneInteractionTest, AGrabFromTheRopeKeepsTheRopesHoldAndAnyOtherHoldsTheNpc)
+{
+	Z->SetZoneMode(NZM_Grab);
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	Player->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-40, 0, 0)));
+	Player->Pawn->Controller = Player;
+	const struct
+	{
+		const char* What;
+		UBOOL bCoop;
+		const char* State;
+		INT FlagsBefore, FlagsAfter;
+		const char* Goto;
+		UBOOL bHolds;
+	} Cases[] = {
+		{"on a single-player map the rope's grab stays", 0, "s_HandOverHand", RGF_RopeGrab, RGF_RopeGrab | RGF_Grabbing, "s_HandOverHand", 0},
+		{"on the co-operative rope it stays", 1, "s_CoopHackRopePrimary", RGF_RopeGrab, RGF_RopeGrab | RGF_Grabbing, "s_CoopHackRopePrimary", 0},
+		{"off the rope in co-operative play it is dropped", 1, "s_PlayerWalking", RGF_RopeGrab, 0, "s_Grab", 1},
+		{"a plain grab", 0, "s_PlayerWalking", 0, 0, "s_Grab", 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		if (C.bCoop) Info->MapFlags |= LIMAP_CoopMap;
+		else Info->MapFlags &= ~LIMAP_CoopMap;
+		Z->LevelInfo = Info;
+		In(Player, C.State);
+		Player->RopeGrabFlags = C.FlagsBefore;
+		Player->GrabbedNpc = nullptr;
+		Player->GrabThrough1 = Player->GrabThrough2 = Npc;
+		Z->Events.clear();
+		Z->InitInteract(Player, 0);
+		EXPECT_EQ(Z->Grabber, Player);
+		EXPECT_EQ(Player->RopeGrabFlags, C.FlagsAfter);
+		ASSERT_FALSE(Z->Events.empty());
+		EXPECT_NE(std::find(Z->Events.begin(), Z->Events.end(), C.Goto), Z->Events.end());
+		EXPECT_EQ(Player->GrabbedNpc, C.bHolds ? static_cast<AActor*>(Npc) : nullptr);
+		if (C.bHolds)
+		{
+			EXPECT_EQ(Player->GrabThrough1, nullptr) << "nothing stands between them";
+			EXPECT_EQ(Player->GrabThrough2, nullptr);
+		}
+		EXPECT_FALSE(Z->IsCollidingActors()) << "a grabbed NPC's zone is shut";
+		Z->SetCollision(1);
+	}
+	Info->MapFlags &= ~LIMAP_CoopMap;
+
+	// A bead curtain between them is held aside, and a second one behind it.
+	// The collision preset that answers every channel, traces among them.
+	constexpr BYTE CurtainBlocksEveryChannel = 4;
+	In(Player, "s_PlayerWalking");
+	AActor* Curtains[2] = {};
+	for (INT i = 0; i < 2; ++i)
+	{
+		Curtains[i] = AddActor(FVector(-20.f + 20.f * i, 0, 0), 2.f, 60.f, 1);
+		Curtains[i]->ColType = CurtainBlocksEveryChannel;
+		appApplyCollisionPreset(Curtains[i]->ColType, Curtains[i]->ChannelResponse);
+		Curtains[i]->ActorFlags3 |= AF3_IgnoreSelectiveTracers;
+	}
+	Z->InitInteract(Player, 0);
+	EXPECT_EQ(Player->GrabThrough1, Curtains[0]);
+	EXPECT_EQ(Player->GrabThrough2, Curtains[1]);
 }

@@ -3,6 +3,7 @@
 // generator that powers the lamps it feeds.
 #include "GameplayTestSupport.h"
 
+#include "core/Object/NativeMembers.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/ActorFlags.h"
@@ -12,6 +13,29 @@
 #include <algorithm>
 
 using gameplaytest::GameplayRoomTest;
+
+// A level information whose script holds an alarm-rate object.
+class AAlarmTestLevelInfo : public AGameplayTestLevelInfo
+{
+	DECLARE_CLASS(AAlarmTestLevelInfo, AGameplayTestLevelInfo, 0, GameplayTest)
+	void StaticConstructor()
+	{
+		const FNativeMember Members[] = {
+			{TEXT("AlarmRate"), CPP_PROPERTY_OFFSET(AlarmRate), NMK_Object, 1, UObject::StaticClass()},
+		};
+		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	}
+	UObject* AlarmRate = nullptr;
+};
+IMPLEMENT_CLASS(AAlarmTestLevelInfo)
+
+class UAlarmTestRate : public UObject, public FAlarmRateSource
+{
+	DECLARE_CLASS(UAlarmTestRate, UObject, 0, GameplayTest)
+	FLOAT Rate = 0.f;
+	FLOAT GetAlarmRate() override { return Rate; }
+};
+IMPLEMENT_CLASS(UAlarmTestRate)
 
 class AlarmLightsTest : public GameplayRoomTest
 {
@@ -197,4 +221,33 @@ TEST_F(AlarmLightsTest, TheGeneratorOwnsAndPowersTheLampsItFeeds)
 		EXPECT_EQ(A->HasPowerBit(), bOn);
 		EXPECT_EQ(B->HasPowerBit(), bOn);
 	}
+}
+
+TEST_F(AlarmLightsTest, TheLevelsAlarmRateSetsEveryPulsePeriodHalfASecondLonger)
+{
+	AAlarmTestLevelInfo* Info = static_cast<AAlarmTestLevelInfo*>(UObject::ConstructObject(AAlarmTestLevelInfo::StaticClass(), GTransientPackage));
+	Info->Level = Level;
+	UAlarmTestRate* Rate = static_cast<UAlarmTestRate*>(UObject::ConstructObject(UAlarmTestRate::StaticClass(), GTransientPackage));
+	Rate->Rate = 1.5f;
+	const struct
+	{
+		const char* What;
+		UObject* RateObject;
+		FLOAT OwnPeriod, Period;
+	} Cases[] = {
+		{"no rate object: the lamp's own period", nullptr, 3.f, 3.f},
+		{"the level's rate and half a second", Rate, 3.f, 2.f},
+		{"an object that tells no rate", Info, 3.f, 3.f},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Info->AlarmRate = C.RateObject;
+		AEAlarmLight* A = Lamp<AEAlarmLight>({Light(200)});
+		A->LevelInfo = Info;
+		A->PulsePeriod = C.OwnPeriod;
+		Start(A);
+		EXPECT_FLOAT_EQ(A->PulsePeriod, C.Period * ALARM_PeriodToPhase);
+	}
+	delete Info;
 }

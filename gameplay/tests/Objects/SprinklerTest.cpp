@@ -11,6 +11,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/Weather.h"
 #include "gameplay/Objects/SmallGameplayClasses.h"
 #include "gameplay/Objects/Sprinkler.h"
 
@@ -253,4 +254,35 @@ TEST_F(SprinklerTest, ADamagedSprinklerIsNoticedFirst)
 	S->HitPoints = S->InitialHitPoints = 10;
 	S->ProcessDamage(1, 0, S->Location, FVector(0, 0, 0));
 	EXPECT_EQ(S->PriorityByte, SPRINKLER_DamagedPriority);
+}
+
+TEST_F(SprinklerTest, ItsRainIsDryFallingThenDoneWithTheSprinkler)
+{
+	ASprinklerTestSprinkler* S = static_cast<ASprinklerTestSprinkler*>(Place(ASprinklerTestSprinkler::StaticClass(), FVector(0, 0, 60)));
+	S->SetCollisionSize(100.f, 60.f, 1);
+	UWeather* Rain = static_cast<UWeather*>(UObject::ConstructObject(UWeather::StaticClass(), GTransientPackage));
+	for (INT Id : {10, 11, 12})
+	{
+		FWeatherPreset P;
+		P.Id = Id;
+		Rain->Presets.AddItem(P);
+	}
+	S->Rain = Rain;
+	S->PostBeginPlay();
+	EXPECT_EQ(Rain->CurrentPreset, 0) << "dry until it starts";
+	EXPECT_EQ(Rain->Owner, S) << "its rain asks it how wet an actor gets";
+	EXPECT_TRUE(Rain->Attached);
+	EXPECT_FALSE(Rain->WeatherFlags & 1);
+	S->StartSprinkler(nullptr);
+	EXPECT_EQ(Rain->CurrentPreset, 1);
+	EXPECT_EQ(Rain->Preset.Id, 11);
+	EXPECT_FALSE(Rain->WeatherFlags & 1);
+	S->StopSprinkler();
+	EXPECT_EQ(Rain->CurrentPreset, 2);
+	EXPECT_TRUE(Rain->WeatherFlags & 1) << "done for good";
+	// A sprinkler without its rain starts and stops all the same.
+	ASprinklerTestSprinkler* Dry = Sprinkler(FVector(0, 0, 60));
+	Dry->StartSprinkler(nullptr);
+	Dry->StopSprinkler();
+	EXPECT_EQ(Dry->SprinklerState, SPRINKLER_Stopped);
 }

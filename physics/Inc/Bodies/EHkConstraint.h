@@ -185,6 +185,8 @@ class AEHkMotor : public AActor
 	DWORD MotorFlags = 0;
 
 	virtual UBOOL InitMotor(UBOOL bForce);
+	// The action goes by name; the world's block of a map or save carries it.
+	void Serialize(FArchive& Ar) override;
 	void HkInitBody() override { InitMotor(0); }
 	void HkTermBody() override;
 	void PostBeginPlay() override { HkInitBody(); }

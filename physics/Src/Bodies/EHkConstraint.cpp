@@ -216,18 +216,32 @@ void AEHkConstraint::FillFrames(KitConstraintInfo& Info) const
 	Info.PerpAxisB = ToKitAxis(PerpAxisB);
 }
 
+namespace
+{
+	// A kit object of one kind by name; another kind of object under that name is none.
+	template <class T> void SerializeKitRef(FArchive& Ar, T*& Field)
+	{
+		KitReferenced* Object = Field;
+		if (Ar.IsLoading()) Field = nullptr; // the reference goes with the read below
+		appSerializeHkObjectRef(Ar, Object);
+		if (Ar.IsLoading())
+		{
+			Field = dynamic_cast<T*>(Object);
+			if (Object && !Field) Object->RemoveReference();
+		}
+	}
+}
+
 void AEHkConstraint::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);
-	KitReferenced* Joint = KitJoint;
-	if (Ar.IsLoading()) KitJoint = nullptr; // the reference goes with the read below
-	appSerializeHkObjectRef(Ar, Joint);
-	if (Ar.IsLoading())
-	{
-		// Another kind of object under that name is no joint.
-		KitJoint = dynamic_cast<KitConstraint*>(Joint);
-		if (Joint && !KitJoint) Joint->RemoveReference();
-	}
+	SerializeKitRef(Ar, KitJoint);
+}
+
+void AEHkMotor::Serialize(FArchive& Ar)
+{
+	Super::Serialize(Ar);
+	SerializeKitRef(Ar, KitAction);
 }
 
 void AEHkConstraint::HkTermBody()

@@ -89,9 +89,18 @@ protected:
 		Hook->PivotB = FVector(0.f, 0.f, SaveTestDrop + 60.f);
 		EXPECT_TRUE(Hook->InitConstraint(1));
 		EXPECT_NE(nullptr, Hook->KitJoint);
+		AEHkMotor* Spinner = Map.Add<AEHkMotor>();
+		Spinner->MotorBodyActor = Crate;
+		Spinner->MotorAxis = 2;
+		Spinner->SpinRate = 2.f;
+		Spinner->Gain = 1.f;
+		Spinner->MotorFlags = HKMF_MotorActive;
+		EXPECT_TRUE(Spinner->InitMotor(1));
+		EXPECT_NE(nullptr, Spinner->KitAction);
 		EXPECT_TRUE(appSavePackage(Map.Package, Map.Level, 0, maptest::Wide(File).c_str()));
 		EXPECT_TRUE(Data->SavePhysicsWorld(maptest::Wide(File).c_str()));
 		appResetPackageLoaders(Map.Package);
+		Spinner->HkTermBody();
 		Hook->HkTermBody();
 		appHkTermBody(Crate);
 		Data->SetWorld(nullptr);
@@ -212,8 +221,8 @@ TEST_F(HkLevelSaveGame, AGameSavedWhileTheCrateFallsGoesOnAsTheUninterruptedRun)
 	ExpectSamePath(Uninterrupted, Tick(Level, 400), "the loaded game");
 }
 
-// The joint comes back from the map's block under its stored name: the actor holds
-// it again and makes no second one, and the crate stays hanging.
+// The joint and the motor's action come back from the map's block under their stored
+// names: the actors hold them again and make no second ones, and the crate stays hanging.
 TEST_F(HkLevelSaveGame, AConstraintOfTheLoadedMapHoldsItsCrate)
 {
 	ULevel* Level = LoadCrateMap(maptest::Wide(WriteHangingMap(TEXT("HangingMap"))));
@@ -228,5 +237,12 @@ TEST_F(HkLevelSaveGame, AConstraintOfTheLoadedMapHoldsItsCrate)
 	Tick(Level, 120);
 	EXPECT_EQ(Data->World, Hook->KitJoint->GetWorld());
 	EXPECT_EQ(1u, Data->World->GetConstraints().size());
+	AEHkMotor* Spinner = nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (auto* M = Cast<AEHkMotor>(Level->Actors(i))) Spinner = M;
+	ASSERT_NE(nullptr, Spinner);
+	ASSERT_NE(nullptr, Spinner->KitAction);
+	EXPECT_EQ(1u, Data->World->GetActions().size());
+	EXPECT_EQ(Data->World, Spinner->KitAction->GetWorld());
 	EXPECT_GT(CrateOf(Level)->Location.Z, SaveTestDrop - 20.f) << "it hangs where it was";
 }

@@ -1,10 +1,10 @@
 // The kit's world archive: its own little-endian, versioned format holding the
 // settings, the shape trees (each shared shape once), the bodies with their
 // records, states and names, the collision filter through its registered
-// class, and the constraints with their wrappers and motors. It holds no
-// addresses and is written in the world's order, so the same world gives the
-// same bytes. The reader checks every count, index and value before use and
-// refuses bad data with a message.
+// class, the constraints with their wrappers and motors, and the motor
+// actions. It holds no addresses and is written in the world's order, so the
+// same world gives the same bytes. The reader checks every count, index and
+// value before use and refuses bad data with a message.
 #pragma once
 
 #include "platform/physicskit/KitReferenced.h"
@@ -71,7 +71,7 @@ private:
 };
 
 constexpr uint32_t KitArchiveMagic = 0x444C574Bu; // "KWLD"
-// Version 2 adds the world's constraints after the filter.
+// Version 2 adds the world's constraints and motor actions after the filter.
 constexpr uint32_t KitArchiveVersion = 2;
 
 class KitArchiveWriter

@@ -554,6 +554,16 @@ bool KitArchiveWriter::WriteWorld(const KitWorld& World, KitStreamWriter& Stream
 
 	Out.U32(uint32_t(World.GetConstraints().size()));
 	for (const KitConstraint* Constraint : World.GetConstraints()) WriteConstraint(Out, *Constraint, Context, World.GetFixedBody());
+	Out.U32(uint32_t(World.GetActions().size()));
+	for (const KitMotorAction* Action : World.GetActions())
+	{
+		Out.String(Action->GetName());
+		Out.U32(uint32_t(Context.IndexOf(Action->GetBody())));
+		PutVector(Out, Action->GetAxis());
+		Out.F32(Action->SpinRate);
+		Out.F32(Action->Gain);
+		Out.U8(Action->bActive ? 1 : 0);
+	}
 
 	KitByteWriter Header;
 	Header.U32(KitArchiveMagic);
@@ -711,6 +721,32 @@ KitWorld* KitArchiveReader::ReadWorld(const uint8_t* Data, size_t Size, std::str
 			ReadConstraint(In, Bodies.size(), Joints.back());
 		}
 	}
+	struct FStoredAction
+	{
+		std::string Name;
+		uint32_t Body = 0;
+		KitVector Axis;
+		float SpinRate = 0.f, Gain = 0.f;
+		bool bActive = false;
+	};
+	std::vector<FStoredAction> Actions;
+	if (!In.Failed() && Version >= 2)
+	{
+		const uint32_t Count = In.Count(4 + 4 + 12 + 4 + 4 + 1);
+		for (uint32_t i = 0; i < Count && !In.Failed(); ++i)
+		{
+			FStoredAction A;
+			A.Name = In.String(MaxNameLength);
+			A.Body = In.U32();
+			A.Axis = GetVector(In);
+			A.SpinRate = GetFloat(In);
+			A.Gain = GetFloat(In);
+			A.bActive = GetFlag(In) != 0;
+			if (!In.Failed() && A.Body >= Bodies.size()) In.Fail("a motor action names a body that is not there");
+			if (!In.Failed() && !(A.Axis.Dot(A.Axis) > 1e-12f)) In.Fail("a motor action's axis has no length");
+			Actions.push_back(A);
+		}
+	}
 	if (!In.Failed() && In.Remaining() != 0) In.Fail("the physics archive has bytes after its end");
 
 	if (!In.Failed())
@@ -737,6 +773,17 @@ KitWorld* KitArchiveReader::ReadWorld(const uint8_t* Data, size_t Size, std::str
 			}
 			if (Names) Names->Register(Joint->GetName(), Joint);
 			Joint->RemoveReference();
+		}
+		for (const FStoredAction& A : Actions)
+		{
+			if (!World) break;
+			// The axis and values were checked as they were read.
+			KitMotorAction* Action = KitMotorAction::Create(Bodies[A.Body], A.Axis, A.SpinRate, A.Gain, A.bActive);
+			if (!Action) continue;
+			Action->SetName(A.Name);
+			World->AddAction(Action);
+			if (Names) Names->Register(A.Name, Action);
+			Action->RemoveReference();
 		}
 	}
 	else

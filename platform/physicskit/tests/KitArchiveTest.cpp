@@ -226,7 +226,10 @@ namespace
 		KitConstraint* Hang = KitConstraint::Create(Ball);
 		Hang->SetName("100000000053");
 		World->AddConstraint(Hang);
-		for (KitReferenced* R : std::initializer_list<KitReferenced*>{Joint, Breakable, Hang, A, B}) R->RemoveReference();
+		KitMotorAction* Spin = KitMotorAction::Create(B, {0.f, 0.f, 2.f}, 3.f, 0.5f, true);
+		Spin->SetName("100000000054");
+		World->AddAction(Spin);
+		for (KitReferenced* R : std::initializer_list<KitReferenced*>{Joint, Breakable, Hang, Spin, A, B}) R->RemoveReference();
 		return World;
 	}
 
@@ -269,6 +272,13 @@ TEST(KitArchive, ConstraintsTravelWithTheirWrappersMotorsAndNames)
 	const KitConstraint* Hang = Back->GetConstraints()[1];
 	EXPECT_EQ(Back->GetFixedBody(), Hang->GetBodyA());
 	EXPECT_FLOAT_EQ(3.f, Hang->GetInfo().PivotA.Z);
+	ASSERT_EQ(1u, Back->GetActions().size());
+	const KitMotorAction* Spin = Back->GetActions()[0];
+	EXPECT_EQ(Back->GetBodies()[1], Spin->GetBody());
+	EXPECT_FLOAT_EQ(1.f, Spin->GetAxis().Z);
+	EXPECT_FLOAT_EQ(3.f, Spin->SpinRate);
+	EXPECT_TRUE(Spin->bActive);
+	EXPECT_EQ(Spin, Names->Find("100000000054"));
 	// The same world archives to the same bytes.
 	EXPECT_EQ(Bytes, Archive(*Back));
 	Back->RemoveReference();
@@ -291,6 +301,8 @@ TEST(KitArchive, ConstraintRecordsAreChecked)
 		{"unknown wrapper kind", Record + 1, 0},
 		{"unknown joint kind", Record + 1 + 13, 40},
 		{"body out of range", Record + 1 + 13 + 1, 7},
+		// The action's body index is followed by its axis, values and flag: 25 bytes from the end.
+		{"motor action's body out of range", Good.size() - 25, 9},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -310,8 +322,8 @@ TEST(KitArchive, FirstVersionArchivesHoldNoConstraints)
 	KitWorld* World = MakeWorld();
 	std::vector<uint8_t> Bytes = Archive(*World);
 	World->RemoveReference();
-	// Version 1: no constraint count at the end.
-	Bytes.resize(Bytes.size() - 4);
+	// Version 1: no constraint or action counts at the end.
+	Bytes.resize(Bytes.size() - 8);
 	Bytes[4] = 1;
 	const uint32_t Payload = uint32_t(Bytes.size() - 12);
 	std::memcpy(Bytes.data() + 8, &Payload, 4);
