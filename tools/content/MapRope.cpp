@@ -58,7 +58,7 @@ bool appPlaceFirstMapRope(UObject* Package, ULevel* Level, FString& Error)
 	Rope->HitImpulseScale = 1.f;
 	// Particle 0 is tied to the ceiling; the rest hang straight down in the actor's frame.
 	for (INT i = 0; i <= RopeSegments; ++i)
-		Rope->AddParticle(i == 0 ? SBP_Fixed : 0, FVector(0.f, 0.f, -RopeSegmentLength * i), 0.f, static_cast<FLOAT>(i), 1);
+		Rope->AddParticle(i == 0 ? static_cast<DWORD>(SBP_Fixed) : 0u, FVector(0.f, 0.f, -RopeSegmentLength * i), 0.f, static_cast<FLOAT>(i), 1);
 	for (INT i = 0; i < RopeSegments; ++i) Rope->AddLink(i, i + 1, RopeSegmentLength);
 	Rope->RefreshTransforms();
 	Rope->UpdateBounds();

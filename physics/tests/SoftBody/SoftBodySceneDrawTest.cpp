@@ -13,6 +13,7 @@
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Session/GameEngine.h"
 
 #include <gtest/gtest.h>

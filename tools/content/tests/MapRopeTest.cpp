@@ -7,6 +7,7 @@
 #include "MapRope.h"
 #include "MapWriter.h"
 
+#include "core/Object/CoreClasses.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Level/ActorFlags.h"
