@@ -10,6 +10,7 @@
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
@@ -122,4 +123,38 @@ TEST(SoftBodySceneDraw, ThePlayersShowFlagsOutlineTheBodysPrimitives)
 		// Mode 7 draws no mesh of a material: whatever the interface is handed are the outlines' lines.
 		EXPECT_EQ(RI.CallsOf(FRenderCall::SetDynamicStream).empty(), Flags == 0) << Flags;
 	}
+}
+
+namespace
+{
+	// Keeps what the plain draw's callback carried: the device's vertex layout and the light information.
+	struct FCallbackNotingRI : FRecordingRenderInterface
+	{
+		INT Layout = -1;
+		FPlane Ambient = FPlane(-1.f, -1.f, -1.f, -1.f);
+		void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override
+		{
+			if (Callback)
+			{
+				Layout = Callback->PassKind;
+				if (const auto* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData)) Ambient = Lights->Ambient;
+			}
+			FRecordingRenderInterface::RenderBasicMaterialPass(Callback, Material);
+		}
+	};
+}
+
+// The soft-body vertex is laid out as a static mesh's (position, 16-bit texture coordinates, three
+// packed axes): the device reads it so, and the mesh is lit by the ambient of the owner's zones.
+TEST(SoftBodySceneDraw, TheMeshReachesTheDeviceInTheStaticMeshLayoutWithTheRecordsAmbient)
+{
+	FDrawnRopeWorld W(5);
+	FDynamicActor Record(W.Owner);
+	Record.AmbientColour = FColor(51, 102, 204, 255);
+	FCallbackNotingRI RI;
+	Record.Render(W.Node.get(), nullptr, FShadowLightLists(), nullptr, &RI, 0, nullptr, 0, 0);
+	EXPECT_EQ(RI.Layout, 1);
+	EXPECT_NEAR(RI.Ambient.X, 0.2f, 1e-6f);
+	EXPECT_NEAR(RI.Ambient.Y, 0.4f, 1e-6f);
+	EXPECT_NEAR(RI.Ambient.Z, 0.8f, 1e-6f);
 }
