@@ -7,6 +7,7 @@
 #include "MapCarryCrate.h"
 #include "MapMirror.h"
 #include "MapRain.h"
+#include "MapRope.h"
 #include "MapAIZone.h"
 #include "MapCoop.h"
 #include "MapDoor.h"
@@ -180,7 +181,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapMirror(Package, Level, Error)
 			&& appPlaceFirstMapSecurity(Package, Level, Error)
 			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error)
-			&& appPlaceFirstMapComputer(Package, Level, Error);
+			&& appPlaceFirstMapComputer(Package, Level, Error)
+			&& appPlaceFirstMapRope(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

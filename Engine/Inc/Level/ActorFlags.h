@@ -56,6 +56,9 @@ enum EActorFlags2 : DWORD
 	AF2_NoPriorityList = 0x00800000,
 	// The rotation physics leaves the actor alone (also marks a running mover key move).
 	AF2_NoPhysicsRotation = 0x01000000,
+	// The actor touches soft bodies (pawns do; the climbable rope clears it on its climber). Kept
+	// apart from the first word's bone-chain bit, which the scene reads to leave an actor out.
+	AF2_CollideSoftBodies = 0x04000000,
 };
 
 enum EActorFlags3 : DWORD

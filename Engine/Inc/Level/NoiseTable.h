@@ -34,4 +34,6 @@ struct FNoiseTable
 	void Init(FLevelRandom& Random);
 	// The 1-D noise of the table at X.
 	FLOAT Evaluate(FLOAT X) const;
+	// The 2-D gradient noise at (X, Y), each taken modulo 256: within -1 .. 1.
+	FLOAT Noise2D(FLOAT X, FLOAT Y) const;
 };

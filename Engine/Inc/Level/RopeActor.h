@@ -7,9 +7,13 @@
 
 class UERope;
 
+// The system's class flags of the rope actor, less the core's no-defaults bit
+// that shares their value: a placed rope's properties are stored with the map.
+enum : DWORD { ROPE_ActorClassFlags = 0x4084004u & ~static_cast<DWORD>(CLASS_NoDefaults) };
+
 class AERopeActor : public AActor
 {
-	DECLARE_CLASS(AERopeActor, AActor, 0x4084004, Engine)
+	DECLARE_CLASS(AERopeActor, AActor, ROPE_ActorClassFlags, Engine)
 
 public:
 	// The longest rope a pawn may hand over: its points are stored with the map.

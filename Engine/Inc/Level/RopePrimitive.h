@@ -10,6 +10,7 @@
 
 class AERopeActor;
 class FRenderInterface;
+struct FPrimitiveLightInfo;
 
 class UERope : public UPrimitive
 {
@@ -40,7 +41,9 @@ public:
 	// The tube of the current points with the actor's radius and texture scales.
 	void BuildMesh(const AERopeActor* Actor);
 	// Draws the tube with the actor's material; nothing without one or in a hit test.
-	void Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting);
+	void Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights = nullptr);
+	// The scene's draw of the record's rope actor, in the viewing player's render mode.
+	void RenderForActor(FDynamicActor& Record, const FActorDrawArgs& Args) override;
 
 private:
 	void UpdateBounds();

@@ -39,6 +39,12 @@ public:
 	FVector Gust = FVector(0, 0, 0);
 	// Where the actor's gusts read the noise; negative until the first gust.
 	FLOAT NoiseTime = -1.f;
+	// What a soft body of the actor makes of the wind: the range its gusts
+	// blow over, and how its particles sample and scroll the level's 2-D noise.
+	FVector GustMin = FVector(0, 0, 0);
+	FVector GustMax = FVector(0, 0, 0);
+	FLOAT NoiseScaleU = 1.f, NoiseScaleV = 1.f;
+	FLOAT NoiseSpeedU = 1.f, NoiseSpeedV = 1.f;
 };
 
 struct FWindType

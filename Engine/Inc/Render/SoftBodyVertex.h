@@ -11,6 +11,7 @@ class AActor;
 class FRenderInterface;
 class UMaterial;
 struct FMatrix;
+struct FPrimitiveLightInfo;
 
 struct FSoftBodyVertex
 {
@@ -47,5 +48,7 @@ ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, U
 // in the lit views through the material (the shared depth material standing in for it in the depth
 // passes where it asks), in the thermal view through the shared thermal material wrapping it with
 // Owner's heat, in the special mesh pass through the interface's override draw with Owner's values.
+// The mesh reaches the device in the static meshes' vertex layout, lit by Lights when given.
 void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
-	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting);
+	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting,
+	const FPrimitiveLightInfo* Lights = nullptr);

@@ -118,6 +118,15 @@ struct FDynamicActor
 	static UMaterial* SectionMaterial(AActor* Actor, UStaticMesh* Mesh, INT Section);
 };
 
+// The player whose viewport the node draws for; none for a tool's view.
+class APlayerController* appSceneViewingPlayer(const FLevelSceneNode* Node);
+// That player's render mode (0 without one): what decides how the self-drawn meshes draw.
+INT appSceneViewMode(const FLevelSceneNode* Node);
+
+// The light information a self-drawn mesh of the record's actor is lit with: the pass's light sets,
+// the record's vertex lights and the ambient of its zones.
+void appSelfDrawnMeshLights(const FDynamicActor& Record, const FActorDrawArgs& Args, FPrimitiveLightInfo& Out);
+
 // Draw type 2 with a mesh and its instance: the record keeps its pose between passes.
 UBOOL appDrawsMeshInstance(const AActor* Actor);
 

@@ -9,6 +9,8 @@
 #include "core/Math/CheckResult.h"
 
 class AActor;
+struct FActorDrawArgs;
+struct FDynamicActor;
 
 class UPrimitive : public UObject
 {
@@ -32,4 +34,7 @@ class UPrimitive : public UObject
 	virtual void Illuminate(AActor* Owner, UBOOL ChangedOnly) { (void)Owner; (void)ChangedOnly; }
 	virtual FVector GetEncroachExtent(AActor* Owner);
 	virtual FVector GetEncroachCenter(AActor* Owner);
+	// The scene's draw of an actor whose draw type the record does not dispatch itself: a primitive
+	// that builds its own mesh (a rope, a soft body) draws it here; the others draw nothing.
+	virtual void RenderForActor(FDynamicActor& Record, const FActorDrawArgs& Args) { (void)Record; (void)Args; }
 };

@@ -249,6 +249,7 @@ void APawn::StaticConstructor()
 		{MEMBER(MoveTargetRotation), MK_Rotator, TEXT("Traversal")},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
+	ActorFlags2 |= AF2_CollideSoftBodies;
 }
 
 void AController::StaticConstructor()

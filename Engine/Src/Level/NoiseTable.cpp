@@ -57,3 +57,20 @@ void FNoiseTable::Init(FLevelRandom& Random)
 }
 
 FLOAT FNoiseTable::Evaluate(FLOAT X) const { return appGradientNoise1D(Permutation, G1, X); }
+
+FLOAT FNoiseTable::Noise2D(FLOAT X, FLOAT Y) const
+{
+	// Offset into positive lattice cells so that truncation is the floor.
+	const FLOAT TX = std::fmod(X, static_cast<FLOAT>(B)) + 4096.f, TY = std::fmod(Y, static_cast<FLOAT>(B)) + 4096.f;
+	if (!(TX == TX) || !(TY == TY)) return 0.f;
+	const INT IX = static_cast<INT>(TX), IY = static_cast<INT>(TY);
+	const INT BX0 = IX & (B - 1), BX1 = (BX0 + 1) & (B - 1), BY0 = IY & (B - 1), BY1 = (BY0 + 1) & (B - 1);
+	const FLOAT RX0 = TX - static_cast<FLOAT>(IX), RX1 = RX0 - 1.f, RY0 = TY - static_cast<FLOAT>(IY), RY1 = RY0 - 1.f;
+	const INT I = Permutation[BX0], J = Permutation[BX1];
+	auto Dot = [this](INT Cell, FLOAT RX, FLOAT RY) { return G2[Cell][0] * RX + G2[Cell][1] * RY; };
+	auto Lerp = [](FLOAT T, FLOAT A, FLOAT Bv) { return A + T * (Bv - A); };
+	const FLOAT SX = RX0 * RX0 * (3.f - 2.f * RX0), SY = RY0 * RY0 * (3.f - 2.f * RY0);
+	const FLOAT Bottom = Lerp(SX, Dot(Permutation[I + BY0], RX0, RY0), Dot(Permutation[J + BY0], RX1, RY0));
+	const FLOAT Top = Lerp(SX, Dot(Permutation[I + BY1], RX0, RY1), Dot(Permutation[J + BY1], RX1, RY1));
+	return Lerp(SY, Bottom, Top);
+}

@@ -6,6 +6,7 @@
 #include "core/Math/Matrix.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/RopeActor.h"
+#include "engine/Scene/DynamicActor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,9 +155,18 @@ void UERope::BuildMesh(const AERopeActor* Actor)
 	++Vertices.Revision;
 }
 
-void UERope::Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting)
+void UERope::Render(AERopeActor* Actor, FRenderInterface* RI, INT ViewMode, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights)
 {
 	if (!Actor || !RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) BuildMesh(Actor);
-	appDrawSoftBodyMesh(RI, ViewMode, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, Actor, 0, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, Actor->GetLocalToWorldCoords().ToMatrix(), Vertices, Indices, Actor->ActorMaterial, Actor, 0, 0, Lights);
+}
+
+void UERope::RenderForActor(FDynamicActor& Record, const FActorDrawArgs& Args)
+{
+	AERopeActor* Actor = Cast<AERopeActor>(Record.Actor);
+	if (!Actor || Actor->Rope != this) return;
+	FPrimitiveLightInfo Lights;
+	appSelfDrawnMeshLights(Record, Args, Lights);
+	Render(Actor, Args.RI, appSceneViewMode(Args.Node), Args.HitTesting, &Lights);
 }

@@ -41,10 +41,18 @@ void UWindMaker::StaticConstructor()
 		{WIND_MEMBER(WindFlags), NMK_Int},
 		{WIND_MEMBER(Gust), NMK_Vector},
 		{WIND_MEMBER(NoiseTime), NMK_Float},
+		{WIND_MEMBER(GustMin), NMK_Vector},
+		{WIND_MEMBER(GustMax), NMK_Vector},
+		{WIND_MEMBER(NoiseScaleU), NMK_Float},
+		{WIND_MEMBER(NoiseScaleV), NMK_Float},
+		{WIND_MEMBER(NoiseSpeedU), NMK_Float},
+		{WIND_MEMBER(NoiseSpeedV), NMK_Float},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	Response = FVector(1, 1, 1);
 	NoiseTime = -1.f;
+	NoiseScaleU = NoiseScaleV = 1.f;
+	NoiseSpeedU = NoiseSpeedV = 1.f;
 }
 
 void AWindEmitter::StaticConstructor()

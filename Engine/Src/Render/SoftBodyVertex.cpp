@@ -19,15 +19,18 @@ namespace
 		VIEW_SpecialMesh = 42,
 		PASS_DepthPrePass = 1,
 		PASS_Thermal = 5,
+		// The device's vertex layout of the static meshes, which the soft-body vertex shares.
+		FORMAT_StaticMeshVertex = 1,
 	};
 
 	// The whole mesh as one triangle list of the dynamic stream.
 	struct FSoftBodyMeshCall : FMaterialPassCallback
 	{
 		INT FirstIndex, Triangles, MaxVertex;
-		FSoftBodyMeshCall(INT InFirst, INT InTriangles, INT InMaxVertex)
-			: FMaterialPassCallback(FDrawPrimitiveCallback::PASS_KIND), FirstIndex(InFirst), Triangles(InTriangles), MaxVertex(InMaxVertex)
+		FSoftBodyMeshCall(INT InFirst, INT InTriangles, INT InMaxVertex, const FPrimitiveLightInfo* Lights)
+			: FMaterialPassCallback(FORMAT_StaticMeshVertex), FirstIndex(InFirst), Triangles(InTriangles), MaxVertex(InMaxVertex)
 		{
+			PassData = Lights;
 		}
 		void Draw(FRenderInterface* RI) override
 		{
@@ -77,14 +80,15 @@ ESoftBodyMeshDraw appChooseSoftBodyMeshDraw(INT ViewMode, UMaterial* Material, U
 }
 
 void appDrawSoftBodyMesh(FRenderInterface* RI, INT ViewMode, const FMatrix& LocalToWorld, FSoftBodyVertexStream& Vertices,
-	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting)
+	FRawIndexBuffer& Indices, UMaterial* Material, AActor* Owner, UBOOL bPlainFallback, UBOOL bHitTesting,
+	const FPrimitiveLightInfo* Lights)
 {
 	if (!RI) return;
 	const ESoftBodyMeshDraw How = appChooseSoftBodyMeshDraw(ViewMode, Material, bPlainFallback, bHitTesting);
 	if (How == SBDRAW_None || Vertices.Vertices.Num() == 0 || Indices.Indices.Num() < 3) return;
 	RI->SetTransform(0, LocalToWorld, 1.f, 1.f);
 	const INT First = RI->SetDynamicStream(&Vertices, &Indices, 1);
-	FSoftBodyMeshCall Call(First, Indices.Indices.Num() / 3, Vertices.Vertices.Num() - 1);
+	FSoftBodyMeshCall Call(First, Indices.Indices.Num() / 3, Vertices.Vertices.Num() - 1, Lights);
 	if (How == SBDRAW_Plain)
 	{
 		RI->RenderBasicMaterialPass(&Call, nullptr);

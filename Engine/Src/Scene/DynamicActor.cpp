@@ -11,6 +11,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/World/Model.h"
+#include "engine/World/Primitive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,6 @@ namespace
 	{
 		FSimpleBitmapFlags Flags;
 		return Material->GetSimpleBitmap(Flags) != nullptr;
-	}
-
-	APlayerController* ViewingPlayer(const FLevelSceneNode* Node)
-	{
-		if (!Node || !Node->Viewport || !Node->Viewport->Viewport) return nullptr;
-		return Cast<APlayerController>(Node->Viewport->Viewport->Actor);
 	}
 
 	// Zone z's ambient; zones the model has no record or actor for light with
@@ -250,17 +245,41 @@ void FDynamicActor::Render(FLevelSceneNode* Node, const FSceneLightList* VertexL
 		case ADT_Emitter:
 			GDrawHooks->RenderEmitter(*this, Args);
 			break;
-		default:
+		case ADT_Brush:
 			// Brushes draw with the level.
+			break;
+		default:
+			// Ropes and soft bodies build and draw their own meshes.
+			if (UPrimitive* Primitive = Actor->GetPrimitive()) Primitive->RenderForActor(*this, Args);
 			break;
 		}
 
 		if (Actor->DrawType == ADT_StaticMesh && Actor->OverlayStaticMesh && RI->PassMode != DepthPrePass)
 		{
-			const APlayerController* Player = ViewingPlayer(Node);
+			const APlayerController* Player = appSceneViewingPlayer(Node);
 			if (Player && (Player->ShowFlags & OverlayShowFlags)) Actor->OverlayStaticMesh->Render(this, Args, 1, Defer);
 		}
 	}
 
 	if (FadeSet) RI->ActorFade = RI->SavedActorFade;
+}
+
+APlayerController* appSceneViewingPlayer(const FLevelSceneNode* Node)
+{
+	if (!Node || !Node->Viewport || !Node->Viewport->Viewport) return nullptr;
+	return Cast<APlayerController>(Node->Viewport->Viewport->Actor);
+}
+
+INT appSceneViewMode(const FLevelSceneNode* Node)
+{
+	const APlayerController* Player = appSceneViewingPlayer(Node);
+	return Player ? Player->RenderMode : 0;
+}
+
+void appSelfDrawnMeshLights(const FDynamicActor& Record, const FActorDrawArgs& Args, FPrimitiveLightInfo& Out)
+{
+	Args.ShadowLights.FillLightSets(Out);
+	if (Args.VertexLights) Out.ListC = *Args.VertexLights;
+	const FColor& A = Record.AmbientColour;
+	Out.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
 }

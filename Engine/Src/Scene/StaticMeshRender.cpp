@@ -69,12 +69,6 @@ namespace
 			&& !M->QueryTargetFlag(RI);
 	}
 
-	APlayerController* ViewingPlayer(const FLevelSceneNode* Node)
-	{
-		if (!Node || !Node->Viewport || !Node->Viewport->Viewport) return nullptr;
-		return Cast<APlayerController>(Node->Viewport->Viewport->Actor);
-	}
-
 }
 
 void FStaticMeshSectionCallback::Draw(FRenderInterface* RI)
@@ -142,7 +136,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 	}
 	RI->SetVertexStreams(Streams, StreamCount, Indices, 0);
 
-	APlayerController* Player = ViewingPlayer(Args.Node);
+	APlayerController* Player = appSceneViewingPlayer(Args.Node);
 	INT Mode = Player ? Player->RenderMode : 0;
 	if (ForcePlain || Actor->HasFlag2(AF2_AlwaysPlainRender)) Mode = MODE_Plain;
 	const INT FillMode = Actor->HasFlag4(AF4_AltFillMode) ? 2 : 1;

@@ -133,3 +133,34 @@ TEST(NoiseTable, ItsNoiseIsTheCoresGradientNoiseOverItsTables)
 	EXPECT_TRUE(AnyNonZero) << "between whole numbers the noise moves";
 	EXPECT_EQ(T->Evaluate(5.f), 0.f) << "gradient noise passes through zero at whole numbers";
 }
+
+// The 2-D noise: zero on the lattice, within -1 .. 1, the same 256 cells on,
+// smooth across a cell, and at a cell's corner-near point it follows that
+// corner's gradient (the dot product at the corner's offset, blended in).
+TEST(NoiseTable, TheTwoDimensionalNoiseRepeatsEvery256AndFollowsTheCornersGradients)
+{
+	auto T = Built(31);
+	UBOOL AnyNonZero = 0;
+	for (FLOAT X = -3.f; X < 260.f; X += 1.37f)
+		for (FLOAT Y = 0.2f; Y < 9.f; Y += 0.91f)
+		{
+			const FLOAT N = T->Noise2D(X, Y);
+			EXPECT_GE(N, -1.f);
+			EXPECT_LE(N, 1.f);
+			AnyNonZero |= N != 0.f;
+		}
+	EXPECT_TRUE(AnyNonZero);
+	const struct
+	{
+		FLOAT X, Y;
+	} Points[] = {{0.f, 0.f}, {17.f, 3.f}, {255.f, 128.f}};
+	for (const auto& P : Points) EXPECT_FLOAT_EQ(T->Noise2D(P.X, P.Y), 0.f) << P.X << " " << P.Y;
+	EXPECT_FLOAT_EQ(T->Noise2D(12.25f, 40.5f), T->Noise2D(12.25f + 256.f, 40.5f));
+	EXPECT_FLOAT_EQ(T->Noise2D(12.25f, 40.5f), T->Noise2D(12.25f, 40.5f - 512.f + 512.f));
+	EXPECT_NEAR(T->Noise2D(12.25f, 40.5f), T->Noise2D(12.2501f, 40.5f), 1e-3f) << "no jump inside a cell";
+	// Next to corner (12, 40) the blend is all that corner's: its gradient dotted with the small offset.
+	const INT Cell = T->Permutation[T->Permutation[(12 + 4096) & 255] + ((40 + 4096) & 255)];
+	// (An offset the coordinates keep exactly once moved to 4096 and beyond.)
+	const FLOAT D = 1.f / 1024.f;
+	EXPECT_NEAR(T->Noise2D(12.f + D, 40.f + D), (T->G2[Cell][0] + T->G2[Cell][1]) * D, 1e-5f);
+}

@@ -4,6 +4,7 @@
 #include "core/Base/MemoryArchives.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnProperty.h"
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Level/RopeActor.h"
 #include "engine/Level/RopePrimitive.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -256,4 +259,23 @@ TEST(RopePrimitive, AMaterialDrawsByTheViewersModeWhateverPassTheInterfaceIsIn)
 	W.Rope()->Render(W.Actor, &RI, 10, 0);
 	EXPECT_FLOAT_EQ(appMeshThermalMaterial()->ThermalValue, -30.f);
 	EXPECT_EQ(appMeshThermalMaterial()->WrappedMaterial, W.Actor->ActorMaterial);
+}
+
+// A placed rope's own properties are stored with the map: its class lists them (a class without its
+// defaults would list none and store none) and its defaults hold the rope's starting segment count.
+TEST(RopePrimitive, TheRopeActorsClassListsThePropertiesAMapStores)
+{
+	FRopeWorld W(2);
+	std::vector<std::string> Names;
+	for (TFieldIterator<UProperty> It(AERopeActor::StaticClass()); It; ++It)
+	{
+		if (It->GetOuter() != AERopeActor::StaticClass()) continue;
+		std::string Name;
+		for (const TCHAR* C = It->GetName(); *C; ++C) Name += static_cast<char>(*C);
+		Names.push_back(Name);
+	}
+	EXPECT_EQ(Names, (std::vector<std::string>{"Rope", "Radius", "TextureScaleU", "TextureLengthV", "NumSegments"}));
+	const AERopeActor* Defaults = static_cast<const AERopeActor*>(AERopeActor::StaticClass()->GetDefaultObject());
+	ASSERT_NE(Defaults, nullptr);
+	EXPECT_EQ(Defaults->NumSegments, 4);
 }

@@ -15,6 +15,7 @@
 class AActor;
 class AESoftBodyActor;
 class FRenderInterface;
+struct FPrimitiveLightInfo;
 class UViewport;
 struct FCoords;
 
@@ -27,10 +28,6 @@ enum ESoftBodyParticleFlags : DWORD
 	SBP_Marked = 0x2, // drawn as a marker point
 	SBP_Welded = 0x4, // one end of a weld or seam pair; rebuilt after every load
 };
-
-// The actor flag that lets an actor touch soft bodies (the climbable rope
-// clears it on its climber so that the rope stops pushing him).
-enum : DWORD { AF1_CollideSoftBodies = 0x08000000 };
 
 struct FSBParticle
 {
@@ -136,11 +133,16 @@ public:
 	void NoteDrawn(FLOAT Now, QWORD Frame);
 	// Draws the kind's mesh with the owner's material (plainly without one) for view mode ViewMode, the
 	// viewing player's render mode; the draw, hit test or not, keeps the body stepping.
-	virtual void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting);
+	virtual void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights = nullptr);
 	// For a view whose show flags carry SBSHOW_Outlines: the collision primitives outlined in owner space
 	// (the picked one in red) and the marked particles as small crosses, each primitive pickable on a
 	// hit-testing viewport. The caller has set the transform to LocalToWorld and skips it for hit tests.
 	void DrawOutlines(FRenderInterface* RI, DWORD ShowFlags, UViewport* Viewport);
+	// The scene's draw of the owner: in its frame, the outlines the viewing player's show flags ask for,
+	// then the kind's own drawing in that player's render mode.
+	void RenderForActor(FDynamicActor& Record, const FActorDrawArgs& Args) override;
+	// The kind's part of the scene's draw: its Render (a chain draws its link mesh with the record).
+	virtual void RenderKind(FDynamicActor& Record, const FActorDrawArgs& Args, INT ViewMode, QWORD Frame);
 	// The first element of the kind a trace meets, in stored order (not the
 	// nearest): 0 with Result filled, 1 when none is met.
 	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags) override;

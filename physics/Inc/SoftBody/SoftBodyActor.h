@@ -15,6 +15,11 @@ enum ESoftBodyActorFlags : DWORD
 	SBAF_FullyTorn = 0x100,     // set by the tear call once no pair is left
 };
 
+// The system's class flags of the soft-body actors, less the core's no-defaults
+// bit that shares their value: a placed actor's properties (its body among
+// them) are stored with the map, which takes the class's defaults and fields.
+enum : DWORD { SBAF_ClassFlags = 0x4084004u & ~static_cast<DWORD>(CLASS_NoDefaults) };
+
 // Collision channels the soft-body actors read: the physics channel, whose
 // neighbours the tear clears, and the three trace channels a soft body answers.
 enum : INT { SB_PhysicsChannel = 1, SB_TraceChannelA = 3, SB_TraceChannelB = 7, SB_TraceChannelC = 6 };
@@ -27,7 +32,7 @@ struct FSBBoxOriginal
 
 class AESoftBodyActor : public AActor
 {
-	DECLARE_CLASS(AESoftBodyActor, AActor, 0x4084004, Engine)
+	DECLARE_CLASS(AESoftBodyActor, AActor, SBAF_ClassFlags, Engine)
 
 public:
 	UESoftBody* SoftBody = nullptr;

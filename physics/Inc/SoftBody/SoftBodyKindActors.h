@@ -20,7 +20,7 @@ enum : DWORD { AF1_RopeRolledUp = 0x00000080, AF1_RopeHanging = 0x00200000 };
 
 class AESBCustomActor : public AESoftBodyActor
 {
-	DECLARE_CLASS(AESBCustomActor, AESoftBodyActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBCustomActor, AESoftBodyActor, SBAF_ClassFlags, TesseraGameplay)
 
 public:
 	INT CustomWord = 0;
@@ -30,7 +30,7 @@ public:
 
 class AESBPatchActor : public AESoftBodyActor
 {
-	DECLARE_CLASS(AESBPatchActor, AESoftBodyActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBPatchActor, AESoftBodyActor, SBAF_ClassFlags, TesseraGameplay)
 
 public:
 	FLOAT TextureScaleU = 1.f;
@@ -45,12 +45,12 @@ public:
 
 class AESBStripDoorActor : public AESBPatchActor
 {
-	DECLARE_CLASS(AESBStripDoorActor, AESBPatchActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBStripDoorActor, AESBPatchActor, SBAF_ClassFlags, TesseraGameplay)
 };
 
 class AESBRopeActor : public AESoftBodyActor
 {
-	DECLARE_CLASS(AESBRopeActor, AESoftBodyActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBRopeActor, AESoftBodyActor, SBAF_ClassFlags, TesseraGameplay)
 
 public:
 	FLOAT TextureScaleU = 1.f;
@@ -66,7 +66,7 @@ public:
 
 class AESBChainActor : public AESBRopeActor
 {
-	DECLARE_CLASS(AESBChainActor, AESBRopeActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBChainActor, AESBRopeActor, SBAF_ClassFlags, TesseraGameplay)
 
 public:
 	UStaticMesh* LinkMesh = nullptr;
@@ -75,7 +75,7 @@ public:
 
 class AESBRopeClimbActor : public AESBRopeActor
 {
-	DECLARE_CLASS(AESBRopeClimbActor, AESBRopeActor, 0x4084004, TesseraGameplay)
+	DECLARE_CLASS(AESBRopeClimbActor, AESBRopeActor, SBAF_ClassFlags, TesseraGameplay)
 
 public:
 	AActor* Climber = nullptr;

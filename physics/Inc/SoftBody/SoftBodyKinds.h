@@ -81,10 +81,15 @@ public:
 	void UpdateRenderData() override {}
 	void SatisfyLinks() override;
 	// Lines for the links; the chain's link mesh needs the scene's record of the owner (RenderLinks).
-	void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting) override;
+	void Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights = nullptr) override;
 	// The owner's link mesh once per link, with the link's frame times LocalToWorld as the record's matrix
 	// (the record keeps the last link's); without a link mesh the lines of Render.
 	void RenderLinks(FDynamicActor& Record, const FActorDrawArgs& Args, QWORD Frame);
+	void RenderKind(FDynamicActor& Record, const FActorDrawArgs& Args, INT ViewMode, QWORD Frame) override
+	{
+		(void)ViewMode;
+		RenderLinks(Record, Args, Frame);
+	}
 	// The frame of link I (particles I and I + 1) in the owner's space: origin, X, Y, Z up the chain.
 	FCoords LinkFrame(INT I) const;
 };

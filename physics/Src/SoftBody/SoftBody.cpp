@@ -15,7 +15,12 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/WindEmitter.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Session/GameEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,13 +238,47 @@ void UESoftBody::Step()
 void UESoftBody::ApplyWind()
 {
 	if (!SoftBodyActor) return;
-	// The wind record of the actor already blends its steady wind and its
-	// gusts in the actor's frame; every free particle feels that.
 	if (const UWindMaker* W = SoftBodyActor->WindObject)
 	{
-		const FVector Felt = (W->Wind + W->Gust) * W->Response;
+		FVector Lo = W->GustMin, Hi = W->GustMax;
+		// Where the wind blows along an axis that follows gusts, the gusts swing both ways about it.
+		if (W->Wind.X != 0.f && W->GustFactor.X != 0.f)
+		{
+			Hi.X = std::fabs(W->GustFactor.X * W->Wind.X);
+			Lo.X = -Hi.X;
+		}
+		if (W->Wind.Y != 0.f && W->GustFactor.Y != 0.f)
+		{
+			Hi.Y = std::fabs(W->GustFactor.Y * W->Wind.Y);
+			Lo.Y = -Hi.Y;
+		}
+		const ULevel* Level = SoftBodyActor->Level;
+		auto Sample = [Level](FLOAT X, FLOAT Y) { return ((Level ? Level->NoiseTable.Noise2D(X, Y) : 0.f) + 1.f) * 0.5f; };
 		for (INT i = 0; i < Particles.Num(); ++i)
-			if (!Particles(i).IsFixed()) Particles(i).Wind = Felt;
+		{
+			FSBParticle& P = Particles(i);
+			if (P.IsFixed()) continue;
+			FLOAT X = std::fmod((P.NoiseU + NoiseOffsetU) * W->NoiseScaleU, 256.f);
+			FLOAT Y = std::fmod((P.NoiseV + NoiseOffsetV) * W->NoiseScaleV, 256.f);
+			FVector N(0.f, 0.f, 0.f);
+			if (Hi.X != 0.f || Lo.X != 0.f) N.X = Sample(X, Y);
+			if (Hi.Y != 0.f || Lo.Y != 0.f)
+			{
+				X = std::fmod(X + 12.34f, 256.f);
+				Y = std::fmod(Y + 56.78f, 256.f);
+				N.Y = Sample(X, Y);
+			}
+			if (Hi.Z != 0.f || Lo.Z != 0.f)
+			{
+				X = std::fmod(X + 90.12f, 256.f);
+				Y = std::fmod(Y + 34.56f, 256.f);
+				N.Z = Sample(X, Y);
+			}
+			const FVector Span = Hi - Lo;
+			P.Wind = Lo + FVector(Span.X * N.X, Span.Y * N.Y, Span.Z * N.Z) + W->Wind;
+		}
+		NoiseOffsetU = std::fmod(W->NoiseSpeedU * StepTime + NoiseOffsetU, 256.f);
+		NoiseOffsetV = std::fmod(W->NoiseSpeedV * StepTime + NoiseOffsetV, 256.f);
 	}
 	if (SoftBodyActor->Base && (SoftBodyActor->Location != LastActorLocation || SoftBodyActor->Rotation != LastActorRotation))
 		ApplyActorMotion();
@@ -599,12 +638,35 @@ UBOOL appSoftBodySegmentMeetsBox(const FVector& Start, const FVector& End, const
 	return Box.ExpandBy(0.1f).IsInside(P);
 }
 
-void UESoftBody::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting)
+void UESoftBody::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights)
 {
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
 	if (Vertices.Vertices.Num() == 0 || Indices.Indices.Num() == 0) UpdateRenderData();
-	appDrawSoftBodyMesh(RI, ViewMode, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, SoftBodyActor, 1, 0);
+	appDrawSoftBodyMesh(RI, ViewMode, LocalToWorld, Vertices, Indices, SoftBodyActor ? SoftBodyActor->ActorMaterial : nullptr, SoftBodyActor, 1, 0,
+		Lights);
+}
+
+void UESoftBody::RenderForActor(FDynamicActor& Record, const FActorDrawArgs& Args)
+{
+	if (Record.Actor != SoftBodyActor || !SoftBodyActor) return;
+	// A body not stepped yet still has no frame of its owner's.
+	if (LastRenderTime == NeverDrawn) RefreshTransforms();
+	const APlayerController* Player = appSceneViewingPlayer(Args.Node);
+	if (Args.RI && !Args.HitTesting)
+	{
+		Args.RI->SetTransform(0, LocalToWorld, 1.f, 1.f);
+		UViewport* Viewport = Args.Node && Args.Node->Viewport ? Args.Node->Viewport->Viewport : nullptr;
+		DrawOutlines(Args.RI, Player ? Player->ShowFlags : 0, Viewport);
+	}
+	RenderKind(Record, Args, Player ? Player->RenderMode : 0, GFrameCounter);
+}
+
+void UESoftBody::RenderKind(FDynamicActor& Record, const FActorDrawArgs& Args, INT ViewMode, QWORD Frame)
+{
+	FPrimitiveLightInfo Lights;
+	appSelfDrawnMeshLights(Record, Args, Lights);
+	Render(Args.RI, ViewMode, Frame, Args.HitTesting, &Lights);
 }
 
 UBOOL UESoftBody::LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags)

@@ -67,7 +67,7 @@ void UESoftBody::GatherContacts()
 	for (FActorLink* Link = Level->CollisionHash->ActorOverlapCheck(GMem, World.GetCenter(), World.GetExtent()); Link; Link = Link->Next)
 	{
 		AActor* A = Link->Actor;
-		if (!A || A == Owner || A->Base == Owner || !A->HasFlag1(AF1_CollideSoftBodies)) continue;
+		if (!A || A == Owner || A->Base == Owner || !A->HasFlag2(AF2_CollideSoftBodies)) continue;
 		FSBContact C;
 		C.Actor = A;
 		C.Velocity = ToLocalDirection(A->Velocity);

@@ -77,7 +77,7 @@ void AESBRopeClimbActor::SetClimber(AActor* Pawn, UBOOL bAttach, UBOOL bFirstEnd
 		if (Rope) Rope->Climber = nullptr;
 		Climber = nullptr;
 		// The pawn named in the call feels the rope again, whoever was on it.
-		if (Pawn) Pawn->ActorFlags1 |= AF1_CollideSoftBodies;
+		if (Pawn) Pawn->ActorFlags2 |= AF2_CollideSoftBodies;
 		return;
 	}
 	ClimbFlags &= ~(SBRC_SteadyTop | SBRC_SteadyBottom);
@@ -89,7 +89,7 @@ void AESBRopeClimbActor::SetClimber(AActor* Pawn, UBOOL bAttach, UBOOL bFirstEnd
 		Rope->FootParticle = bFirstEnd ? 4 : NumSegments;
 		Rope->ClimbPhase = 0.f;
 	}
-	if (Pawn) Pawn->ActorFlags1 &= ~AF1_CollideSoftBodies;
+	if (Pawn) Pawn->ActorFlags2 &= ~AF2_CollideSoftBodies;
 }
 
 UBOOL AESBRopeClimbActor::ClimbStep(UBOOL bTowardFirstEnd)

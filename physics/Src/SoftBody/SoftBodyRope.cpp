@@ -213,9 +213,10 @@ FCoords UESBChain::LinkFrame(INT I) const
 	return FCoords(A, X, Y, Z);
 }
 
-void UESBChain::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting)
+void UESBChain::Render(FRenderInterface* RI, INT ViewMode, QWORD Frame, UBOOL bHitTesting, const FPrimitiveLightInfo* Lights)
 {
 	(void)ViewMode;
+	(void)Lights;
 	NoteDrawn(LevelTime(), Frame);
 	if (!RI || bHitTesting) return;
 	// Without a link mesh each link is a line, dark red on a selected actor.

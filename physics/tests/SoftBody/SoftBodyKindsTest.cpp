@@ -445,7 +445,7 @@ namespace
 			ClimbActor->SegmentLength = 64.f;
 			Climb->SegmentCount = 20;
 			Pawn = Spawn<ATestEventActor>(Owner->Location + FVector(0, 0, -200));
-			Pawn->ActorFlags1 |= AF1_CollideSoftBodies;
+			Pawn->ActorFlags2 |= AF2_CollideSoftBodies;
 		}
 	};
 }
@@ -505,7 +505,7 @@ TEST(SoftBodyRopeClimb, GrabbingClimbingAndLettingGo)
 	EXPECT_EQ(W.Climb->Climber, W.Pawn);
 	EXPECT_EQ(W.Climb->HandParticle, 2);
 	EXPECT_EQ(W.Climb->FootParticle, 4);
-	EXPECT_FALSE(W.Pawn->ActorFlags1 & AF1_CollideSoftBodies);
+	EXPECT_FALSE(W.Pawn->ActorFlags2 & AF2_CollideSoftBodies);
 	// At the top the hands can climb no higher, and the phase is left alone.
 	EXPECT_FALSE(W.ClimbActor->ClimbStep(1));
 	EXPECT_EQ(W.Climb->ClimbPhase, 0.f);
@@ -522,8 +522,8 @@ TEST(SoftBodyRopeClimb, GrabbingClimbingAndLettingGo)
 	AActor* Other = W.Spawn<ATestEventActor>();
 	W.ClimbActor->SetClimber(Other, 0, 0);
 	EXPECT_EQ(W.ClimbActor->Climber, nullptr);
-	EXPECT_TRUE(Other->ActorFlags1 & AF1_CollideSoftBodies);
-	EXPECT_FALSE(W.Pawn->ActorFlags1 & AF1_CollideSoftBodies);
+	EXPECT_TRUE(Other->ActorFlags2 & AF2_CollideSoftBodies);
+	EXPECT_FALSE(W.Pawn->ActorFlags2 & AF2_CollideSoftBodies);
 }
 
 TEST(SoftBodyRopeClimb, AClimbedRopeHoldsItsClimberBehindItAndStepsDeterministically)

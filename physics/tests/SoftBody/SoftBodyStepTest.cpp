@@ -1,9 +1,14 @@
 #include "SoftBodyTestSupport.h"
 
+#include "engine/Level/CollisionHash.h"
+#include "engine/Level/WindEmitter.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using softbodytest::FSoftBodyWorld;
 
@@ -301,4 +306,113 @@ TEST(SoftBodyStep, AnAttachedActorFollowsItsParticleAndABlockedOneHoldsItBack)
 	EXPECT_LT(Weight->Location.Z, 10.5f);
 	// Held back where its actor stopped.
 	EXPECT_NEAR(W.Owner->LocalToWorld(B->Particles(4).Position).Z, Weight->Location.Z, 0.01f);
+}
+
+namespace
+{
+	// A rope of three segments in the wind: what its particles feel after one step.
+	struct FWindCase
+	{
+		const char* What;
+		FVector Wind, GustFactor, GustMin, GustMax;
+	};
+}
+
+TEST(SoftBodyStep, TheWindBlowsEachFreeParticleWithinItsGustRangeFromTheLevelsNoise)
+{
+	const FWindCase Cases[] = {
+		{"a steady wind", FVector(30, -10, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0)},
+		{"gusts along X", FVector(30, -10, 0), FVector(0.5f, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0)},
+		{"a gust range along Z", FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, -4), FVector(0, 0, 12)},
+	};
+	for (const FWindCase& C : Cases)
+	{
+		FSoftBodyWorld W;
+		W.BuildHangingRope(3, 20.f);
+		UWindMaker* Wind = static_cast<UWindMaker*>(UObject::ConstructObject(UWindMaker::StaticClass(), W.Level));
+		Wind->Wind = C.Wind;
+		Wind->GustFactor = C.GustFactor;
+		Wind->GustMin = C.GustMin;
+		Wind->GustMax = C.GustMax;
+		Wind->NoiseSpeedU = 2.f;
+		Wind->NoiseSpeedV = 0.5f;
+		W.Owner->WindObject = Wind;
+		W.Body->NoiseOffsetU = 255.99f;
+		W.Body->NoiseOffsetV = 10.f;
+		W.Body->ApplyWind();
+		// The pinned top feels nothing; the noise field scrolls by its speeds over the step, within 256.
+		EXPECT_EQ(W.Body->Particles(0).Wind, FVector(0, 0, 0)) << C.What;
+		EXPECT_NEAR(W.Body->NoiseOffsetU, std::fmod(255.99f + 2.f * W.Body->StepTime, 256.f), 1e-4f) << C.What;
+		EXPECT_NEAR(W.Body->NoiseOffsetV, 10.f + 0.5f * W.Body->StepTime, 1e-4f) << C.What;
+		const FLOAT M = std::fabs(C.GustFactor.X * C.Wind.X);
+		FVector Lo = C.GustMin, Hi = C.GustMax;
+		if (M != 0.f) Lo.X = -M, Hi.X = M;
+		std::vector<FLOAT> Felt;
+		for (INT i = 1; i <= 3; ++i)
+		{
+			const FVector F = W.Body->Particles(i).Wind - C.Wind;
+			for (INT Axis = 0; Axis < 3; ++Axis)
+			{
+				EXPECT_GE(F[Axis], Lo[Axis] - 1e-4f) << C.What << " " << i;
+				EXPECT_LE(F[Axis], Hi[Axis] + 1e-4f) << C.What << " " << i;
+			}
+			Felt.push_back(F.X + F.Y + F.Z);
+		}
+		// Where there is a range, particles at other places of the noise feel other gusts.
+		const bool bRange = Lo != Hi;
+		EXPECT_EQ(bRange, Felt[0] != Felt[1] || Felt[1] != Felt[2]) << C.What;
+	}
+}
+
+// Who the body gathers as contacts from the level's hash: actors that touch soft bodies, not the
+// owner, not those based on it (attached ones), nor those whose flag is clear (a climber).
+TEST(SoftBodyStep, OnlyActorsThatTouchSoftBodiesAndAreNotBasedOnTheOwnerBecomeContacts)
+{
+	FSoftBodyWorld W;
+	W.BuildHangingRope(4, 20.f);
+	W.Body->bCollidePawns = 1;
+	W.Body->RefreshTransforms();
+	W.Body->UpdateBounds();
+	struct FCase
+	{
+		const char* What;
+		bool bFlag, bBasedOnOwner, bContact;
+	} const Cases[] = {
+		{"a pawn that touches soft bodies", true, false, true},
+		{"one whose flag is clear", false, false, false},
+		{"one based on the owner", true, true, false},
+	};
+	std::vector<AActor*> Actors;
+	// The cylinder every actor collides as.
+	UPrimitive* Cylinder = static_cast<UPrimitive*>(UObject::ConstructObject(UPrimitive::StaticClass(), W.Level));
+	for (const FCase& C : Cases)
+	{
+		AActor* A = W.Spawn<AActor>(FVector(0.f, 0.f, 460.f));
+		A->OwnPrimitive = Cylinder;
+		A->CollisionRadius = 20.f;
+		A->CollisionHeight = 40.f;
+		A->Velocity = FVector(100.f, 0.f, 0.f);
+		A->ActorFlags3 |= AF3_CollideActors;
+		if (C.bFlag) A->ActorFlags2 |= AF2_CollideSoftBodies;
+		if (C.bBasedOnOwner) A->Base = W.Owner;
+		Actors.push_back(A);
+	}
+	W.Owner->ActorFlags2 |= AF2_CollideSoftBodies;
+	W.Owner->ActorFlags3 |= AF3_CollideActors;
+	W.Level->SetActorCollision(1, 0);
+	ASSERT_TRUE(W.Level->CollisionHash != nullptr);
+	// The fake level lists no actors of its own: they join its hash here.
+	W.Level->CollisionHash->AddActor(W.Owner);
+	for (AActor* A : Actors) W.Level->CollisionHash->AddActor(A);
+	W.Body->GatherContacts();
+	std::vector<AActor*> Gathered;
+	for (INT i = 0; i < W.Body->Contacts.Num(); ++i) Gathered.push_back(W.Body->Contacts(i).Actor);
+	for (size_t i = 0; i < Actors.size(); ++i)
+		EXPECT_EQ(std::count(Gathered.begin(), Gathered.end(), Actors[i]), Cases[i].bContact ? 1 : 0) << Cases[i].What;
+	EXPECT_EQ(std::count(Gathered.begin(), Gathered.end(), W.Owner), 0);
+	// The contact carries where the actor will be 0.08 s on, in the owner's frame, and its velocity turned into it.
+	ASSERT_EQ(W.Body->Contacts.Num(), 1);
+	EXPECT_TRUE(W.Body->Contacts(0).PredictedLocation.Equals(FVector(8.f, 0.f, -40.f), 1e-3f));
+	EXPECT_TRUE(W.Body->Contacts(0).Velocity.Equals(FVector(100.f, 0.f, 0.f), 1e-3f));
+	W.Level->SetActorCollision(0, 0);
 }

@@ -10,8 +10,8 @@
 // glass pane on room B's far wall; the interactions (the menus and the
 // HUD) drawing over the finished view; the start view as the options'
 // HDR and glow switches change it; room B's rain adding its streaks; and the
-// shadow lamp's crate shadow on room A's floor; and the sign glowing on room A's
-// wall in its material's hue.
+// shadow lamp's crate shadow on room A's floor; the sign glowing on room A's
+// wall in its material's hue; and room B's hanging rope swinging.
 #include "MapDecal.h"
 #include "MapDoor.h"
 #include "MapDust.h"
@@ -19,6 +19,7 @@
 #include "MapLayout.h"
 #include "MapProjector.h"
 #include "MapRain.h"
+#include "MapRope.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapMirror.h"
@@ -34,6 +35,7 @@
 #include "engine/Level/Level.h"
 #include "engine/World/Model.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/RainVolume.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -50,6 +52,7 @@
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "physics/SoftBody/SoftBodyKindActors.h"
 
 #include "PngImage.h"
 
@@ -1057,5 +1060,67 @@ TEST_F(FirstMapStartViewTest, RoomAsMirrorShowsTheRoomBehindTheViewerAndMatchesI
 	EXPECT_GT(Flat, W * H / 5) << "the opaque mirror covers the middle of the view with its grey " << std::hex << Grey;
 	EXPECT_GE(Differ, Flat) << "the clear mirror shows the room where the opaque one is grey";
 	const std::string Mismatch = ReferenceMismatch(Seen, W, H, "first-map-mirror-view");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// Room B's hanging rope, pushed at its foot and stepped for a fixed number of frames of a fixed
+// length: its tube is drawn with its strands' material where it hangs, in the picture kept for it,
+// and the same view without the rope shows the room behind where it hung.
+TEST_F(FirstMapStartViewTest, RoomBsHangingRopeSwingsAsATubeOfItsMaterialAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	AESBRopeActor* Rope = appFindFirstMapRope(Level);
+	ASSERT_NE(nullptr, Rope);
+	UESoftBody* Body = Rope->SoftBody;
+	ASSERT_NE(nullptr, Body);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->FrameDeltaTime = 1.f / 30.f;
+	Body->AddImpulse(FirstMap::RopeSegments, FVector(0.f, -400.f, 0.f));
+	for (INT i = 0; i < 12; ++i) Body->Step();
+	// The foot swung toward -Y, away from the wall, and the links stretched no more than the relaxation leaves.
+	const FVector Foot = Body->Particles(FirstMap::RopeSegments).Position;
+	EXPECT_LT(Foot.Y, -10.f);
+	for (INT i = 0; i < Body->Links.Num(); ++i)
+	{
+		const FSBLink& L = Body->Links(i);
+		const FLOAT Length = (Body->Particles(L.ParticleB).Position - Body->Particles(L.ParticleA).Position).Size();
+		EXPECT_GT(Length, L.RestLength - 0.5f) << i;
+		EXPECT_LT(Length, L.RestLength + 1.f) << i;
+	}
+
+	// From a little way off in room B, level with the rope's middle, looking at it.
+	const FVector Middle = Rope->Location + FVector(0.f, 0.f, -0.5f * FirstMap::RopeSegments * FirstMap::RopeSegmentLength);
+	const FVector Eye = Middle + FVector(-110.f, -70.f, 0.f);
+	const FVector To = Middle - Eye;
+	const INT Yaw = static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979);
+	const INT Pitch = static_cast<INT>(std::atan2(To.Z, std::sqrt(To.X * To.X + To.Y * To.Y)) * 32768.0 / 3.14159265358979);
+	const std::vector<DWORD> WithRope = Draw(W, H, Eye, FRotator(Pitch, Yaw, 0), 1);
+	Rope->ActorFlags3 |= AF3_Hidden;
+	const std::vector<DWORD> WithoutRope = Draw(W, H, Eye, FRotator(Pitch, Yaw, 0), 1);
+	Rope->ActorFlags3 &= ~AF3_Hidden;
+
+	// The tube covers a narrow strip down the middle of the view, in its strands' brown under the room's ambient.
+	INT Changed = 0, ChangedInMiddle = 0;
+	for (INT y = 0; y < H; ++y)
+		for (INT x = 0; x < W; ++x)
+		{
+			const size_t i = static_cast<size_t>(y) * W + x;
+			if (WithRope[i] == WithoutRope[i]) continue;
+			++Changed;
+			ChangedInMiddle += x > W / 4 && x < 3 * W / 4;
+		}
+	EXPECT_GT(Changed, 150);
+	EXPECT_LT(Changed, W * H / 6);
+	EXPECT_GT(ChangedInMiddle, Changed * 3 / 4);
+	const DWORD Centre = WithRope[static_cast<size_t>(H / 2) * W + W / 2];
+	EXPECT_NE(Centre, WithoutRope[static_cast<size_t>(H / 2) * W + W / 2]) << std::hex << Centre;
+	const INT R = static_cast<INT>((Centre >> 16) & 0xFF), G = static_cast<INT>((Centre >> 8) & 0xFF), B = static_cast<INT>(Centre & 0xFF);
+	EXPECT_GE(R, G) << std::hex << Centre;
+	EXPECT_GT(G, B) << std::hex << Centre;
+	EXPECT_GT(R, 8) << std::hex << Centre;
+
+	const std::string Mismatch = ReferenceMismatch(WithRope, W, H, "first-map-hanging-rope");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
