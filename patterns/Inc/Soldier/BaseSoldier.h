@@ -144,6 +144,14 @@ public:
 	// Whether one side of the pawn, 100 units out, lies on the mesh (the other
 	// is tried when the drawn one does not, and bFlipped follows); Out is the right-hand axis.
 	UBOOL GetSideStepPoint(FVector& Out, UBOOL& bFlipped);
+	// Native 1572: a point to dodge to across the line to the actor of record
+	// RecordIndex (100 out with bFar, else 56 across and 56 towards it, the
+	// other side tried when the drawn one will not do): on the mesh in the
+	// pawn's area, 200 or more from where that actor was last known, and by no
+	// door edge unless the pawn stands by one already. P is the last point
+	// tried, Side its side (1 the left); false when it will not do or the
+	// record is not there.
+	UBOOL FindDodgePoint(INT RecordIndex, FVector& P, INT& Side, UBOOL bFar);
 
 	// --- Cover spots: placing one on the mesh and what it hides from ---------------
 	// Places Spot for cover from Target: its stand point, offsets and triangle;

@@ -215,6 +215,18 @@ static void intABaseSoldierexecGetSideStepPoint(UObject* Self, FScriptFrame& Sta
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetSideStepPoint, 1590)
 
+static void intABaseSoldierexecFindDodgePoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(INT, RecordIndex)
+	P_GET_REF(FVector, Point)
+	P_GET_REF(INT, Side)
+	P_GET(UBOOL, bFar)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->FindDodgePoint(RecordIndex, Point, Side, bFar) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindDodgePoint, 1572)
+
 static void intABaseSoldierexecChosenCoverPathHasLadder(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH

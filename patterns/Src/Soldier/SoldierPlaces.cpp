@@ -4,6 +4,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
 #include "core/Base/Hashes.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EPawn.h"
@@ -14,6 +15,9 @@ namespace
 	constexpr FLOAT DropRaise = 10.f;
 	constexpr DWORD DropTraceFlags = 0x8008;
 	constexpr FLOAT SideStepPointReach = 100.f;
+	constexpr FLOAT DodgeFarReach = 100.f;
+	constexpr FLOAT DodgeStep = 56.f;
+	constexpr FLOAT DodgeKeepAway = 200.f;
 
 	UBOOL OnMesh(const AEAIController* C, const FVector& P, INT Exclusions)
 	{
@@ -73,4 +77,49 @@ UBOOL ABaseSoldier::GetSideStepPoint(FVector& Out, UBOOL& bFlipped)
 	// The script takes the side as a direction: the right-hand axis, whichever side was tried.
 	Out = Right.SafeNormal();
 	return bOnMesh;
+}
+
+UBOOL ABaseSoldier::FindDodgePoint(INT RecordIndex, FVector& P, INT& Side, UBOOL bFar)
+{
+	APawn* Pawn = GetPawn();
+	const FNpcKnowledge* K = Controller ? Controller->Knowledge() : nullptr;
+	UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	// An index past the records names nobody to dodge.
+	if (!Pawn || !K || !Mesh || RecordIndex < 0 || RecordIndex >= K->KnownActors.Num()) return 0;
+	const FVector Known = K->KnownActors(RecordIndex).LastKnownLocation;
+	const FVector D = (Known - Pawn->Location).SafeNormal();
+	AActor* Door = nullptr;
+	FVector Mid;
+	const UBOOL bByDoor = FindDoorEdgeNear(Pawn->Location, Door, Mid, 0);
+	FVector Across(D.Y, -D.X, 0.f);
+	Side = 0;
+	if (appFrand() > 0.5f)
+	{
+		Across = -Across;
+		Side = 1;
+	}
+	const FName Base = Controller->GetNavMeshBaseName();
+	const INT Here = Controller->PawnTriangle;
+	auto Acceptable = [&](const FVector& Q) -> UBOOL {
+		INT Triangle = -1;
+		FVector Dropped;
+		if (!Mesh->FindTriangle(Base, Q, Triangle, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL) || Triangle < 0) return 0;
+		if (!Mesh->InSameArea(Triangle, Here)) return 0;
+		const FLOAT DX = Q.X - Known.X, DY = Q.Y - Known.Y;
+		if (DX * DX + DY * DY < DodgeKeepAway * DodgeKeepAway) return 0;
+		AActor* OtherDoor = nullptr;
+		FVector OtherMid;
+		return bByDoor || !FindDoorEdgeNear(Q, OtherDoor, OtherMid, 0);
+	};
+	if (bFar)
+	{
+		P = Pawn->Location + DodgeFarReach * Across;
+		return Acceptable(P);
+	}
+	P = Pawn->Location + DodgeStep * Across + DodgeStep * D;
+	if (Acceptable(P)) return 1;
+	Across = -Across;
+	Side = 1 - Side;
+	P = Pawn->Location + DodgeStep * Across + DodgeStep * D;
+	return Acceptable(P);
 }

@@ -778,3 +778,53 @@ namespace
 		EXPECT_EQ(Manager->DirectEvents.Num(), 0) << "no enemy";
 	}
 }
+
+namespace
+{
+	// A dodge goes across the line to the known actor, the other side when
+	// the drawn one is off the mesh, and never ends nearer than 200 to where
+	// that actor was last known; a record index that names no record gives none.
+	TEST_F(SoldierTeamTest, ADodgePointCrossesTheLineToTheEnemyOnTheMeshAndAwayFromIt)
+	{
+		struct FCase
+		{
+			const char* What;
+			FVector PawnAt, KnownAt;
+			UBOOL bFar;
+			UBOOL bFound;
+			INT Side; // -1: either side, as drawn
+		};
+		const FCase Cases[] = {
+			{"by the mesh's edge the drawn side off it turns to the other", FVector(50.f, 50.f, 40.f), FVector(850.f, 50.f, 40.f), 0, 1, 1},
+			{"too near where the enemy was last known", FVector(50.f, 50.f, 40.f), FVector(50.f, 250.f, 40.f), 0, 0, -1},
+			{"far out in the open", FVector(500.f, 500.f, 40.f), FVector(900.f, 500.f, 40.f), 1, 1, -1},
+		};
+		for (const FCase& C : Cases)
+		{
+			Self->GetPawn()->Location = C.PawnAt;
+			FVector Dropped;
+			Mesh->FindTriangle(NAME_None, C.PawnAt, Self->Controller->PawnTriangle, Dropped, -1, 0, 0, NAV_EXCLUDE_WIDE);
+			Enemy->Location = C.KnownAt;
+			Hunts(Self, 90.f);
+			const INT Record = Self->Controller->Knowledge()->EnemyIndex;
+			FVector P(0.f, 0.f, 0.f);
+			INT Side = -1;
+			EXPECT_EQ(Self->FindDodgePoint(Record, P, Side, C.bFar), C.bFound) << C.What;
+			if (C.Side >= 0) EXPECT_EQ(Side, C.Side) << C.What;
+			// The point tried last lies on the side it names, across the line to the enemy.
+			const FVector D = (C.KnownAt - C.PawnAt).SafeNormal();
+			const FVector Left(-D.Y, D.X, 0.f);
+			const FLOAT Reach = C.bFar ? 100.f : 56.f;
+			const FVector Expected = C.PawnAt + Reach * (Side == 1 ? Left : -Left) + (C.bFar ? FVector(0.f, 0.f, 0.f) : 56.f * D);
+			EXPECT_NEAR((P - Expected).Size(), 0.f, 0.01f) << C.What;
+		}
+		FVector P(1.f, 2.f, 3.f);
+		INT Side = 7;
+		const INT Count = Self->Controller->Knowledge()->KnownActors.Num();
+		for (INT Bad : {-1, Count, Count + 5})
+		{
+			EXPECT_FALSE(Self->FindDodgePoint(Bad, P, Side, 0)) << Bad;
+			EXPECT_EQ(P, FVector(1.f, 2.f, 3.f)) << "nothing written for " << Bad;
+		}
+	}
+}
