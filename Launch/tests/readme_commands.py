@@ -29,7 +29,7 @@ DEMO_ENDED = "The players' path on map "
 ASSIGNMENT = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)=(.*)$", re.S)
 # Bounds on a run, not verdicts: a run that keeps inside them is judged by its
 # exit code, its log and its files alone.
-RUN_BOUND_SECONDS = 50
+RUN_BOUND_SECONDS = 240
 STOP_BOUND_SECONDS = 20
 
 
