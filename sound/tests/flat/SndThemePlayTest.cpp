@@ -171,6 +171,26 @@ TEST_F(SndThemePlayTest, APartTheRendererWouldPlayItselfIsRefusedAtItsTurn)
 	EXPECT_EQ(SND_fn_hUpdateVoice(Calm), nullptr);
 }
 
+TEST_F(SndThemePlayTest, AThemeOfABankPlaysItsParts)
+{
+	ASSERT_TRUE(LoadBankProject());
+	SndWriterBank Bank;
+	for (uint32_t i = 0; i < 2; ++i)
+		SND_fn_vBankAddSample(Bank, 0x10000 + i, Steady(i + 1));
+	SndWriterTheme Theme;
+	Theme.Parts = {{0x10000}, {0x10001}};
+	Theme.PlayCount = 1;
+	SND_fn_vBankAddTheme(Bank, 0x10002, Theme);
+	WriteBank("Music", Bank);
+	ASSERT_TRUE(SND_fn_bLoadBank("Music"));
+	SndResource* R = SND_fn_pstGetResFromEdIdSnd(0x10002);
+	ASSERT_NE(R, nullptr);
+	ASSERT_EQ(R->Type, static_cast<uint32_t>(TYPE_THEME));
+	ASSERT_NE(SND_fn_vPlaySnd(R, 4, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	Listen(60);
+	EXPECT_EQ(Heard, (std::vector<uint32_t>{1, 2, 0}));
+}
+
 TEST_F(SndThemePlayTest, AThemeWhosePartsAreNotLoadedDoesNotPlay)
 {
 	SndWriterMap Fix = ThemeFix();
