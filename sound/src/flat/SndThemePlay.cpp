@@ -71,8 +71,8 @@ void ThemeStop(SndToolVoice V)
 SndReal ThemePosition(SndToolVoice V)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
-	CVoice* Voice = VoiceOf(V);
-	return Voice ? Voice->GetPosition() : -SND_C_REAL_ONE;
+	CThemeChannel* Channel = Themes() ? Themes()->ChannelOf(AsInstance(V)) : nullptr;
+	return Channel ? Channel->GetPosition(AsInstance(V)) : -SND_C_REAL_ONE;
 }
 
 SndToolVoice ThemeUpdate(SndToolVoice V)

@@ -135,6 +135,39 @@ TEST_F(SndThemePlayTest, AThemeOfAMapLoopsOnItsChannelAndAQueuedOneTakesOverAtAP
 	SND_fn_vStopVoice(Again);
 }
 
+TEST_F(SndThemePlayTest, AThemesPositionCountsThePartsHeardAndRestartsWhereItLoops)
+{
+	SndWriterMap Fix = ThemeFix();
+	// Loop from the second part: 0.2 s of the first, then 0.2 s passes of the second only.
+	SndWriterBank Forms;
+	SndWriterTheme Looping;
+	Looping.Parts = {{Id(0)}, {Id(1)}, {Id(2)}};
+	Looping.LoopStart = 1;
+	SND_fn_vBankAddTheme(Forms, Id(4), Looping);
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	ASSERT_TRUE(LoadTestProject({Fix}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndVoiceHandle V = Play(4, 1);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	const double Latency = static_cast<double>(SND_fn_rGetSoundManager().GetLatency()) / SND_C_REAL_ONE;
+	int Checked = 0;
+	for (int Block = 1; Block <= 150; ++Block)
+	{
+		Listen(1);
+		// Heard: what was pulled less the latency; the first pass is 0.6 s, the later ones 0.4 s from 0.2 s.
+		const double Heard = Block * 0.01 - Latency;
+		if (Heard < 0.01)
+			continue;
+		const double Expected = Heard < 0.6 ? Heard : 0.2 + std::fmod(Heard - 0.6, 0.4);
+		const double Distance = std::min(std::fabs(std::fmod(Heard, 0.2)), 0.2 - std::fabs(std::fmod(Heard, 0.2)));
+		if (Distance < 0.015)
+			continue; // at a part boundary the heard part and the voice's place change a few frames apart
+		EXPECT_NEAR(static_cast<double>(SND_fn_rGetVoicePosition(V)) / SND_C_REAL_ONE, Expected, 0.012) << Block;
+		++Checked;
+	}
+	EXPECT_GT(Checked, 60);
+}
+
 TEST_F(SndThemePlayTest, UnloadingAPartEndsTheChannelsThatPlayIt)
 {
 	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
