@@ -189,17 +189,20 @@ void CThemeChannel::PartEnded()
 	}
 }
 
+// The callbacks are shared by every transition voice: one played through the
+// flat layer has no channel behind it.
 void CThemeChannel::OnPartNearEnd(intptr_t Channel)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
-	reinterpret_cast<CThemeChannel*>(Channel)->PartEnded();
+	if (Channel)
+		reinterpret_cast<CThemeChannel*>(Channel)->PartEnded();
 }
 
 void CThemeChannel::OnPartHeard(intptr_t Channel)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
 	CThemeChannel* C = reinterpret_cast<CThemeChannel*>(Channel);
-	if (C->m_Queued.empty())
+	if (!C || C->m_Queued.empty())
 		return;
 	// The oldest part given has been heard to its end: the one after it sounds.
 	const Queued Heard = C->m_Queued.front();

@@ -252,3 +252,61 @@ TEST_F(SndThemePlayTest, AThemeWhosePartsLieOutsideTheExtraDataIsRefused)
 	EXPECT_EQ(CountReports(SND_ERR_READ_FILE, "The parts of a theme lie outside its extra data, or the theme is invalid."), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SndThemePlayTest, ATransitionVoiceChainsTheResourcesItIsGiven)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *One = SND_fn_pGetBinRes(Id(0)), *Two = SND_fn_pGetBinRes(Id(1)), *Three = SND_fn_pGetBinRes(Id(2));
+	SndVoiceHandle V = SND_fn_hPlayTransitionSnd(One, Two, &Params, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	EXPECT_EQ(V->Transition, 1u);
+	Listen(10);
+	// Given while the second sounds, the third follows it; the slot names the last one given.
+	EXPECT_TRUE(SND_fn_bSetNextTransition(V, Three));
+	EXPECT_EQ(V->Resource, Three);
+	EXPECT_GE(SND_fn_rGetTransitionPosition(V), 0);
+	EXPECT_NE(SND_fn_hSetTransitionParams(V, &Params), nullptr);
+	Listen(90);
+	EXPECT_EQ(Heard, (std::vector<uint32_t>{1, 2, 3, 0}));
+	EXPECT_EQ(SND_fn_hUpdateTransition(V), nullptr);
+	EXPECT_EQ(SND_fn_rGetTransitionPosition(V), -SND_C_REAL_ONE);
+
+	// Stopped, it is silent at once.
+	SndVoiceHandle W = SND_fn_hPlayTransitionSnd(Three, nullptr, &Params, 0, 0, nullptr);
+	ASSERT_NE(W, SND_C_NO_VOICE);
+	SND_fn_vStopTransition(W);
+	Heard.clear();
+	Listen(20);
+	EXPECT_TRUE(Heard.empty() || Heard == (std::vector<uint32_t>{0}));
+	EXPECT_EQ(SND_fn_hUpdateTransition(W), nullptr);
+}
+
+TEST_F(SndThemePlayTest, ATransitionOverWhatCannotChainIsRefusedWithItsReport)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *One = SND_fn_pGetBinRes(Id(0)), *Theme = SND_fn_pGetBinRes(Id(4));
+	SndResource Unloaded = *One;
+	Unloaded.Loaded = 0;
+	Unloaded.EditorId = 0x80000033;
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(&Unloaded, nullptr, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Play fails, first resource 0x80000033 of transition voice is not loaded."), 1);
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(One, &Unloaded, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Play fails, next resource 0x80000033 of transition voice is not loaded."), 1);
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(Theme, nullptr, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_RESOURCE_TYPE, ""), 1);
+	SndVoiceHandle V = SND_fn_hPlayTransitionSnd(One, nullptr, &Params, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	EXPECT_FALSE(SND_fn_bSetNextTransition(V, &Unloaded));
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "SetNextTransition fails, next resource 0x80000033 is not loaded."), 1);
+	// Unloading the resource a transition plays leaves its slot alone: its owner stops it.
+	SND_fn_vStopBeforeUnLoadResSnd(One);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "WARNING: Resource 0x80000000 needed to be stopped because an unload needs to be done. "
+											"The gamedata should be modified so that never happens again."),
+		0);
+	SND_fn_vStopTransition(V);
+}
+} // namespace
