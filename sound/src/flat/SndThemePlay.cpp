@@ -117,7 +117,7 @@ SndToolVoice SND_fn_hPlayTheme(SndResource* Resource, int32_t Channel, const Snd
 		SND_fn_vDisplayError(SND_ERR_WARNING, "One or more parts of Theme is not loaded.");
 		return nullptr;
 	}
-	return Themes()->Play(Channel, Theme, *Params, false);
+	return Themes()->Play(Channel, Theme, *Params, SND_fn_bCanBeHardware(Resource, Params));
 }
 
 const SndVoiceOps* SND_fn_pstThemeOps() { return &ThemeRow; }

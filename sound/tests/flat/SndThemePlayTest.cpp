@@ -310,3 +310,42 @@ TEST_F(SndThemePlayTest, ATransitionOverWhatCannotChainIsRefusedWithItsReport)
 	SND_fn_vStopTransition(V);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SndThemePlayTest, AThemeAnswersTheResourceQuestionsFromItsParts)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *Theme = SND_fn_pGetBinRes(Id(4)), *A = SND_fn_pGetBinRes(Id(0)), *B = SND_fn_pGetBinRes(Id(1));
+	uint32_t Bits = 0, Channels = 0, Rate = 0;
+	SND_fn_vFormatValues(Theme, &Bits, &Channels, &Rate);
+	EXPECT_EQ(Bits, 16u);
+	EXPECT_EQ(Channels, 1u);
+	EXPECT_EQ(Rate, 22050u);
+	EXPECT_EQ(SND_fn_lGetResVoiceCostTool(Theme), 1);
+	EXPECT_TRUE(SND_fn_bIsToolPlayed(Theme));
+	SndParameters Placed = Params, NotPlaced = Params;
+	Placed.Flags &= ~SND_C_PARAM_NOT_3D;
+	NotPlaced.Flags |= SND_C_PARAM_NOT_3D;
+	const struct
+	{
+		const char* Name;
+		uint32_t ReverbA, ReverbB, Allow3DA, Allow3DB;
+		const SndParameters* P;
+		bool Reverb, Hardware;
+	} Cases[] = {
+		{"no part sends to reverb nor allows 3D", 0, 0, 0, 0, &Placed, false, false},
+		{"one part of two", 1, 0, 1, 0, &Placed, false, false},
+		{"every part", 1, 1, 1, 1, &Placed, true, true},
+		{"every part, but the sound is not placed", 1, 1, 1, 1, &NotPlaced, true, false},
+	};
+	for (const auto& C : Cases)
+	{
+		A->Sample.Reverb = C.ReverbA, B->Sample.Reverb = C.ReverbB;
+		A->Sample.Allow3D = C.Allow3DA, B->Sample.Allow3D = C.Allow3DB;
+		EXPECT_EQ(SND_fn_bHasReverb(Theme), C.Reverb) << C.Name;
+		EXPECT_EQ(SND_fn_bCanBeHardware(Theme, C.P), C.Hardware) << C.Name;
+	}
+}
+} // namespace
