@@ -26,7 +26,10 @@ CThemeInstance* AsInstance(SndToolVoice V) { return static_cast<CThemeInstance*>
 CThemeChannel* PlayingChannel(SndToolVoice V)
 {
 	CThemeChannel* Channel = Themes() ? Themes()->ChannelOf(AsInstance(V)) : nullptr;
-	if (!Channel || AsInstance(V)->Retired || !Channel->IsSounding())
+	if (!Channel || !Channel->IsSounding())
+		return nullptr;
+	// A theme that gave way plays on while parts of it are still to be heard.
+	if (AsInstance(V)->Retired && !Channel->StillToHear(AsInstance(V)))
 		return nullptr;
 	return Channel;
 }

@@ -273,6 +273,14 @@ bool CThemeChannel::IsSounding() const
 	return m_lState != SND_THEME_ENDED || !m_Queued.empty();
 }
 
+bool CThemeChannel::StillToHear(const CThemeInstance* Instance) const
+{
+	for (const Queued& Q : m_Queued)
+		if (Q.Instance == Instance)
+			return true;
+	return false;
+}
+
 bool CThemeChannel::Uses(const SndResource* Resource) const
 {
 	if (m_lState == SND_THEME_ENDED)

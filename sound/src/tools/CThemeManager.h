@@ -64,6 +64,8 @@ public:
 	// Parts still to be given or heard: the state ends when the last part is
 	// given, the voice when it has been heard.
 	bool IsSounding() const;
+	// Whether parts of the instance have been given to the voice and not yet heard.
+	bool StillToHear(const CThemeInstance* Instance) const;
 	bool Uses(const SndResource* Resource) const;
 	// Where the instance has got to (16.16 s): the sounding one adds its voice's
 	// place in the current part; -1.0 when the channel has no voice.

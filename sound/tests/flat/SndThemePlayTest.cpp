@@ -116,7 +116,20 @@ TEST_F(SndThemePlayTest, AThemeOfAMapLoopsOnItsChannelAndAQueuedOneTakesOverAtAP
 	SndVoiceHandle Second = Play(5, 7);
 	ASSERT_NE(Second, SND_C_NO_VOICE);
 	const size_t Before = Heard.size();
-	Listen(120);
+	// The first theme plays on while its last parts sound, the new one already taking its turn.
+	for (int Block = 0; Block < 120; ++Block)
+	{
+		// Inside a part, not at the boundary where the one before has just been heard.
+		const bool Inside = Sample - Frames.back() < static_cast<uint64_t>(OutputPart) - 10;
+		if (Inside && (Heard.back() == 1 || Heard.back() == 2))
+			EXPECT_NE(SND_fn_hUpdateVoice(First), nullptr) << Block;
+		if (Inside && Heard.back() != 0)
+			EXPECT_NE(SND_fn_hUpdateVoice(Second), nullptr) << Block;
+		Listen(1);
+		if (Heard.back() == 0)
+			break;
+	}
+	Listen(10);
 	std::vector<uint32_t> After(Heard.begin() + static_cast<long>(Before), Heard.end());
 	while (!After.empty() && After.front() == Heard[Before - 1])
 		After.erase(After.begin());
