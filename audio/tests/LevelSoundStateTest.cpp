@@ -138,3 +138,42 @@ TEST_F(LevelSoundStateTest, DamagedParallelListsPlayOnlyTheirPairs)
 	EXPECT_EQ(Audio->GetActiveSounds()[0]->Actor, Radio);
 }
 } // namespace
+
+#include "sound/SndBankWriter.h"
+#include "sound/SndProject.h"
+
+namespace
+{
+// The map's music: an emitter whose start sound is an endless theme of two
+// short parts keeps playing it long after both parts have been heard.
+TEST_F(LevelSoundStateTest, AnEmitterWhoseStartSoundIsAThemeKeepsItPlaying)
+{
+	SndWriterEvent Centred;
+	Centred.PositionalPan = 0;
+	SndWriterEvent Music = Centred;
+	Music.Resource = 4;
+	SndWriterMap Fix{"Fix", true, 1, {audiotest::Step(), audiotest::Loop(), audiotest::Step(), audiotest::Step()},
+		{SndWriterEvent{}, Centred, Music}};
+	SndWriterBank Forms;
+	SndWriterTheme Theme;
+	Theme.Parts = {{SND_fn_ulWriterEditorId(true, 2)}, {SND_fn_ulWriterEditorId(true, 3)}};
+	SND_fn_vBankAddTheme(Forms, SND_fn_ulWriterEditorId(true, 4), Theme);
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	ASSERT_TRUE(SND_fn_bWriteDataFile((Data + "MAPS.SM0").c_str(), SND_fn_aBuildMapsFile({Fix})));
+	SND_fn_vSetMasterDirectory(Data.c_str());
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	USound* Tune = NewSound(TEXT("Music"), SND_fn_ulWriterEditorId(true, 2));
+	AActor* Player = AddActor<AActor>(FVector(500, 0, 0));
+	Player->StartSound = Tune;
+	Player->StopSound = NewSound(TEXT("Stop_Music"), 0);
+	Player->SoundActivationRadius = 100000.f;
+	Player->SoundDeactivationRadius = 150000.f;
+	Start();
+	Frame();
+	ASSERT_TRUE(Audio->IsPlaying(Player, Tune));
+	// Two parts of 0.1 s each: after 3 s the theme has looped many times.
+	for (int i = 0; i < 60; ++i) Frame(0.05f);
+	EXPECT_TRUE(Audio->IsPlaying(Player, Tune));
+	EXPECT_TRUE(SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Player), Audio->TypeOfKind(8)));
+}
+} // namespace

@@ -57,6 +57,18 @@ void SND_fn_vPauseVoice(SndVoiceHandle Voice);
 void SND_fn_vResumeVoice(SndVoiceHandle Voice);
 SndReal SND_fn_rGetVoicePosition(SndVoiceHandle Voice);
 
+// Transition voices: resources chained one after the other without a gap
+// (samples, multitracks and silences), the next one given ahead.
+SndVoiceHandle SND_fn_hPlayTransitionSnd(SndResource* First, SndResource* Next, const SndParameters* Params, int32_t Priority,
+	uint32_t CutWhenInaudible, const void* Extra);
+SndToolVoice SND_fn_hSetTransitionParams(SndVoiceHandle Voice, const SndParameters* Params);
+SndToolVoice SND_fn_hUpdateTransition(SndVoiceHandle Voice);
+bool SND_fn_bSetNextTransition(SndVoiceHandle Voice, SndResource* Next);
+void SND_fn_vStopTransition(SndVoiceHandle Voice);
+void SND_fn_vPauseTransition(SndVoiceHandle Voice);
+void SND_fn_vResumeTransition(SndVoiceHandle Voice);
+SndReal SND_fn_rGetTransitionPosition(SndVoiceHandle Voice);
+
 // Resource data.
 struct SndLoadRequest
 {

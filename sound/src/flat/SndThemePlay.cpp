@@ -26,7 +26,10 @@ CThemeInstance* AsInstance(SndToolVoice V) { return static_cast<CThemeInstance*>
 CThemeChannel* PlayingChannel(SndToolVoice V)
 {
 	CThemeChannel* Channel = Themes() ? Themes()->ChannelOf(AsInstance(V)) : nullptr;
-	if (!Channel || AsInstance(V)->Retired || !Channel->IsSounding())
+	if (!Channel || !Channel->IsSounding())
+		return nullptr;
+	// A theme that gave way plays on while parts of it are still to be heard.
+	if (AsInstance(V)->Retired && !Channel->StillToHear(AsInstance(V)))
 		return nullptr;
 	return Channel;
 }
@@ -71,8 +74,8 @@ void ThemeStop(SndToolVoice V)
 SndReal ThemePosition(SndToolVoice V)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
-	CVoice* Voice = VoiceOf(V);
-	return Voice ? Voice->GetPosition() : -SND_C_REAL_ONE;
+	CThemeChannel* Channel = Themes() ? Themes()->ChannelOf(AsInstance(V)) : nullptr;
+	return Channel ? Channel->GetPosition(AsInstance(V)) : -SND_C_REAL_ONE;
 }
 
 SndToolVoice ThemeUpdate(SndToolVoice V)
@@ -117,7 +120,7 @@ SndToolVoice SND_fn_hPlayTheme(SndResource* Resource, int32_t Channel, const Snd
 		SND_fn_vDisplayError(SND_ERR_WARNING, "One or more parts of Theme is not loaded.");
 		return nullptr;
 	}
-	return Themes()->Play(Channel, Theme, *Params, false);
+	return Themes()->Play(Channel, Theme, *Params, SND_fn_bCanBeHardware(Resource, Params));
 }
 
 const SndVoiceOps* SND_fn_pstThemeOps() { return &ThemeRow; }

@@ -2,12 +2,14 @@
 
 #include "CSoundManager.h"
 #include "CThemeManager.h"
+#include "CThemes.h"
 #include "SndBytes.h"
 #include "SoundRenderer3D.h"
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
 #include "sound/SndProjectTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -136,6 +138,13 @@ int32_t SND_fn_lGetResVoiceCostTool(const SndResource* Resource)
 	case TYPE_MULTITRACK:
 	case TYPE_SYNTH:
 		return 1;
+	case TYPE_THEME:
+	{
+		int32_t Most = 0;
+		for (const SndThemePart& Part : Resource->Theme ? Resource->Theme->Parts : std::vector<SndThemePart>{})
+			Most = std::max(Most, SND_fn_lGetResVoiceCostTool(Part.Resource));
+		return Most;
+	}
 	default:
 		return 0;
 	}

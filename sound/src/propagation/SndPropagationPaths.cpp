@@ -151,7 +151,12 @@ bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB)
 		for (const SNDNode& N : Zone.Nodes)
 		{
 			const float T = ((N.X - XA) * DX + (N.Y - YA) * DY) / L;
-			if (T > 0.f && T < 1.f && Distance(N.X, N.Y, XA + T * DX, YA + T * DY) < ON_WALL) Cuts.push_back(T);
+			if (T > 0.f && T < 1.f && Distance(N.X, N.Y, XA + T * DX, YA + T * DY) < ON_WALL)
+			{
+				// A line grazing a corner that is not one of its own ends is blocked there.
+				if (Distance(N.X, N.Y, XA, YA) >= ON_WALL && Distance(N.X, N.Y, XB, YB) >= ON_WALL) return false;
+				Cuts.push_back(T);
+			}
 		}
 	std::sort(Cuts.begin(), Cuts.end());
 	for (size_t i = 1; i < Cuts.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
+#include "sound/SndPlay.h"
 
 #include <algorithm>
 
@@ -188,25 +189,58 @@ void CThemeChannel::PartEnded()
 	}
 }
 
+// The callbacks are shared by every transition voice: one played through the
+// flat layer has no channel behind it.
 void CThemeChannel::OnPartNearEnd(intptr_t Channel)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
-	reinterpret_cast<CThemeChannel*>(Channel)->PartEnded();
+	if (Channel)
+		reinterpret_cast<CThemeChannel*>(Channel)->PartEnded();
 }
 
 void CThemeChannel::OnPartHeard(intptr_t Channel)
 {
 	const SndToolLock Lock("sndthememanager", __LINE__);
 	CThemeChannel* C = reinterpret_cast<CThemeChannel*>(Channel);
-	if (C->m_Queued.empty())
+	if (!C || C->m_Queued.empty())
 		return;
 	// The oldest part given has been heard to its end: the one after it sounds.
+	const Queued Heard = C->m_Queued.front();
 	C->m_Queued.pop_front();
+	if (Heard.Instance && Heard.Instance->Position != SND_C_THEME_NOT_REPORTING)
+		Heard.Instance->Position += SND_fn_rGetResDuration(Heard.Part);
 	if (C->m_Queued.empty())
 		return;
 	const Queued& Sounding = C->m_Queued.front();
-	if (Sounding.Instance && Sounding.Index < Sounding.Instance->List.size())
-		Sounding.Instance->Entry = Sounding.Index;
+	CThemeInstance* I = Sounding.Instance;
+	if (!I)
+		return;
+	if (Sounding.Index < I->List.size())
+		I->Entry = Sounding.Index;
+	const bool Jumped = I != Heard.Instance || Sounding.Index <= Heard.Index;
+	if (Sounding.Index >= I->List.size())
+		I->Position = SND_C_THEME_NOT_REPORTING; // its end part
+	else if (Jumped)
+	{
+		// A loop, a forced entry or a new theme: its place is the parts before the entry.
+		SndReal Before = 0;
+		for (uint32_t k = 0; k < Sounding.Index; ++k)
+			Before += SND_fn_rGetResDuration(I->List[k]);
+		I->Position = Before;
+	}
+	if (Heard.Instance && Heard.Instance != I)
+		Heard.Instance->Position = SND_C_THEME_NOT_REPORTING;
+}
+
+SndReal CThemeChannel::GetPosition(const CThemeInstance* Instance) const
+{
+	if (!m_pVoice)
+		return -SND_C_REAL_ONE;
+	const bool Sounding = !m_Queued.empty() && m_Queued.front().Instance == Instance;
+	if (!Sounding || Instance->Position == SND_C_THEME_NOT_REPORTING)
+		return Instance->Position;
+	const SndReal Within = m_pVoice->GetPosition();
+	return Instance->Position + (Within > 0 ? Within : 0);
 }
 
 void CThemeChannel::Stop()
@@ -237,6 +271,14 @@ bool CThemeChannel::IsSounding() const
 		return false;
 	// A part is given ahead: after the last one the channel sounds until it has been heard.
 	return m_lState != SND_THEME_ENDED || !m_Queued.empty();
+}
+
+bool CThemeChannel::StillToHear(const CThemeInstance* Instance) const
+{
+	for (const Queued& Q : m_Queued)
+		if (Q.Instance == Instance)
+			return true;
+	return false;
 }
 
 bool CThemeChannel::Uses(const SndResource* Resource) const

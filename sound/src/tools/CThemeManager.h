@@ -16,6 +16,7 @@ class CTransitionVoice;
 struct SndVoice;
 
 constexpr uint32_t SND_C_THEME_NO_ENTRY = SND_C_NO_FORCED_PART;
+constexpr SndReal SND_C_THEME_NOT_REPORTING = -2 * 0x10000;
 
 enum SndThemeChannelState : int32_t
 {
@@ -36,6 +37,9 @@ struct CThemeInstance
 	int32_t Handed = -1; // the last entry given to the voice
 	uint32_t Forced = SND_C_THEME_NO_ENTRY;
 	bool Retired = false;
+	// The durations of the parts heard before the one that sounds (16.16 s);
+	// SND_C_THEME_NOT_REPORTING once another theme or the end part took over.
+	SndReal Position = 0;
 };
 
 class CThemeChannel
@@ -60,7 +64,12 @@ public:
 	// Parts still to be given or heard: the state ends when the last part is
 	// given, the voice when it has been heard.
 	bool IsSounding() const;
+	// Whether parts of the instance have been given to the voice and not yet heard.
+	bool StillToHear(const CThemeInstance* Instance) const;
 	bool Uses(const SndResource* Resource) const;
+	// Where the instance has got to (16.16 s): the sounding one adds its voice's
+	// place in the current part; -1.0 when the channel has no voice.
+	SndReal GetPosition(const CThemeInstance* Instance) const;
 
 	// The engine-wide callbacks of transition voices lead here.
 	static void InstallCallbacks();

@@ -69,3 +69,13 @@ std::vector<SndResource*> SND_fn_vThemePlayList(const SndTheme& Theme);
 struct SndBankSample;
 uint32_t SND_fn_bLoadThemeResource(const SndBankSample* Form, SndResource* Resource, const uint8_t* Extra, uint32_t ExtraSize);
 void SND_fn_vUnloadThemeResource(SndResource* Resource);
+// Whether every part of a theme resource passes the test (a theme without parts does).
+template <class FTest> bool SND_fn_bEveryThemePart(const SndResource* Theme, FTest Test)
+{
+	if (!Theme || Theme->Type != TYPE_THEME || !Theme->Theme)
+		return false;
+	for (const SndThemePart& Part : Theme->Theme->Parts)
+		if (!Part.Resource || !Test(Part.Resource))
+			return false;
+	return true;
+}

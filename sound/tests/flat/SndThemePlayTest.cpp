@@ -116,7 +116,20 @@ TEST_F(SndThemePlayTest, AThemeOfAMapLoopsOnItsChannelAndAQueuedOneTakesOverAtAP
 	SndVoiceHandle Second = Play(5, 7);
 	ASSERT_NE(Second, SND_C_NO_VOICE);
 	const size_t Before = Heard.size();
-	Listen(120);
+	// The first theme plays on while its last parts sound, the new one already taking its turn.
+	for (int Block = 0; Block < 120; ++Block)
+	{
+		// Inside a part, not at the boundary where the one before has just been heard.
+		const bool Inside = Sample - Frames.back() < static_cast<uint64_t>(OutputPart) - 10;
+		if (Inside && (Heard.back() == 1 || Heard.back() == 2))
+			EXPECT_NE(SND_fn_hUpdateVoice(First), nullptr) << Block;
+		if (Inside && Heard.back() != 0)
+			EXPECT_NE(SND_fn_hUpdateVoice(Second), nullptr) << Block;
+		Listen(1);
+		if (Heard.back() == 0)
+			break;
+	}
+	Listen(10);
 	std::vector<uint32_t> After(Heard.begin() + static_cast<long>(Before), Heard.end());
 	while (!After.empty() && After.front() == Heard[Before - 1])
 		After.erase(After.begin());
@@ -133,6 +146,39 @@ TEST_F(SndThemePlayTest, AThemeOfAMapLoopsOnItsChannelAndAQueuedOneTakesOverAtAP
 	SndVoiceHandle Again = Play(4, 7);
 	EXPECT_NE(Again, SND_C_NO_VOICE);
 	SND_fn_vStopVoice(Again);
+}
+
+TEST_F(SndThemePlayTest, AThemesPositionCountsThePartsHeardAndRestartsWhereItLoops)
+{
+	SndWriterMap Fix = ThemeFix();
+	// Loop from the second part: 0.2 s of the first, then 0.2 s passes of the second only.
+	SndWriterBank Forms;
+	SndWriterTheme Looping;
+	Looping.Parts = {{Id(0)}, {Id(1)}, {Id(2)}};
+	Looping.LoopStart = 1;
+	SND_fn_vBankAddTheme(Forms, Id(4), Looping);
+	SND_fn_vMapTakeComposites(Fix, Forms);
+	ASSERT_TRUE(LoadTestProject({Fix}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndVoiceHandle V = Play(4, 1);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	const double Latency = static_cast<double>(SND_fn_rGetSoundManager().GetLatency()) / SND_C_REAL_ONE;
+	int Checked = 0;
+	for (int Block = 1; Block <= 150; ++Block)
+	{
+		Listen(1);
+		// Heard: what was pulled less the latency; the first pass is 0.6 s, the later ones 0.4 s from 0.2 s.
+		const double Heard = Block * 0.01 - Latency;
+		if (Heard < 0.01)
+			continue;
+		const double Expected = Heard < 0.6 ? Heard : 0.2 + std::fmod(Heard - 0.6, 0.4);
+		const double Distance = std::min(std::fabs(std::fmod(Heard, 0.2)), 0.2 - std::fabs(std::fmod(Heard, 0.2)));
+		if (Distance < 0.015)
+			continue; // at a part boundary the heard part and the voice's place change a few frames apart
+		EXPECT_NEAR(static_cast<double>(SND_fn_rGetVoicePosition(V)) / SND_C_REAL_ONE, Expected, 0.012) << Block;
+		++Checked;
+	}
+	EXPECT_GT(Checked, 60);
 }
 
 TEST_F(SndThemePlayTest, UnloadingAPartEndsTheChannelsThatPlayIt)
@@ -171,6 +217,26 @@ TEST_F(SndThemePlayTest, APartTheRendererWouldPlayItselfIsRefusedAtItsTurn)
 	EXPECT_EQ(SND_fn_hUpdateVoice(Calm), nullptr);
 }
 
+TEST_F(SndThemePlayTest, AThemeOfABankPlaysItsParts)
+{
+	ASSERT_TRUE(LoadBankProject());
+	SndWriterBank Bank;
+	for (uint32_t i = 0; i < 2; ++i)
+		SND_fn_vBankAddSample(Bank, 0x10000 + i, Steady(i + 1));
+	SndWriterTheme Theme;
+	Theme.Parts = {{0x10000}, {0x10001}};
+	Theme.PlayCount = 1;
+	SND_fn_vBankAddTheme(Bank, 0x10002, Theme);
+	WriteBank("Music", Bank);
+	ASSERT_TRUE(SND_fn_bLoadBank("Music"));
+	SndResource* R = SND_fn_pstGetResFromEdIdSnd(0x10002);
+	ASSERT_NE(R, nullptr);
+	ASSERT_EQ(R->Type, static_cast<uint32_t>(TYPE_THEME));
+	ASSERT_NE(SND_fn_vPlaySnd(R, 4, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	Listen(60);
+	EXPECT_EQ(Heard, (std::vector<uint32_t>{1, 2, 0}));
+}
+
 TEST_F(SndThemePlayTest, AThemeWhosePartsAreNotLoadedDoesNotPlay)
 {
 	SndWriterMap Fix = ThemeFix();
@@ -197,5 +263,102 @@ TEST_F(SndThemePlayTest, AThemeWhosePartsLieOutsideTheExtraDataIsRefused)
 	ASSERT_TRUE(LoadTestProject({Fix}));
 	EXPECT_FALSE(SND_fn_bLoadMap("Fix"));
 	EXPECT_EQ(CountReports(SND_ERR_READ_FILE, "The parts of a theme lie outside its extra data, or the theme is invalid."), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SndThemePlayTest, ATransitionVoiceChainsTheResourcesItIsGiven)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *One = SND_fn_pGetBinRes(Id(0)), *Two = SND_fn_pGetBinRes(Id(1)), *Three = SND_fn_pGetBinRes(Id(2));
+	SndVoiceHandle V = SND_fn_hPlayTransitionSnd(One, Two, &Params, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	EXPECT_EQ(V->Transition, 1u);
+	Listen(10);
+	// Given while the second sounds, the third follows it; the slot names the last one given.
+	EXPECT_TRUE(SND_fn_bSetNextTransition(V, Three));
+	EXPECT_EQ(V->Resource, Three);
+	EXPECT_GE(SND_fn_rGetTransitionPosition(V), 0);
+	EXPECT_NE(SND_fn_hSetTransitionParams(V, &Params), nullptr);
+	Listen(90);
+	EXPECT_EQ(Heard, (std::vector<uint32_t>{1, 2, 3, 0}));
+	EXPECT_EQ(SND_fn_hUpdateTransition(V), nullptr);
+	EXPECT_EQ(SND_fn_rGetTransitionPosition(V), -SND_C_REAL_ONE);
+
+	// Stopped, it is silent at once.
+	SndVoiceHandle W = SND_fn_hPlayTransitionSnd(Three, nullptr, &Params, 0, 0, nullptr);
+	ASSERT_NE(W, SND_C_NO_VOICE);
+	SND_fn_vStopTransition(W);
+	Heard.clear();
+	Listen(20);
+	EXPECT_TRUE(Heard.empty() || Heard == (std::vector<uint32_t>{0}));
+	EXPECT_EQ(SND_fn_hUpdateTransition(W), nullptr);
+}
+
+TEST_F(SndThemePlayTest, ATransitionOverWhatCannotChainIsRefusedWithItsReport)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *One = SND_fn_pGetBinRes(Id(0)), *Theme = SND_fn_pGetBinRes(Id(4));
+	SndResource Unloaded = *One;
+	Unloaded.Loaded = 0;
+	Unloaded.EditorId = 0x80000033;
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(&Unloaded, nullptr, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Play fails, first resource 0x80000033 of transition voice is not loaded."), 1);
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(One, &Unloaded, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Play fails, next resource 0x80000033 of transition voice is not loaded."), 1);
+	EXPECT_EQ(SND_fn_hPlayTransitionSnd(Theme, nullptr, &Params, 0, 0, nullptr), SND_C_NO_VOICE);
+	EXPECT_EQ(CountReports(SND_ERR_RESOURCE_TYPE, ""), 1);
+	SndVoiceHandle V = SND_fn_hPlayTransitionSnd(One, nullptr, &Params, 0, 0, nullptr);
+	ASSERT_NE(V, SND_C_NO_VOICE);
+	EXPECT_FALSE(SND_fn_bSetNextTransition(V, &Unloaded));
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "SetNextTransition fails, next resource 0x80000033 is not loaded."), 1);
+	// Unloading the resource a transition plays leaves its slot alone: its owner stops it.
+	SND_fn_vStopBeforeUnLoadResSnd(One);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "WARNING: Resource 0x80000000 needed to be stopped because an unload needs to be done. "
+											"The gamedata should be modified so that never happens again."),
+		0);
+	SND_fn_vStopTransition(V);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SndThemePlayTest, AThemeAnswersTheResourceQuestionsFromItsParts)
+{
+	ASSERT_TRUE(LoadTestProject({ThemeFix()}));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndResource *Theme = SND_fn_pGetBinRes(Id(4)), *A = SND_fn_pGetBinRes(Id(0)), *B = SND_fn_pGetBinRes(Id(1));
+	uint32_t Bits = 0, Channels = 0, Rate = 0;
+	SND_fn_vFormatValues(Theme, &Bits, &Channels, &Rate);
+	EXPECT_EQ(Bits, 16u);
+	EXPECT_EQ(Channels, 1u);
+	EXPECT_EQ(Rate, 22050u);
+	EXPECT_EQ(SND_fn_lGetResVoiceCostTool(Theme), 1);
+	EXPECT_TRUE(SND_fn_bIsToolPlayed(Theme));
+	SndParameters Placed = Params, NotPlaced = Params;
+	Placed.Flags &= ~SND_C_PARAM_NOT_3D;
+	NotPlaced.Flags |= SND_C_PARAM_NOT_3D;
+	const struct
+	{
+		const char* Name;
+		uint32_t ReverbA, ReverbB, Allow3DA, Allow3DB;
+		const SndParameters* P;
+		bool Reverb, Hardware;
+	} Cases[] = {
+		{"no part sends to reverb nor allows 3D", 0, 0, 0, 0, &Placed, false, false},
+		{"one part of two", 1, 0, 1, 0, &Placed, false, false},
+		{"every part", 1, 1, 1, 1, &Placed, true, true},
+		{"every part, but the sound is not placed", 1, 1, 1, 1, &NotPlaced, true, false},
+	};
+	for (const auto& C : Cases)
+	{
+		A->Sample.Reverb = C.ReverbA, B->Sample.Reverb = C.ReverbB;
+		A->Sample.Allow3D = C.Allow3DA, B->Sample.Allow3D = C.Allow3DB;
+		EXPECT_EQ(SND_fn_bHasReverb(Theme), C.Reverb) << C.Name;
+		EXPECT_EQ(SND_fn_bCanBeHardware(Theme, C.P), C.Hardware) << C.Name;
+	}
 }
 } // namespace

@@ -276,3 +276,41 @@ TEST_F(SndPropagationTest, BendsObstructAPathAndItsLegsCrossDoors)
 	APSP_bDestroyZone(Zone);
 	EXPECT_TRUE(SndFindDoor(M, Crossed[0]) == nullptr);
 }
+
+namespace
+{
+TEST_F(SndPropagationTest, ALineGrazingACornerIsBlockedUnlessTheCornerIsItsOwnEnd)
+{
+	FPlan Room;
+	Room.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+	Room.Closed({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+	const SNDZoneDescription D = Room.Description();
+	SNDZone* Hall = APSP_hCreateZone(&D);
+	ASSERT_NE(Hall, nullptr);
+	const struct
+	{
+		const char* Name;
+		float XA, YA, XB, YB;
+		bool Visible;
+	} Cases[] = {
+		{"touching the pillar's corner on the way", 3, 5, 5, 3, false},
+		{"along the pillar's side past its corners", 3, 4, 7, 4, false},
+		{"from the corner itself", 4, 4, 2, 2, true},
+		{"both ends on the same corner", 4, 4, 4, 4, true},
+		{"clear of the pillar", 1, 1, 9, 1, true},
+		{"through the pillar", 2, 5, 8, 5, false},
+	};
+	for (const auto& C : Cases)
+		EXPECT_EQ(SndIsVisible(*Hall, C.XA, C.YA, C.XB, C.YB), C.Visible) << C.Name;
+	// Heard round the corner the line grazes: the same length, by way of the corner.
+	float Length = 0.f, Obstruction = 0.f;
+	ASSERT_EQ(APSP_bQueryPath(3, 5, Hall, 5, 3, Hall, &Length, &Obstruction, nullptr, 0), 1);
+	EXPECT_NEAR(Length, 2 * std::sqrt(2.f), 1e-4f);
+
+	// A zone without corners sees everything.
+	const SNDZoneDescription Empty = {0, nullptr, 0, nullptr, 0, nullptr};
+	SNDZone* Open = APSP_hCreateZone(&Empty);
+	ASSERT_NE(Open, nullptr);
+	EXPECT_TRUE(SndIsVisible(*Open, -50, 3, 70, -9));
+}
+} // namespace

@@ -18,6 +18,21 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
 	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
 	ASSERT_TRUE(SND_fn_bLoadMap(FirstSounds::LevelMap));
+	// The footstep is a shuffled pick: the first round of three steps plays the three samples.
+	SndResource* Pick = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Footstep)->Resource;
+	ASSERT_EQ(Pick->Type, static_cast<uint32_t>(TYPE_RANDOM));
+	const SndParameters Params = SND_fn_stNeutralParameters();
+	std::set<uint32_t> Steps;
+	for (int i = 0; i < 3; ++i)
+	{
+		SndVoiceHandle V = SND_fn_vPlaySnd(Pick, 0, &Params, 0, 0, nullptr);
+		SndVoiceHandle Step = SND_fn_hGetCompositeChild(V);
+		ASSERT_NE(Step, nullptr);
+		EXPECT_EQ(Step->Resource->Type, static_cast<uint32_t>(TYPE_SAMPLE));
+		Steps.insert(Step->Resource->EditorId);
+		SND_fn_vStopVoice(V);
+	}
+	EXPECT_EQ(Steps.size(), 3u);
 	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience, FirstSounds::MenuFocus, FirstSounds::MenuActivate,
 		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music})
 	{
@@ -33,21 +48,6 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	SndResource* Theme = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Music)->Resource;
 	ASSERT_EQ(Theme->Type, static_cast<uint32_t>(TYPE_THEME));
 	EXPECT_EQ(SND_fn_lGetResLoopMode(Theme), SND_C_LOOP_ENDLESS);
-	// The footstep is a shuffled pick: three steps in a row are the three samples.
-	SndResource* Pick = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Footstep)->Resource;
-	ASSERT_EQ(Pick->Type, static_cast<uint32_t>(TYPE_RANDOM));
-	const SndParameters Params = SND_fn_stNeutralParameters();
-	std::set<uint32_t> Steps;
-	for (int i = 0; i < 3; ++i)
-	{
-		SndVoiceHandle V = SND_fn_vPlaySnd(Pick, 0, &Params, 0, 0, nullptr);
-		SndVoiceHandle Step = SND_fn_hGetCompositeChild(V);
-		ASSERT_NE(Step, nullptr);
-		EXPECT_EQ(Step->Resource->Type, static_cast<uint32_t>(TYPE_SAMPLE));
-		Steps.insert(Step->Resource->EditorId);
-		SND_fn_vStopVoice(V);
-	}
-	EXPECT_EQ(Steps.size(), 3u);
 	EXPECT_NEAR(SND_fn_rGetEventDuration(SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)), 2.0f, 1e-3f);
 	// The same bytes on every run.
 	EXPECT_EQ(SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()), SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()));

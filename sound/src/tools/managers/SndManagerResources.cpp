@@ -43,6 +43,8 @@ bool SND_fn_bHasReverb(const SndResource* Resource)
 	case TYPE_RANDOM:
 	case TYPE_MULTILAYER:
 		return SND_fn_bCompositeHasReverb(Resource);
+	case TYPE_THEME:
+		return SND_fn_bEveryThemePart(Resource, [](const SndResource* Part) { return SND_fn_bHasReverb(Part); });
 	default:
 		return false;
 	}
@@ -108,6 +110,8 @@ bool SND_fn_bCanBeHardware(const SndResource* Resource, const SndParameters* Par
 			if (Resource->Multitrack.Tracks[i].Channels != 1)
 				return false;
 		return true;
+	case TYPE_THEME:
+		return SND_fn_bEveryThemePart(Resource, [Params](const SndResource* Part) { return SND_fn_bCanBeHardware(Part, Params); });
 	default:
 		return false;
 	}
@@ -183,6 +187,15 @@ void SND_fn_vFormatValues(const SndResource* Resource, uint32_t* Bits, uint32_t*
 			*Bits = T.Bits > *Bits ? T.Bits : *Bits;
 			*Channels = T.Channels > *Channels ? T.Channels : *Channels;
 			*Rate = T.Rate > *Rate ? T.Rate : *Rate;
+		}
+	else if (Resource->Type == TYPE_THEME && Resource->Theme)
+		for (const SndThemePart& Part : Resource->Theme->Parts)
+		{
+			uint32_t B = 0, C = 0, R = 0;
+			SND_fn_vFormatValues(Part.Resource, &B, &C, &R);
+			*Bits = B > *Bits ? B : *Bits;
+			*Channels = C > *Channels ? C : *Channels;
+			*Rate = R > *Rate ? R : *Rate;
 		}
 }
 
