@@ -4,6 +4,10 @@
 // stubs the script keeps.
 #include "CivilianFixture.h"
 
+#include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
+#include "ai/NavMesh/NavMesh.h"
+
 #include <functional>
 
 using namespace patterntest;
@@ -193,5 +197,80 @@ namespace
 		FScriptAssembler Code;
 		Code.Native(1574).VectorConst(150, 0, 0);
 		EXPECT_EQ(0, Ask(Code) & 0xff) << "no record, nothing between";
+	}
+
+	TEST_F(CivilianQueriesTest, OnlyAHeldDoorwayGivesTheDoorInUseAndItsPoint)
+	{
+		scripttest::RegisterTestTokens();
+		AEAIController* Me = Npcs[0];
+		Me->DoorUse.Door = Other;
+		Me->DoorUse.Point = FVector(10, 20, 30);
+		struct FCase
+		{
+			const char* Name;
+			DWORD EdgeFlags;
+			UBOOL bInUse;
+		} const Cases[] = {
+			{"a held doorway", EUB_DoorInUse, 1},
+			{"nothing held", 0, 0},
+			{"a held doorway with a ladder claim beside it", EUB_DoorInUse | EUB_LadderClaimed, 0},
+			{"a ladder", EUB_Ladder, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			Me->MarkedEdge.Flags = C.EdgeFlags;
+			struct
+			{
+				AActor* Door;
+				FVector Point;
+			} Out = {nullptr, FVector(0, 0, 0)};
+			alignas(16) BYTE Locals[32] = {};
+			FScriptAssembler Code;
+			Code.Native(2295).Token(scripttest::Local).Byte(0).Token(scripttest::Local).Byte(16).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Civilian, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Civilian, &Answer);
+			Out.Door = *reinterpret_cast<AActor**>(Locals);
+			Out.Point = *reinterpret_cast<const FVector*>(Locals + 16);
+			EXPECT_EQ(C.bInUse, Answer) << C.Name;
+			EXPECT_EQ(C.bInUse ? static_cast<AActor*>(Other) : nullptr, Out.Door) << C.Name;
+			EXPECT_EQ(C.bInUse ? FVector(10, 20, 30) : FVector(0, 0, 0), Out.Point) << C.Name;
+		}
+	}
+
+	TEST_F(CivilianQueriesTest, TheTrackedPointTakesTheTriangleUnderItOrTheNearestAndIsClearedOtherwise)
+	{
+		UENavMesh* Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+		navtest::FillGrid(*Mesh, 4, 4);
+		Npcs[0]->NavMesh = Mesh;
+		// Square (1, 2): its lower triangle lies below the diagonal from (100, 200) to (200, 300).
+		const INT Lower12 = 2 * (2 * 4 + 1);
+		struct FCase
+		{
+			const char* Name;
+			UBOOL bSet;
+			FVector P;
+			INT Expected;
+		} const Cases[] = {
+			{"over a triangle", 1, FVector(180, 210, 50), Lower12},
+			// Beside the mesh's left edge: the upper triangle of square (0, 0) holds that edge.
+			{"off the mesh: the nearest triangle", 1, FVector(-50, 10, 0), 1},
+			{"the zero vector clears", 1, FVector(0, 0, 0), -1},
+			{"not set clears", 0, FVector(180, 210, 50), -1},
+		};
+		for (const FCase& C : Cases)
+		{
+			Civilian->PointTriangle = 99;
+			FScriptAssembler Code;
+			Code.Native(1482).IntConst(C.bSet).VectorConst(C.P.X, C.P.Y, C.P.Z);
+			Ask(Code);
+			EXPECT_EQ(C.Expected, Civilian->PointTriangle) << C.Name;
+		}
+		Npcs[0]->NavMesh = nullptr;
+		Civilian->PointTriangle = 99;
+		FScriptAssembler Code;
+		Code.Native(1482).IntConst(1).VectorConst(180, 210, 50);
+		Ask(Code);
+		EXPECT_EQ(-1, Civilian->PointTriangle) << "no mesh: nothing to track";
 	}
 }
