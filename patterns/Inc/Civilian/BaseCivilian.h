@@ -295,6 +295,8 @@ public:
 	void SetTrackedPoint(UBOOL bSet, const FVector& P);
 	// The door the controller holds the doorway of, and its door point.
 	UBOOL GetDoorInUse(AActor*& Door, FVector& DoorPoint) const;
+	// The weapon in the pawn's hand (else its primary one) is being reloaded or has an empty clip.
+	UBOOL IsWeaponReloading() const;
 	// Getting out of a threat's way.
 	// A straight move the pawn can make now (bForce: whatever its pace).
 	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);

@@ -4,6 +4,7 @@
 #include "patterns/Civilian/BaseCivilian.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Goals/NpcWeapon.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/KnownActor.h"
 #include "ai/Perception/NpcKnowledge.h"
@@ -11,6 +12,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 
 #include <cmath>
 
@@ -183,6 +185,19 @@ UBOOL ABaseCivilian::GetDoorInUse(AActor*& Door, FVector& DoorPoint) const
 	return 1;
 }
 
+UBOOL ABaseCivilian::IsWeaponReloading() const
+{
+	static const FName Reloading(TEXT("s_Reloading"));
+	const AEPawn* Body = Controller ? Cast<AEPawn>(GetPawn()) : nullptr;
+	AActor* Weapon = Body ? (Body->HandItem ? Body->HandItem : Body->PrimaryWeapon) : nullptr;
+	if (!Weapon) return 0;
+	if (Weapon->IsInState(Reloading)) return 1;
+	// The rounds are the weapon's own to tell; without its reader only the state speaks.
+	FNpcWeaponView View;
+	FNpcWeaponLink* Link = appNpcWeaponLink();
+	return Link && Link->Read(Weapon, 0.f, View) && View.ClipAmmo == 0;
+}
+
 // --- Script natives -----------------------------------------------------------------------
 
 static void intABaseCivilianexecRecordEventTime(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -349,3 +364,11 @@ static void intABaseCivilianexecGetDoorInUse(UObject* Self, FScriptFrame& Stack,
 	P_RESULT(UBOOL, C ? C->GetDoorInUse(Door, DoorPoint) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecGetDoorInUse, 2295)
+
+static void intABaseCivilianexecIsWeaponReloading(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->IsWeaponReloading() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsWeaponReloading, 1570)

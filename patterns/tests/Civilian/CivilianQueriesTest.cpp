@@ -6,6 +6,7 @@
 
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
+#include "ai/Goals/NpcWeapon.h"
 #include "ai/NavMesh/NavMesh.h"
 
 #include <functional>
@@ -272,5 +273,64 @@ namespace
 		Code.Native(1482).IntConst(1).VectorConst(180, 210, 50);
 		Ask(Code);
 		EXPECT_EQ(-1, Civilian->PointTriangle) << "no mesh: nothing to track";
+	}
+
+	// Reads the clip of one weapon only, as the game's reader reads only its own weapons.
+	struct FOneWeaponReader : FNpcWeaponLink
+	{
+		AActor* Weapon = nullptr;
+		INT ClipAmmo = 0;
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (Item != Weapon) return 0;
+			Out.ClipAmmo = ClipAmmo;
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+	};
+
+	TEST_F(CivilianQueriesTest, TheWeaponCountsAsReloadingInItsReloadStateOrWithAnEmptyClip)
+	{
+		AEAIPawn* Body = Cast<AEAIPawn>(Npcs[0]->Pawn);
+		AEAIPawn* Gun = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		AEAIPawn* Knife = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		FOneWeaponReader Reader;
+		Reader.Weapon = Gun;
+		struct FCase
+		{
+			const char* Name;
+			AActor* Hand;
+			AActor* Primary;
+			const TCHAR* State;
+			INT ClipAmmo;
+			UBOOL bReader;
+			UBOOL bReloading;
+		} const Cases[] = {
+			{"a loaded gun in hand", Gun, nullptr, nullptr, 6, 1, 0},
+			{"an empty gun in hand", Gun, nullptr, nullptr, 0, 1, 1},
+			{"a loaded gun being reloaded", Gun, nullptr, TEXT("s_Reloading"), 6, 1, 1},
+			{"a loaded gun firing", Gun, nullptr, TEXT("s_Firing"), 6, 1, 0},
+			{"the primary weapon when the hand is empty", nullptr, Gun, nullptr, 0, 1, 1},
+			{"the hand's item before the primary weapon", Knife, Gun, nullptr, 0, 1, 0},
+			{"no weapon at all", nullptr, nullptr, nullptr, 0, 1, 0},
+			{"no reader of clips: only the state tells", Gun, nullptr, nullptr, 0, 0, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			appSetNpcWeaponLink(C.bReader ? &Reader : nullptr);
+			Body->HandItem = C.Hand;
+			Body->PrimaryWeapon = C.Primary;
+			Reader.ClipAmmo = C.ClipAmmo;
+			Gun->CreateStateFrame();
+			Gun->GetStateFrame()->StateNode =
+				C.State ? static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(C.State))) : nullptr;
+			FScriptAssembler Code;
+			Code.Native(1570);
+			EXPECT_EQ(C.bReloading, Ask(Code) & 0xff) << C.Name;
+		}
+		appSetNpcWeaponLink(nullptr);
+		Body->HandItem = nullptr;
+		Body->PrimaryWeapon = nullptr;
 	}
 }
