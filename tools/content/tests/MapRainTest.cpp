@@ -6,6 +6,7 @@
 #include "MapRain.h"
 #include "MapWriter.h"
 
+#include "core/Object/CoreClasses.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Level/Level.h"
