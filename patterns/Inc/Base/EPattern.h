@@ -81,6 +81,8 @@ public:
 	APawn* Partner = nullptr;
 	APawn* Leader = nullptr;
 	INT RegionIndex = -1;
+	// The mesh triangle of the point script tracks; -1 none.
+	INT PointTriangle = -1;
 	FName TimedStateName;
 	FLOAT TimedBehaviorEnd = 0.f;
 	DWORD BehaviourEndFlags = 0;

@@ -216,6 +216,8 @@ public:
 	UBOOL IsSheltered();
 	// The civilian a script native of this class runs on.
 	static ABaseCivilian* FromScript(UObject* Self, FScriptFrame& Stack);
+	// Where a pawn looks from: its view point, or its eye height above its place.
+	static FVector ViewPointOf(APawn* Pawn);
 	// What the NPC knows of its enemy; none without a controller, its knowledge or a valid index.
 	const FKnownActor* EnemyRecord() const;
 	// The NPC's current goal; none without a controller or goal list.
@@ -249,6 +251,12 @@ public:
 	FLOAT LightAt(const FVector& P) const;
 	FLOAT PawnLight() const;
 	UBOOL IsConcealedPoint(const FVector& P, FVector& Result);
+	// Opaque electro-chromatic glass on the line from the pawn's eyes to P.
+	UBOOL FindOpaqueGlass(const FVector& P, AActor*& Glass) const;
+	// Whether the pawn should go for the glass's switch rather than the glass: the switch is off and nearer.
+	UBOOL PreferGlassSwitch(AActor* Glass) const;
+	// The opaque glass in the way to P, or its switch when that is the better way to clear it.
+	UBOOL FindBlockingGlass(const FVector& P, AActor*& Found) const;
 	// The way to the event's second point stays in the pawn's area, off door triangles, and is dark 600 on.
 	UBOOL IsPathToEventDark();
 	UBOOL CanStopInShadow(const FVector& P);
@@ -283,6 +291,12 @@ public:
 	UBOOL IsEnemyFacingAway() const;
 	UBOOL IsBetweenMeAndEnemy(const FVector& P) const;
 	UBOOL IsMarkedActor(AActor* A) const;
+	// The mesh triangle under P (the nearest one when none is) becomes the pattern's tracked point; -1 clears it.
+	void SetTrackedPoint(UBOOL bSet, const FVector& P);
+	// The door the controller holds the doorway of, and its door point.
+	UBOOL GetDoorInUse(AActor*& Door, FVector& DoorPoint) const;
+	// The weapon in the pawn's hand (else its primary one) is being reloaded or has an empty clip.
+	UBOOL IsWeaponReloading() const;
 	// Getting out of a threat's way.
 	// A straight move the pawn can make now (bForce: whatever its pace).
 	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);
@@ -292,6 +306,8 @@ public:
 	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);
 	// The first door edge of the mesh less than 200 from P across and below it by less than 120.
 	UBOOL FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const;
+	// The doors other living NPCs with a pattern are passing now (their door found and ahead of them).
+	void CollectDoorsInUse(TArray<AActor*>& Doors) const;
 	// A short step away from Threat (the enemy when none), or towards a neighbour triangle away from it.
 	UBOOL FindStepAwayPoint(FVector& P, UBOOL bDirectionOnly, UBOOL bWhileMoving, AActor* Threat, UBOOL bUseNeighbours);
 	// Dest becomes the point Distance short of its end along the path there; the pawn's place when the path is shorter.

@@ -31,13 +31,13 @@ namespace
 	constexpr FLOAT Pi = 3.14159265f;
 
 	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
+}
 
-	FVector ViewPointOf(APawn* Pawn)
-	{
-		FVector Eye = Pawn->Location + FVector(0.f, 0.f, Pawn->BaseEyeHeight), Direction;
-		if (AEPawn* Body = Cast<AEPawn>(Pawn)) Body->GetViewPoint(Eye, Direction, nullptr);
-		return Eye;
-	}
+FVector ABaseCivilian::ViewPointOf(APawn* Pawn)
+{
+	FVector Eye = Pawn->Location + FVector(0.f, 0.f, Pawn->BaseEyeHeight), Direction;
+	if (AEPawn* Body = Cast<AEPawn>(Pawn)) Body->GetViewPoint(Eye, Direction, nullptr);
+	return Eye;
 }
 
 UBOOL ABaseCivilian::IsMovingCrouched() const

@@ -4,12 +4,15 @@
 #include "patterns/Civilian/BaseCivilian.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Goals/NpcWeapon.h"
+#include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/KnownActor.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Math/Rotator.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 
 #include <cmath>
 
@@ -159,6 +162,42 @@ UBOOL ABaseCivilian::IsBetweenMeAndEnemy(const FVector& P) const
 
 UBOOL ABaseCivilian::IsMarkedActor(AActor* A) const { return A && MarkedActors.FindItemIndex(A) >= 0; }
 
+// --- The tracked point and the held door --------------------------------------------------
+
+void ABaseCivilian::SetTrackedPoint(UBOOL bSet, const FVector& P)
+{
+	PointTriangle = -1;
+	const UENavMesh* Mesh = GetNavMesh();
+	if (!bSet || P.IsZero() || !Mesh || !Controller) return;
+	const FName Base = Controller->GetNavMeshBaseName();
+	INT T = -1;
+	FVector Dropped;
+	if (Mesh->FindTriangle(Base, P, T, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL) || Mesh->FindNearestTriangle(Base, P, T, nullptr, NAV_EXCLUDE_USUAL, -1, 0, 0))
+		PointTriangle = T;
+}
+
+UBOOL ABaseCivilian::GetDoorInUse(AActor*& Door, FVector& DoorPoint) const
+{
+	// Only a held door counts: a ladder or a claim beside it leaves other bits set.
+	if (!Controller || Controller->MarkedEdge.Flags != EUB_DoorInUse) return 0;
+	Door = Controller->DoorUse.Door;
+	DoorPoint = Controller->DoorUse.Point;
+	return 1;
+}
+
+UBOOL ABaseCivilian::IsWeaponReloading() const
+{
+	static const FName Reloading(TEXT("s_Reloading"));
+	const AEPawn* Body = Controller ? Cast<AEPawn>(GetPawn()) : nullptr;
+	AActor* Weapon = Body ? (Body->HandItem ? Body->HandItem : Body->PrimaryWeapon) : nullptr;
+	if (!Weapon) return 0;
+	if (Weapon->IsInState(Reloading)) return 1;
+	// The rounds are the weapon's own to tell; without its reader only the state speaks.
+	FNpcWeaponView View;
+	FNpcWeaponLink* Link = appNpcWeaponLink();
+	return Link && Link->Read(Weapon, 0.f, View) && View.ClipAmmo == 0;
+}
+
 // --- Script natives -----------------------------------------------------------------------
 
 static void intABaseCivilianexecRecordEventTime(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -305,3 +344,31 @@ static void intABaseCivilianexecReturnFalse(UObject* Self, FScriptFrame& Stack, 
 	P_RESULT(UBOOL, 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecReturnFalse, 1464)
+
+static void intABaseCivilianexecSetTrackedPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bSet)
+	P_GET(FVector, P)
+	P_FINISH
+	if (ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack)) C->SetTrackedPoint(bSet, P);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecSetTrackedPoint, 1482)
+
+static void intABaseCivilianexecGetDoorInUse(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(AActor*, Door)
+	P_GET_REF(FVector, DoorPoint)
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->GetDoorInUse(Door, DoorPoint) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecGetDoorInUse, 2295)
+
+static void intABaseCivilianexecIsWeaponReloading(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseCivilian* C = ABaseCivilian::FromScript(Self, Stack);
+	P_RESULT(UBOOL, C ? C->IsWeaponReloading() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecIsWeaponReloading, 1570)

@@ -6,6 +6,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -26,13 +27,34 @@ namespace
 	constexpr FLOAT LedgeReach = 225.f;
 }
 
+void ABaseCivilian::CollectDoorsInUse(TArray<AActor*>& Doors) const
+{
+	Doors.Empty();
+	const AEAIManager* Manager = Controller ? Controller->AIManager : nullptr;
+	if (!Manager) return;
+	constexpr DWORD Passing = DPB_Found | DPB_Ahead;
+	for (const AEAIController* Other : Manager->Controllers)
+	{
+		if (!Other || Other == Controller || Other->IsPendingDestroy() || !Other->DoorUse.Door) continue;
+		APawn* Body = Other->Pawn;
+		if (!Body || Body->IsPendingDestroy() || Body->Health <= 0 || !PatternOf(Body)) continue;
+		if ((Other->DoorUse.Passage & Passing) == Passing) Doors.AddUniqueItem(Other->DoorUse.Door);
+	}
+}
+
 UBOOL ABaseCivilian::FindDoorEdgeNear(const FVector& P, AActor*& Door, FVector& Mid, UBOOL bOnlyUsed) const
 {
 	const UENavMesh* Mesh = GetNavMesh();
-	// No record tells which doors other NPCs are passing: with bOnlyUsed none qualifies.
-	if (!Mesh || bOnlyUsed) return 0;
+	if (!Mesh) return 0;
+	TArray<AActor*> Used;
+	if (bOnlyUsed)
+	{
+		CollectDoorsInUse(Used);
+		if (!Used.Num()) return 0;
+	}
 	for (const FNavDoorLink& L : Mesh->DoorLinks)
 	{
+		if (bOnlyUsed && !Used.ContainsItem(L.Door)) continue;
 		if (L.TriangleA < 0 || L.TriangleA >= Mesh->Triangles.Num() || L.TriangleB < 0 || L.TriangleB >= Mesh->Triangles.Num()) continue;
 		INT Shared[2];
 		if (!Mesh->GetSharedEdge(L.TriangleA, L.TriangleB, Shared)) continue;

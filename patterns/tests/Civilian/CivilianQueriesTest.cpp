@@ -4,6 +4,11 @@
 // stubs the script keeps.
 #include "CivilianFixture.h"
 
+#include "NavMesh/NavMeshGrid.h"
+#include "ScriptTestSupport.h"
+#include "ai/Goals/NpcWeapon.h"
+#include "ai/NavMesh/NavMesh.h"
+
 #include <functional>
 
 using namespace patterntest;
@@ -193,5 +198,139 @@ namespace
 		FScriptAssembler Code;
 		Code.Native(1574).VectorConst(150, 0, 0);
 		EXPECT_EQ(0, Ask(Code) & 0xff) << "no record, nothing between";
+	}
+
+	TEST_F(CivilianQueriesTest, OnlyAHeldDoorwayGivesTheDoorInUseAndItsPoint)
+	{
+		scripttest::RegisterTestTokens();
+		AEAIController* Me = Npcs[0];
+		Me->DoorUse.Door = Other;
+		Me->DoorUse.Point = FVector(10, 20, 30);
+		struct FCase
+		{
+			const char* Name;
+			DWORD EdgeFlags;
+			UBOOL bInUse;
+		} const Cases[] = {
+			{"a held doorway", EUB_DoorInUse, 1},
+			{"nothing held", 0, 0},
+			{"a held doorway with a ladder claim beside it", EUB_DoorInUse | EUB_LadderClaimed, 0},
+			{"a ladder", EUB_Ladder, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			Me->MarkedEdge.Flags = C.EdgeFlags;
+			struct
+			{
+				AActor* Door;
+				FVector Point;
+			} Out = {nullptr, FVector(0, 0, 0)};
+			alignas(16) BYTE Locals[32] = {};
+			FScriptAssembler Code;
+			Code.Native(2295).Token(scripttest::Local).Byte(0).Token(scripttest::Local).Byte(16).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Civilian, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Civilian, &Answer);
+			Out.Door = *reinterpret_cast<AActor**>(Locals);
+			Out.Point = *reinterpret_cast<const FVector*>(Locals + 16);
+			EXPECT_EQ(C.bInUse, Answer) << C.Name;
+			EXPECT_EQ(C.bInUse ? static_cast<AActor*>(Other) : nullptr, Out.Door) << C.Name;
+			EXPECT_EQ(C.bInUse ? FVector(10, 20, 30) : FVector(0, 0, 0), Out.Point) << C.Name;
+		}
+	}
+
+	TEST_F(CivilianQueriesTest, TheTrackedPointTakesTheTriangleUnderItOrTheNearestAndIsClearedOtherwise)
+	{
+		UENavMesh* Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+		navtest::FillGrid(*Mesh, 4, 4);
+		Npcs[0]->NavMesh = Mesh;
+		// Square (1, 2): its lower triangle lies below the diagonal from (100, 200) to (200, 300).
+		const INT Lower12 = 2 * (2 * 4 + 1);
+		struct FCase
+		{
+			const char* Name;
+			UBOOL bSet;
+			FVector P;
+			INT Expected;
+		} const Cases[] = {
+			{"over a triangle", 1, FVector(180, 210, 50), Lower12},
+			// Beside the mesh's left edge: the upper triangle of square (0, 0) holds that edge.
+			{"off the mesh: the nearest triangle", 1, FVector(-50, 10, 0), 1},
+			{"the zero vector clears", 1, FVector(0, 0, 0), -1},
+			{"not set clears", 0, FVector(180, 210, 50), -1},
+		};
+		for (const FCase& C : Cases)
+		{
+			Civilian->PointTriangle = 99;
+			FScriptAssembler Code;
+			Code.Native(1482).IntConst(C.bSet).VectorConst(C.P.X, C.P.Y, C.P.Z);
+			Ask(Code);
+			EXPECT_EQ(C.Expected, Civilian->PointTriangle) << C.Name;
+		}
+		Npcs[0]->NavMesh = nullptr;
+		Civilian->PointTriangle = 99;
+		FScriptAssembler Code;
+		Code.Native(1482).IntConst(1).VectorConst(180, 210, 50);
+		Ask(Code);
+		EXPECT_EQ(-1, Civilian->PointTriangle) << "no mesh: nothing to track";
+	}
+
+	// Reads the clip of one weapon only, as the game's reader reads only its own weapons.
+	struct FOneWeaponReader : FNpcWeaponLink
+	{
+		AActor* Weapon = nullptr;
+		INT ClipAmmo = 0;
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (Item != Weapon) return 0;
+			Out.ClipAmmo = ClipAmmo;
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+	};
+
+	TEST_F(CivilianQueriesTest, TheWeaponCountsAsReloadingInItsReloadStateOrWithAnEmptyClip)
+	{
+		AEAIPawn* Body = Cast<AEAIPawn>(Npcs[0]->Pawn);
+		AEAIPawn* Gun = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		AEAIPawn* Knife = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		FOneWeaponReader Reader;
+		Reader.Weapon = Gun;
+		struct FCase
+		{
+			const char* Name;
+			AActor* Hand;
+			AActor* Primary;
+			const TCHAR* State;
+			INT ClipAmmo;
+			UBOOL bReader;
+			UBOOL bReloading;
+		} const Cases[] = {
+			{"a loaded gun in hand", Gun, nullptr, nullptr, 6, 1, 0},
+			{"an empty gun in hand", Gun, nullptr, nullptr, 0, 1, 1},
+			{"a loaded gun being reloaded", Gun, nullptr, TEXT("s_Reloading"), 6, 1, 1},
+			{"a loaded gun firing", Gun, nullptr, TEXT("s_Firing"), 6, 1, 0},
+			{"the primary weapon when the hand is empty", nullptr, Gun, nullptr, 0, 1, 1},
+			{"the hand's item before the primary weapon", Knife, Gun, nullptr, 0, 1, 0},
+			{"no weapon at all", nullptr, nullptr, nullptr, 0, 1, 0},
+			{"no reader of clips: only the state tells", Gun, nullptr, nullptr, 0, 0, 0},
+		};
+		for (const FCase& C : Cases)
+		{
+			appSetNpcWeaponLink(C.bReader ? &Reader : nullptr);
+			Body->HandItem = C.Hand;
+			Body->PrimaryWeapon = C.Primary;
+			Reader.ClipAmmo = C.ClipAmmo;
+			Gun->CreateStateFrame();
+			Gun->GetStateFrame()->StateNode =
+				C.State ? static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(C.State))) : nullptr;
+			FScriptAssembler Code;
+			Code.Native(1570);
+			EXPECT_EQ(C.bReloading, Ask(Code) & 0xff) << C.Name;
+		}
+		appSetNpcWeaponLink(nullptr);
+		Body->HandItem = nullptr;
+		Body->PrimaryWeapon = nullptr;
 	}
 }

@@ -20,6 +20,15 @@ namespace
 			Body->CollisionHeight = 40.f;
 			Civilian->LastLedgeCheckTime = -10.f;
 		}
+		// Squares (4, 4) and (5, 4), their door the threat: the edge between them runs along x 500 from y 400 to 500.
+		void AddDoorLink()
+		{
+			FNavDoorLink Link;
+			Link.Door = Threat;
+			Link.TriangleA = 2 * (4 * 10 + 4);
+			Link.TriangleB = 2 * (4 * 10 + 5) + 1;
+			Mesh->DoorLinks.AddItem(Link);
+		}
 	};
 
 	TEST_F(CivilianStepAwayTest, AStepGoesStraightAwayFromTheThreatOrTowardsAnEdgeAwayFromItWhenWalled)
@@ -74,12 +83,7 @@ namespace
 
 	TEST_F(CivilianStepAwayTest, ADoorEdgeCountsWhenItLiesJustBelowThePointAndNear)
 	{
-		// Squares (4, 4) and (5, 4): the edge between them runs along x 500 from y 400 to 500.
-		FNavDoorLink Link;
-		Link.Door = Threat;
-		Link.TriangleA = 2 * (4 * 10 + 4);
-		Link.TriangleB = 2 * (4 * 10 + 5) + 1;
-		Mesh->DoorLinks.AddItem(Link);
+		AddDoorLink();
 		struct FCase
 		{
 			const char* Name;
@@ -105,5 +109,54 @@ namespace
 		EXPECT_EQ(FVector(500, 450, 0), Mid);
 		Mesh->DoorLinks(0).TriangleB = 100000;
 		EXPECT_FALSE(Civilian->FindDoorEdgeNear(FVector(520, 450, 50), Door, Mid, 0)) << "a link naming no triangle is skipped";
+	}
+
+	TEST_F(CivilianStepAwayTest, OnlyADoorAnotherLivingNpcIsPassingCountsAsUsed)
+	{
+		AddDoorLink();
+		Stand(FVector(520, 450, 50));
+		Know(Threat, FVector(900, 700, 0));
+		Npcs[0]->Enemy = Threat;
+		Npcs[0]->EnemyIndex = 0;
+		AEAIController* Passer = AddNpc(300.f, 0);
+		struct FCase
+		{
+			const char* Name;
+			DWORD Passage;
+			INT Health;
+			UBOOL bPattern;
+			UBOOL bOwn;
+			UBOOL bUsed;
+		} const Cases[] = {
+			{"another NPC passing it: found and ahead", DPB_Found | DPB_Ahead, 100, 1, 0, 1},
+			{"found but not yet ahead", DPB_Found, 100, 1, 0, 0},
+			{"ahead but not found", DPB_Ahead, 100, 1, 0, 0},
+			{"the passer is dead", DPB_Found | DPB_Ahead, 0, 1, 0, 0},
+			{"the passer has no pattern", DPB_Found | DPB_Ahead, 100, 0, 0, 0},
+			{"only this civilian passes it", DPB_Found | DPB_Ahead, 100, 1, 1, 0},
+		};
+		AddPatternNpc<ABaseCivilian>(0.f);
+		AEAIController* WithPattern = Npcs.back();
+		for (const FCase& C : Cases)
+		{
+			for (AEAIController* N : {Npcs[0], Passer, WithPattern}) N->DoorUse = FDoorUse();
+			AEAIController* Who = C.bOwn ? Npcs[0] : C.bPattern ? WithPattern : Passer;
+			Who->DoorUse.Door = Threat;
+			Who->DoorUse.Passage = C.Passage;
+			Who->Pawn->Health = C.Health;
+			AActor* Door = nullptr;
+			FVector Mid;
+			EXPECT_EQ(C.bUsed, Civilian->FindDoorEdgeNear(Body->Location, Door, Mid, 1)) << C.Name;
+			EXPECT_EQ(C.bUsed ? static_cast<AActor*>(Threat) : nullptr, Door) << C.Name;
+			// The approach empties the reserved points, then tries the points beside a used door only.
+			Civilian->ReservedPoints.Empty();
+			Civilian->ReservedPoints.AddItem(FVector(1, 2, 3));
+			FScriptAssembler Code;
+			Code.Native(1585).VectorConst(0, 0, 0).IntConst(0);
+			Ask(Code);
+			EXPECT_EQ(C.bUsed, Civilian->ReservedPoints.Num() > 0) << C.Name;
+			if (Civilian->ReservedPoints.Num()) EXPECT_NE(FVector(1, 2, 3), Civilian->ReservedPoints(0)) << C.Name;
+			Who->Pawn->Health = 100;
+		}
 	}
 }
