@@ -49,6 +49,7 @@ public:
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
+	void ForgetSeatCandidate() override { Controller.SeatCandidate = nullptr; }
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

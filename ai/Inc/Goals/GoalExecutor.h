@@ -73,6 +73,8 @@ public:
 		(void)Target; (void)Point;
 		return 0;
 	}
+	// A patrol heads for no seat.
+	virtual void ForgetSeatCandidate() {}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
 	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.

@@ -334,6 +334,7 @@ void FGoalExecutor::LookAround()
 
 INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)
 {
+	Host.ForgetSeatCandidate();
 	// Without a route table no patrol can start.
 	if (!Patrol)
 	{

@@ -71,6 +71,7 @@ namespace
 			C->Host = new FEAIControllerHost(*C, nullptr);
 			UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
 			G->GoalType = GOAL_Wait;
+			G->GoalName = FName(TEXT("WaitAtSeat"));
 			G->Priority = 50;
 			G->Target = Target;
 			G->GoalLocation = FVector(550.f, 250.f, 0.f);
@@ -121,5 +122,19 @@ namespace
 			EXPECT_EQ(C->Pawn->Location, Sat) << Case.What;
 			EXPECT_EQ(C->Seat.State, SST_Seated) << Case.What;
 		}
+	}
+
+	TEST_F(SeatTakingTest, APatrolHeadsForNoSeat)
+	{
+		AEAIController* C = WaitAt(Furniture(1, 32768, 1, 1));
+		skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+		ASSERT_NE(C->SeatCandidate, nullptr);
+		UEGoal* Patrol = appNewGoal(GTransientPackage, Manager->Goals);
+		Patrol->GoalType = GOAL_Patrol;
+		Patrol->Priority = 60;
+		C->AddGoal(Patrol, 0);
+		ASSERT_EQ(C->GoalList->Head, Patrol);
+		skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+		EXPECT_EQ(C->SeatCandidate, nullptr);
 	}
 }
