@@ -50,6 +50,7 @@ public:
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
 	void ForgetSeatCandidate() override { Controller.SeatCandidate = nullptr; }
+	UBOOL IsOnSeat() const override { return Controller.Seat.State == SST_Seated || Controller.Seat.State == SST_Taking; }
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

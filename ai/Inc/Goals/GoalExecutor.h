@@ -73,6 +73,8 @@ public:
 		(void)Target; (void)Point;
 		return 0;
 	}
+	// The pawn sits or lies on a seat, or is taking it: no walk starts meanwhile.
+	virtual UBOOL IsOnSeat() const { return 0; }
 	// A patrol heads for no seat.
 	virtual void ForgetSeatCandidate() {}
 	// A high-priority posture transition runs (the controller's transition bit).

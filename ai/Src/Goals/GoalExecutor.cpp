@@ -166,6 +166,8 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	const UBOOL bPushed = Goal.HasFlag(GXF_Arrived) && (Pawn->Location - Goal.StartLocation).Size2D() > 1.f;
 	if (!Goal.HasFlag(GF_Started) || bPushed)
 	{
+		// Tried again next frame: the pawn gets up from its seat first.
+		if (Host.IsOnSeat()) return GR_Running;
 		const INT Started = StartWaitGoal(Goal);
 		if (Started != GR_Running) return Started;
 	}
@@ -262,6 +264,7 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 	if (!Goal.HasFlag(GF_Started))
 	{
 		Mover.BypassActor = nullptr;
+		if (Host.IsOnSeat()) return GR_Running;
 		Mover.PathTriangles.Empty();
 		if (Goal.GoalLocation.IsZero())
 		{
