@@ -49,8 +49,8 @@ public:
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
-	void ForgetSeatCandidate() override { Controller.SeatCandidate = nullptr; }
-	UBOOL IsOnSeat() const override { return Controller.Seat.State == SST_Seated || Controller.Seat.State == SST_Taking; }
+	void ForgetSeatCandidate() override;
+	UBOOL IsOnSeat() const override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;
