@@ -50,6 +50,7 @@ public:
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
 	void ForgetSeatCandidate() override;
+	void ReleaseHeldLadderEdge() override;
 	UBOOL IsOnSeat() const override;
 
 	// FGoalExecutionHost

@@ -75,6 +75,8 @@ public:
 	}
 	// The pawn sits or lies on a seat, or is taking it: no walk starts meanwhile.
 	virtual UBOOL IsOnSeat() const { return 0; }
+	// A Wait that has arrived gives back a ladder edge the NPC still holds, unless a door of it is being opened.
+	virtual void ReleaseHeldLadderEdge() {}
 	// A patrol heads for no seat.
 	virtual void ForgetSeatCandidate() {}
 	// A high-priority posture transition runs (the controller's transition bit).

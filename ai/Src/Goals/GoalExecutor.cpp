@@ -204,6 +204,7 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	FacingPoint = FVector(0.f, 0.f, 0.f);
 	if (Goal.HasFlag(GXF_Arrived))
 	{
+		Host.ReleaseHeldLadderEdge();
 		Mover.StandStill();
 		// The goal's look point: a glance at the aux point while it lasts, else the focus.
 		if (!(Goal.HasFlag(GXF_InPlace) && GoalAnimRate(Goal) > 0.f)) FocusPoint = Goal.GoalTime > 0.f ? Goal.AuxLocation : Goal.FocusLocation;
