@@ -179,6 +179,9 @@ public:
 	FNpcKnowledge* Knowledge() const;
 	// An event of the NPC's knowledge goes out through the controller's record.
 	void SendKnowledgeEvent(const FAIEventNote& Note);
+	// How much of a threat the NPC makes of what it meets, by the mission's
+	// difficulty and its pattern's mood; 0 without a pattern. Its callers are script's.
+	virtual FLOAT GetThreatBias();
 	// The NPC has nothing to do but stand and be seen.
 	UBOOL IsIdle() const;
 	// Other controllers whose pawns are within 700 units.

@@ -49,6 +49,9 @@ public:
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
+	void ForgetSeatCandidate() override;
+	void ReleaseHeldLadderEdge() override;
+	UBOOL IsOnSeat() const override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

@@ -73,6 +73,12 @@ public:
 		(void)Target; (void)Point;
 		return 0;
 	}
+	// The pawn sits or lies on a seat, or is taking it: no walk starts meanwhile.
+	virtual UBOOL IsOnSeat() const { return 0; }
+	// A Wait that has arrived gives back a ladder edge the NPC still holds, unless a door of it is being opened.
+	virtual void ReleaseHeldLadderEdge() {}
+	// A patrol heads for no seat.
+	virtual void ForgetSeatCandidate() {}
 	// A high-priority posture transition runs (the controller's transition bit).
 	virtual void SetTransitionRunning(UBOOL bRunning) { (void)bRunning; }
 	// The fighting goals need the NPC's weapon and hands; where there are none the goal stays current.

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// The flight time a throw that names none is given, in seconds.
+inline constexpr FLOAT ThrowDefaultFlightTime = 2.f;
+
 // Per component (Target - Start) / Time - Time * Gravity / 4: the thrown
 // object's own flight takes a quarter of the gravity it is given per second.
 FVector appThrowVelocityFor(const FVector& Start, const FVector& Target, FLOAT Time, const FVector& Gravity);

@@ -11,6 +11,8 @@
 
 namespace
 {
+	// The highest priority an animation may have to play on a seated NPC.
+	constexpr BYTE AnimGoalSeatedPriority = 9;
 	constexpr DWORD AnimMoves = 0x1;
 	constexpr DWORD AnimLoops = 0x4;
 	constexpr DWORD AnimHoldFacing = 0x10;
@@ -46,6 +48,8 @@ INT FGoalExecutor::ExecuteAnimGoal(UEGoal& Goal)
 	if (!Goal.HasFlag(GF_Started))
 	{
 		Mover.BypassActor = nullptr;
+		// Only the seat's own small gestures play while the NPC sits; the rest wait until it is up.
+		if (Host.IsOnSeat() && Goal.Priority > AnimGoalSeatedPriority) return GR_Running;
 		Host.BlendChannelOut(10, 0.5f);
 		GoalAnimChannel(Goal) = NPCANIM_FullBody;
 		const FLOAT Length = Goal.Anim != NAME_None ? Host.GetAnimLength(Goal.Anim) : 0.f;

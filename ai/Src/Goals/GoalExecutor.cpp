@@ -166,6 +166,8 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	const UBOOL bPushed = Goal.HasFlag(GXF_Arrived) && (Pawn->Location - Goal.StartLocation).Size2D() > 1.f;
 	if (!Goal.HasFlag(GF_Started) || bPushed)
 	{
+		// Tried again next frame: the pawn gets up from its seat first.
+		if (Host.IsOnSeat()) return GR_Running;
 		const INT Started = StartWaitGoal(Goal);
 		if (Started != GR_Running) return Started;
 	}
@@ -202,6 +204,7 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	FacingPoint = FVector(0.f, 0.f, 0.f);
 	if (Goal.HasFlag(GXF_Arrived))
 	{
+		Host.ReleaseHeldLadderEdge();
 		Mover.StandStill();
 		// The goal's look point: a glance at the aux point while it lasts, else the focus.
 		if (!(Goal.HasFlag(GXF_InPlace) && GoalAnimRate(Goal) > 0.f)) FocusPoint = Goal.GoalTime > 0.f ? Goal.AuxLocation : Goal.FocusLocation;
@@ -262,6 +265,7 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 	if (!Goal.HasFlag(GF_Started))
 	{
 		Mover.BypassActor = nullptr;
+		if (Host.IsOnSeat()) return GR_Running;
 		Mover.PathTriangles.Empty();
 		if (Goal.GoalLocation.IsZero())
 		{
@@ -334,6 +338,7 @@ void FGoalExecutor::LookAround()
 
 INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)
 {
+	Host.ForgetSeatCandidate();
 	// Without a route table no patrol can start.
 	if (!Patrol)
 	{

@@ -22,7 +22,6 @@
 
 namespace
 {
-	constexpr FLOAT DefaultFlightTime = 2.f;
 	constexpr FLOAT ReaimFlightTime = 1.5f;
 	constexpr FLOAT ReaimGoalTime = 4.f;
 	constexpr FLOAT ReaimRaise = 40.f;
@@ -83,7 +82,7 @@ INT FGrenadeGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 	{
 		Mover.BypassActor = nullptr;
 		if (Controller.Host) Controller.Host->BlendChannelOut(NPCANIM_IdleOverlay, 0.2f);
-		if (Goal.GoalTime == 0.f) Goal.GoalTime = DefaultFlightTime;
+		if (Goal.GoalTime == 0.f) Goal.GoalTime = ThrowDefaultFlightTime;
 		// A flight time that is no number would never come down to the last quarter second.
 		if (!std::isfinite(Goal.GoalTime) || Goal.GoalTime < 0.f) return GR_Failed;
 		const FVector From = ThrowPoint(Goal);

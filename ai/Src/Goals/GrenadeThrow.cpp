@@ -7,7 +7,6 @@
 
 namespace
 {
-	constexpr FLOAT DefaultFlightTime = 2.f;
 	constexpr FLOAT FlightTimeStep = 0.25f;
 	constexpr FLOAT GravityShare = 0.25f;
 }
@@ -21,7 +20,7 @@ FVector appThrowVelocityFor(const FVector& Start, const FVector& Target, FLOAT T
 UBOOL appChooseThrowArc(const FVector& ThrowPoint, const FVector& Target, FLOAT Time, const FVector& Gravity, FLOAT GravityZ,
 	const std::function<UBOOL(const FVector& Apex, const FVector& ThrowPoint)>& ApexClear, FThrowArc& Out)
 {
-	FLOAT T = Time > 0.f ? Time : DefaultFlightTime;
+	FLOAT T = Time > 0.f ? Time : ThrowDefaultFlightTime;
 	// Counted in steps, so the times tried are exact quarters whatever the start.
 	for (; T >= FlightTimeStep - 1e-4f; T -= FlightTimeStep)
 	{

@@ -450,6 +450,8 @@ INT FShootGoal::Execute(UEGoal& Goal, FLOAT DeltaSeconds)
 	if (!Body) return GR_Failed;
 	if (!Goal.HasFlag(GF_Started))
 	{
+		// A seated NPC gets up before it fights.
+		if (Controller.Seat.State == SST_Seated || Controller.Seat.State == SST_Taking) return GR_Running;
 		Mover.BypassActor = nullptr;
 		if (!Goal.Target) return GR_Failed;
 		Goal.SetFlag(SGF_Timed, GoalFightDuration(Goal) > 0.f);

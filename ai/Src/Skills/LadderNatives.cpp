@@ -29,7 +29,8 @@ UBOOL UpdateLadderRungOf(AEAIController& C)
 	FLadderSpan L;
 	L.E1 = P->GEPointA;
 	L.E2 = P->GEPointB;
-	L.Dir = P->GEDirection;
+	// The held element's direction is the way its climber faces it; the climb runs from one end to the other.
+	L.Dir = (L.E2 - L.E1).SafeNormal();
 	const FLOAT T = (P->Location - L.E1) | L.Dir;
 	const FLadderRung R = UpdateLadderRung(L, T, P->Location.Z, P->LadderHandHeight, RungStep());
 	C.Destination = R.Target;

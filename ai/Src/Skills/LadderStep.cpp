@@ -102,3 +102,8 @@ UBOOL AEAIController::LadderStep(const FVector& Point, UBOOL& bWait)
 	}
 	return 0;
 }
+
+void FEAIControllerHost::ReleaseHeldLadderEdge()
+{
+	if (Controller.MarkedEdge.Flags == EUB_LadderClaimed && !(Controller.DoorUse.Passage & DPB_Interacting)) Controller.ReleaseMarkedEdge();
+}

@@ -40,6 +40,16 @@ UBOOL FEAIControllerHost::SeatApproachFor(AActor* Target, FVector& Point)
 	return 1;
 }
 
+void FEAIControllerHost::ForgetSeatCandidate()
+{
+	Controller.SeatCandidate = nullptr;
+}
+
+UBOOL FEAIControllerHost::IsOnSeat() const
+{
+	return Controller.Seat.State == SST_Seated || Controller.Seat.State == SST_Taking;
+}
+
 UBOOL FEAIControllerHost::TakeSeat()
 {
 	AActor* Candidate = Controller.SeatCandidate;

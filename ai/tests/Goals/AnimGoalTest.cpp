@@ -35,6 +35,27 @@ namespace
 		EXPECT_TRUE(Host.Played.empty());
 	}
 
+	TEST_F(AnimGoalTest, ASeatedNpcPlaysOnlyItsLowestAnimationsUntilItIsUp)
+	{
+		const struct { const char* What; BYTE Priority; UBOOL bOnSeat; UBOOL bPlays; } Cases[] = {
+			{"a small gesture on the seat", 9, 1, 1},
+			{"anything more on the seat", 10, 1, 0},
+			{"anything once up", 40, 0, 1},
+		};
+		for (const auto& Case : Cases)
+		{
+			Host.Played.clear();
+			Host.bOnSeat = Case.bOnSeat;
+			Host.Lengths = {{FName(TEXT("Wave")), 0.5f}};
+			UEGoal* G = Anim(u"Gesture", u"Wave", Case.Priority);
+			Step();
+			EXPECT_EQ(G->HasFlag(GF_Started) != 0, Case.bPlays) << Case.What;
+			EXPECT_EQ(Host.Played.size(), Case.bPlays ? 1u : 0u) << Case.What;
+			List->RemoveAllButDefault();
+		}
+		Host.bOnSeat = 0;
+	}
+
 	TEST_F(AnimGoalTest, LooksLeansAndWaitsPlayOnTheUpperBodyOnly)
 	{
 		struct Case { const char16_t* Sequence; INT Channel; const char16_t* Bone; };

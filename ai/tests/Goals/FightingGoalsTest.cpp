@@ -283,6 +283,30 @@ namespace
 		EXPECT_EQ(Link.Refills, 1);
 	}
 
+	TEST_F(FightingGoalsTest, ASeatedNpcStartsNoShootGoalUntilItIsUp)
+	{
+		const struct { const char* What; BYTE Seat; UBOOL bStarts; } Cases[] = {
+			{"seated", SST_Seated, 0},
+			{"sitting down", SST_Taking, 0},
+			{"walking to a chair", SST_Walking, 1},
+			{"up", SST_None, 1},
+		};
+		for (const auto& Case : Cases)
+		{
+			Arm(30, NWF_Automatic);
+			Weapon->Events.clear();
+			Shooter->Seat.State = Case.Seat;
+			Target->Location = FVector(600.f, 0.f, 0.f);
+			UEGoal* G = Give(GOAL_Shoot, 0);
+			G->Target = Target;
+			EXPECT_EQ(Frame(), GRR_Running) << Case.What;
+			EXPECT_EQ(G->HasFlag(GF_Started) != 0, Case.bStarts) << Case.What;
+			EXPECT_EQ(Weapon->Count("Fire"), Case.bStarts ? 1 : 0) << Case.What;
+			Shooter->GoalList->RemoveAllButDefault();
+		}
+		Shooter->Seat.State = SST_None;
+	}
+
 	TEST_F(FightingGoalsTest, ATimedShootGoalEndsWhenItsTimeIsUpAndAnUntimedOneGoesOn)
 	{
 		// Frames of a tenth of a second; the sum of tenths may fall a hair short of the duration.

@@ -7,6 +7,7 @@
 #include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/Barks.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Object/CoreClasses.h"

@@ -78,6 +78,8 @@ namespace walktest
 
 		FLOAT GetDeltaTime() const override { return Dt; }
 		UBOOL IsAlerted() const override { return bAlerted; }
+		UBOOL bOnSeat = 0;
+		UBOOL IsOnSeat() const override { return bOnSeat; }
 		FNavWorld& GetWorld() override { return World; }
 		const TArray<AActor*>& GetPawnList() const override { return PawnList; }
 		UBOOL TakeSearchTurn() override

@@ -91,13 +91,19 @@ namespace
 			AEAIController* C = Through(Case.X);
 			PatternOf(C).Mode = Case.PatternFlags;
 			FMarkedEdge Theirs;
-			if (Case.bOtherInDoorway) ASSERT_TRUE(ClaimDoorway(*C->EdgeUseTable(), Theirs, C->DoorUse));
+			if (Case.bOtherInDoorway)
+			{
+				ASSERT_TRUE(ClaimDoorway(*C->EdgeUseTable(), Theirs, C->DoorUse));
+			}
 			// Nothing before the fifth of a second is up.
 			C->StepDoorsLeftBehind(0.1f);
 			EXPECT_EQ(Closes(), 0) << Case.What;
 			for (INT F = 0; F < 5; ++F) C->StepDoorsLeftBehind(0.1f);
 			EXPECT_EQ(Closes(), Case.Closes) << Case.What;
-			if (Case.Closes) EXPECT_EQ(Door->Instigator, C->Pawn) << Case.What << ": the door knows who shut it";
+			if (Case.Closes)
+			{
+				EXPECT_EQ(Door->Instigator, C->Pawn) << Case.What << ": the door knows who shut it";
+			}
 			EXPECT_EQ((C->DoorUse.Passage & DPB_ToRelease) != 0, Case.bStillToClose) << Case.What;
 			C->EdgeUseTable()->Release(Theirs);
 		}

@@ -73,6 +73,20 @@ namespace
 		}
 	}
 
+	// The pawn holds the ladder as a climbing player does: its element direction
+	// is the way it faces the rungs, not the way up; the climb still runs up.
+	TEST_F(LadderNativesTest, TheRungFollowsTheLadderWhicheverWayThePawnFacesIt)
+	{
+		Mind->Pawn = Body;
+		for (const FVector& Facing : {FVector(0.f, 0.f, 1.f), FVector(-1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f)})
+		{
+			Body->GEDirection = Facing;
+			Body->Location = FVector(20.f, 5.f, 181.f);
+			EXPECT_EQ(Run(Mind), 0);
+			EXPECT_EQ(Mind->Destination, FVector(0.f, 0.f, 190.f)) << Facing.X << " " << Facing.Y;
+		}
+	}
+
 	TEST_F(LadderNativesTest, AControllerWithoutAPawnAnswersFalse)
 	{
 		Mind->Destination = FVector(1.f, 2.f, 3.f);

@@ -146,4 +146,28 @@ namespace
 		ASSERT_EQ(PatternOf(Second).Labels.size(), 1u);
 		EXPECT_EQ(PatternOf(Second).Labels[0], "GO_STATE_LADDER");
 	}
+
+	// A ladder edge held by an NPC that then waits somewhere is given back once
+	// the Wait has arrived, unless a door of the edge is being opened.
+	TEST_F(LadderWalkTest, AWaitThatHasArrivedGivesBackAHeldLadderEdge)
+	{
+		const struct { const char* What; DWORD Held; DWORD Passage; UBOOL bReleased; } Cases[] = {
+			{"a ladder edge", EUB_LadderClaimed, 0, 1},
+			{"a ladder edge while a door is being opened", EUB_LadderClaimed, DPB_Interacting, 0},
+			{"a doorway", EUB_DoorInUse, 0, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = Walker(300.f);
+			C->GoalList->RemoveAllButDefault();
+			FEdgeUseTable* Table = C->EdgeUseTable();
+			ASSERT_TRUE(Table->Claim(C->MarkedEdge, LadderTriangles[0], LadderTriangles[1], Case.Held));
+			C->DoorUse.Passage = Case.Passage;
+			for (INT F = 0; F < 15; ++F) skilltest::WalkFrame(*Manager, {C}, LadderStepSeconds);
+			EXPECT_EQ(!C->MarkedEdge.IsSet(), Case.bReleased) << Case.What;
+			EXPECT_EQ(!Table->Test(LadderTriangles[0], Case.Held), Case.bReleased) << Case.What;
+			Table->Release(C->MarkedEdge);
+			C->Pawn->Location = FVector(-5000.f, 0.f, 0.f);
+		}
+	}
 }

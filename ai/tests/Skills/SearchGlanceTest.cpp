@@ -71,7 +71,10 @@ namespace
 			if (!Case.bGlances)
 			{
 				EXPECT_EQ(Executor->Glance.Timer, 0.f) << Case.What << ": no glance was drawn";
-				if (!Case.Focus.IsZero()) EXPECT_EQ(Frames.back().Look, Told) << Case.What;
+				if (!Case.Focus.IsZero())
+				{
+					EXPECT_EQ(Frames.back().Look, Told) << Case.What;
+				}
 				continue;
 			}
 			INT Changes = 0, Since = 0;

@@ -71,6 +71,7 @@ namespace
 			C->Host = new FEAIControllerHost(*C, nullptr);
 			UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
 			G->GoalType = GOAL_Wait;
+			G->GoalName = FName(TEXT("WaitAtSeat"));
 			G->Priority = 50;
 			G->Target = Target;
 			G->GoalLocation = FVector(550.f, 250.f, 0.f);
@@ -121,5 +122,45 @@ namespace
 			EXPECT_EQ(C->Pawn->Location, Sat) << Case.What;
 			EXPECT_EQ(C->Seat.State, SST_Seated) << Case.What;
 		}
+	}
+
+	TEST_F(SeatTakingTest, NoWalkStartsWhileThePawnSits)
+	{
+		AEAIController* C = WaitAt(Furniture(1, 32768, 1, 1));
+		for (INT F = 0; F < 80 && C->Seat.State != SST_Seated; ++F) skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+		ASSERT_EQ(C->Seat.State, SST_Seated);
+		const struct { const char* What; BYTE Type; BYTE State; UBOOL bStarts; } Cases[] = {
+			{"a walk while seated", GOAL_MoveTo, SST_Seated, 0},
+			{"a wait while sitting down", GOAL_Wait, SST_Taking, 0},
+			{"a walk once up again", GOAL_MoveTo, SST_None, 1},
+		};
+		INT Priority = 60;
+		for (const auto& Case : Cases)
+		{
+			C->Seat.State = Case.State;
+			UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
+			G->GoalType = Case.Type;
+			G->GoalName = FName(TEXT("Elsewhere"));
+			G->Priority = static_cast<BYTE>(Priority++);
+			G->GoalLocation = FVector(550.f, 250.f, 0.f);
+			C->AddGoal(G, 0);
+			ASSERT_EQ(C->GoalList->Head, G) << Case.What;
+			skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+			EXPECT_EQ(G->HasFlag(GF_Started) != 0, Case.bStarts) << Case.What;
+		}
+	}
+
+	TEST_F(SeatTakingTest, APatrolHeadsForNoSeat)
+	{
+		AEAIController* C = WaitAt(Furniture(1, 32768, 1, 1));
+		skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+		ASSERT_NE(C->SeatCandidate, nullptr);
+		UEGoal* Patrol = appNewGoal(GTransientPackage, Manager->Goals);
+		Patrol->GoalType = GOAL_Patrol;
+		Patrol->Priority = 60;
+		C->AddGoal(Patrol, 0);
+		ASSERT_EQ(C->GoalList->Head, Patrol);
+		skilltest::WalkFrame(*Manager, {C}, SeatFrame);
+		EXPECT_EQ(C->SeatCandidate, nullptr);
 	}
 }
