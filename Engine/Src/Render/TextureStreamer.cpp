@@ -100,9 +100,10 @@ UBOOL FTextureStreamer::Complete()
 	for (INT i = 0; i < PendingReads.Num();)
 	{
 		FPendingTextureRead& P = PendingReads(i);
-		if (!Streams || !Streams->IsDone(P.Read)) { ++i; continue; }
-		const UBOOL Whole = Streams->Succeeded(P.Read, P.Size);
-		Streams->Free(P.Read);
+		// A read that could not start is done at once, even without a list of streams.
+		if (!P.Read.Failed() && !Streams->IsDone(P.Read)) { ++i; continue; }
+		const UBOOL Whole = !P.Read.Failed() && Streams->Succeeded(P.Read, P.Size);
+		if (!P.Read.Failed()) Streams->Free(P.Read);
 		if ((P.Flags & FPendingTextureRead::CANCELLED) || !Whole)
 		{
 			// A block that did not arrive whole must not reach the device.

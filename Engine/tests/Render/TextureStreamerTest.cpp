@@ -199,3 +199,19 @@ TEST(TextureStreamer, CompactionMakesRoomForAWaitingRequest)
 	EXPECT_EQ(S.Pack.UsedBytes, 128 * 1024);
 	EXPECT_EQ(S.NumReadFailures, 0);
 }
+
+TEST(TextureStreamer, WithoutABudgetNothingIsRead)
+{
+	FWalk Walk(TEXT("NoBudgetTex"));
+	FTextureStreamer S;
+	// Ticked before the holder handed it a budget: no streams, no pack.
+	EXPECT_EQ(S.Open(Walk.Index), 0);
+	S.Request(Walk.Rooms[0]);
+	// The first fill ends at its first failure instead of waiting for room that never comes.
+	EXPECT_TRUE(S.Update(Walk.Index));
+	// Each queued texture tried once in the pass.
+	EXPECT_EQ(S.NumAllocFailures, 2);
+	EXPECT_EQ(S.RequestQueue.Num(), 2);
+	EXPECT_EQ(S.PendingReads.Num(), 0);
+	EXPECT_FALSE(S.bFirstFill);
+}
