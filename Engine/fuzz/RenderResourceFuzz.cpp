@@ -4,7 +4,7 @@
 // leaving its arrays.
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshInstance.h"
-#include "engine/Render/StaticMeshStreamTable.h"
+#include "engine/Render/StaticMeshStreamIndex.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Palette.h"
@@ -172,11 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	}
 	case 10:
 	{
-		FStaticMeshStreamTable T;
+		FStaticMeshStreamIndex T;
 		Reader.LicenseeVersion = 80 + (Size > 1 ? Data[1] % 45 : 0);
 		T.Serialize(Reader);
-		for (INT i = 0; i < T.Entries.Num(); ++i) T.FStreamTable::Find(FName(*T.Entries(i).Name, NameFindOnly));
-		T.Reset();
+		for (INT i = 0; i < T.Entries.Num(); ++i) T.Find(FName(*T.Entries(i).Name, NameFindOnly));
+		T.BuildZoneObjects();
+		T.Empty();
 		break;
 	}
 	default:

@@ -1,6 +1,7 @@
-#include "engine/Render/StreamTable.h"
+#include "engine/Render/StreamIndex.h"
 
 #include "core/Base/Archive.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CompactIndex.h"
 
 namespace
@@ -45,20 +46,34 @@ FArchive& operator<<(FArchive& Ar, FStreamEntry& E)
 	return Ar;
 }
 
-void FStreamTable::Reset()
+void FStreamIndex::Empty()
 {
 	Entries.Empty();
 	FileNames.Empty();
 	EntryMap.Empty();
 }
 
-FStreamEntry* FStreamTable::Find(FName Name)
+UBOOL FStreamEntry::FitsFile(INT FileSize, UBOOL Split) const
+{
+	const INT At = Split ? SplitOffset : Offset;
+	const INT Length = Split ? SplitSize : Size;
+	return At >= 0 && Length >= 0 && FileSize >= 0 && static_cast<QWORD>(At) + static_cast<QWORD>(Length) <= static_cast<QWORD>(FileSize);
+}
+
+FStreamEntry* FStreamIndex::FindEntryByName(const TCHAR* Name)
+{
+	for (INT i = 0; Name && i < Entries.Num(); ++i)
+		if (appStricmp(*Entries(i).Name, Name) == 0) return &Entries(i);
+	return nullptr;
+}
+
+FStreamEntry* FStreamIndex::Find(FName Name)
 {
 	const INT* Index = EntryMap.Find(Name);
 	return Index && Entries.IsValidIndex(*Index) ? &Entries(*Index) : nullptr;
 }
 
-void FStreamTable::RebuildEntryMap()
+void FStreamIndex::RebuildEntryMap()
 {
 	EntryMap.Empty();
 	for (INT i = 0; i < Entries.Num(); ++i)
@@ -70,12 +85,12 @@ void FStreamTable::RebuildEntryMap()
 	}
 }
 
-void FStreamTable::Serialize(FArchive& Ar)
+void FStreamIndex::Serialize(FArchive& Ar)
 {
 	SerializeBase(Ar);
 }
 
-void FStreamTable::SerializeBase(FArchive& Ar)
+void FStreamIndex::SerializeBase(FArchive& Ar)
 {
 	Version = CurrentVersion;
 	if (Ar.IsLoading())

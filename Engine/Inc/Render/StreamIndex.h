@@ -1,6 +1,6 @@
 // Where the streamable objects of a map keep their data: per object its block
 // in one of the stream files, and the list of those files. The map package
-// carries the table; the streamers read it when they open their files.
+// carries the index; the streamers read it when they open their files.
 #pragma once
 
 #include "core/Base/DynamicArray.h"
@@ -27,11 +27,15 @@ struct FStreamEntry
 	INT SplitEndMark = -1;
 	INT SplitSize = 0;
 
-	// By the archive's licensee version: older tables lack the later fields.
+	// By the archive's licensee version: older indexes lack the later fields.
 	friend FArchive& operator<<(FArchive& Ar, FStreamEntry& E);
+
+	// Whether the block (the split-screen one when asked) lies inside a file
+	// of that many bytes; a damaged index must not send a read past the file.
+	UBOOL FitsFile(INT FileSize, UBOOL Split) const;
 };
 
-class FStreamTable
+class FStreamIndex
 {
 public:
 	enum { CURRENT_VERSION = 7 };
@@ -45,9 +49,9 @@ public:
 	// Element 0: the file the table was written with; then the shared files.
 	TArray<FString> FileNames;
 
-	virtual ~FStreamTable() = default;
+	virtual ~FStreamIndex() = default;
 	// Forgets every entry and file name; the version stays.
-	virtual void Reset();
+	virtual void Empty();
 	// The level's entry point; the two further words are not read.
 	virtual void SerializeIndex(FArchive& Ar, INT A, INT B) { (void)A; (void)B; Serialize(Ar); }
 	virtual void Serialize(FArchive& Ar);
@@ -55,6 +59,8 @@ public:
 	virtual void PostOpen() {}
 
 	FStreamEntry* Find(FName Name);
+	// Compares names without letter case; the writers use it for duplicates and shared entries.
+	FStreamEntry* FindEntryByName(const TCHAR* Name);
 	void RebuildEntryMap();
 
 protected:
