@@ -14,6 +14,8 @@
 
 #include "core/System/Localization.h"
 
+#include <string>
+
 namespace
 {
 	// By icon flag bit; the last bit shows the designation again.

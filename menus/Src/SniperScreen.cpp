@@ -8,6 +8,7 @@
 
 #include "ui/Area.h"
 #include "ui/Element.h"
+#include "ui/Enumerations.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Names.h"
 #include "ui/Page.h"
@@ -18,8 +19,6 @@
 
 namespace
 {
-	const int GImageType = 5;
-
 	std::u16string Formatted(const char* Format, double Value)
 	{
 		char Buffer[64];
@@ -161,7 +160,7 @@ void CSniperScreen::UpdateReadOuts(const FHudPlayer* Player)
 bool CSniperScreen::OnDrawElement(tarsk::Element* Element)
 {
 	if (!Element) return false;
-	if (Element->GetType() != GImageType) return true;
+	if (Element->GetType() != tarsk::TypeImage) return true;
 	const auto Found = std::find(BreathBars.begin(), BreathBars.end(), Element);
 	if (Found == BreathBars.end()) return false;
 	const FLOAT Bars = static_cast<FLOAT>(BreathBars.size());
