@@ -81,6 +81,37 @@ struct FHudCoopActions
 	bool bValid = false;
 };
 
+// The remote-view device as its screen shows it: what it aims at and how far
+// its lock on it has come.
+struct FHudRemoteView
+{
+	// The aimed target is locked on.
+	bool bDesignated = false;
+	// 1 while the device scans its target, 4 while it designates it.
+	INT Mode = 0;
+	bool bHasTarget = false;
+	INT TargetValue = 0;
+	// 0..10: a designation of 10 fills the meter.
+	FLOAT DesignationLevel = 0.0f;
+	bool bRecording = false;
+	// Bits 0..5: what the target lets the device do, each with its icon.
+	DWORD IconFlags = 0;
+};
+
+// The main gun's scope as its screen reads it.
+struct FHudScope
+{
+	// The gun in hand is the main gun, and its sniper attachment is the active one.
+	bool bMainGun = false;
+	bool bSniperAttachment = false;
+	// The gun's zoom level and its scope's fatigue, 0..1.
+	FLOAT Zoom = 0.0f;
+	FLOAT Fatigue = 0.0f;
+	// Whether the controller aims at something, and how far it is in world units.
+	bool bHasAimTarget = false;
+	FLOAT AimDistance = 0.0f;
+};
+
 class FHudPlayer
 {
 public:
@@ -167,4 +198,7 @@ public:
 	virtual bool IsStreamingInProgress() const = 0;
 	// A won mission readies the controller for its end: its HUD actor starts over.
 	virtual void PrepareMissionEnd() = 0;
+	// The remote-view device's state; false while the controller has none.
+	virtual bool GetRemoteView(FHudRemoteView& Out) const = 0;
+	virtual void GetScope(FHudScope& Out) const = 0;
 };

@@ -11,6 +11,8 @@
 #include "menus/OpticCableScreen.h"
 #include "menus/Organiser.h"
 #include "menus/QuickInventory.h"
+#include "menus/RVDScreen.h"
+#include "menus/SniperScreen.h"
 #include "menus/TrainingMessages.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
@@ -136,6 +138,10 @@ public:
 	FComputerTerminal* ComputerTerminal = &ComputerView;
 	CComputerScreen ComputerScreen{this};
 	COpticCableScreen OpticCable{this};
+	// The remote-view device's overlay, opened and closed by the device's view changes.
+	CRVDScreen RemoteView{this};
+	// The main gun's scope overlay, which the scope's toggle opens and closes.
+	CSniperScreen Sniper{this};
 	// The view screens follow the player's view: each shows exactly while its view is on.
 	void UpdateViewScreens();
 	// The messages of a training map; none on other maps.

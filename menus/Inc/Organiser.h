@@ -18,6 +18,7 @@ namespace tarsk {
 class InteractiveElement;
 class ListInstance;
 class PackageVortan;
+class Material;
 class Page;
 class TextInstance;
 } // namespace tarsk
@@ -39,7 +40,7 @@ FString appEmailText(const FScreenDataView& Mail, const FString& FromLabel, cons
 class COrganiserMenu : public CMenuBase, public IMenuKeyHook
 {
 public:
-	explicit COrganiserMenu(CInGameMenusManager* InManager) : Manager(InManager) {}
+	explicit COrganiserMenu(CInGameMenusManager* InManager);
 	~COrganiserMenu() override;
 
 	bool Init(tarsk::PackageVortan* InPackage);
@@ -76,6 +77,8 @@ public:
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	// While open the organiser hears the keys by the actions bound to them.
 	bool OnHookedKey(INT Key, INT Action, FLOAT Delta) override;
+	// The check box of the goal row being drawn: full for a completed goal, crossed for a failed one, else empty.
+	void DrawGoalCheck(tarsk::Element* Check);
 
 	CInGameMenusManager* Manager;
 	// The game's player unless a test gives another.
@@ -96,6 +99,9 @@ public:
 	std::vector<FOrganiserRow> GoalRows, NoteRows;
 	// The equipment rows' items, a row's value its place here.
 	TArray<FScreenItem> SlotItems;
+	// The goal rows' check box, and its full, crossed and empty pictures.
+	tarsk::Element* GoalCheck = nullptr;
+	tarsk::Material* CheckMaterials[3] = {};
 
 private:
 	bool FindControls();
@@ -109,4 +115,5 @@ private:
 	tarsk::Page* TopPage() const;
 	FString EmailLabels[4];
 	bool bEmailLabels = false;
+	class COrganiserRowHook* RowHook;
 };

@@ -72,6 +72,11 @@ public:
 	// The game loads every texture and mesh with its level: it has no streamers to wait for.
 	bool IsStreamingInProgress() const override { return false; }
 	void PrepareMissionEnd() override;
+	// The device's lock is the designation, its hold action's seconds the designation level
+	// and the target's capabilities the icons; it keeps no recording.
+	bool GetRemoteView(FHudRemoteView& Out) const override;
+	// The gun's and its scope's scripts answer the zoom and the fatigue; the controller keeps no aim point.
+	void GetScope(FHudScope& Out) const override;
 
 private:
 	CMenusManager* Manager;

@@ -23,7 +23,7 @@ class CReticle
 {
 public:
 	virtual ~CReticle() = default;
-	virtual bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage);
+	virtual bool Init(tarsk::Package* InPackage, tarsk::Area* HudPage);
 	virtual bool Reset() { return false; }
 	// Shows the marks while an aiming view is active and the HUD is not suppressed.
 	virtual bool Update(const FHudPlayer* Player, FLOAT Seconds);
@@ -43,7 +43,7 @@ protected:
 class CReticleGrenade : public CReticle
 {
 public:
-	bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage) override;
+	bool Init(tarsk::Package* InPackage, tarsk::Area* HudPage) override;
 	bool Reset() override { return true; }
 };
 
@@ -60,7 +60,7 @@ public:
 	tarsk::Point Rest[MARK_Count] = {};
 
 protected:
-	bool InitMarks(tarsk::Package* InPackage, tarsk::Page* HudPage, const char* AreaName);
+	bool InitMarks(tarsk::Package* InPackage, tarsk::Area* HudPage, const char* AreaName);
 	// The direction each border goes for a spread of one pixel.
 	virtual const tarsk::Point* Directions() const = 0;
 };
@@ -68,7 +68,7 @@ protected:
 class CReticleMainGun : public CReticleSpread
 {
 public:
-	bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage) override { return InitMarks(InPackage, HudPage, "A_reticule_gh-2k"); }
+	bool Init(tarsk::Package* InPackage, tarsk::Area* HudPage) override { return InitMarks(InPackage, HudPage, "A_reticule_gh-2k"); }
 
 protected:
 	const tarsk::Point* Directions() const override;
@@ -77,7 +77,7 @@ protected:
 class CReticleHandGun : public CReticleSpread
 {
 public:
-	bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage) override { return InitMarks(InPackage, HudPage, "A_reticule_hg"); }
+	bool Init(tarsk::Package* InPackage, tarsk::Area* HudPage) override { return InitMarks(InPackage, HudPage, "A_reticule_hg"); }
 
 protected:
 	const tarsk::Point* Directions() const override;
@@ -89,7 +89,7 @@ class CReticleTomoeNage : public CReticle
 {
 public:
 	~CReticleTomoeNage() override { Reset(); }
-	bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage) override;
+	bool Init(tarsk::Package* InPackage, tarsk::Area* HudPage) override;
 	bool Reset() override;
 	bool Update(const FHudPlayer* Player, FLOAT Seconds) override;
 	// The colour an image of the area has now: its own while the move is possible, else red with its own alpha.

@@ -59,6 +59,8 @@ bool CInGameMenusManager::Init()
 	PausePage.Init(FindPackage("pause_PC"));
 	KeyPad.Init(HudPackage);
 	OpticCable.Init(HudPackage);
+	RemoteView.Init(HudPackage);
+	Sniper.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
@@ -85,6 +87,10 @@ bool CInGameMenusManager::Shutdown()
 	ComputerScreen.Exit();
 	OpticCable.Reset();
 	OpticCable.Exit();
+	RemoteView.Show(false);
+	RemoteView.Exit();
+	Sniper.Reset();
+	Sniper.Exit();
 	if (Training)
 	{
 		Training->Reset();
@@ -140,6 +146,8 @@ bool CInGameMenusManager::OnPostLevelChange()
 	QuickInventory.Show(false);
 	ComputerScreen.Reset();
 	OpticCable.Reset();
+	RemoteView.Show(false);
+	Sniper.Reset();
 	if (Training) Training->Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
@@ -235,8 +243,18 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	// Of the view changes only the throw move's reticle is built here.
 	case MENUEVENT_ViewChanged:
-		// The scope's own toggle is not a view of these screens.
-		if (Param1 == 4) return false;
+		// The scope's own toggle is no view change of the HUD or the other screens.
+		if (Param1 == 4)
+		{
+			Sniper.Show(!Sniper.IsShown());
+			return false;
+		}
+		if (Param1 == FHudPlayer::VIEW_RemoteDevice)
+		{
+			// The game's menu events carry one value: without a second one the device's view decides.
+			RemoteView.Show(Param2 != 0 || (Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_RemoteDevice)));
+			return true;
+		}
 		if (Param1 != 9)
 		{
 			UpdateViewScreens();

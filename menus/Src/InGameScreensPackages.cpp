@@ -1,5 +1,6 @@
 // The packages and pages of the in-game screens: the organiser's own package, the
-// quick inventory's bar and the chat's lines and entry page of the HUD package.
+// quick inventory's bar, the chat's lines and entry page and the optic cable's and
+// the remote-view device's overlays of the HUD package.
 #include "MenuPackageXml.h"
 
 #include <string>
@@ -45,11 +46,16 @@ std::string appOrganiserPackageXml()
 {
 	FPackageXml X("organiser_PC");
 	// The goals' check boxes, and the dark and lit plates of the device.
-	for (const char* Material : {"checkbox_full", "checkbox_cancel", "checkbox_empty", "green", "black"}) X.AddMaterial(Material, "Textures\\Panel.tga");
+	X.AddMaterial("checkbox_full", "Textures\\CheckFull.tga");
+	X.AddMaterial("checkbox_cancel", "Textures\\CheckCancel.tga");
+	X.AddMaterial("checkbox_empty", "Textures\\CheckEmpty.tga");
+	for (const char* Material : {"green", "black"}) X.AddMaterial(Material, "Textures\\Panel.tga");
 	for (const char* Icon : GItemIcons) X.AddMaterial(Icon, "Textures\\Button.tga");
 	return X.Finish([&] {
 		X.RowArea();
 		X.RowArea("A_WideRow", 520);
+		// A goal's row: its text and the check box of its state.
+		X.RowArea("A_GoalRow", 520, {{"L_Caption", FRect{12, 480, 5, 27}}}, {{"I_CheckCompleted", FRect{490, 512, 5, 27}, GWhite, "checkbox_empty"}});
 		X.RowArea("A_ArrowRow", 120);
 		X.RowArea("A_DataRow", 560,
 		    {{"L_Type", FRect{8, 120, 5, 27}}, {"L_Location", FRect{128, 280, 5, 27}}, {"L_From", FRect{288, 420, 5, 27}}, {"L_Name", FRect{428, 556, 5, 27}}});
@@ -62,7 +68,7 @@ std::string appOrganiserPackageXml()
 			X.Button("B_ArrowPrev", 60, 84, "Previous", "A_ArrowRow");
 			X.Text("L_GoalType", FRect{188, 452, 88, 112}, 20, "CENTER", "", GScreenText);
 			X.Button("B_ArrowNext", 460, 84, "Next", "A_ArrowRow");
-			X.List("Lst_Goals", 60, 130, 7, "A_WideRow");
+			X.List("Lst_Goals", 60, 130, 7, "A_GoalRow");
 		});
 		OverPage(X, "P_Goals_details", [&] { X.Text("L_GoalDetails", FRect{84, 556, 100, 360}, 20, "LEFT", "", GScreenText, X.TEXT_Wrap | X.TEXT_Clip); });
 		DevicePage(X, "P_Notes", "NOTES", true, [&] { X.List("Lst_Notes", 60, 90, 8, "A_WideRow"); });
@@ -199,5 +205,80 @@ void appWriteOpticCablePage(FPackageXml& X)
 		X.AreaInstance("A_noise", "A_Noise", 0, 0);
 		X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
 		X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+	});
+}
+
+void appAddRVDMaterials(FPackageXml& X)
+{
+	for (const char* Icon : {"LW_icon_designation", "LW_icon_explosion", "LW_icon_electrostatic", "LW_icon_remoteaccess", "LW_icon_hacking"})
+		X.AddMaterial(Icon, "Textures\\Button.tga");
+	// The buttons of the device's key hints beyond those the HUD pictures anyway.
+	for (const char* Button : {"Button_AL_clic", "Button_AR_clic", "Button_DL", "Button_DR", "Button_DU"}) X.AddMaterial(Button, "Textures\\Button.tga");
+}
+
+void appWriteRVDPage(FPackageXml& X)
+{
+	const FColour Sight{120, 240, 160, 230};
+	// The sight: four marks about the centre of the view.
+	X.Definition("Area", "A_RVDSight", [&] {
+		X.Image("I_MireLeft", FRect{290, 310, 239, 241}, Sight);
+		X.Image("I_MireRight", FRect{330, 350, 239, 241}, Sight);
+		X.Image("I_MireTop", FRect{319, 321, 210, 230}, Sight);
+		X.Image("I_MireBottom", FRect{319, 321, 250, 270}, Sight);
+	});
+	X.Definition("Area", "A_designation_meter", [&] {
+		X.Image("fond_meter", FRect{220, 420, 194, 202}, FColour{30, 50, 40, 220});
+		X.Image("meter", FRect{220, 420, 194, 202}, FColour{240, 190, 70, 255});
+	});
+	X.Definition("Page", "P_RVD", [&] {
+		// The device's screen darkens the view at its top and bottom.
+		X.Image("I_RVDEdge", FRect{0, 640, 0, 36}, FColour{0, 16, 8, 210});
+		X.Image("I_RVDEdgeLow", FRect{0, 640, 444, 480}, FColour{0, 16, 8, 210});
+		X.AreaInstance("A_Mire", "A_RVDSight", 0, 0);
+		X.AreaInstance("A_Meter", "A_designation_meter", 0, 0);
+		X.Text("L_Scan", FRect{220, 420, 166, 186}, 20, "CENTER", "", Sight);
+		X.Image("ruler", FRect{220, 420, 48, 60}, FColour{170, 230, 210, 120});
+		X.Image("I_Icon_1", FRect{560, 584, 120, 144}, FColour{250, 210, 90, 255});
+		X.Image("I_Icon_2", FRect{560, 584, 152, 176}, FColour{250, 210, 90, 255});
+		X.Image("I_Icon_3", FRect{560, 584, 184, 208}, FColour{250, 210, 90, 255});
+		X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
+		X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+	});
+}
+
+void appWriteSniperPage(FPackageXml& X)
+{
+	const FColour Scope{150, 240, 170, 255};
+	// The sniper sight: long hairs with a gap about the centre of the view.
+	X.Definition("Area", "A_SniperSight", [&] {
+		X.Image("I_HairLeft", FRect{160, 300, 239, 241}, Scope);
+		X.Image("I_HairRight", FRect{340, 480, 239, 241}, Scope);
+		X.Image("I_HairTop", FRect{319, 321, 100, 220}, Scope);
+		X.Image("I_HairBottom", FRect{319, 321, 260, 380}, Scope);
+	});
+	X.Definition("Area", "A_SniperCenter", [&] {
+		X.AreaInstance("target", "A_SniperSight", 0, 0);
+		X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
+		X.Text("zoom", FRect{360, 460, 196, 216}, 20, "LEFT", "", Scope);
+		X.Text("distance", FRect{360, 440, 264, 284}, 20, "LEFT", "", Scope);
+		X.Text("L_M", FRect{442, 480, 264, 284}, 20, "LEFT", "", Scope);
+	});
+	// The breath meter: ten bars from the bottom up.
+	X.Definition("Area", "A_BreathMeter", [&] {
+		for (int i = 0; i < 10; ++i)
+		{
+			const int Bottom = 400 - i * 14;
+			X.Image(("I_breathmeter_bar" + std::to_string(i)).c_str(), FRect{100, 124, Bottom - 10, Bottom}, Scope);
+		}
+	});
+	X.Definition("Page", "P_Sniper", [&] {
+		// The scope's tube hides all but its round view.
+		X.Image("I_ScopeTop", FRect{0, 640, 0, 60}, FColour{0, 0, 0, 255});
+		X.Image("I_ScopeBottom", FRect{0, 640, 420, 480}, FColour{0, 0, 0, 255});
+		X.Image("I_ScopeLeft", FRect{0, 140, 60, 420}, FColour{0, 0, 0, 235});
+		X.Image("I_ScopeRight", FRect{500, 640, 60, 420}, FColour{0, 0, 0, 235});
+		X.AreaInstance("A_center", "A_SniperCenter", 0, 0);
+		X.AreaInstance("breathmeter", "A_BreathMeter", 0, 0);
+		X.Image("ruler", FRect{220, 420, 40, 52}, FColour{170, 230, 210, 120});
 	});
 }

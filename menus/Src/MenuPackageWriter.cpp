@@ -3,6 +3,7 @@
 #include "MenuPackageXml.h"
 
 #include "ui/Names.h"
+#include "ui/PixmapFontBuilder.h"
 
 #include <cstdio>
 #include <functional>
@@ -245,6 +246,7 @@ namespace
 		// The co-operative action icon's four pictures.
 		for (const char* Icon : {"A_coopaction_actif", "A_coopaction_stop", "A_coopinteraction_actif", "A_coopinteraction_stop"}) X.AddMaterial(Icon, "Textures\\Button.tga");
 		appAddQuickInventoryMaterials(X);
+		appAddRVDMaterials(X);
 		return X.Finish([&] {
 			// The key hints: a button's picture and its text, a row a pair; the first pair comes again last.
 			for (const char* Side : {"A_KeyHintsLeft", "A_KeyHintsRight"})
@@ -358,6 +360,8 @@ namespace
 			appWriteQuickInventoryPage(X);
 			appWriteChatPage(X);
 			appWriteOpticCablePage(X);
+			appWriteRVDPage(X);
+			appWriteSniperPage(X);
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {
 				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
@@ -404,6 +408,14 @@ namespace
 				});
 		});
 	}
+}
+
+std::vector<std::pair<std::string, std::string>> appMenuCheckBoxTextures()
+{
+	// Completed fills the box, failed fills it red, open leaves it a frame.
+	return {{"Textures/CheckFull.tga", tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu)},
+		{"Textures/CheckCancel.tga", tarsk::BuildFramedTga(8, 8, 0xFFE05040u, 0xFFFFFFFFu)},
+		{"Textures/CheckEmpty.tga", tarsk::BuildFramedTga(8, 8, 0x00000000u, 0xFFFFFFFFu)}};
 }
 
 const std::vector<std::string>& appMenuPackageNames()

@@ -297,3 +297,9 @@ std::string appBriefingPackageXml();
 void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);
 // The optic cable's overlay of the HUD package: its key hints and the noise over its picture.
 void appWriteOpticCablePage(menuxml::FPackageXml& X);
+// The remote-view device's overlay of the HUD package: its sight, its designation meter and its
+// icons (whose pictures go in before the package is finished).
+void appAddRVDMaterials(menuxml::FPackageXml& X);
+void appWriteRVDPage(menuxml::FPackageXml& X);
+// The main gun's scope overlay of the HUD package: its sight, its read-outs and its breath meter.
+void appWriteSniperPage(menuxml::FPackageXml& X);

@@ -80,7 +80,38 @@ FString appEmailText(const FScreenDataView& Mail, const FString& FromLabel, cons
 	return OrganiserUpper(Out);
 }
 
-COrganiserMenu::~COrganiserMenu() { Shutdown(); }
+// The goal rows' draw hook: the list draws its row template once a row, and the check box asks for that row's picture.
+class COrganiserRowHook : public tarsk::DrawHook
+{
+public:
+	explicit COrganiserRowHook(COrganiserMenu* InOwner) : Owner(InOwner) {}
+	COrganiserMenu* Owner;
+	bool BeforeDraw(tarsk::Element* Element) override
+	{
+		if (Owner) Owner->DrawGoalCheck(Element);
+		return false;
+	}
+};
+
+COrganiserMenu::COrganiserMenu(CInGameMenusManager* InManager) : Manager(InManager), RowHook(new COrganiserRowHook(this)) { RowHook->AddRef(); }
+
+COrganiserMenu::~COrganiserMenu()
+{
+	Shutdown();
+	// A row template of a package that outlives the organiser may still hold the hook: it must find no organiser.
+	RowHook->Owner = nullptr;
+	RowHook->Release();
+}
+
+void COrganiserMenu::DrawGoalCheck(tarsk::Element* Check)
+{
+	if (!Check || Check != GoalCheck || !GoalsList) return;
+	const tarsk::ListRow* Row = GoalsList->GetRow(GoalsList->GetDrawingRow());
+	// A row's value is its place among the goal records, checked before it is used.
+	const INT Record = Row ? Row->value : -1;
+	const INT State = Record >= 0 && Record < static_cast<INT>(GoalRows.size()) ? GoalRows[Record].State : 0;
+	SetImageMaterial(Check, CheckMaterials[State == 1 ? 0 : State == 2 ? 1 : 2]);
+}
 
 bool COrganiserMenu::FindControls()
 {
@@ -125,6 +156,14 @@ bool COrganiserMenu::Init(tarsk::PackageVortan* InPackage)
 		Manager->AttachCursor(P);
 	}
 	if (GoalsList) GoalsList->Clear();
+	const char* const Checks[3] = {"checkbox_full", "checkbox_cancel", "checkbox_empty"};
+	for (INT i = 0; i < 3; ++i) CheckMaterials[i] = Package->FindResourceById(tarsk::NameCrc(Checks[i]));
+	GoalCheck = GoalsList ? FindChild(GoalsList->itemLink.GetArea(), "I_CheckCompleted") : nullptr;
+	if (GoalCheck)
+	{
+		RowHook->AddRef();
+		GoalCheck->PushDrawHook(RowHook);
+	}
 	if (NotesList) NotesList->Clear();
 	if (DatasList)
 	{
@@ -172,6 +211,9 @@ void COrganiserMenu::Shutdown()
 		if (P) DetachListeners(P);
 	ClearGoals();
 	ClearNotes();
+	if (GoalCheck && GoalCheck->RemoveDrawHook(RowHook)) RowHook->Release();
+	GoalCheck = nullptr;
+	for (tarsk::Material*& Material : CheckMaterials) Material = nullptr;
 	if (DatasList) DatasList->Clear();
 	if (SlotsList) SlotsList->Clear();
 	SlotItems.Empty();

@@ -6,6 +6,7 @@
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/RemoteViewDevice.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "gameplay/Interactions/EInteractObject.h"
@@ -88,6 +89,14 @@ namespace
 		return Parms.ReturnValue != 0;
 	}
 
+	// A number the object's script answers; 0 for a script that has not the event.
+	FLOAT ScriptNumber(AActor* Object, const TCHAR* Question)
+	{
+		struct { FLOAT ReturnValue; } Parms{0.0f};
+		if (Object) Object->RaiseEvent(FName(Question), &Parms);
+		return Parms.ReturnValue;
+	}
+
 	// The player camera's mode; CAM_None without a camera.
 	INT CameraModeOf(CMenusManager* Manager)
 	{
@@ -141,6 +150,32 @@ FHudCoopActions FPawnHudPlayer::GetCoopActions() const
 	Actions.bPartnerPossible = AnswersYes(Partner, TEXT("IsPossibleContextualAction"));
 	Actions.bValid = AnswersYes(Player, TEXT("IsValidContextualAction"));
 	return Actions;
+}
+
+bool FPawnHudPlayer::GetRemoteView(FHudRemoteView& Out) const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	const UERVD* Device = Player ? Player->RVD : nullptr;
+	if (!Device) return false;
+	Out = FHudRemoteView();
+	Out.bDesignated = (Device->ScanFlags & RVDF_Locked) != 0;
+	Out.Mode = Device->DeviceState;
+	Out.bHasTarget = Device->DeviceTarget != nullptr;
+	Out.TargetValue = static_cast<INT>(Device->TargetCaps);
+	Out.DesignationLevel = Device->HoldTime;
+	Out.IconFlags = Device->TargetCaps;
+	return true;
+}
+
+void FPawnHudPlayer::GetScope(FHudScope& Out) const
+{
+	Out = FHudScope();
+	AEMainGun* Gun = Cast<AEMainGun>(HandItemOf(GetPawn()));
+	if (!Gun) return;
+	Out.bMainGun = true;
+	Out.bSniperAttachment = AttachmentKind(*Gun) == FHudHeldItem::ATTACH_Sniper;
+	Out.Zoom = ScriptNumber(Gun, TEXT("GetCurrentZoomLevel"));
+	if (AEScopeAttachment* Scope = Gun->GetScope()) Out.Fatigue = ScriptNumber(Scope, TEXT("GetFatigueLevel"));
 }
 
 void FPawnHudPlayer::PrepareMissionEnd()

@@ -28,7 +28,7 @@ namespace
 	}
 }
 
-bool CReticle::Init(tarsk::Package* InPackage, tarsk::Page* HudPage)
+bool CReticle::Init(tarsk::Package* InPackage, tarsk::Area* HudPage)
 {
 	if (!InPackage || !HudPage) return false;
 	Package = InPackage;
@@ -63,12 +63,12 @@ bool CReticle::Update(const FHudPlayer* Player, FLOAT Seconds)
 
 bool CReticle::IsAreaActive() const { return Placeholder && Shown && Placeholder->IsVisible(); }
 
-bool CReticleGrenade::Init(tarsk::Package* InPackage, tarsk::Page* HudPage)
+bool CReticleGrenade::Init(tarsk::Package* InPackage, tarsk::Area* HudPage)
 {
 	return CReticle::Init(InPackage, HudPage) && ShowArea("A_reticule_grenades");
 }
 
-bool CReticleSpread::InitMarks(tarsk::Package* InPackage, tarsk::Page* HudPage, const char* AreaName)
+bool CReticleSpread::InitMarks(tarsk::Package* InPackage, tarsk::Area* HudPage, const char* AreaName)
 {
 	if (!CReticle::Init(InPackage, HudPage)) return false;
 	tarsk::Area* Area = Package->FindDefinitionById(tarsk::NameCrc(AreaName));
@@ -104,7 +104,7 @@ bool CReticleSpread::Reset()
 const tarsk::Point* CReticleMainGun::Directions() const { return GMainGunDirections; }
 const tarsk::Point* CReticleHandGun::Directions() const { return GHandGunDirections; }
 
-bool CReticleTomoeNage::Init(tarsk::Package* InPackage, tarsk::Page* HudPage)
+bool CReticleTomoeNage::Init(tarsk::Package* InPackage, tarsk::Area* HudPage)
 {
 	if (!CReticle::Init(InPackage, HudPage)) return false;
 	tarsk::Area* Area = Package->FindDefinitionById(tarsk::NameCrc(GTomoeNageArea));

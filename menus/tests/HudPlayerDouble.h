@@ -54,6 +54,10 @@ struct FHudPlayerDouble : FHudPlayer
 	FHudCoopActions CoopActions;
 	bool Streaming = false;
 	INT MissionEndsPrepared = 0;
+	// The remote-view device's state while HasRemoteView.
+	bool HasRemoteView = false;
+	FHudRemoteView RemoteView;
+	FHudScope Scope;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -127,6 +131,12 @@ struct FHudPlayerDouble : FHudPlayer
 	FHudCoopActions GetCoopActions() const override { return CoopActions; }
 	bool IsStreamingInProgress() const override { return Streaming; }
 	void PrepareMissionEnd() override { ++MissionEndsPrepared; }
+	bool GetRemoteView(FHudRemoteView& Out) const override
+	{
+		if (HasRemoteView) Out = RemoteView;
+		return HasRemoteView;
+	}
+	void GetScope(FHudScope& Out) const override { Out = Scope; }
 };
 
 } // namespace menustest

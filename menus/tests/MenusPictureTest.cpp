@@ -107,7 +107,7 @@ protected:
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
-// interaction's key hints; the interactions offered with a co-operative one; then the pause menu and its save page,
+// interaction's key hints; the interactions offered with a co-operative one; the remote-view device's overlay and the sniper scope; then the pause menu and its save page,
 // with a mission's map picture; the HUD of a game over the network, and the two players' HUDs of a split window.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
@@ -210,12 +210,12 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	if (Mission->Manager->Hud.CommunicationsBox) Mission->Manager->Hud.CommunicationsBox->SetVisible(false);
 
 	// The organiser over the HUD: its main menu, the mission's goals of the first kind with a
-	// completed one last, and the equipment page with a main gun's counts; then the quick
+	// completed one and a failed one last, each with its check box, and the equipment page with a main gun's counts; then the quick
 	// inventory's bar held up with three items, the second of them highlighted.
 	CInGameMenusManager& Screens = *Mission->Manager;
 	FScreenPlayerDouble Screen;
 	for (const auto& [Text, State, Order] : {std::tuple{TEXT("Reach the roof"), BYTE(1), 9}, std::tuple{TEXT("Find the key"), BYTE(0), 2},
-	         std::tuple{TEXT("Take the plans"), BYTE(0), 7}})
+	         std::tuple{TEXT("Take the plans"), BYTE(0), 7}, std::tuple{TEXT("Stay unseen"), BYTE(2), 3}})
 	{
 		FScreenGoal Goal;
 		Goal.Text = Text;
@@ -260,6 +260,43 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Screens.QuickInventory.Show(false);
 	Screens.Organiser.Player = &Screens.ScreenView;
 	Screens.QuickInventory.Player = &Screens.ScreenView;
+
+	// The remote-view device's overlay on a designated target, its meter at four in ten,
+	// with the icons of a target that can be designated and hacked.
+	Player.ActiveViews |= 1u << FHudPlayer::VIEW_RemoteDevice;
+	Player.HasRemoteView = true;
+	Player.RemoteView.bDesignated = true;
+	Player.RemoteView.Mode = CRVDScreen::MODE_Designating;
+	Player.RemoteView.bHasTarget = true;
+	Player.RemoteView.TargetValue = 4;
+	Player.RemoteView.DesignationLevel = 4.0f;
+	Player.RemoteView.IconFlags = 0x11;
+	Screens.HandleEvent(MENUEVENT_ViewChanged, FHudPlayer::VIEW_RemoteDevice, 1);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_RVD"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "remote-view", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Player.ActiveViews &= ~(1u << FHudPlayer::VIEW_RemoteDevice);
+	Player.HasRemoteView = false;
+	Frame(Mission);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_hud")) << "the device's view is off: its overlay closes";
+
+	// The scope of the main gun with its sniper attachment, zoomed four times on a wall
+	// 25.5 m away, with three tenths of the breath spent.
+	Player.Scope.bMainGun = true;
+	Player.Scope.bSniperAttachment = true;
+	Player.Scope.Zoom = 4.0f;
+	Player.Scope.Fatigue = 0.3f;
+	Player.Scope.bHasAimTarget = true;
+	Player.Scope.AimDistance = 2550.0f;
+	Screens.HandleEvent(MENUEVENT_ViewChanged, 4, 0);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_Sniper"));
+	Frame(Mission);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "sniper-scope", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Screens.HandleEvent(MENUEVENT_ViewChanged, 4, 0);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_hud"));
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {

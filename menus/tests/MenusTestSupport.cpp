@@ -33,6 +33,7 @@ void MenusFixture::SetUp()
 	std::ofstream(Data / "Fonts" / "Halden Regular 20 0.tga", std::ios::binary) << Font.pageFiles[0];
 	std::ofstream(Data / "Textures" / "Panel.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
 	std::ofstream(Data / "Textures" / "Button.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF808080u);
+	for (const auto& [File, Bytes] : appMenuCheckBoxTextures()) std::ofstream(Data / File, std::ios::binary) << Bytes;
 	for (const char* Text : {"System.int", "Equipments.int", "PreGame_PC.int", "PreGameMenus.int", "InGameMenus.int", "HUD.int", "LoadingScreens.int", "Courtyard.int", "MapRotation.ini", "Glasshollow3DefaultUser.ini"})
 		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/System/" + Text, Root / "System" / Text);
 	SavedFolder = std::filesystem::current_path();

@@ -30,6 +30,7 @@
 #include "ScreenPlayerDouble.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace menustest {
@@ -343,6 +344,50 @@ TEST_F(OrganiserTest, TheMapPageCountsTheAlarmsAndWithoutAMapGoesBackOnTheNextFr
 	EXPECT_TRUE(Org().IsOpen());
 	OpenEntry(0);
 	EXPECT_TRUE(Key(KeyW)) << "elsewhere the menus keep them";
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// Sees, after the organiser's own hook, which picture each drawn goal row's check box shows.
+struct FCheckObserver : tarsk::DrawHook
+{
+	std::vector<const tarsk::Material*> Seen;
+	bool BeforeDraw(tarsk::Element* Element) override
+	{
+		const auto* Image = Element ? dynamic_cast<tarsk::ImageInstance*>(Element->GetInstance()) : nullptr;
+		Seen.push_back(Image ? Image->material : nullptr);
+		return false;
+	}
+};
+
+TEST_F(OrganiserTest, EachGoalRowsCheckBoxShowsItsGoalsState)
+{
+	for (const auto& [Text, State, Order] : {std::tuple{TEXT("Open"), BYTE(0), 3}, std::tuple{TEXT("Done"), BYTE(1), 2}, std::tuple{TEXT("Failed"), BYTE(2), 1}})
+		Screen.Goals.AddItem(Goal(Text, 0, State, Order));
+	InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
+	OpenEntry(0);
+	ASSERT_EQ(Top(), tarsk::NameCrc("P_Goals"));
+	tarsk::Element* Check = Org().GoalCheck;
+	ASSERT_NE(Check, nullptr) << "the goal rows have their check box";
+	// The newest hook is asked first: the organiser's goes back on top of the observer.
+	ASSERT_EQ(Check->DrawHookCount(), 1u);
+	tarsk::DrawHook* Own = Check->PopDrawHook();
+	auto* Observer = new FCheckObserver;
+	Observer->AddRef();
+	Check->PushDrawHook(Observer);
+	Check->PushDrawHook(Own);
+	Org().GoalsPage->Draw();
+	const std::vector<const tarsk::Material*> Expected = {Org().CheckMaterials[2], Org().CheckMaterials[0], Org().CheckMaterials[1]};
+	EXPECT_EQ(Observer->Seen, Expected) << "open, completed and failed rows, in the list's order";
+	for (const tarsk::Material* Material : Org().CheckMaterials) EXPECT_NE(Material, nullptr);
+	Check->PopDrawHook();
+	Check->PopDrawHook();
+	Check->PushDrawHook(Own);
+	Observer->Release();
 }
 
 } // namespace

@@ -61,6 +61,8 @@ bool WriteUiContent(const FString& GameDir, FString& Error)
 	}
 	for (const std::string& Name : appMenuPackageNames())
 		if (!WriteBytes(Folder + TEXT("/") + Wide(Name) + TEXT(".mgm"), appMenuPackageXml(Name), Error)) return false;
+	for (const auto& [File, Bytes] : appMenuCheckBoxTextures())
+		if (!WriteBytes(Folder + TEXT("/") + Wide(File), Bytes, Error)) return false;
 	// White, so that each image's colour tints it; the button's frame is darker.
 	return WriteBytes(Folder + TEXT("/Textures/Panel.tga"), tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu), Error)
 		&& WriteBytes(Folder + TEXT("/Textures/Button.tga"), tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF9098A8u), Error);
