@@ -4,6 +4,8 @@
 // without them, the end of a use, and where the user stands.
 #include "GameplayTestSupport.h"
 
+#include "CoopDeviceTestPlayer.h"
+
 #include "core/Object/NativeMembers.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineServices.h"
@@ -16,40 +18,6 @@
 #include <vector>
 
 using gameplaytest::GameplayRoomTest;
-
-// A player whose script keeps the readiness flag as the handshake's events say.
-class ADetonatorUseTestPlayer : public AEPlayerController
-{
-	DECLARE_CLASS(ADetonatorUseTestPlayer, AEPlayerController, 0, GameplayTest)
-	void StaticConstructor()
-	{
-		const FNativeMember Members[] = {
-			{TEXT("CurrentInteraction"), CPP_PROPERTY_OFFSET(CurrentInteraction), NMK_Object, 0, AActor::StaticClass()},
-			{TEXT("ControllerFlags3"), CPP_PROPERTY_OFFSET(ControllerFlags3), NMK_Int},
-		};
-		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
-	}
-	AActor* CurrentInteraction = nullptr;
-	DWORD ControllerFlags3 = 0;
-	// The handshake's events in order, each with its parameter ("AltComReady:1").
-	std::vector<std::string> Handshake;
-	void DeliverEvent(FName Event, void* Parms) override
-	{
-		const std::string Name = coretest::Narrow(*Event);
-		if (Name == "AltComReady" && Parms)
-		{
-			Handshake.push_back(Name + ":" + std::to_string(*static_cast<INT*>(Parms)));
-			ControllerFlags3 |= CF3_AltComReady;
-		}
-		if (Name == "AltComCancel" && Parms)
-		{
-			Handshake.push_back(Name + ":" + std::to_string(*static_cast<INT*>(Parms)));
-			ControllerFlags3 &= ~CF3_AltComReady;
-		}
-		if (Name == "PlayAltComGo") Handshake.push_back(Name);
-	}
-};
-IMPLEMENT_CLASS(ADetonatorUseTestPlayer)
 
 // A detonator interaction that records where it sends actors and where it places its user.
 class ADetonatorUseTestInteraction : public AEDetonatorInteraction
@@ -65,21 +33,6 @@ class ADetonatorUseTestInteraction : public AEDetonatorInteraction
 	}
 };
 IMPLEMENT_CLASS(ADetonatorUseTestInteraction)
-
-namespace
-{
-	// The network's answer of which players wear a headset.
-	struct FDetonatorUseVoices : FEngineNetworkBridge
-	{
-		std::vector<UBOOL> Voices;
-		UBOOL GetPlayerVoiceFlags(TArray<UBOOL>& Out) override
-		{
-			Out.Empty();
-			for (UBOOL V : Voices) Out.AddItem(V);
-			return 1;
-		}
-	};
-}
 
 class DetonatorInteractionTest : public GameplayRoomTest
 {
@@ -103,7 +56,7 @@ protected:
 			Use[i]->SetOwner(Det[i]);
 			Use[i]->PostBeginPlay();
 			Det[i]->InteractionZone = Use[i];
-			Players[i] = static_cast<ADetonatorUseTestPlayer*>(Place(ADetonatorUseTestPlayer::StaticClass(), FVector(0, 50.f * i, 0)));
+			Players[i] = static_cast<ACoopDeviceTestPlayer*>(Place(ACoopDeviceTestPlayer::StaticClass(), FVector(0, 50.f * i, 0)));
 			Players[i]->LevelInfo = Patterns;
 			Players[i]->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 50.f * i, 0)));
 			Players[i]->Pawn->Controller = Players[i];
@@ -115,19 +68,13 @@ protected:
 	}
 	void TearDown() override
 	{
-		for (ADetonatorUseTestPlayer* P : Players) P->InteractionGUIs[DetonatorGui - 1] = nullptr;
+		for (ACoopDeviceTestPlayer* P : Players) P->InteractionGUIs[DetonatorGui - 1] = nullptr;
 		GTheEngine->CoopSession = GTheEngine->NetworkSession = 0;
 		appSetNetworkBridge(nullptr);
 		appRemoveRandomFunctions();
 		GameplayRoomTest::TearDown();
 	}
-	// A networked co-operative game, with a headset on each player or not.
-	void Headsets(UBOOL bEvery)
-	{
-		GTheEngine->CoopSession = 1;
-		GTheEngine->NetworkSession = 1;
-		Voices.Voices = {1, bEvery};
-	}
+	void Headsets(UBOOL bEvery) { Voices.Networked(bEvery); }
 	INT Press(INT i, const TCHAR* Action) { return Use[i]->InteractInput(FString(Action), PIN_Press, 0, 0, 0); }
 	// Steps player i's selection onto button B with the stick.
 	void SelectOnto(INT i, INT B)
@@ -136,11 +83,11 @@ protected:
 	}
 
 	static constexpr INT DetonatorGui = 5;
-	FDetonatorUseVoices Voices;
+	FCoopDeviceTestVoices Voices;
 	AEDetonator* Det[2] = {};
 	AEDetonator* Copies[2] = {};
 	ADetonatorUseTestInteraction* Use[2] = {};
-	ADetonatorUseTestPlayer* Players[2] = {};
+	ACoopDeviceTestPlayer* Players[2] = {};
 };
 
 TEST_F(DetonatorInteractionTest, AStartBringsTheCloseUpCopyAndSendsPlayerAndDetonatorToTheirStates)
@@ -221,7 +168,7 @@ TEST_F(DetonatorInteractionTest, WithHeadsetsEachSideConfirmsOnItsOwn)
 	Press(1, TEXT("Interaction"));
 	EXPECT_TRUE(Det[0]->IsCountdownRunning());
 	EXPECT_TRUE(Det[1]->IsCountdownRunning());
-	for (ADetonatorUseTestPlayer* P : Players)
+	for (ACoopDeviceTestPlayer* P : Players)
 		for (const std::string& E : P->Handshake) EXPECT_NE(E.rfind("AltComReady", 0), 0u) << "no handshake with headsets";
 
 	// A wrong button pressed with headsets fails the pair at once.
@@ -235,7 +182,7 @@ TEST_F(DetonatorInteractionTest, WithHeadsetsEachSideConfirmsOnItsOwn)
 TEST_F(DetonatorInteractionTest, WithoutHeadsetsTheFirstConfirmationOnlyTellsReadinessAndTheSecondPressesBoth)
 {
 	for (INT i = 0; i < 2; ++i) Use[i]->InitInteract(Players[i], 0);
-	for (ADetonatorUseTestPlayer* P : Players) P->Handshake.clear();
+	for (ACoopDeviceTestPlayer* P : Players) P->Handshake.clear();
 	Headsets(0);
 
 	// A wrong selection tells nothing and fails nothing.
