@@ -4,6 +4,7 @@
 #include "GameplayTestSupport.h"
 
 #include "core/Object/NativeMembers.h"
+#include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/CommInteraction.h"
 #include "gameplay/Interactions/PopObjectInteractions.h"
 

@@ -5,7 +5,9 @@
 
 #include "GameplayTestSupport.h"
 
+#include "engine/Level/Pawn.h"
 #include "engine/Session/EngineServices.h"
+#include "engine/Session/UnEngine.h"
 #include "game/Pawns/EPlayerController.h"
 
 #include <string>

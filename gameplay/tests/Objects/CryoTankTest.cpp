@@ -6,6 +6,7 @@
 
 #include "core/Base/Hashes.h"
 #include "core/System/Localization.h"
+#include "engine/Level/Pawn.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Objects/CryoTank.h"
 

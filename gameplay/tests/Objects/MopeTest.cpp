@@ -6,6 +6,7 @@
 #include "core/Math/CheckResult.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Render/FrameVisibilityListener.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/Render/ProceduralShaders.h"
