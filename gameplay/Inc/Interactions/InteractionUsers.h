@@ -4,7 +4,8 @@
 // play its own share-equipment and revive interactions
 // ("ShareEquipmentInteraction", "ReviveInteraction") and its second flag word
 // ("ControllerFlags2"); the dispatch interaction of its co-operative moves
-// ("DispatchInteraction"), its co-operative flag word ("CoopFlags") and the
+// ("DispatchInteraction"), its co-operative flag word ("CoopFlags"), its
+// third flag word ("ControllerFlags3") and the
 // state an interaction returns it to ("ReturnState"). A class without a
 // member answers none or 0.
 #pragma once
@@ -32,6 +33,15 @@ enum EControllerFlags2 : DWORD
 	CF2_CloseOffersBlocked = 0x1000,
 };
 DWORD appControllerFlags2Of(AController* C);
+// Bits of the third flag word ("ControllerFlags3"), which the player's script sets.
+enum EControllerFlags3 : DWORD
+{
+	// The player has told his partner, without a headset, that his side is ready.
+	CF3_AltComReady = 0x20000000,
+};
+DWORD appControllerFlags3Of(AController* C);
+// Whether the player's script lets the jump button speak through the comm ("CommJump").
+UBOOL appCommJumpOf(AController* C);
 // The controller's script answers; a class without them answers false.
 UBOOL appCanPerformCloseInteraction(AController* C);
 UBOOL appCanAddInteract(AController* C, AEInteractObject* I);

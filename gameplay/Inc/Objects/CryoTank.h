@@ -37,19 +37,35 @@ struct FCryoColorPair
 };
 
 class AECryoTank;
+class AEInteractObject;
 
-// One player's side of the tank: who stands there and how full its gauge shows.
+// Slot i of a side holds colour i + 1.
+inline constexpr INT CRYO_SlotCount = 6;
+
+// One player's side of the tank: who stands there, the doses left in its
+// colour slots, the slot selected and how full its gauge shows.
 class AECryoTankSide : public AEGameplayObject
 {
 	DECLARE_CLASS(AECryoTankSide, AEGameplayObject, 0, TesseraGameplay)
 	void StaticConstructor();
 
+	INT SlotDoses[CRYO_SlotCount] = {};
+	INT SelectedSlot = -1;
+	// The range of this side's colours among the slots; the selection starts at the first.
+	INT MinSlot = 0;
+	INT MaxSlot = 0;
 	AController* User = nullptr;
 	AECryoTank* Tank = nullptr;
-	INT SelectedSlot = -1;
-	// The first slot of this side's colours, where its selection starts.
-	INT MinSlot = 0;
 	FLOAT GaugeScale = 0.f;
+
+	// What the cryo tank interaction asks. The second player takes side B while it is free.
+	void AttachToTank(AECryoTank* InTank, AEInteractObject* Interaction, AController* InUser, UBOOL bSecondPlayer);
+	// The slots full again, the range of this side's colours, the selection at its first (none during a cool-down).
+	void InitSide();
+	void SelectNext(UBOOL bForward);
+	// One dose of the selected colour into the tank, while its slot has any.
+	void InjectSelected();
+	UBOOL HasSelection() const { return SelectedSlot >= 0 && SelectedSlot < CRYO_SlotCount; }
 };
 
 class AECryoTank : public AEGameplayObject
@@ -63,6 +79,10 @@ class AECryoTank : public AEGameplayObject
 	BYTE BloodType = 0;
 	TArray<FCryoColorPair> Formula;
 	TArray<BYTE> SideAColors;
+	TArray<BYTE> SideBColors;
+	// Injections a colour slot holds.
+	INT Doses = 0;
+	USound* InjectSound = nullptr;
 	AECryoTankSide* SideA = nullptr;
 	AECryoTankSide* SideB = nullptr;
 	FName FailPatternName;
@@ -85,6 +105,8 @@ class AECryoTank : public AEGameplayObject
 	void ShowFormula();
 	// The three notes: the blood type, then player A's and player B's colours.
 	void FormulaTexts(FString& Blood, FString& TextA, FString& TextB) const;
+	// Whether the side's selected colour is one of the formula pair at the number of pairs entered.
+	UBOOL IsNextFormulaColor(const AECryoTankSide* Side) const;
 	UBOOL IsSolved() const { return (TankFlags & CTF_Solved) != 0; }
 	UBOOL IsCoolingDown() const { return (TankFlags & CTF_CoolDown) != 0; }
 

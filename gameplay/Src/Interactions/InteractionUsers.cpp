@@ -106,6 +106,18 @@ DWORD appControllerFlags2Of(AController* C)
 	return Slot ? *Slot : 0;
 }
 
+DWORD appControllerFlags3Of(AController* C)
+{
+	const DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("ControllerFlags3"), UIntProperty::StaticClass());
+	return Slot ? *Slot : 0;
+}
+
+UBOOL appCommJumpOf(AController* C)
+{
+	const BYTE* Slot = appScriptMemberSlot<BYTE>(C, TEXT("CommJump"), UByteProperty::StaticClass());
+	return Slot && *Slot != 0;
+}
+
 UBOOL appCanPerformCloseInteraction(AController* C)
 {
 	if (!C) return 0;

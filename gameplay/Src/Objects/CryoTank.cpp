@@ -4,7 +4,10 @@
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/LevelInfo.h"
 #include "core/System/Localization.h"
 #include "engine/Level/PlayerController.h"
@@ -40,6 +43,8 @@ void AECryoTankSide::StaticConstructor()
 		{TEXT("User"), CPP_PROPERTY_OFFSET(User), NMK_Object, 1, AController::StaticClass()},
 		{TEXT("Tank"), CPP_PROPERTY_OFFSET(Tank), NMK_Object, 1, AECryoTank::StaticClass()},
 		{TEXT("SelectedSlot"), CPP_PROPERTY_OFFSET(SelectedSlot), NMK_Int},
+		{TEXT("MinSlot"), CPP_PROPERTY_OFFSET(MinSlot), NMK_Int},
+		{TEXT("MaxSlot"), CPP_PROPERTY_OFFSET(MaxSlot), NMK_Int},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -60,6 +65,8 @@ void AECryoTank::StaticConstructor()
 		{TEXT("DrainTime"), CPP_PROPERTY_OFFSET(DrainTime), NMK_Float},
 		{TEXT("PartnerTimer"), CPP_PROPERTY_OFFSET(PartnerTimer), NMK_Float},
 		{TEXT("TankFlags"), CPP_PROPERTY_OFFSET(TankFlags), NMK_Int},
+		{TEXT("Doses"), CPP_PROPERTY_OFFSET(Doses), NMK_Int},
+		{TEXT("InjectSound"), CPP_PROPERTY_OFFSET(InjectSound), NMK_Object, 1, USound::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -83,7 +90,65 @@ void AECryoTank::ResetPuzzle()
 	TankFlags &= ~static_cast<DWORD>(CTF_CoolDown);
 	ResetTimer = ResetTime;
 	for (AECryoTankSide* Side : {SideA, SideB})
-		if (Side) Side->SelectedSlot = Side->MinSlot;
+		if (Side) Side->InitSide();
+}
+
+UBOOL AECryoTank::IsNextFormulaColor(const AECryoTankSide* Side) const
+{
+	if (!Side || !Side->HasSelection()) return 0;
+	const INT Next = EnteredPairs.Num();
+	if (Next >= Formula.Num()) return 0;
+	const BYTE Color = static_cast<BYTE>(Side->SelectedSlot + 1);
+	return Formula(Next).A == Color || Formula(Next).B == Color;
+}
+
+void AECryoTankSide::AttachToTank(AECryoTank* InTank, AEInteractObject* Interaction, AController* InUser, UBOOL bSecondPlayer)
+{
+	SetCollision(0);
+	User = InUser;
+	InteractionZone = Interaction;
+	Tank = InTank;
+	if (Tank)
+	{
+		if (bSecondPlayer && !Tank->SideB) Tank->SideB = this;
+		else if (!Tank->SideA) Tank->SideA = this;
+	}
+	InitSide();
+}
+
+void AECryoTankSide::InitSide()
+{
+	if (!Tank) return;
+	for (INT& Left : SlotDoses) Left = Tank->Doses;
+	const TArray<BYTE>& Colors = Tank->SideB == this ? Tank->SideBColors : Tank->SideAColors;
+	// A stored list whose colours no slot holds leaves the side's range as it was.
+	if (Colors.Num() > 0 && Colors(0) >= 1 && Colors(0) <= CRYO_SlotCount && Colors.Last() >= Colors(0) && Colors.Last() <= CRYO_SlotCount)
+	{
+		MinSlot = Colors(0) - 1;
+		MaxSlot = Colors.Last() - 1;
+	}
+	SelectedSlot = Tank->IsCoolingDown() ? -1 : MinSlot;
+}
+
+void AECryoTankSide::SelectNext(UBOOL bForward)
+{
+	if (MinSlot < 0 || MaxSlot < MinSlot || MaxSlot >= CRYO_SlotCount) return;
+	SelectedSlot += bForward ? 1 : -1;
+	if (SelectedSlot < MinSlot) SelectedSlot = MaxSlot;
+	else if (SelectedSlot > MaxSlot) SelectedSlot = MinSlot;
+	if (User)
+	{
+		UBOOL bCancel = 1;
+		User->RaiseEvent(FName(TEXT("AltComCancel")), &bCancel);
+	}
+}
+
+void AECryoTankSide::InjectSelected()
+{
+	if (!Tank || !HasSelection() || SlotDoses[SelectedSlot] <= 0) return;
+	--SlotDoses[SelectedSlot];
+	if (Tank->InjectSound && User && User->Pawn) appActorPlaySound(User->Pawn, Tank->InjectSound, 0);
+	Tank->AddColor(static_cast<BYTE>(SelectedSlot + 1));
 }
 
 void AECryoTank::RaiseAltComCancel(AECryoTankSide* Side, UBOOL bCancel)

@@ -6,6 +6,7 @@
 
 #include "core/Base/Hashes.h"
 #include "core/System/Localization.h"
+#include "engine/Level/Pawn.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Objects/CryoTank.h"
 
@@ -238,4 +239,55 @@ TEST_F(CryoTankTest, TheFormulaIsNotedToEveryPlayerAsBloodTypeAndEachPlayersColo
 	Tank->FormulaTexts(Blood, TextA, TextB);
 	EXPECT_EQ(coretest::Narrow(*Manager->Notes(Before).Text), coretest::Narrow(*Blood));
 	EXPECT_EQ(coretest::Narrow(*Manager->Notes(Before + 2).Text), coretest::Narrow(*TextB));
+}
+
+TEST_F(CryoTankTest, ASideInjectsOnlyWhileItsSlotHasDosesAndKnowsTheNextFormulaColours)
+{
+	Tank->Doses = 1;
+	for (BYTE C : {CRYO_Blue, CRYO_Yellow, CRYO_Aqua}) Tank->SideBColors.AddItem(C);
+	for (AECryoTankSide* S : {SideA, SideB}) S->InitSide();
+	EXPECT_EQ(SideA->MinSlot, 0);
+	EXPECT_EQ(SideA->MaxSlot, 2);
+	EXPECT_EQ(SideB->MinSlot, 3);
+	EXPECT_EQ(SideB->MaxSlot, 5);
+
+	struct FCase
+	{
+		const char* What;
+		AECryoTankSide* Side;
+		INT Slot;
+		UBOOL bNext;
+	};
+	const FCase Cases[] = {
+		{"A's green is the first pair's", SideA, CRYO_Green - 1, 1},
+		{"A's violet is the second pair's", SideA, CRYO_Violet - 1, 0},
+		{"B's blue is the first pair's", SideB, CRYO_Blue - 1, 1},
+		{"B's aqua is the second pair's", SideB, CRYO_Aqua - 1, 0},
+		{"no selection", SideA, -1, 0},
+		{"a stored slot past the last", SideA, CRYO_SlotCount, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		C.Side->SelectedSlot = C.Slot;
+		EXPECT_EQ(Tank->IsNextFormulaColor(C.Side), C.bNext);
+	}
+	for (INT Slot : {-1, CRYO_SlotCount})
+	{
+		SideA->SelectedSlot = Slot;
+		SideA->InjectSelected();
+		EXPECT_EQ(Tank->EnteredPairs.Num(), 0) << "a selection outside the slots injects nothing";
+	}
+	SideA->SelectedSlot = CRYO_Green - 1;
+	SideA->InjectSelected();
+	ASSERT_EQ(Tank->EnteredPairs.Num(), 1);
+	EXPECT_EQ(SideA->SlotDoses[CRYO_Green - 1], 0);
+	// The empty slot gives nothing more: the half pair stays as it was, nothing fails.
+	SideA->InjectSelected();
+	EXPECT_EQ(Tank->EnteredPairs.Num(), 1);
+	EXPECT_EQ(Tank->Attempts, 1);
+	EXPECT_FALSE(Tank->IsCoolingDown());
+	SideB->SelectedSlot = CRYO_Blue - 1;
+	EXPECT_FALSE(Tank->IsNextFormulaColor(SideB)) << "past a half pair the next pair is the second";
+	EXPECT_FALSE(Tank->IsNextFormulaColor(nullptr));
 }
