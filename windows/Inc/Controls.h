@@ -1,0 +1,106 @@
+// The control wrappers: one system control under a WControl, its
+// notifications turned into delegate calls on the owner. The owner's routing
+// offers each command, notify and scroll message to the control whose handle
+// or id matches; a wrapper answers true when it consumed the message.
+#pragma once
+
+#include "windows/ExpressionEval.h"
+#include "windows/Window.h"
+
+// Sent to a button's owner as a command when the button is clicked, with the button's id.
+constexpr INT ButtonClickedCommand = 32797;
+// The tallest a combo box's drop-down list opens (pixels).
+constexpr INT MaxComboDropHeight = 384;
+
+class WLabel : public WControl
+{
+public:
+	WLabel(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+};
+
+class WButton : public WControl
+{
+public:
+	FWindowDelegate ClickDelegate, DoubleClickDelegate, PushDelegate, ReleaseDelegate, SetFocusDelegate, KillFocusDelegate;
+	void* hBitmap = nullptr;
+	UBOOL bPressed = 0;
+
+	WButton(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
+		: WControl(InOwner, InId, InDefaultProc), ClickDelegate(InClicked) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	virtual void NotifyOwnerOfClick();
+};
+
+class WCoolButton : public WButton
+{
+public:
+	void* Pointer = nullptr;
+	INT Value;
+
+	WCoolButton(WWindow* InOwner, INT InId, FWindowDelegate InClicked, INT InValue = 5, plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, InClicked, InDefaultProc), Value(InValue) {}
+	void GetWindowClassName(FString& Result) override;
+	void OnDestroy() override;
+	// The button the mouse is over, kept by the window manager for drawing.
+	static WCoolButton*& GetHoveredButton();
+};
+
+// An edit field doubles as a calculator: a text beginning with "=" reads as its value.
+class WEdit : public WControl, public FExpressionEvaluator
+{
+public:
+	FWindowDelegate ChangeDelegate;
+
+	WEdit(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	FString GetText() override;
+};
+
+class WListBox : public WControl
+{
+public:
+	FWindowDelegate DoubleClickDelegate, SelectionChangeDelegate, SelectionCancelDelegate, SetFocusDelegate, KillFocusDelegate, RightClickDelegate;
+	INT Extra = 0;
+
+	WListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void OnRightButtonDown() override;
+};
+
+class WComboBox : public WControl
+{
+public:
+	FWindowDelegate DoubleClickDelegate, DropDownDelegate, CloseComboDelegate, EditChangeDelegate, EditUpdateDelegate,
+		SetFocusDelegate, KillFocusDelegate, SelectionChangeDelegate, SelectionEndOkDelegate, SelectionEndCancelDelegate;
+
+	WComboBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+	// The list operations.
+	void AddString(const TCHAR* Text);
+	INT GetCount();
+	void SetCurrent(INT Index);
+	void SetCurrent(const TCHAR* Text);
+	INT GetCurrent();
+	INT FindString(const TCHAR* Prefix);
+	INT FindStringExact(const TCHAR* Text);
+	void Empty();
+	FString GetString(INT Index);
+};
+
+class WTrackBar : public WControl
+{
+public:
+	FWindowDelegate ThumbTrackDelegate, ThumbPositionDelegate;
+	INT Extra = 0;
+
+	WTrackBar(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+};

@@ -1,0 +1,241 @@
+#include "windows/Controls.h"
+
+#include "platform/win32/Win32WindowMessages.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace plat;
+
+namespace
+{
+	// Notification codes (the high word of a command's wParam) and control messages.
+	struct Ctl
+	{
+	enum : UINT
+	{
+		BN_CLICKED = 0, BN_PUSHED = 2, BN_UNPUSHED = 3, BN_DBLCLK = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7,
+		EN_CHANGE = 0x300,
+		TB_THUMBTRACK = 5,
+		LB_SETCURSEL = 0x186, LB_ITEMFROMPOINT = 0x1A9,
+		CB_ADDSTRING = 0x143, CB_GETCOUNT = 0x146, CB_GETCURSEL = 0x147, CB_GETLBTEXT = 0x148, CB_GETLBTEXTLEN = 0x149,
+		CB_RESETCONTENT = 0x14B, CB_FINDSTRING = 0x14C, CB_SELECTSTRING = 0x14D, CB_SETCURSEL = 0x14E,
+		CB_GETITEMHEIGHT = 0x154, CB_FINDSTRINGEXACT = 0x158,
+		VK_UP = 0x26, VK_DOWN = 0x28,
+	};
+	};
+
+	UINT NotifyCode(WPARAM wParam)
+	{
+		return HiWord(wParam);
+	}
+
+	// Fires the delegate of a notification code from a table of (code, delegate).
+	struct FNotification
+	{
+		UINT Code;
+		const FWindowDelegate* Delegate;
+	};
+	template <size_t N>
+	UBOOL FireNotification(const FNotification (&Table)[N], UINT Code)
+	{
+		for (const FNotification& Entry : Table)
+			if (Entry.Code == Code)
+			{
+				(*Entry.Delegate)();
+				return 1;
+			}
+		return 0;
+	}
+}
+
+void WLabel::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WLabel"));
+}
+
+void WButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WButton"));
+}
+
+UBOOL WButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const UINT Code = NotifyCode(wParam);
+	if (Code == Ctl::BN_CLICKED)
+	{
+		NotifyOwnerOfClick();
+		ClickDelegate();
+		// The owner's own command handling also hears a click.
+		return 0;
+	}
+	// The loss of the focus ends a push as a release does.
+	const FNotification Table[] = {
+		{ Ctl::BN_PUSHED, &PushDelegate }, { Ctl::BN_UNPUSHED, &ReleaseDelegate }, { Ctl::BN_KILLFOCUS, &ReleaseDelegate },
+		{ Ctl::BN_DBLCLK, &DoubleClickDelegate }, { Ctl::BN_SETFOCUS, &SetFocusDelegate },
+	};
+	return FireNotification(Table, Code);
+}
+
+void WButton::NotifyOwnerOfClick()
+{
+	if (OwnerWindow && OwnerWindow->hWnd) SendMessage(OwnerWindow->hWnd, WM_COMMAND, ButtonClickedCommand, ControlId);
+}
+
+void WCoolButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCoolButton"));
+}
+
+WCoolButton*& WCoolButton::GetHoveredButton()
+{
+	static WCoolButton* Hovered = nullptr;
+	return Hovered;
+}
+
+void WCoolButton::OnDestroy()
+{
+	if (GetHoveredButton() == this) GetHoveredButton() = nullptr;
+	WButton::OnDestroy();
+}
+
+void WEdit::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WEdit"));
+}
+
+UBOOL WEdit::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND || NotifyCode(wParam) != Ctl::EN_CHANGE) return 0;
+	ChangeDelegate();
+	return 1;
+}
+
+FString WEdit::GetText()
+{
+	return ReadFieldText(WControl::GetText());
+}
+
+void WListBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WListBox"));
+}
+
+UBOOL WListBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const FNotification Table[] = {
+		{ 1, &SelectionChangeDelegate }, { 2, &DoubleClickDelegate }, { 3, &SelectionCancelDelegate },
+		{ 4, &SetFocusDelegate }, { 5, &KillFocusDelegate },
+	};
+	return FireNotification(Table, NotifyCode(wParam));
+}
+
+void WListBox::OnRightButtonDown()
+{
+	// The item under the pointer; a set high word means the point is outside every item.
+	const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
+	if (!HiWord(static_cast<uintptr_t>(Hit))) SendMessage(hWnd, Ctl::LB_SETCURSEL, LoWord(static_cast<uintptr_t>(Hit)), 0);
+	RightClickDelegate();
+}
+
+void WComboBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WComboBox"));
+}
+
+LRESULT WComboBox::WndProc(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	// The arrows go to whoever observes the keys, so the selection does not move under them.
+	if (Message == WM_KEYDOWN && (wParam == Ctl::VK_UP || wParam == Ctl::VK_DOWN))
+	{
+		if (MessageObserver) MessageObserver->OnWindowKeyDown(wParam);
+		return 0;
+	}
+	return WControl::WndProc(Message, wParam, lParam);
+}
+
+UBOOL WComboBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const UINT Code = NotifyCode(wParam);
+	if (Code == 7)
+	{
+		const INT Count = std::max<INT>(static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCOUNT, 0, 0)), 0);
+		const INT ItemHeight = static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETITEMHEIGHT, 0, 0));
+		const INT FieldHeight = static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+		const int64_t Height = std::min<int64_t>(int64_t(ItemHeight) * (int64_t(Count) + 1) + FieldHeight, MaxComboDropHeight);
+		const RECT R = GetRect(1);
+		MoveWindow(hWnd, R.left, R.top, R.right - R.left, static_cast<int>(Height), false);
+	}
+	const FNotification Table[] = {
+		{ 1, &SelectionChangeDelegate }, { 2, &DoubleClickDelegate }, { 3, &SetFocusDelegate }, { 4, &KillFocusDelegate },
+		{ 5, &EditChangeDelegate }, { 6, &EditUpdateDelegate }, { 7, &DropDownDelegate }, { 8, &CloseComboDelegate },
+		{ 9, &SelectionEndOkDelegate }, { 10, &SelectionEndCancelDelegate },
+	};
+	return FireNotification(Table, Code);
+}
+
+void WComboBox::AddString(const TCHAR* Text)
+{
+	SendMessage(hWnd, Ctl::CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
+}
+
+INT WComboBox::GetCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCOUNT, 0, 0));
+}
+
+void WComboBox::SetCurrent(INT Index)
+{
+	SendMessage(hWnd, Ctl::CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+}
+
+void WComboBox::SetCurrent(const TCHAR* Text)
+{
+	SendMessage(hWnd, Ctl::CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text));
+}
+
+INT WComboBox::GetCurrent()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCURSEL, 0, 0));
+}
+
+INT WComboBox::FindString(const TCHAR* Prefix)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Prefix)));
+}
+
+INT WComboBox::FindStringExact(const TCHAR* Text)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text)));
+}
+
+void WComboBox::Empty()
+{
+	SendMessage(hWnd, Ctl::CB_RESETCONTENT, 0, 0);
+}
+
+FString WComboBox::GetString(INT Index)
+{
+	const LRESULT Length = SendMessage(hWnd, Ctl::CB_GETLBTEXTLEN, static_cast<WPARAM>(Index), 0);
+	if (Length <= 0 || Length > 65535) return FString();
+	std::u16string Buffer(static_cast<size_t>(Length) + 1, u'\0');
+	SendMessage(hWnd, Ctl::CB_GETLBTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buffer.data()));
+	Buffer.back() = u'\0';
+	return FString(Buffer.c_str());
+}
+
+void WTrackBar::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WTrackBar"));
+}
+
+UBOOL WTrackBar::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_HSCROLL && Message != WM_VSCROLL) return 0;
+	if (LoWord(wParam) == Ctl::TB_THUMBTRACK) ThumbTrackDelegate();
+	else ThumbPositionDelegate();
+	return 1;
+}

@@ -1,0 +1,322 @@
+// The control wrappers on the window model: which delegate each notification
+// fires, whether the owner's command handling still hears it, the click
+// command, the combo box's drop-down height, the list box's right click and
+// the edit field's calculator reading.
+#include "windows/Controls.h"
+#include "windows/WindowClasses.h"
+
+#include "platform/win32/Win32WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace
+{
+	std::vector<std::string> GHeard;
+
+	class WOwner : public WWindow
+	{
+	public:
+		void GetWindowClassName(FString& Result) override { Result = MakeWindowClassName(TEXT("WLog")); }
+		void OnCommand(INT Command) override { GHeard.push_back("OnCommand " + std::to_string(Command)); }
+		void Click() { GHeard.push_back("Click"); }
+		void DoubleClick() { GHeard.push_back("DoubleClick"); }
+		void Push() { GHeard.push_back("Push"); }
+		void Release() { GHeard.push_back("Release"); }
+		void FocusIn() { GHeard.push_back("FocusIn"); }
+		void FocusOut() { GHeard.push_back("FocusOut"); }
+		void SelChange() { GHeard.push_back("SelChange"); }
+		void SelCancel() { GHeard.push_back("SelCancel"); }
+		void RightClick() { GHeard.push_back("RightClick"); }
+		void Change() { GHeard.push_back("Change"); }
+		void EditUpdate() { GHeard.push_back("EditUpdate"); }
+		void DropDown() { GHeard.push_back("DropDown"); }
+		void CloseUp() { GHeard.push_back("CloseUp"); }
+		void SelOk() { GHeard.push_back("SelOk"); }
+		void SelAbandon() { GHeard.push_back("SelAbandon"); }
+		void Thumb() { GHeard.push_back("Thumb"); }
+		void Scroll() { GHeard.push_back("Scroll"); }
+	};
+
+	// What the system list controls answer here: a combo box of GItems items
+	// 16 pixels high under a 20-pixel field, a list box whose item under the
+	// point is the point's y / 10.
+	INT GItems = 0;
+	std::vector<WPARAM> GSelected;
+	LRESULT ListProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam)
+	{
+		switch (Message)
+		{
+		case 0x146: return GItems;
+		case 0x154: return wParam == static_cast<WPARAM>(-1) ? 20 : 16;
+		case 0x1A9:
+		{
+			const INT Y = static_cast<INT>(HiWord(static_cast<uintptr_t>(lParam)));
+			return Y < 50 ? Y / 10 : (1 << 16);
+		}
+		case 0x186: GSelected.push_back(wParam); return 0;
+		default: return DefWindowProc(Window, Message, wParam, lParam);
+		}
+	}
+
+	class ControlsTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			RegisterWindowClasses(nullptr);
+			GHeard.clear();
+			GSelected.clear();
+			ASSERT_TRUE(Owner.PerformCreateWindowEx(0, TEXT("Owner"), WS_OVERLAPPED, 0, 0, 400, 300, nullptr, 0));
+		}
+		template <class T>
+		void Open(T& Control, INT Height = 20)
+		{
+			ASSERT_TRUE(Control.PerformCreateWindowEx(0, TEXT(""), WS_CHILD, 10, 20, 100, Height, Owner.hWnd, Control.ControlId));
+		}
+		LRESULT Notify(WControl& Control, UINT Code, UINT Message = WM_COMMAND)
+		{
+			GHeard.clear();
+			return SendMessage(Owner.hWnd, Message, MakeWParam(Control.ControlId, Code), reinterpret_cast<LPARAM>(Control.hWnd));
+		}
+		WOwner Owner;
+	};
+
+	struct Case
+	{
+		UINT Code;
+		std::vector<std::string> Heard;
+	};
+
+	TEST_F(ControlsTest, AButtonsClickReachesTheOwnerTooWhileItsOtherNotificationsStopAtTheButton)
+	{
+		WButton Button(&Owner, 0, FWindowDelegate(&Owner, &WOwner::Click));
+		Button.DoubleClickDelegate = FWindowDelegate(&Owner, &WOwner::DoubleClick);
+		Button.PushDelegate = FWindowDelegate(&Owner, &WOwner::Push);
+		Button.ReleaseDelegate = FWindowDelegate(&Owner, &WOwner::Release);
+		Button.SetFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusIn);
+		Button.KillFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusOut);
+		Open(Button);
+		ASSERT_EQ(Button.ControlId, 8192);
+		const std::string Command = "OnCommand " + std::to_string(MakeWParam(8192, 0));
+		const Case Cases[] = {
+			{ 0, { "OnCommand 32797", "Click", Command } },
+			{ 2, { "Push" } },
+			{ 3, { "Release" } },
+			{ 7, { "Release" } },
+			{ 5, { "DoubleClick" } },
+			{ 6, { "FocusIn" } },
+			{ 4, { "OnCommand " + std::to_string(MakeWParam(8192, 4)) } },
+		};
+		for (const Case& C : Cases)
+		{
+			Notify(Button, C.Code);
+			EXPECT_EQ(GHeard, C.Heard) << "code " << C.Code;
+		}
+	}
+
+	TEST_F(ControlsTest, ListComboEditAndTrackBarNotificationsFireTheirDelegates)
+	{
+		WListBox List(&Owner, 0, &ListProc);
+		List.SelectionChangeDelegate = FWindowDelegate(&Owner, &WOwner::SelChange);
+		List.DoubleClickDelegate = FWindowDelegate(&Owner, &WOwner::DoubleClick);
+		List.SelectionCancelDelegate = FWindowDelegate(&Owner, &WOwner::SelCancel);
+		List.SetFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusIn);
+		List.KillFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusOut);
+		WComboBox Combo(&Owner, 0, &ListProc);
+		Combo.SelectionChangeDelegate = FWindowDelegate(&Owner, &WOwner::SelChange);
+		Combo.DoubleClickDelegate = FWindowDelegate(&Owner, &WOwner::DoubleClick);
+		Combo.SetFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusIn);
+		Combo.KillFocusDelegate = FWindowDelegate(&Owner, &WOwner::FocusOut);
+		Combo.EditChangeDelegate = FWindowDelegate(&Owner, &WOwner::Change);
+		Combo.EditUpdateDelegate = FWindowDelegate(&Owner, &WOwner::EditUpdate);
+		Combo.DropDownDelegate = FWindowDelegate(&Owner, &WOwner::DropDown);
+		Combo.CloseComboDelegate = FWindowDelegate(&Owner, &WOwner::CloseUp);
+		Combo.SelectionEndOkDelegate = FWindowDelegate(&Owner, &WOwner::SelOk);
+		Combo.SelectionEndCancelDelegate = FWindowDelegate(&Owner, &WOwner::SelAbandon);
+		WEdit Edit(&Owner);
+		Edit.ChangeDelegate = FWindowDelegate(&Owner, &WOwner::Change);
+		WTrackBar Track(&Owner);
+		Track.ThumbTrackDelegate = FWindowDelegate(&Owner, &WOwner::Thumb);
+		Track.ThumbPositionDelegate = FWindowDelegate(&Owner, &WOwner::Scroll);
+		Open(List);
+		Open(Combo);
+		Open(Edit);
+		Open(Track);
+
+		struct ControlCase
+		{
+			WControl* Control;
+			UINT Message;
+			UINT Code;
+			std::vector<std::string> Heard;
+			LRESULT Result;
+		};
+		const auto Unheard = [](WControl& C, UINT Code) { return "OnCommand " + std::to_string(MakeWParam(C.ControlId, Code)); };
+		const ControlCase Cases[] = {
+			{ &List, WM_COMMAND, 1, { "SelChange" }, 1 },
+			{ &List, WM_COMMAND, 2, { "DoubleClick" }, 1 },
+			{ &List, WM_COMMAND, 3, { "SelCancel" }, 1 },
+			{ &List, WM_COMMAND, 4, { "FocusIn" }, 1 },
+			{ &List, WM_COMMAND, 5, { "FocusOut" }, 1 },
+			{ &List, WM_COMMAND, 6, { Unheard(List, 6) }, 0 },
+			{ &Combo, WM_COMMAND, 1, { "SelChange" }, 1 },
+			{ &Combo, WM_COMMAND, 2, { "DoubleClick" }, 1 },
+			{ &Combo, WM_COMMAND, 3, { "FocusIn" }, 1 },
+			{ &Combo, WM_COMMAND, 4, { "FocusOut" }, 1 },
+			{ &Combo, WM_COMMAND, 5, { "Change" }, 1 },
+			{ &Combo, WM_COMMAND, 6, { "EditUpdate" }, 1 },
+			{ &Combo, WM_COMMAND, 7, { "DropDown" }, 1 },
+			{ &Combo, WM_COMMAND, 8, { "CloseUp" }, 1 },
+			{ &Combo, WM_COMMAND, 9, { "SelOk" }, 1 },
+			{ &Combo, WM_COMMAND, 10, { "SelAbandon" }, 1 },
+			{ &Combo, WM_COMMAND, 11, { Unheard(Combo, 11) }, 0 },
+			{ &Edit, WM_COMMAND, 0x300, { "Change" }, 1 },
+			{ &Edit, WM_COMMAND, 0x400, { Unheard(Edit, 0x400) }, 0 },
+			// The thumb-track code sits in the low word of a scroll's wParam.
+			{ &Track, WM_HSCROLL, 0, { "Scroll" }, 1 },
+			{ &Track, WM_VSCROLL, 0, { "Scroll" }, 1 },
+			{ &Track, WM_COMMAND, 0, { Unheard(Track, 0) }, 0 },
+		};
+		for (const ControlCase& C : Cases)
+		{
+			EXPECT_EQ(Notify(*C.Control, C.Code, C.Message), C.Result) << C.Code;
+			EXPECT_EQ(GHeard, C.Heard) << "code " << C.Code;
+		}
+		GHeard.clear();
+		EXPECT_EQ(SendMessage(Owner.hWnd, WM_HSCROLL, 5, reinterpret_cast<LPARAM>(Track.hWnd)), 1);
+		EXPECT_EQ(GHeard, std::vector<std::string>{ "Thumb" });
+	}
+
+	TEST_F(ControlsTest, AComboBoxsDropDownFitsItsItemsUpToTheCap)
+	{
+		struct DropCase { INT Items, Height; };
+		const DropCase Cases[] = { { 0, 36 }, { 3, 84 }, { 22, 384 }, { 21, 372 }, { 100, 384 } };
+		for (const DropCase& C : Cases)
+		{
+			WComboBox Combo(&Owner, 0, &ListProc);
+			Open(Combo);
+			GItems = C.Items;
+			Notify(Combo, 7);
+			const RECT R = Combo.GetRect(1);
+			EXPECT_EQ(R.bottom - R.top, C.Height) << C.Items << " items";
+			EXPECT_EQ(R.left, 10);
+			EXPECT_EQ(R.right - R.left, 100);
+		}
+	}
+
+	// Keys a combo box hands to its observer.
+	class FKeys : public FWindowMessageObserver
+	{
+	public:
+		std::vector<WPARAM> Keys;
+		void OnWindowChar(WPARAM) override {}
+		void OnWindowKeyDown(WPARAM Key) override { Keys.push_back(Key); }
+		void OnWindowLeftButtonDown(INT, INT) override {}
+		void OnWindowRightButtonDown(INT, INT) override {}
+	};
+
+	TEST_F(ControlsTest, AComboBoxHandsItsArrowKeysToItsObserverAndNoFurther)
+	{
+		struct Probe : WComboBox
+		{
+			using WComboBox::WComboBox;
+			std::vector<TCHAR> Keys;
+			void OnKeyDown(TCHAR Key) override { Keys.push_back(Key); }
+		};
+		Probe Combo(&Owner, 0, &ListProc);
+		Open(Combo);
+		FKeys Observer;
+		Combo.MessageObserver = &Observer;
+		SendMessage(Combo.hWnd, WM_KEYDOWN, 0x26, 0);
+		SendMessage(Combo.hWnd, WM_KEYDOWN, 0x28, 0);
+		SendMessage(Combo.hWnd, WM_KEYDOWN, 0x41, 0);
+		EXPECT_EQ(Observer.Keys, (std::vector<WPARAM>{ 0x26, 0x28, 0x41 }));
+		EXPECT_EQ(Combo.Keys, std::vector<TCHAR>{ 0x41 });
+	}
+
+	TEST_F(ControlsTest, ARightClickSelectsTheItemUnderThePointerThenTellsTheOwner)
+	{
+		WListBox List(&Owner, 0, &ListProc);
+		List.RightClickDelegate = FWindowDelegate(&Owner, &WOwner::RightClick);
+		Open(List, 100);
+		struct Click { INT Y; std::vector<WPARAM> Selected; };
+		const Click Cases[] = { { 35, { 3 } }, { 0, { 0 } }, { 80, {} } };
+		for (const Click& C : Cases)
+		{
+			GSelected.clear();
+			GHeard.clear();
+			SendMessage(List.hWnd, WM_RBUTTONDOWN, 0, (C.Y << 16) | 5);
+			EXPECT_EQ(GSelected, C.Selected) << C.Y;
+			EXPECT_EQ(GHeard, std::vector<std::string>{ "RightClick" });
+		}
+	}
+
+	TEST_F(ControlsTest, AnEditFieldReadsAnExpressionAsItsValueAndOtherTextAsTyped)
+	{
+		WEdit Edit(&Owner);
+		Open(Edit);
+		struct TextCase { const TCHAR* Typed; const char16_t* Read; };
+		const TextCase Cases[] = {
+			{ TEXT("=1+2*3"), u"7.000000" }, { TEXT("= 2 * (1 + 2)"), u"6.000000" }, { TEXT("12 apples"), u"12 apples" }, { TEXT(""), u"" },
+		};
+		for (const TextCase& C : Cases)
+		{
+			Edit.SetText(C.Typed);
+			EXPECT_EQ(std::u16string(*Edit.GetText()), C.Read);
+			EXPECT_EQ(Edit.GetLength(), static_cast<INT>(std::u16string(C.Typed).size()));
+		}
+	}
+
+	TEST_F(ControlsTest, AWrappersClassAndUnhandledMessagesGoToTheSystemControl)
+	{
+		WLabel Label(&Owner);
+		WButton Button(&Owner);
+		WEdit Edit(&Owner);
+		WListBox List(&Owner);
+		WComboBox Combo(&Owner);
+		WTrackBar Track(&Owner);
+		WCoolButton Cool(&Owner, 0, FWindowDelegate());
+		struct Named { WWindow* Window; const char16_t* Suffix; };
+		const Named Cases[] = {
+			{ &Label, u"WLabel" }, { &Button, u"WButton" }, { &Edit, u"WEdit" }, { &List, u"WListBox" },
+			{ &Combo, u"WComboBox" }, { &Track, u"WTrackBar" }, { &Cool, u"WCoolButton" },
+		};
+		for (const Named& C : Cases)
+		{
+			FString Name;
+			C.Window->GetWindowClassName(Name);
+			EXPECT_EQ(std::u16string(*Name), std::u16string(*MakeWindowClassName(TEXT(""))) + C.Suffix);
+			EXPECT_EQ(std::u16string(C.Window->GetPackageName()), u"Window");
+		}
+		EXPECT_EQ(Cool.Value, 5);
+		Open(Label);
+		Label.SetText(TEXT("Shown"));
+		// A static control's own procedure keeps the text.
+		EXPECT_EQ(std::u16string(*Label.GetText()), u"Shown");
+		EXPECT_NE(Label.WindowDefWndProc, nullptr);
+	}
+
+	TEST_F(ControlsTest, ACoolButtonThatGoesClearsTheHoveredRecord)
+	{
+		WCoolButton Other(&Owner, 0, FWindowDelegate());
+		{
+			WCoolButton Cool(&Owner, 0, FWindowDelegate());
+			Open(Cool);
+			WCoolButton::GetHoveredButton() = &Cool;
+			DestroyWindow(Cool.hWnd);
+			EXPECT_EQ(WCoolButton::GetHoveredButton(), nullptr);
+		}
+		Open(Other);
+		WCoolButton::GetHoveredButton() = &Other;
+		WCoolButton Third(&Owner, 0, FWindowDelegate());
+		Open(Third);
+		DestroyWindow(Third.hWnd);
+		EXPECT_EQ(WCoolButton::GetHoveredButton(), &Other);
+		WCoolButton::GetHoveredButton() = nullptr;
+	}
+}
