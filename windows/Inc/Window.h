@@ -7,6 +7,7 @@
 // template.
 #pragma once
 
+#include "core/Base/Archive.h"
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Strings.h"
 #include "core/Base/DynamicArray.h"
@@ -88,6 +89,7 @@ public:
 	WWindow& operator=(const WWindow&) = delete;
 
 	virtual void Show(UBOOL Show);
+	virtual void Serialize(FArchive& Ar);
 	virtual const TCHAR* GetPackageName();
 	virtual void DoDestroy();
 	// The class name the window was registered under ("%sVortan%s").
@@ -160,6 +162,9 @@ struct FWindowFramework
 	UBOOL AppActive = 0;
 	// The module whose dialog templates and classes the framework uses.
 	plat::HINSTANCE Instance = nullptr;
+	// "VortanOpen" and "MSWHEEL_ROLLMSG" once the window manager registered them.
+	plat::UINT OpenMessage = 0;
+	plat::UINT WheelMessage = 0;
 	// The window manager's focus notices; empty until it installs them.
 	void (*FocusGained)(plat::HWND Previous) = nullptr;
 	void (*FocusLost)(plat::HWND Next) = nullptr;

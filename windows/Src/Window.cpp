@@ -76,6 +76,11 @@ void WWindow::Show(UBOOL bShow)
 	ShowWindow(hWnd, bShow ? ((GetWindowLongPtr(hWnd, GWL_STYLE) & WS_MINIMIZE) ? SW_RESTORE : SW_SHOW) : SW_HIDE);
 }
 
+void WWindow::Serialize(FArchive& Ar)
+{
+	Ar << PersistentName;
+}
+
 const TCHAR* WWindow::GetPackageName()
 {
 	return TEXT("Window");
