@@ -15,6 +15,8 @@ using namespace plat;
 namespace
 {
 	constexpr const TCHAR* PositionSection = TEXT("WindowPositions");
+	// The system menu's close command.
+	constexpr UINT SystemCloseCommand = 0xF060;
 
 	WWindow* FindByHandle(HWND Handle)
 	{
@@ -262,7 +264,7 @@ LRESULT WWindow::WndProc(UINT Message, WPARAM wParam, LPARAM lParam)
 			OnCommand(static_cast<INT>(wParam));
 			break;
 		case WM_SYSCOMMAND:
-			if (!GIsEditor && (wParam & 0xFFF0) == SC_CLOSE)
+			if (!GIsEditor && (wParam & 0xFFF0) == SystemCloseCommand)
 			{
 				appRequestExit(0);
 				return 1;

@@ -178,7 +178,10 @@ namespace
 			if (C.Message == WM_MEASUREITEM) lParam = reinterpret_cast<LPARAM>(&Measure);
 			const LRESULT Result = SendMessage(Window.hWnd, C.Message, C.wParam, lParam);
 			EXPECT_EQ(Window.Calls, C.Calls) << "message " << C.Message;
-			if (C.Message == WM_DRAWITEM || C.Message == WM_MEASUREITEM) EXPECT_EQ(Result, 1);
+			if (C.Message == WM_DRAWITEM || C.Message == WM_MEASUREITEM)
+			{
+				EXPECT_EQ(Result, 1);
+			}
 			EXPECT_EQ(Window.LastwParam, C.wParam);
 		}
 	}
