@@ -63,12 +63,64 @@ class WListBox : public WControl
 {
 public:
 	FWindowDelegate DoubleClickDelegate, SelectionChangeDelegate, SelectionCancelDelegate, SetFocusDelegate, KillFocusDelegate, RightClickDelegate;
-	INT Extra = 0;
+	// Set when the list was opened with a selection delegate: several items may be selected.
+	INT MultiSelect = 0;
 
 	WListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	void OnRightButtonDown() override;
+
+	// A child of the owner; a selection delegate makes the list multi-selection and is kept.
+	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle = 0);
+	// Makes Index the current item; a multi-selection list is left with that item alone selected.
+	void SetCurrent(INT Index);
+
+protected:
+	UBOOL OpenWithStyle(UBOOL Visible, DWORD Style);
+};
+
+// A list whose items carry a check mark in their item data (0 or 1).
+class WCheckListBox : public WListBox
+{
+public:
+	enum : INT { CheckChangedCommand = 32801, CheckColumnWidth = 16 };
+
+	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WListBox(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle = 0);
+	// A click on the check column toggles the item under it; the owner hears of every click.
+	void OnLeftButtonDown() override;
+};
+
+class WCheckBox : public WButton
+{
+public:
+	WCheckBox(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, InClicked, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL AutoCheck, UBOOL Bitmap, DWORD Style = 0);
+	UBOOL IsChecked();
+	void SetCheck(INT State);
+
+private:
+	DWORD Style = 0;
+	INT Checked = 0;
+	// Owner-drawn boxes keep their own state; the system control keeps the others'.
+	UBOOL KeepsOwnState() const { return (Style & 0xB) != 0; }
+};
+
+class WProgressBar : public WControl
+{
+public:
+	WProgressBar(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible);
+	// Shows Current of Max as a percent; nothing is sent while the percent stays the same.
+	void SetProgress(SQWORD Current, SQWORD Max);
+
+private:
+	SQWORD LastPercent = -1;
 };
 
 class WComboBox : public WControl

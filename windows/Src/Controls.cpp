@@ -22,6 +22,11 @@ namespace
 		CB_RESETCONTENT = 0x14B, CB_FINDSTRING = 0x14C, CB_SELECTSTRING = 0x14D, CB_SETCURSEL = 0x14E,
 		CB_GETITEMHEIGHT = 0x154, CB_FINDSTRINGEXACT = 0x158,
 		VK_UP = 0x26, VK_DOWN = 0x28,
+		LB_SETSEL = 0x185, LB_GETITEMDATA = 0x199, LB_SETITEMDATA = 0x19A, LB_SETCARETINDEX = 0x19E,
+		LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
+		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
+		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BST_CHECKED = 1,
+		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
 	};
 	};
 
@@ -238,4 +243,119 @@ UBOOL WTrackBar::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 	if (LoWord(wParam) == Ctl::TB_THUMBTRACK) ThumbTrackDelegate();
 	else ThumbPositionDelegate();
 	return 1;
+}
+
+UBOOL WListBox::OpenWithStyle(UBOOL Visible, DWORD Style)
+{
+	Style |= WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | Ctl::LBS_NOTIFY | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle)
+{
+	DWORD Style = ExtraStyle;
+	if (Selection.Target)
+	{
+		MultiSelect = 1;
+		SelectionChangeDelegate = Selection;
+		Style |= Ctl::LBS_EXTENDEDSEL | Ctl::LBS_MULTIPLESEL;
+	}
+	if (!IntegralHeight) Style |= Ctl::LBS_NOINTEGRALHEIGHT;
+	if (OwnerDrawVariable) Style |= Ctl::LBS_OWNERDRAWVARIABLE;
+	if (Sorted) Style |= Ctl::LBS_SORT;
+	return OpenWithStyle(Visible, Style);
+}
+
+void WListBox::SetCurrent(INT Index)
+{
+	if (MultiSelect)
+	{
+		SendMessage(hWnd, Ctl::LB_SETSEL, 0, -1);
+		SendMessage(hWnd, Ctl::LB_SETSEL, 1, Index);
+		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+	}
+	else
+	{
+		SendMessage(hWnd, Ctl::LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+	}
+}
+
+void WCheckListBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCheckListBox"));
+}
+
+UBOOL WCheckListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle)
+{
+	return WListBox::OpenWindow(Visible, IntegralHeight, Selection, 0, Sorted, ExtraStyle | Ctl::LBS_OWNERDRAWFIXED | Ctl::LBS_HASSTRINGS);
+}
+
+void WCheckListBox::OnLeftButtonDown()
+{
+	const INT X = static_cast<INT>(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LastlParam))));
+	if (X <= CheckColumnWidth)
+	{
+		const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
+		if (!HiWord(static_cast<uintptr_t>(Hit)))
+		{
+			const WPARAM Item = LoWord(static_cast<uintptr_t>(Hit));
+			const LRESULT Data = SendMessage(hWnd, Ctl::LB_GETITEMDATA, Item, 0);
+			SendMessage(hWnd, Ctl::LB_SETITEMDATA, Item, Data ? 0 : 1);
+		}
+	}
+	if (OwnerWindow && OwnerWindow->hWnd) PostMessage(OwnerWindow->hWnd, WM_COMMAND, CheckChangedCommand, 0);
+	InvalidateRect(hWnd, nullptr, false);
+}
+
+void WCheckBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCheckBox"));
+}
+
+UBOOL WCheckBox::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL AutoCheck, UBOOL Bitmap, DWORD InStyle)
+{
+	Style = InStyle;
+	DWORD WindowStyle = WS_CHILD | InStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	WindowStyle |= Ctl::BS_CHECKBOX;
+	if (AutoCheck) WindowStyle |= Ctl::BS_AUTOCHECKBOX;
+	if (Bitmap) WindowStyle |= Ctl::BS_BITMAP;
+	return PerformCreateWindowEx(0, Text, WindowStyle, X, Y, Width, Height, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WCheckBox::IsChecked()
+{
+	if (KeepsOwnState()) return Checked == Ctl::BST_CHECKED;
+	return SendMessage(hWnd, Ctl::BM_GETCHECK, 0, 0) == Ctl::BST_CHECKED;
+}
+
+void WCheckBox::SetCheck(INT State)
+{
+	Checked = State;
+	SendMessage(hWnd, Ctl::BM_SETCHECK, static_cast<WPARAM>(State), 0);
+	InvalidateRect(hWnd, nullptr, false);
+}
+
+void WProgressBar::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WProgressBar"));
+}
+
+UBOOL WProgressBar::OpenWindow(UBOOL Visible)
+{
+	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0,
+		OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId))
+		return 0;
+	SendMessage(hWnd, Ctl::PBM_SETRANGE, 0, static_cast<LPARAM>(MakeWParam(0, 100)));
+	return 1;
+}
+
+void WProgressBar::SetProgress(SQWORD Current, SQWORD Max)
+{
+	// 64-bit and wrapping, so a count near the top of the range cannot make the product undefined.
+	const SQWORD Scaled = static_cast<SQWORD>(static_cast<QWORD>(Current) * 100u);
+	const SQWORD Percent = Scaled / (Max > 0 ? Max : 1);
+	if (Percent == LastPercent) return;
+	LastPercent = Percent;
+	SendMessage(hWnd, Ctl::PBM_SETPOS, static_cast<WPARAM>(Percent), 0);
 }

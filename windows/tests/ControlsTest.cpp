@@ -320,3 +320,133 @@ namespace
 		WCoolButton::GetHoveredButton() = nullptr;
 	}
 }
+
+namespace
+{
+	// Every message a list, check box or progress bar sent to its system control.
+	std::vector<std::string> GSent;
+	LRESULT GCheckAnswer = 0;
+	std::vector<LPARAM> GItemData;
+	LRESULT RecordingProc(HWND Window, UINT Message, WPARAM wParam, LPARAM lParam)
+	{
+		switch (Message)
+		{
+		case 0x185: case 0x186: case 0x19E: case 0xF1: case 0x401: case 0x402:
+			GSent.push_back(std::to_string(Message) + " " + std::to_string(static_cast<intptr_t>(wParam)) + " " + std::to_string(lParam));
+			return 0;
+		case 0xF0: return GCheckAnswer;
+		case 0x1A9: return HiWord(static_cast<uintptr_t>(lParam)) / 10;
+		case 0x199: return wParam < GItemData.size() ? GItemData[wParam] : -1;
+		case 0x19A:
+			if (wParam < GItemData.size()) GItemData[wParam] = lParam;
+			return 0;
+		default: return DefWindowProc(Window, Message, wParam, lParam);
+		}
+	}
+
+	TEST_F(ControlsTest, AListOpensWithTheStylesOfItsChoices)
+	{
+		enum : DWORD { NotifyBit = 0x1, Sort = 0x2, Multi = 0x808, OwnerVariable = 0x20, NoIntegral = 0x100, OwnerFixed = 0x10, Strings = 0x40 };
+		struct StyleCase { UBOOL Integral, Selection, OwnerDraw, Sorted, CheckList; DWORD Want; INT MultiSelect; };
+		const StyleCase Cases[] = {
+			{ 1, 0, 0, 0, 0, NotifyBit, 0 },
+			{ 0, 0, 0, 0, 0, NotifyBit | NoIntegral, 0 },
+			{ 1, 1, 0, 0, 0, NotifyBit | Multi, 1 },
+			{ 1, 0, 1, 1, 0, NotifyBit | OwnerVariable | Sort, 0 },
+			{ 1, 0, 0, 0, 1, NotifyBit | OwnerFixed | Strings, 0 },
+			{ 0, 1, 0, 1, 1, NotifyBit | NoIntegral | Multi | Sort | OwnerFixed | Strings, 1 },
+		};
+		for (const StyleCase& C : Cases)
+		{
+			WListBox Plain(&Owner, 0, &RecordingProc);
+			WCheckListBox Checks(&Owner, 0, &RecordingProc);
+			WListBox& List = C.CheckList ? Checks : Plain;
+			const FWindowDelegate Selection = C.Selection ? FWindowDelegate(&Owner, &WOwner::SelChange) : FWindowDelegate();
+			ASSERT_TRUE(C.CheckList ? Checks.OpenWindow(1, C.Integral, Selection, C.Sorted) : Plain.OpenWindow(1, C.Integral, Selection, C.OwnerDraw, C.Sorted));
+			const DWORD Style = static_cast<DWORD>(GetWindowLongPtr(List.hWnd, GWL_STYLE));
+			EXPECT_EQ(Style & 0xFFFF, C.Want);
+			EXPECT_EQ(Style & (WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_CLIPCHILDREN), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_CLIPCHILDREN);
+			EXPECT_EQ(GetWindowLongPtr(List.hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+			EXPECT_EQ(List.MultiSelect, C.MultiSelect);
+			GHeard.clear();
+			Notify(List, 1);
+			EXPECT_EQ(GHeard, C.Selection ? std::vector<std::string>{ "SelChange" } : std::vector<std::string>{});
+		}
+	}
+
+	TEST_F(ControlsTest, SettingTheCurrentItemLeavesAMultiSelectionListWithThatItemAlone)
+	{
+		WListBox Multi(&Owner, 0, &RecordingProc), Single(&Owner, 0, &RecordingProc);
+		ASSERT_TRUE(Multi.OpenWindow(1, 1, FWindowDelegate(&Owner, &WOwner::SelChange), 0, 0));
+		ASSERT_TRUE(Single.OpenWindow(1, 1, FWindowDelegate(), 0, 0));
+		GSent.clear();
+		Multi.SetCurrent(4);
+		// Clear every selection, select the item, put the caret on it.
+		EXPECT_EQ(GSent, (std::vector<std::string>{ "389 0 -1", "389 1 4", "414 4 1" }));
+		GSent.clear();
+		Single.SetCurrent(2);
+		EXPECT_EQ(GSent, (std::vector<std::string>{ "390 2 0", "414 2 1" }));
+	}
+
+	TEST_F(ControlsTest, AProgressBarSendsAPercentOnlyWhenItChanges)
+	{
+		WProgressBar Bar(&Owner, 0, &RecordingProc);
+		GSent.clear();
+		ASSERT_TRUE(Bar.OpenWindow(1));
+		EXPECT_EQ(GSent, std::vector<std::string>{ "1025 0 6553600" });
+		struct Step { SQWORD Current, Max; const char* Sent; };
+		const Step Steps[] = {
+			{ 3, 0, "1026 300 0" }, { 3, 0, nullptr }, { 1, 2, "1026 50 0" }, { 2, 4, nullptr }, { 2, -5, "1026 200 0" },
+			{ 99, 100, "1026 99 0" },
+			// Sizes past 32 bits (a large file's bytes) stay exact.
+			{ 3000000000ll, 6000000000ll, "1026 50 0" },
+		};
+		for (const Step& S : Steps)
+		{
+			GSent.clear();
+			Bar.SetProgress(S.Current, S.Max);
+			EXPECT_EQ(GSent, S.Sent ? std::vector<std::string>{ S.Sent } : std::vector<std::string>{}) << S.Current << " of " << S.Max;
+		}
+	}
+
+	TEST_F(ControlsTest, ACheckListClickOnTheCheckColumnTogglesTheItemAndEveryClickIsReported)
+	{
+		WCheckListBox List(&Owner, 0, &RecordingProc);
+		ASSERT_TRUE(List.OpenWindow(1, 1, FWindowDelegate(), 0));
+		struct Click { INT X, Y; std::vector<LPARAM> Data; };
+		const Click Cases[] = {
+			{ 16, 15, { 0, 1, 0 } }, { 16, 15, { 0, 0, 0 } }, { 17, 15, { 0, 0, 0 } }, { 0, 25, { 0, 0, 1 } }, { -3, 5, { 1, 0, 1 } },
+		};
+		GItemData = { 0, 0, 0 };
+		for (const Click& C : Cases)
+		{
+			MSG Drain;
+			while (PeekMessage(&Drain, Owner.hWnd, 0, 0, PM_REMOVE)) {}
+			SendMessage(List.hWnd, WM_LBUTTONDOWN, 0, static_cast<LPARAM>(MakeWParam(static_cast<uint32_t>(C.X), static_cast<uint32_t>(C.Y))));
+			EXPECT_EQ(GItemData, C.Data) << C.X << "," << C.Y;
+			MSG Posted{};
+			ASSERT_TRUE(PeekMessage(&Posted, Owner.hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+			EXPECT_EQ(Posted.wParam, 32801u);
+		}
+	}
+
+	TEST_F(ControlsTest, AnOwnerDrawnCheckBoxKeepsItsOwnStateAndAnyOtherAsksTheControl)
+	{
+		WCheckBox Drawn(&Owner, 0, FWindowDelegate(), &RecordingProc), System(&Owner, 0, FWindowDelegate(), &RecordingProc);
+		ASSERT_TRUE(Drawn.OpenWindow(1, 0, 0, 20, 20, TEXT("Drawn"), 1, 0, 0xB));
+		ASSERT_TRUE(System.OpenWindow(1, 0, 30, 20, 20, TEXT("System"), 0, 1));
+		EXPECT_EQ(GetWindowLongPtr(System.hWnd, GWL_STYLE) & 0xFF, 0x82);
+		EXPECT_EQ(GetWindowLongPtr(Drawn.hWnd, GWL_STYLE) & 0xF, 0xB);
+		GCheckAnswer = 0;
+		Drawn.SetCheck(1);
+		EXPECT_TRUE(Drawn.IsChecked());
+		Drawn.SetCheck(2);
+		EXPECT_FALSE(Drawn.IsChecked());
+		System.SetCheck(1);
+		EXPECT_FALSE(System.IsChecked());
+		GCheckAnswer = 1;
+		EXPECT_TRUE(System.IsChecked());
+		GCheckAnswer = 2;
+		EXPECT_FALSE(System.IsChecked());
+	}
+}
