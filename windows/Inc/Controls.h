@@ -31,6 +31,8 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	virtual void NotifyOwnerOfClick();
+	// The button the mouse is over, kept by the window manager for drawing.
+	static WButton*& GetHoveredButton();
 };
 
 class WCoolButton : public WButton
@@ -43,8 +45,23 @@ public:
 		: WButton(InOwner, InId, InClicked, InDefaultProc), Value(InValue) {}
 	void GetWindowClassName(FString& Result) override;
 	void OnDestroy() override;
-	// The button the mouse is over, kept by the window manager for drawing.
-	static WCoolButton*& GetHoveredButton();
+};
+
+// A button that opens a web address when clicked.
+class WUrlButton : public WButton
+{
+public:
+	FString URL;
+
+	WUrlButton(WWindow* InOwner, const TCHAR* InURL, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, FWindowDelegate(), InDefaultProc), URL(InURL) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void OnDestroy() override;
+
+protected:
+	// The shell's "open"; false when it failed. Only a web address reaches it.
+	virtual UBOOL OpenAddress(const TCHAR* Address);
 };
 
 // An edit field doubles as a calculator: a text beginning with "=" reads as its value.

@@ -1,5 +1,11 @@
 #include "windows/Controls.h"
 
+#include "windows/WebAddress.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/System/Shell.h"
+
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <algorithm>
@@ -93,13 +99,43 @@ void WCoolButton::GetWindowClassName(FString& Result)
 	Result = MakeWindowClassName(TEXT("WCoolButton"));
 }
 
-WCoolButton*& WCoolButton::GetHoveredButton()
+WButton*& WButton::GetHoveredButton()
 {
-	static WCoolButton* Hovered = nullptr;
+	static WButton* Hovered = nullptr;
 	return Hovered;
 }
 
 void WCoolButton::OnDestroy()
+{
+	if (GetHoveredButton() == this) GetHoveredButton() = nullptr;
+	WButton::OnDestroy();
+}
+
+void WUrlButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WUrlButton"));
+}
+
+UBOOL WUrlButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	if (Message == WM_COMMAND && NotifyCode(wParam) == Ctl::BN_CLICKED)
+	{
+		// The address comes from localised text: anything but a web address is refused, never started.
+		if (IsWebAddress(*URL)) OpenAddress(*URL);
+		else if (GLog) GLog->Logf(TEXT("A link button refused to open \"%s\": not a web address"), *URL);
+	}
+	return WButton::InterceptControlCommand(Message, wParam, lParam);
+}
+
+UBOOL WUrlButton::OpenAddress(const TCHAR* Address)
+{
+	TCHAR Error[256];
+	if (appLaunchURLText(Address, TEXT(""), Error, 256)) return 1;
+	appMsgf(0, TEXT("%s"), Error);
+	return 0;
+}
+
+void WUrlButton::OnDestroy()
 {
 	if (GetHoveredButton() == this) GetHoveredButton() = nullptr;
 	WButton::OnDestroy();

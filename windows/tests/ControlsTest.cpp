@@ -450,3 +450,47 @@ namespace
 		EXPECT_FALSE(System.IsChecked());
 	}
 }
+
+namespace
+{
+	class WOpeningUrlButton : public WUrlButton
+	{
+	public:
+		using WUrlButton::WUrlButton;
+		std::vector<std::u16string> Opened;
+
+	protected:
+		UBOOL OpenAddress(const TCHAR* Address) override
+		{
+			Opened.push_back(Address);
+			return 1;
+		}
+	};
+
+	TEST_F(ControlsTest, ALinkButtonOpensOnlyAWebAddressAndStillReportsTheClick)
+	{
+		struct Link { const TCHAR* Address; bool Opens; };
+		const Link Cases[] = {
+			{ TEXT("https://glasshollow3.invalid/help"), true },
+			{ TEXT("HTTP://glasshollow3.invalid"), true },
+			{ TEXT("file:///etc/passwd"), false },
+			{ TEXT("https://"), false },
+			{ TEXT("https://a.invalid/ --flag"), false },
+			{ TEXT("https://a.invalid/\nx"), false },
+			{ TEXT("/usr/bin/xterm"), false },
+			{ TEXT(""), false },
+		};
+		for (const Link& C : Cases)
+		{
+			WOpeningUrlButton Button(&Owner, C.Address, 0, &RecordingProc);
+			Open(Button);
+			Notify(Button, 0);
+			EXPECT_EQ(Button.Opened.size(), C.Opens ? 1u : 0u) << std::string(C.Address, C.Address + std::u16string(C.Address).size());
+			ASSERT_FALSE(GHeard.empty());
+			EXPECT_EQ(GHeard.front(), "OnCommand 32797");
+			// Other notifications open nothing.
+			Notify(Button, 2);
+			EXPECT_EQ(Button.Opened.size(), C.Opens ? 1u : 0u);
+		}
+	}
+}
