@@ -83,6 +83,8 @@ INT_PTR WDialog::DoModal(HINSTANCE)
 	const INT_PTR Result = DialogBoxParam(F.Instance, ControlId, OwnerWindow ? OwnerWindow->hWnd : nullptr,
 		&WWindow::StaticDlgProc, reinterpret_cast<LPARAM>(this));
 	--F.ModalCount;
+	// A template the module lacks gives no dialog, and nothing may stay listed for it.
+	if (!hWnd) F.Windows.RemoveItem(this);
 	return Result;
 }
 

@@ -345,6 +345,20 @@ namespace
 		EXPECT_FALSE(Window.Create());
 		EXPECT_EQ(Window.hWnd, nullptr);
 		EXPECT_EQ(GetWindowFramework().Windows.FindItemIndex(&Window), INDEX_NONE);
+
+		// Dialogs from a template the module does not have.
+		struct WMissing : WDialog
+		{
+			WMissing() : WDialog(FName(NAME_None), 31999) {}
+			void GetWindowClassName(FString& Result) override { Result = MakeWindowClassName(TEXT("WWizardPage")); }
+		};
+		WMissing Modal, Modeless;
+		EXPECT_EQ(Modal.DoModal(), -1);
+		Modeless.OpenChildWindow(0, 1);
+		EXPECT_EQ(Modeless.hWnd, nullptr);
+		EXPECT_EQ(GetWindowFramework().Windows.FindItemIndex(&Modal), INDEX_NONE);
+		EXPECT_EQ(GetWindowFramework().Windows.FindItemIndex(&Modeless), INDEX_NONE);
+		EXPECT_EQ(GetWindowFramework().ModalCount, 0);
 	}
 
 	TEST_F(WindowTest, ControlsGetAutomaticIdsPerOwnerAndAreOfferedTheirCommands)
