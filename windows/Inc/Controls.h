@@ -74,6 +74,9 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	FString GetText() override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL HorizontalScroll = 0, UBOOL NoHideSelection = 0);
+	// From the window's style.
+	UBOOL GetReadOnly();
 };
 
 class WListBox : public WControl
@@ -150,6 +153,8 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// 64 x 384 pixels at the owner's origin.
+	UBOOL OpenWindow(UBOOL Visible, UBOOL Sorted, DWORD ExtraStyle = 0);
 
 	// The list operations.
 	void AddString(const TCHAR* Text);

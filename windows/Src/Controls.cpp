@@ -33,6 +33,8 @@ namespace
 		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
 		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BST_CHECKED = 1,
 		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
+		ES_MULTILINE = 0x4, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_READONLY = 0x800,
+		CBS_SORT = 0x100,
 	};
 	};
 
@@ -158,6 +160,26 @@ FString WEdit::GetText()
 	return ReadFieldText(WControl::GetText());
 }
 
+UBOOL WEdit::OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL HorizontalScroll, UBOOL NoHideSelection)
+{
+	DWORD Style = WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	Style |= Ctl::ES_AUTOVSCROLL | Ctl::ES_AUTOHSCROLL;
+	if (Multiline)
+	{
+		Style |= WS_VSCROLL;
+		Style |= Ctl::ES_MULTILINE;
+	}
+	if (ReadOnly) Style |= Ctl::ES_READONLY;
+	if (HorizontalScroll) Style |= WS_HSCROLL;
+	if (NoHideSelection) Style |= Ctl::ES_NOHIDESEL;
+	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WEdit::GetReadOnly()
+{
+	return (GetWindowLongPtr(hWnd, GWL_STYLE) & Ctl::ES_READONLY) != 0;
+}
+
 void WListBox::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WListBox"));
@@ -216,6 +238,13 @@ UBOOL WComboBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 		{ 9, &SelectionEndOkDelegate }, { 10, &SelectionEndCancelDelegate },
 	};
 	return FireNotification(Table, Code);
+}
+
+UBOOL WComboBox::OpenWindow(UBOOL Visible, UBOOL Sorted, DWORD ExtraStyle)
+{
+	DWORD Style = WS_CHILD | WS_VSCROLL | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	if (Sorted) Style |= Ctl::CBS_SORT;
+	return PerformCreateWindowEx(0, nullptr, Style, 0, 0, 64, 384, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
 }
 
 void WComboBox::AddString(const TCHAR* Text)

@@ -494,3 +494,44 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	TEST_F(ControlsTest, EditFieldsAndComboBoxesOpenWithTheStylesOfTheirChoices)
+	{
+		struct EditCase { UBOOL Visible, Multiline, ReadOnly, HScroll, KeepSelection; DWORD Want; };
+		const DWORD Base = WS_CHILD | 0x40 | 0x80;
+		const EditCase Edits[] = {
+			{ 0, 0, 0, 0, 0, Base },
+			{ 1, 0, 0, 0, 0, Base | WS_VISIBLE },
+			{ 0, 1, 0, 0, 0, Base | 0x4 | WS_VSCROLL },
+			{ 0, 0, 1, 0, 0, Base | 0x800 },
+			{ 0, 0, 0, 1, 0, Base | WS_HSCROLL },
+			{ 0, 0, 0, 0, 1, Base | 0x100 },
+			{ 1, 1, 1, 1, 1, Base | WS_VISIBLE | 0x4 | WS_VSCROLL | 0x800 | WS_HSCROLL | 0x100 },
+		};
+		for (const EditCase& C : Edits)
+		{
+			WEdit Edit(&Owner, 0, &RecordingProc);
+			ASSERT_TRUE(Edit.OpenWindow(C.Visible, C.Multiline, C.ReadOnly, C.HScroll, C.KeepSelection));
+			EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Edit.hWnd, GWL_STYLE)), C.Want);
+			EXPECT_EQ(GetWindowLongPtr(Edit.hWnd, GWL_EXSTYLE), static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
+			EXPECT_EQ(Edit.GetReadOnly(), C.ReadOnly);
+			EXPECT_EQ(GetParent(Edit.hWnd), Owner.hWnd);
+		}
+		struct ComboCase { UBOOL Sorted; DWORD Extra, Want; };
+		const ComboCase Combos[] = {
+			{ 0, 0, WS_CHILD | WS_VSCROLL | WS_VISIBLE }, { 1, 0x3, WS_CHILD | WS_VSCROLL | WS_VISIBLE | 0x100 | 0x3 },
+		};
+		for (const ComboCase& C : Combos)
+		{
+			WComboBox Combo(&Owner, 0, &RecordingProc);
+			ASSERT_TRUE(Combo.OpenWindow(1, C.Sorted, C.Extra));
+			EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Combo.hWnd, GWL_STYLE)), C.Want);
+			const RECT R = Combo.GetRect(1);
+			EXPECT_EQ(R.left, 0);
+			EXPECT_EQ(R.right - R.left, 64);
+			EXPECT_EQ(R.bottom - R.top, 384);
+		}
+	}
+}
