@@ -1,4 +1,5 @@
 #include "windows/CrashBox.h"
+#include "windows/WebAddress.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/System/Localization.h"
@@ -45,16 +46,6 @@ namespace
 	bool IsUnreserved(char16_t C)
 	{
 		return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '_' || C == '.' || C == '~';
-	}
-
-	bool IsWebAddress(const TCHAR* Base)
-	{
-		if (!Base) return false;
-		const TCHAR* Host = appStrnicmp(Base, TEXT("http://"), 7) == 0 ? Base + 7 : appStrnicmp(Base, TEXT("https://"), 8) == 0 ? Base + 8 : nullptr;
-		if (!Host || !*Host) return false;
-		for (const TCHAR* P = Base; *P; ++P)
-			if (*P <= ' ' || *P == 0x7F) return false;
-		return true;
 	}
 
 	bool OpenThroughShell(const TCHAR* Address)

@@ -126,6 +126,9 @@ namespace plat
 		WS_HSCROLL = 0x00100000u,
 		WS_SYSMENU = 0x00080000u,
 		WS_THICKFRAME = 0x00040000u,
+		WS_MAXIMIZE = 0x01000000u,
+		WS_MINIMIZE = 0x20000000u,
+		WS_EX_MDICHILD = 0x00000040u,
 		WS_EX_TOPMOST = 0x00000008u,
 		WS_EX_CLIENTEDGE = 0x00000200u,
 		WS_EX_APPWINDOW = 0x00040000u,
@@ -160,6 +163,7 @@ namespace plat
 		SWP_FRAMECHANGED = 0x0020,
 		SWP_SHOWWINDOW = 0x0040,
 		SWP_HIDEWINDOW = 0x0080,
+		SWP_NOSENDCHANGING = 0x0400,
 	};
 
 	// PeekMessage options.
@@ -183,7 +187,7 @@ namespace plat
 
 	// Dialog results and screen metrics.
 	enum : int { IDOK = 1, IDCANCEL = 2 };
-	enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
+	enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79 };
 	enum : uint32_t { USER_TIMER_MINIMUM = 0x0000000A, USER_TIMER_MAXIMUM = 0x7FFFFFFF };
 
 	// Virtual keys the translation step turns into characters.

@@ -79,6 +79,12 @@ namespace plat
 		uint32_t dwExStyle;
 	};
 
+	// What WM_WINDOWPOSCHANGING, WM_DRAWITEM, WM_MEASUREITEM and WM_COPYDATA carry in their LParam.
+	struct WINDOWPOS { HWND hwnd; HWND hwndInsertAfter; int x, y, cx, cy; UINT flags; };
+	struct DRAWITEMSTRUCT { UINT CtlType, CtlID, itemID, itemAction, itemState; HWND hwndItem; void* hDC; RECT rcItem; uintptr_t itemData; };
+	struct MEASUREITEMSTRUCT { UINT CtlType, CtlID, itemID, itemWidth, itemHeight; uintptr_t itemData; };
+	struct COPYDATASTRUCT { uintptr_t dwData; uint32_t cbData; void* lpData; };
+
 	enum : int { CW_USEDEFAULT = static_cast<int>(0x80000000u) };
 
 	// --- Threads and queues ------------------------------------------------
@@ -132,6 +138,8 @@ namespace plat
 	bool IsChild(HWND Parent, HWND Window);
 	HWND GetDlgItem(HWND Dialog, int Id);
 	int GetDlgCtrlID(HWND Window);
+	// The direct children of a window, at most Max of them; their count.
+	int GetChildWindows(HWND Parent, HWND* Out, int Max);
 	LRESULT DefWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 	LRESULT CallWindowProc(WNDPROC Proc, HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 	LONG_PTR GetWindowLongPtr(HWND Window, int Index);

@@ -126,6 +126,12 @@ namespace plat::wm
 		AddClass(S, u"LISTBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"COMBOBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"msctls_trackbar32", DefWindowProc, 0);
+		AddClass(S, u"msctls_progress32", DefWindowProc, 0);
+		AddClass(S, u"SCROLLBAR", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"SysTabControl32", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"SysListView32", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"SysTreeView32", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"tooltips_class32", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, DialogClassName, DefDlgProc, CS_DBLCLKS);
 	}
 }
@@ -329,6 +335,17 @@ namespace plat
 			if (W.InUse && W.Parent == Dialog && (W.Style & WS_CHILD) && W.Id == Id) return HandleOf(S, i);
 		}
 		return nullptr;
+	}
+
+	int GetChildWindows(HWND Parent, HWND* Out, int Max)
+	{
+		State& S = Model();
+		std::lock_guard<std::mutex> Guard(S.Lock);
+		if (!Find(S, Parent) || !Out) return 0;
+		int Count = 0;
+		for (uint32_t i = 0; i < S.Windows.size() && Count < Max; ++i)
+			if (S.Windows[i].InUse && S.Windows[i].Parent == Parent) Out[Count++] = HandleOf(S, i);
+		return Count;
 	}
 
 	int GetDlgCtrlID(HWND Handle)
@@ -704,7 +721,9 @@ namespace plat
 	{
 		State& S = Model();
 		std::lock_guard<std::mutex> Guard(S.Lock);
-		return Index == SM_CXSCREEN ? S.ScreenWidth : Index == SM_CYSCREEN ? S.ScreenHeight : 0;
+		// One screen headless, so the virtual screen is the primary one.
+		if (Index == SM_CXSCREEN || Index == SM_CXVIRTUALSCREEN) return S.ScreenWidth;
+		return Index == SM_CYSCREEN || Index == SM_CYVIRTUALSCREEN ? S.ScreenHeight : 0;
 	}
 
 	void SetScreenSize(int Width, int Height)

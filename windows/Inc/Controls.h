@@ -1,0 +1,180 @@
+// The control wrappers: one system control under a WControl, its
+// notifications turned into delegate calls on the owner. The owner's routing
+// offers each command, notify and scroll message to the control whose handle
+// or id matches; a wrapper answers true when it consumed the message.
+#pragma once
+
+#include "windows/ExpressionEval.h"
+#include "windows/Window.h"
+
+// Sent to a button's owner as a command when the button is clicked, with the button's id.
+constexpr INT ButtonClickedCommand = 32797;
+// The tallest a combo box's drop-down list opens (pixels).
+constexpr INT MaxComboDropHeight = 384;
+
+class WLabel : public WControl
+{
+public:
+	WLabel(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+};
+
+class WButton : public WControl
+{
+public:
+	FWindowDelegate ClickDelegate, DoubleClickDelegate, PushDelegate, ReleaseDelegate, SetFocusDelegate, KillFocusDelegate;
+	void* hBitmap = nullptr;
+	UBOOL bPressed = 0;
+
+	WButton(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
+		: WControl(InOwner, InId, InDefaultProc), ClickDelegate(InClicked) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	virtual void NotifyOwnerOfClick();
+	// The button the mouse is over, kept by the window manager for drawing.
+	static WButton*& GetHoveredButton();
+};
+
+class WCoolButton : public WButton
+{
+public:
+	void* Pointer = nullptr;
+	INT Value;
+
+	WCoolButton(WWindow* InOwner, INT InId, FWindowDelegate InClicked, INT InValue = 5, plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, InClicked, InDefaultProc), Value(InValue) {}
+	void GetWindowClassName(FString& Result) override;
+	void OnDestroy() override;
+};
+
+// A button that opens a web address when clicked.
+class WUrlButton : public WButton
+{
+public:
+	FString URL;
+
+	WUrlButton(WWindow* InOwner, const TCHAR* InURL, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, FWindowDelegate(), InDefaultProc), URL(InURL) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void OnDestroy() override;
+
+protected:
+	// The shell's "open"; false when it failed. Only a web address reaches it.
+	virtual UBOOL OpenAddress(const TCHAR* Address);
+};
+
+// An edit field doubles as a calculator: a text beginning with "=" reads as its value.
+class WEdit : public WControl, public FExpressionEvaluator
+{
+public:
+	FWindowDelegate ChangeDelegate;
+
+	WEdit(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	FString GetText() override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL HorizontalScroll = 0, UBOOL NoHideSelection = 0);
+	// From the window's style.
+	UBOOL GetReadOnly();
+};
+
+class WListBox : public WControl
+{
+public:
+	FWindowDelegate DoubleClickDelegate, SelectionChangeDelegate, SelectionCancelDelegate, SetFocusDelegate, KillFocusDelegate, RightClickDelegate;
+	// Set when the list was opened with a selection delegate: several items may be selected.
+	INT MultiSelect = 0;
+
+	WListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void OnRightButtonDown() override;
+
+	// A child of the owner; a selection delegate makes the list multi-selection and is kept.
+	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle = 0);
+	// Makes Index the current item; a multi-selection list is left with that item alone selected.
+	void SetCurrent(INT Index);
+
+protected:
+	UBOOL OpenWithStyle(UBOOL Visible, DWORD Style);
+};
+
+// A list whose items carry a check mark in their item data (0 or 1).
+class WCheckListBox : public WListBox
+{
+public:
+	enum : INT { CheckChangedCommand = 32801, CheckColumnWidth = 16 };
+
+	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WListBox(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle = 0);
+	// A click on the check column toggles the item under it; the owner hears of every click.
+	void OnLeftButtonDown() override;
+};
+
+class WCheckBox : public WButton
+{
+public:
+	WCheckBox(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
+		: WButton(InOwner, InId, InClicked, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL AutoCheck, UBOOL Bitmap, DWORD Style = 0);
+	UBOOL IsChecked();
+	void SetCheck(INT State);
+
+private:
+	DWORD Style = 0;
+	INT Checked = 0;
+	// Owner-drawn boxes keep their own state; the system control keeps the others'.
+	UBOOL KeepsOwnState() const { return (Style & 0xB) != 0; }
+};
+
+class WProgressBar : public WControl
+{
+public:
+	WProgressBar(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible);
+	// Shows Current of Max as a percent; nothing is sent while the percent stays the same.
+	void SetProgress(SQWORD Current, SQWORD Max);
+
+private:
+	SQWORD LastPercent = -1;
+};
+
+class WComboBox : public WControl
+{
+public:
+	FWindowDelegate DoubleClickDelegate, DropDownDelegate, CloseComboDelegate, EditChangeDelegate, EditUpdateDelegate,
+		SetFocusDelegate, KillFocusDelegate, SelectionChangeDelegate, SelectionEndOkDelegate, SelectionEndCancelDelegate;
+
+	WComboBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// 64 x 384 pixels at the owner's origin.
+	UBOOL OpenWindow(UBOOL Visible, UBOOL Sorted, DWORD ExtraStyle = 0);
+
+	// The list operations.
+	void AddString(const TCHAR* Text);
+	INT GetCount();
+	void SetCurrent(INT Index);
+	void SetCurrent(const TCHAR* Text);
+	INT GetCurrent();
+	INT FindString(const TCHAR* Prefix);
+	INT FindStringExact(const TCHAR* Text);
+	void Empty();
+	FString GetString(INT Index);
+};
+
+class WTrackBar : public WControl
+{
+public:
+	FWindowDelegate ThumbTrackDelegate, ThumbPositionDelegate;
+	INT Extra = 0;
+
+	WTrackBar(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+};

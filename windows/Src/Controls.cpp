@@ -1,0 +1,426 @@
+#include "windows/Controls.h"
+
+#include "windows/WebAddress.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/System/Shell.h"
+
+#include "platform/win32/Win32WindowMessages.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace plat;
+
+namespace
+{
+	// Notification codes (the high word of a command's wParam) and control messages.
+	struct Ctl
+	{
+	enum : UINT
+	{
+		BN_CLICKED = 0, BN_PUSHED = 2, BN_UNPUSHED = 3, BN_DBLCLK = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7,
+		EN_CHANGE = 0x300,
+		TB_THUMBTRACK = 5,
+		LB_SETCURSEL = 0x186, LB_ITEMFROMPOINT = 0x1A9,
+		CB_ADDSTRING = 0x143, CB_GETCOUNT = 0x146, CB_GETCURSEL = 0x147, CB_GETLBTEXT = 0x148, CB_GETLBTEXTLEN = 0x149,
+		CB_RESETCONTENT = 0x14B, CB_FINDSTRING = 0x14C, CB_SELECTSTRING = 0x14D, CB_SETCURSEL = 0x14E,
+		CB_GETITEMHEIGHT = 0x154, CB_FINDSTRINGEXACT = 0x158,
+		VK_UP = 0x26, VK_DOWN = 0x28,
+		LB_SETSEL = 0x185, LB_GETITEMDATA = 0x199, LB_SETITEMDATA = 0x19A, LB_SETCARETINDEX = 0x19E,
+		LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
+		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
+		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BST_CHECKED = 1,
+		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
+		ES_MULTILINE = 0x4, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_READONLY = 0x800,
+		CBS_SORT = 0x100,
+	};
+	};
+
+	UINT NotifyCode(WPARAM wParam)
+	{
+		return HiWord(wParam);
+	}
+
+	// Fires the delegate of a notification code from a table of (code, delegate).
+	struct FNotification
+	{
+		UINT Code;
+		const FWindowDelegate* Delegate;
+	};
+	template <size_t N>
+	UBOOL FireNotification(const FNotification (&Table)[N], UINT Code)
+	{
+		for (const FNotification& Entry : Table)
+			if (Entry.Code == Code)
+			{
+				(*Entry.Delegate)();
+				return 1;
+			}
+		return 0;
+	}
+}
+
+void WLabel::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WLabel"));
+}
+
+void WButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WButton"));
+}
+
+UBOOL WButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const UINT Code = NotifyCode(wParam);
+	if (Code == Ctl::BN_CLICKED)
+	{
+		NotifyOwnerOfClick();
+		ClickDelegate();
+		// The owner's own command handling also hears a click.
+		return 0;
+	}
+	// The loss of the focus ends a push as a release does.
+	const FNotification Table[] = {
+		{ Ctl::BN_PUSHED, &PushDelegate }, { Ctl::BN_UNPUSHED, &ReleaseDelegate }, { Ctl::BN_KILLFOCUS, &ReleaseDelegate },
+		{ Ctl::BN_DBLCLK, &DoubleClickDelegate }, { Ctl::BN_SETFOCUS, &SetFocusDelegate },
+	};
+	return FireNotification(Table, Code);
+}
+
+void WButton::NotifyOwnerOfClick()
+{
+	if (OwnerWindow && OwnerWindow->hWnd) SendMessage(OwnerWindow->hWnd, WM_COMMAND, ButtonClickedCommand, ControlId);
+}
+
+void WCoolButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCoolButton"));
+}
+
+WButton*& WButton::GetHoveredButton()
+{
+	static WButton* Hovered = nullptr;
+	return Hovered;
+}
+
+void WCoolButton::OnDestroy()
+{
+	if (GetHoveredButton() == this) GetHoveredButton() = nullptr;
+	WButton::OnDestroy();
+}
+
+void WUrlButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WUrlButton"));
+}
+
+UBOOL WUrlButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	if (Message == WM_COMMAND && NotifyCode(wParam) == Ctl::BN_CLICKED)
+	{
+		// The address comes from localised text: anything but a web address is refused, never started.
+		if (IsWebAddress(*URL)) OpenAddress(*URL);
+		else if (GLog) GLog->Logf(TEXT("A link button refused to open \"%s\": not a web address"), *URL);
+	}
+	return WButton::InterceptControlCommand(Message, wParam, lParam);
+}
+
+UBOOL WUrlButton::OpenAddress(const TCHAR* Address)
+{
+	TCHAR Error[256];
+	if (appLaunchURLText(Address, TEXT(""), Error, 256)) return 1;
+	appMsgf(0, TEXT("%s"), Error);
+	return 0;
+}
+
+void WUrlButton::OnDestroy()
+{
+	if (GetHoveredButton() == this) GetHoveredButton() = nullptr;
+	WButton::OnDestroy();
+}
+
+void WEdit::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WEdit"));
+}
+
+UBOOL WEdit::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND || NotifyCode(wParam) != Ctl::EN_CHANGE) return 0;
+	ChangeDelegate();
+	return 1;
+}
+
+FString WEdit::GetText()
+{
+	return ReadFieldText(WControl::GetText());
+}
+
+UBOOL WEdit::OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL HorizontalScroll, UBOOL NoHideSelection)
+{
+	DWORD Style = WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	Style |= Ctl::ES_AUTOVSCROLL | Ctl::ES_AUTOHSCROLL;
+	if (Multiline)
+	{
+		Style |= WS_VSCROLL;
+		Style |= Ctl::ES_MULTILINE;
+	}
+	if (ReadOnly) Style |= Ctl::ES_READONLY;
+	if (HorizontalScroll) Style |= WS_HSCROLL;
+	if (NoHideSelection) Style |= Ctl::ES_NOHIDESEL;
+	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WEdit::GetReadOnly()
+{
+	return (GetWindowLongPtr(hWnd, GWL_STYLE) & Ctl::ES_READONLY) != 0;
+}
+
+void WListBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WListBox"));
+}
+
+UBOOL WListBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const FNotification Table[] = {
+		{ 1, &SelectionChangeDelegate }, { 2, &DoubleClickDelegate }, { 3, &SelectionCancelDelegate },
+		{ 4, &SetFocusDelegate }, { 5, &KillFocusDelegate },
+	};
+	return FireNotification(Table, NotifyCode(wParam));
+}
+
+void WListBox::OnRightButtonDown()
+{
+	// The item under the pointer; a set high word means the point is outside every item.
+	const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
+	if (!HiWord(static_cast<uintptr_t>(Hit))) SendMessage(hWnd, Ctl::LB_SETCURSEL, LoWord(static_cast<uintptr_t>(Hit)), 0);
+	RightClickDelegate();
+}
+
+void WComboBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WComboBox"));
+}
+
+LRESULT WComboBox::WndProc(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	// The arrows go to whoever observes the keys, so the selection does not move under them.
+	if (Message == WM_KEYDOWN && (wParam == Ctl::VK_UP || wParam == Ctl::VK_DOWN))
+	{
+		if (MessageObserver) MessageObserver->OnWindowKeyDown(wParam);
+		return 0;
+	}
+	return WControl::WndProc(Message, wParam, lParam);
+}
+
+UBOOL WComboBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND) return 0;
+	const UINT Code = NotifyCode(wParam);
+	if (Code == 7)
+	{
+		const INT Count = std::max<INT>(static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCOUNT, 0, 0)), 0);
+		const INT ItemHeight = static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETITEMHEIGHT, 0, 0));
+		const INT FieldHeight = static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+		const int64_t Height = std::min<int64_t>(int64_t(ItemHeight) * (int64_t(Count) + 1) + FieldHeight, MaxComboDropHeight);
+		const RECT R = GetRect(1);
+		MoveWindow(hWnd, R.left, R.top, R.right - R.left, static_cast<int>(Height), false);
+	}
+	const FNotification Table[] = {
+		{ 1, &SelectionChangeDelegate }, { 2, &DoubleClickDelegate }, { 3, &SetFocusDelegate }, { 4, &KillFocusDelegate },
+		{ 5, &EditChangeDelegate }, { 6, &EditUpdateDelegate }, { 7, &DropDownDelegate }, { 8, &CloseComboDelegate },
+		{ 9, &SelectionEndOkDelegate }, { 10, &SelectionEndCancelDelegate },
+	};
+	return FireNotification(Table, Code);
+}
+
+UBOOL WComboBox::OpenWindow(UBOOL Visible, UBOOL Sorted, DWORD ExtraStyle)
+{
+	DWORD Style = WS_CHILD | WS_VSCROLL | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	if (Sorted) Style |= Ctl::CBS_SORT;
+	return PerformCreateWindowEx(0, nullptr, Style, 0, 0, 64, 384, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+void WComboBox::AddString(const TCHAR* Text)
+{
+	SendMessage(hWnd, Ctl::CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
+}
+
+INT WComboBox::GetCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCOUNT, 0, 0));
+}
+
+void WComboBox::SetCurrent(INT Index)
+{
+	SendMessage(hWnd, Ctl::CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+}
+
+void WComboBox::SetCurrent(const TCHAR* Text)
+{
+	SendMessage(hWnd, Ctl::CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text));
+}
+
+INT WComboBox::GetCurrent()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_GETCURSEL, 0, 0));
+}
+
+INT WComboBox::FindString(const TCHAR* Prefix)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Prefix)));
+}
+
+INT WComboBox::FindStringExact(const TCHAR* Text)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text)));
+}
+
+void WComboBox::Empty()
+{
+	SendMessage(hWnd, Ctl::CB_RESETCONTENT, 0, 0);
+}
+
+FString WComboBox::GetString(INT Index)
+{
+	const LRESULT Length = SendMessage(hWnd, Ctl::CB_GETLBTEXTLEN, static_cast<WPARAM>(Index), 0);
+	if (Length <= 0 || Length > 65535) return FString();
+	std::u16string Buffer(static_cast<size_t>(Length) + 1, u'\0');
+	SendMessage(hWnd, Ctl::CB_GETLBTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buffer.data()));
+	Buffer.back() = u'\0';
+	return FString(Buffer.c_str());
+}
+
+void WTrackBar::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WTrackBar"));
+}
+
+UBOOL WTrackBar::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_HSCROLL && Message != WM_VSCROLL) return 0;
+	if (LoWord(wParam) == Ctl::TB_THUMBTRACK) ThumbTrackDelegate();
+	else ThumbPositionDelegate();
+	return 1;
+}
+
+UBOOL WListBox::OpenWithStyle(UBOOL Visible, DWORD Style)
+{
+	Style |= WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | Ctl::LBS_NOTIFY | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle)
+{
+	DWORD Style = ExtraStyle;
+	if (Selection.Target)
+	{
+		MultiSelect = 1;
+		SelectionChangeDelegate = Selection;
+		Style |= Ctl::LBS_EXTENDEDSEL | Ctl::LBS_MULTIPLESEL;
+	}
+	if (!IntegralHeight) Style |= Ctl::LBS_NOINTEGRALHEIGHT;
+	if (OwnerDrawVariable) Style |= Ctl::LBS_OWNERDRAWVARIABLE;
+	if (Sorted) Style |= Ctl::LBS_SORT;
+	return OpenWithStyle(Visible, Style);
+}
+
+void WListBox::SetCurrent(INT Index)
+{
+	if (MultiSelect)
+	{
+		SendMessage(hWnd, Ctl::LB_SETSEL, 0, -1);
+		SendMessage(hWnd, Ctl::LB_SETSEL, 1, Index);
+		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+	}
+	else
+	{
+		SendMessage(hWnd, Ctl::LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+	}
+}
+
+void WCheckListBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCheckListBox"));
+}
+
+UBOOL WCheckListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle)
+{
+	return WListBox::OpenWindow(Visible, IntegralHeight, Selection, 0, Sorted, ExtraStyle | Ctl::LBS_OWNERDRAWFIXED | Ctl::LBS_HASSTRINGS);
+}
+
+void WCheckListBox::OnLeftButtonDown()
+{
+	const INT X = static_cast<INT>(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LastlParam))));
+	if (X <= CheckColumnWidth)
+	{
+		const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
+		if (!HiWord(static_cast<uintptr_t>(Hit)))
+		{
+			const WPARAM Item = LoWord(static_cast<uintptr_t>(Hit));
+			const LRESULT Data = SendMessage(hWnd, Ctl::LB_GETITEMDATA, Item, 0);
+			SendMessage(hWnd, Ctl::LB_SETITEMDATA, Item, Data ? 0 : 1);
+		}
+	}
+	if (OwnerWindow && OwnerWindow->hWnd) PostMessage(OwnerWindow->hWnd, WM_COMMAND, CheckChangedCommand, 0);
+	InvalidateRect(hWnd, nullptr, false);
+}
+
+void WCheckBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCheckBox"));
+}
+
+UBOOL WCheckBox::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL AutoCheck, UBOOL Bitmap, DWORD InStyle)
+{
+	Style = InStyle;
+	DWORD WindowStyle = WS_CHILD | InStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	WindowStyle |= Ctl::BS_CHECKBOX;
+	if (AutoCheck) WindowStyle |= Ctl::BS_AUTOCHECKBOX;
+	if (Bitmap) WindowStyle |= Ctl::BS_BITMAP;
+	return PerformCreateWindowEx(0, Text, WindowStyle, X, Y, Width, Height, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+UBOOL WCheckBox::IsChecked()
+{
+	if (KeepsOwnState()) return Checked == Ctl::BST_CHECKED;
+	return SendMessage(hWnd, Ctl::BM_GETCHECK, 0, 0) == Ctl::BST_CHECKED;
+}
+
+void WCheckBox::SetCheck(INT State)
+{
+	Checked = State;
+	SendMessage(hWnd, Ctl::BM_SETCHECK, static_cast<WPARAM>(State), 0);
+	InvalidateRect(hWnd, nullptr, false);
+}
+
+void WProgressBar::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WProgressBar"));
+}
+
+UBOOL WProgressBar::OpenWindow(UBOOL Visible)
+{
+	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0,
+		OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId))
+		return 0;
+	SendMessage(hWnd, Ctl::PBM_SETRANGE, 0, static_cast<LPARAM>(MakeWParam(0, 100)));
+	return 1;
+}
+
+void WProgressBar::SetProgress(SQWORD Current, SQWORD Max)
+{
+	// 64-bit and wrapping, so a count near the top of the range cannot make the product undefined.
+	const SQWORD Scaled = static_cast<SQWORD>(static_cast<QWORD>(Current) * 100u);
+	const SQWORD Percent = Scaled / (Max > 0 ? Max : 1);
+	if (Percent == LastPercent) return;
+	LastPercent = Percent;
+	SendMessage(hWnd, Ctl::PBM_SETPOS, static_cast<WPARAM>(Percent), 0);
+}
