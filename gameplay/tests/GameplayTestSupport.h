@@ -289,7 +289,10 @@ namespace gameplaytest
 			FString Error;
 			APlayerController* C = RaiseLogin(Error);
 			EXPECT_NE(C, nullptr) << coretest::Narrow(*Error);
-			if (C) EXPECT_NE(C->Pawn, nullptr);
+			if (C)
+			{
+				EXPECT_NE(C->Pawn, nullptr);
+			}
 			return C && C->Pawn ? C : nullptr;
 		}
 		// A script-side player controller with its manager in place, linked to Global when given.
