@@ -93,7 +93,9 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 	EXPECT_STREQ(Public, HasAddress ? Own : "");
 	EXPECT_STREQ(Published.HostAddress(), Own);
 	EXPECT_STREQ(Published.Ping().Address, Own);
-	EXPECT_EQ(Published.Ping().RoundTrip, 1000u);
+	// The room's ping prober runs on the service's real clock, so by now it may
+	// have measured the loopback round trip; unmeasured, it reads the no-reply bound.
+	EXPECT_LE(Published.Ping().RoundTrip, 1000u);
 
 	M.BecomeHost(true);
 	ASSERT_TRUE(RunUntil(M, [&] { return Service.CountLobby(41) == 1 && Service.CountLobby(31) == 1; }));
