@@ -10,7 +10,7 @@ import sys
 
 MAX_NATIVE_INDEX = 4096
 PACKAGES = ("Engine", "Tessera", "TesseraGameplay", "TesseraAI", "TesseraMenus",
-            "WinDrv", "D3DDrv", "AuroAudio")
+            "WinDrv", "Window", "D3DDrv", "AuroAudio")
 # Classes of the core package that native classes of the modules derive from
 # or live within; they register with the core itself, not through this table.
 CORE_ROOTS = ("UObject", "USubsystem", "UFactory", "UCommandlet")

@@ -117,10 +117,10 @@ TEST(NativeTables, FindRegistrationByName)
 
 TEST(NativeTables, StaticClassCountsByPackage)
 {
-	ASSERT_EQ(appStaticClassCount(), 444);
+	ASSERT_EQ(appStaticClassCount(), 445);
 	struct FCase { const char* Package; INT Count; } const Cases[] = {
 		{ "Engine", 212 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 8 },
-		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
+		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "Window", 1 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
 	};
 	std::set<std::string> Names;
 	INT Total = 0;
@@ -133,7 +133,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_EQ(Found, C.Count) << C.Package;
 		Total += Found;
 	}
-	EXPECT_EQ(Total, 444);  // no row outside the eight packages
+	EXPECT_EQ(Total, 445);  // no row outside the nine packages
 	for (INT i = 0; i < appStaticClassCount(); ++i)
 	{
 		const FStaticClassRow* Row = appStaticClassAt(i);
@@ -142,7 +142,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_NE(Row->WithinName, nullptr) << Row->Name;
 	}
 	EXPECT_EQ(appStaticClassAt(-1), nullptr);
-	EXPECT_EQ(appStaticClassAt(444), nullptr);
+	EXPECT_EQ(appStaticClassAt(445), nullptr);
 }
 
 TEST(NativeTables, FindStaticClassByName)
