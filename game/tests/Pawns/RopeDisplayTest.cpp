@@ -9,6 +9,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/RopeActor.h"
+#include "engine/Level/RopePrimitive.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "game/Pawns/ECoopPlayerController.h"
 #include "game/Pawns/EPawn.h"
@@ -360,4 +361,37 @@ TEST_F(RopeDisplayTest, WhileAThrowIsAimedThePawnsExtrasAreItsArcAndTheRopeWaits
 		// The rope is placed only when no arc was drawn.
 		EXPECT_EQ((Point(2) - Last[2]).Size() < 1e-3f, Case.bArc != 0) << Case.What;
 	}
+}
+
+// What reaches the screen of a held rope: the scene's call of the pawn's extras places the five
+// points, and the rope's tube is rebuilt around them, a ring of the rope's radius at each point.
+TEST_F(RopeDisplayTest, TheHeldRopesTubeIsRebuiltAroundThePointsThePawnsExtrasPlace)
+{
+	AECoopPlayerController* C = Player(OwnBones(FVector(20, 0, -20)));
+	C->RopeMode = ROPEMODE_Held;
+	Rope->Radius = 1.5f;
+	Rope->TextureScaleU = 1.f;
+	Rope->TextureLengthV = 50.f;
+	Rope->Location = FVector(-30, 10, 60);
+	FPawnExtrasContext Context;
+	Context.WorldToView = FMatrix::Identity;
+	C->RenderPawnExtras(nullptr, Context, 0);
+	ASSERT_EQ(Rope->GetRopePoints().Num(), RopePointCount);
+	ASSERT_NE(Rope->Rope, nullptr);
+	const TArray<FSoftBodyVertex>& Tube = Rope->Rope->Vertices.Vertices;
+	ASSERT_EQ(Tube.Num(), RopePointCount * UERope::RING_VERTICES);
+	EXPECT_GT(Rope->Rope->Indices.Indices.Num(), 0);
+	INT RoundRings = 0;
+	for (INT i = 0; i < RopePointCount; ++i)
+	{
+		FVector Centre(0, 0, 0);
+		for (INT k = 0; k < UERope::SIDES; ++k) Centre += Tube(i * UERope::RING_VERTICES + k).Position;
+		Centre = Rope->LocalToWorld(Centre * (1.f / static_cast<FLOAT>(UERope::SIDES)));
+		ExpectNear(Centre, Point(i), "a ring's centre is its point");
+		const FLOAT Reach = (Rope->LocalToWorld(Tube(i * UERope::RING_VERTICES).Position) - Point(i)).Size();
+		RoundRings += std::fabs(Reach - Rope->Radius) < 0.05f;
+	}
+	// The top two points coincide on a player's own rope, so the tube starts pinched; the rest are round.
+	EXPECT_GE(RoundRings, RopePointCount - 2);
+	ExpectNear(Point(4), Pelvis, "the foot of the rope is at the pelvis");
 }
