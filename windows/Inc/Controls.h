@@ -178,3 +178,29 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 };
+
+// A row of tabs, each a text and an item value. Its selection notice is
+// heard by the owner too.
+class WTabControl : public WControl
+{
+public:
+	enum : INT { MaxTabText = 255 };
+	FWindowDelegate SelectionChangeDelegate;
+
+	WTabControl(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
+
+	void Empty();
+	INT GetCount();
+	void SetCurrent(INT Index);
+	// The focused tab; -1 when there is none.
+	INT GetCurrent();
+	// A tab at the end; its text cut to MaxTabText characters.
+	void AddTab(const FString& Text, INT Value);
+	FString GetTabText(INT Index);
+	INT GetTabValue(INT Index);
+	// The first tab of that item value; -1 when none has it.
+	INT FindTabWithValue(INT Value);
+};

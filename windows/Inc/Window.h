@@ -171,6 +171,9 @@ struct FWindowFramework
 };
 FWindowFramework& GetWindowFramework();
 
+// Gives a window the stock font of dialogs and controls.
+void UseDefaultGuiFont(plat::HWND Window);
+
 // "%sVortan%s" of the application name and the class name.
 FString MakeWindowClassName(const TCHAR* Suffix);
 

@@ -424,3 +424,81 @@ void WProgressBar::SetProgress(SQWORD Current, SQWORD Max)
 	LastPercent = Percent;
 	SendMessage(hWnd, Ctl::PBM_SETPOS, static_cast<WPARAM>(Percent), 0);
 }
+
+void WTabControl::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WTabControl"));
+}
+
+UBOOL WTabControl::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	const NMHDR* Header = reinterpret_cast<const NMHDR*>(lParam);
+	if (Message != WM_NOTIFY || !Header || Header->code != TCN_SELCHANGE) return 0;
+	LastwParam = wParam;
+	LastlParam = lParam;
+	SelectionChangeDelegate();
+	return 0;
+}
+
+UBOOL WTabControl::OpenWindow(UBOOL Visible, DWORD ExtraStyle)
+{
+	const DWORD Style = WS_CHILD | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	return PerformCreateWindowEx(0, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+}
+
+void WTabControl::Empty()
+{
+	SendMessage(hWnd, TCM_DELETEALLITEMS, 0, 0);
+}
+
+INT WTabControl::GetCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, TCM_GETITEMCOUNT, 0, 0));
+}
+
+void WTabControl::SetCurrent(INT Index)
+{
+	SendMessage(hWnd, TCM_SETCURSEL, static_cast<WPARAM>(Index), 0);
+}
+
+INT WTabControl::GetCurrent()
+{
+	return static_cast<INT>(SendMessage(hWnd, TCM_GETCURFOCUS, 0, 0));
+}
+
+void WTabControl::AddTab(const FString& Text, INT Value)
+{
+	std::u16string Cut(*Text, static_cast<size_t>(std::min<INT>(Text.Len(), MaxTabText)));
+	TCITEM Item{};
+	Item.mask = TCIF_TEXT | TCIF_PARAM;
+	Item.pszText = Cut.data();
+	Item.lParam = Value;
+	SendMessage(hWnd, TCM_INSERTITEM, static_cast<WPARAM>(GetCount()), reinterpret_cast<LPARAM>(&Item));
+}
+
+FString WTabControl::GetTabText(INT Index)
+{
+	char16_t Buffer[MaxTabText + 1] = {};
+	TCITEM Item{};
+	Item.mask = TCIF_TEXT;
+	Item.pszText = Buffer;
+	Item.cchTextMax = MaxTabText + 1;
+	SendMessage(hWnd, TCM_GETITEM, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
+	return FString(Buffer);
+}
+
+INT WTabControl::GetTabValue(INT Index)
+{
+	TCITEM Item{};
+	Item.mask = TCIF_PARAM;
+	SendMessage(hWnd, TCM_GETITEM, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
+	return static_cast<INT>(Item.lParam);
+}
+
+INT WTabControl::FindTabWithValue(INT Value)
+{
+	const INT Count = GetCount();
+	for (INT i = 0; i < Count; ++i)
+		if (GetTabValue(i) == Value) return i;
+	return -1;
+}

@@ -47,6 +47,11 @@ FWindowFramework& GetWindowFramework()
 	return Framework;
 }
 
+void UseDefaultGuiFont(HWND Window)
+{
+	SendMessage(Window, WM_SETFONT, reinterpret_cast<WPARAM>(GetDefaultGuiFont()), 0);
+}
+
 FString MakeWindowClassName(const TCHAR* Suffix)
 {
 	TCHAR Buffer[256];

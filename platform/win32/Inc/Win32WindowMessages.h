@@ -166,6 +166,24 @@ namespace plat
 		SWP_NOSENDCHANGING = 0x0400,
 	};
 
+	// The tab control's messages, styles, notification and item record.
+	enum : uint32_t
+	{
+		TCM_GETITEMCOUNT = 0x1304,
+		TCM_DELETEALLITEMS = 0x1309,
+		TCM_GETITEMRECT = 0x130A,
+		TCM_GETCURSEL = 0x130B,
+		TCM_SETCURSEL = 0x130C,
+		TCM_GETCURFOCUS = 0x132F,
+		TCM_SETCURFOCUS = 0x1330,
+		TCM_GETITEM = 0x133C,
+		TCM_INSERTITEM = 0x133E,
+		TCS_MULTILINE = 0x0200,
+		TCIF_TEXT = 0x0001,
+		TCIF_PARAM = 0x0008,
+	};
+	enum : int32_t { TCN_SELCHANGE = -551 };
+
 	// PeekMessage options.
 	enum : uint32_t { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001 };
 

@@ -85,6 +85,9 @@ namespace plat
 	struct MEASUREITEMSTRUCT { UINT CtlType, CtlID, itemID, itemWidth, itemHeight; uintptr_t itemData; };
 	struct COPYDATASTRUCT { uintptr_t dwData; uint32_t cbData; void* lpData; };
 
+	// What WM_NOTIFY carries in its LParam, and a tab's record (mask TCIF_TEXT / TCIF_PARAM).
+	struct NMHDR { HWND hwndFrom; uintptr_t idFrom; int32_t code; };
+	struct TCITEM { UINT mask; uint32_t dwState, dwStateMask; char16_t* pszText; int cchTextMax; int iImage; LPARAM lParam; };
 	enum : int { CW_USEDEFAULT = static_cast<int>(0x80000000u) };
 
 	// --- Threads and queues ------------------------------------------------
@@ -164,6 +167,16 @@ namespace plat
 	HWND SetFocus(HWND Window);
 	HWND GetFocus();
 
+	// The mouse capture: one window of the process at a time. Taking it from
+	// another window, or releasing it, sends WM_CAPTURECHANGED to the old one.
+	HWND SetCapture(HWND Window);
+	bool ReleaseCapture();
+	HWND GetCapture();
+	// The cursor: headless, only which cursor resource was last set (0 for none).
+	void SetCursorResource(HINSTANCE Instance, int ResourceId);
+	int GetCursorResource();
+	// The stock font of dialogs and controls; an opaque handle that WM_SETFONT keeps.
+	void* GetDefaultGuiFont();
 	// Painting: a window that needs painting gets WM_PAINT when its queue is
 	// otherwise empty, or at once through UpdateWindow.
 	bool InvalidateRect(HWND Window, const RECT* Rect, bool Erase);

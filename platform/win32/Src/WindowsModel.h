@@ -58,6 +58,8 @@ namespace plat::wm
 	struct Window
 	{
 		uint32_t Generation = 0;
+		// When it was made, counted over the process: the order of siblings.
+		uint64_t Sequence = 0;
 		bool InUse = false;
 		bool Destroying = false;
 		ThreadId Thread = 0;
@@ -77,6 +79,9 @@ namespace plat::wm
 		std::vector<std::pair<std::u16string, void*>> Props;
 		void* Image = nullptr;
 		void* Font = nullptr;
+		// Tab controls: the tabs (text, item value), the selected and the focused tab.
+		std::vector<std::pair<std::u16string, LPARAM>> Tabs;
+		int TabSelected = -1, TabFocused = -1;
 		// Dialog windows.
 		bool IsDialog = false;
 		DLGPROC DialogProc = nullptr;
@@ -101,6 +106,9 @@ namespace plat::wm
 		int ScreenWidth = 1024, ScreenHeight = 768;
 		std::map<std::pair<HINSTANCE, int>, const DialogTemplate*> Dialogs;
 		bool SystemClassesRegistered = false;
+		uint64_t CreatedWindows = 0;
+		HWND Capture = nullptr;
+		int CursorResource = 0;
 	};
 
 	// The one model; never destroyed, so windows may be touched from static destructors.
@@ -116,6 +124,8 @@ namespace plat::wm
 	std::shared_ptr<Queue> CurrentQueue(State& S);
 	void RemoveWindowTimers(State& S, HWND Handle);
 	void RegisterSystemClasses(State& S);
+	// The system tab control's procedure.
+	LRESULT TabControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 
 	// Without the lock: serves the calls sent to this thread.
 	void ServeSentCalls(const std::shared_ptr<Queue>& Q);

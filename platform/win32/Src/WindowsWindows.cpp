@@ -128,7 +128,7 @@ namespace plat::wm
 		AddClass(S, u"msctls_trackbar32", DefWindowProc, 0);
 		AddClass(S, u"msctls_progress32", DefWindowProc, 0);
 		AddClass(S, u"SCROLLBAR", DefWindowProc, CS_DBLCLKS);
-		AddClass(S, u"SysTabControl32", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"SysTabControl32", TabControlProc, CS_DBLCLKS);
 		AddClass(S, u"SysListView32", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"SysTreeView32", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"tooltips_class32", DefWindowProc, CS_DBLCLKS);
@@ -240,6 +240,7 @@ namespace plat
 			W.Extra.assign(static_cast<size_t>(It->second.Class.cbWndExtra), 0);
 			W.IsDialog = W.ClassName == Fold(DialogClassName);
 			W.Invalid = (Style & WS_VISIBLE) != 0;
+			W.Sequence = ++S.CreatedWindows;
 			Handle = HandleOf(S, Slot);
 			CurrentQueue(S);
 			Create = CREATESTRUCT{Param, Instance, MenuOrId, Parent, Height, Width, Y, X, Style,
@@ -342,9 +343,17 @@ namespace plat
 		State& S = Model();
 		std::lock_guard<std::mutex> Guard(S.Lock);
 		if (!Find(S, Parent) || !Out) return 0;
+		// Children in the order they were made (their Z order here), whichever slots they took.
+		std::vector<uint32_t> Slots;
+		for (uint32_t i = 0; i < S.Windows.size(); ++i)
+			if (S.Windows[i].InUse && S.Windows[i].Parent == Parent) Slots.push_back(i);
+		std::sort(Slots.begin(), Slots.end(), [&](uint32_t A, uint32_t B) { return S.Windows[A].Sequence < S.Windows[B].Sequence; });
 		int Count = 0;
-		for (uint32_t i = 0; i < S.Windows.size() && Count < Max; ++i)
-			if (S.Windows[i].InUse && S.Windows[i].Parent == Parent) Out[Count++] = HandleOf(S, i);
+		for (uint32_t i : Slots)
+		{
+			if (Count >= Max) break;
+			Out[Count++] = HandleOf(S, i);
+		}
 		return Count;
 	}
 
@@ -629,6 +638,55 @@ namespace plat
 		std::shared_ptr<Queue> Q = CurrentQueue(S);
 		if (Q->Focus && !Find(S, Q->Focus)) Q->Focus = nullptr;
 		return Q->Focus;
+	}
+
+	HWND SetCapture(HWND Handle)
+	{
+		State& S = Model();
+		HWND Old;
+		{
+			std::lock_guard<std::mutex> Guard(S.Lock);
+			if (S.Capture && !Find(S, S.Capture)) S.Capture = nullptr;
+			if (Handle && !Find(S, Handle)) return nullptr;
+			Old = S.Capture;
+			S.Capture = Handle;
+		}
+		if (Old && Old != Handle) SendMessage(Old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(Handle));
+		return Old;
+	}
+
+	bool ReleaseCapture()
+	{
+		SetCapture(nullptr);
+		return true;
+	}
+
+	HWND GetCapture()
+	{
+		State& S = Model();
+		std::lock_guard<std::mutex> Guard(S.Lock);
+		if (S.Capture && !Find(S, S.Capture)) S.Capture = nullptr;
+		return S.Capture;
+	}
+
+	void SetCursorResource(HINSTANCE, int ResourceId)
+	{
+		State& S = Model();
+		std::lock_guard<std::mutex> Guard(S.Lock);
+		S.CursorResource = ResourceId;
+	}
+
+	int GetCursorResource()
+	{
+		State& S = Model();
+		std::lock_guard<std::mutex> Guard(S.Lock);
+		return S.CursorResource;
+	}
+
+	void* GetDefaultGuiFont()
+	{
+		static int Font;
+		return &Font;
 	}
 
 	bool InvalidateRect(HWND Handle, const RECT*, bool)

@@ -412,3 +412,82 @@ TEST(Bitmaps, RefuseBadSizesAndKeepPixels)
 	EXPECT_FALSE(GetBitmapSize(B, &W, &H));
 	EXPECT_EQ(LiveBitmapCount(), Before);
 }
+
+TEST_F(WindowModel, ChildrenAreListedInTheOrderTheyWereMadeWhateverSlotsTheyReuse)
+{
+	HWND Parent = Make();
+	HWND Early = Make(Parent, 1);
+	HWND Freed = Make(nullptr);
+	HWND Middle = Make(Parent, 2);
+	ASSERT_TRUE(DestroyWindow(Freed));
+	// The next window takes the freed slot, before Middle's.
+	HWND Late = Make(Parent, 3);
+	HWND Out[8];
+	ASSERT_EQ(GetChildWindows(Parent, Out, 8), 3);
+	EXPECT_EQ(Out[0], Early);
+	EXPECT_EQ(Out[1], Middle);
+	EXPECT_EQ(Out[2], Late);
+	EXPECT_EQ(GetChildWindows(Parent, Out, 2), 2) << "at most the room given";
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, TheCaptureMovesBetweenWindowsAndTellsTheOneThatLostIt)
+{
+	HWND A = Make(), B = Make();
+	EXPECT_EQ(SetCapture(A), nullptr);
+	EXPECT_EQ(GetCapture(), A);
+	Log.clear();
+	EXPECT_EQ(SetCapture(B), A);
+	EXPECT_EQ(MessagesTo(A), std::vector<UINT>{WM_CAPTURECHANGED});
+	EXPECT_TRUE(ReleaseCapture());
+	EXPECT_EQ(GetCapture(), nullptr);
+	SetCapture(A);
+	DestroyWindow(A);
+	EXPECT_EQ(GetCapture(), nullptr) << "a destroyed window holds nothing";
+	DestroyWindow(B);
+}
+
+TEST_F(WindowModel, TheTabControlKeepsItsTabsAndSelectionInPlaceAsTabsAreAdded)
+{
+	HWND Parent = Make();
+	HWND Tabs = CreateWindowEx(0, u"SysTabControl32", nullptr, WS_CHILD, 0, 0, 200, 100, Parent, 7, nullptr, nullptr);
+	ASSERT_NE(Tabs, nullptr);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURSEL, 0, 0), -1) << "no tabs, none selected";
+	auto Insert = [&](int At, const char16_t* Name, LPARAM Value)
+	{
+		std::u16string Text(Name);
+		TCITEM Item{};
+		Item.mask = TCIF_TEXT | TCIF_PARAM;
+		Item.pszText = Text.data();
+		Item.lParam = Value;
+		return SendMessage(Tabs, TCM_INSERTITEM, static_cast<WPARAM>(At), reinterpret_cast<LPARAM>(&Item));
+	};
+	EXPECT_EQ(Insert(0, u"B", 20), 0);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURSEL, 0, 0), 0) << "the first tab is selected";
+	EXPECT_EQ(Insert(0, u"A", 10), 0);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURSEL, 0, 0), 1) << "the selection stays on B";
+	EXPECT_EQ(Insert(99, u"C", 30), 2) << "past the end goes at the end";
+	EXPECT_EQ(SendMessage(Tabs, TCM_SETCURSEL, 5, 0), -1) << "no such tab";
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURFOCUS, 0, 0), 1);
+	char16_t Small[2] = {u'x', u'x'};
+	TCITEM Item{};
+	Item.mask = TCIF_TEXT | TCIF_PARAM;
+	Item.pszText = Small;
+	Item.cchTextMax = 1;
+	ASSERT_EQ(SendMessage(Tabs, TCM_GETITEM, 2, reinterpret_cast<LPARAM>(&Item)), 1);
+	EXPECT_EQ(Small[0], u'\0') << "a one-character buffer holds only the end";
+	EXPECT_EQ(Item.lParam, 30);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETITEM, 3, reinterpret_cast<LPARAM>(&Item)), 0);
+	RECT R{};
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&R)), 0);
+	// Clicking tab C selects it and tells the parent.
+	ASSERT_EQ(SendMessage(Tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&R)), 1);
+	Log.clear();
+	SendMessage(Tabs, WM_LBUTTONDOWN, 0, static_cast<LPARAM>((R.left + 1) | ((R.top + 1) << 16)));
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURSEL, 0, 0), 2);
+	EXPECT_EQ(MessagesTo(Parent), std::vector<UINT>{WM_NOTIFY});
+	SendMessage(Tabs, TCM_DELETEALLITEMS, 0, 0);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETITEMCOUNT, 0, 0), 0);
+	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURFOCUS, 0, 0), -1);
+	DestroyWindow(Parent);
+}
