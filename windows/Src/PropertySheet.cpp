@@ -9,7 +9,7 @@ using namespace plat;
 
 namespace
 {
-	constexpr DWORD VisibleChild = WS_CHILD | WS_VISIBLE;
+	constexpr DWORD PageChildStyle = WS_CHILD | WS_VISIBLE;
 	constexpr INT PageMargin = 8, TabsMargin = 4;
 
 	FString TemplateText(HWND Window)
@@ -46,7 +46,7 @@ UBOOL WPropertyPage::OpenWindow(INT InTemplateId, HINSTANCE Module)
 {
 	MdiChild = 0;
 	TemplateId = InTemplateId;
-	if (!PerformCreateWindowEx(0, nullptr, VisibleChild | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+	if (!PerformCreateWindowEx(0, nullptr, PageChildStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
 			OwnerWindow ? OwnerWindow->hWnd : nullptr, 0))
 		return 0;
 	UseDefaultGuiFont(hWnd);
@@ -96,7 +96,7 @@ void WPropertyPage::CreateRemainingLabels()
 	{
 		WLabel* Label = new WLabel(this, T.Id);
 		Labels.AddItem(Label);
-		if (!Label->PerformCreateWindowEx(0, nullptr, VisibleChild, 0, 0, 0, 0, hWnd, T.Id)) continue;
+		if (!Label->PerformCreateWindowEx(0, nullptr, PageChildStyle, 0, 0, 0, 0, hWnd, T.Id)) continue;
 		UseDefaultGuiFont(Label->hWnd);
 		MoveTo(Label->hWnd, T);
 		Label->SetText(*T.Caption);
@@ -117,7 +117,7 @@ void WPropertySheet::GetWindowClassName(FString& Result)
 
 UBOOL WPropertySheet::OpenWindow()
 {
-	if (!PerformCreateWindowEx(0, nullptr, VisibleChild | WS_CLIPCHILDREN, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, 0))
+	if (!PerformCreateWindowEx(0, nullptr, PageChildStyle | WS_CLIPCHILDREN, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, 0))
 		return 0;
 	Tabs = new WTabControl(this, PropertySheetTabsId);
 	if (!Tabs->OpenWindow(1, MultiLineTabs ? static_cast<DWORD>(TCS_MULTILINE) : 0u)) return 0;

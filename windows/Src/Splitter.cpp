@@ -8,7 +8,7 @@ using namespace plat;
 
 namespace
 {
-	constexpr DWORD VisibleChild = WS_CHILD | WS_VISIBLE;
+	constexpr DWORD PaneChildStyle = WS_CHILD | WS_VISIBLE;
 
 	// The part of the container's extent the two panes share.
 	INT PanesExtent(INT Extent) { return Extent - SplitterBarSize; }
@@ -101,20 +101,20 @@ void WSplitterContainer::GetWindowClassName(FString& Result)
 
 UBOOL WSplitterContainer::OpenWindow(UBOOL SideBySide)
 {
-	if (!PerformCreateWindowEx(0, nullptr, VisibleChild | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+	if (!PerformCreateWindowEx(0, nullptr, PaneChildStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
 			OwnerWindow ? OwnerWindow->hWnd : nullptr, 0))
 		return 0;
 	UseDefaultGuiFont(hWnd);
 	Splitter = new WSplitter(this, SideBySide);
 	Pane1 = new WSplitterPane(this);
 	Pane2 = new WSplitterPane(this);
-	if (!Splitter->PerformCreateWindowEx(0, nullptr, VisibleChild, 0, 0, 0, 0, hWnd, 0)) return 0;
+	if (!Splitter->PerformCreateWindowEx(0, nullptr, PaneChildStyle, 0, 0, 0, 0, hWnd, 0)) return 0;
 	UseDefaultGuiFont(Splitter->hWnd);
 	// The panes come after the bar: its first placement finds no pane to lay out.
 	Splitter->SetPosition(15.f);
 	for (WSplitterPane* Pane : {Pane1, Pane2})
 	{
-		if (!Pane->PerformCreateWindowEx(0, nullptr, VisibleChild, 0, 0, 0, 0, hWnd, 0)) return 0;
+		if (!Pane->PerformCreateWindowEx(0, nullptr, PaneChildStyle, 0, 0, 0, 0, hWnd, 0)) return 0;
 		UseDefaultGuiFont(Pane->hWnd);
 	}
 	return 1;

@@ -56,7 +56,7 @@ TEST(CoreErrorTexts, EveryKeyTheCoreUsesHasItsText)
 		{"Errors", "WriteFailed", 0}, {"Errors", "SeekFailed", 0}, {"Errors", "UrlFailed", 0},
 		{"Errors", "Critical", 0}, {"Errors", "Warning", 0}, {"Errors", "Question", 0}, {"Errors", "History", 0},
 		{"Progress", "Saving", 0}, {"Progress", "Loading", 0}, {"Progress", "Closing", 0},
-		{"Query", "Overwrite", 1}, {"Query", "OverwriteReadOnly", 1},
+		{"Query", "Overwrite", 1}, {"Query", "OverwriteReadOnly", 1}, {"Errors", "Exec", 0}, {"General", "Product", 0},
 	};
 	for (const auto& K : Keys)
 	{

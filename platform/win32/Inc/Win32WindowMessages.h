@@ -166,6 +166,17 @@ namespace plat
 		SWP_NOSENDCHANGING = 0x0400,
 	};
 
+	// The edit control's messages the model answers.
+	enum : uint32_t
+	{
+		EM_GETSEL = 0x00B0,
+		EM_SETSEL = 0x00B1,
+		EM_SCROLLCARET = 0x00B7,
+		EM_GETLINECOUNT = 0x00BA,
+		EM_LINEINDEX = 0x00BB,
+		EM_REPLACESEL = 0x00C2,
+	};
+
 	// The tab control's messages, styles, notification and item record.
 	enum : uint32_t
 	{

@@ -82,6 +82,11 @@ namespace plat::wm
 		// Tab controls: the tabs (text, item value), the selected and the focused tab.
 		std::vector<std::pair<std::u16string, LPARAM>> Tabs;
 		int TabSelected = -1, TabFocused = -1;
+		// Edit controls: the selection (start and end, the caret at the end), whether
+		// the control redraws, and the first line scrolled to.
+		int SelStart = 0, SelEnd = 0;
+		bool Redraw = true;
+		int ScrolledToLine = 0;
 		// Dialog windows.
 		bool IsDialog = false;
 		DLGPROC DialogProc = nullptr;
@@ -124,6 +129,8 @@ namespace plat::wm
 	std::shared_ptr<Queue> CurrentQueue(State& S);
 	void RemoveWindowTimers(State& S, HWND Handle);
 	void RegisterSystemClasses(State& S);
+	// The system edit control's procedure.
+	LRESULT EditControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 	// The system tab control's procedure.
 	LRESULT TabControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 

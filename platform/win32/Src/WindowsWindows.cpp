@@ -122,7 +122,7 @@ namespace plat::wm
 		S.SystemClassesRegistered = true;
 		AddClass(S, u"STATIC", StaticProc, 0);
 		AddClass(S, u"BUTTON", ButtonProc, CS_DBLCLKS);
-		AddClass(S, u"EDIT", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"EDIT", EditControlProc, CS_DBLCLKS);
 		AddClass(S, u"LISTBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"COMBOBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"msctls_trackbar32", DefWindowProc, 0);

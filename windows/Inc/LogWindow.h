@@ -1,0 +1,50 @@
+// The log window: the terminal the program opens at start-up. Every log line
+// reaches it while it is shown; showing it loads the tail of the log file;
+// another instance hands its command line to it.
+#pragma once
+
+#include "windows/Terminal.h"
+
+class FOutputDeviceFile;
+
+// The tray menu's commands.
+enum ELogWindowCommand : INT
+{
+	LOGCMD_Show = 40002,
+	LOGCMD_Exit = 40004,
+	LOGCMD_ExitToo = 40005,
+	LOGCMD_Preferences = 40006,
+	LOGCMD_PreferencesToo = 40007,
+};
+
+class WLog : public WTerminal
+{
+public:
+	// The longest command line another instance may hand over.
+	enum : INT { MaxHandedToken = 1024 };
+
+	plat::UINT NotifyIconMessage = 0;
+	// The log device whose file the window shows; it writes the lines and is closed and reopened around a reload.
+	FOutputDeviceFile* LogFile;
+
+	WLog(FOutputDeviceFile* InLogFile, FName InPersistentName, WWindow* InOwner);
+	void GetWindowClassName(FString& Result) override;
+
+	// The terminal opened, shown as asked, and made the log's hook.
+	UBOOL OpenWindow(UBOOL bShow, UBOOL MdiChild);
+
+	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void SetText(const TCHAR* Text) override;
+	void OnCopyData(plat::HWND Sender, const plat::COPYDATASTRUCT* Data) override;
+	void OnCommand(INT Command) override;
+	void OnShowWindow(UBOOL bShown) override;
+	void OnCreate() override;
+	void OnClose() override;
+	void OnDestroy() override;
+
+	// The display's text after a reload: the last MaxLines lines of Log, then the prompt.
+	static FString TailOf(const TArray<BYTE>& Log);
+};
+
+// The log window; null when there is none.
+extern WLog* GLogWindow;
