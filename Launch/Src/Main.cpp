@@ -15,6 +15,7 @@
 #include "gameplay/Names/TesseraNames.h"
 #include "launch/ClassGroups.h"
 #include "launch/EngineLaunchAdapter.h"
+#include "launch/LogWindowLink.h"
 #include "launch/MainLoop.h"
 #include "launch/OnlineAllocatorHooks.h"
 #include "launch/RunningMarker.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
 		if (!ShowLog && !appParseParam(appCmdLine(), TEXT("server")) && !appParseFindKey(appCmdLine(), TEXT("TestRenDev"))
 			&& GFileManager->FileSize(*SplashFile) >= 0)
 			InitSplash(*SplashFile);
+		appOpenLogWindow(Log, ShowLog);
 		LogTitle(TEXT("Start"));
 
 		appRegisterClassGroup(CLASSGROUP_Game);
@@ -230,7 +232,12 @@ int main(int argc, char** argv)
 					if (OptionsReset.Len()) GameEngine->ShowEngineError(*OptionsReset);
 					FEngineLaunchAdapter Loop(GameEngine);
 					appInstallEngineLockStepHooks();
-					MainLoop(&Loop);
+					FLogWindowLink LogLink;
+					FWindowManagerLink WindowLink;
+					FMainLoopServices Services;
+					Services.LogWindow = &LogLink;
+					Services.WindowManager = &WindowLink;
+					MainLoop(&Loop, Services);
 				}
 				else
 					GLog->Logf(TEXT("The engine %s has no frame loop yet: the game engine is not built, so start-up ends here"),
@@ -258,6 +265,7 @@ int main(int argc, char** argv)
 	if (ExitCode == 0)
 	{
 		LogTitle(TEXT("Exit"));
+		appCloseLogWindow();
 		GEngineGameFlow = nullptr;
 		delete GameFlow;
 		if (Engine) Engine->Exit();
@@ -268,6 +276,7 @@ int main(int argc, char** argv)
 		GIsGuarded = 0;
 		appExit();
 	}
+	appCloseLogWindow();
 	GIsStarted = 0;
 	Log.Close();
 	// The devices are static: nothing may reach them once their destructors have run.

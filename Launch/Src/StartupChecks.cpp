@@ -19,29 +19,6 @@ namespace
 	const TCHAR* const SLOT_SECTION = TEXT("VortanShare.VortanSlotMenu");
 	const TCHAR* const D3D_DEVICE = TEXT("D3DDrv.D3DRenderDevice");
 	enum { MAX_CLASS_PATH = 128, MAX_CONSOLE_COMMAND = 1024 };
-
-	// The log window's command set is not part of the launcher yet: commands
-	// that reach the hook are reported once and not taken.
-	class FLauncherCommandHook : public FExec
-	{
-	public:
-		UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override
-		{
-			if (!Reported)
-			{
-				Ar.Logf(TEXT("The log window's commands are not available yet: '%s' was not run"), Cmd ? Cmd : TEXT(""));
-				Reported = 1;
-			}
-			return 0;
-		}
-		UBOOL Reported = 0;
-	};
-}
-
-FExec* appLauncherCommandHook()
-{
-	static FLauncherCommandHook Hook;
-	return &Hook;
 }
 
 UBOOL FStartupServices::AcquireSingleInstance()

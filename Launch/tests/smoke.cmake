@@ -29,7 +29,7 @@ foreach(ini Glasshollow3.ini Glasshollow3User.ini)
   endif()
 endforeach()
 # Seeded from Default.ini: every line of it is there; the first run adds its
-# stamp and the game render device and nothing else.
+# stamp, the game render device and the log window's place, and nothing else.
 file(READ "${INIDIR}/Glasshollow3.ini" seeded)
 file(READ "${SYSDIR}/Default.ini" default)
 string(REPLACE "\r" "" seeded "${seeded}")
@@ -43,7 +43,8 @@ foreach(line IN LISTS default_lines)
 endforeach()
 foreach(line IN LISTS seeded_lines)
   if(NOT line STREQUAL "" AND NOT line IN_LIST default_lines
-     AND NOT line MATCHES "^(\\[FirstRun\\]|FirstRun=829|GameRenderDevice=D3DDrv\\.D3DRenderDevice)$")
+     AND NOT line MATCHES "^(\\[FirstRun\\]|FirstRun=829|GameRenderDevice=D3DDrv\\.D3DRenderDevice)$"
+     AND NOT line MATCHES "^(\\[WindowPositions\\]|GameLog=\\(X=-?[0-9]+,Y=-?[0-9]+,XL=[0-9]+,YL=[0-9]+\\))$")
     message(FATAL_ERROR "system ini gained the line '${line}'")
   endif()
 endforeach()

@@ -28,11 +28,16 @@ public:
 	FOutputDeviceFile* LogFile;
 
 	WLog(FOutputDeviceFile* InLogFile, FName InPersistentName, WWindow* InOwner);
+	// Never leaves the log writing to a window that is gone.
+	~WLog() override;
 	void GetWindowClassName(FString& Result) override;
 
 	// The terminal opened, shown as asked, and made the log's hook.
 	UBOOL OpenWindow(UBOOL bShow, UBOOL MdiChild);
 
+	// As the terminal; a shown log window also writes the line on standard
+	// error, where it shows whether or not a desktop is there.
+	void Serialize(const TCHAR* Text, EName Event) override;
 	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	void SetText(const TCHAR* Text) override;
 	void OnCopyData(plat::HWND Sender, const plat::COPYDATASTRUCT* Data) override;

@@ -7,6 +7,7 @@
 #include "core/System/StartUp.h"
 #include "core/System/TextFiles.h"
 
+#include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <string>
@@ -31,6 +32,12 @@ WLog::WLog(FOutputDeviceFile* InLogFile, FName InPersistentName, WWindow* InOwne
 	NotifyIconMessage = RegisterWindowMessage(u"VortanNidMessage");
 }
 
+WLog::~WLog()
+{
+	if (GLogHook == this) GLogHook = nullptr;
+	if (GLogWindow == this) GLogWindow = nullptr;
+}
+
 void WLog::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WLog"));
@@ -45,6 +52,15 @@ UBOOL WLog::OpenWindow(UBOOL bShow, UBOOL MdiChild)
 	// A dedicated server's tray icon has no counterpart here: the desktop this
 	// runs on keeps no notification area the program can reach.
 	return 1;
+}
+
+void WLog::Serialize(const TCHAR* Text, EName Event)
+{
+	WTerminal::Serialize(Text, Event);
+	if (!Shown || Event == NAME_Title) return;
+	TCHAR Line[LineSize];
+	appSnprintf(Line, LineSize, TEXT("%s: %s"), appEventName(Event), Text ? Text : TEXT(""));
+	plat::WriteStandardError(Line);
 }
 
 void WLog::OnCreate()

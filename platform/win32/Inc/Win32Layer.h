@@ -104,6 +104,8 @@ namespace plat
 	// (OK, Yes, Abort, Cancel). Tests install a hook that scripts the answer.
 	DialogHook SetDialogHook(DialogHook Hook);
 	BoxAnswer MessageBox(const char16_t* Caption, const char16_t* Text, BoxType Type);
+	// A line on the process's standard error, in UTF-8.
+	void WriteStandardError(const char16_t* Line);
 	void ClipboardSet(const char16_t* Text);
 	Text ClipboardGet();
 }

@@ -36,6 +36,11 @@ namespace plat
 	static std::mutex GClipboardLock;
 	static Text GClipboard;
 
+	void WriteStandardError(const char16_t* Line)
+	{
+		std::fprintf(stderr, "%s\n", ToUtf8(Line).c_str());
+	}
+
 	void ClipboardSet(const char16_t* T)
 	{
 		std::lock_guard<std::mutex> Lock(GClipboardLock);

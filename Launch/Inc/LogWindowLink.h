@@ -1,0 +1,30 @@
+// The program entry's side of the log window and the window manager: the
+// log window opened at start-up and closed at shutdown, and the links the
+// main loop drives them through.
+#pragma once
+
+#include "launch/LaunchInterfaces.h"
+
+class FOutputDeviceFile;
+
+// The window property a later instance finds the running one's log window by.
+extern const TCHAR* const LogWindowBrowserProperty;
+
+// The windowing set up, then GLogWindow over Log: persistent name "GameLog",
+// shown when asked, and marked for other instances when this run is a client.
+void appOpenLogWindow(FOutputDeviceFile& Log, UBOOL bShow);
+// Takes the mark away (a client) and deletes the log window.
+void appCloseLogWindow();
+
+// Typed commands go to the main loop's target while it runs.
+class FLogWindowLink : public FLaunchLogWindow
+{
+public:
+	void SetCommandTarget(FExec* Target) override;
+};
+
+class FWindowManagerLink : public FLaunchWindowManager
+{
+public:
+	void Tick(FLOAT DeltaSeconds) override;
+};

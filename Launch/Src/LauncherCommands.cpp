@@ -1,0 +1,151 @@
+#include "launch/LauncherCommands.h"
+#include "launch/StartupChecks.h"
+
+#include "windows/LogWindow.h"
+
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Controller.h"
+#include "engine/Session/UnEngine.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Parse.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/UnExporter.h"
+#include "core/System/Shell.h"
+
+#include "platform/win32/Win32WindowMessages.h"
+
+namespace
+{
+	constexpr FLOAT FarAway = 999999.f;
+
+	UViewport* FirstViewport()
+	{
+		UClient* Client = GTheEngine ? GTheEngine->Client : nullptr;
+		return Client ? Client->GetFirstViewport() : nullptr;
+	}
+
+	// What the first viewport's player controls: its pawn, else the controller itself.
+	AActor* PlayerActor()
+	{
+		UViewport* Viewport = FirstViewport();
+		AActor* Actor = Viewport ? Cast<AActor>(Viewport->Actor) : nullptr;
+		if (AController* C = Cast<AController>(Actor))
+			if (C->Pawn) return reinterpret_cast<AActor*>(C->Pawn);
+		return Actor;
+	}
+
+	AActor* NearestOfClass(UClass* Class)
+	{
+		AActor* Player = PlayerActor();
+		AActor* Best = nullptr;
+		FLOAT BestDistance = FarAway;
+		for (TObjectIterator<AActor> It; It; ++It)
+		{
+			AActor* A = *It;
+			if (!A->IsA(Class) || A->IsPendingDestroy()) continue;
+			if (!Player) return A;
+			if (A->Level != Player->Level) continue;
+			const FLOAT Distance = (A->Location - Player->Location).Size();
+			if (Distance < BestDistance)
+			{
+				BestDistance = Distance;
+				Best = A;
+			}
+		}
+		return Best;
+	}
+
+	template <class F> AActor* FirstActor(F&& Matches)
+	{
+		for (TObjectIterator<AActor> It; It; ++It)
+			if (!It->IsPendingDestroy() && Matches(*It)) return *It;
+		return nullptr;
+	}
+}
+
+UObject* FLauncherCommands::FindObject(const TCHAR* Cmd, UBOOL RequireClass)
+{
+	FString Value;
+	if (appParseString(Cmd, TEXT("Class="), Value))
+	{
+		UClass* Class = ::FindObject<UClass>(ANY_PACKAGE, *Value);
+		if (!Class) return nullptr;
+		const TCHAR* Rest = Cmd;
+		UBOOL Defaults = 0;
+		while (*Rest && !Defaults)
+		{
+			if (appParseCommand(&Rest, TEXT("Defaults"))) Defaults = 1;
+			else ++Rest;
+		}
+		if (Defaults) return (Class->ClassFlags & CLASS_NoDefaults) ? nullptr : Class->GetDefaultObject();
+		return NearestOfClass(Class);
+	}
+	if (RequireClass) return nullptr;
+	if (appParseString(Cmd, TEXT("Name="), Value))
+		return FirstActor([&](AActor* A) { return appStricmp(A->GetName(), *Value) == 0; });
+	if (appParseString(Cmd, TEXT("Tag="), Value))
+		return FirstActor([&](AActor* A) { return appStricmp(*A->Tag, *Value) == 0; });
+	return nullptr;
+}
+
+UBOOL FLauncherCommands::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	if (!Cmd) return 0;
+	const TCHAR* Str = Cmd;
+	if (appParseCommand(&Str, TEXT("ShowLog")))
+	{
+		if (GLogWindow)
+		{
+			GLogWindow->Show(1);
+			plat::SetFocus(GLogWindow->hWnd);
+			if (GLogWindow->Display.hWnd) plat::SendMessage(GLogWindow->Display.hWnd, plat::EM_SCROLLCARET, 0, 0);
+		}
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("HideLog")))
+	{
+		if (GLogWindow) GLogWindow->Show(0);
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("TakeFocus")))
+	{
+		if (UViewport* Viewport = FirstViewport()) Viewport->ShowWindow();
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("CopyToClipboard")))
+	{
+		if (!appParseFindKey(Str, TEXT("Class=")))
+		{
+			Ar.Log(TEXT("Missing class"));
+			return 1;
+		}
+		UObject* Found = FindObject(Str, 1);
+		if (!Found)
+		{
+			Ar.Log(TEXT("Actor not found"));
+			return 1;
+		}
+		FStringOutputDevice Text;
+		if (UExporter* Exporter = UExporter::FindFor(Found, TEXT("T3D"))) UExporter::WriteToDevice(Found, Exporter, Text, TEXT("T3D"), 0);
+		appClipboardCopy(*Text.Text);
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("LINKUP")))
+	{
+		// The outside service it starts is not part of this program.
+		if (!GIsClient) return 0;
+		Ar.Log(TEXT("LINKUP: the outside service is not part of this program"));
+		return 1;
+	}
+	return 0;
+}
+
+FExec* appLauncherCommandHook()
+{
+	static FLauncherCommands Commands;
+	return &Commands;
+}
