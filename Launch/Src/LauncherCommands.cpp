@@ -9,6 +9,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Session/UnEngine.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Parse.h"
 #include "core/Object/UnClass.h"
