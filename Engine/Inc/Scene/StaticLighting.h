@@ -70,6 +70,23 @@ namespace StaticLighting
 	UBOOL MaskFromPixels(const DWORD* Pixels, INT SizeX, INT SizeY, TArray<BYTE>& Bits);
 }
 
-// Bakes the light maps of Level's model (the level information's level) in
-// place of those it had; nothing happens to a model without nodes.
+// The pass over one model, drawing through a viewport that is open already.
+class FStaticLightingPass
+{
+public:
+	FStaticLightingPass(ULevel* InLevel, UModel* InModel, UViewport* InViewport);
+	// Empties the model's light maps and bits, then lays out and lights every lit surface.
+	void Run();
+	// One surface's light bits: a record for every listed light that sees a texel of it.
+	void LightSurface(INT Surface, const std::vector<AActor*>& Lights);
+
+private:
+	ULevel* Level;
+	UModel* Model;
+	UViewport* Viewport;
+};
+
+// Bakes the light maps of Level's model in place of those it had, through a
+// viewport "LightingViewport" of the engine's client; nothing happens to a
+// model without nodes, and without a client no light sees any texel.
 void appIlluminateModel(ULevel* Level, UModel* Model);

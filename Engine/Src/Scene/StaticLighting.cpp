@@ -293,9 +293,3 @@ UBOOL StaticLighting::MaskFromPixels(const DWORD* Pixels, INT SizeX, INT SizeY, 
 		}
 	return Any;
 }
-
-void appIlluminateModel(ULevel* Level, UModel* Model)
-{
-	(void)Level;
-	(void)Model;
-}

@@ -2,8 +2,12 @@
 // the gathering of the lights that reach each surface, and the reading of a
 // drawn light view into a light's texel bits.
 #include "../EngineTestSupport.h"
+#include "SceneTestSupport.h"
 
 #include "engine/Scene/StaticLighting.h"
+#include "engine/Scene/LightingSceneNodes.h"
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 #include "engine/World/Model.h"
@@ -183,4 +187,113 @@ TEST(StaticLightingTest, WhitePixelsOfTheBottomUpImageSetTheTexelBits)
 	EXPECT_FALSE(StaticLighting::MaskFromPixels(Dark, 1, 2, Bits));
 	EXPECT_EQ(Bits.Num(), 2);
 	EXPECT_EQ(Bits(0) | Bits(1), 0);
+}
+
+namespace
+{
+	// A device whose back buffer is the picture the test's traversal drew.
+	class UPictureRenderDevice : public UNullRenderDevice
+	{
+		DECLARE_CLASS(UPictureRenderDevice, UNullRenderDevice, CLASS_Transient, EngineTest)
+		std::vector<DWORD> Picture;
+		void ReadPixels(UViewport* Viewport, DWORD* Pixels) override
+		{
+			if (Picture.size() == static_cast<size_t>(Viewport->SizeX) * Viewport->SizeY) std::copy(Picture.begin(), Picture.end(), Pixels);
+		}
+	};
+	IMPLEMENT_CLASS(UPictureRenderDevice)
+
+	// Draws the lighting view as a device would: every pixel of the light map's
+	// screen is white unless the caster box stands between the light and the surface there.
+	class FCasterTraversal : public FSceneTraversal
+	{
+	public:
+		UPictureRenderDevice* Device = nullptr;
+		FBox Caster;
+		INT Views = 0;
+		void RenderLevel(FLevelSceneNode* Node, FRenderInterface*, UBOOL) override
+		{
+			FSurfaceLightingSceneNode* View = static_cast<FSurfaceLightingSceneNode*>(Node);
+			++Views;
+			const INT SX = Node->Viewport->SizeX, SY = Node->Viewport->SizeY;
+			const FPlane Centre = View->Project(View->LightmapCentre);
+			Device->Picture.assign(static_cast<size_t>(SX) * SY, 0xFF000000u);
+			for (INT Row = 0; Row < SY; ++Row)
+				for (INT X = 0; X < SX; ++X)
+				{
+					const FVector OnSurface = View->Deproject(FPlane(-1.f + (2.f * X + 1.f) / SX, 1.f - (2.f * Row + 1.f) / SY, Centre.Z, Centre.W));
+					if (!scenetest::SegmentHitsBox(View->ViewOrigin, OnSurface, Caster)) Device->Picture[static_cast<size_t>(Row) * SX + X] = 0xFFFFFFFFu;
+				}
+		}
+	};
+
+	struct FTraversalSwap
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		explicit FTraversalSwap(FSceneTraversal* T) { appSetSceneTraversal(T); }
+		~FTraversalSwap() { appSetSceneTraversal(Saved); }
+	};
+}
+
+TEST(StaticLightingTest, ALitRoomsFloorTexelsAreThoseTheLightSeesPastTheCaster)
+{
+	FTileModel M;
+	const INT Floor = M.AddTile(0.f, 0.f, 256.f, 192.f);
+	M.Model->Nodes(Floor).FrontLeaf = 0;
+	M.Model->Nodes(Floor).BackLeaf = 1;
+	ALight* Lamp = MakeLight(FVector(100.f, 90.f, 200.f), 1000.f);
+	ALight* Below = MakeLight(FVector(100.f, 90.f, -200.f), 1000.f);
+	M.Model->Lights.AddItem(Lamp);
+	M.Model->Lights.AddItem(nullptr);
+	FBspLeaf Up;
+	Up.LeafIndex1 = 0;
+	M.Model->Leaves.AddItem(Up);
+
+	UPictureRenderDevice* Device = ConstructObject<UPictureRenderDevice>(UPictureRenderDevice::StaticClass(), GTransientPackage);
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+	Viewport->RenderDevice = Device;
+	FCasterTraversal Traversal;
+	Traversal.Device = Device;
+	Traversal.Caster = FBox(FVector(60.f, 40.f, 80.f), FVector(120.f, 100.f, 110.f));
+	FTraversalSwap Swap(&Traversal);
+
+	FStaticLightingPass(nullptr, M.Model, Viewport).Run();
+	ASSERT_EQ(M.Model->Surfaces(Floor).LightMap, 0);
+	ASSERT_EQ(M.Model->LightMaps.Num(), 1);
+	const FBspLightMap& Record = M.Model->LightMaps(0);
+	ASSERT_EQ(Record.Values[1], 1u) << "the lamp sees the floor";
+	ASSERT_EQ(M.Model->LightBitmaps.Num(), 1);
+	const FBspLightBitmap& Bits = M.Model->LightBitmaps(0);
+	EXPECT_EQ(Bits.Light, Lamp);
+	FStaticLightMapLayout Layout;
+	ASSERT_TRUE(StaticLighting::Layout(*M.Model, Floor, Layout));
+	ASSERT_EQ(Bits.Values[0], static_cast<DWORD>(Layout.SizeX));
+	const INT Stride = (Layout.SizeX + 7) / 8;
+	ASSERT_EQ(Bits.Bits.Num(), Stride * Layout.SizeY);
+	// Each texel is read where the view's pixel falls: light-map point (x + 1, y).
+	INT Shadowed = 0;
+	for (INT Y = 0; Y < Layout.SizeY; ++Y)
+		for (INT X = 0; X < Layout.SizeX; ++X)
+		{
+			const FVector At = Layout.Origin + Layout.AxisX * (X + 1.f) + Layout.AxisY * static_cast<FLOAT>(Y);
+			const bool Lit = !scenetest::SegmentHitsBox(Lamp->Location, At, Traversal.Caster);
+			Shadowed += !Lit;
+			EXPECT_EQ((Bits.Bits(Y * Stride + X / 8) >> (X & 7)) & 1, Lit ? 1 : 0) << "texel " << X << ", " << Y;
+		}
+	EXPECT_GT(Shadowed, 0) << "the caster shades part of the floor";
+	EXPECT_LT(Shadowed, Layout.SizeX * Layout.SizeY);
+
+	// A light behind the one-sided floor adds no record and draws no view; one whose view stays dark adds none either.
+	const INT Views = Traversal.Views;
+	M.Model->LightBitmaps.Empty();
+	FStaticLightingPass Pass(nullptr, M.Model, Viewport);
+	Pass.LightSurface(Floor, { Below });
+	EXPECT_EQ(Traversal.Views, Views);
+	Traversal.Caster = FBox(FVector(-1000.f, -1000.f, 150.f), FVector(1000.f, 1000.f, 160.f));
+	Pass.LightSurface(Floor, { Lamp });
+	EXPECT_EQ(Traversal.Views, Views + 1);
+	EXPECT_EQ(M.Model->LightBitmaps.Num(), 0);
+	EXPECT_EQ(M.Model->LightMaps(0).Values[1], 0u);
+	EXPECT_EQ(M.Model->LightMaps(0).Indices[2], Layout.PaddedSizeX());
+	EXPECT_EQ(Viewport->SizeX, 0) << "the viewport's size is put back";
 }
