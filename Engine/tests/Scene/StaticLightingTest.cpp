@@ -6,8 +6,7 @@
 
 #include "engine/Scene/StaticLighting.h"
 #include "engine/Scene/LightingSceneNodes.h"
-#include "engine/Canvas/NullRenderDevice.h"
-#include "engine/Client/UnViewport.h"
+#include "PictureRenderDevice.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 #include "engine/World/Model.h"
@@ -189,20 +188,10 @@ TEST(StaticLightingTest, WhitePixelsOfTheBottomUpImageSetTheTexelBits)
 	EXPECT_EQ(Bits(0) | Bits(1), 0);
 }
 
+IMPLEMENT_CLASS(UPictureRenderDevice)
+
 namespace
 {
-	// A device whose back buffer is the picture the test's traversal drew.
-	class UPictureRenderDevice : public UNullRenderDevice
-	{
-		DECLARE_CLASS(UPictureRenderDevice, UNullRenderDevice, CLASS_Transient, EngineTest)
-		std::vector<DWORD> Picture;
-		void ReadPixels(UViewport* Viewport, DWORD* Pixels) override
-		{
-			if (Picture.size() == static_cast<size_t>(Viewport->SizeX) * Viewport->SizeY) std::copy(Picture.begin(), Picture.end(), Pixels);
-		}
-	};
-	IMPLEMENT_CLASS(UPictureRenderDevice)
-
 	// Draws the lighting view as a device would: every pixel of the light map's
 	// screen is white unless the caster box stands between the light and the surface there.
 	class FCasterTraversal : public FSceneTraversal
