@@ -75,7 +75,7 @@ class FStaticLightingPass
 {
 public:
 	FStaticLightingPass(ULevel* InLevel, UModel* InModel, UViewport* InViewport);
-	// Empties the model's light maps and bits, then lays out and lights every lit surface.
+	// Empties the model's light maps and bits (no surface keeps naming one), then lays out and lights every lit surface.
 	void Run();
 	// One surface's light bits: a record for every listed light that sees a texel of it.
 	void LightSurface(INT Surface, const std::vector<AActor*>& Lights);

@@ -156,10 +156,14 @@ UBOOL StaticLighting::Layout(const UModel& Model, INT SurfaceIndex, FStaticLight
 	// which is what the vertex records' texture coordinates times the material's size give.
 	FLOAT MinU = LAYOUT_NoMinimum, MaxU = LAYOUT_NoMaximum, MinV = LAYOUT_NoMinimum, MaxV = LAYOUT_NoMaximum;
 	UBOOL Any = 0;
-	for (const FBspNode& Node : Model.Nodes)
+	// The surface's node list, rebuilt by a load; a model just made has none, and its nodes are looked for.
+	const UBOOL Listed = Surface.NodeList.Num() > 0;
+	const INT Candidates = Listed ? Surface.NodeList.Num() : Model.Nodes.Num();
+	for (INT c = 0; c < Candidates; ++c)
 	{
-		if (Node.Surface != SurfaceIndex) continue;
-		ForNodePoints(Model, Node, [&](const FVector& P) {
+		const INT NodeIndex = Listed ? Surface.NodeList(c) : c;
+		if (!NodeInRange(Model, NodeIndex) || Model.Nodes(NodeIndex).Surface != SurfaceIndex) continue;
+		ForNodePoints(Model, Model.Nodes(NodeIndex), [&](const FVector& P) {
 			const FLOAT PU = (P - Origin) | U, PV = (P - Origin) | V;
 			MinU = std::min(MinU, PU);
 			MaxU = std::max(MaxU, PU);

@@ -53,6 +53,8 @@ void FStaticLightingPass::Run()
 	if (!Model) return;
 	Model->LightMaps.Empty();
 	Model->LightBitmaps.Empty();
+	// No surface may keep naming a light map that is gone, nodes or not.
+	for (FBspSurface& Surface : Model->Surfaces) Surface.LightMap = INDEX_NONE;
 	if (!Model->Nodes.Num()) return;
 	const INT Count = Model->Surfaces.Num();
 	// While the pass runs, masked and light-passing surfaces neither take nor block light.
@@ -61,7 +63,6 @@ void FStaticLightingPass::Run()
 	{
 		FBspSurface& Surface = Model->Surfaces(i);
 		Saved[static_cast<size_t>(i)] = Surface.PolyFlags;
-		Surface.LightMap = INDEX_NONE;
 		if ((Surface.PolyFlags & StaticLighting::SLF_Masked) || (Surface.SurfaceMask & 0x08)) Surface.PolyFlags |= StaticLighting::SLF_Unlit;
 	}
 	StaticLighting::AssignLightMaps(*Model);
@@ -128,9 +129,11 @@ void FStaticLightingPass::LightSurface(INT SurfaceIndex, const std::vector<AActo
 void appIlluminateModel(ULevel* Level, UModel* Model)
 {
 	if (!Model) return;
-	Model->LightMaps.Empty();
-	Model->LightBitmaps.Empty();
-	if (!Model->Nodes.Num()) return;
+	if (!Model->Nodes.Num())
+	{
+		FStaticLightingPass(Level, Model, nullptr).Run();
+		return;
+	}
 	GWarn->BeginSlowTask(TEXT("Illuminating BSP"), 1);
 	UClient* Client = GTheEngine ? GTheEngine->Client : nullptr;
 	UViewport* Viewport = Client ? Client->NewViewport(TEXT("LightingViewport")) : nullptr;

@@ -286,3 +286,17 @@ TEST(StaticLightingTest, ALitRoomsFloorTexelsAreThoseTheLightSeesPastTheCaster)
 	EXPECT_EQ(M.Model->LightMaps(0).Indices[2], Layout.PaddedSizeX());
 	EXPECT_EQ(Viewport->SizeX, 0) << "the viewport's size is put back";
 }
+
+TEST(StaticLightingTest, AModelWithoutNodesLosesItsLightMapsAndNoSurfaceStillNamesOne)
+{
+	FTileModel M;
+	M.AddTile(0.f, 0.f, 64.f, 64.f);
+	M.Model->Nodes.Empty();
+	M.Model->LightMaps.AddZeroed(2);
+	M.Model->Surfaces(0).LightMap = 1;
+	FStaticLightingPass(nullptr, M.Model, nullptr).Run();
+	EXPECT_EQ(M.Model->LightMaps.Num(), 0);
+	EXPECT_EQ(M.Model->Surfaces(0).LightMap, INDEX_NONE);
+	FString Why;
+	EXPECT_TRUE(M.Model->IsConsistent(&Why));
+}
