@@ -122,10 +122,9 @@ void FCubemapFaceSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL Su
 {
 	if (!RI) return;
 	RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
+	// The wrapper holds RI's state pushed for as long as it lives.
 	FCubeFaceRenderInterface Face(RI);
-	Face.PushState();
 	FLevelSceneNode::Render(&Face, Release, SubRender);
-	RI->PopState();
 }
 
 FCubemapGenerator::FCubemapGenerator(ULevel* InLevel, UViewport* InViewport) : Level(InLevel), Viewport(InViewport)
