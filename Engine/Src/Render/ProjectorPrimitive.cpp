@@ -2,6 +2,7 @@
 #include "engine/Render/Projector.h"
 
 #include "core/Math/GlobalMath.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -51,7 +52,7 @@ namespace
 UProjectorPrimitive* UProjectorPrimitive::GetShared()
 {
 	if (!GSharedProjectorPrimitive)
-		GSharedProjectorPrimitive = ConstructObject<UProjectorPrimitive>(UProjectorPrimitive::StaticClass(), GTransientPackage);
+		GSharedProjectorPrimitive = ::ConstructObject<UProjectorPrimitive>(UProjectorPrimitive::StaticClass(), GTransientPackage);
 	return GSharedProjectorPrimitive;
 }
 
