@@ -65,6 +65,9 @@ namespace StaticLighting
 	// reach a node of the surface (both sides for two-sided surfaces), each once.
 	std::vector<std::vector<AActor*>> GatherLights(const UModel& Model);
 
+	// Moves a point (IsPoint) or a direction along Along onto Plane (a direction: parallel to it);
+	// false when Along runs parallel to the plane.
+	UBOOL OntoPlane(FVector& V, const FPlane& Plane, const FVector& Along, UBOOL IsPoint);
 	// Sets bit x of row y (of SizeX x SizeY texels, rows of Stride bytes) where the
 	// read image's pixel is white; the image's rows run bottom up. True when any bit was set.
 	UBOOL MaskFromPixels(const DWORD* Pixels, INT SizeX, INT SizeY, TArray<BYTE>& Bits);

@@ -23,14 +23,6 @@ namespace
 		const FPlane P = M.TransformPlane(FPlane(X, Y, 0.f, W));
 		return FVector(P.X, P.Y, P.Z);
 	}
-
-	UBOOL OntoSurfacePlane(FVector& V, const FPlane& Plane, const FVector& Along, UBOOL IsPoint)
-	{
-		const FLOAT Facing = Plane | Along;
-		if (!(std::fabs(Facing) > 1e-8f)) return 0;
-		V = V - Along * ((IsPoint ? Plane.PlaneDot(V) : (Plane | V)) / Facing);
-		return 1;
-	}
 }
 
 FLightingSceneNode::FLightingSceneNode(FSceneViewport* InViewport, AActor* Light, const FStaticLightMapLayout* InLightMap)
@@ -70,7 +62,7 @@ FSurfaceLightingSceneNode::FSurfaceLightingSceneNode(FSceneViewport* InViewport,
 	FVector AX = PointOf(InLightMap->LightmapToWorld, SX * 0.5f, 0.f, 0.f);
 	FVector AY = PointOf(InLightMap->LightmapToWorld, 0.f, SY * 0.5f, 0.f);
 	const FVector Along = (AX ^ AY).SafeNormal();
-	if (Along.IsZero() || !OntoSurfacePlane(C, Plane, Along, 1) || !OntoSurfacePlane(AX, Plane, Along, 0) || !OntoSurfacePlane(AY, Plane, Along, 0))
+	if (Along.IsZero() || !StaticLighting::OntoPlane(C, Plane, Along, 1) || !StaticLighting::OntoPlane(AX, Plane, Along, 0) || !StaticLighting::OntoPlane(AY, Plane, Along, 0))
 		return;
 	LightmapCentre = C;
 	const FLOAT AX2 = AX.SizeSquared(), AY2 = AY.SizeSquared(), N2 = Toward.SizeSquared();

@@ -31,15 +31,6 @@ namespace
 
 	UBOOL NodeInRange(const UModel& Model, INT Node) { return Node >= 0 && Node < Model.Nodes.Num(); }
 
-	// Moves a point (Offset 1) or a direction (Offset 0) along Along until it lies on (or parallel to) Plane.
-	UBOOL OntoPlane(FVector& V, const FPlane& Plane, const FVector& Along, UBOOL IsPoint)
-	{
-		const FLOAT Facing = Plane | Along;
-		if (!(std::fabs(Facing) > 1e-8f)) return 0;
-		V = V - Along * ((IsPoint ? Plane.PlaneDot(V) : (Plane | V)) / Facing);
-		return 1;
-	}
-
 	void AddUnique(std::vector<AActor*>& List, AActor* Light)
 	{
 		if (std::find(List.begin(), List.end(), Light) == List.end()) List.push_back(Light);
@@ -114,6 +105,14 @@ void FStaticLightMapLayout::Store(FBspLightMap& Record) const
 	Record.Indices[1] = SizeY;
 	Record.Indices[2] = PaddedSizeX();
 	Record.Indices[3] = PaddedSizeY();
+}
+
+UBOOL StaticLighting::OntoPlane(FVector& V, const FPlane& Plane, const FVector& Along, UBOOL IsPoint)
+{
+	const FLOAT Facing = Plane | Along;
+	if (!(std::fabs(Facing) > 1e-8f)) return 0;
+	V = V - Along * ((IsPoint ? Plane.PlaneDot(V) : (Plane | V)) / Facing);
+	return 1;
 }
 
 INT StaticLighting::TexelSize(DWORD PolyFlags)
