@@ -1,7 +1,8 @@
 // Fuzz entry of the BSP model's stored form: the first byte picks the
 // licensee version, the rest is read as a model. A model that loads must
-// answer its queries without leaving its arrays.
+// answer its queries without leaving its arrays, and be lit.
 #include "engine/World/Model.h"
+#include "engine/Scene/StaticLighting.h"
 
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		INT Index = 0;
 		Model->FindNearestVertex(A, Out, 500.f, Index);
 		for (INT i = 0; i < Model->Nodes.Num(); ++i) Model->FindNodeAtPoint(i, B);
+		// The static lighting walks the stored tree and lays out every surface's light map.
+		FStaticLightingPass(nullptr, Model, nullptr).Run();
+		if (static_cast<size_t>(Model->Surfaces.Num()) != StaticLighting::GatherLights(*Model).size()) __builtin_trap();
+		for (const FBspSurface& S : Model->Surfaces)
+			if (S.LightMap != INDEX_NONE && (S.LightMap < 0 || S.LightMap >= Model->LightMaps.Num())) __builtin_trap();
 	}
 	delete Model;
 	return 0;

@@ -757,6 +757,8 @@ class AActor : public UObject
 	// Lights that neither light nor shadow this actor; a zone actor's list keeps
 	// the lights out of its whole zone.
 	TArray<AActor*> ExcludedLights;
+	// The projections this actor receives, one reference held per entry.
+	TArray<class UProjectorRenderInfo*> Projectors;
 	// Whether lights bound to zones may cast this actor's shadow (lights of
 	// every zone always do); no kind of actor here turns them away.
 	virtual UBOOL AcceptsDynamicShadows() const { return 1; }

@@ -62,9 +62,11 @@ class UProxyBitmapMaterial : public UBitmapMaterial
 {
 	DECLARE_CLASS(UProxyBitmapMaterial, UBitmapMaterial, 0, Engine)
 
-	FDeviceBaseTexture* TextureInterface;
+	FDeviceBaseTexture* TextureInterface = nullptr;
 
 	FDeviceBaseTexture* GetRenderInterface() override { return TextureInterface; }
+	// Binds Texture (none unbinds) and takes its format, clamp modes and sizes.
+	void SetTextureInterface(FDeviceBaseTexture* Texture);
 };
 
 // Reports the size of the material it names.

@@ -9,6 +9,7 @@
 #include "engine/World/Model.h"
 #include "engine/World/Polys.h"
 #include "engine/Mesh/Mesh.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "core/Object/UnFunction.h"
 #include "core/Base/Archive.h"
 #include "core/Object/UnPropertyKinds.h"
@@ -94,6 +95,7 @@ void AActor::Destroy()
 		if (Item && --Item->RefCount == 0) delete Item;
 	}
 	RenderItems.Empty();
+	appReleaseProjectorList(Projectors);
 	// Render blocks are owned raw memory of the renderer.
 	void** Blocks[] = {&RenderBlock1, &RenderBlock2, &RenderCache, &RenderCache2};
 	for (void** Block : Blocks)

@@ -368,3 +368,16 @@ UBitmapMaterial* UEGlow::GetSimpleBitmap(FSimpleBitmapFlags& Flags)
 
 void UEGlow::CollectFlaggedTextures(TArray<UTexture*>& Textures) { appCollectFlaggedTexturesOf(GlowMaterial, Textures); }
 void UEGlow::CollectMaterials(TArray<UMaterial*>& Materials) { appCollectMaterialsOf(GlowMaterial, Materials); }
+
+void UProxyBitmapMaterial::SetTextureInterface(FDeviceBaseTexture* Texture)
+{
+	TextureInterface = Texture;
+	if (!Texture) return;
+	Format = Texture->GetFormat();
+	UWrapMode = Texture->GetUWrapMode();
+	VWrapMode = Texture->GetVWrapMode();
+	USize = UClamp = Texture->GetWidth();
+	VSize = VClamp = Texture->GetHeight();
+	USizeLog2 = appCeilLogTwo(USize);
+	VSizeLog2 = appCeilLogTwo(VSize);
+}

@@ -370,3 +370,43 @@ TEST_F(FallbackTest, ShinyShadersFromTheEnvironmentMap)
 	EXPECT_EQ(Plain->Specular, EnvMap);
 	EXPECT_EQ(BuildFallbackMaterial(Rock, 0), Plain);
 }
+
+namespace
+{
+	// A device texture of a given size, format and clamp modes.
+	struct FSizedDeviceTexture : FDeviceBaseTexture
+	{
+		INT Width, Height;
+		FSizedDeviceTexture(INT W, INT H) : Width(W), Height(H) {}
+		INT GetRevision() override { return 1; }
+		INT GetWidth() override { return Width; }
+		INT GetHeight() override { return Height; }
+		INT GetFirstMip() override { return 0; }
+		INT GetNumMips() override { return 1; }
+		BYTE GetFormat() override { return TEXFMT_RGBA8; }
+		BYTE GetUWrapMode() override { return 1; }
+		BYTE GetVWrapMode() override { return 2; }
+	};
+}
+
+TEST(ProxyBitmapMaterialTest, BindingATextureTakesItsFormatClampModesSizesAndBitCounts)
+{
+	UProxyBitmapMaterial* Proxy = rendertest::Make<UProxyBitmapMaterial>();
+	struct FCase { INT Width, Height; BYTE UBits, VBits; } const Cases[] = { { 256, 64, 8, 6 }, { 100, 3, 7, 2 }, { 1, 0, 0, 0 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Width);
+		FSizedDeviceTexture Texture(C.Width, C.Height);
+		Proxy->SetTextureInterface(&Texture);
+		EXPECT_EQ(Proxy->GetRenderInterface(), &Texture);
+		EXPECT_EQ(Proxy->Format, TEXFMT_RGBA8);
+		EXPECT_EQ(Proxy->UWrapMode, 1);
+		EXPECT_EQ(Proxy->VWrapMode, 2);
+		EXPECT_EQ(Proxy->MaterialUSize(), C.Width);
+		EXPECT_EQ(Proxy->VClamp, C.Height);
+		EXPECT_EQ(Proxy->USizeLog2, C.UBits);
+		EXPECT_EQ(Proxy->VSizeLog2, C.VBits);
+	}
+	Proxy->SetTextureInterface(nullptr);
+	EXPECT_EQ(Proxy->GetRenderInterface(), nullptr);
+}

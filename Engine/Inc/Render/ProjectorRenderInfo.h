@@ -1,0 +1,46 @@
+// UProjectorRenderInfo: a projector's projection as the actors that receive it
+// share it (material, blend modes, kind flags, matrices and life time), held
+// by reference count in their projector lists.
+#pragma once
+
+#include "core/Object/UnClass.h"
+#include "core/Math/Matrix.h"
+
+class UMaterial;
+class UTexture;
+
+// Bits of UProjectorRenderInfo::Flags: the projection's kind.
+enum EProjectorRenderFlags : DWORD
+{
+	PRF_Perspective = 0x1,
+	PRF_ProjectFlagA = 0x2,
+	PRF_SecondTexture = 0x4,
+	PRF_ProjectFlagC = 0x8,
+};
+
+class UProjectorRenderInfo : public UObject
+{
+	DECLARE_CLASS(UProjectorRenderInfo, UObject, 0x40, Engine)
+
+	INT RefCount = 0;
+	DOUBLE StartTime = 0.0;
+	DOUBLE ExpireTime = 0.0;
+	UMaterial* Material = nullptr;
+	FMatrix Matrix;
+	DWORD Flags = 0;
+	UTexture* SecondTexture = nullptr;
+	BYTE BlendMode = 0;
+	BYTE FrameBlendMode = 0;
+	FMatrix SecondMatrix;
+	FMatrix AuxMatrix;
+
+	void Serialize(FArchive& Ar) override;
+
+	void AddReference() { ++RefCount; }
+	// Destroys the object when this was its last holder (or a stored count
+	// left it with none); true when it is gone and must not be touched again.
+	UBOOL DropReference();
+};
+
+// Drops one reference of every entry and empties the list (an actor's projector list at its end).
+void appReleaseProjectorList(TArray<UProjectorRenderInfo*>& List);

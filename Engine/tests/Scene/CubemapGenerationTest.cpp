@@ -1,0 +1,170 @@
+// The cube-map refresh: the six faces look along the sample's own axes, the
+// pictures land in the cube map's faces (a missing one made, block formats
+// kept or dropped as the sample asks), and the actors a sample names are
+// left out of its faces only.
+#include "PictureRenderDevice.h"
+#include "../EngineTestSupport.h"
+
+#include "engine/Scene/CubemapGeneration.h"
+#include "engine/Level/CubemapSampleInfo.h"
+#include "engine/Level/Level.h"
+#include "engine/Render/Cubemap.h"
+#include "engine/Render/Texture.h"
+
+#include "core/Object/UnObjectTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	// The world axis a view looks along: the one whose point ahead lands in the screen's middle.
+	FVector LookedAlong(const FLevelSceneNode& Node)
+	{
+		const FVector Axes[6] = { FVector(1, 0, 0), FVector(-1, 0, 0), FVector(0, 1, 0), FVector(0, -1, 0), FVector(0, 0, 1), FVector(0, 0, -1) };
+		for (const FVector& A : Axes)
+		{
+			const FPlane S = Node.Project(Node.ViewOrigin + A * 100.f);
+			if (S.W > 0.f && std::fabs(S.X) < 1e-3f && std::fabs(S.Y) < 1e-3f) return A;
+		}
+		return FVector(0, 0, 0);
+	}
+
+	// Counts the faces drawn and paints each picture in one colour per face.
+	class FFacePainter : public FSceneTraversal
+	{
+	public:
+		UPictureRenderDevice* Device = nullptr;
+		std::vector<FVector> Directions;
+		void RenderLevel(FLevelSceneNode* Node, FRenderInterface*, UBOOL) override
+		{
+			Directions.push_back(LookedAlong(*Node));
+			const DWORD Colour = 0xFF000000u | (static_cast<DWORD>(Directions.size()) * 0x00101010u);
+			Device->Picture.assign(static_cast<size_t>(Node->Viewport->SizeX) * Node->Viewport->SizeY, Colour);
+		}
+	};
+
+	struct FTraversalInstall
+	{
+		FSceneTraversal* Saved = appSceneTraversal();
+		explicit FTraversalInstall(FSceneTraversal* T) { appSetSceneTraversal(T); }
+		~FTraversalInstall() { appSetSceneTraversal(Saved); }
+	};
+
+	class CubemapGenerationTest : public ::testing::Test
+	{
+	protected:
+		UPictureRenderDevice* Device = nullptr;
+		UViewport* Viewport = nullptr;
+		ACubemapSampleInfo* Sample = nullptr;
+		UCubemap* Cubemap = nullptr;
+		FFacePainter Painter;
+
+		void SetUp() override
+		{
+			enginetest::StartObjectSystem();
+			Device = ConstructObject<UPictureRenderDevice>(UPictureRenderDevice::StaticClass(), GTransientPackage);
+			Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+			Viewport->RenderDevice = Device;
+			Sample = ConstructObject<ACubemapSampleInfo>(ACubemapSampleInfo::StaticClass(), GTransientPackage);
+			Sample->Location = FVector(10.f, 20.f, 30.f);
+			Cubemap = ConstructObject<UCubemap>(UCubemap::StaticClass(), GTransientPackage);
+			Sample->Cubemap = Cubemap;
+			Painter.Device = Device;
+		}
+
+		UTexture* Face(BYTE Format, INT Size)
+		{
+			UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), GTransientPackage);
+			T->Format = TEXFMT_RGBA8;
+			T->Init(Size, Size);
+			T->PostLoad();
+			if (Format != TEXFMT_RGBA8) EXPECT_TRUE(T->Compress(Format, 1));
+			return T;
+		}
+
+		static DWORD FirstPixel(UTexture* T)
+		{
+			DWORD P = 0;
+			std::memcpy(&P, &T->Mips(0).Data.Bytes(0), 4);
+			return P;
+		}
+	};
+}
+
+TEST_F(CubemapGenerationTest, TheSixFacesLookAlongTheSamplesOwnAxes)
+{
+	FTraversalInstall Install(&Painter);
+	Sample->FaceSize = 8;
+	FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+	const FVector Along[6] = { FVector(1, 0, 0), FVector(-1, 0, 0), FVector(0, 1, 0), FVector(0, -1, 0), FVector(0, 0, 1), FVector(0, 0, -1) };
+	ASSERT_EQ(Painter.Directions.size(), 6u);
+	for (INT i = 0; i < 6; ++i) EXPECT_EQ(Painter.Directions[i], Along[i]) << "face " << i;
+	// Turned a quarter round its Z axis, the sample's +X face looks along the world's +Y.
+	Painter.Directions.clear();
+	Sample->Rotation = FRotator(0, 16384, 0);
+	FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+	ASSERT_EQ(Painter.Directions.size(), 6u);
+	EXPECT_EQ(Painter.Directions[0], FVector(0, 1, 0));
+	EXPECT_EQ(Painter.Directions[4], FVector(0, 0, 1));
+}
+
+TEST_F(CubemapGenerationTest, PicturesFillTheFacesMissingOnesAreMadeAndBlockFormatsComeBackOnlyWhenAsked)
+{
+	FTraversalInstall Install(&Painter);
+	Sample->FaceSize = 16;
+	struct FCase { DWORD Flags; BYTE Expected; } const Cases[] = { { 0, TEXFMT_RGBA8 }, { CSF_CompressFaces, TEXFMT_DXT5 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Flags);
+		for (UTexture*& F : Cubemap->Faces) F = nullptr;
+		Cubemap->Faces[0] = Face(TEXFMT_DXT5, 8);
+		Cubemap->Faces[1] = Face(TEXFMT_RGBA8, 4);
+		Sample->SampleFlags = C.Flags;
+		Painter.Directions.clear();
+		FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+		EXPECT_EQ(Cubemap->Faces[0]->Format, C.Expected);
+		EXPECT_EQ(Cubemap->Faces[0]->USize, 8);
+		EXPECT_EQ(Cubemap->Faces[1]->Format, TEXFMT_RGBA8);
+		EXPECT_EQ(FirstPixel(Cubemap->Faces[1]), 0xFF202020u) << "the second face's picture";
+		for (INT i = 2; i < 6; ++i)
+		{
+			ASSERT_NE(Cubemap->Faces[i], nullptr) << i;
+			EXPECT_EQ(Cubemap->Faces[i]->Format, TEXFMT_RGBA8);
+			EXPECT_EQ(Cubemap->Faces[i]->USize, 16);
+			EXPECT_EQ(FirstPixel(Cubemap->Faces[i]), 0xFF000000u | (static_cast<DWORD>(i + 1) * 0x00101010u));
+		}
+	}
+	// A stored face size of no use (none, or one asking for gigabytes) makes no face; the sample's existing faces are still drawn.
+	for (const INT Size : { 0, -4, 1 << 20 })
+	{
+		SCOPED_TRACE(Size);
+		for (INT i = 2; i < 6; ++i) Cubemap->Faces[i] = nullptr;
+		Sample->FaceSize = Size;
+		FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+		for (INT i = 2; i < 6; ++i) EXPECT_EQ(Cubemap->Faces[i], nullptr);
+		EXPECT_NE(Cubemap->Faces[1], nullptr);
+	}
+	// Without a cube map nothing is drawn.
+	Painter.Directions.clear();
+	Sample->Cubemap = nullptr;
+	FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+	EXPECT_TRUE(Painter.Directions.empty());
+}
+
+TEST_F(CubemapGenerationTest, ASampleLeavesOutTheActorsItNamesAndOnlyThose)
+{
+	AActor* Lamp = ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage, FName(TEXT("HiddenLamp")));
+	AActor* Crate = ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage, FName(TEXT("VisibleCrate")));
+	Sample->HiddenActorNames.AddItem(FName(TEXT("HiddenLamp")));
+	FSceneViewport View;
+	View.SizeX = View.SizeY = 8;
+	FCubemapFaceSceneNode FaceNode(&View, Sample, CubemapGeneration::FaceRotation(2));
+	FLevelSceneNode Plain(&View);
+	// The player's show flags are those the refresh sets: actors drawn.
+	EXPECT_FALSE(FaceNode.ShouldDrawActor(Lamp));
+	EXPECT_EQ(FaceNode.ShouldDrawActor(Crate), Plain.ShouldDrawActor(Crate));
+	EXPECT_EQ(Plain.ShouldDrawActor(Lamp), Plain.ShouldDrawActor(Crate)) << "the normal view still draws it";
+	FPlaneVolume Frustum;
+	FaceNode.GetViewFrustum(Frustum);
+	EXPECT_EQ(Frustum.NumPlanes, 5);
+}
