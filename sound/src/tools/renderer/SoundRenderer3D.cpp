@@ -8,6 +8,7 @@
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 #include "sound/SndOptions.h"
+#include "sound/SndProjectData.h"
 #include "sound/SndTimer.h"
 
 #include <cmath>
@@ -160,10 +161,24 @@ void SoundRenderer3D::Tick()
 		m_HW.Tick();
 		if (!m_HW.ServiceStreamTools(CHWStreamToolPC::READY))
 			SND_fn_vDisplayError(SND_ERR_SOUND_CARD, "A hardware stream could not be written.");
+		m_ListenerReverb.ReverbTransitionStep();
 	}
 	if (m_pListener)
 		Check(m_pListener->CommitDeferredSettings(), "m_lpListener3D->CommitDeferredSettings()");
 	++m_lFrameCounter;
+}
+
+void SoundRenderer3D::SetReverbEffect(int32_t Effect)
+{
+	const uint8_t* Row = nullptr;
+	if (Effect != 0 && !(Row = SND_fn_pstFindReverbEffect(static_cast<uint32_t>(Effect))))
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid reverb effect Id.");
+		return;
+	}
+	std::lock_guard<std::mutex> Lock(m_Mutex);
+	m_lReverb = Effect;
+	m_ListenerReverb.SetReverbSet(Row);
 }
 
 void SoundRenderer3D::SetDefaultRollOff(const SndRollOff& RollOff)
@@ -336,7 +351,10 @@ int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 	}
 	Check(m_pSecondary8->SetVolume(0), "m_lpDSSecondBuff8->SetVolume(0)");
 	Check(m_pSecondary8->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
-	m_bEaxAvailable = EaxStart;
+	{
+		std::lock_guard<std::mutex> Lock(m_Mutex);
+		m_bEaxAvailable = m_ListenerReverb.Start(m_pDevice, EaxStart);
+	}
 	GEaxAvailable = m_bEaxAvailable;
 	m_HW.Host().Device = m_pDevice;
 	m_HW.Host().Eax = m_bEaxAvailable;
@@ -381,6 +399,10 @@ void SoundRenderer3D::ReleaseDSObjects()
 	m_HW.Host().Eax = false;
 	SND_fn_vDestroyTimer(m_HW.Host().Clock);
 	m_HW.Host().Clock = SND_C_NO_TIMER;
+	{
+		std::lock_guard<std::mutex> Lock(m_Mutex);
+		m_ListenerReverb.Stop();
+	}
 	if (m_pSecondary8)
 		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
 	ReleaseInto(m_pSecondary8);
@@ -681,5 +703,24 @@ SoundRenderer3D* SND_fn_pGetCurrentRenderer() { return GCurrentRenderer; }
 DirectSound* SND_fn_pGetDSObject() { return GDSObject; }
 void SND_fn_vSetForceSoftware(bool Flag) { GForceSoftware = Flag; }
 bool SND_fn_bGetForceSoftware() { return GForceSoftware; }
-bool SND_fn_bIsEAXAvailable() { return GEaxAvailable && GCurrentRenderer; }
+bool SND_fn_bIsEAXAvailable()
+{
+	if (!GCurrentRenderer || !GDSObject)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Cannot check if EAX is compatible, DirectSound object is not created yet");
+		return false;
+	}
+	return GEaxAvailable;
+}
+
+bool SND_fn_bSetEAXEnabled(bool On)
+{
+	if (!GCurrentRenderer || !GDSObject)
+	{
+		SND_fn_vDisplayError(SND_ERR_FATAL, "Cannot enable EAX, DirectSound object is not created yet");
+		return false;
+	}
+	std::lock_guard<std::mutex> Lock(GCurrentRenderer->RendererMutex());
+	return GCurrentRenderer->ListenerReverb().SetEAXEnabled(On);
+}
 
