@@ -12,20 +12,20 @@
 
 namespace
 {
-struct TableMap
+struct EventTableMap
 {
 	std::string Name;
 	std::vector<std::pair<std::string, uint32_t>> Events;
 };
 
-void Put32(std::vector<uint8_t>& F, uint32_t V)
+void EventPut32(std::vector<uint8_t>& F, uint32_t V)
 {
 	for (int i = 0; i < 4; ++i)
 		F.push_back(static_cast<uint8_t>(V >> (8 * i)));
 }
 
 // Hashes as the table's writer does: CRC-32 (the zlib one) of the name's bytes.
-uint32_t Crc32(const std::string& S)
+uint32_t EventCrc32(const std::string& S)
 {
 	uint32_t Crc = 0xFFFFFFFFu;
 	for (unsigned char C : S)
@@ -37,29 +37,29 @@ uint32_t Crc32(const std::string& S)
 	return ~Crc;
 }
 
-std::vector<uint8_t> Table(const std::vector<TableMap>& Maps)
+std::vector<uint8_t> EventTable(const std::vector<EventTableMap>& Maps)
 {
 	uint32_t H = 8;
-	for (const TableMap& M : Maps)
+	for (const EventTableMap& M : Maps)
 		H += 10 + static_cast<uint32_t>(M.Name.size());
 	std::vector<uint8_t> F;
-	Put32(F, H);
-	Put32(F, static_cast<uint32_t>(Maps.size()));
+	EventPut32(F, H);
+	EventPut32(F, static_cast<uint32_t>(Maps.size()));
 	uint32_t Offset = H;
-	for (const TableMap& M : Maps)
+	for (const EventTableMap& M : Maps)
 	{
 		F.push_back(static_cast<uint8_t>(M.Name.size()));
 		F.push_back(static_cast<uint8_t>(M.Name.size() >> 8));
 		F.insert(F.end(), M.Name.begin(), M.Name.end());
-		Put32(F, Offset);
-		Put32(F, static_cast<uint32_t>(M.Events.size()));
+		EventPut32(F, Offset);
+		EventPut32(F, static_cast<uint32_t>(M.Events.size()));
 		Offset += 8 * static_cast<uint32_t>(M.Events.size());
 	}
-	for (const TableMap& M : Maps)
+	for (const EventTableMap& M : Maps)
 		for (const auto& [Name, Id] : M.Events)
 		{
-			Put32(F, Crc32(Name));
-			Put32(F, Id);
+			EventPut32(F, EventCrc32(Name));
+			EventPut32(F, Id);
 		}
 	return F;
 }
@@ -93,7 +93,7 @@ protected:
 	CEventNameConverter* Converter = nullptr;
 };
 
-const std::vector<TableMap> TwoMaps = {
+const std::vector<EventTableMap> EventTwoMaps = {
 	{"Level01", {{"Door_Open", 0x10001}, {"Door_Close", 0x10002}, {"Shared", 0x10003}}},
 	{"Level02", {{"Shared", 0x20003}, {"Rain", 0x20004}}},
 	{"Empty", {}},
@@ -103,13 +103,13 @@ const std::vector<TableMap> TwoMaps = {
 TEST_F(SndEventNamesTest, HashIsTheZlibCrc32OfTheNameAsWritten)
 {
 	EXPECT_EQ(CEventNameConverter::HashName("123456789"), 0xCBF43926u);
-	EXPECT_EQ(CEventNameConverter::HashName("Door_Open"), Crc32("Door_Open"));
+	EXPECT_EQ(CEventNameConverter::HashName("Door_Open"), EventCrc32("Door_Open"));
 	EXPECT_NE(CEventNameConverter::HashName("door_open"), CEventNameConverter::HashName("Door_Open"));
 }
 
 TEST_F(SndEventNamesTest, MapsAddAndRemoveTheirPairs)
 {
-	const std::string Path = Write(Table(TwoMaps));
+	const std::string Path = Write(EventTable(EventTwoMaps));
 	// Map names match without case; event names are hashed with it.
 	ASSERT_TRUE(Converter->AddMapEvents("LEVEL01", Path.c_str()));
 	EXPECT_EQ(Converter->GetEditorId("Door_Close"), 0x10002u);
@@ -152,7 +152,7 @@ TEST_F(SndEventNamesTest, TheTreeStaysBalancedThroughManyInsertsAndDeletes)
 {
 	// Hashes in every order the tree meets: a map of 600 events, half removed
 	// by a second map that lists every other one.
-	TableMap All{"All", {}}, Odd{"Odd", {}};
+	EventTableMap All{"All", {}}, Odd{"Odd", {}};
 	for (uint32_t i = 0; i < 600; ++i)
 	{
 		const std::string Name = "Event" + std::to_string(i);
@@ -160,7 +160,7 @@ TEST_F(SndEventNamesTest, TheTreeStaysBalancedThroughManyInsertsAndDeletes)
 		if (i % 2)
 			Odd.Events.push_back({Name, 1000 + i});
 	}
-	const std::string Path = Write(Table({All, Odd}));
+	const std::string Path = Write(EventTable({All, Odd}));
 	ASSERT_TRUE(Converter->AddMapEvents("All", Path.c_str()));
 	EXPECT_EQ(Converter->CountNodes(), 600u);
 	EXPECT_TRUE(Converter->IsBalanced());
@@ -175,9 +175,9 @@ TEST_F(SndEventNamesTest, TheTreeStaysBalancedThroughManyInsertsAndDeletes)
 
 TEST_F(SndEventNamesTest, HostileTablesAreRefusedAndLeaveTheTreeAsItWas)
 {
-	const std::string Good = Write(Table(TwoMaps), "GOOD.ET0");
+	const std::string Good = Write(EventTable(EventTwoMaps), "GOOD.ET0");
 	ASSERT_TRUE(Converter->AddMapEvents("Level01", Good.c_str()));
-	const std::vector<uint8_t> Base = Table(TwoMaps);
+	const std::vector<uint8_t> Base = EventTable(EventTwoMaps);
 	auto Patched = [&](size_t At, uint32_t V) {
 		std::vector<uint8_t> F = Base;
 		for (int i = 0; i < 4; ++i)

@@ -11,14 +11,14 @@ class SndOldAdpcmTest : public SndTest
 {
 };
 
-struct Header
+struct AdpcmHeader
 {
 	uint32_t Blocks = 1, LastSamples = 4, BlockSamples = 4, Refresh = 1, Joint = 0, Bits = 6, Mode = 0, Channels = 1;
 	uint32_t Version = SND_C_ADPCM_VERSION;
 };
 
 // A channel's state record: scale, newest difference, newest sample, the rest 0.
-std::vector<int32_t> Record(int32_t Scale, int32_t Diff, int32_t Sample)
+std::vector<int32_t> AdpcmRecord(int32_t Scale, int32_t Diff, int32_t Sample)
 {
 	std::vector<int32_t> R(13, 0);
 	R[0] = Scale;
@@ -27,7 +27,7 @@ std::vector<int32_t> Record(int32_t Scale, int32_t Diff, int32_t Sample)
 	return R;
 }
 
-void Put32(std::vector<uint8_t>& F, uint32_t V)
+void AdpcmPut32(std::vector<uint8_t>& F, uint32_t V)
 {
 	for (int i = 0; i < 4; ++i)
 		F.push_back(static_cast<uint8_t>(V >> (8 * i)));
@@ -36,7 +36,7 @@ void Put32(std::vector<uint8_t>& F, uint32_t V)
 // Packs codes the way the encoder lays them out: most significant bits
 // first; 6-bit codes run across 32-bit words, 4-bit codes fill 64-bit values
 // whose first little-endian word is the high half.
-std::vector<uint8_t> Pack(const std::vector<uint8_t>& Codes, uint32_t Bits)
+std::vector<uint8_t> AdpcmPack(const std::vector<uint8_t>& Codes, uint32_t Bits)
 {
 	std::vector<bool> Stream;
 	for (uint8_t C : Codes)
@@ -51,29 +51,29 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& Codes, uint32_t Bits)
 		uint32_t V = 0;
 		for (size_t b = 0; b < 32; ++b)
 			V = (V << 1) | Stream[32 * w + b];
-		Put32(Out, V);
+		AdpcmPut32(Out, V);
 	}
 	Out.resize(Bytes);
 	return Out;
 }
 
 // Groups[g] holds the records of group g; Blocks[k] the codes of block k.
-std::vector<uint8_t> File(const Header& H, const std::vector<std::vector<int32_t>>& Records,
+std::vector<uint8_t> AdpcmFile(const AdpcmHeader& H, const std::vector<std::vector<int32_t>>& Records,
 	const std::vector<std::vector<uint8_t>>& Blocks)
 {
 	std::vector<uint8_t> F(8, 0xEE);
 	const uint32_t Words[12] = {H.Version, 0x100000, H.Blocks, H.LastSamples, H.BlockSamples, H.Refresh, 0, H.Joint, 0,
 		H.Bits, H.Mode, H.Channels};
 	for (uint32_t W : Words)
-		Put32(F, W);
+		AdpcmPut32(F, W);
 	size_t NextRecord = 0;
 	for (size_t k = 0; k < Blocks.size(); ++k)
 	{
 		if (H.Refresh == 0 ? k == 0 : k % H.Refresh == 0)
 			for (uint32_t c = 0; c < H.Channels; ++c)
 				for (int32_t W : Records.at(NextRecord++))
-					Put32(F, static_cast<uint32_t>(W));
-		const std::vector<uint8_t> B = Pack(Blocks[k], H.Bits);
+					AdpcmPut32(F, static_cast<uint32_t>(W));
+		const std::vector<uint8_t> B = AdpcmPack(Blocks[k], H.Bits);
 		F.insert(F.end(), B.begin(), B.end());
 	}
 	return F;
@@ -177,7 +177,7 @@ TEST_F(SndOldAdpcmTest, CodesUnpackMostSignificantFirst)
 
 TEST_F(SndOldAdpcmTest, MonoBlocksDecodeToTheWorkedSamples)
 {
-	Header H;
+	AdpcmHeader H;
 	H.Blocks = 2;
 	H.Refresh = 2;
 	H.BlockSamples = H.LastSamples = 16;
@@ -185,7 +185,7 @@ TEST_F(SndOldAdpcmTest, MonoBlocksDecodeToTheWorkedSamples)
 	First[0] = 63;
 	First[1] = 0;
 	First[3] = 40;
-	const std::vector<uint8_t> F = File(H, {Record(271, 0, 0)}, {First, std::vector<uint8_t>(16, 31)});
+	const std::vector<uint8_t> F = AdpcmFile(H, {AdpcmRecord(271, 0, 0)}, {First, std::vector<uint8_t>(16, 31)});
 	AdpcmRig Rig(F, 1);
 	std::vector<int16_t> Out;
 	uint32_t Count = 0;
@@ -209,12 +209,12 @@ TEST_F(SndOldAdpcmTest, MonoBlocksDecodeToTheWorkedSamples)
 
 TEST_F(SndOldAdpcmTest, JointStereoFramesAreSumAndDifference)
 {
-	Header H;
+	AdpcmHeader H;
 	H.Channels = 2;
 	H.Joint = 1;
 	H.BlockSamples = H.LastSamples = 16;
 	const std::vector<uint8_t> Silent(16, 31);
-	AdpcmRig Rig(File(H, {Record(271, 0, 1000), Record(271, 0, 200)}, {Silent}), 2);
+	AdpcmRig Rig(AdpcmFile(H, {AdpcmRecord(271, 0, 1000), AdpcmRecord(271, 0, 200)}, {Silent}), 2);
 	std::vector<int16_t> Out;
 	uint32_t Count = 0;
 	EXPECT_EQ(Rig.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
@@ -225,13 +225,13 @@ TEST_F(SndOldAdpcmTest, JointStereoFramesAreSumAndDifference)
 		EXPECT_EQ(Out[2 * i + 1], 800);
 	}
 	// Sums beyond 16 bits saturate.
-	AdpcmRig Loud(File(H, {Record(271, 0, 30000), Record(271, 0, -30000)}, {Silent}), 2);
+	AdpcmRig Loud(AdpcmFile(H, {AdpcmRecord(271, 0, 30000), AdpcmRecord(271, 0, -30000)}, {Silent}), 2);
 	EXPECT_EQ(Loud.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
 	EXPECT_EQ(Out[0], 0);
 	EXPECT_EQ(Out[1], 32767);
 	// Without the flag the channels come as they are.
 	H.Joint = 0;
-	AdpcmRig Plain(File(H, {Record(271, 0, 1000), Record(271, 0, 200)}, {Silent}), 2);
+	AdpcmRig Plain(AdpcmFile(H, {AdpcmRecord(271, 0, 1000), AdpcmRecord(271, 0, 200)}, {Silent}), 2);
 	EXPECT_EQ(Plain.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
 	EXPECT_EQ(Out[0], 1000);
 	EXPECT_EQ(Out[1], 200);
@@ -239,16 +239,16 @@ TEST_F(SndOldAdpcmTest, JointStereoFramesAreSumAndDifference)
 
 TEST_F(SndOldAdpcmTest, SixChannelFourBitBlocksKeepEachChannelsState)
 {
-	Header H;
+	AdpcmHeader H;
 	H.Channels = 6;
 	H.Mode = 1;
 	H.Bits = 4;
 	H.BlockSamples = H.LastSamples = 48;
-	std::vector<std::vector<int32_t>> Records(6, Record(271, 0, 0));
+	std::vector<std::vector<int32_t>> Records(6, AdpcmRecord(271, 0, 0));
 	// Channel 2 gets the loudest rising code twice; the others stay silent.
 	std::vector<uint8_t> Codes(48, 7);
 	Codes[2] = Codes[8] = 15;
-	AdpcmRig Rig(File(H, Records, {Codes}), 6);
+	AdpcmRig Rig(AdpcmFile(H, Records, {Codes}), 6);
 	std::vector<int16_t> Out;
 	uint32_t Count = 0;
 	EXPECT_EQ(Rig.Pull(8, Out, Count), SND_TOOL_SEGMENT_END);
@@ -261,7 +261,7 @@ TEST_F(SndOldAdpcmTest, SixChannelFourBitBlocksKeepEachChannelsState)
 
 TEST_F(SndOldAdpcmTest, ASeekStartsFromTheGroupsRecordsAndSkipsToTheTarget)
 {
-	Header H;
+	AdpcmHeader H;
 	H.Blocks = 4;
 	H.Refresh = 2;
 	H.BlockSamples = H.LastSamples = 16;
@@ -269,7 +269,7 @@ TEST_F(SndOldAdpcmTest, ASeekStartsFromTheGroupsRecordsAndSkipsToTheTarget)
 	for (size_t k = 0; k < 4; ++k)
 		for (size_t i = 0; i < 16; ++i)
 			Blocks[k][i] = static_cast<uint8_t>((k * 29 + i * 13 + 7) % 64);
-	const std::vector<uint8_t> F = File(H, {Record(271, 0, 0), Record(300, 7, 5000)}, Blocks);
+	const std::vector<uint8_t> F = AdpcmFile(H, {AdpcmRecord(271, 0, 0), AdpcmRecord(300, 7, 5000)}, Blocks);
 	std::vector<int16_t> Whole;
 	{
 		AdpcmRig Rig(F, 1);
@@ -309,7 +309,7 @@ TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
 	const struct
 	{
 		const char* Name;
-		Header H;
+		AdpcmHeader H;
 		uint32_t FormatChannels;
 		int32_t Status;
 		int32_t Kind;
@@ -334,8 +334,8 @@ TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
 	{
 		SCOPED_TRACE(C.Name);
 		SndReports().clear();
-		std::vector<std::vector<int32_t>> Records(C.H.Channels, Record(271, 0, 0));
-		AdpcmRig Rig(File(C.H, Records, {std::vector<uint8_t>(4, 31)}), C.FormatChannels);
+		std::vector<std::vector<int32_t>> Records(C.H.Channels, AdpcmRecord(271, 0, 0));
+		AdpcmRig Rig(AdpcmFile(C.H, Records, {std::vector<uint8_t>(4, 31)}), C.FormatChannels);
 		std::vector<int16_t> Out;
 		uint32_t Count = 7;
 		EXPECT_EQ(Rig.Pull(8, Out, Count), C.Status);
@@ -347,7 +347,7 @@ TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
 	}
 	{
 		// A header cut short.
-		std::vector<uint8_t> Cut = File(Header{}, {Record(271, 0, 0)}, {{31}});
+		std::vector<uint8_t> Cut = AdpcmFile(AdpcmHeader{}, {AdpcmRecord(271, 0, 0)}, {{31}});
 		Cut.resize(30);
 		AdpcmRig Rig(Cut, 1);
 		std::vector<int16_t> Out;
@@ -356,7 +356,7 @@ TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
 	}
 	{
 		// A state record with a wild scale decodes within the tables.
-		const std::vector<uint8_t> Wild = File(Header{}, {Record(0x7FFFFFFF, 0, 0)}, {{63, 63, 0, 0}});
+		const std::vector<uint8_t> Wild = AdpcmFile(AdpcmHeader{}, {AdpcmRecord(0x7FFFFFFF, 0, 0)}, {{63, 63, 0, 0}});
 		AdpcmRig Rig(Wild, 1);
 		std::vector<int16_t> Out;
 		uint32_t Count = 0;

@@ -37,12 +37,6 @@ float Float(const uint8_t* P)
 }
 SndEaxVector Vector(const uint8_t* P) { return {Float(P), Float(P + 4), Float(P + 8)}; }
 
-template <class T> void ReleaseInto(T*& Holder)
-{
-	if (Holder)
-		Holder->Release();
-	Holder = nullptr;
-}
 } // namespace
 
 SndListenerReverb::SndListenerReverb() : m_Current(Disabled), m_Target(Disabled), m_Transiting(Disabled) {}
@@ -130,9 +124,9 @@ bool SndListenerReverb::Start(DirectSound* Device, bool EaxDevice)
 
 void SndListenerReverb::Stop()
 {
-	ReleaseInto(m_pListener);
-	ReleaseInto(m_pCarrier3D);
-	ReleaseInto(m_pCarrier);
+	SND_fn_vReleaseDSObject(m_pListener);
+	SND_fn_vReleaseDSObject(m_pCarrier3D);
+	SND_fn_vReleaseDSObject(m_pCarrier);
 	SND_fn_vDestroyTimer(m_Timer);
 	m_Timer = SND_C_NO_TIMER;
 	m_bAvailable = m_bEnabled = m_bPending = m_bStarting = false;

@@ -33,12 +33,6 @@ constexpr int32_t SND_C_DEFAULT_CACHE = 0x200000;
 // Reports a failed device call with the call's own text; true when it succeeded.
 bool Check(HRESULT Result, const char* Call) { return SND_fn_bCheckDSResult(Result, Call); }
 
-template <class T> void ReleaseInto(T*& Object)
-{
-	if (Object)
-		Object->Release();
-	Object = nullptr;
-}
 
 uint32_t Wrap(int64_t Value, uint32_t Size)
 {
@@ -405,13 +399,13 @@ void SoundRenderer3D::ReleaseDSObjects()
 	}
 	if (m_pSecondary8)
 		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
-	ReleaseInto(m_pSecondary8);
-	ReleaseInto(m_pSecondary);
-	ReleaseInto(m_pListener);
-	ReleaseInto(m_pPrimary);
+	SND_fn_vReleaseDSObject(m_pSecondary8);
+	SND_fn_vReleaseDSObject(m_pSecondary);
+	SND_fn_vReleaseDSObject(m_pListener);
+	SND_fn_vReleaseDSObject(m_pPrimary);
 	if (GDSObject == m_pDevice)
 		GDSObject = nullptr;
-	ReleaseInto(m_pDevice);
+	SND_fn_vReleaseDSObject(m_pDevice);
 	m_bEaxAvailable = false;
 	m_lListenerState = -1;
 }

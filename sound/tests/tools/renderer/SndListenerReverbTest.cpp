@@ -11,41 +11,41 @@
 
 namespace
 {
-constexpr SndFormat RendererFormat = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
-constexpr int64_t Second = 1000000;
-int64_t GNow = 0;
-bool ManualCount(int64_t* Value)
+constexpr SndFormat ReverbRendererFormat = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
+constexpr int64_t ReverbSecond = 1000000;
+int64_t GReverbNow = 0;
+bool ReverbManualCount(int64_t* Value)
 {
-	*Value = GNow;
+	*Value = GReverbNow;
 	return true;
 }
-bool ManualFrequency(int64_t* Value)
+bool ReverbManualFrequency(int64_t* Value)
 {
-	*Value = Second;
+	*Value = ReverbSecond;
 	return true;
 }
 
-void Put(std::vector<uint8_t>& Row, size_t At, const void* V) { std::memcpy(Row.data() + At, V, 4); }
+void ReverbPut(std::vector<uint8_t>& Row, size_t At, const void* V) { std::memcpy(Row.data() + At, V, 4); }
 
 // A reverb effect row of the project: the levels and times the set takes.
 std::vector<uint8_t> ReverbRow(uint32_t Id, int32_t Room, float Decay, float Size)
 {
 	std::vector<uint8_t> R(SND_C_REVERB_ROW, 0);
-	Put(R, 0, &Id);
+	ReverbPut(R, 0, &Id);
 	const int32_t Levels[][2] = {{128, Room}, {132, -100}, {136, 0}, {156, -1200}, {176, 200}};
 	for (const auto& L : Levels)
-		Put(R, L[0], &L[1]);
+		ReverbPut(R, L[0], &L[1]);
 	const float Floats[][2] = {{144, Decay}, {148, 0.8f}, {152, 1.0f}, {160, 0.02f}, {168, 0.5f}, {180, 0.03f},
 		{196, Size}, {200, 1.0f}, {204, 0.25f}, {208, 0.1f}, {212, 0.25f}, {220, 5000.0f}, {224, 250.0f},
 		{228, -5.0f}};
 	for (const auto& F : Floats)
-		Put(R, static_cast<size_t>(F[0]), &F[1]);
+		ReverbPut(R, static_cast<size_t>(F[0]), &F[1]);
 	const uint32_t Flags = 0x3F;
-	Put(R, 232, &Flags);
+	ReverbPut(R, 232, &Flags);
 	return R;
 }
 
-bool Same(const SndEaxReverb& A, const SndEaxReverb& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+bool SameReverb(const SndEaxReverb& A, const SndEaxReverb& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 class SndListenerReverbTest : public SndTest
 {
@@ -53,8 +53,8 @@ protected:
 	void SetUp() override
 	{
 		SndTest::SetUp();
-		GNow = 10 * Second;
-		const SndCounter Manual = {ManualCount, ManualFrequency};
+		GReverbNow = 10 * ReverbSecond;
+		const SndCounter Manual = {ReverbManualCount, ReverbManualFrequency};
 		SavedCounter = SND_fn_stSetCounter(&Manual);
 		PreviousBackend = dsnd::SetBackend(&Device);
 		PreviousQueue = dsnd::SetTimerQueue(&Timers);
@@ -77,13 +77,13 @@ protected:
 	}
 	SoundRenderer3D* Make()
 	{
-		EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), 0);
+		EXPECT_EQ(SND_fn_lCreateRenderer(&Base, ReverbRendererFormat, nullptr), 0);
 		return static_cast<SoundRenderer3D*>(Base);
 	}
 	// Ticks after Ms more milliseconds.
 	void TickAfter(SoundRenderer3D* Rd, int64_t Ms)
 	{
-		GNow += Ms * 1000;
+		GReverbNow += Ms * 1000;
 		Rd->Tick();
 	}
 	// A renderer whose first glide (to none) has ended.
@@ -114,7 +114,7 @@ TEST_F(SndListenerReverbTest, TheReverbNeedsTheCarrierBufferAndBothPropertySets)
 	EXPECT_TRUE(dsnd::LogHas(Device.Log, "ListenerEax.QuerySupport(1)"));
 	EXPECT_TRUE(dsnd::LogHas(Device.Log, "SecondaryEax.QuerySupport(1)"));
 	// The reverb starts at none.
-	EXPECT_TRUE(Same(Rd->ListenerReverb().Current(), SndListenerReverb::DisabledPreset()));
+	EXPECT_TRUE(SameReverb(Rd->ListenerReverb().Current(), SndListenerReverb::DisabledPreset()));
 	SND_fn_vDestroyRenderer(&Base);
 	EXPECT_EQ(SND_fn_bSetEAXEnabled(true), false);
 	EXPECT_EQ(CountReports(SND_ERR_FATAL, "Cannot enable EAX, DirectSound object is not created yet"), 1);
@@ -139,17 +139,17 @@ TEST_F(SndListenerReverbTest, SelectingWhileSwitchedOffSendsNothingUntilSwitched
 	SoundRenderer3D* Rd = Settled();
 	const size_t Sent = Device.ReverbSets.size();
 	Rd->SetReverbEffect(5);
-	EXPECT_TRUE(Same(Rd->ListenerReverb().Current(), Hall));
+	EXPECT_TRUE(SameReverb(Rd->ListenerReverb().Current(), Hall));
 	EXPECT_FALSE(Rd->ListenerReverb().IsTransitionPending());
 	EXPECT_EQ(Device.ReverbSets.size(), Sent);
 	EXPECT_TRUE(SND_fn_bSetEAXEnabled(true));
 	ASSERT_EQ(Device.ReverbSets.size(), Sent + 1);
-	EXPECT_TRUE(Same(Device.Reverb, Hall));
+	EXPECT_TRUE(SameReverb(Device.Reverb, Hall));
 	EXPECT_TRUE(SND_fn_bSetEAXEnabled(true)); // already on: nothing more
 	EXPECT_EQ(Device.ReverbSets.size(), Sent + 1);
 	// Switching off answers false when it really switched off, and silences the reverb.
 	EXPECT_FALSE(SND_fn_bSetEAXEnabled(false));
-	EXPECT_TRUE(Same(Device.Reverb, SndListenerReverb::DisabledPreset()));
+	EXPECT_TRUE(SameReverb(Device.Reverb, SndListenerReverb::DisabledPreset()));
 	EXPECT_TRUE(SND_fn_bSetEAXEnabled(false));
 	EXPECT_EQ(Device.ReverbSets.size(), Sent + 2);
 }
@@ -178,10 +178,10 @@ TEST_F(SndListenerReverbTest, AGlideSendsTenStepsOverASecondThenTheTarget)
 		ASSERT_EQ(Device.ReverbSets.size() - Before, std::min<size_t>(Tick / 2, 11)) << Tick;
 	}
 	for (size_t i = 0; i < Expected.size(); ++i)
-		EXPECT_TRUE(Same(Device.ReverbSets[Before + i], Expected[i])) << i;
+		EXPECT_TRUE(SameReverb(Device.ReverbSets[Before + i], Expected[i])) << i;
 	EXPECT_EQ(Device.ReverbSets[Before].ulEnvironment, SND_C_EAX_ENVIRONMENT_UNDEFINED);
 	EXPECT_FALSE(Rd->ListenerReverb().IsTransitionPending());
-	EXPECT_TRUE(Same(Rd->ListenerReverb().Current(), Hall));
+	EXPECT_TRUE(SameReverb(Rd->ListenerReverb().Current(), Hall));
 }
 
 TEST_F(SndListenerReverbTest, ASecondSelectionGlidesFromTheOldCurrentSet)
@@ -200,12 +200,12 @@ TEST_F(SndListenerReverbTest, ASecondSelectionGlidesFromTheOldCurrentSet)
 	ASSERT_EQ(Device.ReverbSets.size(), Before + 1);
 	SndEaxReverb S;
 	ASSERT_TRUE(SND_fn_bInterpolateEaxReverb(From, CaveSet, 0.1f, &S, false));
-	EXPECT_TRUE(Same(Device.ReverbSets.back(), S));
+	EXPECT_TRUE(SameReverb(Device.ReverbSets.back(), S));
 
 	// An unknown effect changes nothing; none glides to the disabled preset.
 	Rd->SetReverbEffect(99);
 	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Invalid reverb effect Id."), 1);
-	EXPECT_TRUE(Same(Rd->ListenerReverb().Target(), CaveSet));
+	EXPECT_TRUE(SameReverb(Rd->ListenerReverb().Target(), CaveSet));
 	Rd->SetReverbEffect(0);
-	EXPECT_TRUE(Same(Rd->ListenerReverb().Target(), SndListenerReverb::DisabledPreset()));
+	EXPECT_TRUE(SameReverb(Rd->ListenerReverb().Target(), SndListenerReverb::DisabledPreset()));
 }
