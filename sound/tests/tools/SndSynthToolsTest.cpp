@@ -1,5 +1,7 @@
+#include "CImpactBodyTool.h"
 #include "CImpactPulseTool.h"
 #include "CLowPassTool.h"
+#include "CNoiseTool.h"
 #include "SndTestSupport.h"
 
 #include <algorithm>
@@ -124,5 +126,49 @@ TEST_F(SndSynthToolsTest, TheLowPassKeepsASteadyLevelAndDampsNyquist)
 	SynthPull(Tool, 32, Status, Count);
 	EXPECT_EQ(Status, SND_TOOL_SILENCE);
 	EXPECT_EQ(Count, 32u);
+	SND_fn_vReleaseTool(Tool);
+}
+
+TEST_F(SndSynthToolsTest, TheImpactBodyIsItsShapedNoisePlusItsPulse)
+{
+	CTool* Tool = nullptr;
+	ASSERT_EQ(CreateImpactBodyTool(&Tool, SynthMono), 0);
+	auto* Body = static_cast<CImpactBodyTool*>(Tool);
+	int32_t Status = 0;
+	uint32_t Count = 0;
+	// No poles, or too quiet: nothing starts.
+	const float Pass[1] = {1.0f};
+	Body->Trigger(0.5f, -20.0f, 200.0f, 1.0f, nullptr, 1);
+	Body->Trigger(0.0005f, -20.0f, 200.0f, 1.0f, Pass, 1);
+	EXPECT_TRUE(Body->IsFinished());
+	SynthPull(Body, 64, Status, Count);
+	EXPECT_TRUE(SndIsSilentStatus(Status));
+
+	// Filters that pass their input and unity gain: the body is the noise and
+	// the pulse summed, as the two tools give them on their own.
+	SndNoiseSeed(77);
+	Body->Trigger(0.5f, -20.0f, 200.0f, 1.0f, Pass, 1);
+	EXPECT_FALSE(Body->IsFinished());
+	const std::vector<int16_t> Heard = SynthPull(Body, 256, Status, Count);
+	EXPECT_EQ(Status, SND_TOOL_DATA);
+	ASSERT_EQ(Count, 256u);
+
+	CTool *Noise = nullptr, *Pulse = nullptr;
+	ASSERT_EQ(CreateNoiseTool(&Noise, SynthMono), 0);
+	ASSERT_EQ(CreateImpactPulseTool(&Pulse, SynthMono), 0);
+	SndNoiseSeed(77);
+	static_cast<CNoiseTool*>(Noise)->Trigger(0.5f, -20.0f);
+	static_cast<CImpactPulseTool*>(Pulse)->Trigger(0.5f, 200.0f);
+	const std::vector<int16_t> N = SynthPull(Noise, 256, Status, Count);
+	const std::vector<int16_t> P = SynthPull(Pulse, 256, Status, Count);
+	int Differ = 0;
+	for (size_t i = 0; i < 256; ++i)
+	{
+		const int32_t Sum = std::clamp(N[i] + P[i], -32768, 32767);
+		Differ += std::abs(Heard[i] - Sum) > 1;
+	}
+	EXPECT_EQ(Differ, 0);
+	SND_fn_vReleaseTool(Noise);
+	SND_fn_vReleaseTool(Pulse);
 	SND_fn_vReleaseTool(Tool);
 }
