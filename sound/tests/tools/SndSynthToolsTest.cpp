@@ -1,3 +1,4 @@
+#include "CGroupMixerTool.h"
 #include "CImpactBodyTool.h"
 #include "CImpactPulseTool.h"
 #include "CLowPassTool.h"
@@ -170,5 +171,45 @@ TEST_F(SndSynthToolsTest, TheImpactBodyIsItsShapedNoisePlusItsPulse)
 	EXPECT_EQ(Differ, 0);
 	SND_fn_vReleaseTool(Noise);
 	SND_fn_vReleaseTool(Pulse);
+	SND_fn_vReleaseTool(Tool);
+}
+
+TEST_F(SndSynthToolsTest, TheGroupMixerGathersInputsByMaterialAndReusesFreedGroups)
+{
+	CTool* Tool = nullptr;
+	ASSERT_EQ(CreateGroupMixerTool(&Tool, SynthMono), 0);
+	auto* Groups = static_cast<CGroupMixerTool*>(Tool);
+	const SndResonator Wood[2] = {{400.0f, 0.5f, -30.0f}, {900.0f, 0.25f, -40.0f}};
+	const SndResonator Metal[1] = {{2500.0f, 0.8f, -5.0f}};
+	const SndResonatorSet K1 = {Wood, 2}, K2 = {Metal, 1}, K3 = {Metal, 1};
+	SynthPatternInput A({1000}), B({-1000}), C({500}), D({0});
+	EXPECT_EQ(Groups->AddInput(&A, &K1), 1);
+	EXPECT_EQ(Groups->AddInput(&B, &K1), 2);
+	EXPECT_EQ(Groups->AddInput(&C, &K2), 3);
+	EXPECT_EQ(Groups->GetGroupCount(), 2u);
+	EXPECT_EQ(Groups->GetInputKey(3), &K2);
+
+	// The third joins the first group; its old group is free and the next new key takes it.
+	EXPECT_TRUE(Groups->MoveInput(3, 1.0f, &K1));
+	EXPECT_EQ(Groups->GetInputKey(3), &K1);
+	EXPECT_EQ(Groups->AddInput(&D, &K3), 4);
+	EXPECT_EQ(Groups->GetGroupCount(), 2u);
+	EXPECT_EQ(Groups->GetInputKey(4), &K3);
+	EXPECT_FALSE(Groups->MoveInput(99, 1.0f, &K1));
+
+	// An input of another rate is refused.
+	SynthPatternInput Fast({0});
+	Fast.m_Format.Rate = 22050;
+	EXPECT_EQ(Groups->AddInput(&Fast, &K1), -1);
+	EXPECT_EQ(Groups->ConnectInput(&Fast), -1);
+
+	// The wood group now rings with the three inputs behind it.
+	int32_t Status = 0;
+	uint32_t Count = 0;
+	const std::vector<int16_t> Out = SynthPull(Groups, 512, Status, Count);
+	EXPECT_EQ(Status, SND_TOOL_DATA);
+	EXPECT_EQ(Count, 512u);
+	EXPECT_TRUE(std::any_of(Out.begin(), Out.end(), [](int16_t V) { return V != 0; }));
+	EXPECT_EQ(Groups->GetPosition(), -0x10000);
 	SND_fn_vReleaseTool(Tool);
 }
