@@ -240,6 +240,8 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// The level's player controllers in actor order; the bound one alone without a level.
 	std::vector<APlayerController*> LevelPlayers() const;
 	void UpdateDistanceEmitters();
+	// Every frame: each door-like occluder's openness to its acoustic zone (0 once it was destroyed).
+	void UpdateDynamicOccluders();
 	void ReapFinishedSounds();
 	void ReapDeletedActors();
 
@@ -288,6 +290,16 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// --- What the callbacks and the tests read -------------------------------------------
 	const std::vector<FAuroSoundRecord*>& GetActiveSounds() const { return ActiveSounds; }
 	const std::vector<AActor*>& GetDistanceEmitters() const { return DistanceEmitters; }
+	// The level's dynamic occluders: a destroyed one stays, marked removed, until the list is rebuilt.
+	struct FAuroDynamicOccluder
+	{
+		AActor* Actor = nullptr; // not read once Removed
+		INT OccluderId = 0; // the actor's index, as the occlusion file names it
+		UBOOL Removed = 0;
+		UBOOL ZoneResolved = 0;
+		SNDZone* Zone = nullptr;
+	};
+	const std::vector<FAuroDynamicOccluder>& GetDynamicOccluders() const { return DynamicOccluders; }
 	FSoundSources& GetSources() { return Sources; }
 	const FAudioRecorder& GetRecorder() const { return Recorder; }
 	APlayerController* GetPlayerController() const { return PlayerController; }
@@ -338,6 +350,7 @@ private:
 	std::vector<FAuroDelayedRequest*> DelayedRequests;
 	std::vector<AActor*> DeletedActors;
 	std::vector<AActor*> DistanceEmitters;
+	std::vector<FAuroDynamicOccluder> DynamicOccluders;
 	std::vector<FAuroZoneEntry> ZoneMap;
 	std::vector<FAuroAnimLinkedSound> AnimLinkedSounds;
 	std::vector<FAuroMaskingFadeOut> MaskingFadeOuts;

@@ -181,6 +181,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 		else
 			++i;
 	}
+	UpdateDynamicOccluders();
 	if (!GIsEditor)
 	{
 		if (bSplitScreen) ComputeListenerPositions();
@@ -246,6 +247,19 @@ UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
 			return 0;
 	}
 	return 1;
+}
+
+void UAuroAudioSubsystem::UpdateDynamicOccluders()
+{
+	for (FAuroDynamicOccluder& D : DynamicOccluders)
+	{
+		if (!D.ZoneResolved && !D.Removed)
+		{
+			D.Zone = GetPropagationZone(D.Actor->Region.Zone ? D.Actor->Region.Zone : static_cast<AActor*>(LevelInfo), D.Actor);
+			D.ZoneResolved = 1;
+		}
+		if (D.Zone) APSP_vSetDynamicOpeningState(D.Zone, D.OccluderId, D.Removed ? 0.f : D.Actor->GetOpenness());
+	}
 }
 
 void UAuroAudioSubsystem::UpdateDistanceEmitters()

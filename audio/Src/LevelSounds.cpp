@@ -121,8 +121,11 @@ void UAuroAudioSubsystem::ResolveLinkedSound(USound* Sound)
 void UAuroAudioSubsystem::CollectSoundActors()
 {
 	DistanceEmitters.clear();
+	DynamicOccluders.clear();
 	if (!PlayerController || !PlayerController->Level) return;
 	ULevel* Level = PlayerController->Level;
+	for (AActor* Occluder : appDynamicOccluders(Level))
+		DynamicOccluders.push_back({Occluder, static_cast<INT>(Occluder->GetIndex()), 0, 0, nullptr});
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 	{
 		AActor* A = Level->Actors(i);
@@ -134,6 +137,12 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 {
 	UBOOL Enabled = 0;
 	if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("EnableOcclusion"), Enabled);
+	// The occluders' zones go with the old map of zones.
+	for (FAuroDynamicOccluder& D : DynamicOccluders)
+	{
+		D.ZoneResolved = 0;
+		D.Zone = nullptr;
+	}
 	appDestroyOcclusionZones(ZoneMap);
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.

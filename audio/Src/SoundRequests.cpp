@@ -347,6 +347,8 @@ INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOO
 		MaskingFadeOuts.erase(std::remove_if(MaskingFadeOuts.begin(), MaskingFadeOuts.end(),
 			[Actor](const FAuroMaskingFadeOut& F) { return F.Actor == Actor; }), MaskingFadeOuts.end());
 		DistanceEmitters.erase(std::remove(DistanceEmitters.begin(), DistanceEmitters.end(), Actor), DistanceEmitters.end());
+		for (FAuroDynamicOccluder& D : DynamicOccluders)
+			if (D.Actor == Actor) D.Removed = 1;
 		if (LastAmbientActor == Actor) LastAmbientActor = nullptr;
 		if (!Snapshot) Sources.Remove(reinterpret_cast<SndObject>(Actor));
 	}

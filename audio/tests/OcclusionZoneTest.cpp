@@ -693,3 +693,42 @@ TEST_F(OcclusionQueryTest, AnEmitterOutOfEveryonesReachStopsWhatItPlays)
 	EXPECT_TRUE(Audio->IsPlaying(Near, Footstep));
 	EXPECT_TRUE(Audio->IsPlaying(Near, Ambience));
 }
+
+// A door-like occluder hands its openness to its acoustic zone every frame,
+// and a closed 0 once it was destroyed, without reading the gone actor.
+TEST_F(OcclusionTwoRoomsTest, ADynamicOccludersOpennessReachesItsZoneEachFrame)
+{
+	UStaticMesh* Mesh = worldtest::NewObject<UStaticMesh>();
+	Mesh->BoundingBox = FBox(FVector(-5, -100, 0), FVector(5, 100, 200));
+	AStaticMeshActor* Door = AddActor<AStaticMeshActor>(FVector(500, 500, 0));
+	Door->StaticMesh = Mesh;
+	Door->ActorFlags4 |= AF4_DynamicOccluder;
+	Door->Region.Zone = Rooms[0];
+	const UBOOL SavedEditor = GIsEditor;
+	GIsEditor = 1;
+	Audio->PrecomputeSoundOcclusion(Wide(Options.Folder + "/Rooms.gh3").c_str());
+	GIsEditor = SavedEditor;
+	Audio->CollectSoundActors();
+	ASSERT_EQ(Audio->GetDynamicOccluders().size(), 1u);
+	EXPECT_EQ(Audio->GetDynamicOccluders()[0].OccluderId, static_cast<INT>(Door->GetIndex()));
+	auto DoorState = [&]() {
+		for (const FAuroZoneEntry& E : Audio->GetZoneMap())
+			for (const SNDDoor& D : E.Zone->Doors)
+				if (D.OccluderId == static_cast<int32_t>(Door->GetIndex())) return D.State;
+		return -1.f;
+	};
+	ASSERT_GE(DoorState(), 0.f) << "the zone has the door's opening";
+	for (const FLOAT Openness : {0.f, 1.f, 0.25f, 0.75f})
+	{
+		Door->Openness = Openness;
+		Audio->UpdateDynamicOccluders();
+		EXPECT_EQ(DoorState(), Openness);
+	}
+	// Destroyed while open: the entry stays, marked, and closes its opening.
+	Audio->StopAllSoundsActor(Door, 1, 0, 0.f, 0);
+	ASSERT_EQ(Audio->GetDynamicOccluders().size(), 1u);
+	EXPECT_TRUE(Audio->GetDynamicOccluders()[0].Removed);
+	Audio->UpdateDynamicOccluders();
+	EXPECT_EQ(DoorState(), 0.f);
+	for (SNDPortal* Portal : std::vector<SNDPortal*>(SndPropagationManager()->Portals)) APSP_bDestroyPortal(Portal);
+}

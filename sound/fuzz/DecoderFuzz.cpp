@@ -1,4 +1,4 @@
-// Sound data decoders (PCM, IMA ADPCM, Ogg Vorbis) over bytes from outside: the first byte chooses the
+// Sound data decoders (PCM, the two ADPCMs, Ogg Vorbis) over bytes from outside: the first byte chooses the
 // decoder, the layout and the pull sizes, the rest is the resource's data.
 #include "SMemory.h"
 #include "TDecoder.h"
@@ -13,9 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1)
 		return 0;
 	const uint8_t Control = Data[0];
-	const int32_t Types[4] = {SND_DECODER_PCM, SND_DECODER_IMA_ADPCM, SND_DECODER_VORBIS, SND_DECODER_PCM};
+	const int32_t Types[4] = {SND_DECODER_PCM, SND_DECODER_IMA_ADPCM, SND_DECODER_VORBIS, SND_DECODER_OLD_ADPCM};
 	const int32_t Type = Types[Control & 3];
-	const uint32_t Channels = (Control & 4) ? 2 : 1;
+	// The older ADPCM also takes four and six channels.
+	const uint32_t Wide[4] = {1, 2, 4, 6};
+	const uint32_t Channels = Type == SND_DECODER_OLD_ADPCM ? Wide[(Control >> 2) & 3] : ((Control & 4) ? 2 : 1);
 	const std::vector<uint8_t> File(Data + 1, Data + Size);
 	SndResource Owner{};
 	SMemory Source;

@@ -26,6 +26,8 @@ uint32_t SND_fn_lGetOutputRateTool();
 bool SND_fn_bReInitVoicesTool();
 void SND_fn_vFlushTool();
 bool SND_fn_bIsEAXAvailableTool();
+// The user's reverb switch (off until switched on).
+bool SND_fn_bSetEAXEnabledTool(bool On);
 
 // Levels of a multitrack channel's tracks (16.16 dB), by track index and
 // channel id of the project's channel table.

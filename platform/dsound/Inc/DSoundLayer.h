@@ -97,6 +97,14 @@ namespace dsnd
 		float flOcclusionDirectRatio;
 	};
 
+	// The reverb's listener property set: all its parameters at once.
+	constexpr DWORD DSPROPERTY_EAXLISTENER_ALLPARAMETERS = 1;
+	constexpr DWORD DSPROPERTY_EAXLISTENER_IMMEDIATE = 0;
+	constexpr DWORD EAXLISTENERFLAGS_DECAYHFLIMIT = 0x20;
+	// What QuerySupport answers a property can do.
+	constexpr DWORD KSPROPERTY_SUPPORT_GET = 1;
+	constexpr DWORD KSPROPERTY_SUPPORT_SET = 2;
+
 	struct WaveFormat
 	{
 		uint16_t wFormatTag;
@@ -135,6 +143,36 @@ namespace dsnd
 		float flDopplerFactor;
 	};
 
+	// The listener's reverb (112 bytes): levels in millibels, times in seconds.
+	struct EaxListenerProperties
+	{
+		DWORD ulEnvironment;
+		float flEnvironmentSize;
+		float flEnvironmentDiffusion;
+		LONG lRoom;
+		LONG lRoomHF;
+		LONG lRoomLF;
+		float flDecayTime;
+		float flDecayHFRatio;
+		float flDecayLFRatio;
+		LONG lReflections;
+		float flReflectionsDelay;
+		Vector3 vReflectionsPan;
+		LONG lReverb;
+		float flReverbDelay;
+		Vector3 vReverbPan;
+		float flEchoTime;
+		float flEchoDepth;
+		float flModulationTime;
+		float flModulationDepth;
+		float flAirAbsorptionHF;
+		float flHFReference;
+		float flLFReference;
+		float flRoomRolloffFactor;
+		DWORD ulFlags;
+	};
+	static_assert(sizeof(EaxListenerProperties) == 112);
+
 	// Reference-counted objects of the layer: Release frees at zero.
 	class Unknown
 	{
@@ -167,12 +205,15 @@ namespace dsnd
 		virtual HRESULT SetMode(DWORD Mode, DWORD Apply) = 0;
 	};
 
-	// A buffer's property sets (the reverb's per-buffer properties).
+	// A buffer's property sets: the reverb's per-buffer properties, and through
+	// any 3D buffer of a reverb-capable device the listener's reverb.
 	class PropertySet : public Unknown
 	{
 	public:
 		virtual HRESULT Set(const Guid& Set, DWORD Id, void* Instance, DWORD InstanceBytes, const void* Data,
 			DWORD DataBytes) = 0;
+		// KSPROPERTY_SUPPORT_GET and _SET bits of what the property can do.
+		virtual HRESULT QuerySupport(const Guid& Set, DWORD Id, DWORD* Support) = 0;
 	};
 
 	class SoundBuffer : public Unknown

@@ -10,6 +10,8 @@
 
 namespace dsnd
 {
+	struct EfxReverb;
+
 	class OpenAlBackend : public Backend
 	{
 	public:
@@ -21,6 +23,9 @@ namespace dsnd
 		// Renders frames of the loopback device made last into Out (16-bit
 		// interleaved); false without such a device.
 		bool Render(int16_t* Out, uint32_t Frames);
+		// The EFX reverb of the device made last as the library holds it; false
+		// before the device's first listener reverb.
+		bool GetListenerReverb(EfxReverb& Out);
 
 	private:
 		bool m_Loopback = false;

@@ -63,6 +63,11 @@ namespace dsnd
 			EaxOcclusion Occlusion = {};
 		};
 		std::vector<BufferState> Buffers;
+		// The listener reverb last set, and every set in order; what QuerySupport
+		// answers for property 1 of both reverb sets.
+		EaxListenerProperties Reverb = {};
+		std::vector<EaxListenerProperties> ReverbSets;
+		DWORD EaxSupport = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
 		Listener3DParams Listener = {};
 		Listener3DParams Committed = {};
 		bool ListenerPending = false;

@@ -1,8 +1,11 @@
 #include "platform/dsound/DSoundOpenAL.h"
 
+#include "platform/dsound/DSoundEfx.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,34 @@ namespace dsnd
 				setenv("ALSOFT_DRIVERS", "-alsa", 0);
 			});
 		}
+
+		// The reverb effect's single-value parameters and where the set keeps them.
+		const struct
+		{
+			ALenum Param;
+			float EfxReverb::*Value;
+		} ReverbFloats[] = {
+			{AL_EAXREVERB_DENSITY, &EfxReverb::Density},
+			{AL_EAXREVERB_DIFFUSION, &EfxReverb::Diffusion},
+			{AL_EAXREVERB_GAIN, &EfxReverb::Gain},
+			{AL_EAXREVERB_GAINHF, &EfxReverb::GainHF},
+			{AL_EAXREVERB_GAINLF, &EfxReverb::GainLF},
+			{AL_EAXREVERB_DECAY_TIME, &EfxReverb::DecayTime},
+			{AL_EAXREVERB_DECAY_HFRATIO, &EfxReverb::DecayHFRatio},
+			{AL_EAXREVERB_DECAY_LFRATIO, &EfxReverb::DecayLFRatio},
+			{AL_EAXREVERB_REFLECTIONS_GAIN, &EfxReverb::ReflectionsGain},
+			{AL_EAXREVERB_REFLECTIONS_DELAY, &EfxReverb::ReflectionsDelay},
+			{AL_EAXREVERB_LATE_REVERB_GAIN, &EfxReverb::LateReverbGain},
+			{AL_EAXREVERB_LATE_REVERB_DELAY, &EfxReverb::LateReverbDelay},
+			{AL_EAXREVERB_ECHO_TIME, &EfxReverb::EchoTime},
+			{AL_EAXREVERB_ECHO_DEPTH, &EfxReverb::EchoDepth},
+			{AL_EAXREVERB_MODULATION_TIME, &EfxReverb::ModulationTime},
+			{AL_EAXREVERB_MODULATION_DEPTH, &EfxReverb::ModulationDepth},
+			{AL_EAXREVERB_AIR_ABSORPTION_GAINHF, &EfxReverb::AirAbsorptionGainHF},
+			{AL_EAXREVERB_HFREFERENCE, &EfxReverb::HFReference},
+			{AL_EAXREVERB_LFREFERENCE, &EfxReverb::LFReference},
+			{AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, &EfxReverb::RoomRolloffFactor},
+		};
 
 		LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen()
 		{
@@ -139,21 +170,20 @@ namespace dsnd
 			AlStreamBuffer* m_Owner;
 		};
 
-		// The reverb's buffer properties. Buffers here report that they play in
-		// software, so the engine attenuates occlusion itself and never sends these;
-		// what arrives is kept and answered.
+		// The reverb's property sets. Buffers here report that they play in
+		// software, so the engine attenuates occlusion itself and never sends the
+		// buffer properties (what arrives is answered); the listener's set goes to
+		// the device's EFX reverb.
 		class AlPropertySet : public PropertySet
 		{
 		public:
-			explicit AlPropertySet(SoundBuffer* Owner) : m_Owner(Owner) { m_Owner->AddRef(); }
-			~AlPropertySet() override { m_Owner->Release(); }
-			HRESULT Set(const Guid& Set, DWORD, void*, DWORD, const void* Data, DWORD) override
-			{
-				return Data && Set == DSPROPSETID_EAX30_BufferProperties ? DS_OK : DSERR_INVALIDPARAM;
-			}
+			explicit AlPropertySet(AlStreamBuffer* Owner);
+			~AlPropertySet() override;
+			HRESULT Set(const Guid& Set, DWORD Id, void*, DWORD, const void* Data, DWORD Bytes) override;
+			HRESULT QuerySupport(const Guid& Set, DWORD Id, DWORD* Support) override;
 
 		private:
-			SoundBuffer* m_Owner;
+			AlStreamBuffer* m_Owner;
 		};
 
 		class AlPrimary : public SoundBuffer
@@ -311,6 +341,13 @@ namespace dsnd
 				alSourcei(m_Source, AL_DIRECT_CHANNELS_SOFT, Flat && StereoOut() ? AL_TRUE : AL_FALSE);
 			}
 			bool StereoOut() const;
+			AlDevice* Device() const { return m_Device; }
+			// A 3D source feeds the listener's reverb through the slot.
+			void SendTo(ALuint Slot)
+			{
+				if (m_Flags & DSBCAPS_CTRL3D)
+					alSource3i(m_Source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(Slot), 0, AL_FILTER_NULL);
+			}
 			HRESULT SetFrequency(DWORD Hertz) override
 			{
 				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
@@ -397,6 +434,10 @@ namespace dsnd
 					if (GCurrent == this)
 						GCurrent = nullptr;
 				}
+				if (m_Slot)
+					m_Efx.DeleteSlots(1, &m_Slot);
+				if (m_Effect)
+					m_Efx.DeleteEffects(1, &m_Effect);
 				alcMakeContextCurrent(nullptr);
 				alcDestroyContext(m_Context);
 				alcCloseDevice(m_Device);
@@ -425,6 +466,8 @@ namespace dsnd
 				}
 				std::lock_guard<std::mutex> Lock(m_Mutex);
 				m_Streams.push_back(B);
+				if (m_Slot)
+					B->SendTo(m_Slot);
 				*Out = B;
 				return DS_OK;
 			}
@@ -457,7 +500,100 @@ namespace dsnd
 			// Whether the device plays two sides (a loopback device may render one).
 			bool Stereo() const { return m_Stereo; }
 
+			bool HasEfx() const { return alcIsExtensionPresent(m_Device, "ALC_EXT_EFX") == ALC_TRUE; }
+
+			// The listener's reverb: one EAX-reverb effect in one auxiliary slot
+			// that every 3D source sends to, made at the first set.
+			HRESULT SetReverb(const EaxListenerProperties& Set)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				if (!EnsureReverbLocked())
+					return DSERR_UNSUPPORTED;
+				const EfxReverb R = EfxReverbFromEax(Set);
+				alGetError();
+				for (const auto& F : ReverbFloats)
+					m_Efx.Effectf(m_Effect, F.Param, R.*F.Value);
+				m_Efx.Effectfv(m_Effect, AL_EAXREVERB_REFLECTIONS_PAN, R.ReflectionsPan);
+				m_Efx.Effectfv(m_Effect, AL_EAXREVERB_LATE_REVERB_PAN, R.LateReverbPan);
+				m_Efx.Effecti(m_Effect, AL_EAXREVERB_DECAY_HFLIMIT, R.DecayHFLimit ? AL_TRUE : AL_FALSE);
+				// A slot takes an effect's parameters only when the effect is loaded into it.
+				m_Efx.Sloti(m_Slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(m_Effect));
+				return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+			}
+
+			// The effect's parameters as the library holds them; false before the first set.
+			bool ReadReverb(EfxReverb& Out)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				if (!m_Effect)
+					return false;
+				for (const auto& F : ReverbFloats)
+					m_Efx.GetEffectf(m_Effect, F.Param, &(Out.*F.Value));
+				m_Efx.GetEffectfv(m_Effect, AL_EAXREVERB_REFLECTIONS_PAN, Out.ReflectionsPan);
+				m_Efx.GetEffectfv(m_Effect, AL_EAXREVERB_LATE_REVERB_PAN, Out.LateReverbPan);
+				ALint Limit = 0;
+				m_Efx.GetEffecti(m_Effect, AL_EAXREVERB_DECAY_HFLIMIT, &Limit);
+				Out.DecayHFLimit = Limit;
+				return alGetError() == AL_NO_ERROR;
+			}
+
 		private:
+			struct EfxCalls
+			{
+				LPALGENEFFECTS GenEffects = nullptr;
+				LPALDELETEEFFECTS DeleteEffects = nullptr;
+				LPALEFFECTI Effecti = nullptr;
+				LPALEFFECTF Effectf = nullptr;
+				LPALEFFECTFV Effectfv = nullptr;
+				LPALGETEFFECTI GetEffecti = nullptr;
+				LPALGETEFFECTF GetEffectf = nullptr;
+				LPALGETEFFECTFV GetEffectfv = nullptr;
+				LPALGENAUXILIARYEFFECTSLOTS GenSlots = nullptr;
+				LPALDELETEAUXILIARYEFFECTSLOTS DeleteSlots = nullptr;
+				LPALAUXILIARYEFFECTSLOTI Sloti = nullptr;
+			};
+
+			template <class T> static bool Load(T& Call, const char* Name)
+			{
+				Call = reinterpret_cast<T>(alGetProcAddress(Name));
+				return Call != nullptr;
+			}
+
+			bool EnsureReverbLocked()
+			{
+				if (m_Slot)
+					return true;
+				if (!HasEfx())
+					return false;
+				EfxCalls& E = m_Efx;
+				const bool Loaded = Load(E.GenEffects, "alGenEffects") && Load(E.DeleteEffects, "alDeleteEffects") &&
+					Load(E.Effecti, "alEffecti") && Load(E.Effectf, "alEffectf") && Load(E.Effectfv, "alEffectfv") &&
+					Load(E.GetEffecti, "alGetEffecti") && Load(E.GetEffectf, "alGetEffectf") &&
+					Load(E.GetEffectfv, "alGetEffectfv") && Load(E.GenSlots, "alGenAuxiliaryEffectSlots") &&
+					Load(E.DeleteSlots, "alDeleteAuxiliaryEffectSlots") && Load(E.Sloti, "alAuxiliaryEffectSloti");
+				if (!Loaded)
+					return false;
+				alGetError();
+				E.GenEffects(1, &m_Effect);
+				E.Effecti(m_Effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+				E.GenSlots(1, &m_Slot);
+				if (alGetError() != AL_NO_ERROR)
+				{
+					if (m_Slot)
+						E.DeleteSlots(1, &m_Slot);
+					if (m_Effect)
+						E.DeleteEffects(1, &m_Effect);
+					m_Slot = m_Effect = 0;
+					return false;
+				}
+				for (AlStreamBuffer* B : m_Streams)
+					B->SendTo(m_Slot);
+				return true;
+			}
+
+			EfxCalls m_Efx;
+			ALuint m_Effect = 0;
+			ALuint m_Slot = 0;
 			ALCdevice* m_Device;
 			ALCcontext* m_Context;
 			bool m_Stereo;
@@ -504,6 +640,35 @@ namespace dsnd
 			if (Mode != DS3DMODE_NORMAL && Mode != DS3DMODE_DISABLE)
 				return DSERR_INVALIDPARAM;
 			m_Owner->SetFlat(Mode == DS3DMODE_DISABLE);
+			return DS_OK;
+		}
+
+		AlPropertySet::AlPropertySet(AlStreamBuffer* Owner) : m_Owner(Owner) { m_Owner->AddRef(); }
+		AlPropertySet::~AlPropertySet() { m_Owner->Release(); }
+
+		HRESULT AlPropertySet::Set(const Guid& Set, DWORD Id, void*, DWORD, const void* Data, DWORD Bytes)
+		{
+			if (!Data)
+				return DSERR_INVALIDPARAM;
+			if (Set == DSPROPSETID_EAX30_BufferProperties)
+				return DS_OK;
+			if (!(Set == DSPROPSETID_EAX30_ListenerProperties) || Id != DSPROPERTY_EAXLISTENER_ALLPARAMETERS ||
+				Bytes != sizeof(EaxListenerProperties))
+				return DSERR_INVALIDPARAM;
+			EaxListenerProperties Properties;
+			std::memcpy(&Properties, Data, sizeof Properties);
+			return m_Owner->Device()->SetReverb(Properties);
+		}
+
+		HRESULT AlPropertySet::QuerySupport(const Guid& Set, DWORD Id, DWORD* Support)
+		{
+			if (!Support)
+				return DSERR_INVALIDPARAM;
+			*Support = 0;
+			const bool Known = Set == DSPROPSETID_EAX30_ListenerProperties || Set == DSPROPSETID_EAX30_BufferProperties;
+			if (!Known || Id != 1 || !m_Owner->Device()->HasEfx())
+				return DSERR_UNSUPPORTED;
+			*Support = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
 			return DS_OK;
 		}
 
@@ -634,6 +799,12 @@ namespace dsnd
 	{
 		std::lock_guard<std::mutex> Lock(GDeviceMutex);
 		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames);
+	}
+
+	bool OpenAlBackend::GetListenerReverb(EfxReverb& Out)
+	{
+		std::lock_guard<std::mutex> Lock(GDeviceMutex);
+		return GCurrent && GCurrent->ReadReverb(Out);
 	}
 
 	OpenAlBackend& GetOpenAlBackend()

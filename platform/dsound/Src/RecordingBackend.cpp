@@ -174,7 +174,31 @@ namespace dsnd
 						Floats({static_cast<float>(S.Occlusion.lOcclusion), S.Occlusion.flOcclusionLFRatio,
 							S.Occlusion.flOcclusionRoomRatio, S.Occlusion.flOcclusionDirectRatio}));
 				}
+				if (Set == DSPROPSETID_EAX30_ListenerProperties && Id == DSPROPERTY_EAXLISTENER_ALLPARAMETERS && Data &&
+					Bytes == sizeof(EaxListenerProperties))
+				{
+					const HRESULT R = Logged(m_B, Call("ListenerEax.Set(AllParameters)", {Bytes}));
+					if (!Failed(R))
+					{
+						std::memcpy(&m_B.Reverb, Data, sizeof m_B.Reverb);
+						m_B.ReverbSets.push_back(m_B.Reverb);
+					}
+					return R;
+				}
 				return Logged(m_B, Call("SecondaryEax.Set(?)", {Id, Bytes}), DSERR_INVALIDPARAM);
+			}
+			HRESULT QuerySupport(const Guid& Set, DWORD Id, DWORD* Support) override
+			{
+				if (!Support)
+					return DSERR_INVALIDPARAM;
+				const bool Listener = Set == DSPROPSETID_EAX30_ListenerProperties;
+				*Support = 0;
+				const HRESULT R = Logged(m_B, Call(Listener ? "ListenerEax.QuerySupport" : "SecondaryEax.QuerySupport", {Id}));
+				if (Failed(R))
+					return R;
+				const bool Known = Listener || Set == DSPROPSETID_EAX30_BufferProperties;
+				*Support = Known && Id == 1 ? m_B.EaxSupport : 0;
+				return DS_OK;
 			}
 
 		private:

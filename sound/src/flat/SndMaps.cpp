@@ -7,6 +7,7 @@
 
 #include "SndBytes.h"
 #include "sound/SndCore.h"
+#include "SndEventNames.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndFile.h"
 #include "sound/SndLocks.h"
@@ -681,6 +682,7 @@ bool UnloadMapState(SndMapState& State)
 	// Whatever the descriptors say now, nothing of the map stays in memory.
 	FreePartMemory(State.Parts[0]);
 	FreePartMemory(State.Parts[1]);
+	SND_fn_vRemoveMapEventNames(State.Name);
 	EmptyState(State);
 	return Ok;
 }
@@ -745,6 +747,7 @@ bool LoadMapLocked(const char* Name)
 		return false;
 	}
 	State->Loaded = 1;
+	SND_fn_vAddMapEventNames(Name);
 	return true;
 }
 bool LoadMapNamingFile(const char* Name)

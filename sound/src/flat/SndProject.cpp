@@ -7,6 +7,8 @@
 #include "SndBytes.h"
 #include "sound/SndCore.h"
 #include "sound/SndBanks.h"
+#include "CEventNameConverter.h"
+#include "SndEventNames.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndFile.h"
 #include "sound/SndLocks.h"
@@ -314,6 +316,7 @@ bool SND_fn_bUnloadBinaryProject()
 	if (Ok)
 		SND_fn_vClearProjectTables();
 	GSoundProject.Loaded = false;
+	SND_fn_vDestroyEventNameConverter();
 	SND_fn_vFreeSndToc();
 	return Ok;
 }
@@ -442,12 +445,16 @@ SndResource* SND_fn_pGetBinRes(uint32_t EditorId)
 	return Index < Part.ResourceCount ? &Part.Loaded[Index] : nullptr;
 }
 
-uint32_t SND_fn_ulGetEditorIdFromSoundEventName(const char* /*Name*/)
+uint32_t SND_fn_ulGetEditorIdFromSoundEventName(const char* Name)
 {
+	SndMainLock Lock("sndldbin", __LINE__);
 	if (!SND_fn_bHasEventNames())
+	{
 		SND_fn_vDisplayError(8, "ERROR: Check if you forget to enable the support of event name in binary !");
-	// No event-name table is read by this engine.
-	return 0xFFFFFFFFu;
+		return 0xFFFFFFFFu;
+	}
+	CEventNameConverter* Converter = SND_fn_pGetEventNameConverter(false);
+	return Converter ? Converter->GetEditorId(Name) : 0xFFFFFFFFu;
 }
 
 int32_t SND_fn_lGetNumberOfEvents()

@@ -162,6 +162,12 @@ void SND_fn_vFlushTool()
 
 bool SND_fn_bIsEAXAvailableTool() { return InitialisedRenderer() && SND_fn_bIsEAXAvailable(); }
 
+bool SND_fn_bSetEAXEnabledTool(bool On)
+{
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+	return SND_fn_bSetEAXEnabled(On);
+}
+
 void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal, int32_t, uint32_t Track, uint32_t Channel)
 {
 	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);

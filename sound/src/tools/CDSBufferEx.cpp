@@ -46,13 +46,6 @@ constexpr float SND_C_GLIDE_RATE = 4.0f;
 constexpr float SND_C_JUMP_AMOUNT = 0.3f;
 constexpr float SND_C_OBSTRUCTION_MB = -6500.0f;
 
-template <class T> void ReleaseInto(T*& Object)
-{
-	if (Object)
-		Object->Release();
-	Object = nullptr;
-}
-
 float Clamp(float V, float Low, float High) { return V < Low ? Low : V > High ? High : V; }
 
 void ClampOcclusion(SndHWOcclusion& O)
@@ -336,9 +329,9 @@ int32_t CDSBufferEx::StepWrite(CAsyncBufferWrite* Job)
 
 void CDSBufferEx::Destroy()
 {
-	ReleaseInto(m_pBuffer3D8);
-	ReleaseInto(m_pBuffer8);
-	ReleaseInto(m_pEaxBuffer);
+	SND_fn_vReleaseDSObject(m_pBuffer3D8);
+	SND_fn_vReleaseDSObject(m_pBuffer8);
+	SND_fn_vReleaseDSObject(m_pEaxBuffer);
 	if (m_hGlide != SND_C_NO_TIMER)
 		SND_fn_vDestroyTimer(m_hGlide);
 	m_hGlide = SND_C_NO_TIMER;

@@ -16,6 +16,14 @@ bool SND_fn_bCheckDSResult(dsnd::HRESULT Result, const char* Call);
 // The result's text into Out (always terminated).
 void SND_fn_vDSResultText(dsnd::HRESULT Result, char* Out, size_t Size);
 
+// Releases a device object of the layer; the holder is then null.
+template <class T> void SND_fn_vReleaseDSObject(T*& Object)
+{
+	if (Object)
+		Object->Release();
+	Object = nullptr;
+}
+
 class CAsyncBufferWrite;
 
 // Occlusion as the reverb applies it to one buffer.

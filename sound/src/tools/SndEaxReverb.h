@@ -2,41 +2,13 @@
 // ranges and the glide between two sets that the renderer's transitions use.
 #pragma once
 
+#include "platform/dsound/DSoundLayer.h"
+
 #include <cstdint>
 
-struct SndEaxVector
-{
-	float x, y, z;
-};
-
-struct SndEaxReverb
-{
-	uint32_t ulEnvironment;
-	float flEnvironmentSize;
-	float flEnvironmentDiffusion;
-	int32_t lRoom;
-	int32_t lRoomHF;
-	int32_t lRoomLF;
-	float flDecayTime;
-	float flDecayHFRatio;
-	float flDecayLFRatio;
-	int32_t lReflections;
-	float flReflectionsDelay;
-	SndEaxVector vReflectionsPan;
-	int32_t lReverb;
-	float flReverbDelay;
-	SndEaxVector vReverbPan;
-	float flEchoTime;
-	float flEchoDepth;
-	float flModulationTime;
-	float flModulationDepth;
-	float flAirAbsorptionHF;
-	float flHFReference;
-	float flLFReference;
-	float flRoomRolloffFactor;
-	uint32_t ulFlags;
-};
-static_assert(sizeof(SndEaxReverb) == 112);
+// The device's own record: the renderer sends these bytes as they stand.
+using SndEaxVector = dsnd::Vector3;
+using SndEaxReverb = dsnd::EaxListenerProperties;
 
 // The environment of a set made by a glide: none of the named ones.
 constexpr uint32_t SND_C_EAX_ENVIRONMENT_UNDEFINED = 26;

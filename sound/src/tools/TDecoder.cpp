@@ -1,5 +1,6 @@
 #include "TDecoder.h"
 
+#include "TAdpcm.h"
 #include "TImaAdpcm.h"
 #include "TOggVorbis.h"
 #include "sound/SndCore.h"
@@ -70,6 +71,9 @@ int32_t Create_TDecoder(CTool** Holder, const SndFormat& Format, int32_t Type, S
 	case SND_DECODER_PCM:
 		Decoder = new TPcmDecoder;
 		break;
+	case SND_DECODER_OLD_ADPCM:
+		Decoder = new TAdpcm;
+		break;
 	case SND_DECODER_IMA_ADPCM:
 		Decoder = new TImaAdpcm;
 		break;
@@ -77,7 +81,6 @@ int32_t Create_TDecoder(CTool** Holder, const SndFormat& Format, int32_t Type, S
 		Decoder = new TOggVorbis;
 		break;
 	default:
-		// The older ADPCM decoder is not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "Create_TDecoder : Invalid decoder type");
 		return -1;
 	}

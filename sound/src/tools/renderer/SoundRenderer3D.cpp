@@ -8,6 +8,7 @@
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 #include "sound/SndOptions.h"
+#include "sound/SndProjectData.h"
 #include "sound/SndTimer.h"
 
 #include <cmath>
@@ -32,12 +33,6 @@ constexpr int32_t SND_C_DEFAULT_CACHE = 0x200000;
 // Reports a failed device call with the call's own text; true when it succeeded.
 bool Check(HRESULT Result, const char* Call) { return SND_fn_bCheckDSResult(Result, Call); }
 
-template <class T> void ReleaseInto(T*& Object)
-{
-	if (Object)
-		Object->Release();
-	Object = nullptr;
-}
 
 uint32_t Wrap(int64_t Value, uint32_t Size)
 {
@@ -160,10 +155,24 @@ void SoundRenderer3D::Tick()
 		m_HW.Tick();
 		if (!m_HW.ServiceStreamTools(CHWStreamToolPC::READY))
 			SND_fn_vDisplayError(SND_ERR_SOUND_CARD, "A hardware stream could not be written.");
+		m_ListenerReverb.ReverbTransitionStep();
 	}
 	if (m_pListener)
 		Check(m_pListener->CommitDeferredSettings(), "m_lpListener3D->CommitDeferredSettings()");
 	++m_lFrameCounter;
+}
+
+void SoundRenderer3D::SetReverbEffect(int32_t Effect)
+{
+	const uint8_t* Row = nullptr;
+	if (Effect != 0 && !(Row = SND_fn_pstFindReverbEffect(static_cast<uint32_t>(Effect))))
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid reverb effect Id.");
+		return;
+	}
+	std::lock_guard<std::mutex> Lock(m_Mutex);
+	m_lReverb = Effect;
+	m_ListenerReverb.SetReverbSet(Row);
 }
 
 void SoundRenderer3D::SetDefaultRollOff(const SndRollOff& RollOff)
@@ -336,7 +345,10 @@ int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 	}
 	Check(m_pSecondary8->SetVolume(0), "m_lpDSSecondBuff8->SetVolume(0)");
 	Check(m_pSecondary8->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
-	m_bEaxAvailable = EaxStart;
+	{
+		std::lock_guard<std::mutex> Lock(m_Mutex);
+		m_bEaxAvailable = m_ListenerReverb.Start(m_pDevice, EaxStart);
+	}
 	GEaxAvailable = m_bEaxAvailable;
 	m_HW.Host().Device = m_pDevice;
 	m_HW.Host().Eax = m_bEaxAvailable;
@@ -381,15 +393,19 @@ void SoundRenderer3D::ReleaseDSObjects()
 	m_HW.Host().Eax = false;
 	SND_fn_vDestroyTimer(m_HW.Host().Clock);
 	m_HW.Host().Clock = SND_C_NO_TIMER;
+	{
+		std::lock_guard<std::mutex> Lock(m_Mutex);
+		m_ListenerReverb.Stop();
+	}
 	if (m_pSecondary8)
 		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
-	ReleaseInto(m_pSecondary8);
-	ReleaseInto(m_pSecondary);
-	ReleaseInto(m_pListener);
-	ReleaseInto(m_pPrimary);
+	SND_fn_vReleaseDSObject(m_pSecondary8);
+	SND_fn_vReleaseDSObject(m_pSecondary);
+	SND_fn_vReleaseDSObject(m_pListener);
+	SND_fn_vReleaseDSObject(m_pPrimary);
 	if (GDSObject == m_pDevice)
 		GDSObject = nullptr;
-	ReleaseInto(m_pDevice);
+	SND_fn_vReleaseDSObject(m_pDevice);
 	m_bEaxAvailable = false;
 	m_lListenerState = -1;
 }
@@ -681,5 +697,24 @@ SoundRenderer3D* SND_fn_pGetCurrentRenderer() { return GCurrentRenderer; }
 DirectSound* SND_fn_pGetDSObject() { return GDSObject; }
 void SND_fn_vSetForceSoftware(bool Flag) { GForceSoftware = Flag; }
 bool SND_fn_bGetForceSoftware() { return GForceSoftware; }
-bool SND_fn_bIsEAXAvailable() { return GEaxAvailable && GCurrentRenderer; }
+bool SND_fn_bIsEAXAvailable()
+{
+	if (!GCurrentRenderer || !GDSObject)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Cannot check if EAX is compatible, DirectSound object is not created yet");
+		return false;
+	}
+	return GEaxAvailable;
+}
+
+bool SND_fn_bSetEAXEnabled(bool On)
+{
+	if (!GCurrentRenderer || !GDSObject)
+	{
+		SND_fn_vDisplayError(SND_ERR_FATAL, "Cannot enable EAX, DirectSound object is not created yet");
+		return false;
+	}
+	std::lock_guard<std::mutex> Lock(GCurrentRenderer->RendererMutex());
+	return GCurrentRenderer->ListenerReverb().SetEAXEnabled(On);
+}
 

@@ -5,6 +5,7 @@
 
 #include "CHWVoices.h"
 #include "CRenderer.h"
+#include "SndListenerReverb.h"
 #include "platform/dsound/DSoundLayer.h"
 #include "sound/SndPlay.h"
 #include "sound/SndSound3D.h"
@@ -42,7 +43,7 @@ public:
 	void DestroyListener() override { m_lListenerState = -1; }
 	int32_t IsReady() override { return 1; }
 	void Flush() override {}
-	void SetReverbEffect(int32_t Effect) override { m_lReverb = Effect; }
+	void SetReverbEffect(int32_t Effect) override;
 	int32_t AcceptProjectData(const void*) override { return 1; }
 	int32_t PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
 		const void* StreamBase) override;
@@ -95,6 +96,9 @@ public:
 	uint32_t GetCacheBudget() const { return m_ulCacheBudget; }
 	bool IsMixing() const { return m_bRunning.load(); }
 	bool IsEaxAvailable() const { return m_bEaxAvailable; }
+	// The listener reverb, changed under the renderer mutex.
+	SndListenerReverb& ListenerReverb() { return m_ListenerReverb; }
+	std::mutex& RendererMutex() { return m_Mutex; }
 	int32_t GetFrameCounter() const { return m_lFrameCounter; }
 
 private:
@@ -163,6 +167,7 @@ private:
 	int32_t m_lFrameCounter = 0;
 	uint32_t m_ulVoiceLimit = 0;
 	CHWVoices m_HW;
+	SndListenerReverb m_ListenerReverb;
 };
 
 // Makes the renderer the sound manager plays through: 0, or -1 when no device opens.
@@ -172,6 +177,8 @@ SoundRenderer3D* SND_fn_pGetCurrentRenderer();
 void SND_fn_vSetForceSoftware(bool Flag);
 bool SND_fn_bGetForceSoftware();
 bool SND_fn_bIsEAXAvailable();
+// The user's reverb switch; false when it could not be switched on, or when it really switched off.
+bool SND_fn_bSetEAXEnabled(bool On);
 
 // How often the device is tried again after the busy box's Retry.
 constexpr int32_t SND_C_DRIVER_BUSY_RETRIES = 10;

@@ -1,0 +1,369 @@
+#include "SMemory.h"
+#include "SndTestSupport.h"
+#include "TAdpcm.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class SndOldAdpcmTest : public SndTest
+{
+};
+
+struct AdpcmHeader
+{
+	uint32_t Blocks = 1, LastSamples = 4, BlockSamples = 4, Refresh = 1, Joint = 0, Bits = 6, Mode = 0, Channels = 1;
+	uint32_t Version = SND_C_ADPCM_VERSION;
+};
+
+// A channel's state record: scale, newest difference, newest sample, the rest 0.
+std::vector<int32_t> AdpcmRecord(int32_t Scale, int32_t Diff, int32_t Sample)
+{
+	std::vector<int32_t> R(13, 0);
+	R[0] = Scale;
+	R[1] = Diff;
+	R[2] = Sample;
+	return R;
+}
+
+void AdpcmPut32(std::vector<uint8_t>& F, uint32_t V)
+{
+	for (int i = 0; i < 4; ++i)
+		F.push_back(static_cast<uint8_t>(V >> (8 * i)));
+}
+
+// Packs codes the way the encoder lays them out: most significant bits
+// first; 6-bit codes run across 32-bit words, 4-bit codes fill 64-bit values
+// whose first little-endian word is the high half.
+std::vector<uint8_t> AdpcmPack(const std::vector<uint8_t>& Codes, uint32_t Bits)
+{
+	std::vector<bool> Stream;
+	for (uint8_t C : Codes)
+		for (int b = static_cast<int>(Bits) - 1; b >= 0; --b)
+			Stream.push_back((C >> b) & 1);
+	const size_t Bytes = Codes.size() * Bits / 8 + 1;
+	const size_t Unit = Bits == 4 ? 64 : 32;
+	Stream.resize((Bytes * 8 + Unit - 1) / Unit * Unit, false);
+	std::vector<uint8_t> Out;
+	for (size_t w = 0; w < Stream.size() / 32; ++w)
+	{
+		uint32_t V = 0;
+		for (size_t b = 0; b < 32; ++b)
+			V = (V << 1) | Stream[32 * w + b];
+		AdpcmPut32(Out, V);
+	}
+	Out.resize(Bytes);
+	return Out;
+}
+
+// Groups[g] holds the records of group g; Blocks[k] the codes of block k.
+std::vector<uint8_t> AdpcmFile(const AdpcmHeader& H, const std::vector<std::vector<int32_t>>& Records,
+	const std::vector<std::vector<uint8_t>>& Blocks)
+{
+	std::vector<uint8_t> F(8, 0xEE);
+	const uint32_t Words[12] = {H.Version, 0x100000, H.Blocks, H.LastSamples, H.BlockSamples, H.Refresh, 0, H.Joint, 0,
+		H.Bits, H.Mode, H.Channels};
+	for (uint32_t W : Words)
+		AdpcmPut32(F, W);
+	size_t NextRecord = 0;
+	for (size_t k = 0; k < Blocks.size(); ++k)
+	{
+		if (H.Refresh == 0 ? k == 0 : k % H.Refresh == 0)
+			for (uint32_t c = 0; c < H.Channels; ++c)
+				for (int32_t W : Records.at(NextRecord++))
+					AdpcmPut32(F, static_cast<uint32_t>(W));
+		const std::vector<uint8_t> B = AdpcmPack(Blocks[k], H.Bits);
+		F.insert(F.end(), B.begin(), B.end());
+	}
+	return F;
+}
+
+// Keeps its own copy of the file: the memory source reads it in place.
+struct AdpcmRig
+{
+	std::vector<uint8_t> Data;
+	SMemory Source;
+	CTool* Decoder = nullptr;
+	SndResource Owner{};
+
+	AdpcmRig(const std::vector<uint8_t>& Given, uint32_t Channels) : Data(Given)
+	{
+		Owner.EditorId = 0x42;
+		Source.OpenOwned({0, Data.data(), 0, 0, static_cast<uint32_t>(Data.size()), 0}, &Owner);
+		EXPECT_EQ(Create_TDecoder(&Decoder, {SND_FORMAT_PCM_FRAMES, 16, Channels, 22050}, SND_DECODER_OLD_ADPCM, &Owner), 0);
+		EXPECT_EQ(Decoder->ConnectInput(&Source), 0);
+	}
+	~AdpcmRig() { SND_fn_vReleaseTool(Decoder); }
+
+	int32_t Pull(uint32_t Frames, std::vector<int16_t>& Out, uint32_t& Count)
+	{
+		Out.assign(Frames * Decoder->m_Format.Channels, 0x7A7A);
+		return Decoder->Process({Frames, Out.data()}, Count, nullptr);
+	}
+};
+} // namespace
+
+TEST_F(SndOldAdpcmTest, StepsOfBothPredictorsGiveKnownSamples)
+{
+	// Worked by hand from the tables: code 63 has magnitude 32, brought to
+	// the last entry; negative differences round down (-44576 >> 10 = -44).
+	const struct
+	{
+		SndAdpcm6State Before;
+		uint32_t Code;
+		int16_t Out;
+		SndAdpcm6State After;
+	} Six[] = {
+		{{271, 0, 0}, 31, 0, {271, 0, 0}},
+		{{271, 0, 0}, 63, 43, {271, 43, 43}},
+		{{271, 43, 43}, 0, 42, {271, -44, 42}},
+		{{271, 0, 0}, 40, 5, {280, 5, 5}},
+		{{2560, 0, 0x7FFFFFFF}, 63, 21343, {2460, 21344, static_cast<int32_t>(0x8000535Fu)}},
+	};
+	for (const auto& C : Six)
+	{
+		SCOPED_TRACE(C.Code);
+		SndAdpcm6State S = C.Before;
+		EXPECT_EQ(SND_fn_wAdpcmDecode6(S, C.Code), C.Out);
+		EXPECT_EQ(S.Scale, C.After.Scale);
+		EXPECT_EQ(S.PrevDiff, C.After.PrevDiff);
+		EXPECT_EQ(S.PrevSample, C.After.PrevSample);
+	}
+
+	SndAdpcm4State S = {};
+	S.Scale = 271;
+	// Code 15 (magnitude 8, the last entry): d = 1121, T[12] << 4 >> 10 = 20.
+	EXPECT_EQ(SND_fn_wAdpcmDecode4(S, 15), 20);
+	EXPECT_EQ(S.Scale, 821);
+	EXPECT_EQ(S.A1, 12);
+	EXPECT_EQ(S.A2, 7);
+	for (int32_t B : S.B)
+		EXPECT_EQ(B, 8);
+	EXPECT_EQ(S.Q[0], 20);
+	EXPECT_EQ(S.S1, 20);
+	EXPECT_EQ(S.P1, 20);
+	// Code 7: no difference and no prediction yet, so the poles decay.
+	EXPECT_EQ(SND_fn_wAdpcmDecode4(S, 7), 0);
+	EXPECT_EQ(S.Scale, 782);
+	EXPECT_EQ(S.A1, 11);
+	EXPECT_EQ(S.A2, 6);
+	for (int32_t B : S.B)
+		EXPECT_EQ(B, 15);
+	EXPECT_EQ(S.Q[1], 20);
+	EXPECT_EQ(S.S2, 20);
+	EXPECT_EQ(S.P2, 20);
+}
+
+TEST_F(SndOldAdpcmTest, CodesUnpackMostSignificantFirst)
+{
+	const uint8_t Four[9] = {0x67, 0x45, 0x23, 0x01, 0xEF, 0xCD, 0xAB, 0x89, 0};
+	uint8_t Codes[16] = {};
+	SND_fn_vAdpcmUnpack(Four, 9, 16, true, Codes);
+	for (uint8_t i = 0; i < 16; ++i)
+		EXPECT_EQ(Codes[i], i);
+	// The sixth 6-bit code straddles the first two words.
+	const uint8_t Six[8] = {0x14, 0xC4, 0x20, 0x04, 0x00, 0x00, 0x00, 0x60};
+	uint8_t Got[6] = {};
+	SND_fn_vAdpcmUnpack(Six, 8, 6, false, Got);
+	for (uint8_t i = 0; i < 6; ++i)
+		EXPECT_EQ(Got[i], i + 1);
+	// Bits past the block read as 0: a block of 5 bytes ends before the
+	// second word's high byte.
+	SND_fn_vAdpcmUnpack(Six, 5, 6, false, Got);
+	EXPECT_EQ(Got[4], 5);
+	EXPECT_EQ(Got[5], 0);
+}
+
+TEST_F(SndOldAdpcmTest, MonoBlocksDecodeToTheWorkedSamples)
+{
+	AdpcmHeader H;
+	H.Blocks = 2;
+	H.Refresh = 2;
+	H.BlockSamples = H.LastSamples = 16;
+	std::vector<uint8_t> First(16, 31);
+	First[0] = 63;
+	First[1] = 0;
+	First[3] = 40;
+	const std::vector<uint8_t> F = AdpcmFile(H, {AdpcmRecord(271, 0, 0)}, {First, std::vector<uint8_t>(16, 31)});
+	AdpcmRig Rig(F, 1);
+	std::vector<int16_t> Out;
+	uint32_t Count = 0;
+	// Three now, the rest of the block waits for the next call.
+	EXPECT_EQ(Rig.Pull(3, Out, Count), SND_TOOL_DATA);
+	ASSERT_EQ(Count, 3u);
+	EXPECT_EQ(Out[0], 43);
+	EXPECT_EQ(Out[1], 42);
+	EXPECT_EQ(Out[2], -2);
+	EXPECT_EQ(Rig.Pull(64, Out, Count), SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Count, 29u);
+	EXPECT_EQ(Out[0], 3);
+	// Code 31 adds the previous difference (5) once, then nothing; the second
+	// block carries on from the first's state.
+	for (uint32_t i = 1; i < Count; ++i)
+		EXPECT_EQ(Out[i], 8) << i;
+	EXPECT_EQ(Rig.Decoder->GetState(), SND_TOOL_STATE_FINISHED);
+	EXPECT_EQ(Rig.Pull(4, Out, Count), SND_TOOL_FINISHED);
+	EXPECT_EQ(Count, 0u);
+}
+
+TEST_F(SndOldAdpcmTest, JointStereoFramesAreSumAndDifference)
+{
+	AdpcmHeader H;
+	H.Channels = 2;
+	H.Joint = 1;
+	H.BlockSamples = H.LastSamples = 16;
+	const std::vector<uint8_t> Silent(16, 31);
+	AdpcmRig Rig(AdpcmFile(H, {AdpcmRecord(271, 0, 1000), AdpcmRecord(271, 0, 200)}, {Silent}), 2);
+	std::vector<int16_t> Out;
+	uint32_t Count = 0;
+	EXPECT_EQ(Rig.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Count, 8u);
+	for (uint32_t i = 0; i < Count; ++i)
+	{
+		EXPECT_EQ(Out[2 * i], 1200);
+		EXPECT_EQ(Out[2 * i + 1], 800);
+	}
+	// Sums beyond 16 bits saturate.
+	AdpcmRig Loud(AdpcmFile(H, {AdpcmRecord(271, 0, 30000), AdpcmRecord(271, 0, -30000)}, {Silent}), 2);
+	EXPECT_EQ(Loud.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
+	EXPECT_EQ(Out[0], 0);
+	EXPECT_EQ(Out[1], 32767);
+	// Without the flag the channels come as they are.
+	H.Joint = 0;
+	AdpcmRig Plain(AdpcmFile(H, {AdpcmRecord(271, 0, 1000), AdpcmRecord(271, 0, 200)}, {Silent}), 2);
+	EXPECT_EQ(Plain.Pull(16, Out, Count), SND_TOOL_SEGMENT_END);
+	EXPECT_EQ(Out[0], 1000);
+	EXPECT_EQ(Out[1], 200);
+}
+
+TEST_F(SndOldAdpcmTest, SixChannelFourBitBlocksKeepEachChannelsState)
+{
+	AdpcmHeader H;
+	H.Channels = 6;
+	H.Mode = 1;
+	H.Bits = 4;
+	H.BlockSamples = H.LastSamples = 48;
+	std::vector<std::vector<int32_t>> Records(6, AdpcmRecord(271, 0, 0));
+	// Channel 2 gets the loudest rising code twice; the others stay silent.
+	std::vector<uint8_t> Codes(48, 7);
+	Codes[2] = Codes[8] = 15;
+	AdpcmRig Rig(AdpcmFile(H, Records, {Codes}), 6);
+	std::vector<int16_t> Out;
+	uint32_t Count = 0;
+	EXPECT_EQ(Rig.Pull(8, Out, Count), SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Count, 8u);
+	// 20 (worked above); then d = 821 + 850: T[16] << 6 >> 10 = 88, with no
+	// prediction yet (12 x 20 >> 10 = 0).
+	for (int i = 0; i < 48; ++i)
+		EXPECT_EQ(Out[i], i == 2 ? 20 : (i == 8 ? 88 : (i % 6 == 2 ? Out[i] : 0))) << i;
+}
+
+TEST_F(SndOldAdpcmTest, ASeekStartsFromTheGroupsRecordsAndSkipsToTheTarget)
+{
+	AdpcmHeader H;
+	H.Blocks = 4;
+	H.Refresh = 2;
+	H.BlockSamples = H.LastSamples = 16;
+	std::vector<std::vector<uint8_t>> Blocks(4, std::vector<uint8_t>(16));
+	for (size_t k = 0; k < 4; ++k)
+		for (size_t i = 0; i < 16; ++i)
+			Blocks[k][i] = static_cast<uint8_t>((k * 29 + i * 13 + 7) % 64);
+	const std::vector<uint8_t> F = AdpcmFile(H, {AdpcmRecord(271, 0, 0), AdpcmRecord(300, 7, 5000)}, Blocks);
+	std::vector<int16_t> Whole;
+	{
+		AdpcmRig Rig(F, 1);
+		uint32_t Count = 0;
+		EXPECT_EQ(Rig.Pull(100, Whole, Count), SND_TOOL_SEGMENT_END);
+		ASSERT_EQ(Count, 64u);
+	}
+	// Group 1 starts again from its own records, not from where group 0 ended.
+	SndAdpcm6State G1 = {300, 7, 5000};
+	EXPECT_EQ(Whole[32], SND_fn_wAdpcmDecode6(G1, Blocks[2][0]));
+
+	AdpcmRig Rig(F, 1);
+	std::vector<int16_t> Out;
+	uint32_t Count = 0;
+	EXPECT_EQ(Rig.Pull(3, Out, Count), SND_TOOL_DATA);
+	// Frame 53 lies in block 3, the second block of group 1.
+	const SndReal Seconds = static_cast<SndReal>((53ll << 16) / 22050 + 1);
+	const uint32_t Target = static_cast<uint32_t>(SND_fn_rMulRealRealSnd(Seconds, 22050));
+	ASSERT_EQ(Target, 53u);
+	Rig.Decoder->SetPosition(Seconds);
+	EXPECT_EQ(Rig.Decoder->GetPosition(), SND_fn_rDivRealRealSnd(53, 22050));
+	EXPECT_EQ(Rig.Pull(100, Out, Count), SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Count, 11u);
+	for (uint32_t i = 0; i < Count; ++i)
+		EXPECT_EQ(Out[i], Whole[Target + i]) << i;
+	// A seek past the end plays nothing more.
+	Rig.Decoder->ResetState();
+	Rig.Decoder->SetPosition(static_cast<SndReal>(1 << 16));
+	EXPECT_EQ(Rig.Pull(100, Out, Count), SND_TOOL_SEGMENT_END);
+	EXPECT_EQ(Count, 0u);
+}
+
+TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
+{
+	const std::string TooOld = "ADPCM file used by ResId 42 (file=unknown) is too old.\n\n Please recompress the original wave file with Sonivex";
+	const std::string Incoherent = "ADPCM header used by ResId 42 is not coherent";
+	const struct
+	{
+		const char* Name;
+		AdpcmHeader H;
+		uint32_t FormatChannels;
+		int32_t Status;
+		int32_t Kind;
+		std::string Text;
+	} Cases[] = {
+		{"three channels", {1, 6, 6, 1, 0, 6, 0, 3}, 1, SND_TOOL_ERROR, SND_ERR_FATAL,
+			"Adpcm allows only sound files with 1, 2, 4 and 6 channels"},
+		{"six joint", {1, 12, 12, 1, 1, 4, 1, 6}, 6, SND_TOOL_ERROR, SND_ERR_FATAL,
+			"Only adpcm 4 Bits Separate work with sounds having more than 2 channels"},
+		{"four in 6-bit mode", {1, 4, 4, 1, 0, 6, 0, 4}, 4, SND_TOOL_ERROR, SND_ERR_FATAL,
+			"Only adpcm 4 Bits Separate work with sounds having more than 2 channels"},
+		{"old version", {1, 4, 4, 1, 0, 6, 0, 1, 7}, 1, SND_TOOL_FINISHED, SND_ERR_READ_FILE, TooOld},
+		{"no samples per block", {1, 0, 0, 1, 0, 6, 0, 1}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"no refresh", {1, 4, 4, 0, 0, 6, 0, 1}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"more channels than the voice", {1, 4, 4, 1, 0, 6, 0, 2}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"4-bit codes in 6-bit mode", {1, 4, 4, 1, 0, 4, 0, 1}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"last block larger", {2, 8, 4, 1, 0, 6, 0, 1}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"huge blocks", {1, 1u << 30, 1u << 30, 1, 0, 6, 0, 1}, 1, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+		{"odd samples of two channels", {1, 3, 3, 1, 0, 6, 0, 2}, 2, SND_TOOL_ERROR, SND_ERR_READ_FILE, Incoherent},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		std::vector<std::vector<int32_t>> Records(C.H.Channels, AdpcmRecord(271, 0, 0));
+		AdpcmRig Rig(AdpcmFile(C.H, Records, {std::vector<uint8_t>(4, 31)}), C.FormatChannels);
+		std::vector<int16_t> Out;
+		uint32_t Count = 7;
+		EXPECT_EQ(Rig.Pull(8, Out, Count), C.Status);
+		EXPECT_EQ(Count, 0u);
+		EXPECT_EQ(Rig.Decoder->GetState(), SND_TOOL_STATE_FINISHED);
+		EXPECT_EQ(CountReports(C.Kind, C.Text.c_str()), 1);
+		for (int16_t S : Out)
+			EXPECT_EQ(S, 0x7A7A);
+	}
+	{
+		// A header cut short.
+		std::vector<uint8_t> Cut = AdpcmFile(AdpcmHeader{}, {AdpcmRecord(271, 0, 0)}, {{31}});
+		Cut.resize(30);
+		AdpcmRig Rig(Cut, 1);
+		std::vector<int16_t> Out;
+		uint32_t Count = 0;
+		EXPECT_EQ(Rig.Pull(8, Out, Count), SND_TOOL_ERROR);
+	}
+	{
+		// A state record with a wild scale decodes within the tables.
+		const std::vector<uint8_t> Wild = AdpcmFile(AdpcmHeader{}, {AdpcmRecord(0x7FFFFFFF, 0, 0)}, {{63, 63, 0, 0}});
+		AdpcmRig Rig(Wild, 1);
+		std::vector<int16_t> Out;
+		uint32_t Count = 0;
+		EXPECT_EQ(Rig.Pull(8, Out, Count), SND_TOOL_SEGMENT_END);
+		EXPECT_EQ(Count, 4u);
+	}
+	CTool* Seven = nullptr;
+	EXPECT_EQ(Create_TDecoder(&Seven, {SND_FORMAT_PCM_FRAMES, 16, 7, 22050}, SND_DECODER_OLD_ADPCM, nullptr), -1);
+	EXPECT_EQ(Seven, nullptr);
+}
