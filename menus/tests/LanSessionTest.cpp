@@ -70,6 +70,7 @@ public:
 		return true;
 	}
 	void SetReady(bool Ready, bool) override { Own.Ready = Ready; }
+	bool IsPlayerReady(bool Remote) override;
 	void PublishLocalPlayer(bool Ready, bool Launch) override
 	{
 		Own.Ready = Ready;
@@ -157,6 +158,13 @@ public:
 	FTestStation* Client = nullptr;
 	bool bRefuseJoins = false;
 };
+
+bool FTestStation::IsPlayerReady(bool Remote)
+{
+	for (const FTestStation* S : Net.Stations)
+		if ((S == this) != Remote) return S->Own.Ready;
+	return false;
+}
 
 bool FTestStation::FindSessions()
 {
@@ -554,6 +562,21 @@ TEST_F(LanMenusTest, TheMainMenusCoOperativeRowLeadsToTheCreationPageAndItsSessi
 	EXPECT_EQ(Here.Role, 1);
 	EXPECT_EQ(Net.Host, &Here);
 	EXPECT_EQ(Narrow(FString(Net.Hosted.Name)), "DEFAULT") << "the session is named after the profile";
+}
+
+TEST_F(LanMenusTest, TheCreationPagesKeysLeadFromTheRowsToCreateAndBack)
+{
+	OpenLanMenu(1);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomCreateLan"));
+	ASSERT_EQ(FocusedId(), tarsk::NameCrc("Lst_RoomOptions"));
+	Press(9);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_LoadGame")) << "Tab leaves the rows for the page's button";
+	Press(40);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_Back"));
+	Press(38);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_LoadGame"));
+	Press(13);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan")) << "the keys alone create the session";
 }
 
 TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChangesTheSession)
