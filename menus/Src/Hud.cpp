@@ -26,6 +26,7 @@
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/Base/SafeArith.h"
 #include "core/System/Localization.h"
 #include "core/Base/Strings.h"

@@ -459,10 +459,14 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 			}
 			PauseFromPartner = 0;
 			TogglePause(false);
+			// Play goes on as it went before the pause: ready, as the lobby left both players.
+			if (bNetworked) appLanSession().SetReady(true, true);
 		}
 		else if (!bBlockPause)
 		{
 			PauseFromPartner = Value;
+			// The lobby's ready flag says nothing of the pause: each player ticks it again on the page.
+			if (bNetworked) appLanSession().SetReady(false, true);
 			TogglePause(true);
 		}
 		return true;

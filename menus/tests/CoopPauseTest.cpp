@@ -213,8 +213,10 @@ protected:
 TEST_F(CoopPauseTest, TheClientHasTwoRowsAndWaitsForTheHostWhoseRowsWaitForTheClient)
 {
 	Open(false);
+	Session.bLocalReady = true;
 	SyncPause(1);
 	ASSERT_TRUE(Pause().IsShown());
+	EXPECT_FALSE(Session.bLocalReady) << "the pause starts with the player not ready, whatever the lobby left";
 	EXPECT_EQ(InGame->GetTopPage(), Pause().Page);
 	EXPECT_EQ(Pause().List->GetRowCount(), 2);
 	EXPECT_FALSE(Pause().ResumeButton->IsEnabled()) << "only the host resumes";
@@ -291,9 +293,10 @@ TEST_F(CoopPauseTest, TheHostsChoicesWaitForTheReadyPartnerAndGoOutAsEvents)
 	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_Settings);
 	EXPECT_FALSE(Session.bLocalReady);
 
-	// The resume event closes the page on both stations.
+	// The resume event closes the page on both stations, the players ready again.
 	SyncPause(0);
 	EXPECT_FALSE(Pause().IsShown());
+	EXPECT_TRUE(Session.bLocalReady);
 	EXPECT_NE(InGame->GetTopPage(), Pause().Page);
 }
 

@@ -191,6 +191,25 @@ TEST_F(MissionReviewTest, TheCampaignsLastMissionClosesWithTheAverageOfTheMissio
 	EXPECT_EQ(Commands().back(), "TRAVEL MAPNAME=menu?MENUPAGE=0");
 }
 
+TEST_F(MissionReviewTest, ACampaignWithoutRatedMissionsAveragesNoneInsteadOfDividingByNone)
+{
+	FProfile& Profile = InGame->ProfileData;
+	Profile.SoloMissions.Empty();
+	Profile.SoloProgress.Empty();
+	// Only the first map of the two-map mission, which the average leaves out, and a record the list lacks.
+	Profile.SoloMissions.AddItem(FProfileMission{8, 1});
+	Profile.SoloMissions.AddItem(FProfileMission{9, 1});
+	Win(TEXT("01_Dock"), 50);
+	Profile.SoloMissions.Remove(1);
+	Review->FillOverall();
+	EXPECT_EQ(Review->Overall->GetRowCount(), 0);
+	EXPECT_EQ(TextOf(Review->Pages[CMissionReview::PAGE_Overall], "L_FinalRatingValue"), "0%");
+	Profile.SoloMissions.AddItem(FProfileMission{9, 1});
+	Review->FillOverall();
+	EXPECT_EQ(Review->Overall->GetRowCount(), 0) << "a mission without its result record is not rated";
+	EXPECT_EQ(TextOf(Review->Pages[CMissionReview::PAGE_Overall], "L_FinalRatingValue"), "0%");
+}
+
 TEST_F(MissionReviewTest, AMapThatContinuesTheMissionElsewhereHasNoReviewAndKeepsNoRating)
 {
 	appStartMapList().FindByName(TEXT("01_Dock"))->MapFlags |= MAPFLAG_TravelItemsToNextMap;
