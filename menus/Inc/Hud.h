@@ -10,6 +10,8 @@
 #include "core/Base/CoreTypes.h"
 
 class CGameOverPage;
+class CMissionReview;
+class CBriefing;
 class CInGameMenusManager;
 class CReticle;
 class FHudPlayer;
@@ -38,6 +40,8 @@ public:
 	bool FindControls();
 	void Shutdown();
 	void Show(bool bShow);
+	// On: the briefing of the map being played, unless its catalogue entry has none; off: it goes.
+	void ShowBriefing(bool bOn);
 	bool IsShown() const;
 	// The frame's work while the HUD page is up; nothing before Init or without a pawn.
 	void Update(FLOAT Seconds);
@@ -193,6 +197,11 @@ public:
 	DOUBLE MissionTime = 0.0;
 	// Owned: made with the HUD, bound to "pause_PC" by Init.
 	CGameOverPage* GameOver = nullptr;
+	// Owned: the briefing of the mission's start, until the HUD's page is back.
+	CBriefing* Briefing = nullptr;
+	bool bBriefingClosePending = false;
+	// Owned: the review of the mission just won, until play goes on or the HUD is restored.
+	CMissionReview* Review = nullptr;
 	CInteractionList Interactions;
 
 private:

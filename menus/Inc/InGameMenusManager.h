@@ -16,12 +16,16 @@
 #include "menus/TrainingMessages.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
+#include "menus/PauseOnlinePage.h"
 #include "menus/PawnHudPlayer.h"
 #include "menus/PawnScreenPlayer.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 
+struct FEngineLevelInfo;
+
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // The menu events the in-game manager answers.
@@ -37,6 +41,7 @@ enum
 	MENUEVENT_TrainingMessage = 21,
 	MENUEVENT_TrainingAck = 22,
 	MENUEVENT_GoalAdded = 11,
+	MENUEVENT_ShowBriefing = 15,
 	MENUEVENT_GoalsSeen = 12,
 	MENUEVENT_NoteAdded = 13,
 	MENUEVENT_NotesSeen = 14,
@@ -63,6 +68,7 @@ enum
 	SYNCEVENT_RetryMission = 5,
 	SYNCEVENT_PlayerLeaves = 6,
 	SYNCEVENT_PartnerOptions = 7,
+	SYNCEVENT_ReturnToLobby = 8,
 	SYNCEVENT_PlayerQuits = 11,
 	SYNCEVENT_ExitQuestion = 13,
 };
@@ -125,6 +131,14 @@ public:
 	// The HUD package had its page: play shows it beneath every other page.
 	tarsk::Page* HudPage = nullptr;
 	CPausePage PausePage;
+	// The pause page of a co-operative game over the network, which takes the solo page's place there.
+	CPauseOnlinePage PauseOnlinePage{this};
+	// The game over of a co-operative game over the network, which the HUD shows in the solo page's place.
+	CGameOverOnlinePage GameOverOnlinePage{this};
+	// Init found a co-operative game over the network.
+	bool bNetworked = false;
+	// The pause page this game has up, either kind.
+	bool IsPauseShown() { return bNetworked ? PauseOnlinePage.IsShown() : PausePage.IsShown(); }
 	CKeyPadScreen KeyPad{this};
 	// The HUD reads the player through it unless a test gives the HUD another.
 	FPawnHudPlayer PlayerView;
@@ -159,13 +173,24 @@ public:
 	bool IsMenuBlocking() const;
 	bool CanOpenQuickInventory() const;
 
+	// This station's player slot in the session.
+	INT LocalSlot() const;
+	// Posts a lock-step event with its 32-bit values for both stations to act on; none outside a lock-step game.
+	void PostSyncValues(INT Kind, std::initializer_list<INT> Values);
+	// The controller of the local player of that number (1 the partner's in a networked game).
+	FEngineController* GetLocalController(BYTE Index) const;
+	// The running level's mission mode and difficulty; none outside a level.
+	const FEngineLevelInfo* CurrentLevelInfo() const;
+	// The catalogue's mission of that identity: over the network both stations leave for the
+	// lobby with it, else this station travels to it; nothing for an identity the catalogue lacks.
+	void LoadLevel(INT Identity);
+	// Both stations leave the mission for the session's lobby, the session keeping that next mission (none for 0).
+	void ReturnToLobby(INT NextMission);
+
 private:
 	// Box 59: does the player mean to leave the game?
 	void ShowExitQuestion();
-	// This station's player slot in the session.
-	INT LocalSlot() const;
-	// Posts a lock-step event with two values for both stations to act on; none outside a lock-step game.
-	void PostSyncEvent(INT Kind, INT First, INT Second);
+	void PostSyncEvent(INT Kind, INT First, INT Second) { PostSyncValues(Kind, {First, Second}); }
 };
 
 // The command that travels to the front end and opens its page Page.

@@ -3,8 +3,7 @@
 // the players with their ready flags, the session's name, map and
 // difficulty, the chat box, and the ready-and-launch button.
 #include "menus/LanLobby.h"
-#include "menus/MenuPage.h"
-#include "menus/SessionChat.h"
+#include "menus/SessionChatPage.h"
 #include "menus/SessionSettings.h"
 
 namespace tarsk {
@@ -18,7 +17,7 @@ enum { MSGBOX_LobbyQuit = 56, MSGBOX_LobbyWait = 67, MSGBOX_LobbyLaunchError = 6
 bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, DWORD Flags, DWORD Priority,
     IMessageBoxCallback* Callback);
 
-class CLobbyLanPage : public CMenuPage
+class CLobbyLanPage : public CSessionChatPage
 {
 public:
 	explicit CLobbyLanPage(CMenusManager* InManager);
@@ -33,7 +32,6 @@ public:
 	void OnMessageBoxAccept(INT Id) override;
 
 	CLanLobby Lobby;
-	CSessionChat Chat;
 	CManageGamePage ManagePage;
 	tarsk::ListInstance* Players = nullptr;
 

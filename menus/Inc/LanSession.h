@@ -35,6 +35,8 @@ public:
 	virtual void GetPlayerList(std::vector<GameNet::FNetPlayerInfo>& Out) = 0;
 	virtual bool GetLocalPlayerInfo(GameNet::FNetPlayerInfo& Out) = 0;
 	virtual void SetReady(bool Ready, bool Publish) = 0;
+	// The ready flag in the player information of this station's player, or of the other station's.
+	virtual bool IsPlayerReady(bool Remote) = 0;
 	// This station's player information with those ready and launch flags, published.
 	virtual void PublishLocalPlayer(bool Ready, bool Launch) = 0;
 	// The program version a session must carry to be joined.

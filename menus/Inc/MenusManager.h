@@ -145,7 +145,7 @@ public:
 	    bool Locked = false, bool Modal = true, bool Backdrop = false);
 	bool IsMessageBoxQueued(INT Id) const { return MessageBox.IsQueued(Id); }
 	bool ShowOptionPopup(const TArray<FString>& Items, INT Selected, IOptionCallback* Callback) { return OptionPopup.Show(Items, Selected, Callback); }
-	void ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback) { OptionPopup.ShowText(Text, MaxLength, Callback); }
+	void ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback, bool bMasked = false) { OptionPopup.ShowText(Text, MaxLength, Callback, bMasked); }
 	void ShowContextMenu(const TArray<FString>& Items, IOptionCallback* Callback, const TArray<FLOAT>* Values, DWORD EnabledMask)
 	{
 		ContextMenu.Show(Items, Callback, Values, EnabledMask);

@@ -35,7 +35,8 @@ public:
 	// The state Shutdown leaves: closed, no controls, not initialised.
 	void Reset();
 	bool Show(const TArray<FString>& Items, INT Selected, IOptionCallback* InCallback);
-	void ShowText(const FString& Text, INT MaxLength, IOptionCallback* InCallback);
+	// A masked text shows one '*' a typed character: a password is never on screen.
+	void ShowText(const FString& Text, INT MaxLength, IOptionCallback* InCallback, bool bMasked = false);
 	void Accept() { Answer(true); }
 	void Cancel() { Answer(false); }
 	void Highlight();
@@ -53,6 +54,7 @@ private:
 	void Close();
 	void Answer(bool Accepted);
 	void MoveList(INT DeltaY);
+	void ShowTyped();
 
 	CMenusManager* Manager = nullptr;
 	tarsk::Page* Page = nullptr;
@@ -62,6 +64,7 @@ private:
 	IOptionCallback* Callback = nullptr;
 	FString Typed;
 	INT MaxLength = 0;
+	bool bMaskTyped = false;
 	INT MaxRows = 0;
 	FLOAT Timer = 0.0f;
 	FLOAT Step = 0.01f;

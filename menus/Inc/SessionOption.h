@@ -63,7 +63,7 @@ public:
 protected:
 	void TellContainer();
 	bool ShowPopup(const TArray<FString>& Items, INT Selected);
-	void ShowTextPopup(const FString& Text, INT MaxLength);
+	void ShowTextPopup(const FString& Text, INT MaxLength, bool bMasked = false);
 	void LockInput(bool Locked);
 };
 

@@ -42,7 +42,7 @@ public:
 	void OnOptionChanged();
 
 	bool ShowOptionPopup(const TArray<FString>& Items, INT Selected, IOptionCallback* Callback);
-	void ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback);
+	void ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback, bool bMasked = false);
 	void SetInputLocked(bool Locked);
 
 	void ReadFromSessionInfo(const GameNet::FNetSessionInfo& Info);

@@ -3,7 +3,9 @@
 #include "menus/ElementGeometry.h"
 #include "menus/GamePause.h"
 #include "menus/HudPlayer.h"
+#include "menus/Briefing.h"
 #include "menus/GameOverPage.h"
+#include "menus/MissionReview.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/Reticle.h"
@@ -20,7 +22,11 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Game/GameFlowEngine.h"
+#include "engine/Game/MapNames.h"
+#include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/Base/SafeArith.h"
 #include "core/System/Localization.h"
 #include "core/Base/Strings.h"
@@ -275,6 +281,8 @@ void CHud::Shutdown()
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
 	if (GameOver) GameOver->ReleasePage();
+	CMissionReview::Destroy(Review);
+	ShowBriefing(false);
 	// A HUD started again on the same package must not hear its pages twice.
 	for (tarsk::Page* Listened : {HudPage, PanelPage, EndPage})
 		if (Listened) Listened->RemoveListener(PageListenerHandle);
@@ -321,14 +329,55 @@ void CHud::Show(bool bShow)
 		if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 		if (CommunicationsBox) CommunicationsBox->SetVisible(false);
 		if (PartnerArea) PartnerArea->SetVisible(IsNetworkCoopGame());
+		ShowBriefing(true);
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
 }
 
+namespace
+{
+	// The catalogue's entry of the map the game plays, from the level's URL.
+	const FStartMap* PlayedMap(CMenusManager& Manager)
+	{
+		FGameFlowEngine* Engine = Manager.FlowEngine();
+		if (!Engine) return nullptr;
+		FString Current = Engine->GetCurrentMapText();
+		const INT Options = Current.InStr(TEXT("?"));
+		if (Options >= 0) Current = Current.Left(Options);
+		const FString Name = appMapNameWithoutExtension(*Current, appCatalogueMapExtension());
+		for (const FStartMap* Map : appStartMapList().Maps)
+			if (Map && Name.Len() && appStricmp(*Map->NameWithoutExtension(), *Name) == 0) return Map;
+		return nullptr;
+	}
+}
+
+void CHud::ShowBriefing(bool bOn)
+{
+	if (!Manager) return;
+	if (!bOn)
+	{
+		if (Briefing) Briefing->Show(false, FString());
+		CBriefing::Destroy(Briefing);
+		bBriefingClosePending = false;
+		return;
+	}
+	const FStartMap* Map = PlayedMap(*Manager);
+	if (!Map || (Map->MapFlags & MAPFLAG_NoBriefing)) return;
+	CBriefing::Destroy(Briefing);
+	bBriefingClosePending = false;
+	if (CBriefing::Create(Briefing, Manager) && Briefing) Briefing->Show(true, Map->MapName);
+}
+
 bool CHud::OnPageOpened(tarsk::Page* Opened)
 {
 	if (Opened && Opened == PanelPage) SetPanelKeyHints();
+	// Play goes on: the review of the last win is done with, and the briefing goes at the HUD's next frame.
+	if (Opened && Opened == HudPage)
+	{
+		CMissionReview::Destroy(Review);
+		bBriefingClosePending = true;
+	}
 	return false;
 }
 
@@ -368,6 +417,7 @@ bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	if (!Updated) return false;
 	if (Updated == HudPage)
 	{
+		if (bBriefingClosePending) ShowBriefing(false);
 		Update(Seconds);
 		UpdateMissionMessage();
 		Interactions.Player = Player;
@@ -419,7 +469,14 @@ void CHud::ShowEndMission(bool bShow)
 	if (Success) Player->PrepareMissionEnd();
 	Player->PlayMissionEndMusic(Success);
 	// The review of a won mission tells how long it took.
-	if (Success) MissionTime = Player->GetLevelTime();
+	if (Success)
+	{
+		MissionTime = Player->GetLevelTime();
+		CMissionReview::Destroy(Review);
+		CMissionReview::Create(Review, Manager);
+		Review->MissionTime = MissionTime;
+		Review->ChooseNextMission();
+	}
 	const TCHAR* Key = !Success ? TEXT("MissionFailedMsg") : Player->ContinuesOnAnotherMap() ? TEXT("MissionContinueMsg") : TEXT("MissionSuccessMsg");
 	const std::u16string Message = MenuUpperCase(Localize(TEXT("ENDMISSION"), Key, MENU_InGameFile));
 	if (FailedText) FailedText->SetVisible(!Success);
@@ -470,15 +527,24 @@ bool CHud::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEve
 void CHud::ContinueFromEndMission()
 {
 	if (!IsEndMissionShown() || !Player) return;
-	// A success leads to the mission review, which this game has not yet.
-	if (Player->GetMissionResult() == 1) return;
+	if (Player->GetMissionResult() == 1)
+	{
+		// A review without its pages leaves the player on the end page.
+		if (Review && Review->bInitialised) Review->Show(true);
+		return;
+	}
 	FGameFlowEngine* Engine = Manager->FlowEngine();
 	if (UAudioSubsystem* Audio = Engine ? Engine->GetFlowAudio() : nullptr) Audio->StopAllSounds();
 	Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
-	if (GameOver) GameOver->Show(true);
+	if (Manager->bNetworked) Manager->GameOverOnlinePage.Show(true);
+	else if (GameOver) GameOver->Show(true);
 }
 
-bool CHud::IsGameOverShown() const { return GameOver && GameOver->IsShown(); }
+bool CHud::IsGameOverShown() const
+{
+	if (Manager && Manager->bNetworked) return Manager->IsPageOnTop("P_GameOverOnline");
+	return GameOver && GameOver->IsShown();
+}
 
 void CHud::Update(FLOAT Seconds)
 {
@@ -761,6 +827,8 @@ void CHud::Restore()
 	ObjectivesShown.clear();
 	UpdateObjectives();
 	MissionTime = 0.0;
+	if (Review) Review->CloseAll();
+	CMissionReview::Destroy(Review);
 }
 
 void CHud::SetMissionMessage(const FString* Text)

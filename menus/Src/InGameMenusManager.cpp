@@ -1,5 +1,6 @@
 #include "menus/InGameMenusManager.h"
 
+#include "menus/LanSession.h"
 #include "menus/PageUtilities.h"
 
 #include "menus/LoadingScreenPage.h"
@@ -12,6 +13,9 @@
 #include "ui/PageStack.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Input/TarskInteraction.h"
 
@@ -56,7 +60,17 @@ bool CInGameMenusManager::Init()
 	tarsk::PackageVortan* HudPackage = FindPackage(IsSplitScreenGame() ? "hud_split" : "hud_PC");
 	bInitialised = Hud.Init(HudPackage);
 	HudPage = Hud.HudPage;
-	PausePage.Init(FindPackage("pause_PC"));
+	// At most one of the two pause pages serves a game: the networked one needs both stations.
+	bNetworked = IsNetworkCoop();
+	// The session's own menus are the ones a networked game returns to.
+	if (bNetworked) MenuMode = 4;
+	if (bNetworked)
+	{
+		PauseOnlinePage.Init(FindPackage("pause_PC"));
+		GameOverOnlinePage.Init(FindPackage("pause_PC"));
+	}
+	else
+		PausePage.Init(FindPackage("pause_PC"));
 	KeyPad.Init(HudPackage);
 	OpticCable.Init(HudPackage);
 	RemoteView.Init(HudPackage);
@@ -78,6 +92,10 @@ bool CInGameMenusManager::Init()
 bool CInGameMenusManager::Shutdown()
 {
 	PausePage.ReleasePage();
+	PauseOnlinePage.Close();
+	PauseOnlinePage.ReleasePage();
+	GameOverOnlinePage.Close();
+	GameOverOnlinePage.ReleasePage();
 	KeyPad.Reset();
 	KeyPad.ReleasePage();
 	Organiser.Close();
@@ -141,6 +159,8 @@ bool CInGameMenusManager::OnPostLevelChange()
 	if (LoadingScreen) LoadingScreen->Show(false, false);
 	if (PausePage.IsShown()) PausePage.CloseAndResume();
 	PausePage.CloseAll();
+	PauseOnlinePage.Close();
+	GameOverOnlinePage.Close();
 	KeyPad.Reset();
 	Organiser.Close();
 	QuickInventory.Show(false);
@@ -162,6 +182,8 @@ bool CInGameMenusManager::OnPostLevelChange()
 	}
 	for (const uint32_t Id : OpenPageIds)
 		if (HudPage && Id == HudPage->nameId && !Hud.IsShown()) Hud.Show(true);
+	// A loaded game goes on where it was saved, not at the mission's briefing.
+	Hud.ShowBriefing(false);
 	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
 	return false;
 }
@@ -200,6 +222,13 @@ void CInGameMenusManager::OnPauseRequest()
 
 void CInGameMenusManager::TogglePause(bool bOpen)
 {
+	if (bNetworked)
+	{
+		if (!PauseOnlinePage.Page) return;
+		if (bOpen) PauseOnlinePage.Show(true);
+		else PauseOnlinePage.CloseAndResume();
+		return;
+	}
 	if (!PausePage.Page) return;
 	if (PausePage.IsShown())
 	{
@@ -214,7 +243,7 @@ void CInGameMenusManager::TogglePause(bool bOpen)
 
 bool CInGameMenusManager::IsMenuBlocking() const
 {
-	return MessageBox.CurrentId() >= 0 || PausePage.bShown || KeyPad.bShown || ComputerScreen.IsShown() || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
+	return MessageBox.CurrentId() >= 0 || PausePage.bShown || PauseOnlinePage.bActive || KeyPad.bShown || ComputerScreen.IsShown() || IsPageOnTop("P_LoadingScreen") || IsPageOnTop("P_endmission");
 }
 
 bool CInGameMenusManager::CanOpenQuickInventory() const
@@ -231,6 +260,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
 	case MENUEVENT_MissionEnded:
 		if (PausePage.IsShown()) PausePage.CloseAndResume();
+		PauseOnlinePage.CloseAndResume();
 		QuickInventory.Show(false);
 		Organiser.Close();
 		ComputerScreen.Reset();
@@ -262,6 +292,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		}
 		Hud.SelectReticle(5);
 		return true;
+	case MENUEVENT_ShowBriefing: Hud.ShowBriefing(true); return true;
 	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
 	case MENUEVENT_GoalsSeen: Hud.HideGoalsIcon(); return true;
 	case MENUEVENT_NoteAdded: Hud.ShowNotesIcon(); return true;
@@ -428,10 +459,14 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 			}
 			PauseFromPartner = 0;
 			TogglePause(false);
+			// Play goes on as it went before the pause: ready, as the lobby left both players.
+			if (bNetworked) appLanSession().SetReady(true, true);
 		}
 		else if (!bBlockPause)
 		{
 			PauseFromPartner = Value;
+			// The lobby's ready flag says nothing of the pause: each player ticks it again on the page.
+			if (bNetworked) appLanSession().SetReady(false, true);
 			TogglePause(true);
 		}
 		return true;
@@ -442,6 +477,7 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 		bCoopSaveDone = true;
 		return true;
 	case SYNCEVENT_RetryMission:
+		if (bNetworked && !PauseOnlinePage.IsShown()) ChatPage.Show(false);
 		ShowProgress(false, FString());
 		if (PayloadValue<INT>(Payload, 0, 1) == 0) RestartMission();
 		else ReloadMission(true);
@@ -456,6 +492,11 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 		ShowProgress(false, FString());
 		if (AEPlayerController* Player = IsRemotePartner() ? GetGamePlayer() : nullptr)
 			Player->OptionFlags = (Player->OptionFlags & ~1u) | (PayloadValue<INT>(Payload, 4, 0) & 1u);
+		return true;
+	case SYNCEVENT_ReturnToLobby:
+		if (bNetworked && !PauseOnlinePage.IsShown()) ChatPage.Show(false);
+		ShowProgress(false, FString());
+		ReturnToLobby(PayloadValue<INT>(Payload, 0, 0));
 		return true;
 	case SYNCEVENT_PlayerQuits:
 		ShowProgress(false, FString());
@@ -522,12 +563,41 @@ void CInGameMenusManager::OnMessageBoxCancel(INT Id)
 
 INT CInGameMenusManager::LocalSlot() const { return appEngineServices().Network->GetLocalPlayerSlot(); }
 
-void CInGameMenusManager::PostSyncEvent(INT Kind, INT First, INT Second)
+void CInGameMenusManager::PostSyncValues(INT Kind, std::initializer_list<INT> Values)
 {
 	if (!GLockStepCommands) return;
 	// Values lie in memory order, little-endian on every station; a slot alone is the first value's low word.
-	const INT Values[2] = {First, Second};
-	GLockStepCommands->PostEvent(Kind, reinterpret_cast<const BYTE*>(Values), sizeof Values);
+	std::vector<BYTE> Payload(Values.size() * sizeof(INT));
+	size_t At = 0;
+	for (const INT Value : Values)
+	{
+		std::memcpy(Payload.data() + At, &Value, sizeof Value);
+		At += sizeof Value;
+	}
+	GLockStepCommands->PostEvent(Kind, Payload.data(), static_cast<INT>(Payload.size()));
+}
+
+FEngineController* CInGameMenusManager::GetLocalController(BYTE Index) const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(Index) : nullptr;
+	return appInterfaceOf<FEngineController>(Controller);
+}
+
+void CInGameMenusManager::ReturnToLobby(INT NextMission)
+{
+	FLanSessionService& Session = appLanSession();
+	GameNet::FNetSessionInfo Record;
+	// The lobby the players come back to offers the next mission.
+	if (Session.GetSessionInfo(Record) && NextMission && Session.IsSessionMaster())
+	{
+		Record.Mission = NextMission;
+		Session.UpdateSessionDescription(Record);
+	}
+	Session.SetReady(false, true);
+	appEngineServices().Network->EndCoopSession();
+	ExecCommand(appTravelToMenuCommand(ReturnPage()));
+	TravelState = TRAVEL_Active;
 }
 
 void CInGameMenusManager::OnMenusLoaded(const FString& Name)
@@ -543,13 +613,39 @@ void CInGameMenusManager::QuitToMenu()
 	TravelState = TRAVEL_Active;
 }
 
+const FEngineLevelInfo* CInGameMenusManager::CurrentLevelInfo() const
+{
+	UGameEngine* Engine = dynamic_cast<UGameEngine*>(FlowEngine());
+	FEngineLevel* Running = Engine ? Engine->GLevel : nullptr;
+	return Running ? &Running->GetLevelInfo() : nullptr;
+}
+
+void CInGameMenusManager::LoadLevel(INT Identity)
+{
+	const FStartMap* Entry = appStartMapList().FindByIdentity(Identity);
+	if (!Entry) return;
+	if (bNetworked)
+	{
+		PostSyncValues(SYNCEVENT_ReturnToLobby, {Identity});
+		return;
+	}
+	const FEngineLevelInfo* Info = CurrentLevelInfo();
+	const FStartMap* Current = appStartMapList().GetCurrentMap();
+	FString Command = FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), *Entry->MapName, ReturnPage())
+		+ FString::Printf(TEXT("?MISSIONMODE=%i?MISSIONDIFF=%i"), Info ? Info->MissionMode : 1, Info ? Info->MissionDifficulty : 2);
+	// The mission goes on on the next map with what the player carries.
+	if (Current && (Current->MapFlags & MAPFLAG_TravelItemsToNextMap)) Command += TEXT(" ITEMS=1");
+	ExecCommand(Command);
+	TravelState = TRAVEL_Active;
+}
+
 void CInGameMenusManager::RestartMission()
 {
 	const FStartMap* Current = appStartMapList().GetCurrentMap();
 	if (!Current) return;
 	UGameEngine* Engine = dynamic_cast<UGameEngine*>(FlowEngine());
 	FEngineLevel* Running = Engine ? Engine->GLevel : nullptr;
-	const FEngineLevelInfo* Info = Running ? &Running->GetLevelInfo() : nullptr;
+	const FEngineLevelInfo* Info = CurrentLevelInfo();
 	FLoadedLevel* Loaded = dynamic_cast<FLoadedLevel*>(Running);
 	const ALevelInfo* Actor = Loaded && Loaded->GetLevel() ? Loaded->GetLevel()->GetLevelInfo() : nullptr;
 	ExecCommand(FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), *Current->MapName, ReturnPage())

@@ -25,8 +25,8 @@ bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const 
 }
 
 CLobbyLanPage::CLobbyLanPage(CMenusManager* InManager)
-    : CMenuPage(InManager), Lobby(appLanSession(), [this](const FString& Command) { return Manager && Manager->ExecCommand(Command); }),
-      Chat(appLanSession()), ManagePage(InManager)
+    : CSessionChatPage(InManager), Lobby(appLanSession(), [this](const FString& Command) { return Manager && Manager->ExecCommand(Command); }),
+      ManagePage(InManager)
 {
 }
 
@@ -40,7 +40,7 @@ bool CLobbyLanPage::Init(tarsk::PackageVortan* InPackage)
 bool CLobbyLanPage::ReleasePage()
 {
 	ManagePage.ReleasePage();
-	return CMenuPage::ReleasePage();
+	return CSessionChatPage::ReleasePage();
 }
 
 bool CLobbyLanPage::FindControls()
@@ -48,7 +48,7 @@ bool CLobbyLanPage::FindControls()
 	Page = FindPage("P_LobbyLan");
 	Players = FindList(Page, "Lst_Players");
 	if (Players && Players->columnIds.empty()) Players->AddColumnByName("L_PlayerName");
-	return Page && Players;
+	return Page && Players && FindChatControls();
 }
 
 void CLobbyLanPage::OnInitDone()
@@ -64,7 +64,7 @@ bool CLobbyLanPage::OnPageOpened(tarsk::Page* Opened)
 	SetCaption(Page, "B_Manage", TEXT("CoopCommon"), TEXT("ModifyCaption"), MENU_PreGameFile);
 	SetControlEnabled(Page, "B_Manage", Lobby.IsHost());
 	ShowRecord();
-	return false;
+	return CSessionChatPage::OnPageOpened(Opened);
 }
 
 void CLobbyLanPage::ShowRecord()
@@ -90,14 +90,13 @@ void CLobbyLanPage::ShowRecord()
 	SetElementText(FindChild(Page, "L_SessionName_Val"), Name);
 	SetElementText(FindChild(Page, "L_SessionMap_Val"), MenuUpperCase(appMenuMapText(Record.Mission)));
 	SetElementText(FindChild(Page, "L_SessionDifficulty_Val"), MenuUpperCase(appMenuDifficultyText(Record.Difficulty)));
-	SetElementText(FindChild(Page, "L_ChatBox"), Chat.GetText());
 }
 
 bool CLobbyLanPage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	if (!Page || Updated != Page || Lobby.IsSessionLost()) return false;
 	Tell(Lobby.Update(Seconds));
-	Chat.Update(Seconds);
+	UpdateChat(Seconds);
 	ShowRecord();
 	return false;
 }
@@ -126,6 +125,7 @@ void CLobbyLanPage::Tell(CLanLobby::ENotice Notice)
 
 bool CLobbyLanPage::OnActivate(tarsk::InteractiveElement* Control)
 {
+	if (IsChatControl(Control)) return CSessionChatPage::OnActivate(Control);
 	if (Control && Control->nameId == GReadyLaunchId)
 	{
 		Tell(Lobby.PressReadyLaunch());
@@ -140,7 +140,7 @@ bool CLobbyLanPage::OnActivate(tarsk::InteractiveElement* Control)
 		}
 		return true;
 	}
-	return CMenuPage::OnActivate(Control);
+	return CSessionChatPage::OnActivate(Control);
 }
 
 bool CLobbyLanPage::OnEscape(tarsk::InteractiveElement* Control)
@@ -156,6 +156,6 @@ void CLobbyLanPage::OnMessageBoxAccept(INT Id)
 {
 	if (Id != MSGBOX_LobbyQuit) return;
 	appLanSession().EndSession();
-	Chat.Clear();
+	ClearChat();
 	Show(false);
 }

@@ -46,6 +46,7 @@ namespace
 		}
 		bool GetLocalPlayerInfo(GameNet::FNetPlayerInfo& Out) override { return UnZanthe::GetLocalPlayerInfo(Out) != 0; }
 		void SetReady(bool Ready, bool Publish) override { UnZanthe::SetReady(Ready, Publish); }
+		bool IsPlayerReady(bool Remote) override { return UnZanthe::IsPlayerReady(Remote); }
 		void PublishLocalPlayer(bool Ready, bool Launch) override
 		{
 			UnZanthe::SetReady(Ready, false);

@@ -139,6 +139,17 @@ namespace
 		});
 	}
 
+	// The line a chat text is typed into, once in each package with a chat panel.
+	void ChatLineArea(FPackageXml& X) { X.RowArea("A_ChatLine", 300, {{"L_Caption", FRect{8, 292, 5, 27}}}); }
+
+	// The two players' chat: the kept lines, the line typed, and its send button.
+	void ChatPanel(FPackageXml& X, const FRect& Box)
+	{
+		X.Text("L_ChatBox", Box, 16, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip);
+		X.Button("L_Chat", Box.Left, Box.Bottom + 6, "", "A_ChatLine");
+		X.Button("B_Send", Box.Left + 320, Box.Bottom + 6, "Send");
+	}
+
 	// A page of a session's options as rows of a name and a value, with the button that applies them.
 	void SessionOptionsPage(FPackageXml& X, const char* PageName, const char* Title, const char* Button, const char* Label)
 	{
@@ -146,9 +157,10 @@ namespace
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
 			X.Image("I_Panel", FRect{110, 530, 110, 300}, GPanel);
-			X.List("Lst_RoomOptions", 120, 120, 4, "A_OptionRow");
-			X.Button(Button, 240, 380, Label);
-			X.Button("B_Back", 40, 440, "Back");
+			// Tab goes round the rows, the page's button and Back; the arrows step between them.
+			X.List("Lst_RoomOptions", 120, 120, 4, "A_OptionRow", {.Right = Button});
+			X.Button(Button, 240, 380, Label, GRowArea, {.Up = "Lst_RoomOptions", .Down = "B_Back", .Left = "Lst_RoomOptions", .Right = "B_Back"});
+			X.Button("B_Back", 40, 440, "Back", GRowArea, {.Up = Button, .Right = "Lst_RoomOptions"});
 		});
 	}
 
@@ -162,6 +174,7 @@ namespace
 			HelpLineArea(X);
 			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
 			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});
+			ChatLineArea(X);
 			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {
 				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");
 				X.Text("L_ProfileValue", FRect{300, 600, 400, 424}, 20, "LEFT", "");
@@ -188,7 +201,7 @@ namespace
 				X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
 				X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
 				X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
-				X.Text("L_ChatBox", FRect{40, 600, 210, 360}, 16, "LEFT", "");
+				ChatPanel(X, FRect{40, 600, 200, 334});
 				X.Button("B_ReadyLaunch", 440, 380, "Ready");
 				X.Button("B_Manage", 240, 380, "Modify");
 				X.Button("B_Back", 40, 440, "Back");
@@ -211,6 +224,26 @@ namespace
 				X.Image("I_Panel", FRect{150, 490, 120, 370}, GPanel);
 				X.List("Lst_menu", 160, 130, 6, "A_PauseRow");
 				X.Button("B_Back", 40, 440, "Back");
+			});
+			ChatLineArea(X);
+			// The co-operative pages: the rows on the left, the players' ready flags and their chat on the right.
+			X.Definition("Page", "P_PauseOnline", [&] {
+				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "PAUSE");
+				X.Text("L_Infos", FRect{40, 600, 70, 94}, 20, "CENTER", "");
+				X.Image("I_Panel", FRect{20, 300, 100, 290}, GPanel);
+				X.List("Lst_menu", 30, 110, 5, "A_PauseRow");
+				X.CheckBox("B_LocalReady", 330, 110, "");
+				X.CheckBox("B_RemoteReady", 330, 150, "");
+				X.Button("B_ResumeGame", 330, 200, "Resume");
+				ChatPanel(X, FRect{30, 610, 300, 410});
+			});
+			X.Definition("Page", "P_GameOverOnline", [&] {
+				X.Image("I_Shade", GFullScreen, FColour{16, 6, 6, 210});
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "GAME OVER");
+				X.Image("I_Panel", FRect{150, 490, 100, 230}, GPanel);
+				X.List("Lst_menu", 160, 110, 3, "A_PauseRow");
+				ChatPanel(X, FRect{30, 610, 300, 410});
 			});
 			X.Definition("Page", "P_MenuGameOver", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{16, 6, 6, 210});
@@ -420,7 +453,7 @@ std::vector<std::pair<std::string, std::string>> appMenuCheckBoxTextures()
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "mission_review_PC", "mission_review_split"};
 	return Names;
 }
 
@@ -439,5 +472,6 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "briefing_PC") return appBriefingPackageXml();
 	if (Name == "computer_PC" || Name == "computer_split" || Name == "computer_split2") return appComputerPackageXml(Name);
 	if (Name == "training_PC") return appTrainingPackageXml();
+	if (Name == "mission_review_PC" || Name == "mission_review_split") return appMissionReviewPackageXml(Name);
 	return std::string();
 }

@@ -22,6 +22,15 @@ namespace menuxml
 	inline const char* const GRowArea = "A_MenuRow";
 
 	// One package's XML; an element's children are counted as they are written.
+	// The controls the direction keys (and Tab, to the right) lead to from a control; none by default.
+	struct FNeighbours
+	{
+		const char* Up = nullptr;
+		const char* Down = nullptr;
+		const char* Left = nullptr;
+		const char* Right = nullptr;
+	};
+
 	class FPackageXml
 	{
 	public:
@@ -118,7 +127,15 @@ namespace menuxml
 			Tag("AREA", Id(Area));
 			Line(std::string("</") + TagName + ">");
 		}
-		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea = GRowArea)
+		void Neighbours(const FNeighbours& N)
+		{
+			Line("<NEIGHBORS>");
+			const std::pair<const char*, const char*> Sides[] = {{"UP", N.Up}, {"DOWN", N.Down}, {"LEFT", N.Left}, {"RIGHT", N.Right}};
+			for (const auto& [Side, Element] : Sides)
+				if (Element) Tag(Side, Id(Element));
+			Line("</NEIGHBORS>");
+		}
+		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea = GRowArea, const FNeighbours& Keys = {})
 		{
 			++Count;
 			Line("<LIST>");
@@ -133,20 +150,26 @@ namespace menuxml
 			Tag("PACKAGE", Name);
 			Tag("AREA", Id(ItemArea));
 			Line("</ITEMLINK>");
+			Neighbours(Keys);
 			Line("</LIST>");
 		}
-		void Button(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea)
+		void Button(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea, const FNeighbours& Keys = {})
+		{
+			Control("BUTTONINST", Element, X, Y, Label, Area, Keys);
+		}
+		// A two-state button: its checked state is the control's own.
+		void CheckBox(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea) { Control("CHECKBOXINST", Element, X, Y, Label, Area); }
+		void Control(const char* Kind, const char* Element, int X, int Y, const char* Label, const char* Area, const FNeighbours& Keys = {})
 		{
 			++Count;
-			Line("<BUTTONINST>");
+			Line(std::string("<") + Kind + ">");
 			Tag("ID", Id(Element));
 			Position(X, Y);
 			Tag("LABEL", Label);
 			Tag("TIMING", "Independent time");
 			Link("LINK", Area);
-			Line("<NEIGHBORS>");
-			Line("</NEIGHBORS>");
-			Line("</BUTTONINST>");
+			Neighbours(Keys);
+			Line(std::string("</") + Kind + ">");
 		}
 		// An area of its own drawn at its place: an empty frame other code fills.
 		// One whose frames the game sets itself keeps still between them.
@@ -292,6 +315,8 @@ void appWriteChatPage(menuxml::FPackageXml& X);
 // The loadout's pages: "loadout_single_PC" for solo play; the co-operative pages go among
 // the definitions of "online_PC" (its areas included), after its own row areas.
 std::string appLoadOutPackageXml();
+// The review of a won mission, "mission_review_PC" and its split-screen twin.
+std::string appMissionReviewPackageXml(const std::string& Name);
 // The briefing's package, "briefing_PC".
 std::string appBriefingPackageXml();
 void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);

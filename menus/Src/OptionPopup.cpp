@@ -149,7 +149,12 @@ bool COptionPopup::Show(const TArray<FString>& Items, INT Selected, IOptionCallb
 	return true;
 }
 
-void COptionPopup::ShowText(const FString& Text, INT InMaxLength, IOptionCallback* InCallback)
+void COptionPopup::ShowTyped()
+{
+	SetElementText(TextControl, bMaskTyped ? std::u16string(size_t(Typed.Len()), u'*') : std::u16string(*Typed));
+}
+
+void COptionPopup::ShowText(const FString& Text, INT InMaxLength, IOptionCallback* InCallback, bool bMasked)
 {
 	if (!bInitialised || !TextControl) return;
 	TextControl->SetVisible(true);
@@ -160,7 +165,8 @@ void COptionPopup::ShowText(const FString& Text, INT InMaxLength, IOptionCallbac
 	if (auto* Edit = dynamic_cast<tarsk::EditBoxInstance*>(TextControl->GetInstance()))
 		Edit->limit = static_cast<uint16_t>(MaxLength < 0xFFFF ? MaxLength : 0xFFFF);
 	Typed = MaxLength && Text.Len() > MaxLength ? Text.Left(MaxLength) : Text;
-	SetElementText(TextControl, std::u16string(*Typed));
+	bMaskTyped = bMasked;
+	ShowTyped();
 	if (!Manager->IsTopPage(Page)) Manager->ShowPage(Page, true, false, MENU_LAYER_Pages);
 	if (tarsk::IsInteractiveElement(*TextControl)) Page->SetFocus(TextControl->AsInteractive());
 	Manager->TextHook = this;
@@ -169,7 +175,7 @@ void COptionPopup::ShowText(const FString& Text, INT InMaxLength, IOptionCallbac
 void COptionPopup::OnTypedCharacter(INT Character)
 {
 	if (!Callback || !IsTextMode()) return;
-	if (appTypeCharacter(Typed, Character, MaxLength)) SetElementText(TextControl, std::u16string(*Typed));
+	if (appTypeCharacter(Typed, Character, MaxLength)) ShowTyped();
 }
 
 void COptionPopup::Close()

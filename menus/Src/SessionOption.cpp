@@ -47,9 +47,9 @@ bool COptionRow::ShowPopup(const TArray<FString>& Items, INT Selected)
 	return Container && Container->ShowOptionPopup(Items, Selected, this);
 }
 
-void COptionRow::ShowTextPopup(const FString& Text, INT MaxLength)
+void COptionRow::ShowTextPopup(const FString& Text, INT MaxLength, bool bMasked)
 {
-	if (Container) Container->ShowOptionTextPopup(Text, MaxLength, this);
+	if (Container) Container->ShowOptionTextPopup(Text, MaxLength, this, bMasked);
 }
 
 void COptionRow::LockInput(bool Locked)
@@ -104,7 +104,7 @@ CSessionOptionServerPassword::CSessionOptionServerPassword(bool) : COptionRow(tr
 void CSessionOptionServerPassword::Activate()
 {
 	LockInput(true);
-	ShowTextPopup(FString(Password), MAX_TYPED);
+	ShowTextPopup(FString(Password), MAX_TYPED, true);
 }
 
 void CSessionOptionServerPassword::OnOptionAccept(int16_t, int32_t, const FString& Text)

@@ -71,9 +71,9 @@ bool CSessionOptionContainer::ShowOptionPopup(const TArray<FString>& Items, INT 
 	return Manager && Manager->ShowOptionPopup(Items, Selected, Callback);
 }
 
-void CSessionOptionContainer::ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback)
+void CSessionOptionContainer::ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback, bool bMasked)
 {
-	if (Manager) Manager->ShowOptionTextPopup(Text, MaxLength, Callback);
+	if (Manager) Manager->ShowOptionTextPopup(Text, MaxLength, Callback, bMasked);
 }
 
 void CSessionOptionContainer::SetInputLocked(bool Locked)

@@ -69,6 +69,8 @@ protected:
 	{
 		InGameScreensTest::SetUp();
 		if (HasFatalFailure()) return;
+		// The bridge the program installed comes back after the test: later tests go through it.
+		Installed = appEngineServices().Network;
 		appSetNetworkBridge(&Bridge);
 		// The chat's lines are on the HUD page of a game over the network.
 		Chat().Release();
@@ -78,7 +80,7 @@ protected:
 	void TearDown() override
 	{
 		engine->CoopSession = engine->NetworkSession = 0;
-		appSetNetworkBridge(nullptr);
+		if (Installed) appSetNetworkBridge(Installed);
 		InGameScreensTest::TearDown();
 	}
 	CInGameChat& Chat() const { return InGame()->Chat; }
@@ -94,6 +96,7 @@ protected:
 		for (const char* C = Text; *C; ++C) InGame()->ChatPage.OnTypedCharacter(static_cast<unsigned char>(*C));
 	}
 	FChatBridge Bridge;
+	FEngineNetworkBridge* Installed = nullptr;
 };
 
 TEST_F(InGameChatTest, TheSixNewestLinesShowForTenSecondsEach)

@@ -70,6 +70,7 @@ public:
 		return true;
 	}
 	void SetReady(bool Ready, bool) override { Own.Ready = Ready; }
+	bool IsPlayerReady(bool Remote) override;
 	void PublishLocalPlayer(bool Ready, bool Launch) override
 	{
 		Own.Ready = Ready;
@@ -157,6 +158,13 @@ public:
 	FTestStation* Client = nullptr;
 	bool bRefuseJoins = false;
 };
+
+bool FTestStation::IsPlayerReady(bool Remote)
+{
+	for (const FTestStation* S : Net.Stations)
+		if ((S == this) != Remote) return S->Own.Ready;
+	return false;
+}
 
 bool FTestStation::FindSessions()
 {
@@ -554,6 +562,45 @@ TEST_F(LanMenusTest, TheMainMenusCoOperativeRowLeadsToTheCreationPageAndItsSessi
 	EXPECT_EQ(Here.Role, 1);
 	EXPECT_EQ(Net.Host, &Here);
 	EXPECT_EQ(Narrow(FString(Net.Hosted.Name)), "DEFAULT") << "the session is named after the profile";
+}
+
+TEST_F(LanMenusTest, TheCreationPagesKeysLeadFromTheRowsToCreateAndBack)
+{
+	OpenLanMenu(1);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomCreateLan"));
+	ASSERT_EQ(FocusedId(), tarsk::NameCrc("Lst_RoomOptions"));
+	Press(9);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_LoadGame")) << "Tab leaves the rows for the page's button";
+	Press(40);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_Back"));
+	Press(38);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_LoadGame"));
+	Press(13);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan")) << "the keys alone create the session";
+}
+
+TEST_F(LanMenusTest, TheLobbysChatLineTakesTypingWhileFocusedAndSendsItOnce)
+{
+	OpenLanMenu(1);
+	Click(RoomList().CreatePage, "B_LoadGame");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	CLobbyLanPage& Lobby = RoomList().LobbyPage;
+	Manager()->SendTypedKey('x', 0, nullptr);
+	EXPECT_EQ(Lobby.Typed.Len(), 0) << "the line takes typing only while it has the focus";
+	auto* Line = static_cast<tarsk::InteractiveElement*>(FindChild(Lobby.Page, "L_Chat"));
+	ASSERT_NE(Line, nullptr);
+	Line->SetFocus();
+	for (char C : std::string("ready?")) Manager()->SendTypedKey(static_cast<unsigned char>(C), 0, nullptr);
+	EXPECT_EQ(Narrow(Lobby.Typed), "ready?");
+	Click(Lobby, "B_Send");
+	ASSERT_EQ(Partner.Inbox.size(), 1u) << "sent once to the other station";
+	EXPECT_EQ(Partner.Inbox[0], std::u16string(u"\x02" u"AGENT:\x02ready?\n"));
+	EXPECT_EQ(Lobby.Typed.Len(), 0);
+	Click(Lobby, "B_Send");
+	EXPECT_EQ(Partner.Inbox.size(), 1u) << "an empty line sends nothing";
+	Here.Inbox.push_back(u"\x02" u"PARTNER:\x02yes\n");
+	Lobby.OnPageUpdate(Lobby.Page, 0.1f);
+	EXPECT_EQ(Lobby.Chat.GetText(), std::u16string(u"\x02" u"AGENT:\x02ready?\n\x02" u"PARTNER:\x02yes\n")) << "each line once, in order";
 }
 
 TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChangesTheSession)

@@ -22,6 +22,7 @@
 
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/SaveGameManager.h"
+#include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Input/InputKeys.h"
 #include "engine/Level/Brush.h"
@@ -1211,6 +1212,35 @@ TEST_F(MenusFlowTest, AMissionsPictureIsItsMapIconsTextureAndEachPageHoldsOneAtM
 	EXPECT_EQ(ImageTexture(LevelImage), Roof);
 	delete Annex;
 	delete Roof;
+}
+
+// The mission's start: the HUD opens the briefing of a map that has one, a
+// map marked without one shows only the HUD, and a loaded game goes on
+// without it.
+TEST_F(MenusSaveLoadTest, TheHudStartsTheBriefingOfAMapThatHasOneButNotAfterALoadedGame)
+{
+	FStartMap* Map = appStartMapList().GetCurrentMap();
+	ASSERT_NE(Map, nullptr);
+	const BYTE SavedFlags = Map->MapFlags;
+	Map->MapFlags &= ~MAPFLAG_NoBriefing;
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
+	(void)Pawn;
+	(void)Gun;
+	(void)Inventory;
+	EnterTheMissionAs(PC);
+	ASSERT_NE(InGame(), nullptr);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_Briefing")) << "the briefing opens over the HUD";
+	ASSERT_NE(InGame()->Hud.Briefing, nullptr);
+
+	InGame()->OnPostLevelChange();
+	EXPECT_EQ(InGame()->Hud.Briefing, nullptr) << "a loaded game goes on without it";
+	EXPECT_FALSE(InGame()->IsPageOnTop("P_Briefing"));
+
+	Map->MapFlags |= MAPFLAG_NoBriefing;
+	InGame()->HandleEvent(MENUEVENT_ShowBriefing, 0, 0);
+	EXPECT_EQ(InGame()->Hud.Briefing, nullptr) << "a map marked without a briefing has none";
+	Map->MapFlags = SavedFlags;
+	LeaveTheMissionAndItsPlayer();
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/AreaInstance.h"
+
+#include "menus/PageUtilities.h"
 
 namespace menustest {
 namespace {
@@ -125,6 +128,26 @@ TEST_F(OptionPopupTest, ATypedValueIsAcceptedEmptyOnlyWhenTheRowAllowsItAndEscap
 		EXPECT_EQ(Callback.Heard, Allowed ? std::vector<std::string>({"accept 0 0 "}) : std::vector<std::string>()) << Allowed;
 		EXPECT_FALSE(Popup().IsOpen());
 	}
+}
+
+TEST_F(OptionPopupTest, AMaskedValueShowsOneStarATypedCharacterAndReportsWhatWasTyped)
+{
+	tarsk::Element* Shown = FindChild(Popup().GetPage(), "L_Option");
+	ASSERT_NE(Shown, nullptr);
+	auto ShownText = [&] { return static_cast<tarsk::AreaInstance*>(Shown->GetInstance())->label; };
+	Manager()->ShowOptionTextPopup(FString(TEXT("AB")), 8, &Callback, true);
+	EXPECT_EQ(ShownText(), u"**") << "a stored password is not shown either";
+	Type("CD");
+	EXPECT_EQ(ShownText(), u"****");
+	Type("\b");
+	EXPECT_EQ(ShownText(), u"***");
+	Popup().Accept();
+	EXPECT_EQ(Callback.Heard, std::vector<std::string>({"accept 0 0 ABC"}));
+
+	Manager()->ShowOptionTextPopup(FString(TEXT("AB")), 8, &Callback);
+	Type("C");
+	EXPECT_EQ(ShownText(), u"ABC") << "the next plain popup shows its text again";
+	Popup().Cancel();
 }
 
 TEST_F(OptionPopupTest, AContextMenuGreysOutTheCommandsOutsideItsMaskAndCarriesTheirValues)

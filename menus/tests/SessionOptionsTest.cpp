@@ -13,7 +13,11 @@
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
 
+#include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/AreaInstance.h"
+
+#include "menus/PageUtilities.h"
 
 namespace menustest {
 namespace {
@@ -247,6 +251,12 @@ TEST_F(SessionOptionsTest, TypedNamesAndPasswordsAreCutToTheirFieldsAndThePasswo
 	EXPECT_EQ(Narrow(FString(Name->Name)), "ABCDEFGHIJKLMNOPQRS") << "19 characters and the terminator";
 
 	Activate(1);
+	ASSERT_TRUE(Popup().IsTextMode());
+	Manager()->SendTypedKey('k', 0, nullptr);
+	tarsk::Element* Typed = FindChild(Popup().GetPage(), "L_Option");
+	ASSERT_NE(Typed, nullptr);
+	EXPECT_EQ(static_cast<tarsk::AreaInstance*>(Typed->GetInstance())->label, u"*") << "the password is typed unseen";
+	Popup().Cancel();
 	Password->OnOptionAccept(0, 0, FString(TEXT("secret\u00e9x")));
 	EXPECT_EQ(FString(Password->Password), FString(TEXT("SECRET\u00c9X")));
 	EXPECT_EQ(Narrow(Password->GetValueText()), "********") << "the list never shows the password";

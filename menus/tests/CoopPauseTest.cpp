@@ -1,0 +1,383 @@
+// The pause and game-over pages of a co-operative game over the network: the
+// rows each role is offered, the ready flags that gate the host's choices,
+// the lock-step events the choices post (and those they must not), the chat
+// panel, and the return to the lobby both stations make.
+#include "MenusTestSupport.h"
+
+#include "menus/InGameMenusManager.h"
+#include "menus/LanSession.h"
+#include "menus/PageUtilities.h"
+#include "menus/PauseOnlinePage.h"
+
+#include "engine/Client/UnViewport.h"
+#include "engine/Input/LockStepCommands.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/GameEngine.h"
+
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/EPlayerInfo.h"
+
+#include "ui/AreaInstance.h"
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Page.h"
+#include "ui/ShapeInstances.h"
+
+#include <cstring>
+
+namespace menustest {
+namespace {
+
+using tarsk::NameCrc;
+
+// Both players' names as the session's records give them.
+class FNamesBridge : public FEngineNetworkBridge
+{
+public:
+	INT Ended = 0;
+	BYTE GetLocalPlayerSlot() override { return 0; }
+	void EndCoopSession() override { ++Ended; }
+	UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name) override
+	{
+		Name = Remote ? TEXT("Ben") : TEXT("Ada");
+		return 1;
+	}
+};
+
+// The session of this station: its role, both ready flags, and the chat lines it sent.
+class FCoopSession : public FLanSessionService
+{
+public:
+	bool bMaster = true;
+	bool bLocalReady = false, bRemoteReady = false;
+	std::vector<std::u16string> Sent, Inbox;
+	bool IsNetworkInitialized() override { return true; }
+	void InitNetwork(INT) override {}
+	bool IsInSession() override { return true; }
+	bool IsSessionMaster() override { return bMaster; }
+	bool FindSessions() override { return false; }
+	void GetFoundSessions(std::vector<GameNet::FNetSessionInfo>&) override {}
+	bool HostSession(const GameNet::FNetSessionInfo&) override { return false; }
+	bool JoinSession(const GameNet::FNetSessionInfo&) override { return false; }
+	void AddListener(GameNet::FNetSessionListener*) override {}
+	void RemoveListener(GameNet::FNetSessionListener*) override {}
+	bool GetSessionInfo(GameNet::FNetSessionInfo& Record) override
+	{
+		Record = Info;
+		return true;
+	}
+	bool UpdateSessionDescription(const GameNet::FNetSessionInfo& Record) override
+	{
+		Info = Record;
+		return true;
+	}
+	void GetPlayerList(std::vector<GameNet::FNetPlayerInfo>&) override {}
+	bool GetLocalPlayerInfo(GameNet::FNetPlayerInfo& Out) override
+	{
+		Out = GameNet::FNetPlayerInfo{};
+		Out.Name[0] = u'A';
+		Out.Name[1] = u'd';
+		Out.Name[2] = u'a';
+		return true;
+	}
+	void SetReady(bool Ready, bool) override { bLocalReady = Ready; }
+	bool IsPlayerReady(bool Remote) override { return Remote ? bRemoteReady : bLocalReady; }
+	void PublishLocalPlayer(bool Ready, bool) override { bLocalReady = Ready; }
+	DWORD GetSessionVersion() override { return 105; }
+	bool HasChosenSession() override { return false; }
+	void ResetChosenSession() override {}
+	void SendChatMessage(const std::u16string& Line) override { Sent.push_back(Line); }
+	bool HasRemoteChatMessage() override { return !Inbox.empty(); }
+	std::u16string PopChatMessage() override
+	{
+		const std::u16string Line = Inbox.front();
+		Inbox.erase(Inbox.begin());
+		return Line;
+	}
+	void SetSessionRole(INT) override {}
+	void EndSession() override {}
+	bool StartMultiplayerSession() override { return true; }
+	bool PrepareLockStep(INT) override { return true; }
+	GameNet::FNetSessionInfo Info{};
+};
+
+// Each posted event with its values.
+class FPostedEvents : public FLockStepCommandChannel
+{
+public:
+	struct FPost
+	{
+		INT Kind;
+		std::vector<INT> Values;
+		bool operator==(const FPost&) const = default;
+	};
+	std::vector<FPost> Posts;
+	UBOOL IsLockStepActive() override { return 1; }
+	void PostEvent(INT Kind, const BYTE* Payload, INT Size) override
+	{
+		FPost Post{Kind, std::vector<INT>(static_cast<size_t>(Size) / 4)};
+		std::memcpy(Post.Values.data(), Payload, Post.Values.size() * 4);
+		Posts.push_back(Post);
+	}
+};
+
+class CoopPauseTest : public MenusFixture {
+protected:
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+		Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
+		Id = Manager()->PlayerIndex;
+		Old = viewport->LocalPlayers->FindController(Id);
+		viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+		Installed = appEngineServices().Network;
+		appSetNetworkBridge(&Bridge);
+		appSetLanSession(&Session);
+		WasChannel = GLockStepCommands;
+		GLockStepCommands = &Channel;
+		engine->CoopSession = engine->NetworkSession = 1;
+	}
+	void TearDown() override
+	{
+		if (Mission)
+		{
+			Mission->DestroyMenusManagers();
+			delete Mission;
+		}
+		engine->CoopSession = engine->NetworkSession = 0;
+		GLockStepCommands = WasChannel;
+		appSetLanSession(nullptr);
+		appSetNetworkBridge(Installed);
+		viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
+		delete Player->PlayerInfo;
+		delete Player;
+		MenusFixture::TearDown();
+	}
+	// The mission's menus for the host's station or the client's.
+	void Open(bool bHost)
+	{
+		Session.bMaster = bHost;
+		Mission = OpenMission();
+		ASSERT_NE(Mission, nullptr);
+		InGame = Mission->Manager;
+		ASSERT_NE(InGame, nullptr);
+		ASSERT_TRUE(InGame->bNetworked);
+		ASSERT_TRUE(Pause().bInitialised) << "the networked game has its pause page";
+		EXPECT_EQ(InGame->PausePage.Page, nullptr) << "and not the solo one";
+	}
+	CPauseOnlinePage& Pause() const { return InGame->PauseOnlinePage; }
+	CGameOverOnlinePage& Over() const { return InGame->GameOverOnlinePage; }
+	// The pause event as the lock-step game hands it back.
+	void SyncPause(INT Value)
+	{
+		INT Payload[2] = {0, Value};
+		InGame->OnSyncEvent(SYNCEVENT_Pause, reinterpret_cast<const BYTE*>(Payload));
+	}
+	void Frame() { InGame->Advance(50, 0.05f); }
+	tarsk::InteractiveElement* Control(tarsk::Page* On, const char* Name) const
+	{
+		tarsk::Element* Found = FindChild(On, Name);
+		return Found ? Found->AsInteractive() : nullptr;
+	}
+	void ChooseRow(CSessionChatPage& On, tarsk::ListInstance* List, int16_t Row)
+	{
+		List->Select(Row, true, false);
+		On.OnActivate(Control(On.Page, "Lst_menu"));
+	}
+	std::u16string Caption(tarsk::Page* On, const char* Name) const
+	{
+		tarsk::Element* Found = FindChild(On, Name);
+		return Found && Found->GetInstance() ? static_cast<tarsk::AreaInstance*>(Found->GetInstance())->label : u"<none>";
+	}
+	std::vector<INT> Kinds() const
+	{
+		std::vector<INT> Out;
+		for (const auto& Post : Channel.Posts) Out.push_back(Post.Kind);
+		return Out;
+	}
+	const std::vector<std::string>& Commands() const { return static_cast<UEngineTestController*>(viewport->Actor)->Commands; }
+
+	FNamesBridge Bridge;
+	FCoopSession Session;
+	FPostedEvents Channel;
+	FLockStepCommandChannel* WasChannel = nullptr;
+	FEngineNetworkBridge* Installed = nullptr;
+	AEPlayerController* Player = nullptr;
+	UObject* Old = nullptr;
+	BYTE Id = 0;
+	UGHTarskInteractionSPGame* Mission = nullptr;
+	CInGameMenusManager* InGame = nullptr;
+};
+
+TEST_F(CoopPauseTest, TheClientHasTwoRowsAndWaitsForTheHostWhoseRowsWaitForTheClient)
+{
+	Open(false);
+	Session.bLocalReady = true;
+	SyncPause(1);
+	ASSERT_TRUE(Pause().IsShown());
+	EXPECT_FALSE(Session.bLocalReady) << "the pause starts with the player not ready, whatever the lobby left";
+	EXPECT_EQ(InGame->GetTopPage(), Pause().Page);
+	EXPECT_EQ(Pause().List->GetRowCount(), 2);
+	EXPECT_FALSE(Pause().ResumeButton->IsEnabled()) << "only the host resumes";
+	EXPECT_EQ(Caption(Pause().Page, "B_ResumeGame"), u"WAITING FOR THE HOST");
+	EXPECT_FALSE(Pause().RemoteReady->IsEnabled()) << "the partner's flag is shown, not set";
+	// Escape never closes it.
+	EXPECT_TRUE(Pause().OnEscape(nullptr));
+	EXPECT_TRUE(Pause().IsShown());
+	// Ticking ready publishes it; any row takes it back.
+	Pause().LocalReady->SetChecked(true);
+	Pause().OnActivate(Pause().LocalReady);
+	EXPECT_TRUE(Session.bLocalReady);
+	EXPECT_EQ(Caption(Pause().Page, "B_LocalReady"), u"Ada is ready");
+	ChooseRow(Pause(), Pause().List, CPauseOnlinePage::CLIENT_Settings);
+	EXPECT_FALSE(Session.bLocalReady);
+	EXPECT_FALSE(Pause().LocalReady->IsChecked());
+	EXPECT_EQ(Caption(Pause().Page, "B_LocalReady"), u"Ada is not ready");
+	EXPECT_TRUE(Channel.Posts.empty()) << "the client's resume and rows post nothing";
+	Pause().OnActivate(Pause().ResumeButton);
+	EXPECT_TRUE(Channel.Posts.empty());
+}
+
+TEST_F(CoopPauseTest, TheHostsChoicesWaitForTheReadyPartnerAndGoOutAsEvents)
+{
+	Open(true);
+	SyncPause(1);
+	ASSERT_TRUE(Pause().IsShown());
+	tarsk::ListInstance* List = Pause().List;
+	ASSERT_EQ(List->GetRowCount(), 5);
+	Frame();
+	EXPECT_TRUE(List->GetRow(CPauseOnlinePage::HOST_Retry)->disabled);
+	EXPECT_TRUE(List->GetRow(CPauseOnlinePage::HOST_QuickSave)->disabled);
+	EXPECT_TRUE(List->GetRow(CPauseOnlinePage::HOST_QuickLoad)->disabled);
+	EXPECT_FALSE(Pause().ResumeButton->IsEnabled());
+
+	Session.bRemoteReady = Session.bLocalReady = true;
+	Frame();
+	EXPECT_FALSE(List->GetRow(CPauseOnlinePage::HOST_Retry)->disabled) << "within a frame of the partner's tick";
+	EXPECT_FALSE(List->GetRow(CPauseOnlinePage::HOST_QuickSave)->disabled);
+	EXPECT_TRUE(List->GetRow(CPauseOnlinePage::HOST_QuickLoad)->disabled) << "no co-operative save was sent yet";
+	EXPECT_TRUE(Pause().ResumeButton->IsEnabled());
+	EXPECT_EQ(Caption(Pause().Page, "B_RemoteReady"), u"Ben is ready");
+	InGame->bCoopSaveDone = true;
+	Frame();
+	EXPECT_FALSE(List->GetRow(CPauseOnlinePage::HOST_QuickLoad)->disabled);
+
+	// The save needs both controllers' leave: the partner's controller is missing here.
+	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_QuickSave);
+	EXPECT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_SaveFailed);
+	EXPECT_TRUE(Channel.Posts.empty());
+	InGame->MessageBox.Accept();
+
+	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_Retry);
+	ASSERT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_CoopRetry);
+	InGame->MessageBox.Cancel();
+	EXPECT_TRUE(Channel.Posts.empty()) << "a cancelled box sends nothing";
+	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_Retry);
+	InGame->MessageBox.Accept();
+	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_QuickLoad);
+	InGame->MessageBox.Accept();
+	Pause().OnActivate(Pause().ResumeButton);
+	const std::vector<FPostedEvents::FPost> Expected{{SYNCEVENT_RetryMission, {0}}, {SYNCEVENT_RetryMission, {1}}, {SYNCEVENT_Pause, {0, 0}}};
+	EXPECT_EQ(Channel.Posts, Expected);
+
+	// The partner stepped away after all: the accepted retry only tells the host to wait.
+	Channel.Posts.clear();
+	Session.bRemoteReady = false;
+	Pause().OnMessageBoxAccept(MSGBOX_CoopRetry);
+	EXPECT_TRUE(Channel.Posts.empty());
+	EXPECT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_CoopRetry) << "the wait box";
+	InGame->MessageBox.Accept();
+
+	// The settings row takes the host's own ready flag back.
+	ChooseRow(Pause(), List, CPauseOnlinePage::HOST_Settings);
+	EXPECT_FALSE(Session.bLocalReady);
+
+	// The resume event closes the page on both stations, the players ready again.
+	SyncPause(0);
+	EXPECT_FALSE(Pause().IsShown());
+	EXPECT_TRUE(Session.bLocalReady);
+	EXPECT_NE(InGame->GetTopPage(), Pause().Page);
+}
+
+TEST_F(CoopPauseTest, EitherPlayersAcceptedQuitTakesBothToTheLobby)
+{
+	for (bool bHost : {true, false})
+	{
+		SCOPED_TRACE(bHost ? "host" : "client");
+		Open(bHost);
+		SyncPause(1);
+		ChooseRow(Pause(), Pause().List, static_cast<int16_t>(bHost ? INT(CPauseOnlinePage::HOST_QuitLobby) : INT(CPauseOnlinePage::CLIENT_QuitLobby)));
+		ASSERT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_CoopQuitLobby);
+		InGame->MessageBox.Cancel();
+		EXPECT_TRUE(Channel.Posts.empty());
+		ChooseRow(Pause(), Pause().List, static_cast<int16_t>(bHost ? INT(CPauseOnlinePage::HOST_QuitLobby) : INT(CPauseOnlinePage::CLIENT_QuitLobby)));
+		InGame->MessageBox.Accept();
+		EXPECT_EQ(Kinds(), std::vector<INT>{SYNCEVENT_ReturnToLobby});
+		Channel.Posts.clear();
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = nullptr;
+	}
+}
+
+TEST_F(CoopPauseTest, TheReturnToTheLobbyKeepsTheNextMissionAndLeavesThePlayerNotReady)
+{
+	Open(true);
+	Session.bLocalReady = true;
+	Session.Info.Mission = 3;
+	const INT Next = 7;
+	InGame->OnSyncEvent(SYNCEVENT_ReturnToLobby, reinterpret_cast<const BYTE*>(&Next));
+	EXPECT_EQ(Session.Info.Mission, 7) << "the lobby offers the next mission";
+	EXPECT_FALSE(Session.bLocalReady);
+	EXPECT_EQ(Bridge.Ended, 1) << "the lock-step game ends";
+	ASSERT_FALSE(Commands().empty());
+	EXPECT_EQ(Commands().back(), "TRAVEL MAPNAME=menu?MENUPAGE=4");
+	const INT None = 0;
+	InGame->OnSyncEvent(SYNCEVENT_ReturnToLobby, reinterpret_cast<const BYTE*>(&None));
+	EXPECT_EQ(Session.Info.Mission, 7) << "no mission named keeps the session's";
+}
+
+TEST_F(CoopPauseTest, ThePauseChatSendsTheTypedLineOnceAndShowsThePartnersLines)
+{
+	Open(false);
+	SyncPause(1);
+	tarsk::InteractiveElement* Edit = Control(Pause().Page, "L_Chat");
+	ASSERT_NE(Edit, nullptr);
+	Pause().OnActivate(Control(Pause().Page, "B_Send"));
+	EXPECT_TRUE(Session.Sent.empty()) << "an empty line sends nothing";
+	Edit->SetFocus();
+	for (char C : std::string("hi\x01 there")) InGame->SendTypedKey(static_cast<unsigned char>(C), 0, nullptr);
+	EXPECT_EQ(Caption(Pause().Page, "L_Chat"), u"hi there");
+	Pause().OnActivate(Control(Pause().Page, "B_Send"));
+	ASSERT_EQ(Session.Sent.size(), 1u);
+	EXPECT_EQ(Session.Sent[0], std::u16string(u"\x02" u"Ada:\x02hi there\n"));
+	EXPECT_EQ(Caption(Pause().Page, "L_Chat"), u"") << "the line empties";
+	Session.Inbox.push_back(u"\x02" u"Ben:\x02" u"ok\n");
+	Frame();
+	tarsk::Element* Box = FindChild(Pause().Page, "L_ChatBox");
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Box->GetInstance())->text, std::u16string(u"\x02" u"Ada:\x02hi there\n\x02" u"Ben:\x02ok\n"));
+}
+
+TEST_F(CoopPauseTest, TheGameOverPageSendsTheHostsRetryAtOnceAndTheQuitAfterItsBox)
+{
+	Open(true);
+	ASSERT_TRUE(Over().bInitialised);
+	ASSERT_TRUE(Over().Show(true));
+	EXPECT_EQ(InGame->GetTopPage(), Over().Page);
+	EXPECT_EQ(InGame->PauseFromPartner, 1);
+	ASSERT_EQ(Over().List->GetRowCount(), 3);
+	EXPECT_TRUE(Over().List->GetRow(CGameOverOnlinePage::HOST_QuickLoad)->disabled) << "no co-operative save yet";
+	EXPECT_TRUE(Over().OnEscape(nullptr));
+	EXPECT_EQ(InGame->GetTopPage(), Over().Page) << "Escape does not close it";
+	ChooseRow(Over(), Over().List, CGameOverOnlinePage::HOST_Retry);
+	ChooseRow(Over(), Over().List, CGameOverOnlinePage::HOST_QuitLobby);
+	EXPECT_EQ(Kinds(), std::vector<INT>{SYNCEVENT_RetryMission}) << "the retry at once, without a ready check; the quit waits for its box";
+	InGame->MessageBox.Accept();
+	EXPECT_EQ(Kinds(), (std::vector<INT>{SYNCEVENT_RetryMission, SYNCEVENT_ReturnToLobby}));
+	Over().Close();
+	EXPECT_NE(InGame->GetTopPage(), Over().Page);
+}
+
+}  // namespace
+}  // namespace menustest
