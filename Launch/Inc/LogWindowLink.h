@@ -16,6 +16,12 @@ void appOpenLogWindow(FOutputDeviceFile& Log, UBOOL bShow);
 // Takes the mark away (a client) and deletes the log window.
 void appCloseLogWindow();
 
+// The name of the running instance's lock and of its hand-over channel.
+extern const TCHAR* const InstanceName;
+// Another instance's command line, handed to the log window as the system
+// would hand it; one a frame at most.
+void appPumpInstanceChannel();
+
 // Typed commands go to the main loop's target while it runs.
 class FLogWindowLink : public FLaunchLogWindow
 {
@@ -23,6 +29,7 @@ public:
 	void SetCommandTarget(FExec* Target) override;
 };
 
+// The window manager's tick, and the hand-over channel pumped with it.
 class FWindowManagerLink : public FLaunchWindowManager
 {
 public:

@@ -5,9 +5,21 @@
 
 #include "core/Base/CoreGlobals.h"
 
+#include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32WindowMessages.h"
 #include "platform/win32/Win32Windows.h"
 
 const TCHAR* const LogWindowBrowserProperty = TEXT("IsBrowser");
+const TCHAR* const InstanceName = TEXT("Glasshollow3VortanIsRunning");
+
+namespace
+{
+	plat::InstanceChannel& Channel()
+	{
+		static plat::InstanceChannel Instance;
+		return Instance;
+	}
+}
 
 void appOpenLogWindow(FOutputDeviceFile& Log, UBOOL bShow)
 {
@@ -20,12 +32,15 @@ void appOpenLogWindow(FOutputDeviceFile& Log, UBOOL bShow)
 		GLogWindow = nullptr;
 		return;
 	}
-	if (GIsClient) plat::SetProp(GLogWindow->hWnd, LogWindowBrowserProperty, reinterpret_cast<void*>(1));
+	if (!GIsClient) return;
+	plat::SetProp(GLogWindow->hWnd, LogWindowBrowserProperty, reinterpret_cast<void*>(1));
+	if (!Channel().Listen(InstanceName)) GLog->Log(NAME_Warning, TEXT("Other instances cannot hand their command line to this one: the channel could not be opened"));
 }
 
 void appCloseLogWindow()
 {
 	if (!GLogWindow) return;
+	Channel().Close();
 	if (GIsClient) plat::RemoveProp(GLogWindow->hWnd, LogWindowBrowserProperty);
 	// Destroyed while whole, so its own destroy handler lets go of the log.
 	GLogWindow->DoDestroy();
@@ -38,7 +53,16 @@ void FLogWindowLink::SetCommandTarget(FExec* Target)
 	if (GLogWindow) GLogWindow->ExecHook = Target;
 }
 
+void appPumpInstanceChannel()
+{
+	plat::Text Handed;
+	if (!GLogWindow || !Channel().Poll(Handed)) return;
+	plat::COPYDATASTRUCT Record{0, static_cast<uint32_t>((Handed.size() + 1) * sizeof(char16_t)), Handed.data()};
+	plat::SendMessage(GLogWindow->hWnd, plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&Record));
+}
+
 void FWindowManagerLink::Tick(FLOAT DeltaSeconds)
 {
 	if (GWindowManager) GWindowManager->Tick(DeltaSeconds);
+	appPumpInstanceChannel();
 }

@@ -1,4 +1,5 @@
 #include "launch/StartupChecks.h"
+#include "launch/LogWindowLink.h"
 #include "launch/RunningMarker.h"
 
 #include "core/Base/CharFunctions.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-	const TCHAR* const INSTANCE_LOCK_NAME = TEXT("Glasshollow3VortanIsRunning");
 	const TCHAR* const SLOT_SECTION = TEXT("VortanShare.VortanSlotMenu");
 	const TCHAR* const D3D_DEVICE = TEXT("D3DDrv.D3DRenderDevice");
 	enum { MAX_CLASS_PATH = 128, MAX_CONSOLE_COMMAND = 1024 };
@@ -23,11 +23,13 @@ namespace
 
 UBOOL FStartupServices::AcquireSingleInstance()
 {
-	return plat::AcquireSingleInstanceLock(INSTANCE_LOCK_NAME);
+	return plat::AcquireSingleInstanceLock(InstanceName);
 }
 
 void FStartupServices::ReportOtherInstance()
 {
+	// The running instance opens what this command line names, if it names a place.
+	plat::SendToInstance(InstanceName, appCmdLine());
 	plat::MessageBox(TEXT("Glasshollow 3"), LocalizeGeneral(TEXT("OtherInstanceRunning"), TEXT("Window")), plat::BoxType::Ok);
 }
 

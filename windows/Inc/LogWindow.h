@@ -47,6 +47,10 @@ public:
 	void OnClose() override;
 	void OnDestroy() override;
 
+	// Whether another instance's token may be opened: a map or a server's
+	// address (letters, digits, blanks and . _ - / :), with no options after
+	// "?", no way up out of a folder and nothing a command line would treat specially.
+	static UBOOL IsHandedLocation(const TCHAR* Token);
 	// The display's text after a reload: the last MaxLines lines of Log, then the prompt.
 	static FString TailOf(const TArray<BYTE>& Log);
 };

@@ -112,7 +112,26 @@ void WLog::OnCopyData(HWND, const COPYDATASTRUCT* Data)
 	const TCHAR* Stream = Text.c_str();
 	TCHAR Token[MaxHandedToken];
 	if (!appParseToken(&Stream, Token, MaxHandedToken, 0) || Token[0] == 0 || Token[0] == '-') return;
+	// Any process of the user may hand a text over: only a place to open is taken from it.
+	if (!IsHandedLocation(Token))
+	{
+		GLog->Logf(NAME_Warning, TEXT("A command line handed over by another instance was refused: '%s' is not a map or an address"), Token);
+		return;
+	}
 	if (ExecHook) ExecHook->Exec(*(FString(TEXT("Open ")) + Token), *this);
+}
+
+UBOOL WLog::IsHandedLocation(const TCHAR* Token)
+{
+	if (!Token || !Token[0]) return 0;
+	for (const TCHAR* C = Token; *C; ++C)
+	{
+		const UBOOL Plain = (*C >= 'a' && *C <= 'z') || (*C >= 'A' && *C <= 'Z') || (*C >= '0' && *C <= '9') || *C == ' '
+			|| *C == '.' || *C == '_' || *C == '-' || *C == '/' || *C == ':';
+		if (!Plain) return 0;
+		if (C[0] == '.' && C[1] == '.') return 0;
+	}
+	return 1;
 }
 
 FString WLog::TailOf(const TArray<BYTE>& Log)

@@ -281,6 +281,10 @@ namespace terminaltest
 			{"a switch only brings the window forward", u"-log", 0, {"TakeFocus"}},
 			{"nothing", u"", 0, {"TakeFocus"}},
 			{"a record without its end is read within its size", u"Yard.gh3 and more", 8 * sizeof(char16_t), {"TakeFocus", "Open Yard.gh3"}},
+			{"a server's address", u"127.0.0.1:7777", 0, {"TakeFocus", "Open 127.0.0.1:7777"}},
+			{"options are refused", u"Courtyard?Game=Other", 0, {"TakeFocus"}},
+			{"a way up out of the maps is refused", u"../../System/Glasshollow3.ini", 0, {"TakeFocus"}},
+			{"a command separator is refused", u"\"Yard|quit\"", 0, {"TakeFocus"}},
 		};
 		WLog Log(File.get(), NAME_None, nullptr);
 		ASSERT_TRUE(Log.OpenWindow(0, 0));

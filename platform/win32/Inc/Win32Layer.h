@@ -84,6 +84,35 @@ namespace plat
 	// folder), held until the process ends. False when another process holds it
 	// (or it cannot be made); true again for a name this process holds already.
 	bool AcquireSingleInstanceLock(const char16_t* Name);
+	// The folder the instance lock and channel live in: the user's runtime
+	// folder, else the local data folder; empty when neither exists.
+	Text InstanceFolder();
+
+	// A channel through which a later instance of the program hands its text to
+	// the running one: a socket only its own user may reach, whose sender is
+	// checked to be that user.
+	class InstanceChannel
+	{
+	public:
+		// The most bytes one sender may hand over.
+		enum { MaxBytes = 8192 };
+		InstanceChannel() = default;
+		InstanceChannel(const InstanceChannel&) = delete;
+		InstanceChannel& operator=(const InstanceChannel&) = delete;
+		~InstanceChannel() { Close(); }
+		// Listens under Name, taking the place of a channel no process listens on any more.
+		bool Listen(const char16_t* Name);
+		// One text a sender handed over, if one is waiting; never blocks for a sender that is not there.
+		bool Poll(Text& Out);
+		void Close();
+		bool IsListening() const { return Fd >= 0; }
+
+	private:
+		int Fd = -1;
+		std::string Path;
+	};
+	// Hands Text to the instance listening under Name; false when none listens.
+	bool SendToInstance(const char16_t* Name, const char16_t* Text);
 	// Opens a web address (http/https) or an existing local file with the desktop's opener.
 	bool OpenWithShell(const char16_t* Target);
 	// Installs the handler for interrupt, terminate and hang-up.

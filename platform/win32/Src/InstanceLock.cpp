@@ -10,6 +10,13 @@
 
 namespace plat
 {
+	Text InstanceFolder()
+	{
+		if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && *Runtime && FsDirectoryExists(FromUtf8(Runtime).c_str()))
+			return FromUtf8(Runtime);
+		return GetShellFolder(ShellFolder::LocalAppData);
+	}
+
 	bool AcquireSingleInstanceLock(const char16_t* Name)
 	{
 		if (!Name || !*Name) return false;
@@ -17,11 +24,7 @@ namespace plat
 		static std::map<std::u16string, int> Held;
 		std::lock_guard<std::mutex> Guard(Lock);
 		if (Held.count(Name)) return true;
-		Text Folder;
-		if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && *Runtime && FsDirectoryExists(FromUtf8(Runtime).c_str()))
-			Folder = FromUtf8(Runtime);
-		else
-			Folder = GetShellFolder(ShellFolder::LocalAppData);
+		const Text Folder = InstanceFolder();
 		if (Folder.empty()) return false;
 		const std::string Path = HostPath((Folder + u"/" + Name + u".lock").c_str());
 		// Kept open for the life of the process: the system drops the lock when it ends, however it ends.

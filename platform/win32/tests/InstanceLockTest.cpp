@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,4 +62,55 @@ TEST(InstanceLock, ALinkAtTheLocksNameIsNotFollowed)
 	unsetenv("XDG_RUNTIME_DIR");
 	std::error_code E;
 	std::filesystem::remove_all(Dir, E);
+}
+
+// The hand-over channel: a later instance's text reaches the listening one
+// whole; a second listener, an oversized text and a channel nobody listens
+// on are refused; a channel left behind by an instance that ended is taken over.
+TEST(InstanceChannel, ATextHandedOverArrivesWholeAndOnlyOnce)
+{
+	char Pattern[] = "/tmp/gh3chanXXXXXX";
+	const std::string Dir = mkdtemp(Pattern);
+	setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+	const char16_t* Name = u"Glasshollow3TestChannel";
+	EXPECT_FALSE(plat::SendToInstance(Name, u"nobody listens"));
+
+	plat::InstanceChannel Channel;
+	ASSERT_TRUE(Channel.Listen(Name));
+	struct stat Info{};
+	ASSERT_EQ(stat((Dir + "/Glasshollow3TestChannel.sock").c_str(), &Info), 0);
+	EXPECT_EQ(Info.st_mode & 0777, 0600u) << "only its user may reach it";
+	plat::InstanceChannel Second;
+	EXPECT_FALSE(Second.Listen(Name)) << "one listener at a time";
+
+	plat::Text Got;
+	EXPECT_FALSE(Channel.Poll(Got)) << "nothing waiting";
+	ASSERT_TRUE(plat::SendToInstance(Name, u"Courtyard.gh3 -log \u00e9"));
+	ASSERT_TRUE(Channel.Poll(Got));
+	EXPECT_EQ(Got, plat::Text(u"Courtyard.gh3 -log \u00e9"));
+	EXPECT_FALSE(Channel.Poll(Got));
+
+	const plat::Text TooLong(plat::InstanceChannel::MaxBytes + 1, u'x');
+	ASSERT_TRUE(plat::SendToInstance(Name, TooLong.c_str()));
+	ASSERT_TRUE(plat::SendToInstance(Name, u"after"));
+	ASSERT_TRUE(Channel.Poll(Got));
+	EXPECT_EQ(Got, plat::Text(u"after")) << "the oversized text is dropped, the next one arrives";
+
+	// A channel whose listener is gone leaves its socket behind; the next instance takes it over.
+	{
+		const pid_t Pid = fork();
+		if (Pid == 0)
+		{
+			plat::InstanceChannel Child;
+			_exit(Child.Listen(u"Glasshollow3TestLeftBehind") ? 0 : 1);
+		}
+		int Status = 0;
+		waitpid(Pid, &Status, 0);
+		ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+	}
+	plat::InstanceChannel Taker;
+	EXPECT_TRUE(Taker.Listen(u"Glasshollow3TestLeftBehind"));
+	Channel.Close();
+	Taker.Close();
+	std::filesystem::remove_all(Dir);
 }
