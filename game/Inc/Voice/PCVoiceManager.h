@@ -30,6 +30,8 @@ public:
 	UBOOL IsPushToTalk() const { return PushToTalk; }
 	UBOOL IsHostingVoice() const { return HostingVoice; }
 	UBOOL IsVoiceConnected() const { return VoiceConnected; }
+	// The voice objects exist (a voice session is hosted or being joined).
+	UBOOL HasVoice() const { return VoiceClient || VoiceServer; }
 	UBOOL IsTransmitMuted() const { return TransmitMuted; }
 	const std::vector<DWORD>& GetTargets() const { return Targets; }
 	INT GetRecording() const { return Recording; }
