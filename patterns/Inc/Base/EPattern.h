@@ -168,6 +168,8 @@ public:
 	BYTE GoalWaitType = 0;
 	FName GoalWaitID;
 	UObject* GoalWaitObject = nullptr;
+	// The bark kind a bark wait waits for.
+	BYTE BarkKind = 0;
 	// Bit 0x2: goal clearing and goal waits ignore a character's alerted patterns.
 	BYTE ControlFlags = 0;
 	// The ID the reactions' goals carry, and the level time of the last reaction goal
@@ -371,6 +373,10 @@ public:
 	void BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object);
 	// One frame of an armed goal wait; 1 when the wait ended.
 	UBOOL PollGoalWait();
+	// The script waits until the owner's bark of this kind is neither queued nor playing.
+	void BeginBarkWait(BYTE Kind);
+	// True once the wait ended (also at once without an owner controller).
+	UBOOL PollBarkWait();
 	// The owner NPC's short reaction towards an event: an animation goal for the
 	// codes that name one, else a wait facing the event's side.
 	void ReactToEvent(const FAIEvent& Event);
