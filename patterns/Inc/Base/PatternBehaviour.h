@@ -45,3 +45,5 @@ constexpr INT PatternSleepLatent = 384;
 constexpr INT PatternGoalWaitLatent = 1414;
 // The bark wait's latent poll.
 constexpr INT PatternBarkWaitLatent = 2234;
+// The sound-object wait's latent poll.
+constexpr INT PatternSoundObjectWaitLatent = 1333;
