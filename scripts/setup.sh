@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
+  zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev libopus-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev libbullet-dev
   librecast-dev
   # The desktop run: the game under a virtual X server, keys sent to its

@@ -36,6 +36,14 @@ public:
     // controller's noise block lies ahead of the frame counter).
     virtual bool IsNoiseBlocked() = 0;
     virtual bool HasAudio() = 0;
+    // The first viewport's window, for the voice objects; none without one.
+    virtual void* GetViewportWindow() { return nullptr; }
+    // Where the first local controller's pawn stands, when it has one whose
+    // health is above 0.
+    virtual bool GetLivingPlayerLocation(float (&location)[3]) {
+        (void)location;
+        return false;
+    }
     virtual void FinishSound(uint32 soundHandle) = 0;
     // An event every station applies in the same step, in the same order.
     virtual void ApplySyncEvent(const EventInfo& event) = 0;

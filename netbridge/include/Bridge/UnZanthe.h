@@ -8,6 +8,7 @@
 
 #include "netbridge/Bridge/BridgeState.h"
 #include "netbridge/Bridge/SessionInfo.h"
+#include "platform/dplay/DirectPlay.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace GameNet {
 class LockStepPlay;
 class NetBridgeHost;
 class NetPlayerInput;
+class FVoiceChatGlue;
 
 class UnZanthe {
 public:
@@ -97,6 +99,21 @@ public:
     static bool IsMultiPlayerLockStep();
     static void SetSyncRunning(bool on);
     static LockStepPlay* GetLockStepPlay();
+
+    // --- Voice chat ------------------------------------------------------------
+    // The voice glue and its manager, whose DirectPlay objects the factory
+    // makes, for the engine whose window and player it uses (none: no
+    // window, no noise).
+    static FVoiceChatGlue* CreateVoiceChat(plat::dplay::IFactory& factory, NetBridgeHost* engine);
+    static void DestroyVoiceChat();
+    static FVoiceChatGlue* GetVoiceChat();
+    static int32 CheckVoiceSetup(bool allowWizard);
+    // Result codes are negative on failure.
+    static int32 HostVoice(const char16_t* sessionName, int32 voiceId, const plat::dplay::GUID& compression);
+    static int32 JoinVoice(const std::u16string& url, int32 voiceId);
+    static void DisconnectVoice();
+    static void TickVoice();
+    static void SetVoiceNoise(bool enabled, float volume);
 
     // --- Game events ---------------------------------------------------------
     static bool PostSyncEvent(uint8 kind, const void* payload);

@@ -13,7 +13,9 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/LockStepCommands.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
@@ -116,6 +118,22 @@ namespace
 			return Engine && Engine->IsLockStepNoiseBlocked();
 		}
 		bool HasAudio() override { return GTheEngine && GTheEngine->Audio; }
+		void* GetViewportWindow() override
+		{
+			UViewport* First = FirstViewport();
+			return First ? First->GetWindow() : nullptr;
+		}
+		bool GetLivingPlayerLocation(float (&Location)[3]) override
+		{
+			UViewport* First = FirstViewport();
+			AController* Controller = First ? Cast<AController>(First->Actor) : nullptr;
+			APawn* Pawn = Controller ? Controller->Pawn : nullptr;
+			if (!Pawn || Pawn->Health <= 0) return false;
+			Location[0] = Pawn->Location.X;
+			Location[1] = Pawn->Location.Y;
+			Location[2] = Pawn->Location.Z;
+			return true;
+		}
 		void FinishSound(GameNet::uint32 SoundHandle) override
 		{
 			if (HasAudio()) GTheEngine->Audio->FinishSound(SoundHandle);

@@ -34,8 +34,15 @@ public:
     void ApplySyncEvent(const GameNet::EventInfo& event) override { applied.push_back(event.ID); }
     void PostSessionLostMessage() override { ++lostMessages; }
     void ShowError(const char* text) override { errors.emplace_back(text); }
+    bool GetLivingPlayerLocation(float (&location)[3]) override {
+        if (!pawnAlive) return false;
+        for (int i = 0; i < 3; ++i) location[i] = pawnLocation[i];
+        return true;
+    }
 
     bool viewport = true;
+    bool pawnAlive = false;
+    float pawnLocation[3] = {};
     GameNet::uint8 slot = 0;
     double engineTime = 0.0;
     double seconds = 0.0;

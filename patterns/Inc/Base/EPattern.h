@@ -168,6 +168,12 @@ public:
 	BYTE GoalWaitType = 0;
 	FName GoalWaitID;
 	UObject* GoalWaitObject = nullptr;
+	// The bark kind a bark wait waits for.
+	BYTE BarkKind = 0;
+	// The actors a scene plays sounds on, and the sound of the line or sound object waited for.
+	enum { SoundObjectCount = 8 };
+	AActor* SoundObjects[SoundObjectCount] = {};
+	USound* CurrentLineSound = nullptr;
 	// Bit 0x2: goal clearing and goal waits ignore a character's alerted patterns.
 	BYTE ControlFlags = 0;
 	// The ID the reactions' goals carry, and the level time of the last reaction goal
@@ -371,6 +377,17 @@ public:
 	void BeginGoalWait(BYTE Type, INT Index, FName Label, FName ID, UBOOL bArm, UObject* Object);
 	// One frame of an armed goal wait; 1 when the wait ended.
 	UBOOL PollGoalWait();
+	// The script waits until the owner's bark of this kind is neither queued nor playing.
+	void BeginBarkWait(BYTE Kind);
+	// True once the wait ended (also at once without an owner controller).
+	UBOOL PollBarkWait();
+	// Plays a sound on sound object Index (0-7) and waits for it; nothing for an index
+	// outside 0-7, no object, or a broken or malfunctioning gameplay object.
+	void PlaySoundOnObject(INT Index, USound* Sound, BYTE A, INT B, BYTE C, INT D, INT E);
+	void BeginSoundObjectWait(INT Index, USound* Sound);
+	// True once the sound object no longer plays the sound; never by itself
+	// without an audio subsystem or with an index outside 0-7.
+	UBOOL PollSoundObjectWait();
 	// The owner NPC's short reaction towards an event: an animation goal for the
 	// codes that name one, else a wait facing the event's side.
 	void ReactToEvent(const FAIEvent& Event);

@@ -43,3 +43,7 @@ constexpr INT PatternMaxImmediateRuns = 4;
 constexpr INT PatternSleepLatent = 384;
 // The goal wait's own latent poll.
 constexpr INT PatternGoalWaitLatent = 1414;
+// The bark wait's latent poll.
+constexpr INT PatternBarkWaitLatent = 2234;
+// The sound-object wait's latent poll.
+constexpr INT PatternSoundObjectWaitLatent = 1333;

@@ -9,6 +9,7 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
 #include "game/Pawns/EAIPawn.h"
 
 #include <gtest/gtest.h>

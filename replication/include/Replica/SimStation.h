@@ -74,6 +74,9 @@ public:
     // Records accumulator + c and clears the accumulator.
     void SetSimulationChecksum(uint32 step, uint32 c, bool record);
     void AddUserChecksum(uint32 step, uint32 index, uint32 value, bool record);
+    // During playback: whether the value is the recorded one (the step's
+    // slot when set, else the last value); it becomes the last value.
+    bool CheckUserChecksum(uint32 step, uint32 index, uint32 value);
     // The largest round trip to the remote stations, a station without a
     // connection counting as NoRoundTrip.
     static uint16 MeasureMaxRTT(const ReplicaProtocol& protocol);

@@ -21,9 +21,12 @@
 namespace Replication {
 
 class CallContext;
+class Message;
 class ObjectStore;
 class ReplicaProtocol;
 class SimStation;
+class SyncSimReplayLog;
+class ReplayFileSystem;
 
 enum class SyncSimState : uint8 { Idle = 0, Initialising = 1, Ready = 2, Running = 3, Stopping = 4, Ended = 5, Failed = 6 };
 
@@ -100,6 +103,22 @@ public:
     bool Terminate(ReplicaProtocol& protocol);
     void SetDivergence() { m_divergence = true; }
 
+    // The replay log: only in Idle and with no log open. Recording writes
+    // the values of the objects this station masters at every step;
+    // playback feeds them back into the same objects. False (and no log)
+    // when the file cannot be opened, or for playback when its header is
+    // not a replay log's.
+    bool StartRecording(ReplayFileSystem& fileSystem, const WChar* name);
+    bool StartPlayback(ReplayFileSystem& fileSystem, const WChar* name);
+    bool IsRecording() const { return m_replayLog && !m_playback; }
+    bool IsPlayingBack() const { return m_replayLog && m_playback; }
+    void CloseReplayLog();
+    // Feeds one step record of a log (current step, input step, then each
+    // object's handle and values for the input step) into the objects this
+    // station masters; false, with the rest unread, at the first object that
+    // is missing, not mastered here, or whose values are damaged.
+    static bool ApplyReplayStep(const ObjectStore& store, Message& record);
+
     // The handle of the next lock-step object of the run for a station:
     // made and published here for the local station, only named for any
     // other (which makes it itself). Handle 0 in the wrong state.
@@ -155,6 +174,9 @@ private:
     uint32 CountSyncObjects(const ObjectStore& store, int32 simulationID) const;
     uint32 StepDuration() const { return 1000 / (m_frequency ? m_frequency : 1); }
     void ResetRun();
+    bool OpenReplayLog(ReplayFileSystem& fileSystem, const WChar* name, bool playback);
+    void WriteStepRecord(const ObjectStore& store);
+    void ReadStepRecord(const ObjectStore& store);
 
     // Replicated.
     uint32 m_seed;
@@ -183,6 +205,8 @@ private:
     StepWindow* m_window = nullptr;
     bool m_divergence = false;
     bool m_adaptive = true;
+    bool m_playback = false;
+    SyncSimReplayLog* m_replayLog = nullptr;
 };
 
 // The class of the simulation object, with its attribute dataset.

@@ -275,6 +275,15 @@ void SimStation::AddUserChecksum(uint32 step, uint32 index, uint32 value, bool r
     if (record) m_checksums.SetValue(index, value, step);
 }
 
+bool SimStation::CheckUserChecksum(uint32 step, uint32 index, uint32 value) {
+    if (index >= UserChecksumCount) return true;
+    m_accumulator += value;
+    bool same = m_checksums.HasLast(index) && m_checksums.GetLast(index) == value;
+    if (m_checksums.IsSlotSet(index, step)) same = m_checksums.GetSlot(index, step) == value;
+    m_checksums.SetLast(index, value);
+    return same;
+}
+
 uint16 SimStation::MeasureMaxRTT(const ReplicaProtocol& protocol) {
     uint16 worst = 0;
     const ObjectStore& store = protocol.GetStore();

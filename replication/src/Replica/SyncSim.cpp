@@ -12,6 +12,7 @@
 #include "replication/Replica/SimStation.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/SyncSimModule.h"
+#include "replication/Replica/SyncSimReplayLog.h"
 #include "replication/Replica/WellKnownHandle.h"
 
 #include <algorithm>
@@ -104,7 +105,10 @@ SyncSim::SyncSim(ROHandle handle)
     m_random.Seed(1);
 }
 
-SyncSim::~SyncSim() { delete m_window; }
+SyncSim::~SyncSim() {
+    CloseReplayLog();
+    delete m_window;
+}
 
 uint32 SyncSim::GetClassID() { return LockStepClasses::SyncSimClassID(); }
 
@@ -153,7 +157,12 @@ bool SyncSim::Create(ReplicaProtocol& protocol, CallContext& call, uint32 statio
     m_state = SyncSimState::Initialising;
     if (!m_window) m_window = new StepWindow;
     if (call.GetState() == CallContext::CallInProgress || !call.Start()) return false;
-    m_random.Seed(m_seed);
+    if (IsPlayingBack()) {
+        m_random.Seed(m_replayLog->GetReplayHeader().m_uiRNGSeed);
+    } else {
+        if (IsRecording()) m_replayLog->GetReplayHeader().m_uiRNGSeed = m_seed;
+        m_random.Seed(m_seed);
+    }
     SessionClock::SetPulsePeriod(RunPulsePeriod);
     m_expectedStations = stations;
     scheduler->QueueJob(new JobInitialize(protocol.GetLink(), call, stations));
@@ -188,13 +197,16 @@ bool SyncSim::Start(ReplicaProtocol& protocol, Time now) {
     UpdateRateAverage(static_cast<float>(m_frequency));
     m_measuredInterval = StepDuration();
     AdvanceInputStep();
+    if (IsPlayingBack()) ReadStepRecord(protocol.GetStore());
     m_state = SyncSimState::Running;
     return true;
 }
 
 void SyncSim::RecordStationInfo(ReplicaProtocol& protocol, SimStation& local) {
-    const bool record = local.IsADuplicationMaster(protocol.GetLocalStation()) && m_state != SyncSimState::Ended;
-    if (m_adaptive) {
+    // While playing back, the station info and the checksum come from the log.
+    const bool record = local.IsADuplicationMaster(protocol.GetLocalStation()) && m_state != SyncSimState::Ended &&
+                        !IsPlayingBack();
+    if (m_adaptive && !IsPlayingBack()) {
         uint32 r = m_maxFrequency;
         if (m_measuredInterval != 0) r = std::min(1000 / m_measuredInterval, m_maxFrequency);
         UpdateRateAverage(static_cast<float>(r));
@@ -217,6 +229,7 @@ bool SyncSim::PrepareStep(ReplicaProtocol& protocol, Time now) {
     if (m_state != SyncSimState::Running && m_state != SyncSimState::Stopping) return false;
     if (m_currentStep != m_lastPrepared) {
         if (SimStation* local = SimStation::FindLocal(protocol.GetStore())) RecordStationInfo(protocol, *local);
+        if (IsRecording()) WriteStepRecord(protocol.GetStore());
         AdvanceInputStep();
         m_lastPrepared = m_currentStep;
     }
@@ -296,7 +309,9 @@ StepResult SyncSim::Step(ReplicaProtocol& protocol, Time now) {
     const ObjectStore& store = protocol.GetStore();
     SimStation* local = SimStation::FindLocal(store);
     if (!local || !local->CompareChecksum(store, SimStation::SimulationChecksum)) {
+        if (m_replayLog) m_replayLog->GetReplayHeader().m_uiDivergingStep = m_currentStep;
         m_state = SyncSimState::Failed;
+        CloseReplayLog();
         return StepResult::ChecksumMismatch;
     }
     if (m_divergence) {
@@ -316,6 +331,10 @@ StepResult SyncSim::Step(ReplicaProtocol& protocol, Time now) {
     m_lastStepTime = now;
     m_nextStepTime = Time(now.GetValue() + d);
     m_simulationTime = Time(m_simulationTime.GetValue() + d);
+    if (IsPlayingBack()) {
+        ReadStepRecord(store);
+        if (m_replayLog->GetReplayHeader().m_uiDivergingStep == m_inputStep) return StepResult::PlaybackEnd;
+    }
     if (m_currentStep == m_endStep) {
         m_state = SyncSimState::Ended;
         return StepResult::Ended;
@@ -325,6 +344,7 @@ StepResult SyncSim::Step(ReplicaProtocol& protocol, Time now) {
 
 bool SyncSim::Stop() {
     if (m_state != SyncSimState::Running) return false;
+    CloseReplayLog();
     m_endStep = m_inputStep + 1;
     m_state = SyncSimState::Stopping;
     return true;
@@ -371,7 +391,12 @@ float SyncSim::GetRandomReal(float scale) {
 void SyncSim::AddUserChecksum(ReplicaProtocol& protocol, uint32 index, uint32 value) {
     SimStation* local = SimStation::FindLocal(protocol.GetStore());
     if (!local) return;
-    local->AddUserChecksum(m_inputStep, index, value, m_state != SyncSimState::Ended);
+    if (m_state == SyncSimState::Ended) return;
+    if (IsPlayingBack()) {
+        if (!local->CheckUserChecksum(m_inputStep, index, value)) SetDivergence();
+        return;
+    }
+    local->AddUserChecksum(m_inputStep, index, value, true);
 }
 
 bool SyncSim::CompareUserChecksum(const ObjectStore& store, uint32 index) const {
@@ -396,7 +421,93 @@ void SyncSim::ResetRun() {
     m_redundancy = 1;
     m_divergence = false;
     m_adaptive = true;
+    // A run that ended with a divergence may still hold its log.
+    CloseReplayLog();
 }
+
+bool SyncSim::OpenReplayLog(ReplayFileSystem& fileSystem, const WChar* name, bool playback) {
+    if (m_state != SyncSimState::Idle || m_replayLog) return false;
+    auto* log = new SyncSimReplayLog(fileSystem);
+    m_playback = playback;
+    const bool opened = playback ? log->OpenForRead(name) && log->ReadHeader() : log->OpenForWrite(name);
+    if (!opened) {
+        delete log;
+        m_playback = false;
+        return false;
+    }
+    m_replayLog = log;
+    return true;
+}
+
+bool SyncSim::StartRecording(ReplayFileSystem& fileSystem, const WChar* name) {
+    return OpenReplayLog(fileSystem, name, false);
+}
+
+bool SyncSim::StartPlayback(ReplayFileSystem& fileSystem, const WChar* name) {
+    return OpenReplayLog(fileSystem, name, true);
+}
+
+void SyncSim::CloseReplayLog() {
+    if (!m_replayLog) return;
+    if (IsRecording()) m_replayLog->WriteHeader();
+    m_replayLog->Close();
+    delete m_replayLog;
+    m_replayLog = nullptr;
+    m_playback = false;
+}
+
+void SyncSim::WriteStepRecord(const ObjectStore& store) {
+    Message record;
+    record.AddUInt32(m_currentStep).AddUInt32(m_inputStep);
+    std::vector<const SyncObject*> mastered;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        const ObjectMap& all = store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) {
+            if (!SyncObject::IsSyncObjectClass(ROHandle(key).GetClassID())) continue;
+            const auto* object = static_cast<const SyncObject*>(all.Find(key));
+            if (object->IsADuplicationMaster(store.GetLocalStation()) && mastered.size() < 0xFF) mastered.push_back(object);
+        }
+        record.AddByte(static_cast<uint8>(mastered.size()));
+        for (const SyncObject* object : mastered) {
+            record.AddUInt32(object->GetHandle().GetValue());
+            object->AddDatasets(record, m_inputStep, m_inputStep);
+        }
+    }
+    m_replayLog->WriteRecord(SyncSimReplayLog::StepRecord, record);
+    SyncSimReplayHeader& header = m_replayLog->GetReplayHeader();
+    header.m_uiLastStep = m_currentStep;
+    header.m_uiLastInputStep = m_inputStep;
+    header.m_uiLastSimClock = static_cast<uint32>(m_simulationTime.GetValue());
+    header.m_uiLastSSF = m_frequency;
+    m_replayLog->WriteHeader();
+}
+
+void SyncSim::ReadStepRecord(const ObjectStore& store) {
+    Message record;
+    uint32 type = 0;
+    if (m_replayLog->ReadRecord(type, record) == 0) return;
+    ApplyReplayStep(store, record);
+}
+
+bool SyncSim::ApplyReplayStep(const ObjectStore& store, Message& record) {
+    uint32 current = 0, step = 0;
+    uint8 count = 0;
+    if (!record.ExtractValues(current, step, count)) return false;
+    ScopedLock guard(CallContext::GetStoreLock());
+    for (uint32 i = 0; i < count; ++i) {
+        uint32 handle = 0;
+        if (!record.ExtractUInt32(handle)) return false;
+        SyncObject* object = SyncObject::Find(store, ROHandle(handle));
+        // Where an object's values end is known only to the object, so the
+        // rest of a record after one that cannot be applied is left unread.
+        // A log names only objects this station masters.
+        if (!object || !object->IsADuplicationMaster(store.GetLocalStation())) return false;
+        if (!object->ExtractDatasets(record, step, step, 0)) return false;
+    }
+    return true;
+}
+
 
 bool SyncSim::Terminate(ReplicaProtocol& protocol) {
     if (m_state != SyncSimState::Ended && m_state != SyncSimState::Failed) return false;

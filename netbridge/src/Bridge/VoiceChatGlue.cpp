@@ -1,0 +1,57 @@
+#include "netbridge/Bridge/VoiceChatGlue.h"
+
+#include "netbridge/Bridge/SyncEventKinds.h"
+
+#include <cstring>
+
+namespace GameNet {
+
+FVoiceChatGlue::FVoiceChatGlue(NetBridgeHost* host, PCVoiceManager& manager, FPostEvent post)
+    : m_host(host), m_manager(manager), m_post(std::move(post)) {}
+
+void FVoiceChatGlue::OnConnected(const void*, DWORD) {
+    // The voice threshold and sound set-up are the platform's defaults.
+    m_manager.ConnectVoice(GetWindow(), 0, 0xFFFFFFFFu, nullptr);
+}
+
+void FVoiceChatGlue::OnVoiceConnected() {
+    if (plat::dplay::Failed(m_manager.SetTargets(nullptr, 0))) return;
+    m_active = true;
+}
+
+void FVoiceChatGlue::OnInputLevel(DWORD peak, INT) {
+    if (m_holdOff > 0) return;
+    float location[3] = {};
+    if (m_noiseEnabled && peak >= NoiseThreshold && m_host && m_host->GetLivingPlayerLocation(location)) {
+        // Slot (filled by the poster), loudness, an ignored value, location.
+        uint8 payload[24] = {};
+        const float loudness = m_loudness * static_cast<float>(peak);
+        std::memcpy(payload + 4, &loudness, 4);
+        std::memcpy(payload + 12, location, 12);
+        if (m_post) m_post(SyncNoise, payload);
+    }
+    m_holdOff = HoldOffTicks;
+}
+
+void FVoiceChatGlue::Tick() {
+    if (m_holdOff > 0) --m_holdOff;
+    m_manager.Poll(nullptr);
+}
+
+void FVoiceChatGlue::SetVoiceNoise(bool enabled, float volume) {
+    m_noiseEnabled = enabled;
+    if (!(volume >= 0.0f && volume <= 1.0f)) return;
+    m_loudness = volume > 0.5f ? volume * 0.35f + 0.4f : volume * 1.8181818f * 0.6f;
+}
+
+std::u16string FVoiceChatGlue::HostFromStationURL(const std::u16string& url) {
+    static const std::u16string Start = u"/address=";
+    const size_t at = url.find(Start);
+    if (at == std::u16string::npos) return std::u16string();
+    const size_t from = at + Start.size();
+    const size_t end = url.find(u";port", from);
+    if (end == std::u16string::npos || end - from > MaxHostName) return std::u16string();
+    return url.substr(from, end - from);
+}
+
+}  // namespace GameNet
