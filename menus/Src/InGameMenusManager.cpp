@@ -57,6 +57,7 @@ bool CInGameMenusManager::Init()
 	bInitialised = Hud.Init(HudPackage);
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
+	CreateSettings();
 	KeyPad.Init(HudPackage);
 	OpticCable.Init(HudPackage);
 	RemoteView.Init(HudPackage);

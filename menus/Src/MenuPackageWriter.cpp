@@ -420,7 +420,7 @@ std::vector<std::pair<std::string, std::string>> appMenuCheckBoxTextures()
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "options_PC"};
 	return Names;
 }
 
@@ -439,5 +439,6 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "briefing_PC") return appBriefingPackageXml();
 	if (Name == "computer_PC" || Name == "computer_split" || Name == "computer_split2") return appComputerPackageXml(Name);
 	if (Name == "training_PC") return appTrainingPackageXml();
+	if (Name == "options_PC") return appOptionsPackageXml();
 	return std::string();
 }

@@ -110,6 +110,7 @@ void CPausePage::CloseAll()
 {
 	if (SaveGamePage.IsShown()) SaveGamePage.Show(false);
 	if (LoadGamePage.IsShown()) LoadGamePage.Show(false);
+	if (Manager) Manager->ShowSettings(false);
 	if (!bShown || !Manager) return;
 	Manager->ShowBackgroundVideo(true);
 	if (Manager->IsTopPage(Page)) Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
@@ -144,8 +145,9 @@ bool CPausePage::OnActivate(tarsk::InteractiveElement* Control)
 	case ROW_Quit:
 		Manager->ShowLocalizedBox(MSGBOX_QuitToMain, TEXT("MenuPause"), TEXT("QuitMainTitle"), TEXT("QuitMainMsg"), MENU_PreGameFile, MB_YesNo, 0, this);
 		break;
+	case ROW_Settings: Manager->ShowSettings(true); break;
 	default:
-		// The settings and training-video pages are not part of this game yet.
+		// The training-video pages are not part of this game yet.
 		break;
 	}
 	if (Manager) Manager->bInputConsumed = true;

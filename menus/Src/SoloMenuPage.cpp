@@ -100,8 +100,11 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 		DifficultyPage.SetNewCampaign();
 		DifficultyPage.Show(true);
 		break;
+	case ROW_Settings:
+		if (Manager) Manager->ShowSettings(true);
+		break;
 	default:
-		// The training, settings and extras pages are not built yet.
+		// The training and extras pages are not built yet.
 		break;
 	}
 	if (Manager) Manager->bInputConsumed = false;
