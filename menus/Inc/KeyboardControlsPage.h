@@ -77,6 +77,7 @@ private:
 	// The keys of the action, in code order, skipping joystick keys.
 	std::vector<INT> KeysOf(const TCHAR* Action) const;
 	void ShowCell(INT Column, INT Row, INT Code);
+	void SetCellText(INT Column, INT Row, const std::u16string& Text);
 	// The keys row of the action, -1 when no row shows it.
 	INT KeysRowOf(const FString& Action) const;
 	void SelectCell(INT Column, INT Row);

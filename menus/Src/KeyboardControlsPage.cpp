@@ -194,7 +194,7 @@ void CKeyboardControlsPage::ShowCell(INT Column, INT Row, INT Code)
 	if (Code && Manager && !Manager->GetKeyDisplayName(Code, Name)) Code = 0;
 	if (Row < 0 || Row >= static_cast<INT>(RowCodes[Column].size())) return;
 	RowCodes[Column][Row] = Code;
-	if (Columns[Column]) Columns[Column]->SetItemText(static_cast<int16_t>(Row), 0, Code ? *Name : u"");
+	SetCellText(Column, Row, Code ? std::u16string(*Name) : std::u16string());
 }
 
 void CKeyboardControlsPage::RebuildRows()
@@ -225,6 +225,12 @@ void CKeyboardControlsPage::RebuildRows()
 		for (INT C = 0; C < COLUMN_Count && C < static_cast<INT>(Keys.size()); ++C) ShowCell(C, Value, Keys[C]);
 	}
 	for (tarsk::ListInstance* List : {Titles, Names}) List->SetRowDisabled(0, true);
+}
+
+void CKeyboardControlsPage::SetCellText(INT Column, INT Row, const std::u16string& Text)
+{
+	tarsk::ListInstance* List = Columns[Column];
+	if (List && Row >= 0 && Row < List->GetRowCount()) List->rows[static_cast<size_t>(Row)].text = Text;
 }
 
 INT CKeyboardControlsPage::CellCode(INT Column, INT Row) const
@@ -340,7 +346,7 @@ bool CKeyboardControlsPage::OnKeyDown(tarsk::InteractiveElement* Control, int Ke
 		if (Row >= 0 && Row < static_cast<INT>(RowCodes[Column].size()))
 		{
 			RowCodes[Column][Row] = 0;
-			Columns[Column]->SetItemText(static_cast<int16_t>(Row), 0, u"");
+			SetCellText(Column, Row, std::u16string());
 			bModified = true;
 		}
 		return true;

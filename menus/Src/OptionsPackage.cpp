@@ -8,6 +8,7 @@ namespace
 {
 	const char* const GTabRow = "A_TabRow";
 	const char* const GCellRow = "A_CellRow";
+	const char* const GTitleRow = "A_TitleRow";
 	const char* const GWideCellRow = "A_WideCellRow";
 	const char* const GKnob = "A_SliderKnob";
 	const char* const GTrack = "A_SliderTrack";
@@ -17,7 +18,8 @@ namespace
 	{
 		X.RowArea();
 		X.RowArea(GTabRow, 180);
-		X.RowArea(GCellRow, 96);
+		X.RowArea(GCellRow, 82);
+		X.RowArea(GTitleRow, 140);
 		X.RowArea(GWideCellRow, 176);
 		X.Definition("Area", GKnob, [&] { X.Image("I_Knob", FRect{0, 12, 0, 24}, FColour{255, 220, 110, 255}, "M_Button"); });
 		X.Definition("Area", GTrack, [&] { X.Image("I_Track", FRect{0, 220, 8, 16}, FColour{120, 130, 150, 255}); });
@@ -78,7 +80,6 @@ namespace
 			X.Button("B_Resolution", 290, 230, "", GWideCellRow);
 			// The drop-down over the page: a press outside its rows closes it.
 			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
-			X.Image("I_DropDown", FRect{286, 474, 264, 416}, FColour{30, 36, 52, 245});
 			X.Slider("Slider_resolution", 480, 270, GKnob, GTrack, 0, 10);
 			X.List("Lst_Resolutions", 290, 268, 4, GWideCellRow, "Slider_resolution");
 		});
@@ -89,11 +90,11 @@ namespace
 		X.Definition("Page", "P_Controls_keyboard", [&] {
 			SettingsFrame(X, "SETTINGS", "CONTROLS");
 			X.Slider("Slider_control", 600, 140, GKnob, GTrack, 0, 100);
-			X.List("Lst_ControlTitles", 30, 136, 8, GCellRow, "Slider_control");
-			X.List("Lst_ControlNames", 128, 136, 8, GWideCellRow, "Slider_control");
-			X.List("Lst_ControlItemA", 308, 136, 8, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemB", 406, 136, 8, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemC", 504, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlTitles", 24, 136, 8, GTitleRow, "Slider_control");
+			X.List("Lst_ControlNames", 166, 136, 8, GWideCellRow, "Slider_control");
+			X.List("Lst_ControlItemA", 344, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemB", 428, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemC", 512, 136, 8, GCellRow, "Slider_control");
 			X.Button("B_Joystick", 430, 100, "Joystick", GTabRow);
 		});
 		X.Definition("Page", "P_Controls_Popup_Selection", [&] {

@@ -319,6 +319,7 @@ TEST_F(SettingsPagesTest, ACapturedKeyBecomesThePlayersBindingAndLeavesTheAction
 		}
 	ASSERT_GE(JumpKeys, 0);
 	EXPECT_EQ(Page.CellCode(0, JumpKeys), 'J');
+	EXPECT_EQ(appListItemText(Page.Columns[0], JumpKeys), FString(TEXT("J")));
 	EXPECT_EQ(Page.CellCode(1, JumpKeys), 'K');
 	EXPECT_EQ(Page.CellCode(0, ForwardKeys), 'W');
 
@@ -339,7 +340,9 @@ TEST_F(SettingsPagesTest, ACapturedKeyBecomesThePlayersBindingAndLeavesTheAction
 		EXPECT_EQ(TopPageId() != NameCrc("P_Controls_Popup_Selection"), K.Ends) << K.Why;
 	}
 	EXPECT_EQ(Page.CellCode(1, JumpKeys), 'W');
+	EXPECT_EQ(appListItemText(Page.Columns[1], JumpKeys), FString(TEXT("W"))) << "the cell shows the key's name";
 	EXPECT_EQ(Page.CellCode(0, ForwardKeys), 0) << "moving forward lost the key";
+	EXPECT_EQ(appListItemText(Page.Columns[0], ForwardKeys), FString());
 	EXPECT_EQ(std::u16string(*Input->Bindings[INT('K')]), u"Jump") << "nothing reaches the input before the save";
 
 	// Escape cancels a capture without a change.
