@@ -123,6 +123,15 @@ namespace
 				X.Button("B_Select", 200, 300, "Select");
 				X.Button("B_Back", 40, 440, "Back");
 			});
+			MenuPage(X, "P_TrainingVideoMain", "Lst_Video", 6, "TRAINING VIDEOS", [&] {
+				X.Text("L_Infos", FRect{40, 600, 380, 424}, 20, "CENTER", "", GTitleColour, X.TEXT_Wrap);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_TrainingVideo", [&] {
+				X.Image("I_Backdrop", GFullScreen, FColour{0, 0, 0, 255});
+				X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", "");
+				X.Button("B_Back", 40, 440, "Back");
+			});
 			SaveLoadPage(X, "P_MenuSaveGame", true);
 			SaveLoadPage(X, "P_MenuLoadGame", false);
 			X.Definition("Page", "P_MenuLoadLevel", [&] {

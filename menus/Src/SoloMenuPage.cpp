@@ -32,6 +32,7 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 	DifficultyPage.Init(SaveLoad);
 	LoadGamePage.Init(SaveLoad);
 	ProfilesPage.Init(InPackage);
+	TrainingPage.Init(SaveLoad);
 	bInitialised = true;
 	return true;
 }
@@ -41,6 +42,7 @@ bool CSoloMenuPage::ReleasePage()
 	DifficultyPage.ReleasePage();
 	LoadGamePage.ReleasePage();
 	ProfilesPage.ReleasePage();
+	TrainingPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -103,8 +105,9 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 	case ROW_Settings:
 		if (Manager) Manager->ShowSettings(true);
 		break;
+	case ROW_TrainingVideos: TrainingPage.Show(true); break;
 	default:
-		// The training and extras pages are not built yet.
+		// The extras page is not built yet.
 		break;
 	}
 	if (Manager) Manager->bInputConsumed = false;
