@@ -1,8 +1,9 @@
 #pragma once
 // The solo menu ("P_MenuSolo" of "main_PC"), the hub of a profile's campaign:
 // continue, the load-game page, a new game through the difficulty page, the
-// profiles, the training videos, the settings, and the extras whose page comes later.
+// profiles, the training videos, the settings and the extras.
 #include "menus/DifficultyPage.h"
+#include "menus/ExtrasPages.h"
 #include "menus/LoadGamePage.h"
 #include "menus/ProfilesPage.h"
 #include "menus/TrainingVideoPages.h"
@@ -16,7 +17,7 @@ class CSoloMenuPage : public CMenuPage
 public:
 	enum ERow { ROW_Continue, ROW_LoadGame, ROW_NewGame, ROW_TrainingVideos, ROW_Settings, ROW_Profiles, ROW_Extras };
 
-	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager), ProfilesPage(InManager), TrainingPage(InManager) {}
+	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager), ProfilesPage(InManager), TrainingPage(InManager), ExtrasPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -33,4 +34,5 @@ public:
 	CLoadGamePage LoadGamePage;
 	CProfilesPage ProfilesPage;
 	CTrainingVideoMainPage TrainingPage;
+	CExtrasPage ExtrasPage;
 };

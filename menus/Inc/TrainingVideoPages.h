@@ -4,7 +4,7 @@
 // chosen one with its title and goes on with the next one when it ends.
 #include "menus/MenuPage.h"
 
-#include "engine/Canvas/UnCanvas.h"
+#include "menus/MovieEndCallback.h"
 
 #include <string>
 #include <vector>
@@ -58,14 +58,5 @@ public:
 	std::vector<FString> FileNames;
 
 private:
-	struct FEndCallback : FCanvasVideoListener
-	{
-		explicit FEndCallback(CTrainingVideoMainPage* InOwner) : Owner(InOwner) {}
-		void OnVideoClosed(INT Value) override
-		{
-			(void)Value;
-			Owner->NextVideo();
-		}
-		CTrainingVideoMainPage* Owner;
-	} EndCallback;
+	TMovieEndCallback<CTrainingVideoMainPage, &CTrainingVideoMainPage::NextVideo> EndCallback;
 };

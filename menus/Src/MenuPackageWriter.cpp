@@ -66,6 +66,19 @@ namespace
 				X.Button("B_Create", 200, 240, "Create");
 				X.Button("B_Back", 40, 440, "Back");
 			});
+			MenuPage(X, "P_Extras", "Lst_Menu", 3, "EXTRAS", [&] { X.Button("B_Back", 40, 440, "Back"); });
+			X.Definition("Page", "P_MusicsBio", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "");
+				X.Text("L_Infos", FRect{60, 580, 110, 420}, 16, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_Movies", [&] {
+				X.Image("I_Backdrop", GFullScreen, FColour{0, 0, 0, 255});
+				X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", "");
+				X.Button("B_Back", 40, 440, "Back");
+				X.Button("B_Exit", 360, 440, "Exit");
+			});
 		});
 	}
 

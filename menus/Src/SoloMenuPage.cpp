@@ -33,6 +33,7 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 	LoadGamePage.Init(SaveLoad);
 	ProfilesPage.Init(InPackage);
 	TrainingPage.Init(SaveLoad);
+	ExtrasPage.Init(InPackage);
 	bInitialised = true;
 	return true;
 }
@@ -43,6 +44,7 @@ bool CSoloMenuPage::ReleasePage()
 	LoadGamePage.ReleasePage();
 	ProfilesPage.ReleasePage();
 	TrainingPage.ReleasePage();
+	ExtrasPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -106,9 +108,8 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 		if (Manager) Manager->ShowSettings(true);
 		break;
 	case ROW_TrainingVideos: TrainingPage.Show(true); break;
-	default:
-		// The extras page is not built yet.
-		break;
+	case ROW_Extras: ExtrasPage.Show(true); break;
+	default: break;
 	}
 	if (Manager) Manager->bInputConsumed = false;
 	return true;

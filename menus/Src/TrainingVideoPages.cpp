@@ -21,7 +21,6 @@ namespace
 {
 	const uint32_t GVideoListId = tarsk::NameCrc("Lst_Video");
 	const TCHAR* const GTrainingConfig = TEXT("Training");
-	const TCHAR* const GBackgroundVideo = TEXT("back_menu_PC.bik");
 
 	bool OnMenuLevel(CMenusManager* Manager)
 	{
@@ -84,11 +83,7 @@ bool CTrainingVideoPage::OnPageClosed(tarsk::Page* Closed)
 {
 	if (!Page || Closed != Page || !Manager) return false;
 	if (UAudioSubsystem* Audio = Manager->GetAudio()) OnMenuLevel(Manager) ? Audio->ResumeSound() : Audio->ResumeAllSounds();
-	if (CMenuVideoPlayer* Player = Manager->VideoPlayer)
-	{
-		Player->SetVideoMode(nullptr);
-		Player->SetVideo(GBackgroundVideo, 0, 1, 1, 0);
-	}
+	if (CMenuVideoPlayer* Player = Manager->VideoPlayer) Player->ResumeBackgroundVideo();
 	return false;
 }
 
