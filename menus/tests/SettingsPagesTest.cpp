@@ -364,6 +364,22 @@ TEST_F(SettingsPagesTest, ACapturedKeyBecomesThePlayersBindingAndLeavesTheAction
 	EXPECT_NE(Text.find("W=Jump"), std::string::npos);
 }
 
+TEST_F(SettingsPagesTest, KeysLeftUnsavedAskNothingTheNextTimeTheSettingsAreLeft)
+{
+	OpenSettings();
+	Activate("B_Controls");
+	Activate("B_Reset");
+	Press(27);
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_SaveSettingsBeforeQuit);
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_DisplaySettings"));
+	Press(27);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo")) << "the keys read again are the player's: nothing to ask";
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
+}
+
 TEST_F(SettingsPagesTest, BackspaceClearsACellAndResetBringsTheShippedKeysBack)
 {
 	OpenSettings();

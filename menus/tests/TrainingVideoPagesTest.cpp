@@ -70,6 +70,15 @@ TEST_F(TrainingVideoPagesTest, TheListEndsAtTheFirstMissingKeyOrFileName)
 	}
 }
 
+TEST_F(TrainingVideoPagesTest, AConfigurationOfEndlessVideosListsOnlyTheFirstOnes)
+{
+	std::string Ini = "[VIDEOS]\n";
+	for (int i = 0; i < TRAINING_MaxVideos + 44; ++i) Ini += "Video[" + std::to_string(i) + "]=Moving\n";
+	OpenFrontEnd((Ini + "[Moving]\nFilename=a.bik\n").c_str());
+	EXPECT_EQ(Rows().size(), static_cast<size_t>(TRAINING_MaxVideos));
+	EXPECT_EQ(TrainingPage()->FileNames.size(), static_cast<size_t>(TRAINING_MaxVideos));
+}
+
 TEST_F(TrainingVideoPagesTest, EveryVideoPlaysInListOrderAndTheBackgroundVideoComesBack)
 {
 	OpenFrontEnd("[VIDEOS]\nVideo[0]=Moving\nVideo[1]=Hiding\n[Moving]\nFilename=Training_Moving.bik\n[Hiding]\nFilename=Training_Hiding.bik\n");
