@@ -45,4 +45,5 @@ public:
 private:
 	// A co-operative game over the network: the display settings stay as they are.
 	bool IsNetworkGame() const;
+	void PublishBindings();
 };

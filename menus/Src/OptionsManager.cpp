@@ -7,6 +7,9 @@
 #include "menus/SoundSettingsPage.h"
 
 #include "engine/Game/EPCGameOptions.h"
+#include "engine/Input/UnInput.h"
+
+#include "netbridge/Bridge/UnZanthe.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
@@ -103,6 +106,7 @@ void COptionsManager::SaveAll()
 	{
 		KeyboardPage->Apply();
 		Applied = true;
+		if (Network) PublishBindings();
 	}
 	if (!Applied) return;
 	if (UEPCGameOptions* Options = appGameOptions())
@@ -111,6 +115,15 @@ void COptionsManager::SaveAll()
 		// Kept now: a crash of the game must not lose the player's settings.
 		if (GConfig) GConfig->Flush(0);
 	}
+}
+
+void COptionsManager::PublishBindings()
+{
+	// The partner's station plays this player's keys: it hears the new ones at once.
+	UInput* Input = Manager ? Manager->GetPlayerInput() : nullptr;
+	if (!Input) return;
+	for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) GameNet::UnZanthe::SetLocalBinding(static_cast<GameNet::uint32>(Key), *Input->Bindings[Key]);
+	GameNet::UnZanthe::PublishLocalBindings();
 }
 
 bool COptionsManager::IsAnyModified()

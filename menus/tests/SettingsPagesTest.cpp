@@ -20,6 +20,7 @@
 #include "engine/Client/RenderDevice.h"
 #include "engine/Game/EPCGameOptions.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Session/GameEngine.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
@@ -362,6 +363,26 @@ TEST_F(SettingsPagesTest, ACapturedKeyBecomesThePlayersBindingAndLeavesTheAction
 	std::ifstream Ini(Path);
 	const std::string Text((std::istreambuf_iterator<char>(Ini)), std::istreambuf_iterator<char>());
 	EXPECT_NE(Text.find("W=Jump"), std::string::npos);
+}
+
+TEST_F(SettingsPagesTest, InANetworkGameTheDisplayPageIsNeitherShownNorSaved)
+{
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	engine->CoopSession = engine->NetworkSession = 1;
+	COptionsManager& Settings = *Manager()->GetSettings();
+	Settings.DisplayPage->ChosenWidth = 1024;
+	Settings.DisplayPage->ChosenHeight = 768;
+	Settings.DisplayPage->bModified = true;
+	ASSERT_TRUE(Manager()->ShowSettings(true));
+	EXPECT_EQ(TopPageId(), NameCrc("P_Controls_keyboard")) << "the keys come first";
+	EXPECT_EQ(Settings.DisplayPage->ChosenWidth, 1024) << "the display page is not refreshed";
+	EXPECT_FALSE(FindChild(Settings.KeyboardPage->Page, "B_Display")->AsInteractive()->IsEnabled());
+	EXPECT_FALSE(FindChild(Settings.SoundPage->Page, "B_Display")->AsInteractive()->IsEnabled());
+	EXPECT_FALSE(Manager()->AreSettingsModified()) << "the display page's changes do not count";
+	Activate("B_Save");
+	EXPECT_TRUE(Device->Commands.empty()) << "nor are they applied";
+	engine->CoopSession = engine->NetworkSession = 0;
 }
 
 TEST_F(SettingsPagesTest, KeysLeftUnsavedAskNothingTheNextTimeTheSettingsAreLeft)
