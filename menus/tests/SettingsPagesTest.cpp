@@ -14,6 +14,7 @@
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/ShapeInstances.h"
 #include "ui/SliderInstance.h"
 
 #include "engine/Audio/AudioSubsystem.h"
@@ -184,6 +185,34 @@ TEST_F(SettingsPagesTest, TheTabsLeadFromPageToPageAndBackLeavesWithoutAQuestion
 	Press(27);
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo")) << "nothing changed: no question";
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
+}
+
+TEST_F(SettingsPagesTest, EveryTextAndRowOfTheSettingsPagesHasItsLocalisedText)
+{
+	OpenSettings();
+	const struct { const char* Tab; const char* Page; } Pages[] = {
+	    {"B_Display", "P_DisplaySettings"}, {"B_Sounds", "P_SoundSettings"}, {"B_Controls", "P_Controls_keyboard"}};
+	for (const auto& P : Pages)
+	{
+		Activate(P.Tab);
+		tarsk::Page* Shown = Manager()->GetTopPage();
+		ASSERT_EQ(Shown->nameId, NameCrc(P.Page));
+		for (tarsk::Element* Child : Shown->GetChildren())
+		{
+			tarsk::Instance* Instance = Child ? Child->GetInstance() : nullptr;
+			if (Instance && Instance->GetType() == 8)
+				EXPECT_EQ(static_cast<tarsk::TextInstance*>(Instance)->text.find(u"<?"), std::u16string::npos) << P.Page << " " << Child->nameId;
+			if (auto* Rows = dynamic_cast<tarsk::ListInstance*>(Instance))
+				for (int16_t R = 0; R < Rows->GetRowCount(); ++R)
+					EXPECT_EQ(Rows->GetRow(R)->text.find(u"<?"), std::u16string::npos) << P.Page << " row " << R;
+		}
+	}
+	for (const char* Prompt : {"T_PressAKey", "T_EscCancel"})
+	{
+		tarsk::Instance* Text = FindControl(Keyboard().PromptPage, Prompt);
+		ASSERT_TRUE(Text && Text->GetType() == 8) << Prompt;
+		EXPECT_EQ(static_cast<tarsk::TextInstance*>(Text)->text.find(u"<?"), std::u16string::npos) << Prompt;
+	}
 }
 
 TEST_F(SettingsPagesTest, EachVolumeSliderDrivesItsVolumeLineAndIsStoredOnSave)
