@@ -228,6 +228,7 @@ class UD3DRenderDevice : public URenderDevice
 	UBOOL Present(UViewport* Viewport, UBOOL Force) override;
 	void SetTrilinear(BYTE Value) override;
 	void SetAnisotropy(INT Level) override;
+	void GetDisplayModes(TArray<FString>& Modes) override;
 	void Destroy() override;
 
 	// Canvas videos, played into VideoTexture.

@@ -49,6 +49,13 @@ void UD3DRenderDevice::RefreshDisplayModes()
 	}
 }
 
+void UD3DRenderDevice::GetDisplayModes(TArray<FString>& Modes)
+{
+	Modes.Empty();
+	for (INT i = 0; i < DisplayModes.Num(); ++i)
+		Modes.AddItem(FString::Printf(TEXT("%ux%u@%u"), DisplayModes(i).Width, DisplayModes(i).Height, DisplayModes(i).RefreshRate));
+}
+
 UBOOL UD3DRenderDevice::ChooseSurfaceFormats(D3DPRESENT_PARAMETERS& P)
 {
 	BackBufferFormat = D3DFMT_A8R8G8B8;

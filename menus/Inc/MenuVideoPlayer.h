@@ -32,6 +32,8 @@ public:
 	bool IsPlaying() const { return bPlaying; }
 	// Who hears the video close, handed to the canvas as it plays; none is handed over at once.
 	void SetVideoMode(FCanvasVideoListener* Mode);
+	// After a movie of its own a page hands the menus' looping background video back.
+	void ResumeBackgroundVideo();
 
 	FCanvasVideoListener* VideoMode = nullptr;
 	FString VideoName;

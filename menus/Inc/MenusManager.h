@@ -19,6 +19,7 @@
 #include <vector>
 
 class CLoadingScreen;
+class COptionsManager;
 class CMenuSoundListener;
 class CMenuVideoPlayer;
 class USound;
@@ -113,6 +114,20 @@ public:
 	bool GetKeyDisplayName(INT Key, FString& Out) const;
 	// A console command of the menus, run through the player's viewport; its answer.
 	virtual bool ExecCommand(const FString& Command);
+
+	// The settings pages of "options_PC", made and bound once by a manager that offers them.
+	bool CreateSettings();
+	COptionsManager* GetSettings() const { return Settings.get(); }
+	// Showing with Refresh reads every settings page's values first; false without settings.
+	bool ShowSettings(bool Show, bool Refresh = true);
+	// The modified settings pages are applied and saved, and so is the profile.
+	void SaveSettings();
+	bool AreSettingsModified() const;
+	void RevertSettings();
+	// A co-operative game over the network (the engine's co-operative and network flags).
+	bool IsNetworkGame() const;
+	// The engine the UI library serves; none before it has one.
+	UEngine* GetEngine() const;
 
 	// The current profile: a profile is current once its record loaded; the
 	// previous one stays current when it does not.
@@ -214,8 +229,6 @@ public:
 	int16_t ProgressBarLeft = 0, ProgressBarRight = 0;
 
 protected:
-	// The engine the UI library serves; none before it has one.
-	UEngine* GetEngine() const;
 	// A co-operative game over the network, in which the partner's controller keeps no profile here.
 	bool IsNetworkCoop() const;
 	// The name goes into the player's record of this manager's controller; answers it.
@@ -224,6 +237,7 @@ protected:
 private:
 	bool bHasProfileRecord = false;
 	std::unique_ptr<FSaveGameManager> SaveGameManager;
+	std::unique_ptr<COptionsManager> Settings;
 	// In a mission of one's own, the current map's game variables as they stand go into the profile's record.
 	void ReadBackGameVariables();
 	tarsk::PackageManagerVortan& Packages() const;

@@ -4,6 +4,7 @@
 // the settings, the training videos and the way back to the front end.
 #include "menus/LoadGamePage.h"
 #include "menus/SaveGamePage.h"
+#include "menus/TrainingVideoPages.h"
 
 namespace tarsk {
 class ListInstance;
@@ -20,7 +21,7 @@ public:
 	enum ERow { ROW_SaveGame = 0, ROW_LoadGame = 1, ROW_Retry = 2, ROW_Settings = 3, ROW_TrainingVideos = 4, ROW_Quit = 5 };
 
 	CPausePage(CMenusManager* InManager, CInGameMenusManager* InOwner)
-	    : CMenuPage(InManager), Owner(InOwner), SaveGamePage(InManager), LoadGamePage(InManager) {}
+	    : CMenuPage(InManager), Owner(InOwner), SaveGamePage(InManager), LoadGamePage(InManager), TrainingPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -43,6 +44,7 @@ public:
 	CInGameMenusManager* Owner;
 	CSaveGamePage SaveGamePage;
 	CLoadGamePage LoadGamePage;
+	CTrainingVideoMainPage TrainingPage;
 	bool bShown = false;
 
 private:

@@ -1,10 +1,12 @@
 #pragma once
 // The solo menu ("P_MenuSolo" of "main_PC"), the hub of a profile's campaign:
 // continue, the load-game page, a new game through the difficulty page, the
-// profiles, and the rows whose pages come later (training videos, settings, extras).
+// profiles, the training videos, the settings and the extras.
 #include "menus/DifficultyPage.h"
+#include "menus/ExtrasPages.h"
 #include "menus/LoadGamePage.h"
 #include "menus/ProfilesPage.h"
+#include "menus/TrainingVideoPages.h"
 
 namespace tarsk {
 class ListInstance;
@@ -15,7 +17,7 @@ class CSoloMenuPage : public CMenuPage
 public:
 	enum ERow { ROW_Continue, ROW_LoadGame, ROW_NewGame, ROW_TrainingVideos, ROW_Settings, ROW_Profiles, ROW_Extras };
 
-	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager), ProfilesPage(InManager) {}
+	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager), ProfilesPage(InManager), TrainingPage(InManager), ExtrasPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -31,4 +33,6 @@ public:
 	CDifficultyPage DifficultyPage;
 	CLoadGamePage LoadGamePage;
 	CProfilesPage ProfilesPage;
+	CTrainingVideoMainPage TrainingPage;
+	CExtrasPage ExtrasPage;
 };

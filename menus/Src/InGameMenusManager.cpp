@@ -71,6 +71,7 @@ bool CInGameMenusManager::Init()
 	}
 	else
 		PausePage.Init(FindPackage("pause_PC"));
+	CreateSettings();
 	KeyPad.Init(HudPackage);
 	OpticCable.Init(HudPackage);
 	RemoteView.Init(HudPackage);

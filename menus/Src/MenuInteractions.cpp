@@ -26,10 +26,10 @@ namespace
 	const UBOOL GSoloInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionSPGame"), &UGHTarskInteractionSPGame::StaticClass);
 	const UBOOL GCoopInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionMPGame"), &UGHTarskInteractionMPGame::StaticClass);
 
-	const char* const GPreGamePackages[] = {"system_PC", "main_PC", "Save_Load_PC", "online_PC"};
-	const char* const GInGamePackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC", "organiser_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "training_PC", "mission_review_PC"};
+	const char* const GPreGamePackages[] = {"system_PC", "main_PC", "Save_Load_PC", "online_PC", "options_PC"};
+	const char* const GInGamePackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC", "organiser_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "training_PC", "mission_review_PC", "options_PC"};
 	// A co-operative game's players have the HUD of the whole screen over the network, or of their half on one machine.
-	const char* const GCoopPackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "mission_review_PC", "mission_review_split"};
+	const char* const GCoopPackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "mission_review_PC", "mission_review_split", "options_PC"};
 
 	// The package manager serves the engine the menus were created for.
 	void UseEngine(UEngine* Engine)

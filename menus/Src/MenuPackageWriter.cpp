@@ -66,6 +66,19 @@ namespace
 				X.Button("B_Create", 200, 240, "Create");
 				X.Button("B_Back", 40, 440, "Back");
 			});
+			MenuPage(X, "P_Extras", "Lst_Menu", 3, "EXTRAS", [&] { X.Button("B_Back", 40, 440, "Back"); });
+			X.Definition("Page", "P_MusicsBio", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "");
+				X.Text("L_Infos", FRect{60, 580, 110, 420}, 16, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_Movies", [&] {
+				X.Image("I_Backdrop", GFullScreen, FColour{0, 0, 0, 255});
+				X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", "");
+				X.Button("B_Back", 40, 440, "Back");
+				X.Button("B_Exit", 360, 440, "Exit");
+			});
 		});
 	}
 
@@ -121,6 +134,15 @@ namespace
 			SaveLoadAreas(X);
 			MenuPage(X, "P_Difficulty", "Lst_Difficulty", 3, "NEW GAME", [&] {
 				X.Button("B_Select", 200, 300, "Select");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			MenuPage(X, "P_TrainingVideoMain", "Lst_Video", 6, "TRAINING VIDEOS", [&] {
+				X.Text("L_Infos", FRect{40, 600, 380, 424}, 20, "CENTER", "", GTitleColour, X.TEXT_Wrap);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_TrainingVideo", [&] {
+				X.Image("I_Backdrop", GFullScreen, FColour{0, 0, 0, 255});
+				X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", "");
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			SaveLoadPage(X, "P_MenuSaveGame", true);
@@ -453,7 +475,7 @@ std::vector<std::pair<std::string, std::string>> appMenuCheckBoxTextures()
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "mission_review_PC", "mission_review_split"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2", "organiser_PC", "online_PC", "loadout_single_PC", "briefing_PC", "computer_PC", "computer_split", "computer_split2", "training_PC", "mission_review_PC", "mission_review_split", "options_PC"};
 	return Names;
 }
 
@@ -473,5 +495,6 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "computer_PC" || Name == "computer_split" || Name == "computer_split2") return appComputerPackageXml(Name);
 	if (Name == "training_PC") return appTrainingPackageXml();
 	if (Name == "mission_review_PC" || Name == "mission_review_split") return appMissionReviewPackageXml(Name);
+	if (Name == "options_PC") return appOptionsPackageXml();
 	return std::string();
 }

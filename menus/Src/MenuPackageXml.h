@@ -135,21 +135,29 @@ namespace menuxml
 				if (Element) Tag(Side, Id(Element));
 			Line("</NEIGHBORS>");
 		}
-		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea = GRowArea, const FNeighbours& Keys = {})
+		// A link to an area of this package with its time mode.
+		void TimedLink(const char* TagName, const char* Area)
+		{
+			Line(std::string("<") + TagName + ">");
+			Tag("TIMING", "Independent time");
+			Tag("PACKAGE", Name);
+			Tag("AREA", Id(Area));
+			Line(std::string("</") + TagName + ">");
+		}
+		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea, const char* Slider) { List(Element, X, Y, Rows, ItemArea, {}, Slider); }
+		// A list of rows; one with a slider scrolls with it and does not wrap around.
+		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea = GRowArea, const FNeighbours& Keys = {}, const char* Slider = nullptr)
 		{
 			++Count;
 			Line("<LIST>");
 			Tag("ID", Id(Element));
 			Position(X, Y);
-			Tag("VERTICALSPACING", "4");
-			Tag("WRAPAROUND", "1");
+			Tag("VERTICALSPACING", Slider ? "2" : "4");
+			Tag("WRAPAROUND", Slider ? "0" : "1");
 			Tag("BUTTONCOUNT", Num(Rows));
 			Tag("HEADERFOOTERPOS", "Top and Bottom");
-			Line("<ITEMLINK>");
-			Tag("TIMING", "Independent time");
-			Tag("PACKAGE", Name);
-			Tag("AREA", Id(ItemArea));
-			Line("</ITEMLINK>");
+			if (Slider) Tag("SLIDERLINK", Id(Slider));
+			TimedLink("ITEMLINK", ItemArea);
 			Neighbours(Keys);
 			Line("</LIST>");
 		}
@@ -171,6 +179,73 @@ namespace menuxml
 			Neighbours(Keys);
 			Line(std::string("</") + Kind + ">");
 		}
+		// A check box drawn by the area, whose frames show it unchecked and checked.
+		void CheckBox(const char* Element, int X, int Y, const char* Area)
+		{
+			++Count;
+			Line("<CHECKBOXINST>");
+			Tag("ID", Id(Element));
+			Position(X, Y);
+			Tag("LABEL", "");
+			Tag("TIMING", "Independent time");
+			this->Link("LINK", Area);
+			Line("<NEIGHBORS>");
+			Line("</NEIGHBORS>");
+			Line("</CHECKBOXINST>");
+		}
+		// A horizontal slider over 0..100 whose knob and track are areas of the package.
+		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100)
+		{
+			++Count;
+			Line("<SLIDER>");
+			Tag("ID", Id(Element));
+			Position(X, Y);
+			Tag("RANGEMIN", Num(Minimum));
+			Tag("RANGEMAX", Num(Maximum));
+			Tag("MARGIN", "0");
+			Tag("ORIENTATION", "Horizontal");
+			Tag("ORDER", "Ascending");
+			Tag("SNAPPING", "0");
+			TimedLink("KNOBLINK", Knob);
+			TimedLink("TRACKLINK", Track);
+			Line("<NEIGHBORS>");
+			Line("</NEIGHBORS>");
+			Line("</SLIDER>");
+		}
+		// The area of a check box: a frame, filled while checked, lit while focused.
+		void CheckBoxArea(const char* AreaName, int Size)
+		{
+			++Count;
+			Line("<CheckBox>");
+			Tag("ID", Id(AreaName));
+			Tag("FRAMERATE", "10");
+			Tag("CURRENTFRAME", "0");
+			Children([&] {
+				++Count;
+				Line("<IMAGE>");
+				Tag("ID", Id("I_Box"));
+				Line("<KEYFRAMES>");
+				Tag("COUNT", "5");
+				const FRect Box{0, Size, 0, Size};
+				Key(0, FColour{90, 96, 110, 255}, [&] { Rect(Box); });
+				Key(10, FColour{50, 54, 62, 255}, [&] { Rect(Box); });
+				Key(20, FColour{160, 150, 100, 255}, [&] { Rect(Box); });
+				Key(30, FColour{235, 235, 240, 255}, [&] { Rect(Box); });
+				Key(40, FColour{255, 220, 110, 255}, [&] { Rect(Box); });
+				Line("</KEYFRAMES>");
+				Tag("MATERIAL", "M_Button");
+				Tag("BLENDINGMODE", "Normal");
+				Line("</IMAGE>");
+			});
+			--Count;
+			Line("<TIMINGS>");
+			const std::pair<const char*, int> Frames[] = {{"ENABLED", 0}, {"PRESSED", 0}, {"DISABLED", 10}, {"SELECTED", 20}, {"OVER", 20},
+			    {"CHKENABLED", 30}, {"CHKPRESSED", 30}, {"CHKDISABLED", 10}, {"CHKSELECTED", 40}, {"CHKOVER", 40}};
+			for (const auto& [State, Frame] : Frames) Tag(State, Num(Frame));
+			Line("</TIMINGS>");
+			Line("</CheckBox>");
+		}
+
 		// An area of its own drawn at its place: an empty frame other code fills.
 		// One whose frames the game sets itself keeps still between them.
 		void AreaInstance(const char* Element, const char* Area, int X, int Y, const char* Timing = "Independent time")
@@ -299,6 +374,8 @@ namespace menuxml
 	inline const FRect GFullScreen{0, 640, 0, 480};
 } // namespace menuxml
 
+// The settings pages' package, "options_PC".
+std::string appOptionsPackageXml();
 // The organiser's package, "organiser_PC".
 std::string appOrganiserPackageXml();
 // The package of a computer's screen, "computer_PC", and its copies for the halves of a split screen.

@@ -83,6 +83,12 @@ void CMenuVideoPlayer::SetVideoMode(FCanvasVideoListener* Mode)
 	if (UCanvas* Target = Mode ? nullptr : Canvas()) Target->SetVideoMode(nullptr);
 }
 
+void CMenuVideoPlayer::ResumeBackgroundVideo()
+{
+	SetVideoMode(nullptr);
+	SetVideo(TEXT("back_menu_PC.bik"), 0, 1, 1, 0);
+}
+
 void CMenuVideoPlayer::Close()
 {
 	bStopRequested = true;

@@ -1,4 +1,5 @@
 #include "menus/MenusManager.h"
+#include "menus/OptionsManager.h"
 
 #include "menus/LoadingScreenPage.h"
 #include "menus/MenuSoundListener.h"
@@ -135,6 +136,7 @@ bool CMenusManager::Shutdown()
 		delete LoadingScreen;
 		LoadingScreen = nullptr;
 	}
+	Settings.reset();
 	MessageBox.Reset();
 	OptionPopup.Reset();
 	ContextMenu.Reset();
@@ -439,4 +441,37 @@ bool CMenusManager::GetKeyDisplayName(INT Key, FString& Out) const
 	const FString Name = Input->GetKeyName(Key);
 	if (!Name.Len()) return false;
 	return Input->LocalizedKeyName(Key, *Name, Out) != 0;
+}
+
+bool CMenusManager::CreateSettings()
+{
+	if (!Settings) Settings = std::make_unique<COptionsManager>(this);
+	return Settings->Init();
+}
+
+bool CMenusManager::ShowSettings(bool Show, bool Refresh)
+{
+	if (!Settings || !Settings->bInitialised) return false;
+	if (Show && Refresh) Settings->LoadAll();
+	return Settings->Show(Show);
+}
+
+void CMenusManager::SaveSettings()
+{
+	if (!Settings) return;
+	Settings->SaveAll();
+	SaveProfile();
+}
+
+bool CMenusManager::AreSettingsModified() const { return Settings && Settings->IsAnyModified(); }
+
+void CMenusManager::RevertSettings()
+{
+	if (Settings) Settings->RevertAll();
+}
+
+bool CMenusManager::IsNetworkGame() const
+{
+	const UEngine* Engine = GetEngine();
+	return Engine && Engine->CoopSession && Engine->NetworkSession;
 }

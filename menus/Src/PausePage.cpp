@@ -34,6 +34,8 @@ bool CPausePage::Init(tarsk::PackageVortan* InPackage)
 	tarsk::PackageVortan* SaveLoad = Manager ? Manager->FindPackage("Save_Load_PC") : nullptr;
 	const bool Saves = SaveGamePage.Init(SaveLoad);
 	const bool Loads = LoadGamePage.Init(SaveLoad);
+	// A machine without training videos leaves the row without a page.
+	TrainingPage.Init(SaveLoad);
 	List->options |= tarsk::ListInstance::OptWrapAround;
 	bInitialised = true;
 	return Saves && Loads;
@@ -43,6 +45,7 @@ bool CPausePage::ReleasePage()
 {
 	SaveGamePage.ReleasePage();
 	LoadGamePage.ReleasePage();
+	TrainingPage.ReleasePage();
 	List = nullptr;
 	bShown = false;
 	return CMenuPage::ReleasePage();
@@ -110,6 +113,9 @@ void CPausePage::CloseAll()
 {
 	if (SaveGamePage.IsShown()) SaveGamePage.Show(false);
 	if (LoadGamePage.IsShown()) LoadGamePage.Show(false);
+	if (TrainingPage.PlayerPage.IsShown()) TrainingPage.PlayerPage.Show(false);
+	if (TrainingPage.IsShown()) TrainingPage.Show(false);
+	if (Manager) Manager->ShowSettings(false);
 	if (!bShown || !Manager) return;
 	Manager->ShowBackgroundVideo(true);
 	if (Manager->IsTopPage(Page)) Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
@@ -144,9 +150,9 @@ bool CPausePage::OnActivate(tarsk::InteractiveElement* Control)
 	case ROW_Quit:
 		Manager->ShowLocalizedBox(MSGBOX_QuitToMain, TEXT("MenuPause"), TEXT("QuitMainTitle"), TEXT("QuitMainMsg"), MENU_PreGameFile, MB_YesNo, 0, this);
 		break;
-	default:
-		// The settings and training-video pages are not part of this game yet.
-		break;
+	case ROW_Settings: Manager->ShowSettings(true); break;
+	case ROW_TrainingVideos: TrainingPage.Show(true); break;
+	default: break;
 	}
 	if (Manager) Manager->bInputConsumed = true;
 	return true;

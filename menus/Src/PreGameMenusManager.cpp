@@ -33,6 +33,8 @@ bool CPreGameMenusManagerPC::Init()
 	tarsk::PackageVortan* Main = FindPackage("main_PC");
 	if (!Main) return false;
 	InitResult = GameTypePage.Init(Main);
+	// Settings are offered when the package is there; without it the solo menu's row does nothing.
+	CreateSettings();
 	SetCursorPosition(320, 240);
 	ShowMainMenu();
 	return InitResult;

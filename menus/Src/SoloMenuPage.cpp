@@ -32,6 +32,8 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 	DifficultyPage.Init(SaveLoad);
 	LoadGamePage.Init(SaveLoad);
 	ProfilesPage.Init(InPackage);
+	TrainingPage.Init(SaveLoad);
+	ExtrasPage.Init(InPackage);
 	bInitialised = true;
 	return true;
 }
@@ -41,6 +43,8 @@ bool CSoloMenuPage::ReleasePage()
 	DifficultyPage.ReleasePage();
 	LoadGamePage.ReleasePage();
 	ProfilesPage.ReleasePage();
+	TrainingPage.ReleasePage();
+	ExtrasPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -100,9 +104,12 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 		DifficultyPage.SetNewCampaign();
 		DifficultyPage.Show(true);
 		break;
-	default:
-		// The training, settings and extras pages are not built yet.
+	case ROW_Settings:
+		if (Manager) Manager->ShowSettings(true);
 		break;
+	case ROW_TrainingVideos: TrainingPage.Show(true); break;
+	case ROW_Extras: ExtrasPage.Show(true); break;
+	default: break;
 	}
 	if (Manager) Manager->bInputConsumed = false;
 	return true;

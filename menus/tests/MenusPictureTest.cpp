@@ -18,6 +18,7 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
+#include "engine/Game/EPCGameOptions.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Render/Texture.h"
 #include "engine/Input/InputKeys.h"
@@ -104,7 +105,7 @@ protected:
 };
 
 // One device draws them all (a second device in one process finds the first one's textures gone):
-// the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
+// the main menu, the display and keyboard settings, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
 // interaction's key hints; the interactions offered with a co-operative one; the remote-view device's overlay and the sniper scope; then the pause menu and its save page,
@@ -118,6 +119,38 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	EXPECT_TRUE(d3d9::test::Near(Picture[4 * Width + 4], 0xFF181C28u, 2)) << std::hex << Picture[4 * Width + 4];
 	std::string Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "main-menu", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	// The settings from the solo menu, on menus made once the device reports its modes: the display
+	// page, then the keyboard page with the new profile's shipped keys.
+	UInput* Keys = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	UObject* SavedOptions = GGameOptions;
+	auto* Options = static_cast<UEPCGameOptions*>(UObject::ConstructObject(UEPCGameOptions::StaticClass(), GTransientPackage));
+	Options->Brightness = 50;
+	Options->Contrast = 70;
+	GGameOptions = Options;
+	viewport->LocalPlayers->SetInput(0, Keys);
+	Host->DestroyMenusManagers();
+	ASSERT_TRUE(Host->CreateMenusManagers(engine));
+	MenusFixture::Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuSolo"));
+	tarsk::ListInstance* SoloRows = FindList(Manager()->GetTopPage(), "Lst_menu");
+	ASSERT_NE(SoloRows, nullptr);
+	for (int i = 0; i < 8 && SoloRows->GetRow(SoloRows->GetSelected())->text != u"SETTINGS"; ++i) MenusFixture::Press(40);
+	MenusFixture::Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_DisplaySettings"));
+	Picture = Frame(Host);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "display-settings", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Controls")->AsInteractive());
+	MenusFixture::Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_Controls_keyboard"));
+	Picture = Frame(Host);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "keyboard-settings", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	viewport->LocalPlayers->SetInput(0, nullptr);
+	delete Keys;
+	GGameOptions = SavedOptions;
+	delete Options;
 
 	Host->DestroyMenusManagers();
 	auto* Mission = static_cast<UGHTarskInteractionSPGame*>(UObject::ConstructObject(UGHTarskInteractionSPGame::StaticClass(), GTransientPackage));

@@ -7,6 +7,7 @@
 
 #include "core/Object/UnClass.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 
 class UViewport;
@@ -52,6 +53,8 @@ class URenderDevice : public USubsystem
 	virtual void SetTrilinear(BYTE Value) { (void)Value; }
 	virtual void SetAnisotropy(INT Value) { (void)Value; }
 	virtual void SetDepthTargetSize(INT Width, INT Height) { (void)Width; (void)Height; }
+	// The display modes the device can switch to, each "<width>x<height>@<refresh rate>"; none for a device without modes.
+	virtual void GetDisplayModes(TArray<FString>& Modes) { Modes.Empty(); }
 
 	void Destroy() override;
 };

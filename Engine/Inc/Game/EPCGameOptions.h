@@ -1,5 +1,5 @@
 // The player's PC options: screen resolution, brightness and contrast, the
-// three sound volumes and the voice switches. The values live in the system
+// three sound volumes, the voice-chat sensitivity and the voice switches. The values live in the system
 // ini; the menus edit them and the engine hands the volumes to the audio.
 #pragma once
 
@@ -18,6 +18,8 @@ class UEPCGameOptions : public UObject
 	BYTE MusicVolume = 100;
 	BYTE AmbientVolume = 100;
 	BYTE SFXVolume = 100;
+	// How loud the microphone must hear the player before voice chat sends, as a percentage.
+	BYTE VoiceSensibility = 50;
 	UBOOL UseVoiceChat = 1;
 	UBOOL UseOriginalVoices = 0;
 

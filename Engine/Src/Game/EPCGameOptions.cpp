@@ -25,9 +25,9 @@ void UEPCGameOptions::StaticConstructor()
 	// The class prepends each property: they are registered last first.
 	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseOriginalVoices"), CPP_PROPERTY_OFFSET(UseOriginalVoices), TEXT("Options"), CPF_Config);
 	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseVoiceChat"), CPP_PROPERTY_OFFSET(UseVoiceChat), TEXT("Options"), CPF_Config);
-	const TCHAR* Bytes[] = {TEXT("Resolution"), TEXT("Brightness"), TEXT("Contrast"), TEXT("MusicVolume"), TEXT("AmbientVolume"), TEXT("SFXVolume")};
-	BYTE* Fields[] = {&Resolution, &Brightness, &Contrast, &MusicVolume, &AmbientVolume, &SFXVolume};
-	for (INT i = 5; i >= 0; --i)
+	const TCHAR* Bytes[] = {TEXT("Resolution"), TEXT("Brightness"), TEXT("Contrast"), TEXT("MusicVolume"), TEXT("AmbientVolume"), TEXT("SFXVolume"), TEXT("VoiceSensibility")};
+	BYTE* Fields[] = {&Resolution, &Brightness, &Contrast, &MusicVolume, &AmbientVolume, &SFXVolume, &VoiceSensibility};
+	for (INT i = 6; i >= 0; --i)
 		appRegisterNativeProperty<UByteProperty>(C, Bytes[i], static_cast<INT>(Fields[i] - reinterpret_cast<BYTE*>(this)), TEXT("Options"), CPF_Config);
 }
 
@@ -38,7 +38,7 @@ void UEPCGameOptions::ResetVideoOptions()
 
 void UEPCGameOptions::ResetAudioOptions()
 {
-	ResetOptions(GetClass(), {TEXT("MusicVolume"), TEXT("AmbientVolume"), TEXT("SFXVolume"), TEXT("UseVoiceChat"), TEXT("UseOriginalVoices")});
+	ResetOptions(GetClass(), {TEXT("MusicVolume"), TEXT("AmbientVolume"), TEXT("SFXVolume"), TEXT("VoiceSensibility"), TEXT("UseVoiceChat"), TEXT("UseOriginalVoices")});
 }
 
 UEPCGameOptions* appGameOptions() { return Cast<UEPCGameOptions>(GGameOptions); }

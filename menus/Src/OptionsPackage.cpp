@@ -1,0 +1,119 @@
+// The settings pages' package: the display, sound and keyboard pages with their
+// common tabs, save and reset buttons, and the prompt shown while a key is bound.
+#include "MenuPackageXml.h"
+
+using namespace menuxml;
+
+namespace
+{
+	const char* const GTabRow = "A_TabRow";
+	const char* const GCellRow = "A_CellRow";
+	const char* const GTitleRow = "A_TitleRow";
+	const char* const GWideCellRow = "A_WideCellRow";
+	const char* const GKnob = "A_SliderKnob";
+	const char* const GTrack = "A_SliderTrack";
+	const char* const GBox = "A_SettingsBox";
+
+	void SharedAreas(FPackageXml& X)
+	{
+		X.RowArea();
+		X.RowArea(GTabRow, 180);
+		X.RowArea(GCellRow, 82);
+		X.RowArea(GTitleRow, 140);
+		X.RowArea(GWideCellRow, 176);
+		X.Definition("Area", GKnob, [&] { X.Image("I_Knob", FRect{0, 12, 0, 24}, FColour{255, 220, 110, 255}, "M_Button"); });
+		X.Definition("Area", GTrack, [&] { X.Image("I_Track", FRect{0, 220, 8, 16}, FColour{120, 130, 150, 255}); });
+		X.CheckBoxArea(GBox, 24);
+	}
+
+	// The title, the tab label, the three tabs, and the save, reset and back buttons every settings page has.
+	void SettingsFrame(FPackageXml& X, const char* Title, const char* Tab)
+	{
+		X.Image("I_Backdrop", GFullScreen, GBackdrop);
+		X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", Title);
+		X.Text("A_PressButton", FRect{40, 600, 104, 126}, 20, "CENTER", Tab, FColour{255, 220, 110, 255});
+		X.Button("B_Display", 30, 64, "Display", GTabRow);
+		X.Button("B_Sounds", 230, 64, "Sounds", GTabRow);
+		X.Button("B_Controls", 430, 64, "Controls", GTabRow);
+		X.Image("I_Panel", FRect{20, 620, 130, 420}, GPanel);
+		X.Button("B_Save", 30, 436, "Save", GTabRow);
+		X.Button("B_Reset", 230, 436, "Reset", GTabRow);
+		X.Button("B_Back", 430, 436, "Back", GTabRow);
+	}
+
+	// A row of a name, a slider and its value.
+	void SliderRow(FPackageXml& X, int Y, const char* Label, const char* Slider, const char* Value, const char* Caption)
+	{
+		X.Text(Label, FRect{40, 280, Y, Y + 24}, 20, "LEFT", Caption);
+		X.Slider(Slider, 290, Y, GKnob, GTrack);
+		X.Text(Value, FRect{530, 600, Y, Y + 24}, 20, "RIGHT", "0");
+	}
+
+	// A row of a name, a check box and its value.
+	void SwitchRow(FPackageXml& X, int Y, const char* Label, const char* Box, const char* Value, const char* Caption)
+	{
+		X.Text(Label, FRect{40, 280, Y, Y + 24}, 20, "LEFT", Caption);
+		X.CheckBox(Box, 290, Y, GBox);
+		X.Text(Value, FRect{330, 600, Y, Y + 24}, 20, "LEFT", "");
+	}
+
+	void SoundPage(FPackageXml& X)
+	{
+		X.Definition("Page", "P_SoundSettings", [&] {
+			SettingsFrame(X, "SETTINGS", "SOUNDS");
+			SliderRow(X, 144, "L_Voice", "S_Voice", "L_VoiceValue", "Voice sensitivity");
+			SliderRow(X, 184, "L_Music", "S_Music", "L_MusicValue", "Music");
+			SliderRow(X, 224, "L_Ambient", "S_Ambient", "L_AmbientValue", "Ambience");
+			SliderRow(X, 264, "L_SFX", "S_SFX", "L_SFXValue", "Effects");
+			SwitchRow(X, 314, "L_VoiceChatEnable", "B_Voice", "L_VoiceChatEnableValue", "Voice chat");
+			SwitchRow(X, 354, "L_OriginalVoices", "B_OriginalVoices", "L_OriginalVoicesValue", "Original voices");
+		});
+	}
+
+	void DisplayPage(FPackageXml& X)
+	{
+		X.Definition("Page", "P_DisplaySettings", [&] {
+			SettingsFrame(X, "SETTINGS", "DISPLAY");
+			SliderRow(X, 144, "L_Brightness", "S_brightness", "L_BrightValue", "Brightness");
+			SliderRow(X, 184, "L_Contrast", "S_contrast", "L_ContrastValue", "Contrast");
+			X.Text("L_Resolution", FRect{40, 280, 234, 258}, 20, "LEFT", "Resolution");
+			X.Button("B_Resolution", 290, 230, "", GWideCellRow);
+			// The drop-down over the page: a press outside its rows closes it.
+			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
+			X.Slider("Slider_resolution", 480, 270, GKnob, GTrack, 0, 10);
+			X.List("Lst_Resolutions", 290, 268, 4, GWideCellRow, "Slider_resolution");
+		});
+	}
+
+	void KeyboardPage(FPackageXml& X)
+	{
+		X.Definition("Page", "P_Controls_keyboard", [&] {
+			SettingsFrame(X, "SETTINGS", "CONTROLS");
+			X.Slider("Slider_control", 600, 140, GKnob, GTrack, 0, 100);
+			X.List("Lst_ControlTitles", 24, 136, 8, GTitleRow, "Slider_control");
+			X.List("Lst_ControlNames", 166, 136, 8, GWideCellRow, "Slider_control");
+			X.List("Lst_ControlItemA", 344, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemB", 428, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemC", 512, 136, 8, GCellRow, "Slider_control");
+			X.Button("B_Joystick", 430, 100, "Joystick", GTabRow);
+		});
+		X.Definition("Page", "P_Controls_Popup_Selection", [&] {
+			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 160});
+			X.Image("I_Prompt", FRect{160, 480, 190, 290}, GPanel);
+			X.Text("T_PressAKey", FRect{170, 470, 206, 230}, 20, "CENTER", "Press a key");
+			X.Text("T_EscCancel", FRect{170, 470, 250, 274}, 20, "CENTER", "Escape cancels");
+		});
+	}
+}
+
+std::string appOptionsPackageXml()
+{
+	FPackageXml X("options_PC");
+	return X.Finish([&] {
+		SharedAreas(X);
+		X.Definition("Area", "A_CatchAll", [&] {});
+		DisplayPage(X);
+		SoundPage(X);
+		KeyboardPage(X);
+	});
+}
