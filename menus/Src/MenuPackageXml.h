@@ -165,7 +165,7 @@ namespace menuxml
 		{
 			Control("BUTTONINST", Element, X, Y, Label, Area, Keys);
 		}
-		// A two-state button: its checked state is the control's own.
+		// A two-state button: its checked state is the control's own; the area's frames show it unchecked and checked.
 		void CheckBox(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea) { Control("CHECKBOXINST", Element, X, Y, Label, Area); }
 		void Control(const char* Kind, const char* Element, int X, int Y, const char* Label, const char* Area, const FNeighbours& Keys = {})
 		{
@@ -178,20 +178,6 @@ namespace menuxml
 			Link("LINK", Area);
 			Neighbours(Keys);
 			Line(std::string("</") + Kind + ">");
-		}
-		// A check box drawn by the area, whose frames show it unchecked and checked.
-		void CheckBox(const char* Element, int X, int Y, const char* Area)
-		{
-			++Count;
-			Line("<CHECKBOXINST>");
-			Tag("ID", Id(Element));
-			Position(X, Y);
-			Tag("LABEL", "");
-			Tag("TIMING", "Independent time");
-			this->Link("LINK", Area);
-			Line("<NEIGHBORS>");
-			Line("</NEIGHBORS>");
-			Line("</CHECKBOXINST>");
 		}
 		// A horizontal slider over 0..100 whose knob and track are areas of the package.
 		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100)

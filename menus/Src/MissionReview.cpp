@@ -28,7 +28,7 @@
 
 namespace
 {
-	const char* const GPageNames[CMissionReview::PAGE_Count] = {"P_ObjectiveReview", "P_MissionStatistics", "P_OverallAchievement"};
+	const char* const GReviewPageNames[CMissionReview::PAGE_Count] = {"P_ObjectiveReview", "P_MissionStatistics", "P_OverallAchievement"};
 	const uint32_t GStatisticsId = tarsk::NameCrc("B_Statistics");
 	const uint32_t GObjectivesId = tarsk::NameCrc("B_Objectives");
 	const uint32_t GRetryId = tarsk::NameCrc("B_RetryMission");
@@ -125,7 +125,7 @@ bool CMissionReview::FindControls()
 {
 	for (INT i = 0; i < PAGE_Count; ++i)
 	{
-		Pages[i] = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(GPageNames[i]))) : nullptr;
+		Pages[i] = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(GReviewPageNames[i]))) : nullptr;
 		if (!Pages[i]) return false;
 	}
 	Primary = FindList(Pages[PAGE_Objectives], "Lst_Primary");

@@ -53,7 +53,7 @@ namespace
 	void SwitchRow(FPackageXml& X, int Y, const char* Label, const char* Box, const char* Value, const char* Caption)
 	{
 		X.Text(Label, FRect{40, 280, Y, Y + 24}, 20, "LEFT", Caption);
-		X.CheckBox(Box, 290, Y, GBox);
+		X.CheckBox(Box, 290, Y, "", GBox);
 		X.Text(Value, FRect{330, 600, Y, Y + 24}, 20, "LEFT", "");
 	}
 

@@ -77,6 +77,16 @@ public:
 	UBOOL OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL HorizontalScroll = 0, UBOOL NoHideSelection = 0);
 	// From the window's style.
 	UBOOL GetReadOnly();
+	void SetReadOnly(UBOOL ReadOnly);
+	INT GetLineCount();
+	INT GetLineIndex(INT Line);
+	void GetSelection(INT& Start, INT& End);
+	void SetSelection(INT Start, INT End);
+	// Undoable.
+	void SetSelectedText(const TCHAR* Text);
+	UBOOL GetModify();
+	void SetModify(UBOOL Modified);
+	void ScrollCaret();
 };
 
 class WListBox : public WControl
@@ -95,6 +105,38 @@ public:
 	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle = 0);
 	// Makes Index the current item; a multi-selection list is left with that item alone selected.
 	void SetCurrent(INT Index);
+
+	// The list operations, each one message to the list.
+	INT AddString(const TCHAR* Text);
+	INT InsertString(INT Index, const TCHAR* Text);
+	INT FindString(const TCHAR* Prefix);
+	INT FindStringExact(const TCHAR* Text);
+	void DeleteString(INT Index);
+	void Empty();
+	INT GetCount();
+	FString GetString(INT Index);
+	void* GetItemData(INT Index);
+	void SetItemData(INT Index, void* Value);
+	// The caret's item.
+	INT GetCurrent();
+	void ClearSel();
+	INT GetTop();
+	void SetTop(INT Index);
+	INT GetItemHeight(INT Index);
+	plat::RECT GetItemRect(INT Index);
+	// -1 when the point is past the items.
+	INT GetItemFromPoint(INT X, INT Y);
+	UBOOL GetSelected(INT Index);
+	INT GetSelectedCount();
+	// At most Max of the selected items' indices into Items; their count.
+	INT GetSelectedItems(INT Max, INT* Items);
+	// After the first item found by Prefix; at the top when none is.
+	INT InsertStringAfter(const TCHAR* Prefix, const TCHAR* Text);
+	// The variants for lists whose items are objects, kept as their item data.
+	INT AddItem(void* Item);
+	INT InsertItem(INT Index, void* Item);
+	INT FindItem(void* Item);
+	INT InsertItemAfter(void* After, void* Item);
 
 protected:
 	UBOOL OpenWithStyle(UBOOL Visible, DWORD Style);
@@ -177,6 +219,11 @@ public:
 	WTrackBar(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void SetTicFreq(INT Frequency);
+	// Redrawn.
+	void SetRange(INT Min, INT Max);
+	void SetPos(INT Position);
+	INT GetPos();
 };
 
 // A row of tabs, each a text and an item value. Its selection notice is

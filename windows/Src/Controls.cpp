@@ -33,6 +33,13 @@ namespace
 		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
 		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BST_CHECKED = 1,
 		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
+		LB_ADDSTRING = 0x180, LB_INSERTSTRING = 0x181, LB_DELETESTRING = 0x182, LB_RESETCONTENT = 0x184, LB_GETSEL = 0x187,
+		LB_GETTEXT = 0x189, LB_GETTEXTLEN = 0x18A, LB_GETCOUNT = 0x18B, LB_GETTOPINDEX = 0x18E, LB_FINDSTRING = 0x18F,
+		LB_GETSELCOUNT = 0x190, LB_GETSELITEMS = 0x191, LB_SETTOPINDEX = 0x197, LB_GETITEMRECT = 0x198, LB_GETCARETINDEX = 0x19F,
+		LB_GETITEMHEIGHT = 0x1A1, LB_FINDSTRINGEXACT = 0x1A2,
+		EM_GETSEL = 0xB0, EM_SETSEL = 0xB1, EM_SCROLLCARET = 0xB7, EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9, EM_GETLINECOUNT = 0xBA,
+		EM_LINEINDEX = 0xBB, EM_REPLACESEL = 0xC2, EM_SETREADONLY = 0xCF,
+		TBM_GETPOS = 0x400, TBM_SETPOS = 0x405, TBM_SETRANGE = 0x406, TBM_SETTICFREQ = 0x414,
 		ES_MULTILINE = 0x4, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_READONLY = 0x800,
 		CBS_SORT = 0x100,
 	};
@@ -501,4 +508,209 @@ INT WTabControl::FindTabWithValue(INT Value)
 	for (INT i = 0; i < Count; ++i)
 		if (GetTabValue(i) == Value) return i;
 	return -1;
+}
+
+void WEdit::SetReadOnly(UBOOL ReadOnly)
+{
+	SendMessage(hWnd, Ctl::EM_SETREADONLY, ReadOnly ? 1 : 0, 0);
+}
+
+INT WEdit::GetLineCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::EM_GETLINECOUNT, 0, 0));
+}
+
+INT WEdit::GetLineIndex(INT Line)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::EM_LINEINDEX, static_cast<WPARAM>(Line), 0));
+}
+
+void WEdit::GetSelection(INT& Start, INT& End)
+{
+	uint32_t S = 0, E = 0;
+	SendMessage(hWnd, Ctl::EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+	Start = static_cast<INT>(S);
+	End = static_cast<INT>(E);
+}
+
+void WEdit::SetSelection(INT Start, INT End)
+{
+	SendMessage(hWnd, Ctl::EM_SETSEL, static_cast<WPARAM>(Start), End);
+}
+
+void WEdit::SetSelectedText(const TCHAR* Text)
+{
+	SendMessage(hWnd, Ctl::EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(Text));
+}
+
+UBOOL WEdit::GetModify()
+{
+	return SendMessage(hWnd, Ctl::EM_GETMODIFY, 0, 0) != 0;
+}
+
+void WEdit::SetModify(UBOOL Modified)
+{
+	SendMessage(hWnd, Ctl::EM_SETMODIFY, Modified ? 1 : 0, 0);
+}
+
+void WEdit::ScrollCaret()
+{
+	SendMessage(hWnd, Ctl::EM_SCROLLCARET, 0, 0);
+}
+
+INT WListBox::AddString(const TCHAR* Text)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text)));
+}
+
+INT WListBox::InsertString(INT Index, const TCHAR* Text)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Text)));
+}
+
+INT WListBox::FindString(const TCHAR* Prefix)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Prefix)));
+}
+
+INT WListBox::FindStringExact(const TCHAR* Text)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text)));
+}
+
+void WListBox::DeleteString(INT Index)
+{
+	SendMessage(hWnd, Ctl::LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
+}
+
+void WListBox::Empty()
+{
+	SendMessage(hWnd, Ctl::LB_RESETCONTENT, 0, 0);
+}
+
+INT WListBox::GetCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETCOUNT, 0, 0));
+}
+
+FString WListBox::GetString(INT Index)
+{
+	const LRESULT Length = SendMessage(hWnd, Ctl::LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
+	if (Length <= 0 || Length > 65535) return FString();
+	std::u16string Buffer(static_cast<size_t>(Length) + 1, u'\0');
+	SendMessage(hWnd, Ctl::LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buffer.data()));
+	Buffer.back() = u'\0';
+	return FString(Buffer.c_str());
+}
+
+void* WListBox::GetItemData(INT Index)
+{
+	return reinterpret_cast<void*>(SendMessage(hWnd, Ctl::LB_GETITEMDATA, static_cast<WPARAM>(Index), 0));
+}
+
+void WListBox::SetItemData(INT Index, void* Value)
+{
+	SendMessage(hWnd, Ctl::LB_SETITEMDATA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Value));
+}
+
+INT WListBox::GetCurrent()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETCARETINDEX, 0, 0));
+}
+
+void WListBox::ClearSel()
+{
+	SendMessage(hWnd, Ctl::LB_SETSEL, 0, -1);
+}
+
+INT WListBox::GetTop()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETTOPINDEX, 0, 0));
+}
+
+void WListBox::SetTop(INT Index)
+{
+	SendMessage(hWnd, Ctl::LB_SETTOPINDEX, static_cast<WPARAM>(Index), 0);
+}
+
+INT WListBox::GetItemHeight(INT Index)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETITEMHEIGHT, static_cast<WPARAM>(Index), 0));
+}
+
+RECT WListBox::GetItemRect(INT Index)
+{
+	RECT R{0, 0, 0, 0};
+	SendMessage(hWnd, Ctl::LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+	return R;
+}
+
+INT WListBox::GetItemFromPoint(INT X, INT Y)
+{
+	const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0,
+		static_cast<LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)));
+	return HiWord(static_cast<uintptr_t>(Hit)) ? -1 : static_cast<INT>(LoWord(static_cast<uintptr_t>(Hit)));
+}
+
+UBOOL WListBox::GetSelected(INT Index)
+{
+	return SendMessage(hWnd, Ctl::LB_GETSEL, static_cast<WPARAM>(Index), 0) > 0;
+}
+
+INT WListBox::GetSelectedCount()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETSELCOUNT, 0, 0));
+}
+
+INT WListBox::GetSelectedItems(INT Max, INT* Items)
+{
+	if (Max <= 0 || !Items) return 0;
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETSELITEMS, static_cast<WPARAM>(Max), reinterpret_cast<LPARAM>(Items)));
+}
+
+INT WListBox::InsertStringAfter(const TCHAR* Prefix, const TCHAR* Text)
+{
+	const INT Found = FindString(Prefix);
+	return InsertString(Found >= 0 ? Found + 1 : 0, Text);
+}
+
+INT WListBox::AddItem(void* Item)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item)));
+}
+
+INT WListBox::InsertItem(INT Index, void* Item)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Item)));
+}
+
+INT WListBox::FindItem(void* Item)
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Item)));
+}
+
+INT WListBox::InsertItemAfter(void* After, void* Item)
+{
+	const INT Found = FindItem(After);
+	return InsertItem(Found >= 0 ? Found + 1 : 0, Item);
+}
+
+void WTrackBar::SetTicFreq(INT Frequency)
+{
+	SendMessage(hWnd, Ctl::TBM_SETTICFREQ, static_cast<WPARAM>(Frequency), 0);
+}
+
+void WTrackBar::SetRange(INT Min, INT Max)
+{
+	SendMessage(hWnd, Ctl::TBM_SETRANGE, 1, static_cast<LPARAM>((static_cast<uint32_t>(Min) & 0xFFFF) | ((static_cast<uint32_t>(Max) & 0xFFFF) << 16)));
+}
+
+void WTrackBar::SetPos(INT Position)
+{
+	SendMessage(hWnd, Ctl::TBM_SETPOS, 1, Position);
+}
+
+INT WTrackBar::GetPos()
+{
+	return static_cast<INT>(SendMessage(hWnd, Ctl::TBM_GETPOS, 0, 0));
 }

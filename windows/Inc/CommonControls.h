@@ -1,0 +1,86 @@
+// The wrappers of the tree view, the list view, the tooltip and the rich
+// edit control, and the owner-drawn bitmap and colour buttons' values.
+#pragma once
+
+#include "windows/Controls.h"
+
+class WTreeView : public WControl
+{
+public:
+	enum : INT { MaxItemText = 255 };
+	FWindowDelegate SelChangedDelegate, ItemExpandingDelegate, DblClkDelegate;
+
+	WTreeView(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// Shown without being activated.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, DWORD ExtraStyle = 0);
+	// Everything from the root down.
+	void Empty();
+	// An item of Text (cut to MaxItemText) under Parent (the root for none), sorted; its handle.
+	void* AddItem(const TCHAR* Text, void* Parent, UBOOL HasChildren);
+};
+
+class WListView : public WControl
+{
+public:
+	FWindowDelegate DblClkDelegate, ChangedDelegate;
+
+	WListView(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	void Empty();
+	// The next item both selected and focused; -1 when none is.
+	INT GetCurrent();
+};
+
+class WToolTip : public WControl
+{
+public:
+	enum : INT { MaxToolText = 127 };
+	// The ids of its tools count from here.
+	INT BaseId = 0;
+
+	WToolTip(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	// Always shown, owned by no window.
+	UBOOL OpenWindow();
+	// A tool over Window (its client area when no rectangle is given), its text cut to MaxToolText.
+	void AddTool(plat::HWND Window, const TCHAR* Text, INT Id, const plat::RECT* Rect = nullptr);
+};
+
+class WRichEdit : public WControl
+{
+public:
+	FWindowDelegate ChangeDelegate;
+
+	WRichEdit(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL ReadOnly);
+	void SetReadOnly(UBOOL ReadOnly);
+	void SetTextLimit(INT Limit);
+};
+
+class WBitmapButton : public WButton
+{
+public:
+	using WButton::WButton;
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
+	// Kept and repainted.
+	void SetBitmap(void* Bitmap);
+};
+
+class WColorButton : public WButton
+{
+public:
+	BYTE R = 0, G = 0, B = 0;
+
+	using WButton::WButton;
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
+	// Repainted.
+	void SetColor(BYTE InR, BYTE InG, BYTE InB);
+	void GetColor(BYTE& OutR, BYTE& OutG, BYTE& OutB) const;
+};

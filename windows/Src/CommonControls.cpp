@@ -1,0 +1,245 @@
+#include "windows/CommonControls.h"
+
+#include "platform/win32/Win32WindowMessages.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace plat;
+
+namespace
+{
+	struct Cc
+	{
+		enum : UINT
+		{
+			TVM_DELETEITEM = 0x1101, TVM_INSERTITEM = 0x1132,
+			TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4, TVS_DISABLEDRAGDROP = 0x10, TVS_SHOWSELALWAYS = 0x20,
+			TVIF_TEXT = 0x1, TVIF_CHILDREN = 0x40,
+			LVM_DELETEALLITEMS = 0x1009, LVM_GETNEXTITEM = 0x100C, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2,
+			TTM_ADDTOOL = 0x432, TTS_ALWAYSTIP = 0x1, TTF_SUBCLASS = 0x10,
+			EM_SETREADONLY = 0xCF, EM_EXLIMITTEXT = 0x435,
+			ES_MULTILINE = 0x4, ES_NOHIDESEL = 0x100, ES_READONLY = 0x800, ES_SAVESEL = 0x8000, ES_SUNKEN = 0x4000,
+			EN_CHANGE = 0x300, BS_OWNERDRAW = 0xB, BM_SETIMAGE = 0xF7, IMAGE_BITMAP = 0,
+		};
+	};
+	enum : int32_t
+	{
+		NM_DBLCLK = -3, LVN_ITEMCHANGED = -101,
+		TVN_SELCHANGEDA = -402, TVN_ITEMEXPANDINGA = -405, TVN_SELCHANGEDW = -451, TVN_ITEMEXPANDINGW = -454,
+	};
+	// The tree's root and "sorted" insert places.
+	const intptr_t TreeRoot = -0x10000, TreeSorted = -0xFFFD;
+
+	int32_t NotifyCodeOf(LPARAM lParam)
+	{
+		const NMHDR* Header = reinterpret_cast<const NMHDR*>(lParam);
+		return Header ? Header->code : 0;
+	}
+	HWND OwnerHandle(const WWindow* W) { return W->OwnerWindow ? W->OwnerWindow->hWnd : nullptr; }
+}
+
+// What the tree view's insert message carries.
+struct FTreeInsert
+{
+	intptr_t Parent, After;
+	UINT Mask;
+	void* Item;
+	UINT State, StateMask;
+	char16_t* Text;
+	int TextMax, Image, SelectedImage, Children;
+	LPARAM Param;
+};
+
+void WTreeView::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WTreeView"));
+}
+
+UBOOL WTreeView::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	if (Message != WM_NOTIFY) return 0;
+	const int32_t Code = NotifyCodeOf(lParam);
+	LastwParam = wParam;
+	LastlParam = lParam;
+	if (Code == TVN_SELCHANGEDA || Code == TVN_SELCHANGEDW) SelChangedDelegate();
+	else if (Code == TVN_ITEMEXPANDINGA || Code == TVN_ITEMEXPANDINGW) ItemExpandingDelegate();
+	else if (Code == NM_DBLCLK)
+	{
+		DblClkDelegate();
+		return 1;
+	}
+	return 0;
+}
+
+UBOOL WTreeView::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, DWORD ExtraStyle)
+{
+	const DWORD Style = WS_CHILD | ExtraStyle | Cc::TVS_HASBUTTONS | Cc::TVS_HASLINES | Cc::TVS_LINESATROOT | Cc::TVS_DISABLEDRAGDROP
+		| Cc::TVS_SHOWSELALWAYS;
+	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, X, Y, Width, Height, OwnerHandle(this), ControlId)) return 0;
+	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+	return 1;
+}
+
+void WTreeView::Empty()
+{
+	SendMessage(hWnd, Cc::TVM_DELETEITEM, 0, TreeRoot);
+}
+
+void* WTreeView::AddItem(const TCHAR* Text, void* Parent, UBOOL HasChildren)
+{
+	std::u16string Cut(Text ? Text : TEXT(""));
+	if (Cut.size() > static_cast<size_t>(MaxItemText)) Cut.resize(MaxItemText);
+	FTreeInsert Insert{};
+	Insert.Parent = Parent ? reinterpret_cast<intptr_t>(Parent) : TreeRoot;
+	Insert.After = TreeSorted;
+	Insert.Mask = Cc::TVIF_TEXT | Cc::TVIF_CHILDREN;
+	Insert.Text = Cut.data();
+	Insert.Children = HasChildren ? 1 : 0;
+	return reinterpret_cast<void*>(SendMessage(hWnd, Cc::TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&Insert)));
+}
+
+void WListView::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WListView"));
+}
+
+UBOOL WListView::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	if (Message != WM_NOTIFY) return 0;
+	LastwParam = wParam;
+	LastlParam = lParam;
+	const int32_t Code = NotifyCodeOf(lParam);
+	if (Code == NM_DBLCLK)
+	{
+		DblClkDelegate();
+		return 1;
+	}
+	if (Code == LVN_ITEMCHANGED) ChangedDelegate();
+	return 0;
+}
+
+void WListView::Empty()
+{
+	SendMessage(hWnd, Cc::LVM_DELETEALLITEMS, 0, 0);
+}
+
+INT WListView::GetCurrent()
+{
+	return static_cast<INT>(SendMessage(hWnd, Cc::LVM_GETNEXTITEM, static_cast<WPARAM>(-1), Cc::LVNI_SELECTED | Cc::LVNI_FOCUSED));
+}
+
+// What the tooltip's add message carries.
+struct FToolInfo
+{
+	UINT Size, Flags;
+	HWND Window;
+	uintptr_t Id;
+	RECT Rect;
+	HINSTANCE Instance;
+	char16_t* Text;
+	LPARAM Param;
+};
+
+void WToolTip::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WToolTip"));
+}
+
+UBOOL WToolTip::OpenWindow()
+{
+	return PerformCreateWindowEx(0, nullptr, Cc::TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0);
+}
+
+void WToolTip::AddTool(HWND Window, const TCHAR* Text, INT Id, const RECT* Rect)
+{
+	std::u16string Cut(Text ? Text : TEXT(""));
+	if (Cut.size() > static_cast<size_t>(MaxToolText)) Cut.resize(MaxToolText);
+	FToolInfo Info{};
+	Info.Size = sizeof(Info);
+	Info.Flags = Cc::TTF_SUBCLASS;
+	Info.Window = Window;
+	Info.Id = static_cast<uintptr_t>(BaseId + Id);
+	if (Rect) Info.Rect = *Rect;
+	else GetClientRect(Window, &Info.Rect);
+	Info.Text = Cut.data();
+	SendMessage(hWnd, Cc::TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&Info));
+}
+
+void WRichEdit::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WRichEdit"));
+}
+
+UBOOL WRichEdit::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
+{
+	if (Message != WM_COMMAND || HiWord(wParam) != Cc::EN_CHANGE) return 0;
+	ChangeDelegate();
+	return 1;
+}
+
+UBOOL WRichEdit::OpenWindow(UBOOL Visible, UBOOL ReadOnly)
+{
+	DWORD Style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | Cc::ES_SAVESEL | Cc::ES_SUNKEN | Cc::ES_NOHIDESEL | Cc::ES_MULTILINE;
+	if (ReadOnly) Style |= Cc::ES_READONLY;
+	if (Visible) Style |= WS_VISIBLE;
+	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerHandle(this), ControlId);
+}
+
+void WRichEdit::SetReadOnly(UBOOL ReadOnly)
+{
+	SendMessage(hWnd, Cc::EM_SETREADONLY, ReadOnly ? 1 : 0, 0);
+}
+
+void WRichEdit::SetTextLimit(INT Limit)
+{
+	SendMessage(hWnd, Cc::EM_EXLIMITTEXT, 0, Limit);
+}
+
+namespace
+{
+	UBOOL OpenOwnerDrawn(WButton& Button, UBOOL Visible, DWORD ExtraStyle)
+	{
+		DWORD Style = WS_CHILD | WS_CLIPCHILDREN | Cc::BS_OWNERDRAW | ExtraStyle;
+		if (Visible) Style |= WS_VISIBLE;
+		return Button.PerformCreateWindowEx(0, nullptr, Style, 0, 0, 0, 0, OwnerHandle(&Button), Button.ControlId);
+	}
+}
+
+void WBitmapButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WBitmapButton"));
+}
+
+UBOOL WBitmapButton::OpenWindow(UBOOL Visible, DWORD ExtraStyle)
+{
+	return OpenOwnerDrawn(*this, Visible, ExtraStyle);
+}
+
+void WBitmapButton::SetBitmap(void* Bitmap)
+{
+	hBitmap = Bitmap;
+	SendMessage(hWnd, Cc::BM_SETIMAGE, Cc::IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap));
+	InvalidateRect(hWnd, nullptr, true);
+}
+
+void WColorButton::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WColorButton"));
+}
+
+UBOOL WColorButton::OpenWindow(UBOOL Visible, DWORD ExtraStyle)
+{
+	return OpenOwnerDrawn(*this, Visible, ExtraStyle);
+}
+
+void WColorButton::SetColor(BYTE InR, BYTE InG, BYTE InB)
+{
+	R = InR, G = InG, B = InB;
+	InvalidateRect(hWnd, nullptr, true);
+}
+
+void WColorButton::GetColor(BYTE& OutR, BYTE& OutG, BYTE& OutB) const
+{
+	OutR = R, OutG = G, OutB = B;
+}
