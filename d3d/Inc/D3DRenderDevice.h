@@ -276,7 +276,7 @@ class UD3DRenderDevice : public URenderDevice
 	// One step of the pre-caching screen; called once a frame while the frame is open.
 	void CacheShaders();
 	// Copies the back buffer into SizeX x SizeY 32-bit pixels.
-	void ReadPixels(UViewport* Viewport, DWORD* Pixels);
+	void ReadPixels(UViewport* Viewport, DWORD* Pixels) override;
 	// Shows a picture file over the whole screen once per GPU; always false.
 	UBOOL DisplayLoadingScreen(const TCHAR* PictureFile);
 	// An untextured screen rectangle in a flat colour.
