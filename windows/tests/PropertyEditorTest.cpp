@@ -39,11 +39,14 @@ class UPropEditTestObject : public UObject
 	INT Fixed = 0;
 	INT LightHue = 0, LightSaturation = 0, LightBrightness = 0;
 	INT Changes = 0;
+	UObject* Part = nullptr;
 
 	void OnPropertiesChanged() override { ++Changes; }
 	void StaticConstructor()
 	{
 		UClass* C = GetClass();
+		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Part"), CPP_PROPERTY_OFFSET(Part), TEXT("Parts"), static_cast<DWORD>(CPF_Edit) | CPF_EditInline)
+			->ObjectClass = UPropEditTestObject::StaticClass();
 		// Registered last first: the class prepends each one.
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("LightBrightness"), CPP_PROPERTY_OFFSET(LightBrightness), TEXT("LightColor"), CPF_Edit);
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("LightSaturation"), CPP_PROPERTY_OFFSET(LightSaturation), TEXT("LightColor"), CPF_Edit);
@@ -74,6 +77,13 @@ class UPropEditTestObject : public UObject
 	}
 };
 IMPLEMENT_CLASS(UPropEditTestObject)
+
+// A class the new-object row offers: made inline, not abstract.
+class UPropEditTestPart : public UPropEditTestObject
+{
+	DECLARE_CLASS(UPropEditTestPart, UPropEditTestObject, CLASS_EditInlineNew, EngineTest)
+};
+IMPLEMENT_CLASS(UPropEditTestPart)
 
 namespace
 {
@@ -290,10 +300,11 @@ namespace
 	TEST_F(PropertyEditorTest, CategoriesAreSortedAndTheirPropertiesByName)
 	{
 		Open(1, 1);
-		ASSERT_EQ(Window->Root.Children.Num(), 3);
+		ASSERT_EQ(Window->Root.Children.Num(), 4);
 		EXPECT_EQ(Narrow(Window->Root.Children(0)->GetCaption()), "Data");
 		EXPECT_EQ(Narrow(Window->Root.Children(1)->GetCaption()), "Display");
 		EXPECT_EQ(Narrow(Window->Root.Children(2)->GetCaption()), "LightColor");
+		EXPECT_EQ(Narrow(Window->Root.Children(3)->GetCaption()), "Parts");
 		FSheetItem* Display = Window->Root.Children(1);
 		Display->Expand();
 		std::vector<std::string> Captions;
@@ -383,6 +394,47 @@ namespace
 		appColorToLight(FColor(0, 0, 0), H, S, V);
 		EXPECT_EQ(V, 0) << "black divides by nothing";
 		EXPECT_EQ(H, 0);
+	}
+
+	TEST_F(PropertyEditorTest, AnEmptyInlineReferenceOffersNewObjectsAndAFilledOneShowsItsObject)
+	{
+		Open(1);
+		UPropEditTestPart::StaticClass();
+		FPropertyItem* Part = Row("Part");
+		ASSERT_NE(Part, nullptr);
+		EXPECT_TRUE(Part->Expandable);
+		Part->Expand();
+		ASSERT_EQ(Part->Children.Num(), 1);
+		FNewObjectItem* New = dynamic_cast<FNewObjectItem*>(Part->Children(0));
+		ASSERT_NE(New, nullptr);
+		EXPECT_EQ(Narrow(New->ClassName), "PropEditTestPart") << "the first inline-creatable class below the property's";
+		TArray<FString> Classes;
+		New->GetClassNames(Classes);
+		ASSERT_EQ(Classes.Num(), 1);
+		Hook.Lines.clear();
+		New->PressButton(TEXT("New"));
+		ASSERT_EQ(Hook.Lines.size(), 1u);
+		EXPECT_EQ(Hook.Lines[0].rfind("NEWOBJECT CLASS=PropEditTestPart OUTER=", 0), 0u) << Hook.Lines[0];
+		ASSERT_EQ(Part->Children.Num(), 1) << "the row above is rebuilt";
+
+		Objects[0]->Part = Objects[1];
+		Objects[1]->Count = 8;
+		Part->Collapse();
+		Part->Expand();
+		FObjectsItem* Inline = dynamic_cast<FObjectsItem*>(Part->Children(0));
+		ASSERT_NE(Inline, nullptr);
+		ASSERT_EQ(Inline->Objects.Num(), 1);
+		EXPECT_EQ(Inline->Objects(0), Objects[1]);
+		ASSERT_GT(Inline->Children.Num(), 0) << "grouped by category";
+		FSheetItem* Display = nullptr;
+		for (INT i = 0; i < Inline->Children.Num(); ++i)
+			if (Narrow(Inline->Children(i)->GetCaption()) == "Display") Display = Inline->Children(i);
+		ASSERT_NE(Display, nullptr);
+		Display->Expand();
+		Row(Display, "Count")->SetValue(TEXT("9"));
+		EXPECT_EQ(Objects[1]->Count, 9) << "the inline object is edited, not its holder";
+		EXPECT_EQ(Objects[0]->Count, 0);
+		Objects[0]->Part = nullptr;
 	}
 
 	TEST(MaterialCaptions, TheTableMatchesCategoryAndNameWithLetterCase)
