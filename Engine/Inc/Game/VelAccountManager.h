@@ -61,5 +61,6 @@ private:
 	// The password of a remembered entry, else empty (never the stored "none").
 	FString RememberedPassword(const FAccountEntry& Entry) const;
 	void Encode(FAccountEntry& Entry, const TCHAR* Password) const;
-	void Save() { SaveConfig(CPF_Config); }
+	// Saved whole (the configuration's atomic write); the file holds passwords, so only its owner reads it.
+	void Save();
 };

@@ -4,6 +4,8 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/Folders.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cstddef>
 
@@ -195,6 +197,14 @@ void UVelAccountManager::RemoveAccount(INT Index)
 		--AutoLoginAccount;
 	Accounts.Remove(Index);
 	Save();
+}
+
+void UVelAccountManager::Save()
+{
+	SaveConfig(CPF_Config);
+	TCHAR Folder[1024] = {};
+	if (appGetCommonDataFolder(Folder, ARRAY_COUNT(Folder)))
+		plat::FsSetOwnerOnly(*FString::Printf(TEXT("%s\\%s.ini"), Folder, StaticConfigName()));
 }
 
 void UVelAccountManager::SetStoredFlag(UBOOL Value)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,9 @@ namespace
 		for (INT i = 0; i < Bytes.Num(); ++i) Decimals += FString::Printf(i ? TEXT(",%i") : TEXT("%i"), Bytes(i));
 		EXPECT_NE(Text.find("EncodedPassword=(" + Narrow(Decimals) + ")"), std::string::npos) << Text;
 		EXPECT_TRUE(Reread()->GetStoredFlag());
+		struct stat St;
+		ASSERT_EQ(stat((Home.Dir / AccountsFile).c_str(), &St), 0);
+		EXPECT_EQ(St.st_mode & 0777, 0600u) << "only the user reads the stored passwords";
 	}
 
 	// Hands the bytes of one write to the real file, then kills the process half-way through it.
