@@ -172,6 +172,8 @@ public:
 
 private:
 	void EditArray(const TCHAR* Key);
+	// A driver is chosen by its caption: the class of that caption goes into the ini.
+	void SetDriver(const TCHAR* Caption);
 	void SendCommand(const TCHAR* Command);
 };
 

@@ -2,6 +2,8 @@
 #include "windows/Properties.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
 #include "core/Base/Parse.h"
 #include "core/Base/SafeArith.h"
 #include "core/Object/CoreClasses.h"
@@ -39,6 +41,26 @@ namespace
 		for (INT i = 1; i < Objects.Num() && Common; ++i)
 			while (Common && !Objects(i)->IsA(Common)) Common = Common->GetSuperClass();
 		return Common;
+	}
+
+	// A class property of the category "Drivers": its value is a device class, shown and chosen by caption.
+	UBOOL IsDriverProperty(const UProperty* P)
+	{
+		return Cast<UClassProperty>(P) && P->Category == FName(TEXT("Drivers"));
+	}
+
+	FString DriverCaption(const FString& ClassPath)
+	{
+		FString Package, Class;
+		if (ClassPath.Split(TEXT("."), &Package, &Class)) return FString(Localize(*Class, TEXT("ClassCaption"), *Package, nullptr, 1));
+		// A value without a dot is a language: its own name in that language.
+		return FString(Localize(TEXT("Language"), TEXT("Language"), TEXT("Core"), *ClassPath, 1));
+	}
+
+	// The ini section of a driver property: its declaring class's path.
+	FString DriverSection(const UProperty* P)
+	{
+		return FString(P->GetOuter()->GetPath());
 	}
 
 	UBOOL IsColorStruct(UProperty* P)
@@ -297,6 +319,12 @@ BYTE* FPropertyItem::GetContents(INT ObjectIndex)
 FString FPropertyItem::GetValueText()
 {
 	if (IsWholeStaticArray() || Cast<UArrayProperty>(Property)) return FString(TEXT("..."));
+	if (IsDriverProperty(Property))
+	{
+		FString Value;
+		if (!GConfig || !GConfig->GetFString(*DriverSection(Property), Property->GetName(), Value)) return FString();
+		return DriverCaption(Value);
+	}
 	BYTE* First = GetValueAddress(0);
 	if (!First) return FString();
 	for (INT i = 1; i < GetNumObjects(); ++i)
@@ -351,6 +379,11 @@ void FPropertyItem::Expand()
 void FPropertyItem::SetValue(const TCHAR* Text)
 {
 	if (!Text || GetEditor() == PROPEDIT_None) return;
+	if (IsDriverProperty(Property))
+	{
+		SetDriver(Text);
+		return;
+	}
 	if (Owner) Owner->NotifyPreChange();
 	for (INT i = 0; i < GetNumObjects(); ++i)
 	{
@@ -389,6 +422,13 @@ void FPropertyItem::GetComboEntries(TArray<FString>& Entries) const
 	{
 		for (INT i = 0; i < B->Enum->Names.Num(); ++i) Entries.AddItem(FString(*B->Enum->Names(i)));
 	}
+	else if (IsDriverProperty(Property))
+	{
+		const UClassProperty* C = Cast<UClassProperty>(Property);
+		for (TObjectIterator<UClass> It; It; ++It)
+			if (C->MetaClass && It->IsChildOf(C->MetaClass) && !(It->ClassFlags & CLASS_Abstract))
+				Entries.AddItem(DriverCaption(FString(It->GetPath())));
+	}
 	else if (const UClassProperty* C = Cast<UClassProperty>(Property))
 	{
 		Entries.AddItem(FString(TEXT("None")));
@@ -415,6 +455,19 @@ void FPropertyItem::Advance()
 	for (INT i = 0; i < Entries.Num(); ++i)
 		if (appStricmp(*Entries(i), *Shown) == 0) Next = (i + 1) % Entries.Num();
 	SetValue(*Entries(Next));
+}
+
+void FPropertyItem::SetDriver(const TCHAR* Caption)
+{
+	const UClassProperty* C = Cast<UClassProperty>(Property);
+	if (Owner) Owner->NotifyPreChange();
+	for (TObjectIterator<UClass> It; It && C->MetaClass; ++It)
+		if (It->IsChildOf(C->MetaClass) && appStricmp(*DriverCaption(FString(It->GetPath())), Caption) == 0)
+		{
+			if (GConfig) GConfig->SetString(*DriverSection(Property), Property->GetName(), It->GetPath());
+			break;
+		}
+	if (Owner) Owner->NotifyPostChange();
 }
 
 void FPropertyItem::GetButtons(TArray<FString>& Keys) const

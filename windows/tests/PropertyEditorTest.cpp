@@ -12,6 +12,9 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Math/Vector.h"
+#include "core/System/Folders.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -40,11 +43,15 @@ class UPropEditTestObject : public UObject
 	INT LightHue = 0, LightSaturation = 0, LightBrightness = 0;
 	INT Changes = 0;
 	UObject* Part = nullptr;
+	UClass* Device = nullptr;
 
 	void OnPropertiesChanged() override { ++Changes; }
 	void StaticConstructor()
 	{
 		UClass* C = GetClass();
+		UClassProperty* D = appRegisterNativeProperty<UClassProperty>(C, TEXT("Device"), CPP_PROPERTY_OFFSET(Device), TEXT("Drivers"), CPF_Edit);
+		D->ObjectClass = UClass::StaticClass();
+		D->MetaClass = UPropEditTestObject::StaticClass();
 		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Part"), CPP_PROPERTY_OFFSET(Part), TEXT("Parts"), static_cast<DWORD>(CPF_Edit) | CPF_EditInline)
 			->ObjectClass = UPropEditTestObject::StaticClass();
 		// Registered last first: the class prepends each one.
@@ -300,11 +307,9 @@ namespace
 	TEST_F(PropertyEditorTest, CategoriesAreSortedAndTheirPropertiesByName)
 	{
 		Open(1, 1);
-		ASSERT_EQ(Window->Root.Children.Num(), 4);
-		EXPECT_EQ(Narrow(Window->Root.Children(0)->GetCaption()), "Data");
-		EXPECT_EQ(Narrow(Window->Root.Children(1)->GetCaption()), "Display");
-		EXPECT_EQ(Narrow(Window->Root.Children(2)->GetCaption()), "LightColor");
-		EXPECT_EQ(Narrow(Window->Root.Children(3)->GetCaption()), "Parts");
+		std::vector<std::string> Categories;
+		for (INT i = 0; i < Window->Root.Children.Num(); ++i) Categories.push_back(Narrow(Window->Root.Children(i)->GetCaption()));
+		EXPECT_EQ(Categories, (std::vector<std::string>{"Data", "Display", "Drivers", "LightColor", "Parts"}));
 		FSheetItem* Display = Window->Root.Children(1);
 		Display->Expand();
 		std::vector<std::string> Captions;
@@ -370,7 +375,7 @@ namespace
 	TEST_F(PropertyEditorTest, TheLightColourRowsConvertBothWays)
 	{
 		Open(1, 1);
-		FCategoryItem* Light = dynamic_cast<FCategoryItem*>(Window->Root.Children(2));
+		FCategoryItem* Light = dynamic_cast<FCategoryItem*>(Window->Root.Children(3));
 		ASSERT_NE(Light, nullptr);
 		Light->SetValue(TEXT("(R=255,G=0,B=0)"));
 		EXPECT_EQ(Objects[0]->LightHue, 0);
@@ -435,6 +440,34 @@ namespace
 		EXPECT_EQ(Objects[1]->Count, 9) << "the inline object is edited, not its holder";
 		EXPECT_EQ(Objects[0]->Count, 0);
 		Objects[0]->Part = nullptr;
+	}
+
+	TEST_F(PropertyEditorTest, ADriverIsShownAndChosenByItsCaptionThroughTheIni)
+	{
+		UPropEditTestPart::StaticClass();
+		// The captions come from the classes' localisation file, read once the program has started.
+		enginetest::WriteFile(Env.Dir / "EngineTest.int", "[PropEditTestObject]\nClassCaption=Plain Device\n[PropEditTestPart]\nClassCaption=Part Device\n");
+		Env.Files.SetDefaultDirectory(enginetest::Wide(Env.Dir.Path).c_str());
+		const UBOOL WasStarted = GIsStarted;
+		GIsStarted = 1;
+		Open(1, 1);
+		FSheetItem* Drivers = nullptr;
+		for (INT i = 0; i < Window->Root.Children.Num(); ++i)
+			if (Narrow(Window->Root.Children(i)->GetCaption()) == "Drivers") Drivers = Window->Root.Children(i);
+		ASSERT_NE(Drivers, nullptr);
+		Drivers->Expand();
+		FPropertyItem* Device = Row(Drivers, "Device");
+		ASSERT_NE(Device, nullptr);
+		TArray<FString> Entries;
+		Device->GetComboEntries(Entries);
+		EXPECT_NE(Entries.FindItemIndex(FString(TEXT("Part Device"))), INDEX_NONE);
+		Device->SetValue(TEXT("part device"));
+		FString Stored;
+		ASSERT_TRUE(GConfig->GetFString(TEXT("EngineTest.PropEditTestObject"), TEXT("Device"), Stored));
+		EXPECT_EQ(Narrow(Stored), "EngineTest.PropEditTestPart");
+		EXPECT_EQ(Narrow(Device->GetValueText()), "Part Device");
+		GIsStarted = WasStarted;
+		EXPECT_EQ(Objects[0]->Device, nullptr) << "a driver lives in the ini, not in the object";
 	}
 
 	TEST(MaterialCaptions, TheTableMatchesCategoryAndNameWithLetterCase)
