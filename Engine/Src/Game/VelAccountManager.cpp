@@ -95,7 +95,8 @@ FString UVelAccountManager::DecodeAccountText(const TArray<BYTE>& Bytes, const T
 
 INT UVelAccountManager::GetAutoLoginAccount() const
 {
-	return bAutoLogin && AutoLoginAccount != -1 ? AutoLoginAccount : -1;
+	// An index beyond the list (an edited file) logs nobody in.
+	return bAutoLogin && IsValidIndex(AutoLoginAccount) ? AutoLoginAccount : -1;
 }
 
 FString UVelAccountManager::GetAutoLoginAccountName() const

@@ -52,10 +52,16 @@ INT FRebuildConfigList::Init()
 	Current = new FRebuildConfig(*Configs(0));
 	INT Count = 0;
 	if (!GConfig || !GConfig->GetInt(Section, TEXT("NumItems"), Count, EditorIni)) return 0;
-	for (INT i = 0; i < Count; ++i)
+	// The count is the file's word: no more keys are looked for than the section has lines.
+	FConfigSection* Lines = GConfig->GetSectionPrivate(Section, 0, 1, EditorIni);
+	INT Present = 0;
+	for (INT i = 0; Lines && i < Lines->Num(); ++i)
+		if (appStricmp(*Lines->PairAt(i).Key, TEXT("NumItems")) != 0) ++Present;
+	for (INT i = 0, Found = 0; i < Count && Found < Present; ++i)
 	{
 		FString Text;
 		if (!GConfig->GetFString(Section, *FString::Printf(TEXT("Config%d"), i), Text, EditorIni)) continue;
+		++Found;
 		const TArray<FString> Parts = SplitAtCommas(Text);
 		if (Parts.Num() != 5 && Parts.Num() != 6) continue;
 		FRebuildConfig* Config = FindOrAdd(*Parts(0));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +143,18 @@ namespace
 		EXPECT_FALSE(M->SetPassword(2, TEXT("x")));
 		ASSERT_TRUE(M->SetPassword(0, TEXT("new")));
 		EXPECT_EQ(Narrow(Reread()->GetPassword(0)), "new");
+	}
+
+	TEST_F(VelAccountManagerTest, AStoredAutomaticIndexBeyondTheListLogsNobodyIn)
+	{
+		std::filesystem::create_directories(Home.Dir / "data/Velmora/Glasshollow Ironlattice");
+		coretest::WriteFile(Home.Dir / AccountsFile,
+			"[Engine.VelAccountManager]\r\nbAutoLogin=True\r\nAutoLoginAccount=7\r\nAccounts=(AccountName=\"Wren\",EncodedPassword=(1,2),bRememberPassword=True)\r\n");
+		UVelAccountManager* M = Reread();
+		ASSERT_EQ(M->GetNumAccounts(), 1);
+		EXPECT_EQ(M->GetAutoLoginAccount(), -1);
+		EXPECT_EQ(Narrow(M->GetAutoLoginAccountName()), "");
+		EXPECT_EQ(M->GetPassword(0).Len(), 2) << "one character per stored byte";
 	}
 
 	TEST_F(VelAccountManagerTest, TheCipherIsArcfourOverSevenBitCharacters)

@@ -83,6 +83,17 @@ namespace
 		EXPECT_EQ(List.FindIndex(TEXT("Narrow")), INDEX_NONE);
 	}
 
+	TEST_F(RebuildConfigListTest, AHugeCountLooksNoFurtherThanTheKeysThereAre)
+	{
+		WriteEditorIni("[Rebuild Configs]\r\nNumItems=2147483647\r\nConfig0=Fast,1,2,3,4\r\nConfig5=Slow,1,2,3,4\r\n");
+		EXPECT_EQ(List.Init(), 2147483647) << "the count is answered as stored";
+		EXPECT_NE(List.Find(TEXT("Fast")), nullptr);
+		EXPECT_NE(List.Find(TEXT("Slow")), nullptr);
+		WriteEditorIni("[Rebuild Configs]\r\nNumItems=-5\r\nConfig0=Fast,1,2,3,4\r\n");
+		List.Init();
+		EXPECT_EQ(List.Num(), 1);
+	}
+
 	TEST_F(RebuildConfigListTest, ANewEntryStartsFromTheCurrentConfiguration)
 	{
 		WriteEditorIni("[Rebuild Configs]\r\nNumItems=1\r\nConfig0=Base,100,200,300,400,500\r\n");
