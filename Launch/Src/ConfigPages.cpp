@@ -8,6 +8,7 @@
 #include "core/System/StartUp.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace
 {
@@ -40,7 +41,17 @@ UBOOL FDetectionServices::StartProgram(const std::vector<std::string>& Argv)
 
 UBOOL FDetectionServices::FileExists(const TCHAR* Path) { return GFileManager && GFileManager->FileSize(Path) >= 0; }
 void FDetectionServices::DeleteFile(const TCHAR* Path) { if (GFileManager) GFileManager->Delete(Path); }
-void FDetectionServices::Wait(DWORD Milliseconds) { plat::SleepMilliseconds(Milliseconds); }
+void FDetectionServices::Wait(DWORD Milliseconds)
+{
+	// The windows keep answering while the test process runs.
+	plat::MSG Msg;
+	while (plat::PeekMessage(&Msg, nullptr, 0, 0, plat::PM_REMOVE))
+	{
+		plat::TranslateMessage(&Msg);
+		plat::DispatchMessage(&Msg);
+	}
+	plat::SleepMilliseconds(Milliseconds);
+}
 std::string FDetectionServices::ExecutablePath() { return plat::HostPath(plat::ExecutablePath().c_str()); }
 
 std::vector<std::string> appDetectionArguments(const std::string& Executable, const TCHAR* CmdLine)
