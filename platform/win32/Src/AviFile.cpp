@@ -229,7 +229,9 @@ namespace plat
 				const uint32_t Size = ReadU32(P + 4);
 				if (Size > static_cast<size_t>(End - P - 8)) return Error = "a chunk is larger than what holds it", false;
 				Out.push_back({P, P + 8, Size});
-				P += 8 + static_cast<size_t>(Size) + (Size & 1);
+				P += 8 + static_cast<size_t>(Size);
+				// The pad byte of an odd chunk may be missing at the very end.
+				if ((Size & 1) && P < End) ++P;
 			}
 			return true;
 		}
