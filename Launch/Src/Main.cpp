@@ -25,6 +25,7 @@
 #include "netbridge/Bridge/CommandLineSession.h"
 #include "online/ExtAlloc.h"
 #include "online/game/GameOnlineClient.h"
+#include "physics/World/PhysicsKitStartup.h"
 #include "platform/win32/Win32Layer.h"
 #include "windows/CrashBox.h"
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv)
 		// The online library takes its memory from the engine's allocator from here on.
 		static const clAllocatorTable OnlineAllocator = {&appOnlineMallocHook, &appOnlineReallocHook, &appOnlineFreeHook};
 		ExtAlloc_SetAllocator(&OnlineAllocator);
+		// The physics kit takes its memory through the engine's aligned hooks before it allocates anything.
+		InitPhysicsKit();
 		// Symbol look-ups go in before any class links.
 		appInstallNativeSymbolLookups();
 		appRegisterNativePlaceholders();
@@ -277,6 +280,7 @@ int main(int argc, char** argv)
 		appExit();
 	}
 	appCloseLogWindow();
+	ExitPhysicsKit();
 	GIsStarted = 0;
 	Log.Close();
 	// The devices are static: nothing may reach them once their destructors have run.

@@ -41,7 +41,7 @@ class URenderDevice : public USubsystem
 	virtual FRenderInterface* Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize);
 	virtual void Unlock(FRenderInterface* RI) { (void)RI; }
 	virtual UBOOL Present(UViewport* Viewport, UBOOL Flag) { (void)Viewport; (void)Flag; return 0; }
-	// Copies the viewport's SizeX x SizeY back-buffer pixels into Pixels; a device that keeps no pixels leaves them as they are.
+	// Copies the last frame into SizeX x SizeY 32-bit pixels, top line first; a device without frames leaves them.
 	virtual void ReadPixels(UViewport* Viewport, DWORD* Pixels) { (void)Viewport; (void)Pixels; }
 	// Canvas videos (the device opens the file and keeps the handle in the canvas).
 	virtual void OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT A, INT B, INT C, INT D);

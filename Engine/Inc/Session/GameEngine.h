@@ -183,11 +183,11 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	// Lock-step input is recorded or played back.
 	UBOOL IsLockStepInput() const { return 0; }
 	void SetFramesPerSecond(FLOAT InFramesPerSecond) { FramesPerSecond = InFramesPerSecond; }
-	// Video capture and its fixed frame time.
-	UBOOL IsCapturingVideo() const { return 0; }
-	UBOOL HasFixedFrameTime() const { return 0; }
-	FLOAT GetFixedFrameTime() const { return 0.0f; }
-	void CaptureVideoFrame() {}
+	// Video capture (the program's one capture) and its fixed frame time.
+	UBOOL IsCapturingVideo() const;
+	UBOOL HasFixedFrameTime() const;
+	FLOAT GetFixedFrameTime() const;
+	void CaptureVideoFrame();
 	// Set while a co-operative session travels to its map.
 	UBOOL IsSyncSimHeld() const { return 0; }
 

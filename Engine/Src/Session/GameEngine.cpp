@@ -1,4 +1,5 @@
 #include "engine/Session/GameEngine.h"
+#include "engine/Session/AVICapture.h"
 #include "engine/Session/SessionNatives.h"
 #include "engine/Game/EPCGameOptions.h"
 
@@ -518,8 +519,19 @@ UBOOL UGameEngine::IsTimeDemoActive()
 	return Input && Input->IsTimeDemoActive();
 }
 
+UBOOL UGameEngine::IsCapturingVideo() const { return GAVICapture.IsCapturing(); }
+UBOOL UGameEngine::HasFixedFrameTime() const { return GAVICapture.HasFixedStep(); }
+FLOAT UGameEngine::GetFixedFrameTime() const { return GAVICapture.GetFixedStep(); }
+
+void UGameEngine::CaptureVideoFrame()
+{
+	if (Client && Client->Viewports.Num() > 0) CaptureAVIFrame(Client->Viewports(0));
+}
+
 void UGameEngine::Exit()
 {
+	// A capture reads through this engine's device, which goes below.
+	if (GAVICapture.IsCapturing()) StopAVICapture();
 	appDetachGameEngineInput(this);
 	// The render keeps light maps and materials of this object system: they go with it.
 	appReleaseLevelSceneRender();

@@ -12,6 +12,8 @@
 #include "engine/Level/WorldObjects.h"
 #include "engine/World/Model.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Object/UnObjectTable.h"
+#include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -136,7 +136,8 @@ void UObject::SaveConfig(DWORD RequiredFlags, const TCHAR* Filename)
 			{
 				const BYTE* Value = static_cast<const BYTE*>(Array->GetData()) + i * Element->ValueSize;
 				FString Text;
-				Element->ValueToText(Text, Value, Value, 0);
+				// No delta: a structure element written against itself would lose every member.
+				Element->ValueToText(Text, Value, nullptr, 0);
 				Lines->Add(FString(P->GetName()), Text);
 			}
 			continue;

@@ -41,6 +41,11 @@ KitMemoryStatistics KitGetMemoryStatistics();
 void KitCountModelBytes(int64_t Delta);
 // Installs the counting allocator before the simulation allocates anything.
 void KitInstallAllocator();
+// The program's aligned allocation hooks beneath the counting: blocks taken after
+// this come from them (and go back to them); null hooks return to the C heap.
+typedef void* (*KitAlignedAlloc)(size_t Size, int Alignment);
+typedef void (*KitAlignedFree)(void* Block);
+void KitSetAlignedAllocator(KitAlignedAlloc Alloc, KitAlignedFree Free);
 
 typedef void (*KitMessageOutput)(const char* Text);
 // Null restores the default (standard error).

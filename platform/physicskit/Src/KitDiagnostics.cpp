@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,14 +18,25 @@ namespace
 {
 	std::atomic<uint64_t> GBytesInUse{0}, GPeakBytes{0}, GModelBytes{0}, GLiveBlocks{0};
 
-	// Each block carries its size in front, so freeing can count it back.
+	// Each block carries its size in front, so freeing can count it back, and
+	// the free that matches the allocator that took it.
 	constexpr size_t BlockHeaderSize = 16;
+
+	static_assert(sizeof(size_t) + sizeof(KitAlignedFree) <= BlockHeaderSize, "the header holds the size and the free");
+
+	std::atomic<KitAlignedAlloc> GAlignedAlloc{nullptr};
+	std::atomic<KitAlignedFree> GAlignedFree{nullptr};
 
 	void* CountingAlloc(size_t Size)
 	{
-		unsigned char* Raw = static_cast<unsigned char*>(std::malloc(Size + BlockHeaderSize));
+		if (Size > SIZE_MAX - BlockHeaderSize) return nullptr;
+		KitAlignedAlloc Hook = GAlignedAlloc.load();
+		KitAlignedFree HookFree = GAlignedFree.load();
+		const bool Hooked = Hook && HookFree;
+		unsigned char* Raw = static_cast<unsigned char*>(Hooked ? Hook(Size + BlockHeaderSize, 16) : std::malloc(Size + BlockHeaderSize));
 		if (!Raw) return nullptr;
 		*reinterpret_cast<size_t*>(Raw) = Size;
+		*reinterpret_cast<KitAlignedFree*>(Raw + sizeof(size_t)) = Hooked ? HookFree : nullptr;
 		const uint64_t Now = GBytesInUse.fetch_add(Size) + Size;
 		uint64_t Peak = GPeakBytes.load();
 		while (Now > Peak && !GPeakBytes.compare_exchange_weak(Peak, Now)) {}
@@ -38,7 +50,8 @@ namespace
 		unsigned char* Raw = static_cast<unsigned char*>(Block) - BlockHeaderSize;
 		GBytesInUse -= *reinterpret_cast<size_t*>(Raw);
 		--GLiveBlocks;
-		std::free(Raw);
+		if (KitAlignedFree HookFree = *reinterpret_cast<KitAlignedFree*>(Raw + sizeof(size_t))) HookFree(Raw);
+		else std::free(Raw);
 	}
 
 	void DefaultOutput(const char* Text) { std::fprintf(stderr, "%s\n", Text); }
@@ -69,6 +82,12 @@ void KitInstallAllocator()
 {
 	static std::once_flag Once;
 	std::call_once(Once, [] { btAlignedAllocSetCustom(&CountingAlloc, &CountingFree); });
+}
+
+void KitSetAlignedAllocator(KitAlignedAlloc Alloc, KitAlignedFree Free)
+{
+	GAlignedAlloc = Alloc && Free ? Alloc : nullptr;
+	GAlignedFree = Alloc && Free ? Free : nullptr;
 }
 
 KitMemoryStatistics KitGetMemoryStatistics()

@@ -56,6 +56,8 @@ namespace plat
 	// Changes the owner's write bit of the file or folder at Path; a symbolic link
 	// there is refused, never followed.
 	bool FsSetReadOnly(const char16_t* Path, bool ReadOnly);
+	// Takes every permission of the group and others from a regular file (never through a link).
+	bool FsSetOwnerOnly(const char16_t* Path);
 	bool FsDeleteFile(const char16_t* Path);
 	// Creates one folder with the user's own permissions; true when it exists afterwards.
 	bool FsMakeDirectory(const char16_t* Path);

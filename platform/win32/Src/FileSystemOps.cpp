@@ -30,6 +30,15 @@ namespace plat
 		return fchmodat(AT_FDCWD, P.c_str(), Mode, AT_SYMLINK_NOFOLLOW) == 0;
 	}
 
+	bool FsSetOwnerOnly(const char16_t* Path)
+	{
+		const std::string P = ResolvePath(Path);
+		struct stat St;
+		if (P.empty() || lstat(P.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
+		const mode_t Mode = St.st_mode & static_cast<mode_t>(S_IRUSR | S_IWUSR);
+		return fchmodat(AT_FDCWD, P.c_str(), Mode, AT_SYMLINK_NOFOLLOW) == 0;
+	}
+
 	bool FsDeleteFile(const char16_t* Path)
 	{
 		const std::string P = ResolvePath(Path);

@@ -1,0 +1,130 @@
+// The setup wizard's pages after the safe-mode page: the renderer page with
+// the automatic render-device detection (the game's own test mode, run as a
+// child process), the Direct3D driver page, the detail page that derives
+// detail settings from the machine, and the first-time page that ends the
+// wizard. Each page names its next one; the wizard frame shows them.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Strings.h"
+#include "launch/DriverList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the detection needs of the world around it; tests replace it.
+class FDetectionServices
+{
+public:
+	virtual ~FDetectionServices() = default;
+	// Starts the program with its arguments (no shell); false when it could not start.
+	virtual UBOOL StartProgram(const std::vector<std::string>& Argv);
+	virtual UBOOL FileExists(const TCHAR* Path);
+	virtual void DeleteFile(const TCHAR* Path);
+	// Waits Milliseconds, handling the window's messages meanwhile.
+	virtual void Wait(DWORD Milliseconds);
+	// The program's own executable.
+	virtual std::string ExecutablePath();
+};
+
+enum { DETECTION_POLL_MS = 100, DETECTION_TIMEOUT_MS = 30000 };
+
+// The test process's arguments: the device test, its log and the wizard's own "INI=" value.
+std::vector<std::string> appDetectionArguments(const std::string& Executable, const TCHAR* CmdLine);
+// Runs the detection unless "nodetect" is given: true when "Detected.ini" appeared in time.
+UBOOL appRunRenderDeviceDetection(FDetectionServices& Services, const TCHAR* CmdLine);
+
+// The machine the detail page decides for.
+struct FMachineInfo
+{
+	QWORD MemoryBytes = 0;
+	DOUBLE ProcessorMHz = 0;
+	UBOOL HasMMX = 0;
+	UBOOL HasCMov = 0;
+};
+// Writes the detail settings for the chosen device into the system ini; the localisation keys of the decisions, in order.
+void appDeriveDetailSettings(const FMachineInfo& Machine, TArray<FString>& Decisions);
+
+class WConfigPage
+{
+public:
+	virtual ~WConfigPage() = default;
+	virtual const TCHAR* GetPageName() const = 0;
+	virtual INT GetTemplate() const = 0;
+	// The package of the page's texts.
+	const TCHAR* GetPackageName() const { return TEXT("Startup"); }
+	virtual void OnOpen() {}
+	virtual void OnCurrent() {}
+	// The page after this one; null ends the wizard.
+	virtual std::unique_ptr<WConfigPage> GetNext() = 0;
+	// Null: the frame's own text.
+	virtual const TCHAR* GetNextText() { return nullptr; }
+};
+
+class WConfigPageRenderer : public WConfigPage
+{
+public:
+	explicit WConfigPageRenderer(FDetectionServices& InServices, const TArray<FRenderDeviceEntry>& InEntries)
+		: Services(InServices), Entries(InEntries) {}
+	const TCHAR* GetPageName() const override { return TEXT("ConfigPageRenderer"); }
+	INT GetTemplate() const override { return 2017; }
+	void OnOpen() override;
+	// Runs the detection the first time only, then lists the devices again.
+	void OnCurrent() override;
+	std::unique_ptr<WConfigPage> GetNext() override;
+	void RefreshList();
+	// The description label's text for a list entry (empty when there is none).
+	FString GetDescription(INT Index) const;
+
+	TArray<FDriverListItem> Items;
+	INT Selected = -1;
+	UBOOL ShowAll = 0;
+	FString ListText;
+	INT Detections = 0;
+
+private:
+	FDetectionServices& Services;
+	TArray<FRenderDeviceEntry> Entries;
+	UBOOL Current = 0;
+};
+
+class WConfigPageDriver : public WConfigPage
+{
+public:
+	const TCHAR* GetPageName() const override { return TEXT("ConfigPageDriver"); }
+	INT GetTemplate() const override { return 2022; }
+	void OnOpen() override;
+	std::unique_ptr<WConfigPage> GetNext() override;
+
+	FString LinkAddress;
+	FString Description;
+};
+
+class WConfigPageDetail : public WConfigPage
+{
+public:
+	explicit WConfigPageDetail(const FMachineInfo& InMachine) : Machine(InMachine) {}
+	const TCHAR* GetPageName() const override { return TEXT("ConfigPageDetail"); }
+	INT GetTemplate() const override { return 2018; }
+	void OnOpen() override;
+	std::unique_ptr<WConfigPage> GetNext() override;
+
+	FString Text;
+
+private:
+	FMachineInfo Machine;
+};
+
+class WConfigPageFirstTime : public WConfigPage
+{
+public:
+	const TCHAR* GetPageName() const override { return TEXT("ConfigPageFirstTime"); }
+	INT GetTemplate() const override { return 2019; }
+	std::unique_ptr<WConfigPage> GetNext() override { return nullptr; }
+	const TCHAR* GetNextText() override;
+};
+
+// The machine this program runs on.
+FMachineInfo appThisMachine();

@@ -1,0 +1,20 @@
+# Runs the game's render-device test mode, as the setup wizard's detection
+# starts it, in a private home: the device is marked and the done file appears.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(ENV{XDG_DATA_HOME} "${WORK}/data")
+set(ENV{XDG_STATE_HOME} "${WORK}/state")
+set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
+get_filename_component(SYSDIR "${EXE}" DIRECTORY)
+file(REMOVE "${SYSDIR}/Detected.ini")
+execute_process(COMMAND "${EXE}" testrendev=D3DDrv.D3DRenderDevice log=Detected.log
+  WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT EXISTS "${SYSDIR}/Detected.ini")
+  message(FATAL_ERROR "the test mode (exit ${rc}) left no Detected.ini")
+endif()
+file(REMOVE "${SYSDIR}/Detected.ini")
+file(READ "${WORK}/data/Velmora/Glasshollow Ironlattice/Glasshollow3.ini" ini)
+string(REPLACE "\r" "" ini "${ini}")
+if(NOT ini MATCHES "\\[D3DDrv\\.D3DRenderDevice\\][^[]*DescFlags=2")
+  message(FATAL_ERROR "the tested device was not marked in the system ini")
+endif()

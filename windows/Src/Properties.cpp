@@ -1,0 +1,129 @@
+#include "windows/Properties.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
+WProperties::WProperties(FName InPersistentName, WWindow* InOwnerWindow)
+	: WWindow(InPersistentName, InOwnerWindow)
+{
+	AllWindows().AddItem(this);
+	INT Saved = 0;
+	if (GConfig && PersistentName != NAME_None && GConfig->GetInt(TEXT("WindowPositions"), *SplitKey(), Saved)) Split = Saved;
+}
+
+WProperties::~WProperties()
+{
+	AllWindows().RemoveItem(this);
+}
+
+TArray<WProperties*>& WProperties::AllWindows()
+{
+	static TArray<WProperties*> Windows;
+	return Windows;
+}
+
+void WProperties::CollectReferences(TArray<UObject*>& Out)
+{
+	for (INT i = 0; i < AllWindows().Num(); ++i)
+		if (FSheetItem* Root = AllWindows()(i)->GetRoot()) Root->CollectReferences(Out);
+}
+
+void WProperties::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WProperties"));
+}
+
+FString WProperties::SplitKey() const
+{
+	return FString::Printf(TEXT("%s.Split"), *PersistentName);
+}
+
+void WProperties::OpenWindow(plat::HWND OwnerHandle)
+{
+	const plat::HWND Owner = OwnerHandle ? OwnerHandle : (OwnerWindow ? OwnerWindow->hWnd : nullptr);
+	PerformCreateWindowEx(0, *GetRoot()->GetCaption(),
+		plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME | plat::WS_MINIMIZEBOX,
+		plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, DefaultWidth, DefaultHeight, Owner, 0);
+}
+
+void WProperties::SetFocusItem(FSheetItem* Item)
+{
+	FocusItem = Item;
+}
+
+void WProperties::EndSplitDrag(INT Delta, INT Width, UBOOL Success)
+{
+	if (!Success) return;
+	INT Moved = Split + Delta;
+	if (Moved > Width - SplitMargin) Moved = Width - SplitMargin;
+	if (Moved < SplitMargin) Moved = SplitMargin;
+	Split = Moved;
+	if (GConfig && PersistentName != NAME_None) GConfig->SetInt(TEXT("WindowPositions"), *SplitKey(), Split);
+}
+
+void WProperties::NotifyPreChange()
+{
+	if (NotifyHook) NotifyHook->NotifyPreChange(this);
+}
+
+void WProperties::NotifyPostChange()
+{
+	if (NotifyHook) NotifyHook->NotifyPostChange(this);
+}
+
+void WProperties::SendCommand(const TCHAR* Command)
+{
+	if (NotifyHook) NotifyHook->NotifyExec(this, Command);
+}
+
+namespace
+{
+	void AddRows(FSheetItem* Item, TArray<FSheetItem*>& Out)
+	{
+		for (INT i = 0; i < Item->Children.Num(); ++i)
+		{
+			Out.AddItem(Item->Children(i));
+			AddRows(Item->Children(i), Out);
+		}
+	}
+
+	// Expands again every row whose identity was expanded, depth first.
+	void Reopen(FSheetItem* Item, const TArray<QWORD>& Open, QWORD Focus, QWORD Top, FSheetItem*& NewFocus, FSheetItem*& NewTop)
+	{
+		for (INT i = 0; i < Item->Children.Num(); ++i)
+		{
+			FSheetItem* Child = Item->Children(i);
+			const QWORD Id = Child->GetIdentity();
+			if (Id == Focus && !NewFocus) NewFocus = Child;
+			if (Id == Top && !NewTop) NewTop = Child;
+			if (Child->Expandable && Open.FindItemIndex(Id) != INDEX_NONE) Child->Expand();
+			Reopen(Child, Open, Focus, Top, NewFocus, NewTop);
+		}
+	}
+}
+
+void WProperties::GetVisibleRows(TArray<FSheetItem*>& Out)
+{
+	Out.Empty();
+	AddRows(GetRoot(), Out);
+}
+
+void WProperties::Refresh()
+{
+	FSheetItem* Root = GetRoot();
+	TArray<FSheetItem*> Rows;
+	GetVisibleRows(Rows);
+	TArray<QWORD> Open;
+	for (INT i = 0; i < Rows.Num(); ++i)
+		if (Rows(i)->Expanded) Open.AddItem(Rows(i)->GetIdentity());
+	const QWORD Focus = FocusItem ? FocusItem->GetIdentity() : 0;
+	const QWORD Top = TopItem ? TopItem->GetIdentity() : 0;
+	FocusItem = TopItem = nullptr;
+	Root->Collapse();
+	Root->Expand();
+	FSheetItem* NewFocus = nullptr;
+	FSheetItem* NewTop = nullptr;
+	Reopen(Root, Open, Focus, Top, NewFocus, NewTop);
+	FocusItem = Focus ? NewFocus : nullptr;
+	TopItem = Top ? NewTop : nullptr;
+}
