@@ -28,8 +28,6 @@ enum : uint8_t
 	LoginWait = 77,
 	ProxyModule = 11,
 	ClientModule = 8,
-	RouterModule = 1,
-	PlayerModule = 4,
 };
 
 enum : uint32_t
@@ -50,7 +48,7 @@ Body LadderRow(int Rank)
 	return {Item::T(LadderPlayer(Rank)), Item::T(std::to_string(1000 - 10 * Rank)), Item::T(std::to_string(Rank))};
 }
 
-int32_t NumberAt(const Body& B, size_t I) { return I < B.size() ? B[I].AsDecimal() : 0; }
+int32_t DataNumberAt(const Body& B, size_t I) { return I < B.size() ? B[I].AsDecimal() : 0; }
 } // namespace
 
 void LocalService::SetServiceOffered(const std::string& Name, bool Offered)
@@ -105,23 +103,24 @@ std::string LocalService::StoredData(const std::string& Key)
 void LocalService::HandleDataRouter(Client& C, const Frame& F)
 {
 	// The acknowledgement of a proxy login: [[kind, proxy]].
-	if (const Item* Ack = ListAt(F.Items, 0))
+	if (const Item* Ack = ListAt(F.Items, 0); Ack && !C.User.empty())
 	{
 		if (Ack->Items.size() == 2)
 			Acks.push_back(std::to_string(Ack->Items[0].AsDecimal()) + " " + std::to_string(Ack->Items[1].AsDecimal()));
 		return;
 	}
-	const uint16_t SubType = static_cast<uint16_t>(NumberAt(F.Items, 0));
+	const uint16_t SubType = static_cast<uint16_t>(DataNumberAt(F.Items, 0));
 	const Item* Inner = ListAt(F.Items, 1);
 	++SeenData[SubType];
 	LastDataBody[SubType] = Inner ? Inner->Items : Body{};
-	if (!Inner)
+	// Only a user logged in at the wait module is answered.
+	if (!Inner || !C.WaitModule || C.User.empty())
 		return;
 	if (SubType == ServiceLogin)
 	{
 		const std::string Name = TextAt(Inner->Items, 0);
-		const Item A = Item::N(NumberAt(Inner->Items, 1));
-		const Item B = Item::N(NumberAt(Inner->Items, 2));
+		const Item A = Item::N(DataNumberAt(Inner->Items, 1));
+		const Item B = Item::N(DataNumberAt(Inner->Items, 2));
 		if (!OfferedServices.count(Name))
 			return Push(C, DataServiceType,
 			            {Item::N(Refused),
@@ -134,7 +133,7 @@ void LocalService::HandleDataRouter(Client& C, const Frame& F)
 	}
 	if (SubType == ProxyPermission)
 	{
-		const int32_t Proxy = NumberAt(Inner->Items, 0);
+		const int32_t Proxy = DataNumberAt(Inner->Items, 0);
 		if (RefuseProxyPermission || Proxy != ProxyId())
 			return Push(C, DataServiceType,
 			            {Item::N(Refused), Item::L({Item::N(ProxyPermission),
@@ -185,8 +184,8 @@ void LocalService::HandleProxy(Client& C, const Frame& F)
 	}
 	if (F.Type != DataServiceType || !C.ProxyLoggedIn)
 		return;
-	const uint16_t Kind = static_cast<uint16_t>(NumberAt(F.Items, 0));
-	const int32_t RequestId = NumberAt(F.Items, 1);
+	const uint16_t Kind = static_cast<uint16_t>(DataNumberAt(F.Items, 0));
+	const int32_t RequestId = DataNumberAt(F.Items, 1);
 	const Item* Request = ListAt(F.Items, 2);
 	++SeenData[Kind];
 	LastDataBody[Kind] = Request ? Request->Items : Body{};
@@ -215,8 +214,8 @@ Body LocalService::AnswerDataRequest(const Client& C, uint16_t Kind, const Item&
 			Done = false;
 			return {Item::N(ErrorNotYours)};
 		}
-		const std::string Key = Scope + "/" + Owner + "/" + TextAt(R, 0) + "/" + std::to_string(NumberAt(R, 1)) +
-		                        "/" + std::to_string(NumberAt(R, 3));
+		const std::string Key = Scope + "/" + Owner + "/" + TextAt(R, 0) + "/" + std::to_string(DataNumberAt(R, 1)) +
+		                        "/" + std::to_string(DataNumberAt(R, 3));
 		if (Kind == PersistentWrite)
 		{
 			Stored[Key] = R.size() > 5 && R[5].IsBlock() ? R[5].Bin : Bytes{};
@@ -242,16 +241,16 @@ Body LocalService::AnswerDataRequest(const Client& C, uint16_t Kind, const Item&
 		std::vector<int> Ranks;
 		const Item* Selection = ListAt(Q, 4);
 		const Item* Items = Selection ? ListAt(Selection->Items, 1) : nullptr;
-		const int32_t Mode = Selection ? NumberAt(Selection->Items, 0) : -1;
+		const int32_t Mode = Selection ? DataNumberAt(Selection->Items, 0) : -1;
 		if (Items && (Mode == 0 || Mode == 3))
-			for (int I = 0; I < NumberAt(Items->Items, 1); ++I)
-				Ranks.push_back(NumberAt(Items->Items, 0) + 1 + I);
+			for (int I = 0; I < DataNumberAt(Items->Items, 1); ++I)
+				Ranks.push_back(DataNumberAt(Items->Items, 0) + 1 + I);
 		else if (Items && Mode == 1)
 		{
 			const std::string Name = TextAt(Items->Items, 0);
 			for (int Rank = 1; Rank <= LadderSize; ++Rank)
 				if (LadderPlayer(Rank) == Name)
-					for (int I = Rank - NumberAt(Items->Items, 1); I <= Rank + NumberAt(Items->Items, 1); ++I)
+					for (int I = Rank - DataNumberAt(Items->Items, 1); I <= Rank + DataNumberAt(Items->Items, 1); ++I)
 						Ranks.push_back(I);
 		}
 		else if (Items && (Mode == 2 || Mode == 4))
@@ -266,7 +265,7 @@ Body LocalService::AnswerDataRequest(const Client& C, uint16_t Kind, const Item&
 					Rows.push_back(Item::L(LadderRow(Rank)));
 		const Body Columns = {Item::L({Item::T("name"), Item::T("Player")}), Item::L({Item::T("score"), Item::T("Score")}),
 		                      Item::L({Item::T("rank"), Item::T("Rank")})};
-		return {Item::N(1), Item::L({Item::N(NumberAt(Q, 0)), Item::N(LadderSize), Item::L(Columns), Item::L(Rows)})};
+		return {Item::N(1), Item::L({Item::N(DataNumberAt(Q, 0)), Item::N(LadderSize), Item::L(Columns), Item::L(Rows)})};
 	}
 	if (Kind == RemoteCall)
 	{
@@ -278,7 +277,7 @@ Body LocalService::AnswerDataRequest(const Client& C, uint16_t Kind, const Item&
 			int64_t Sum = 0;
 			for (const Item& V : Values->Items)
 				Sum += V.AsDecimal();
-			return {Item::N(1), Item::L({Item::L({Item::N(Sum), Item::N(NumberAt(Call->Items, 1))})})};
+			return {Item::N(1), Item::L({Item::L({Item::N(Sum), Item::N(DataNumberAt(Call->Items, 1))})})};
 		}
 		if (Name == "nothing")
 			return {Item::N(1), Item::L({Item::L({})})};

@@ -412,6 +412,8 @@ void LocalService::Handle(Client& C, const Frame& F)
 	}
 	if (F.Type == MotdRequest)
 		return Reply(C, MotdRequest, {Item::T(Motd[0]), Item::T(Motd[1])});
+	if (F.Type == DataServiceType)
+		return HandleDataRouter(C, F);
 	if (!C.WaitModule)
 		return HandleRouter(C, F);
 	if (F.Type == LoginWaitModule)
@@ -429,8 +431,7 @@ void LocalService::Handle(Client& C, const Frame& F)
 		return Fail(C, F.Type, ErrorPlayerNotConnected);
 	if (F.Type == LobbyMsg)
 		return HandleLobbyRouter(C, F);
-	if (F.Type == DataServiceType)
-		return HandleDataRouter(C, F);
+
 	if (F.Type == ModifyUser)
 	{
 		if (F.Class != 2)
