@@ -51,9 +51,12 @@ public:
 	size_t GetPendingCount() const { return Pending.size(); }
 	uint16_t GetConnectionId() const { return ConnectionId; }
 
+protected:
+	// One message from the proxy: a login step's answer or a service reply.
+	void HandleMessage(const clKVMessage& Message);
+
 private:
 	bool FlushPending();
-	void HandleMessage(const clKVMessage& Message);
 	void LoginStep(uint32_t Result, const clDataList& Reply);
 	void JoinWaitModuleStep(uint32_t Result, const clDataList& Reply);
 	void LoginWaitModuleStep(uint32_t Result, const clDataList& Reply);

@@ -7,6 +7,7 @@
 #include "MenuEventsRecorder.h"
 #include "service/LocalChat.h"
 
+#include "online/CPingProber.h"
 #include "online/KVChat.h"
 #include "online/KVNet.h"
 
@@ -93,9 +94,22 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 	EXPECT_STREQ(Public, HasAddress ? Own : "");
 	EXPECT_STREQ(Published.HostAddress(), Own);
 	EXPECT_STREQ(Published.Ping().Address, Own);
-	// The room's ping prober runs on the service's real clock, so by now it may
-	// have measured the loopback round trip; unmeasured, it reads the no-reply bound.
-	EXPECT_LE(Published.Ping().RoundTrip, 1000u);
+	// The room's ping prober runs on the library's millisecond clock, which
+	// the test holds still: a reply from the own address measures exactly 0.
+	// Where no ping socket may be opened (or there is no address to ping) the
+	// room keeps the no-reply bound and nothing is ever sent.
+	if (HasAddress && KVPing_SystemTransport().Open())
+	{
+		ASSERT_TRUE(RunUntil(M, [&] { return M.GetRoomList()[0].Data.Ping().Sequence == 0 &&
+		                                     M.GetRoomList()[0].Data.Ping().SendTime != 0; }));
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().RoundTrip, 0u);
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().SendTime, GClockMs.load());
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().Failures, 0u);
+	}
+	else
+	{
+		EXPECT_EQ(Published.Ping().RoundTrip, 1000u);
+	}
 
 	M.BecomeHost(true);
 	ASSERT_TRUE(RunUntil(M, [&] { return Service.CountLobby(41) == 1 && Service.CountLobby(31) == 1; }));
