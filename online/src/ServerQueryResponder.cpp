@@ -47,7 +47,9 @@ public:
 	bool InAnswer() const { return Building; }
 
 	FServerQueryAnswers Answers;
-	std::string Masters[3] = {"master.serverlist.invalid", "master2.serverlist.invalid", "127.0.0.1"};
+	// No public server list is known to the game: until one is set, no
+	// heartbeat leaves and only browsers that ask the query port see the room.
+	std::string Masters[3];
 	const char* LastError = "";
 	bool Started = false;
 	uint16_t QueryPort = 0;
@@ -150,14 +152,19 @@ int FResponder::Start(uint16_t InGamePort, bool InRegister, const char* BindAddr
 	if (InRegister)
 	{
 		bool Resolved = false;
-		for (uint32_t I = 0; I < 2 && !Resolved; ++I)
+		for (uint32_t I = 0; I < 2 && !Resolved && !Masters[0].empty(); ++I)
 			Resolved = KVSocketLayer::Resolve(Masters[0].c_str(), &FirstMaster);
 		if (!Resolved)
 		{
-			FirstMaster = KVNet_ParseAddress(Masters[2].c_str());
+			FirstMaster = Masters[2].empty() ? 0 : KVNet_ParseAddress(Masters[2].c_str());
 			FallbackInUse = true;
 		}
 		if (!Masters[1].empty() && !KVSocketLayer::Resolve(Masters[1].c_str(), &SecondMaster))
+			SecondMaster = 0;
+		// An address that did not parse names no server.
+		if (FirstMaster == 0xFFFFFFFFu)
+			FirstMaster = 0;
+		if (SecondMaster == 0xFFFFFFFFu)
 			SecondMaster = 0;
 		Interval = KVSQR_FIRST_INTERVAL_MS;
 	}

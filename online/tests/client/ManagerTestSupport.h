@@ -9,6 +9,7 @@
 #include "service/LocalDiscovery.h"
 
 #include "online/COnlineServiceManager.h"
+#include "online/ServerQueryResponder.h"
 #include "online/clClientCore.h"
 
 #include <string>
@@ -30,6 +31,8 @@ protected:
 		GClockTicks = false;
 		KVClock_SetSource(&ManualClock);
 		KVClock_SetMsSource(&ManualClockMs);
+		// No master servers: the hosted rooms send no heartbeats.
+		ServerQueryResponder_SetMasterServers("", "", "");
 		Service.AddAccount("Alice", "secret");
 		Service.SetMessageOfTheDay("Hello", "World");
 		Host.Settings["VELNET.Discovery"] = "discovery.test.invalid";
