@@ -54,5 +54,8 @@ void ServerQueryResponder_SetMasterServers(const char* First, const char* Second
 const char* ServerQueryResponder_LastError();
 bool ServerQueryResponder_IsStarted();
 uint16_t ServerQueryResponder_QueryPort();
+// Answers one datagram as if it had arrived from the address and port
+// (network order); the poll hands every read datagram to it.
+void ServerQueryResponder_Answer(const uint8_t* Query, uint32_t Length, uint32_t Address, uint16_t Port);
 // The verification answer to the 8 bytes after a 'v'.
 uint32_t ServerQueryResponder_Verify(const uint8_t* Challenge, uint32_t Verify1, uint32_t Verify2);

@@ -41,6 +41,7 @@ public:
 	          uint32_t InVerify1, uint32_t InVerify2, bool HaveVerify);
 	int Poll();
 	void Close();
+	void Answer(const uint8_t* Query, uint32_t Length, uint32_t Address, uint16_t Port);
 
 	void AddString(const char* Text);
 	void AddByte(uint8_t Value);
@@ -57,7 +58,6 @@ public:
 	uint32_t Verify2 = DefaultVerify2;
 
 private:
-	void Answer(const uint8_t* Query, uint32_t Length, uint32_t Address, uint16_t Port);
 	void SendStatus(uint32_t Address, uint16_t Port);
 	bool Spend(uint32_t Address, uint32_t Bytes);
 	void Heartbeat();
@@ -271,7 +271,7 @@ void FResponder::SendStatus(uint32_t Address, uint16_t Port)
 
 void FResponder::Answer(const uint8_t* Query, uint32_t Length, uint32_t Address, uint16_t Port)
 {
-	if (Length == 0)
+	if (!Started || !Query || Length == 0)
 		return;
 	switch (Query[0])
 	{
@@ -387,6 +387,11 @@ int ServerQueryResponder(uint16_t GamePort, bool Register, const char* BindAddre
 }
 
 int ServerQueryResponder_Poll() { return Responder().Poll(); }
+
+void ServerQueryResponder_Answer(const uint8_t* Query, uint32_t Length, uint32_t Address, uint16_t Port)
+{
+	Responder().Answer(Query, Length, Address, Port);
+}
 void ServerQueryResponder_Close() { Responder().Close(); }
 
 void ServerQueryResponder_AddStatus(const char* HostName, const char* GameType, const char* MapName,

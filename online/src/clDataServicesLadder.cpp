@@ -214,9 +214,11 @@ bool clDataServices::LadderReply()
 		else
 		{
 			Result = KV_KVFAIL;
-			Error = Code == KVLADDER_MISSING_ITEM ? KVDATA_ERROR_LADDER_MISSING
-			        : Code == KVLADDER_BAD_FORMAT ? KVDATA_ERROR_LADDER_FORMAT
-			                                      : 0;
+			Error = 0;
+			if (Code == KVLADDER_MISSING_ITEM)
+				Error = KVDATA_ERROR_LADDER_MISSING;
+			else if (Code == KVLADDER_BAD_FORMAT)
+				Error = KVDATA_ERROR_LADDER_FORMAT;
 		}
 	}
 	if (Ladder)

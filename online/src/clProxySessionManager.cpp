@@ -328,7 +328,7 @@ CCurMessage* clProxySessionManager::TakeLocalMessage()
 uint8_t clProxySessionManager::GetProxyState(uint16_t ProxyId) const
 {
 	const FProxy* Record = Proxy(ProxyId);
-	return Record ? Record->State : Idle;
+	return Record ? Record->State : static_cast<uint8_t>(Idle);
 }
 
 clProxyConnection* clProxySessionManager::GetProxyConnection(uint16_t ProxyId) const

@@ -2,6 +2,7 @@
 // without a proxy on the line: service indices, the permission request sent
 // once, the notes it leaves, and the ladder and remote-algorithm pumps'
 // batch size and idle logout on the library's manual clock.
+#include "OnlineTestSupport.h"
 #include "ServiceTestSupport.h"
 
 #include "online/CCurMessage.h"
@@ -213,6 +214,100 @@ TEST_F(DataServicesTimersTest, AnIdleRemoteAlgorithmLogsOutButNotWhileLoggedOut)
 	Data.RemoteAlgorithmPump(TimerBudget);
 	EXPECT_EQ(Data.GetSessionManager()->FindServiceIndex(8, "remotealgorithm", 0, 0), 0)
 	    << "logging in and idle: the session is closed";
+}
+} // namespace
+} // namespace OnlineTest
+
+namespace OnlineTest
+{
+namespace
+{
+struct FPersistent : public clPersistentCallbacks
+{
+	std::vector<std::string> Lines;
+	void PersistentLoginResult(uint32_t Result, uint32_t Error) override
+	{
+		Lines.push_back("Login " + std::to_string(Result) + " " + std::to_string(Error));
+	}
+	void PersistentGetResult(uint32_t Result, uint32_t Error, uint32_t Id, const uint8_t* Data, uint32_t Length) override
+	{
+		Lines.push_back("Get " + std::to_string(Result) + " " + std::to_string(Error) + " " + std::to_string(Id) + " " +
+		                std::to_string(Length) + (Data ? "" : " none"));
+	}
+};
+
+// A reply as the proxy handler queues it: [result, [sub-type, payload, handle]].
+CCurMessage* Reply(uint32_t Result, uint32_t SubType, const clDataList& Payload, uint32_t Handle)
+{
+	clDataList Inner, Body;
+	Inner.AddInt(SubType);
+	Inner.AddList(Payload);
+	Inner.AddInt(Handle);
+	Body.AddInt(Result);
+	Body.AddList(Inner);
+	return new CCurMessage(KV_DATASERVICE, &Body, 0);
+}
+
+TEST_F(DataServicesTimersTest, APersistentReadBelievesItsLengthOnlyWithABlockOfThatSize)
+{
+	FPersistent Calls;
+	Data.SetPersistentCallbacks(&Calls);
+	struct Case
+	{
+		const char* Name;
+		uint32_t Result;
+		std::vector<uint8_t> Block;
+		const char* Length;
+		const char* Raised; // null: nothing
+	} Cases[] = {
+	    {"whole", KV_KVSUCCESS, {1, 2, 3}, "3", "Get 38 0 4 3"},
+	    {"empty", KV_KVSUCCESS, {}, "0", "Get 38 0 4 0 none"},
+	    {"a huge length with a short block", KV_KVSUCCESS, {1, 2}, "4000000000", nullptr},
+	    {"a length one past the block", KV_KVSUCCESS, {1, 2}, "3", nullptr},
+	    {"a failure keeps its code and no bytes", KV_KVFAIL, {}, "4000000000", "Get 39 4000000000 4 0 none"},
+	};
+	for (const Case& C : Cases)
+	{
+		Calls.Lines.clear();
+		clDataList Payload;
+		if (C.Result == KV_KVFAIL)
+			Payload.AddString(C.Length);
+		else
+			Payload.AddBinary(C.Block.data(), static_cast<uint32_t>(C.Block.size()));
+		Payload.AddString(C.Length);
+		Queue.Push(Reply(C.Result, 0x0401, Payload, 4));
+		Data.DispatchReply(0x0401);
+		if (C.Raised)
+			EXPECT_EQ(Calls.Lines, std::vector<std::string>{C.Raised}) << C.Name;
+		else
+			EXPECT_TRUE(Calls.Lines.empty()) << C.Name;
+	}
+	// A reply taken under another key's sub-type raises nothing.
+	Calls.Lines.clear();
+	Queue.Push(Reply(KV_KVSUCCESS, 0x0402, clDataList(), 4));
+	Data.DispatchReply(0x0401);
+	EXPECT_TRUE(Calls.Lines.empty());
+}
+
+TEST_F(DataServicesTimersTest, AProxysLoginAnswerCannotNameAnotherProxy)
+{
+	FPersistent Calls;
+	Data.SetPersistentCallbacks(&Calls);
+	clProxySessionManager& M = *Data.GetSessionManager();
+	M.RegisterProxy(9, "127.0.0.1", 1);
+	M.BindService(9, "persistantdata", 1, 1);
+	// Proxy 8 answers its login with an item of its own in front of the id the
+	// client's handler adds: only 8 counts as logged in.
+	clDataList Spoofed;
+	Spoofed.AddInt(9);
+	Handler.OnLoginWaitModuleResult(8, KV_KVSUCCESS, Spoofed);
+	EXPECT_TRUE(Data.HandleLoginWaitModuleReply());
+	EXPECT_EQ(M.GetProxyState(8), clProxySessionManager::LoggedIn);
+	EXPECT_EQ(M.GetProxyState(9), clProxySessionManager::Idle);
+	// An answer for a proxy that serves nothing is dropped without an acknowledgement.
+	Handler.OnLoginWaitModuleResult(12, KV_KVSUCCESS, clDataList());
+	EXPECT_FALSE(Data.HandleLoginWaitModuleReply());
+	EXPECT_TRUE(Calls.Lines.empty()) << "proxy 8 serves the ladder and the remote algorithm";
 }
 } // namespace
 } // namespace OnlineTest

@@ -3,6 +3,7 @@
 // sections and parts, verification only from a master server, the next free
 // query port, the heartbeats and their doubling interval, and the budget a
 // single source may draw.
+#include "OnlineTestSupport.h"
 #include "ServiceTestSupport.h"
 
 #include "online/ServerQueryResponder.h"

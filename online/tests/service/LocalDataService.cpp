@@ -53,7 +53,7 @@ int32_t DataNumberAt(const Body& B, size_t I) { return I < B.size() ? B[I].AsDec
 
 void LocalService::SetServiceOffered(const std::string& Name, bool Offered)
 {
-	RunCommand([=] {
+	RunCommand([this, Name, Offered] {
 		if (Offered)
 			OfferedServices.insert(Name);
 		else
@@ -63,7 +63,7 @@ void LocalService::SetServiceOffered(const std::string& Name, bool Offered)
 
 void LocalService::SetRefuseProxyPermission(bool Refuse)
 {
-	RunCommand([=] { RefuseProxyPermission = Refuse; });
+	RunCommand([this, Refuse] { RefuseProxyPermission = Refuse; });
 }
 
 void LocalService::DropProxy()
