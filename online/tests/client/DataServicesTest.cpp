@@ -339,5 +339,22 @@ TEST_F(DataServicesTest, AProxyThatGoesAwayClosesItsServicesOnce)
 	EXPECT_FALSE(Client.GetCore()->IsDataConnected()) << "no session left: the object is detached";
 	EXPECT_EQ(Data().GetLadderState(), uint32_t(KVDATA_LADDER_LOGGED_OUT));
 }
+TEST_F(DataServicesTest, ALostRouterLeavesTheDataServicesNothingToSendTo)
+{
+	// Attached, but with no session yet: nothing closes and nothing detaches
+	// the data services when the router goes.
+	LogIn();
+	ASSERT_TRUE(Client.LadderQueryConnect("season", 0, 0));
+	Service.DropAll();
+	ASSERT_TRUE(PumpUntil([&] { return !Client.GetCore()->IsRouterConnected(); }));
+	// Nothing may reach the deleted router connection (the sanitizer build
+	// stops on it): the ladder's login finds no router.
+	EXPECT_EQ(Client.LadderQuerySend(), 1u);
+	EXPECT_EQ(Data().GetLadderState(), uint32_t(KVDATA_LADDER_LOGGING_IN));
+	EXPECT_FALSE(Client.PersistentConnect());
+	for (int I = 0; I < 20; ++I)
+		PumpAll();
+	EXPECT_FALSE(Data().AnySessionOpen());
+}
 } // namespace
 } // namespace OnlineTest
