@@ -40,4 +40,17 @@ public:
 	}
 	virtual void SetSessionAddress(uint8_t*, const char*, uint32_t) {}
 	virtual void SetSessionURL(const char*, uint32_t) {}
+	// What a server browser is told of a hosted session: its game mode, its
+	// private flag and its map's identity.
+	virtual void GetSessionSummary(const uint8_t*, int32_t* Mode, bool* Private, int32_t* MapId)
+	{
+		*Mode = 0;
+		*Private = false;
+		*MapId = -1;
+	}
+	// A map's display name, 8-bit; false when the catalogue does not know the identity.
+	virtual bool GetMapName(int32_t, char*, uint32_t) { return false; }
+	// The names of the multiplayer session's players, 8-bit, into Max
+	// buffers of NameSize bytes; the number written.
+	virtual uint32_t GetPlayerNames(char*, uint32_t /*NameSize*/, uint32_t /*Max*/) { return 0; }
 };

@@ -257,6 +257,15 @@ public:
 
 	// The room ping sweep, run by the frame step every tenth frame.
 	void MeasurePings();
+
+	// The server browser's view of the hosted room.
+	void StartServerResponder();
+	void StopServerResponder();
+	bool IsServerResponderRunning() const { return ResponderFlag; }
+	void GetMapDisplayName(int32_t MapId, char* Out, uint32_t Size);
+	static void ASEQuery_wantstatus(void* Manager);
+	static void ASEQuery_wantrules(void* Manager);
+	static void ASEQuery_wantplayers(void* Manager);
 	CPingProber& GetPingProber() { return Prober; }
 
 	// The menus' callbacks.
@@ -396,6 +405,7 @@ private:
 	std::atomic<bool> LobbyConnected{false};
 	std::atomic<int32_t> RoomOperation{0};
 	uint32_t FrameCounter = 0;
+	bool ResponderFlag = false;
 	uint32_t PingFrames = 0;
 	uint32_t RelayFrames = 0;
 	// Written by the relay-connect thread only.

@@ -39,7 +39,7 @@ public:
 	virtual uint32_t NowMs() = 0;
 };
 
-// The system's ICMP socket and the process's stopwatch.
+// The system's ICMP socket and the library's millisecond clock.
 CPingTransport& KVPing_SystemTransport();
 
 class CPingProber

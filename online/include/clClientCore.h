@@ -14,6 +14,7 @@
 class CConnection;
 class CCurMessage;
 class CProxyHandler;
+class clDataServices;
 class clFriendsService;
 class clLobbyService;
 class clLoginService;
@@ -48,6 +49,8 @@ public:
 	void SetLoginCallbacks(clLoginCallbacks* Callbacks);
 	void SetFriendsCallbacks(clFriendsCallbacks* Callbacks);
 	void SetLobbyCallbacks(clLobbyCallbacks* Callbacks);
+	void SetPersistentCallbacks(clPersistentCallbacks* Callbacks);
+	void SetLadderQueryCallbacks(clLadderQueryCallbacks* Callbacks);
 
 	// Routing and pumping.
 	void CheckConnections();
@@ -61,6 +64,7 @@ public:
 	bool ProcessLoginMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
 	bool ProcessFriendsMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
 	bool ProcessLobbyMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
+	bool ProcessDataMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
 
 	// Connection, login and account.
 	bool GetLocalIPAddress(char* Buffer);
@@ -90,6 +94,12 @@ public:
 	bool GameReady(uint32_t GroupId, uint32_t ServerId, const uint8_t* Data, uint32_t Length, int32_t Port,
 	               const char* Address);
 
+	// Data services: attaches the data-services object to the router
+	// connection; its answer is the data-services-connected flag.
+	bool ConnectDataServices();
+	// Detaches the object once no proxy session is left open.
+	void DropDataServicesIfIdle();
+
 	// Match results.
 	bool CreateMatchResults(int32_t MatchId);
 	bool AddMatchResult(const char* PlayerName, uint32_t FieldId, int32_t Value);
@@ -108,6 +118,7 @@ public:
 	clFriendsService& GetFriendsService() const { return *Friends; }
 	clLobbyService& GetLobbyService() const { return *Lobby; }
 	clMatchResults* GetMatchResults() const { return MatchResults; }
+	clDataServices& GetDataServices() const { return *DataServices; }
 	CProxyHandler& GetProxyHandler() const { return *Proxy; }
 	CMsgQueue& GetRouterQueue() const { return *RouterQueue; }
 	CMsgQueue& GetFriendsQueue() { return FriendsQueue; }
@@ -149,6 +160,7 @@ private:
 	clMatchResults* MatchResults = nullptr;
 	CMsgQueue* RouterQueue = nullptr;
 	CProxyHandler* Proxy = nullptr;
+	clDataServices* DataServices = nullptr;
 };
 
 // The core of the flat interface.

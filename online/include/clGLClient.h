@@ -6,6 +6,7 @@
 #pragma once
 
 #include "online/clCallbackInterfaces.h"
+#include "online/clDataServices.h"
 
 #include <cstdint>
 
@@ -99,6 +100,45 @@ public:
 	bool LobbyRequest42(const uint8_t* Data, uint32_t Length);
 	bool PlayerGroupGet(const char* PlayerName);
 	bool LobbyRequest109(const char* GameNames);
+
+	// Data services, through the service proxy. Persistent requests answer
+	// their request handle, 0 when nothing was sent.
+	bool PersistentConnect();
+	bool PersistentDisconnect();
+	bool ProcessPersistentMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
+	uint32_t PersistentGetPrivate(const char* Text, int32_t Number1, int32_t Number2);
+	uint32_t PersistentSetPrivate(const char* Text, int32_t Number1, int32_t Number2, const uint8_t* Data,
+	                              uint32_t Length);
+	uint32_t PersistentGetPublic(const char* Text, int32_t Number1, int32_t Number2, const char* PlayerName);
+	uint32_t PersistentSetPublic(const char* Text, int32_t Number1, int32_t Number2, const uint8_t* Data,
+	                             uint32_t Length);
+	bool LadderQueryConnect(const char* LadderName, uint32_t First, uint32_t Second);
+	bool LadderQueryDisconnect();
+	bool ProcessLadderQueryMessages(uint32_t ReceiveMs, uint32_t DispatchMs);
+	uint32_t LadderQuerySend();
+	bool LadderSetRange(uint32_t First, uint32_t Count);
+	bool LadderSetAroundName(const char* Name, uint32_t Count);
+	bool LadderSetNames(const char* const* Names, uint32_t Number);
+	bool LadderSetNamesAlternate(const char* const* Names, uint32_t Number);
+	bool LadderSetTop(uint32_t First, uint32_t Count);
+	bool LadderSetOption(const char* Text, uint8_t Value);
+	bool LadderSetRecords(const uint8_t* const* Records, uint32_t Number);
+	bool LadderSetTextList(const char* const* Texts, uint32_t Number);
+	bool LadderGetNumber(uint32_t RequestId, uint32_t* Out);
+	bool LadderGetRowCount(uint32_t RequestId, uint32_t* Out);
+	// Into 33 bytes.
+	bool LadderGetColumnText(uint32_t RequestId, const char* Column, char* Out);
+	bool LadderSeekRow(uint32_t RequestId, uint32_t Index);
+	bool LadderNextRow(uint32_t RequestId);
+	bool LadderGetRowInt(uint32_t RequestId, const char* Column, int32_t* Out);
+	// Into 129 bytes.
+	bool LadderGetRowText(uint32_t RequestId, const char* Column, char* Out);
+	bool LadderClearResults();
+	uint32_t RemoteAlgorithmInit(const char* Name);
+	uint32_t RemoteAlgorithmCall(int32_t Parameter, const KVRemoteValue* Arguments, uint32_t Count,
+	                             KVRemoteAlgorithmCallback Callback, void* UserData, uint32_t* OutCallId);
+	bool RemoteAlgorithmDisconnect();
+	uint32_t ProcessRemoteAlgorithmMessages(uint32_t BudgetMs, uint32_t DispatchMs);
 
 	// The pending match results.
 	bool CreateMatchResults(int32_t MatchId);

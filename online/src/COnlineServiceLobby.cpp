@@ -448,6 +448,7 @@ void COnlineServiceManager::RoomCreateResult(uint32_t Result, uint32_t Error, co
 		return;
 	}
 	HostFlag = true;
+	StartServerResponder();
 	RoomOperation.store(KVROOM_OPERATION_JOIN_OWN);
 	RoomJoin(GroupId, ServerId, RoomPassword, 0, RoomVersion, KVROOM_CONTENT_OWN_ROOM);
 }
@@ -564,8 +565,12 @@ bool COnlineServiceManager::LeaveRoom(uint32_t RoomId, bool KeepMembership)
 		JoinLobbyChannel();
 	else if (Chat == KVCHAT_STATE_IDLE)
 		ChatState.store(KVCHAT_STATE_START);
-	if (HostFlag && !KeepMembership && CurrentRoom.Players == 2 && CurrentRoom.PartnerName[0])
-		clGLClient::MasterNew(CurrentRoom.RoomId, CurrentRoom.ServerId, CurrentRoom.PartnerName);
+	if (HostFlag && !KeepMembership)
+	{
+		if (CurrentRoom.Players == 2 && CurrentRoom.PartnerName[0])
+			clGLClient::MasterNew(CurrentRoom.RoomId, CurrentRoom.ServerId, CurrentRoom.PartnerName);
+		StopServerResponder();
+	}
 	ClearRoom();
 	RelayState.store(KVRELAY_STATE_RUNNING);
 	PartnerAddress = 0;
@@ -623,6 +628,7 @@ void COnlineServiceManager::BecomeHost(bool Flag)
 	CurrentRoom.Data.SetHostAddress(Address);
 	Host.SetSessionURL(Address, OwnPublicPort);
 	Host.SetSessionAddress(CurrentRoom.Data.Session(), Address, OwnPublicPort);
+	StartServerResponder();
 	KVCopyTextCut(CurrentRoom.HostAddress, sizeof(CurrentRoom.HostAddress), Address);
 	std::lock_guard<std::recursive_mutex> Guard(ClientLock);
 	char Local[KVROOM_ADDRESS_SIZE] = {};

@@ -1,4 +1,5 @@
 #include "online/COnlineServiceManager.h"
+#include "online/ServerQueryResponder.h"
 
 #include "CChatConnectThread.h"
 #include "CRouterPumpThread.h"
@@ -46,6 +47,7 @@ COnlineServiceManager::~COnlineServiceManager()
 	KVJoinWorker(RouterThread);
 	Logout();
 	Prober.Close();
+	StopServerResponder();
 	KVClient_DestroyGlobalCore();
 	if (OwnsChat)
 		KVChat_Destroy();
@@ -475,6 +477,8 @@ void COnlineServiceManager::Tick()
 			MeasurePings();
 			PingFrames = 0;
 		}
+		if (ResponderFlag)
+			ServerQueryResponder_Poll();
 	}
 	DeliverMainThreadEvents();
 	++FrameCounter;

@@ -1,9 +1,9 @@
 #include "online/CPingProber.h"
 
 #include "KVSocketLayer.h"
+#include "online/KVClock.h"
 #include "online/KVNet.h"
 
-#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -72,11 +72,7 @@ public:
 	}
 	bool HasIpHeader() const override { return IpHeader; }
 	uint16_t Identifier() const override { return EchoIdentifier; }
-	uint32_t NowMs() override
-	{
-		using namespace std::chrono;
-		return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-	}
+	uint32_t NowMs() override { return KVNowMs(); }
 
 private:
 	int Handle = KVSocketLayer::InvalidHandle;

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// Left rotation by 1 to 31 bits.
+inline uint32_t HashRotl(uint32_t X, unsigned N) { return (X << N) | (X >> (32 - N)); }
+
 template <typename TTransform>
 inline void HashBlocksAppend(uint8_t (&Buffer)[64], uint32_t& Buffered, uint64_t& BitCount,
 	const void* Data, size_t Length, TTransform Transform)

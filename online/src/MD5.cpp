@@ -4,8 +4,6 @@
 
 namespace
 {
-inline uint32_t Rotl(uint32_t X, unsigned N) { return (X << N) | (X >> (32 - N)); }
-
 // floor(abs(sin(i + 1)) * 2^32)
 const uint32_t K[64] = {
 	0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -47,7 +45,7 @@ void MD5::Transform(const uint8_t Block[64])
 	uint32_t A = State[0], B = State[1], C = State[2], D = State[3];
 
 #define GH_MD5_STEP(F, A, B, C, D, Round, Word, Shift)        \
-	A = B + Rotl(A + F(B, C, D) + K[Round] + M[Word], Shift)
+	A = B + HashRotl(A + F(B, C, D) + K[Round] + M[Word], Shift)
 #define GH_MD5_FOUR(F, Round, W0, W1, W2, W3, S0, S1, S2, S3) \
 	GH_MD5_STEP(F, A, B, C, D, (Round), W0, S0);              \
 	GH_MD5_STEP(F, D, A, B, C, (Round) + 1, W1, S1);          \

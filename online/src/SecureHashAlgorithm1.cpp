@@ -4,8 +4,6 @@
 
 namespace
 {
-inline uint32_t Rotl(uint32_t X, unsigned N) { return (X << N) | (X >> (32 - N)); }
-
 inline uint32_t LoadBigEndian(const uint8_t* P)
 {
 	return (static_cast<uint32_t>(P[0]) << 24) | (static_cast<uint32_t>(P[1]) << 16) |
@@ -46,12 +44,12 @@ void SecureHashAlgorithm1::Transform(const uint8_t Block[64])
 		W[I] = LoadBigEndian(Block + 4 * I);
 
 #define GH_SHA1_NEXT(I) \
-	(W[(I) & 15] = Rotl(W[((I) + 13) & 15] ^ W[((I) + 8) & 15] ^ W[((I) + 2) & 15] ^ W[(I) & 15], 1))
+	(W[(I) & 15] = HashRotl(W[((I) + 13) & 15] ^ W[((I) + 8) & 15] ^ W[((I) + 2) & 15] ^ W[(I) & 15], 1))
 #define GH_SHA1_ROUND(F, K, Word, A, B, C, D, E) \
 	do                                           \
 	{                                            \
-		E += Rotl(A, 5) + F(B, C, D) + (K) + (Word); \
-		B = Rotl(B, 30);                         \
+		E += HashRotl(A, 5) + F(B, C, D) + (K) + (Word); \
+		B = HashRotl(B, 30);                         \
 	} while (0)
 #define GH_SHA1_FIRST5(I)                                   \
 	GH_SHA1_ROUND(Choose, K1, W[(I)], A, B, C, D, E);     \

@@ -9,10 +9,12 @@
 #include "online/KVNet.h"
 #include "online/KVTimer.h"
 #include "online/clDataList.h"
+#include "online/clDataServices.h"
 #include "online/clFriendsService.h"
 #include "online/clLobbyService.h"
 #include "online/clLoginService.h"
 #include "online/clMatchResults.h"
+#include "online/clProxySessionManager.h"
 
 #include <cstring>
 
@@ -23,6 +25,7 @@ clClientCore::clClientCore()
 	Friends = new clFriendsService;
 	Lobby = new clLobbyService;
 	KVNet_GetLocalAddress(OwnAddress, AddressMask, 0, 0);
+	DataServices = new clDataServices;
 	Proxy = new CProxyHandler(DataQueue);
 }
 
@@ -37,12 +40,22 @@ clClientCore::~clClientCore()
 	delete Friends;
 	delete Lobby;
 	delete MatchResults;
+	// The proxy connections hold the handler: they go first.
+	delete DataServices;
 	delete Proxy;
 }
 
 void clClientCore::SetLoginCallbacks(clLoginCallbacks* Callbacks) { Login->SetCallbacks(Callbacks); }
 void clClientCore::SetFriendsCallbacks(clFriendsCallbacks* Callbacks) { Friends->SetCallbacks(Callbacks); }
 void clClientCore::SetLobbyCallbacks(clLobbyCallbacks* Callbacks) { Lobby->SetCallbacks(Callbacks); }
+void clClientCore::SetPersistentCallbacks(clPersistentCallbacks* Callbacks)
+{
+	DataServices->SetPersistentCallbacks(Callbacks);
+}
+void clClientCore::SetLadderQueryCallbacks(clLadderQueryCallbacks* Callbacks)
+{
+	DataServices->SetLadderQueryCallbacks(Callbacks);
+}
 
 // Connections ----------------------------------------------------------------------------------
 
@@ -51,6 +64,10 @@ void clClientCore::LoseRouter()
 	WipePassword();
 	Login->OnRouterDisconnection();
 	RouterConnected = false;
+	// The data services must not reach the connection deleted below.
+	if (DataConnected)
+		DataServices->CloseAllSessions();
+	DataServices->ForgetRouter();
 	if (Router)
 		Router->Close();
 	delete Router;
@@ -83,11 +100,15 @@ uint32_t clClientCore::ReceiveMessages(uint32_t ConnectionClass, uint32_t Budget
 			Message = Router->TakeMessage();
 		else if (ConnectionClass == KVCLASS_LOBBY_CONNECTION && LobbyConnected)
 			Message = Lobby->ReceiveMessage();
+		else if (ConnectionClass == KVCLASS_DATA_CONNECTION && DataConnected)
+			Message = DataServices->NextReceived();
 		if (!Message)
 			return Moved;
 		++Moved;
 		if (ConnectionClass == KVCLASS_ROUTER_CONNECTION)
 			RouteRouterMessage(Message);
+		else if (ConnectionClass == KVCLASS_DATA_CONNECTION)
+			RouteDataMessage(Message);
 		else
 			RouteLobbyMessage(Message);
 		Total += KVTimer_ElapsedMs();
@@ -164,10 +185,18 @@ void clClientCore::RouteRouterMessage(CCurMessage* Message)
 		return;
 	}
 	case KV_DATASERVICE:
+	{
 		if (!DataConnected)
 			break;
+		uint16_t SubType = 0;
+		const bool Known = GetLobbySubType(*Message, SubType);
 		DataQueue.Push(Message);
+		if (Known && SubType == KVDATA_SERVICE_LOGIN)
+			DataServices->HandleServiceLoginReply();
+		else if (Known && SubType == KVDATA_PROXY_PERMISSION)
+			DataServices->HandleProxyLoginReply();
 		return;
+	}
 	default:
 		break;
 	}
@@ -299,4 +328,43 @@ bool clClientCore::ProcessLobbyMessages(uint32_t ReceiveMs, uint32_t DispatchMs)
 	LobbyConnected = false;
 	Lobby->Reset();
 	return false;
+}
+
+bool clClientCore::ProcessDataMessages(uint32_t ReceiveMs, uint32_t DispatchMs)
+{
+	if (!DataConnected)
+		return false;
+	ReceiveMessages(KVCLASS_DATA_CONNECTION, ReceiveMs);
+	bool Dropped = false;
+	Dispatch(DataQueue, DispatchMs, [&](uint16_t Key) {
+		switch (Key)
+		{
+		case KV_LOGINWAITMODULE: DataServices->HandleLoginWaitModuleReply(); break;
+		case KV_JOINWAITMODULE: DataServices->DiscardJoinWaitModuleReply(); break;
+		case KV_LOGIN: DataServices->DiscardLoginReply(); break;
+		case KVSESSION_UNAVAILABLE: DataServices->HandleServiceUnavailable(); break;
+		case KVSESSION_CLOSED:
+			DataServices->HandleServiceClosed();
+			if (!DataServices->AnySessionOpen())
+			{
+				// Every service closed with the proxy hears of it before the
+				// object goes: a notice left queued would leave its service
+				// believing it is still logged in.
+				for (size_t Before = DataQueue.GetCount(); Before > 0; Before = DataQueue.GetCount())
+				{
+					DataServices->HandleServiceClosed();
+					if (DataQueue.GetCount() == Before)
+						break;
+				}
+				DataServices->Detach();
+				DataConnected = false;
+				Dropped = true;
+				return EDispatch::Stop;
+			}
+			break;
+		default: DataServices->DispatchReply(Key); break;
+		}
+		return EDispatch::Handled;
+	});
+	return !Dropped;
 }

@@ -6,6 +6,7 @@
 #include "online/CConnection.h"
 #include "online/KVNet.h"
 #include "online/clDataList.h"
+#include "online/clDataServices.h"
 #include "online/clFriendsService.h"
 #include "online/clLobbyService.h"
 #include "online/clLoginService.h"
@@ -204,3 +205,21 @@ bool KVClient_DestroyGlobalCore()
 }
 
 clClientCore* KVClient_GetGlobalCore() { return GGlobalCore; }
+
+// Data services --------------------------------------------------------------------------------
+
+bool clClientCore::ConnectDataServices()
+{
+	if (!RouterConnected || !Router)
+		return false;
+	DataConnected = DataServices->Attach(Router, &DataQueue, Proxy, UserName, Version);
+	return DataConnected;
+}
+
+void clClientCore::DropDataServicesIfIdle()
+{
+	if (DataServices->AnySessionOpen())
+		return;
+	DataServices->Detach();
+	DataConnected = false;
+}

@@ -10,6 +10,8 @@ clGLClient::clGLClient() : Core(new clClientCore)
 	Core->SetLoginCallbacks(this);
 	Core->SetFriendsCallbacks(this);
 	Core->SetLobbyCallbacks(this);
+	Core->SetPersistentCallbacks(this);
+	Core->SetLadderQueryCallbacks(this);
 }
 
 clGLClient::~clGLClient() { DestroyCore(); }

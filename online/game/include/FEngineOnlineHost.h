@@ -36,6 +36,11 @@ public:
 	// to take when it starts the session.
 	void SetSessionURL(const char* Address, uint32_t Port) override;
 	std::string GetSessionURL();
+	// The server browser's view: the session record's mode, private flag and
+	// mission; the map catalogue's names; the multiplayer session's players.
+	void GetSessionSummary(const uint8_t* Session, int32_t* Mode, bool* Private, int32_t* MapId) override;
+	bool GetMapName(int32_t MapId, char* Out, uint32_t Size) override;
+	uint32_t GetPlayerNames(char* Out, uint32_t NameSize, uint32_t Max) override;
 
 	// Writes what the client changed into the system ini. Main thread.
 	void FlushSettings();

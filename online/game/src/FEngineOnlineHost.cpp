@@ -2,7 +2,10 @@
 
 #include "core/Core.h"
 #include "engine/Session/EngineServices.h"
+#include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
 #include "netbridge/Bridge/SessionInfo.h"
+#include "netbridge/Bridge/UnZanthe.h"
 #include "online/COnlineRecords.h"
 
 #include <algorithm>
@@ -150,4 +153,45 @@ std::string FEngineOnlineHost::GetSessionURL()
 {
 	std::lock_guard<std::mutex> Guard(Lock);
 	return SessionURL;
+}
+
+void FEngineOnlineHost::GetSessionSummary(const uint8_t* Session, int32_t* Mode, bool* Private, int32_t* MapId)
+{
+	COnlineHost::GetSessionSummary(Session, Mode, Private, MapId);
+	if (!Session)
+		return;
+	GameNet::FNetSessionInfo Info;
+	std::memcpy(static_cast<void*>(&Info), Session, sizeof(Info));
+	*Mode = Info.Mode;
+	*Private = Info.Private != 0;
+	*MapId = Info.Mission;
+}
+
+bool FEngineOnlineHost::GetMapName(int32_t MapId, char* Out, uint32_t Size)
+{
+	const FStartMap* Map = MapId >= 0 ? appStartMapList().FindByIdentity(MapId) : nullptr;
+	if (!Map)
+		return false;
+	const FString Name = Map->NameWithoutExtension();
+	// The map's own localisation file; a map without one is shown by its catalogue name.
+	const TCHAR* Text = ::Localize(TEXT("GENERAL"), TEXT("MapName"), *Name, nullptr, 1);
+	CopyOut(Narrow(Text && *Text ? Text : *Name), Out, Size);
+	return true;
+}
+
+uint32_t FEngineOnlineHost::GetPlayerNames(char* Out, uint32_t NameSize, uint32_t Max)
+{
+	std::vector<GameNet::FNetPlayerInfo> Players;
+	GameNet::UnZanthe::GetPlayerList(Players);
+	uint32_t Count = 0;
+	for (const GameNet::FNetPlayerInfo& Player : Players)
+	{
+		if (Count >= Max)
+			break;
+		TCHAR Name[sizeof(Player.Name) / sizeof(Player.Name[0]) + 1] = {};
+		std::memcpy(Name, Player.Name, sizeof(Player.Name));
+		CopyOut(Narrow(Name), Out + Count * NameSize, NameSize);
+		++Count;
+	}
+	return Count;
 }

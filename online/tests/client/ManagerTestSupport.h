@@ -9,6 +9,7 @@
 #include "service/LocalDiscovery.h"
 
 #include "online/COnlineServiceManager.h"
+#include "online/ServerQueryResponder.h"
 #include "online/clClientCore.h"
 
 #include <string>
@@ -29,6 +30,9 @@ protected:
 	{
 		GClockTicks = false;
 		KVClock_SetSource(&ManualClock);
+		KVClock_SetMsSource(&ManualClockMs);
+		// No master servers: the hosted rooms send no heartbeats.
+		ServerQueryResponder_SetMasterServers("", "", "");
 		Service.AddAccount("Alice", "secret");
 		Service.SetMessageOfTheDay("Hello", "World");
 		Host.Settings["VELNET.Discovery"] = "discovery.test.invalid";
@@ -41,7 +45,11 @@ protected:
 		return TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}},
 		                                                {});
 	}
-	void TearDown() override { KVClock_SetSource(nullptr); }
+	void TearDown() override
+	{
+		KVClock_SetSource(nullptr);
+		KVClock_SetMsSource(nullptr);
+	}
 
 	// Engine frames until Done holds: the router thread's step (while it
 	// exists), then the frame step. The verdict is Done's; the bound of the

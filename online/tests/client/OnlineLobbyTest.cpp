@@ -7,10 +7,16 @@
 #include "MenuEventsRecorder.h"
 #include "service/LocalChat.h"
 
+#include "online/CPingProber.h"
+#include "online/ServerQueryResponder.h"
 #include "online/KVChat.h"
 #include "online/KVNet.h"
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace OnlineTest
 {
@@ -47,6 +53,29 @@ protected:
 	}
 	FMenuEvents Events;
 };
+
+// A browser's status query to the hosted room's query port, answered while
+// the manager's frames run.
+std::string AskServerBrowserStatus(COnlineServiceManager& M)
+{
+	const int Browser = ::socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in To{};
+	To.sin_family = AF_INET;
+	To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	To.sin_port = htons(ServerQueryResponder_QueryPort());
+	::sendto(Browser, "s", 1, 0, reinterpret_cast<sockaddr*>(&To), sizeof(To));
+	std::string Answer;
+	Eventually([&] {
+		M.Tick();
+		char Buffer[2048];
+		const ssize_t Got = ::recv(Browser, Buffer, sizeof(Buffer), MSG_DONTWAIT);
+		if (Got > 0)
+			Answer.assign(Buffer, static_cast<size_t>(Got));
+		return Got > 0;
+	});
+	::close(Browser);
+	return Answer;
+}
 
 // The host's road: the lobby list reaches the menus, the lobby is joined
 // with this member's address, a room made with a password is joined at
@@ -93,9 +122,22 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 	EXPECT_STREQ(Public, HasAddress ? Own : "");
 	EXPECT_STREQ(Published.HostAddress(), Own);
 	EXPECT_STREQ(Published.Ping().Address, Own);
-	// The room's ping prober runs on the service's real clock, so by now it may
-	// have measured the loopback round trip; unmeasured, it reads the no-reply bound.
-	EXPECT_LE(Published.Ping().RoundTrip, 1000u);
+	// The room's ping prober runs on the library's millisecond clock, which
+	// the test holds still: a reply from the own address measures exactly 0.
+	// Where no ping socket may be opened (or there is no address to ping) the
+	// room keeps the no-reply bound and nothing is ever sent.
+	if (HasAddress && KVPing_SystemTransport().Open())
+	{
+		ASSERT_TRUE(RunUntil(M, [&] { return M.GetRoomList()[0].Data.Ping().Sequence == 0 &&
+		                                     M.GetRoomList()[0].Data.Ping().SendTime != 0; }));
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().RoundTrip, 0u);
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().SendTime, GClockMs.load());
+		EXPECT_EQ(M.GetRoomList()[0].Data.Ping().Failures, 0u);
+	}
+	else
+	{
+		EXPECT_EQ(Published.Ping().RoundTrip, 1000u);
+	}
 
 	M.BecomeHost(true);
 	ASSERT_TRUE(RunUntil(M, [&] { return Service.CountLobby(41) == 1 && Service.CountLobby(31) == 1; }));
@@ -106,6 +148,15 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 	EXPECT_STREQ(Back.Address, Own);
 	EXPECT_STREQ(Name, "Mine");
 	EXPECT_EQ(Players, 1u);
+
+	// The hosted room answers a server browser on its query port, polled by the
+	// frame step; an unknown map reads as the unknown option's text.
+	ASSERT_TRUE(M.IsServerResponderRunning());
+	const std::string Status = AskServerBrowserStatus(M);
+	EXPECT_EQ(Status.substr(0, 4), "EYE1");
+	for (const char* Part : {"Mine", "n/a", "Coop", "False", "PreGameMenus"})
+		EXPECT_NE(Status.find(Part), std::string::npos) << Part;
+	EXPECT_STREQ(M.GetLastChatTrace(), "[A.S.E.] ASEQuery_wantplayers");
 
 	Service.PartnerJoinsRoom(Room);
 	ASSERT_TRUE(RunUntil(M, [&] { return Events.Has("Joined Partner " + std::to_string(Room)); }));
@@ -125,6 +176,8 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 	ASSERT_TRUE(M.LeaveRoom(Room, false));
 	EXPECT_EQ(M.GetRoom().RoomId, 0u);
 	EXPECT_FALSE(M.IsHost());
+	EXPECT_FALSE(M.IsServerResponderRunning());
+	EXPECT_FALSE(ServerQueryResponder_IsStarted());
 	ASSERT_TRUE(RunUntil(M, [&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Partner"}; }));
 	EXPECT_EQ(Service.RoomMaster(Room), "Partner");
 	EXPECT_EQ(ErrorOf(M), "none");

@@ -27,6 +27,9 @@ namespace OnlineTest
 inline std::atomic<uint32_t> GClock{1000000};
 inline std::atomic<bool> GClockTicks{false};
 inline uint32_t ManualClock() { return GClockTicks ? GClock.fetch_add(1) : GClock.load(); }
+// The library's millisecond clock, moved only by the test.
+inline std::atomic<uint32_t> GClockMs{500000};
+inline uint32_t ManualClockMs() { return GClockMs.load(); }
 
 struct FRecorder : public clLoginCallbacks, public clFriendsCallbacks
 {

@@ -80,11 +80,6 @@ int ListenOnLoopback(uint16_t* Port)
 	return Handle;
 }
 
-namespace
-{
-std::string TextAt(const Body& B, size_t I) { return I < B.size() && B[I].IsText() ? B[I].Str : std::string(); }
-const Item* ListAt(const Body& B, size_t I) { return I < B.size() && B[I].IsList() ? &B[I] : nullptr; }
-} // namespace
 
 LocalService::LocalService()
 {
@@ -99,6 +94,8 @@ LocalService::LocalService()
 	RsaRandom.assign(sizeof(clRSARandom), 0);
 	RouterListener = ListenOnLoopback(&RouterListenPort);
 	WaitListener = ListenOnLoopback(&WaitListenPort);
+	ProxyListener = ListenOnLoopback(&ProxyListenPort);
+	ProxyWaitListener = ListenOnLoopback(&ProxyWaitListenPort);
 	if (::pipe(WakePipe) == 0)
 		::fcntl(WakePipe[0], F_SETFL, ::fcntl(WakePipe[0], F_GETFL) | O_NONBLOCK);
 	Worker = std::thread([this] { Run(); });
@@ -115,6 +112,8 @@ LocalService::~LocalService()
 	Clients.clear();
 	::close(RouterListener);
 	::close(WaitListener);
+	::close(ProxyListener);
+	::close(ProxyWaitListener);
 	for (auto& [Id, Server] : LobbyServers)
 		if (Server.Listener >= 0)
 			::close(Server.Listener);
@@ -227,6 +226,8 @@ void LocalService::Run()
 		Polls.push_back({WakePipe[0], POLLIN, 0});
 		Polls.push_back({RouterListener, POLLIN, 0});
 		Polls.push_back({WaitListener, POLLIN, 0});
+		Polls.push_back({ProxyListener, POLLIN, 0});
+		Polls.push_back({ProxyWaitListener, POLLIN, 0});
 		{
 			std::lock_guard<std::mutex> Guard(Lock);
 			for (const auto& [Id, Server] : LobbyServers)
@@ -250,9 +251,13 @@ void LocalService::Run()
 			AcceptOn(RouterListener, false);
 		if (Polls[2].revents & POLLIN)
 			AcceptOn(WaitListener, true);
+		if (Polls[3].revents & POLLIN)
+			AcceptOn(ProxyListener, false, 0, ProxyFront);
+		if (Polls[4].revents & POLLIN)
+			AcceptOn(ProxyWaitListener, false, 0, ProxyWait);
 		for (size_t I = 0; I < LobbyIds.size(); ++I)
-			if (Polls[3 + I].revents & POLLIN)
-				AcceptOn(Polls[3 + I].fd, false, LobbyIds[I]);
+			if (Polls[5 + I].revents & POLLIN)
+				AcceptOn(Polls[5 + I].fd, false, LobbyIds[I]);
 		for (size_t I = 0; I < Clients.size(); ++I)
 			if (Clients[I]->Handle >= 0)
 			{
@@ -272,7 +277,7 @@ void LocalService::Run()
 	Done.notify_all();
 }
 
-void LocalService::AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer)
+void LocalService::AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer, uint8_t ProxyRole)
 {
 	for (;;)
 	{
@@ -291,6 +296,7 @@ void LocalService::AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer)
 		C->Handle = Handle;
 		C->WaitModule = WaitModule;
 		C->LobbyServer = LobbyServer;
+		C->ProxyRole = ProxyRole;
 		C->Cipher = FreeCiphers.back();
 		C->Cipher->SetSessionKey(nullptr, 0);
 		FreeCiphers.pop_back();
@@ -393,6 +399,8 @@ void LocalService::Handle(Client& C, const Frame& F)
 		return;
 	if (C.LobbyServer != 0)
 		return HandleLobbyServer(C, F);
+	if (C.ProxyRole != 0)
+		return HandleProxy(C, F);
 	if (F.Type == PlayerInfo)
 	{
 		const std::string Name = TextAt(F.Items, 0);
@@ -404,6 +412,8 @@ void LocalService::Handle(Client& C, const Frame& F)
 	}
 	if (F.Type == MotdRequest)
 		return Reply(C, MotdRequest, {Item::T(Motd[0]), Item::T(Motd[1])});
+	if (F.Type == DataServiceType)
+		return HandleDataRouter(C, F);
 	if (!C.WaitModule)
 		return HandleRouter(C, F);
 	if (F.Type == LoginWaitModule)
@@ -421,6 +431,7 @@ void LocalService::Handle(Client& C, const Frame& F)
 		return Fail(C, F.Type, ErrorPlayerNotConnected);
 	if (F.Type == LobbyMsg)
 		return HandleLobbyRouter(C, F);
+
 	if (F.Type == ModifyUser)
 	{
 		if (F.Class != 2)

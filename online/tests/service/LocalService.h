@@ -93,6 +93,24 @@ public:
 	std::vector<std::string> RoomMembers(uint32_t RoomId);
 	std::string RoomMaster(uint32_t RoomId);
 
+	// The data services. The router names one proxy (id ProxyId()) for every
+	// service it offers; the proxy keeps persistent data in memory, answers
+	// ladder queries from a fixed table of 30 players and runs the remote
+	// algorithms "sum" (the sum of the values, then the parameter) and
+	// "nothing" (no values).
+	static uint16_t ProxyId() { return 7; }
+	uint16_t ProxyPort() const { return ProxyListenPort; }
+	void SetServiceOffered(const std::string& Name, bool Offered);
+	void SetRefuseProxyPermission(bool Refuse);
+	// Closes every connection to the proxy and its wait module.
+	void DropProxy();
+	// Data-service requests seen by sub-type (router and proxy), and the last
+	// body of each; the proxy acknowledgements as "kind proxy".
+	int CountData(uint16_t SubType);
+	Body LastData(uint16_t SubType);
+	std::vector<std::string> ProxyAcks();
+	std::string StoredData(const std::string& Key);
+
 	// What the service has seen.
 	int Count(uint8_t Type);
 	int Connections();
@@ -123,6 +141,8 @@ private:
 		bool LobbyLoggedIn = false;
 		std::set<uint32_t> Joined;
 		Bytes MemberData;
+		uint8_t ProxyRole = 0; // ProxyFront or ProxyWait for the proxy's links
+		bool ProxyLoggedIn = false;
 	};
 	struct Group
 	{
@@ -148,7 +168,8 @@ private:
 	};
 
 	void Run();
-	void AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer = 0);
+	enum : uint8_t { ProxyFront = 1, ProxyWait = 2, DataServiceType = 204 };
+	void AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer = 0, uint8_t ProxyRole = 0);
 	void ReadFrom(Client& C);
 	void FlushTo(Client& C);
 	void Close(Client& C);
@@ -158,6 +179,9 @@ private:
 	void HandleFriends(Client& C, const Frame& F);
 	void HandleLobbyRouter(Client& C, const Frame& F);
 	void HandleLobbyServer(Client& C, const Frame& F);
+	void HandleDataRouter(Client& C, const Frame& F);
+	void HandleProxy(Client& C, const Frame& F);
+	Body AnswerDataRequest(const Client& C, uint16_t Kind, const Item& Request, bool& Ok);
 	void LobbyReply(Client& C, uint16_t SubType, Body Data);
 	void LobbyFail(Client& C, uint16_t SubType, uint32_t Code, Body After);
 	void LobbyPush(Client& C, uint16_t SubType, Body Fields);
@@ -193,6 +217,17 @@ private:
 	bool AnswerKeyExchange = true;
 	std::string Motd[2] = {"Welcome", "Have fun"};
 	int AcceptedCount = 0;
+	std::set<std::string> OfferedServices = {"persistantdata", "ladderquery", "remotealgorithm"};
+	bool RefuseProxyPermission = false;
+	std::map<uint16_t, int> SeenData;
+	std::map<uint16_t, Body> LastDataBody;
+	std::vector<std::string> Acks;
+	std::map<std::string, Bytes> Stored;
+	std::set<std::string> ProxyLogins;
+	int ProxyListener = -1;
+	int ProxyWaitListener = -1;
+	uint16_t ProxyListenPort = 0;
+	uint16_t ProxyWaitListenPort = 0;
 	int RouterListener = -1;
 	int WaitListener = -1;
 	uint16_t RouterListenPort = 0;

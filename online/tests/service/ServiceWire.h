@@ -40,6 +40,10 @@ struct Item
 
 using Body = std::vector<Item>;
 
+// The text or list at an index, or the empty text and null when it is none.
+inline std::string TextAt(const Body& B, size_t I) { return I < B.size() && B[I].IsText() ? B[I].Str : std::string(); }
+inline const Item* ListAt(const Body& B, size_t I) { return I < B.size() && B[I].IsList() ? &B[I] : nullptr; }
+
 Bytes EncodeBody(const Body& Items);
 // False for a malformed body.
 bool DecodeBody(const uint8_t* Data, size_t Length, Body& Out);
