@@ -81,6 +81,8 @@ public:
 	UESearchManager* SearchManager = nullptr;
 	FLOAT NeighbourTimer = 0.f;
 	TArray<AEAIController*> Neighbours;
+	// Where the manager's list last held this controller; a guess the manager checks.
+	INT ManagerSlot = INDEX_NONE;
 	APawn* Enemy = nullptr;
 	INT EnemyIndex = 0;
 	FLOAT BlockedEventCooldown = 0.f;

@@ -30,4 +30,6 @@ public:
 private:
 	INT Find(const UObject* Object) const;
 	TArray<FTurnEntry> Entries;
+	// Where the next search starts: only a guess, the entry after the last found.
+	mutable INT NextFind = 0;
 };

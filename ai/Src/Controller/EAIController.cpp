@@ -312,8 +312,9 @@ void AEAIController::RebuildNeighbours()
 	for (AEAIController* Other : AIManager->Controllers)
 	{
 		if (!Other || Other == this || !Other->Pawn || Other->IsPendingDestroy()) continue;
-		if (!ZonesSeeEachOther(Level, *Pawn, *Other->Pawn)) continue;
-		if ((Other->Pawn->Location - Pawn->Location).SizeSquared() < NeighbourDistanceSquared) Neighbours.AddItem(Other);
+		// The distance first: most of a crowd is too far, and the zone test reads the model.
+		if (!((Other->Pawn->Location - Pawn->Location).SizeSquared() < NeighbourDistanceSquared)) continue;
+		if (ZonesSeeEachOther(Level, *Pawn, *Other->Pawn)) Neighbours.AddItem(Other);
 	}
 }
 

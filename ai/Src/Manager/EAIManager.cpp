@@ -260,7 +260,12 @@ UBOOL AEAIManager::TakePhasedTurn(UObject* Object, INT Kind)
 
 void AEAIManager::RegisterController(AEAIController* Controller)
 {
-	if (Controller) Controllers.AddUniqueItem(Controller);
+	if (!Controller) return;
+	// Every controller asks every frame: its slot, checked before it is trusted,
+	// spares a scan of the whole list for the answer already known.
+	const INT Slot = Controller->ManagerSlot;
+	if (Controllers.IsValidIndex(Slot) && Controllers(Slot) == Controller) return;
+	Controller->ManagerSlot = Controllers.AddUniqueItem(Controller);
 }
 
 void AEAIManager::UnregisterController(AEAIController* Controller)

@@ -2,8 +2,19 @@
 
 INT FTurnList::Find(const UObject* Object) const
 {
-	for (INT i = 0; i < Entries.Num(); ++i)
-		if (Entries(i).Object == Object) return i;
+	// The waiters ask in the same order every frame, so the entry after the
+	// last one found is nearly always the one asked for: looking there first
+	// keeps a frame of asks linear in the waiters. Entries are unique, so where
+	// the search starts never changes what it finds.
+	const INT Count = Entries.Num();
+	const INT Start = NextFind < Count ? NextFind : 0;
+	for (INT Step = 0; Step < Count; ++Step)
+	{
+		const INT i = Start + Step < Count ? Start + Step : Start + Step - Count;
+		if (Entries(i).Object != Object) continue;
+		NextFind = i + 1;
+		return i;
+	}
 	return INDEX_NONE;
 }
 
@@ -36,11 +47,12 @@ void FTurnList::Stamp(UObject* Object, INT CurrentFrame)
 
 void FTurnList::Prune(INT CurrentFrame)
 {
-	for (INT i = 0; i < Entries.Num();)
-		if (Entries(i).Frame != CurrentFrame)
-			Entries.Remove(i);
-		else
-			++i;
+	// One pass that closes the gaps: removing one by one moves the tail once per gap.
+	INT Kept = 0;
+	for (INT i = 0; i < Entries.Num(); ++i)
+		if (Entries(i).Frame == CurrentFrame) Entries(Kept++) = Entries(i);
+	if (Kept < Entries.Num()) Entries.Remove(Kept, Entries.Num() - Kept);
+	NextFind = 0;
 }
 
 void FTurnList::Forget(const UObject* Object)

@@ -72,6 +72,35 @@ namespace
 		EXPECT_EQ(Manager->Controllers.Num(), 1);
 	}
 
+	// Each frame every controller registers again; the list may have shifted
+	// under it since (one unregistered before it, or a collection closing the
+	// gap of one gone), and a slot may name another controller: none is listed
+	// twice, none lost, the order stays that of first registering.
+	TEST_F(EAIControllerTest, RegisteringAgainAfterTheListShiftedListsEachControllerOnce)
+	{
+		AEAIController* A = AddNpc(100.f);
+		AEAIController* B = AddNpc(300.f);
+		AEAIController* C = AddNpc(500.f);
+		ASSERT_EQ(Manager->Controllers.Num(), 3);
+		Manager->UnregisterController(A);
+		for (INT Round = 0; Round < 2; ++Round)
+			for (AEAIController* Each : {C, B}) Manager->RegisterController(Each);
+		ASSERT_EQ(Manager->Controllers.Num(), 2);
+		EXPECT_EQ(Manager->Controllers(0), B);
+		EXPECT_EQ(Manager->Controllers(1), C);
+		// Taken out behind the manager's back: its old slot now holds another.
+		Manager->Controllers.RemoveItem(B);
+		Manager->RegisterController(B);
+		Manager->RegisterController(C);
+		ASSERT_EQ(Manager->Controllers.Num(), 2);
+		EXPECT_EQ(Manager->Controllers(0), C);
+		EXPECT_EQ(Manager->Controllers(1), B);
+		Manager->RegisterController(A);
+		Manager->RegisterController(A);
+		ASSERT_EQ(Manager->Controllers.Num(), 3);
+		EXPECT_EQ(Manager->Controllers(2), A);
+	}
+
 	// The object system's last purge destroys objects in table order: the
 	// manager, whose registry deletes every goal, can go before the controller
 	// whose goal list still names them.

@@ -54,6 +54,44 @@ namespace
 		EXPECT_EQ(L.Num(), 0);
 	}
 
+	// Five waiters queued A to E; each later frame the letters ask in the order
+	// given, a missing letter not asking at all. The queue keeps the order of
+	// first asking, whatever order the asks of a frame come in.
+	TEST_F(TurnListTest, TheQueueKeepsItsOrderWhateverOrderTheWaitersAskIn)
+	{
+		struct FCase
+		{
+			const char* Name;
+			const char* Asks;	// one frame's order of asking, the same every frame
+			INT Frames;
+			const char* Holders;
+		};
+		const FCase Cases[] = {
+			{"forward", "ABCDE", 6, "ABCDEA"},
+			{"backward", "EDCBA", 6, "ABCDEA"},
+			{"from the middle", "CDEAB", 6, "ABCDEA"},
+			// B and D stop asking: the others keep their places, the gaps close (B,
+			// at the head but silent, leaves the second frame without a holder).
+			{"two gaps", "ECA", 6, "ACEAC"},
+		};
+		UObject* Askers[] = {GTransientPackage, Manager, Manager->GetClass(), UObject::StaticClass(), AEAIController::StaticClass()};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			FTurnList L;
+			std::string Out;
+			for (INT F = 0; F < Case.Frames; ++F)
+			{
+				const std::string Asks = F == 0 ? "ABCDE" : Case.Asks;
+				for (const char Letter : Asks)
+					if (Manager->TakeTurn(Askers[Letter - 'A'], L, 0)) Out += Letter;
+				L.Prune(static_cast<INT>(static_cast<DWORD>(Manager->CurrentFrame())));
+				EndFrame();
+			}
+			EXPECT_EQ(Out, Case.Holders);
+		}
+	}
+
 	TEST_F(TurnListTest, FramesPastTwoToTheThirtyOneStillMatch)
 	{
 		Manager->FrameOverride = (QWORD(1) << 32) + 5;

@@ -232,8 +232,18 @@ private:
     void Advance(uint64 bytes);
     void FailOverflow(uint64 bytes);
     // The count bytes at the cursor, in place, after checking that they are
-    // there; the cursor moves past them either way.
-    const char* TakeCountedBytes(uint16 count);
+    // there; the cursor moves past them either way. Inline: each text read
+    // takes its bytes here, and the call cost as much as the check.
+    const char* TakeCountedBytes(uint16 count) {
+        // The count comes from outside: check it against what remains.
+        if (m_buffer && m_cursor <= m_buffer->GetSize() && count <= m_buffer->GetSize() - m_cursor) {
+            const char* bytes = reinterpret_cast<const char*>(m_buffer->GetData()) + m_cursor;
+            m_cursor += count;
+            return bytes;
+        }
+        FailOverflow(count);
+        return nullptr;
+    }
 
     Buffer* m_buffer;
     uint32 m_cursor;

@@ -358,17 +358,6 @@ void Message::FailOverflow(uint64 bytes) {
     Advance(bytes);
 }
 
-const char* Message::TakeCountedBytes(uint16 count) {
-    // The count comes from outside: check it against what remains.
-    if (count > GetRemaining()) {
-        FailOverflow(count);
-        return nullptr;
-    }
-    const char* bytes = reinterpret_cast<const char*>(m_buffer->GetData()) + m_cursor;
-    Advance(count);
-    return bytes;
-}
-
 bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     uint16 n = 0;
     if (!ExtractUInt16(n) || n == 0) return false;
