@@ -21,8 +21,6 @@
 
 namespace launchcommandstest
 {
-	std::string Narrow(const FString& S) { return enginetest::Narrow(S); }
-
 	class LauncherCommandsTest : public ::testing::Test
 	{
 	protected:
@@ -43,7 +41,7 @@ namespace launchcommandstest
 			FStringOutputDevice Out;
 			const UBOOL Took = Commands.Exec(Cmd, Out);
 			if (Handled) *Handled = Took;
-			return Narrow(Out.Text);
+			return enginetest::Narrow(Out.Text);
 		}
 		FLauncherCommands Commands;
 	};
@@ -84,13 +82,13 @@ namespace launchcommandstest
 		EXPECT_EQ(Run(TEXT("CopyToClipboard Class=NoSuchClassAnywhere")), "Actor not found");
 		TCHAR Clip[64];
 		appClipboardPaste(Clip, 64);
-		EXPECT_EQ(Narrow(FString(Clip)), "before") << "nothing copied on a failure";
+		EXPECT_EQ(enginetest::Narrow(FString(Clip)), "before") << "nothing copied on a failure";
 		UBOOL Handled = 0;
 		EXPECT_EQ(Run(TEXT("copytoclipboard Class=Actor Defaults"), &Handled), "");
 		EXPECT_TRUE(Handled);
 		TCHAR Text[4096];
 		appClipboardPaste(Text, 4096);
-		EXPECT_EQ(Narrow(FString(Text)).rfind("Begin Object", 0), 0u) << Narrow(FString(Text)).substr(0, 40);
+		EXPECT_EQ(enginetest::Narrow(FString(Text)).rfind("Begin Object", 0), 0u) << enginetest::Narrow(FString(Text)).substr(0, 40);
 	}
 
 	TEST_F(LauncherCommandsTest, TheLogWindowIsShownAndHiddenAndOtherCommandsAreLeft)

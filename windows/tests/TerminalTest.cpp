@@ -27,15 +27,13 @@ using namespace plat;
 
 namespace terminaltest
 {
-	std::string Narrow(const FString& S) { return enginetest::Narrow(S); }
-
 	struct FRecordingExec : FExec
 	{
 		std::vector<std::string> Commands;
 		UBOOL Handles = 1;
 		UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override
 		{
-			Commands.push_back(Narrow(FString(Cmd)));
+			Commands.push_back(enginetest::Narrow(FString(Cmd)));
 			return Handles;
 		}
 	};
@@ -55,7 +53,7 @@ namespace terminaltest
 		{
 			char16_t Buffer[70000];
 			GetWindowText(Terminal.Display.hWnd, Buffer, 70000);
-			return Narrow(FString(Buffer));
+			return enginetest::Narrow(FString(Buffer));
 		}
 		void Type(const std::u16string& Keys)
 		{
@@ -73,7 +71,7 @@ namespace terminaltest
 		EXPECT_EQ(Shown(), "Log: first\r\nWarning: second\r\n>ab");
 		Terminal.Log(NAME_Title, TEXT("A title"));
 		EXPECT_EQ(Shown(), "Log: first\r\nWarning: second\r\n>ab");
-		EXPECT_EQ(Narrow(Terminal.GetText()), "A title");
+		EXPECT_EQ(enginetest::Narrow(Terminal.GetText()), "A title");
 		Terminal.Show(0);
 		Terminal.Log(TEXT("while hidden"));
 		EXPECT_EQ(Shown(), "Log: first\r\nWarning: second\r\n>ab") << "a hidden terminal drops lines";
@@ -112,7 +110,7 @@ namespace terminaltest
 			Terminal.Typing = TEXT(">");
 			Terminal.Display.SetText(TEXT(">"));
 			Type(Case.Keys);
-			EXPECT_EQ(Narrow(Terminal.Typing), Case.Typing) << Case.What;
+			EXPECT_EQ(enginetest::Narrow(Terminal.Typing), Case.Typing) << Case.What;
 			EXPECT_EQ(Shown(), Case.Typing) << Case.What;
 		}
 		// The prompt and 254 characters fill the buffer; the next is ignored.
@@ -138,9 +136,9 @@ namespace terminaltest
 		EXPECT_EQ(Shown(), ">stat fps\r\n>open Courtyard\r\n>");
 		Hook.Handles = 0;
 		Type(u"nonsense\r");
-		const std::string Error = Narrow(FString(LocalizeError(TEXT("Exec"), TEXT("Core"))));
+		const std::string Error = enginetest::Narrow(FString(LocalizeError(TEXT("Exec"), TEXT("Core"))));
 		EXPECT_EQ(Shown(), ">stat fps\r\n>open Courtyard\r\n>nonsense\r\nLog: " + Error + "\r\n>");
-		EXPECT_EQ(Narrow(Terminal.Typing), ">");
+		EXPECT_EQ(enginetest::Narrow(Terminal.Typing), ">");
 		Terminal.ExecHook = nullptr;
 	}
 
@@ -162,7 +160,7 @@ namespace terminaltest
 			Terminal.Display.SetText(TEXT(">"));
 			ASSERT_TRUE(appClipboardCopy(Case.Clip));
 			SendMessage(Terminal.Display.hWnd, WM_PASTE, 0, 0);
-			EXPECT_EQ(Narrow(Terminal.Typing), Case.Typing) << Case.What;
+			EXPECT_EQ(enginetest::Narrow(Terminal.Typing), Case.Typing) << Case.What;
 			EXPECT_EQ(Shown(), Case.Typing) << Case.What;
 		}
 		// Control-V pastes too.
@@ -170,7 +168,7 @@ namespace terminaltest
 		Terminal.Display.SetText(TEXT(">"));
 		ASSERT_TRUE(appClipboardCopy(TEXT("fly")));
 		Type(u"\x16");
-		EXPECT_EQ(Narrow(Terminal.Typing), ">fly");
+		EXPECT_EQ(enginetest::Narrow(Terminal.Typing), ">fly");
 		// A long clip stops at the buffer's end.
 		Terminal.Typing = TEXT(">");
 		ASSERT_TRUE(appClipboardCopy(*FString::Printf(TEXT("%s"), *FString(std::u16string(400, u'z').c_str()))));
@@ -211,12 +209,12 @@ namespace terminaltest
 			for (INT i = 1; i <= Case.Lines; ++i) Log += "Log: " + std::to_string(i) + "\r\n";
 			TArray<BYTE> Bytes;
 			for (char C : Log) Bytes.AddItem(static_cast<BYTE>(C));
-			const std::string Tail = Narrow(WLog::TailOf(Bytes));
+			const std::string Tail = enginetest::Narrow(WLog::TailOf(Bytes));
 			EXPECT_EQ(Tail.rfind("Log: " + std::to_string(Case.FirstShown) + "\r\n", 0), 0u) << Case.What << ": " << Tail.substr(0, 20);
 			EXPECT_EQ(Tail.substr(Tail.size() - 1), ">") << Case.What;
 			EXPECT_LE(std::count(Tail.begin(), Tail.end(), '\n'), WTerminal::MaxLines - 1) << Case.What;
 		}
-		EXPECT_EQ(Narrow(WLog::TailOf(TArray<BYTE>())), ">");
+		EXPECT_EQ(enginetest::Narrow(WLog::TailOf(TArray<BYTE>())), ">");
 	}
 
 	class LogWindowTest : public ::testing::Test
@@ -234,7 +232,7 @@ namespace terminaltest
 		{
 			char16_t Buffer[70000];
 			GetWindowText(Log.Display.hWnd, Buffer, 70000);
-			return Narrow(FString(Buffer));
+			return enginetest::Narrow(FString(Buffer));
 		}
 		enginetest::FEngineEnvironment Env{""};
 		std::unique_ptr<FOutputDeviceFile> File;
