@@ -152,6 +152,74 @@ namespace
 		});
 	}
 
+	// The lobby both players of a session meet in: the local network's, and the online room.
+	void SessionLobbyPage(FPackageXml& X, const char* PageName)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
+			X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
+			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
+			X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
+			X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
+			X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
+			X.Text("L_ChatBox", FRect{40, 600, 210, 360}, 16, "LEFT", "");
+			X.Button("B_ReadyLaunch", 440, 380, "Ready");
+			X.Button("B_Manage", 240, 380, "Modify");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+	}
+
+	// The online service's pages: the log-in, the lobby list, the online
+	// menu, the lobby's matches, the match creation, the room and the
+	// password of a protected match.
+	void OnlinePages(FPackageXml& X)
+	{
+		X.Definition("Page", "P_Login", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "LOG IN");
+			X.Text("L_Login", FRect{60, 230, 150, 174}, 20, "LEFT", "User name");
+			X.Button("L_LoginEnter", 240, 150, "");
+			X.Text("L_Password", FRect{60, 230, 200, 224}, 20, "LEFT", "Password");
+			X.Button("L_PasswordEnter", 240, 200, "");
+			X.Button("B_Login", 240, 260, "Log in");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		X.Definition("Page", "P_MenuLobbyList", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBIES");
+			X.Image("I_Panel", FRect{110, 530, 80, 270}, GPanel);
+			X.List("Lst_Lobby", 120, 90, 5, "A_OptionRow");
+			X.Text("L_MOTD", FRect{60, 580, 280, 370}, 16, "LEFT", "");
+			X.Button("B_Join", 440, 380, "Join");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		MenuPage(X, "P_MenuOnline", "Lst_menu", 2, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
+		X.Definition("Page", "P_LobbyOnline", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "MATCHES");
+			X.Image("I_Panel", FRect{180, 460, 80, 330}, GPanel);
+			X.List("Lst_Server", 200, 90, 6);
+			X.Text("L_PageIndex", FRect{40, 600, 340, 364}, 20, "CENTER", "1 / 1");
+			X.Button("B_Backward", 40, 340, "Previous");
+			X.Button("B_Foward", 440, 340, "Next");
+			X.Button("B_Join", 40, 380, "Join");
+			X.Button("B_Refresh", 240, 380, "Refresh");
+			X.Button("B_Create", 440, 380, "Create");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
+		SessionLobbyPage(X, "P_RoomOnline");
+		X.Definition("Page", "P_EnterServerPassword", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PASSWORD");
+			X.Text("L_Instruction", FRect{40, 600, 130, 154}, 20, "CENTER", "");
+			X.Button("E_Input", 200, 180, "");
+			X.Button("B_Join", 200, 240, "Join");
+			X.Button("B_Cancel", 200, 280, "Cancel");
+		});
+	}
+
 	// The co-operative menus: the co-operative main menu, the local-network
 	// menu, its room list and creation page, and the lobby both players meet in.
 	std::string OnlinePackage()
@@ -180,20 +248,9 @@ namespace
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			SessionOptionsPage(X, "P_MenuRoomCreateLan", "CREATE", "B_LoadGame", "Create");
-			X.Definition("Page", "P_LobbyLan", [&] {
-				X.Image("I_Backdrop", GFullScreen, GBackdrop);
-				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
-				X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
-				X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
-				X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
-				X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
-				X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
-				X.Text("L_ChatBox", FRect{40, 600, 210, 360}, 16, "LEFT", "");
-				X.Button("B_ReadyLaunch", 440, 380, "Ready");
-				X.Button("B_Manage", 240, 380, "Modify");
-				X.Button("B_Back", 40, 440, "Back");
-			});
+			SessionLobbyPage(X, "P_LobbyLan");
 			SessionOptionsPage(X, "P_ManageGame", "MANAGE", "B_Accept", "Accept");
+			OnlinePages(X);
 			appWriteLoadOutPages(X, true);
 		});
 	}

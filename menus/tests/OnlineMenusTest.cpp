@@ -1,0 +1,365 @@
+// The online menus over the game's online client object, against the
+// online client's in-process test service: the co-operative menu's online
+// row, the log-in (a wrong password shows the service's error), the lobby
+// list, the online menu and the match creation, whose room a second client
+// of the service sees in the lobby without the match's password. The
+// client's router thread and the engine's frames are pumped by the test.
+#include "MenusTestSupport.h"
+
+#include "client/ManagerTestSupport.h"
+
+#include "menus/CoopMenuPage.h"
+#include "menus/LanSession.h"
+#include "menus/OnlineRoomItem.h"
+#include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
+
+#include "online/COnlineServiceManager.h"
+#include "online/OnlineClient.h"
+#include "online/game/FEngineOnlineHost.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Page.h"
+#include "ui/ShapeInstances.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using GameNet::FNetPlayerInfo;
+using GameNet::FNetSessionInfo;
+
+std::u16string Wide(const std::string& Text) { return std::u16string(Text.begin(), Text.end()); }
+
+// This station's multiplayer bridge as the online pages use it: hosting
+// always succeeds, and the hosted record is what the bridge gives back.
+class FOnlineStation : public FLanSessionService
+{
+public:
+	bool IsNetworkInitialized() override { return Online >= 0; }
+	void InitNetwork(INT InOnline) override { Online = InOnline; }
+	bool IsInSession() override { return bInSession; }
+	bool IsSessionMaster() override { return bInSession && Role == 1; }
+	bool FindSessions() override { return false; }
+	void GetFoundSessions(std::vector<FNetSessionInfo>& Out) override { Out.clear(); }
+	bool HostSession(const FNetSessionInfo& Record) override
+	{
+		if (Online < 0 || bInSession) return false;
+		Hosted = Record;
+		bInSession = true;
+		return true;
+	}
+	bool JoinSession(const FNetSessionInfo&) override { return false; }
+	void AddListener(GameNet::FNetSessionListener*) override {}
+	void RemoveListener(GameNet::FNetSessionListener*) override {}
+	bool GetSessionInfo(FNetSessionInfo& Record) override
+	{
+		if (!bInSession) return false;
+		Record = Hosted;
+		return true;
+	}
+	bool UpdateSessionDescription(const FNetSessionInfo& Record) override
+	{
+		Hosted = Record;
+		return bInSession;
+	}
+	void GetPlayerList(std::vector<FNetPlayerInfo>& Out) override
+	{
+		Out.clear();
+		if (bInSession) Out.push_back(Own);
+	}
+	bool GetLocalPlayerInfo(FNetPlayerInfo& Out) override
+	{
+		Out = Own;
+		return true;
+	}
+	void SetReady(bool Ready, bool) override { Own.Ready = Ready; }
+	void PublishLocalPlayer(bool Ready, bool Launch) override
+	{
+		Own.Ready = Ready;
+		Own.LaunchGame = Launch;
+	}
+	DWORD GetSessionVersion() override { return 105; }
+	bool HasChosenSession() override { return false; }
+	void ResetChosenSession() override {}
+	void SendChatMessage(const std::u16string&) override {}
+	bool HasRemoteChatMessage() override { return false; }
+	std::u16string PopChatMessage() override { return {}; }
+	void SetSessionRole(INT InRole) override { Role = InRole; }
+	void EndSession() override { bInSession = false; }
+	bool StartMultiplayerSession() override { return bInSession; }
+	bool PrepareLockStep(INT) override { return false; }
+
+	FNetPlayerInfo Own;
+	FNetSessionInfo Hosted;
+	INT Online = -1;
+	INT Role = 0;
+	bool bInSession = false;
+};
+
+constexpr uint32_t GServer = 1, GHall = 10, GYard = 11;
+
+class OnlineMenusTest : public menustest::MenusFixture {
+protected:
+	OnlineMenusTest() { OpenHost = false; }
+	void SetUp() override
+	{
+		OnlineTest::GClockTicks = false;
+		KVClock_SetSource(&OnlineTest::ManualClock);
+		MenusFixture::SetUp();
+		Service.AddAccount("Alice", "secret");
+		Service.AddAccount("Bob", "hidden");
+		Service.AddLobbyServer(GServer);
+		Service.AddLobby(GHall, GServer, "Hall");
+		Service.AddLobby(GYard, GServer, "Yard");
+		Discovery.SetAnswer(TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}}, {}));
+		// The game's own host of its client reads these from the system ini.
+		GConfig->SetString(TEXT("VELNET"), TEXT("Discovery"), TEXT("discovery.test.invalid"));
+		GConfig->SetString(TEXT("VELNET"), TEXT("ProxyAddress"), TEXT("127.0.0.1"));
+		GConfig->SetString(TEXT("VELNET"), TEXT("ProxyPort"), *FString(Wide(std::to_string(Discovery.Port())).c_str()));
+		OnlineHost = std::make_unique<FEngineOnlineHost>(std::vector<std::string>{"VELNET"}, "1.05");
+		ASSERT_TRUE(OnlineClient_Create(*OnlineHost, true));
+		appSetLanSession(&Station);
+		appSetOnlineServiceDisconnected(false);
+		Host = static_cast<UGHTarskInteractionPREGame*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
+		Host->Viewport = viewport;
+		ASSERT_TRUE(Host->CreateMenusManagers(engine));
+	}
+	void TearDown() override
+	{
+		MenusFixture::TearDown();
+		appSetLanSession(nullptr);
+		OnlineClient_Shutdown();
+		KVClock_SetSource(nullptr);
+	}
+
+	CPreGameMenusManagerPC* Front() const { return static_cast<CPreGameMenusManagerPC*>(Manager()); }
+	CLoginPage& Login() const { return Front()->GameTypePage.CoopPage.LoginPage; }
+	CLobbyOnlinePage& Lobby() const { return Login().LobbyList.OnlineMenu.LobbyPage; }
+
+	// One engine frame: the client's router step, its frame, the menus'.
+	void Frame()
+	{
+		if (COnlineServiceManager* M = OnlineClient_GetManager(); M && M->IsRouterThreadRunning()) M->PumpRouterThread();
+		OnlineClient_Tick();
+		Host->Tick(1.0f / 60.0f);
+	}
+	// Frames until the condition holds; the bound only ends a broken test.
+	template <typename Condition> bool FramesUntil(Condition Done)
+	{
+		return OnlineTest::Eventually([&] {
+			Frame();
+			return static_cast<bool>(Done());
+		});
+	}
+	void Type(const std::u16string& Text)
+	{
+		for (const char16_t C : Text) Manager()->SendTypedKey(C, 0, TEXT(""));
+	}
+	void Click(CMenuPage& Page, const char* Button)
+	{
+		ASSERT_NE(FindChild(Page.Page, Button), nullptr) << Button;
+		Page.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button)));
+	}
+	std::u16string BoxText() const
+	{
+		tarsk::Instance* Found = FindControl(PageNamed("system_PC", "P_MsgBox"), "L_MSG");
+		return Found && Found->GetType() == 8 ? static_cast<tarsk::TextInstance*>(Found)->text : std::u16string(u"<none>");
+	}
+	// The main menu's co-operative row, then the online row, then the name and password typed.
+	void LogIn(const std::u16string& Name, const std::u16string& Password)
+	{
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_Login"));
+		EXPECT_EQ(Station.Online, 1) << "the bridge serves the online service";
+		Type(Name);
+		Press(13);
+		Type(Password);
+		EXPECT_EQ(Login().Password.Text(), Password);
+		Press(13);
+	}
+
+	TestService::LocalService Service;
+	TestService::LocalDiscovery Discovery;
+	std::unique_ptr<FEngineOnlineHost> OnlineHost;
+	FOnlineStation Station;
+};
+
+TEST_F(OnlineMenusTest, AWrongPasswordShowsTheServicesErrorAndTheLogInPageStays)
+{
+	LogIn(u"Alice", u"wrong1");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_OnlineError; }));
+	EXPECT_EQ(BoxText(), u"The password is not correct.");
+	EXPECT_FALSE(OnlineClient_IsLoggedIn());
+	EXPECT_TRUE(Login().Password.Text().empty()) << "the page keeps no copy of a password it handed over";
+	Manager()->MessageBox.Accept();
+	Frame();
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+}
+
+TEST_F(OnlineMenusTest, TextsTheServiceWouldRefuseNeverLeaveThePage)
+{
+	struct FCase
+	{
+		const char16_t* Name;
+		const char16_t* Password;
+		const char16_t* Shown;
+	};
+	const FCase Cases[] = {
+	    {u"A", u"secret", u"A user name has 2 to 15 letters, digits, dashes, dots or underscores and begins with a letter."},
+	    {u"1abc", u"secret", u"A user name has 2 to 15 letters, digits, dashes, dots or underscores and begins with a letter."},
+	    {u"Alice", u"x", u"A password has 2 to 16 characters."},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Login().UserName.Set(Case.Name);
+		Login().Password.Set(Case.Password);
+		Login().LogIn();
+		EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_OnlineError);
+		EXPECT_EQ(BoxText(), Case.Shown);
+		Manager()->MessageBox.Accept();
+	}
+	EXPECT_EQ(Service.Count(102), 0) << "no log-in reached the service";
+}
+
+TEST_F(OnlineMenusTest, TypedAccountTextsKeepToTheirFiltersAndAPasswordIsShownMasked)
+{
+	FAccountField Name(EAccountText::UserName);
+	FAccountField Password(EAccountText::Password);
+	Name.Set(u"al ice!_x.y-z0123456789");
+	EXPECT_EQ(Name.Text(), u"alice_x.y-z0123") << "blanks and signs go, fifteen characters stay";
+	Password.Set(u"p w\u0007d\u00e9\u4e00");
+	EXPECT_EQ(Password.Text(), u"p wd\u00e9") << "no control character, nothing without an 8-bit form";
+	Password.Type(8);
+	EXPECT_EQ(Password.Text(), u"p wd");
+	Password.Set(u"12345678901234567890");
+	EXPECT_EQ(Password.Text().size(), MENU_PasswordLimit);
+}
+
+// The host's road: logged in, the lobby list shows the service's lobbies, the
+// Hall is joined, the online menu's create row leads to the creation page,
+// whose match becomes a room of the Hall; a second client of the service
+// finds it there, without its password, and is let in only with it.
+TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLobby)
+{
+	LogIn(u"Alice", u"secret");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	tarsk::ListInstance* Lobbies = FindList(PageNamed("online_PC", "P_MenuLobbyList"), "Lst_Lobby");
+	ASSERT_NE(Lobbies, nullptr);
+	ASSERT_TRUE(FramesUntil([&] { return Lobbies->GetRowCount() == 2; }));
+	EXPECT_EQ(Lobbies->GetRow(0)->text, u"HALL");
+	EXPECT_EQ(Lobbies->GetRow(1)->text, u"YARD");
+	EXPECT_EQ(Login().LobbyList.PreferredLobby, static_cast<int32_t>(GHall)) << "both empty: the first wins";
+
+	Lobbies->Select(0, true, false);
+	Click(Login().LobbyList, "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
+	EXPECT_TRUE(OnlineClient_IsInLobby());
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineCreate")) << "the create row opens the creation page";
+	COnlineCreatePage& Create = Lobby().CreatePage;
+	ASSERT_NE(Create.Options.PasswordRow, nullptr) << "an online match may have a password";
+	ASSERT_NE(Create.Options.List, nullptr);
+	EXPECT_EQ(Create.Options.List->GetRowCount(), 5);
+	EXPECT_EQ(Create.Options.List->GetRow(0)->cells[1].text, u"ALICE") << "the server name is the online name";
+	std::u16string Typed = u"PW42";
+	std::copy(Typed.begin(), Typed.end(), Create.Options.PasswordRow->Password);
+
+	Click(Create, "B_LoadGame");
+	EXPECT_EQ(Station.Role, 1);
+	Frame();
+	EXPECT_FALSE(Station.bInSession) << "the progress screen gets its two frames first";
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_RoomOnline"); }));
+	EXPECT_TRUE(Station.bInSession);
+	EXPECT_EQ(Station.Hosted.Online, 1);
+	EXPECT_EQ(FString(Station.Hosted.Password), FString(TEXT("PW42"))) << "the host keeps the password to check joins";
+	uint32_t Room = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	ASSERT_TRUE(OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0));
+	EXPECT_STREQ(Name, "Alice");
+
+	// The second client, beside the game's: a player on another machine.
+	OnlineTest::FOnlineHostFake BobHost;
+	BobHost.Settings["VELNET.Discovery"] = "discovery.test.invalid";
+	BobHost.Settings["VELNET.ProxyAddress"] = "127.0.0.1";
+	BobHost.Settings["VELNET.ProxyPort"] = std::to_string(Discovery.Port());
+	{
+		OnlineTest::FManager Bob(BobHost, true);
+		auto Run = [&](auto Done) {
+			return OnlineTest::Eventually([&] {
+				if (Bob.IsRouterThreadRunning()) Bob.PumpRouterThread();
+				Bob.Tick();
+				Frame();
+				return static_cast<bool>(Done());
+			});
+		};
+		Bob.SetUserName("Bob");
+		Bob.SetPassword("hidden");
+		ASSERT_TRUE(Bob.StartLogin());
+		ASSERT_TRUE(Run([&] { return Bob.GetLoginState() == KVLOGIN_CONNECTED; }));
+		ASSERT_TRUE(Bob.RequestLoginState(KVLOGIN_LOGIN));
+		ASSERT_TRUE(Run([&] { return Bob.GetLoginState() == KVLOGIN_LOGGED_IN && Bob.GetLobbyCount() == 2; }));
+		ASSERT_TRUE(Bob.JoinLobby(GHall));
+		ASSERT_TRUE(Run([&] { return Bob.GetRoomList().size() == 1; })) << "the match is a room of the Hall";
+		const RoomListEntry Seen = Bob.GetRoomList()[0];
+		EXPECT_EQ(Seen.RoomId, Room);
+		EXPECT_TRUE(Seen.Data.HasPassword());
+		FNetSessionInfo Published;
+		ASSERT_TRUE(appReadRoomSession(Seen.Data.Bytes, KVGAMEDATA_SIZE, Published));
+		EXPECT_EQ(FString(Published.Name), FString(TEXT("Alice")));
+		EXPECT_EQ(Published.Password[0], 0) << "the record every station sees carries no password";
+
+		ASSERT_TRUE(Bob.JoinRoom(Room, "PW41"));
+		ASSERT_TRUE(Run([&] {
+			uint32_t Category = 0, Code = 0;
+			return Bob.GetLastError(&Category, &Code) && Code == TestService::ErrorRoomPassword;
+		}));
+		Bob.ClearLastError();
+		ASSERT_TRUE(Bob.JoinRoom(Room, "PW42"));
+		ASSERT_TRUE(Run([&] { return Bob.GetRoom().RoomId == Room; })) << "the lobby server checks the host's password";
+		EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Bob"}));
+	}
+}
+
+// What another station announces is read within its size.
+TEST(OnlineRoomItemTest, ARoomsGameDataIsReadWithinItsFieldsAndAShortOneIsRefused)
+{
+	GameDataBlock Block;
+	FNetSessionInfo Record;
+	for (auto& C : Record.Name) C = u'N';
+	for (auto& C : Record.Password) C = u'P';
+	Record.Mode = 2;
+	Record.Mission = 10;
+	std::memcpy(Block.Session(), static_cast<const void*>(&Record), sizeof(Record));
+	Block.SetHasPassword(true);
+	FOnlineRoomItem Item;
+	ASSERT_TRUE(appReadRoomItem(7, 2, Block.Bytes, KVGAMEDATA_SIZE, Item));
+	EXPECT_EQ(Item.Name.Len(), 19) << "the name ends within its field";
+	EXPECT_EQ(Item.Mode, 2);
+	EXPECT_EQ(Item.Mission, 10);
+	EXPECT_EQ(Item.RoomId, 7);
+	EXPECT_EQ(Item.State, FOnlineRoomItem::STATE_Full);
+	EXPECT_TRUE(Item.bPrivate);
+	FOnlineRoomItem Kept;
+	Kept.RoomId = 3;
+	EXPECT_FALSE(appReadRoomItem(8, 1, Block.Bytes, KVGAMEDATA_SIZE - 1, Kept));
+	EXPECT_FALSE(appReadRoomItem(8, 1, nullptr, 0, Kept));
+	EXPECT_EQ(Kept.RoomId, 3) << "nothing taken from refused data";
+	const std::pair<INT, const char*> Pings[] = {{123, "ping_good"}, {124, "ping_medium"}, {199, "ping_medium"}, {200, "ping_bad"}};
+	for (const auto& [Ms, Image] : Pings) EXPECT_STREQ(appRoomPingImage(Ms), Image) << Ms;
+}
+
+} // namespace
