@@ -58,9 +58,24 @@ public:
 		bInSession = true;
 		return true;
 	}
-	bool JoinSession(const FNetSessionInfo&) override { return false; }
-	void AddListener(GameNet::FNetSessionListener*) override {}
-	void RemoveListener(GameNet::FNetSessionListener*) override {}
+	bool JoinSession(const FNetSessionInfo& Record) override
+	{
+		if (Online != Record.Online || bInSession) return false;
+		Joined = Record;
+		bJoinPending = true;
+		return true;
+	}
+	// The host's station answers the join.
+	void AnswerJoin(bool Reached)
+	{
+		bJoinPending = false;
+		bInSession = Reached;
+		Hosted = Joined;
+		const auto Copy = Listeners;
+		for (auto* L : Copy) L->OnStateChanged(GameNet::NetBridgeState::Joined);
+	}
+	void AddListener(GameNet::FNetSessionListener* L) override { Listeners.push_back(L); }
+	void RemoveListener(GameNet::FNetSessionListener* L) override { std::erase(Listeners, L); }
 	bool GetSessionInfo(FNetSessionInfo& Record) override
 	{
 		if (!bInSession) return false;
@@ -101,6 +116,9 @@ public:
 
 	FNetPlayerInfo Own;
 	FNetSessionInfo Hosted;
+	FNetSessionInfo Joined;
+	std::vector<GameNet::FNetSessionListener*> Listeners;
+	bool bJoinPending = false;
 	INT Online = -1;
 	INT Role = 0;
 	bool bInSession = false;
@@ -190,6 +208,32 @@ protected:
 		Type(Password);
 		EXPECT_EQ(Login().Password.Text(), Password);
 		Press(13);
+	}
+
+	// Logged in, the Hall joined from the lobby list: the online menu on top.
+	void EnterHall()
+	{
+		LogIn(u"Alice", u"secret");
+		ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+		tarsk::ListInstance* Lobbies = FindList(PageNamed("online_PC", "P_MenuLobbyList"), "Lst_Lobby");
+		ASSERT_TRUE(FramesUntil([&] { return Lobbies->GetRowCount() == 2; }));
+		Lobbies->Select(0, true, false);
+		Click(Login().LobbyList, "B_Join");
+		ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
+	}
+	// The game data a partner's room carries: his session record, with a password or not.
+	static TestService::Bytes PartnerRoomData(bool Private)
+	{
+		GameDataBlock Block;
+		FNetSessionInfo Record;
+		const std::u16string Name = u"Partner";
+		std::copy(Name.begin(), Name.end(), Record.Name);
+		Record.Mode = 1;
+		Record.Mission = 10;
+		Record.Online = 1;
+		std::memcpy(Block.Session(), static_cast<const void*>(&Record), sizeof(Record));
+		Block.SetHasPassword(Private);
+		return TestService::Bytes(Block.Bytes, Block.Bytes + KVGAMEDATA_SIZE);
 	}
 
 	TestService::LocalService Service;
@@ -332,6 +376,70 @@ TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLo
 		ASSERT_TRUE(Run([&] { return Bob.GetRoom().RoomId == Room; })) << "the lobby server checks the host's password";
 		EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Bob"}));
 	}
+}
+
+// The lobby's rooms reach the match list a second after the page opens; a
+// protected one asks for its password, which the lobby server checks before
+// the bridge joins the host's session and the room page opens.
+TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
+{
+	EnterHall();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "PW42", KVMANAGER_PRODUCT_ID, PartnerRoomData(true));
+	ASSERT_NE(Room, 0u);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline")) << "the lobby row";
+	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
+	ASSERT_NE(Matches, nullptr);
+	Frame();
+	EXPECT_EQ(Matches->GetRowCount(), 0) << "the rooms come after the page's delay";
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	EXPECT_EQ(Matches->GetRow(0)->value, static_cast<int32_t>(Room));
+	EXPECT_EQ(Matches->GetRow(0)->text.substr(0, 7), u"PARTNER");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(PageNamed("online_PC", "P_LobbyOnline"), "L_PageIndex"))->text), u"1 / 1");
+
+	// A wrong password: the lobby server's refusal in the lobby's box, and no bridge join.
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_EnterServerPassword"));
+	Type(u"pw41");
+	Press(13);
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_LobbyError; }));
+	EXPECT_FALSE(Station.bJoinPending);
+	Manager()->MessageBox.Accept();
+	Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; })) << "shown again, the page lists the rooms again";
+
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_EnterServerPassword"));
+	Type(u"pw42");
+	Press(13);
+	EXPECT_EQ(std::string(Lobby().PasswordPage.Password), "") << "the typed password is not kept once it went to the client";
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; })) << "admitted with the letters in capitals";
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"}));
+	EXPECT_EQ(Station.Role, 2);
+	EXPECT_EQ(FString(Station.Joined.Name), FString(TEXT("Partner")));
+	EXPECT_EQ(Station.Joined.Online, 1);
+	Station.AnswerJoin(true);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	EXPECT_TRUE(Station.Listeners.empty()) << "the lobby stops listening once joined";
+}
+
+// The service's connection lost after the log-in: the page that notices it
+// tells the player once, and the online pages close down to the log-in.
+TEST_F(OnlineMenusTest, ALostServiceConnectionIsToldOnceAndClosesTheOnlinePages)
+{
+	EnterHall();
+	Service.DropAll();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_OnlineLost; }));
+	EXPECT_EQ(BoxText(), u"The connection to the online service was lost.");
+	EXPECT_TRUE(appIsOnlineServiceDisconnected());
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); })) << "every online page closes";
+	EXPECT_FALSE(appIsOnlineServiceDisconnected()) << "the log-in page clears the mark";
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "told once";
 }
 
 // What another station announces is read within its size.
