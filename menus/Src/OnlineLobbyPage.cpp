@@ -208,7 +208,7 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 {
 	if (!List || ServerId != LobbyServerId) return;
 	FOnlineRoomItem Fresh;
-	if (!appReadRoomItem(RoomId, Players, GameData, GameData ? KVGAMEDATA_SIZE : 0, Fresh)) return;
+	if (!appReadRoomItem(RoomId, Players, GameData, GameData ? size_t{KVGAMEDATA_SIZE} : size_t{0}, Fresh)) return;
 	// This station's own room is never joined from the list.
 	uint32_t OwnRoom = 0;
 	char Name[KVROOM_NAME_SIZE] = {};
