@@ -1,11 +1,11 @@
 #include "menus/LoginPage.h"
 
+#include "menus/AccountTabs.h"
 #include "menus/MenusManager.h"
 #include "menus/OnlinePage.h"
 #include "menus/PageUtilities.h"
 
 #include "online/OnlineClient.h"
-#include "online/game/GameOnlineClient.h"
 
 #include "ui/Element.h"
 #include "ui/Names.h"
@@ -14,33 +14,34 @@
 namespace
 {
 	const uint32_t GLoginId = tarsk::NameCrc("B_Login");
-	const uint32_t GUserNameId = tarsk::NameCrc("L_LoginEnter");
-	const uint32_t GPasswordId = tarsk::NameCrc("L_PasswordEnter");
-}
-
-CLoginPage::~CLoginPage()
-{
-	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 }
 
 bool CLoginPage::Init(tarsk::PackageVortan* InPackage)
 {
-	return CAccountPage::Init(InPackage);
+	if (bInitialised) return true;
+	if (!CAccountPage::Init(InPackage)) return false;
+	CreateAccountPage.LoginTab = ManageAccountPage.LoginTab = this;
+	CreateAccountPage.ManageTab = &ManageAccountPage;
+	ManageAccountPage.CreateTab = &CreateAccountPage;
+	CreateAccountPage.Init(InPackage);
+	ManageAccountPage.Init(InPackage);
+	return true;
 }
 
 bool CLoginPage::ReleasePage()
 {
-	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
-	UserName.Bind(nullptr);
-	Password.Bind(nullptr);
-	return CAccountPage::ReleasePage();
+	if (!bInitialised) return true;
+	CAccountPage::ReleasePage();
+	CreateAccountPage.ReleasePage();
+	ManageAccountPage.ReleasePage();
+	return true;
 }
 
 bool CLoginPage::FindControls()
 {
 	Page = FindPage("P_Login");
-	UserName.Bind(FindChildById(Page, GUserNameId));
-	Password.Bind(FindChildById(Page, GPasswordId));
+	BindField(UserName, "L_LoginEnter");
+	BindField(Password, "L_PasswordEnter");
 	return Page && UserName.GetBox() && Password.GetBox();
 }
 
@@ -51,32 +52,7 @@ void CLoginPage::OnInitDone()
 	SetCaptionById(Page, tarsk::NameCrc("L_Login"), Section, TEXT("UserNameCaption"), MENU_PreGameFile, true);
 	SetCaptionById(Page, tarsk::NameCrc("L_Password"), Section, TEXT("PasswordCaption"), MENU_PreGameFile, true);
 	SetCaptionById(Page, GLoginId, Section, TEXT("LoginCaption"), MENU_PreGameFile, true);
-}
-
-bool CLoginPage::OnPageOpened(tarsk::Page* Opened)
-{
-	if (!Page || Opened != Page || !Manager) return false;
-	appSetOnlineServiceDisconnected(false);
-	if (!OnlineClient_GetManager()) appStartGameOnlineClient();
-	UserName.Wipe();
-	Password.Wipe();
-	Page->FocusFirstInteractive();
-	Manager->TextHook = this;
-	return false;
-}
-
-bool CLoginPage::OnPageClosed(tarsk::Page* Closed)
-{
-	if (Page && Closed == Page && Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
-	return false;
-}
-
-void CLoginPage::OnTypedCharacter(INT Character)
-{
-	if (!IsShown() || !Page->GetFocused()) return;
-	const uint32_t Focused = Page->GetFocused()->nameId;
-	if (Focused == GUserNameId) UserName.Type(Character);
-	else if (Focused == GPasswordId) Password.Type(Character);
+	appCaptionAccountTabs(Page);
 }
 
 void CLoginPage::LogIn()
@@ -100,13 +76,14 @@ void CLoginPage::LogIn()
 bool CLoginPage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (!Control) return false;
-	// Enter in the name moves on to the password; in the password it logs in.
-	if (Control->nameId == GUserNameId)
+	if (CMenuPage* Tab = appAccountTabPage(Control, nullptr, &CreateAccountPage, &ManageAccountPage))
 	{
-		if (Page) Page->SetFocus(static_cast<tarsk::InteractiveElement*>(Password.GetBox()));
+		Tab->Show(true);
 		return true;
 	}
-	if (Control->nameId != GLoginId && Control->nameId != GPasswordId) return CAccountPage::OnActivate(Control);
+	// Enter in the name moves on to the password; in the password it logs in.
+	if (FocusNextField(Control)) return true;
+	if (Control->nameId != GLoginId && Control->nameId != Password.GetBox()->nameId) return CAccountPage::OnActivate(Control);
 	LogIn();
 	if (Manager) Manager->bInputConsumed = true;
 	return true;

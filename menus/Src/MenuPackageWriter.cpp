@@ -175,15 +175,39 @@ namespace
 	// password of a protected match.
 	void OnlinePages(FPackageXml& X)
 	{
-		X.Definition("Page", "P_Login", [&] {
+		// The three account pages are tabs of one screen: a row of fields, each under its caption.
+		auto AccountPage = [&](const char* PageName, const char* Title, const std::vector<std::pair<const char*, const char*>>& Fields,
+		                       const char* Button, const char* Label) {
+			X.Definition("Page", PageName, [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
+				X.Button("B_LoginTab", 40, 80, "Log in");
+				X.Button("B_CreateAccountTab", 240, 80, "Create account");
+				X.Button("B_ManageAccountTab", 440, 80, "Manage account");
+				int Top = 140;
+				for (const auto& [Caption, Field] : Fields)
+				{
+					X.Text(Caption, FRect{60, 230, Top, Top + 24}, 20, "LEFT", "");
+					X.Button(Field, 240, Top, "");
+					Top += 44;
+				}
+				X.Button(Button, 240, Top + 10, Label);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+		};
+		AccountPage("P_Login", "LOG IN", {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}}, "B_Login", "Log in");
+		AccountPage("P_CreateAccount", "CREATE AN ACCOUNT",
+		    {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}, {"L_PasswordConfirm", "L_PasswordConfirmEnter"}}, "B_Create", "Create");
+		AccountPage("P_ManageAccount", "MANAGE YOUR ACCOUNT",
+		    {{"L_Login", "L_UserNameEnter"}, {"L_Password", "L_CurrentPasswordEnter"}, {"L_NewPassword", "L_NewPasswordEnter"},
+		        {"L_NewPasswordConfirm", "L_ConfirmPasswordEnter"}},
+		    "B_Modify", "Change");
+		X.Definition("Page", "P_OnlineTermsOfUse", [&] {
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
-			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "LOG IN");
-			X.Text("L_Login", FRect{60, 230, 150, 174}, 20, "LEFT", "User name");
-			X.Button("L_LoginEnter", 240, 150, "");
-			X.Text("L_Password", FRect{60, 230, 200, 224}, 20, "LEFT", "Password");
-			X.Button("L_PasswordEnter", 240, 200, "");
-			X.Button("B_Login", 240, 260, "Log in");
-			X.Button("B_Back", 40, 440, "Back");
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "TERMS OF USE");
+			X.Text("L_Terms_Of_Use", FRect{40, 600, 80, 400}, 16, "LEFT", "");
+			X.Button("B_Accept", 240, 410, "Accept");
+			X.Button("B_Cancel", 440, 410, "Cancel");
 		});
 		X.Definition("Page", "P_MenuLobbyList", [&] {
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);

@@ -9,6 +9,8 @@
 #include "client/ManagerTestSupport.h"
 
 #include "menus/CoopMenuPage.h"
+#include "menus/CreateAccountPage.h"
+#include "menus/ManageAccountPage.h"
 #include "menus/LanSession.h"
 #include "menus/OnlineRoomItem.h"
 #include "menus/PageUtilities.h"
@@ -440,6 +442,84 @@ TEST_F(OnlineMenusTest, ALostServiceConnectionIsToldOnceAndClosesTheOnlinePages)
 	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); })) << "every online page closes";
 	EXPECT_FALSE(appIsOnlineServiceDisconnected()) << "the log-in page clears the mark";
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "told once";
+}
+
+// The creation tab: nothing reaches the service before the terms are
+// accepted; then the new account is logged in and the lobby list follows.
+TEST_F(OnlineMenusTest, ANewAccountIsCreatedOnlyOnceTheTermsAreAccepted)
+{
+	LogIn(u"", u"");
+	Manager()->MessageBox.Accept();
+	CCreateAccountPage& Create = Login().CreateAccountPage;
+	Click(Login(), "B_CreateAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_CreateAccount"));
+	Type(u"Carol");
+	Press(13);
+	Type(u"carol1");
+	Press(13);
+	Type(u"Carol1");
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_PasswordMismatch) << "the confirmation differs in a letter's case";
+	EXPECT_EQ(BoxText(), u"The two passwords differ.");
+	Manager()->MessageBox.Accept();
+
+	Create.Password.Set(u"carol1");
+	Create.Confirmation.Set(u"carol1");
+	Click(Create, "B_Create");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineTermsOfUse"));
+	Click(Create.TermsPage, "B_Cancel");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_CreateAccount"));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Service.Count(1), 0) << "cancelled terms send nothing";
+	EXPECT_EQ(Service.LastPassword("Carol"), "");
+
+	Create.UserName.Set(u"Carol");
+	Create.Password.Set(u"carol1");
+	Create.Confirmation.Set(u"carol1");
+	Click(Create, "B_Create");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineTermsOfUse"));
+	Click(Create.TermsPage, "B_Accept");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Service.LastPassword("Carol"), "carol1");
+	EXPECT_TRUE(OnlineClient_IsLoggedIn());
+}
+
+TEST_F(OnlineMenusTest, TheTermsOfUseHoldSixteenHeadingsAndSeventyThreeLinesInTheirOrder)
+{
+	const FString Text = CTermsOfUsePage::BuildText();
+	std::u16string Terms(*Text);
+	EXPECT_EQ(Terms.find(u"<?"), std::u16string::npos) << "every piece is in the localisation file";
+	size_t Pieces = 0;
+	for (size_t At = Terms.find(u"\n\n"); At != std::u16string::npos; At = Terms.find(u"\n\n", At + 2)) ++Pieces;
+	EXPECT_EQ(Pieces, 16u + 73u);
+	EXPECT_EQ(Terms.substr(0, 26), u"1. ACCEPTANCE\n\n2. THE SERV");
+	const size_t Heading3 = Terms.find(u"3. YOUR ACCOUNT"), Line9 = Terms.find(u"2.9."), Line10 = Terms.find(u"3.1.");
+	EXPECT_LT(Line9, Heading3) << "heading 3 stands before line 10";
+	EXPECT_LT(Heading3, Line10);
+}
+
+// The management tab changes the password of the account it logs in with.
+TEST_F(OnlineMenusTest, TheManagementTabChangesAnAccountsPassword)
+{
+	LogIn(u"", u"");
+	Manager()->MessageBox.Accept();
+	CManageAccountPage& Manage = Login().ManageAccountPage;
+	Click(Login(), "B_ManageAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageAccount"));
+	Manage.UserName.Set(u"Alice");
+	Manage.Password.Set(u"secret");
+	Manage.NewPassword.Set(u"fresh42");
+	Manage.Confirmation.Set(u"fresh4");
+	Click(Manage, "B_Modify");
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_PasswordMismatch);
+	Manager()->MessageBox.Accept();
+	EXPECT_EQ(Service.Count(102), 0) << "refused before any connection";
+	Manage.NewPassword.Set(u"fresh42");
+	Manage.Confirmation.Set(u"fresh42");
+	Click(Manage, "B_Modify");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Service.LastPassword("Alice"), "fresh42");
+	EXPECT_TRUE(Manage.NewPassword.Text().empty()) << "the page keeps no copy of the passwords it handed over";
 }
 
 // What another station announces is read within its size.
