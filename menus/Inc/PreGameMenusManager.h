@@ -5,6 +5,7 @@
 // line's switches for hosting or joining a co-operative game.
 #include "menus/GameTypePage.h"
 #include "menus/MenusManager.h"
+#include "menus/PrivateMessages.h"
 
 // The boxes: the exit question, and a save that failed to load.
 enum { MSGBOX_ConfirmExit = 59, MSGBOX_LoadFailed = 93 };
@@ -38,6 +39,8 @@ public:
 	void SetLoadErrorFile(const FString& File) { LoadErrorFile = File; }
 
 	CGameTypePage GameTypePage;
+	// The online service's friends and private messages.
+	CPrivateMessages PrivateMessages;
 	FString LoadErrorFile;
 	bool InitResult = false;
 };

@@ -3,6 +3,7 @@
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/PreGameMenusManager.h"
+#include "menus/PrivateMessages.h"
 
 #include "online/OnlineClient.h"
 
@@ -105,6 +106,7 @@ bool CLobbyListPage::OnPageOpened(tarsk::Page* Opened)
 	if (COnlinePage::OnPageOpened(Opened)) return true;
 	OnlineClient_SetLobbyCallback(this, &LobbyEntry);
 	OnlineClient_SetMotdCallback(this, &Motd);
+	if (CPrivateMessages* Messages = appMenuPrivateMessages(Manager)) Messages->RegisterCallbacks(true);
 	char First[GMotdSize] = {};
 	char Second[GMotdSize] = {};
 	OnlineClient_GetMotdText1(First);
@@ -192,6 +194,11 @@ void CLobbyListPage::OnMessageBoxAccept(INT Id)
 	{
 		COnlinePage::OnMessageBoxAccept(Id);
 		return;
+	}
+	if (CPrivateMessages* Messages = appMenuPrivateMessages(Manager))
+	{
+		Messages->RegisterCallbacks(false);
+		Messages->ClearAll();
 	}
 	bJoining = false;
 	OnlineClient_Logout();

@@ -234,6 +234,17 @@ namespace
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
 		SessionLobbyPage(X, "P_RoomOnline");
+		X.Definition("Page", "P_PrivateMessage", [&] {
+			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
+			X.Image("I_Panel", FRect{100, 540, 120, 360}, GPanel);
+			X.Text("L_Title", FRect{120, 520, 130, 170}, 20, "CENTER", "");
+			X.Text("L_Msg", FRect{120, 520, 180, 290}, 16, "LEFT", "");
+			X.Button("L_MsgEntry", 120, 180, "");
+			X.Button("B_Reply", 120, 310, "Reply");
+			X.Button("B_AddFriend", 240, 310, "Add friend");
+			X.Button("B_Ignore", 360, 310, "Ignore");
+			X.Button("B_Return", 480, 310, "Return");
+		});
 		X.Definition("Page", "P_EnterServerPassword", [&] {
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PASSWORD");

@@ -2,6 +2,7 @@
 
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
+#include "menus/PrivateMessages.h"
 
 #include "online/OnlineClient.h"
 
@@ -52,6 +53,7 @@ bool FOnlineConnectionWatch::Check(CMenuPage& Owner, IMessageBoxCallback* Listen
 		if (Owner.Manager)
 			Owner.Manager->ShowMessageBox(MSGBOX_OnlineLost, appOnlineTitle(),
 			    FString(Localize(TEXT("LOBBY"), TEXT("LobbyErrorLobbyServerDisconnected"), MENU_PreGameFile)), MB_OneButton, 0, Listener);
+		if (CPrivateMessages* Messages = appMenuPrivateMessages(Owner.Manager)) Messages->ClearAll();
 		appSetOnlineServiceDisconnected(true);
 		bLoggedInSeen = false;
 		return true;

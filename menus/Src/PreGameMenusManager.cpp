@@ -18,7 +18,7 @@
 #include "core/System/Localization.h"
 
 CPreGameMenusManagerPC::CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), GameTypePage(this)
+    : CMenusManager(InInteraction, InPlayerIndex), GameTypePage(this), PrivateMessages(this)
 {
 }
 
@@ -33,6 +33,7 @@ bool CPreGameMenusManagerPC::Init()
 	tarsk::PackageVortan* Main = FindPackage("main_PC");
 	if (!Main) return false;
 	InitResult = GameTypePage.Init(Main);
+	PrivateMessages.Init();
 	SetCursorPosition(320, 240);
 	ShowMainMenu();
 	return InitResult;
@@ -42,6 +43,7 @@ bool CPreGameMenusManagerPC::Shutdown()
 {
 	if (FEngineController* Controller = bInitialised ? GetPlayerController() : nullptr) Controller->SetPaused(0);
 	GameTypePage.ReleasePage();
+	PrivateMessages.Release();
 	return CMenusManager::Shutdown();
 }
 

@@ -14,6 +14,7 @@
 #include "menus/LanSession.h"
 #include "menus/OnlineRoomItem.h"
 #include "menus/PageUtilities.h"
+#include "menus/PrivateMessages.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "online/COnlineServiceManager.h"
@@ -520,6 +521,44 @@ TEST_F(OnlineMenusTest, TheManagementTabChangesAnAccountsPassword)
 	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
 	EXPECT_EQ(Service.LastPassword("Alice"), "fresh42");
 	EXPECT_TRUE(Manage.NewPassword.Text().empty()) << "the page keeps no copy of the passwords it handed over";
+}
+
+// A message to a friend goes out; the answer arrives as a private message,
+// shown in the popup over the page the player was on, and the sender is added
+// as a friend from it. What another player sends loses its control
+// characters.
+TEST_F(OnlineMenusTest, PrivateMessagesComeAndGoAndTheirSenderBecomesAFriend)
+{
+	EnterHall();
+	CPrivateMessages& Messages = Front()->PrivateMessages;
+	ASSERT_TRUE(Messages.bInitialised);
+	auto Activate = [&](const char* Name) {
+		Messages.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Messages.Page, Name)));
+	};
+	Messages.WriteTo(u"Partner");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_PrivateMessage"));
+	Activate("B_Reply");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_PrivateMessage")) << "an empty answer sends nothing and keeps the popup";
+	Type(u"hi");
+	Activate("B_Reply");
+	ASSERT_TRUE(FramesUntil([&] { return Messages.State == CPrivateMessages::STATE_Message && Manager()->IsPageOnTop("P_PrivateMessage"); }))
+	    << "the partner's answer";
+	EXPECT_EQ(Messages.Correspondent, u"Partner");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Messages.Page, "L_Msg"))->text), u"re: hi");
+	EXPECT_FALSE(Messages.IsFriend(u"Partner"));
+	Activate("B_AddFriend");
+	ASSERT_TRUE(FramesUntil([&] { return Messages.IsFriend(u"Partner"); })) << "the service's friend update";
+	EXPECT_EQ(Messages.Friends[0].Status, 1);
+	Activate("B_Return");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuOnline")) << "the popup closes over the page it came over";
+
+	Service.PushToAll(101, {TestService::Item::T("Part\x02ner"), TestService::Item::T("a\x07" "b\nc"), TestService::Item::T("")});
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_PrivateMessage"); }));
+	EXPECT_EQ(Messages.Correspondent, u"Partner");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Messages.Page, "L_Msg"))->text), u"abc");
+	Service.DropAll();
+	ASSERT_TRUE(FramesUntil([&] { return !Manager()->IsPageOnTop("P_PrivateMessage"); })) << "a lost service closes the popup";
+	EXPECT_TRUE(Messages.Queue.empty());
 }
 
 // What another station announces is read within its size.
