@@ -1,7 +1,9 @@
 #pragma once
 // The online main menu ("P_MenuOnline"), reached from the lobby list once
-// the player is in a lobby: match creation and the lobby's match list.
+// the player is in a lobby: match creation, the lobby's match list and the
+// friends page.
 // Backing out of it leaves the lobby.
+#include "menus/FriendsManagementPage.h"
 #include "menus/OnlineLobbyPage.h"
 #include "menus/OnlinePage.h"
 
@@ -14,7 +16,7 @@ class COnlineMenuPage : public COnlinePage
 public:
 	enum ERow { ROW_PlayNow = 0, ROW_Create = 1, ROW_Lobby = 2, ROW_Friends = 3 };
 
-	explicit COnlineMenuPage(CMenusManager* InManager) : COnlinePage(InManager), LobbyPage(InManager) {}
+	explicit COnlineMenuPage(CMenusManager* InManager) : COnlinePage(InManager), LobbyPage(InManager), FriendsPage(InManager) {}
 
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
@@ -25,6 +27,7 @@ public:
 	bool OnPageClosed(tarsk::Page* Closed) override;
 
 	CLobbyOnlinePage LobbyPage;
+	CFriendsManagementPage FriendsPage;
 	tarsk::ListInstance* List = nullptr;
 	// Cleared whenever the menu hands over to another page: while set, closing the menu leaves the lobby.
 	bool bStay = true;

@@ -38,9 +38,9 @@ public:
 	// The file of the last load that failed, as event 20 named it.
 	void SetLoadErrorFile(const FString& File) { LoadErrorFile = File; }
 
-	CGameTypePage GameTypePage;
-	// The online service's friends and private messages.
+	// The online service's friends and private messages; the pages that read them go first.
 	CPrivateMessages PrivateMessages;
+	CGameTypePage GameTypePage;
 	FString LoadErrorFile;
 	bool InitResult = false;
 };

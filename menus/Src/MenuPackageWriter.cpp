@@ -218,7 +218,24 @@ namespace
 			X.Button("B_Join", 440, 380, "Join");
 			X.Button("B_Back", 40, 440, "Back");
 		});
-		MenuPage(X, "P_MenuOnline", "Lst_menu", 2, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
+		MenuPage(X, "P_MenuOnline", "Lst_menu", 3, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
+		X.Definition("Page", "P_FriendsManagement", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "FRIENDS");
+			const struct { const char* Header; const char* List; int Left; } Columns[] = {
+			    {"L_Players", "Lst_ListPlayers", 10}, {"L_Friends", "Lst_ListFriends", 220}, {"L_Black", "Lst_ListBlack", 430}};
+			for (const auto& C : Columns)
+			{
+				X.Text(C.Header, FRect{C.Left, C.Left + 200, 80, 104}, 20, "LEFT", "");
+				X.Image((std::string("I_Panel") + C.List).c_str(), FRect{C.Left, C.Left + 200, 110, 330}, GPanel);
+				X.List(C.List, C.Left, 120, 5, "A_PlayerRow");
+			}
+			X.Button("B_MoveToFriends", 10, 340, "Add friend");
+			X.Button("B_MoveToBlack", 10, 380, "Ignore");
+			X.Button("B_RemoveFromFriends", 220, 340, "Remove");
+			X.Button("B_RemoveFromBlack", 430, 340, "Remove");
+			X.Button("B_Back", 40, 440, "Back");
+		});
 		X.Definition("Page", "P_LobbyOnline", [&] {
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "MATCHES");

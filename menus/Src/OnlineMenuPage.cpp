@@ -21,7 +21,7 @@ bool COnlineMenuPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CMenuPage::Init(InPackage)) return false;
-	if (!LobbyPage.Init(InPackage)) return false;
+	if (!LobbyPage.Init(InPackage) || !FriendsPage.Init(InPackage)) return false;
 	bInitialised = true;
 	return true;
 }
@@ -32,6 +32,7 @@ bool COnlineMenuPage::ReleasePage()
 	CMenuPage::ReleasePage();
 	List = nullptr;
 	LobbyPage.ReleasePage();
+	FriendsPage.ReleasePage();
 	bInitialised = false;
 	return true;
 }
@@ -46,9 +47,10 @@ bool COnlineMenuPage::FindControls()
 void COnlineMenuPage::OnInitDone()
 {
 	SetCaption(Page, "L_Title", TEXT("CoopCommon"), TEXT("MainTitleOnline"), MENU_PreGameFile);
-	// The quick match and the friends pages are not built yet: their rows stay out.
+	// The quick match's filter page is not built yet: its row stays out.
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("CreateCaption"), MENU_PreGameFile, ROW_Create);
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("LobbyCaption"), MENU_PreGameFile, ROW_Lobby);
+	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("FriendsCaption"), MENU_PreGameFile, ROW_Friends);
 }
 
 bool COnlineMenuPage::OnActivate(tarsk::InteractiveElement* Control)
@@ -63,6 +65,9 @@ bool COnlineMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 		break;
 	case ROW_Lobby:
 		LobbyPage.Show(true);
+		break;
+	case ROW_Friends:
+		FriendsPage.Show(true);
 		break;
 	default:
 		break;

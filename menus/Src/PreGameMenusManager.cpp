@@ -18,7 +18,7 @@
 #include "core/System/Localization.h"
 
 CPreGameMenusManagerPC::CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), GameTypePage(this), PrivateMessages(this)
+    : CMenusManager(InInteraction, InPlayerIndex), PrivateMessages(this), GameTypePage(this)
 {
 }
 

@@ -10,6 +10,7 @@
 
 #include "menus/CoopMenuPage.h"
 #include "menus/CreateAccountPage.h"
+#include "menus/FriendsManagementPage.h"
 #include "menus/ManageAccountPage.h"
 #include "menus/LanSession.h"
 #include "menus/OnlineRoomItem.h"
@@ -559,6 +560,57 @@ TEST_F(OnlineMenusTest, PrivateMessagesComeAndGoAndTheirSenderBecomesAFriend)
 	Service.DropAll();
 	ASSERT_TRUE(FramesUntil([&] { return !Manager()->IsPageOnTop("P_PrivateMessage"); })) << "a lost service closes the popup";
 	EXPECT_TRUE(Messages.Queue.empty());
+}
+
+// The friends page lists the lobby's players (the player's own row drawn
+// apart), his friends and his ignore list, and its buttons are requests to
+// the service that the lists then follow.
+TEST_F(OnlineMenusTest, TheFriendsPageFollowsTheServicesListsAndItsButtonsChangeThem)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_FriendsManagement"));
+	CFriendsManagementPage& Page = Login().LobbyList.OnlineMenu.FriendsPage;
+	// The lobby server's news of the lobby's members, as the client hands it on.
+	const uint32_t Lobby = GHall;
+	OnlineClient_GetManager()->MemberGroupJoin("Alice", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("Bob\x01", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("ALICE", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	ASSERT_EQ(Page.Players->GetRowCount(), 2) << "a name once, whatever its case";
+	EXPECT_EQ(Page.Players->GetRow(0)->text, u"Alice");
+	EXPECT_EQ(Page.Players->GetRow(1)->text, u"Bob") << "without its control character";
+	OnlineClient_GetManager()->MemberGroupLeave("Bob", GHall, GServer);
+	ASSERT_EQ(Page.Players->GetRowCount(), 1);
+	for (const char* Button : {"B_MoveToFriends", "B_MoveToBlack", "B_RemoveFromFriends", "B_RemoveFromBlack"})
+		EXPECT_FALSE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button))->IsEnabled()) << Button;
+
+	ASSERT_TRUE(OnlineClient_AddFriend("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Friends->GetRowCount() == 1; }));
+	EXPECT_EQ(Page.Friends->GetRow(0)->text, u"Partner");
+	EXPECT_EQ(Page.Friends->GetRow(0)->value, 1) << "the friend's status";
+	Page.Friends->Select(0, true, false);
+	Page.EnableButtonsFor(Page.Friends);
+	EXPECT_TRUE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_RemoveFromFriends"))->IsEnabled());
+	EXPECT_FALSE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_MoveToFriends"))->IsEnabled());
+	Click(Page, "B_RemoveFromFriends");
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0);
+	EXPECT_FALSE(Front()->PrivateMessages.IsFriend(u"Partner"));
+
+	ASSERT_TRUE(OnlineClient_AddIgnore("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Ignored->GetRowCount() == 1; }));
+	EXPECT_EQ(Service.Ignored("Alice"), std::vector<std::string>{"Partner"});
+	Page.Ignored->Select(0, true, false);
+	Click(Page, "B_RemoveFromBlack");
+	EXPECT_EQ(Page.Ignored->GetRowCount(), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Service.Ignored("Alice").empty(); }));
+
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	ASSERT_TRUE(OnlineClient_AddFriend("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Front()->PrivateMessages.IsFriend(u"Partner"); }));
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0) << "a closed page hears nothing";
 }
 
 // What another station announces is read within its size.
