@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -560,6 +561,49 @@ TEST_F(OnlineMenusTest, PrivateMessagesComeAndGoAndTheirSenderBecomesAFriend)
 	Service.DropAll();
 	ASSERT_TRUE(FramesUntil([&] { return !Manager()->IsPageOnTop("P_PrivateMessage"); })) << "a lost service closes the popup";
 	EXPECT_TRUE(Messages.Queue.empty());
+}
+
+// Rooms beyond a page of twenty-five wait in the page's items until the
+// player pages to them; a room of another lobby server is never listed.
+TEST_F(OnlineMenusTest, TheMatchListShowsTwentyFiveRoomsAPageAndKeepsToItsLobbyServer)
+{
+	EnterHall();
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	const TestService::Bytes Data = PartnerRoomData(false);
+	auto PageIndex = [&] { return std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Page.Page, "L_PageIndex"))->text); };
+	EXPECT_EQ(PageIndex(), u"1 / 1") << "an empty lobby";
+	Page.OnRoomEntry(500, GServer + 1, "Elsewhere", 1, Data.data(), nullptr);
+	EXPECT_TRUE(Page.Items.empty()) << "another lobby server's room";
+	for (uint32_t Room = 1; Room <= 30; ++Room)
+	{
+		TestService::Bytes Named = Data;
+		FNetSessionInfo Record;
+		ASSERT_TRUE(appReadRoomSession(Named.data(), Named.size(), Record));
+		const std::u16string Name = u"Room" + Wide(std::to_string(Room));
+		std::fill(std::begin(Record.Name), std::end(Record.Name), 0);
+		std::copy(Name.begin(), Name.end(), Record.Name);
+		std::memcpy(Named.data() + KVGAMEDATA_SESSION_OFFSET, static_cast<const void*>(&Record), sizeof(Record));
+		Page.OnRoomEntry(Room, GServer, "", Room == 7 ? 2 : 1, Named.data(), nullptr);
+	}
+	ASSERT_EQ(Page.Items.size(), 30u);
+	ASSERT_EQ(Page.List->GetRowCount(), 25);
+	EXPECT_EQ(PageIndex(), u"1 / 2");
+	EXPECT_TRUE(Page.List->GetRow(6)->disabled) << "a full room";
+	Click(Page, "B_Foward");
+	ASSERT_EQ(Page.List->GetRowCount(), 5);
+	EXPECT_EQ(Page.List->GetRow(0)->value, 26);
+	EXPECT_EQ(PageIndex(), u"2 / 2");
+	Click(Page, "B_Foward");
+	EXPECT_EQ(Page.List->GetRow(0)->value, 26) << "no page past the last";
+	Page.List->Select(4, true, false);
+	Click(Page, "B_Join");
+	EXPECT_TRUE(Page.bJoining) << "the fifth row of the second page is room 30";
+	Click(Page, "B_Backward");
+	EXPECT_EQ(PageIndex(), u"1 / 2");
+	EXPECT_EQ(Page.List->GetRow(0)->value, 1);
 }
 
 // The friends page lists the lobby's players (the player's own row drawn
