@@ -75,6 +75,8 @@ public:
 	uint32_t PasswordRoomId = 0;
 	bool bEntered = true;
 	bool bCreateOnEntry = false;
+	// A quick match: the first open room that passes the search filters is joined.
+	bool bQuickMatch = false;
 	FLOAT RoomCallbackTimer = 0.0f;
 	// The session record of the room being joined, taken from its game data.
 	GameNet::FNetSessionInfo JoinRecord;

@@ -218,7 +218,7 @@ namespace
 			X.Button("B_Join", 440, 380, "Join");
 			X.Button("B_Back", 40, 440, "Back");
 		});
-		MenuPage(X, "P_MenuOnline", "Lst_menu", 3, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
+		MenuPage(X, "P_MenuOnline", "Lst_menu", 4, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
 		X.Definition("Page", "P_FriendsManagement", [&] {
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "FRIENDS");
@@ -250,6 +250,7 @@ namespace
 			X.Button("B_Back", 40, 440, "Back");
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
+		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");
 		SessionLobbyPage(X, "P_RoomOnline");
 		X.Definition("Page", "P_PrivateMessage", [&] {
 			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});

@@ -4,6 +4,7 @@
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "menus/QuickMatchFilterPage.h"
 
 #include "online/COnlineRecords.h"
 #include "online/OnlineClient.h"
@@ -148,6 +149,11 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 			return false;
 		}
 	}
+	if (appIsQuickMatchRequested())
+	{
+		appSetQuickMatchRequested(false);
+		bQuickMatch = true;
+	}
 	RoomCallbackTimer = RoomCallbackDelay;
 	List->Clear();
 	Items.clear();
@@ -231,6 +237,13 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 		UpdatePageIndex();
 	else
 		DrawRows();
+	GameNet::FNetSessionInfo Record;
+	if (bQuickMatch && !bJoining && Fresh.State == FOnlineRoomItem::STATE_Open && !Fresh.bPrivate &&
+	    appReadRoomSession(GameData, KVGAMEDATA_SIZE, Record) && appRoomPassesSearchFilters(Record))
+	{
+		bQuickMatch = false;
+		JoinRoom(RoomId, "");
+	}
 }
 
 void CLobbyOnlinePage::OnRoomRemoved(uint32_t RoomId)

@@ -21,7 +21,7 @@ bool COnlineMenuPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CMenuPage::Init(InPackage)) return false;
-	if (!LobbyPage.Init(InPackage) || !FriendsPage.Init(InPackage)) return false;
+	if (!LobbyPage.Init(InPackage) || !FriendsPage.Init(InPackage) || !FilterPage.Init(InPackage)) return false;
 	bInitialised = true;
 	return true;
 }
@@ -33,6 +33,7 @@ bool COnlineMenuPage::ReleasePage()
 	List = nullptr;
 	LobbyPage.ReleasePage();
 	FriendsPage.ReleasePage();
+	FilterPage.ReleasePage();
 	bInitialised = false;
 	return true;
 }
@@ -47,7 +48,7 @@ bool COnlineMenuPage::FindControls()
 void COnlineMenuPage::OnInitDone()
 {
 	SetCaption(Page, "L_Title", TEXT("CoopCommon"), TEXT("MainTitleOnline"), MENU_PreGameFile);
-	// The quick match's filter page is not built yet: its row stays out.
+	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("PlayNowCaption"), MENU_PreGameFile, ROW_PlayNow);
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("CreateCaption"), MENU_PreGameFile, ROW_Create);
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("LobbyCaption"), MENU_PreGameFile, ROW_Lobby);
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("FriendsCaption"), MENU_PreGameFile, ROW_Friends);
@@ -59,6 +60,11 @@ bool COnlineMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 	bStay = false;
 	switch (SelectedRowValue(List))
 	{
+	case ROW_PlayNow:
+		FilterPage.bFilterChanged = false;
+		FilterPage.bPlayNow = true;
+		FilterPage.Show(true);
+		break;
 	case ROW_Create:
 		LobbyPage.bCreateOnEntry = true;
 		LobbyPage.Show(true);
@@ -82,7 +88,7 @@ bool COnlineMenuPage::OnPageOpened(tarsk::Page* Opened)
 	if (COnlinePage::OnPageOpened(Opened)) return true;
 	auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
 	if (Front && Front->IsHostRequested()) LobbyPage.bCreateOnEntry = true;
-	if (appLanSession().HasChosenSession())
+	if (appLanSession().HasChosenSession() || appIsQuickMatchRequested())
 	{
 		bStay = false;
 		LobbyPage.Show(true);

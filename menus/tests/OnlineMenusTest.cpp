@@ -16,6 +16,7 @@
 #include "menus/OnlineRoomItem.h"
 #include "menus/PageUtilities.h"
 #include "menus/PrivateMessages.h"
+#include "menus/QuickMatchFilterPage.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "online/COnlineServiceManager.h"
@@ -317,6 +318,7 @@ TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLo
 	Click(Login().LobbyList, "B_Join");
 	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
 	EXPECT_TRUE(OnlineClient_IsInLobby());
+	Press(40);
 	Press(13);
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineCreate")) << "the create row opens the creation page";
 	COnlineCreatePage& Create = Lobby().CreatePage;
@@ -391,6 +393,7 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	EnterHall();
 	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "PW42", KVMANAGER_PRODUCT_ID, PartnerRoomData(true));
 	ASSERT_NE(Room, 0u);
+	Press(40);
 	Press(40);
 	Press(13);
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline")) << "the lobby row";
@@ -569,6 +572,7 @@ TEST_F(OnlineMenusTest, TheMatchListShowsTwentyFiveRoomsAPageAndKeepsToItsLobbyS
 {
 	EnterHall();
 	Press(40);
+	Press(40);
 	Press(13);
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
 	CLobbyOnlinePage& Page = Lobby();
@@ -606,12 +610,40 @@ TEST_F(OnlineMenusTest, TheMatchListShowsTwentyFiveRoomsAPageAndKeepsToItsLobbyS
 	EXPECT_EQ(Page.List->GetRow(0)->value, 1);
 }
 
+// Play now: the filter page saves its criteria, the lobby then joins the
+// first open room that passes them, and a protected one is passed over.
+TEST_F(OnlineMenusTest, PlayNowSavesTheFiltersAndJoinsTheFirstFittingOpenRoom)
+{
+	EnterHall();
+	Service.PartnerCreatesRoom(GHall, "Locked", "PW42", KVMANAGER_PRODUCT_ID, PartnerRoomData(true));
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	CQuickMatchFilterPage& Filter = Login().LobbyList.OnlineMenu.FilterPage;
+	ASSERT_NE(Filter.Options.List, nullptr);
+	EXPECT_EQ(Filter.Options.List->GetRowCount(), 4) << "name, mode, map, difficulty";
+	EXPECT_EQ(Filter.Options.List->GetRow(3)->cells[1].text, u"ALL") << "a filter takes any value";
+	Click(Filter, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline")) << "the online menu hands over to the lobby";
+	EXPECT_FALSE(appIsQuickMatchRequested()) << "the lobby took the request";
+	for (int i = 0; i < 90; ++i) Frame();
+	EXPECT_FALSE(Lobby().bJoining) << "a protected room is never joined automatically";
+	const uint32_t Open = Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; })) << "admitted and joining the host's session";
+	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
+	int32_t Voice = 9, Difficulty = 9, Mission = 9, Mode = 9;
+	char16_t Name[33] = {};
+	OnlineClient_LoadSearchFilters(&Voice, &Difficulty, &Mission, &Mode, Name);
+	EXPECT_EQ(Difficulty, 0);
+	EXPECT_EQ(Mode, 0);
+}
+
 // The friends page lists the lobby's players (the player's own row drawn
 // apart), his friends and his ignore list, and its buttons are requests to
 // the service that the lists then follow.
 TEST_F(OnlineMenusTest, TheFriendsPageFollowsTheServicesListsAndItsButtonsChangeThem)
 {
 	EnterHall();
+	Press(40);
 	Press(40);
 	Press(40);
 	Press(13);
