@@ -213,6 +213,8 @@ protected:
 		Press(13);
 		Type(Password);
 		EXPECT_EQ(Login().Password.Text(), Password);
+		auto* Shown = static_cast<tarsk::AreaInstance*>(FindChild(Login().Page, "L_PasswordEnter")->GetInstance());
+		EXPECT_EQ(Shown->label, std::u16string(Password.size(), u'*')) << "a password is never shown";
 		Press(13);
 	}
 
@@ -258,6 +260,24 @@ TEST_F(OnlineMenusTest, AWrongPasswordShowsTheServicesErrorAndTheLogInPageStays)
 	Manager()->MessageBox.Accept();
 	Frame();
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+}
+
+// A local-network join refuses a record of the other network: the local
+// network's row takes back the network the online row started.
+TEST_F(OnlineMenusTest, TheLocalNetworkRowAfterTheOnlineRowStartsTheNetworkOffline)
+{
+	Press(40);
+	Press(13);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	EXPECT_EQ(Station.Online, 1);
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+	Press(38);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuCoop"));
+	EXPECT_EQ(Station.Online, 0);
 }
 
 TEST_F(OnlineMenusTest, TextsTheServiceWouldRefuseNeverLeaveThePage)
