@@ -402,6 +402,15 @@ TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLo
 		ASSERT_TRUE(Bob.JoinRoom(Room, "PW42"));
 		ASSERT_TRUE(Run([&] { return Bob.GetRoom().RoomId == Room; })) << "the lobby server checks the host's password";
 		EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Bob"}));
+
+		// The host leaves the room page: asked first, then the lobby server hears it and the session ends.
+		Press(27);
+		ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyQuit);
+		Manager()->MessageBox.Accept();
+		EXPECT_FALSE(Station.bInSession);
+		EXPECT_FALSE(Manager()->IsPageOnTop("P_RoomOnline"));
+		ASSERT_TRUE(Run([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Bob"}; }));
+		EXPECT_EQ(Service.RoomMaster(Room), "Bob") << "the room goes to the one who stays";
 	}
 }
 
