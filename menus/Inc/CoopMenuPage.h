@@ -1,9 +1,10 @@
 #pragma once
 // The way from the main menu into co-operative play ("online_PC"): the
-// co-operative main menu ("P_OfflineOnline": the local network; the online
-// service, the settings and the profiles have no pages there yet) and the
-// local-network menu ("P_MenuCoop": join or create).
+// co-operative main menu ("P_OfflineOnline": the local network and the
+// online service; the settings and the profiles have no pages there yet)
+// and the local-network menu ("P_MenuCoop": join or create).
 #include "menus/LanRoomListPage.h"
+#include "menus/LoginPage.h"
 
 namespace tarsk {
 class ListInstance;
@@ -28,7 +29,7 @@ class COfflineOnlinePage : public CMenuPage
 {
 public:
 	enum ERow { ROW_Lan = 0, ROW_Online = 1, ROW_Settings = 2, ROW_Profiles = 3 };
-	explicit COfflineOnlinePage(CMenusManager* InManager) : CMenuPage(InManager), LanPage(InManager) {}
+	explicit COfflineOnlinePage(CMenusManager* InManager) : CMenuPage(InManager), LanPage(InManager), LoginPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -38,4 +39,7 @@ public:
 
 	tarsk::ListInstance* List = nullptr;
 	CMenuCoopPage LanPage;
+	CLoginPage LoginPage;
+	// The bridge's network was started for the online service.
+	bool bOnlineNetwork = false;
 };

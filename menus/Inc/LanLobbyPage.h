@@ -20,7 +20,7 @@ bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const 
 class CLobbyLanPage : public CSessionChatPage
 {
 public:
-	explicit CLobbyLanPage(CMenusManager* InManager);
+	explicit CLobbyLanPage(CMenusManager* InManager) : CLobbyLanPage(InManager, "P_LobbyLan") {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -35,7 +35,12 @@ public:
 	CManageGamePage ManagePage;
 	tarsk::ListInstance* Players = nullptr;
 
-private:
+protected:
+	// The online room is the same lobby on a page of its own.
+	CLobbyLanPage(CMenusManager* InManager, const char* InPageName);
 	void Tell(CLanLobby::ENotice Notice);
 	void ShowRecord();
+
+private:
+	const char* PageName;
 };

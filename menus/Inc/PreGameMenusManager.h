@@ -5,6 +5,7 @@
 // line's switches for hosting or joining a co-operative game.
 #include "menus/GameTypePage.h"
 #include "menus/MenusManager.h"
+#include "menus/PrivateMessages.h"
 
 // The boxes: the exit question, and a save that failed to load.
 enum { MSGBOX_ConfirmExit = 59, MSGBOX_LoadFailed = 93 };
@@ -37,6 +38,8 @@ public:
 	// The file of the last load that failed, as event 20 named it.
 	void SetLoadErrorFile(const FString& File) { LoadErrorFile = File; }
 
+	// The online service's friends and private messages; the pages that read them go first.
+	CPrivateMessages PrivateMessages;
 	CGameTypePage GameTypePage;
 	FString LoadErrorFile;
 	bool InitResult = false;

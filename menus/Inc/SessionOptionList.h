@@ -33,6 +33,8 @@ public:
 	FSessionOptionProfile CurrentProfile() const;
 
 	bool bApplied = false;
+	// The rows of a search filter also offer "any" for each value.
+	bool bFilterMode = false;
 	tarsk::ListInstance* List = nullptr;
 	CSessionOptionServerName* NameRow = nullptr;
 	CSessionOptionServerPassword* PasswordRow = nullptr;

@@ -8,6 +8,8 @@
 #include "ui/Names.h"
 #include "ui/Page.h"
 
+#include "online/OnlineClient.h"
+
 #include "core/System/Localization.h"
 
 namespace
@@ -61,6 +63,7 @@ bool COfflineOnlinePage::Init(tarsk::PackageVortan* InPackage)
 	if (bInitialised) return true;
 	if (!CMenuPage::Init(InPackage)) return false;
 	LanPage.Init(InPackage);
+	LoginPage.Init(InPackage);
 	bInitialised = true;
 	return true;
 }
@@ -68,6 +71,7 @@ bool COfflineOnlinePage::Init(tarsk::PackageVortan* InPackage)
 bool COfflineOnlinePage::ReleasePage()
 {
 	LanPage.ReleasePage();
+	LoginPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -82,13 +86,16 @@ void COfflineOnlinePage::OnInitDone()
 {
 	SetCaption(Page, "L_Title", TEXT("MainMenuCoop"), TEXT("MainMenuCoopTitle"), MENU_PreGameFile);
 	SetElementText(FindChild(Page, "L_ProfileName"), std::u16string(Localize(TEXT("Misc"), TEXT("CurrentProfile"), MENU_PreGameFile)) + u":");
-	// The online service, the settings and the profiles (the solo menu's) have no pages here yet: their rows stay out.
+	// The settings and the profiles (the solo menu's) have no pages here yet: their rows stay out.
 	AddLocalizedRow(List, TEXT("MainMenuCoop"), TEXT("LanCaption"), MENU_PreGameFile, ROW_Lan);
+	AddLocalizedRow(List, TEXT("MainMenuCoop"), TEXT("OnlineCaption"), MENU_PreGameFile, ROW_Online);
 }
 
 bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
 {
 	if (!Page || Opened != Page || !Manager) return false;
+	// Coming back to this menu ends an online session.
+	if (!appLanSession().HasChosenSession() && OnlineClient_IsLoggedIn()) OnlineClient_Logout();
 	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
 	return false;
 }
@@ -99,7 +106,15 @@ bool COfflineOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 	switch (SelectedRowValue(List))
 	{
 	case ROW_Lan:
+		// A join refuses a record of the other kind of network: the network the online pages started goes.
+		if (bOnlineNetwork) appLanSession().InitNetwork(0);
+		bOnlineNetwork = false;
 		LanPage.Show(true);
+		break;
+	case ROW_Online:
+		appLanSession().InitNetwork(1);
+		bOnlineNetwork = true;
+		LoginPage.Show(true);
 		break;
 	default:
 		break;

@@ -24,9 +24,9 @@ bool appShowCoopBox(CMenusManager* Manager, INT Id, const TCHAR* Section, const 
 	                      FString(Localize(Section, Key, File)), Flags, Priority, Callback);
 }
 
-CLobbyLanPage::CLobbyLanPage(CMenusManager* InManager)
+CLobbyLanPage::CLobbyLanPage(CMenusManager* InManager, const char* InPageName)
     : CSessionChatPage(InManager), Lobby(appLanSession(), [this](const FString& Command) { return Manager && Manager->ExecCommand(Command); }),
-      ManagePage(InManager)
+      ManagePage(InManager), PageName(InPageName)
 {
 }
 
@@ -45,7 +45,7 @@ bool CLobbyLanPage::ReleasePage()
 
 bool CLobbyLanPage::FindControls()
 {
-	Page = FindPage("P_LobbyLan");
+	Page = FindPage(PageName);
 	Players = FindList(Page, "Lst_Players");
 	if (Players && Players->columnIds.empty()) Players->AddColumnByName("L_PlayerName");
 	return Page && Players && FindChatControls();

@@ -186,6 +186,127 @@ namespace
 		});
 	}
 
+	// The lobby both players of a session meet in: the local network's, and the online room.
+	void SessionLobbyPage(FPackageXml& X, const char* PageName)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
+			X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
+			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
+			X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
+			X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
+			X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
+			ChatPanel(X, FRect{40, 600, 200, 334});
+			X.Button("B_ReadyLaunch", 440, 380, "Ready");
+			X.Button("B_Manage", 240, 380, "Modify");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+	}
+
+	// The online service's pages: the log-in, the lobby list, the online
+	// menu, the lobby's matches, the match creation, the room and the
+	// password of a protected match.
+	void OnlinePages(FPackageXml& X)
+	{
+		// The three account pages are tabs of one screen: a row of fields, each under its caption.
+		auto AccountPage = [&](const char* PageName, const char* Title, const std::vector<std::pair<const char*, const char*>>& Fields,
+		                       const char* Button, const char* Label) {
+			X.Definition("Page", PageName, [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
+				X.Button("B_LoginTab", 40, 80, "Log in");
+				X.Button("B_CreateAccountTab", 240, 80, "Create account");
+				X.Button("B_ManageAccountTab", 440, 80, "Manage account");
+				int Top = 140;
+				for (const auto& [Caption, Field] : Fields)
+				{
+					X.Text(Caption, FRect{60, 230, Top, Top + 24}, 20, "LEFT", "");
+					X.Button(Field, 240, Top, "");
+					Top += 44;
+				}
+				X.Button(Button, 240, Top + 10, Label);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+		};
+		AccountPage("P_Login", "LOG IN", {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}}, "B_Login", "Log in");
+		AccountPage("P_CreateAccount", "CREATE AN ACCOUNT",
+		    {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}, {"L_PasswordConfirm", "L_PasswordConfirmEnter"}}, "B_Create", "Create");
+		AccountPage("P_ManageAccount", "MANAGE YOUR ACCOUNT",
+		    {{"L_Login", "L_UserNameEnter"}, {"L_Password", "L_CurrentPasswordEnter"}, {"L_NewPassword", "L_NewPasswordEnter"},
+		        {"L_NewPasswordConfirm", "L_ConfirmPasswordEnter"}},
+		    "B_Modify", "Change");
+		X.Definition("Page", "P_OnlineTermsOfUse", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "TERMS OF USE");
+			X.Text("L_Terms_Of_Use", FRect{40, 600, 80, 400}, 16, "LEFT", "");
+			X.Button("B_Accept", 240, 410, "Accept");
+			X.Button("B_Cancel", 440, 410, "Cancel");
+		});
+		X.Definition("Page", "P_MenuLobbyList", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBIES");
+			X.Image("I_Panel", FRect{110, 530, 80, 270}, GPanel);
+			X.List("Lst_Lobby", 120, 90, 5, "A_OptionRow");
+			X.Text("L_MOTD", FRect{60, 580, 280, 370}, 16, "LEFT", "");
+			X.Button("B_Join", 440, 380, "Join");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		MenuPage(X, "P_MenuOnline", "Lst_menu", 4, "ONLINE", [&] { X.Button("B_Back", 40, 440, "Back"); });
+		X.Definition("Page", "P_FriendsManagement", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "FRIENDS");
+			const struct { const char* Header; const char* List; int Left; } Columns[] = {
+			    {"L_Players", "Lst_ListPlayers", 10}, {"L_Friends", "Lst_ListFriends", 220}, {"L_Black", "Lst_ListBlack", 430}};
+			for (const auto& C : Columns)
+			{
+				X.Text(C.Header, FRect{C.Left, C.Left + 200, 80, 104}, 20, "LEFT", "");
+				X.Image((std::string("I_Panel") + C.List).c_str(), FRect{C.Left, C.Left + 200, 110, 330}, GPanel);
+				X.List(C.List, C.Left, 120, 5, "A_PlayerRow");
+			}
+			X.Button("B_MoveToFriends", 10, 340, "Add friend");
+			X.Button("B_MoveToBlack", 10, 380, "Ignore");
+			X.Button("B_RemoveFromFriends", 220, 340, "Remove");
+			X.Button("B_RemoveFromBlack", 430, 340, "Remove");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		X.Definition("Page", "P_LobbyOnline", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "MATCHES");
+			X.Image("I_Panel", FRect{180, 460, 80, 330}, GPanel);
+			X.List("Lst_Server", 200, 90, 6);
+			X.Text("L_PageIndex", FRect{40, 600, 340, 364}, 20, "CENTER", "1 / 1");
+			X.Button("B_Backward", 40, 340, "Previous");
+			X.Button("B_Foward", 440, 340, "Next");
+			X.Button("B_Join", 40, 380, "Join");
+			X.Button("B_Refresh", 240, 380, "Refresh");
+			X.Button("B_Create", 440, 380, "Create");
+			X.Button("B_Back", 40, 440, "Back");
+		});
+		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
+		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");
+		SessionLobbyPage(X, "P_RoomOnline");
+		X.Definition("Page", "P_PrivateMessage", [&] {
+			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
+			X.Image("I_Panel", FRect{100, 540, 120, 360}, GPanel);
+			X.Text("L_Title", FRect{120, 520, 130, 170}, 20, "CENTER", "");
+			X.Text("L_Msg", FRect{120, 520, 180, 290}, 16, "LEFT", "");
+			X.Button("L_MsgEntry", 120, 180, "");
+			X.Button("B_Reply", 120, 310, "Reply");
+			X.Button("B_AddFriend", 240, 310, "Add friend");
+			X.Button("B_Ignore", 360, 310, "Ignore");
+			X.Button("B_Return", 480, 310, "Return");
+		});
+		X.Definition("Page", "P_EnterServerPassword", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PASSWORD");
+			X.Text("L_Instruction", FRect{40, 600, 130, 154}, 20, "CENTER", "");
+			X.Button("E_Input", 200, 180, "");
+			X.Button("B_Join", 200, 240, "Join");
+			X.Button("B_Cancel", 200, 280, "Cancel");
+		});
+	}
+
 	// The co-operative menus: the co-operative main menu, the local-network
 	// menu, its room list and creation page, and the lobby both players meet in.
 	std::string OnlinePackage()
@@ -215,20 +336,9 @@ namespace
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			SessionOptionsPage(X, "P_MenuRoomCreateLan", "CREATE", "B_LoadGame", "Create");
-			X.Definition("Page", "P_LobbyLan", [&] {
-				X.Image("I_Backdrop", GFullScreen, GBackdrop);
-				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
-				X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
-				X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
-				X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
-				X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
-				X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
-				ChatPanel(X, FRect{40, 600, 200, 334});
-				X.Button("B_ReadyLaunch", 440, 380, "Ready");
-				X.Button("B_Manage", 240, 380, "Modify");
-				X.Button("B_Back", 40, 440, "Back");
-			});
+			SessionLobbyPage(X, "P_LobbyLan");
 			SessionOptionsPage(X, "P_ManageGame", "MANAGE", "B_Accept", "Accept");
+			OnlinePages(X);
 			appWriteLoadOutPages(X, true);
 		});
 	}

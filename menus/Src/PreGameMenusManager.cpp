@@ -18,7 +18,7 @@
 #include "core/System/Localization.h"
 
 CPreGameMenusManagerPC::CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), GameTypePage(this)
+    : CMenusManager(InInteraction, InPlayerIndex), PrivateMessages(this), GameTypePage(this)
 {
 }
 
@@ -35,6 +35,7 @@ bool CPreGameMenusManagerPC::Init()
 	InitResult = GameTypePage.Init(Main);
 	// Settings are offered when the package is there; without it the solo menu's row does nothing.
 	CreateSettings();
+	PrivateMessages.Init();
 	SetCursorPosition(320, 240);
 	ShowMainMenu();
 	return InitResult;
@@ -44,6 +45,7 @@ bool CPreGameMenusManagerPC::Shutdown()
 {
 	if (FEngineController* Controller = bInitialised ? GetPlayerController() : nullptr) Controller->SetPaused(0);
 	GameTypePage.ReleasePage();
+	PrivateMessages.Release();
 	return CMenusManager::Shutdown();
 }
 

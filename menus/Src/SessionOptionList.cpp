@@ -27,11 +27,12 @@ void CSessionOptionList::Build(bool bWithPassword, bool bWithName, bool bAlsoWit
 {
 	Clear();
 	Values = FSessionOptionValues();
-	if (bWithName || bAlsoWithName) NameRow = static_cast<CSessionOptionServerName*>(Container.AddOption(new CSessionOptionServerName(false)));
-	if (bWithPassword) PasswordRow = static_cast<CSessionOptionServerPassword*>(Container.AddOption(new CSessionOptionServerPassword(false)));
-	auto* Mode = static_cast<CSessionOptionMode*>(Container.AddOption(new CSessionOptionMode(false)));
-	Mode->MapRow = static_cast<CSessionOptionMap*>(Container.AddOption(new CSessionOptionMap(false)));
-	Container.AddOption(new CSessionOptionDifficulty(false));
+	const bool bAny = bFilterMode;
+	if (bWithName || bAlsoWithName) NameRow = static_cast<CSessionOptionServerName*>(Container.AddOption(new CSessionOptionServerName(bAny)));
+	if (bWithPassword) PasswordRow = static_cast<CSessionOptionServerPassword*>(Container.AddOption(new CSessionOptionServerPassword(bAny)));
+	auto* Mode = static_cast<CSessionOptionMode*>(Container.AddOption(new CSessionOptionMode(bAny)));
+	Mode->MapRow = static_cast<CSessionOptionMap*>(Container.AddOption(new CSessionOptionMap(bAny)));
+	Container.AddOption(new CSessionOptionDifficulty(bAny));
 }
 
 void CSessionOptionList::Clear()

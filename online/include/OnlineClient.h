@@ -13,8 +13,9 @@ class COnlineServiceManager;
 
 using MotdCallback = void (*)(void* User, const char* Text1, const char* Text2);
 
-// Life cycle and frame. The host outlives the client.
-bool OnlineClient_Create(COnlineHost& Host);
+// Life cycle and frame. The host outlives the client. Pumped, the client
+// starts no router thread: its owner runs the thread's steps (tests).
+bool OnlineClient_Create(COnlineHost& Host, bool Pumped = false);
 bool OnlineClient_Shutdown();
 void OnlineClient_Tick();
 bool OnlineClient_Logout();

@@ -68,7 +68,7 @@ std::string AccountsPath()
 }
 } // namespace
 
-bool OnlineClient_Create(COnlineHost& Host)
+bool OnlineClient_Create(COnlineHost& Host, bool Pumped)
 {
 	if (GStarted)
 		return true;
@@ -76,7 +76,7 @@ bool OnlineClient_Create(COnlineHost& Host)
 	if (!GManager)
 	{
 		KVNet_SetConnectTimeout(ConnectTimeoutSeconds);
-		GManager = new COnlineServiceManager(Host);
+		GManager = new COnlineServiceManager(Host, Pumped);
 	}
 	GStarted = KVNet_Startup(nullptr);
 	return GStarted;

@@ -93,7 +93,13 @@ void FEngineOnlineHost::FlushSettings()
 
 bool FEngineOnlineHost::Localize(const char* Package, const char* Section, const char* Key, char* Out, uint32_t Size)
 {
-	const TCHAR* Text = ::Localize(Wide(Section).c_str(), Wide(Key).c_str(), Wide(Package).c_str(), nullptr, 1);
+	// The client names its files by their path in the original tree
+	// ("Localization\PreGame_PC"); the game finds its localisation files by name.
+	std::string File = Package ? Package : "";
+	const size_t Slash = File.find_last_of("\\/");
+	if (Slash != std::string::npos)
+		File = File.substr(Slash + 1);
+	const TCHAR* Text = ::Localize(Wide(Section).c_str(), Wide(Key).c_str(), Wide(File.c_str()).c_str(), nullptr, 1);
 	if (!Text || !*Text)
 		return false;
 	CopyOut(Narrow(Text), Out, Size);

@@ -1,0 +1,57 @@
+#pragma once
+// The base of the online account pages (log in, create an account, change a
+// password): a request waits for the client's router connection, is then
+// handed to the client, and the client's answer either shows the lobby list
+// or the service's error in a box.
+#include "menus/AccountText.h"
+#include "menus/MenuHooks.h"
+#include "menus/MenuPage.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CLobbyListPage;
+
+class CAccountPage : public CMenuPage, public IMenuTextHook
+{
+public:
+	enum ERequest { REQUEST_Login = 0, REQUEST_CreateAccount = 1, REQUEST_ModifyAccount = 2, REQUEST_None = 3 };
+
+	CAccountPage(CMenusManager* InManager, CLobbyListPage& InLobbyList) : CMenuPage(InManager), LobbyList(InLobbyList) {}
+	~CAccountPage() override;
+
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool ReleasePage() override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+	// Shown, the page takes the typed characters and starts the client when there is none.
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	// Shown by the player's choice, the page starts with its fields empty.
+	bool Show(bool bShow) override;
+	bool OnPageClosed(tarsk::Page* Closed) override;
+	// A typed character goes to the field that has the focus.
+	void OnTypedCharacter(INT Character) override;
+
+	// The page's typed fields, bound to their controls by name in FindControls.
+	void BindField(FAccountField& Field, const char* Control);
+	// Enter in a field moves on to the next one; false for the last one (or another control).
+	bool FocusNextField(tarsk::InteractiveElement* Control);
+
+	// A box of the account pages: the text's key of section "AUTHENTICATION" under the online title.
+	void ShowAccountError(INT Id, const TCHAR* Key);
+	// Hands the name and password to a client that is not logged in yet and,
+	// with bConnect, starts its connection; the request follows once the
+	// router connection is ready.
+	void StartRequest(ERequest Kind, const std::u16string& UserName, const std::u16string& Password, bool bConnect = true);
+	// The client's connection started, with the progress screen while it runs.
+	void Connect();
+	// The client's answer to the waiting request, once per frame.
+	void WatchRequest();
+
+	CLobbyListPage& LobbyList;
+	std::vector<std::pair<uint32_t, FAccountField*>> Fields;
+	bool bRequestPending = false;
+	bool bRememberPassword = false;
+	bool bAutomaticLogin = false;
+	ERequest Request = REQUEST_None;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The matches of the online lobby the player joined ("P_LobbyOnline"),
+// twenty-five rows a page: joining one (with its password when it has one)
+// has the lobby server admit the player into the room and then connects
+// this station to the host's session, and the match-creation page is one
+// button away. Both end in the room page.
+#include "menus/OnlineCreatePage.h"
+#include "menus/OnlineRoomItem.h"
+#include "menus/OnlinePage.h"
+#include "menus/RoomOnlinePage.h"
+#include "menus/ServerPasswordPage.h"
+
+#include "netbridge/Bridge/SessionInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarsk {
+class ListInstance;
+}
+
+enum { MSGBOX_LobbyError = 104 };
+
+class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener
+{
+public:
+	static constexpr INT RowsPerPage = 25;
+	static constexpr FLOAT RoomCallbackDelay = 1.0f;
+
+	explicit CLobbyOnlinePage(CMenusManager* InManager);
+	~CLobbyOnlinePage() override;
+
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool ReleasePage() override;
+	bool FindControls() override;
+	void OnInitDone() override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+	bool OnMouseDblClick(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
+	bool OnEscape(tarsk::InteractiveElement* Control) override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnPageClosed(tarsk::Page* Closed) override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+	bool Show(bool bShow) override;
+	void OnMessageBoxAccept(INT Id) override;
+
+	// The bridge's news of this station's join.
+	void OnStateChanged(GameNet::NetBridgeState State) override;
+	void OnPlayerJoined(const GameNet::FNetPlayerInfo&) override {}
+	void OnPlayerLeft(const GameNet::FNetPlayerInfo&) override {}
+	void OnBindingsChanged() override {}
+
+	void OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const char* Name, uint32_t Players, const uint8_t* GameData,
+	    const char* HostName);
+	void OnRoomRemoved(uint32_t RoomId);
+	void OpenCreatePage();
+	void JoinSelected();
+	// The items from First on, a page of rows; nothing when First is already shown.
+	void ShowListPage(INT First);
+	void UpdatePageIndex();
+
+	COnlineCreatePage CreatePage;
+	CRoomOnlinePage RoomPage;
+	CServerPasswordPage PasswordPage;
+
+	tarsk::ListInstance* List = nullptr;
+	std::vector<FOnlineRoomItem> Items;
+	INT FirstRow = 0;
+	uint32_t LobbyId = 0;
+	uint32_t LobbyServerId = 0;
+	uint32_t CurrentRoomId = 0;
+	bool bJoining = false;
+	bool bRetrying = false;
+	bool bLobbyErrorShown = false;
+	bool bPasswordPending = false;
+	uint32_t PasswordRoomId = 0;
+	bool bEntered = true;
+	bool bCreateOnEntry = false;
+	// A quick match: the first open room that passes the search filters is joined.
+	bool bQuickMatch = false;
+	FLOAT RoomCallbackTimer = 0.0f;
+	// The session record of the room being joined, taken from its game data.
+	GameNet::FNetSessionInfo JoinRecord;
+
+private:
+	void RegisterRoomCallbacks();
+	void UnregisterCallbacks();
+	void JoinRoom(uint32_t RoomId, const char* Password);
+	// The item the row shows, null for a row or an item that is not there.
+	FOnlineRoomItem* ItemOfRow(INT Row);
+	void AddRow(const FOnlineRoomItem& Item);
+	// The shown page of rows drawn again from the items.
+	void DrawRows();
+	// The bridge's join of the host's session the lobby server admitted us to.
+	void ConnectToHost();
+	void JoinFailed();
+	bool bListening = false;
+	bool bRoomCallbacks = false;
+};

@@ -1,0 +1,170 @@
+#include "menus/AccountPage.h"
+
+#include "menus/LobbyListPage.h"
+#include "menus/MenusManager.h"
+#include "menus/OnlinePage.h"
+#include "menus/LanSession.h"
+#include "menus/PageUtilities.h"
+
+#include "online/OnlineClient.h"
+#include "online/game/GameOnlineClient.h"
+
+#include "ui/Element.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+
+#include "core/System/Localization.h"
+
+#include <algorithm>
+
+CAccountPage::~CAccountPage()
+{
+	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
+}
+
+void CAccountPage::BindField(FAccountField& Field, const char* Control)
+{
+	const uint32_t Id = tarsk::NameCrc(Control);
+	Field.Bind(FindChildById(Page, Id));
+	for (auto& Bound : Fields)
+		if (Bound.second == &Field) Bound.first = Id;
+	if (std::none_of(Fields.begin(), Fields.end(), [&](const auto& Bound) { return Bound.second == &Field; })) Fields.emplace_back(Id, &Field);
+}
+
+bool CAccountPage::FocusNextField(tarsk::InteractiveElement* Control)
+{
+	for (size_t i = 0; Control && Page && i + 1 < Fields.size(); ++i)
+		if (Fields[i].first == Control->nameId)
+		{
+			Page->SetFocus(static_cast<tarsk::InteractiveElement*>(Fields[i + 1].second->GetBox()));
+			return true;
+		}
+	return false;
+}
+
+void CAccountPage::OnTypedCharacter(INT Character)
+{
+	if (!IsShown() || !Page->GetFocused()) return;
+	for (auto& [Id, Field] : Fields)
+		if (Id == Page->GetFocused()->nameId) Field->Type(Character);
+}
+
+bool CAccountPage::OnPageOpened(tarsk::Page* Opened)
+{
+	if (!Page || Opened != Page || !Manager) return false;
+	appSetOnlineServiceDisconnected(false);
+	if (!OnlineClient_GetManager()) appStartGameOnlineClient();
+	Manager->TextHook = this;
+	return false;
+}
+
+bool CAccountPage::Show(bool bShow)
+{
+	// A page the player goes to starts empty; one uncovered again by a closed box keeps what was typed.
+	const bool bFresh = bShow && !IsShown();
+	const bool bResult = CMenuPage::Show(bShow);
+	if (!bFresh || !Page) return bResult;
+	for (auto& Bound : Fields) Bound.second->Wipe();
+	// Typing starts in the first field, whatever the tabs above it.
+	if (!Fields.empty() && Fields.front().second->GetBox())
+		Page->SetFocus(static_cast<tarsk::InteractiveElement*>(Fields.front().second->GetBox()));
+	return bResult;
+}
+
+bool CAccountPage::OnPageClosed(tarsk::Page* Closed)
+{
+	if (Page && Closed == Page && Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
+	return false;
+}
+
+bool CAccountPage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	if (!CMenuPage::Init(InPackage)) return false;
+	LobbyList.Init(InPackage);
+	bInitialised = true;
+	return true;
+}
+
+bool CAccountPage::ReleasePage()
+{
+	if (!bInitialised) return true;
+	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
+	for (auto& Bound : Fields) Bound.second->Bind(nullptr);
+	LobbyList.ReleasePage();
+	CMenuPage::ReleasePage();
+	bInitialised = false;
+	return true;
+}
+
+void CAccountPage::ShowAccountError(INT Id, const TCHAR* Key)
+{
+	if (!Manager) return;
+	Manager->ShowMessageBox(Id, COnlinePage::OnlineTitle(), FString(Localize(TEXT("AUTHENTICATION"), Key, MENU_PreGameFile)));
+}
+
+void CAccountPage::Connect()
+{
+	// The game makes its client at start-up; a program without one makes it here.
+	if (!OnlineClient_GetManager()) appStartGameOnlineClient();
+	if (OnlineClient_IsLoggedIn() || !OnlineClient_StartLogin() || !Manager) return;
+	char16_t Name[MENU_UserNameLimit + 2] = {};
+	OnlineClient_GetUserName(Name, MENU_UserNameLimit + 2);
+	Manager->ShowProgress(true, FString::Printf(Localize(TEXT("AUTHENTICATION"), TEXT("LoginProgressCaption"), MENU_PreGameMenusFile), Name));
+}
+
+void CAccountPage::StartRequest(ERequest Kind, const std::u16string& UserName, const std::u16string& Password, bool bConnect)
+{
+	if (!OnlineClient_GetManager()) appStartGameOnlineClient();
+	if (!OnlineClient_IsLoggedIn())
+	{
+		OnlineClient_SetUserName(UserName.c_str());
+		OnlineClient_SetPassword(Password.c_str());
+		if (bConnect) Connect();
+	}
+	bRequestPending = true;
+	if (!appLanSession().IsNetworkInitialized()) appLanSession().InitNetwork(1);
+	Request = Kind;
+}
+
+void CAccountPage::WatchRequest()
+{
+	if (bRequestPending)
+	{
+		if (OnlineClient_IsRouterConnected())
+		{
+			switch (Request)
+			{
+			case REQUEST_Login: OnlineClient_RequestLogin(); break;
+			case REQUEST_CreateAccount: OnlineClient_RequestCreateAccount(); break;
+			case REQUEST_ModifyAccount: OnlineClient_RequestLoginAndChangeAccount(); break;
+			default: break;
+			}
+			bRequestPending = false;
+		}
+	}
+	else if (OnlineClient_IsLoggedIn() && Request != REQUEST_None)
+	{
+		if (Manager) Manager->ShowProgress(false, FString());
+		bRememberPassword = bAutomaticLogin = false;
+		Request = REQUEST_None;
+		LobbyList.Show(true);
+	}
+	FString Error;
+	if (COnlinePage::TakeOnlineError(Error))
+	{
+		if (Manager)
+		{
+			Manager->ShowProgress(false, FString());
+			Manager->ShowMessageBox(MSGBOX_OnlineError, COnlinePage::OnlineTitle(), Error);
+		}
+		bRequestPending = false;
+		Request = REQUEST_None;
+	}
+}
+
+bool CAccountPage::OnPageUpdate(tarsk::Page* Updated, float)
+{
+	if (Page && Updated == Page) WatchRequest();
+	return false;
+}

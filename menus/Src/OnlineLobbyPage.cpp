@@ -1,0 +1,437 @@
+#include "menus/OnlineLobbyPage.h"
+
+#include "menus/LanSession.h"
+#include "menus/MenusManager.h"
+#include "menus/MissionTexts.h"
+#include "menus/PageUtilities.h"
+#include "menus/QuickMatchFilterPage.h"
+
+#include "online/COnlineRecords.h"
+#include "online/OnlineClient.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+
+#include "core/System/Localization.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+	const uint32_t GServerListId = tarsk::NameCrc("Lst_Server");
+	const uint32_t GJoinId = tarsk::NameCrc("B_Join");
+	const uint32_t GCreateId = tarsk::NameCrc("B_Create");
+	const uint32_t GRefreshId = tarsk::NameCrc("B_Refresh");
+	const uint32_t GBackwardId = tarsk::NameCrc("B_Backward");
+	const uint32_t GForwardId = tarsk::NameCrc("B_Foward");
+
+	void RoomEntry(void* User, uint32_t RoomId, uint32_t ServerId, const char* Name, uint32_t Players, const uint8_t* GameData,
+	    const char*, const char*)
+	{
+		static_cast<CLobbyOnlinePage*>(User)->OnRoomEntry(RoomId, ServerId, Name, Players, GameData, nullptr);
+	}
+
+	void RoomRemoved(void* User, uint32_t RoomId, uint32_t)
+	{
+		static_cast<CLobbyOnlinePage*>(User)->OnRoomRemoved(RoomId);
+	}
+
+	FString JoiningText() { return FString(Localize(TEXT("COMMON"), TEXT("JoiningMsg"), MENU_PreGameMenusFile)); }
+}
+
+CLobbyOnlinePage::CLobbyOnlinePage(CMenusManager* InManager)
+    : COnlinePage(InManager), CreatePage(InManager), RoomPage(InManager), PasswordPage(InManager)
+{
+}
+
+CLobbyOnlinePage::~CLobbyOnlinePage()
+{
+	UnregisterCallbacks();
+}
+
+bool CLobbyOnlinePage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	if (!CMenuPage::Init(InPackage)) return false;
+	CreatePage.Init(InPackage);
+	RoomPage.Init(InPackage);
+	PasswordPage.Init(InPackage);
+	bInitialised = true;
+	return true;
+}
+
+bool CLobbyOnlinePage::ReleasePage()
+{
+	if (!bInitialised) return true;
+	UnregisterCallbacks();
+	CreatePage.ReleasePage();
+	RoomPage.ReleasePage();
+	PasswordPage.ReleasePage();
+	CMenuPage::ReleasePage();
+	List = nullptr;
+	bInitialised = false;
+	return true;
+}
+
+bool CLobbyOnlinePage::FindControls()
+{
+	Page = FindPage("P_LobbyOnline");
+	List = FindList(Page, "Lst_Server");
+	if (!Page || !List) return false;
+	List->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
+	return true;
+}
+
+void CLobbyOnlinePage::OnInitDone()
+{
+	SetCaption(Page, "L_Title", TEXT("MatchList"), TEXT("MatchListTitle"), MENU_PreGameFile);
+	SetCaption(Page, "B_Join", TEXT("MatchOperation"), TEXT("JoinShortCaption"), MENU_PreGameFile);
+	SetCaption(Page, "B_Refresh", TEXT("MatchList"), TEXT("RefreshCaption"), MENU_PreGameFile);
+	SetCaption(Page, "B_Create", TEXT("MatchOperation"), TEXT("CreateShortCaption"), MENU_PreGameFile);
+}
+
+void CLobbyOnlinePage::RegisterRoomCallbacks()
+{
+	bRoomCallbacks = true;
+	// The client replays every room it knows at once.
+	OnlineClient_SetRoomCallback(this, &RoomEntry);
+	OnlineClient_SetRoomRemovedCallback(this, &RoomRemoved);
+}
+
+void CLobbyOnlinePage::UnregisterCallbacks()
+{
+	if (bRoomCallbacks)
+	{
+		OnlineClient_SetRoomCallback(nullptr, nullptr);
+		OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
+		bRoomCallbacks = false;
+	}
+	if (bListening)
+	{
+		appLanSession().RemoveListener(this);
+		bListening = false;
+	}
+}
+
+bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
+{
+	if (!Page || Opened != Page) return false;
+	if (COnlinePage::OnPageOpened(Opened)) return true;
+	if (bPasswordPending && PasswordRoomId)
+	{
+		const uint32_t Room = PasswordRoomId;
+		bPasswordPending = false;
+		PasswordRoomId = 0;
+		if (!PasswordPage.bCancelled)
+		{
+			char Password[CServerPasswordPage::PasswordLimit + 1] = {};
+			PasswordPage.GetPassword(Password, sizeof(Password));
+			PasswordPage.Wipe();
+			bRetrying = false;
+			JoinRoom(Room, Password);
+			for (char& C : Password) C = 0;
+			return false;
+		}
+	}
+	if (bEntered)
+	{
+		char Name[KVROOM_NAME_SIZE] = {};
+		uint32_t ValueA = 0;
+		OnlineClient_GetCurrentLobby(&LobbyId, &LobbyServerId, &ValueA, Name);
+		if (bCreateOnEntry)
+		{
+			bCreateOnEntry = false;
+			OpenCreatePage();
+			return false;
+		}
+	}
+	if (appIsQuickMatchRequested())
+	{
+		appSetQuickMatchRequested(false);
+		bQuickMatch = true;
+	}
+	RoomCallbackTimer = RoomCallbackDelay;
+	List->Clear();
+	Items.clear();
+	FirstRow = 0;
+	UpdatePageIndex();
+	bEntered = true;
+	bJoining = bLobbyErrorShown = bRetrying = false;
+	CurrentRoomId = 0;
+	return false;
+}
+
+bool CLobbyOnlinePage::OnPageClosed(tarsk::Page* Closed)
+{
+	if (Page && Closed == Page && bRoomCallbacks)
+	{
+		OnlineClient_SetRoomCallback(nullptr, nullptr);
+		OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
+		bRoomCallbacks = false;
+	}
+	return false;
+}
+
+bool CLobbyOnlinePage::Show(bool bShow)
+{
+	if (!bShow && bJoining && Manager) Manager->ShowProgress(false, FString());
+	return CMenuPage::Show(bShow);
+}
+
+FOnlineRoomItem* CLobbyOnlinePage::ItemOfRow(INT Row)
+{
+	if (!List || Row < 0 || Row >= List->GetRowCount()) return nullptr;
+	const size_t Index = static_cast<size_t>(FirstRow) + static_cast<size_t>(Row);
+	return Index < Items.size() ? &Items[Index] : nullptr;
+}
+
+void CLobbyOnlinePage::AddRow(const FOnlineRoomItem& Item)
+{
+	std::u16string Text(*Item.Name);
+	Text += u"  " + appMenuModeText(Item.Mode) + u"  " + appMenuMapText(Item.Mission);
+	const int16_t Row = List->AddItemText(MenuUpperCase(Text), Item.RoomId);
+	List->SetRowDisabled(Row, Item.State != FOnlineRoomItem::STATE_Open);
+}
+
+void CLobbyOnlinePage::DrawRows()
+{
+	if (!List) return;
+	const int16_t Selected = List->GetSelected();
+	List->Clear();
+	for (size_t i = static_cast<size_t>(FirstRow); i < Items.size() && List->GetRowCount() < RowsPerPage; ++i) AddRow(Items[i]);
+	// A room that can no longer be joined loses the selection.
+	if (const FOnlineRoomItem* Item = ItemOfRow(Selected); Item && Item->State == FOnlineRoomItem::STATE_Open)
+		List->Select(Selected, true, false);
+	UpdatePageIndex();
+}
+
+void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const char*, uint32_t Players, const uint8_t* GameData,
+    const char*)
+{
+	if (!List || ServerId != LobbyServerId) return;
+	FOnlineRoomItem Fresh;
+	if (!appReadRoomItem(RoomId, Players, GameData, GameData ? size_t{KVGAMEDATA_SIZE} : size_t{0}, Fresh)) return;
+	// This station's own room is never joined from the list.
+	uint32_t OwnRoom = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	if (OnlineClient_GetCurrentRoom(&OwnRoom, nullptr, nullptr, Name, nullptr, 0) && OwnRoom == RoomId)
+		Fresh.State = FOnlineRoomItem::STATE_Own;
+	FOnlineRoomItem* Item = nullptr;
+	for (FOnlineRoomItem& Known : Items)
+		if (Known.RoomId == Fresh.RoomId) Item = &Known;
+	if (!Item)
+	{
+		// A shown row of that name stands for the same room under a new id.
+		for (int16_t i = 0; i < List->GetRowCount() && !Item; ++i)
+			if (FOnlineRoomItem* Shown = ItemOfRow(i); Shown && Shown->Name == Fresh.Name) Item = Shown;
+	}
+	const bool bNew = !Item;
+	if (bNew) Item = &Items.emplace_back();
+	*Item = Fresh;
+	// A new room past a full page waits in the items for its page.
+	if (bNew && List->GetRowCount() >= RowsPerPage)
+		UpdatePageIndex();
+	else
+		DrawRows();
+	GameNet::FNetSessionInfo Record;
+	if (bQuickMatch && !bJoining && Fresh.State == FOnlineRoomItem::STATE_Open && !Fresh.bPrivate &&
+	    appReadRoomSession(GameData, KVGAMEDATA_SIZE, Record) && appRoomPassesSearchFilters(Record))
+	{
+		bQuickMatch = false;
+		JoinRoom(RoomId, "");
+	}
+}
+
+void CLobbyOnlinePage::OnRoomRemoved(uint32_t RoomId)
+{
+	for (FOnlineRoomItem& Item : Items)
+		if (Item.RoomId == static_cast<INT>(RoomId)) Item.State = FOnlineRoomItem::STATE_Full;
+	DrawRows();
+}
+
+void CLobbyOnlinePage::ShowListPage(INT First)
+{
+	if (!List || First == FirstRow) return;
+	FirstRow = First;
+	List->Select(tarsk::ListInstance::kNone, true, false);
+	DrawRows();
+}
+
+void CLobbyOnlinePage::UpdatePageIndex()
+{
+	const INT Current = FirstRow / RowsPerPage + 1;
+	const INT Pages = std::max<INT>((static_cast<INT>(Items.size()) + RowsPerPage - 1) / RowsPerPage, 1);
+	const std::string Text = std::to_string(Current) + " / " + std::to_string(Pages);
+	SetElementText(FindChild(Page, "L_PageIndex"), std::u16string(Text.begin(), Text.end()));
+}
+
+void CLobbyOnlinePage::OpenCreatePage()
+{
+	bJoining = false;
+	CreatePage.FollowUpPage = &RoomPage;
+	CreatePage.Show(true);
+}
+
+void CLobbyOnlinePage::JoinRoom(uint32_t RoomId, const char* Password)
+{
+	if (Manager) Manager->ShowProgress(true, JoiningText());
+	bJoining = true;
+	CurrentRoomId = 0;
+	if (!OnlineClient_JoinRoom(RoomId, Password))
+	{
+		bJoining = false;
+		if (Manager) Manager->ShowProgress(false, FString());
+	}
+}
+
+void CLobbyOnlinePage::JoinSelected()
+{
+	if (!List || List->GetSelected() < 0) return;
+	const FOnlineRoomItem* Item = ItemOfRow(List->GetSelected());
+	if (!Item || Item->State != FOnlineRoomItem::STATE_Open) return;
+	if (Item->bPrivate)
+	{
+		bRetrying = false;
+		bEntered = false;
+		bPasswordPending = true;
+		PasswordRoomId = static_cast<uint32_t>(Item->RoomId);
+		PasswordPage.Show(true);
+		return;
+	}
+	JoinRoom(static_cast<uint32_t>(Item->RoomId), "");
+}
+
+bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
+{
+	if (!Control) return false;
+	const uint32_t Id = Control->nameId;
+	if (Id == GCreateId) OpenCreatePage();
+	else if (Id == GJoinId || Id == GServerListId) JoinSelected();
+	else if (Id == GRefreshId)
+	{
+		List->Clear();
+		Items.clear();
+		FirstRow = 0;
+		UnregisterCallbacks();
+		RegisterRoomCallbacks();
+		UpdatePageIndex();
+	}
+	else if (Id == GBackwardId) ShowListPage(std::max<INT>(FirstRow - RowsPerPage, 0));
+	else if (Id == GForwardId)
+	{
+		if (static_cast<INT>(Items.size()) >= FirstRow + RowsPerPage) ShowListPage(FirstRow + RowsPerPage);
+	}
+	else
+		return CMenuPage::OnActivate(Control);
+	if (Manager) Manager->bInputConsumed = true;
+	return true;
+}
+
+bool CLobbyOnlinePage::OnMouseDblClick(tarsk::InteractiveElement* Control, const tarsk::PointerEvent&)
+{
+	if (!Control || Control->nameId != GServerListId) return false;
+	JoinSelected();
+	return true;
+}
+
+bool CLobbyOnlinePage::OnEscape(tarsk::InteractiveElement* Control)
+{
+	return COnlinePage::OnEscape(Control);
+}
+
+void CLobbyOnlinePage::OnMessageBoxAccept(INT Id)
+{
+	if (Id == MSGBOX_LobbyError) bLobbyErrorShown = bJoining = false;
+	COnlinePage::OnMessageBoxAccept(Id);
+}
+
+bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
+{
+	if (!Page || Updated != Page) return false;
+	if (COnlinePage::OnPageUpdate(Updated, Seconds)) return true;
+	FString Error;
+	if (TakeOnlineError(Error))
+	{
+		if (Manager) Manager->ShowProgress(false, FString());
+		ShowOnlineBox(MSGBOX_LobbyError, Error, 0, this);
+		bJoining = false;
+		bLobbyErrorShown = true;
+		return false;
+	}
+	uint32_t Room = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	if (!bLobbyErrorShown && bJoining && !CurrentRoomId && OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0) &&
+	    Room && !OnlineClient_IsRoomOperationPending())
+	{
+		CurrentRoomId = Room;
+		bEntered = bJoining = false;
+		ConnectToHost();
+	}
+	if (!bRoomCallbacks)
+	{
+		RoomCallbackTimer -= Seconds;
+		if (RoomCallbackTimer <= 0.0f)
+		{
+			RoomCallbackTimer = 0.0f;
+			RegisterRoomCallbacks();
+		}
+	}
+	return false;
+}
+
+void CLobbyOnlinePage::ConnectToHost()
+{
+	uint8_t Data[KVGAMEDATA_SESSION_SIZE] = {};
+	char Name[KVROOM_NAME_SIZE] = {};
+	if (!CurrentRoomId || !OnlineClient_GetCurrentRoom(nullptr, nullptr, nullptr, Name, Data, sizeof(Data))) return;
+	FLanSessionService& Session = appLanSession();
+	if (Session.IsSessionMaster()) return;
+	// The record sits where the room's game data keeps it.
+	uint8_t Block[KVGAMEDATA_SIZE] = {};
+	std::memcpy(Block + KVGAMEDATA_SESSION_OFFSET, Data, sizeof(Data));
+	if (!appReadRoomSession(Block, sizeof(Block), JoinRecord)) return;
+	if (Session.IsInSession()) Session.EndSession();
+	Session.SetSessionRole(2);
+	Session.PublishLocalPlayer(false, false);
+	Session.AddListener(this);
+	bListening = true;
+	if (!Session.JoinSession(JoinRecord))
+	{
+		Session.RemoveListener(this);
+		bListening = false;
+		JoinFailed();
+	}
+}
+
+void CLobbyOnlinePage::JoinFailed()
+{
+	if (Manager)
+	{
+		Manager->ShowProgress(false, FString());
+		Manager->ShowMessageBox(MSGBOX_OnlineCreateFailed, FString(), FString(Localize(TEXT("COMMON"), TEXT("JoinFailedMsg"), MENU_PreGameMenusFile)),
+		    MB_OneButton, 1, nullptr);
+	}
+}
+
+void CLobbyOnlinePage::OnStateChanged(GameNet::NetBridgeState State)
+{
+	if (State != GameNet::NetBridgeState::Joined) return;
+	FLanSessionService& Session = appLanSession();
+	Session.RemoveListener(this);
+	bListening = false;
+	if (Manager) Manager->ShowProgress(false, FString());
+	if (Session.IsInSession() && Session.StartMultiplayerSession())
+	{
+		bRetrying = false;
+		RoomPage.Show(true);
+		return;
+	}
+	// The host could not be reached: the lobby server hears that the room is left.
+	OnlineClient_LeaveRoom(CurrentRoomId, false);
+	CurrentRoomId = 0;
+	JoinFailed();
+}

@@ -1,0 +1,749 @@
+// The online menus over the game's online client object, against the
+// online client's in-process test service: the co-operative menu's online
+// row, the log-in (a wrong password shows the service's error), the lobby
+// list, the online menu and the match creation, whose room a second client
+// of the service sees in the lobby without the match's password. The
+// client's router thread and the engine's frames are pumped by the test.
+#include "MenusTestSupport.h"
+
+#include "client/ManagerTestSupport.h"
+
+#include "menus/CoopMenuPage.h"
+#include "menus/CreateAccountPage.h"
+#include "menus/FriendsManagementPage.h"
+#include "menus/ManageAccountPage.h"
+#include "menus/LanSession.h"
+#include "menus/OnlineRoomItem.h"
+#include "menus/PageUtilities.h"
+#include "menus/PrivateMessages.h"
+#include "menus/QuickMatchFilterPage.h"
+#include "menus/PreGameMenusManager.h"
+
+#include "online/COnlineServiceManager.h"
+#include "online/OnlineClient.h"
+#include "online/game/FEngineOnlineHost.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Page.h"
+#include "ui/ShapeInstances.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using GameNet::FNetPlayerInfo;
+using GameNet::FNetSessionInfo;
+
+std::u16string Wide(const std::string& Text) { return std::u16string(Text.begin(), Text.end()); }
+
+// This station's multiplayer bridge as the online pages use it: hosting
+// always succeeds, and the hosted record is what the bridge gives back.
+class FOnlineStation : public FLanSessionService
+{
+public:
+	bool IsNetworkInitialized() override { return Online >= 0; }
+	void InitNetwork(INT InOnline) override { Online = InOnline; }
+	bool IsInSession() override { return bInSession; }
+	bool IsSessionMaster() override { return bInSession && Role == 1; }
+	bool FindSessions() override { return false; }
+	void GetFoundSessions(std::vector<FNetSessionInfo>& Out) override { Out.clear(); }
+	bool HostSession(const FNetSessionInfo& Record) override
+	{
+		if (Online < 0 || bInSession) return false;
+		Hosted = Record;
+		bInSession = true;
+		return true;
+	}
+	bool JoinSession(const FNetSessionInfo& Record) override
+	{
+		if (Online != Record.Online || bInSession) return false;
+		Joined = Record;
+		bJoinPending = true;
+		return true;
+	}
+	// The host's station answers the join.
+	void AnswerJoin(bool Reached)
+	{
+		bJoinPending = false;
+		bInSession = Reached;
+		Hosted = Joined;
+		const auto Copy = Listeners;
+		for (auto* L : Copy) L->OnStateChanged(GameNet::NetBridgeState::Joined);
+	}
+	void AddListener(GameNet::FNetSessionListener* L) override { Listeners.push_back(L); }
+	void RemoveListener(GameNet::FNetSessionListener* L) override { std::erase(Listeners, L); }
+	bool GetSessionInfo(FNetSessionInfo& Record) override
+	{
+		if (!bInSession) return false;
+		Record = Hosted;
+		return true;
+	}
+	bool UpdateSessionDescription(const FNetSessionInfo& Record) override
+	{
+		Hosted = Record;
+		return bInSession;
+	}
+	void GetPlayerList(std::vector<FNetPlayerInfo>& Out) override
+	{
+		Out.clear();
+		if (bInSession) Out.push_back(Own);
+	}
+	bool GetLocalPlayerInfo(FNetPlayerInfo& Out) override
+	{
+		Out = Own;
+		return true;
+	}
+	void SetReady(bool Ready, bool) override { Own.Ready = Ready; }
+	void PublishLocalPlayer(bool Ready, bool Launch) override
+	{
+		Own.Ready = Ready;
+		Own.LaunchGame = Launch;
+	}
+	DWORD GetSessionVersion() override { return 105; }
+	bool HasChosenSession() override { return false; }
+	void ResetChosenSession() override {}
+	void SendChatMessage(const std::u16string&) override {}
+	bool HasRemoteChatMessage() override { return false; }
+	std::u16string PopChatMessage() override { return {}; }
+	void SetSessionRole(INT InRole) override { Role = InRole; }
+	void EndSession() override { bInSession = false; }
+	bool StartMultiplayerSession() override { return bInSession; }
+	bool PrepareLockStep(INT) override { return false; }
+
+	FNetPlayerInfo Own;
+	FNetSessionInfo Hosted;
+	FNetSessionInfo Joined;
+	std::vector<GameNet::FNetSessionListener*> Listeners;
+	bool bJoinPending = false;
+	INT Online = -1;
+	INT Role = 0;
+	bool bInSession = false;
+};
+
+constexpr uint32_t GServer = 1, GHall = 10, GYard = 11;
+
+class OnlineMenusTest : public menustest::MenusFixture {
+protected:
+	OnlineMenusTest() { OpenHost = false; }
+	void SetUp() override
+	{
+		OnlineTest::GClockTicks = false;
+		KVClock_SetSource(&OnlineTest::ManualClock);
+		MenusFixture::SetUp();
+		Service.AddAccount("Alice", "secret");
+		Service.AddAccount("Bob", "hidden");
+		Service.AddLobbyServer(GServer);
+		Service.AddLobby(GHall, GServer, "Hall");
+		Service.AddLobby(GYard, GServer, "Yard");
+		Discovery.SetAnswer(TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}}, {}));
+		// The game's own host of its client reads these from the system ini.
+		GConfig->SetString(TEXT("VELNET"), TEXT("Discovery"), TEXT("discovery.test.invalid"));
+		GConfig->SetString(TEXT("VELNET"), TEXT("ProxyAddress"), TEXT("127.0.0.1"));
+		GConfig->SetString(TEXT("VELNET"), TEXT("ProxyPort"), *FString(Wide(std::to_string(Discovery.Port())).c_str()));
+		OnlineHost = std::make_unique<FEngineOnlineHost>(std::vector<std::string>{"VELNET"}, "1.05");
+		ASSERT_TRUE(OnlineClient_Create(*OnlineHost, true));
+		appSetLanSession(&Station);
+		appSetOnlineServiceDisconnected(false);
+		Host = static_cast<UGHTarskInteractionPREGame*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
+		Host->Viewport = viewport;
+		ASSERT_TRUE(Host->CreateMenusManagers(engine));
+	}
+	void TearDown() override
+	{
+		MenusFixture::TearDown();
+		appSetLanSession(nullptr);
+		OnlineClient_Shutdown();
+		KVClock_SetSource(nullptr);
+	}
+
+	CPreGameMenusManagerPC* Front() const { return static_cast<CPreGameMenusManagerPC*>(Manager()); }
+	CLoginPage& Login() const { return Front()->GameTypePage.CoopPage.LoginPage; }
+	CLobbyOnlinePage& Lobby() const { return Login().LobbyList.OnlineMenu.LobbyPage; }
+
+	// One engine frame: the client's router step, its frame, the menus'.
+	void Frame()
+	{
+		if (COnlineServiceManager* M = OnlineClient_GetManager(); M && M->IsRouterThreadRunning()) M->PumpRouterThread();
+		OnlineClient_Tick();
+		Host->Tick(1.0f / 60.0f);
+	}
+	// Frames until the condition holds; the bound only ends a broken test.
+	template <typename Condition> bool FramesUntil(Condition Done)
+	{
+		return OnlineTest::Eventually([&] {
+			Frame();
+			return static_cast<bool>(Done());
+		});
+	}
+	void Type(const std::u16string& Text)
+	{
+		for (const char16_t C : Text) Manager()->SendTypedKey(C, 0, TEXT(""));
+	}
+	void Click(CMenuPage& Page, const char* Button)
+	{
+		ASSERT_NE(FindChild(Page.Page, Button), nullptr) << Button;
+		Page.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button)));
+	}
+	std::u16string BoxText() const
+	{
+		tarsk::Instance* Found = FindControl(PageNamed("system_PC", "P_MsgBox"), "L_MSG");
+		return Found && Found->GetType() == 8 ? static_cast<tarsk::TextInstance*>(Found)->text : std::u16string(u"<none>");
+	}
+	// The main menu's co-operative row, then the online row, then the name and password typed.
+	void LogIn(const std::u16string& Name, const std::u16string& Password)
+	{
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_Login"));
+		EXPECT_EQ(Station.Online, 1) << "the bridge serves the online service";
+		Type(Name);
+		Press(13);
+		Type(Password);
+		EXPECT_EQ(Login().Password.Text(), Password);
+		auto* Shown = static_cast<tarsk::AreaInstance*>(FindChild(Login().Page, "L_PasswordEnter")->GetInstance());
+		EXPECT_EQ(Shown->label, std::u16string(Password.size(), u'*')) << "a password is never shown";
+		Press(13);
+	}
+
+	// Logged in, the Hall joined from the lobby list: the online menu on top.
+	void EnterHall()
+	{
+		LogIn(u"Alice", u"secret");
+		ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+		tarsk::ListInstance* Lobbies = FindList(PageNamed("online_PC", "P_MenuLobbyList"), "Lst_Lobby");
+		ASSERT_TRUE(FramesUntil([&] { return Lobbies->GetRowCount() == 2; }));
+		Lobbies->Select(0, true, false);
+		Click(Login().LobbyList, "B_Join");
+		ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
+	}
+	// The game data a partner's room carries: his session record, with a password or not.
+	static TestService::Bytes PartnerRoomData(bool Private)
+	{
+		GameDataBlock Block;
+		FNetSessionInfo Record;
+		const std::u16string Name = u"Partner";
+		std::copy(Name.begin(), Name.end(), Record.Name);
+		Record.Mode = 1;
+		Record.Mission = 10;
+		Record.Online = 1;
+		std::memcpy(Block.Session(), static_cast<const void*>(&Record), sizeof(Record));
+		Block.SetHasPassword(Private);
+		return TestService::Bytes(Block.Bytes, Block.Bytes + KVGAMEDATA_SIZE);
+	}
+
+	TestService::LocalService Service;
+	TestService::LocalDiscovery Discovery;
+	std::unique_ptr<FEngineOnlineHost> OnlineHost;
+	FOnlineStation Station;
+};
+
+TEST_F(OnlineMenusTest, AWrongPasswordShowsTheServicesErrorAndTheLogInPageStays)
+{
+	LogIn(u"Alice", u"wrong1");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_OnlineError; }));
+	EXPECT_EQ(BoxText(), u"The password is not correct.");
+	EXPECT_FALSE(OnlineClient_IsLoggedIn());
+	EXPECT_TRUE(Login().Password.Text().empty()) << "the page keeps no copy of a password it handed over";
+	Manager()->MessageBox.Accept();
+	Frame();
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+}
+
+// A local-network join refuses a record of the other network: the local
+// network's row takes back the network the online row started.
+TEST_F(OnlineMenusTest, TheLocalNetworkRowAfterTheOnlineRowStartsTheNetworkOffline)
+{
+	Press(40);
+	Press(13);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	EXPECT_EQ(Station.Online, 1);
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+	Press(38);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuCoop"));
+	EXPECT_EQ(Station.Online, 0);
+}
+
+TEST_F(OnlineMenusTest, TextsTheServiceWouldRefuseNeverLeaveThePage)
+{
+	struct FCase
+	{
+		const char16_t* Name;
+		const char16_t* Password;
+		const char16_t* Shown;
+	};
+	const FCase Cases[] = {
+	    {u"A", u"secret", u"A user name has 2 to 15 letters, digits, dashes, dots or underscores and begins with a letter."},
+	    {u"1abc", u"secret", u"A user name has 2 to 15 letters, digits, dashes, dots or underscores and begins with a letter."},
+	    {u"Alice", u"x", u"A password has 2 to 16 characters."},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Login().UserName.Set(Case.Name);
+		Login().Password.Set(Case.Password);
+		Login().LogIn();
+		EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_OnlineError);
+		EXPECT_EQ(BoxText(), Case.Shown);
+		Manager()->MessageBox.Accept();
+	}
+	EXPECT_EQ(Service.Count(102), 0) << "no log-in reached the service";
+}
+
+TEST_F(OnlineMenusTest, TypedAccountTextsKeepToTheirFiltersAndAPasswordIsShownMasked)
+{
+	FAccountField Name(EAccountText::UserName);
+	FAccountField Password(EAccountText::Password);
+	Name.Set(u"al ice!_x.y-z0123456789");
+	EXPECT_EQ(Name.Text(), u"alice_x.y-z0123") << "blanks and signs go, fifteen characters stay";
+	Password.Set(u"p w\u0007d\u00e9\u4e00");
+	EXPECT_EQ(Password.Text(), u"p wd\u00e9") << "no control character, nothing without an 8-bit form";
+	Password.Type(8);
+	EXPECT_EQ(Password.Text(), u"p wd");
+	Password.Set(u"12345678901234567890");
+	EXPECT_EQ(Password.Text().size(), MENU_PasswordLimit);
+}
+
+// The host's road: logged in, the lobby list shows the service's lobbies, the
+// Hall is joined, the online menu's create row leads to the creation page,
+// whose match becomes a room of the Hall; a second client of the service
+// finds it there, without its password, and is let in only with it.
+TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLobby)
+{
+	LogIn(u"Alice", u"secret");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	tarsk::ListInstance* Lobbies = FindList(PageNamed("online_PC", "P_MenuLobbyList"), "Lst_Lobby");
+	ASSERT_NE(Lobbies, nullptr);
+	ASSERT_TRUE(FramesUntil([&] { return Lobbies->GetRowCount() == 2; }));
+	EXPECT_EQ(Lobbies->GetRow(0)->text, u"HALL");
+	EXPECT_EQ(Lobbies->GetRow(1)->text, u"YARD");
+	EXPECT_EQ(Login().LobbyList.PreferredLobby, static_cast<int32_t>(GHall)) << "both empty: the first wins";
+
+	Lobbies->Select(0, true, false);
+	Click(Login().LobbyList, "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
+	EXPECT_TRUE(OnlineClient_IsInLobby());
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineCreate")) << "the create row opens the creation page";
+	COnlineCreatePage& Create = Lobby().CreatePage;
+	ASSERT_NE(Create.Options.PasswordRow, nullptr) << "an online match may have a password";
+	ASSERT_NE(Create.Options.List, nullptr);
+	EXPECT_EQ(Create.Options.List->GetRowCount(), 5);
+	EXPECT_EQ(Create.Options.List->GetRow(0)->cells[1].text, u"ALICE") << "the server name is the online name";
+	std::u16string Typed = u"PW42";
+	std::copy(Typed.begin(), Typed.end(), Create.Options.PasswordRow->Password);
+
+	Click(Create, "B_LoadGame");
+	EXPECT_EQ(Station.Role, 1);
+	Frame();
+	EXPECT_FALSE(Station.bInSession) << "the progress screen gets its two frames first";
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_RoomOnline"); }));
+	EXPECT_TRUE(Station.bInSession);
+	EXPECT_EQ(Station.Hosted.Online, 1);
+	EXPECT_EQ(FString(Station.Hosted.Password), FString(TEXT("PW42"))) << "the host keeps the password to check joins";
+	uint32_t Room = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	ASSERT_TRUE(OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0));
+	EXPECT_STREQ(Name, "Alice");
+
+	// The second client, beside the game's: a player on another machine.
+	OnlineTest::FOnlineHostFake BobHost;
+	BobHost.Settings["VELNET.Discovery"] = "discovery.test.invalid";
+	BobHost.Settings["VELNET.ProxyAddress"] = "127.0.0.1";
+	BobHost.Settings["VELNET.ProxyPort"] = std::to_string(Discovery.Port());
+	{
+		OnlineTest::FManager Bob(BobHost, true);
+		auto Run = [&](auto Done) {
+			return OnlineTest::Eventually([&] {
+				if (Bob.IsRouterThreadRunning()) Bob.PumpRouterThread();
+				Bob.Tick();
+				Frame();
+				return static_cast<bool>(Done());
+			});
+		};
+		Bob.SetUserName("Bob");
+		Bob.SetPassword("hidden");
+		ASSERT_TRUE(Bob.StartLogin());
+		ASSERT_TRUE(Run([&] { return Bob.GetLoginState() == KVLOGIN_CONNECTED; }));
+		ASSERT_TRUE(Bob.RequestLoginState(KVLOGIN_LOGIN));
+		ASSERT_TRUE(Run([&] { return Bob.GetLoginState() == KVLOGIN_LOGGED_IN && Bob.GetLobbyCount() == 2; }));
+		ASSERT_TRUE(Bob.JoinLobby(GHall));
+		ASSERT_TRUE(Run([&] { return Bob.GetRoomList().size() == 1; })) << "the match is a room of the Hall";
+		const RoomListEntry Seen = Bob.GetRoomList()[0];
+		EXPECT_EQ(Seen.RoomId, Room);
+		EXPECT_TRUE(Seen.Data.HasPassword());
+		FNetSessionInfo Published;
+		ASSERT_TRUE(appReadRoomSession(Seen.Data.Bytes, KVGAMEDATA_SIZE, Published));
+		EXPECT_EQ(FString(Published.Name), FString(TEXT("Alice")));
+		EXPECT_EQ(Published.Password[0], 0) << "the record every station sees carries no password";
+
+		ASSERT_TRUE(Bob.JoinRoom(Room, "PW41"));
+		ASSERT_TRUE(Run([&] {
+			uint32_t Category = 0, Code = 0;
+			return Bob.GetLastError(&Category, &Code) && Code == TestService::ErrorRoomPassword;
+		}));
+		Bob.ClearLastError();
+		ASSERT_TRUE(Bob.JoinRoom(Room, "PW42"));
+		ASSERT_TRUE(Run([&] { return Bob.GetRoom().RoomId == Room; })) << "the lobby server checks the host's password";
+		EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Bob"}));
+
+		// The host leaves the room page: asked first, then the lobby server hears it and the session ends.
+		Press(27);
+		ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyQuit);
+		Manager()->MessageBox.Accept();
+		EXPECT_FALSE(Station.bInSession);
+		EXPECT_FALSE(Manager()->IsPageOnTop("P_RoomOnline"));
+		ASSERT_TRUE(Run([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Bob"}; }));
+		EXPECT_EQ(Service.RoomMaster(Room), "Bob") << "the room goes to the one who stays";
+	}
+}
+
+// The lobby's rooms reach the match list a second after the page opens; a
+// protected one asks for its password, which the lobby server checks before
+// the bridge joins the host's session and the room page opens.
+TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
+{
+	EnterHall();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "PW42", KVMANAGER_PRODUCT_ID, PartnerRoomData(true));
+	ASSERT_NE(Room, 0u);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline")) << "the lobby row";
+	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
+	ASSERT_NE(Matches, nullptr);
+	Frame();
+	EXPECT_EQ(Matches->GetRowCount(), 0) << "the rooms come after the page's delay";
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	EXPECT_EQ(Matches->GetRow(0)->value, static_cast<int32_t>(Room));
+	EXPECT_EQ(Matches->GetRow(0)->text.substr(0, 7), u"PARTNER");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(PageNamed("online_PC", "P_LobbyOnline"), "L_PageIndex"))->text), u"1 / 1");
+
+	// A wrong password: the lobby server's refusal in the lobby's box, and no bridge join.
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_EnterServerPassword"));
+	Type(u"pw41");
+	Press(13);
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_LobbyError; }));
+	EXPECT_FALSE(Station.bJoinPending);
+	Manager()->MessageBox.Accept();
+	Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; })) << "shown again, the page lists the rooms again";
+
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_EnterServerPassword"));
+	Type(u"pw42");
+	Press(13);
+	EXPECT_EQ(std::string(Lobby().PasswordPage.Password), "") << "the typed password is not kept once it went to the client";
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; })) << "admitted with the letters in capitals";
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"}));
+	EXPECT_EQ(Station.Role, 2);
+	EXPECT_EQ(FString(Station.Joined.Name), FString(TEXT("Partner")));
+	EXPECT_EQ(Station.Joined.Online, 1);
+	Station.AnswerJoin(true);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	EXPECT_TRUE(Station.Listeners.empty()) << "the lobby stops listening once joined";
+}
+
+// The service's connection lost after the log-in: the page that notices it
+// tells the player once, and the online pages close down to the log-in.
+TEST_F(OnlineMenusTest, ALostServiceConnectionIsToldOnceAndClosesTheOnlinePages)
+{
+	EnterHall();
+	Service.DropAll();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_OnlineLost; }));
+	EXPECT_EQ(BoxText(), u"The connection to the online service was lost.");
+	EXPECT_TRUE(appIsOnlineServiceDisconnected());
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); })) << "every online page closes";
+	EXPECT_FALSE(appIsOnlineServiceDisconnected()) << "the log-in page clears the mark";
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "told once";
+}
+
+// The creation tab: nothing reaches the service before the terms are
+// accepted; then the new account is logged in and the lobby list follows.
+TEST_F(OnlineMenusTest, ANewAccountIsCreatedOnlyOnceTheTermsAreAccepted)
+{
+	LogIn(u"", u"");
+	Manager()->MessageBox.Accept();
+	CCreateAccountPage& Create = Login().CreateAccountPage;
+	Click(Login(), "B_CreateAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_CreateAccount"));
+	Type(u"Carol");
+	Press(13);
+	Type(u"carol1");
+	Press(13);
+	Type(u"Carol1");
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_PasswordMismatch) << "the confirmation differs in a letter's case";
+	EXPECT_EQ(BoxText(), u"The two passwords differ.");
+	Manager()->MessageBox.Accept();
+
+	Create.Password.Set(u"carol1");
+	Create.Confirmation.Set(u"carol1");
+	Click(Create, "B_Create");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineTermsOfUse"));
+	Click(Create.TermsPage, "B_Cancel");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_CreateAccount"));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Service.Count(1), 0) << "cancelled terms send nothing";
+	EXPECT_EQ(Service.LastPassword("Carol"), "");
+
+	Create.UserName.Set(u"Carol");
+	Create.Password.Set(u"carol1");
+	Create.Confirmation.Set(u"carol1");
+	Click(Create, "B_Create");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineTermsOfUse"));
+	Click(Create.TermsPage, "B_Accept");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Service.LastPassword("Carol"), "carol1");
+	EXPECT_TRUE(OnlineClient_IsLoggedIn());
+}
+
+TEST_F(OnlineMenusTest, TheTermsOfUseHoldSixteenHeadingsAndSeventyThreeLinesInTheirOrder)
+{
+	const FString Text = CTermsOfUsePage::BuildText();
+	std::u16string Terms(*Text);
+	EXPECT_EQ(Terms.find(u"<?"), std::u16string::npos) << "every piece is in the localisation file";
+	size_t Pieces = 0;
+	for (size_t At = Terms.find(u"\n\n"); At != std::u16string::npos; At = Terms.find(u"\n\n", At + 2)) ++Pieces;
+	EXPECT_EQ(Pieces, 16u + 73u);
+	EXPECT_EQ(Terms.substr(0, 26), u"1. ACCEPTANCE\n\n2. THE SERV");
+	const size_t Heading3 = Terms.find(u"3. YOUR ACCOUNT"), Line9 = Terms.find(u"2.9."), Line10 = Terms.find(u"3.1.");
+	EXPECT_LT(Line9, Heading3) << "heading 3 stands before line 10";
+	EXPECT_LT(Heading3, Line10);
+}
+
+// The management tab changes the password of the account it logs in with.
+TEST_F(OnlineMenusTest, TheManagementTabChangesAnAccountsPassword)
+{
+	LogIn(u"", u"");
+	Manager()->MessageBox.Accept();
+	CManageAccountPage& Manage = Login().ManageAccountPage;
+	Click(Login(), "B_ManageAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageAccount"));
+	Manage.UserName.Set(u"Alice");
+	Manage.Password.Set(u"secret");
+	Manage.NewPassword.Set(u"fresh42");
+	Manage.Confirmation.Set(u"fresh4");
+	Click(Manage, "B_Modify");
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_PasswordMismatch);
+	Manager()->MessageBox.Accept();
+	EXPECT_EQ(Service.Count(102), 0) << "refused before any connection";
+	Manage.NewPassword.Set(u"fresh42");
+	Manage.Confirmation.Set(u"fresh42");
+	Click(Manage, "B_Modify");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Service.LastPassword("Alice"), "fresh42");
+	EXPECT_TRUE(Manage.NewPassword.Text().empty()) << "the page keeps no copy of the passwords it handed over";
+}
+
+// A message to a friend goes out; the answer arrives as a private message,
+// shown in the popup over the page the player was on, and the sender is added
+// as a friend from it. What another player sends loses its control
+// characters.
+TEST_F(OnlineMenusTest, PrivateMessagesComeAndGoAndTheirSenderBecomesAFriend)
+{
+	EnterHall();
+	CPrivateMessages& Messages = Front()->PrivateMessages;
+	ASSERT_TRUE(Messages.bInitialised);
+	auto Activate = [&](const char* Name) {
+		Messages.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Messages.Page, Name)));
+	};
+	Messages.WriteTo(u"Partner");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_PrivateMessage"));
+	Activate("B_Reply");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_PrivateMessage")) << "an empty answer sends nothing and keeps the popup";
+	Type(u"hi");
+	Activate("B_Reply");
+	ASSERT_TRUE(FramesUntil([&] { return Messages.State == CPrivateMessages::STATE_Message && Manager()->IsPageOnTop("P_PrivateMessage"); }))
+	    << "the partner's answer";
+	EXPECT_EQ(Messages.Correspondent, u"Partner");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Messages.Page, "L_Msg"))->text), u"re: hi");
+	EXPECT_FALSE(Messages.IsFriend(u"Partner"));
+	Activate("B_AddFriend");
+	ASSERT_TRUE(FramesUntil([&] { return Messages.IsFriend(u"Partner"); })) << "the service's friend update";
+	EXPECT_EQ(Messages.Friends[0].Status, 1);
+	Activate("B_Return");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuOnline")) << "the popup closes over the page it came over";
+
+	Service.PushToAll(101, {TestService::Item::T("Part\x02ner"), TestService::Item::T("a\x07" "b\nc"), TestService::Item::T("")});
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_PrivateMessage"); }));
+	EXPECT_EQ(Messages.Correspondent, u"Partner");
+	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Messages.Page, "L_Msg"))->text), u"abc");
+	Service.DropAll();
+	ASSERT_TRUE(FramesUntil([&] { return !Manager()->IsPageOnTop("P_PrivateMessage"); })) << "a lost service closes the popup";
+	EXPECT_TRUE(Messages.Queue.empty());
+}
+
+// Rooms beyond a page of twenty-five wait in the page's items until the
+// player pages to them; a room of another lobby server is never listed.
+TEST_F(OnlineMenusTest, TheMatchListShowsTwentyFiveRoomsAPageAndKeepsToItsLobbyServer)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	const TestService::Bytes Data = PartnerRoomData(false);
+	auto PageIndex = [&] { return std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Page.Page, "L_PageIndex"))->text); };
+	EXPECT_EQ(PageIndex(), u"1 / 1") << "an empty lobby";
+	Page.OnRoomEntry(500, GServer + 1, "Elsewhere", 1, Data.data(), nullptr);
+	EXPECT_TRUE(Page.Items.empty()) << "another lobby server's room";
+	for (uint32_t Room = 1; Room <= 30; ++Room)
+	{
+		TestService::Bytes Named = Data;
+		FNetSessionInfo Record;
+		ASSERT_TRUE(appReadRoomSession(Named.data(), Named.size(), Record));
+		const std::u16string Name = u"Room" + Wide(std::to_string(Room));
+		std::fill(std::begin(Record.Name), std::end(Record.Name), 0);
+		std::copy(Name.begin(), Name.end(), Record.Name);
+		std::memcpy(Named.data() + KVGAMEDATA_SESSION_OFFSET, static_cast<const void*>(&Record), sizeof(Record));
+		Page.OnRoomEntry(Room, GServer, "", Room == 7 ? 2 : 1, Named.data(), nullptr);
+	}
+	ASSERT_EQ(Page.Items.size(), 30u);
+	ASSERT_EQ(Page.List->GetRowCount(), 25);
+	EXPECT_EQ(PageIndex(), u"1 / 2");
+	EXPECT_TRUE(Page.List->GetRow(6)->disabled) << "a full room";
+	Click(Page, "B_Foward");
+	ASSERT_EQ(Page.List->GetRowCount(), 5);
+	EXPECT_EQ(Page.List->GetRow(0)->value, 26);
+	EXPECT_EQ(PageIndex(), u"2 / 2");
+	Click(Page, "B_Foward");
+	EXPECT_EQ(Page.List->GetRow(0)->value, 26) << "no page past the last";
+	Page.List->Select(4, true, false);
+	Click(Page, "B_Join");
+	EXPECT_TRUE(Page.bJoining) << "the fifth row of the second page is room 30";
+	Click(Page, "B_Backward");
+	EXPECT_EQ(PageIndex(), u"1 / 2");
+	EXPECT_EQ(Page.List->GetRow(0)->value, 1);
+}
+
+// Play now: the filter page saves its criteria, the lobby then joins the
+// first open room that passes them, and a protected one is passed over.
+TEST_F(OnlineMenusTest, PlayNowSavesTheFiltersAndJoinsTheFirstFittingOpenRoom)
+{
+	EnterHall();
+	Service.PartnerCreatesRoom(GHall, "Locked", "PW42", KVMANAGER_PRODUCT_ID, PartnerRoomData(true));
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	CQuickMatchFilterPage& Filter = Login().LobbyList.OnlineMenu.FilterPage;
+	ASSERT_NE(Filter.Options.List, nullptr);
+	EXPECT_EQ(Filter.Options.List->GetRowCount(), 4) << "name, mode, map, difficulty";
+	EXPECT_EQ(Filter.Options.List->GetRow(3)->cells[1].text, u"ALL") << "a filter takes any value";
+	Click(Filter, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline")) << "the online menu hands over to the lobby";
+	EXPECT_FALSE(appIsQuickMatchRequested()) << "the lobby took the request";
+	for (int i = 0; i < 90; ++i) Frame();
+	EXPECT_FALSE(Lobby().bJoining) << "a protected room is never joined automatically";
+	const uint32_t Open = Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; })) << "admitted and joining the host's session";
+	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
+	int32_t Voice = 9, Difficulty = 9, Mission = 9, Mode = 9;
+	char16_t Name[33] = {};
+	OnlineClient_LoadSearchFilters(&Voice, &Difficulty, &Mission, &Mode, Name);
+	EXPECT_EQ(Difficulty, 0);
+	EXPECT_EQ(Mode, 0);
+}
+
+// The friends page lists the lobby's players (the player's own row drawn
+// apart), his friends and his ignore list, and its buttons are requests to
+// the service that the lists then follow.
+TEST_F(OnlineMenusTest, TheFriendsPageFollowsTheServicesListsAndItsButtonsChangeThem)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_FriendsManagement"));
+	CFriendsManagementPage& Page = Login().LobbyList.OnlineMenu.FriendsPage;
+	// The lobby server's news of the lobby's members, as the client hands it on.
+	const uint32_t Lobby = GHall;
+	OnlineClient_GetManager()->MemberGroupJoin("Alice", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("Bob\x01", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("ALICE", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	ASSERT_EQ(Page.Players->GetRowCount(), 2) << "a name once, whatever its case";
+	EXPECT_EQ(Page.Players->GetRow(0)->text, u"Alice");
+	EXPECT_EQ(Page.Players->GetRow(1)->text, u"Bob") << "without its control character";
+	OnlineClient_GetManager()->MemberGroupLeave("Bob", GHall, GServer);
+	ASSERT_EQ(Page.Players->GetRowCount(), 1);
+	for (const char* Button : {"B_MoveToFriends", "B_MoveToBlack", "B_RemoveFromFriends", "B_RemoveFromBlack"})
+		EXPECT_FALSE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button))->IsEnabled()) << Button;
+
+	ASSERT_TRUE(OnlineClient_AddFriend("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Friends->GetRowCount() == 1; }));
+	EXPECT_EQ(Page.Friends->GetRow(0)->text, u"Partner");
+	EXPECT_EQ(Page.Friends->GetRow(0)->value, 1) << "the friend's status";
+	Page.Friends->Select(0, true, false);
+	Page.EnableButtonsFor(Page.Friends);
+	EXPECT_TRUE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_RemoveFromFriends"))->IsEnabled());
+	EXPECT_FALSE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_MoveToFriends"))->IsEnabled());
+	Click(Page, "B_RemoveFromFriends");
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0);
+	EXPECT_FALSE(Front()->PrivateMessages.IsFriend(u"Partner"));
+
+	ASSERT_TRUE(OnlineClient_AddIgnore("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Ignored->GetRowCount() == 1; }));
+	EXPECT_EQ(Service.Ignored("Alice"), std::vector<std::string>{"Partner"});
+	Page.Ignored->Select(0, true, false);
+	Click(Page, "B_RemoveFromBlack");
+	EXPECT_EQ(Page.Ignored->GetRowCount(), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Service.Ignored("Alice").empty(); }));
+
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	ASSERT_TRUE(OnlineClient_AddFriend("Partner"));
+	ASSERT_TRUE(FramesUntil([&] { return Front()->PrivateMessages.IsFriend(u"Partner"); }));
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0) << "a closed page hears nothing";
+}
+
+// What another station announces is read within its size.
+TEST(OnlineRoomItemTest, ARoomsGameDataIsReadWithinItsFieldsAndAShortOneIsRefused)
+{
+	GameDataBlock Block;
+	FNetSessionInfo Record;
+	for (auto& C : Record.Name) C = u'N';
+	for (auto& C : Record.Password) C = u'P';
+	Record.Mode = 2;
+	Record.Mission = 10;
+	std::memcpy(Block.Session(), static_cast<const void*>(&Record), sizeof(Record));
+	Block.SetHasPassword(true);
+	FOnlineRoomItem Item;
+	ASSERT_TRUE(appReadRoomItem(7, 2, Block.Bytes, KVGAMEDATA_SIZE, Item));
+	EXPECT_EQ(Item.Name.Len(), 19) << "the name ends within its field";
+	EXPECT_EQ(Item.Mode, 2);
+	EXPECT_EQ(Item.Mission, 10);
+	EXPECT_EQ(Item.RoomId, 7);
+	EXPECT_EQ(Item.State, FOnlineRoomItem::STATE_Full);
+	EXPECT_TRUE(Item.bPrivate);
+	FOnlineRoomItem Kept;
+	Kept.RoomId = 3;
+	EXPECT_FALSE(appReadRoomItem(8, 1, Block.Bytes, KVGAMEDATA_SIZE - 1, Kept));
+	EXPECT_FALSE(appReadRoomItem(8, 1, nullptr, 0, Kept));
+	EXPECT_EQ(Kept.RoomId, 3) << "nothing taken from refused data";
+	const std::pair<INT, const char*> Pings[] = {{123, "ping_good"}, {124, "ping_medium"}, {199, "ping_medium"}, {200, "ping_bad"}};
+	for (const auto& [Ms, Image] : Pings) EXPECT_STREQ(appRoomPingImage(Ms), Image) << Ms;
+}
+
+} // namespace
