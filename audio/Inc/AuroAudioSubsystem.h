@@ -17,6 +17,7 @@ class AActor;
 class ALevelInfo;
 class APlayerController;
 class USound;
+class AESoundVolume;
 
 // One accepted request.
 struct FAuroSoundRecord
@@ -240,6 +241,9 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// The level's player controllers in actor order; the bound one alone without a level.
 	std::vector<APlayerController*> LevelPlayers() const;
 	void UpdateDistanceEmitters();
+	// Each frame: a volumetric sound exists while a player stands in one of its
+	// zones, and a fight silences its repeating sound.
+	void UpdateVolumetricObjects();
 	// Every frame: each door-like occluder's openness to its acoustic zone (0 once it was destroyed).
 	void UpdateDynamicOccluders();
 	void ReapFinishedSounds();
@@ -251,6 +255,11 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void LoadMapSounds(const TCHAR* MapText) override { PrepareLevelSounds(MapText); }
 	void PrepareLevelSounds(const TCHAR* LevelName);
 	void CollectSoundActors();
+	// Restarts the propagation module's volumetric sounds and describes every
+	// volumetric sound volume of the level afresh.
+	void CreateVolumetricSoundObjects();
+	void FreeVolumetricObjects();
+	const std::vector<AESoundVolume*>& GetVolumetricObjects() const { return VolumetricObjects; }
 	// Finds the variant a distant second player hears of a sound by its linked
 	// event's name: loaded already, else in the package of one of the sound
 	// engine's event groups; left unresolved when none has it.
@@ -350,6 +359,7 @@ private:
 	std::vector<FAuroDelayedRequest*> DelayedRequests;
 	std::vector<AActor*> DeletedActors;
 	std::vector<AActor*> DistanceEmitters;
+	std::vector<AESoundVolume*> VolumetricObjects;
 	std::vector<FAuroDynamicOccluder> DynamicOccluders;
 	std::vector<FAuroZoneEntry> ZoneMap;
 	std::vector<FAuroAnimLinkedSound> AnimLinkedSounds;
