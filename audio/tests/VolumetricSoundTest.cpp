@@ -6,9 +6,25 @@
 #include "engine/World/Model.h"
 #include "engine/World/Poly.h"
 #include "engine/World/Polys.h"
+#include "audio/EMusic.h"
+#include "core/Object/NativeMembers.h"
 #include "game/Volumes/ESoundVolume.h"
 
 #include <cmath>
+
+// A level information actor that keeps a music actor as the game's does.
+class AVolumetricTestLevelInfo : public ALevelInfo
+{
+	DECLARE_CLASS(AVolumetricTestLevelInfo, ALevelInfo, 0, EngineTest)
+	void StaticConstructor();
+	AActor* MusicActor = nullptr;
+};
+IMPLEMENT_CLASS(AVolumetricTestLevelInfo)
+void AVolumetricTestLevelInfo::StaticConstructor()
+{
+	const FNativeMember Members[] = {{TEXT("MusicActor"), CPP_PROPERTY_OFFSET(MusicActor), NMK_Object, 1, AActor::StaticClass()}};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
 
 namespace
 {
@@ -177,4 +193,48 @@ TEST_F(VolumetricSoundTest, AVolumetricSoundExistsOnlyWhileAPlayerIsInOneOfItsZo
 	Audio->StopAllSounds();
 	EXPECT_TRUE(Audio->GetVolumetricObjects().empty());
 	EXPECT_EQ(River->VolumetricDescription, nullptr);
+}
+
+// A fight silences the repeating sound of a volumetric sound a player is in,
+// one frame after it is made with its own, and the end of the fight gives it back.
+TEST_F(VolumetricSoundTest, AFightSilencesTheRepeatingSoundUntilItEnds)
+{
+	ALevelInfo* Plain = Info;
+	Info = worldtest::NewObject<AVolumetricTestLevelInfo>();
+	Info->Level = Level;
+	Level->Actors(0) = Info;
+	for (INT i = 1; i < Level->Actors.Num(); ++i) Level->Actors(i)->LevelInfo = Info;
+	delete Plain;
+	AEMusic* Music = AddActor<AEMusic>(FVector(0, 0, 0));
+	static_cast<AVolumetricTestLevelInfo*>(Info)->MusicActor = Music;
+	UState* Fight = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(TEXT("s_FightA"))));
+	Music->CreateStateFrame();
+	Music->GetStateFrame()->StateNode = Fight;
+
+	AActor* Yard = AddActor<AActor>(FVector(0, 0, 0));
+	AESoundVolume* Crowd = AddVolume(FVector(0, 0, 0), FVector(400, 400, 100));
+	Crowd->SoundZones.AddItem(Yard);
+	Crowd->RingSounds.AddItem(Ambience);
+	Crowd->ScatterSound = Footstep;
+	Crowd->RepeatSound = 3, Crowd->RepeatPeriod = 2.f;
+	Pawn->Region.Zone = Yard;
+	Start();
+	ASSERT_NE(Crowd->VolumetricDescription, nullptr);
+	EXPECT_EQ(Crowd->VolumetricDescription->Creation.ScatterMaxLive, 3) << "made with its normal description";
+	Frame();
+	EXPECT_NE(Crowd->VolumetricObject, APSP_NO_VOLUMETRIC);
+	EXPECT_EQ(Crowd->RepeatSound, 3) << "not yet: the object was only made this frame";
+	Frame();
+	EXPECT_EQ(Crowd->RepeatSound, 0);
+	EXPECT_EQ(Crowd->SavedRepeatSound, 3);
+	Frame();
+	EXPECT_EQ(Crowd->RepeatSound, 0);
+	Music->GetStateFrame()->StateNode = nullptr;
+	Frame();
+	EXPECT_EQ(Crowd->RepeatSound, 3);
+	// A changed triple goes to the sound engine once.
+	Crowd->ChangeFlags |= SVC_RepeatChanged;
+	Frame();
+	EXPECT_EQ(Crowd->ChangeFlags & SVC_RepeatChanged, 0u);
+	delete Fight;
 }
