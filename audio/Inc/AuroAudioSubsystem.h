@@ -6,6 +6,7 @@
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "audio/AudioRecorder.h"
+#include "audio/MusicLinkRamp.h"
 #include "audio/OcclusionZones.h"
 #include "audio/SoundSources.h"
 
@@ -310,6 +311,8 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	};
 	const std::vector<FAuroDynamicOccluder>& GetDynamicOccluders() const { return DynamicOccluders; }
 	FSoundSources& GetSources() { return Sources; }
+	// The surround rigs' shared music-link ramp.
+	FMusicLinkRamp& GetMusicLinkRamp() { return MusicLinkRamp; }
 	const FAudioRecorder& GetRecorder() const { return Recorder; }
 	APlayerController* GetPlayerController() const { return PlayerController; }
 	UBOOL IsSoundThreadRunning() const { return bSoundThreadRun.load(); }
@@ -371,6 +374,7 @@ private:
 	FVector ListenerDirections[2] = {FVector(1.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f)};
 	INT SwitchValue = 0;
 	FSoundSources Sources;
+	FMusicLinkRamp MusicLinkRamp;
 	FAudioRecorder Recorder;
 	APlayerController* PlayerController = nullptr;
 	ALevelInfo* LevelInfo = nullptr;
