@@ -6,6 +6,7 @@
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "audio/AudioRecorder.h"
+#include "audio/MusicLinkRamp.h"
 #include "audio/OcclusionZones.h"
 #include "audio/SoundSources.h"
 
@@ -17,6 +18,7 @@ class AActor;
 class ALevelInfo;
 class APlayerController;
 class USound;
+class AESoundVolume;
 
 // One accepted request.
 struct FAuroSoundRecord
@@ -240,6 +242,9 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// The level's player controllers in actor order; the bound one alone without a level.
 	std::vector<APlayerController*> LevelPlayers() const;
 	void UpdateDistanceEmitters();
+	// Each frame: a volumetric sound exists while a player stands in one of its
+	// zones, and a fight silences its repeating sound.
+	void UpdateVolumetricObjects();
 	// Every frame: each door-like occluder's openness to its acoustic zone (0 once it was destroyed).
 	void UpdateDynamicOccluders();
 	void ReapFinishedSounds();
@@ -251,6 +256,11 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void LoadMapSounds(const TCHAR* MapText) override { PrepareLevelSounds(MapText); }
 	void PrepareLevelSounds(const TCHAR* LevelName);
 	void CollectSoundActors();
+	// Restarts the propagation module's volumetric sounds and describes every
+	// volumetric sound volume of the level afresh.
+	void CreateVolumetricSoundObjects();
+	void FreeVolumetricObjects();
+	const std::vector<AESoundVolume*>& GetVolumetricObjects() const { return VolumetricObjects; }
 	// Finds the variant a distant second player hears of a sound by its linked
 	// event's name: loaded already, else in the package of one of the sound
 	// engine's event groups; left unresolved when none has it.
@@ -301,6 +311,8 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	};
 	const std::vector<FAuroDynamicOccluder>& GetDynamicOccluders() const { return DynamicOccluders; }
 	FSoundSources& GetSources() { return Sources; }
+	// The surround rigs' shared music-link ramp.
+	FMusicLinkRamp& GetMusicLinkRamp() { return MusicLinkRamp; }
 	const FAudioRecorder& GetRecorder() const { return Recorder; }
 	APlayerController* GetPlayerController() const { return PlayerController; }
 	UBOOL IsSoundThreadRunning() const { return bSoundThreadRun.load(); }
@@ -350,6 +362,7 @@ private:
 	std::vector<FAuroDelayedRequest*> DelayedRequests;
 	std::vector<AActor*> DeletedActors;
 	std::vector<AActor*> DistanceEmitters;
+	std::vector<AESoundVolume*> VolumetricObjects;
 	std::vector<FAuroDynamicOccluder> DynamicOccluders;
 	std::vector<FAuroZoneEntry> ZoneMap;
 	std::vector<FAuroAnimLinkedSound> AnimLinkedSounds;
@@ -361,6 +374,7 @@ private:
 	FVector ListenerDirections[2] = {FVector(1.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f)};
 	INT SwitchValue = 0;
 	FSoundSources Sources;
+	FMusicLinkRamp MusicLinkRamp;
 	FAudioRecorder Recorder;
 	APlayerController* PlayerController = nullptr;
 	ALevelInfo* LevelInfo = nullptr;

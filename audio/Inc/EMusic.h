@@ -4,6 +4,7 @@
 
 #include "engine/Level/Actor.h"
 
+class AEAIPawn;
 class ALevelInfo;
 
 class AEMusic : public AActor
@@ -13,6 +14,15 @@ class AEMusic : public AActor
 
 	// Set by script; MUSIC_NoShotRemark is one of its bits.
 	DWORD MusicFlags = 0;
+	// The level's NPCs, gathered when play begins.
+	TArray<AEAIPawn*> Pawns;
+	// Kept for the script part.
+	TArray<AActor*> ScriptList;
+
+	void PostBeginPlay() override;
+	// Whether the NPC may count towards the music: not busy with its own
+	// behaviour and, in a networked co-op game, aware of this machine's player.
+	UBOOL IsPawnAvailable(AEAIPawn* Pawn) const;
 };
 
 // The music actor the level information keeps (its script-side "MusicActor"

@@ -186,6 +186,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	{
 		if (bSplitScreen) ComputeListenerPositions();
 		UpdateDistanceEmitters();
+		UpdateVolumetricObjects();
 		CheckAnimLinkedSounds();
 		PruneOcclusionCache();
 	}

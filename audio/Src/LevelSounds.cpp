@@ -88,6 +88,7 @@ void UAuroAudioSubsystem::PrepareLevelSounds(const TCHAR* LevelName)
 	}
 	CollectSoundActors();
 	LoadSoundOcclusion(LevelName);
+	CreateVolumetricSoundObjects();
 }
 
 void UAuroAudioSubsystem::ResolveLinkedSound(USound* Sound)
@@ -239,6 +240,7 @@ void UAuroAudioSubsystem::RestoreAudioState()
 	bGameOver = 0;
 	ResetFadeOut();
 	CollectSoundActors();
+	CreateVolumetricSoundObjects();
 	if (!LevelInfo) return;
 	// Copies: a replayed request may change what the level information actor holds.
 	const TArray<USound*> Ambient = LevelInfo->SavedAmbientSounds;

@@ -387,6 +387,7 @@ void UAuroAudioSubsystem::StopAllSounds()
 	Conversations.clear();
 	ForgetAnimLinkedSounds(nullptr);
 	MaskingFadeOuts.clear();
+	FreeVolumetricObjects();
 	ReapDeletedActors();
 }
 
@@ -582,6 +583,7 @@ void UAuroAudioSubsystem::StartFadeOut(FLOAT FadeTime)
 	bGameOver = 1;
 	bFadeOutStarted = 1;
 	StopAllSoundsType(6);
+	FreeVolumetricObjects();
 	SetTypesVolume(-96.f, FadeTime);
 }
 

@@ -5,6 +5,8 @@
 #include "core/Object/UnProperty.h"
 #include "engine/Audio/MusicLink.h"
 #include "core/Object/NativeMembers.h"
+#include "engine/Session/GameEngine.h"
+#include "game/Pawns/EAIPawn.h"
 
 #include <string>
 #include <vector>
@@ -122,3 +124,60 @@ TEST_F(LevelMusicTest, WhileTheMusicMufflesSoundsTheMuffledActorsPlayQuieter)
 	EXPECT_EQ(Muffled->SoundDuckOffset, 0.f);
 }
 } // namespace
+
+namespace
+{
+	struct FPatternLink : FNpcControllerLink
+	{
+		UBOOL HasPattern() override { return 1; }
+	};
+}
+
+// The music actor gathers the level's NPCs when play begins and keeps out of
+// dormancy; its pawn question answers whether an NPC is free for the music.
+TEST_F(AudioTest, TheMusicActorGathersTheNpcsAndAsksWhetherOneIsFree)
+{
+	AEAIPawn* Npc = AddActor<AEAIPawn>(FVector(100, 0, 0));
+	AEAIPawn* Other = AddActor<AEAIPawn>(FVector(200, 0, 0));
+	AEMusic* Music = AddActor<AEMusic>(FVector(0, 0, 0));
+	Music->PostBeginPlay();
+	ASSERT_EQ(Music->Pawns.Num(), 2);
+	EXPECT_EQ(Music->Pawns(0), Npc);
+	EXPECT_EQ(Music->Pawns(1), Other);
+	EXPECT_TRUE(Music->ActorFlags3 & AF3_NeverDormant);
+
+	FPatternLink Link;
+	AActor* Mind = AddActor<AActor>(FVector(0, 0, 0));
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	Controller->Player = Viewport;
+	struct FCase
+	{
+		const char* Name;
+		UBOOL Networked, StateBit, Pattern, ListsPlayer, Free;
+	};
+	const FCase Cases[] = {
+		{"idle alone", 0, 0, 0, 0, 1},
+		{"state bit without a pattern", 0, 1, 0, 0, 1},
+		{"busy alone", 0, 1, 1, 0, 0},
+		{"networked, not aware of the player", 1, 0, 0, 0, 0},
+		{"networked, aware of the player", 1, 0, 0, 1, 1},
+		{"networked, aware but busy", 1, 1, 1, 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Game->CoopSession = Game->NetworkSession = C.Networked;
+		Npc->AIPawnFlags = C.StateBit ? AIPF_SkipCrowd : 0;
+		Npc->SetAIController(C.Pattern ? reinterpret_cast<AController*>(Mind) : nullptr, &Link);
+		while (Npc->GetListedActors().Num()) Npc->RemoveListedActorAt(0);
+		if (C.ListsPlayer) Npc->AddListedActor(Pawn);
+		EXPECT_EQ(Music->IsPawnAvailable(Npc), C.Free);
+	}
+	EXPECT_FALSE(Music->IsPawnAvailable(nullptr));
+	Npc->SetAIController(nullptr, nullptr);
+	Controller->Player = nullptr;
+	GTheEngine = Saved;
+	delete Game;
+}

@@ -14,6 +14,11 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/SmallActors.h"
+#include "engine/World/Model.h"
+#include "engine/World/Poly.h"
+#include "engine/World/Polys.h"
+#include "game/Volumes/ESoundVolume.h"
+#include "MapLayout.h"
 
 #include <cmath>
 
@@ -204,6 +209,47 @@ USound* NewSound(UObject* Package, const TCHAR* Name, uint32_t EditorId)
 	S->SetFlags(OF_Standalone);
 	return S;
 }
+
+// Room A's yard sound: a volumetric sound over the whole room, its ring
+// emitters following the player round the room's edge.
+bool AddYardSound(UObject* Package, ULevel* Level, USound* Sound, FString& Error)
+{
+	using namespace FirstMap;
+	const FVector Centre(0.f, 0.f, (RoomAFloor + Ceiling) * 0.5f);
+	AESoundVolume* Yard = Cast<AESoundVolume>(Level->SpawnActor(AESoundVolume::StaticClass(), NAME_None, Centre, FRotator(0, 0, 0)));
+	UModel* Model = Yard ? ConstructObject<UModel>(UModel::StaticClass(), Package, FName(TEXT("YardSoundBrush"))) : nullptr;
+	UPolys* Polys = Model ? ConstructObject<UPolys>(UPolys::StaticClass(), Package, FName(TEXT("YardSoundPolys"))) : nullptr;
+	if (!Polys)
+	{
+		Error = TEXT("the yard's sound volume could not be made");
+		return false;
+	}
+	// Sound only: the volume stops nothing and nothing collides with it.
+	Yard->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Model->InitForBrush(Yard, 1);
+	const FLOAT H = (Ceiling - RoomAFloor) * 0.5f;
+	for (const FLOAT Z : {-H, H})
+	{
+		FPoly P;
+		P.Init();
+		for (const FVector& V : {FVector(-StepX, -StepX, Z), FVector(StepX, -StepX, Z), FVector(StepX, StepX, Z), FVector(-StepX, StepX, Z)})
+			P.Vertices[P.VertexCount++] = V;
+		P.Base = P.Vertices[0];
+		P.Normal = FVector(0.f, 0.f, Z > 0.f ? 1.f : -1.f);
+		Polys->List.AddItem(P);
+	}
+	Model->Polygons = Polys;
+	Yard->Brush = Model;
+	Yard->SoundFlags |= SVF_BuildVolumeData;
+	Yard->AttenuationShape = SVS_Box;
+	// Full inside the room and a little beyond, gone 10 m past its walls.
+	for (int i = 0; i < 3; ++i) Yard->RingInnerBox[i] = 200.f, Yard->RingOuterBox[i] = 1000.f;
+	Yard->RingOutVolume = -12.f;
+	Yard->RingDistance = 100.f;
+	Yard->RingSounds.AddItem(Sound);
+	Yard->SoundZones.AddItem(Level->GetLevelInfo());
+	return true;
+}
 } // namespace
 
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
@@ -253,5 +299,5 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	Player->SoundInnerRadius = FirstSounds::MusicReach;
 	Player->SoundOuterRadius = FirstSounds::MusicReach * 1.5f;
 	Player->SoundThirdRadius = FirstSounds::MusicReach * 2.f;
-	return true;
+	return AddYardSound(Package, Level, Wind, Error);
 }

@@ -11,10 +11,15 @@ uint32_t GNoiseSeed = 0;
 
 void SndNoiseSeed(uint32_t Seed) { GNoiseSeed = Seed; }
 
-int16_t SndNoiseSample(float Level)
+double SndNoiseFraction()
 {
 	GNoiseSeed = GNoiseSeed * 1664525u + 1013904223u;
-	const double U = GNoiseSeed / 4294967296.0;
+	return GNoiseSeed / 4294967296.0;
+}
+
+int16_t SndNoiseSample(float Level)
+{
+	const double U = SndNoiseFraction();
 	const double Sample = (1.0 - 2.0 * U) * Level;
 	return static_cast<int16_t>(Sample >= 32767.0 ? 32767 : Sample <= -32768.0 ? -32768 : static_cast<int32_t>(Sample));
 }

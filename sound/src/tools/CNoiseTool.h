@@ -30,5 +30,7 @@ int32_t CreateNoiseTool(CTool** Holder, const SndFormat& Format);
 
 // The engine's shared linear congruential generator of the synthesis tools.
 void SndNoiseSeed(uint32_t Seed);
+// The synth's shared generator's next value in [0, 1); the noise samples draw from it too.
+double SndNoiseFraction();
 // One noise sample of the given level: (1 - 2u) x level, truncated.
 int16_t SndNoiseSample(float Level);
