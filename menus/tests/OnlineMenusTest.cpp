@@ -104,6 +104,8 @@ public:
 		return true;
 	}
 	void SetReady(bool Ready, bool) override { Own.Ready = Ready; }
+	// No partner's station: only this station's player is ever ready.
+	bool IsPlayerReady(bool Remote) override { return !Remote && Own.Ready; }
 	void PublishLocalPlayer(bool Ready, bool Launch) override
 	{
 		Own.Ready = Ready;
