@@ -160,8 +160,6 @@ TEST_F(GameCanvasTest, TheRectangleNativesFillWithTheTextureManagersSolidEntry)
 		}), 0);
 		EXPECT_FLOAT_EQ(Canvas->PenX, C.PenX) << C.What;
 	}
-	delete Manager;
-	delete White;
 }
 
 TEST_F(GameCanvasTest, EveryNativeReadsExactlyItsParametersAndTheTextNativesAnswer)

@@ -58,7 +58,6 @@ protected:
 	{
 		delete Canvas;
 		delete Manager;
-		delete Texture;
 	}
 	void Add(const TCHAR* Name, UMaterial* M, FLOAT U, FLOAT V, FLOAT UL, FLOAT VL)
 	{
