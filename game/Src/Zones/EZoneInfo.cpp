@@ -1,6 +1,7 @@
 #include "game/Zones/EZoneInfo.h"
 
 #include "../Rules/GameNativeMembers.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"

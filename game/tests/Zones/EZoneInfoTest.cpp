@@ -7,6 +7,7 @@
 #include "Level/ActorTestFixtures.h"
 
 #include "core/Base/UnNames.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/Session/UnEngine.h"

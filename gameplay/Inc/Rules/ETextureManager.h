@@ -3,6 +3,7 @@
 // entry fills the canvas's rectangles.
 #pragma once
 
+#include "core/Base/Strings.h"
 #include "core/Object/UnObject.h"
 #include "core/Object/UnClass.h"
 
