@@ -22,6 +22,7 @@ class AEOcclusionZone : public AActor
 	TArray<AActor*> Zones;
 
 	UBOOL ListsZone(const UObject* ZoneObject) const;
+	const TArray<AActor*>* GetGroupedZones() const override { return &Zones; }
 };
 
 // Poly flags of the BSP surfaces that take part.

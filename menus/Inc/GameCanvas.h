@@ -7,6 +7,7 @@
 #include "engine/Canvas/UnCanvas.h"
 
 class UMaterial;
+class UETextureManager;
 
 // Where a texture manager keeps its solid fill: a material and the texel its fill stretches.
 struct FCanvasSolidFill
@@ -14,10 +15,8 @@ struct FCanvasSolidFill
 	UMaterial* Material = nullptr;
 	FLOAT U = 0.0f, V = 0.0f;
 };
-// The solid fill of a texture manager object; false for none (no manager, a negative entry).
-typedef bool (*FCanvasSolidFillOf)(UObject* TextureManager, FCanvasSolidFill& Out);
-// Installed by the module whose texture manager the scripts hand the canvas; a second replaces the first.
-void appInstallCanvasSolidFill(FCanvasSolidFillOf Resolve);
+// The solid fill of a texture manager object; false for none (no manager, no solid entry).
+bool appCanvasSolidFillOf(const UETextureManager* TextureManager, FCanvasSolidFill& Out);
 
 class UECanvas : public UCanvas
 {

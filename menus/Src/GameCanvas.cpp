@@ -3,6 +3,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Material.h"
+#include "gameplay/Rules/ETextureManager.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"
@@ -15,8 +16,6 @@ IMPLEMENT_CLASS(UECanvas)
 namespace
 {
 	const UBOOL GGameCanvasInstalled = appInstallStaticClassAccessor(TEXT("UECanvas"), &UECanvas::StaticClass);
-
-	FCanvasSolidFillOf GSolidFillOf = nullptr;
 
 	// The two ways the wrapped-line operations advance the pen, kept apart on purpose.
 	enum EAdvance { ADVANCE_ScaleWithSpacing, ADVANCE_SpacingAfterScale };
@@ -31,7 +30,15 @@ namespace
 	bool IsForcedBreak(const FString& Text, INT At) { return At + 1 < Text.Len() && Text[At] == '\\' && Text[At + 1] == 'n'; }
 }
 
-void appInstallCanvasSolidFill(FCanvasSolidFillOf Resolve) { GSolidFillOf = Resolve; }
+bool appCanvasSolidFillOf(const UETextureManager* TextureManager, FCanvasSolidFill& Out)
+{
+	const FTextureEntry* Solid = TextureManager ? TextureManager->SolidFill() : nullptr;
+	if (!Solid) return false;
+	Out.Material = Solid->Texture;
+	Out.U = Solid->U;
+	Out.V = Solid->V;
+	return true;
+}
 
 INT UECanvas::GlyphWidth(TCHAR Character) const
 {
@@ -273,7 +280,7 @@ void UECanvas::execViewportSizeY(FScriptFrame& Stack, void* Result)
 
 namespace
 {
-	bool SolidFillOf(UObject* TextureManager, FCanvasSolidFill& Out) { return TextureManager && GSolidFillOf && GSolidFillOf(TextureManager, Out); }
+	bool SolidFillOf(UObject* TextureManager, FCanvasSolidFill& Out) { return appCanvasSolidFillOf(Cast<UETextureManager>(TextureManager), Out); }
 }
 
 void UECanvas::execDrawLine(FScriptFrame& Stack, void* Result)

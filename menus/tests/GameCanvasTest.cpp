@@ -3,6 +3,9 @@
 // natives as compiled scripts call them, the ones without effect stepping over
 // exactly their parameters.
 #include "menus/GameCanvas.h"
+#include "gameplay/Rules/ETextureManager.h"
+#include "engine/Render/Texture.h"
+#include "ScriptTestSupport.h"
 
 #include "engine/Render/Font.h"
 
@@ -132,6 +135,31 @@ TEST_F(GameCanvasTest, AFilledRectangleTakesItsAlphaAndLeavesThePenPastItself)
 	const FColor Before = Canvas->PenColor;
 	Canvas->DrawFilledRect(0, 0, 5, 5, FColor(9, 9, 9, 9), -1, nullptr);
 	EXPECT_EQ(Canvas->PenColor.R, Before.R) << "without a texture manager nothing happens";
+}
+
+TEST_F(GameCanvasTest, TheRectangleNativesFillWithTheTextureManagersSolidEntry)
+{
+	auto* Manager = static_cast<UETextureManager*>(UObject::ConstructObject(UETextureManager::StaticClass(), GTransientPackage));
+	auto* White = static_cast<UMaterial*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	FTextureEntry Solid;
+	Solid.Texture = White;
+	Solid.U = 4.0f;
+	Manager->Entries.AddItem(Solid);
+	const struct { const char* What; INT SolidEntry; FLOAT PenX; } Cases[] = {
+	    {"the solid entry fills the rectangle, the pen stands right of it", 0, 1.0f + 3.0f},
+	    {"no solid entry: nothing happens", -1, 77.0f},
+	    {"a solid entry past the list: nothing happens", 1, 77.0f},
+	};
+	for (const auto& C : Cases)
+	{
+		Manager->SolidEntry = C.SolidEntry;
+		Canvas->PenX = 77.0f;
+		Canvas->SpacingX = 0.0f;
+		EXPECT_EQ(Call(ECANVAS_DrawLine, [&](FScriptAssembler& A) {
+			A.IntConst(1).IntConst(2).IntConst(3).IntConst(4).IntConst(-1).IntConst(-1).Token(EX_ObjectConst).Int(static_cast<INT>(scripttest::H(Manager)));
+		}), 0);
+		EXPECT_FLOAT_EQ(Canvas->PenX, C.PenX) << C.What;
+	}
 }
 
 TEST_F(GameCanvasTest, EveryNativeReadsExactlyItsParametersAndTheTextNativesAnswer)

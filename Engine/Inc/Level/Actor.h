@@ -50,6 +50,13 @@ struct FPenetrationSurface
 	INT SurfaceType = 0;
 };
 
+// A request to switch an actor to one of its states: the state's key and four values.
+struct FStateRequest
+{
+	INT Key = 0;
+	INT Values[4] = {0, 0, 0, 0};
+};
+
 struct FWetnessStep
 {
 	BYTE State = 0;
@@ -588,6 +595,10 @@ class AActor : public UObject
 	virtual void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase);
 	// Advances the wetness fade; a finished fade takes the next queued state.
 	virtual void UpdateWetness(FLOAT DeltaSeconds);
+	// Script or a zone asks the actor to switch to the state of a key; most actors have none.
+	virtual void RequestState(const FStateRequest* Request) { (void)Request; }
+	// The zone actors an acoustic grouping of zones holds; none for any other actor.
+	virtual const TArray<AActor*>* GetGroupedZones() const { return nullptr; }
 	// Rain volumes say so, and whether they cover a point or an actor.
 	virtual UBOOL IsRainVolume() { return 0; }
 	virtual UBOOL CoversPointWithRain(const FVector& Point) { (void)Point; return 0; }

@@ -5,6 +5,11 @@
 
 #include "core/Math/Color.h"
 
+enum : DWORD
+{
+	ZF_Sheltered = 0x1,
+};
+
 class AZoneInfo : public AInfo
 {
 	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
@@ -37,7 +42,7 @@ class AZoneInfo : public AInfo
 	// What the zone tells the sound engine of itself: bit 1 an open space,
 	// else bit 0 an enclosed one.
 	DWORD SoundFlags = 0;
-	// Bit 2: the zone has distance fog, of this colour from FogStart to FogEnd
+	// Bit 0: the zone is sheltered (thunder sounds quieter in it). Bit 2: the zone has distance fog, of this colour from FogStart to FogEnd
 	// with the device's two fog bytes.
 	DWORD ZoneFlags = 0;
 	FColor FogColour = FColor(0, 0, 0, 0);
@@ -55,7 +60,11 @@ class AZoneInfo : public AInfo
 	// In the editor an edited zone rebuilds its own zone's masks.
 	void OnPropertyChanged(UObject* Property) override;
 
-	virtual INT ZoneHook() { return 0; }
+	// The four values a zone of the game switches between its states (0 is never switched to).
+	INT SwitchValues[4] = {0, 0, 0, 0};
+
+	// The zone number this zone is heard as: its own in the engine.
+	virtual INT GetOcclusionZoneNumber() { return 0; }
 
 	// The volume of the zone's sound line, in decibels, scaled while the fade
 	// that began at VolumeFadeStart runs.
