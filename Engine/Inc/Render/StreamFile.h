@@ -11,6 +11,7 @@ class FArchive;
 class FStreamIndex;
 class FTextureStreamIndex;
 class FStaticMeshStreamIndex;
+class UStaticMesh;
 class UTexture;
 
 // The index of a shared stream file, kept beside its file's path for messages.
@@ -58,3 +59,10 @@ void appWriteStaticMeshBlock(FArchive& Ar, const TArray<BYTE>& Primary, const TA
 // not written again.
 void appWriteTextureStreamFile(FArchive& Ar, const TArray<UTexture*>& Textures, const TArray<FSharedStreamIndex>& Shared,
 	const TArray<FString>& SharedNames, const FString& FileName, FTextureStreamIndex& Index, UBOOL FreeMips);
+
+// Writes the blocks of Meshes and the index record after them, as the texture
+// file's writer does; a mesh's save counter is its revision.
+void appWriteStaticMeshStreamFile(FArchive& Ar, const TArray<UStaticMesh*>& Meshes, const TArray<FSharedStreamIndex>& Shared,
+	const TArray<FString>& SharedNames, const FString& FileName, FStaticMeshStreamIndex& Index);
+// A mesh's two streamable buffers as bytes: its vertices and its colours.
+void appStaticMeshStreamBuffers(UStaticMesh* Mesh, TArray<BYTE>& Primary, TArray<BYTE>& Secondary);
