@@ -6,9 +6,11 @@
 
 #include "engine/Render/MemPack.h"
 #include "engine/Render/Streamers.h"
+#include "engine/World/ZoneMask.h"
 
 class FObjectStreamIndex;
 class FRenderInterface;
+class ULevel;
 class UStaticMesh;
 class UTexture;
 
@@ -64,6 +66,8 @@ public:
 	TObjectStreamer& operator=(const TObjectStreamer&) = delete;
 	// Every resident object's streamed data is set to none.
 	~TObjectStreamer();
+	// Sets every resident object's streamed data to none and forgets it.
+	void DetachAll();
 
 	// Creates the list of streams (from Factory) when missing.
 	void SetBudget(INT Kilobytes, FStreamManager* Factory = nullptr);
@@ -98,6 +102,21 @@ public:
 	// Whether an object of Objects is still queued or being read.
 	UBOOL IsPending(const TArray<T*>& Objects) const;
 
+	// The level whose zones say what is needed; none reads nothing of a level.
+	ULevel* Level = nullptr;
+	UBOOL bNeedsOpen = 1;
+	// Opens the files, binds every loaded object the index names (marking it
+	// streamable, the others not) and gives back the level's streamed objects,
+	// which came whole with the map.
+	void OpenForLevel(FObjectStreamIndex& Index);
+	// What the zones need: the index's lists of those zones and what the
+	// level sees from them; -1 alone stands for every zone of the level.
+	TArray<T*> CollectZoneObjects(FObjectStreamIndex& Index, const TArray<INT>& Zones);
+	// The level frame's tick: opens on the first, then follows the zones.
+	void TickLevel(INT Zone, FObjectStreamIndex& Index);
+	// Whether something a zone (or a zone list) needs is still on its way.
+	UBOOL AreZoneObjectsPending(FObjectStreamIndex& Index, INT Zone, const TArray<INT>* Zones);
+
 private:
 	void ApplyNeeded(const TArray<T*>& Needed);
 	INT BlockSize(const struct FStreamEntry& Entry) const;
@@ -109,7 +128,7 @@ typedef TObjectStreamer<UStaticMesh> FStaticMeshStreamer;
 typedef TPendingRead<UTexture> FPendingTextureRead;
 
 // The zone mask (bit set) of a zone list; zones outside 0..127 count as none.
-void appZoneMaskOf(const TArray<INT>& Zones, DWORD Mask[4]);
+FZoneMask appZoneMaskOf(const TArray<INT>& Zones);
 
 template <class T>
 template <class FNeeded>
@@ -140,11 +159,7 @@ void TObjectStreamer<T>::Tick(INT Zone, const TArray<T*>& All, FNeeded Needed)
 		CurrentZones.AddItem(Zone);
 	}
 	if (!CurrentZones.Num()) return;
-	DWORD Now[4], Before[4];
-	appZoneMaskOf(CurrentZones, Now);
-	appZoneMaskOf(PreviousZones, Before);
-	const UBOOL Same = Now[0] == Before[0] && Now[1] == Before[1] && Now[2] == Before[2] && Now[3] == Before[3];
-	if (bReloadAll || !Same)
+	if (bReloadAll || !(appZoneMaskOf(CurrentZones) == appZoneMaskOf(PreviousZones)))
 	{
 		bReloadAll = 0;
 		ApplyNeeded(Needed(CurrentZones));

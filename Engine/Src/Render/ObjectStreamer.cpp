@@ -1,5 +1,6 @@
 #include "engine/Render/ObjectStreamer.h"
 
+#include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/ObjectStreamIndex.h"
 #include "engine/Render/StreamFile.h"
@@ -7,6 +8,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Names.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Object/UnObjectTable.h"
 
 namespace
 {
@@ -24,6 +26,9 @@ namespace
 		static void Detach(UTexture* T) { T->SetStreamData(nullptr, 0); }
 		static void ToDevice(UTexture* T, FRenderInterface* RI) { T->UploadAndRelease(RI); }
 		static void FromDevice(UTexture* T, FRenderInterface* RI) { T->Uncache(RI); }
+		static void MarkStreamable(UTexture* T, UBOOL On) { T->TextureFlags = On ? T->TextureFlags | TF_Streamable : T->TextureFlags & ~TF_Streamable; }
+		static UBOOL IsStreamable(const UTexture* T) { return (T->TextureFlags & TF_Streamable) != 0; }
+		static void Gather(ULevel* L, TArray<UTexture*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneTextures(List, Mask, Zones, 0); }
 	};
 
 	template <> struct TStreamedKind<UStaticMesh>
@@ -35,6 +40,9 @@ namespace
 		static void Detach(UStaticMesh* M) { M->SetStreamedData(nullptr, 0); }
 		static void ToDevice(UStaticMesh* M, FRenderInterface* RI) { (void)RI; M->MarkResident(); }
 		static void FromDevice(UStaticMesh* M, FRenderInterface* RI) { M->ReleaseStreamedData(RI); }
+		static void MarkStreamable(UStaticMesh* M, UBOOL On) { M->Streamable = On ? 1 : 0; }
+		static UBOOL IsStreamable(const UStaticMesh* M) { return M->Streamable != 0; }
+		static void Gather(ULevel* L, TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneStaticMeshes(List, Mask, Zones, 0); }
 	};
 
 	template <class T>
@@ -46,11 +54,11 @@ namespace
 	}
 }
 
-void appZoneMaskOf(const TArray<INT>& Zones, DWORD Mask[4])
+FZoneMask appZoneMaskOf(const TArray<INT>& Zones)
 {
-	Mask[0] = Mask[1] = Mask[2] = Mask[3] = 0;
-	for (INT i = 0; i < Zones.Num(); ++i)
-		if (Zones(i) >= 0 && Zones(i) < 128) Mask[Zones(i) >> 5] |= 1u << (Zones(i) & 31);
+	FZoneMask Mask;
+	for (INT i = 0; i < Zones.Num(); ++i) Mask.Add(Zones(i));
+	return Mask;
 }
 
 template <class T>
@@ -61,10 +69,17 @@ TObjectStreamer<T>::TObjectStreamer() : MaxPendingReads(TStreamedKind<T>::MAX_RE
 template <class T>
 TObjectStreamer<T>::~TObjectStreamer()
 {
-	for (INT i = 0; i < Resident.Num(); ++i) TStreamedKind<T>::Detach(Resident(i));
+	DetachAll();
 	for (INT i = 0; i < PendingReads.Num(); ++i)
 		if (Streams) Streams->Free(PendingReads(i).Read);
 	delete Streams;
+}
+
+template <class T>
+void TObjectStreamer<T>::DetachAll()
+{
+	for (INT i = 0; i < Resident.Num(); ++i) TStreamedKind<T>::Detach(Resident(i));
+	Resident.Empty();
 }
 
 template <class T>
@@ -336,6 +351,71 @@ UBOOL TObjectStreamer<T>::Update(FObjectStreamIndex& Index)
 		ReleasesPerUpdate = SavedReleases;
 	}
 	return IsBusy();
+}
+
+template <class T>
+void TObjectStreamer<T>::OpenForLevel(FObjectStreamIndex& Index)
+{
+	bNeedsOpen = 0;
+	Open(Index);
+	for (TObjectIterator<T> It; It; ++It)
+	{
+		UObject** Bound = Index.Objects.Find(It->GetFName());
+		if (Bound) *Bound = *It;
+		TStreamedKind<T>::MarkStreamable(*It, Bound != nullptr);
+	}
+	Index.BuildZoneObjects();
+	TArray<INT> Every;
+	Every.AddItem(-1);
+	const TArray<T*> Loaded = CollectZoneObjects(Index, Every);
+	for (INT i = 0; i < Loaded.Num(); ++i)
+		if (TStreamedKind<T>::IsStreamable(Loaded(i))) ReleaseQueue.AddUniqueItem(Loaded(i));
+	Index.PostOpen();
+}
+
+template <class T>
+TArray<T*> TObjectStreamer<T>::CollectZoneObjects(FObjectStreamIndex& Index, const TArray<INT>& Zones)
+{
+	TArray<INT> List = Zones;
+	if (List.Num() == 1 && List(0) == -1)
+	{
+		List.Empty();
+		for (INT z = 0; z < Index.ZoneObjects.Num(); ++z) List.AddItem(z);
+	}
+	TArray<T*> Needed;
+	for (INT i = 0; i < List.Num(); ++i)
+		if (Index.ZoneObjects.IsValidIndex(List(i)))
+		{
+			const TArray<UObject*>& Zone = Index.ZoneObjects(List(i));
+			for (INT o = 0; o < Zone.Num(); ++o) Needed.AddUniqueItem(static_cast<T*>(Zone(o)));
+		}
+	if (Level)
+	{
+		TArray<T*> Seen;
+		TStreamedKind<T>::Gather(Level, Seen, Level->ZoneSetMask(&List, ZSF_Activation | ZSF_SkyZones, -1), Level->ZoneSetMask(&List, ZSF_OwnZone, -1));
+		for (INT i = 0; i < Seen.Num(); ++i)
+			if (TStreamedKind<T>::IsStreamable(Seen(i))) Needed.AddUniqueItem(Seen(i));
+	}
+	return Needed;
+}
+
+template <class T>
+void TObjectStreamer<T>::TickLevel(INT Zone, FObjectStreamIndex& Index)
+{
+	if (bNeedsOpen) OpenForLevel(Index);
+	TArray<INT> Every;
+	Every.AddItem(-1);
+	const TArray<T*> All = bZoneStreaming ? TArray<T*>() : CollectZoneObjects(Index, Every);
+	Tick(Zone, All, [&](const TArray<INT>& Zones) { return CollectZoneObjects(Index, Zones); });
+}
+
+template <class T>
+UBOOL TObjectStreamer<T>::AreZoneObjectsPending(FObjectStreamIndex& Index, INT Zone, const TArray<INT>* Zones)
+{
+	if (!bZoneStreaming || (Zones && !Zones->Num()) || (!RequestQueue.Num() && !NumLiveReads())) return 0;
+	TArray<INT> One;
+	One.AddItem(Zone);
+	return IsPending(CollectZoneObjects(Index, Zones ? *Zones : One));
 }
 
 template class TObjectStreamer<UTexture>;

@@ -1,0 +1,123 @@
+// The streamer holder: idle time and the stuck answer, zone reports reaching
+// the next tick, the zone-streaming switch, and disabled streamers.
+#include "engine/Render/Streamer.h"
+#include "engine/Render/TextureStreamer.h"
+#include "engine/Render/Texture.h"
+#include "engine/Render/TextureStreamIndex.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using rendertest::Make;
+
+namespace
+{
+	struct FHolder
+	{
+		UStreamer* S;
+		UTextureStreamer* T;
+		USMStreamer* M;
+		FRecordingRenderInterface RI;
+		FHolder()
+		{
+			enginetest::StartObjectSystem();
+			S = Make<UStreamer>();
+			T = Make<UTextureStreamer>();
+			M = Make<USMStreamer>();
+			S->TextureStreamer = T;
+			S->SMStreamer = M;
+			// No files behind the index: the opening step is passed over.
+			T->Core.bNeedsOpen = M->Core.bNeedsOpen = 0;
+			T->Core.bFirstFill = M->Core.bFirstFill = 0;
+		}
+	};
+}
+
+TEST(Streamer, DisabledStreamersAreIdle)
+{
+	FHolder H;
+	H.S->Update(&H.RI, 0, 2.0);
+	EXPECT_FLOAT_EQ(H.S->IdleSince, 2.f);
+	H.S->Update(&H.RI, 0, 5.0);
+	EXPECT_FLOAT_EQ(H.S->IdleSince, 5.f);
+	EXPECT_EQ(H.S->IsStreaming(0, 30.0), 0);
+}
+
+TEST(Streamer, BusyForFifteenSecondsIsStuck)
+{
+	FHolder H;
+	H.S->bTextureStreaming = 1;
+	// A texture whose block never finds room (the streamer has no pack) stays queued.
+	UTexture* Tex = Make<UTexture>(TEXT("HolderWaits"));
+	FTextureStreamIndex& Index = GetTextureStreamIndex();
+	FStreamEntry& E = Index.Entries(Index.Entries.Add());
+	E.Name = TEXT("HolderWaits");
+	E.Size = 512;
+	Index.RebuildEntryMap();
+	TArray<UTexture*> One;
+	One.AddItem(Tex);
+	H.T->Core.Request(One);
+
+	// The first update starts the clock even though it is busy.
+	H.S->Update(&H.RI, 0, 10.0);
+	EXPECT_FLOAT_EQ(H.S->IdleSince, 10.f);
+	struct FCase { DOUBLE Now; INT Streaming; } const Cases[] = {{12.0, 1}, {25.0, 1}, {25.5, 3}, {40.0, 3}};
+	for (const FCase& C : Cases)
+	{
+		H.S->Update(&H.RI, 0, C.Now);
+		EXPECT_EQ(H.S->IsStreaming(0, C.Now), C.Streaming) << C.Now;
+	}
+	EXPECT_FLOAT_EQ(H.S->IdleSince, 10.f);
+	// An idle update moves the clock; work pending again is plain busy.
+	H.T->Core.RequestQueue.Empty();
+	H.S->Update(&H.RI, 0, 41.0);
+	EXPECT_FLOAT_EQ(H.S->IdleSince, 41.f);
+	H.T->Core.Request(One);
+	EXPECT_EQ(H.S->IsStreaming(0, 42.0), 1);
+	Index.Empty();
+	Index.RebuildEntryMap();
+}
+
+TEST(Streamer, ZonesReportedInAFrameReachTheNextTick)
+{
+	FHolder H;
+	H.S->bTextureStreaming = H.S->bSMStreaming = 1;
+	H.S->AddViewZone(3);
+	H.S->AddViewZone(5);
+	// Before the tick the reported set differs from the last one: busy.
+	EXPECT_EQ(H.S->IsStreaming(0, 0.0), 1);
+	H.S->Tick(-1);
+	for (const TArray<INT>* Zones : {&H.T->Core.PreviousZones, &H.M->Core.PreviousZones})
+	{
+		ASSERT_EQ(Zones->Num(), 2);
+		EXPECT_EQ((*Zones)(0), 3);
+		EXPECT_EQ((*Zones)(1), 5);
+	}
+	EXPECT_EQ(H.T->Core.CurrentZones.Num(), 0);
+	// A disabled streamer hears nothing.
+	H.S->bSMStreaming = 0;
+	H.S->AddViewZone(7);
+	EXPECT_EQ(H.T->Core.CurrentZones.Num(), 1);
+	EXPECT_EQ(H.M->Core.CurrentZones.Num(), 0);
+}
+
+TEST(Streamer, ZoneStreamingSwitchAndDisable)
+{
+	FHolder H;
+	H.S->bTextureStreaming = H.S->bSMStreaming = 1;
+	struct FCase { UBOOL Off; INT Which; UBOOL Previous; UBOOL Textures; UBOOL Meshes; } const Cases[] = {
+		{1, UStreamer::STREAM_Textures, 1, 0, 1},
+		{1, UStreamer::STREAM_Textures, 0, 0, 1},
+		{1, UStreamer::STREAM_StaticMeshes, 1, 0, 0},
+		{0, UStreamer::STREAM_Textures | UStreamer::STREAM_StaticMeshes, 0, 1, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		EXPECT_EQ(H.S->SetZoneStreaming(C.Off, C.Which), C.Previous);
+		EXPECT_EQ(H.T->Core.bZoneStreaming, C.Textures);
+		EXPECT_EQ(H.M->Core.bZoneStreaming, C.Meshes);
+	}
+	H.S->Disable();
+	EXPECT_EQ(H.S->bTextureStreaming | H.S->bSMStreaming, 0u);
+}
