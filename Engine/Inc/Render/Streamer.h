@@ -46,6 +46,9 @@ class UStreamer : public UObject
 	// Hands each enabled streamer its budget (split screen halves the texture
 	// budget and doubles the static-mesh one); the holder's Update does not.
 	void ApplyBudgets(UBOOL SplitScreen);
+	// Map building: each enabled streamer takes the holder's shared-file list
+	// and budget, then writes its stream file for the map Name. How many were written.
+	INT SaveStreamFiles(const TCHAR* Name, UBOOL SplitScreen);
 
 private:
 	UBOOL TexturesOn() const { return (bTextureStreaming & 1) && TextureStreamer; }

@@ -19,6 +19,10 @@ class UTextureStreamer : public UObject
 	void Serialize(FArchive& Ar) override;
 	// Every resident texture's streamed data is set to none.
 	void Destroy() override;
+	// Writes the level's texture stream file (map building; play only reads
+	// it); false when no file could be written.
+	UBOOL SaveStreamFile(const TCHAR* Name);
+	void CollectStreamTextures(TArray<UTexture*>& List);
 };
 
 // USMStreamer: the level's static-mesh streamer, the same core over static
@@ -33,4 +37,6 @@ class USMStreamer : public UObject
 	static FObjectStreamIndex& Index();
 	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
+	UBOOL SaveStreamFile(const TCHAR* Name);
+	void CollectStreamMeshes(TArray<UStaticMesh*>& List);
 };

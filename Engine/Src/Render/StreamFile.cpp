@@ -8,6 +8,7 @@
 #include "engine/Render/TextureStreamIndex.h"
 #include "engine/Session/URL.h"
 #include "core/Base/Archive.h"
+#include "core/Base/MemoryArchives.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Names.h"
@@ -58,6 +59,23 @@ FString FStreamFile::PathOfIndexFile(const FString& FileName)
 	const FString Bare = Colon >= 0 ? Part.Mid(Colon + 1) : Part;
 	if (Bare.IsEmpty() || Bare == TEXT(".") || Bare == TEXT("..")) return FString();
 	return MapsFolder() + Bare;
+}
+
+UBOOL FStreamFile::LoadIndex(const BYTE* File, INT Size, FStreamIndex& Index)
+{
+	for (INT Pos = 0; File && Pos <= Size - 4; Pos += BLOCK_ALIGN)
+	{
+		INT Version = 0;
+		std::memcpy(&Version, File + Pos, 4);
+		if (Version < 1 || Version > FStreamIndex::CURRENT_VERSION) continue;
+		FMemoryReader Reader(File + Pos, Size - Pos);
+		Reader.ArIsLoading = 1;
+		Reader.LicenseeVersion = ARCHIVE_VERSION;
+		Index.Serialize(Reader);
+		if (!Reader.GetError() && Reader.Tell() == Size - Pos) return 1;
+	}
+	Index.Empty();
+	return 0;
 }
 
 void FStreamFile::Pad(FArchive& Ar, INT Multiple)
@@ -164,7 +182,10 @@ namespace
 void appWriteTextureStreamFile(FArchive& Ar, const TArray<UTexture*>& Textures, const TArray<FSharedStreamIndex>& Shared,
 	const TArray<FString>& SharedNames, const FString& FileName, FTextureStreamIndex& Index, UBOOL FreeMips)
 {
+	// The zone lists are the caller's collection, made for this file.
+	const TArray<TArray<FName>> ZoneNames = Index.ZoneNames;
 	Index.Empty();
+	Index.ZoneNames = ZoneNames;
 	// Faces of the collected cube maps live inside their cube map's block.
 	TArray<UTexture*> Faces;
 	for (INT t = 0; t < Textures.Num(); ++t)
@@ -221,7 +242,10 @@ void appWriteTextureStreamFile(FArchive& Ar, const TArray<UTexture*>& Textures, 
 void appWriteStaticMeshStreamFile(FArchive& Ar, const TArray<UStaticMesh*>& Meshes, const TArray<FSharedStreamIndex>& Shared,
 	const TArray<FString>& SharedNames, const FString& FileName, FStaticMeshStreamIndex& Index)
 {
+	// The zone lists are the caller's collection, made for this file.
+	const TArray<TArray<FName>> ZoneNames = Index.ZoneNames;
 	Index.Empty();
+	Index.ZoneNames = ZoneNames;
 	// Mesh entries use no split-screen fields: they start and stay zero.
 	for (INT m = 0; m < Meshes.Num(); ++m)
 	{

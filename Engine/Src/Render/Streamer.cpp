@@ -97,3 +97,14 @@ void UStreamer::ApplyBudgets(UBOOL SplitScreen)
 	if (TexturesOn()) TextureStreamer->Core.SetBudget(SplitScreen ? TextureBudget / 2 : TextureBudget);
 	if (MeshesOn()) SMStreamer->Core.SetBudget(SplitScreen ? SMBudget * 2 : SMBudget);
 }
+
+INT UStreamer::SaveStreamFiles(const TCHAR* Name, UBOOL SplitScreen)
+{
+	if (TexturesOn()) TextureStreamer->SharedFileNames = SharedTextureFiles;
+	if (MeshesOn()) SMStreamer->SharedFileNames = SharedSMFiles;
+	ApplyBudgets(SplitScreen);
+	INT Written = 0;
+	if (TexturesOn()) Written += TextureStreamer->SaveStreamFile(Name) ? 1 : 0;
+	if (MeshesOn()) Written += SMStreamer->SaveStreamFile(Name) ? 1 : 0;
+	return Written;
+}

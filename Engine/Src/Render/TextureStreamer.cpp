@@ -1,8 +1,18 @@
 #include "engine/Render/TextureStreamer.h"
 
+#include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/StaticMeshStreamIndex.h"
+#include "engine/Render/StreamFile.h"
+#include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
+#include "engine/World/Model.h"
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Names.h"
+#include "core/Base/OutputDevice.h"
+#include "core/System/FileManager.h"
+#include "core/System/TextFiles.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UTextureStreamer)
@@ -12,6 +22,69 @@ namespace
 {
 	const UBOOL GTextureStreamerInstalled = appInstallStaticClassAccessor(TEXT("UTextureStreamer"), &UTextureStreamer::StaticClass);
 	const UBOOL GSMStreamerInstalled = appInstallStaticClassAccessor(TEXT("USMStreamer"), &USMStreamer::StaticClass);
+
+	// The level's streamed objects of every zone, and per zone of its model
+	// the names of those each zone needs, into the index's zone lists.
+	template <class T, class FGather, class FGatherZone>
+	void CollectStreamObjects(ULevel* Level, FObjectStreamIndex& Index, TArray<T*>& List, FGather Gather, FGatherZone GatherZone, UBOOL (*Streamed)(const T*))
+	{
+		if (!Level) return;
+		TArray<T*> Seen;
+		const FZoneMask Every = Level->ZoneSetMask(nullptr, ZSF_OwnZone | ZSF_SkyZones, -1);
+		Gather(Seen, Every);
+		for (INT i = 0; i < Seen.Num(); ++i)
+			if (Streamed(Seen(i))) List.AddUniqueItem(Seen(i));
+		const INT Zones = Level->Model ? Level->Model->Zones.Num() : 0;
+		for (INT z = 0; z < Zones; ++z)
+		{
+			TArray<T*> Needs;
+			GatherZone(Needs, z);
+			TArray<FName>& Names = Index.ZoneNames(Index.ZoneNames.Add());
+			for (INT i = 0; i < Needs.Num(); ++i)
+				if (List.ContainsItem(Needs(i))) Names.AddUniqueItem(Needs(i)->GetFName());
+		}
+	}
+
+	// Steps both writers share: the current files closed, the writer made,
+	// the shared files' indexes read; Write then fills the file.
+	template <class T, class FCollect, class FWrite>
+	UBOOL SaveStreamer(ULevel* Level, FStreamers* Current, FObjectStreamIndex& Index, const TArray<FString>& SharedNames,
+		const TCHAR* Name, const TCHAR* Suffix, FCollect Collect, FWrite Write)
+	{
+		const FString LevelName = Level && Level->GetOuter() ? FString(Level->GetOuter()->GetName()) : FString();
+		const FString Path = FStreamFile::GetStreamFileName(Name, Suffix, *LevelName);
+		if (!Path.Len() || !GFileManager) return 0;
+		if (Current) Current->CloseAll();
+		FArchive* Writer = GFileManager->CreateFileWriter(*Path, FILEWRITE_EvenIfReadOnly);
+		// The index is emptied only once a file can take its place.
+		if (!Writer) return 0;
+		Writer->LicenseeVersion = FStreamFile::ARCHIVE_VERSION;
+		Index.Empty();
+		TArray<T*> List;
+		Collect(List);
+		TArray<FStreamIndex*> Loaded;
+		TArray<FSharedStreamIndex> Shared;
+		for (INT s = 0; s < SharedNames.Num(); ++s)
+		{
+			if (!SharedNames(s).Len()) continue;
+			const FString SharedPath = FStreamFile::GetStreamFileName(*SharedNames(s), Suffix, *LevelName);
+			TArray<BYTE> File;
+			FStreamIndex* SharedIndex = new FObjectStreamIndex;
+			if (!appLoadFileToArray(File, *SharedPath) || !FStreamFile::LoadIndex(File.Num() ? &File(0) : nullptr, File.Num(), *SharedIndex))
+			{
+				delete SharedIndex;
+				if (GLog) GLog->Logf(NAME_Warning, TEXT("Can't find/share stream file specified: %s"), *SharedPath);
+				continue;
+			}
+			Loaded.AddItem(SharedIndex);
+			Shared.AddItem(FSharedStreamIndex{SharedPath, SharedIndex});
+		}
+		Write(*Writer, List, Shared, Path);
+		for (INT i = 0; i < Loaded.Num(); ++i) delete Loaded(i);
+		const UBOOL Written = !Writer->GetError();
+		delete Writer;
+		return Written;
+	}
 
 	void SerializeStreamer(UObject* Streamer, FArchive& Ar, FObjectStreamIndex& Index)
 	{
@@ -50,4 +123,42 @@ void USMStreamer::Destroy()
 {
 	Core.DetachAll();
 	UObject::Destroy();
+}
+
+void UTextureStreamer::CollectStreamTextures(TArray<UTexture*>& List)
+{
+	ULevel* L = Core.Level;
+	CollectStreamObjects<UTexture>(L, Index(), List,
+		[L](TArray<UTexture*>& Out, const FZoneMask& Mask) { L->GatherZoneTextures(Out, Mask, Mask, 0); },
+		[L](TArray<UTexture*>& Out, INT Zone) { L->GatherZoneTexturesFor(Out, Zone, 0, 0); },
+		[](const UTexture* T) -> UBOOL { return (T->TextureFlags & TF_Streamable) != 0; });
+}
+
+UBOOL UTextureStreamer::SaveStreamFile(const TCHAR* Name)
+{
+	return SaveStreamer<UTexture>(Core.Level, Core.Streams, Index(), SharedFileNames, Name, TEXT("_tex.bin"),
+		[this](TArray<UTexture*>& List) { CollectStreamTextures(List); },
+		[this](FArchive& Ar, const TArray<UTexture*>& List, const TArray<FSharedStreamIndex>& Shared, const FString& Path) {
+			// In the game the mip data goes once both of a texture's blocks are written.
+			appWriteTextureStreamFile(Ar, List, Shared, SharedFileNames, Path, GetTextureStreamIndex(), !GIsEditor);
+		});
+}
+
+void USMStreamer::CollectStreamMeshes(TArray<UStaticMesh*>& List)
+{
+	ULevel* L = Core.Level;
+	CollectStreamObjects<UStaticMesh>(L, Index(), List,
+		[L](TArray<UStaticMesh*>& Out, const FZoneMask& Mask) { L->GatherZoneStaticMeshes(Out, Mask, Mask, 0); },
+		[L](TArray<UStaticMesh*>& Out, INT Zone) { L->GatherZoneStaticMeshesFor(Out, Zone, 0, 0); },
+		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; });
+}
+
+UBOOL USMStreamer::SaveStreamFile(const TCHAR* Name)
+{
+	if (!Core.Level || !Core.Level->Model) return 0;
+	return SaveStreamer<UStaticMesh>(Core.Level, Core.Streams, Index(), SharedFileNames, Name, TEXT("_sm.bin"),
+		[this](TArray<UStaticMesh*>& List) { CollectStreamMeshes(List); },
+		[this](FArchive& Ar, const TArray<UStaticMesh*>& List, const TArray<FSharedStreamIndex>& Shared, const FString& Path) {
+			appWriteStaticMeshStreamFile(Ar, List, Shared, SharedFileNames, Path, GetStaticMeshStreamIndex());
+		});
 }

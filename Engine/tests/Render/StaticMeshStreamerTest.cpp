@@ -195,3 +195,64 @@ TEST(StaticMeshStreamer, ZoneTicksRequestAndGiveBack)
 	EXPECT_EQ(S.Resident.Num(), 0);
 	EXPECT_EQ(S.Pack.UsedBytes, 0);
 }
+
+TEST(StaticMeshStreamFile, SharedFilesAreFoundByTheirIndexCopy)
+{
+	FMeshes Shared(TEXT("SmShared"), {{3, 1}, {5, 0}});
+	FObjectStreamIndex Found;
+	ASSERT_TRUE(FStreamFile::LoadIndex(&Shared.File(0), Shared.File.Num(), Found));
+	ASSERT_EQ(Found.Entries.Num(), 2);
+	EXPECT_EQ(Found.Entries(1).Offset, 512);
+	EXPECT_EQ(Found.FileNames(0), FString(TEXT("Meshes_sm.bin")));
+
+	// The first mesh is in step with the shared file, the second was saved since.
+	Shared.All(1)->Revision += 1;
+	TArray<FSharedStreamIndex> List;
+	List.AddItem(FSharedStreamIndex{FString(TEXT("Other_sm.bin")), &Found});
+	TArray<FString> Names;
+	Names.AddItem(FString(TEXT("Other")));
+	TArray<BYTE> File;
+	FStaticMeshStreamIndex Index;
+	{
+		meshtest::FWriter W(File, FStreamFile::ARCHIVE_VERSION);
+		appWriteStaticMeshStreamFile(W, Shared.All, List, Names, FString(TEXT("Here_sm.bin")), Index);
+	}
+	const FStreamEntry* Taken = Index.GetStreamEntry(Shared.All(0));
+	const FStreamEntry* Written = Index.GetStreamEntry(Shared.All(1));
+	ASSERT_TRUE(Taken && Written);
+	EXPECT_EQ(Taken->FileIndex, 1);
+	EXPECT_EQ(Taken->Offset, 0);
+	EXPECT_EQ(Written->FileIndex, 0);
+	// Only the mesh out of step has a block here, at the start of the file.
+	EXPECT_EQ(Written->Offset, 0);
+	EXPECT_EQ(Written->SaveCount, Shared.All(1)->Revision);
+	ASSERT_EQ(Index.FileNames.Num(), 2);
+	EXPECT_EQ(Index.FileNames(1), FString(TEXT("Other")));
+	FObjectStreamIndex Again;
+	ASSERT_TRUE(FStreamFile::LoadIndex(&File(0), File.Num(), Again));
+	EXPECT_EQ(Again.Entries.Num(), 2);
+}
+
+TEST(StaticMeshStreamFile, DamagedFilesHoldNoIndex)
+{
+	FMeshes Set(TEXT("SmDamaged"), {{3, 1}});
+	struct FCase { const char* What; INT Keep; INT Poke; INT Value; } const Cases[] = {
+		{"nothing at all", 0, -1, 0},
+		{"cut inside the index", -6, -1, 0},
+		{"an entry count past the end", -1, 512 + 4, 0x7FFFFFF},
+		{"a version from the future", -1, 512, 99},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		TArray<BYTE> File = Set.File;
+		if (C.Keep == 0) File.Empty();
+		else if (C.Keep < 0 && C.Keep != -1) File.Remove(File.Num() + C.Keep, -C.Keep);
+		if (C.Poke >= 0) std::memcpy(&File(C.Poke), &C.Value, 4);
+		FObjectStreamIndex Index;
+		Index.FileNames.AddItem(FString(TEXT("kept?")));
+		EXPECT_FALSE(FStreamFile::LoadIndex(File.Num() ? &File(0) : nullptr, File.Num(), Index));
+		EXPECT_EQ(Index.Entries.Num(), 0);
+		EXPECT_EQ(Index.FileNames.Num(), 0);
+	}
+}
