@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
 	Reader.ArIsLoading = 1;
-	const INT Kind = Data[0] % 13;
+	const INT Kind = Data[0] % 14;
 	switch (Kind)
 	{
 	case 0: case 1: case 2:
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		T.Empty();
 		break;
 	}
-	case 11:
+	case 12:
 	{
 		// A whole stream file, as a shared file is read when another map's files are saved.
 		FTextureStreamIndex T;
