@@ -3,6 +3,7 @@
 #include "engine/Render/TextureStreamer.h"
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UStreamer)

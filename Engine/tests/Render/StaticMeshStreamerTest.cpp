@@ -80,7 +80,9 @@ TEST(StaticMeshStreamFile, BlocksHoldBothBuffersPaddedTo512)
 		EXPECT_EQ(Sizes[0], Cases[i].Primary);
 		EXPECT_EQ(Sizes[1], Cases[i].Secondary);
 		if (Cases[i].Primary)
+		{
 			EXPECT_EQ(std::memcmp(&Set.File(E->Offset + 8), &Set.All(i)->VertexStream.Vertices(0), static_cast<size_t>(Cases[i].Primary)), 0);
+		}
 	}
 	// The index copy follows the last block.
 	EXPECT_GT(Set.File.Num(), 1536);
