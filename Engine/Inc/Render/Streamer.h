@@ -42,7 +42,8 @@ class UStreamer : public UObject
 	UBOOL AreZoneObjectsPending(INT Zone, const TArray<INT>* Zones);
 	// The previous modes of the streamers Which names, ORed.
 	UBOOL SetZoneStreaming(UBOOL Off, INT Which);
-	void Disable() { bTextureStreaming = bSMStreaming = 0; }
+	// Only bit 0 of each flag word is the switch; the other bits stay.
+	void Disable() { bTextureStreaming &= ~1u; bSMStreaming &= ~1u; }
 	// Hands each enabled streamer its budget (split screen halves the texture
 	// budget and doubles the static-mesh one); the holder's Update does not.
 	void ApplyBudgets(UBOOL SplitScreen);

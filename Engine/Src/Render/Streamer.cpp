@@ -72,7 +72,10 @@ void UStreamer::AddViewZone(INT Zone)
 
 INT UStreamer::IsStreaming(UBOOL TickFirst, DOUBLE Now)
 {
-	if (TickFirst && !GIsEditor) Tick(TickFirst);
+	// The flag only asks for a tick first: taken as a zone, a set flag would
+	// send the streamers to zone 1 wherever the viewer is, so the tick follows
+	// the zones the cameras reported.
+	if (TickFirst && !GIsEditor) Tick(-1);
 	const UBOOL Busy = (TexturesOn() && IsStreamerBusy(TextureStreamer)) || (MeshesOn() && IsStreamerBusy(SMStreamer));
 	if (!Busy) return 0;
 	return IdleSince != -1.f && Now - IdleSince > StuckSeconds ? 3 : 1;

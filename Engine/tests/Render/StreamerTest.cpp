@@ -95,6 +95,11 @@ TEST(Streamer, ZonesReportedInAFrameReachTheNextTick)
 		EXPECT_EQ((*Zones)(1), 5);
 	}
 	EXPECT_EQ(H.T->Core.CurrentZones.Num(), 0);
+	// Asking with a tick first follows the reported zone, not the flag's value.
+	H.S->AddViewZone(6);
+	EXPECT_EQ(H.S->IsStreaming(1, 0.0), 0);
+	ASSERT_EQ(H.T->Core.PreviousZones.Num(), 1);
+	EXPECT_EQ(H.T->Core.PreviousZones(0), 6);
 	// A disabled streamer hears nothing.
 	H.S->bSMStreaming = 0;
 	H.S->AddViewZone(7);
