@@ -9,6 +9,7 @@
 #include "engine/World/ZoneMask.h"
 
 class FObjectStreamIndex;
+class AActor;
 class FRenderInterface;
 class ULevel;
 class UStaticMesh;
@@ -114,6 +115,10 @@ public:
 	TArray<T*> CollectZoneObjects(FObjectStreamIndex& Index, const TArray<INT>& Zones);
 	// The level frame's tick: opens on the first, then follows the zones.
 	void TickLevel(INT Zone, FObjectStreamIndex& Index);
+	// An actor's render data was reset: when it is seen from the zones of the
+	// last tick its objects are asked for, else (when it is seen at all) those
+	// the zones do not need otherwise are given back.
+	void ResetActor(AActor* Actor, FObjectStreamIndex& Index);
 	// Whether something a zone (or a zone list) needs is still on its way.
 	UBOOL AreZoneObjectsPending(FObjectStreamIndex& Index, INT Zone, const TArray<INT>* Zones);
 

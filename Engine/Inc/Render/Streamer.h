@@ -6,6 +6,7 @@
 
 class UTextureStreamer;
 class USMStreamer;
+class AActor;
 class ULevel;
 class FRenderInterface;
 
@@ -37,6 +38,7 @@ class UStreamer : public UObject
 	// until both first fills are done. Now is the engine's frame time.
 	void Update(FRenderInterface* RI, INT ViewZone, DOUBLE Now);
 	void AddViewZone(INT Zone);
+	void ResetActor(AActor* Actor);
 	// 0 idle, 1 busy, 3 busy for longer than StuckSeconds since the last idle update.
 	INT IsStreaming(UBOOL TickFirst, DOUBLE Now);
 	UBOOL AreZoneObjectsPending(INT Zone, const TArray<INT>* Zones);

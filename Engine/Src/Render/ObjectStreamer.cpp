@@ -1,5 +1,6 @@
 #include "engine/Render/ObjectStreamer.h"
 
+#include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/ObjectStreamIndex.h"
@@ -29,6 +30,7 @@ namespace
 		static void MarkStreamable(UTexture* T, UBOOL On) { T->TextureFlags = On ? T->TextureFlags | TF_Streamable : T->TextureFlags & ~TF_Streamable; }
 		static UBOOL IsStreamable(const UTexture* T) { return (T->TextureFlags & TF_Streamable) != 0; }
 		static void Gather(ULevel* L, TArray<UTexture*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneTextures(List, Mask, Zones, 0); }
+		static void GatherActor(AActor* A, TArray<UTexture*>& List, const FZoneMask& Mask) { A->GatherZoneTextures(List, Mask); }
 	};
 
 	template <> struct TStreamedKind<UStaticMesh>
@@ -43,6 +45,7 @@ namespace
 		static void MarkStreamable(UStaticMesh* M, UBOOL On) { M->Streamable = On ? 1 : 0; }
 		static UBOOL IsStreamable(const UStaticMesh* M) { return M->Streamable != 0; }
 		static void Gather(ULevel* L, TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneStaticMeshes(List, Mask, Zones, 0); }
+		static void GatherActor(AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Mask) { A->GatherZoneStaticMeshes(List, Mask); }
 	};
 
 	template <class T>
@@ -416,6 +419,27 @@ UBOOL TObjectStreamer<T>::AreZoneObjectsPending(FObjectStreamIndex& Index, INT Z
 	TArray<INT> One;
 	One.AddItem(Zone);
 	return IsPending(CollectZoneObjects(Index, Zones ? *Zones : One));
+}
+
+template <class T>
+void TObjectStreamer<T>::ResetActor(AActor* Actor, FObjectStreamIndex& Index)
+{
+	if (!Actor || !bZoneStreaming || bNeedsOpen) return;
+	FZoneMask Anywhere;
+	for (INT w = 0; w < 4; ++w) Anywhere.Words[w] = ~0u;
+	TArray<T*> Seen, Own;
+	TStreamedKind<T>::GatherActor(Actor, Seen, Anywhere);
+	for (INT i = 0; i < Seen.Num(); ++i)
+		if (TStreamedKind<T>::IsStreamable(Seen(i))) Own.AddUniqueItem(Seen(i));
+	const FZoneMask Visible = Level ? Level->ZoneSetMask(&PreviousZones, ZSF_Activation | ZSF_SkyZones, -1) : appZoneMaskOf(PreviousZones);
+	if (Actor->IsInVisibleZones(nullptr, &Visible)) Request(Own);
+	else if (Own.Num() && Actor->IsInVisibleZones(nullptr, nullptr))
+	{
+		const TArray<T*> Needed = CollectZoneObjects(Index, PreviousZones);
+		for (INT i = Own.Num() - 1; i >= 0; --i)
+			if (Needed.ContainsItem(Own(i))) Own.Remove(i);
+		Unrequest(Own);
+	}
 }
 
 template class TObjectStreamer<UTexture>;

@@ -70,6 +70,13 @@ void UStreamer::AddViewZone(INT Zone)
 	if (MeshesOn()) SMStreamer->Core.AddViewZone(Zone, 0);
 }
 
+void UStreamer::ResetActor(AActor* Actor)
+{
+	if (GIsEditor) return;
+	if (TexturesOn()) TextureStreamer->Core.ResetActor(Actor, TextureStreamer->Index());
+	if (MeshesOn()) SMStreamer->Core.ResetActor(Actor, SMStreamer->Index());
+}
+
 INT UStreamer::IsStreaming(UBOOL TickFirst, DOUBLE Now)
 {
 	// The flag only asks for a tick first: taken as a zone, a set flag would

@@ -5,11 +5,29 @@
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
 #include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Level/Actor.h"
+#include "core/Base/CoreGlobals.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using rendertest::Make;
+
+// An actor in one zone whose textures are its own list.
+class AStreamTestActor : public AActor
+{
+	DECLARE_CLASS(AStreamTestActor, AActor, 0, EngineTest)
+public:
+	INT Zone = 0;
+	TArray<UTexture*> Own;
+	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* Mask) override { (void)Frame; return !Mask || Mask->Contains(Zone); }
+	void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask) override
+	{
+		if (Mask.Contains(Zone))
+			for (INT i = 0; i < Own.Num(); ++i) List.AddUniqueItem(Own(i));
+	}
+};
+IMPLEMENT_CLASS(AStreamTestActor)
 
 namespace
 {
@@ -125,4 +143,37 @@ TEST(Streamer, ZoneStreamingSwitchAndDisable)
 	}
 	H.S->Disable();
 	EXPECT_EQ(H.S->bTextureStreaming | H.S->bSMStreaming, 0u);
+}
+
+TEST(Streamer, AResetActorAsksForWhatTheViewSees)
+{
+	FHolder H;
+	H.S->bTextureStreaming = 1;
+	AStreamTestActor* A = Make<AStreamTestActor>();
+	UTexture* Streamed = Make<UTexture>(TEXT("ResetStreamed"));
+	Streamed->TextureFlags |= TF_Streamable;
+	UTexture* Loaded = Make<UTexture>(TEXT("ResetLoaded"));
+	A->Own.AddItem(Streamed);
+	A->Own.AddItem(Loaded);
+	H.T->Core.PreviousZones.AddItem(2);
+	struct FCase { INT Zone; UBOOL Queued; } const Cases[] = {
+		// Seen from the last tick's zone: its streamed texture is asked for.
+		{2, 1},
+		// Moved out of sight: what it asked for and nothing needs is dropped.
+		{5, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		A->Zone = C.Zone;
+		H.S->ResetActor(A);
+		EXPECT_EQ(H.T->Core.RequestQueue.ContainsItem(Streamed), C.Queued) << C.Zone;
+		// A texture that does not stream is never asked for.
+		EXPECT_FALSE(H.T->Core.RequestQueue.ContainsItem(Loaded));
+	}
+	// The editor leaves the streamers alone.
+	A->Zone = 2;
+	GIsEditor = 1;
+	H.S->ResetActor(A);
+	GIsEditor = 0;
+	EXPECT_FALSE(H.T->Core.RequestQueue.ContainsItem(Streamed));
 }
