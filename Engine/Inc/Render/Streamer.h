@@ -33,9 +33,12 @@ class UStreamer : public UObject
 
 	void Serialize(FArchive& Ar) override;
 
+	// The holder and both streamers belong to InLevel from now on.
+	void AttachLevel(ULevel* InLevel);
 	void Tick(INT Zone);
 	// Completes, releases, issues and compacts for the view; the first blocks
-	// until both first fills are done. Now is the engine's frame time.
+	// until both first fills are done, with the sound thread running so the
+	// game is heard meanwhile. Now is the engine's frame time.
 	void Update(FRenderInterface* RI, INT ViewZone, DOUBLE Now);
 	void AddViewZone(INT Zone);
 	void ResetActor(AActor* Actor);

@@ -1,6 +1,9 @@
 #include "engine/Render/Streamer.h"
 
 #include "engine/Render/TextureStreamer.h"
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelServices.h"
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -47,6 +50,13 @@ void UStreamer::Serialize(FArchive& Ar)
 	}
 }
 
+void UStreamer::AttachLevel(ULevel* InLevel)
+{
+	Level = InLevel;
+	if (TextureStreamer) TextureStreamer->Core.Level = InLevel;
+	if (SMStreamer) SMStreamer->Core.Level = InLevel;
+}
+
 void UStreamer::Tick(INT Zone)
 {
 	if (GIsEditor) return;
@@ -57,9 +67,13 @@ void UStreamer::Tick(INT Zone)
 void UStreamer::Update(FRenderInterface* RI, INT ViewZone, DOUBLE Now)
 {
 	if (GIsEditor) return;
+	UAudioSubsystem* Audio = Level && Level->Services ? Level->Services->GetAudio() : nullptr;
+	const UBOOL First = IdleSince == -1.f;
+	if (First && Audio) Audio->StartSoundThread();
 	UBOOL Busy = 0;
 	if (TexturesOn()) Busy |= UpdateStreamer(TextureStreamer, RI, ViewZone);
 	if (MeshesOn()) Busy |= UpdateStreamer(SMStreamer, RI, ViewZone);
+	if (First && Audio) Audio->StopSoundThread();
 	if (!Busy || IdleSince == -1.f) IdleSince = static_cast<FLOAT>(Now);
 }
 

@@ -156,7 +156,10 @@ void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
 UStreamer* FLoadedLevel::GetStreamer() const
 {
 	ALevelInfo* LevelInfo = GetActorInfo();
-	return LevelInfo ? Cast<UStreamer>(LevelInfo->Streamers) : nullptr;
+	UStreamer* Holder = LevelInfo ? Cast<UStreamer>(LevelInfo->Streamers) : nullptr;
+	// Nothing stored says whose the holder is: it is this level's once the level runs.
+	if (Holder && Holder->Level != Level) Holder->AttachLevel(Level);
+	return Holder;
 }
 
 void FLoadedLevel::UpdateStreamers(UViewport* Viewport)

@@ -5,7 +5,10 @@
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
 #include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Audio/NullAudioSubsystem.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelServices.h"
 #include "core/Base/CoreGlobals.h"
 #include "RenderTestSupport.h"
 
@@ -29,8 +32,26 @@ public:
 };
 IMPLEMENT_CLASS(AStreamTestActor)
 
+// Counts the sound thread's starts and stops, and whether it ran while a streamer updated.
+class UStreamTestAudio : public UNullAudioSubsystem
+{
+	DECLARE_CLASS(UStreamTestAudio, UNullAudioSubsystem, CLASS_Transient, EngineTest)
+public:
+	INT Starts = 0;
+	INT Stops = 0;
+	void StartSoundThread() override { ++Starts; }
+	void StopSoundThread() override { ++Stops; }
+};
+IMPLEMENT_CLASS(UStreamTestAudio)
+
 namespace
 {
+	struct FAudioServices : FLevelServices
+	{
+		UAudioSubsystem* Audio = nullptr;
+		UAudioSubsystem* GetAudio() override { return Audio; }
+	};
+
 	struct FHolder
 	{
 		UStreamer* S;
@@ -176,4 +197,23 @@ TEST(Streamer, AResetActorAsksForWhatTheViewSees)
 	H.S->ResetActor(A);
 	GIsEditor = 0;
 	EXPECT_FALSE(H.T->Core.RequestQueue.ContainsItem(Streamed));
+}
+
+TEST(Streamer, TheFirstUpdateRunsTheSoundThread)
+{
+	FHolder H;
+	ULevel* Level = Make<ULevel>();
+	FAudioServices Services;
+	UStreamTestAudio* Audio = Make<UStreamTestAudio>();
+	Services.Audio = Audio;
+	Level->Services = &Services;
+	H.S->AttachLevel(Level);
+	EXPECT_EQ(H.T->Core.Level, Level);
+	EXPECT_EQ(H.M->Core.Level, Level);
+	for (INT Frame = 0; Frame < 3; ++Frame) H.S->Update(&H.RI, 0, Frame);
+	// Only the first update, which blocks for the first fill, runs it.
+	EXPECT_EQ(Audio->Starts, 1);
+	EXPECT_EQ(Audio->Stops, 1);
+	Level->Services = nullptr;
+	H.S->AttachLevel(nullptr);
 }
