@@ -5,6 +5,8 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/StaticMeshStreamIndex.h"
+#include "engine/Render/StreamFile.h"
+#include "engine/Render/TextureStreamIndex.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Palette.h"
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
 	Reader.ArIsLoading = 1;
-	const INT Kind = Data[0] % 12;
+	const INT Kind = Data[0] % 14;
 	switch (Kind)
 	{
 	case 0: case 1: case 2:
@@ -178,6 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		for (INT i = 0; i < T.Entries.Num(); ++i) T.Find(FName(*T.Entries(i).Name, NameFindOnly));
 		T.BuildZoneObjects();
 		T.Empty();
+		break;
+	}
+	case 12:
+	{
+		// A whole stream file, as a shared file is read when another map's files are saved.
+		FTextureStreamIndex T;
+		if (FStreamFile::LoadIndex(Data + 1, static_cast<INT>(Size - 1), T))
+			for (INT i = 0; i < T.Entries.Num(); ++i) T.FindEntryByName(*T.Entries(i).Name);
 		break;
 	}
 	default:

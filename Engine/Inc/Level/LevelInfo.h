@@ -19,14 +19,6 @@ class UWeather;
 class USound;
 class UEPatrolInfo;
 
-// The level's streamer settings: two flag words whose bit 0 each asks for a
-// streamer's work; an edit of the level's properties clears both.
-struct FStreamerSettings
-{
-	DWORD Flags[2] = {0, 0};
-	void LevelChanged() { Flags[0] &= ~1u; Flags[1] &= ~1u; }
-};
-
 // Patrol infos whose slots' lengths the editor works out together.
 struct FSplinePathGroup
 {
@@ -114,9 +106,8 @@ class ALevelInfo : public AZoneInfo
 	FString EngineVersion;
 	FString MinNetVersion;
 	DWORD MapFlags = 0;
+	// The holder of the level's streamers (a UStreamer); none when the level streams nothing.
 	UObject* Streamers = nullptr;
-	// The streamer settings the level's edits reset; none when the level streams nothing.
-	FStreamerSettings* Streamer = nullptr;
 	TArray<FSplinePathGroup> SplinePathGroups;
 	// The view mode a wetness-off level pushes to the viewport's effect; 3 pushes nothing.
 	BYTE LevelViewMode = 3;
@@ -286,12 +277,10 @@ class ALevelInfo : public AZoneInfo
 	// dropped, the view mode is pushed, and in the editor the patrol slots'
 	// spline lengths are worked out.
 	void PostLoad() override;
-	// An edit resets the streamer's asks, attaches the weather and pushes the view mode.
+	// An edit switches the streamers off, attaches the weather and pushes the view mode.
 	void OnPropertiesChanged() override;
 	// Writes LevelViewMode into the first viewport effect there is (wetness-off levels only).
 	void PushViewMode();
-	UBOOL StreamerFlagA() const { return Streamer && (Streamer->Flags[0] & 1u); }
-	UBOOL StreamerFlagB() const { return Streamer && (Streamer->Flags[1] & 1u); }
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

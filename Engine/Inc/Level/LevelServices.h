@@ -11,6 +11,8 @@ class UViewport;
 class UPrimitive;
 struct FDynamicLight;
 
+class UAudioSubsystem;
+
 class FLevelServices
 {
 public:
@@ -23,6 +25,7 @@ public:
 	virtual void Rumble(UViewport* Viewport, FLOAT A, FLOAT B) { (void)Viewport; (void)A; (void)B; }
 	virtual UPrimitive* GetDefaultPrimitive() { return nullptr; }
 	virtual void StopActorSounds(AActor* Actor) { (void)Actor; }
+	virtual UAudioSubsystem* GetAudio() { return nullptr; }
 	virtual void TickInteractionMaster(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	// Lock-step play: the link is present, active and the network layer up.
 	virtual UBOOL InLockStepGame() { return 0; }

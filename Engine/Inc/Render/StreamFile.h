@@ -11,6 +11,7 @@ class FArchive;
 class FStreamIndex;
 class FTextureStreamIndex;
 class FStaticMeshStreamIndex;
+class UStaticMesh;
 class UTexture;
 
 // The index of a shared stream file, kept beside its file's path for messages.
@@ -44,6 +45,11 @@ struct FStreamFile
 	static FString FilePart(const FString& Path);
 	// Zero bytes up to the next multiple.
 	static void Pad(FArchive& Ar, INT Multiple);
+	// Finds the index copy a stream file ends with: the file keeps no pointer
+	// to it, but it starts on a block boundary and runs to the end of the file,
+	// so the first boundary where a whole index reads to the very end is it.
+	// False (Index emptied) when no boundary holds one.
+	static UBOOL LoadIndex(const BYTE* File, INT Size, FStreamIndex& Index);
 };
 
 // The mips of a texture (from level 1 for the split pass when it has more than
@@ -53,8 +59,15 @@ void appWriteTextureBlock(FArchive& Ar, UTexture* Texture, UBOOL Split, UBOOL& U
 void appWriteStaticMeshBlock(FArchive& Ar, const TArray<BYTE>& Primary, const TArray<BYTE>* Secondary);
 
 // Writes the blocks of Textures and the index record after them; Index is
-// emptied and refilled with their entries, FileName becomes its first file
+// emptied (but for its zone lists) and refilled with their entries, FileName becomes its first file
 // name and SharedNames the rest. Textures found in step in a shared index are
 // not written again.
 void appWriteTextureStreamFile(FArchive& Ar, const TArray<UTexture*>& Textures, const TArray<FSharedStreamIndex>& Shared,
 	const TArray<FString>& SharedNames, const FString& FileName, FTextureStreamIndex& Index, UBOOL FreeMips);
+
+// Writes the blocks of Meshes and the index record after them, as the texture
+// file's writer does; a mesh's save counter is its revision.
+void appWriteStaticMeshStreamFile(FArchive& Ar, const TArray<UStaticMesh*>& Meshes, const TArray<FSharedStreamIndex>& Shared,
+	const TArray<FString>& SharedNames, const FString& FileName, FStaticMeshStreamIndex& Index);
+// A mesh's two streamable buffers as bytes: its vertices and its colours.
+void appStaticMeshStreamBuffers(UStaticMesh* Mesh, TArray<BYTE>& Primary, TArray<BYTE>& Secondary);

@@ -18,6 +18,7 @@ public:
 	UViewport* GetViewport(INT Index) override;
 	void ReadViewportInput(UViewport* Viewport, FLOAT DeltaSeconds) override;
 	UPrimitive* GetDefaultPrimitive() override;
+	UAudioSubsystem* GetAudio() override;
 	void TickInteractionMaster(FLOAT DeltaSeconds) override;
 	UBOOL InLockStepGame() override;
 	UBOOL LockStepRunning() override;

@@ -14,6 +14,7 @@ class ULevel;
 class ALevelInfo;
 class APlayerStart;
 class UEngine;
+class UStreamer;
 
 class FLoadedLevel : public FEngineLevel
 {
@@ -44,6 +45,9 @@ public:
 	UObject* GetLevelObject() override;
 	// The level's own noise table, which the camera sway reads.
 	FLOAT Noise(FLOAT X) override;
+	// The holder of the level's streamers, when its level information has one.
+	UStreamer* GetStreamer() const;
+	void UpdateStreamers(UViewport* Viewport) override;
 
 	// The two static boundaries the last actor sort found (the first dynamic actor is the level's).
 	INT StaticKindsEnd = 0;

@@ -3,6 +3,8 @@
 // places them in leaves and finds their ambient and lights from these.
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Render/Streamer.h"
 #include "engine/World/Model.h"
 #include "engine/World/Primitive.h"
 #include "core/Base/CoreGlobals.h"
@@ -84,6 +86,7 @@ void AActor::ResetRenderData()
 	if (Model) Model->CollectBoxLeaves(RenderBounds(*this), Leaves);
 	else Leaves.Empty();
 	if (!GIsEditor) UpdateZoneLists(Previous);
+	if (UStreamer* Holder = LevelInfo ? Cast<UStreamer>(LevelInfo->Streamers) : nullptr) Holder->ResetActor(this);
 }
 
 UBOOL AActor::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)

@@ -6,6 +6,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Level/Weather.h"
+#include "engine/Render/Streamer.h"
 #include "engine/Client/UnViewport.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Math/BSplineCurve.h"
@@ -85,7 +86,7 @@ void ALevelInfo::PostLoad()
 void ALevelInfo::OnPropertiesChanged()
 {
 	AZoneInfo::OnPropertiesChanged();
-	if (Streamer) Streamer->LevelChanged();
+	if (UStreamer* Holder = Cast<UStreamer>(Streamers)) Holder->Disable();
 	if (Weather) Weather->Attach(this, 1);
 	PushViewMode();
 }

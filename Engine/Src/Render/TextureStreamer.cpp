@@ -1,230 +1,164 @@
 #include "engine/Render/TextureStreamer.h"
 
+#include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/StaticMeshStreamIndex.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
+#include "engine/World/Model.h"
+#include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Names.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/FileManager.h"
+#include "core/System/TextFiles.h"
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(UTextureStreamer)
+IMPLEMENT_CLASS(USMStreamer)
 
 namespace
 {
-	enum { STREAM_ALIGN = 128, SLACK_KB = 100, MAX_BUDGET_KB = FMemPack::MAX_PACK / 1024 - SLACK_KB };
+	const UBOOL GTextureStreamerInstalled = appInstallStaticClassAccessor(TEXT("UTextureStreamer"), &UTextureStreamer::StaticClass);
+	const UBOOL GSMStreamerInstalled = appInstallStaticClassAccessor(TEXT("USMStreamer"), &USMStreamer::StaticClass);
 
-	INT FindRead(const TArray<FPendingTextureRead>& Reads, const UTexture* Texture)
+	// The level's streamed objects of every zone, and per zone of its model
+	// the names of those each zone needs, into the index's zone lists.
+	template <class T, class FGather, class FGatherZone>
+	void CollectStreamObjects(ULevel* Level, FObjectStreamIndex& Index, TArray<T*>& List, FGather Gather, FGatherZone GatherZone, UBOOL (*Streamed)(const T*))
 	{
-		for (INT i = 0; i < Reads.Num(); ++i)
-			if (Reads(i).Texture == Texture) return i;
-		return INDEX_NONE;
-	}
-}
-
-FTextureStreamer::~FTextureStreamer()
-{
-	for (INT i = 0; i < Resident.Num(); ++i) Resident(i)->SetStreamData(nullptr, 0);
-	for (INT i = 0; i < PendingReads.Num(); ++i)
-		if (Streams) Streams->Free(PendingReads(i).Read);
-	delete Streams;
-}
-
-void FTextureStreamer::SetBudget(INT Kilobytes, FStreamManager* Factory)
-{
-	// The pack is one block: a budget past it could not be allocated or addressed.
-	Budget = Kilobytes < 0 ? 0 : Kilobytes > MAX_BUDGET_KB ? MAX_BUDGET_KB : Kilobytes;
-	if (!Streams) Streams = new FStreamers(Factory);
-}
-
-INT FTextureStreamer::Open(const FTextureStreamIndex& Index)
-{
-	INT Opened = 0;
-	// Without a budget there is no list of streams: nothing can be read.
-	if (!Streams) return 0;
-	for (INT i = 0; i < Index.FileNames.Num(); ++i)
-	{
-		const FString Path = FStreamFile::PathOfIndexFile(Index.FileNames(i));
-		if (Streams->AddStream(*Path)) ++Opened;
-		else if (GLog) GLog->Logf(NAME_Warning, TEXT("Warning: Can't open stream file %s."), *Path);
-	}
-	Pack.Init((Budget + SLACK_KB) * 1024, STREAM_ALIGN, 1);
-	return Opened;
-}
-
-void FTextureStreamer::Request(const TArray<UTexture*>& Textures)
-{
-	for (INT t = 0; t < Textures.Num(); ++t)
-	{
-		UTexture* Texture = Textures(t);
-		if (Resident.ContainsItem(Texture)) continue;
-		const INT Read = FindRead(PendingReads, Texture);
-		if (Read != INDEX_NONE) PendingReads(Read).Flags &= ~FPendingTextureRead::CANCELLED;
-		else RequestQueue.AddUniqueItem(Texture);
-		if (!bFirstFill) ReleaseQueue.RemoveItem(Texture);
-	}
-}
-
-void FTextureStreamer::Unrequest(const TArray<UTexture*>& Textures)
-{
-	for (INT t = 0; t < Textures.Num(); ++t)
-	{
-		UTexture* Texture = Textures(t);
-		const INT Read = FindRead(PendingReads, Texture);
-		if (Resident.ContainsItem(Texture)) ReleaseQueue.AddUniqueItem(Texture);
-		else if (Read != INDEX_NONE) PendingReads(Read).Flags |= FPendingTextureRead::CANCELLED;
-		else RequestQueue.RemoveItem(Texture);
-	}
-}
-
-UBOOL FTextureStreamer::Release()
-{
-	UBOOL Freed = 0;
-	const INT Count = ReleasesPerUpdate < 0 || ReleasesPerUpdate > ReleaseQueue.Num() ? ReleaseQueue.Num() : ReleasesPerUpdate;
-	for (INT i = 0; i < Count; ++i)
-	{
-		UTexture* Texture = ReleaseQueue(i);
-		Texture->Uncache(RenderInterface);
-		if (BYTE* Data = Texture->GetStreamData())
+		if (!Level) return;
+		TArray<T*> Seen;
+		const FZoneMask Every = Level->ZoneSetMask(nullptr, ZSF_OwnZone | ZSF_SkyZones, -1);
+		Gather(Seen, Every);
+		for (INT i = 0; i < Seen.Num(); ++i)
+			if (Streamed(Seen(i))) List.AddUniqueItem(Seen(i));
+		const INT Zones = Level->Model ? Level->Model->Zones.Num() : 0;
+		for (INT z = 0; z < Zones; ++z)
 		{
-			Pack.Free(Data);
-			Texture->SetStreamData(nullptr, 0);
-			Freed = 1;
+			TArray<T*> Needs;
+			GatherZone(Needs, z);
+			TArray<FName>& Names = Index.ZoneNames(Index.ZoneNames.Add());
+			for (INT i = 0; i < Needs.Num(); ++i)
+				if (List.ContainsItem(Needs(i))) Names.AddUniqueItem(Needs(i)->GetFName());
 		}
-		Resident.RemoveItem(Texture);
 	}
-	if (Count) ReleaseQueue.Remove(0, Count);
-	return Freed;
-}
 
-UBOOL FTextureStreamer::Complete()
-{
-	UBOOL Completed = 0;
-	for (INT i = 0; i < PendingReads.Num();)
+	// Steps both writers share: the current files closed, the writer made,
+	// the shared files' indexes read; Write then fills the file.
+	template <class T, class FCollect, class FWrite>
+	UBOOL SaveStreamer(ULevel* Level, FStreamers* Current, FObjectStreamIndex& Index, const TArray<FString>& SharedNames,
+		const TCHAR* Name, const TCHAR* Suffix, FCollect Collect, FWrite Write)
 	{
-		FPendingTextureRead& P = PendingReads(i);
-		// A read that could not start is done at once, even without a list of streams.
-		if (!P.Read.Failed() && !Streams->IsDone(P.Read)) { ++i; continue; }
-		const UBOOL Whole = !P.Read.Failed() && Streams->Succeeded(P.Read, P.Size);
-		if (!P.Read.Failed()) Streams->Free(P.Read);
-		if ((P.Flags & FPendingTextureRead::CANCELLED) || !Whole)
+		const FString LevelName = Level && Level->GetOuter() ? FString(Level->GetOuter()->GetName()) : FString();
+		const FString Path = FStreamFile::GetStreamFileName(Name, Suffix, *LevelName);
+		if (!Path.Len() || !GFileManager) return 0;
+		if (Current) Current->CloseAll();
+		FArchive* Writer = GFileManager->CreateFileWriter(*Path, FILEWRITE_EvenIfReadOnly);
+		// The index is emptied only once a file can take its place.
+		if (!Writer) return 0;
+		Writer->LicenseeVersion = FStreamFile::ARCHIVE_VERSION;
+		Index.Empty();
+		TArray<T*> List;
+		Collect(List);
+		TArray<FStreamIndex*> Loaded;
+		TArray<FSharedStreamIndex> Shared;
+		for (INT s = 0; s < SharedNames.Num(); ++s)
 		{
-			// A block that did not arrive whole must not reach the device.
-			if (!Whole && !(P.Flags & FPendingTextureRead::CANCELLED))
+			if (!SharedNames(s).Len()) continue;
+			const FString SharedPath = FStreamFile::GetStreamFileName(*SharedNames(s), Suffix, *LevelName);
+			TArray<BYTE> File;
+			FStreamIndex* SharedIndex = new FObjectStreamIndex;
+			if (!appLoadFileToArray(File, *SharedPath) || !FStreamFile::LoadIndex(File.Num() ? &File(0) : nullptr, File.Num(), *SharedIndex))
 			{
-				++NumReadFailures;
-				if (GLog) GLog->Logf(NAME_Warning, TEXT("Texture %s: its stream block could not be read"), P.Texture->GetName());
+				delete SharedIndex;
+				if (GLog) GLog->Logf(NAME_Warning, TEXT("Can't find/share stream file specified: %s"), *SharedPath);
+				continue;
 			}
-			Pack.Free(P.Block);
+			Loaded.AddItem(SharedIndex);
+			Shared.AddItem(FSharedStreamIndex{SharedPath, SharedIndex});
 		}
-		else
-		{
-			P.Texture->SetStreamData(P.Block, 0);
-			P.Texture->UploadAndRelease(RenderInterface);
-			Resident.AddUniqueItem(P.Texture);
-		}
-		PendingReads.Remove(i);
-		Completed = 1;
+		Write(*Writer, List, Shared, Path);
+		for (INT i = 0; i < Loaded.Num(); ++i) delete Loaded(i);
+		const UBOOL Written = !Writer->GetError();
+		delete Writer;
+		return Written;
 	}
-	return Completed;
-}
 
-INT FTextureStreamer::Issue(FTextureStreamIndex& Index)
-{
-	INT Flags = 0;
-	for (INT q = 0; q < RequestQueue.Num() && PendingReads.Num() < MaxPendingReads;)
+	void SerializeStreamer(UObject* Streamer, FArchive& Ar, FObjectStreamIndex& Index)
 	{
-		UTexture* Texture = RequestQueue(q);
-		const FStreamEntry* Entry = Index.GetStreamEntry(Texture);
-		const INT Offset = Entry ? (bSplitScreen ? Entry->SplitOffset : Entry->Offset) : 0;
-		const INT Size = Entry ? (bSplitScreen ? Entry->SplitSize : Entry->Size) : 0;
-		if (!Entry || Size < 0 || Offset < 0)
-		{
-			RequestQueue.Remove(q);
-			continue;
-		}
-		if (Size == 0)
-		{
-			RequestQueue.Remove(q);
-			Resident.AddUniqueItem(Texture);
-			continue;
-		}
-		BYTE* Block = static_cast<BYTE*>(Pack.Malloc(Size));
-		if (!Block)
-		{
-			++NumAllocFailures;
-			Flags |= 2;
-			++q;
-			continue;
-		}
-		FPendingTextureRead P;
-		P.Read = Streams ? Streams->Read(Block, Offset, Size, Entry->FileIndex) : FStreamRead();
-		P.Block = Block;
-		P.Size = Size;
-		P.Texture = Texture;
-		PendingReads.AddItem(P);
-		RequestQueue.Remove(q);
-		Flags |= 0x11;
-	}
-	return Flags;
-}
-
-void FTextureStreamer::Defragment(FTextureStreamIndex& Index)
-{
-	if (PendingReads.Num() || Pack.FreeChunkCount() < 2) return;
-	for (INT Move = 0; Move < DefragMovesPerUpdate; ++Move)
-	{
-		const BYTE* Lowest = Pack.LowestFree();
-		UTexture* Nearest = nullptr;
-		for (INT i = 0; i < Resident.Num(); ++i)
-		{
-			const BYTE* Data = Resident(i)->GetStreamData();
-			if (Data && Data > Lowest && (!Nearest || Data < Nearest->GetStreamData())) Nearest = Resident(i);
-		}
-		if (!Nearest) return;
-		const FStreamEntry* Entry = Index.GetStreamEntry(Nearest);
-		if (!Entry) return;
-		Nearest->Uncache(RenderInterface);
-		BYTE* Moved = static_cast<BYTE*>(Pack.Realloc(Nearest->GetStreamData(), bSplitScreen ? Entry->SplitSize : Entry->Size));
-		if (Moved) Nearest->SetStreamData(Moved, 0);
-		Nearest->UploadAndRelease(RenderInterface);
+		Streamer->UObject::Serialize(Ar);
+		if (!Ar.IsLoading() && !Ar.IsSaving()) Index.SerializeIndex(Ar, 0, 0);
 	}
 }
 
-INT FTextureStreamer::NumLiveReads() const
+FObjectStreamIndex& UTextureStreamer::Index()
 {
-	INT Live = 0;
-	for (INT i = 0; i < PendingReads.Num(); ++i)
-		if (!(PendingReads(i).Flags & FPendingTextureRead::CANCELLED)) ++Live;
-	return Live;
+	return GetTextureStreamIndex();
 }
 
-UBOOL FTextureStreamer::IsBusy() const
+void UTextureStreamer::Serialize(FArchive& Ar)
 {
-	return RequestQueue.Num() || NumLiveReads() || ReleaseQueue.Num();
+	SerializeStreamer(this, Ar, Index());
 }
 
-UBOOL FTextureStreamer::Update(FTextureStreamIndex& Index)
+void UTextureStreamer::Destroy()
 {
-	const INT SavedReads = MaxPendingReads, SavedReleases = ReleasesPerUpdate;
-	if (bFirstFill)
-	{
-		MaxPendingReads = 10;
-		ReleasesPerUpdate = -1;
-	}
-	for (;;)
-	{
-		const UBOOL Freed = Release();
-		const UBOOL Completed = Complete();
-		const INT Issued = Issue(Index);
-		if (!Freed && !Completed && !(Issued & 1)) Defragment(Index);
-		// The first fill ends once nothing is left, or the pack ran out; a pass
-		// that changed nothing ends it too, so a read that never ends cannot hold the game.
-		if (!bFirstFill || !(RequestQueue.Num() || PendingReads.Num()) || NumAllocFailures) break;
-		if (!Freed && !Completed && !(Issued & 1) && !PendingReads.Num()) break;
-	}
-	if (bFirstFill)
-	{
-		bFirstFill = 0;
-		MaxPendingReads = SavedReads;
-		ReleasesPerUpdate = SavedReleases;
-	}
-	return IsBusy();
+	Core.DetachAll();
+	UObject::Destroy();
+}
+
+FObjectStreamIndex& USMStreamer::Index()
+{
+	return GetStaticMeshStreamIndex();
+}
+
+void USMStreamer::Serialize(FArchive& Ar)
+{
+	SerializeStreamer(this, Ar, Index());
+}
+
+void USMStreamer::Destroy()
+{
+	Core.DetachAll();
+	UObject::Destroy();
+}
+
+void UTextureStreamer::CollectStreamTextures(TArray<UTexture*>& List)
+{
+	ULevel* L = Core.Level;
+	CollectStreamObjects<UTexture>(L, Index(), List,
+		[L](TArray<UTexture*>& Out, const FZoneMask& Mask) { L->GatherZoneTextures(Out, Mask, Mask, 0); },
+		[L](TArray<UTexture*>& Out, INT Zone) { L->GatherZoneTexturesFor(Out, Zone, 0, 0); },
+		[](const UTexture* T) -> UBOOL { return (T->TextureFlags & TF_Streamable) != 0; });
+}
+
+UBOOL UTextureStreamer::SaveStreamFile(const TCHAR* Name)
+{
+	return SaveStreamer<UTexture>(Core.Level, Core.Streams, Index(), SharedFileNames, Name, TEXT("_tex.bin"),
+		[this](TArray<UTexture*>& List) { CollectStreamTextures(List); },
+		[this](FArchive& Ar, const TArray<UTexture*>& List, const TArray<FSharedStreamIndex>& Shared, const FString& Path) {
+			// In the game the mip data goes once both of a texture's blocks are written.
+			appWriteTextureStreamFile(Ar, List, Shared, SharedFileNames, Path, GetTextureStreamIndex(), !GIsEditor);
+		});
+}
+
+void USMStreamer::CollectStreamMeshes(TArray<UStaticMesh*>& List)
+{
+	ULevel* L = Core.Level;
+	CollectStreamObjects<UStaticMesh>(L, Index(), List,
+		[L](TArray<UStaticMesh*>& Out, const FZoneMask& Mask) { L->GatherZoneStaticMeshes(Out, Mask, Mask, 0); },
+		[L](TArray<UStaticMesh*>& Out, INT Zone) { L->GatherZoneStaticMeshesFor(Out, Zone, 0, 0); },
+		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; });
+}
+
+UBOOL USMStreamer::SaveStreamFile(const TCHAR* Name)
+{
+	if (!Core.Level || !Core.Level->Model) return 0;
+	return SaveStreamer<UStaticMesh>(Core.Level, Core.Streams, Index(), SharedFileNames, Name, TEXT("_sm.bin"),
+		[this](TArray<UStaticMesh*>& List) { CollectStreamMeshes(List); },
+		[this](FArchive& Ar, const TArray<UStaticMesh*>& List, const TArray<FSharedStreamIndex>& Shared, const FString& Path) {
+			appWriteStaticMeshStreamFile(Ar, List, Shared, SharedFileNames, Path, GetStaticMeshStreamIndex());
+		});
 }

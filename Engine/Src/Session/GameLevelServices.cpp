@@ -66,3 +66,8 @@ UBOOL FGameLevelServices::HasSwitch(const TCHAR* Switch)
 {
 	return appParseParam(appCmdLine(), Switch);
 }
+
+UAudioSubsystem* FGameLevelServices::GetAudio()
+{
+	return Engine ? Engine->Audio : nullptr;
+}

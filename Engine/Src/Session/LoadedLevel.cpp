@@ -7,6 +7,9 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Streamer.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Session/UnEngine.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Hashes.h"
@@ -144,8 +147,28 @@ void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
 	// The level reads the pause from its information actor.
 	Refresh();
 	if (Level) Level->Tick(TickType, DeltaSeconds);
+	// The streamers follow the zones the cameras reported during this tick.
+	if (UStreamer* Holder = GetStreamer()) Holder->Tick(-1);
 	Refresh();
 	FoldPlayerPaths();
+}
+
+UStreamer* FLoadedLevel::GetStreamer() const
+{
+	ALevelInfo* LevelInfo = GetActorInfo();
+	UStreamer* Holder = LevelInfo ? Cast<UStreamer>(LevelInfo->Streamers) : nullptr;
+	// Nothing stored says whose the holder is: it is this level's once the level runs.
+	if (Holder && Holder->Level != Level) Holder->AttachLevel(Level);
+	return Holder;
+}
+
+void FLoadedLevel::UpdateStreamers(UViewport* Viewport)
+{
+	UStreamer* Holder = GetStreamer();
+	if (!Holder || !Viewport) return;
+	AActor* Viewer = Cast<AActor>(Viewport->Actor);
+	// Before the first tick the streamers open around the viewer's zone; without a viewer they wait.
+	Holder->Update(Viewport->RenderInterface, Viewer ? Viewer->Region.ZoneNumber : -1, appFrameSeconds());
 }
 
 UBOOL FLoadedLevel::Exec(const TCHAR* Cmd, FOutputDevice& Ar)

@@ -10,6 +10,8 @@
 #include "core/Math/BSplineCurve.h"
 #include "../World/WorldTestSupport.h"
 
+#include "engine/Render/Streamer.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -124,31 +126,27 @@ TEST(LevelInfoHooks, ALoadedMapDropsTheDoorSwitchesWithoutTheirMeshActor)
 	W.Info->DoorSwitches.Empty();
 }
 
-TEST(LevelInfoHooks, AnEditResetsTheStreamerAsksAndAttachesTheWeather)
+TEST(LevelInfoHooks, AnEditSwitchesTheStreamersOffAndAttachesTheWeather)
 {
 	FActorWorld W;
+	// No holder: nothing to switch off.
 	W.Info->OnPropertiesChanged();
-	EXPECT_FALSE(W.Info->StreamerFlagA()) << "no streamer settings: no asks";
-	EXPECT_FALSE(W.Info->StreamerFlagB());
 
-	FStreamerSettings Streamer;
-	Streamer.Flags[0] = 0x3;
-	Streamer.Flags[1] = 0x5;
-	W.Info->Streamer = &Streamer;
-	EXPECT_TRUE(W.Info->StreamerFlagA());
-	EXPECT_TRUE(W.Info->StreamerFlagB());
+	UStreamer* Holder = static_cast<UStreamer*>(UObject::ConstructObject(UStreamer::StaticClass(), GTransientPackage, NAME_None));
+	Holder->bTextureStreaming = 0x3;
+	Holder->bSMStreaming = 0x5;
+	W.Info->Streamers = Holder;
 	UWeather* Weather = static_cast<UWeather*>(UObject::ConstructObject(UWeather::StaticClass(), GTransientPackage, NAME_None));
 	W.Info->Weather = Weather;
 	W.Info->OnPropertiesChanged();
-	EXPECT_EQ(Streamer.Flags[0], 0x2u) << "only bit 0 of each word is the ask";
-	EXPECT_EQ(Streamer.Flags[1], 0x4u);
-	EXPECT_FALSE(W.Info->StreamerFlagA());
-	EXPECT_FALSE(W.Info->StreamerFlagB());
+	EXPECT_EQ(Holder->bTextureStreaming, 0x2u) << "only bit 0 of each word is the switch";
+	EXPECT_EQ(Holder->bSMStreaming, 0x4u);
 	EXPECT_EQ(Weather->Owner, W.Info);
 	EXPECT_EQ(Weather->Attached, 1);
-	W.Info->Streamer = nullptr;
+	W.Info->Streamers = nullptr;
 	W.Info->Weather = nullptr;
 	worldtest::DeleteObject(Weather);
+	worldtest::DeleteObject(Holder);
 }
 
 TEST(LevelInfoHooks, TheEditorMeasuresEachPatrolSplineOfTheGroups)

@@ -1,7 +1,7 @@
 // The texture streamer's core: a walk through two rooms stays inside the
 // pack, moving back un-cancels reads, empty blocks need no read, failed reads
 // leave nothing behind, and compaction makes room for a request that waits.
-#include "engine/Render/TextureStreamer.h"
+#include "engine/Render/ObjectStreamer.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
