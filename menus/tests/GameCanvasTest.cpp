@@ -12,6 +12,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"

@@ -4,6 +4,7 @@
 #include "engine/Session/AVICapture.h"
 
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/System/Folders.h"
 #include "core/System/Localization.h"
 #include "engine/Client/RenderDevice.h"
