@@ -1,7 +1,9 @@
 #include "launch/LauncherCommands.h"
 #include "launch/StartupChecks.h"
 
+#include "windows/ConfigProperties.h"
 #include "windows/LogWindow.h"
+#include "windows/Properties.h"
 
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -15,6 +17,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnExporter.h"
+#include "core/System/Localization.h"
 #include "core/System/Shell.h"
 
 #include "platform/win32/Win32WindowMessages.h"
@@ -135,6 +138,49 @@ UBOOL FLauncherCommands::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		appClipboardCopy(*Text.Text);
 		return 1;
 	}
+	if (appParseCommand(&Str, TEXT("EditActor")) || appParseCommand(&Str, TEXT("EA")))
+	{
+		UObject* Found = FindObject(Str, 0);
+		if (!Found)
+		{
+			Ar.Log(TEXT("Actor not found"));
+			return 1;
+		}
+		// The viewport's window is the desktop's, not one of the window model's, so the
+		// property window has no owner among the program's windows.
+		auto* Window = new WObjectProperties(FName(TEXT("EditActor")), PROPMASK_Edit, nullptr, 1, nullptr);
+		static_cast<WWindow*>(Window)->NotifyHook = this;
+		Opened.AddItem(Window);
+		Window->OpenWindow(nullptr);
+		Window->Root.SetObjects(&Found, 1);
+		Window->Show(1);
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("Preferences")))
+	{
+		if (GIsClient) return 0;
+		if (!Preferences)
+		{
+			// The package metadata that would list the configurable classes is not part of the
+			// program, so the tree starts with no entries of its own.
+			Preferences = new WConfigProperties(FName(TEXT("Preferences")), TArray<FPreferencesEntry>(), GLogWindow);
+			static_cast<WWindow*>(Preferences)->NotifyHook = this;
+		}
+		if (!Preferences->hWnd)
+		{
+			Preferences->OpenWindow(GLogWindow ? GLogWindow->hWnd : nullptr);
+			Preferences->SetText(LocalizeGeneral(TEXT("AdvancedOptionsTitle"), TEXT("Window")));
+		}
+		Preferences->Show(1);
+		if (Preferences->hWnd) plat::SetFocus(Preferences->hWnd);
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("SVCLIENT")))
+	{
+		if (!GIsClient) return 0;
+		if (!appStartGameServiceClient(Starter)) Ar.Log(TEXT("The game-service client could not be started"));
+		return 1;
+	}
 	if (appParseCommand(&Str, TEXT("LINKUP")))
 	{
 		// The outside service it starts is not part of this program.
@@ -143,6 +189,42 @@ UBOOL FLauncherCommands::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		return 1;
 	}
 	return 0;
+}
+
+FLauncherCommands::~FLauncherCommands()
+{
+	// The handler the program keeps lives past the window system's end: only the
+	// process's exit takes what it opened then, so nothing is destroyed here.
+	for (WWindow* Window : Opened) Window->NotifyHook = nullptr;
+	if (Preferences) static_cast<WWindow*>(Preferences)->NotifyHook = nullptr;
+}
+
+void FLauncherCommands::CloseWindows()
+{
+	// Destroyed while whole, so each window's own destroy handler runs.
+	for (WWindow* Window : Opened)
+	{
+		Window->NotifyHook = nullptr;
+		Window->DoDestroy();
+		delete Window;
+	}
+	Opened.Empty();
+	if (Preferences)
+	{
+		static_cast<WWindow*>(Preferences)->NotifyHook = nullptr;
+		Preferences->DoDestroy();
+		delete Preferences;
+		Preferences = nullptr;
+	}
+}
+
+void FLauncherCommands::NotifyDestroy(WWindow* Window)
+{
+	if (Window == Preferences)
+	{
+		Preferences = nullptr;
+		GetWindowFramework().DeleteWindows.AddItem(Window);
+	}
 }
 
 FExec* appLauncherCommandHook()

@@ -2,7 +2,9 @@
 // object's text, and finding the object a command names by class, name or tag.
 #include "launch/LauncherCommands.h"
 
+#include "windows/ConfigProperties.h"
 #include "windows/LogWindow.h"
+#include "windows/Properties.h"
 #include "windows/WindowClasses.h"
 
 #include "EngineTestSupport.h"
@@ -115,5 +117,64 @@ namespace launchcommandstest
 		// Without a log window the commands still answer.
 		Run(TEXT("ShowLog"), &Handled);
 		EXPECT_TRUE(Handled);
+	}
+}
+
+namespace launchcommandstest
+{
+	UBOOL GStarted = 0;
+	UBOOL RecordStart(const char* const*) { return GStarted = 1; }
+
+	TEST_F(LauncherCommandsTest, EditActorOpensAPropertyWindowOnTheActorFound)
+	{
+		RegisterWindowClasses(nullptr);
+		AActor* Lamp = Actor(TEXT("CmdTestEditLamp"), TEXT("EditLamp"));
+		EXPECT_EQ(Run(TEXT("EditActor Name=Nobody")), "Actor not found");
+		EXPECT_TRUE(Commands.Opened.Num() == 0);
+		UBOOL Handled = 0;
+		Run(TEXT("EA Tag=EditLamp"), &Handled);
+		EXPECT_TRUE(Handled);
+		ASSERT_EQ(Commands.Opened.Num(), 1);
+		auto* Window = static_cast<WObjectProperties*>(Commands.Opened(0));
+		ASSERT_EQ(Window->Root.Objects.Num(), 1);
+		EXPECT_EQ(Window->Root.Objects(0), Lamp);
+		EXPECT_EQ(Window->PersistentName, FName(TEXT("EditActor")));
+		EXPECT_TRUE(plat::IsWindowVisible(Window->hWnd));
+		Commands.CloseWindows();
+		EXPECT_EQ(Commands.Opened.Num(), 0);
+	}
+
+	TEST_F(LauncherCommandsTest, PreferencesAreADedicatedServersAndTheServiceClientAPlayers)
+	{
+		RegisterWindowClasses(nullptr);
+		const UBOOL WasClient = GIsClient;
+		UBOOL Handled = 1;
+		GIsClient = 1;
+		Run(TEXT("Preferences"), &Handled);
+		EXPECT_FALSE(Handled) << "a player's game has no preferences window";
+		GIsClient = 0;
+		Run(TEXT("SVCLIENT"), &Handled);
+		EXPECT_FALSE(Handled) << "a server starts no service client";
+		Run(TEXT("Preferences"), &Handled);
+		EXPECT_TRUE(Handled);
+		ASSERT_NE(Commands.Preferences, nullptr);
+		WConfigProperties* First = Commands.Preferences;
+		EXPECT_TRUE(plat::IsWindowVisible(First->hWnd));
+		Run(TEXT("Preferences"), &Handled);
+		EXPECT_EQ(Commands.Preferences, First) << "made on the first use only";
+		// Its destroy notice makes the next Preferences make it anew.
+		First->DoDestroy();
+		EXPECT_EQ(Commands.Preferences, nullptr);
+		Run(TEXT("Preferences"), &Handled);
+		EXPECT_NE(Commands.Preferences, nullptr);
+		GIsClient = 1;
+		GStarted = 0;
+		Commands.Starter = &RecordStart;
+		Run(TEXT("SVCLIENT"), &Handled);
+		EXPECT_TRUE(Handled);
+		GIsClient = WasClient;
+		Commands.CloseWindows();
+		GetWindowFramework().DeleteWindows.Empty();
+		delete First;
 	}
 }
