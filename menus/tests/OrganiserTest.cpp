@@ -375,18 +375,21 @@ TEST_F(OrganiserTest, EachGoalRowsCheckBoxShowsItsGoalsState)
 	ASSERT_NE(Check, nullptr) << "the goal rows have their check box";
 	// The newest hook is asked first: the organiser's goes back on top of the observer.
 	ASSERT_EQ(Check->DrawHookCount(), 1u);
+	// A popped hook's reference passes to the caller; pushing takes one of its own.
 	tarsk::DrawHook* Own = Check->PopDrawHook();
 	auto* Observer = new FCheckObserver;
 	Observer->AddRef();
 	Check->PushDrawHook(Observer);
 	Check->PushDrawHook(Own);
+	Own->Release();
 	Org().GoalsPage->Draw();
 	const std::vector<const tarsk::Material*> Expected = {Org().CheckMaterials[2], Org().CheckMaterials[0], Org().CheckMaterials[1]};
 	EXPECT_EQ(Observer->Seen, Expected) << "open, completed and failed rows, in the list's order";
 	for (const tarsk::Material* Material : Org().CheckMaterials) EXPECT_NE(Material, nullptr);
-	Check->PopDrawHook();
-	Check->PopDrawHook();
-	Check->PushDrawHook(Own);
+	tarsk::DrawHook* Back = Check->PopDrawHook();
+	Check->PopDrawHook()->Release();
+	Check->PushDrawHook(Back);
+	Back->Release();
 	Observer->Release();
 }
 
