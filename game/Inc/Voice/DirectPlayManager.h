@@ -112,7 +112,7 @@ protected:
 	INT State = STATE_Idle;
 	std::deque<std::unique_ptr<FDPlayMessageCopy>> Queue;
 	std::atomic<INT> QueueCount{0};
-	std::timed_mutex QueueLock;
+	std::mutex QueueLock;
 	std::vector<std::unique_ptr<FDPlayMessageCopy>> Hosts;
 	plat::dplay::DPNHANDLE AsyncHandle = 0;
 };

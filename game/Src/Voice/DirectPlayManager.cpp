@@ -1,6 +1,5 @@
 #include "game/Voice/DirectPlayManager.h"
 
-#include <chrono>
 #include <cstring>
 
 using namespace plat::dplay;
@@ -178,7 +177,7 @@ void DirectPlayManager::Close()
 	ServiceProvider = SP_TCPIP;
 	State = STATE_Idle;
 	AsyncHandle = 0;
-	std::lock_guard<std::timed_mutex> Guard(QueueLock);
+	std::lock_guard<std::mutex> Guard(QueueLock);
 	Queue.clear();
 	QueueCount.store(0);
 }
@@ -264,7 +263,7 @@ HRESULT DirectPlayManager::HandleIncoming(DWORD Id, void* Message)
 		Copy = std::make_unique<FDPlayMessageCopy>();
 		Copy->Id = Id;
 	}
-	std::lock_guard<std::timed_mutex> Guard(QueueLock);
+	std::lock_guard<std::mutex> Guard(QueueLock);
 	if (Queue.size() >= MaxQueuedMessages) return OutOfMemory;
 	Queue.push_back(std::move(Copy));
 	QueueCount.fetch_add(1);
@@ -274,7 +273,8 @@ HRESULT DirectPlayManager::HandleIncoming(DWORD Id, void* Message)
 INT DirectPlayManager::Work(void* Context)
 {
 	HRESULT Result = Ok;
-	if (QueueCount.load() != 0 && QueueLock.try_lock_for(std::chrono::milliseconds(1)))
+	// A lock the peer's threads hold is left for the next poll: the main thread never waits on them.
+	if (QueueCount.load() != 0 && QueueLock.try_lock())
 	{
 		std::unique_ptr<FDPlayMessageCopy> Oldest;
 		if (!Queue.empty())
