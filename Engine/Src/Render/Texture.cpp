@@ -396,7 +396,11 @@ void UTexture::Init(INT Width, INT Height)
 		if (GLog) GLog->Logf(NAME_Warning, TEXT("Texture %s: %i x %i is too large"), GetName(), Width, Height);
 		return;
 	}
-	Mips.AddItem(FMipmap(USizeLog2, VSizeLog2, static_cast<INT>(Bytes)));
+	// The level keeps the picture's own sides: its bytes were counted from them,
+	// and sides rounded up to powers of two would read past them.
+	FMipmap& Top = Mips(Mips.AddItem(FMipmap(USizeLog2, VSizeLog2, static_cast<INT>(Bytes))));
+	Top.USize = Width;
+	Top.VSize = Height;
 }
 
 INT UTexture::DropTopLevels(INT Target)

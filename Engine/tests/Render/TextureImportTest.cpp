@@ -122,6 +122,10 @@ TEST(TextureImport, EachReaderWritesItsFormatWithRowsTopDown)
 		EXPECT_EQ(T->USize, C.W);
 		EXPECT_EQ(T->VSize, C.H);
 		ASSERT_EQ(T->Mips.Num(), 1);
+		// The level's sides are the picture's, so what they make is what it holds.
+		EXPECT_EQ(T->Mips(0).USize, C.W);
+		EXPECT_EQ(T->Mips(0).VSize, C.H);
+		EXPECT_EQ(T->Mips(0).Data.Bytes.Num(), appTextureLevelBytes(C.Format, C.W, C.H));
 		ASSERT_GE(T->Mips(0).Data.Bytes.Num(), static_cast<INT>(C.FirstBytes.size()));
 		for (size_t i = 0; i < C.FirstBytes.size(); ++i) EXPECT_EQ(T->Mips(0).Data.Bytes(static_cast<INT>(i)), C.FirstBytes[i]) << i;
 	}
