@@ -39,6 +39,9 @@ public:
     void SetAccepting(bool on) { m_accepting = on; }
     bool IsAccepting() const { return m_accepting; }
     void SetEndPointListener(EndPointListener* listener) { m_endPointListener = listener; }
+    // Before the manager and its end-point listener are deleted while its
+    // transports stay up: nothing arriving on them reaches either any more.
+    void DetachFromTransports();
     EndPointListener* GetEndPointListener() const { return m_endPointListener; }
 
     void OnUserPacket(Transport* transport, Buffer* payload, const StationURL& sender) override;

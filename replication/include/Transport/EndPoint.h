@@ -28,6 +28,10 @@ public:
         m_listener = listener;
         return REPL_RESULT(ResultCode::Success);
     }
+    // A listener about to be deleted is let go of, so nothing is reported to it.
+    void ForgetListener(const EndPointListener* listener) {
+        if (listener && m_listener == listener) m_listener = nullptr;
+    }
     uint32 GetCID() const { return m_cid; }
     void SetCID(uint32 cid) { m_cid = cid; }
     uint32 GetPID() const { return m_pid; }

@@ -55,6 +55,7 @@ public:
     // when none was given) and opens its default port when none is open.
     Result Start() override;
     Result Stop() override;
+    void ForgetListeners(const TransportListener* listener, const EndPointListener* endPointListener) override;
 
     void AcquireEndPoint(RUDPEndPoint* endPoint);
     // Finds or creates the end point of the URL's address and "sid" on the

@@ -18,6 +18,8 @@ class Transport;
 class TransportStatistics;
 
 // What a transport reports to the layer above it.
+class EndPointListener;
+
 class TransportListener {
 public:
     virtual ~TransportListener() = default;
@@ -44,6 +46,9 @@ public:
     // 0x8001000E when a listener is already set.
     Result SetListener(TransportListener* listener);
     TransportListener* GetListener() const { return m_listener; }
+    // Lets go of listeners about to be deleted: the transport's own, and the
+    // one its end points report to; either may be null.
+    virtual void ForgetListeners(const TransportListener* listener, const EndPointListener* endPointListener);
     uint8 GetStreamType() const { return m_streamType; }
     RootTransport* GetUnderlying() const { return m_underlying; }
     uint8 GetLocalStreamID() const { return m_localStreamID; }

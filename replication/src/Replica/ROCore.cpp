@@ -31,6 +31,9 @@ void ROCore::AddStationTransport(RUDPTransport* transport) {
 }
 
 ROCore::~ROCore() {
+    // The transport stays up after the core: nothing arriving on it may reach
+    // the protocol or the station manager deleted here.
+    if (m_stations) m_stations->DetachFromTransports();
     delete m_protocol;
     m_protocol = nullptr;
     delete m_stations;

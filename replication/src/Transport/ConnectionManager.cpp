@@ -38,6 +38,12 @@ ConnectionManager::~ConnectionManager() {
     m_component = nullptr;
 }
 
+void ConnectionManager::DetachFromTransports() {
+    if (m_component)
+        for (uint32 i = 0; Transport* t = m_component->transports.GetAt(i); ++i) t->ForgetListeners(this, m_endPointListener);
+    m_endPointListener = nullptr;
+}
+
 TransportList& ConnectionManager::GetTransports() { return m_component->transports; }
 SystemComponent* ConnectionManager::GetComponent() const { return m_component; }
 

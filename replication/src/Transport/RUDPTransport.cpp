@@ -34,6 +34,15 @@ RUDPTransport::RUDPTransport(uint8 streamType, RootTransport* underlying)
       m_signatures(new TransportSignatureGenerator), m_core(Core::Acquire()), m_registered(false),
       m_ownsPort(false), m_port(0), m_synWindowStart(0), m_synAnswers(0) {}
 
+void RUDPTransport::ForgetListeners(const TransportListener* listener, const EndPointListener* endPointListener) {
+    // Packets are handed on under this lock: none is delivered half-way.
+    ScopedLock guard(GetLock());
+    Transport::ForgetListeners(listener, endPointListener);
+    if (!endPointListener) return;
+    for (auto& entry : m_table) entry.second->ForgetListener(endPointListener);
+    for (RUDPEndPoint* endPoint : m_retired) endPoint->ForgetListener(endPointListener);
+}
+
 RUDPTransport::~RUDPTransport() {
     Stop();
     {

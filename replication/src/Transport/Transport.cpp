@@ -36,6 +36,10 @@ Result Transport::SetListener(TransportListener* listener) {
     return REPL_RESULT(ResultCode::Success);
 }
 
+void Transport::ForgetListeners(const TransportListener* listener, const EndPointListener*) {
+    if (listener && m_listener == listener) m_listener = nullptr;
+}
+
 TransportStatistics* Transport::GetStatistics() const {
     RootTransport* underlying = m_underlying;
     if (!underlying) {

@@ -210,4 +210,43 @@ TEST_F(ConnectionTest, DisconnectCompletesTheCallAndGivesTheEndPointBack) {
     idle->Release();
 }
 
+// The transports outlive a manager taken down with its listener: once it is
+// detached, nothing that arrives on them reaches either.
+TEST(ConnectionManagerLifetime, ADetachedManagerLeavesNoListenerOnItsTransportsOrTheirEndPoints) {
+    Rig rig;
+    rig.a.Listen(nullptr);
+    rig.b.Listen(nullptr);
+    RecordingEndPointListener clientListener, serverListener;
+    ConnectionManager client{&clientListener};
+    client.AddTransport(rig.a.rudp);
+    ConnectionManager server{&serverListener};
+    server.AddTransport(rig.b.rudp);
+    server.SetAccepting(true);
+    RUDPEndPoint* ep = client.GetEndPoint(rig.b.URL());
+    ASSERT_NE(ep, nullptr);
+    ep->Connect(nullptr, nullptr, &Rig::Ignore, nullptr, 1000);
+    rig.TickUntil([&] { return ep->IsConnected(); }, 200);
+    ASSERT_TRUE(ep->IsConnected());
+    auto send = [&](const char* text) {
+        Buffer* b = new Buffer(16);
+        b->WriteAt(text, 4, 0);
+        EXPECT_TRUE(ep->Send(*b, RUDPEndPoint::SendReliable));
+        b->Release();
+        rig.Tick(50);
+    };
+    send("one.");
+    ASSERT_EQ(serverListener.messages.size(), 1u);
+    EXPECT_EQ(rig.b.rudp->GetListener(), &server);
+
+    server.DetachFromTransports();
+    EXPECT_EQ(rig.b.rudp->GetListener(), nullptr);
+    send("two.");
+    EXPECT_EQ(serverListener.messages.size(), 1u);
+
+    client.DetachFromTransports();
+    EXPECT_EQ(ep->GetListener(), nullptr);
+    EXPECT_EQ(rig.a.rudp->GetListener(), nullptr);
+    ep->GiveBack();
+}
+
 }  // namespace
