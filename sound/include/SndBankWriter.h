@@ -81,6 +81,25 @@ struct SndWriterTheme
 	SndReal Volume = 0;
 };
 
+// One material of a synth: its resonators (frequency, gain, decay) and its
+// impact body's poles. Materials with equal resonators share one stored set.
+struct SndWriterSynthMaterial
+{
+	int32_t Key;
+	std::vector<std::array<float, 3>> Resonators;
+	std::vector<float> Poles;
+};
+
+struct SndWriterSynth
+{
+	uint32_t ImpactBody = 0, RollingFilter = 0, Allow3D = 0, Reverb = 0;
+	float MaximumSpeed = 10.f, ImpactPeriodOffset = 0.f, GroupFilterGain = 1.f, RollingGain = 0.f, ScrapingGain = 0.f;
+	float ImpactBodyGain = 0.f, NoiseDecay = -20.f, BodyOutputGain = 1.f, MinimumCutoff = 200.f, MaximumCutoff = 4000.f;
+	uint32_t Rate = 22050;
+	SndReal Volume = 0;
+	std::vector<SndWriterSynthMaterial> Materials;
+};
+
 // A play event of the editor id over a resource.
 void SND_fn_vBankAddPlayEvent(SndWriterBank& Bank, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& Event = {});
 // A 16-bit PCM sample whose frames go to the block of the given id.
@@ -95,6 +114,8 @@ void SND_fn_vBankAddRandom(SndWriterBank& Bank, uint32_t EditorId, SndReal Chanc
 // A theme whose fades are the project's defaults.
 void SND_fn_vBankAddTheme(SndWriterBank& Bank, uint32_t EditorId, const SndWriterTheme& Theme);
 void SND_fn_vBankAddMultilayer(SndWriterBank& Bank, uint32_t EditorId, const std::vector<SndWriterLayer>& Layers, SndReal Volume = 0);
+// A mono 16-bit synth whose materials go to the extra data.
+void SND_fn_vBankAddSynth(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSynth& Synth);
 
 // Gives a map the composite forms and extra data written into a bank by the
 // helpers above (its forms' element offsets count from that extra data); the

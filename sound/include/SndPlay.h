@@ -94,6 +94,8 @@ bool SND_fn_bLoadResSync(const SndBankSample* FileRecord, SndResource* Resource,
 uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* DataSource, void* Bank);
 void SND_fn_vUnLoadResBinarySnd(SndResource* Resource);
 void SND_fn_vStopBeforeUnLoadResSnd(SndResource* Resource);
+// The warning of a voice or request that had to be stopped for its resource's unload.
+void SND_fn_vWarnStopBeforeUnload(const SndResource* Resource);
 
 // Per-type questions.
 constexpr int32_t SND_C_LOOP_NOT_LOADED = 0;

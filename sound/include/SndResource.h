@@ -100,6 +100,32 @@ struct SndCompositeArea
 
 struct SndTheme; // a theme's parts and settings, read from its form at load
 
+struct SndSynthTable; // a synth's materials, copied from its bank's extra data at load
+
+// A synth resource: contacts (impacts, rolling, scraping) synthesised from
+// its materials. The words follow the bank form from offset 24 on.
+struct SndSynthArea
+{
+	uint32_t ImpactBody; // impacts also drive an impact body
+	uint32_t RollingFilter; // rolling passes the low-pass
+	uint32_t Allow3D;
+	uint32_t Reverb;
+	float MaximumSpeed; // the contact speed of full level and pitch
+	float ImpactPeriodOffset; // seconds, added to the sound texture's impact period
+	float GroupFilterGain;
+	float RollingGain; // dB
+	float ScrapingGain; // dB
+	float ImpactBodyGain; // dB
+	float NoiseDecay;
+	float BodyOutputGain;
+	float MinimumCutoff; // Hz
+	float MaximumCutoff; // Hz
+	uint32_t Bits;
+	uint32_t Channels;
+	uint32_t Rate;
+	SndSynthTable* Materials;
+};
+
 struct SndResource
 {
 	uint32_t EditorId;
@@ -113,6 +139,7 @@ struct SndResource
 		SndSilenceArea Silence;
 		SndCompositeArea Composite;
 		SndTheme* Theme;
+		SndSynthArea Synth;
 		uint32_t Words[32];
 	};
 	char* FileName; // kept copy for a host-made streamed sample

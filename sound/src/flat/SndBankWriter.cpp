@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -182,6 +183,63 @@ void SND_fn_vBankAddTheme(SndWriterBank& Bank, uint32_t EditorId, const SndWrite
 	BankPut(&F[48], static_cast<uint32_t>(-SND_C_REAL_ONE));
 	BankPut(&F[56], static_cast<uint32_t>(-SND_C_REAL_ONE));
 	BankPut(&F[72], T.TransitionMode);
+	Bank.Resources.push_back(F);
+}
+
+void SND_fn_vBankAddSynth(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSynth& S)
+{
+	struct Stored
+	{
+		uint32_t Resonators, Poles;
+	};
+	std::vector<Stored> At;
+	for (size_t m = 0; m < S.Materials.size(); ++m)
+	{
+		const SndWriterSynthMaterial& M = S.Materials[m];
+		uint32_t Resonators = static_cast<uint32_t>(Bank.Extra.size());
+		bool Shared = false;
+		for (size_t e = 0; e < m && !Shared; ++e)
+			if (S.Materials[e].Resonators == M.Resonators)
+				Resonators = At[e].Resonators, Shared = true;
+		for (size_t r = 0; !Shared && r < M.Resonators.size(); ++r)
+			for (float V : M.Resonators[r])
+			{
+				uint32_t W;
+				std::memcpy(&W, &V, 4);
+				BankAppend(Bank.Extra, W);
+			}
+		const uint32_t Poles = static_cast<uint32_t>(Bank.Extra.size());
+		for (float V : M.Poles)
+		{
+			uint32_t W;
+			std::memcpy(&W, &V, 4);
+			BankAppend(Bank.Extra, W);
+		}
+		At.push_back({Resonators, Poles});
+	}
+	SndForm F = CommonForm(EditorId, TYPE_SYNTH, static_cast<uint32_t>(Bank.Extra.size()), S.Volume);
+	for (size_t m = 0; m < S.Materials.size(); ++m)
+	{
+		const SndWriterSynthMaterial& M = S.Materials[m];
+		for (uint32_t W : {static_cast<uint32_t>(M.Key), At[m].Resonators, static_cast<uint32_t>(M.Resonators.size()), At[m].Poles,
+				 static_cast<uint32_t>(M.Poles.size())})
+			BankAppend(Bank.Extra, W);
+	}
+	const uint32_t Flags[] = {S.ImpactBody, S.RollingFilter, S.Allow3D, S.Reverb};
+	for (size_t i = 0; i < 4; ++i)
+		BankPut(&F[24 + 4 * i], Flags[i]);
+	const float Floats[] = {S.MaximumSpeed, S.ImpactPeriodOffset, S.GroupFilterGain, S.RollingGain, S.ScrapingGain,
+		S.ImpactBodyGain, S.NoiseDecay, S.BodyOutputGain, S.MinimumCutoff, S.MaximumCutoff};
+	for (size_t i = 0; i < sizeof(Floats) / sizeof(Floats[0]); ++i)
+	{
+		uint32_t W;
+		std::memcpy(&W, &Floats[i], 4);
+		BankPut(&F[40 + 4 * i], W);
+	}
+	BankPut(&F[80], 16);
+	BankPut(&F[84], 1);
+	BankPut(&F[88], S.Rate);
+	BankPut(&F[92], static_cast<uint32_t>(S.Materials.size()));
 	Bank.Resources.push_back(F);
 }
 

@@ -1,6 +1,8 @@
 // Loading, unloading and the per-type questions of sound resources.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
+#include "CSynthRequestManager.h"
+#include "SndSynthTable.h"
 #include "CThemeManager.h"
 #include "CThemes.h"
 #include "sound/SndCore.h"
@@ -42,8 +44,15 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 		Loaded = Extra ? SND_fn_bLoadThemeResource(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
 		break;
 	}
+	case TYPE_SYNTH:
+	{
+		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
+		Loaded = GetSynthRequestManager().LoadSynthResource(FileRecord, Resource, Extra ? Extra->Data : nullptr,
+			Extra ? Extra->Size : 0);
+		break;
+	}
 	default:
-		// Multitrack and synth loaders are not part of this engine yet.
+		// The multitrack loader is not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "");
 		break;
 	}
@@ -121,6 +130,7 @@ void SND_fn_vUnLoadResBinarySnd(SndResource* Resource)
 		SND_fn_rGetSoundManager().FreeSampleData(Resource, 1);
 	SND_fn_vUnloadComposite(Resource);
 	SND_fn_vUnloadThemeResource(Resource);
+	SND_fn_vUnloadSynthResource(Resource);
 	Resource->Loaded = 0;
 	Resource->Type = TYPE_NONE;
 }
@@ -141,6 +151,8 @@ int32_t SND_fn_lGetResLoopMode(const SndResource* Resource)
 	case TYPE_RANDOM:
 	case TYPE_MULTILAYER:
 		return SND_fn_lCompositeLoopMode(Resource);
+	case TYPE_SYNTH:
+		return GetSynthRequestManager().GetSynthLoopMode(Resource);
 	default:
 		return SND_C_LOOP_NOT_LOADED;
 	}
@@ -168,6 +180,9 @@ void SND_fn_vGetResRequirements(const SndResource* Resource, uint32_t* Requireme
 	case TYPE_MULTILAYER:
 		SND_fn_vCompositeRequirements(Resource, Requirements);
 		break;
+	case TYPE_SYNTH:
+		GetSynthRequestManager().GetSynthRequirements(Resource, Requirements);
+		break;
 	default:
 		*Requirements |= SND_C_UNRENDERABLE;
 		break;
@@ -194,8 +209,9 @@ SndReal SND_fn_rGetResDuration(const SndResource* Resource)
 	case TYPE_RANDOM:
 	case TYPE_THEME:
 	case TYPE_MULTILAYER:
-	case TYPE_SYNTH:
 		return SND_C_REAL_UNKNOWN;
+	case TYPE_SYNTH:
+		return GetSynthRequestManager().GetSynthDuration(Resource);
 	default:
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "");
 		return SND_C_REAL_UNKNOWN;
@@ -388,6 +404,8 @@ bool SND_fn_bInitPlayback(const SndInitRecord* Host)
 void SND_fn_vDesInitPlayback()
 {
 	SND_fn_vDesInitThemes();
+	// The requests hold the manager's voices: they go before the manager does.
+	GetSynthRequestManager().DestroyAllRequests();
 	if (GPlaybackStarted)
 		SND_fn_rGetSoundManager().DesInit();
 	GPlaybackStarted = false;

@@ -1,6 +1,7 @@
 #include "sound/SndToolEntries.h"
 
 #include "CSoundManager.h"
+#include "CSynthRequestManager.h"
 #include "CThemeManager.h"
 #include "CThemes.h"
 #include "SndBytes.h"
@@ -105,6 +106,7 @@ bool SND_fn_bSetVoicePositionTool(SndVoiceHandle Voice, SndReal Position)
 
 void SND_fn_vTickPlaybackTool()
 {
+	GetSynthRequestManager().TickSynthRequests();
 	ToolManager().Synchronise();
 	SND_fn_vStepThemes();
 }

@@ -1,6 +1,7 @@
 // The static table of voice handles and the per-type voice operations.
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
+#include "CSynthRequestManager.h"
 #include "CThemeManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndPlay.h"
@@ -222,6 +223,16 @@ SndReal SND_fn_rGetVoicePosition(SndVoiceHandle Voice)
 	return Row ? Row->GetPosition(Voice->ToolVoice) : SND_C_REAL_UNKNOWN;
 }
 
+void SND_fn_vWarnStopBeforeUnload(const SndResource* Resource)
+{
+	char Text[1024];
+	std::snprintf(Text, sizeof(Text),
+		"WARNING: Resource 0x%x needed to be stopped because an unload needs to be done. The gamedata should be "
+		"modified so that never happens again.",
+		Resource->EditorId);
+	SND_fn_vDisplayError(SND_ERR_WARNING, Text);
+}
+
 void SND_fn_vStopBeforeUnLoadResSnd(SndResource* Resource)
 {
 	if (!Resource)
@@ -234,16 +245,12 @@ void SND_fn_vStopBeforeUnLoadResSnd(SndResource* Resource)
 	{
 		if (Slot.Free || Slot.Resource != Resource || !Slot.HasVoice || Slot.Transition)
 			continue;
-		char Text[1024];
-		std::snprintf(Text, sizeof(Text),
-			"WARNING: Resource 0x%x needed to be stopped because an unload needs to be done. The gamedata should be "
-			"modified so that never happens again.",
-			Resource->EditorId);
-		SND_fn_vDisplayError(SND_ERR_WARNING, Text);
+		SND_fn_vWarnStopBeforeUnload(Resource);
 		if (const SndVoiceOps* Row = RowOf(Resource->Type))
 			Row->Stop(Slot.ToolVoice);
 		// The resource is about to go: the handle's later calls must not read it.
 		Slot.HasVoice = 0;
 		Slot.Resource = nullptr;
 	}
+	GetSynthRequestManager().StopRequestsOfResource(Resource);
 }

@@ -8,6 +8,7 @@
 #include "sound/SndMath.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 CImpactBodyTool::~CImpactBodyTool() { ReleaseParts(); }
 
@@ -57,6 +58,30 @@ void CImpactBodyTool::Trigger(float A, float NoiseDecay, float Frequency, float 
 	static_cast<CIirFilterTool*>(m_pFilter2)->SetPoles(Order, Poles);
 	static_cast<CNoiseTool*>(m_pNoise)->Trigger(A, NoiseDecay);
 	static_cast<CImpactPulseTool*>(m_pPulse)->Trigger(A, Frequency);
+}
+
+void CImpactBodyTool::Stop()
+{
+	if (m_pPulse)
+		static_cast<CImpactPulseTool*>(m_pPulse)->Stop();
+	if (m_pNoise)
+		static_cast<CNoiseTool*>(m_pNoise)->Stop();
+}
+
+void CImpactBodyTool::PauseAll()
+{
+	Pause();
+	for (CTool* Part : {m_pMixer, m_pFilter1, m_pFilter2, m_pNoise, m_pPulse})
+		if (Part)
+			Part->Pause();
+}
+
+void CImpactBodyTool::ResumeAll()
+{
+	Resume();
+	for (CTool* Part : {m_pMixer, m_pFilter1, m_pFilter2, m_pNoise, m_pPulse})
+		if (Part)
+			Part->Resume();
 }
 
 int32_t CImpactBodyTool::IsFinished()

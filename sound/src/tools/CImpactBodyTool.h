@@ -23,6 +23,10 @@ public:
 	// Amplitude a, noise decay, pulse frequency, output gain, and the filters'
 	// poles (Order values); nothing without poles or below a = 0.001.
 	void Trigger(float Amplitude, float NoiseDecay, float Frequency, float OutputGain, const float* Poles, uint32_t Order);
+	// Silences the pulse and the noise; the filters ring out with nothing more to ring.
+	void Stop();
+	void PauseAll();
+	void ResumeAll();
 
 private:
 	void ReleaseParts();

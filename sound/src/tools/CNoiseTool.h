@@ -16,6 +16,11 @@ public:
 	int32_t Process(const SndToolRequest& Request, uint32_t& OutCount, CTool* Caller) override;
 
 	void Trigger(float Amplitude, float Decay);
+	void Stop()
+	{
+		m_lActive = 0;
+		m_ulFrames = 0;
+	}
 	bool IsActive() const { return m_lActive != 0; }
 	float GetAmplitude() const { return m_fAmplitude; }
 

@@ -2,6 +2,7 @@
 
 #include "CLoopingVoice.h"
 #include "CSourceTool.h"
+#include "CSynthVoice.h"
 #include "CTransitionVoice.h"
 #include "CUserStreamVoice.h"
 
@@ -271,9 +272,9 @@ bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Par
 		Record->Voice = Voice;
 		return true;
 	}
-	if (Record->Kind != SND_VOICE_SOFTWARE && Record->Kind != SND_VOICE_LOOPING)
-		return false; // synth voices are not made here yet
-	if (!m_Factories.CreateSoftwareVoice)
+	if (Record->Kind != SND_VOICE_SOFTWARE && Record->Kind != SND_VOICE_LOOPING && Record->Kind != SND_VOICE_SYNTH)
+		return false;
+	if (!m_Factories.CreateSoftwareVoice && Record->Kind != SND_VOICE_SYNTH)
 		return false;
 	SndFormat Format = m_OutputFormat;
 	SndParameters VoiceParams = *Params;
@@ -287,6 +288,13 @@ bool CSoundManager::CreateVoiceObject(SndVoice* Record, const SndParameters* Par
 		VoiceParams = SND_fn_stNeutralParameters();
 	}
 	CVoice* Voice = nullptr;
+	if (Record->Kind == SND_VOICE_SYNTH)
+	{
+		if (CreateSynthVoice(&Voice, Format, Record->Resource, &VoiceParams) != 0 || !Voice)
+			return false;
+		Record->Voice = Voice;
+		return true;
+	}
 	// A looping resource plays on a looping voice, unless a test stands in for the voices.
 	const bool Looping = Record->Kind == SND_VOICE_LOOPING && m_Factories.CreateSoftwareVoice == ::CreateSoftwareVoice;
 	if ((Looping ? CreateLoopingVoice(&Voice, Format, Record->Resource, &VoiceParams)
@@ -341,6 +349,8 @@ void CSoundManager::ReleaseVoice(SndVoice* Record)
 	// Transition voices are made here whatever voices a test stands in for.
 	if (Record->Voice && Record->Kind == SND_VOICE_TRANSITION)
 		::ReleaseSoftwareVoice(&Record->Voice);
+	else if (Record->Voice && Record->Kind == SND_VOICE_SYNTH)
+		ReleaseSynthVoice(&Record->Voice);
 	else if (Record->Voice && m_Factories.ReleaseSoftwareVoice)
 		m_Factories.ReleaseSoftwareVoice(&Record->Voice);
 	Record->Voice = nullptr;
@@ -354,28 +364,138 @@ SndVoice* CSoundManager::PlayResource(SndResource* Resource, const SndParameters
 	SndVoice* Record = CreateRecord(Resource, Params);
 	if (!Record)
 		return nullptr;
-	bool Ok;
-	if (!Record->ToolPlayed)
+	if (Record->ToolPlayed && Record->Kind == SND_VOICE_SYNTH)
 	{
-		Record->Request = m_Arbiter.AddRequest(Resource, Record, Params, Priority, Cut);
-		Ok = Record->Request != nullptr;
+		// A synth sounds only through its excitations.
+		DestroyRecord(Record);
+		return nullptr;
 	}
-	else if (!CreateVoiceObject(Record, Params))
-		Ok = false;
-	else if (Record->SoftwareMixed)
-		// Software-mixed voices are not arbitrated: they play at once.
-		Ok = ConnectOutput(Record);
-	else
-	{
-		Record->Request = m_Arbiter.AddRequest(Resource, Record, Params, Priority, Cut);
-		Ok = Record->Request != nullptr;
-	}
-	if (!Ok)
+	if ((Record->ToolPlayed && !CreateVoiceObject(Record, Params)) || !StartVoice(Record, Params, Priority, Cut))
 	{
 		DestroyRecord(Record);
 		return nullptr;
 	}
 	return Record;
+}
+
+bool CSoundManager::StartVoice(SndVoice* Record, const SndParameters* Params, int32_t Priority, uint32_t Cut)
+{
+	// Software-mixed voices are not arbitrated: they play at once.
+	if (Record->ToolPlayed && Record->SoftwareMixed)
+		return ConnectOutput(Record);
+	Record->Request = m_Arbiter.AddRequest(Record->Resource, Record, Params, Priority, Cut);
+	return Record->Request != nullptr;
+}
+
+SndVoice* CSoundManager::PlaySynth(SndVoice* Voice, SndResource* Resource, int32_t Priority, const SndParameters* Params,
+	const uint32_t* Excitation, uint32_t Cut)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Resource || Resource->Type != TYPE_SYNTH || !Params || !Excitation ||
+		Excitation[0] >= SND_C_EXCITATION_KINDS)
+		return nullptr;
+	const bool New = Voice == nullptr;
+	SndVoice* Record = Voice;
+	if (New)
+	{
+		Record = CreateRecord(Resource, Params);
+		if (!Record)
+			return nullptr;
+		if (!CreateVoiceObject(Record, Params))
+		{
+			DestroyRecord(Record);
+			return nullptr;
+		}
+	}
+	else if (Record->Kind != SND_VOICE_SYNTH || !Record->Voice)
+		return nullptr;
+	CSynthVoice* Synth = static_cast<CSynthVoice*>(Record->Voice);
+	if (Record->SoftwareMixed)
+	{
+		SndParameters VoiceParams = *Params;
+		AdjustFor3D(Record, VoiceParams);
+		Synth->SetParams(VoiceParams);
+	}
+	else
+		Synth->SetParams(SND_fn_stNeutralParameters());
+	const uint32_t* Words = Excitation + 1;
+	const int32_t Started = Excitation[0] == SND_EXCITATION_IMPACT ? Synth->StartImpact(Words)
+		: Excitation[0] == SND_EXCITATION_ROLLING				   ? Synth->StartRolling(Words)
+																   : Synth->StartScraping(Words);
+	if (!Started || (New && !StartVoice(Record, Params, Priority, Cut)))
+	{
+		if (New)
+			DestroyRecord(Record);
+		return nullptr;
+	}
+	return Record;
+}
+
+CSynthVoice* CSoundManager::LiveSynth(SndVoice* Record)
+{
+	if (!m_bInitialised || !Record || Record->Kind != SND_VOICE_SYNTH || !Record->Voice || Record->Voice->IsFinished())
+		return nullptr;
+	const bool Started = Record->SoftwareMixed ? Record->Started == SND_VOICE_STARTED : Record->Request != nullptr;
+	return Started ? static_cast<CSynthVoice*>(Record->Voice) : nullptr;
+}
+
+SndReal CSoundManager::SynthStatus(SndVoice* Voice, uint32_t Kind)
+{
+	SND_MANAGER_LOCK();
+	CSynthVoice* Synth = LiveSynth(Voice);
+	return Synth ? Synth->GetExcitationPosition(Kind) : SND_C_REAL_UNKNOWN;
+}
+
+bool CSoundManager::IsExcitationPlaying(SndVoice* Voice, uint32_t Kind)
+{
+	SND_MANAGER_LOCK();
+	CSynthVoice* Synth = LiveSynth(Voice);
+	return Synth && Synth->IsExcitationPlaying(Kind);
+}
+
+bool CSoundManager::StopExcitation(SndVoice* Voice, uint32_t Kind)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Voice)
+		return false;
+	CSynthVoice* Synth = LiveSynth(Voice);
+	if (Synth)
+		Synth->StopExcitation(Kind);
+	if (Synth && !Synth->IsFinished())
+		return true;
+	// Whoever held the voice lets go of it on this answer, so nothing would free it later.
+	StopVoice(Voice);
+	return false;
+}
+
+bool CSoundManager::UpdateContact(SndVoice* Voice, const uint32_t* Excitation, uint32_t Kind)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised || !Voice || !Excitation)
+		return false;
+	CSynthVoice* Synth = LiveSynth(Voice);
+	const uint32_t* Words = Excitation + 1;
+	if (Synth && (Kind == SND_EXCITATION_ROLLING ? Synth->UpdateRolling(Words) : Synth->UpdateScraping(Words)))
+		return true;
+	StopVoice(Voice);
+	return false;
+}
+
+bool CSoundManager::UpdateRolling(SndVoice* Voice, const uint32_t* Excitation)
+{
+	return UpdateContact(Voice, Excitation, SND_EXCITATION_ROLLING);
+}
+
+bool CSoundManager::UpdateScraping(SndVoice* Voice, const uint32_t* Excitation)
+{
+	return UpdateContact(Voice, Excitation, SND_EXCITATION_SCRAPING);
+}
+
+void CSoundManager::SetSynthValue(SndVoice* Voice, uint32_t Value)
+{
+	SND_MANAGER_LOCK();
+	if (m_bInitialised && Voice && Voice->Kind == SND_VOICE_SYNTH && Voice->Voice)
+		static_cast<CSynthVoice*>(Voice->Voice)->RefreshFilters(Value);
 }
 
 namespace

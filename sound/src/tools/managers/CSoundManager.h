@@ -90,6 +90,18 @@ public:
 	// channels play through it.
 	SndVoice* PlayTransition(SndResource* Current, SndResource* Next, const SndParameters* Params);
 	bool QueueThemePart(SndVoice* Voice, SndResource* Part);
+	// A synth excitation (kind word, then the caller's words) on Voice, or on a
+	// new synth voice when Voice is null: the voice, or null.
+	SndVoice* PlaySynth(SndVoice* Voice, SndResource* Resource, int32_t Priority, const SndParameters* Params,
+		const uint32_t* Excitation, uint32_t Cut);
+	// The excitation tool's position in seconds, -1.0 without one; the voice is kept either way.
+	SndReal SynthStatus(SndVoice* Voice, uint32_t Kind);
+	bool IsExcitationPlaying(SndVoice* Voice, uint32_t Kind);
+	// False when the voice is gone afterwards (the record is then freed).
+	bool StopExcitation(SndVoice* Voice, uint32_t Kind);
+	bool UpdateRolling(SndVoice* Voice, const uint32_t* Excitation);
+	bool UpdateScraping(SndVoice* Voice, const uint32_t* Excitation);
+	void SetSynthValue(SndVoice* Voice, uint32_t Value);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
@@ -129,6 +141,7 @@ public:
 	CRenderer* GetRenderer() const { return m_pRenderer; }
 	CVoiceArbiter& GetArbiter() { return m_Arbiter; }
 	uint32_t GetVoiceCount() const { return m_ulVoiceCount; }
+	uint32_t GetRecordCount() const { return m_ulCount; }
 	const SndFormat& GetOutputFormat() const { return m_OutputFormat; }
 	CTool* GetMixer() const { return m_pMixer; }
 
@@ -151,6 +164,10 @@ private:
 	void DisconnectOutput(SndVoice* Record);
 	void AdjustFor3D(SndVoice* Record, SndParameters& Params);
 	bool ApplyParams(SndVoice* Record, const SndParameters* Params);
+	bool StartVoice(SndVoice* Record, const SndParameters* Params, int32_t Priority, uint32_t Cut);
+	// The synth voice of a record that was started and has not finished, else null.
+	class CSynthVoice* LiveSynth(SndVoice* Record);
+	bool UpdateContact(SndVoice* Voice, const uint32_t* Excitation, uint32_t Kind);
 	bool SetSpeakerConfiguration(int32_t Configuration);
 
 	struct Track

@@ -36,6 +36,8 @@ bool SND_fn_bHasReverb(const SndResource* Resource)
 		return Resource->Sample.Reverb != 0;
 	case TYPE_MULTITRACK:
 		return Resource->Multitrack.Reverb != 0;
+	case TYPE_SYNTH:
+		return Resource->Synth.Reverb != 0;
 	case TYPE_SILENCE:
 		return true;
 	case TYPE_SEQUENCE:
@@ -90,6 +92,8 @@ uint32_t SND_fn_ulChannels(const SndResource* Resource)
 			Largest = Resource->Multitrack.Tracks[i].Channels > Largest ? Resource->Multitrack.Tracks[i].Channels : Largest;
 		return Largest;
 	}
+	case TYPE_SYNTH:
+		return Resource->Synth.Channels;
 	default:
 		return 0;
 	}
@@ -110,6 +114,8 @@ bool SND_fn_bCanBeHardware(const SndResource* Resource, const SndParameters* Par
 			if (Resource->Multitrack.Tracks[i].Channels != 1)
 				return false;
 		return true;
+	case TYPE_SYNTH:
+		return Resource->Synth.Allow3D && Resource->Synth.Channels == 1;
 	case TYPE_THEME:
 		return SND_fn_bEveryThemePart(Resource, [Params](const SndResource* Part) { return SND_fn_bCanBeHardware(Part, Params); });
 	default:
@@ -179,6 +185,12 @@ void SND_fn_vFormatValues(const SndResource* Resource, uint32_t* Bits, uint32_t*
 		*Bits = Resource->Sample.Bits;
 		*Channels = Resource->Sample.Channels;
 		*Rate = Resource->Sample.Rate;
+	}
+	else if (Resource->Type == TYPE_SYNTH)
+	{
+		*Bits = Resource->Synth.Bits;
+		*Channels = Resource->Synth.Channels;
+		*Rate = Resource->Synth.Rate;
 	}
 	else if (Resource->Type == TYPE_MULTITRACK)
 		for (uint32_t i = 0; i < TrackCount(Resource); ++i)
