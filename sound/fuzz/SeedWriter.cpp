@@ -77,6 +77,10 @@ int main(int argc, char** argv)
 	BankTheme.LoopStart = 1;
 	BankTheme.EndPart = 0x10000;
 	SND_fn_vBankAddTheme(Bank, 0x10008, BankTheme);
+	SndWriterSynth Synth;
+	Synth.ImpactBody = Synth.RollingFilter = 1;
+	Synth.Materials = {{1, {{400.f, 0.5f, -30.f}}, {1.f, -1.6f, 0.64f}}, {-1, {{900.f, 0.3f, -40.f}}, {}}};
+	SND_fn_vBankAddSynth(Bank, 0x10009, Synth);
 	for (uint32_t i = 0; i < 9; ++i)
 		SND_fn_vBankAddPlayEvent(Bank, 0x20000 + i, 0x10000 + i);
 	Ok = Ok && SND_fn_bWriteDataFile((Banks + "bank").c_str(), SND_fn_aBuildBankFile(Bank));
