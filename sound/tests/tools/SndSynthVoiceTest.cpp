@@ -3,6 +3,7 @@
 // cutoff, and the voice's end once nothing sounds.
 #include "CGrainPlayerTool.h"
 #include "CGroupMixerTool.h"
+#include "CImpactBodyTool.h"
 #include "CImpactPulseTool.h"
 #include "CLowPassTool.h"
 #include "CSynthVoice.h"

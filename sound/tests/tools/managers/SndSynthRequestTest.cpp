@@ -163,3 +163,35 @@ TEST_F(SndSynthRequestTest, TheDispatchAnswersForASynthResource)
 	EXPECT_EQ(SND_fn_ulGetResChannels(Contact_), 1u);
 	EXPECT_EQ(Manager().PlayResource(Contact_, &Params, 0, 0), nullptr) << "a synth sounds only through excitations";
 }
+
+TEST_F(SndSynthRequestTest, PauseResumeAndStopReachTheVoiceOfTheKey)
+{
+	SndSynthRequest* Hitting = Hit(8);
+	SndSynthRequest* Scraping = Scrape(8);
+	ASSERT_TRUE(Hitting && Scraping);
+	SndVoice* Voice = Scraping->Voice;
+	Requests().PauseRequest(Hitting);
+	EXPECT_EQ(Voice->Paused, 1u);
+	Requests().ResumeRequest(Scraping);
+	EXPECT_EQ(Voice->Paused, 0u);
+	Requests().StopRequest(Scraping);
+	EXPECT_EQ(Manager().GetRecordCount(), 0u) << "the key's voice is stopped";
+	EXPECT_EQ(Hitting->Released, 1u) << "and every request of the key lets it go";
+	Requests().PauseRequest(Hitting); // nothing for a released request
+	EXPECT_EQ(Requests().ReleaseIfSilent(Hitting), 1);
+	EXPECT_EQ(Requests().GetRequestCount(), 0u);
+}
+
+TEST_F(SndSynthRequestTest, AMonoSynthAllowedIn3DPlaysOnAnArbitratedVoice)
+{
+	SndResource* Spatial = Contact_;
+	Spatial->Synth.Allow3D = 1;
+	SndParameters InSpace = SND_fn_stNeutralParameters();
+	InSpace.Flags &= ~SND_C_PARAM_NOT_3D;
+	SndSynthRequest* R = Requests().RequestImpact(1, Spatial, &InSpace, Impact(1, 1.f, MaximumSpeed).data(), 0, 0);
+	ASSERT_NE(R, nullptr);
+	EXPECT_EQ(R->Voice->SoftwareMixed, 0u);
+	EXPECT_NE(R->Voice->Request, nullptr) << "the arbiter decides when it sounds";
+	EXPECT_GE(Requests().GetRequestPosition(R, SND_EXCITATION_IMPACT), 0);
+	Spatial->Synth.Allow3D = 0;
+}
