@@ -47,6 +47,9 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 	case TYPE_SYNTH:
 	{
 		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
+		// The record's type is a synth's from here on: an unload after a refused
+		// load must find no table to free.
+		Resource->Synth.Materials = nullptr;
 		Loaded = GetSynthRequestManager().LoadSynthResource(FileRecord, Resource, Extra ? Extra->Data : nullptr,
 			Extra ? Extra->Size : 0);
 		break;

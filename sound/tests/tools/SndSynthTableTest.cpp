@@ -4,6 +4,7 @@
 #include "SndSynthTable.h"
 #include "SndTestSupport.h"
 #include "sound/SndBankWriter.h"
+#include "sound/SndPlay.h"
 
 #include <cmath>
 #include <cstring>
@@ -142,4 +143,22 @@ TEST_F(SndSynthTableTest, ASynthWithoutMaterialsLoadsWithoutExtraData)
 	ASSERT_NE(Resource.Synth.Materials, nullptr);
 	EXPECT_TRUE(Resource.Synth.Materials->Materials.empty());
 	EXPECT_EQ(SND_fn_pstFindSynthMaterial(Resource.Synth.Materials, 1), nullptr);
+}
+
+TEST_F(SndSynthTableTest, ARecordThatHeldAnotherTypeLoadsARefusedSynthAndUnloadsWithoutFreeingItsOldWords)
+{
+	Put(Form, 88, 0);
+	SndBankSample Record;
+	std::memcpy(&Record, Form.data(), sizeof Record);
+	const SndExtraData Extra{Bank.Extra.data(), static_cast<uint32_t>(Bank.Extra.size())};
+	std::memset(&Resource, 0xAB, sizeof Resource);
+	Resource.FileName = nullptr;
+	EXPECT_EQ(SND_fn_bLoadResByType(&Record, &Resource, nullptr, const_cast<SndExtraData*>(&Extra)), 0u);
+	EXPECT_EQ(Resource.Loaded, 0u);
+	SND_fn_vUnLoadResBinarySnd(&Resource);
+	EXPECT_EQ(Resource.Type, TYPE_NONE);
+	Put(Form, 88, 22050);
+	std::memcpy(&Record, Form.data(), sizeof Record);
+	EXPECT_EQ(SND_fn_bLoadResByType(&Record, &Resource, nullptr, const_cast<SndExtraData*>(&Extra)), 1u);
+	EXPECT_EQ(SND_fn_lGetResLoopMode(&Resource), SND_C_LOOP_ENDS);
 }
