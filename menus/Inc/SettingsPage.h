@@ -40,7 +40,7 @@ protected:
 
 // Box 301: save the settings before leaving them? The listener answers yes or no.
 void appAskToSaveSettings(CMenusManager& Manager, IMessageBoxCallback* Listener);
-// The settings are on screen (a page of the group, or the key prompt over the keyboard page) and hold unsaved changes.
+// A page of the settings is on top and the settings hold unsaved changes.
 bool appAreOpenSettingsModified(CMenusManager& Manager);
 
 // A slider's position as the settings pages read it: rounded half up, the slider snapped to it.

@@ -2,6 +2,8 @@
 
 #include "menus/GamePause.h"
 #include "menus/InGameMenusManager.h"
+#include "menus/KeyboardControlsPage.h"
+#include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/SettingsPage.h"
 
@@ -99,6 +101,14 @@ bool CPausePage::PopPagesAbove()
 void CPausePage::ForceClose()
 {
 	if (!bShown || !Manager) return;
+	// Escape is the pause key here; on the key prompt it only takes the prompt away, as it does in the front end.
+	COptionsManager* Settings = Manager->GetSettings();
+	CKeyboardControlsPage* Keys = Settings ? Settings->KeyboardPage.get() : nullptr;
+	if (Keys && Keys->PromptPage && Manager->IsTopPage(Keys->PromptPage))
+	{
+		Keys->EndCapture();
+		return;
+	}
 	// Settings changed on a page above are not lost to the pause key: it asks as leaving them does, and the answer ends the pause.
 	if (appAreOpenSettingsModified(*Manager))
 	{

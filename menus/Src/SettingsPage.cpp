@@ -101,7 +101,7 @@ bool appAreOpenSettingsModified(CMenusManager& Manager)
 {
 	COptionsManager* Settings = Manager.GetSettings();
 	if (!Settings || !Settings->bInitialised || !Manager.AreSettingsModified()) return false;
-	return Settings->IsAnyShown() || Settings->KeyboardPage->IsCapturing();
+	return Settings->IsAnyShown();
 }
 
 bool CSettingsPage::OnEscape(tarsk::InteractiveElement* Control)

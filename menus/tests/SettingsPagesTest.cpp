@@ -475,10 +475,11 @@ TEST_F(SettingsPagesTest, ThePausePageOpensTheSettingsOfTheMission)
 TEST_F(SettingsPagesTest, ThePauseKeyOnChangedSettingsAsksBeforeItClosesThePauseMenu)
 {
 	Host->DestroyMenusManagers();
-	const struct { bool bChange; bool bYes; const char16_t* Kept; const char* Why; } Cases[] = {
-	    {true, true, u"MoveForward", "yes saves the keys the reset gave"},
-	    {true, false, u"", "no keeps the player's keys"},
-	    {false, false, u"", "nothing changed: the menu closes without a question"},
+	const struct { bool bChange; bool bCapture; bool bYes; const char16_t* Kept; const char* Why; } Cases[] = {
+	    {true, false, true, u"MoveForward", "yes saves the keys the reset gave"},
+	    {true, false, false, u"", "no keeps the player's keys"},
+	    {false, false, false, u"", "nothing changed: the menu closes without a question"},
+	    {true, true, true, u"MoveForward", "on the key prompt the key first ends the capture, then asks"},
 	};
 	for (const auto& C : Cases)
 	{
@@ -496,7 +497,21 @@ TEST_F(SettingsPagesTest, ThePauseKeyOnChangedSettingsAsksBeforeItClosesThePause
 		Settings.DisplayPage->OnActivate(On(*Settings.DisplayPage, "B_Controls"));
 		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
 		if (C.bChange) Settings.KeyboardPage->OnActivate(On(*Settings.KeyboardPage, "B_Reset"));
-		for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)}) ViewportKey(Mission, EngineKeyFor(27), Action);
+		auto PauseKey = [&] {
+			for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)}) ViewportKey(Mission, EngineKeyFor(27), Action);
+		};
+		if (C.bCapture)
+		{
+			INT KeysRow = 1;
+			while (KeysRow < INT(Settings.KeyboardPage->Rows.size()) && Settings.KeyboardPage->Rows[KeysRow].Kind != CKeyboardControlsPage::FRow::ROW_Keys) ++KeysRow;
+			ASSERT_TRUE(Settings.KeyboardPage->StartCapture(0, KeysRow));
+			ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_Popup_Selection"));
+			PauseKey();
+			EXPECT_FALSE(Settings.KeyboardPage->IsCapturing()) << "the capture ends without a change";
+			EXPECT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
+			EXPECT_EQ(InGame->MessageBox.CurrentId(), -1);
+		}
+		PauseKey();
 		if (C.bChange)
 		{
 			ASSERT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_SaveSettingsBeforeQuit);
