@@ -413,6 +413,7 @@ TEST_F(CoopPauseTest, TheSettingsRowOpensTheKeysAndTheSavedKeysGoToThePartner)
 		Pause().OnActivate(Pause().LocalReady);
 		ASSERT_TRUE(Session.bLocalReady);
 		ChooseRow(Pause(), Pause().List, C.Row);
+		Frame();
 		EXPECT_FALSE(Session.bLocalReady) << "the partner sees him not ready while he is in the settings";
 		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard")) << "the keys come first";
 		COptionsManager& Settings = *InGame->GetSettings();
@@ -430,8 +431,11 @@ TEST_F(CoopPauseTest, TheSettingsRowOpensTheKeysAndTheSavedKeysGoToThePartner)
 		EXPECT_TRUE(Channel.Posts.empty()) << "the settings are no lock-step event";
 
 		Keys.OnActivate(Control(Keys.Page, "B_Back"));
+		Frame();
 		EXPECT_EQ(InGame->GetTopPage(), Pause().Page) << "back to the pause";
 		EXPECT_TRUE(Pause().IsShown());
+		EXPECT_FALSE(Pause().LocalReady->IsChecked());
+		EXPECT_EQ(Caption(Pause().Page, "B_LocalReady"), u"Ada is not ready");
 		ChooseRow(Pause(), Pause().List, C.Row);
 		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
 		if (C.bResume) SyncPause(0);
