@@ -48,6 +48,13 @@ public:
 	virtual void SendChatMessage(const std::u16string& Line) = 0;
 	virtual bool HasRemoteChatMessage() = 0;
 	virtual std::u16string PopChatMessage() = 0;
+	// This station's player's key bindings, one text per key code, for the partner's station that plays him.
+	// A station that is no session's publishes nothing.
+	virtual void PublishBindings(const FString* Bindings, INT Count)
+	{
+		(void)Bindings;
+		(void)Count;
+	}
 
 	// The engine's side: its role (1 host, 2 client), the end of its session and its start.
 	virtual void SetSessionRole(INT Role) = 0;

@@ -33,7 +33,9 @@ public:
 	bool OnPageOpened(tarsk::Page* Opened) override;
 	bool OnPageClosed(tarsk::Page* Closed) override;
 	void OnMessageBoxAccept(INT Id) override;
-	// The pause key while the page is up: the pages above it go, unless a box asks something.
+	void OnMessageBoxCancel(INT Id) override;
+	// The pause key while the page is up: the pages above it go, unless a box asks something
+	// or the settings above hold changes, which are asked about first.
 	void ForceClose();
 	// The pages above the pause page go, then the page, and the game runs on.
 	void CloseAndResume();
@@ -50,4 +52,6 @@ public:
 private:
 	// Pops the pages above the pause page; false when a message box is left on top.
 	bool PopPagesAbove();
+	// The pages above and the pause page go, and the players play on.
+	void CloseAbove();
 };

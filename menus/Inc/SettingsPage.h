@@ -38,6 +38,11 @@ protected:
 	bool Leave();
 };
 
+// Box 301: save the settings before leaving them? The listener answers yes or no.
+void appAskToSaveSettings(CMenusManager& Manager, IMessageBoxCallback* Listener);
+// A page of the settings is on top and the settings hold unsaved changes.
+bool appAreOpenSettingsModified(CMenusManager& Manager);
+
 // A slider's position as the settings pages read it: rounded half up, the slider snapped to it.
 INT appSnapSettingsSlider(tarsk::Element* Slider);
 // Shows the slider at Value and its label with "%i".

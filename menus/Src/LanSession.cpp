@@ -64,6 +64,11 @@ namespace
 		void SendChatMessage(const std::u16string& Line) override { UnZanthe::SendChatMessage(Line.c_str()); }
 		bool HasRemoteChatMessage() override { return UnZanthe::HasRemoteChatMessage(); }
 		std::u16string PopChatMessage() override { return UnZanthe::PopQueuedChatMessage(); }
+		void PublishBindings(const FString* Bindings, INT Count) override
+		{
+			for (INT Key = 0; Key < Count; ++Key) UnZanthe::SetLocalBinding(static_cast<GameNet::uint32>(Key), *Bindings[Key]);
+			UnZanthe::PublishLocalBindings();
+		}
 		void SetSessionRole(INT Role) override
 		{
 			if (UGameEngine* E = Engine()) E->SessionRole = Role;

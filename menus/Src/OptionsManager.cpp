@@ -2,6 +2,7 @@
 
 #include "menus/DisplaySettingsPage.h"
 #include "menus/KeyboardControlsPage.h"
+#include "menus/LanSession.h"
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/SoundSettingsPage.h"
@@ -9,7 +10,6 @@
 #include "engine/Game/EPCGameOptions.h"
 #include "engine/Input/UnInput.h"
 
-#include "netbridge/Bridge/UnZanthe.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
@@ -122,8 +122,7 @@ void COptionsManager::PublishBindings()
 	// The partner's station plays this player's keys: it hears the new ones at once.
 	UInput* Input = Manager ? Manager->GetPlayerInput() : nullptr;
 	if (!Input) return;
-	for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) GameNet::UnZanthe::SetLocalBinding(static_cast<GameNet::uint32>(Key), *Input->Bindings[Key]);
-	GameNet::UnZanthe::PublishLocalBindings();
+	appLanSession().PublishBindings(Input->Bindings, NUM_BINDABLE_CODES);
 }
 
 bool COptionsManager::IsAnyModified()

@@ -177,7 +177,9 @@ void CPauseOnlinePage::CloseAndResume()
 
 void CPauseOnlinePage::Close()
 {
-	if (!bActive || !Manager) return;
+	if (!Manager || !Page) return;
+	Manager->ShowSettings(false);
+	if (!bActive) return;
 	if (Manager->IsTopPage(Page)) Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
 	bActive = false;
 }
@@ -217,7 +219,8 @@ void CPauseOnlinePage::OnMenuItem(INT Row)
 	{
 		if (LocalReady && LocalReady->IsChecked()) UpdateReadyButton(false, false, false);
 		SetLocalReady(false);
-		if (Row == CLIENT_QuitLobby) QuitToLobby();
+		if (Row == CLIENT_Settings) Manager->ShowSettings(true);
+		else if (Row == CLIENT_QuitLobby) QuitToLobby();
 		return;
 	}
 	switch (Row)
@@ -232,6 +235,7 @@ void CPauseOnlinePage::OnMenuItem(INT Row)
 	case HOST_Settings:
 		UpdateReadyButton(false, false, false);
 		SetLocalReady(false);
+		Manager->ShowSettings(true);
 		break;
 	case HOST_QuitLobby: QuitToLobby(); break;
 	default: break;

@@ -2,7 +2,10 @@
 
 #include "menus/GamePause.h"
 #include "menus/InGameMenusManager.h"
+#include "menus/KeyboardControlsPage.h"
+#include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
+#include "menus/SettingsPage.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -97,6 +100,26 @@ bool CPausePage::PopPagesAbove()
 
 void CPausePage::ForceClose()
 {
+	if (!bShown || !Manager) return;
+	// Escape is the pause key here; on the key prompt it only takes the prompt away, as it does in the front end.
+	COptionsManager* Settings = Manager->GetSettings();
+	CKeyboardControlsPage* Keys = Settings ? Settings->KeyboardPage.get() : nullptr;
+	if (Keys && Keys->PromptPage && Manager->IsTopPage(Keys->PromptPage))
+	{
+		Keys->EndCapture();
+		return;
+	}
+	// Settings changed on a page above are not lost to the pause key: it asks as leaving them does, and the answer ends the pause.
+	if (appAreOpenSettingsModified(*Manager))
+	{
+		appAskToSaveSettings(*Manager, this);
+		return;
+	}
+	CloseAbove();
+}
+
+void CPausePage::CloseAbove()
+{
 	if (!bShown || !Manager || !PopPagesAbove()) return;
 	Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
 	appResumeGameFromPage(*Manager, false);
@@ -160,9 +183,22 @@ bool CPausePage::OnActivate(tarsk::InteractiveElement* Control)
 
 void CPausePage::OnMessageBoxAccept(INT Id)
 {
+	if (Id == MSGBOX_SaveSettingsBeforeQuit && Manager)
+	{
+		Manager->SaveSettings();
+		CloseAbove();
+		return;
+	}
 	if (!Owner) return;
 	if (Id == MSGBOX_PauseRetry) Owner->ReloadMission(false);
 	else if (Id == MSGBOX_QuitToMain) Owner->QuitToMenu();
+}
+
+void CPausePage::OnMessageBoxCancel(INT Id)
+{
+	if (Id != MSGBOX_SaveSettingsBeforeQuit || !Manager) return;
+	Manager->RevertSettings();
+	CloseAbove();
 }
 
 bool CPausePage::OnEscape(tarsk::InteractiveElement* Control)

@@ -91,11 +91,23 @@ bool CSettingsPage::OnActivate(tarsk::InteractiveElement* Control)
 
 bool CSettingsPage::Leave() { return CMenuPage::OnEscape(nullptr); }
 
+void appAskToSaveSettings(CMenusManager& Manager, IMessageBoxCallback* Listener)
+{
+	Manager.ShowLocalizedBox(MSGBOX_SaveSettingsBeforeQuit, MENU_SettingsSection, TEXT("SaveBeforeQuitTitle"), TEXT("SaveBeforeQuitMsg"), MENU_PreGameFile,
+	    MB_TwoButtons | MB_YesNo, 1, Listener);
+}
+
+bool appAreOpenSettingsModified(CMenusManager& Manager)
+{
+	COptionsManager* Settings = Manager.GetSettings();
+	if (!Settings || !Settings->bInitialised || !Manager.AreSettingsModified()) return false;
+	return Settings->IsAnyShown();
+}
+
 bool CSettingsPage::OnEscape(tarsk::InteractiveElement* Control)
 {
 	if (!Manager || !Manager->AreSettingsModified()) return CMenuPage::OnEscape(Control);
-	Manager->ShowLocalizedBox(MSGBOX_SaveSettingsBeforeQuit, MENU_SettingsSection, TEXT("SaveBeforeQuitTitle"), TEXT("SaveBeforeQuitMsg"), MENU_PreGameFile,
-	    MB_TwoButtons | MB_YesNo, 1, this);
+	appAskToSaveSettings(*Manager, this);
 	Manager->bInputConsumed = true;
 	return true;
 }

@@ -5,11 +5,15 @@
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+#include "menus/KeyboardControlsPage.h"
 #include "menus/LanSession.h"
+#include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/PauseOnlinePage.h"
 
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/InputKeys.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
@@ -50,7 +54,7 @@ class FCoopSession : public FLanSessionService
 public:
 	bool bMaster = true;
 	bool bLocalReady = false, bRemoteReady = false;
-	std::vector<std::u16string> Sent, Inbox;
+	std::vector<std::u16string> Sent, Inbox, Published;
 	bool IsNetworkInitialized() override { return true; }
 	void InitNetwork(INT) override {}
 	bool IsInSession() override { return true; }
@@ -93,6 +97,11 @@ public:
 		const std::u16string Line = Inbox.front();
 		Inbox.erase(Inbox.begin());
 		return Line;
+	}
+	void PublishBindings(const FString* Bindings, INT Count) override
+	{
+		Published.clear();
+		for (INT Key = 0; Key < Count; ++Key) Published.push_back(std::u16string(*Bindings[Key]));
 	}
 	void SetSessionRole(INT) override {}
 	void EndSession() override {}
@@ -377,6 +386,74 @@ TEST_F(CoopPauseTest, TheGameOverPageSendsTheHostsRetryAtOnceAndTheQuitAfterItsB
 	EXPECT_EQ(Kinds(), (std::vector<INT>{SYNCEVENT_RetryMission, SYNCEVENT_ReturnToLobby}));
 	Over().Close();
 	EXPECT_NE(InGame->GetTopPage(), Over().Page);
+}
+
+// Either player's settings row opens the settings over the pause: the keys
+// first, the display settings out of reach (both stations play one picture),
+// the player no longer ready, and the keys he saves sent to the partner's
+// station, which plays him. The pause's end takes the settings with it.
+TEST_F(CoopPauseTest, TheSettingsRowOpensTheKeysAndTheSavedKeysGoToThePartner)
+{
+	UInput* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	viewport->LocalPlayers->SetInput(0, Input);
+	// The settings group needs a screen size to offer, though a network game never shows it.
+	UMenusModesDevice::Modes.Empty();
+	UMenusModesDevice::Modes.AddItem(FString(TEXT("800x600@60")));
+	auto* Device = static_cast<UMenusModesDevice*>(UObject::ConstructObject(UMenusModesDevice::StaticClass(), GTransientPackage));
+	viewport->RenderDevice = Device;
+	const struct { bool bHost; int16_t Row; bool bResume; } Cases[] = {
+	    {true, CPauseOnlinePage::HOST_Settings, true}, {false, CPauseOnlinePage::CLIENT_Settings, true}, {true, CPauseOnlinePage::HOST_Settings, false}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(std::string(C.bHost ? "host" : "client") + (C.bResume ? ", resumed" : ", left"));
+		Open(C.bHost);
+		SyncPause(1);
+		for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) Input->Bindings[Key].Empty();
+		Pause().LocalReady->SetChecked(true);
+		Pause().OnActivate(Pause().LocalReady);
+		ASSERT_TRUE(Session.bLocalReady);
+		ChooseRow(Pause(), Pause().List, C.Row);
+		Frame();
+		EXPECT_FALSE(Session.bLocalReady) << "the partner sees him not ready while he is in the settings";
+		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard")) << "the keys come first";
+		COptionsManager& Settings = *InGame->GetSettings();
+		CKeyboardControlsPage& Keys = *Settings.KeyboardPage;
+		EXPECT_FALSE(FindChild(Keys.Page, "B_Display")->AsInteractive()->IsEnabled());
+		Keys.OnActivate(Control(Keys.Page, "B_Display"));
+		EXPECT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard")) << "the display tab leads nowhere";
+
+		Keys.OnActivate(Control(Keys.Page, "B_Reset"));
+		EXPECT_TRUE(Session.Published.empty()) << "nothing goes out before the save";
+		Keys.OnActivate(Control(Keys.Page, "B_Save"));
+		ASSERT_EQ(Session.Published.size(), size_t(NUM_BINDABLE_CODES));
+		EXPECT_EQ(Session.Published[INT('W')], u"MoveForward");
+		EXPECT_EQ(std::u16string(*Input->Bindings[INT('W')]), u"MoveForward") << "and they are his own keys";
+		EXPECT_TRUE(Channel.Posts.empty()) << "the settings are no lock-step event";
+
+		Keys.OnActivate(Control(Keys.Page, "B_Back"));
+		Frame();
+		EXPECT_EQ(InGame->GetTopPage(), Pause().Page) << "back to the pause";
+		EXPECT_TRUE(Pause().IsShown());
+		EXPECT_FALSE(Pause().LocalReady->IsChecked());
+		EXPECT_EQ(Caption(Pause().Page, "B_LocalReady"), u"Ada is not ready");
+		ChooseRow(Pause(), Pause().List, C.Row);
+		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
+		if (C.bResume) SyncPause(0);
+		else Pause().Close();
+		EXPECT_FALSE(Pause().IsShown());
+		EXPECT_FALSE(Settings.IsAnyShown());
+		EXPECT_NE(InGame->GetTopPage(), Pause().Page);
+		Session.Published.clear();
+		Channel.Posts.clear();
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = nullptr;
+	}
+	EXPECT_TRUE(Device->Commands.empty()) << "nor is the screen touched";
+	viewport->RenderDevice = nullptr;
+	delete Device;
+	viewport->LocalPlayers->SetInput(0, nullptr);
+	delete Input;
 }
 
 }  // namespace

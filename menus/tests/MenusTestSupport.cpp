@@ -16,6 +16,16 @@
 
 #include <fstream>
 
+IMPLEMENT_CLASS(UMenusModesDevice)
+TArray<FString> UMenusModesDevice::Modes;
+
+UBOOL UMenusModesDevice::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	(void)Ar;
+	Commands.push_back(plat::ToUtf8(Cmd));
+	return 1;
+}
+
 namespace menustest {
 
 void MenusFixture::SetUp()

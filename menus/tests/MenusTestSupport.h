@@ -14,10 +14,22 @@
 #include "ui/Page.h"
 #include "ui/PageStack.h"
 
+#include "engine/Client/RenderDevice.h"
 #include "engine/Input/UnInput.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+// The modes a device reports (the settings need some), and every command the viewport offers it.
+class UMenusModesDevice : public URenderDevice
+{
+	DECLARE_CLASS(UMenusModesDevice, URenderDevice, 0, MenusTest)
+	static TArray<FString> Modes;
+	std::vector<std::string> Commands;
+	void GetDisplayModes(TArray<FString>& Out) override { Out = Modes; }
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+};
 
 namespace menustest {
 

@@ -33,23 +33,6 @@
 #include <string>
 #include <vector>
 
-// The modes a device reports, and every command the viewport offers it.
-class UMenusModesDevice : public URenderDevice
-{
-	DECLARE_CLASS(UMenusModesDevice, URenderDevice, 0, MenusTest)
-	static TArray<FString> Modes;
-	std::vector<std::string> Commands;
-	void GetDisplayModes(TArray<FString>& Out) override { Out = Modes; }
-	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override
-	{
-		(void)Ar;
-		Commands.push_back(plat::ToUtf8(Cmd));
-		return 1;
-	}
-};
-IMPLEMENT_CLASS(UMenusModesDevice)
-TArray<FString> UMenusModesDevice::Modes;
-
 // The level each volume line was set to.
 class UMenusVolumeAudio : public UAudioSubsystem
 {
@@ -484,6 +467,67 @@ TEST_F(SettingsPagesTest, ThePausePageOpensTheSettingsOfTheMission)
 	EXPECT_TRUE(InGame->IsPageOnTop("P_Pause")) << "back to the pause page";
 	Mission->DestroyMenusManagers();
 	delete Mission;
+}
+
+// The pause key on the settings of the pause page closes the whole menu, as it
+// does on every page above it; changed settings are asked about first, as
+// leaving them is, and the answer decides what is kept before play goes on.
+TEST_F(SettingsPagesTest, ThePauseKeyOnChangedSettingsAsksBeforeItClosesThePauseMenu)
+{
+	Host->DestroyMenusManagers();
+	const struct { bool bChange; bool bCapture; bool bYes; const char16_t* Kept; const char* Why; } Cases[] = {
+	    {true, false, true, u"MoveForward", "yes saves the keys the reset gave"},
+	    {true, false, false, u"", "no keeps the player's keys"},
+	    {false, false, false, u"", "nothing changed: the menu closes without a question"},
+	    {true, true, true, u"MoveForward", "on the key prompt the key first ends the capture, then asks"},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Why);
+		auto* Mission = static_cast<UGHTarskInteractionSPGame*>(UObject::ConstructObject(UGHTarskInteractionSPGame::StaticClass(), GTransientPackage));
+		Mission->Viewport = viewport;
+		ASSERT_TRUE(Mission->CreateMenusManagers(engine));
+		CInGameMenusManager* InGame = Mission->Manager;
+		for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) Input->Bindings[Key].Empty();
+		Mission->SendMenuEvent(viewport->Actor, MENUEVENT_PauseKey, 0, TEXT(""));
+		ASSERT_TRUE(InGame->PausePage.IsShown());
+		ASSERT_TRUE(InGame->ShowSettings(true));
+		COptionsManager& Settings = *InGame->GetSettings();
+		auto On = [](CSettingsPage& Page, const char* Name) { return FindChild(Page.Page, Name)->AsInteractive(); };
+		Settings.DisplayPage->OnActivate(On(*Settings.DisplayPage, "B_Controls"));
+		ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
+		if (C.bChange) Settings.KeyboardPage->OnActivate(On(*Settings.KeyboardPage, "B_Reset"));
+		auto PauseKey = [&] {
+			for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)}) ViewportKey(Mission, EngineKeyFor(27), Action);
+		};
+		if (C.bCapture)
+		{
+			INT KeysRow = 1;
+			while (KeysRow < INT(Settings.KeyboardPage->Rows.size()) && Settings.KeyboardPage->Rows[KeysRow].Kind != CKeyboardControlsPage::FRow::ROW_Keys) ++KeysRow;
+			ASSERT_TRUE(Settings.KeyboardPage->StartCapture(0, KeysRow));
+			ASSERT_TRUE(InGame->IsPageOnTop("P_Controls_Popup_Selection"));
+			PauseKey();
+			EXPECT_FALSE(Settings.KeyboardPage->IsCapturing()) << "the capture ends without a change";
+			EXPECT_TRUE(InGame->IsPageOnTop("P_Controls_keyboard"));
+			EXPECT_EQ(InGame->MessageBox.CurrentId(), -1);
+		}
+		PauseKey();
+		if (C.bChange)
+		{
+			ASSERT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_SaveSettingsBeforeQuit);
+			EXPECT_TRUE(InGame->PausePage.IsShown()) << "the question comes before the menu goes";
+			EXPECT_EQ(std::u16string(*Input->Bindings[INT('W')]), u"") << "nothing is kept before the answer";
+			if (C.bYes) InGame->MessageBox.Accept();
+			else InGame->MessageBox.Cancel();
+		}
+		EXPECT_EQ(InGame->MessageBox.CurrentId(), -1);
+		EXPECT_FALSE(InGame->PausePage.IsShown()) << "the pause key's close goes on after the answer";
+		EXPECT_FALSE(InGame->IsPageOnTop("P_Controls_keyboard"));
+		EXPECT_FALSE(InGame->IsPageOnTop("P_Pause"));
+		EXPECT_EQ(std::u16string(*Input->Bindings[INT('W')]), C.Kept);
+		Mission->DestroyMenusManagers();
+		delete Mission;
+	}
 }
 
 } // namespace
