@@ -107,6 +107,9 @@ namespace plat
 		bool Poll(Text& Out);
 		void Close();
 		bool IsListening() const { return Fd >= 0; }
+		// The text a sender's bytes hand over: only a whole packet (the sender closed
+		// it), not empty, within MaxBytes and without a zero byte; false for any other.
+		static bool ReadPacket(const char* Data, size_t Size, bool Whole, Text& Out);
 
 	private:
 		int Fd = -1;
