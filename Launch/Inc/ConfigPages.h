@@ -9,6 +9,7 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 #include "launch/DriverList.h"
+#include "windows/Controls.h"
 #include "windows/WizardPage.h"
 
 #include <string>
@@ -70,6 +71,11 @@ public:
 	void RefreshList();
 	// The description label's text for a list entry (empty when there is none).
 	FString GetDescription(INT Index) const;
+	// The device list's selection: the label describes the device whose caption the caret's item shows.
+	void ShowDeviceDescription();
+
+	WListBox DeviceList;
+	WLabel DescriptionLabel;
 
 	TArray<FDriverListItem> Items;
 	INT Selected = -1;
@@ -115,6 +121,10 @@ public:
 	WWizardPage* GetNext() override;
 	const TCHAR* GetNextText() override;
 };
+
+// The render-device declaration ("Package.Class") whose class's caption is Caption
+// (any case), the first of Entries that has it; empty when none has.
+FString appRenderDeviceOfCaption(const TArray<FRenderDeviceEntry>& Entries, const TCHAR* Caption);
 
 // The machine this program runs on.
 FMachineInfo appThisMachine();

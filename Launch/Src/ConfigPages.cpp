@@ -1,5 +1,6 @@
 #include "launch/ConfigPages.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Parse.h"
 #include "core/System/ConfigCache.h"
@@ -195,8 +196,13 @@ void WConfigPage::OnInitDialog()
 // --- Renderer page --------------------------------------------------------------------------
 
 WConfigPageRenderer::WConfigPageRenderer(FDetectionServices& InServices, const TArray<FRenderDeviceEntry>& InEntries, WWizardDialog* InOwner)
-	: WConfigPage(TEXT("ConfigPageRenderer"), 2017, InOwner), Services(InServices), Entries(InEntries)
+	: WConfigPage(TEXT("ConfigPageRenderer"), 2017, InOwner)
+	, DeviceList(this, 1103)
+	, DescriptionLabel(this, 1104)
+	, Services(InServices)
+	, Entries(InEntries)
 {
+	DeviceList.SelectionChangeDelegate = FWindowDelegate(this, &WConfigPageRenderer::ShowDeviceDescription);
 	UseTemplate(2017, GRendererTemplate);
 }
 
@@ -219,6 +225,29 @@ void WConfigPageRenderer::RefreshList()
 {
 	Selected = appFillDriverList(Entries, ShowAll, Items);
 	ListText = FString();
+	if (!DeviceList.hWnd) return;
+	DeviceList.Empty();
+	for (INT i = 0; i < Items.Num(); ++i) DeviceList.AddString(*Items(i).Caption);
+	if (Selected >= 0) DeviceList.SetCurrent(Selected);
+	ShowDeviceDescription();
+}
+
+void WConfigPageRenderer::ShowDeviceDescription()
+{
+	const INT Caret = DeviceList.GetCurrent();
+	const FString Device = Caret >= 0 ? appRenderDeviceOfCaption(Entries, *DeviceList.GetString(Caret)) : FString();
+	DescriptionLabel.SetText(Device.IsEmpty() ? TEXT("") : Localize(TEXT("Descriptions"), *Device, TEXT("Startup"), nullptr, 1));
+}
+
+FString appRenderDeviceOfCaption(const TArray<FRenderDeviceEntry>& Entries, const TCHAR* Caption)
+{
+	for (INT i = 0; Caption && i < Entries.Num(); ++i)
+	{
+		FString Package, Class;
+		if (!Entries(i).ObjectName.Split(TEXT("."), &Package, &Class)) continue;
+		if (appStricmp(Caption, Localize(*Class, TEXT("ClassCaption"), *Package)) == 0) return Entries(i).ObjectName;
+	}
+	return FString();
 }
 
 FString WConfigPageRenderer::GetDescription(INT Index) const

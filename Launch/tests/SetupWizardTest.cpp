@@ -151,4 +151,29 @@ namespace setupwizardtest
 			EXPECT_EQ(static_cast<INT>(Opened.size()), C.WebPagesOpened);
 		}
 	}
+
+	TEST_F(SetupWizardTest, TheDeviceDescribedIsTheOneWhoseCaptionTheListShows)
+	{
+		enginetest::WriteFile(Env.Dir / "System/D3DDrv.int", "[D3DRenderDevice]\r\nClassCaption=Hardware 3D\r\n");
+		enginetest::WriteFile(Env.Dir / "System/SoftDrv.int", "[SoftwareRenderDevice]\r\nClassCaption=Software\r\n");
+		enginetest::WriteFile(Env.Dir / "System/OtherDrv.int", "[OtherDevice]\r\nClassCaption=Software\r\n");
+		TArray<FRenderDeviceEntry> Entries;
+		for (const TCHAR* Name : { TEXT("NoDot"), TEXT("SoftDrv.SoftwareRenderDevice"), TEXT("OtherDrv.OtherDevice"), TEXT("D3DDrv.D3DRenderDevice") })
+		{
+			FRenderDeviceEntry E;
+			E.ObjectName = Name;
+			Entries.AddItem(E);
+		}
+		const struct { const TCHAR* Caption; const char* Device; } Cases[] = {
+			{ TEXT("Hardware 3D"), "D3DDrv.D3DRenderDevice" },
+			{ TEXT("hardware 3d"), "D3DDrv.D3DRenderDevice" },
+			// Two devices of one caption: the first declared is taken.
+			{ TEXT("Software"), "SoftDrv.SoftwareRenderDevice" },
+			{ TEXT("Unknown"), "" },
+			{ TEXT(""), "" },
+			{ nullptr, "" },
+		};
+		for (const auto& C : Cases)
+			EXPECT_EQ(enginetest::Narrow(appRenderDeviceOfCaption(Entries, C.Caption)), C.Device) << (C.Caption ? enginetest::Narrow(C.Caption) : "null");
+	}
 }
