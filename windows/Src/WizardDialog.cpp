@@ -4,6 +4,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/System/StartUp.h"
 
+#include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32WindowMessages.h"
 
 using namespace plat;
@@ -140,7 +141,10 @@ void WWizardDialog::AwaitUser()
 		return;
 	}
 	// Waiting would never end: nothing on the model reaches the user.
-	GLog->Log(NAME_Warning, TEXT("The setup wizard has nobody to answer it: it ends unfinished and the program exits"));
+	// Said on standard error too: the model shows no window, and the program ends here.
+	const TCHAR* Why = TEXT("The setup wizard has nobody to answer it: it ends unfinished and the program exits");
+	GLog->Log(NAME_Warning, Why);
+	WriteStderr(Why);
 	appRequestExit(0);
 	EndDialog(hWnd, 0);
 }
