@@ -2,15 +2,16 @@
 // the automatic render-device detection (the game's own test mode, run as a
 // child process), the Direct3D driver page, the detail page that derives
 // detail settings from the machine, and the first-time page that ends the
-// wizard. Each page names its next one; the wizard frame shows them.
+// wizard. Each page names its next one; the wizard shows them.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 #include "launch/DriverList.h"
+#include "windows/Controls.h"
+#include "windows/WizardPage.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,36 +48,34 @@ struct FMachineInfo
 // Writes the detail settings for the chosen device into the system ini; the localisation keys of the decisions, in order.
 void appDeriveDetailSettings(const FMachineInfo& Machine, TArray<FString>& Decisions);
 
-class WConfigPage
+// What the setup pages share: their texts come from package "Startup", and a
+// page opens (OnOpen) once its dialog has.
+class WConfigPage : public WWizardPage
 {
 public:
-	virtual ~WConfigPage() = default;
-	virtual const TCHAR* GetPageName() const = 0;
-	virtual INT GetTemplate() const = 0;
-	// The package of the page's texts.
-	const TCHAR* GetPackageName() const { return TEXT("Startup"); }
+	using WWizardPage::WWizardPage;
+	const TCHAR* GetPackageName() override { return TEXT("Startup"); }
+	void GetWindowClassName(FString& Result) override;
+	void OnInitDialog() override;
 	virtual void OnOpen() {}
-	virtual void OnCurrent() {}
-	// The page after this one; null ends the wizard.
-	virtual std::unique_ptr<WConfigPage> GetNext() = 0;
-	// Null: the frame's own text.
-	virtual const TCHAR* GetNextText() { return nullptr; }
 };
 
 class WConfigPageRenderer : public WConfigPage
 {
 public:
-	explicit WConfigPageRenderer(FDetectionServices& InServices, const TArray<FRenderDeviceEntry>& InEntries)
-		: Services(InServices), Entries(InEntries) {}
-	const TCHAR* GetPageName() const override { return TEXT("ConfigPageRenderer"); }
-	INT GetTemplate() const override { return 2017; }
+	WConfigPageRenderer(FDetectionServices& InServices, const TArray<FRenderDeviceEntry>& InEntries, WWizardDialog* InOwner = nullptr);
 	void OnOpen() override;
 	// Runs the detection the first time only, then lists the devices again.
 	void OnCurrent() override;
-	std::unique_ptr<WConfigPage> GetNext() override;
+	WWizardPage* GetNext() override;
 	void RefreshList();
 	// The description label's text for a list entry (empty when there is none).
 	FString GetDescription(INT Index) const;
+	// The device list's selection: the label describes the device whose caption the caret's item shows.
+	void ShowDeviceDescription();
+
+	WListBox DeviceList;
+	WLabel DescriptionLabel;
 
 	TArray<FDriverListItem> Items;
 	INT Selected = -1;
@@ -93,10 +92,9 @@ private:
 class WConfigPageDriver : public WConfigPage
 {
 public:
-	const TCHAR* GetPageName() const override { return TEXT("ConfigPageDriver"); }
-	INT GetTemplate() const override { return 2022; }
+	explicit WConfigPageDriver(WWizardDialog* InOwner = nullptr);
 	void OnOpen() override;
-	std::unique_ptr<WConfigPage> GetNext() override;
+	WWizardPage* GetNext() override;
 
 	FString LinkAddress;
 	FString Description;
@@ -105,11 +103,9 @@ public:
 class WConfigPageDetail : public WConfigPage
 {
 public:
-	explicit WConfigPageDetail(const FMachineInfo& InMachine) : Machine(InMachine) {}
-	const TCHAR* GetPageName() const override { return TEXT("ConfigPageDetail"); }
-	INT GetTemplate() const override { return 2018; }
+	explicit WConfigPageDetail(const FMachineInfo& InMachine, WWizardDialog* InOwner = nullptr);
 	void OnOpen() override;
-	std::unique_ptr<WConfigPage> GetNext() override;
+	WWizardPage* GetNext() override;
 
 	FString Text;
 
@@ -120,11 +116,15 @@ private:
 class WConfigPageFirstTime : public WConfigPage
 {
 public:
-	const TCHAR* GetPageName() const override { return TEXT("ConfigPageFirstTime"); }
-	INT GetTemplate() const override { return 2019; }
-	std::unique_ptr<WConfigPage> GetNext() override { return nullptr; }
+	explicit WConfigPageFirstTime(WWizardDialog* InOwner = nullptr);
+	// Ends the wizard finished: the game starts.
+	WWizardPage* GetNext() override;
 	const TCHAR* GetNextText() override;
 };
+
+// The render-device declaration ("Package.Class") whose class's caption is Caption
+// (any case), the first of Entries that has it; empty when none has.
+FString appRenderDeviceOfCaption(const TArray<FRenderDeviceEntry>& Entries, const TCHAR* Caption);
 
 // The machine this program runs on.
 FMachineInfo appThisMachine();

@@ -1,5 +1,6 @@
 #include "launch/ConfigPages.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Parse.h"
 #include "core/System/ConfigCache.h"
@@ -9,6 +10,7 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32Windows.h"
+#include "windows/WizardDialog.h"
 
 namespace
 {
@@ -22,6 +24,32 @@ namespace
 	{
 		if (GConfig) GConfig->SetString(Client, Key, Value);
 	}
+
+	// The pages' layouts: the controls by number, their texts from the page's section of "Startup".
+	const plat::DialogItem GRendererItems[] = {
+		{u"LISTBOX", u"", 1103, plat::WS_VISIBLE, 6, 6, 216, 80},
+		{u"BUTTON", u"IDC_Compatible", 1109, plat::WS_VISIBLE, 6, 90, 100, 10},
+		{u"BUTTON", u"IDC_AllDevices", 1110, plat::WS_VISIBLE, 110, 90, 100, 10},
+		{u"STATIC", u"", 1104, plat::WS_VISIBLE, 6, 104, 216, 40},
+	};
+	const plat::DialogItem GDriverItems[] = {
+		{u"BUTTON", u"IDC_WebPage", 1113, plat::WS_VISIBLE, 6, 6, 216, 14},
+		{u"STATIC", u"", 1111, plat::WS_VISIBLE, 6, 26, 216, 100},
+	};
+	const plat::DialogItem GDetailItems[] = {
+		{u"EDIT", u"", 1100, plat::WS_VISIBLE, 6, 6, 216, 138},
+	};
+	const plat::DialogItem GFirstTimeItems[] = {
+		{u"STATIC", u"IDC_Ready", 1101, plat::WS_VISIBLE, 6, 6, 216, 40},
+	};
+	constexpr plat::DialogTemplate PageTemplate(const plat::DialogItem* Items, int Count)
+	{
+		return {plat::WS_CHILD, 0, 0, 0, 228, 150, u"", u"MS Shell Dlg", 8, Items, Count};
+	}
+	const plat::DialogTemplate GRendererTemplate = PageTemplate(GRendererItems, 4);
+	const plat::DialogTemplate GDriverTemplate = PageTemplate(GDriverItems, 2);
+	const plat::DialogTemplate GDetailTemplate = PageTemplate(GDetailItems, 1);
+	const plat::DialogTemplate GFirstTimeTemplate = PageTemplate(GFirstTimeItems, 1);
 
 	FString GameRenderDevice()
 	{
@@ -152,7 +180,31 @@ FMachineInfo appThisMachine()
 	return M;
 }
 
+// --- The pages' common part -----------------------------------------------------------------
+
+void WConfigPage::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(*FString::Printf(TEXT("W%s"), GetPageName()));
+}
+
+void WConfigPage::OnInitDialog()
+{
+	WWizardPage::OnInitDialog();
+	OnOpen();
+}
+
 // --- Renderer page --------------------------------------------------------------------------
+
+WConfigPageRenderer::WConfigPageRenderer(FDetectionServices& InServices, const TArray<FRenderDeviceEntry>& InEntries, WWizardDialog* InOwner)
+	: WConfigPage(TEXT("ConfigPageRenderer"), 2017, InOwner)
+	, DeviceList(this, 1103)
+	, DescriptionLabel(this, 1104)
+	, Services(InServices)
+	, Entries(InEntries)
+{
+	DeviceList.SelectionChangeDelegate = FWindowDelegate(this, &WConfigPageRenderer::ShowDeviceDescription);
+	UseTemplate(2017, GRendererTemplate);
+}
 
 void WConfigPageRenderer::OnOpen()
 {
@@ -173,6 +225,29 @@ void WConfigPageRenderer::RefreshList()
 {
 	Selected = appFillDriverList(Entries, ShowAll, Items);
 	ListText = FString();
+	if (!DeviceList.hWnd) return;
+	DeviceList.Empty();
+	for (INT i = 0; i < Items.Num(); ++i) DeviceList.AddString(*Items(i).Caption);
+	if (Selected >= 0) DeviceList.SetCurrent(Selected);
+	ShowDeviceDescription();
+}
+
+void WConfigPageRenderer::ShowDeviceDescription()
+{
+	const INT Caret = DeviceList.GetCurrent();
+	const FString Device = Caret >= 0 ? appRenderDeviceOfCaption(Entries, *DeviceList.GetString(Caret)) : FString();
+	DescriptionLabel.SetText(Device.IsEmpty() ? TEXT("") : Localize(TEXT("Descriptions"), *Device, TEXT("Startup"), nullptr, 1));
+}
+
+FString appRenderDeviceOfCaption(const TArray<FRenderDeviceEntry>& Entries, const TCHAR* Caption)
+{
+	for (INT i = 0; Caption && i < Entries.Num(); ++i)
+	{
+		FString Package, Class;
+		if (!Entries(i).ObjectName.Split(TEXT("."), &Package, &Class)) continue;
+		if (appStricmp(Caption, Localize(*Class, TEXT("ClassCaption"), *Package)) == 0) return Entries(i).ObjectName;
+	}
+	return FString();
 }
 
 FString WConfigPageRenderer::GetDescription(INT Index) const
@@ -181,7 +256,7 @@ FString WConfigPageRenderer::GetDescription(INT Index) const
 	return FString(Localize(TEXT("Descriptions"), *Items(Index).ClassPath, TEXT("Startup"), nullptr, 1));
 }
 
-std::unique_ptr<WConfigPage> WConfigPageRenderer::GetNext()
+WWizardPage* WConfigPageRenderer::GetNext()
 {
 	FString Device;
 	if (Selected >= 0 && Selected < Items.Num())
@@ -189,11 +264,17 @@ std::unique_ptr<WConfigPage> WConfigPageRenderer::GetNext()
 		Device = Items(Selected).ClassPath;
 		if (GConfig) GConfig->SetString(TEXT("Engine.Engine"), TEXT("GameRenderDevice"), *Device);
 	}
-	if (Device == D3DDevice) return std::make_unique<WConfigPageDriver>();
-	return std::make_unique<WConfigPageDetail>(appThisMachine());
+	if (Device == D3DDevice) return new WConfigPageDriver(Owner);
+	return new WConfigPageDetail(appThisMachine(), Owner);
 }
 
 // --- Driver, detail and first-time pages ----------------------------------------------------
+
+WConfigPageDriver::WConfigPageDriver(WWizardDialog* InOwner)
+	: WConfigPage(TEXT("ConfigPageDriver"), 2022, InOwner)
+{
+	UseTemplate(2022, GDriverTemplate);
+}
 
 void WConfigPageDriver::OnOpen()
 {
@@ -204,9 +285,15 @@ void WConfigPageDriver::OnOpen()
 	if (GConfig && GConfig->GetFString(D3DDevice, TEXT("Description"), Text) && !Text.IsEmpty()) Description = Text;
 }
 
-std::unique_ptr<WConfigPage> WConfigPageDriver::GetNext()
+WWizardPage* WConfigPageDriver::GetNext()
 {
-	return std::make_unique<WConfigPageDetail>(appThisMachine());
+	return new WConfigPageDetail(appThisMachine(), Owner);
+}
+
+WConfigPageDetail::WConfigPageDetail(const FMachineInfo& InMachine, WWizardDialog* InOwner)
+	: WConfigPage(TEXT("ConfigPageDetail"), 2018, InOwner), Machine(InMachine)
+{
+	UseTemplate(2018, GDetailTemplate);
 }
 
 void WConfigPageDetail::OnOpen()
@@ -221,9 +308,21 @@ void WConfigPageDetail::OnOpen()
 	}
 }
 
-std::unique_ptr<WConfigPage> WConfigPageDetail::GetNext()
+WWizardPage* WConfigPageDetail::GetNext()
 {
-	return std::make_unique<WConfigPageFirstTime>();
+	return new WConfigPageFirstTime(Owner);
+}
+
+WConfigPageFirstTime::WConfigPageFirstTime(WWizardDialog* InOwner)
+	: WConfigPage(TEXT("ConfigPageFirstTime"), 2019, InOwner)
+{
+	UseTemplate(2019, GFirstTimeTemplate);
+}
+
+WWizardPage* WConfigPageFirstTime::GetNext()
+{
+	EndWizard(1);
+	return nullptr;
 }
 
 const TCHAR* WConfigPageFirstTime::GetNextText()

@@ -14,11 +14,13 @@
 #include "engine/Session/GameEngine.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "launch/ClassGroups.h"
+#include "launch/ConfigPages.h"
 #include "launch/EngineLaunchAdapter.h"
 #include "launch/LogWindowLink.h"
 #include "launch/MainLoop.h"
 #include "launch/OnlineAllocatorHooks.h"
 #include "launch/RunningMarker.h"
+#include "launch/SetupWizard.h"
 #include "launch/Splash.h"
 #include "launch/StartupChecks.h"
 #include "menus/PreGameMenusManager.h"
@@ -52,7 +54,7 @@ namespace
 	class FProgramStartup : public FStartupServices
 	{
 	public:
-		explicit FProgramStartup(UEngine* InEngine) : Engine(InEngine) {}
+		FProgramStartup(UEngine* InEngine, const FString& InSplashFile) : Engine(InEngine), SplashFile(InSplashFile) {}
 
 		UBOOL IsRenderDeviceClass(const TCHAR* ClassPath) override
 		{
@@ -74,9 +76,10 @@ namespace
 		}
 		UBOOL RunWizard(EWizardPage Page) override
 		{
-			GLog->Logf(TEXT("The setup wizard's %s page is not available yet: starting with the current settings"),
-				Page == WIZARD_SafeMode ? TEXT("safe-mode") : TEXT("renderer"));
-			return 1;
+			// Nobody answers a wizard on the window model: it ends unfinished, and the start with it.
+			FDetectionServices Detection;
+			return appRunSetupWizard(Page, Detection, appRenderDeviceEntries(), nullptr,
+				appIsSplashRunning() ? *SplashFile : nullptr);
 		}
 		void InitEngine() override
 		{
@@ -100,6 +103,7 @@ namespace
 		}
 
 		UEngine* Engine;
+		FString SplashFile;
 	};
 
 	void LogTitle(const TCHAR* Key)
@@ -216,7 +220,7 @@ int main(int argc, char** argv)
 		// Made here, it reaches the network only when the player asks to log in.
 		appStartGameOnlineClient();
 
-		FProgramStartup Startup(Engine);
+		FProgramStartup Startup(Engine, SplashFile);
 		if (StartupChecks(Startup) != STARTUP_Run) Engine = nullptr;
 
 		if (Engine)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using launchtest::Wide;
 
@@ -198,20 +199,20 @@ namespace
 		EXPECT_EQ(NarrowText(Renderer.Items(Renderer.Selected).ClassPath), "D3DDrv.D3DRenderDevice") << "the tested device is preferred";
 
 		// Direct3D: renderer, driver, detail, first time.
-		std::unique_ptr<WConfigPage> Page = Renderer.GetNext();
+		std::unique_ptr<WWizardPage> Page(Renderer.GetNext());
 		EXPECT_EQ(Get(TEXT("Engine.Engine"), TEXT("GameRenderDevice")), "D3DDrv.D3DRenderDevice");
 		std::vector<std::string> Order;
 		while (Page)
 		{
 			Order.push_back(NarrowText(Page->GetPageName()));
-			Page->OnOpen();
-			Page = Page->GetNext();
+			dynamic_cast<WConfigPage&>(*Page).OnOpen();
+			Page.reset(Page->GetNext());
 		}
 		EXPECT_EQ(Order, (std::vector<std::string>{"ConfigPageDriver", "ConfigPageDetail", "ConfigPageFirstTime"}));
 
 		// Any other device skips the driver page.
 		Renderer.Selected = 0;
-		Page = Renderer.GetNext();
+		Page.reset(Renderer.GetNext());
 		ASSERT_TRUE(Page);
 		EXPECT_EQ(NarrowText(Page->GetPageName()), "ConfigPageDetail");
 		EXPECT_EQ(Page->GetTemplate(), 2018);

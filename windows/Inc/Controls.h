@@ -31,6 +31,8 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	virtual void NotifyOwnerOfClick();
+	// Null hides the button; a text becomes its caption and shows it.
+	void SetVisibleText(const TCHAR* Text);
 	// The button the mouse is over, kept by the window manager for drawing.
 	static WButton*& GetHoveredButton();
 };

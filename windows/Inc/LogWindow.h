@@ -51,6 +51,9 @@ public:
 	// address (letters, digits, blanks and . _ - / :), with no options after
 	// "?", no way up out of a folder and nothing a command line would treat specially.
 	static UBOOL IsHandedLocation(const TCHAR* Token);
+	// The place another instance's record asks to open: its first token, read
+	// only within the record's size; false when there is none to open.
+	static UBOOL ReadHandedLocation(const plat::COPYDATASTRUCT* Data, FString& Location);
 	// The display's text after a reload: the last MaxLines lines of Log, then the prompt.
 	static FString TailOf(const TArray<BYTE>& Log);
 };

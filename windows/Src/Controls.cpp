@@ -31,7 +31,7 @@ namespace
 		LB_SETSEL = 0x185, LB_GETITEMDATA = 0x199, LB_SETITEMDATA = 0x19A, LB_SETCARETINDEX = 0x19E,
 		LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
 		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
-		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BST_CHECKED = 1,
+		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BST_CHECKED = 1,
 		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
 		LB_ADDSTRING = 0x180, LB_INSERTSTRING = 0x181, LB_DELETESTRING = 0x182, LB_RESETCONTENT = 0x184, LB_GETSEL = 0x187,
 		LB_GETTEXT = 0x189, LB_GETTEXTLEN = 0x18A, LB_GETCOUNT = 0x18B, LB_GETTOPINDEX = 0x18E, LB_FINDSTRING = 0x18F,
@@ -106,6 +106,12 @@ void WButton::NotifyOwnerOfClick()
 void WCoolButton::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WCoolButton"));
+}
+
+void WButton::SetVisibleText(const TCHAR* Text)
+{
+	if (Text) SetText(Text);
+	ShowWindow(hWnd, Text ? SW_SHOW : SW_HIDE);
 }
 
 WButton*& WButton::GetHoveredButton()
@@ -398,13 +404,13 @@ UBOOL WCheckBox::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, 
 UBOOL WCheckBox::IsChecked()
 {
 	if (KeepsOwnState()) return Checked == Ctl::BST_CHECKED;
-	return SendMessage(hWnd, Ctl::BM_GETCHECK, 0, 0) == Ctl::BST_CHECKED;
+	return SendMessage(hWnd, BM_GETCHECK, 0, 0) == Ctl::BST_CHECKED;
 }
 
 void WCheckBox::SetCheck(INT State)
 {
 	Checked = State;
-	SendMessage(hWnd, Ctl::BM_SETCHECK, static_cast<WPARAM>(State), 0);
+	SendMessage(hWnd, BM_SETCHECK, static_cast<WPARAM>(State), 0);
 	InvalidateRect(hWnd, nullptr, false);
 }
 

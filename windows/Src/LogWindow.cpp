@@ -103,7 +103,14 @@ void WLog::OnCommand(INT Command)
 void WLog::OnCopyData(HWND, const COPYDATASTRUCT* Data)
 {
 	if (ExecHook) ExecHook->Exec(TEXT("TakeFocus"), *this);
-	if (!Data || !Data->lpData || Data->cbData < sizeof(TCHAR)) return;
+	FString Location;
+	if (!ReadHandedLocation(Data, Location)) return;
+	if (ExecHook) ExecHook->Exec(*(FString(TEXT("Open ")) + Location), *this);
+}
+
+UBOOL WLog::ReadHandedLocation(const COPYDATASTRUCT* Data, FString& Location)
+{
+	if (!Data || !Data->lpData || Data->cbData < sizeof(TCHAR)) return 0;
 	// The sender is another process: its record is read only within the size it
 	// gives, whether or not it ends the text.
 	const size_t Count = Data->cbData / sizeof(TCHAR);
@@ -111,14 +118,15 @@ void WLog::OnCopyData(HWND, const COPYDATASTRUCT* Data)
 	Text.resize(std::char_traits<char16_t>::length(Text.c_str()));
 	const TCHAR* Stream = Text.c_str();
 	TCHAR Token[MaxHandedToken];
-	if (!appParseToken(&Stream, Token, MaxHandedToken, 0) || Token[0] == 0 || Token[0] == '-') return;
+	if (!appParseToken(&Stream, Token, MaxHandedToken, 0) || Token[0] == 0 || Token[0] == '-') return 0;
 	// Any process of the user may hand a text over: only a place to open is taken from it.
 	if (!IsHandedLocation(Token))
 	{
 		GLog->Logf(NAME_Warning, TEXT("A command line handed over by another instance was refused: '%s' is not a map or an address"), Token);
-		return;
+		return 0;
 	}
-	if (ExecHook) ExecHook->Exec(*(FString(TEXT("Open ")) + Token), *this);
+	Location = Token;
+	return 1;
 }
 
 UBOOL WLog::IsHandedLocation(const TCHAR* Token)

@@ -77,8 +77,9 @@ namespace plat
 	int GetProfileInt(const char16_t* Section, const char16_t* Key, int Default, const char16_t* File);
 
 	// --- Processes and the shell ------------------------------------------
-	// Starts Argv[0] with its arguments, no shell, without waiting. False when it could not start.
-	bool SpawnDetached(const char* const* Argv);
+	// Starts Argv[0] with its arguments, no shell, without waiting, in WorkingFolder
+	// (this process's folder when null). False when it could not start.
+	bool SpawnDetached(const char* const* Argv, const char* WorkingFolder = nullptr);
 	// The single-instance lock of the named mutex: an exclusive lock on the file
 	// Name + ".lock" in $XDG_RUNTIME_DIR (else the local application data
 	// folder), held until the process ends. False when another process holds it
@@ -106,6 +107,9 @@ namespace plat
 		bool Poll(Text& Out);
 		void Close();
 		bool IsListening() const { return Fd >= 0; }
+		// The text a sender's bytes hand over: only a whole packet (the sender closed
+		// it), not empty, within MaxBytes and without a zero byte; false for any other.
+		static bool ReadPacket(const char* Data, size_t Size, bool Whole, Text& Out);
 
 	private:
 		int Fd = -1;

@@ -112,12 +112,19 @@ namespace plat
 				Bytes.append(Buffer, static_cast<size_t>(N));
 			}
 			close(C);
-			// A text cut short or past the limit is not handed on at all; nor is the
-			// empty knock of another instance checking whether anyone listens.
-			if (!Whole || Bytes.empty() || Bytes.size() > static_cast<size_t>(MaxBytes)) continue;
-			Out = FromUtf8(Bytes.c_str());
-			return true;
+			if (ReadPacket(Bytes.data(), Bytes.size(), Whole, Out)) return true;
 		}
+	}
+
+	bool InstanceChannel::ReadPacket(const char* Data, size_t Size, bool Whole, Text& Out)
+	{
+		// A text cut short or past the limit is not handed on at all; nor is the
+		// empty knock of another instance checking whether anyone listens.
+		if (!Data || !Whole || Size == 0 || Size > static_cast<size_t>(MaxBytes)) return false;
+		// A zero byte would end the text early: what was handed over is not what was sent.
+		if (std::memchr(Data, 0, Size)) return false;
+		Out = FromUtf8(std::string(Data, Size).c_str());
+		return true;
 	}
 
 	void InstanceChannel::Close()

@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace plat
 {
-	bool SpawnDetached(const char* const* Argv)
+	bool SpawnDetached(const char* const* Argv, const char* WorkingFolder)
 	{
 		if (!Argv || !Argv[0] || !*Argv[0]) return false;
 		pid_t Pid = 0;
@@ -23,7 +23,11 @@ namespace plat
 		// A new process group, so a terminal interrupt for the game does not reach it.
 		posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETPGROUP);
 		posix_spawnattr_setpgroup(&Attr, 0);
-		const int Err = posix_spawnp(&Pid, Argv[0], nullptr, &Attr, const_cast<char* const*>(Argv), environ);
+		posix_spawn_file_actions_t Actions;
+		posix_spawn_file_actions_init(&Actions);
+		if (WorkingFolder && *WorkingFolder) posix_spawn_file_actions_addchdir_np(&Actions, WorkingFolder);
+		const int Err = posix_spawnp(&Pid, Argv[0], &Actions, &Attr, const_cast<char* const*>(Argv), environ);
+		posix_spawn_file_actions_destroy(&Actions);
 		posix_spawnattr_destroy(&Attr);
 		return Err == 0;
 	}

@@ -69,7 +69,10 @@ namespace plat
 				C = (C << 6) | (*P & 63);
 				++P;
 			}
-			if (Bad || C > 0x10FFFF) { Out += u'\uFFFD'; continue; }
+			// A character written longer than it needs (a zero as C0 80, say) or a
+			// lone surrogate half is no UTF-8: it would slip past checks of the text.
+			static const uint32_t Least[] = { 0, 0x80, 0x800, 0x10000 };
+			if (Bad || C > 0x10FFFF || C < Least[More] || (C >= 0xD800 && C <= 0xDFFF)) { Out += u'\uFFFD'; continue; }
 			if (C >= 0x10000)
 			{
 				C -= 0x10000;

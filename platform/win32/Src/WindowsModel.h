@@ -78,6 +78,8 @@ namespace plat::wm
 		std::vector<unsigned char> Extra;
 		std::vector<std::pair<std::u16string, void*>> Props;
 		void* Image = nullptr;
+		// Buttons: the check state that BM_SETCHECK set.
+		WPARAM Check = 0;
 		void* Font = nullptr;
 		// Tab controls: the tabs (text, item value), the selected and the focused tab.
 		std::vector<std::pair<std::u16string, LPARAM>> Tabs;

@@ -80,6 +80,15 @@ namespace plat::wm
 				W->Image = reinterpret_cast<void*>(LParam);
 				return reinterpret_cast<LRESULT>(Old);
 			}
+			if (Message == BM_GETCHECK || Message == BM_SETCHECK)
+			{
+				State& S = Model();
+				std::lock_guard<std::mutex> Guard(S.Lock);
+				Window* W = Find(S, Handle);
+				if (!W) return 0;
+				if (Message == BM_SETCHECK) W->Check = WParam;
+				return Message == BM_GETCHECK ? static_cast<LRESULT>(W->Check) : 0;
+			}
 			return DefWindowProc(Handle, Message, WParam, LParam);
 		}
 

@@ -114,3 +114,32 @@ TEST(InstanceChannel, ATextHandedOverArrivesWholeAndOnlyOnce)
 	Taker.Close();
 	std::filesystem::remove_all(Dir);
 }
+
+// What a sender's bytes hand over: a zero byte inside would have cut the text
+// short, so such a packet is refused like one cut short or too long.
+TEST(InstanceChannel, OnlyAWholePacketWithinTheLimitAndWithoutAZeroByteIsHandedOn)
+{
+	const std::string Longest(plat::InstanceChannel::MaxBytes, 'x');
+	const struct
+	{
+		const char* What;
+		std::string Bytes;
+		bool Whole;
+		bool Taken;
+		plat::Text Text;
+	} Cases[] = {
+		{"a map", "Courtyard.gh3 -log", true, true, u"Courtyard.gh3 -log"},
+		{"cut short", "Courtyard.gh3", false, false, u""},
+		{"the empty knock", "", true, false, u""},
+		{"at the limit", Longest, true, true, plat::Text(Longest.size(), u'x')},
+		{"past the limit", Longest + "x", true, false, u""},
+		{"a zero byte inside", std::string("Yard\0 -exec=x", 13), true, false, u""},
+		{"bytes that are no UTF-8", "\xff" "Yard", true, true, u"\uFFFDYard"},
+	};
+	for (const auto& C : Cases)
+	{
+		plat::Text Got = u"untouched";
+		EXPECT_EQ(plat::InstanceChannel::ReadPacket(C.Bytes.data(), C.Bytes.size(), C.Whole, Got), C.Taken) << C.What;
+		EXPECT_EQ(Got, C.Taken ? C.Text : plat::Text(u"untouched")) << C.What;
+	}
+}

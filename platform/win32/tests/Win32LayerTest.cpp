@@ -18,6 +18,12 @@ TEST(Win32Layer, Utf8RoundTripsAndRepairsBadInput)
 		EXPECT_EQ(plat::FromUtf8(plat::ToUtf8(T.c_str()).c_str()), T);
 	EXPECT_EQ(plat::FromUtf8("a\xff" "b"), u"a\uFFFDb");
 	EXPECT_EQ(plat::FromUtf8("\xe2\x82"), u"\uFFFD");
+	// Overlong forms and surrogate halves are refused, so no zero hides in a text.
+	EXPECT_EQ(plat::FromUtf8("a\xc0\x80" "b"), u"a\uFFFDb");
+	EXPECT_EQ(plat::FromUtf8("\xe0\x80\xaf"), u"\uFFFD");
+	EXPECT_EQ(plat::FromUtf8("\xf0\x80\x80\xaf"), u"\uFFFD");
+	EXPECT_EQ(plat::FromUtf8("\xed\xa0\x80"), u"\uFFFD");
+	EXPECT_EQ(plat::FromUtf8("\xc2\x80\xef\xbf\xbd"), u"\u0080\uFFFD");
 	EXPECT_EQ(plat::HostPath(u"..\\Save\\a.sav"), "../Save/a.sav");
 }
 
