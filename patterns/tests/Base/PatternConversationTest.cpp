@@ -12,8 +12,10 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/ConversationLink.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/RemoteViewDevice.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +448,43 @@ namespace patternconversation
 		Audio->Talking.clear();
 		EXPECT_TRUE(Pattern->PollSayLine(patterntest::Dt));
 		EXPECT_EQ(Latent(), 0);
+	}
+
+	TEST_F(PatternConversationTest, ALaserMicrophoneRecordsTheLinesShareWhileThePlayerListensIn)
+	{
+		UViewport* Viewport = ::ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+		Player->Player = Viewport;
+		Player->RVD = ::ConstructObject<UERVD>(UERVD::StaticClass(), GTransientPackage);
+		struct FCase
+		{
+			const char* What;
+			UBOOL bListening;
+			FLOAT Weight;
+			FLOAT Length;
+			FLOAT Progress;
+		} const Cases[] = {
+			{"listening in", 1, 0.5f, 2.f, 0.1f},
+			{"the device is off", 0, 0.5f, 2.f, 0.f},
+			{"a line of no weight", 1, 0.f, 2.f, 0.f},
+			{"a line of no known length records nothing", 1, 0.5f, 0.f, 0.f},
+		};
+		Audio->Grant = 1;
+		Start(2);
+		Pattern->LaserMicFlags = 1;
+		for (const FCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Player->RVD->bActive = C.bListening;
+			Line->Duration = C.Length;
+			Pattern->LaserMicProgress = 0.f;
+			FPatternLine L = Say(1);
+			L.Weight = C.Weight;
+			Pattern->SayLine(L);
+			Audio->Talking = {NpcPawn(1)};
+			EXPECT_FALSE(Pattern->PollSayLine(0.4f));
+			EXPECT_FLOAT_EQ(Pattern->LaserMicProgress, C.Progress);
+		}
+		Player->Player = nullptr;
 	}
 
 	TEST_F(PatternConversationTest, ALostMemberIsNamedToTheOthersAndStopsTheScene)
