@@ -539,7 +539,7 @@ namespace patternconversation
 		FScriptAssembler Code;
 		Code.Native(1686).ByteConst(3).IntConst(7).StringConst("Where was I").Token(EX_NoObject).IntConst(2).ByteConst(4).Token(EX_True);
 		Code.IntConst(11).IntConst(12).IntConst(13);
-		Code.IntConst(2).IntConst(0).IntConst(1).IntConst(0).IntConst(0);
+		Code.IntConst(2).IntConst(0).IntConst(1).IntConst(99).IntConst(-3);
 		Code.Token(EX_True).Token(EX_False).EndParms();
 		Code.Token(EX_Stop);
 		FScriptFrame Frame(nullptr, Pattern, Code.Data(), Code.Size(), 0, nullptr);
@@ -551,9 +551,18 @@ namespace patternconversation
 		EXPECT_EQ(Pattern->ResumeLineKind, 4);
 		EXPECT_EQ(Pattern->LaserMicFlags, 1u);
 		EXPECT_EQ(Pattern->ConversationScriptValues[2], 13);
-		ASSERT_EQ(Pattern->ConversationPawns.Num(), 2);
+		// Indices outside the ten characters name nobody, and nobody is lost there.
+		ASSERT_EQ(Pattern->ConversationPawns.Num(), 4);
 		EXPECT_EQ(Pattern->ConversationPawns(0), NpcPawn(2));
 		EXPECT_EQ(Pattern->ConversationPawns(1), NpcPawn(1));
+		EXPECT_EQ(Pattern->ConversationPawns(2), nullptr);
+		EXPECT_EQ(Pattern->ConversationPawns(3), nullptr);
+		EXPECT_FALSE(Pattern->CheckConversationPawns());
 		EXPECT_EQ(Pattern->ConversationFlags & (PCF_NotSuspendable | PCF_NoCommStart), DWORD(PCF_NotSuspendable));
+		for (INT Speaker : {10, -1, 1000})
+		{
+			Pattern->SayLine(Say(Speaker, "Who?"));
+			EXPECT_TRUE(Audio->Plays.empty()) << Speaker;
+		}
 	}
 }
