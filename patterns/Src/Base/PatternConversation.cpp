@@ -185,6 +185,8 @@ UBOOL AEPattern::SuspendConversation()
 void AEPattern::PlayLineSound(APawn* Speaker, USound* Sound, INT PlayMode)
 {
 	CurrentLineSound = Sound;
+	// A character without a pawn has no voice: a request of nobody would play at the origin.
+	if (!Speaker) return;
 	UAudioSubsystem* Audio = ConversationAudio();
 	AEPawn* Body = Cast<AEPawn>(Speaker);
 	const UBOOL bLipSync = Body && Sound && Sound->HasLipSync;

@@ -559,7 +559,8 @@ namespace patternconversation
 		EXPECT_EQ(Pattern->ConversationPawns(3), nullptr);
 		EXPECT_FALSE(Pattern->CheckConversationPawns());
 		EXPECT_EQ(Pattern->ConversationFlags & (PCF_NotSuspendable | PCF_NoCommStart), DWORD(PCF_NotSuspendable));
-		for (INT Speaker : {10, -1, 1000})
+		// Nor does the player without a pawn to speak with.
+		for (INT Speaker : {10, -1, 1000, 0})
 		{
 			Pattern->SayLine(Say(Speaker, "Who?"));
 			EXPECT_TRUE(Audio->Plays.empty()) << Speaker;
