@@ -154,15 +154,15 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) override;
 	FLOAT GetVolumeLineValue(BYTE Kind) override;
 	// Whether the actor speaks a conversation line or a radio voice (kinds 2 and 6), queued ones included.
-	UBOOL IsActorTalking(AActor* Actor) const;
+	UBOOL IsActorTalking(AActor* Actor) const override;
 	// Whether an actor other than this one speaks a conversation line or a radio voice.
-	UBOOL IsOtherActorTalking(AActor* Actor) const;
+	UBOOL IsOtherActorTalking(AActor* Actor) const override;
 	// Whether any voice (kinds 1, 2, 6 and 9) plays on the actor.
 	UBOOL IsVoicePlayingOnActor(AActor* Actor) const;
 	// Stops the actor's conversation lines and radio voices, its barks too with IncludeBarks; 1 when any stopped.
 	UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) override;
 	// Changes the volume of the actor's sounds on the object type of its first record.
-	void ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve);
+	void ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve) override;
 	void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent) override;
 	void FlushRequests(AActor* Actor) override;
 	void SetReverbEffect(INT Effect, AActor* Actor) override;
@@ -170,7 +170,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 
 	// --- Conversations: one speaker talks at a time, the rest wait by urgency ----------
 	// 1 when the speaker may talk now, 0 when it waits in the queue.
-	INT QueueConversation(UObject* Speaker, INT Kind, INT Priority);
+	INT QueueConversation(UObject* Speaker, INT Kind, INT Priority) override;
 	// The speaker's conversation ended: the next one in the queue gets its turn.
 	void NotifyAudioEndConversation(UObject* Speaker) override;
 	// Whether another speaker's conversation has the turn.

@@ -13,3 +13,7 @@ template <class T> T* GameplayNativeSelf(UObject* Self, FScriptFrame& Stack)
 	Stack.Logf(NAME_ScriptWarning, TEXT("A gameplay native was called on an object of another class"));
 	return nullptr;
 }
+
+struct FMissionGoal;
+// A mission goal's ten values in the order the goal natives take them.
+FMissionGoal appReadMissionGoalParms(FScriptFrame& Stack);

@@ -14,6 +14,7 @@
 #include "engine/Session/UnEngine.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"

@@ -98,6 +98,13 @@ class UAudioSubsystem : public USubsystem
 	virtual FLOAT GetSoundPosition(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0.f; }
 	virtual void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) { (void)Kind; (void)Decibels; }
 	virtual UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) { (void)Actor; (void)IncludeBarks; return 0; }
+	// Whether the actor, or an actor other than it, speaks a conversation line or a radio voice.
+	virtual UBOOL IsActorTalking(AActor* Actor) const { (void)Actor; return 0; }
+	virtual UBOOL IsOtherActorTalking(AActor* Actor) const { (void)Actor; return 0; }
+	virtual void ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve)
+	{
+		(void)Actor; (void)Decibels; (void)FadeTime; (void)FadeCurve;
+	}
 	virtual void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent)
 	{
 		(void)Actor; (void)Sound; (void)Kind; (void)Delay; (void)MaskingLevel; (void)MaskingPersistent;
@@ -111,6 +118,9 @@ class UAudioSubsystem : public USubsystem
 	virtual void StartFadeOut(FLOAT FadeTime) { (void)FadeTime; }
 	virtual UBOOL IsGameOver() const { return 0; }
 	virtual void StopAllSoundsType(BYTE Kind) { (void)Kind; }
+	// A scene's conversation asks for the turn: 1 when it may talk now, 0 when
+	// it waits in the queue. Without a queue every conversation talks at once.
+	virtual INT QueueConversation(UObject* Speaker, INT Kind, INT Priority) { (void)Speaker; (void)Kind; (void)Priority; return 1; }
 	virtual void NotifyAudioEndConversation(UObject* Speaker) { (void)Speaker; }
 	virtual UBOOL IsAConversationPlaying(UObject* Speaker) const { (void)Speaker; return 0; }
 	virtual void AddMaskingFadeOut(AActor* Actor) { (void)Actor; }

@@ -16,7 +16,7 @@ struct FConversationLink
 	// The speaker's turn has come: its conversation may go on. Answers the
 	// speaker's new conversation state word (never 0).
 	DWORD (*StartRequest)(UObject* Speaker) = nullptr;
-	// Tells the speaker's first member whether the player listens in (2) or not (1).
+	// Tells the speaker's player (through his pawn) whether he listens in (2) or not (1).
 	void (*Listening)(UObject* Speaker, INT Value) = nullptr;
 };
 

@@ -17,6 +17,7 @@ class ALevelInfo;
 class ATesseraLevelInfo;
 class FString;
 class UObject;
+class USound;
 struct FHackRecord;
 
 class FTesseraLevelGameplay
@@ -55,6 +56,15 @@ public:
 	{
 		(void)Player; (void)File; (void)Section; (void)Key;
 	}
+
+	// A scene's line for the player's dialogue queue, in place of the line it shows now;
+	// nothing while his mission manager holds dialogue back.
+	virtual void ShowDialogLine(APlayerController* Player, AActor* Pattern, BYTE Mode, const FString& Text, USound* Sound, BYTE Kind)
+	{
+		(void)Player; (void)Pattern; (void)Mode; (void)Text; (void)Sound; (void)Kind;
+	}
+	// The player's first queued line goes when the pattern said it.
+	virtual void DropDialogLineOf(APlayerController* Player, AActor* Pattern) { (void)Player; (void)Pattern; }
 
 	// --- Doors and objects -------------------------------------------------------------------
 	// The linked object of a door; none for an actor that is no door or a door without one.

@@ -157,6 +157,8 @@ class UEMissionManager : public UObject
 	TArray<FMissionNote> Notes;
 	TArray<FMissionData> DataEntries;
 	TArray<FDialogLine> DialogLines;
+	// While set, the scenes' lines are not queued for the HUD; not saved.
+	BYTE DialogSuppressed = 0;
 	FString PatternMessage;
 	DWORD ChangeFlags = 0;
 	// Seconds left on the mission's count-down (0: none is shown).

@@ -23,9 +23,8 @@ static void intUEMissionManagerexecApplyLoadoutToWeapons(UObject* Self, FScriptF
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecApplyLoadoutToWeapons, 1001)
 
-static void intUEMissionManagerexecAddGoal(UObject* Self, FScriptFrame& Stack, void* Result)
+FMissionGoal appReadMissionGoalParms(FScriptFrame& Stack)
 {
-	(void)Result;
 	FMissionGoal Goal;
 	P_GET(FString, Text1)
 	P_GET(FString, Text2)
@@ -37,7 +36,6 @@ static void intUEMissionManagerexecAddGoal(UObject* Self, FScriptFrame& Stack, v
 	P_GET(INT, Value1)
 	P_GET(INT, Value2)
 	P_GET(FString, Text4)
-	P_FINISH
 	Goal.Text1 = Text1;
 	Goal.Text2 = Text2;
 	Goal.Text3 = Text3;
@@ -48,6 +46,14 @@ static void intUEMissionManagerexecAddGoal(UObject* Self, FScriptFrame& Stack, v
 	Goal.Value1 = Value1;
 	Goal.Value2 = Value2;
 	Goal.Text4 = Text4;
+	return Goal;
+}
+
+static void intUEMissionManagerexecAddGoal(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	const FMissionGoal Goal = appReadMissionGoalParms(Stack);
+	P_FINISH
 	if (UEMissionManager* M = GameplayNativeSelf<UEMissionManager>(Self, Stack)) M->AddGoal(Goal);
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecAddGoal, 1002)

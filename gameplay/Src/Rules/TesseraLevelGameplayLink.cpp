@@ -54,7 +54,7 @@ namespace
 		void GotoPatternLabel(AActor* Actor, FName Label, AController* Instigator) override
 		{
 			(void)Instigator;
-			if (AEPattern* Pattern = Cast<AEPattern>(Actor)) Pattern->GotoLabel(Label);
+			if (AEPattern* Pattern = Cast<AEPattern>(Actor)) Pattern->GotoLabelOrDefer(Label);
 		}
 
 		void SendAIEvent(ATesseraLevelInfo* Info, APawn* Pawn, BYTE Code, AActor* Subject, const FVector& Location) override
@@ -93,6 +93,21 @@ namespace
 		void AddMissionNote(APlayerController* Player, const FString& File, const FString& Section, const FString& Key) override
 		{
 			if (UEMissionManager* M = appMissionManagerOf(Player)) M->AddNote(*File, *Section, *Key);
+		}
+
+		void ShowDialogLine(APlayerController* Player, AActor* Pattern, BYTE Mode, const FString& Text, USound* Sound, BYTE Kind) override
+		{
+			UEMissionManager* M = appMissionManagerOf(Player);
+			if (!M || M->DialogSuppressed) return;
+			if (M->GetCurrentDialogLine()) M->PopDialogLine();
+			M->AddDialogLine(Pattern, Mode, Text, Sound, Kind, FString());
+		}
+
+		void DropDialogLineOf(APlayerController* Player, AActor* Pattern) override
+		{
+			UEMissionManager* M = appMissionManagerOf(Player);
+			const FDialogLine* Line = M ? M->GetCurrentDialogLine() : nullptr;
+			if (Line && Line->Speaker == Pattern) M->PopDialogLine();
 		}
 
 		UObject* CreateGlobalMissionManager(ATesseraLevelInfo* Info) override

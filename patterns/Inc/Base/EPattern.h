@@ -7,6 +7,7 @@
 
 #include "ai/Events/AIEventPattern.h"
 #include "patterns/Base/PatternBehaviour.h"
+#include "core/Base/Strings.h"
 #include "engine/Level/Actor.h"
 
 class AController;
@@ -14,6 +15,7 @@ class AEAIController;
 class AEAIManager;
 class APawn;
 class UEGoal;
+class USound;
 
 // Bits of AEPattern::PatternFlags.
 enum EPatternFlags : DWORD
@@ -42,6 +44,47 @@ enum EPatternLatentBits : DWORD
 	PLT_Hidden = 0x20,
 	PLT_Running = PLF_LatentBusy,
 	PLT_Busy = PLF_Busy,
+};
+
+// Bits of AEPattern::ConversationFlags.
+enum EPatternConversationFlags : DWORD
+{
+	// Dropping the deferred labels tells the script "Close".
+	PCF_CloseOnDrop = 0x1,
+	// The conversation may go on: its turn came, or its line was stopped.
+	PCF_MayGoOn = 0x2,
+	// The player's comm start sound comes before the next line.
+	PCF_CommStartPending = 0x4,
+	PCF_NotSuspendable = 0x8,
+	PCF_NoCommStart = 0x10,
+	// Suspended: only the resume line may be said.
+	PCF_Suspended = 0x20,
+	PCF_WaitingToResume = 0x40,
+};
+
+// What one spoken line of a scene carries.
+struct FPatternLine
+{
+	FString Text;
+	USound* Sound = nullptr;
+	INT Speaker = 0;
+	BYTE Kind = 0;
+	FLOAT Weight = 0.f;
+	UBOOL bIgnoreAlert = 0;
+};
+
+// What a scene starts a conversation with, in the script's order.
+struct FConversationStart
+{
+	BYTE Mode = 0;
+	INT Priority = 0;
+	FPatternLine Resume;
+	UBOOL bLaserMic = 0;
+	INT ScriptValues[3] = {};
+	// Character indices; 0 names none.
+	INT Participants[5] = {};
+	UBOOL bNotSuspendable = 0;
+	UBOOL bNoCommStart = 0;
 };
 
 // Bits of AEPattern::GroupFlags.
@@ -142,10 +185,27 @@ public:
 	FAIEvent PartnerTemplate;
 	// Bit 0x2: the front behaviour was taken up again; bit 0x4: a follower waits for its leader.
 	DWORD SwitchFlags = 0;
-	// Bit 0x1: the default behaviour was started over; 0x2: a conversation really started; 0x40: one is asked for.
+	// EPatternConversationFlags.
 	DWORD ConversationFlags = 0;
 	// The conversation the pattern holds in the audio's queue: 0 none, 1-4 its kind; whoever ends it sets 0.
 	BYTE ConversationMode = 0;
+	// The NPC pawns taking part in the running conversation; one of them lost stops the scene.
+	TArray<APawn*> ConversationPawns;
+	// The line said when a suspended conversation resumes; while suspended only its sound may be said.
+	FString ResumeLineText;
+	USound* ResumeLineSound = nullptr;
+	INT ResumeLineSpeaker = 0;
+	BYTE ResumeLineKind = 0;
+	INT ConversationPriority = 0;
+	// Bit 0: the conversation is a laser-microphone session.
+	DWORD LaserMicFlags = 0;
+	// The start's 8th, 9th and 10th values, kept for the script.
+	INT ConversationScriptValues[3] = {};
+	// The line's share of the laser-microphone recording, and what has been recorded so far (script resets it).
+	FLOAT LineWeight = 0.f;
+	FLOAT LaserMicProgress = 0.f;
+	// Labels a jump asked for while a conversation ran, replayed or dropped by the script afterwards.
+	TArray<FName> DeferredLabels;
 	// Bit 0: the pattern keeps running when every character's pawn is culled.
 	BYTE IgnoreCulling = 0;
 	// Milliseconds the last tick's script part took; only recorded.
@@ -304,6 +364,9 @@ public:
 	INT GetFrontSerial() const { return EventQueue.Num() ? EventQueue(0).Serial : -1; }
 	// Kills the living pawn tagged Tag, unless the pawn tagged GuardTag is dead already.
 	void KillActorByTag(FName Tag, FName GuardTag);
+	// The scene's mission ends: "EndMissionCoop" on a co-op level's first player, else
+	// "EndMission" on the scene's player; nothing without a player in the player's slot.
+	void EndMission(INT A, INT B);
 	// Rolls the player's camera when the player's slot holds a player.
 	void ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay);
 	// Hands the record to an NPC pawn's controller as its AI manager delivers events; other pawns do not hear it.
@@ -317,6 +380,27 @@ public:
 	void RestartDefault();
 	// The sound side started the conversation that was asked for.
 	void NotifyConversationStarted();
+
+	// --- Conversations -------------------------------------------------------------
+	void StartConversation(const FConversationStart& Start);
+	// Asks the audio for the turn; a refused request waits until its turn comes.
+	void BeginConversation(BYTE Mode, INT Priority);
+	// Silences the characters and waits to resume; false when it cannot be suspended now.
+	UBOOL SuspendConversation();
+	void StopCurrentLine();
+	void SayLine(const FPatternLine& Line);
+	void PlayLineSound(APawn* Speaker, USound* Sound, INT PlayMode);
+	// True when a conversation pawn was lost: the others hear of it and the scene stops.
+	UBOOL CheckConversationPawns();
+	// One frame of the waits for the turn, for a line and for the turn to resume; 1 when the wait ended.
+	UBOOL PollStartConversation();
+	UBOOL PollSayLine(FLOAT DeltaSeconds);
+	void PollNextLine();
+	// Replays the first deferred label once no conversation runs, else drops them all;
+	// false when the state code must stop.
+	UBOOL PopDeferredLabel();
+	// While a conversation runs the label is kept for later (once); otherwise the jump runs now.
+	void GotoLabelOrDefer(FName Label);
 	// Sends Label to the level's pattern named Key; a player given takes part as its player.
 	void SendPatternEvent(FName Key, FName Label, AController* Player);
 	// Once: the owner's pawn drops its tools, briefcase too, and falls silent.

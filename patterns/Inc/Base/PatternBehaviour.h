@@ -47,3 +47,7 @@ constexpr INT PatternGoalWaitLatent = 1414;
 constexpr INT PatternBarkWaitLatent = 2234;
 // The sound-object wait's latent poll.
 constexpr INT PatternSoundObjectWaitLatent = 1333;
+// The conversation's polls: the wait for its turn, for a line to be heard and for the turn to resume.
+constexpr INT PatternConversationTurnLatent = 1689;
+constexpr INT PatternSayLineLatent = 1612;
+constexpr INT PatternNextLineLatent = 1696;

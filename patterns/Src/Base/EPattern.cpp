@@ -302,6 +302,7 @@ void AEPattern::Serialize(FArchive& Ar)
 	WalkEvent(PartnerTemplate);
 	appWalkReference(Ar, FormerFollowerPawn);
 	appWalkReference(Ar, FormerLeaderPawn);
+	for (APawn*& P : ConversationPawns) appWalkReference(Ar, P);
 }
 
 void AEPattern::Destroy()

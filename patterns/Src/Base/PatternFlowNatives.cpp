@@ -107,10 +107,7 @@ static void intAEPatternexecGotoLabelOrDefer(UObject* Self, FScriptFrame& Stack,
 	(void)Result;
 	P_GET(FName, Label)
 	P_FINISH
-	AEPattern* P = PatternSelf(Self, Stack);
-	if (!P || !P->JumpToLabel(Label, 0)) return;
-	P->EndBehaviourStep();
-	P->RunStateCodeNow();
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->GotoLabelOrDefer(Label);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecGotoLabelOrDefer, 1431)
 

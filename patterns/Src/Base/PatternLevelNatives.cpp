@@ -65,6 +65,33 @@ void AEPattern::ShakePlayerCamera(INT Amplitude, INT Speed, INT Decay)
 	if (Player && Player->PlayerCam) Player->PlayerCam->StartRollShake(Amplitude, Speed, Decay, 0);
 }
 
+void AEPattern::EndMission(INT A, INT B)
+{
+	if (!Cast<APlayerController>(PlayerCharacter)) return;
+	struct { INT A; INT B; } Parms{A, B};
+	if (!LevelInfo || !LevelInfo->IsCoopMap())
+	{
+		PlayerCharacter->RaiseEvent(FName(TEXT("EndMission")), &Parms);
+		return;
+	}
+	for (AController* C = LevelInfo->FirstController; C; C = C->NextController)
+		if (Cast<APlayerController>(C))
+		{
+			C->RaiseEvent(FName(TEXT("EndMissionCoop")), &Parms);
+			return;
+		}
+}
+
+static void intAEPatternexecEndMission(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, A)
+	P_GET(INT, B)
+	P_FINISH
+	if (AEPattern* P = Cast<AEPattern>(Self ? Self : Stack.Object)) P->EndMission(A, B);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecEndMission, 2238)
+
 static void intAEPatternexecShakePlayerCamera(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

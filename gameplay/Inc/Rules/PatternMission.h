@@ -1,0 +1,18 @@
+// What a behaviour pattern's scene tells the players of its mission: the
+// count-down and messages for the in-game menus.
+// Nothing goes from a scene whose first character is no player; on a co-op
+// level every player hears it, elsewhere the scene's own player.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class AEPattern;
+class FString;
+
+void appPatternStartMissionTimer(AEPattern* P, FLOAT Seconds);
+void appPatternStopMissionTimer(AEPattern* P);
+void appPatternSendPlayerMessage(AEPattern* P, INT Value);
+// The localised text for the menus (code 21), or as the mission's message (code 23)
+// for the scene's player, or with bAllPlayers for every player of a co-op level.
+void appPatternShowLocalizedMessage(AEPattern* P, const FString& Package, const FString& Section, const FString& Key, UBOOL bToInteraction,
+	UBOOL bAllPlayers);
