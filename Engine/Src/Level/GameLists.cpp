@@ -2,6 +2,8 @@
 // the patrol, cinematic, cheat and input classes.
 #include "engine/Level/GameLists.h"
 #include "ActorNativeSupport.h"
+#include "core/Object/NativeMembers.h"
+#include "engine/Level/Actor.h"
 
 IMPLEMENT_CLASS(UEListNode)
 IMPLEMENT_CLASS(UESList)
@@ -9,6 +11,24 @@ IMPLEMENT_CLASS(UEPatrolInfo)
 IMPLEMENT_CLASS(UECinInfo)
 IMPLEMENT_CLASS(UCheatManager)
 IMPLEMENT_CLASS(UPlayerInput)
+
+#define CIN_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void UECinInfo::StaticConstructor()
+{
+	// What level designers and script set; the keyframes and the run state are the path's own.
+	const FNativeMember Members[] = {
+		{CIN_MEMBER(SplineOrder), NMK_Int},
+		{CIN_MEMBER(SplineParam), NMK_Int},
+		{CIN_MEMBER(SampleCount), NMK_Int},
+		{CIN_MEMBER(EndActor), NMK_Object, 1, AActor::StaticClass()},
+		{CIN_MEMBER(LookAtTarget), NMK_Object, 1, AActor::StaticClass()},
+		{CIN_MEMBER(PathFlags), NMK_Int},
+		{CIN_MEMBER(StartEventName), NMK_Name},
+		{CIN_MEMBER(StartEventLabel), NMK_Name},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
 
 UEListNode* UESList::NewNode(DWORD Value)
 {
