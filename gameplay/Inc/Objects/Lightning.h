@@ -81,6 +81,8 @@ class AELightning : public AEmitter
 
 	// The reflected fields, then the states and the lights' normal states.
 	void Serialize(FArchive& Ar) override;
+	// The states and the lights' normal states; damaged lists are dropped whole.
+	void SerializeStates(FArchive& Ar);
 	void OnPropertiesChanged() override;
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void RestoreLightEffects();

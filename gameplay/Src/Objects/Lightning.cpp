@@ -94,7 +94,12 @@ void AELightning::StaticConstructor()
 void AELightning::Serialize(FArchive& Ar)
 {
 	AEmitter::Serialize(Ar);
-	if (!Ar.IsError()) Ar << States;
+	if (!Ar.IsError()) SerializeStates(Ar);
+}
+
+void AELightning::SerializeStates(FArchive& Ar)
+{
+	Ar << States;
 	if (!Ar.IsError()) Ar << LightStates;
 	if (Ar.IsLoading() && Ar.IsError())
 	{
