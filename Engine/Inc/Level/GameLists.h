@@ -10,6 +10,7 @@
 #include "core/Math/Vector.h"
 
 class AActor;
+class FArchive;
 
 // One node of a list; deleted as soon as it leaves its list.
 class UEListNode : public UObject
@@ -71,6 +72,8 @@ struct FCinKeyframe
 	FLOAT BlendDistance = 0.f;
 };
 
+FArchive& operator<<(FArchive& Ar, FCinKeyframe& Key);
+
 // Bits of UECinInfo::PathFlags.
 enum ECinPathFlags : DWORD
 {
@@ -118,6 +121,10 @@ class UECinInfo : public UObject
 	FLOAT KeyDistance = 0.f;
 	FLOAT WaitTimer = 0.f;
 
+	// The stored form: the reflected fields, then the keyframes and both point lists.
+	void Serialize(FArchive& Ar) override;
+	// The keyframes and point lists alone; a damaged path is dropped whole.
+	void SerializePath(FArchive& Ar);
 	// Moves the actor Client holds one frame along the path; true once the path has ended.
 	virtual INT UpdateCinematic(UObject* Client, FLOAT DeltaSeconds) { (void)Client; (void)DeltaSeconds; return 0; }
 };

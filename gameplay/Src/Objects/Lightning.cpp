@@ -11,6 +11,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Session/UnEngine.h"

@@ -2,6 +2,7 @@
 
 #include "../ScriptMembers.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/UnPropertyKinds.h"

@@ -7,6 +7,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Object/NativeMembers.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
@@ -35,7 +36,7 @@ class UGameplayTestThunderSet : public UObject
 	{
 		if (Name != TESSERA_PlayRandom) return UObject::FindFunction(Name, Global);
 		// A function lives in its class, which outlasts every test.
-		static UFunction* PlayRandom = ConstructObject<UFunction>(UFunction::StaticClass(), StaticClass(), FName(TEXT("PlayRandom")));
+		static UFunction* PlayRandom = ::ConstructObject<UFunction>(UFunction::StaticClass(), StaticClass(), FName(TEXT("PlayRandom")));
 		return PlayRandom;
 	}
 	void CallScriptEvent(UFunction*, void* Parms) override
@@ -273,7 +274,7 @@ TEST_F(LightningTest, TheThunderFollowsItsBandsAndIsQuieterUnderShelter)
 		Audio->Volumes.clear();
 		Audio->Position = Case.Position;
 		C->Pawn->Region.Zone = Roof;
-		Roof->ZoneFlags = Case.bSheltered ? ZF_Sheltered : 0;
+		Roof->ZoneFlags = Case.bSheltered ? static_cast<DWORD>(ZF_Sheltered) : 0u;
 		Sky->States(0).SoundIndex = Case.SoundIndex;
 		Sky->Tick(Step, 1);
 		if (Case.Volume < 0.f)

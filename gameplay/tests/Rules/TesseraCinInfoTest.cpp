@@ -4,6 +4,8 @@
 // view and rotation, and paths whose data could never be travelled.
 #include "GameplayTestSupport.h"
 
+#include "core/Base/MemoryArchives.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "gameplay/Rules/TesseraCinInfo.h"
 
@@ -235,4 +237,44 @@ TEST_F(TesseraCinInfoTest, APathThatCouldNeverBeTravelledEndsAtOnce)
 	// A client that holds no actor moves nothing.
 	EXPECT_TRUE(Path->UpdateCinematic(Patterns->Level, 0.5f));
 	EXPECT_EQ(UTesseraCinInfo::DrivenActorOf(nullptr), nullptr);
+}
+
+TEST_F(TesseraCinInfoTest, AStoredPathComesBackWholeOrNotAtAll)
+{
+	Keys({Key(0, 100.f, 90.f, 100.f, 0, 0.5f), Key(3, 200.f, 60.f, 50.f, 16384)});
+	Path->CinPointsB = Path->CinPointsA;
+	ASSERT_FALSE(Path->UpdateCinematic(Camera, 0.5f));
+	FBufferArchive Writer;
+	Path->SerializePath(Writer);
+	ASSERT_FALSE(Writer.IsError());
+
+	UTesseraCinInfo* Copy = static_cast<UTesseraCinInfo*>(UObject::ConstructObject(UTesseraCinInfo::StaticClass(), GTransientPackage));
+	Copy->RunFlags = CINRUN_Running;
+	{
+		FMemoryReader Reader(Writer.Buffer);
+		Copy->SerializePath(Reader);
+		EXPECT_FALSE(Reader.IsError());
+	}
+	ASSERT_EQ(Copy->CinKeys.Num(), 2);
+	EXPECT_EQ(Copy->CinKeys(1).SampleIndex, 3);
+	EXPECT_FLOAT_EQ(Copy->CinKeys(1).Speed, 200.f);
+	EXPECT_EQ(Copy->CinKeys(1).Rotation.Yaw, 16384);
+	EXPECT_FLOAT_EQ(Copy->CinKeys(0).WaitTime, 0.5f);
+	EXPECT_EQ(Copy->CinPointsA.Num(), 4);
+	EXPECT_EQ(Copy->CinPointsB.Num(), 4);
+	EXPECT_EQ(Copy->RunFlags, 0u) << "a path read anew starts from its beginning";
+
+	// Cut anywhere before its end, the path is dropped whole.
+	for (const INT Cut : {1, Writer.Buffer.Num() / 3, Writer.Buffer.Num() - 1})
+	{
+		SCOPED_TRACE(Cut);
+		TArray<BYTE> Bytes = Writer.Buffer;
+		Bytes.Remove(Cut, Bytes.Num() - Cut);
+		FMemoryReader Reader(Bytes);
+		Copy->SerializePath(Reader);
+		EXPECT_TRUE(Reader.IsError());
+		EXPECT_EQ(Copy->CinKeys.Num() + Copy->CinPointsA.Num() + Copy->CinPointsB.Num(), 0);
+		EXPECT_TRUE(Copy->UpdateCinematic(Camera, 0.5f)) << "and ends at once";
+	}
+	delete Copy;
 }
