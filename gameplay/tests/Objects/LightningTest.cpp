@@ -335,6 +335,14 @@ TEST_F(LightningTest, TheThunderIsPlayedForTheFirstPlayerThatTakesIt)
 	EXPECT_EQ(Sky->ListenerController, C) << "chosen once";
 	EXPECT_TRUE(bHeardByPawn && bHeardByController) << "a coin decides who hears each strike";
 
+	// A player that has left hands the thunder on: with nobody else there is none.
+	C->ActorFlags1 |= AF1_PendingDestroy;
+	Thunder->Calls.clear();
+	Sky->Strike();
+	EXPECT_TRUE(Thunder->Calls.empty());
+	EXPECT_EQ(Sky->ListenerController, nullptr);
+	C->ActorFlags1 &= ~static_cast<DWORD>(AF1_PendingDestroy);
+
 	// A sound set that lists no sound plays nothing.
 	Thunder->Sounds.Empty();
 	Thunder->Calls.clear();
