@@ -3,6 +3,7 @@
 // the thunder's loudness by band and shelter, the player who hears it, the
 // lights' normal states kept by an edit, and the stored states.
 #include "GameplayTestSupport.h"
+#include "Session/TestMapFixture.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/MemoryArchives.h"
@@ -12,6 +13,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/ZoneInfo.h"
+#include "engine/Session/GameEngine.h"
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/Lightning.h"
 
@@ -431,4 +433,64 @@ TEST_F(LightningTest, StoredStatesComeBackAndDamagedOnesAreDropped)
 		EXPECT_EQ(Copy->LightStates.Num(), 0);
 		EXPECT_EQ(Copy->CurrentState, INDEX_NONE);
 	}
+}
+
+class LightningMapTest : public maptest::LoadMapRoundTrip
+{
+};
+
+TEST_F(LightningMapTest, AMapAndASavedGameBringTheLightningBackWithItsStatesAndLights)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("LightningMap"), 0, [](maptest::FTestMap& Map) {
+		AELight* Lamp = Map.Add<AELight>();
+		AELightning* Sky = Map.Add<AELightning>();
+		Sky->Lights.AddItem(Lamp);
+		Sky->LightningFlags = LTF_FlashLights;
+		Sky->CurrentState = 1;
+		Sky->States.AddItem(StateOf(4, 6.f, 1.f, 0.2f, 0.f));
+		FLightningState Storm = StateOf(8, 2.f, 0.5f, 0.3f, 0.1f);
+		TArray<FThunderBand> Bands;
+		Bands.AddItem({0.f, 1.5f, 4});
+		Storm.VolumeBands.AddItem(Bands);
+		Sky->States.AddItem(Storm);
+		FLightningLightState Normal;
+		Normal.Light = Lamp;
+		Normal.State = GLS_On;
+		Sky->LightStates.AddItem(Normal);
+	})).c_str();
+	const auto Check = [](ULevel* Level, const char* When) {
+		SCOPED_TRACE(When);
+		AELightning* Sky = nullptr;
+		AELight* Lamp = nullptr;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+		{
+			if (!Sky) Sky = Cast<AELightning>(Level->Actors(i));
+			if (!Lamp) Lamp = Cast<AELight>(Level->Actors(i));
+		}
+		ASSERT_NE(Sky, nullptr);
+		ASSERT_NE(Lamp, nullptr);
+		EXPECT_EQ(Sky->LightningFlags, static_cast<DWORD>(LTF_FlashLights));
+		EXPECT_EQ(Sky->CurrentState, 1);
+		ASSERT_EQ(Sky->Lights.Num(), 1);
+		EXPECT_EQ(Sky->Lights(0), Lamp);
+		ASSERT_EQ(Sky->States.Num(), 2);
+		EXPECT_EQ(Sky->States(1).Key, 8);
+		EXPECT_FLOAT_EQ(Sky->States(1).OnDelay, 0.1f);
+		ASSERT_EQ(Sky->States(1).VolumeBands.Num(), 1);
+		ASSERT_EQ(Sky->States(1).VolumeBands(0).Num(), 1);
+		EXPECT_EQ(Sky->States(1).VolumeBands(0)(0).Level, 4);
+		ASSERT_EQ(Sky->LightStates.Num(), 1);
+		EXPECT_EQ(Sky->LightStates(0).Light, Lamp);
+		EXPECT_EQ(Sky->LightStates(0).State, GLS_On);
+	};
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	Check(Loaded->GetLevel(), "from the map");
+
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Lightning.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
 }
