@@ -151,6 +151,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void StopAllSounds() override;
 	FLOAT GetSoundDuration(INT EditorId) override;
 	FLOAT GetSoundPosition(AActor* Actor, USound* Sound) override;
+	void SetRequestVolume(AActor* Actor, FLOAT Volume, USound* Sound, UBOOL bFade) override;
 	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) override;
 	FLOAT GetVolumeLineValue(BYTE Kind) override;
 	// Whether the actor speaks a conversation line or a radio voice (kinds 2 and 6), queued ones included.

@@ -23,6 +23,8 @@ namespace
 	// The class bits of an actor's second flag word.
 	constexpr DWORD CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
 	constexpr FLOAT COUNTED_FADE_IN = -5.0f;
+	// A request's volume glides to a new value over this long, so a step between bands is not heard.
+	constexpr FLOAT REQUEST_VOLUME_FADE = 0.25f;
 	// The two barks a gagged pawn still makes.
 	constexpr INT GAGGED_CRY_A = 0xFB001C, GAGGED_CRY_B = 0x1070024;
 	// How long a refused voice of unknown length stands in networked play.
@@ -402,6 +404,20 @@ FLOAT UAuroAudioSubsystem::GetSoundPosition(AActor* Actor, USound* Sound)
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor == Actor && R->Sound == Sound) return SND_fn_rGetSoundPlayPosition(R->Handle);
 	return 0.f;
+}
+
+void UAuroAudioSubsystem::SetRequestVolume(AActor* Actor, FLOAT Volume, USound* Sound, UBOOL bFade)
+{
+	if (!Actor || Volume <= 0.f) return;
+	for (auto It = ActiveSounds.rbegin(); It != ActiveSounds.rend(); ++It)
+	{
+		const FAuroSoundRecord* R = *It;
+		if (R->Actor != Actor || R->Sound != Sound) continue;
+		const INT Type = TypeOfKind(R->Kind);
+		if (Type >= 0)
+			SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(Actor), Type, PercentToDecibels(Volume), bFade ? REQUEST_VOLUME_FADE : 0.f, 0);
+		return;
+	}
 }
 
 void UAuroAudioSubsystem::SetVolumeLineValue(BYTE Kind, FLOAT Decibels)

@@ -399,6 +399,22 @@ TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
 	Audio->ChangeSoundVolume(Guard, -12.f, 0.f, 0);
 	EXPECT_FLOAT_EQ(SND_fn_rGetObjectVolume(Object, Audio->TypeOfKind(7)), -12.f);
 	EXPECT_FLOAT_EQ(SND_fn_rGetObjectVolume(Object, Audio->TypeOfKind(8)), 0.f);
+	// A request's own volume, in percent of the line: none at or below 0, nor for a sound the actor
+	// does not play; another sound's request changes its own type.
+	struct FVolumeCase
+	{
+		FLOAT Percent;
+		USound* Sound;
+		FLOAT Decibels;
+	};
+	const FVolumeCase Volumes[] = {{50.f, Footstep, -48.f}, {0.f, Footstep, -48.f}, {-20.f, Footstep, -48.f}, {100.f, nullptr, -48.f},
+		{100.f, Ambience, -48.f}};
+	for (const FVolumeCase& Case : Volumes)
+	{
+		Audio->SetRequestVolume(Guard, Case.Percent, Case.Sound, 0);
+		EXPECT_FLOAT_EQ(SND_fn_rGetObjectVolume(Object, Audio->TypeOfKind(8)), Case.Decibels) << Case.Percent;
+	}
+	EXPECT_FLOAT_EQ(UAudioSubsystem::GetVolumeOfLevel(3), 60.f);
 	// Each pause holds its own group only.
 	struct FCase
 	{

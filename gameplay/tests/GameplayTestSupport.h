@@ -58,6 +58,11 @@ class UGameplayTestAudio : public UAudioSubsystem
 		AllStopped.push_back(Actor);
 		return 1;
 	}
+	FLOAT Position = 0.f;
+	FLOAT GetSoundPosition(AActor*, USound*) override { return Position; }
+	struct FVolume { AActor* Actor; FLOAT Volume; USound* Sound; };
+	std::vector<FVolume> Volumes;
+	void SetRequestVolume(AActor* Actor, FLOAT Volume, USound* Sound, UBOOL) override { Volumes.push_back({Actor, Volume, Sound}); }
 };
 
 class UGameplayTestEngine : public UEngine

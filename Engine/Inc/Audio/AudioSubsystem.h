@@ -96,6 +96,17 @@ class UAudioSubsystem : public USubsystem
 	// Some sound of the actor plays (or waits to start).
 	virtual UBOOL IsActorPlayingAnySound(AActor* Actor) { (void)Actor; return 0; }
 	virtual FLOAT GetSoundPosition(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0.f; }
+	// The volume (percent) of the actor's newest request of Sound; a volume at or below 0 changes nothing.
+	virtual void SetRequestVolume(AActor* Actor, FLOAT Volume, USound* Sound, UBOOL bFade)
+	{
+		(void)Actor; (void)Volume; (void)Sound; (void)bFade;
+	}
+	// The volume (percent) of a loudness level of the game's sound tables (1..4); 0 for any other.
+	static FLOAT GetVolumeOfLevel(INT Level)
+	{
+		constexpr FLOAT Volumes[] = {20.f, 45.f, 60.f, 100.f};
+		return Level >= 1 && Level <= 4 ? Volumes[Level - 1] : 0.f;
+	}
 	virtual void SetVolumeLineValue(BYTE Kind, FLOAT Decibels) { (void)Kind; (void)Decibels; }
 	virtual UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks) { (void)Actor; (void)IncludeBarks; return 0; }
 	// Whether the actor, or an actor other than it, speaks a conversation line or a radio voice.

@@ -5,7 +5,12 @@
 
 #include "core/Object/UnObject.h"
 #include "core/Object/UnClass.h"
+#include "core/Math/BSplineCurve.h"
+#include "core/Math/Rotator.h"
 #include "core/Math/Vector.h"
+
+class AActor;
+class FArchive;
 
 // One node of a list; deleted as soon as it leaves its list.
 class UEListNode : public UObject
@@ -54,15 +59,74 @@ class UEPatrolInfo : public UObject
 	FPatrolSlot PatrolSlots[3];
 };
 
+// One keyframe of a cinematic path: from its sample on, the driven actor
+// blends towards the next keyframe's speed, view value and rotation over the
+// next keyframe's blend distance.
+struct FCinKeyframe
+{
+	INT SampleIndex = 0;
+	FLOAT ViewValue = 0.f;
+	FLOAT WaitTime = 0.f;
+	FLOAT Speed = 0.f;
+	FRotator Rotation = FRotator(0, 0, 0);
+	FLOAT BlendDistance = 0.f;
+};
+
+FArchive& operator<<(FArchive& Ar, FCinKeyframe& Key);
+
+// Bits of UECinInfo::PathFlags.
+enum ECinPathFlags : DWORD
+{
+	CINPATH_FaceAlongPath = 0x1,
+};
+
+// Bits of UECinInfo::RunFlags.
+enum ECinRunFlags : DWORD
+{
+	CINRUN_Running = 0x1,
+	CINRUN_WaitDone = 0x2,
+};
+
 // The data of a cinematic camera path; the game's cinematic class moves the camera.
 class UECinInfo : public UObject
 {
 	DECLARE_CLASS(UECinInfo, UObject, 0, Engine)
-	TArray<INT> CinKeys;
-	TArray<FVector> CinSplinePoints;
+	void StaticConstructor();
+
+	TArray<FCinKeyframe> CinKeys;
+	FBSplineCurve CinSpline;
+	INT SplineOrder = 0;
+	INT SplineParam = 0;
+	INT SampleCount = 0;
+	// The spline's control points, and the path's points by sample index.
 	TArray<FVector> CinPointsA;
 	TArray<FVector> CinPointsB;
-	virtual INT UpdateCinematic(UObject* Target, FLOAT Value) { (void)Target; (void)Value; return 0; }
+	AActor* EndActor = nullptr;
+	AActor* LookAtTarget = nullptr;
+	DWORD PathFlags = 0;
+	FName StartEventName;
+	FName StartEventLabel;
+	// Where the driven actor is along the path.
+	DWORD RunFlags = 0;
+	INT SegmentIndex = 0;
+	FCinKeyframe CurrentKey;
+	FCinKeyframe NextKey;
+	INT SampleIndex = 0;
+	INT PrevSampleIndex = 0;
+	FVector SegmentStart = FVector(0, 0, 0);
+	FVector SegmentEnd = FVector(0, 0, 0);
+	FVector SegmentDelta = FVector(0, 0, 0);
+	FLOAT SegmentLength = 0.f;
+	FLOAT SegmentDistance = 0.f;
+	FLOAT KeyDistance = 0.f;
+	FLOAT WaitTimer = 0.f;
+
+	// The stored form: the reflected fields, then the keyframes and both point lists.
+	void Serialize(FArchive& Ar) override;
+	// The keyframes and point lists alone; a damaged path is dropped whole.
+	void SerializePath(FArchive& Ar);
+	// Moves the actor Client holds one frame along the path; true once the path has ended.
+	virtual INT UpdateCinematic(UObject* Client, FLOAT DeltaSeconds) { (void)Client; (void)DeltaSeconds; return 0; }
 };
 
 // The two objects a player controller makes from script: script classes

@@ -2,6 +2,12 @@
 // the patrol, cinematic, cheat and input classes.
 #include "engine/Level/GameLists.h"
 #include "ActorNativeSupport.h"
+#include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Math/MathSerialization.h"
+#include "core/Object/NativeMembers.h"
+#include "engine/Level/Actor.h"
 
 IMPLEMENT_CLASS(UEListNode)
 IMPLEMENT_CLASS(UESList)
@@ -9,6 +15,52 @@ IMPLEMENT_CLASS(UEPatrolInfo)
 IMPLEMENT_CLASS(UECinInfo)
 IMPLEMENT_CLASS(UCheatManager)
 IMPLEMENT_CLASS(UPlayerInput)
+
+FArchive& operator<<(FArchive& Ar, FCinKeyframe& Key)
+{
+	return Ar << Key.SampleIndex << Key.ViewValue << Key.WaitTime << Key.Speed << Key.Rotation << Key.BlendDistance;
+}
+
+void UECinInfo::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	if (!Ar.IsError()) SerializePath(Ar);
+}
+
+void UECinInfo::SerializePath(FArchive& Ar)
+{
+	Ar << CinKeys;
+	if (!Ar.IsError()) Ar << CinPointsA;
+	if (!Ar.IsError()) Ar << CinPointsB;
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		// A path with half its keyframes or points would send its actor somewhere nobody placed.
+		GLog->Logf(TEXT("Cinematic path %s: its stored keyframes or points are damaged and were dropped"), GetName());
+		CinKeys.Empty();
+		CinPointsA.Empty();
+		CinPointsB.Empty();
+	}
+	// A path read anew starts from its beginning.
+	if (Ar.IsLoading()) RunFlags = 0;
+}
+
+#define CIN_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void UECinInfo::StaticConstructor()
+{
+	// What level designers and script set; the keyframes and the run state are the path's own.
+	const FNativeMember Members[] = {
+		{CIN_MEMBER(SplineOrder), NMK_Int},
+		{CIN_MEMBER(SplineParam), NMK_Int},
+		{CIN_MEMBER(SampleCount), NMK_Int},
+		{CIN_MEMBER(EndActor), NMK_Object, 1, AActor::StaticClass()},
+		{CIN_MEMBER(LookAtTarget), NMK_Object, 1, AActor::StaticClass()},
+		{CIN_MEMBER(PathFlags), NMK_Int},
+		{CIN_MEMBER(StartEventName), NMK_Name},
+		{CIN_MEMBER(StartEventLabel), NMK_Name},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
 
 UEListNode* UESList::NewNode(DWORD Value)
 {
