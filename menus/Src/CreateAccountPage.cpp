@@ -162,9 +162,9 @@ void CCreateAccountPage::Create()
 
 bool CCreateAccountPage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent&)
 {
-	// The clicked box toggles itself afterwards, so the event goes on.
+	// The clicked box toggles itself afterwards, whatever the answer.
 	OnCheckBoxClicked(Control, UserName, Password);
-	return false;
+	return Control && Control == AutomaticBox;
 }
 
 bool CCreateAccountPage::OnPageUpdate(tarsk::Page* Updated, float Seconds)

@@ -105,6 +105,8 @@ void CLoginPage::RefillLastLogins()
 {
 	if (!LastLogins) return;
 	LastLogins->Clear();
+	// No account is chosen before the player clicks one: "B_Remove" never takes one he did not pick.
+	LastLogins->selectFirstOnAdd = 0;
 	if (!Accounts) return;
 	Accounts->LoadConfig();
 	for (INT i = 0; i < Accounts->GetNumAccounts(); ++i)
@@ -159,9 +161,9 @@ bool CLoginPage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::Poin
 		if (Row >= 0) FillFromRow(Row);
 		return true;
 	}
-	// The clicked box toggles itself afterwards, so the event goes on.
+	// The clicked box toggles itself afterwards, whatever the answer.
 	OnCheckBoxClicked(Control, UserName, Password);
-	return false;
+	return Control == AutomaticBox;
 }
 
 bool CLoginPage::OnPageOpened(tarsk::Page* Opened)
