@@ -1067,4 +1067,35 @@ TEST_F(OnlineMenusTest, ANewAccountIsRememberedWithTheCreationTabsBoxes)
 	EXPECT_EQ(Stored->GetAutoLoginAccount(), 0);
 }
 
+// "B_Refresh" asks the lobby server for every room again, then rests for
+// three seconds of frames; a click while it rests changes nothing.
+TEST_F(OnlineMenusTest, TheMatchListsRefreshButtonRestsThreeSecondsAfterAClick)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	auto* Refresh = static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_Refresh"));
+	ASSERT_NE(Refresh, nullptr);
+	for (int i = 0; i < 70; ++i) Frame();
+	EXPECT_TRUE(Refresh->IsEnabled());
+	Page.OnRoomEntry(1, GServer, "", 1, PartnerRoomData(false).data(), nullptr);
+	ASSERT_EQ(Page.Items.size(), 1u);
+
+	Click(Page, "B_Refresh");
+	EXPECT_FALSE(Refresh->IsEnabled());
+	EXPECT_TRUE(Page.Items.empty()) << "the list starts again from what the client replays";
+	for (int i = 0; i < 60; ++i) Frame();
+	Page.OnRoomEntry(1, GServer, "", 1, PartnerRoomData(false).data(), nullptr);
+	ASSERT_EQ(Page.Items.size(), 1u);
+	Click(Page, "B_Refresh");
+	EXPECT_EQ(Page.Items.size(), 1u) << "resting, the button does nothing";
+	for (int i = 0; i < 110; ++i) Frame();
+	EXPECT_FALSE(Refresh->IsEnabled()) << "the rest is counted from the first click";
+	for (int i = 0; i < 20; ++i) Frame();
+	EXPECT_TRUE(Refresh->IsEnabled());
+}
+
 } // namespace
