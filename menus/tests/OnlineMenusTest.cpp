@@ -260,7 +260,7 @@ protected:
 	}
 
 	// A click on a control of the page, released where the pointer is: the page hears it before the control acts.
-	static void ReleaseOn(CMenuPage& Page, const char* Control, int16_t X = 0, int16_t Y = 0)
+	static void ReleaseOn(CMenuPage& Page, const char* Control, int16_t X = 0, int16_t Y = 0, uint32_t Buttons = 1)
 	{
 		auto* Element = static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Control));
 		ASSERT_NE(Element, nullptr) << Control;
@@ -268,6 +268,7 @@ protected:
 		tarsk::PointerEvent Event;
 		Event.x = X;
 		Event.y = Y;
+		Event.buttons = Buttons;
 		Element->GetInstance()->MouseDown(Element, Event);
 		Element->GetInstance()->MouseUp(Element, Event);
 	}
@@ -276,18 +277,19 @@ protected:
 		const auto* Element = dynamic_cast<const tarsk::CheckBoxControl*>(FindChild(Page.Page, Box));
 		return Element && Element->IsChecked();
 	}
-	// A click on the row of the remembered accounts, where the list draws it.
-	void ClickLastLogin(int16_t Row)
+	// A click on a row of a list, where the list draws it.
+	static void ClickRow(CMenuPage& Page, const char* ListName, int16_t Row, uint32_t Buttons = 1)
 	{
-		tarsk::ListInstance* List = Login().LastLogins;
-		ASSERT_NE(List, nullptr);
+		tarsk::ListInstance* List = FindList(Page.Page, ListName);
+		ASSERT_NE(List, nullptr) << ListName;
 		List->UpdateLayout();
 		const tarsk::Rect& Rows = List->GetRowsRect();
 		for (int Y = Rows.top; Y <= Rows.bottom; ++Y)
 			if (List->HitTest({static_cast<int16_t>(Rows.left + 1), static_cast<int16_t>(Y)}) == Row)
-				return ReleaseOn(Login(), "Lst_LastLogin", static_cast<int16_t>(Rows.left + 1), static_cast<int16_t>(Y));
-		FAIL() << "row " << Row << " is not drawn";
+				return ReleaseOn(Page, ListName, static_cast<int16_t>(Rows.left + 1), static_cast<int16_t>(Y), Buttons);
+		FAIL() << "row " << Row << " of " << ListName << " is not drawn";
 	}
+	void ClickLastLogin(int16_t Row) { ClickRow(Login(), "Lst_LastLogin", Row); }
 	std::vector<std::string> LastLoginRows() const
 	{
 		std::vector<std::string> Rows;
@@ -1096,6 +1098,80 @@ TEST_F(OnlineMenusTest, TheMatchListsRefreshButtonRestsThreeSecondsAfterAClick)
 	EXPECT_FALSE(Refresh->IsEnabled()) << "the rest is counted from the first click";
 	for (int i = 0; i < 20; ++i) Frame();
 	EXPECT_TRUE(Refresh->IsEnabled());
+}
+
+// A right click on a name opens its list's menu with the entries that fit
+// the name; the menu's choice goes to the service as the buttons' do. The
+// player's own name gets no menu while another row is selected.
+TEST_F(OnlineMenusTest, TheFriendsPagesListsOpenTheirMenusOnARightClick)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_FriendsManagement"));
+	CFriendsManagementPage& Page = Login().LobbyList.OnlineMenu.FriendsPage;
+	const uint32_t Lobby = GHall;
+	OnlineClient_GetManager()->MemberGroupJoin("Alice", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("Bob", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	ASSERT_EQ(Page.Players->GetRowCount(), 2);
+	CContextMenu& Menu = Manager()->ContextMenu;
+	auto Offered = [&] {
+		std::string Mask;
+		for (int16_t i = 0; Menu.GetList() && i < Menu.GetList()->GetRowCount(); ++i) Mask += Menu.GetList()->GetRow(i)->disabled ? '-' : '+';
+		return Mask;
+	};
+	auto Choose = [&](int16_t Entry) {
+		ASSERT_TRUE(Menu.IsOpen());
+		Menu.GetList()->Select(Entry, true, false);
+		Menu.Choose();
+	};
+	constexpr uint32_t Right = 2;
+
+	Page.Players->Select(1, true, false);
+	ClickRow(Page, "Lst_ListPlayers", 0, Right);
+	EXPECT_FALSE(Menu.IsOpen()) << "no menu over one's own name";
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	ASSERT_TRUE(Menu.IsOpen());
+	EXPECT_EQ(Offered(), "++");
+	EXPECT_TRUE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_MoveToFriends"))->IsEnabled()) << "the buttons follow the clicked list";
+	Choose(CPlayerMenuCallback::ENTRY_AddFriend);
+	ASSERT_TRUE(FramesUntil([&] { return Page.Friends->GetRowCount() == 1; }));
+	EXPECT_TRUE(Front()->PrivateMessages.IsFriend(u"Bob"));
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	EXPECT_EQ(Offered(), "-+") << "a friend already is not offered again";
+	Menu.Dismiss();
+
+	struct FStatusCase
+	{
+		int32_t Status;
+		const char* Offered;
+	};
+	for (const FStatusCase& Case : {FStatusCase{0, "+++"}, FStatusCase{1, "++-"}, FStatusCase{2, "++-"}, FStatusCase{3, "---"}})
+	{
+		const_cast<tarsk::ListRow*>(Page.Friends->GetRow(0))->value = Case.Status;
+		ClickRow(Page, "Lst_ListFriends", 0, Right);
+		EXPECT_EQ(Offered(), Case.Offered) << "status " << Case.Status;
+		Menu.Dismiss();
+	}
+	const_cast<tarsk::ListRow*>(Page.Friends->GetRow(0))->value = 1;
+	ClickRow(Page, "Lst_ListFriends", 0, Right);
+	Choose(CFriendMenuCallback::ENTRY_RemoveFriend);
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0);
+	EXPECT_FALSE(Front()->PrivateMessages.IsFriend(u"Bob"));
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	Choose(CPlayerMenuCallback::ENTRY_AddIgnore);
+	ASSERT_TRUE(FramesUntil([&] { return Page.Ignored->GetRowCount() == 1; }));
+	EXPECT_EQ(Service.Ignored("Alice"), std::vector<std::string>{"Bob"});
+	ClickRow(Page, "Lst_ListBlack", 0, Right);
+	EXPECT_EQ(Offered(), "+");
+	Choose(CIgnoreMenuCallback::ENTRY_RemoveIgnore);
+	EXPECT_EQ(Page.Ignored->GetRowCount(), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Service.Ignored("Alice").empty(); }));
 }
 
 } // namespace
