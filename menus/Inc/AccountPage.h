@@ -2,24 +2,34 @@
 // The base of the online account pages (log in, create an account, change a
 // password): a request waits for the client's router connection, is then
 // handed to the client, and the client's answer either shows the lobby list
-// or the service's error in a box.
+// or the service's error in a box. A log-in or a new account is remembered
+// in the local account list with the page's two check boxes.
 #include "menus/AccountText.h"
 #include "menus/MenuHooks.h"
 #include "menus/MenuPage.h"
+
+#include "core/Base/DynamicArray.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 class CLobbyListPage;
+class UVelAccountManager;
+
+namespace tarsk {
+class CheckBoxControl;
+}
 
 class CAccountPage : public CMenuPage, public IMenuTextHook
 {
 public:
 	enum ERequest { REQUEST_Login = 0, REQUEST_CreateAccount = 1, REQUEST_ModifyAccount = 2, REQUEST_None = 3 };
 
-	CAccountPage(CMenusManager* InManager, CLobbyListPage& InLobbyList) : CMenuPage(InManager), LobbyList(InLobbyList) {}
+	CAccountPage(CMenusManager* InManager, CLobbyListPage& InLobbyList);
 	~CAccountPage() override;
+	CAccountPage(const CAccountPage&) = delete;
+	CAccountPage& operator=(const CAccountPage&) = delete;
 
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
@@ -48,10 +58,33 @@ public:
 	// The client's answer to the waiting request, once per frame.
 	void WatchRequest();
 
+	// "Check01" (remember the password) and "Check02" (log in by itself), where the page has them.
+	void BindCheckBoxes();
+	// The boxes' rules, before the clicked box toggles itself: the password
+	// stays remembered while the automatic log-in is on, is not remembered
+	// while a field is empty, and the automatic log-in remembers it.
+	void OnCheckBoxClicked(tarsk::InteractiveElement* Control, const FAccountField& Name, const FAccountField& Secret);
+	// Neither box stays checked while a field is empty.
+	void ClearBoxesWhenEmpty(const FAccountField& Name, const FAccountField& Secret);
+	// The flags the request stores with its account, from the boxes.
+	void TakeBoxStates();
+	// The password stored once the request succeeds, kept only enciphered as the account file keeps it.
+	void KeepPendingPassword(const std::u16string& Secret);
+	void WipePendingPassword();
+
+	UVelAccountManager* Accounts = nullptr;
+	tarsk::CheckBoxControl* RememberBox = nullptr;
+	tarsk::CheckBoxControl* AutomaticBox = nullptr;
+	TArray<BYTE> PendingPassword;
+
 	CLobbyListPage& LobbyList;
 	std::vector<std::pair<uint32_t, FAccountField*>> Fields;
 	bool bRequestPending = false;
 	bool bRememberPassword = false;
 	bool bAutomaticLogin = false;
 	ERequest Request = REQUEST_None;
+
+private:
+	// The logged-in account into the list: a new one or a log-in adds it, a changed password replaces the stored one.
+	void StoreAccount();
 };

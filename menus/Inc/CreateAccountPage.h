@@ -32,6 +32,8 @@ public:
 	void OnInitDone() override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 
 	// "B_Create": the texts checked, then the terms shown.
 	void Create();

@@ -1,8 +1,9 @@
 #pragma once
 // The three lists of the friends page ("P_FriendsManagement"): the players
 // of the current lobby, the player's friends and his ignore list. The
-// buttons move names between them; every change is a request to the online
+// buttons and the lists' right-click menus move names between them; every change is a request to the online
 // service, and the lists follow its answers.
+#include "menus/FriendMenus.h"
 #include "menus/OnlinePage.h"
 
 #include <cstdint>
@@ -35,8 +36,13 @@ public:
 	tarsk::ListInstance* Players = nullptr;
 	tarsk::ListInstance* Ignored = nullptr;
 	tarsk::ListInstance* Friends = nullptr;
+	CPlayerMenuCallback PlayerMenu;
+	CFriendMenuCallback FriendMenu;
+	CIgnoreMenuCallback IgnoreMenu;
 
 private:
+	// The menu of the clicked list over the row the click names.
+	void OpenMenuFor(tarsk::ListInstance* Clicked, const tarsk::PointerEvent& Event);
 	void Unregister();
 	bool bRegistered = false;
 };

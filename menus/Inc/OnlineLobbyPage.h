@@ -26,6 +26,7 @@ class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener
 public:
 	static constexpr INT RowsPerPage = 25;
 	static constexpr FLOAT RoomCallbackDelay = 1.0f;
+	static constexpr FLOAT RefreshHold = 3.0f;
 
 	explicit CLobbyOnlinePage(CMenusManager* InManager);
 	~CLobbyOnlinePage() override;
@@ -78,6 +79,8 @@ public:
 	// A quick match: the first open room that passes the search filters is joined.
 	bool bQuickMatch = false;
 	FLOAT RoomCallbackTimer = 0.0f;
+	// While it runs, "B_Refresh" stays disabled: the lobby server is not asked for every room again and again.
+	FLOAT RefreshTimer = 0.0f;
 	// The session record of the room being joined, taken from its game data.
 	GameNet::FNetSessionInfo JoinRecord;
 

@@ -13,13 +13,113 @@
 #include "ui/Names.h"
 #include "ui/Page.h"
 
+#include "engine/Game/VelAccountManager.h"
+
+#include "core/Object/UnObjectTable.h"
 #include "core/System/Localization.h"
 
 #include <algorithm>
 
+namespace
+{
+	const uint32_t GRememberId = tarsk::NameCrc("Check01");
+	const uint32_t GAutomaticId = tarsk::NameCrc("Check02");
+
+	bool IsChecked(const tarsk::CheckBoxControl* Box) { return Box && Box->IsChecked(); }
+
+	void WipeText(FString& Text)
+	{
+		TArray<TCHAR>& Chars = Text.GetCharArray();
+		for (INT i = 0; i < Chars.Num(); ++i) Chars(i) = 0;
+		Text.Empty();
+	}
+}
+
+CAccountPage::CAccountPage(CMenusManager* InManager, CLobbyListPage& InLobbyList) : CMenuPage(InManager), LobbyList(InLobbyList)
+{
+	if (!UObject::IsObjectSystemReady()) return;
+	Accounts = static_cast<UVelAccountManager*>(UObject::ConstructObject(UVelAccountManager::StaticClass(), GTransientPackage));
+	if (!Accounts) return;
+	// The menus manager goes at every travel, the collector's sweeps run between: the list stays until its page lets it go.
+	Accounts->AddToRootSet();
+	Accounts->LoadConfig();
+}
+
 CAccountPage::~CAccountPage()
 {
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
+	WipePendingPassword();
+	// After the object system's exit the list went with every other object.
+	if (Accounts && UObject::IsObjectSystemReady())
+	{
+		Accounts->RemoveFromRootSet();
+		delete Accounts;
+	}
+}
+
+void CAccountPage::BindCheckBoxes()
+{
+	RememberBox = dynamic_cast<tarsk::CheckBoxControl*>(FindChildById(Page, GRememberId));
+	AutomaticBox = dynamic_cast<tarsk::CheckBoxControl*>(FindChildById(Page, GAutomaticId));
+}
+
+void CAccountPage::OnCheckBoxClicked(tarsk::InteractiveElement* Control, const FAccountField& Name, const FAccountField& Secret)
+{
+	if (!Control || !RememberBox || !AutomaticBox) return;
+	if (Control == RememberBox)
+	{
+		// Set the other way first: the toggle that follows leaves the box as the rule wants it.
+		if (AutomaticBox->IsChecked()) RememberBox->SetChecked(false);
+		else if (Name.Text().empty() || Secret.Text().empty()) RememberBox->SetChecked(true);
+	}
+	else if (Control == AutomaticBox && !AutomaticBox->IsChecked())
+		RememberBox->SetChecked(true);
+}
+
+void CAccountPage::ClearBoxesWhenEmpty(const FAccountField& Name, const FAccountField& Secret)
+{
+	if (!Name.Text().empty() && !Secret.Text().empty()) return;
+	if (RememberBox) RememberBox->SetChecked(false);
+	if (AutomaticBox) AutomaticBox->SetChecked(false);
+}
+
+void CAccountPage::TakeBoxStates()
+{
+	bRememberPassword = IsChecked(RememberBox);
+	bAutomaticLogin = IsChecked(AutomaticBox);
+}
+
+void CAccountPage::KeepPendingPassword(const std::u16string& Secret)
+{
+	WipePendingPassword();
+	FString Text(Secret.c_str());
+	UVelAccountManager::EncodeAccountText(*Text, UVelAccountManager::AccountCipherKey, PendingPassword);
+	WipeText(Text);
+}
+
+void CAccountPage::WipePendingPassword()
+{
+	for (INT i = 0; i < PendingPassword.Num(); ++i) PendingPassword(i) = 0;
+	PendingPassword.Empty();
+}
+
+void CAccountPage::StoreAccount()
+{
+	if (!Accounts) return;
+	char16_t Name[UVelAccountManager::NameBufferSize] = {};
+	OnlineClient_GetUserName(Name, UVelAccountManager::NameBufferSize);
+	FString Secret = UVelAccountManager::DecodeAccountText(PendingPassword, UVelAccountManager::AccountCipherKey);
+	WipePendingPassword();
+	// Another account page may have stored an account since this list was read: it is read again, so none is lost.
+	Accounts->LoadConfig();
+	if (Request == REQUEST_ModifyAccount)
+	{
+		const INT Index = Accounts->FindAccount(Name);
+		if (Index >= 0) Accounts->SetPassword(Index, *Secret);
+	}
+	else
+		Accounts->AddAccount(Name, *Secret, bRememberPassword, bAutomaticLogin);
+	WipeText(Secret);
 }
 
 void CAccountPage::BindField(FAccountField& Field, const char* Control)
@@ -62,9 +162,11 @@ bool CAccountPage::Show(bool bShow)
 {
 	// A page the player goes to starts empty; one uncovered again by a closed box keeps what was typed.
 	const bool bFresh = bShow && !IsShown();
+	// Emptied before the page opens: what the page's opening fills in stays.
+	if (bFresh && Page)
+		for (auto& Bound : Fields) Bound.second->Wipe();
 	const bool bResult = CMenuPage::Show(bShow);
 	if (!bFresh || !Page) return bResult;
-	for (auto& Bound : Fields) Bound.second->Wipe();
 	// Typing starts in the first field, whatever the tabs above it.
 	if (!Fields.empty() && Fields.front().second->GetBox())
 		Page->SetFocus(static_cast<tarsk::InteractiveElement*>(Fields.front().second->GetBox()));
@@ -91,6 +193,7 @@ bool CAccountPage::ReleasePage()
 	if (!bInitialised) return true;
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	for (auto& Bound : Fields) Bound.second->Bind(nullptr);
+	RememberBox = AutomaticBox = nullptr;
 	LobbyList.ReleasePage();
 	CMenuPage::ReleasePage();
 	bInitialised = false;
@@ -125,6 +228,9 @@ void CAccountPage::StartRequest(ERequest Kind, const std::u16string& UserName, c
 	bRequestPending = true;
 	if (!appLanSession().IsNetworkInitialized()) appLanSession().InitNetwork(1);
 	Request = Kind;
+	// The client never gives a password back: the one to remember waits here until the log-in succeeds.
+	if (Kind != REQUEST_ModifyAccount && bRememberPassword) KeepPendingPassword(Password);
+	else WipePendingPassword();
 }
 
 void CAccountPage::WatchRequest()
@@ -146,6 +252,7 @@ void CAccountPage::WatchRequest()
 	else if (OnlineClient_IsLoggedIn() && Request != REQUEST_None)
 	{
 		if (Manager) Manager->ShowProgress(false, FString());
+		StoreAccount();
 		bRememberPassword = bAutomaticLogin = false;
 		Request = REQUEST_None;
 		LobbyList.Show(true);
@@ -160,6 +267,7 @@ void CAccountPage::WatchRequest()
 		}
 		bRequestPending = false;
 		Request = REQUEST_None;
+		WipePendingPassword();
 	}
 }
 

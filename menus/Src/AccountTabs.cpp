@@ -21,6 +21,13 @@ void appCaptionAccountTabs(tarsk::Area* Page)
 	SetCaptionById(Page, GManageTabId, Section, TEXT("ManageAccountCaption"), MENU_PreGameFile, true);
 }
 
+void appCaptionAccountBoxes(tarsk::Area* Page)
+{
+	const TCHAR* const Section = TEXT("AuthenticationMenu");
+	SetCaptionById(Page, tarsk::NameCrc("Check01"), Section, TEXT("RememberPasswordCaption"), MENU_PreGameFile, true);
+	SetCaptionById(Page, tarsk::NameCrc("Check02"), Section, TEXT("AutomaticLoginCaption"), MENU_PreGameFile, true);
+}
+
 CMenuPage* appAccountTabPage(tarsk::InteractiveElement* Control, CMenuPage* Login, CMenuPage* Create, CMenuPage* Manage)
 {
 	if (!Control) return nullptr;

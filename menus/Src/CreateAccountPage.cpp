@@ -102,7 +102,8 @@ bool CCreateAccountPage::FindControls()
 	BindField(UserName, "L_LoginEnter");
 	BindField(Password, "L_PasswordEnter");
 	BindField(Confirmation, "L_PasswordConfirmEnter");
-	return Page && UserName.GetBox() && Password.GetBox() && Confirmation.GetBox();
+	BindCheckBoxes();
+	return Page && UserName.GetBox() && Password.GetBox() && Confirmation.GetBox() && RememberBox && AutomaticBox;
 }
 
 void CCreateAccountPage::OnInitDone()
@@ -113,6 +114,7 @@ void CCreateAccountPage::OnInitDone()
 	SetCaptionById(Page, tarsk::NameCrc("L_Password"), Section, TEXT("PasswordCaption"), MENU_PreGameFile, true);
 	SetCaptionById(Page, tarsk::NameCrc("L_PasswordConfirm"), Section, TEXT("ConfirmPasswordCaption"), MENU_PreGameFile, true);
 	SetCaptionById(Page, GCreateId, Section, TEXT("CreateAccountCaption"), MENU_PreGameFile, true);
+	appCaptionAccountBoxes(Page);
 	appCaptionAccountTabs(Page);
 }
 
@@ -128,6 +130,7 @@ bool CCreateAccountPage::OnPageOpened(tarsk::Page* Opened)
 	}
 	bRequestPending = false;
 	Request = REQUEST_None;
+	WipePendingPassword();
 	return CAccountPage::OnPageOpened(Opened);
 }
 
@@ -150,10 +153,24 @@ void CCreateAccountPage::Create()
 		return;
 	}
 	// Nothing goes to the service before the terms are accepted.
+	TakeBoxStates();
 	StartRequest(REQUEST_CreateAccount, UserName.Text(), Password.Text(), false);
 	Password.Wipe();
 	Confirmation.Wipe();
 	TermsPage.Show(true);
+}
+
+bool CCreateAccountPage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent&)
+{
+	// The clicked box toggles itself afterwards, whatever the answer.
+	OnCheckBoxClicked(Control, UserName, Password);
+	return Control && Control == AutomaticBox;
+}
+
+bool CCreateAccountPage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
+{
+	if (Page && Updated == Page) ClearBoxesWhenEmpty(UserName, Password);
+	return CAccountPage::OnPageUpdate(Updated, Seconds);
 }
 
 bool CCreateAccountPage::OnActivate(tarsk::InteractiveElement* Control)

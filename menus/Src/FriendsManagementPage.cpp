@@ -25,6 +25,7 @@ namespace
 	const uint32_t GRemoveFromBlackId = tarsk::NameCrc("B_RemoveFromBlack");
 	// The row of the player's own name is drawn in the list's third state.
 	constexpr int GOwnRowState = 2;
+	constexpr uint32_t GRightButton = 2;
 
 	CFriendsManagementPage& Self(void* User) { return *static_cast<CFriendsManagementPage*>(User); }
 	void Joined(void* User, const char* Name, uint32_t, uint32_t) { Self(User).OnPlayerJoined(Name); }
@@ -33,13 +34,6 @@ namespace
 	void Ignore(void* User, const char* Name) { Self(User).OnIgnoreEntry(Name); }
 
 	std::u16string Remote(const char* Text) { return CPrivateMessages::CleanRemote(Text, CPrivateMessages::MaxNameChars); }
-
-	std::string Narrow(const std::u16string& Text)
-	{
-		std::string Out;
-		for (const char16_t C : Text) Out += C > 0xFF ? '?' : static_cast<char>(C);
-		return Out;
-	}
 
 	std::u16string Lower(std::u16string Text)
 	{
@@ -54,12 +48,6 @@ namespace
 			if (bNoCase ? Lower(List->GetRow(i)->text) == Lower(Name) : List->GetRow(i)->text == Name) return i;
 		return -1;
 	}
-
-	std::u16string SelectedName(const tarsk::ListInstance* List)
-	{
-		const tarsk::ListRow* Row = List && List->GetSelected() >= 0 ? List->GetRow(List->GetSelected()) : nullptr;
-		return Row ? Row->text : std::u16string();
-	}
 }
 
 CFriendsManagementPage::~CFriendsManagementPage()
@@ -73,6 +61,10 @@ bool CFriendsManagementPage::FindControls()
 	Players = FindList(Page, "Lst_ListPlayers");
 	Ignored = FindList(Page, "Lst_ListBlack");
 	Friends = FindList(Page, "Lst_ListFriends");
+	PlayerMenu.Manager = FriendMenu.Manager = IgnoreMenu.Manager = Manager;
+	PlayerMenu.List = Players;
+	FriendMenu.List = Friends;
+	IgnoreMenu.List = Ignored;
 	for (tarsk::ListInstance* List : {Players, Ignored, Friends})
 		if (List) List->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
 	return Page && Players && Ignored && Friends && FindChild(Page, "B_MoveToFriends") && FindChild(Page, "B_MoveToBlack") &&
@@ -167,37 +159,39 @@ void CFriendsManagementPage::EnableButtonsFor(const tarsk::ListInstance* Clicked
 	SetControlEnabled(Page, "B_RemoveFromBlack", Clicked && Clicked == Ignored);
 }
 
-bool CFriendsManagementPage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent&)
+bool CFriendsManagementPage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event)
 {
 	if (!Control) return false;
-	if (Control->nameId == GPlayersId) EnableButtonsFor(Players);
-	else if (Control->nameId == GFriendsId) EnableButtonsFor(Friends);
-	else if (Control->nameId == GIgnoredId) EnableButtonsFor(Ignored);
+	tarsk::ListInstance* Clicked = nullptr;
+	if (Control->nameId == GPlayersId) Clicked = Players;
+	else if (Control->nameId == GFriendsId) Clicked = Friends;
+	else if (Control->nameId == GIgnoredId) Clicked = Ignored;
 	else return false;
+	if (Event.buttons == GRightButton) OpenMenuFor(Clicked, Event);
+	else EnableButtonsFor(Clicked);
 	return true;
+}
+
+void CFriendsManagementPage::OpenMenuFor(tarsk::ListInstance* Clicked, const tarsk::PointerEvent& Event)
+{
+	const int16_t Row = appRightClickedNameRow(Clicked, Event);
+	if (Row < 0 || !Manager) return;
+	EnableButtonsFor(Clicked);
+	const tarsk::ListRow* Named = Clicked->GetRow(Row);
+	if (Clicked == Players) Manager->ShowContextMenu(appPlayerMenuEntries(), &PlayerMenu, nullptr, appPlayerMenuMask(FindRow(Friends, Named->text, true) >= 0));
+	else if (Clicked == Friends) Manager->ShowContextMenu(appFriendMenuEntries(), &FriendMenu, nullptr, appFriendMenuMask(Named->value));
+	else Manager->ShowContextMenu(appIgnoreMenuEntries(), &IgnoreMenu, nullptr, 1u);
 }
 
 bool CFriendsManagementPage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (!Control) return false;
 	const uint32_t Id = Control->nameId;
-	if (Id == GMoveToFriendsId || Id == GMoveToBlackId)
-	{
-		const std::u16string Name = SelectedName(Players);
-		if (!Name.empty()) (Id == GMoveToFriendsId ? OnlineClient_AddFriend : OnlineClient_AddIgnore)(Narrow(Name).c_str());
-	}
-	else if (Id == GRemoveFromFriendsId)
-	{
-		const std::u16string Name = SelectedName(Friends);
-		CPrivateMessages* Messages = appMenuPrivateMessages(Manager);
-		if (!Name.empty() && (Messages ? Messages->RemoveFriend(Name) : OnlineClient_DelFriend(Narrow(Name).c_str())))
-			Friends->RemoveItem(Friends->GetSelected());
-	}
-	else if (Id == GRemoveFromBlackId)
-	{
-		const std::u16string Name = SelectedName(Ignored);
-		if (!Name.empty() && OnlineClient_DelIgnore(Narrow(Name).c_str())) Ignored->RemoveItem(Ignored->GetSelected());
-	}
+	// The buttons do what the lists' menus do.
+	if (Id == GMoveToFriendsId) PlayerMenu.OnOptionAccept(CPlayerMenuCallback::ENTRY_AddFriend, 0, FString());
+	else if (Id == GMoveToBlackId) PlayerMenu.OnOptionAccept(CPlayerMenuCallback::ENTRY_AddIgnore, 0, FString());
+	else if (Id == GRemoveFromFriendsId) FriendMenu.OnOptionAccept(CFriendMenuCallback::ENTRY_RemoveFriend, 0, FString());
+	else if (Id == GRemoveFromBlackId) IgnoreMenu.OnOptionAccept(CIgnoreMenuCallback::ENTRY_RemoveIgnore, 0, FString());
 	else
 		return CMenuPage::OnActivate(Control);
 	if (Manager) Manager->bInputConsumed = true;

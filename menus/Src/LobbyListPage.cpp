@@ -19,7 +19,7 @@
 namespace
 {
 	const uint32_t GLobbyListId = tarsk::NameCrc("Lst_Lobby");
-	const uint32_t GJoinId = tarsk::NameCrc("B_Join");
+	const uint32_t GJoinLobbyId = tarsk::NameCrc("B_Join");
 	constexpr size_t GMotdSize = 513;
 
 	std::u16string Widen(const char* Text)
@@ -172,7 +172,7 @@ bool CLobbyListPage::JoinSelected()
 bool CLobbyListPage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (!Control) return false;
-	if (Control->nameId != GJoinId && Control->nameId != GLobbyListId) return CMenuPage::OnActivate(Control);
+	if (Control->nameId != GJoinLobbyId && Control->nameId != GLobbyListId) return CMenuPage::OnActivate(Control);
 	JoinSelected();
 	return true;
 }

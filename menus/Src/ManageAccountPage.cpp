@@ -59,6 +59,8 @@ void CManageAccountPage::Modify()
 	OnlineClient_ClearLastError();
 	OnlineClient_SetNewPassword(NewPassword.Text().c_str());
 	StartRequest(REQUEST_ModifyAccount, UserName.Text(), Password.Text());
+	// Stored in place of the remembered one once the service took it.
+	KeepPendingPassword(NewPassword.Text());
 	Password.Wipe();
 	NewPassword.Wipe();
 	Confirmation.Wipe();

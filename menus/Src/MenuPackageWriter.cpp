@@ -210,8 +210,9 @@ namespace
 	void OnlinePages(FPackageXml& X)
 	{
 		// The three account pages are tabs of one screen: a row of fields, each under its caption.
+		// The log-in and creation tabs have the two boxes of the remembered accounts under their fields.
 		auto AccountPage = [&](const char* PageName, const char* Title, const std::vector<std::pair<const char*, const char*>>& Fields,
-		                       const char* Button, const char* Label) {
+		                       const char* Button, const char* Label, bool bBoxes = false, const std::function<void()>& More = {}) {
 			X.Definition("Page", PageName, [&] {
 				X.Image("I_Backdrop", GFullScreen, GBackdrop);
 				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Title);
@@ -225,13 +226,24 @@ namespace
 					X.Button(Field, 240, Top, "");
 					Top += 44;
 				}
+				for (const char* Box : {"Check01", "Check02"})
+				{
+					if (!bBoxes) break;
+					X.CheckBox(Box, 240, Top, "");
+					Top += 40;
+				}
 				X.Button(Button, 240, Top + 10, Label);
 				X.Button("B_Back", 40, 440, "Back");
+				if (More) More();
 			});
 		};
-		AccountPage("P_Login", "LOG IN", {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}}, "B_Login", "Log in");
+		AccountPage("P_Login", "LOG IN", {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}}, "B_Login", "Log in", true, [&] {
+			X.Image("I_PanelLastLogin", FRect{480, 630, 134, 318}, GPanel);
+			X.List("Lst_LastLogin", 485, 140, 4, "A_AccountRow");
+			X.Button("B_Remove", 485, 330, "Remove", "A_AccountRow");
+		});
 		AccountPage("P_CreateAccount", "CREATE AN ACCOUNT",
-		    {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}, {"L_PasswordConfirm", "L_PasswordConfirmEnter"}}, "B_Create", "Create");
+		    {{"L_Login", "L_LoginEnter"}, {"L_Password", "L_PasswordEnter"}, {"L_PasswordConfirm", "L_PasswordConfirmEnter"}}, "B_Create", "Create", true);
 		AccountPage("P_ManageAccount", "MANAGE YOUR ACCOUNT",
 		    {{"L_Login", "L_UserNameEnter"}, {"L_Password", "L_CurrentPasswordEnter"}, {"L_NewPassword", "L_NewPasswordEnter"},
 		        {"L_NewPasswordConfirm", "L_ConfirmPasswordEnter"}},
@@ -317,6 +329,7 @@ namespace
 			HelpLineArea(X);
 			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
 			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});
+			X.RowArea("A_AccountRow", 140);
 			ChatLineArea(X);
 			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {
 				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");

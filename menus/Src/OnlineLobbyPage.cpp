@@ -313,6 +313,9 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 	else if (Id == GJoinId || Id == GServerListId) JoinSelected();
 	else if (Id == GRefreshId)
 	{
+		if (RefreshTimer > 0.0f) return true;
+		SetControlEnabled(Page, "B_Refresh", false);
+		RefreshTimer = RefreshHold;
 		List->Clear();
 		Items.clear();
 		FirstRow = 0;
@@ -378,6 +381,15 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		{
 			RoomCallbackTimer = 0.0f;
 			RegisterRoomCallbacks();
+		}
+	}
+	if (RefreshTimer > 0.0f)
+	{
+		RefreshTimer -= Seconds;
+		if (RefreshTimer <= 0.0f)
+		{
+			RefreshTimer = 0.0f;
+			SetControlEnabled(Page, "B_Refresh", true);
 		}
 	}
 	return false;

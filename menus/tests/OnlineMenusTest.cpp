@@ -23,12 +23,15 @@
 #include "online/OnlineClient.h"
 #include "online/game/FEngineOnlineHost.h"
 
+#include "engine/Game/VelAccountManager.h"
+
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/System/ConfigCache.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +142,11 @@ protected:
 	OnlineMenusTest() { OpenHost = false; }
 	void SetUp() override
 	{
+		// The class's defaults follow its last save: every test starts with no remembered account.
+		auto* Defaults = static_cast<UVelAccountManager*>(UVelAccountManager::StaticClass()->GetDefaultObject());
+		Defaults->Accounts.Empty();
+		Defaults->bAutoLogin = Defaults->bStoredFlag = 0;
+		Defaults->AutoLoginAccount = -1;
 		OnlineTest::GClockTicks = false;
 		KVClock_SetSource(&OnlineTest::ManualClock);
 		MenusFixture::SetUp();
@@ -201,8 +209,8 @@ protected:
 		tarsk::Instance* Found = FindControl(PageNamed("system_PC", "P_MsgBox"), "L_MSG");
 		return Found && Found->GetType() == 8 ? static_cast<tarsk::TextInstance*>(Found)->text : std::u16string(u"<none>");
 	}
-	// The main menu's co-operative row, then the online row, then the name and password typed.
-	void LogIn(const std::u16string& Name, const std::u16string& Password)
+	// The main menu's co-operative row, then the online row.
+	void OpenLogIn()
 	{
 		Press(40);
 		Press(13);
@@ -210,6 +218,11 @@ protected:
 		Press(40);
 		Press(13);
 		ASSERT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	}
+	// Then the name and password typed.
+	void LogIn(const std::u16string& Name, const std::u16string& Password)
+	{
+		OpenLogIn();
 		EXPECT_EQ(Station.Online, 1) << "the bridge serves the online service";
 		Type(Name);
 		Press(13);
@@ -245,6 +258,71 @@ protected:
 		Block.SetHasPassword(Private);
 		return TestService::Bytes(Block.Bytes, Block.Bytes + KVGAMEDATA_SIZE);
 	}
+
+	// A click on a control of the page, released where the pointer is: the page hears it before the control acts.
+	static void ReleaseOn(CMenuPage& Page, const char* Control, int16_t X = 0, int16_t Y = 0, uint32_t Buttons = 1)
+	{
+		auto* Element = static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Control));
+		ASSERT_NE(Element, nullptr) << Control;
+		ASSERT_NE(Element->GetInstance(), nullptr) << Control;
+		tarsk::PointerEvent Event;
+		Event.x = X;
+		Event.y = Y;
+		Event.buttons = Buttons;
+		Element->GetInstance()->MouseDown(Element, Event);
+		Element->GetInstance()->MouseUp(Element, Event);
+	}
+	static bool Checked(CMenuPage& Page, const char* Box)
+	{
+		const auto* Element = dynamic_cast<const tarsk::CheckBoxControl*>(FindChild(Page.Page, Box));
+		return Element && Element->IsChecked();
+	}
+	// A click on a row of a list, where the list draws it.
+	static void ClickRow(CMenuPage& Page, const char* ListName, int16_t Row, uint32_t Buttons = 1)
+	{
+		tarsk::ListInstance* List = FindList(Page.Page, ListName);
+		ASSERT_NE(List, nullptr) << ListName;
+		List->UpdateLayout();
+		const tarsk::Rect& Rows = List->GetRowsRect();
+		for (int Y = Rows.top; Y <= Rows.bottom; ++Y)
+			if (List->HitTest({static_cast<int16_t>(Rows.left + 1), static_cast<int16_t>(Y)}) == Row)
+				return ReleaseOn(Page, ListName, static_cast<int16_t>(Rows.left + 1), static_cast<int16_t>(Y), Buttons);
+		FAIL() << "row " << Row << " of " << ListName << " is not drawn";
+	}
+	void ClickLastLogin(int16_t Row) { ClickRow(Login(), "Lst_LastLogin", Row); }
+	std::vector<std::string> LastLoginRows() const
+	{
+		std::vector<std::string> Rows;
+		for (int16_t i = 0; Login().LastLogins && i < Login().LastLogins->GetRowCount(); ++i)
+			Rows.push_back(std::string(Login().LastLogins->GetRow(i)->text.begin(), Login().LastLogins->GetRow(i)->text.end()));
+		return Rows;
+	}
+	// The account file as another page or the next run of the game reads it.
+	struct FStoredAccounts
+	{
+		FStoredAccounts() : List(static_cast<UVelAccountManager*>(UObject::ConstructObject(UVelAccountManager::StaticClass(), GTransientPackage)))
+		{
+			List->LoadConfig();
+		}
+		~FStoredAccounts() { delete List; }
+		UVelAccountManager* operator->() const { return List; }
+		std::vector<std::string> Names() const
+		{
+			std::vector<std::string> Out;
+			for (INT i = 0; i < List->GetNumAccounts(); ++i)
+			{
+				const FString Name = List->GetAccountName(i);
+				Out.push_back(std::string(*Name, *Name + Name.Len()));
+			}
+			return Out;
+		}
+		std::string Password(INT Index) const
+		{
+			const FString Text = List->GetPassword(Index);
+			return std::string(*Text, *Text + Text.Len());
+		}
+		UVelAccountManager* List;
+	};
 
 	TestService::LocalService Service;
 	TestService::LocalDiscovery Discovery;
@@ -746,6 +824,354 @@ TEST(OnlineRoomItemTest, ARoomsGameDataIsReadWithinItsFieldsAndAShortOneIsRefuse
 	EXPECT_EQ(Kept.RoomId, 3) << "nothing taken from refused data";
 	const std::pair<INT, const char*> Pings[] = {{123, "ping_good"}, {124, "ping_medium"}, {199, "ping_medium"}, {200, "ping_bad"}};
 	for (const auto& [Ms, Image] : Pings) EXPECT_STREQ(appRoomPingImage(Ms), Image) << Ms;
+}
+
+// The two boxes of the log-in page go with the account into the account
+// file: the password only when it is remembered, and the automatic log-in
+// with it. The page keeps no plain copy of the password it handed over.
+struct FRememberCase
+{
+	const char* Clicked; // the boxes clicked, in order, before the log-in
+	bool bRemembered;
+	bool bAutomatic;
+};
+
+class OnlineRememberTest : public OnlineMenusTest, public ::testing::WithParamInterface<FRememberCase> {};
+
+TEST_P(OnlineRememberTest, ALogInStoresTheAccountWithTheBoxesStates)
+{
+	OpenLogIn();
+	Type(u"Alice");
+	Press(13);
+	Type(u"secret");
+	for (const char* Box = GetParam().Clicked; *Box; ++Box) ReleaseOn(Login(), *Box == '1' ? "Check01" : "Check02");
+	EXPECT_EQ(Checked(Login(), "Check01"), GetParam().bRemembered);
+	EXPECT_EQ(Checked(Login(), "Check02"), GetParam().bAutomatic);
+	Press(13);
+	EXPECT_TRUE(Login().Password.Text().empty());
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Login().PendingPassword.Num(), 0) << "stored, the page's enciphered copy is gone";
+
+	FStoredAccounts Stored;
+	ASSERT_EQ(Stored.Names(), std::vector<std::string>{"Alice"});
+	EXPECT_EQ(Stored.Password(0), GetParam().bRemembered ? "secret" : "");
+	EXPECT_EQ(Stored->IsPasswordRemembered(0), GetParam().bRemembered);
+	EXPECT_EQ(Stored->GetAutoLoginAccount(), GetParam().bAutomatic ? 0 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OnlineRememberTest,
+    ::testing::Values(FRememberCase{"", false, false}, FRememberCase{"1", true, false}, FRememberCase{"2", true, true},
+        FRememberCase{"21", true, true}, FRememberCase{"122", true, false}));
+
+// The boxes' rules run before the clicked box toggles: the password stays
+// remembered while the automatic log-in is on and is not remembered while a
+// field is empty; an empty field clears both boxes on the next update.
+TEST_F(OnlineMenusTest, TheLogInPagesBoxesKeepToTheirRules)
+{
+	OpenLogIn();
+	struct FCase
+	{
+		const char16_t* Name;
+		const char16_t* Password;
+		bool Remember, Automatic; // before the click
+		const char* Box;
+		bool RememberAfter, AutomaticAfter;
+	};
+	const FCase Cases[] = {
+	    {u"Alice", u"secret", false, false, "Check01", true, false},
+	    {u"", u"secret", false, false, "Check01", false, false},
+	    {u"Alice", u"", false, false, "Check01", false, false},
+	    {u"Alice", u"secret", true, true, "Check01", true, true},
+	    {u"Alice", u"secret", true, false, "Check01", false, false},
+	    {u"Alice", u"secret", false, false, "Check02", true, true},
+	    {u"Alice", u"secret", true, true, "Check02", true, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Login().UserName.Set(Case.Name);
+		Login().Password.Set(Case.Password);
+		Login().RememberBox->SetChecked(Case.Remember);
+		Login().AutomaticBox->SetChecked(Case.Automatic);
+		ReleaseOn(Login(), Case.Box);
+		EXPECT_EQ(Checked(Login(), "Check01"), Case.RememberAfter) << Case.Box << " " << Case.Remember << Case.Automatic;
+		EXPECT_EQ(Checked(Login(), "Check02"), Case.AutomaticAfter) << Case.Box << " " << Case.Remember << Case.Automatic;
+	}
+	Login().UserName.Set(u"Alice");
+	Login().Password.Set(u"secret");
+	Login().RememberBox->SetChecked(true);
+	Login().AutomaticBox->SetChecked(true);
+	Frame();
+	EXPECT_TRUE(Checked(Login(), "Check02")) << "both fields filled: the boxes stay";
+	Login().UserName.Wipe();
+	Frame();
+	EXPECT_FALSE(Checked(Login(), "Check01"));
+	EXPECT_FALSE(Checked(Login(), "Check02"));
+}
+
+// A stored automatic account logs in as the page opens, with the fields
+// filled from the file; back on the page after logging off, the same page
+// object does not log in again.
+TEST_F(OnlineMenusTest, TheAutomaticAccountLogsInOnceWhenTheLogInPageOpens)
+{
+	{
+		FStoredAccounts Stored;
+		Stored->AddAccount(TEXT("Bob"), TEXT("hidden"), 1, 0);
+		Stored->AddAccount(TEXT("Alice"), TEXT("secret"), 1, 1);
+	}
+	Press(40);
+	Press(13);
+	Press(40);
+	Press(13);
+	EXPECT_EQ(LastLoginRows(), (std::vector<std::string>{"Bob", "Alice"}));
+	EXPECT_EQ(Login().UserName.Text(), u"Alice");
+	EXPECT_TRUE(Login().Password.Text().empty()) << "handed to the client, the password leaves the field";
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_TRUE(OnlineClient_IsLoggedIn());
+	EXPECT_EQ(Service.Count(102), 1);
+
+	Press(27);
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_Logoff);
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); }));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_FALSE(OnlineClient_IsLoggedIn());
+	EXPECT_EQ(Service.Count(102), 1) << "the automatic log-in runs once per page";
+	EXPECT_TRUE(Login().UserName.Text().empty());
+	FStoredAccounts Stored;
+	EXPECT_EQ(Stored->GetAutoLoginAccount(), 1) << "the account logs in by itself again on the next run";
+}
+
+// A row of the remembered accounts fills the fields and the boxes; "B_Remove"
+// takes the selected row's account out of the file, and a row whose index
+// another page's change has moved still removes its own account.
+TEST_F(OnlineMenusTest, TheRememberedAccountsFillTheFieldsAndAreRemovedByTheirRow)
+{
+	{
+		FStoredAccounts Stored;
+		Stored->AddAccount(TEXT("Alice"), TEXT("secret"), 1, 0);
+		Stored->AddAccount(TEXT("Bob"), TEXT("hidden"), 0, 0);
+		Stored->AddAccount(TEXT("Carol"), TEXT("quiet7"), 1, 1);
+		// Not now: the automatic account is Carol, but this test opens the page already logged in.
+	}
+	Login().bAutomaticLoginDone = true;
+	OpenLogIn();
+	Frame();
+	ASSERT_EQ(LastLoginRows(), (std::vector<std::string>{"Alice", "Bob", "Carol"}));
+
+	EXPECT_LT(Login().LastLogins->GetSelected(), 0) << "no account is chosen for the player";
+	Click(Login(), "B_Remove");
+	EXPECT_EQ(LastLoginRows().size(), 3u) << "no row selected: nothing removed";
+	{
+		FStoredAccounts Stored;
+		EXPECT_EQ(Stored->GetNumAccounts(), 3);
+	}
+
+	struct FCase
+	{
+		int16_t Row;
+		const char16_t* Name;
+		const char16_t* Password;
+		bool Remember, Automatic;
+	};
+	const FCase Cases[] = {{2, u"Carol", u"quiet7", true, true}, {1, u"Bob", u"", false, false}, {0, u"Alice", u"secret", true, false}};
+	for (const FCase& Case : Cases)
+	{
+		ClickLastLogin(Case.Row);
+		EXPECT_EQ(Login().LastLogins->GetSelected(), Case.Row);
+		EXPECT_EQ(Login().UserName.Text(), Case.Name);
+		EXPECT_EQ(Login().Password.Text(), Case.Password);
+		auto* Shown = static_cast<tarsk::AreaInstance*>(FindChild(Login().Page, "L_PasswordEnter")->GetInstance());
+		EXPECT_EQ(Shown->label, std::u16string(std::u16string(Case.Password).size(), u'*'));
+		EXPECT_EQ(Checked(Login(), "Check01"), Case.Remember);
+		EXPECT_EQ(Checked(Login(), "Check02"), Case.Automatic);
+	}
+
+	// Another page takes Alice out: the rows still say Bob is the second account.
+	{
+		FStoredAccounts Stored;
+		Stored->RemoveAccount(0);
+	}
+	ClickLastLogin(1);
+	EXPECT_EQ(Login().UserName.Text(), u"Bob");
+	Click(Login(), "B_Remove");
+	FStoredAccounts Stored;
+	EXPECT_EQ(Stored.Names(), std::vector<std::string>{"Carol"}) << "the row's own account goes, not the one now at its index";
+	EXPECT_EQ(LastLoginRows(), std::vector<std::string>{"Carol"});
+
+	ClickLastLogin(0);
+	Click(Login(), "B_Remove");
+	FStoredAccounts After;
+	EXPECT_EQ(After->GetNumAccounts(), 0);
+	EXPECT_EQ(After->GetAutoLoginAccount(), -1) << "the automatic account removed, none logs in by itself";
+	EXPECT_TRUE(LastLoginRows().empty());
+}
+
+// What another account page stored while this one was open is kept when
+// this one stores its log-in; a changed password replaces only the stored
+// password of an account the list knows, and adds none.
+TEST_F(OnlineMenusTest, StoringAnAccountKeepsWhatOtherPagesStoredAndAChangedPasswordAddsNone)
+{
+	OpenLogIn();
+	{
+		FStoredAccounts Stored;
+		Stored->AddAccount(TEXT("Bob"), TEXT("hidden"), 1, 0);
+	}
+	Type(u"Alice");
+	Press(13);
+	Type(u"secret");
+	ReleaseOn(Login(), "Check01");
+	Press(13);
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	{
+		FStoredAccounts Stored;
+		EXPECT_EQ(Stored.Names(), (std::vector<std::string>{"Bob", "Alice"}));
+	}
+	Press(27);
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); }));
+	for (int i = 0; i < 10; ++i) Frame();
+
+	CManageAccountPage& Manage = Login().ManageAccountPage;
+	Click(Login(), "B_ManageAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageAccount"));
+	Manage.UserName.Set(u"Alice");
+	Manage.Password.Set(u"secret");
+	Manage.NewPassword.Set(u"fresh42");
+	Manage.Confirmation.Set(u"fresh42");
+	Click(Manage, "B_Modify");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	EXPECT_EQ(Manage.PendingPassword.Num(), 0);
+	FStoredAccounts Stored;
+	ASSERT_EQ(Stored.Names(), (std::vector<std::string>{"Bob", "Alice"})) << "no account added";
+	EXPECT_EQ(Stored.Password(1), "fresh42");
+	EXPECT_EQ(Stored.Password(0), "hidden");
+}
+
+// A new account is remembered with the creation tab's boxes once the service opened it.
+TEST_F(OnlineMenusTest, ANewAccountIsRememberedWithTheCreationTabsBoxes)
+{
+	OpenLogIn();
+	CCreateAccountPage& Create = Login().CreateAccountPage;
+	Click(Login(), "B_CreateAccountTab");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_CreateAccount"));
+	Create.UserName.Set(u"Dana");
+	Create.Password.Set(u"brand9");
+	Create.Confirmation.Set(u"brand9");
+	ReleaseOn(Create, "Check02");
+	EXPECT_TRUE(Checked(Create, "Check01")) << "the automatic log-in remembers the password";
+	Click(Create, "B_Create");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineTermsOfUse"));
+	Click(Create.TermsPage, "B_Accept");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	FStoredAccounts Stored;
+	ASSERT_EQ(Stored.Names(), std::vector<std::string>{"Dana"});
+	EXPECT_EQ(Stored.Password(0), "brand9");
+	EXPECT_EQ(Stored->GetAutoLoginAccount(), 0);
+}
+
+// "B_Refresh" asks the lobby server for every room again, then rests for
+// three seconds of frames; a click while it rests changes nothing.
+TEST_F(OnlineMenusTest, TheMatchListsRefreshButtonRestsThreeSecondsAfterAClick)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	auto* Refresh = static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_Refresh"));
+	ASSERT_NE(Refresh, nullptr);
+	for (int i = 0; i < 70; ++i) Frame();
+	EXPECT_TRUE(Refresh->IsEnabled());
+	Page.OnRoomEntry(1, GServer, "", 1, PartnerRoomData(false).data(), nullptr);
+	ASSERT_EQ(Page.Items.size(), 1u);
+
+	Click(Page, "B_Refresh");
+	EXPECT_FALSE(Refresh->IsEnabled());
+	EXPECT_TRUE(Page.Items.empty()) << "the list starts again from what the client replays";
+	for (int i = 0; i < 60; ++i) Frame();
+	Page.OnRoomEntry(1, GServer, "", 1, PartnerRoomData(false).data(), nullptr);
+	ASSERT_EQ(Page.Items.size(), 1u);
+	Click(Page, "B_Refresh");
+	EXPECT_EQ(Page.Items.size(), 1u) << "resting, the button does nothing";
+	for (int i = 0; i < 110; ++i) Frame();
+	EXPECT_FALSE(Refresh->IsEnabled()) << "the rest is counted from the first click";
+	for (int i = 0; i < 20; ++i) Frame();
+	EXPECT_TRUE(Refresh->IsEnabled());
+}
+
+// A right click on a name opens its list's menu with the entries that fit
+// the name; the menu's choice goes to the service as the buttons' do. The
+// player's own name gets no menu while another row is selected.
+TEST_F(OnlineMenusTest, TheFriendsPagesListsOpenTheirMenusOnARightClick)
+{
+	EnterHall();
+	Press(40);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_FriendsManagement"));
+	CFriendsManagementPage& Page = Login().LobbyList.OnlineMenu.FriendsPage;
+	const uint32_t Lobby = GHall;
+	OnlineClient_GetManager()->MemberGroupJoin("Alice", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	OnlineClient_GetManager()->MemberGroupJoin("Bob", 0, &Lobby, 1, GServer, "", "", 0, nullptr, 0, 1, 0);
+	ASSERT_EQ(Page.Players->GetRowCount(), 2);
+	CContextMenu& Menu = Manager()->ContextMenu;
+	auto Offered = [&] {
+		std::string Mask;
+		for (int16_t i = 0; Menu.GetList() && i < Menu.GetList()->GetRowCount(); ++i) Mask += Menu.GetList()->GetRow(i)->disabled ? '-' : '+';
+		return Mask;
+	};
+	auto Choose = [&](int16_t Entry) {
+		ASSERT_TRUE(Menu.IsOpen());
+		Menu.GetList()->Select(Entry, true, false);
+		Menu.Choose();
+	};
+	constexpr uint32_t Right = 2;
+
+	Page.Players->Select(1, true, false);
+	ClickRow(Page, "Lst_ListPlayers", 0, Right);
+	EXPECT_FALSE(Menu.IsOpen()) << "no menu over one's own name";
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	ASSERT_TRUE(Menu.IsOpen());
+	EXPECT_EQ(Offered(), "++");
+	EXPECT_TRUE(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_MoveToFriends"))->IsEnabled()) << "the buttons follow the clicked list";
+	Choose(CPlayerMenuCallback::ENTRY_AddFriend);
+	ASSERT_TRUE(FramesUntil([&] { return Page.Friends->GetRowCount() == 1; }));
+	EXPECT_TRUE(Front()->PrivateMessages.IsFriend(u"Bob"));
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	EXPECT_EQ(Offered(), "-+") << "a friend already is not offered again";
+	Menu.Dismiss();
+
+	struct FStatusCase
+	{
+		int32_t Status;
+		const char* Offered;
+	};
+	for (const FStatusCase& Case : {FStatusCase{0, "+++"}, FStatusCase{1, "++-"}, FStatusCase{2, "++-"}, FStatusCase{3, "---"}})
+	{
+		const_cast<tarsk::ListRow*>(Page.Friends->GetRow(0))->value = Case.Status;
+		ClickRow(Page, "Lst_ListFriends", 0, Right);
+		EXPECT_EQ(Offered(), Case.Offered) << "status " << Case.Status;
+		Menu.Dismiss();
+	}
+	const_cast<tarsk::ListRow*>(Page.Friends->GetRow(0))->value = 1;
+	ClickRow(Page, "Lst_ListFriends", 0, Right);
+	Choose(CFriendMenuCallback::ENTRY_RemoveFriend);
+	EXPECT_EQ(Page.Friends->GetRowCount(), 0);
+	EXPECT_FALSE(Front()->PrivateMessages.IsFriend(u"Bob"));
+
+	ClickRow(Page, "Lst_ListPlayers", 1, Right);
+	Choose(CPlayerMenuCallback::ENTRY_AddIgnore);
+	ASSERT_TRUE(FramesUntil([&] { return Page.Ignored->GetRowCount() == 1; }));
+	EXPECT_EQ(Service.Ignored("Alice"), std::vector<std::string>{"Bob"});
+	ClickRow(Page, "Lst_ListBlack", 0, Right);
+	EXPECT_EQ(Offered(), "+");
+	Choose(CIgnoreMenuCallback::ENTRY_RemoveIgnore);
+	EXPECT_EQ(Page.Ignored->GetRowCount(), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Service.Ignored("Alice").empty(); }));
 }
 
 } // namespace
