@@ -3,6 +3,7 @@
 // each playing one of the four ambient sounds of the listener's zone.
 #pragma once
 
+#include "engine/Audio/AmbiencePortal.h"
 #include "engine/Level/Actor.h"
 
 class AESpeaker;
@@ -41,13 +42,49 @@ class AESurroundAmbience : public AActor
 	static constexpr INT BANK_SPEAKERS = 4;
 	AESpeaker* BankA[BANK_SPEAKERS] = {};
 	AESpeaker* BankB[BANK_SPEAKERS] = {};
+	// Doors marked for ambience.
+	TArray<AActor*> Doors;
 	TArray<AActor*> Splitters;
+	AActor* CurrentZone = nullptr;
+	// The zone whose sounds the rig last started.
+	AActor* StartedZone = nullptr;
+	// The nearest portal found this frame: a door or a splitter.
+	AActor* NearestDoor = nullptr;
+	AActor* NearestSplitter = nullptr;
 	FAmbienceFades Fades;
+	FLOAT VolumeOffsets[2] = {0.f, 0.f};
+	FLOAT OpennessFactor = 0.f;
+	FLOAT OtherSideVolume = 0.f;
+	FLOAT ThisSideVolume = 0.f;
+	BYTE MusicLinked = 0;
+	// Where this rig's music link stands on the shared ramp (0 to 1).
+	FLOAT MusicLinkValue = 0.f;
 	BYTE AmbienceFlags = 0;
 
 	void PostBeginPlay() override;
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// The zone the rig stands in is one of these.
+	UBOOL IsListenerZone(const TArray<AActor*>& Zones) const;
 	// Bank A's four speakers fade to these sounds at 0 dB, fast.
 	void PlayAmbience(USound* const Sounds[BANK_SPEAKERS]);
+	// Two players share the screen: the rigs play quieter and use two zone sounds.
+	static UBOOL IsSplitScreen();
+
+private:
+	void RunRig();
+	// Takes the first local player's pawn (in split screen the player's own) as owner and starts bank A.
+	UBOOL BindOwner();
+	void FollowListener();
+	void PlaceSpeakers();
+	void FindNearestPortal();
+	// False when no portal is near enough to fade across.
+	UBOOL CrossfadeAtPortal();
+	void MarkFacingSpeakers(const FAmbiencePortal& Portal, const FVector& PortalPoint);
+	void PlayListenerZone();
+	const FAmbiencePortal* NearestPortal() const;
+	void RequestMusicLink(FLOAT Target, UBOOL On);
+	AESpeaker* ActiveSpeaker(INT Pair) const;
+	AESpeaker* OtherSpeaker(INT Pair) const;
 };
 
 class AESpeaker : public AActor
@@ -73,4 +110,8 @@ class AESpeaker : public AActor
 class AEAmbianceSplitter : public AActor
 {
 	DECLARE_CLASS(AEAmbianceSplitter, AActor, 0, Tessera)
+
+	FAmbiencePortal Portal;
+	// The doors whose openness the splitter follows: the least open of them.
+	TArray<AActor*> Doors;
 };

@@ -26,11 +26,6 @@ namespace
 	constexpr FLOAT FAST_FADE = 0.25f, SLOW_FADE = 5.f, FIGHT_DROP = 10.f;
 	constexpr INT VOLUME_CURVE = 7;
 
-	UBOOL IsSplitScreen()
-	{
-		return GTheEngine && GTheEngine->IsLocalCoop();
-	}
-
 	UBOOL InFight(AActor* Actor)
 	{
 		AEMusic* Music = Actor ? appLevelMusicActor(Actor->LevelInfo) : nullptr;
@@ -41,6 +36,11 @@ namespace
 	{
 		return Speaker->OwnerAmbience ? Speaker->OwnerAmbience->Fades : FAmbienceFades();
 	}
+}
+
+UBOOL AESurroundAmbience::IsSplitScreen()
+{
+	return GTheEngine && GTheEngine->IsLocalCoop();
 }
 
 void AESurroundAmbience::PostBeginPlay()
@@ -55,9 +55,15 @@ void AESurroundAmbience::PostBeginPlay()
 			}
 	AmbienceFlags &= ~SAF_Started;
 	ActorFlags3 |= AF3_NeverDormant;
+	Doors.Empty();
 	Splitters.Empty();
 	for (INT i = 0; Level && i < Level->Actors.Num(); ++i)
-		if (AEAmbianceSplitter* S = Cast<AEAmbianceSplitter>(Level->Actors(i))) Splitters.AddItem(S);
+	{
+		AActor* A = Level->Actors(i);
+		FAmbienceDoor Door;
+		if (appAmbienceDoor(A, Door)) Doors.AddItem(A);
+		else if (AEAmbianceSplitter* S = Cast<AEAmbianceSplitter>(A)) Splitters.AddItem(S);
+	}
 }
 
 void AESurroundAmbience::PlayAmbience(USound* const Sounds[BANK_SPEAKERS])
@@ -72,7 +78,7 @@ void AESpeaker::StartAmbience(USound* Sound, INT Index)
 	SpeakerIndex = Index;
 	CurrentSound = Sound;
 	Trim = 0.f;
-	if (IsSplitScreen() && OwnerAmbience)
+	if (AESurroundAmbience::IsSplitScreen() && OwnerAmbience)
 	{
 		if (OwnerAmbience->GetFName() == FName(TEXT("ESurroundAmbience0")))
 			Trim = -6.f;

@@ -8,6 +8,8 @@
 
 #include "core/Base/UnNames.h"
 
+class USound;
+
 // The block of the zone's "SetDistanceFog" event: the four fog values, in order.
 struct FSetDistanceFogParms
 {
@@ -42,6 +44,10 @@ class AEZoneInfo : public AZoneInfo
 	// Whole seconds of the frame clock at which the pending switch applies; MAXINT for none.
 	INT SwitchTime = MAXINT;
 	DWORD IconFlags = 0;
+	// The zone's ambience as the surround rig plays it: a sound for each of its
+	// four speakers (split screen uses the first two) at this level in dB.
+	USound* AmbientSounds[4] = {};
+	FLOAT AmbienceVolume = 0.f;
 
 	// Hands the four fog values to the zone's script.
 	void eventSetDistanceFog(const FSetDistanceFogParms& Parms);

@@ -25,6 +25,8 @@ void AEZoneInfo::StaticConstructor()
 		{GAME_MEMBER(SwitchTime), GMK_Int},
 		{GAME_MEMBER(IconFlags), GMK_Int},
 		{GAME_MEMBER(SwitchValues), GMK_Int, 4},
+		{GAME_MEMBER(AmbientSounds), GMK_Object, 4},
+		{GAME_MEMBER(AmbienceVolume), GMK_Float},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 }
