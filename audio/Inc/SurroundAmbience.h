@@ -110,6 +110,7 @@ class AESpeaker : public AActor
 class AEAmbianceSplitter : public AActor
 {
 	DECLARE_CLASS(AEAmbianceSplitter, AActor, 0, Tessera)
+	void StaticConstructor();
 
 	FAmbiencePortal Portal;
 	// The doors whose openness the splitter follows: the least open of them.

@@ -2,6 +2,7 @@
 
 #include "audio/AuroAudioSubsystem.h"
 #include "audio/EMusic.h"
+#include "core/Object/NativeMembers.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -36,6 +37,13 @@ namespace
 	{
 		return Speaker->OwnerAmbience ? Speaker->OwnerAmbience->Fades : FAmbienceFades();
 	}
+}
+
+void AEAmbianceSplitter::StaticConstructor()
+{
+	appRegisterAmbiencePortalMembers(GetClass(), CPP_PROPERTY_OFFSET(Portal));
+	const FNativeMember Members[] = {{TEXT("AmbienceDoors"), CPP_PROPERTY_OFFSET(Doors), NMK_ObjectArray, 1, AActor::StaticClass()}};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
 UBOOL AESurroundAmbience::IsSplitScreen()

@@ -3,6 +3,7 @@
 // listener zone's ambience and crossfades towards the next zone's near a portal.
 #include "AudioTestFixture.h"
 #include "audio/SurroundAmbience.h"
+#include "core/Object/UnProperty.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
@@ -254,4 +255,36 @@ TEST_F(SurroundRigTest, ADoorMarkedForAmbienceIsAPortalAndItsOpennessLinksTheMus
 	for (AESpeaker* S : Rig->BankA) EXPECT_FALSE(S->SpeakerFlags & SPF_MusicLinked);
 	appInstallAmbienceDoorReader(Previous);
 	GTestDoor = FTestDoor();
+}
+
+// Maps set a splitter's portal and the zone's ambience through the members
+// the classes register: each name lands on the field the rig reads.
+TEST_F(SurroundRigTest, MapsReachThePortalAndTheZoneAmbienceThroughTheirMembers)
+{
+	AEAmbianceSplitter* S = AddActor<AEAmbianceSplitter>(FVector(0, 0, 0));
+	const struct
+	{
+		UObject* Object;
+		const TCHAR* Name;
+		const void* Field;
+	} Cases[] = {
+		{S, TEXT("FrontAmbienceZones"), &S->Portal.Sides[0].Zones},
+		{S, TEXT("FrontFadeOutCurve"), &S->Portal.Sides[0].FadeOutCurve},
+		{S, TEXT("BackFadeDistance"), &S->Portal.Sides[1].FadeDistance},
+		{S, TEXT("BackVolumeOffsets"), &S->Portal.Sides[1].VolumeOffsets},
+		{S, TEXT("AmbienceOpenness"), &S->Portal.OpennessFactor},
+		{S, TEXT("AmbienceAxis"), &S->Portal.Axis},
+		{S, TEXT("bAmbienceBlend"), &S->Portal.bBlend},
+		{S, TEXT("AmbienceMusicLinked"), &S->Portal.MusicLinked},
+		{S, TEXT("AmbienceDoors"), &S->Doors},
+		{Hall, TEXT("AmbientSounds"), &Hall->AmbientSounds},
+		{Hall, TEXT("AmbienceVolume"), &Hall->AmbienceVolume},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(enginetest::Narrow(C.Name));
+		UProperty* P = C.Object->GetClass()->FindProperty(C.Name);
+		ASSERT_NE(P, nullptr);
+		EXPECT_EQ(P->Offset, static_cast<INT>(static_cast<const BYTE*>(C.Field) - reinterpret_cast<const BYTE*>(C.Object)));
+	}
 }

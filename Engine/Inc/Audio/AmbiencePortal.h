@@ -5,8 +5,9 @@
 
 #include "core/Base/DynamicArray.h"
 #include "core/Math/Vector.h"
+#include "core/Object/NativeMembers.h"
 
-class AActor;
+#include "engine/Level/Actor.h"
 
 // One side of a portal: the zones it opens onto and how the rig fades there.
 struct FAmbiencePortalSide
@@ -36,6 +37,38 @@ struct FAmbiencePortal
 	UBOOL bBlend = 0;
 	BYTE MusicLinked = 0;
 };
+
+// Registers a portal kept at PortalOffset in Class's objects as the members
+// maps set: the front side's and the back side's fades and zones, then the whole portal's.
+inline void appRegisterAmbiencePortalMembers(UClass* Class, INT PortalOffset)
+{
+	static const FAmbiencePortal Shape;
+	const auto At = [PortalOffset](const void* Member)
+	{ return PortalOffset + static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(&Shape)); };
+	const FAmbiencePortalSide& F = Shape.Sides[0];
+	const FAmbiencePortalSide& B = Shape.Sides[1];
+	const FNativeMember Members[] = {
+		{TEXT("FrontAmbienceZones"), At(&F.Zones), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{TEXT("FrontFadeDistance"), At(&F.FadeDistance), NMK_Float},
+		{TEXT("FrontFadeInTime"), At(&F.FadeInTime), NMK_Float},
+		{TEXT("FrontFadeOutTime"), At(&F.FadeOutTime), NMK_Float},
+		{TEXT("FrontFadeInCurve"), At(&F.FadeInCurve), NMK_Int},
+		{TEXT("FrontFadeOutCurve"), At(&F.FadeOutCurve), NMK_Int},
+		{TEXT("FrontVolumeOffsets"), At(&F.VolumeOffsets), NMK_Float, 2},
+		{TEXT("BackAmbienceZones"), At(&B.Zones), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{TEXT("BackFadeDistance"), At(&B.FadeDistance), NMK_Float},
+		{TEXT("BackFadeInTime"), At(&B.FadeInTime), NMK_Float},
+		{TEXT("BackFadeOutTime"), At(&B.FadeOutTime), NMK_Float},
+		{TEXT("BackFadeInCurve"), At(&B.FadeInCurve), NMK_Int},
+		{TEXT("BackFadeOutCurve"), At(&B.FadeOutCurve), NMK_Int},
+		{TEXT("BackVolumeOffsets"), At(&B.VolumeOffsets), NMK_Float, 2},
+		{TEXT("AmbienceOpenness"), At(&Shape.OpennessFactor), NMK_Float},
+		{TEXT("AmbienceAxis"), At(&Shape.Axis), NMK_Byte},
+		{TEXT("bAmbienceBlend"), At(&Shape.bBlend), NMK_Int},
+		{TEXT("AmbienceMusicLinked"), At(&Shape.MusicLinked), NMK_Byte},
+	};
+	appRegisterNativeMembers(Class, Members, appNativeMemberCount(Members));
+}
 
 // What the rig reads of a door marked for ambience: its portal, the point it
 // is measured from and how open it is.

@@ -10,6 +10,7 @@
 #include "gameplay/Objects/EGameplayObject.h"
 
 #include "core/Base/Strings.h"
+#include "engine/Audio/AmbiencePortal.h"
 
 class AEDoorOpener;
 class AEInteractObject;
@@ -49,6 +50,8 @@ enum EDoorState : BYTE
 enum EDoorOptions : DWORD
 {
 	DO_CanOpen = 0x1,
+	// The door is a portal between two ambience zones: the surround rig crossfades there.
+	DO_Ambience = 0x4,
 };
 
 // Bits of AEBaseDoor::DoorSoundFlags.
@@ -154,6 +157,8 @@ public:
 	// and when it starts to shut (none: the door changes no navigation mesh).
 	FName OpenedDoorSwitch;
 	FName ClosingDoorSwitch;
+	// The ambience zones on the door's two sides, read while DO_Ambience is set.
+	FAmbiencePortal AmbiencePortal;
 
 	// --- Actor and gameplay-object overrides -----------------------------------
 	void PostBeginPlay() override;

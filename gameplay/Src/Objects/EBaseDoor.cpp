@@ -55,6 +55,18 @@ namespace
 		A->StopSound(Door, Sound, Fade, 0);
 		return 1;
 	}
+
+	// The surround rig measures a door from its frame, which stays put while the leaf moves.
+	UBOOL ReadAmbienceDoor(AActor* Actor, FAmbienceDoor& View)
+	{
+		AEBaseDoor* Door = Cast<AEBaseDoor>(Actor);
+		if (!Door || !(Door->DoorOptions & DO_Ambience)) return 0;
+		View.Portal = &Door->AmbiencePortal;
+		View.Point = Door->GetClosedLocation();
+		View.Openness = Door->GetDoorOpenness(0);
+		return 1;
+	}
+	const FAmbienceDoorReader GAmbienceDoorReaderInstalled = appInstallAmbienceDoorReader(&ReadAmbienceDoor);
 }
 
 #define DOOR_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -93,6 +105,7 @@ void AEBaseDoor::StaticConstructor()
 		{DOOR_MEMBER(LinkedDoor), NMK_Object, 1, AActor::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	appRegisterAmbiencePortalMembers(GetClass(), CPP_PROPERTY_OFFSET(AmbiencePortal));
 	ActorFlags1 |= DOOR_FLAG;
 }
 

@@ -7,6 +7,7 @@
 #include "../../../ai/tests/NavMesh/NavMeshGrid.h"
 
 #include "ai/NavMesh/NavMeshActor.h"
+#include "core/Object/UnProperty.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Pawn.h"
@@ -372,4 +373,35 @@ TEST_F(DoorTest, ADoorAPlayerLeftOpenIsNoticedByTheGuardWhoSeesIt)
 		Run(1, 1.f);
 		EXPECT_EQ(Changes->FindChanged(Door), nullptr) << "shut again";
 	}
+}
+
+// The surround rig below the gameplay reads a door marked for ambience as a
+// portal: measured from its frame, as open as the door, with the door's own
+// zones; an unmarked door and any other actor are no portal.
+TEST_F(DoorTest, ADoorMarkedForAmbienceAnswersTheRigAsAPortal)
+{
+	AActor* Zone = Place(AActor::StaticClass(), FVector(0.f, 0.f, 0.f));
+	Door->AmbiencePortal.Sides[1].Zones.AddItem(Zone);
+	FAmbienceDoor View;
+	EXPECT_FALSE(appAmbienceDoor(Door, View));
+	Door->DoorOptions |= DO_Ambience;
+	Door->DoorOptions |= DO_CanOpen;
+	Door->SetDoorState(DS_Open, 0);
+	ASSERT_TRUE(appAmbienceDoor(Door, View));
+	EXPECT_EQ(View.Portal, &Door->AmbiencePortal);
+	EXPECT_EQ(View.Portal->Sides[1].Zones(0), Zone);
+	EXPECT_EQ(View.Point, Door->GetClosedLocation());
+	EXPECT_NE(View.Point, Door->Location) << "the leaf has moved, the frame has not";
+	const FLOAT Open = View.Openness;
+	EXPECT_FLOAT_EQ(Open, Door->GetDoorOpenness(0));
+	Door->SetDoorState(DS_Closed, 0);
+	ASSERT_TRUE(appAmbienceDoor(Door, View));
+	EXPECT_FLOAT_EQ(View.Openness, Door->GetDoorOpenness(0));
+	EXPECT_NE(View.Openness, Open);
+	EXPECT_FALSE(appAmbienceDoor(Zone, View));
+	EXPECT_EQ(View.Portal, nullptr);
+	// A map sets the door's portal through the members its class registers.
+	UProperty* P = Door->GetClass()->FindProperty(TEXT("BackAmbienceZones"));
+	ASSERT_NE(P, nullptr);
+	EXPECT_EQ(P->Offset, static_cast<INT>(reinterpret_cast<BYTE*>(&Door->AmbiencePortal.Sides[1].Zones) - reinterpret_cast<BYTE*>(Door)));
 }
