@@ -288,3 +288,40 @@ TEST_F(SurroundRigTest, MapsReachThePortalAndTheZoneAmbienceThroughTheirMembers)
 		EXPECT_EQ(P->Offset, static_cast<INT>(static_cast<const BYTE*>(C.Field) - reinterpret_cast<const BYTE*>(C.Object)));
 	}
 }
+
+// The rig hears from where the player does: his controller in view mode 2,
+// the device he looks through while it is in use, else his pawn.
+TEST_F(SurroundRigTest, TheRigFollowsTheControllerTheViewDeviceOrThePawn)
+{
+	Pawn->Controller = Controller;
+	Pawn->Location = FVector(100, 0, 0);
+	Controller->Location = FVector(0, 300, 0);
+	AActor* Device = AddActor<AActor>(FVector(-400, 0, 0));
+	Bind(nullptr, Pawn->Location);
+	const struct
+	{
+		const char* Name;
+		INT ViewMode;
+		AActor* ViewObject;
+		DWORD ViewFlags;
+		AActor* Base;
+		FVector Where;
+	} Cases[] = {
+		{"view mode 2", 2, nullptr, 0, Controller, FVector(0, 300, 0)},
+		{"the device in use", 0, Device, 1, nullptr, FVector(-400, 0, 0)},
+		{"the device put away", 0, Device, 0, Pawn, FVector(100, 0, 0)},
+		{"view mode 2 beats the device", 2, Device, 1, Controller, FVector(0, 300, 0)},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Controller->ViewMode = C.ViewMode;
+		Controller->ViewObject = C.ViewObject;
+		Controller->ViewObjectFlags = C.ViewFlags;
+		Tick();
+		EXPECT_EQ(Rig->Base, C.Base);
+		EXPECT_EQ(Rig->Location, C.Where);
+		EXPECT_EQ(Rig->BankA[2]->Location, C.Where + FVector(-200, -200, 0));
+	}
+	Controller->ViewObject = nullptr;
+}
