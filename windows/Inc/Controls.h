@@ -24,13 +24,19 @@ class WButton : public WControl
 public:
 	FWindowDelegate ClickDelegate, DoubleClickDelegate, PushDelegate, ReleaseDelegate, SetFocusDelegate, KillFocusDelegate;
 	void* hBitmap = nullptr;
+	// Latched: drawn pressed until a click lets a toggling button go (a plain one at any click).
 	UBOOL bPressed = 0;
+	UBOOL bToggles = 0;
 
 	WButton(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
 		: WControl(InOwner, InId, InDefaultProc), ClickDelegate(InClicked) {}
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	virtual void NotifyOwnerOfClick();
+	// Mid grey, the bitmap centred, sunk 2 pixels and framed while pressed.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
+	// Selected by the system control or latched.
+	UBOOL IsDrawnPressed(const plat::DRAWITEMSTRUCT& Info) const;
 	// Null hides the button; a text becomes its caption and shows it.
 	void SetVisibleText(const TCHAR* Text);
 	// The button the mouse is over, kept by the window manager for drawing.

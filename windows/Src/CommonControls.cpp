@@ -1,8 +1,11 @@
 #include "windows/CommonControls.h"
 
+#include "windows/OwnerDrawing.h"
+
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 using namespace plat;
@@ -223,6 +226,29 @@ void WBitmapButton::SetBitmap(void* Bitmap)
 	InvalidateRect(hWnd, nullptr, true);
 }
 
+void WBitmapButton::SetSprites(const RECT& Normal, const RECT& Pressed, const RECT& Disabled)
+{
+	NormalSprite = Normal, PressedSprite = Pressed, DisabledSprite = Disabled;
+	bSprites = 1;
+	InvalidateRect(hWnd, nullptr, true);
+}
+
+void WBitmapButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	if (!bSprites) return WButton::OnDrawItem(Info);
+	const UBOOL Pressed = IsDrawnPressed(*Info);
+	const RECT& Sprite = !IsWindowEnabled(hWnd) ? DisabledSprite : Pressed ? PressedSprite : NormalSprite;
+	const INT Offset = Pressed ? 2 : 0;
+	FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+	// The copy reads only inside the bitmap, wherever the sprites were placed.
+	const int64_t Width = int64_t(NormalSprite.right) - NormalSprite.left, Height = int64_t(NormalSprite.bottom) - NormalSprite.top;
+	if (hBitmap && Width > 0 && Height > 0 && Width <= INT_MAX && Height <= INT_MAX)
+		BitBlt(DrawTarget(Info->hDC), Info->rcItem.left + Offset, Info->rcItem.top + Offset, static_cast<int>(Width), static_cast<int>(Height),
+			static_cast<HBITMAP>(hBitmap), Sprite.left, Sprite.top);
+	if (Pressed) DrawPressedFrame(Info->hDC, Info->rcItem);
+}
+
 void WColorButton::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WColorButton"));
@@ -242,4 +268,15 @@ void WColorButton::SetColor(BYTE InR, BYTE InG, BYTE InB)
 void WColorButton::GetColor(BYTE& OutR, BYTE& OutG, BYTE& OutB) const
 {
 	OutR = R, OutG = G, OutB = B;
+}
+
+void WColorButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	const UBOOL Selected = (Info->itemState & ODS_SELECTED) != 0;
+	const RECT& Item = Info->rcItem;
+	FillDrawRect(Info->hDC, Item, MidGreyPixel);
+	DrawBevel(Info->hDC, Item, !Selected);
+	const INT Far = Selected ? 4 : 2;
+	FillDrawRect(Info->hDC, { Item.left + 2, Item.top + 2, Item.right - Far, Item.bottom - Far }, MakeDrawPixel(R, G, B));
 }

@@ -1,5 +1,6 @@
 #include "windows/Controls.h"
 
+#include "windows/OwnerDrawing.h"
 #include "windows/WebAddress.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -86,6 +87,8 @@ UBOOL WButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 	if (Code == Ctl::BN_CLICKED)
 	{
 		NotifyOwnerOfClick();
+		bPressed = bToggles ? !bPressed : 0;
+		InvalidateRect(hWnd, nullptr, true);
 		ClickDelegate();
 		// The owner's own command handling also hears a click.
 		return 0;
@@ -101,6 +104,20 @@ UBOOL WButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 void WButton::NotifyOwnerOfClick()
 {
 	if (OwnerWindow && OwnerWindow->hWnd) SendMessage(OwnerWindow->hWnd, WM_COMMAND, ButtonClickedCommand, ControlId);
+}
+
+UBOOL WButton::IsDrawnPressed(const DRAWITEMSTRUCT& Info) const
+{
+	return (Info.itemState & ODS_SELECTED) || bPressed;
+}
+
+void WButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	const UBOOL Pressed = IsDrawnPressed(*Info);
+	FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+	if (hBitmap) DrawBitmapCentred(Info->hDC, Info->rcItem, static_cast<HBITMAP>(hBitmap), nullptr, Pressed ? 2 : 0);
+	if (Pressed) DrawPressedFrame(Info->hDC, Info->rcItem);
 }
 
 void WCoolButton::GetWindowClassName(FString& Result)
