@@ -17,6 +17,17 @@ class WLabel : public WControl
 public:
 	WLabel(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
 	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL ClientEdge, DWORD ExtraStyle = 0);
+	// Placed, shown without being activated.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, UBOOL Centred);
+};
+
+class WGroupBox : public WControl
+{
+public:
+	WGroupBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
 };
 
 class WButton : public WControl
@@ -33,6 +44,10 @@ public:
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	virtual void NotifyOwnerOfClick();
+	// Placed and captioned, shown without being activated; Bitmap asks for a picture instead of text.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL Bitmap, DWORD Style = 0);
+	// The owner-draw bits of the style it was opened with.
+	DWORD OwnerDrawStyle = 0;
 	// Mid grey, the bitmap centred, sunk 2 pixels and framed while pressed.
 	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 	// Selected by the system control or latched.
@@ -42,6 +57,9 @@ public:
 	// The button the mouse is over, kept by the window manager for drawing.
 	static WButton*& GetHoveredButton();
 };
+
+// The system's own push button under Owner, outside the framework's classes; none when refused.
+plat::HWND OpenSystemPushButton(WWindow* Owner, UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text);
 
 class WCoolButton : public WButton
 {

@@ -187,6 +187,8 @@ public:
 	WControl(WWindow* InOwnerWindow, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr);
 	~WControl() override;
 	plat::LRESULT CallDefaultProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// This control's window, a child of the owner under the control's id, in the stock GUI font.
+	UBOOL OpenChild(DWORD ExStyle, const TCHAR* Text, DWORD Style, INT X, INT Y, INT Width, INT Height);
 
 protected:
 	// Fills the default procedure from the window manager's table once the class name is known.

@@ -39,7 +39,6 @@ namespace
 		const NMHDR* Header = reinterpret_cast<const NMHDR*>(lParam);
 		return Header ? Header->code : 0;
 	}
-	HWND OwnerHandle(const WWindow* W) { return W->OwnerWindow ? W->OwnerWindow->hWnd : nullptr; }
 }
 
 // What the tree view's insert message carries.
@@ -79,7 +78,7 @@ UBOOL WTreeView::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, 
 {
 	const DWORD Style = WS_CHILD | ExtraStyle | Cc::TVS_HASBUTTONS | Cc::TVS_HASLINES | Cc::TVS_LINESATROOT | Cc::TVS_DISABLEDRAGDROP
 		| Cc::TVS_SHOWSELALWAYS;
-	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, X, Y, Width, Height, OwnerHandle(this), ControlId)) return 0;
+	if (!OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, X, Y, Width, Height)) return 0;
 	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
 	return 1;
 }
@@ -186,7 +185,7 @@ UBOOL WRichEdit::OpenWindow(UBOOL Visible, UBOOL ReadOnly)
 	DWORD Style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | Cc::ES_SAVESEL | Cc::ES_SUNKEN | Cc::ES_NOHIDESEL | Cc::ES_MULTILINE;
 	if (ReadOnly) Style |= Cc::ES_READONLY;
 	if (Visible) Style |= WS_VISIBLE;
-	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerHandle(this), ControlId);
+	return OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0);
 }
 
 void WRichEdit::SetReadOnly(UBOOL ReadOnly)
@@ -205,7 +204,7 @@ namespace
 	{
 		DWORD Style = WS_CHILD | WS_CLIPCHILDREN | Cc::BS_OWNERDRAW | ExtraStyle;
 		if (Visible) Style |= WS_VISIBLE;
-		return Button.PerformCreateWindowEx(0, nullptr, Style, 0, 0, 0, 0, OwnerHandle(&Button), Button.ControlId);
+		return Button.OpenChild(0, nullptr, Style, 0, 0, 0, 0);
 	}
 }
 
