@@ -7,6 +7,8 @@
 #include "windows/ExpressionEval.h"
 #include "windows/Window.h"
 
+#include "platform/win32/Win32Bitmaps.h"
+
 // Sent to a button's owner as a command when the button is clicked, with the button's id.
 constexpr INT ButtonClickedCommand = 32797;
 // The tallest a combo box's drop-down list opens (pixels).
@@ -20,6 +22,16 @@ public:
 	UBOOL OpenWindow(UBOOL Visible, UBOOL ClientEdge, DWORD ExtraStyle = 0);
 	// Placed, shown without being activated.
 	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, UBOOL Centred);
+};
+
+// A label drawn by the framework on the owner-drawn buttons' grey.
+class WCustomLabel : public WLabel
+{
+public:
+	using WLabel::WLabel;
+	void GetWindowClassName(FString& Result) override;
+	// The model draws no text: only the background lands in the pixels.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 };
 
 class WGroupBox : public WControl
@@ -174,8 +186,16 @@ class WCheckListBox : public WListBox
 public:
 	enum : INT { CheckChangedCommand = 32801, CheckColumnWidth = 16 };
 
-	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WListBox(InOwner, InId, InDefaultProc) {}
+	enum : INT { CheckSize = 13 };
+	// The check marks, drawn by the list itself: no resources come with the program.
+	plat::HBITMAP CheckedBitmap = nullptr, UncheckedBitmap = nullptr;
+
+	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr);
+	~WCheckListBox() override;
 	void GetWindowClassName(FString& Result) override;
+	// The item's mark at (2, 3) by its item data, and its text's cell in the highlight
+	// colour while selected in an enabled list (the model draws no text).
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle = 0);
 	// A click on the check column toggles the item under it; the owner hears of every click.
 	void OnLeftButtonDown() override;

@@ -18,6 +18,10 @@ constexpr DWORD MakeDrawPixel(BYTE R, BYTE G, BYTE B)
 constexpr DWORD MidGreyPixel = MakeDrawPixel(128, 128, 128);
 // The frame a framework button shows while pressed.
 constexpr DWORD PressedFramePixel = MakeDrawPixel(145, 210, 198);
+// The system's window, window-text and highlight colours.
+constexpr DWORD WindowPixel = MakeDrawPixel(255, 255, 255);
+constexpr DWORD WindowTextPixel = MakeDrawPixel(0, 0, 0);
+constexpr DWORD HighlightPixel = MakeDrawPixel(0, 0, 128);
 constexpr DWORD BevelLightPixel = MakeDrawPixel(159, 159, 159);
 constexpr DWORD BevelDarkPixel = MakeDrawPixel(106, 106, 106);
 

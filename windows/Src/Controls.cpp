@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -85,6 +86,16 @@ UBOOL WLabel::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, UBO
 	if (!OpenChild(0, nullptr, WS_CHILD | (Centred ? static_cast<DWORD>(SS_CENTER) : 0u), X, Y, Width, Height)) return 0;
 	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
 	return 1;
+}
+
+void WCustomLabel::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCustomLabel"));
+}
+
+void WCustomLabel::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (Info) FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
 }
 
 void WGroupBox::GetWindowClassName(FString& Result)
@@ -414,6 +425,44 @@ void WListBox::SetCurrent(INT Index)
 		SendMessage(hWnd, Ctl::LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
 		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
 	}
+}
+
+namespace
+{
+	// A framed white box, filled in the middle when checked.
+	HBITMAP MakeCheckMark(UBOOL Checked)
+	{
+		const INT Size = WCheckListBox::CheckSize;
+		std::vector<uint32_t> Pixels(static_cast<size_t>(Size * Size), WindowPixel);
+		for (INT Y = 0; Y < Size; ++Y)
+			for (INT X = 0; X < Size; ++X)
+			{
+				const bool Edge = X == 0 || Y == 0 || X == Size - 1 || Y == Size - 1;
+				const bool Mark = Checked && X >= 3 && Y >= 3 && X < Size - 3 && Y < Size - 3;
+				if (Edge || Mark) Pixels[static_cast<size_t>(Y * Size + X)] = WindowTextPixel;
+			}
+		return CreateDIBitmap(Size, Size, Pixels.data());
+	}
+}
+
+WCheckListBox::WCheckListBox(WWindow* InOwner, INT InId, WNDPROC InDefaultProc)
+	: WListBox(InOwner, InId, InDefaultProc), CheckedBitmap(MakeCheckMark(1)), UncheckedBitmap(MakeCheckMark(0))
+{
+}
+
+WCheckListBox::~WCheckListBox()
+{
+	DeleteObject(CheckedBitmap);
+	DeleteObject(UncheckedBitmap);
+}
+
+void WCheckListBox::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info || Info->itemID == static_cast<UINT>(-1)) return;
+	const RECT& Item = Info->rcItem;
+	const UBOOL Highlit = (Info->itemState & ODS_SELECTED) && IsWindowEnabled(hWnd);
+	FillDrawRect(Info->hDC, { Item.left + 18, Item.top, Item.right, Item.bottom }, Highlit ? HighlightPixel : WindowPixel);
+	BitBlt(DrawTarget(Info->hDC), Item.left + 2, Item.top + 3, CheckSize, CheckSize, Info->itemData == 1 ? CheckedBitmap : UncheckedBitmap, 0, 0);
 }
 
 void WCheckListBox::GetWindowClassName(FString& Result)

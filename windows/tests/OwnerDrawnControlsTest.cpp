@@ -115,6 +115,17 @@ namespace ownerdrawntest
 		DeleteObject(Picture);
 	}
 
+	TEST_F(OwnerDrawnControlsTest, ACustomLabelPaintsItsWholeRectangleMidGrey)
+	{
+		WCustomLabel Label(&Owner);
+		Open(Label);
+		FString Class;
+		Label.GetWindowClassName(Class);
+		EXPECT_EQ(Class, MakeWindowClassName(TEXT("WCustomLabel")));
+		Draw(Label, 0);
+		for (int At : { 0, 10, 19 }) EXPECT_EQ(PixelAt(Canvas, At, At), MidGreyPixel);
+	}
+
 	TEST_F(OwnerDrawnControlsTest, AClickFlipsAToggleButtonsLatchAndLetsAPlainButtonGo)
 	{
 		WButton Toggle(&Owner), Plain(&Owner);
@@ -243,6 +254,32 @@ namespace ownerdrawntest
 		Quiet.Draw(Canvas);
 		for (int X = 0; X < 20; ++X) EXPECT_EQ(PixelAt(Canvas, X, 10), 0u);
 		DeleteObject(Pictures);
+	}
+
+	TEST_F(OwnerDrawnControlsTest, ACheckListItemShowsItsMarkByItsItemDataAndIsHighlitOnlyWhileSelectedInAnEnabledList)
+	{
+		WCheckListBox List(&Owner);
+		Open(List);
+		struct Case { uintptr_t Data; UINT State; UBOOL Enabled; DWORD Mark, Cell; };
+		const Case Cases[] = {
+			{ 0, 0, 1, WindowPixel, WindowPixel },
+			{ 1, 0, 1, WindowTextPixel, WindowPixel },
+			{ 1, ODS_SELECTED, 1, WindowTextPixel, HighlightPixel },
+			{ 0, ODS_SELECTED, 0, WindowPixel, WindowPixel },
+			{ 7, 0, 1, WindowPixel, WindowPixel },
+		};
+		for (const Case& C : Cases)
+		{
+			EnableWindow(List.hWnd, C.Enabled != 0);
+			Draw(List, C.State, 0, C.Data);
+			EXPECT_EQ(PixelAt(Canvas, 2 + 6, 3 + 6), C.Mark) << "data " << C.Data << " state " << C.State;
+			EXPECT_EQ(PixelAt(Canvas, 2, 3), WindowTextPixel) << "the mark's frame";
+			EXPECT_EQ(PixelAt(Canvas, 1, 3), 0u);
+			EXPECT_EQ(PixelAt(Canvas, 19, 19), C.Cell);
+			EXPECT_EQ(PixelAt(Canvas, 17, 1), 0u);
+		}
+		Draw(List, ODS_FOCUS, static_cast<UINT>(-1), 1);
+		EXPECT_EQ(PixelAt(Canvas, 8, 9), 0u) << "an empty list's focus draws no row";
 	}
 
 	class FRow : public FItemBoxItem
