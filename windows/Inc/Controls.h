@@ -64,8 +64,6 @@ public:
 	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 	// Selected by the system control or latched.
 	UBOOL IsDrawnPressed(const plat::DRAWITEMSTRUCT& Info) const;
-	// Null hides the button; a text becomes its caption and shows it.
-	void SetVisibleText(const TCHAR* Text);
 	// The button the mouse is over, kept by the window manager for drawing.
 	static WButton*& GetHoveredButton();
 };

@@ -145,6 +145,11 @@ public:
 	UBOOL PerformCreateWindowEx(DWORD ExStyle, const TCHAR* Title, DWORD Style, INT X, INT Y, INT Width, INT Height,
 		plat::HWND Parent, intptr_t Menu, plat::HINSTANCE Instance = nullptr);
 	plat::RECT GetRect(UBOOL Relative = 0);
+	plat::RECT GetClientRect();
+	// The new size, the window staying where it is.
+	void Resize(INT Width, INT Height);
+	// Null hides the window; a text becomes its text and shows it.
+	void SetVisibleText(const TCHAR* Text);
 
 	// The procedure of every framework window class, dialog and adopted dialog control.
 	static plat::LRESULT StaticWndProc(plat::HWND Window, plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam);

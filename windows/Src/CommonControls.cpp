@@ -163,7 +163,7 @@ void WToolTip::AddTool(HWND Window, const TCHAR* Text, INT Id, const RECT* Rect)
 	Info.Window = Window;
 	Info.Id = static_cast<uintptr_t>(BaseId + Id);
 	if (Rect) Info.Rect = *Rect;
-	else GetClientRect(Window, &Info.Rect);
+	else plat::GetClientRect(Window, &Info.Rect);
 	Info.Text = Cut.data();
 	SendMessage(hWnd, Cc::TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&Info));
 }

@@ -176,12 +176,6 @@ void WCoolButton::GetWindowClassName(FString& Result)
 	Result = MakeWindowClassName(TEXT("WCoolButton"));
 }
 
-void WButton::SetVisibleText(const TCHAR* Text)
-{
-	if (Text) SetText(Text);
-	ShowWindow(hWnd, Text ? SW_SHOW : SW_HIDE);
-}
-
 WButton*& WButton::GetHoveredButton()
 {
 	static WButton* Hovered = nullptr;

@@ -25,9 +25,7 @@ UBOOL WPictureButton::SetUp(const TCHAR* InToolTipText, INT InId, INT X, INT Y, 
 
 void WPictureButton::Draw(void* DC)
 {
-	RECT Client{};
-	GetClientRect(hWnd, &Client);
-	DrawBitmapCentred(DC, Client, bOn ? OnBitmap : OffBitmap, bOn ? &OnRect : &OffRect, 0);
+	DrawBitmapCentred(DC, GetClientRect(), bOn ? OnBitmap : OffBitmap, bOn ? &OnRect : &OffRect, 0);
 }
 
 void WPictureButton::OnLeftButtonDown()

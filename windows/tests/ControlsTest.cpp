@@ -573,4 +573,25 @@ namespace
 		ASSERT_TRUE(Edit.OpenWindow(1, 0, 0));
 		EXPECT_EQ(reinterpret_cast<void*>(SendMessage(Edit.hWnd, WM_GETFONT, 0, 0)), GetDefaultGuiFont());
 	}
+
+	TEST_F(ControlsTest, AnyWindowResizesInPlaceAndShowsATextOrHidesForNone)
+	{
+		WLabel Label(&Owner);
+		Open(Label);
+		Label.Resize(60, 30);
+		const RECT Place = Label.GetRect(1);
+		EXPECT_EQ(Place.left, 10) << "the position stays";
+		EXPECT_EQ(Place.top, 20);
+		const RECT Client = Label.GetClientRect();
+		EXPECT_EQ(Client.right - Client.left, 60);
+		EXPECT_EQ(Client.bottom - Client.top, 30);
+		struct Step { const TCHAR* Text; bool Visible; const char16_t* Shown; };
+		const Step Steps[] = { { TEXT("Next"), true, u"Next" }, { nullptr, false, u"Next" }, { TEXT(""), true, u"" } };
+		for (const Step& S : Steps)
+		{
+			Label.SetVisibleText(S.Text);
+			EXPECT_EQ(IsWindowVisible(Label.hWnd), S.Visible);
+			EXPECT_EQ(std::u16string(*Label.GetText()), std::u16string(S.Shown));
+		}
+	}
 }
