@@ -60,7 +60,7 @@ public:
 	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL Bitmap, DWORD Style = 0);
 	// The owner-draw bits of the style it was opened with.
 	DWORD OwnerDrawStyle = 0;
-	// Mid grey, the bitmap centred, sunk 2 pixels and framed while pressed.
+	// Mid grey in a bevel, the bitmap centred; sunk 2 pixels and framed while pressed.
 	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 	// Selected by the system control or latched.
 	UBOOL IsDrawnPressed(const plat::DRAWITEMSTRUCT& Info) const;
@@ -79,7 +79,10 @@ public:
 
 	WCoolButton(WWindow* InOwner, INT InId, FWindowDelegate InClicked, INT InValue = 5, plat::WNDPROC InDefaultProc = nullptr)
 		: WButton(InOwner, InId, InClicked, InDefaultProc), Value(InValue) {}
+	enum : INT { ToggleStylePart = 3 };
 	void GetWindowClassName(FString& Result) override;
+	// Owner-drawn from Bitmap; it toggles when its style part is ToggleStylePart.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, INT StylePart, void* Bitmap);
 	void OnDestroy() override;
 };
 

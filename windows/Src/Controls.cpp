@@ -167,6 +167,7 @@ void WButton::OnDrawItem(DRAWITEMSTRUCT* Info)
 	if (!Info) return;
 	const UBOOL Pressed = IsDrawnPressed(*Info);
 	FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+	DrawBevel(Info->hDC, Info->rcItem, !Pressed);
 	if (hBitmap) DrawBitmapCentred(Info->hDC, Info->rcItem, static_cast<HBITMAP>(hBitmap), nullptr, Pressed ? 2 : 0);
 	if (Pressed) DrawPressedFrame(Info->hDC, Info->rcItem);
 }
@@ -174,6 +175,14 @@ void WButton::OnDrawItem(DRAWITEMSTRUCT* Info)
 void WCoolButton::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WCoolButton"));
+}
+
+UBOOL WCoolButton::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, INT StylePart, void* Bitmap)
+{
+	bToggles = StylePart == ToggleStylePart;
+	hBitmap = Bitmap;
+	const DWORD Style = static_cast<DWORD>(WS_CHILD) | WS_CLIPCHILDREN | Ctl::BS_OWNERDRAW | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	return OpenChild(0, Text, Style, X, Y, Width, Height);
 }
 
 WButton*& WButton::GetHoveredButton()

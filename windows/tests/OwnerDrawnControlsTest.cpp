@@ -94,17 +94,18 @@ namespace ownerdrawntest
 		Open(Button);
 		HBITMAP Picture = Solid(4, 4, Red);
 		Button.hBitmap = Picture;
-		struct Case { UINT State; UBOOL Latched; int PictureX; DWORD Frame; };
+		struct Case { UINT State; UBOOL Latched; int PictureX; DWORD Frame, Bevel; };
 		const Case Cases[] = {
-			{ 0, 0, 8, MidGreyPixel },
-			{ ODS_SELECTED, 0, 10, PressedFramePixel },
-			{ 0, 1, 10, PressedFramePixel },
+			{ 0, 0, 8, MidGreyPixel, BevelLightPixel },
+			{ ODS_SELECTED, 0, 10, PressedFramePixel, BevelDarkPixel },
+			{ 0, 1, 10, PressedFramePixel, BevelDarkPixel },
 		};
 		for (const Case& C : Cases)
 		{
 			Button.bPressed = C.Latched;
 			Draw(Button, C.State);
-			EXPECT_EQ(PixelAt(Canvas, 0, 0), MidGreyPixel) << "state " << C.State << " latched " << C.Latched;
+			EXPECT_EQ(PixelAt(Canvas, 0, 0), C.Bevel) << "state " << C.State << " latched " << C.Latched;
+			EXPECT_EQ(PixelAt(Canvas, 3, 3), MidGreyPixel);
 			EXPECT_EQ(PixelAt(Canvas, 1, 5), C.Frame);
 			EXPECT_EQ(PixelAt(Canvas, 18, 18), C.Frame);
 			EXPECT_EQ(PixelAt(Canvas, C.PictureX, C.PictureX), Red);
@@ -128,10 +129,10 @@ namespace ownerdrawntest
 
 	TEST_F(OwnerDrawnControlsTest, AClickFlipsAToggleButtonsLatchAndLetsAPlainButtonGo)
 	{
-		WButton Toggle(&Owner), Plain(&Owner);
-		Toggle.bToggles = 1;
-		Open(Toggle);
-		Open(Plain);
+		WCoolButton Toggle(&Owner, 0, FWindowDelegate()), Plain(&Owner, 0, FWindowDelegate());
+		ASSERT_TRUE(Toggle.OpenWindow(1, 0, 0, 20, 20, TEXT("On"), WCoolButton::ToggleStylePart, nullptr));
+		ASSERT_TRUE(Plain.OpenWindow(1, 0, 0, 20, 20, TEXT("Off"), 1, nullptr));
+		EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Toggle.hWnd, GWL_STYLE)), WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | 0xBu);
 		Plain.bPressed = 1;
 		const std::vector<UBOOL> Want = { 1, 0, 1 };
 		for (UBOOL Latched : Want)
