@@ -62,14 +62,22 @@ public:
 	void SetTextLimit(INT Limit);
 };
 
+// A button drawn from its bitmap; given sprites, from one of three places in
+// it (normal, pressed, disabled).
 class WBitmapButton : public WButton
 {
 public:
+	plat::RECT NormalSprite{}, PressedSprite{}, DisabledSprite{};
+	UBOOL bSprites = 0;
+
 	using WButton::WButton;
 	void GetWindowClassName(FString& Result) override;
 	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
 	// Kept and repainted.
 	void SetBitmap(void* Bitmap);
+	// Repainted; every sprite is drawn at the normal one's size.
+	void SetSprites(const plat::RECT& Normal, const plat::RECT& Pressed, const plat::RECT& Disabled);
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 };
 
 class WColorButton : public WButton
@@ -83,4 +91,6 @@ public:
 	// Repainted.
 	void SetColor(BYTE InR, BYTE InG, BYTE InB);
 	void GetColor(BYTE& OutR, BYTE& OutG, BYTE& OutB) const;
+	// A swatch of the colour in a raised edge, sunken while selected.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 };

@@ -7,6 +7,8 @@
 #include "windows/ExpressionEval.h"
 #include "windows/Window.h"
 
+#include "platform/win32/Win32Bitmaps.h"
+
 // Sent to a button's owner as a command when the button is clicked, with the button's id.
 constexpr INT ButtonClickedCommand = 32797;
 // The tallest a combo box's drop-down list opens (pixels).
@@ -17,6 +19,27 @@ class WLabel : public WControl
 public:
 	WLabel(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
 	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, UBOOL ClientEdge, DWORD ExtraStyle = 0);
+	// Placed, shown without being activated.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, UBOOL Centred);
+};
+
+// A label drawn by the framework on the owner-drawn buttons' grey.
+class WCustomLabel : public WLabel
+{
+public:
+	using WLabel::WLabel;
+	void GetWindowClassName(FString& Result) override;
+	// The model draws no text: only the background lands in the pixels.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
+};
+
+class WGroupBox : public WControl
+{
+public:
+	WGroupBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WControl(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	UBOOL OpenWindow(UBOOL Visible, DWORD ExtraStyle = 0);
 };
 
 class WButton : public WControl
@@ -24,18 +47,29 @@ class WButton : public WControl
 public:
 	FWindowDelegate ClickDelegate, DoubleClickDelegate, PushDelegate, ReleaseDelegate, SetFocusDelegate, KillFocusDelegate;
 	void* hBitmap = nullptr;
+	// Latched: drawn pressed until a click lets a toggling button go (a plain one at any click).
 	UBOOL bPressed = 0;
+	UBOOL bToggles = 0;
 
 	WButton(WWindow* InOwner, INT InId = 0, FWindowDelegate InClicked = FWindowDelegate(), plat::WNDPROC InDefaultProc = nullptr)
 		: WControl(InOwner, InId, InDefaultProc), ClickDelegate(InClicked) {}
 	void GetWindowClassName(FString& Result) override;
 	UBOOL InterceptControlCommand(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 	virtual void NotifyOwnerOfClick();
-	// Null hides the button; a text becomes its caption and shows it.
-	void SetVisibleText(const TCHAR* Text);
+	// Placed and captioned, shown without being activated; Bitmap asks for a picture instead of text.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL Bitmap, DWORD Style = 0);
+	// The owner-draw bits of the style it was opened with.
+	DWORD OwnerDrawStyle = 0;
+	// Mid grey in a bevel, the bitmap centred; sunk 2 pixels and framed while pressed.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
+	// Selected by the system control or latched.
+	UBOOL IsDrawnPressed(const plat::DRAWITEMSTRUCT& Info) const;
 	// The button the mouse is over, kept by the window manager for drawing.
 	static WButton*& GetHoveredButton();
 };
+
+// The system's own push button under Owner, outside the framework's classes; none when refused.
+plat::HWND OpenSystemPushButton(WWindow* Owner, UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text);
 
 class WCoolButton : public WButton
 {
@@ -45,7 +79,10 @@ public:
 
 	WCoolButton(WWindow* InOwner, INT InId, FWindowDelegate InClicked, INT InValue = 5, plat::WNDPROC InDefaultProc = nullptr)
 		: WButton(InOwner, InId, InClicked, InDefaultProc), Value(InValue) {}
+	enum : INT { ToggleStylePart = 3 };
 	void GetWindowClassName(FString& Result) override;
+	// Owner-drawn from Bitmap; it toggles when its style part is ToggleStylePart.
+	UBOOL OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, INT StylePart, void* Bitmap);
 	void OnDestroy() override;
 };
 
@@ -150,8 +187,16 @@ class WCheckListBox : public WListBox
 public:
 	enum : INT { CheckChangedCommand = 32801, CheckColumnWidth = 16 };
 
-	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WListBox(InOwner, InId, InDefaultProc) {}
+	enum : INT { CheckSize = 13 };
+	// The check marks, drawn by the list itself: no resources come with the program.
+	plat::HBITMAP CheckedBitmap = nullptr, UncheckedBitmap = nullptr;
+
+	WCheckListBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr);
+	~WCheckListBox() override;
 	void GetWindowClassName(FString& Result) override;
+	// The item's mark at (2, 3) by its item data, and its text's cell in the highlight
+	// colour while selected in an enabled list (the model draws no text).
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
 	UBOOL OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle = 0);
 	// A click on the check column toggles the item under it; the owner hears of every click.
 	void OnLeftButtonDown() override;

@@ -145,6 +145,11 @@ public:
 	UBOOL PerformCreateWindowEx(DWORD ExStyle, const TCHAR* Title, DWORD Style, INT X, INT Y, INT Width, INT Height,
 		plat::HWND Parent, intptr_t Menu, plat::HINSTANCE Instance = nullptr);
 	plat::RECT GetRect(UBOOL Relative = 0);
+	plat::RECT GetClientRect();
+	// The new size, the window staying where it is.
+	void Resize(INT Width, INT Height);
+	// Null hides the window; a text becomes its text and shows it.
+	void SetVisibleText(const TCHAR* Text);
 
 	// The procedure of every framework window class, dialog and adopted dialog control.
 	static plat::LRESULT StaticWndProc(plat::HWND Window, plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam);
@@ -187,6 +192,8 @@ public:
 	WControl(WWindow* InOwnerWindow, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr);
 	~WControl() override;
 	plat::LRESULT CallDefaultProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// This control's window, a child of the owner under the control's id, in the stock GUI font.
+	UBOOL OpenChild(DWORD ExStyle, const TCHAR* Text, DWORD Style, INT X, INT Y, INT Width, INT Height);
 
 protected:
 	// Fills the default procedure from the window manager's table once the class name is known.

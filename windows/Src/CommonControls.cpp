@@ -1,8 +1,11 @@
 #include "windows/CommonControls.h"
 
+#include "windows/OwnerDrawing.h"
+
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 using namespace plat;
@@ -36,7 +39,6 @@ namespace
 		const NMHDR* Header = reinterpret_cast<const NMHDR*>(lParam);
 		return Header ? Header->code : 0;
 	}
-	HWND OwnerHandle(const WWindow* W) { return W->OwnerWindow ? W->OwnerWindow->hWnd : nullptr; }
 }
 
 // What the tree view's insert message carries.
@@ -76,7 +78,7 @@ UBOOL WTreeView::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, 
 {
 	const DWORD Style = WS_CHILD | ExtraStyle | Cc::TVS_HASBUTTONS | Cc::TVS_HASLINES | Cc::TVS_LINESATROOT | Cc::TVS_DISABLEDRAGDROP
 		| Cc::TVS_SHOWSELALWAYS;
-	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, X, Y, Width, Height, OwnerHandle(this), ControlId)) return 0;
+	if (!OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, X, Y, Width, Height)) return 0;
 	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
 	return 1;
 }
@@ -161,7 +163,7 @@ void WToolTip::AddTool(HWND Window, const TCHAR* Text, INT Id, const RECT* Rect)
 	Info.Window = Window;
 	Info.Id = static_cast<uintptr_t>(BaseId + Id);
 	if (Rect) Info.Rect = *Rect;
-	else GetClientRect(Window, &Info.Rect);
+	else plat::GetClientRect(Window, &Info.Rect);
 	Info.Text = Cut.data();
 	SendMessage(hWnd, Cc::TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&Info));
 }
@@ -183,7 +185,7 @@ UBOOL WRichEdit::OpenWindow(UBOOL Visible, UBOOL ReadOnly)
 	DWORD Style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | Cc::ES_SAVESEL | Cc::ES_SUNKEN | Cc::ES_NOHIDESEL | Cc::ES_MULTILINE;
 	if (ReadOnly) Style |= Cc::ES_READONLY;
 	if (Visible) Style |= WS_VISIBLE;
-	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerHandle(this), ControlId);
+	return OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0);
 }
 
 void WRichEdit::SetReadOnly(UBOOL ReadOnly)
@@ -202,7 +204,7 @@ namespace
 	{
 		DWORD Style = WS_CHILD | WS_CLIPCHILDREN | Cc::BS_OWNERDRAW | ExtraStyle;
 		if (Visible) Style |= WS_VISIBLE;
-		return Button.PerformCreateWindowEx(0, nullptr, Style, 0, 0, 0, 0, OwnerHandle(&Button), Button.ControlId);
+		return Button.OpenChild(0, nullptr, Style, 0, 0, 0, 0);
 	}
 }
 
@@ -221,6 +223,29 @@ void WBitmapButton::SetBitmap(void* Bitmap)
 	hBitmap = Bitmap;
 	SendMessage(hWnd, Cc::BM_SETIMAGE, Cc::IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap));
 	InvalidateRect(hWnd, nullptr, true);
+}
+
+void WBitmapButton::SetSprites(const RECT& Normal, const RECT& Pressed, const RECT& Disabled)
+{
+	NormalSprite = Normal, PressedSprite = Pressed, DisabledSprite = Disabled;
+	bSprites = 1;
+	InvalidateRect(hWnd, nullptr, true);
+}
+
+void WBitmapButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	if (!bSprites) return WButton::OnDrawItem(Info);
+	const UBOOL Pressed = IsDrawnPressed(*Info);
+	const RECT& Sprite = !IsWindowEnabled(hWnd) ? DisabledSprite : Pressed ? PressedSprite : NormalSprite;
+	const INT Offset = Pressed ? 2 : 0;
+	FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+	// The copy reads only inside the bitmap, wherever the sprites were placed.
+	const int64_t Width = int64_t(NormalSprite.right) - NormalSprite.left, Height = int64_t(NormalSprite.bottom) - NormalSprite.top;
+	if (hBitmap && Width > 0 && Height > 0 && Width <= INT_MAX && Height <= INT_MAX)
+		BitBlt(DrawTarget(Info->hDC), Info->rcItem.left + Offset, Info->rcItem.top + Offset, static_cast<int>(Width), static_cast<int>(Height),
+			static_cast<HBITMAP>(hBitmap), Sprite.left, Sprite.top);
+	if (Pressed) DrawPressedFrame(Info->hDC, Info->rcItem);
 }
 
 void WColorButton::GetWindowClassName(FString& Result)
@@ -242,4 +267,15 @@ void WColorButton::SetColor(BYTE InR, BYTE InG, BYTE InB)
 void WColorButton::GetColor(BYTE& OutR, BYTE& OutG, BYTE& OutB) const
 {
 	OutR = R, OutG = G, OutB = B;
+}
+
+void WColorButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	const UBOOL Selected = (Info->itemState & ODS_SELECTED) != 0;
+	const RECT& Item = Info->rcItem;
+	FillDrawRect(Info->hDC, Item, MidGreyPixel);
+	DrawBevel(Info->hDC, Item, !Selected);
+	const INT Far = Selected ? 4 : 2;
+	FillDrawRect(Info->hDC, { Item.left + 2, Item.top + 2, Item.right - Far, Item.bottom - Far }, MakeDrawPixel(R, G, B));
 }

@@ -33,3 +33,10 @@ LRESULT WControl::CallDefaultProc(UINT Message, WPARAM wParam, LPARAM lParam)
 	if (!WindowDefWndProc) return DefWindowProc(hWnd, Message, wParam, lParam);
 	return CallWindowProc(WindowDefWndProc, hWnd, Message, wParam, lParam);
 }
+
+UBOOL WControl::OpenChild(DWORD ExStyle, const TCHAR* Text, DWORD Style, INT X, INT Y, INT Width, INT Height)
+{
+	if (!PerformCreateWindowEx(ExStyle, Text, Style, X, Y, Width, Height, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId)) return 0;
+	UseDefaultGuiFont(hWnd);
+	return 1;
+}

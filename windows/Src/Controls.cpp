@@ -1,5 +1,6 @@
 #include "windows/Controls.h"
 
+#include "windows/OwnerDrawing.h"
 #include "windows/WebAddress.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -31,7 +33,7 @@ namespace
 		LB_SETSEL = 0x185, LB_GETITEMDATA = 0x199, LB_SETITEMDATA = 0x19A, LB_SETCARETINDEX = 0x19E,
 		LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
 		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
-		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_BITMAP = 0x80, BST_CHECKED = 1,
+		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_GROUPBOX = 0x7, BS_OWNERDRAW = 0xB, BS_BITMAP = 0x80, BST_CHECKED = 1,
 		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
 		LB_ADDSTRING = 0x180, LB_INSERTSTRING = 0x181, LB_DELETESTRING = 0x182, LB_RESETCONTENT = 0x184, LB_GETSEL = 0x187,
 		LB_GETTEXT = 0x189, LB_GETTEXTLEN = 0x18A, LB_GETCOUNT = 0x18B, LB_GETTOPINDEX = 0x18E, LB_FINDSTRING = 0x18F,
@@ -74,6 +76,38 @@ void WLabel::GetWindowClassName(FString& Result)
 	Result = MakeWindowClassName(TEXT("WLabel"));
 }
 
+UBOOL WLabel::OpenWindow(UBOOL Visible, UBOOL ClientEdge, DWORD ExtraStyle)
+{
+	return OpenChild(ClientEdge ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u, nullptr, WS_CHILD | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0);
+}
+
+UBOOL WLabel::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, UBOOL Centred)
+{
+	if (!OpenChild(0, nullptr, WS_CHILD | (Centred ? static_cast<DWORD>(SS_CENTER) : 0u), X, Y, Width, Height)) return 0;
+	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+	return 1;
+}
+
+void WCustomLabel::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WCustomLabel"));
+}
+
+void WCustomLabel::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (Info) FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+}
+
+void WGroupBox::GetWindowClassName(FString& Result)
+{
+	Result = MakeWindowClassName(TEXT("WGroupBox"));
+}
+
+UBOOL WGroupBox::OpenWindow(UBOOL Visible, DWORD ExtraStyle)
+{
+	return OpenChild(0, nullptr, static_cast<DWORD>(WS_CHILD) | Ctl::BS_GROUPBOX | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0);
+}
+
 void WButton::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WButton"));
@@ -86,6 +120,8 @@ UBOOL WButton::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 	if (Code == Ctl::BN_CLICKED)
 	{
 		NotifyOwnerOfClick();
+		bPressed = bToggles ? !bPressed : 0;
+		InvalidateRect(hWnd, nullptr, true);
 		ClickDelegate();
 		// The owner's own command handling also hears a click.
 		return 0;
@@ -103,15 +139,50 @@ void WButton::NotifyOwnerOfClick()
 	if (OwnerWindow && OwnerWindow->hWnd) SendMessage(OwnerWindow->hWnd, WM_COMMAND, ButtonClickedCommand, ControlId);
 }
 
+UBOOL WButton::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, UBOOL Bitmap, DWORD Style)
+{
+	OwnerDrawStyle = Style & Ctl::BS_OWNERDRAW;
+	if (!OpenChild(0, nullptr, WS_CHILD | (Bitmap ? static_cast<DWORD>(Ctl::BS_BITMAP) : 0u) | Style, X, Y, Width, Height)) return 0;
+	SetText(Text);
+	if (Visible) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+	return 1;
+}
+
+HWND OpenSystemPushButton(WWindow* Owner, UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text)
+{
+	const DWORD Style = WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	HWND Button = CreateWindowEx(0, u"BUTTON", Text, Style, X, Y, Width, Height, Owner ? Owner->hWnd : nullptr, 0,
+		GetWindowFramework().Instance, nullptr);
+	if (Button) UseDefaultGuiFont(Button);
+	return Button;
+}
+
+UBOOL WButton::IsDrawnPressed(const DRAWITEMSTRUCT& Info) const
+{
+	return (Info.itemState & ODS_SELECTED) || bPressed;
+}
+
+void WButton::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info) return;
+	const UBOOL Pressed = IsDrawnPressed(*Info);
+	FillDrawRect(Info->hDC, Info->rcItem, MidGreyPixel);
+	DrawBevel(Info->hDC, Info->rcItem, !Pressed);
+	if (hBitmap) DrawBitmapCentred(Info->hDC, Info->rcItem, static_cast<HBITMAP>(hBitmap), nullptr, Pressed ? 2 : 0);
+	if (Pressed) DrawPressedFrame(Info->hDC, Info->rcItem);
+}
+
 void WCoolButton::GetWindowClassName(FString& Result)
 {
 	Result = MakeWindowClassName(TEXT("WCoolButton"));
 }
 
-void WButton::SetVisibleText(const TCHAR* Text)
+UBOOL WCoolButton::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, const TCHAR* Text, INT StylePart, void* Bitmap)
 {
-	if (Text) SetText(Text);
-	ShowWindow(hWnd, Text ? SW_SHOW : SW_HIDE);
+	bToggles = StylePart == ToggleStylePart;
+	hBitmap = Bitmap;
+	const DWORD Style = static_cast<DWORD>(WS_CHILD) | WS_CLIPCHILDREN | Ctl::BS_OWNERDRAW | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	return OpenChild(0, Text, Style, X, Y, Width, Height);
 }
 
 WButton*& WButton::GetHoveredButton()
@@ -185,7 +256,7 @@ UBOOL WEdit::OpenWindow(UBOOL Visible, UBOOL Multiline, UBOOL ReadOnly, UBOOL Ho
 	if (ReadOnly) Style |= Ctl::ES_READONLY;
 	if (HorizontalScroll) Style |= WS_HSCROLL;
 	if (NoHideSelection) Style |= Ctl::ES_NOHIDESEL;
-	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+	return OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0);
 }
 
 UBOOL WEdit::GetReadOnly()
@@ -257,7 +328,7 @@ UBOOL WComboBox::OpenWindow(UBOOL Visible, UBOOL Sorted, DWORD ExtraStyle)
 {
 	DWORD Style = WS_CHILD | WS_VSCROLL | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
 	if (Sorted) Style |= Ctl::CBS_SORT;
-	return PerformCreateWindowEx(0, nullptr, Style, 0, 0, 64, 384, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+	return OpenChild(0, nullptr, Style, 0, 0, 64, 384);
 }
 
 void WComboBox::AddString(const TCHAR* Text)
@@ -326,7 +397,7 @@ UBOOL WTrackBar::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 UBOOL WListBox::OpenWithStyle(UBOOL Visible, DWORD Style)
 {
 	Style |= WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | Ctl::LBS_NOTIFY | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
-	return PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+	return OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0);
 }
 
 UBOOL WListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL OwnerDrawVariable, UBOOL Sorted, DWORD ExtraStyle)
@@ -357,6 +428,44 @@ void WListBox::SetCurrent(INT Index)
 		SendMessage(hWnd, Ctl::LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
 		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
 	}
+}
+
+namespace
+{
+	// A framed white box, filled in the middle when checked.
+	HBITMAP MakeCheckMark(UBOOL Checked)
+	{
+		const INT Size = WCheckListBox::CheckSize;
+		std::vector<uint32_t> Pixels(static_cast<size_t>(Size * Size), WindowPixel);
+		for (INT Y = 0; Y < Size; ++Y)
+			for (INT X = 0; X < Size; ++X)
+			{
+				const bool Edge = X == 0 || Y == 0 || X == Size - 1 || Y == Size - 1;
+				const bool Mark = Checked && X >= 3 && Y >= 3 && X < Size - 3 && Y < Size - 3;
+				if (Edge || Mark) Pixels[static_cast<size_t>(Y * Size + X)] = WindowTextPixel;
+			}
+		return CreateDIBitmap(Size, Size, Pixels.data());
+	}
+}
+
+WCheckListBox::WCheckListBox(WWindow* InOwner, INT InId, WNDPROC InDefaultProc)
+	: WListBox(InOwner, InId, InDefaultProc), CheckedBitmap(MakeCheckMark(1)), UncheckedBitmap(MakeCheckMark(0))
+{
+}
+
+WCheckListBox::~WCheckListBox()
+{
+	DeleteObject(CheckedBitmap);
+	DeleteObject(UncheckedBitmap);
+}
+
+void WCheckListBox::OnDrawItem(DRAWITEMSTRUCT* Info)
+{
+	if (!Info || Info->itemID == static_cast<UINT>(-1)) return;
+	const RECT& Item = Info->rcItem;
+	const UBOOL Highlit = (Info->itemState & ODS_SELECTED) && IsWindowEnabled(hWnd);
+	FillDrawRect(Info->hDC, { Item.left + 18, Item.top, Item.right, Item.bottom }, Highlit ? HighlightPixel : WindowPixel);
+	BitBlt(DrawTarget(Info->hDC), Item.left + 2, Item.top + 3, CheckSize, CheckSize, Info->itemData == 1 ? CheckedBitmap : UncheckedBitmap, 0, 0);
 }
 
 void WCheckListBox::GetWindowClassName(FString& Result)
@@ -398,7 +507,7 @@ UBOOL WCheckBox::OpenWindow(UBOOL Visible, INT X, INT Y, INT Width, INT Height, 
 	WindowStyle |= Ctl::BS_CHECKBOX;
 	if (AutoCheck) WindowStyle |= Ctl::BS_AUTOCHECKBOX;
 	if (Bitmap) WindowStyle |= Ctl::BS_BITMAP;
-	return PerformCreateWindowEx(0, Text, WindowStyle, X, Y, Width, Height, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+	return OpenChild(0, Text, WindowStyle, X, Y, Width, Height);
 }
 
 UBOOL WCheckBox::IsChecked()
@@ -421,8 +530,7 @@ void WProgressBar::GetWindowClassName(FString& Result)
 
 UBOOL WProgressBar::OpenWindow(UBOOL Visible)
 {
-	if (!PerformCreateWindowEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0,
-		OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId))
+	if (!OpenChild(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u), 0, 0, 0, 0))
 		return 0;
 	SendMessage(hWnd, Ctl::PBM_SETRANGE, 0, static_cast<LPARAM>(MakeWParam(0, 100)));
 	return 1;
@@ -456,7 +564,7 @@ UBOOL WTabControl::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM l
 UBOOL WTabControl::OpenWindow(UBOOL Visible, DWORD ExtraStyle)
 {
 	const DWORD Style = WS_CHILD | ExtraStyle | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
-	return PerformCreateWindowEx(0, nullptr, Style, 0, 0, 0, 0, OwnerWindow ? OwnerWindow->hWnd : nullptr, ControlId);
+	return OpenChild(0, nullptr, Style, 0, 0, 0, 0);
 }
 
 void WTabControl::Empty()

@@ -70,7 +70,7 @@ UBOOL WPropertyPage::OpenWindow(INT InTemplateId, HINSTANCE Module)
 		ControlTemplates.AddItem(T);
 	}
 	RECT Client;
-	GetClientRect(Dialog, &Client);
+	plat::GetClientRect(Dialog, &Client);
 	MoveWindow(hWnd, 0, 0, Client.right, Client.bottom, true);
 	return 1;
 }
@@ -163,7 +163,7 @@ void WPropertySheet::RefreshPages()
 	if (Current >= Pages.Num() || !Pages(Current)->hWnd) return;
 	RECT Tab{0, 0, 0, 0}, Client;
 	SendMessage(Tabs->hWnd, TCM_GETITEMRECT, static_cast<WPARAM>(Current), reinterpret_cast<LPARAM>(&Tab));
-	GetClientRect(hWnd, &Client);
+	plat::GetClientRect(hWnd, &Client);
 	HWND Page = Pages(Current)->hWnd;
 	if (SizePages)
 		SetWindowPos(Page, nullptr, 0, 0, Client.right - 3 * PageMargin, Client.bottom - Tab.bottom - 3 * PageMargin,

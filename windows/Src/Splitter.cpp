@@ -41,7 +41,7 @@ void WSplitter::Reposition()
 {
 	if (!Container || !Container->hWnd || !hWnd) return;
 	RECT Client;
-	GetClientRect(Container->hWnd, &Client);
+	plat::GetClientRect(Container->hWnd, &Client);
 	if (SideBySide) MoveWindow(hWnd, Offset(Percent, Client.right), 0, SplitterBarSize, Client.bottom, true);
 	else MoveWindow(hWnd, 0, Offset(Percent, Client.bottom), Client.right, SplitterBarSize, true);
 	Container->Layout();
@@ -72,7 +72,7 @@ void WSplitter::OnMouseMove(WPARAM, INT X, INT Y)
 	// The model keeps the bar's rectangle in the container's client coordinates.
 	RECT Bar, Client;
 	GetWindowRect(hWnd, &Bar);
-	GetClientRect(Container->hWnd, &Client);
+	plat::GetClientRect(Container->hWnd, &Client);
 	const INT Along = SideBySide ? X + Bar.left : Y + Bar.top;
 	const INT Shared = PanesExtent(SideBySide ? Client.right : Client.bottom);
 	const FLOAT Dragged = Shared > 0 ? static_cast<FLOAT>(Along) / static_cast<FLOAT>(Shared) * 100.f : 0.f;
@@ -134,7 +134,7 @@ void WSplitterContainer::Layout()
 {
 	if (!Pane1 || !Pane1->hWnd || !hWnd) return;
 	RECT Client;
-	GetClientRect(hWnd, &Client);
+	plat::GetClientRect(hWnd, &Client);
 	const FLOAT Percent = Splitter ? Splitter->Percent : 0.f;
 	if (!Splitter || Splitter->SideBySide)
 	{

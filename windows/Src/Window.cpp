@@ -384,6 +384,24 @@ UBOOL WWindow::PerformCreateWindowEx(DWORD ExStyle, const TCHAR* Title, DWORD St
 	return 1;
 }
 
+RECT WWindow::GetClientRect()
+{
+	RECT Rect{};
+	plat::GetClientRect(hWnd, &Rect);
+	return Rect;
+}
+
+void WWindow::Resize(INT Width, INT Height)
+{
+	SetWindowPos(hWnd, nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void WWindow::SetVisibleText(const TCHAR* Text)
+{
+	if (Text) SetText(Text);
+	ShowWindow(hWnd, Text ? SW_SHOW : SW_HIDE);
+}
+
 RECT WWindow::GetRect(UBOOL Relative)
 {
 	RECT Rect{};

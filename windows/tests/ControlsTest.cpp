@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -532,6 +533,65 @@ namespace
 			EXPECT_EQ(R.left, 0);
 			EXPECT_EQ(R.right - R.left, 64);
 			EXPECT_EQ(R.bottom - R.top, 384);
+		}
+	}
+
+	TEST_F(ControlsTest, LabelsGroupBoxesAndPlacedButtonsOpenWithTheStylesOfTheirChoicesInTheStockFont)
+	{
+		struct OpenCase { const char* What; std::function<HWND()> Open; DWORD Style, ExStyle; bool Visible; const char16_t* Text; };
+		WLabel Labels[4] = { WLabel(&Owner), WLabel(&Owner), WLabel(&Owner), WLabel(&Owner) };
+		WGroupBox Group(&Owner), HiddenGroup(&Owner);
+		WButton Plain(&Owner), Pictured(&Owner);
+		const OpenCase Cases[] = {
+			{ "label", [&] { Labels[0].OpenWindow(1, 1, 0x2); return Labels[0].hWnd; }, WS_CHILD | WS_VISIBLE | 0x2, WS_EX_CLIENTEDGE, true, u"" },
+			{ "bare label", [&] { Labels[1].OpenWindow(0, 0); return Labels[1].hWnd; }, WS_CHILD, 0, false, u"" },
+			{ "placed label", [&] { Labels[2].OpenWindow(1, 5, 6, 70, 20, 1); return Labels[2].hWnd; }, WS_CHILD | 0x1, 0, true, u"" },
+			{ "hidden placed label", [&] { Labels[3].OpenWindow(0, 5, 6, 70, 20, 0); return Labels[3].hWnd; }, WS_CHILD, 0, false, u"" },
+			{ "group box", [&] { Group.OpenWindow(1, 0x100); return Group.hWnd; }, WS_CHILD | WS_VISIBLE | 0x7 | 0x100, 0, true, u"" },
+			{ "hidden group box", [&] { HiddenGroup.OpenWindow(0); return HiddenGroup.hWnd; }, WS_CHILD | 0x7, 0, false, u"" },
+			{ "button", [&] { Plain.OpenWindow(1, 1, 2, 50, 20, TEXT("Go"), 0, 0xB); return Plain.hWnd; }, WS_CHILD | 0xB, 0, true, u"Go" },
+			{ "picture button", [&] { Pictured.OpenWindow(0, 1, 2, 50, 20, TEXT("Pic"), 1); return Pictured.hWnd; }, WS_CHILD | 0x80, 0, false, u"Pic" },
+			{ "system push button", [&] { return OpenSystemPushButton(&Owner, 1, 1, 2, 50, 20, TEXT("OK")); }, WS_CHILD | WS_VISIBLE, 0, true, u"OK" },
+		};
+		for (const OpenCase& C : Cases)
+		{
+			const HWND Window = C.Open();
+			ASSERT_NE(Window, nullptr) << C.What;
+			EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Window, GWL_STYLE)) & ~static_cast<DWORD>(WS_VISIBLE), C.Style & ~static_cast<DWORD>(WS_VISIBLE)) << C.What;
+			EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Window, GWL_EXSTYLE)), C.ExStyle) << C.What;
+			EXPECT_EQ(IsWindowVisible(Window), C.Visible) << C.What;
+			EXPECT_EQ(GetParent(Window), Owner.hWnd) << C.What;
+			EXPECT_EQ(reinterpret_cast<void*>(SendMessage(Window, WM_GETFONT, 0, 0)), GetDefaultGuiFont()) << C.What;
+			char16_t Text[16] = {};
+			GetWindowText(Window, Text, 16);
+			EXPECT_EQ(std::u16string(Text), std::u16string(C.Text)) << C.What;
+		}
+		EXPECT_EQ(Plain.OwnerDrawStyle, 0xBu);
+		EXPECT_EQ(Pictured.OwnerDrawStyle, 0u);
+		// The other wrappers open in the stock font too.
+		WEdit Edit(&Owner);
+		ASSERT_TRUE(Edit.OpenWindow(1, 0, 0));
+		EXPECT_EQ(reinterpret_cast<void*>(SendMessage(Edit.hWnd, WM_GETFONT, 0, 0)), GetDefaultGuiFont());
+	}
+
+	TEST_F(ControlsTest, AnyWindowResizesInPlaceAndShowsATextOrHidesForNone)
+	{
+		WLabel Label(&Owner);
+		Open(Label);
+		Label.Resize(60, 30);
+		const RECT Place = Label.GetRect(1);
+		EXPECT_EQ(Place.left, 10) << "the position stays";
+		EXPECT_EQ(Place.top, 20);
+		const RECT Client = Label.GetClientRect();
+		EXPECT_EQ(Client.right - Client.left, 60);
+		EXPECT_EQ(Client.bottom - Client.top, 30);
+		struct Step { const TCHAR* Text; bool Visible; const char16_t* Shown; };
+		const Step Steps[] = { { TEXT("Next"), true, u"Next" }, { nullptr, false, u"Next" }, { TEXT(""), true, u"" } };
+		for (const Step& S : Steps)
+		{
+			Label.SetVisibleText(S.Text);
+			EXPECT_EQ(IsWindowVisible(Label.hWnd), S.Visible);
+			EXPECT_EQ(std::u16string(*Label.GetText()), std::u16string(S.Shown));
 		}
 	}
 }

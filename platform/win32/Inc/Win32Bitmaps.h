@@ -16,6 +16,12 @@ namespace plat
 	bool GetBitmapSize(HBITMAP Bitmap, int* Width, int* Height);
 	// The pixel at (X, Y); false outside the bitmap or for a stale handle.
 	bool GetBitmapPixel(HBITMAP Bitmap, int X, int Y, uint32_t* Pixel);
+	// The model's device context for owner drawing is a bitmap: what a control
+	// draws lands in its pixels. Both calls clip to the bitmaps and answer
+	// false only for a stale handle.
+	bool FillBitmapRect(HBITMAP Dest, int Left, int Top, int Right, int Bottom, uint32_t Pixel);
+	// Width x Height pixels of Source at (SourceX, SourceY) to Dest at (X, Y).
+	bool BitBlt(HBITMAP Dest, int X, int Y, int Width, int Height, HBITMAP Source, int SourceX, int SourceY);
 	// Bitmaps alive now (for leak checks in tests).
 	int LiveBitmapCount();
 }

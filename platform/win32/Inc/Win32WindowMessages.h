@@ -198,6 +198,9 @@ namespace plat
 	};
 	enum : int32_t { TCN_SELCHANGE = -551 };
 
+	// What a draw request says of its item.
+	enum : uint32_t { ODS_SELECTED = 0x0001, ODS_DISABLED = 0x0004, ODS_FOCUS = 0x0010 };
+
 	// PeekMessage options.
 	enum : uint32_t { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001 };
 

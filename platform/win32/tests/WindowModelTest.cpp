@@ -413,6 +413,45 @@ TEST(Bitmaps, RefuseBadSizesAndKeepPixels)
 	EXPECT_EQ(LiveBitmapCount(), Before);
 }
 
+// Owner drawing copies from and fills into bitmaps; every rectangle is clipped
+// to both bitmaps, however far outside it lies.
+TEST(Bitmaps, CopiesAndFillsStayInsideBothBitmaps)
+{
+	// The source's pixel at (x, y) is 10 * y + x + 1; the target starts black.
+	uint32_t Pixels[12];
+	for (int i = 0; i < 12; ++i) Pixels[i] = static_cast<uint32_t>(10 * (i / 4) + i % 4 + 1);
+	HBITMAP Source = CreateDIBitmap(4, 3, Pixels);
+	struct Copy { int X, Y, W, H, SX, SY; std::vector<uint32_t> Want; };
+	const Copy Copies[] = {
+		{ 0, 0, 2, 2, 1, 1, { 12, 13, 0, 22, 23, 0, 0, 0, 0 } },
+		{ 1, 1, 5, 5, 2, 1, { 0, 0, 0, 0, 13, 14, 0, 23, 24 } },
+		{ -1, -1, 3, 3, 0, 0, { 12, 13, 0, 22, 23, 0, 0, 0, 0 } },
+		{ 0, 0, 3, 3, -2, -1, { 0, 0, 0, 0, 0, 1, 0, 0, 11 } },
+		{ 2147483647, 0, 2147483647, 3, 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+		{ 0, 0, 3, 3, -2147483647 - 1, 2147483647, { 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+	};
+	for (const Copy& C : Copies)
+	{
+		HBITMAP Dest = CreateDIBitmap(3, 3, nullptr);
+		ASSERT_TRUE(BitBlt(Dest, C.X, C.Y, C.W, C.H, Source, C.SX, C.SY));
+		std::vector<uint32_t> Got(9);
+		for (int i = 0; i < 9; ++i) GetBitmapPixel(Dest, i % 3, i / 3, &Got[i]);
+		EXPECT_EQ(Got, C.Want) << "copy to " << C.X << "," << C.Y << " from " << C.SX << "," << C.SY;
+		DeleteObject(Dest);
+	}
+	ASSERT_TRUE(FillBitmapRect(Source, -5, 2, 2, 99, 7));
+	uint32_t P = 0;
+	GetBitmapPixel(Source, 1, 2, &P);
+	EXPECT_EQ(P, 7u);
+	GetBitmapPixel(Source, 2, 2, &P);
+	EXPECT_EQ(P, 23u);
+	GetBitmapPixel(Source, 1, 1, &P);
+	EXPECT_EQ(P, 12u);
+	EXPECT_TRUE(DeleteObject(Source));
+	EXPECT_FALSE(BitBlt(Source, 0, 0, 1, 1, Source, 0, 0)) << "a stale handle";
+	EXPECT_FALSE(FillBitmapRect(Source, 0, 0, 1, 1, 0));
+}
+
 TEST_F(WindowModel, ChildrenAreListedInTheOrderTheyWereMadeWhateverSlotsTheyReuse)
 {
 	HWND Parent = Make();

@@ -1,0 +1,25 @@
+// An owner-drawn list of variable-height rows whose items draw themselves.
+#pragma once
+
+#include "windows/Controls.h"
+
+// A row of a WItemBox, kept as the row's item data.
+class FItemBoxItem
+{
+public:
+	virtual ~FItemBoxItem() = default;
+	// Told before every draw.
+	virtual void SetSelected(UBOOL Selected) = 0;
+	virtual void Draw(void* DC, const plat::RECT& Rect) = 0;
+	virtual INT GetHeight() const = 0;
+};
+
+class WItemBox : public WListBox
+{
+public:
+	WItemBox(WWindow* InOwner, INT InId = 0, plat::WNDPROC InDefaultProc = nullptr) : WListBox(InOwner, InId, InDefaultProc) {}
+	void GetWindowClassName(FString& Result) override;
+	// A request for no row (an empty list's focus) or for a row without an item draws nothing.
+	void OnDrawItem(plat::DRAWITEMSTRUCT* Info) override;
+	void OnMeasureItem(plat::MEASUREITEMSTRUCT* Info) override;
+};
