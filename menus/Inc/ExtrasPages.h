@@ -1,6 +1,6 @@
 #pragma once
 // The front end's extras ("P_Extras" of "main_PC"): the composer's biography
-// ("P_MusicsBio") and the teaser on the movie page ("P_Movies"), which also
+// ("P_MusicsBio"), the soundtrack ("P_MusicsList") and the teaser on the movie page ("P_Movies"), which also
 // plays the credits.
 #include "menus/MenuPage.h"
 
@@ -44,12 +44,31 @@ public:
 	void OnInitDone() override;
 };
 
+// The songs of the missions the profile knows, greyed until their mission is unlocked; the
+// selected one plays as the music.
+class CMusicsListPage : public CMenuPage
+{
+public:
+	explicit CMusicsListPage(CMenusManager* InManager) : CMenuPage(InManager) {}
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool FindControls() override;
+	void OnInitDone() override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+	void FillList();
+	// The selected song plays unless its row is disabled; false when none did.
+	bool PlaySelected();
+
+	tarsk::ListInstance* List = nullptr;
+	int8_t MapColumn = -1, SongColumn = -1;
+};
+
 class CExtrasPage : public CMenuPage
 {
 public:
 	enum ERow { ROW_Soundtrack = 0, ROW_Biography = 1, ROW_Teaser = 2 };
 
-	explicit CExtrasPage(CMenusManager* InManager) : CMenuPage(InManager), BioPage(InManager), MoviePage(InManager) {}
+	explicit CExtrasPage(CMenusManager* InManager) : CMenuPage(InManager), BioPage(InManager), SoundtrackPage(InManager), MoviePage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
@@ -59,5 +78,6 @@ public:
 
 	tarsk::ListInstance* List = nullptr;
 	CMusicsBioPage BioPage;
+	CMusicsListPage SoundtrackPage;
 	CMoviesPage MoviePage;
 };

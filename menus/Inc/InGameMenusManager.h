@@ -173,10 +173,6 @@ public:
 	bool IsMenuBlocking() const;
 	bool CanOpenQuickInventory() const;
 
-	// This station's player slot in the session.
-	INT LocalSlot() const;
-	// Posts a lock-step event with its 32-bit values for both stations to act on; none outside a lock-step game.
-	void PostSyncValues(INT Kind, std::initializer_list<INT> Values);
 	// The controller of the local player of that number (1 the partner's in a networked game).
 	FEngineController* GetLocalController(BYTE Index) const;
 	// The running level's mission mode and difficulty; none outside a level.

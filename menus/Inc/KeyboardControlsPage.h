@@ -57,6 +57,10 @@ public:
 	bool IsCapturing() const { return CaptureColumn >= 0; }
 	// The code shown in a cell, 0 when none.
 	INT CellCode(INT Column, INT Row) const;
+	// The mouse settings as the controls show them; either sets the modified flag when it
+	// differs from the player's applied value.
+	void SetInversion(bool bInvert);
+	void SetSensitivity(INT Sensitivity);
 
 	FString Bindings[NUM_BINDABLE_CODES];
 	std::vector<FRow> Rows;
@@ -68,6 +72,12 @@ public:
 	tarsk::ListInstance* Columns[COLUMN_Count] = {};
 	tarsk::Element* ColumnElements[COLUMN_Count] = {};
 	tarsk::Page* PromptPage = nullptr;
+	tarsk::Element* SensitivitySlider = nullptr;
+	tarsk::Element* SensitivityLabel = nullptr;
+	tarsk::Element* InvertBox = nullptr;
+	tarsk::Element* InvertLabel = nullptr;
+	INT Sensitivity = 0;
+	bool bInvertMouse = false;
 
 protected:
 	const TCHAR* TabKey() const override { return TEXT("Controls"); }

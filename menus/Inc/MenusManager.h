@@ -14,6 +14,7 @@
 
 #include "core/Base/Strings.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
 class UInput;
+class UPlayerInput;
 
 namespace tarsk {
 class Area;
@@ -109,6 +111,12 @@ public:
 	virtual void SetReturnPage(INT Page);
 	// The input object of this manager's player, none without one.
 	UInput* GetPlayerInput() const;
+	// The mouse settings of this manager's player, none without a player.
+	UPlayerInput* GetPlayerOptions() const;
+	// This station's player slot in the session.
+	INT LocalSlot() const;
+	// Posts a lock-step event with its 32-bit values for both stations to act on; none outside a lock-step game.
+	void PostSyncValues(INT Kind, std::initializer_list<INT> Values);
 	// The name a page shows for a key of the player's input: digits, letters and F1 to F24 as
 	// they are, other keys by their localised name; false (and empty) for a key without one.
 	bool GetKeyDisplayName(INT Key, FString& Out) const;

@@ -17,6 +17,7 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/LockStepCommands.h"
+#include "engine/Level/PlayerInput.h"
 #include "engine/Input/TarskInteraction.h"
 
 #include "engine/Game/StartMap.h"
@@ -492,7 +493,16 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 	case SYNCEVENT_PartnerOptions:
 		ShowProgress(false, FString());
 		if (AEPlayerController* Player = IsRemotePartner() ? GetGamePlayer() : nullptr)
+		{
 			Player->OptionFlags = (Player->OptionFlags & ~1u) | (PayloadValue<INT>(Payload, 4, 0) & 1u);
+			// The partner's mouse moves his controller here as it does on his station; the moves bound a wild value.
+			UPlayerInput* Options = Payload ? appGetInputOptions(Player) : nullptr;
+			if (Options)
+			{
+				Options->bInvertMouseUp = PayloadValue<INT>(Payload, 4, 0) & 1;
+				Options->MouseSensitivity = static_cast<FLOAT>(PayloadValue<INT>(Payload, 8, MOUSE_NeutralSensitivity));
+			}
+		}
 		return true;
 	case SYNCEVENT_ReturnToLobby:
 		if (bNetworked && !PauseOnlinePage.IsShown()) ChatPage.Show(false);
@@ -560,22 +570,6 @@ void CInGameMenusManager::OnMessageBoxCancel(INT Id)
 {
 	// The question closes on both stations, as it opened.
 	if (Id == MSGBOX_InGameConfirmExit && IsNetworkCoop() && !IsRemotePartner()) PostSyncEvent(SYNCEVENT_ExitQuestion, 0, LocalSlot());
-}
-
-INT CInGameMenusManager::LocalSlot() const { return appEngineServices().Network->GetLocalPlayerSlot(); }
-
-void CInGameMenusManager::PostSyncValues(INT Kind, std::initializer_list<INT> Values)
-{
-	if (!GLockStepCommands) return;
-	// Values lie in memory order, little-endian on every station; a slot alone is the first value's low word.
-	std::vector<BYTE> Payload(Values.size() * sizeof(INT));
-	size_t At = 0;
-	for (const INT Value : Values)
-	{
-		std::memcpy(Payload.data() + At, &Value, sizeof Value);
-		At += sizeof Value;
-	}
-	GLockStepCommands->PostEvent(Kind, Payload.data(), static_cast<INT>(Payload.size()));
 }
 
 FEngineController* CInGameMenusManager::GetLocalController(BYTE Index) const

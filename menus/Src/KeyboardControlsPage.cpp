@@ -9,6 +9,7 @@
 #include "ui/Page.h"
 
 #include "engine/Input/UnInput.h"
+#include "engine/Level/PlayerInput.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/UnObject.h"
@@ -18,6 +19,7 @@
 #include "core/System/Localization.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -60,6 +62,9 @@ namespace
 	};
 	const char* const GColumnNames[] = {"Lst_ControlItemA", "Lst_ControlItemB", "Lst_ControlItemC"};
 	const TCHAR* const GKeysSection = TEXT("Keys");
+	const TCHAR* const GMouseSection = TEXT("Engine.PlayerInput");
+	// The partner's station plays this player's mouse as this one does.
+	const INT GSyncPartnerOptions = 7;
 
 	bool IsCellCode(INT Code) { return Code >= 1 && Code <= 254; }
 
@@ -84,6 +89,10 @@ bool CKeyboardControlsPage::FindControls()
 	if (!Page) return false;
 	Titles = FindList(Page, "Lst_ControlTitles");
 	Names = FindList(Page, "Lst_ControlNames");
+	SensitivitySlider = FindChild(Page, "S_Sensitivity");
+	SensitivityLabel = FindChild(Page, "L_SensitivityValue");
+	InvertBox = FindChild(Page, "B_InvertMouse");
+	InvertLabel = FindChild(Page, "L_InvertMouseValue");
 	bool Found = Titles && Names && PromptPage;
 	for (INT C = 0; C < COLUMN_Count; ++C)
 	{
@@ -117,6 +126,7 @@ bool CKeyboardControlsPage::ReleasePage()
 	if (Manager && Manager->KeyHook == this) Manager->KeyHook = nullptr;
 	PromptPage = nullptr;
 	Titles = Names = nullptr;
+	SensitivitySlider = SensitivityLabel = InvertBox = InvertLabel = nullptr;
 	for (INT C = 0; C < COLUMN_Count; ++C)
 	{
 		Columns[C] = nullptr;
@@ -144,6 +154,10 @@ void CKeyboardControlsPage::LoadValues()
 {
 	if (UInput* Input = Manager ? Manager->GetPlayerInput() : nullptr)
 		for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) Bindings[Key] = Input->Bindings[Key];
+	// Without a player the controls show the settings a new one starts with.
+	const UPlayerInput* Options = Manager ? Manager->GetPlayerOptions() : nullptr;
+	SetInversion(Options && Options->bInvertMouseUp);
+	SetSensitivity(Options && std::isfinite(Options->MouseSensitivity) ? static_cast<INT>(std::lround(Options->MouseSensitivity)) : MOUSE_NeutralSensitivity);
 	// The copy now matches the input: leaving without a change asks nothing.
 	bModified = false;
 }
@@ -160,11 +174,44 @@ void CKeyboardControlsPage::ResetToDefaults()
 		delete Defaults;
 	}
 	RebuildRows();
+	if (GConfig)
+	{
+		UBOOL bInvert = 0;
+		FLOAT Value = 0.f;
+		if (GConfig->GetBool(GMouseSection, TEXT("bInvertMouseUp"), bInvert, appGetDefaultUserIniName())) SetInversion(bInvert != 0);
+		if (GConfig->GetFloat(GMouseSection, TEXT("MouseSensitivity"), Value, appGetDefaultUserIniName()) && std::isfinite(Value))
+			SetSensitivity(static_cast<INT>(std::lround(Value)));
+	}
 	bModified = true;
+}
+
+void CKeyboardControlsPage::SetInversion(bool bInvert)
+{
+	const UPlayerInput* Options = Manager ? Manager->GetPlayerOptions() : nullptr;
+	if (!Options || bInvert != (Options->bInvertMouseUp != 0)) bModified = true;
+	bInvertMouse = bInvert;
+	appSetSettingsBoxChecked(InvertBox, bInvert);
+	appShowSettingsSwitch(InvertLabel, bInvert, true);
+}
+
+void CKeyboardControlsPage::SetSensitivity(INT Value)
+{
+	// The slider's own range is the one the player input accepts.
+	Value = Value < MOUSE_MinSensitivity ? MOUSE_MinSensitivity : Value > MOUSE_MaxSensitivity ? MOUSE_MaxSensitivity : Value;
+	const UPlayerInput* Options = Manager ? Manager->GetPlayerOptions() : nullptr;
+	if (!Options || static_cast<FLOAT>(Value) != Options->MouseSensitivity) bModified = true;
+	Sensitivity = Value;
+	appShowSettingsSlider(SensitivitySlider, SensitivityLabel, Value);
 }
 
 void CKeyboardControlsPage::Apply()
 {
+	if (UPlayerInput* Options = Manager ? Manager->GetPlayerOptions() : nullptr)
+	{
+		Options->bInvertMouseUp = appIsSettingsBoxChecked(InvertBox) ? 1 : 0;
+		Options->MouseSensitivity = static_cast<FLOAT>(SensitivitySlider ? appSnapSettingsSlider(SensitivitySlider) : Sensitivity);
+		Manager->PostSyncValues(GSyncPartnerOptions, {Manager->LocalSlot(), static_cast<INT>(Options->bInvertMouseUp), static_cast<INT>(Options->MouseSensitivity)});
+	}
 	UInput* Input = Manager ? Manager->GetPlayerInput() : nullptr;
 	if (Input)
 	{
@@ -174,6 +221,7 @@ void CKeyboardControlsPage::Apply()
 		if (Manager && !Manager->HasProfile())
 		{
 			Input->SaveConfig();
+			if (UPlayerInput* Options = Manager->GetPlayerOptions()) Options->SaveConfig();
 			if (GConfig) GConfig->Flush(0);
 		}
 	}
@@ -324,6 +372,16 @@ bool CKeyboardControlsPage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (Manager && PromptPage && Manager->IsTopPage(PromptPage)) return true;
 	if (CSettingsPage::OnActivate(Control)) return true;
+	if (Control && Control == SensitivitySlider)
+	{
+		SetSensitivity(appSnapSettingsSlider(SensitivitySlider));
+		return true;
+	}
+	if (Control && Control == InvertBox)
+	{
+		SetInversion(appIsSettingsBoxChecked(InvertBox));
+		return true;
+	}
 	const INT Column = ColumnOf(Control);
 	if (Column < 0 || !Columns[Column]) return false;
 	StartCapture(Column, Columns[Column]->GetSelected());

@@ -67,6 +67,15 @@ namespace
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			MenuPage(X, "P_Extras", "Lst_Menu", 3, "EXTRAS", [&] { X.Button("B_Back", 40, 440, "Back"); });
+			X.RowArea("A_SongRow", 520, {{"L_MapName", FRect{10, 250, 5, 27}}, {"L_SongName", FRect{260, 510, 5, 27}}});
+			X.Definition("Page", "P_MusicsList", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "");
+				X.Text("L_UnlockedTitle", FRect{60, 580, 100, 124}, 20, "LEFT", "");
+				X.List("Lst_Songs", 60, 130, 8, "A_SongRow");
+				X.Button("B_Play", 360, 440, "Play");
+				X.Button("B_Back", 40, 440, "Back");
+			});
 			X.Definition("Page", "P_MusicsBio", [&] {
 				X.Image("I_Backdrop", GFullScreen, GBackdrop);
 				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "");

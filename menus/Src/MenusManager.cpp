@@ -19,8 +19,10 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
+#include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/Actor.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 
@@ -32,6 +34,7 @@
 #include "core/System/PlatformTables.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -366,6 +369,22 @@ bool CMenusManager::IsRemotePartner() const
 }
 
 UEngine* CMenusManager::GetEngine() const { return tarsk::GetPackageManagerVortan() ? tarsk::GetPackageManagerVortan()->engine : nullptr; }
+
+INT CMenusManager::LocalSlot() const { return appEngineServices().Network->GetLocalPlayerSlot(); }
+
+void CMenusManager::PostSyncValues(INT Kind, std::initializer_list<INT> Values)
+{
+	if (!GLockStepCommands) return;
+	// Values lie in memory order, little-endian on every station; a slot alone is the first value's low word.
+	std::vector<BYTE> Payload(Values.size() * sizeof(INT));
+	size_t At = 0;
+	for (const INT Value : Values)
+	{
+		std::memcpy(Payload.data() + At, &Value, sizeof Value);
+		At += sizeof Value;
+	}
+	GLockStepCommands->PostEvent(Kind, Payload.data(), static_cast<INT>(Payload.size()));
+}
 
 bool CMenusManager::IsNetworkCoop() const
 {

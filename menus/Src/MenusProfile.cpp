@@ -10,6 +10,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Input/TarskInteraction.h"
+#include "engine/Level/PlayerInput.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 
@@ -40,6 +41,12 @@ UInput* CMenusManager::GetPlayerInput() const
 	return Viewport && Viewport->LocalPlayers ? Cast<UInput>(Viewport->LocalPlayers->FindInput(PlayerIndex)) : nullptr;
 }
 
+UPlayerInput* CMenusManager::GetPlayerOptions() const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	return appGetInputOptions(Viewport && Viewport->LocalPlayers ? Cast<APlayerController>(Viewport->LocalPlayers->FindController(PlayerIndex)) : nullptr);
+}
+
 bool CMenusManager::SelectProfile(const FString& Name)
 {
 	if (!Interaction) return false;
@@ -60,6 +67,7 @@ bool CMenusManager::SelectProfile(const FString& Name)
 		for (INT i = 0; i < GAMEFLOW_SavedValueCount && i < PROFILE_ValueCount; ++i) GEngineGameFlow->SavedValues[i] = ProfileData.Values[i];
 	// The player's keys are the profile's own.
 	if (UInput* Input = GetPlayerInput()) Input->LoadConfig(0, nullptr, *SaveGames().ProfileIni(*ProfileName));
+	if (UPlayerInput* Options = GetPlayerOptions()) Options->LoadConfig(0, nullptr, *SaveGames().ProfileIni(*ProfileName));
 	// The client's option bit goes with whichever profile is current.
 	const UEngine* Engine = GetEngine();
 	if (AEPlayerController* Player = GetGamePlayer(); Player && Engine && Engine->Client)
@@ -85,6 +93,7 @@ bool CMenusManager::SaveProfile()
 	{
 		const FString Ini = SaveGames().ProfileIni(*ProfileName);
 		Input->SaveConfig(CPF_Config, *Ini);
+		if (UPlayerInput* Options = GetPlayerOptions()) Options->SaveConfig(CPF_Config, *Ini);
 		// Written now: the keys must not wait for the program's end to be kept.
 		if (GConfig) GConfig->Flush(0, *Ini);
 	}

@@ -2,6 +2,8 @@
 // common tabs, save and reset buttons, and the prompt shown while a key is bound.
 #include "MenuPackageXml.h"
 
+#include "engine/Level/PlayerInput.h"
+
 using namespace menuxml;
 
 namespace
@@ -42,10 +44,11 @@ namespace
 	}
 
 	// A row of a name, a slider and its value.
-	void SliderRow(FPackageXml& X, int Y, const char* Label, const char* Slider, const char* Value, const char* Caption)
+	void SliderRow(FPackageXml& X, int Y, const char* Label, const char* Slider, const char* Value, const char* Caption, int Minimum = 0,
+	    int Maximum = 100)
 	{
 		X.Text(Label, FRect{40, 280, Y, Y + 24}, 20, "LEFT", Caption);
-		X.Slider(Slider, 290, Y, GKnob, GTrack);
+		X.Slider(Slider, 290, Y, GKnob, GTrack, Minimum, Maximum);
 		X.Text(Value, FRect{530, 600, Y, Y + 24}, 20, "RIGHT", "0");
 	}
 
@@ -89,13 +92,17 @@ namespace
 	{
 		X.Definition("Page", "P_Controls_keyboard", [&] {
 			SettingsFrame(X, "SETTINGS", "CONTROLS");
+			// Six rows of keys leave the panel's foot to the mouse settings.
 			X.Slider("Slider_control", 600, 140, GKnob, GTrack, 0, 100);
-			X.List("Lst_ControlTitles", 24, 136, 8, GTitleRow, "Slider_control");
-			X.List("Lst_ControlNames", 166, 136, 8, GWideCellRow, "Slider_control");
-			X.List("Lst_ControlItemA", 344, 136, 8, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemB", 428, 136, 8, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemC", 512, 136, 8, GCellRow, "Slider_control");
+			X.List("Lst_ControlTitles", 24, 136, 6, GTitleRow, "Slider_control");
+			X.List("Lst_ControlNames", 166, 136, 6, GWideCellRow, "Slider_control");
+			X.List("Lst_ControlItemA", 344, 136, 6, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemB", 428, 136, 6, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemC", 512, 136, 6, GCellRow, "Slider_control");
 			X.Button("B_Joystick", 430, 100, "Joystick", GTabRow);
+			SliderRow(X, 352, "L_SensitivityMouse", "S_Sensitivity", "L_SensitivityValue", "Mouse sensitivity", MOUSE_MinSensitivity,
+			    MOUSE_MaxSensitivity);
+			SwitchRow(X, 388, "L_InvertMouse", "B_InvertMouse", "L_InvertMouseValue", "Invert mouse");
 		});
 		X.Definition("Page", "P_Controls_Popup_Selection", [&] {
 			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 160});

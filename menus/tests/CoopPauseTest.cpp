@@ -6,6 +6,8 @@
 
 #include "menus/InGameMenusManager.h"
 #include "menus/KeyboardControlsPage.h"
+
+#include "engine/Level/PlayerInput.h"
 #include "menus/LanSession.h"
 #include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
@@ -428,7 +430,13 @@ TEST_F(CoopPauseTest, TheSettingsRowOpensTheKeysAndTheSavedKeysGoToThePartner)
 		ASSERT_EQ(Session.Published.size(), size_t(NUM_BINDABLE_CODES));
 		EXPECT_EQ(Session.Published[INT('W')], u"MoveForward");
 		EXPECT_EQ(std::u16string(*Input->Bindings[INT('W')]), u"MoveForward") << "and they are his own keys";
-		EXPECT_TRUE(Channel.Posts.empty()) << "the settings are no lock-step event";
+		// The keys are his alone; his mouse moves his controller on both stations.
+		const UPlayerInput* Mouse = InGame->GetPlayerOptions();
+		ASSERT_NE(Mouse, nullptr);
+		EXPECT_EQ(Channel.Posts, std::vector<FPostedEvents::FPost>({{SYNCEVENT_PartnerOptions,
+		    {InGame->LocalSlot(), static_cast<INT>(Mouse->bInvertMouseUp), static_cast<INT>(Mouse->MouseSensitivity)}}}))
+		    << "the mouse settings are the only lock-step event of the settings";
+		Channel.Posts.clear();
 
 		Keys.OnActivate(Control(Keys.Page, "B_Back"));
 		Frame();

@@ -11,7 +11,29 @@
 #include "ui/ListInstance.h"
 #include "ui/ShapeInstances.h"
 
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Input/TarskInteraction.h"
 #include "core/Object/UnObject.h"
+#include "platform/win32/Win32Layer.h"
+
+#include <string>
+#include <vector>
+
+// Every music stop and every sound played, with its kind.
+class UExtrasTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UExtrasTestAudio, UAudioSubsystem, 0, MenusTest)
+	std::vector<std::string> Calls;
+	void StopAllSoundsType(BYTE Kind) override { Calls.push_back("stop " + std::to_string(Kind)); }
+	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
+	{
+		(void)Actor;
+		Calls.push_back(plat::ToUtf8(Sound ? Sound->GetName() : TEXT("none")) + " " + std::to_string(Kind));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(UExtrasTestAudio)
 
 namespace menustest {
 namespace {
@@ -73,6 +95,53 @@ TEST_F(ExtrasPagesTest, TheBiographyJoinsItsNineParagraphs)
 	EXPECT_EQ(Text.find(u"<?"), std::u16string::npos) << "every paragraph has its text";
 	Press(27);
 	EXPECT_EQ(TopPageId(), NameCrc("P_Extras"));
+}
+
+TEST_F(ExtrasPagesTest, TheSoundtrackListsTheSongsOfTheProfilesMissionsAndPlaysOnlyTheUnlockedOnes)
+{
+	UAudioSubsystem* const SavedAudio = engine->Audio;
+	auto* Audio = static_cast<UExtrasTestAudio*>(UObject::ConstructObject(UExtrasTestAudio::StaticClass(), GTransientPackage));
+	engine->Audio = Audio;
+	// Three songs: one of an unlocked mission, one of a locked one, one of a mission the profile lacks.
+	const struct { INT Identity; const TCHAR* Key; const TCHAR* Sound; } Songs[] = {
+	    {7, TEXT("SongCourtyard"), TEXT("SongA")}, {9, TEXT("SongCourtyard"), TEXT("SongB")}, {11, TEXT("SongCourtyard"), TEXT("SongC")}};
+	for (const auto& S : Songs)
+	{
+		UGHTarskInteraction::FSoundtrackEntry& Entry = Host->Soundtrack(Host->Soundtrack.Add());
+		Entry.MapIdentity = S.Identity;
+		Entry.SongKey = S.Key;
+		Entry.Sound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(S.Sound)));
+	}
+	OpenExtras();
+	ASSERT_TRUE(Manager()->HasProfileRecord());
+	Manager()->ProfileData.SoloMissions.Empty();
+	for (const FProfileMission M : {FProfileMission{9, 0}, FProfileMission{7, 1}}) Manager()->ProfileData.SoloMissions.AddItem(M);
+	OpenRow("Lst_Menu", u"SOUNDTRACK");
+	ASSERT_EQ(TopPageId(), NameCrc("P_MusicsList"));
+	CMusicsListPage& Page = Extras().SoundtrackPage;
+	ASSERT_EQ(Page.List->GetRowCount(), 2) << "the mission the profile lacks has no row";
+	EXPECT_EQ(Page.List->GetRow(0)->value, 0);
+	EXPECT_EQ(Page.List->GetRow(1)->value, 1);
+	EXPECT_FALSE(Page.List->GetRow(0)->disabled);
+	EXPECT_TRUE(Page.List->GetRow(1)->disabled) << "the locked mission's song is greyed";
+	ASSERT_GE(Page.SongColumn, 0);
+	ASSERT_GT(Page.List->GetRow(0)->cells.size(), size_t(Page.SongColumn));
+
+	const struct { int16_t Row; bool Plays; } Cases[] = {{0, true}, {1, false}};
+	for (const auto& C : Cases)
+	{
+		Audio->Calls.clear();
+		Page.List->Select(C.Row, true, true);
+		Page.PlaySelected();
+		EXPECT_EQ(Audio->Calls, C.Plays ? std::vector<std::string>({"stop 4", "SongA 4"}) : std::vector<std::string>()) << C.Row;
+	}
+	Press(27);
+	EXPECT_EQ(TopPageId(), NameCrc("P_Extras"));
+
+	engine->Audio = SavedAudio;
+	for (INT i = 0; i < Host->Soundtrack.Num(); ++i) delete Host->Soundtrack(i).Sound;
+	Host->Soundtrack.Empty();
+	delete Audio;
 }
 
 } // namespace

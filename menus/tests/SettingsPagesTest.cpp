@@ -20,13 +20,18 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Game/EPCGameOptions.h"
+#include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Level/PlayerInput.h"
 #include "engine/Session/GameEngine.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
+#include "core/System/IniSeeding.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -528,6 +533,92 @@ TEST_F(SettingsPagesTest, ThePauseKeyOnChangedSettingsAsksBeforeItClosesThePause
 		Mission->DestroyMenusManagers();
 		delete Mission;
 	}
+}
+
+// The lock-step channel of a co-operative session: keeps every event posted with its values.
+class FPayloadChannel : public FLockStepCommandChannel
+{
+public:
+	std::vector<std::pair<INT, std::vector<INT>>> Posts;
+	UBOOL IsLockStepActive() override { return 1; }
+	void PostEvent(INT Kind, const BYTE* Payload, INT Size) override
+	{
+		std::vector<INT> Values(static_cast<size_t>(Size) / sizeof(INT));
+		if (!Values.empty()) std::memcpy(Values.data(), Payload, Values.size() * sizeof(INT));
+		Posts.emplace_back(Kind, Values);
+	}
+};
+
+TEST_F(SettingsPagesTest, TheMouseSettingsOfTheKeyboardPageAreThePlayersOnceSavedAndReachThePartner)
+{
+	// A player whose controller keeps mouse settings, as the game's does.
+	auto* Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+	const BYTE Id = Manager()->PlayerIndex;
+	UObject* const Old = viewport->LocalPlayers->FindController(Id);
+	viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+	UPlayerInput* Options = appGetInputOptions(Player);
+	ASSERT_NE(Options, nullptr);
+	OpenSettings();
+	Activate("B_Controls");
+	ASSERT_EQ(TopPageId(), NameCrc("P_Controls_keyboard"));
+	EXPECT_EQ(TextOf("L_SensitivityValue"), u"10") << "the shipped settings the new profile took";
+	// The player's own settings, over those.
+	Options->MouseSensitivity = 7.f;
+	Options->bInvertMouseUp = 0;
+	Keyboard().LoadValues();
+	EXPECT_EQ(TextOf("L_SensitivityValue"), u"7") << "the page shows the player's own settings";
+	EXPECT_EQ(TextOf("L_InvertMouseValue"), u"Off");
+	EXPECT_FALSE(Keyboard().IsModified());
+
+	const struct { const char* Control; float Slider; const char16_t* Sensitivity; const char16_t* Invert; } Steps[] = {
+	    {"S_Sensitivity", 12.4f, u"12", u"Off"},
+	    {"S_Sensitivity", 0.f, u"1", u"Off"},
+	    {"S_Sensitivity", 14.6f, u"15", u"Off"},
+	    {"B_InvertMouse", 0.f, u"15", u"On"},
+	};
+	for (const auto& S : Steps)
+	{
+		if (S.Control[0] == 'S') MoveSlider(S.Control, S.Slider);
+		else Activate(S.Control);
+		EXPECT_EQ(TextOf("L_SensitivityValue"), S.Sensitivity) << S.Control << " " << S.Slider;
+		EXPECT_EQ(TextOf("L_InvertMouseValue"), S.Invert) << S.Control;
+		EXPECT_TRUE(Keyboard().IsModified()) << S.Control;
+	}
+	EXPECT_FLOAT_EQ(Options->MouseSensitivity, 7.f) << "nothing reaches the player before the save";
+
+	FPayloadChannel Channel;
+	FLockStepCommandChannel* const WasChannel = GLockStepCommands;
+	GLockStepCommands = &Channel;
+	Activate("B_Save");
+	GLockStepCommands = WasChannel;
+	EXPECT_FLOAT_EQ(Options->MouseSensitivity, 15.f);
+	EXPECT_TRUE(Options->bInvertMouseUp);
+	EXPECT_FALSE(Keyboard().IsModified());
+	ASSERT_EQ(Channel.Posts.size(), 1u) << "the partner's station hears of the change";
+	EXPECT_EQ(Channel.Posts[0].first, 7);
+	EXPECT_EQ(Channel.Posts[0].second, std::vector<INT>({0, 1, 15})) << "slot, inversion, sensitivity";
+	// The profile's ini keeps them for the next run.
+	std::string Path = plat::ToUtf8(*Manager()->SaveGames().ProfileIni(*Manager()->ProfileName));
+	for (char& C : Path) C = C == '\\' ? '/' : C;
+	std::ifstream Ini(Path);
+	const std::string Text((std::istreambuf_iterator<char>(Ini)), std::istreambuf_iterator<char>());
+	const size_t Section = Text.find("[Engine.PlayerInput]");
+	ASSERT_NE(Section, std::string::npos);
+	EXPECT_NE(Text.find("MouseSensitivity=15", Section), std::string::npos);
+	EXPECT_NE(Text.find("bInvertMouseUp=True", Section), std::string::npos);
+
+	// Reset takes the shipped settings, and counts as a change.
+	GConfig->SetString(TEXT("Engine.PlayerInput"), TEXT("MouseSensitivity"), TEXT("10"), appGetDefaultUserIniName());
+	GConfig->SetString(TEXT("Engine.PlayerInput"), TEXT("bInvertMouseUp"), TEXT("False"), appGetDefaultUserIniName());
+	Activate("B_Reset");
+	EXPECT_EQ(TextOf("L_SensitivityValue"), u"10");
+	EXPECT_EQ(TextOf("L_InvertMouseValue"), u"Off");
+	EXPECT_TRUE(Keyboard().IsModified());
+	EXPECT_FLOAT_EQ(Options->MouseSensitivity, 15.f) << "until saved";
+
+	viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
+	delete Options;
+	delete Player;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+
+#include "engine/Level/PlayerInput.h"
 #include "menus/MessageBox.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -103,6 +105,7 @@ protected:
 		appSetNetworkBridge(Installed);
 		viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
 		delete Player->PlayerInfo;
+		delete Player->InputOptions;
 		delete Player;
 		MenusFixture::TearDown();
 	}
@@ -237,6 +240,31 @@ TEST_F(SyncEventsTest, ThePartnersOptionFlagGoesToHisControllerOnly)
 	EXPECT_EQ(Player->OptionFlags, 0x11u) << "bit 0 of the flag";
 	InGame->OnSyncEvent(SYNCEVENT_PartnerOptions, FPayload().Int(0, 2).Int(4, 2).Bytes);
 	EXPECT_EQ(Player->OptionFlags, 0x10u);
+}
+
+TEST_F(SyncEventsTest, ThePartnersMouseSettingsMoveHisControllerHereAsOnHisStation)
+{
+	UPlayerInput* Own = appGetInputOptions(Player);
+	Own->MouseSensitivity = 6.f;
+	InGame->OnSyncEvent(SYNCEVENT_PartnerOptions, FPayload().Int(0, 2).Int(4, 1).Int(8, 17).Bytes);
+	EXPECT_FLOAT_EQ(Own->MouseSensitivity, 6.f) << "this station's own player keeps his own settings";
+	EXPECT_FALSE(Own->bInvertMouseUp);
+	delete Own;
+	Player->InputOptions = nullptr;
+	Player->bRemotePartner = 1;
+	const struct { INT Flag, Value; UBOOL bInvert; FLOAT Sensitivity; } Cases[] = {
+	    {1, 17, 1, 17.f}, {2, 4, 0, 4.f}, {3, 10, 1, 10.f},
+	};
+	for (const auto& C : Cases)
+	{
+		InGame->OnSyncEvent(SYNCEVENT_PartnerOptions, FPayload().Int(0, 2).Int(4, C.Flag).Int(8, C.Value).Bytes);
+		ASSERT_NE(Player->InputOptions, nullptr) << "the partner's controller gets its settings object";
+		EXPECT_EQ(Player->InputOptions->bInvertMouseUp, C.bInvert) << C.Flag;
+		EXPECT_FLOAT_EQ(Player->InputOptions->MouseSensitivity, C.Sensitivity) << C.Value;
+	}
+	Player->InputOptions->MouseSensitivity = 8.f;
+	InGame->OnSyncEvent(SYNCEVENT_PartnerOptions, nullptr);
+	EXPECT_FLOAT_EQ(Player->InputOptions->MouseSensitivity, 8.f) << "an event without its values changes nothing";
 }
 
 // In a networked co-operative game the exit question and the pause go to both

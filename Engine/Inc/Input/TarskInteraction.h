@@ -109,6 +109,15 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	USound* ActivateSound = nullptr;
 	USound* BackSound = nullptr;
 	USound* ScrollSound = nullptr;
+	// The soundtrack the extras offer, in the order they list it: each song belongs to the mission
+	// of its map identity, and its title is its key's text of the front end's localisation.
+	struct FSoundtrackEntry
+	{
+		INT MapIdentity = 0;
+		FString SongKey;
+		USound* Sound = nullptr;
+	};
+	TArray<FSoundtrackEntry> Soundtrack;
 
 	void StaticConstructor();
 	UBOOL KeyType(BYTE& Key) override;

@@ -129,14 +129,9 @@ class UECinInfo : public UObject
 	virtual INT UpdateCinematic(UObject* Client, FLOAT DeltaSeconds) { (void)Client; (void)DeltaSeconds; return 0; }
 };
 
-// The two objects a player controller makes from script: script classes
-// whose native side is their class alone.
+// The cheat object a player controller makes from script: a script class
+// whose native side is its class alone.
 class UCheatManager : public UObject
 {
 	DECLARE_CLASS(UCheatManager, UObject, 0, Engine)
-};
-
-class UPlayerInput : public UObject
-{
-	DECLARE_CLASS(UPlayerInput, UObject, 0xC, Engine)
 };

@@ -6,6 +6,7 @@
 #include "core/Base/Strings.h"
 
 class UPlayer;
+class UPlayerInput;
 class FRenderInterface;
 
 enum EFlashFlags : DWORD
@@ -173,6 +174,9 @@ class APlayerController : public AController, public FEngineController
 	// Bit 0x1 is set at every paused frame for viewport actors.
 	DWORD PauseFlags = 0;
 	UObject* PlayerInput = nullptr;
+	// The mouse settings the controller's moves use; a local player's comes
+	// from its configuration, a partner's from his station.
+	UPlayerInput* InputOptions = nullptr;
 	// Orthographic views (modes 13-15) show OrthoZoom / 15 world units across;
 	// 0 until set, when they show their default width.
 	FLOAT OrthoZoom = 0.f;

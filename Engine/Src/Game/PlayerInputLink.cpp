@@ -5,6 +5,7 @@
 #include "engine/Input/UnInput.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/PlayerInput.h"
 
 #include "core/Base/Names.h"
 #include "core/Base/Strings.h"
@@ -109,5 +110,6 @@ UInput* appInitPlayerInput(APlayerController* Controller)
 	Input->InitWith(Viewport, Input->GetPlayerInput());
 	// The controller's tick reads the viewport's input and runs its PlayerTick only once it has its input object.
 	Controller->PlayerInput = Input;
+	appGetInputOptions(Controller);
 	return Input;
 }

@@ -11,6 +11,8 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
+
+#include <cstddef>
 #include "core/System/PlatformTables.h"
 
 IMPLEMENT_CLASS(UGHTarskInteraction)
@@ -27,6 +29,18 @@ void UGHTarskInteraction::StaticConstructor()
 	};
 	for (const auto& S : Sounds)
 		appRegisterNativeProperty<UObjectProperty>(C, S.Name, S.Offset, TEXT("Sounds"), CPF_Config | CPF_GlobalConfig)->ObjectClass = USound::StaticClass();
+
+	// The entry's members, registered last first: a structure prepends each one.
+	UStruct* Entry = static_cast<UStruct*>(ConstructObject(UStruct::StaticClass(), C, FName(TEXT("SoundtrackEntry")), OF_Public));
+	appRegisterNativeProperty<UObjectProperty>(Entry, TEXT("Sound"), static_cast<INT>(offsetof(FSoundtrackEntry, Sound)), TEXT(""), CPF_Config)->ObjectClass =
+	    USound::StaticClass();
+	appRegisterNativeProperty<UStrProperty>(Entry, TEXT("SongKey"), static_cast<INT>(offsetof(FSoundtrackEntry, SongKey)), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UIntProperty>(Entry, TEXT("MapIdentity"), static_cast<INT>(offsetof(FSoundtrackEntry, MapIdentity)), TEXT(""), CPF_Config);
+	FArchive Ar;
+	Entry->LayoutProperties(Ar, 0);
+	Entry->PropertiesSize = static_cast<INT>(sizeof(FSoundtrackEntry));
+	UArrayProperty* List = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Soundtrack"), CPP_PROPERTY_OFFSET(Soundtrack), TEXT("Sounds"), CPF_Config | CPF_GlobalConfig);
+	appRegisterStructProperty(List, TEXT("SoundtrackElement"), 0, Entry, TEXT(""), CPF_Config);
 }
 
 namespace

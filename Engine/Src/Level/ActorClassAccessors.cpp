@@ -15,6 +15,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/PlayerInput.h"
 #include "engine/Level/ReachPath.h"
 #include "engine/Level/SmallActors.h"
 #include "engine/Level/TerrainInfo.h"

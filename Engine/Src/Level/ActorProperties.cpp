@@ -16,6 +16,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/PlayerInput.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/ReachPath.h"
 #include "engine/Level/OceanInfo.h"
@@ -279,6 +280,8 @@ void APlayerController::StaticConstructor()
 		{MEMBER(AmbientMaskingLevel), MK_Float, TEXT("PlayerController")},
 		{MEMBER(SoundMaskingLevel), MK_Float, TEXT("PlayerController")},
 		{MEMBER(BaseSoundMaskingLevel), MK_Float, TEXT("PlayerController"), CPF_Edit},
+		// Not stored: a loaded game reads the player's settings again.
+		{MEMBER(InputOptions), MK_Object, TEXT("PlayerController"), CPF_Transient, UPlayerInput::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -1,5 +1,5 @@
 // The game's list objects and their script natives, and the registration of
-// the patrol, cinematic, cheat and input classes.
+// the patrol, cinematic and cheat classes.
 #include "engine/Level/GameLists.h"
 #include "ActorNativeSupport.h"
 #include "core/Base/Archive.h"
@@ -14,7 +14,6 @@ IMPLEMENT_CLASS(UESList)
 IMPLEMENT_CLASS(UEPatrolInfo)
 IMPLEMENT_CLASS(UECinInfo)
 IMPLEMENT_CLASS(UCheatManager)
-IMPLEMENT_CLASS(UPlayerInput)
 
 FArchive& operator<<(FArchive& Ar, FCinKeyframe& Key)
 {

@@ -9,6 +9,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Level/PlayerInput.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EGameSettings.h"
 #include "game/Pawns/EPawn.h"
@@ -137,6 +138,7 @@ FPlayerAxes AEPlayerController::ReadAxes()
 	A.Strafe = AxisValue(this, TEXT("aStrafe"));
 	A.MouseX = AxisValue(this, TEXT("aMouseX"));
 	A.MouseY = AxisValue(this, TEXT("aMouseY"));
+	if (InputOptions) InputOptions->ApplyMouse(A.MouseX, A.MouseY);
 	A.Turn = AxisValue(this, TEXT("aTurn")) + A.MouseX;
 	A.LookUp = AxisValue(this, TEXT("aLookUp")) + A.MouseY;
 	A.bDuck = ButtonValue(this, TEXT("bDuck"));

@@ -9,6 +9,7 @@
 #include "game/Pawns/EPlayerController.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Level/PlayerInput.h"
 
 #include <cmath>
 #include <tuple>
@@ -311,4 +312,31 @@ TEST_F(PlayerControllerEventsTest, TheEngineAsksThePlayersControllerHowFastItsMe
 	// A rate of none would leave the player's mesh hanging a step off his pawn.
 	EXPECT_FLOAT_EQ(100.f, Controller->eventStepDampingFadeOut());
 	Controller->LevelInfo = nullptr;
+}
+
+TEST_F(PlayerControllerEventsTest, TheMouseTurnsTheViewByThePlayersSensitivityAndInversion)
+{
+	struct FCase { const char* What; bool bOptions; FLOAT Sensitivity; UBOOL bInvert; INT Yaw, Pitch; };
+	const FCase Cases[] = {
+		{"no settings: the raw motion", false, 0, 0, 4096, 2048},
+		{"the neutral sensitivity", true, 10, 0, 4096, 2048},
+		{"twice as sensitive", true, 20, 0, 8192, 4096},
+		{"half as sensitive", true, 5, 0, 2048, 1024},
+		{"inverted: the mouse up looks down", true, 10, 1, 4096, 65536 - 2048},
+	};
+	UPlayerInput* Options = ConstructObject<UPlayerInput>(UPlayerInput::StaticClass(), Controller);
+	for (const FCase& C : Cases)
+	{
+		Options->MouseSensitivity = C.Sensitivity;
+		Options->bInvertMouseUp = C.bInvert;
+		Controller->InputOptions = C.bOptions ? Options : nullptr;
+		SetAxis(TEXT("aMouseX"), 4096);
+		SetAxis(TEXT("aMouseY"), 2048);
+		Controller->Rotation = FRotator(0, 0, 0);
+		Tick(1.f);
+		EXPECT_EQ(Controller->Rotation.Yaw, C.Yaw) << C.What;
+		EXPECT_EQ(Controller->Rotation.Pitch, C.Pitch) << C.What;
+	}
+	Controller->InputOptions = nullptr;
+	delete Options;
 }
