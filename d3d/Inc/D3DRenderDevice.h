@@ -246,25 +246,44 @@ class UD3DRenderDevice : public URenderDevice
 
 	void EndStartupPhase() { StartupPhase = 0; }
 	// Takes effect at the next mode change; an index outside the list is ignored.
-	void SetAntialiasingMode(INT Index);
+	void SetAntialiasingMode(INT Index) override;
 	void BuildAntialiasModes();
-	void SetShaderLevel(INT Model);
+	void SetShaderLevel(INT Model) override;
 	// The client's shader model was applied by the first SetRes after Init.
 	UBOOL ClientShaderModelApplied = 0;
 	void CycleShaderLevel();
 	// The options' HDR and tone-mapping switches: HDR takes effect at the next
 	// mode change, which makes or releases the HDR targets; the first SetRes after Init takes
 	// the client's stored settings, as the options page's Init hands them over.
-	void SetHDR(BYTE Value) { UseHDR = Value; }
-	void SetToneMapping(BYTE Value) { UseToneMapping = Value; }
+	void SetHDR(UBOOL Value) override { UseHDR = Value != 0; }
+	void SetToneMapping(UBOOL Value) override { UseToneMapping = Value != 0; }
 	void ToggleHDR() { UseHDR = !UseHDR; }
 	void ToggleToneMapping() { UseToneMapping = !UseToneMapping; }
 	UBOOL IsHDREnabled() const { return UseHDR != 0; }
 	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }
-	UBOOL SupportsHDR() const { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }
+	UBOOL SupportsHDR() const override { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsFilterableHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsHWShadowMaps() const { return ShadowDepthFormat != d3d9::D3DFMT_UNKNOWN; }
-	INT GetVideoMemory();
+	INT GetVideoMemory() override;
+	// The advanced display settings' view of the adapter; level 3 is the device's level 4.
+	UBOOL SupportsShaderModel2() const override { return MaxShaderLevel >= 2; }
+	UBOOL SupportsShaderModel3() const override { return MaxShaderLevel >= 4; }
+	UBOOL SupportsHDRAtShaderModel2() const override { return SupportsMRTHDR(); }
+	void GetAntialiasingModeNames(TArray<FString>& Names) override { Names = AntialiasModeNames; }
+	INT GetMaxAnisotropy() const override { return MaxAnisotropy; }
+	void SetShadowMapSize(INT Width, INT Height) override { ShadowMapWidth = Width; ShadowMapHeight = Height; }
+	void SetHiResTextures(UBOOL On) override { UseHiResTextures = On != 0; }
+	void SetParallaxMapping(UBOOL On) override { UseParallaxMapping = On != 0; }
+	// The soft filter blurs into a filterable high-range target.
+	UBOOL SupportsSoftShadows() const override { return MaxShaderLevel >= 2 && SupportsFilterableHDR(); }
+	void SetSoftShadows(UBOOL On) override { UseHQSoftShadows = On != 0; }
+	UBOOL SupportsHWShadowMapping() const override { return SupportsHWShadowMaps(); }
+	UBOOL SupportsHWShadowMappingWithSoftShadows() const override { return SupportsHWShadowMaps() && SupportsSoftShadows(); }
+	// Both take effect at the next mode change.
+	void SetHWShadowMapping(UBOOL On) override { UseHWShadowMapping = On != 0; }
+	UBOOL GetHWShadowMapping() const override { return UseHWShadowMapping; }
+	void SetVSync(UBOOL On) override { UseVSync = On != 0; }
+	UBOOL GetVSync() const override { return UseVSync; }
 	// Adds a switch mask to the record file the first time it is seen.
 	void RecordShaderMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
 	// Replaces the masks of the viewed level's information with those of the IMPORTFILE; the problems

@@ -23,3 +23,5 @@ void SetElementRight(tarsk::Element* Element, int16_t Right);
 // The instance's current colour (byte 0 red, then green, blue, alpha); none without an instance.
 std::optional<uint32_t> GetElementColour(const tarsk::Element* Element);
 void SetElementColour(tarsk::Element* Element, uint32_t Colour);
+// The colour kept, its alpha (0-255) replaced; a missing instance's colour is white.
+void SetElementAlpha(tarsk::Element* Element, uint32_t Alpha);

@@ -11,6 +11,7 @@ class CSettingsPage;
 class CDisplaySettingsPage;
 class CSoundSettingsPage;
 class CKeyboardControlsPage;
+class CDisplayAdvancedPage;
 
 class COptionsManager
 {
@@ -23,7 +24,7 @@ public:
 	// False without the package "options_PC" or when a page does not find its controls.
 	bool Init();
 	bool Exit();
-	// Every page reads the current values; the display page only outside a network game.
+	// Every page reads the current values; the display pages only outside a network game.
 	void LoadAll();
 	bool IsAnyShown();
 	// Showing when a page is up does nothing more; hiding is false when none is up.
@@ -40,6 +41,7 @@ public:
 	std::unique_ptr<CDisplaySettingsPage> DisplayPage;
 	std::unique_ptr<CSoundSettingsPage> SoundPage;
 	std::unique_ptr<CKeyboardControlsPage> KeyboardPage;
+	std::unique_ptr<CDisplayAdvancedPage> AdvancedPage;
 	bool bInitialised = false;
 
 private:

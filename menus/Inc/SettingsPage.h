@@ -52,3 +52,5 @@ void appShowSettingsSwitch(tarsk::Element* Label, bool On, bool OnOff);
 // The check box's state, false for a missing one or another control.
 bool appIsSettingsBoxChecked(tarsk::Element* Box);
 void appSetSettingsBoxChecked(tarsk::Element* Box, bool Checked);
+// A render switch takes 0 or 1: anything else stored is read as off.
+inline INT appSettingsSwitchValue(INT On) { return On == 1 ? 1 : 0; }

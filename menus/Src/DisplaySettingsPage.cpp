@@ -1,6 +1,8 @@
 #include "menus/DisplaySettingsPage.h"
 
+#include "menus/DisplayAdvancedPage.h"
 #include "menus/MenusManager.h"
+#include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
@@ -30,6 +32,7 @@ namespace
 	const uint32_t GResolutionButtonId = tarsk::NameCrc("B_Resolution");
 	const uint32_t GResolutionListId = tarsk::NameCrc("Lst_Resolutions");
 	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
+	const uint32_t GAdvancedId = tarsk::NameCrc("B_Advanced");
 
 	bool IsAcceptedSize(const FString& Width, const FString& Height)
 	{
@@ -216,6 +219,12 @@ bool CDisplaySettingsPage::OnActivate(tarsk::InteractiveElement* Control)
 	if (Control->nameId == GCatchAllId)
 	{
 		ShowDropDown(false);
+		return true;
+	}
+	if (Control->nameId == GAdvancedId)
+	{
+		COptionsManager* Options = Manager ? Manager->GetSettings() : nullptr;
+		if (Options) Options->ShowTab(Options->AdvancedPage.get(), this);
 		return true;
 	}
 	return false;

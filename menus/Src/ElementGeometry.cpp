@@ -61,3 +61,10 @@ void SetElementColour(tarsk::Element* Element, uint32_t Colour)
 {
 	ForEachKeyState(Element, [&](tarsk::ColourElement& State) { State.colour = Colour; });
 }
+
+void SetElementAlpha(tarsk::Element* Element, uint32_t Alpha)
+{
+	if (!Element) return;
+	const uint32_t Colour = GetElementColour(Element).value_or(0xFFFFFFFFu);
+	SetElementColour(Element, (Colour & 0x00FFFFFFu) | ((Alpha & 0xFFu) << 24));
+}

@@ -1,5 +1,6 @@
 #include "menus/OptionsManager.h"
 
+#include "menus/DisplayAdvancedPage.h"
 #include "menus/DisplaySettingsPage.h"
 #include "menus/KeyboardControlsPage.h"
 #include "menus/LanSession.h"
@@ -16,7 +17,7 @@
 
 COptionsManager::COptionsManager(CMenusManager* InManager)
     : Manager(InManager), DisplayPage(std::make_unique<CDisplaySettingsPage>(InManager)), SoundPage(std::make_unique<CSoundSettingsPage>(InManager)),
-      KeyboardPage(std::make_unique<CKeyboardControlsPage>(InManager))
+      KeyboardPage(std::make_unique<CKeyboardControlsPage>(InManager)), AdvancedPage(std::make_unique<CDisplayAdvancedPage>(InManager))
 {
 }
 
@@ -33,7 +34,8 @@ bool COptionsManager::Init()
 	const bool Display = DisplayPage->Init(Package);
 	const bool Sound = SoundPage->Init(Package);
 	const bool Keyboard = KeyboardPage->Init(Package);
-	bInitialised = Display && Sound && Keyboard;
+	const bool Advanced = AdvancedPage->Init(Package);
+	bInitialised = Display && Sound && Keyboard && Advanced;
 	return bInitialised;
 }
 
@@ -43,18 +45,26 @@ bool COptionsManager::Exit()
 	DisplayPage->ReleasePage();
 	SoundPage->ReleasePage();
 	KeyboardPage->ReleasePage();
+	AdvancedPage->ReleasePage();
 	bInitialised = false;
 	return true;
 }
 
 void COptionsManager::LoadAll()
 {
-	if (!IsNetworkGame()) DisplayPage->LoadValues();
+	if (!IsNetworkGame())
+	{
+		DisplayPage->LoadValues();
+		AdvancedPage->LoadValues();
+	}
 	SoundPage->LoadValues();
 	KeyboardPage->LoadValues();
 }
 
-bool COptionsManager::IsAnyShown() { return DisplayPage->IsShown() || SoundPage->IsShown() || KeyboardPage->IsShown(); }
+bool COptionsManager::IsAnyShown()
+{
+	return DisplayPage->IsShown() || SoundPage->IsShown() || KeyboardPage->IsShown() || AdvancedPage->IsShown();
+}
 
 bool COptionsManager::Show(bool bShow)
 {
@@ -63,7 +73,8 @@ bool COptionsManager::Show(bool bShow)
 		if (!IsAnyShown()) ShowFirst();
 		return true;
 	}
-	for (CSettingsPage* Page : {static_cast<CSettingsPage*>(DisplayPage.get()), static_cast<CSettingsPage*>(SoundPage.get()),
+	for (CSettingsPage* Page : {static_cast<CSettingsPage*>(AdvancedPage.get()), static_cast<CSettingsPage*>(DisplayPage.get()),
+	         static_cast<CSettingsPage*>(SoundPage.get()),
 	         static_cast<CSettingsPage*>(KeyboardPage.get())})
 		if (Page->IsShown()) return Page->Show(false);
 	return false;
@@ -83,7 +94,8 @@ void COptionsManager::ShowFirst()
 
 bool COptionsManager::ShowTab(CSettingsPage* To, CSettingsPage* From)
 {
-	if (!To || To == From || (To == DisplayPage.get() && IsNetworkGame())) return false;
+	const bool DisplayTab = To == DisplayPage.get() || To == AdvancedPage.get();
+	if (!To || To == From || (DisplayTab && IsNetworkGame())) return false;
 	if (From && From->IsShown()) From->Show(false);
 	return To->Show(true);
 }
@@ -92,11 +104,13 @@ void COptionsManager::SaveAll()
 {
 	bool Applied = false;
 	const bool Network = IsNetworkGame();
-	if (!Network && DisplayPage->IsModified())
-	{
-		DisplayPage->Apply();
-		Applied = true;
-	}
+	if (!Network)
+		for (CSettingsPage* Page : {static_cast<CSettingsPage*>(DisplayPage.get()), static_cast<CSettingsPage*>(AdvancedPage.get())})
+			if (Page->IsModified())
+			{
+				Page->Apply();
+				Applied = true;
+			}
 	if (SoundPage->IsModified())
 	{
 		SoundPage->Apply();
@@ -128,7 +142,7 @@ void COptionsManager::PublishBindings()
 bool COptionsManager::IsAnyModified()
 {
 	if (SoundPage->IsModified() || KeyboardPage->IsModified()) return true;
-	return !IsNetworkGame() && DisplayPage->IsModified();
+	return !IsNetworkGame() && (DisplayPage->IsModified() || AdvancedPage->IsModified());
 }
 
 void COptionsManager::RevertAll()

@@ -1,4 +1,4 @@
-// The settings pages' package: the display, sound and keyboard pages with their
+// The settings pages' package: the display, advanced display, shader, sound and keyboard pages with their
 // common tabs, save and reset buttons, and the prompt shown while a key is bound.
 #include "MenuPackageXml.h"
 
@@ -85,6 +85,59 @@ namespace
 			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
 			X.Slider("Slider_resolution", 480, 270, GKnob, GTrack, 0, 10);
 			X.List("Lst_Resolutions", 290, 268, 4, GWideCellRow, "Slider_resolution");
+			X.Button("B_Advanced", 430, 100, "Advanced", GTabRow);
+		});
+	}
+
+	// A row of a name and the button that opens its drop-down.
+	void DropDownRow(FPackageXml& X, int Y, const char* Label, const char* Button, const char* Caption)
+	{
+		X.Text(Label, FRect{40, 280, Y + 4, Y + 28}, 20, "LEFT", Caption);
+		X.Button(Button, 290, Y, "", GWideCellRow);
+	}
+
+	void AdvancedDisplayPage(FPackageXml& X)
+	{
+		struct FDrop
+		{
+			const char* Label;
+			const char* Button;
+			const char* List;
+			const char* Slider;
+			const char* Caption;
+			int Y;
+		};
+		const FDrop Drops[] = {{"L_Shader", "B_Shader", "Lst_Shader", "Slider_shader", "Shader", 136},
+		    {"L_Antialiasing", "B_Antialiasing", "Lst_Antialiasing", "Slider_antialiasing", "Antialiasing", 164},
+		    {"L_TextureFiltering", "B_TextureFiltering", "Lst_Filtering", "Slider_filtering", "Texture filtering", 192},
+		    {"L_ShadowQuality", "B_ShadowResolution", "Lst_Shadow", "Slider_shadow", "Shadow quality", 220}};
+		X.Definition("Page", "P_DisplayAdvanced", [&] {
+			SettingsFrame(X, "SETTINGS", "ADVANCED");
+			for (const FDrop& D : Drops) DropDownRow(X, D.Y, D.Label, D.Button, D.Caption);
+			SwitchRow(X, 254, "L_Specular", "B_Specular", "L_SpecularValue", "Specular lighting");
+			SwitchRow(X, 282, "L_Trilinear", "B_Trilinear", "L_TrilinearValue", "Trilinear filtering");
+			SwitchRow(X, 310, "L_TexturesHighRes", "B_TextureHighRes", "L_TextureHighResValue", "High-resolution textures");
+			SwitchRow(X, 338, "L_ShadowMapping", "B_ShadowMapping", "L_ShadowMappingValue", "Shadow mapping");
+			SwitchRow(X, 366, "L_Vertical_sync", "B_Vertical_sync", "L_Vertical_sync_Value1", "Vertical sync");
+			X.Button("B_option_shader", 430, 100, "Shader options", GTabRow);
+			// The open drop-down lies over the rows below it; a press outside its rows closes it.
+			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
+			for (const FDrop& D : Drops)
+			{
+				X.Slider(D.Slider, 470, D.Y + 28, GKnob, GTrack, 0, 10);
+				X.List(D.List, 290, D.Y + 28, 5, GWideCellRow, D.Slider);
+			}
+		});
+		X.Definition("Page", "P_ShaderAdvanced", [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 16, 56}, 40, "CENTER", "SHADER OPTIONS");
+			X.Image("I_Panel", FRect{20, 620, 130, 420}, GPanel);
+			SwitchRow(X, 150, "L_HDR_Rendering", "B_HDR_Rendering", "L_HDR_Rendering_Value", "HDR rendering");
+			SwitchRow(X, 190, "L_High_Q_Shadows", "B_High_Q_Shadows", "L_High_Q_Shadows_Value", "Soft shadows");
+			SwitchRow(X, 230, "L_Parallax_Mapping", "B_Parallax_Mapping", "L_Parallax_Mapping_Value", "Parallax mapping");
+			SwitchRow(X, 270, "L_Tone_Mapping", "B_Tone_Mapping", "L_Tone_Mapping_Value", "Tone mapping");
+			SwitchRow(X, 310, "L_High_Q_Skin", "B_High_Q_Skin", "L_High_Q_Skin_Value", "High-quality skin");
+			X.Button("B_Accept", 230, 436, "Accept", GTabRow);
 		});
 	}
 
@@ -122,5 +175,6 @@ std::string appOptionsPackageXml()
 		DisplayPage(X);
 		SoundPage(X);
 		KeyboardPage(X);
+		AdvancedDisplayPage(X);
 	});
 }

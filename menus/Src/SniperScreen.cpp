@@ -166,8 +166,7 @@ bool CSniperScreen::OnDrawElement(tarsk::Element* Element)
 	const FLOAT Bars = static_cast<FLOAT>(BreathBars.size());
 	const FLOAT Index = static_cast<FLOAT>(Found - BreathBars.begin());
 	const uint32_t Alpha = Bars - Bars * Fatigue >= Index ? BAR_LitAlpha : BAR_SpentAlpha;
-	const uint32_t Colour = GetElementColour(Element).value_or(0xFFFFFFFFu);
-	SetElementColour(Element, (Colour & 0x00FFFFFFu) | (Alpha << 24));
+	SetElementAlpha(Element, Alpha);
 	return true;
 }
 

@@ -141,6 +141,13 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Picture = Frame(Host);
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "display-settings", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	// The advanced page from its button: the lists closed, each button naming the stored choice.
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Advanced")->AsInteractive());
+	MenusFixture::Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_DisplayAdvanced"));
+	Picture = Frame(Host);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "advanced-display-settings", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Controls")->AsInteractive());
 	MenusFixture::Press(13);
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_Controls_keyboard"));

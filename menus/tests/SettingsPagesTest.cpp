@@ -20,6 +20,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Game/EPCGameOptions.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/PlayerInput.h"
@@ -179,7 +180,8 @@ TEST_F(SettingsPagesTest, EveryTextAndRowOfTheSettingsPagesHasItsLocalisedText)
 {
 	OpenSettings();
 	const struct { const char* Tab; const char* Page; } Pages[] = {
-	    {"B_Display", "P_DisplaySettings"}, {"B_Sounds", "P_SoundSettings"}, {"B_Controls", "P_Controls_keyboard"}};
+	    {"B_Display", "P_DisplaySettings"}, {"B_Advanced", "P_DisplayAdvanced"}, {"B_option_shader", "P_ShaderAdvanced"}, {"B_Accept", "P_DisplayAdvanced"},
+	    {"B_Sounds", "P_SoundSettings"}, {"B_Controls", "P_Controls_keyboard"}};
 	for (const auto& P : Pages)
 	{
 		Activate(P.Tab);

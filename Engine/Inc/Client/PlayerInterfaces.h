@@ -31,6 +31,8 @@ public:
 	virtual void SetPlayer(UPlayer* Player) { (void)Player; }
 	// The client's glow setting, which asks the lit view for the glow over the frame.
 	virtual void SetGlowRequested(UBOOL On) { (void)On; }
+	// The advanced display settings' specular lighting switch, as the player's copy of it.
+	virtual void SetSpecularLighting(UBOOL On) { (void)On; }
 	// Bit 4 of the controller's flag word.
 	virtual UBOOL IsPaused() = 0;
 	virtual void SetPaused(UBOOL Paused) = 0;

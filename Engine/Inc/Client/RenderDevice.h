@@ -56,6 +56,36 @@ class URenderDevice : public USubsystem
 	// The display modes the device can switch to, each "<width>x<height>@<refresh rate>"; none for a device without modes.
 	virtual void GetDisplayModes(TArray<FString>& Modes) { Modes.Empty(); }
 
+	// The render options of the advanced display settings. A device without programmable
+	// shading answers as level 1 hardware with none of the extras, and keeps no switch.
+	virtual void SetShaderLevel(INT Level) { (void)Level; }
+	virtual UBOOL SupportsShaderModel2() const { return 0; }
+	virtual UBOOL SupportsShaderModel3() const { return 0; }
+	virtual UBOOL SupportsHDR() const { return 0; }
+	// HDR at level 2 asks more of the adapter than at level 3.
+	virtual UBOOL SupportsHDRAtShaderModel2() const { return 0; }
+	// The names of the antialiasing modes, mode 0 (none) first; the mode is its index.
+	virtual void GetAntialiasingModeNames(TArray<FString>& Names) { Names.Empty(); }
+	virtual void SetAntialiasingMode(INT Mode) { (void)Mode; }
+	virtual INT GetMaxAnisotropy() const { return 1; }
+	// Megabytes (32, 64, 128, 256 or 512); 0 when the figure cannot be had.
+	virtual INT GetVideoMemory() { return 0; }
+	virtual void SetShadowMapSize(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void SetHiResTextures(UBOOL On) { (void)On; }
+	virtual void SetHDR(UBOOL On) { (void)On; }
+	virtual void SetToneMapping(UBOOL On) { (void)On; }
+	virtual void SetParallaxMapping(UBOOL On) { (void)On; }
+	virtual UBOOL SupportsSoftShadows() const { return 0; }
+	virtual void SetSoftShadows(UBOOL On) { (void)On; }
+	virtual UBOOL SupportsHWShadowMapping() const { return 0; }
+	virtual UBOOL SupportsHWShadowMappingWithSoftShadows() const { return 0; }
+	virtual void SetHWShadowMapping(UBOOL On) { (void)On; }
+	virtual UBOOL GetHWShadowMapping() const { return 0; }
+	virtual void SetVSync(UBOOL On) { (void)On; }
+	virtual UBOOL GetVSync() const { return 0; }
+	// Keeps the two switches the device owns ("UseHWShadowMapping", "UseVSync") in its section of the system ini.
+	void SaveShadowAndVSyncConfig();
+
 	void Destroy() override;
 };
 

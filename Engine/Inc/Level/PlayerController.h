@@ -118,6 +118,8 @@ class APlayerController : public AController, public FEngineController
 	// glow sequence over the frame; bit 1 of PostOptions keeps the scene out of the HDR target
 	// (no capture, no post-processing); bit 5 of ScreenOptions adds the view glow.
 	DWORD GlowOptions = 0;
+	// The client's specular lighting switch as the settings last handed it over.
+	UBOOL bSpecularLighting = 0;
 	DWORD PostOptions = 0;
 	DWORD ScreenOptions = 0;
 	// Bit 0 of the render option word lights the frame fully (characters take part in shadows); bit 2
@@ -209,6 +211,7 @@ class APlayerController : public AController, public FEngineController
 	// A viewport taking the controller starts its input system and lends it its size and its
 	// client's glow setting.
 	void SetPlayer(UPlayer* InPlayer) override;
+	void SetSpecularLighting(UBOOL On) override { bSpecularLighting = On != 0; }
 	void SetGlowRequested(UBOOL On) override { GlowOptions = On ? GlowOptions | PGO_Glow : GlowOptions & ~static_cast<DWORD>(PGO_Glow); }
 
 	// The player controller's own operations; the game's controllers give them their meaning.

@@ -4,6 +4,7 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/ConfigCache.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(URenderDevice)
@@ -26,6 +27,13 @@ UBOOL URenderDevice::SetRes(UViewport* Viewport, INT SizeX, INT SizeY, UBOOL Ful
 {
 	(void)Viewport; (void)SizeX; (void)SizeY; (void)Fullscreen;
 	return 1;
+}
+
+void URenderDevice::SaveShadowAndVSyncConfig()
+{
+	if (!GConfig) return;
+	GConfig->SetBool(TEXT("D3DDrv.D3DRenderDevice"), TEXT("UseHWShadowMapping"), GetHWShadowMapping());
+	GConfig->SetBool(TEXT("D3DDrv.D3DRenderDevice"), TEXT("UseVSync"), GetVSync());
 }
 
 FRenderInterface* URenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize)
