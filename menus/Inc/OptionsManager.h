@@ -12,6 +12,7 @@ class CDisplaySettingsPage;
 class CSoundSettingsPage;
 class CKeyboardControlsPage;
 class CDisplayAdvancedPage;
+class CJoystickControlsPage;
 
 class COptionsManager
 {
@@ -33,6 +34,7 @@ public:
 	// Applies each modified page; the options' configuration is saved when any was.
 	void SaveAll();
 	bool IsAnyModified();
+	// Only the joystick page changes anything live.
 	void RevertAll();
 	// A tab of one settings page leads to another: From goes, To comes.
 	bool ShowTab(CSettingsPage* To, CSettingsPage* From);
@@ -42,6 +44,7 @@ public:
 	std::unique_ptr<CSoundSettingsPage> SoundPage;
 	std::unique_ptr<CKeyboardControlsPage> KeyboardPage;
 	std::unique_ptr<CDisplayAdvancedPage> AdvancedPage;
+	std::unique_ptr<CJoystickControlsPage> JoystickPage;
 	bool bInitialised = false;
 
 private:

@@ -1,6 +1,8 @@
 #include "menus/KeyboardControlsPage.h"
 
+#include "menus/JoystickControlsPage.h"
 #include "menus/MenusManager.h"
+#include "menus/OptionsManager.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
@@ -146,8 +148,6 @@ void CKeyboardControlsPage::OnInitDone()
 		SetCaption(PromptPage, "T_PressAKey", MENU_SettingsSection, TEXT("PressAKey"), MENU_PreGameFile);
 		SetCaption(PromptPage, "T_EscCancel", MENU_SettingsSection, TEXT("EscCancel"), MENU_PreGameFile);
 	}
-	// No joystick page is offered here: its tab stays off.
-	SetControlEnabled(Page, "B_Joystick", false);
 }
 
 void CKeyboardControlsPage::LoadValues()
@@ -380,6 +380,11 @@ bool CKeyboardControlsPage::OnActivate(tarsk::InteractiveElement* Control)
 	if (Control && Control == InvertBox)
 	{
 		SetInversion(appIsSettingsBoxChecked(InvertBox));
+		return true;
+	}
+	if (Control && Control->nameId == tarsk::NameCrc("B_Joystick"))
+	{
+		if (COptionsManager* Options = Manager ? Manager->GetSettings() : nullptr) Options->ShowTab(Options->JoystickPage.get(), this);
 		return true;
 	}
 	const INT Column = ColumnOf(Control);

@@ -2,6 +2,7 @@
 
 #include "menus/DisplayAdvancedPage.h"
 #include "menus/DisplaySettingsPage.h"
+#include "menus/JoystickControlsPage.h"
 #include "menus/KeyboardControlsPage.h"
 #include "menus/LanSession.h"
 #include "menus/MenusManager.h"
@@ -17,7 +18,8 @@
 
 COptionsManager::COptionsManager(CMenusManager* InManager)
     : Manager(InManager), DisplayPage(std::make_unique<CDisplaySettingsPage>(InManager)), SoundPage(std::make_unique<CSoundSettingsPage>(InManager)),
-      KeyboardPage(std::make_unique<CKeyboardControlsPage>(InManager)), AdvancedPage(std::make_unique<CDisplayAdvancedPage>(InManager))
+      KeyboardPage(std::make_unique<CKeyboardControlsPage>(InManager)), AdvancedPage(std::make_unique<CDisplayAdvancedPage>(InManager)),
+      JoystickPage(std::make_unique<CJoystickControlsPage>(InManager))
 {
 }
 
@@ -35,7 +37,8 @@ bool COptionsManager::Init()
 	const bool Sound = SoundPage->Init(Package);
 	const bool Keyboard = KeyboardPage->Init(Package);
 	const bool Advanced = AdvancedPage->Init(Package);
-	bInitialised = Display && Sound && Keyboard && Advanced;
+	const bool Joystick = JoystickPage->Init(Package);
+	bInitialised = Display && Sound && Keyboard && Advanced && Joystick;
 	return bInitialised;
 }
 
@@ -59,11 +62,12 @@ void COptionsManager::LoadAll()
 	}
 	SoundPage->LoadValues();
 	KeyboardPage->LoadValues();
+	JoystickPage->LoadValues();
 }
 
 bool COptionsManager::IsAnyShown()
 {
-	return DisplayPage->IsShown() || SoundPage->IsShown() || KeyboardPage->IsShown() || AdvancedPage->IsShown();
+	return DisplayPage->IsShown() || SoundPage->IsShown() || KeyboardPage->IsShown() || AdvancedPage->IsShown() || JoystickPage->IsShown();
 }
 
 bool COptionsManager::Show(bool bShow)
@@ -75,7 +79,7 @@ bool COptionsManager::Show(bool bShow)
 	}
 	for (CSettingsPage* Page : {static_cast<CSettingsPage*>(AdvancedPage.get()), static_cast<CSettingsPage*>(DisplayPage.get()),
 	         static_cast<CSettingsPage*>(SoundPage.get()),
-	         static_cast<CSettingsPage*>(KeyboardPage.get())})
+	         static_cast<CSettingsPage*>(KeyboardPage.get()), static_cast<CSettingsPage*>(JoystickPage.get())})
 		if (Page->IsShown()) return Page->Show(false);
 	return false;
 }
@@ -89,6 +93,7 @@ void COptionsManager::ShowFirst()
 	}
 	SetControlEnabled(SoundPage->Page, "B_Display", false);
 	SetControlEnabled(KeyboardPage->Page, "B_Display", false);
+	SetControlEnabled(JoystickPage->Page, "B_Display", false);
 	KeyboardPage->Show(true);
 }
 
@@ -116,12 +121,14 @@ void COptionsManager::SaveAll()
 		SoundPage->Apply();
 		Applied = true;
 	}
-	if (KeyboardPage->IsModified())
-	{
-		KeyboardPage->Apply();
-		Applied = true;
-		if (Network) PublishBindings();
-	}
+	bool Bindings = false;
+	for (CSettingsPage* Page : {static_cast<CSettingsPage*>(KeyboardPage.get()), static_cast<CSettingsPage*>(JoystickPage.get())})
+		if (Page->IsModified())
+		{
+			Page->Apply();
+			Applied = Bindings = true;
+		}
+	if (Network && Bindings) PublishBindings();
 	if (!Applied) return;
 	if (UEPCGameOptions* Options = appGameOptions())
 	{
@@ -141,11 +148,11 @@ void COptionsManager::PublishBindings()
 
 bool COptionsManager::IsAnyModified()
 {
-	if (SoundPage->IsModified() || KeyboardPage->IsModified()) return true;
+	if (SoundPage->IsModified() || KeyboardPage->IsModified() || JoystickPage->IsModified()) return true;
 	return !IsNetworkGame() && (DisplayPage->IsModified() || AdvancedPage->IsModified());
 }
 
 void COptionsManager::RevertAll()
 {
-	// Only the joystick page changes anything live, and it is not part of this group yet.
+	if (JoystickPage->IsModified()) JoystickPage->Revert();
 }

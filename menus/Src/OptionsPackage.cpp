@@ -141,6 +141,30 @@ namespace
 		});
 	}
 
+	void JoystickPage(FPackageXml& X)
+	{
+		X.Definition("Page", "P_Controls_joystick", [&] {
+			SettingsFrame(X, "SETTINGS", "JOYSTICK");
+			SwitchRow(X, 140, "T_UseJoystick", "B_UseJoystick", "L_UseJoystickValue", "Use a joystick");
+			X.Text("T_CurrentJoyTitle", FRect{40, 280, 176, 200}, 20, "LEFT", "Joystick");
+			X.Button("B_CurrentJoystick", 290, 172, "", GWideCellRow);
+			X.Slider("Slider_control", 600, 206, GKnob, GTrack, 0, 100);
+			X.List("Lst_ControlTitles", 24, 202, 6, GTitleRow, "Slider_control");
+			X.List("Lst_JoyActionNames", 166, 202, 6, GWideCellRow, "Slider_control");
+			X.List("Lst_JoystickBindings", 344, 202, 6, GWideCellRow, "Slider_control");
+			// Over the controls while joysticks are off.
+			X.Image("I_Black_disable", FRect{20, 620, 166, 420}, FColour{8, 10, 16, 170});
+			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
+			X.List("Lst_joysticks", 290, 200, 4, GWideCellRow);
+		});
+		X.Definition("Page", "P_Controls_Popup_Joy_Selection", [&] {
+			X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 160});
+			X.Image("I_Prompt", FRect{160, 480, 190, 290}, GPanel);
+			X.Text("T_PressAKey", FRect{170, 470, 206, 230}, 20, "CENTER", "Press a button");
+			X.Text("T_EscCancel", FRect{170, 470, 250, 274}, 20, "CENTER", "Escape cancels");
+		});
+	}
+
 	void KeyboardPage(FPackageXml& X)
 	{
 		X.Definition("Page", "P_Controls_keyboard", [&] {
@@ -176,5 +200,6 @@ std::string appOptionsPackageXml()
 		SoundPage(X);
 		KeyboardPage(X);
 		AdvancedDisplayPage(X);
+		JoystickPage(X);
 	});
 }

@@ -7,6 +7,7 @@
 // main menu opens again.
 #include "MenusTestSupport.h"
 
+#include "menus/Briefing.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/LoadLevelPage.h"
 #include "menus/MapImage.h"

@@ -154,6 +154,13 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Picture = Frame(Host);
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "keyboard-settings", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	// The joystick page from its tab: on a client without joysticks, use is off and the rows lie under the cover.
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Joystick")->AsInteractive());
+	MenusFixture::Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_Controls_joystick"));
+	Picture = Frame(Host);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "joystick-settings", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	viewport->LocalPlayers->SetInput(0, nullptr);
 	delete Keys;
 	GGameOptions = SavedOptions;

@@ -22,14 +22,14 @@
 namespace menustest {
 namespace {
 
-std::string Narrow(const FString& Text)
+std::string OptionText(const FString& Text)
 {
 	std::string Out;
 	for (INT i = 0; i < Text.Len(); ++i) Out += static_cast<char>(Text[i]);
 	return Out;
 }
 
-std::string Narrow(const std::u16string& Text) { return Narrow(FString(Text.c_str())); }
+std::string OptionText(const std::u16string& Text) { return OptionText(FString(Text.c_str())); }
 
 struct FNotified : ISessionOptionNotify {
 	int Count = 0;
@@ -49,7 +49,7 @@ protected:
 	{
 		std::vector<std::string> Rows;
 		tarsk::ListInstance* List = Popup().GetList();
-		for (int16_t i = 0; List && i < List->GetRowCount(); ++i) Rows.push_back(Narrow(List->GetRow(i)->text));
+		for (int16_t i = 0; List && i < List->GetRowCount(); ++i) Rows.push_back(OptionText(List->GetRow(i)->text));
 		return Rows;
 	}
 	// The popup's row chosen as the player would.
@@ -114,7 +114,7 @@ TEST_F(SessionOptionsTest, TheDifficultyPopupOffersAllOnlyToAFilterAndMapsItsRow
 		EXPECT_EQ(PopupRows(), C.Rows) << C.bAny;
 		Choose(C.Chosen);
 		EXPECT_EQ(Row->Value, C.Expected) << C.bAny << " row " << C.Chosen;
-		EXPECT_EQ(Narrow(List.GetRow(0)->cells.size() > 1 ? List.GetRow(0)->cells[1].text : u""), "") << "a list without columns shows no value";
+		EXPECT_EQ(OptionText(List.GetRow(0)->cells.size() > 1 ? List.GetRow(0)->cells[1].text : u""), "") << "a list without columns shows no value";
 	}
 	EXPECT_EQ(Notified.Count, 4);
 }
@@ -186,7 +186,7 @@ TEST_F(SessionOptionsTest, AChangeOfModeChangesTheMapsOffered)
 		for (INT i = 0; i < Map->Maps.Num(); ++i) Got.push_back(Map->Maps(i));
 		EXPECT_EQ(Got, C.Maps) << C.Mode;
 	}
-	EXPECT_EQ(Narrow(Map->GetValueText()), "Unknown") << "no map offered reads as unknown, not as a map that is not there";
+	EXPECT_EQ(OptionText(Map->GetValueText()), "Unknown") << "no map offered reads as unknown, not as a map that is not there";
 	FSessionOptionValues Values;
 	EXPECT_TRUE(Map->WriteToValues(Values));
 	EXPECT_EQ(Values.Mission, -1) << "nothing offered writes nothing";
@@ -196,7 +196,7 @@ TEST_F(SessionOptionsTest, AChangeOfModeChangesTheMapsOffered)
 	ASSERT_EQ(Filter.Maps.Num(), 2);
 	EXPECT_EQ(Filter.Maps(0), -1);
 	EXPECT_EQ(Filter.Maps(1), 10) << "a filter offers the multiplayer maps";
-	EXPECT_EQ(Narrow(Filter.GetValueText()), "All");
+	EXPECT_EQ(OptionText(Filter.GetValueText()), "All");
 }
 
 TEST_F(SessionOptionsTest, ASessionRecordChangesOnlyTheValuesItHoldsInRange)
@@ -241,14 +241,14 @@ TEST_F(SessionOptionsTest, TypedNamesAndPasswordsAreCutToTheirFieldsAndThePasswo
 {
 	auto* Name = Add(new CSessionOptionServerName(false));
 	auto* Password = Add(new CSessionOptionServerPassword(false));
-	EXPECT_EQ(Narrow(FString(Name->Name)), "DEFAULTSESSION");
+	EXPECT_EQ(OptionText(FString(Name->Name)), "DEFAULTSESSION");
 	EXPECT_TRUE(Password->bAnyAllowed) << "an empty password is a password";
 
 	Activate(0);
 	ASSERT_TRUE(Popup().IsTextMode());
 	Name->OnOptionAccept(0, 0, FString(TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZ")));
 	Popup().Cancel();
-	EXPECT_EQ(Narrow(FString(Name->Name)), "ABCDEFGHIJKLMNOPQRS") << "19 characters and the terminator";
+	EXPECT_EQ(OptionText(FString(Name->Name)), "ABCDEFGHIJKLMNOPQRS") << "19 characters and the terminator";
 
 	Activate(1);
 	ASSERT_TRUE(Popup().IsTextMode());
@@ -259,7 +259,7 @@ TEST_F(SessionOptionsTest, TypedNamesAndPasswordsAreCutToTheirFieldsAndThePasswo
 	Popup().Cancel();
 	Password->OnOptionAccept(0, 0, FString(TEXT("secret\u00e9x")));
 	EXPECT_EQ(FString(Password->Password), FString(TEXT("SECRET\u00c9X")));
-	EXPECT_EQ(Narrow(Password->GetValueText()), "********") << "the list never shows the password";
+	EXPECT_EQ(OptionText(Password->GetValueText()), "********") << "the list never shows the password";
 	FSessionOptionValues Values;
 	EXPECT_TRUE(Password->WriteToValues(Values));
 	EXPECT_EQ(FString(Values.Password), FString(TEXT("SECRET\u00c9X")));
@@ -272,7 +272,7 @@ TEST_F(SessionOptionsTest, TypedNamesAndPasswordsAreCutToTheirFieldsAndThePasswo
 	for (const FCase& C : {FCase{TEXT(""), "GLASSHOLLOW"}, FCase{TEXT("AGENT"), "AGENT"}})
 	{
 		Name->ApplyProfile({FString(C.Profile), nullptr});
-		EXPECT_EQ(Narrow(FString(Name->Name)), C.Expected);
+		EXPECT_EQ(OptionText(FString(Name->Name)), C.Expected);
 	}
 }
 
@@ -304,9 +304,9 @@ TEST_F(SessionOptionsTest, TheContainerBindsEveryRowAndIgnoresAChangeItDidNotAsk
 	List.AddColumnByName("L_OptionName");
 	List.AddColumnByName("L_OptionValue");
 	Rows->FillList(&List);
-	EXPECT_EQ(Narrow(List.GetRow(0)->cells[0].text), "DIFFICULTY");
+	EXPECT_EQ(OptionText(List.GetRow(0)->cells[0].text), "DIFFICULTY");
 	EXPECT_EQ(Rows->RefreshValues(&List), 2);
-	EXPECT_EQ(Narrow(List.GetRow(0)->cells[1].text), "EASY");
+	EXPECT_EQ(OptionText(List.GetRow(0)->cells[1].text), "EASY");
 	List.AddItem(u"STRAY", 9);
 	List.Select(2, true, false);
 	Rows->ActivateSelected(&List, &Notified);
@@ -364,11 +364,11 @@ TEST(SessionOptionTexts, ValuesOutsideTheirRangeReadAsAllOrUnknown)
 	for (const FCase& C : {FCase{1, false, "Mode[1]", "Language[1]"}, FCase{4, false, "OptionUnknown", "Language[4]"},
 	         FCase{0, true, "OptionAll", "OptionAll"}, FCase{10, true, "OptionAll", "OptionAll"}})
 	{
-		EXPECT_EQ(Narrow(appMenuModeText(C.Value, C.bAny)), C.Mode) << C.Value;
-		EXPECT_EQ(Narrow(appMenuLanguageText(C.Value, C.bAny)), C.Language) << C.Value;
+		EXPECT_EQ(OptionText(appMenuModeText(C.Value, C.bAny)), C.Mode) << C.Value;
+		EXPECT_EQ(OptionText(appMenuLanguageText(C.Value, C.bAny)), C.Language) << C.Value;
 	}
-	EXPECT_EQ(Narrow(appMenuYesNoAllText(true, true)), "OptionAll");
-	EXPECT_EQ(Narrow(appMenuYesNoAllText(false, false)), "OptionNo");
+	EXPECT_EQ(OptionText(appMenuYesNoAllText(true, true)), "OptionAll");
+	EXPECT_EQ(OptionText(appMenuYesNoAllText(false, false)), "OptionNo");
 }
 
 } // namespace

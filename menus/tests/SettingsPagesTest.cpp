@@ -181,7 +181,7 @@ TEST_F(SettingsPagesTest, EveryTextAndRowOfTheSettingsPagesHasItsLocalisedText)
 	OpenSettings();
 	const struct { const char* Tab; const char* Page; } Pages[] = {
 	    {"B_Display", "P_DisplaySettings"}, {"B_Advanced", "P_DisplayAdvanced"}, {"B_option_shader", "P_ShaderAdvanced"}, {"B_Accept", "P_DisplayAdvanced"},
-	    {"B_Sounds", "P_SoundSettings"}, {"B_Controls", "P_Controls_keyboard"}};
+	    {"B_Sounds", "P_SoundSettings"}, {"B_Controls", "P_Controls_keyboard"}, {"B_Joystick", "P_Controls_joystick"}};
 	for (const auto& P : Pages)
 	{
 		Activate(P.Tab);

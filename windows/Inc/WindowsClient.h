@@ -4,12 +4,13 @@
 // repaints the others. Without a window system it runs headless like the base.
 #pragma once
 
+#include "engine/Client/ClientJoysticks.h"
 #include "engine/Client/UnClient.h"
 
 class UWindowsViewport;
 class UWinJoystickMgr;
 
-class UWindowsClient : public UClient
+class UWindowsClient : public UClient, public FClientJoysticks
 {
 	DECLARE_CLASS(UWindowsClient, UClient, CLASS_Transient | CLASS_Config, WinDrv)
 
@@ -42,20 +43,20 @@ class UWindowsClient : public UClient
 	// The viewport whose window the id names, or none.
 	UWindowsViewport* FindViewport(DWORD WindowId) const;
 	// The controllers offered to the game's menus; an index outside the list is ignored.
-	UBOOL GetJoystickNames(TArray<FString>& Names) const;
-	INT GetCurrentJoystick() const;
+	UBOOL GetJoystickNames(TArray<FString>& Names) const override;
+	INT GetCurrentJoystick() const override;
 	UBOOL GetCurrentJoystickName(FString& Name) const;
-	UBOOL IsJoystickEnabled() const;
-	void SetJoystickEnabled(UBOOL Enabled);
-	void SelectJoystick(INT Index);
-	void SaveJoystickConfig();
+	UBOOL IsJoystickEnabled() const override;
+	void SetJoystickEnabled(UBOOL Enabled) override;
+	void SelectJoystick(INT Index) override;
+	void SaveJoystickConfig() override;
 	// A device's 20 binding texts (16 buttons, then the hat's up, down, left, right); an index
 	// outside the device list is ignored.
-	UBOOL GetJoystickBindings(INT Index, TArray<FString>& Bindings) const;
-	void SetJoystickBindings(INT Index, const TArray<FString>& Bindings);
+	UBOOL GetJoystickBindings(INT Index, TArray<FString>& Bindings) const override;
+	void SetJoystickBindings(INT Index, const TArray<FString>& Bindings) override;
 	// The device's bindings again from the shipped profile of its number, when there is one.
 	void ResetJoystickBindings(INT Index);
-	UBOOL GetDefaultJoystickBindings(INT Index, TArray<FString>& Bindings) const;
+	UBOOL GetDefaultJoystickBindings(INT Index, TArray<FString>& Bindings) const override;
 
 	// The session flags of the engine (none without a game engine).
 	UBOOL IsCoopSession() const;

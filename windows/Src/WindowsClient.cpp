@@ -30,6 +30,7 @@ void UWindowsClient::Init(FClientEngine* InEngine)
 {
 	UClient::Init(InEngine);
 	if (!JoystickManager) JoystickManager = static_cast<UWinJoystickMgr*>(ConstructObject(UWinJoystickMgr::StaticClass(), this));
+	Joysticks = this;
 	WindowSystem = plat::sdl::StartVideo();
 	if (!WindowSystem)
 		appLogNotAvailable(TEXT("A window system (no display and no SDL_VIDEODRIVER; the game runs headless)"));

@@ -9,6 +9,7 @@
 
 class UViewport;
 class FClientEngine;
+class FClientJoysticks;
 
 // The enumeration Details of the detail settings.
 enum EDetails
@@ -42,6 +43,8 @@ class UClient : public UObject
 	BYTE SkinDetail = 0;
 	FLOAT MinDesiredFrameRate = 0.0f;
 	UViewport* CurrentViewport = nullptr;
+	// The joysticks the settings choose and bind; none on a client without joystick support.
+	FClientJoysticks* Joysticks = nullptr;
 	INT Specular = 0;
 	INT Trilinear = 0;
 	INT AntiAliasing = 0;
