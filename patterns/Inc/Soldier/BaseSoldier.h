@@ -1,7 +1,8 @@
 // ABaseSoldier: the behaviour pattern of armed NPCs, built on the civilian.
-// Out of combat its frame keeps nothing of a fight; an alarmed soldier does
-// not run but searches: it walks from search point to search point, nearest
-// to where its enemy was first, and looks round at each, until none is left.
+// Out of combat its frame keeps nothing of a fight. An alarmed soldier does
+// not run: armed and with its enemy's trail fresh, it takes cover and fires
+// from it; else it searches: it walks from search point to search point,
+// nearest to where its enemy was first, and looks round at each, until none is left.
 #pragma once
 
 #include "patterns/Civilian/BaseCivilian.h"
@@ -43,14 +44,17 @@ enum ESoldierFlags2 : DWORD
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
-// Where a soldier's behaviour stands: at its orders (the patrol), or in one
-// step of a search.
+// Where a soldier's behaviour stands: at its orders (the patrol), in one
+// step of a search, or in one step of a fight.
 enum ESoldierBehaviour : BYTE
 {
 	SB_Default = 0,
 	SB_PickingPoint = 1,
 	SB_WalkingToPoint = 2,
 	SB_LookingRound = 3,
+	SB_SeekingCover = 4,
+	SB_MovingToCover = 5,
+	SB_Firing = 6,
 };
 
 class ABaseSoldier : public ABaseCivilian
@@ -326,9 +330,35 @@ public:
 
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;
-	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
+	UBOOL IsSearching() const { return SoldierBehaviour >= SB_PickingPoint && SoldierBehaviour <= SB_LookingRound; }
 	void BeginSearch();
 	void EndSearch();
+
+	// --- The fight: what the script's cover states do, played natively ------------
+	UBOOL IsFighting() const { return SoldierBehaviour >= SB_SeekingCover; }
+	// An armed soldier with an enemy in mind fights; an unarmed one searches.
+	UBOOL CanFight() const;
+	// Combat mode and the cover search from the enemy; without a place on the
+	// mesh to search from, it fires from where it stands.
+	void BeginCombat();
+	// Out of combat mode, its fight's goals dropped and its cover given up.
+	void EndCombat();
+	// The walk to cover, the hold there, or the end of the fight.
+	void TickCombat();
+	// The walk to the cover found (or, when none was, a shoot goal where it stands).
+	void TakeFoundCover();
+	// Faces the enemy and fires from where it stands.
+	void StartFiring();
+	// While the enemy keeps out of sight, a grenade where it was last known, once the check allows one.
+	void ConsiderGrenade();
+	// The walk to cover or the shoot goal, and when the current step began.
+	UEGoal* CombatGoal = nullptr;
+	FLOAT CombatStepStart = 0.f;
+	// How long a walk to cover may take, and how long the enemy must be out of sight before a grenade.
+	FLOAT CoverWalkLimit = 20.f;
+	FLOAT GrenadeUnseenSeconds = 3.f;
+	// A grenade goes once a cover.
+	UBOOL bGrenadeThrown = 0;
 
 protected:
 	void TickPattern(FLOAT DeltaSeconds) override;
