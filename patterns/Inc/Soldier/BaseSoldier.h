@@ -55,6 +55,7 @@ enum ESoldierBehaviour : BYTE
 	SB_SeekingCover = 4,
 	SB_MovingToCover = 5,
 	SB_Firing = 6,
+	SB_Flanking = 7,
 };
 
 class ABaseSoldier : public ABaseCivilian
@@ -347,10 +348,15 @@ public:
 	void TickCombat();
 	// The walk to the cover found (or, when none was, a shoot goal where it stands).
 	void TakeFoundCover();
-	// Faces the enemy and fires from where it stands.
+	// Faces the enemy and fires from where it stands, holding that place from now.
 	void StartFiring();
+	// The shoot goal at the enemy.
+	void GiveFireGoal();
 	// While the enemy keeps out of sight, a grenade where it was last known, once the check allows one.
 	void ConsiderGrenade();
+	// While a mate holds the enemy, the squad's flank: the emptier side of the
+	// enemy, and a place there that saw the enemy; false when it stays.
+	UBOOL ConsiderFlank();
 	// The walk to cover or the shoot goal, and when the current step began.
 	UEGoal* CombatGoal = nullptr;
 	FLOAT CombatStepStart = 0.f;
@@ -359,6 +365,9 @@ public:
 	FLOAT GrenadeUnseenSeconds = 3.f;
 	// A grenade goes once a cover.
 	UBOOL bGrenadeThrown = 0;
+	// How long it fires from one place before it may go round the enemy's flank; once a fight.
+	FLOAT FlankAfterSeconds = 3.f;
+	UBOOL bFlanked = 0;
 
 protected:
 	void TickPattern(FLOAT DeltaSeconds) override;

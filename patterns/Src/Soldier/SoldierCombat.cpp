@@ -3,7 +3,9 @@
 // (one soldier of the level searching at a time, each leaving the covers the
 // others reserved), walks there and holds it: it faces the enemy and fires,
 // and while the enemy keeps out of its sight it throws a grenade where the
-// enemy was last known, once the throw check allows one. When the enemy's
+// enemy was last known, once the throw check allows one. While a mate holds
+// the enemy, a soldier the squad sends round the flank walks to a place on
+// the emptier side that saw the enemy and fires from there. When the enemy's
 // trail goes cold it gives up the cover and searches.
 #include "patterns/Soldier/BaseSoldier.h"
 
@@ -34,6 +36,11 @@ namespace
 		static const FName Name(TEXT("CoverGrenade"), NameAddPermanent);
 		return Name;
 	}
+	const FName& FlankGoalName()
+	{
+		static const FName Name(TEXT("Flank"), NameAddPermanent);
+		return Name;
+	}
 }
 
 UBOOL ABaseSoldier::CanFight() const
@@ -52,6 +59,7 @@ void ABaseSoldier::BeginCombat()
 	if (LatentAction) Interrupt();
 	PatternFlags |= PTF_Combat;
 	bGrenadeThrown = 0;
+	bFlanked = 0;
 	CombatStepStart = GetTime();
 	SoldierBehaviour = SB_SeekingCover;
 	LogStateChange(TEXT("takes cover"));
@@ -67,6 +75,7 @@ void ABaseSoldier::EndCombat()
 	if (LatentAction) Interrupt();
 	PatternFlags &= ~(PTF_Combat | PTF_EngagedInCover);
 	ReservedPoint = FVector(0.f, 0.f, 0.f);
+	HoldTime = 0.f;
 	SoldierBehaviour = SB_Default;
 }
 
@@ -95,6 +104,11 @@ void ABaseSoldier::StartFiring()
 {
 	CombatStepStart = GetTime();
 	SoldierBehaviour = SB_Firing;
+	GiveFireGoal();
+}
+
+void ABaseSoldier::GiveFireGoal()
+{
 	APawn* Pawn = GetPawn();
 	UEGoal* Goal = Pawn ? MakeOwnerGoal(GOAL_Shoot, FireGoalName(), CombatGoalPriority) : nullptr;
 	CombatGoal = Goal;
@@ -118,6 +132,26 @@ void ABaseSoldier::ConsiderGrenade()
 	bGrenadeThrown = 1;
 	// The level's grenade pause runs from the throw the check allowed.
 	if (AEAIManager* Manager = GetAIManager()) Manager->LastGrenadeTime = GetTime();
+}
+
+UBOOL ABaseSoldier::ConsiderFlank()
+{
+	if (bFlanked || HoldTime < FlankAfterSeconds || !ShouldFlank(nullptr) || !IsMateHolding()) return 0;
+	ChooseFlankSideAndTell(nullptr);
+	FVector Approach(0.f, 0.f, 0.f);
+	if (!FindApproachPoint(Controller->Enemy, Approach, 0, 0)) return 0;
+	if (Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
+	CombatGoal = GiveGoal(GOAL_MoveTo, Approach, FlankGoalName(), CombatGoalPriority, MOVE_StandJog);
+	if (!CombatGoal) return 0;
+	bFlanked = 1;
+	// It leaves its cover for the others and holds no place while it walks.
+	PatternFlags &= ~PTF_EngagedInCover;
+	ReservedPoint = Approach;
+	HoldTime = 0.f;
+	CombatStepStart = GetTime();
+	SoldierBehaviour = SB_Flanking;
+	LogStateChange(TEXT("goes round the flank"));
+	return 1;
 }
 
 void ABaseSoldier::TickCombat()
@@ -146,9 +180,16 @@ void ABaseSoldier::TickCombat()
 		return;
 	}
 	case SB_Firing:
+		HoldTime = GetTime() - CombatStepStart;
+		if (ConsiderFlank()) return;
 		ConsiderGrenade();
 		// The shoot goal ends when the enemy is lost to it; it takes aim again.
-		if (IsGoalOver(CombatGoal)) StartFiring();
+		if (IsGoalOver(CombatGoal)) GiveFireGoal();
+		return;
+	case SB_Flanking:
+		if (!IsGoalOver(CombatGoal) && GetTime() - CombatStepStart < CoverWalkLimit) return;
+		if (Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
+		StartFiring();
 		return;
 	default:
 		return;
