@@ -15,6 +15,7 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "CoreTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "game/Pawns/EPawn.h"
 
 #include <gtest/gtest.h>
@@ -411,5 +412,31 @@ namespace
 		Mesh->Triangles(4).Flags |= 0x4;
 		Mesh->Triangles(4).Flags &= ~0x1;
 		EXPECT_FALSE(Soldier->HasLadderTriangle(Corridor)) << "a door triangle is no ladder";
+	}
+
+	TEST_F(SoldierPatternTest, ThePawnValueIsReadFromThePawnForScript)
+	{
+		// Native 1677 as script calls it: the value into a local.
+		auto Ask = [&](INT& Value) {
+			scripttest::RegisterTestTokens();
+			alignas(16) BYTE Locals[16] = {};
+			*reinterpret_cast<INT*>(Locals) = Value;
+			FScriptAssembler Code;
+			Code.Native(1677).Token(scripttest::Local).Byte(0).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Soldier, &Answer);
+			Value = *reinterpret_cast<const INT*>(Locals);
+			return Answer;
+		};
+		Cast<AEPawn>(Mind->Pawn)->PawnValue = 42;
+		INT Value = 7;
+		EXPECT_TRUE(Ask(Value));
+		EXPECT_EQ(42, Value);
+		Soldier->Controller = nullptr;
+		Value = 7;
+		EXPECT_FALSE(Ask(Value)) << "no pawn, no value";
+		EXPECT_EQ(7, Value);
+		Soldier->Controller = Mind;
 	}
 }
