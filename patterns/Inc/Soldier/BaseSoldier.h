@@ -225,6 +225,14 @@ public:
 	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
 	void AddScriptPoint(INT Tag, const FVector& Point);
 
+	// Where its shots start: the muzzle of the weapon in its hand, else its eyes.
+	FVector GetFireStart() const;
+	// Native 1589: whether it has a line of fire toward AimPoint at the actor of
+	// record RecordIndex: the line it last saw it along is clear (past nothing
+	// but the actor itself), and a box of 30 has room for 250 toward AimPoint
+	// (or meets the actor there). False for a record that is not there.
+	UBOOL HasLineOfFire(const FVector& AimPoint, INT RecordIndex);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);
