@@ -371,6 +371,9 @@ public:
 	// How long a walk to cover may take, and how long the enemy must be out of sight before a grenade.
 	FLOAT CoverWalkLimit = 20.f;
 	FLOAT GrenadeUnseenSeconds = 3.f;
+	// When it last took aim, and how long it waits before it takes aim again.
+	FLOAT FireGoalTime = 0.f;
+	FLOAT ReaimSeconds = 1.f;
 	// A grenade goes once a cover.
 	UBOOL bGrenadeThrown = 0;
 	// How long it fires from one place before it may go round the enemy's flank; once a fight.

@@ -110,6 +110,7 @@ void ABaseSoldier::StartFiring()
 void ABaseSoldier::GiveFireGoal()
 {
 	APawn* Pawn = GetPawn();
+	FireGoalTime = GetTime();
 	UEGoal* Goal = Pawn ? MakeOwnerGoal(GOAL_Shoot, FireGoalName(), CombatGoalPriority) : nullptr;
 	CombatGoal = Goal;
 	if (!Goal) return;
@@ -183,8 +184,9 @@ void ABaseSoldier::TickCombat()
 		HoldTime = GetTime() - CombatStepStart;
 		if (ConsiderFlank()) return;
 		ConsiderGrenade();
-		// The shoot goal ends when the enemy is lost to it; it takes aim again.
-		if (IsGoalOver(CombatGoal)) GiveFireGoal();
+		// The shoot goal ends when the enemy is lost to it (or fails at once
+		// for a weapon that cannot fire); it takes aim again after a pause.
+		if (IsGoalOver(CombatGoal) && GetTime() - FireGoalTime >= ReaimSeconds) GiveFireGoal();
 		return;
 	case SB_Flanking:
 		if (!IsGoalOver(CombatGoal) && GetTime() - CombatStepStart < CoverWalkLimit) return;

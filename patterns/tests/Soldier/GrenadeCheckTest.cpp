@@ -316,4 +316,37 @@ namespace
 			if (!Case.bFights) EXPECT_EQ(FVector(0.f, 0.f, 0.f), Soldier->ReservedPoint) << "its cover is free for the others";
 		}
 	}
+
+	TEST_F(GrenadeCheckTest, AShootGoalThatEndsIsGivenAgainAfterAPauseNotEveryFrame)
+	{
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Cast<AEAIPawn>(Body)->ArmedItem = Rifle;
+		FKnownActor& R = Mind->Knowledge()->KnownActors(Mind->EnemyIndex);
+		R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds);
+		R.Set(KF_Visible, 1);
+		Soldier->PatternFlags |= PTF_Combat;
+		Soldier->StartFiring();
+		auto Shooting = [&]() {
+			for (const UEGoal* G = Mind->GoalList->Head; G; G = G->NextGoal)
+				if (G->GoalType == GOAL_Shoot) return 1;
+			return 0;
+		};
+		ASSERT_TRUE(Shooting());
+		struct FStep
+		{
+			FLOAT After;
+			UBOOL bShooting;
+		} const Steps[] = {{0.5f, 0}, {0.99f, 0}, {1.f, 1}};
+		// The goal fails at once, as for a weapon that cannot fire.
+		Mind->GoalList->RemoveOwnerGoals(Soldier->GetFName());
+		const FLOAT Start = static_cast<FLOAT>(Wall->TimeSeconds);
+		for (const FStep& Step : Steps)
+		{
+			SCOPED_TRACE(Step.After);
+			Wall->TimeSeconds = Start + Step.After;
+			R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds);
+			Soldier->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(Step.bShooting, Shooting());
+		}
+	}
 }
