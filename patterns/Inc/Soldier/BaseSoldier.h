@@ -157,6 +157,12 @@ public:
 	// tried, Side its side (1 the left); false when it will not do or the
 	// record is not there.
 	UBOOL FindDodgePoint(INT RecordIndex, FVector& P, INT& Side, UBOOL bFar);
+	// Native 1584: where to search for its lost enemy: where the enemy was last
+	// known when that is on the mesh or the pawn's search record is empty; else,
+	// with bNearest, the listed actor nearest to that place (Result kept when it
+	// stands right there), or a draw among the listed actors and that place
+	// that differs from LastSearchPoint (that place when none differs).
+	void PickSearchPoint(FVector& Result, UBOOL bNearest);
 
 	// --- Cover spots: placing one on the mesh and what it hides from ---------------
 	// Places Spot for cover from Target: its stand point, offsets and triangle;

@@ -246,3 +246,13 @@ static void intABaseSoldierexecGetPawnValue(UObject* Self, FScriptFrame& Stack, 
 	P_RESULT(UBOOL, Body != nullptr)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetPawnValue, 1677)
+
+static void intABaseSoldierexecPickSearchPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET_REF(FVector, Point)
+	P_GET(UBOOL, bNearest)
+	P_FINISH
+	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PickSearchPoint(Point, bNearest);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPickSearchPoint, 1584)
