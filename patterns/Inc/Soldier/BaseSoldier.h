@@ -41,6 +41,7 @@ enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
 	SDF2_TookFirstExtreme = 0x80,
+	SDF2_WeaponBlocked = 0x10000000,
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
@@ -238,6 +239,10 @@ public:
 	// but the actor itself), and a box of 30 has room for 250 toward AimPoint
 	// (or meets the actor there). False for a record that is not there.
 	UBOOL HasLineOfFire(const FVector& AimPoint, INT RecordIndex);
+	// Native 2106: whether something stands in the way of its weapon swung toward
+	// Target, a hand's breadth to its left at shoulder height; SDF2_WeaponBlocked
+	// tells the same. False without a weapon.
+	UBOOL IsWeaponBlocked(const FVector& Target);
 
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.

@@ -2,7 +2,8 @@
 // last saw the actor along (from its weapon to the part of the actor it saw,
 // or from its chest to where the actor was last known) must be clear, and a
 // box the size of its shoulders must have room along the first stretch
-// toward the aim point.
+// toward the aim point. And whether its weapon, swung toward a point, would
+// run into something.
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "ai/Controller/EAIController.h"
@@ -20,6 +21,10 @@ namespace
 	constexpr DWORD RoomTraceFlags = 262151;
 	constexpr FLOAT RoomReach = 250.f;
 	constexpr FLOAT RoomExtent = 30.f;
+	constexpr DWORD WeaponTraceFlags = 0x20008;
+	constexpr FLOAT WeaponSideOffset = 15.f;
+	constexpr FLOAT WeaponHeightShare = 0.6f;
+	constexpr FLOAT WeaponReachBeyond = 55.f;
 }
 
 FVector ABaseSoldier::GetFireStart() const
@@ -66,6 +71,36 @@ UBOOL ABaseSoldier::HasLineOfFire(const FVector& AimPoint, INT RecordIndex)
 		return 1;
 	return Target && Hit.Actor == Target;
 }
+
+UBOOL ABaseSoldier::IsWeaponBlocked(const FVector& Target)
+{
+	SoldierFlags2 &= ~SDF2_WeaponBlocked;
+	APawn* Pawn = GetPawn();
+	const AEAIPawn* Body = Cast<AEAIPawn>(Pawn);
+	AActor* Weapon = Body ? Body->PrimaryWeapon : nullptr;
+	if (!Weapon || !Level) return 0;
+	FNpcWeaponView View;
+	FNpcWeaponLink* Link = appNpcWeaponLink();
+	const FLOAT Length = Link && Link->Read(Weapon, 0.f, View) ? View.Length : 0.f;
+	FVector D = Target - Pawn->Location;
+	D.Z = 0.f;
+	D = D.SafeNormal();
+	const FVector Start =
+		Pawn->Location + WeaponSideOffset * FVector(-D.Y, D.X, 0.f) + FVector(0.f, 0.f, WeaponHeightShare * Pawn->CollisionHeight);
+	FCheckResult Hit = FreshCheckResult();
+	if (!Level->SingleLineCheck(Hit, Pawn, Start + (Length + WeaponReachBeyond) * D, Start, WeaponTraceFlags, FVector(0.f, 0.f, 0.f)))
+		SoldierFlags2 |= SDF2_WeaponBlocked;
+	return (SoldierFlags2 & SDF2_WeaponBlocked) != 0;
+}
+
+static void intABaseSoldierexecIsWeaponBlocked(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Target)
+	P_FINISH
+	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, S ? S->IsWeaponBlocked(Target) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsWeaponBlocked, 2106)
 
 static void intABaseSoldierexecHasLineOfFire(UObject* Self, FScriptFrame& Stack, void* Result)
 {

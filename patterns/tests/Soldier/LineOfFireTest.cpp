@@ -9,6 +9,7 @@
 
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/NpcWeapon.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "game/Pawns/EAIPawn.h"
 
@@ -18,6 +19,23 @@
 
 namespace
 {
+	// Reads every item as a weapon of the given length whose muzzle is at Muzzle.
+	class FLengthWeaponLink : public FNpcWeaponLink
+	{
+	public:
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (!Item) return 0;
+			Out.Length = Length;
+			Out.Muzzle = Muzzle;
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+		FLOAT Length = 0.f;
+		FVector Muzzle{0.f, 0.f, 0.f};
+	};
+
 	class LineOfFireTest : public patterntest::PatternTest
 	{
 	protected:
@@ -137,5 +155,47 @@ namespace
 		}
 		const INT Own = Mind->EnemyIndex;
 		EXPECT_TRUE(Ask(FVector(700.f, 100.f, 40.f), &Own));
+	}
+
+	TEST_F(LineOfFireTest, TheWeaponIsBlockedWhenItsSwingTowardThePointRunsIntoSomething)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bWeapon;
+			UBOOL bLink;
+			FLOAT WallX;
+			UBOOL bBlocked;
+		} const Cases[] = {
+			{"no weapon: never blocked, the flag cleared", 0, 0, 150.f, 0},
+			{"a weapon no reader knows reaches 55: a wall 50 ahead", 1, 0, 150.f, 1},
+			{"a weapon no reader knows reaches 55: a wall 60 ahead", 1, 0, 160.f, 0},
+			{"a weapon 10 long reaches 65: a wall 60 ahead", 1, 1, 160.f, 1},
+			{"a weapon 10 long reaches 65: a wall 70 ahead", 1, 1, 170.f, 0},
+		};
+		FLengthWeaponLink Link;
+		Link.Length = 10.f;
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			appSetNpcWeaponLink(Case.bLink ? &Link : nullptr);
+			Cast<AEAIPawn>(Body)->PrimaryWeapon = Case.bWeapon ? Rifle : nullptr;
+			// Across the way ahead, but not across the pawn's own left-hand side.
+			Wall->Walls = {{Case.WallX, 110.f, Case.WallX, 300.f}};
+			Soldier->SoldierFlags2 |= SDF2_WeaponBlocked;
+			EXPECT_EQ(Case.bBlocked, Soldier->IsWeaponBlocked(FVector(700.f, 100.f, 500.f)));
+			EXPECT_EQ(Case.bBlocked, (Soldier->SoldierFlags2 & SDF2_WeaponBlocked) != 0);
+			if (!Case.bWeapon) continue;
+			// From a hand's breadth to its left at shoulder height, level whatever the point's height.
+			EXPECT_EQ(FVector(100.f, 115.f, 70.f), Wall->LastStart);
+			EXPECT_EQ(0x20008u, Wall->LastFlags);
+		}
+		// Its shots start at the weapon's muzzle when a reader knows the weapon.
+		Link.Muzzle = FVector(120.f, 110.f, 80.f);
+		appSetNpcWeaponLink(&Link);
+		EXPECT_EQ(Link.Muzzle, Soldier->GetFireStart());
+		appSetNpcWeaponLink(nullptr);
+		EXPECT_EQ(Body->Location + FVector(0.f, 0.f, 30.f), Soldier->GetFireStart());
 	}
 }
