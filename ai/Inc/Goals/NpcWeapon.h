@@ -29,6 +29,8 @@ struct FNpcWeaponView
 	UBOOL bRefiring = 0;
 	// What one shot of its fire mode does: a shot the controller works out carries it to the weapon.
 	FLOAT Damage = 0.f;
+	// How far the weapon reaches out in front of the hand that holds it.
+	FLOAT Length = 0.f;
 };
 
 class FNpcWeaponLink

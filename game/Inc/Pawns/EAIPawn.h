@@ -99,6 +99,8 @@ class AEAIPawn : public AEPawn
 	FName ReactWeaponAnims[2];
 	// The item the NPC fights with when it has one; none for the unarmed.
 	AActor* ArmedItem = nullptr;
+	// The pawn's search record: the actors its soldier pattern may search by once it has lost its enemy.
+	TArray<AActor*> SearchActors;
 	// Who hurt the NPC last; never saved.
 	AActor* LastAttacker = nullptr;
 	// Raised while the NPC aims (shooting or looking round at a target).

@@ -158,6 +158,8 @@ class AEPawn : public APawn
 	BYTE SpeedSampleIndex = 0;
 	FLOAT SpeedSamples[PAWN_SPEED_SAMPLES] = {};
 	UObject* Emotion = nullptr;
+	// A number the pawn's script keeps for its behaviour pattern to read.
+	INT PawnValue = 0;
 	FLOAT IdleIntervalStand = 0.f, IdleIntervalCrouch = 0.f;
 	FLOAT LastIdleTime = 0.f, IdleStartTime = 0.f;
 	FLOAT GlanceTimer = 0.f;

@@ -29,6 +29,8 @@ namespace
 			Out.Facing = (Holder ? Holder->Rotation : W->Rotation).Vector();
 			Out.bRefiring = W->IsInState(Firing) && W->TimerRate > 0.f && W->TimerCounter + DeltaSeconds < W->TimerRate;
 			Out.Damage = W->FireModeIndex < W->FireModes.Num() ? static_cast<FLOAT>(W->FireModes(W->FireModeIndex).Damage) : 0.f;
+			// The weapon reaches as far out as its muzzle sits from the grip.
+			Out.Length = W->MuzzleOffset.Size();
 			return 1;
 		}
 		void RefillClip(AActor* Item) override

@@ -60,6 +60,7 @@ namespace
 		EXPECT_EQ(View.Range, 2000.f);
 		EXPECT_EQ(View.Damage, 30.f) << "the damage of the mode it is in";
 		EXPECT_NEAR(View.Muzzle.Z, 55.f, 1e-3f);
+		EXPECT_EQ(View.Length, 5.f) << "as far out as its muzzle";
 		EXPECT_NEAR(View.Facing.Y, 1.f, 1e-4f) << "where its holder faces";
 		EXPECT_FALSE(View.bRefiring);
 

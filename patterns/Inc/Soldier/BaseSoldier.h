@@ -1,7 +1,8 @@
 // ABaseSoldier: the behaviour pattern of armed NPCs, built on the civilian.
-// Out of combat its frame keeps nothing of a fight; an alarmed soldier does
-// not run but searches: it walks from search point to search point, nearest
-// to where its enemy was first, and looks round at each, until none is left.
+// Out of combat its frame keeps nothing of a fight. An alarmed soldier does
+// not run: armed and with its enemy's trail fresh, it takes cover and fires
+// from it; else it searches: it walks from search point to search point,
+// nearest to where its enemy was first, and looks round at each, until none is left.
 #pragma once
 
 #include "patterns/Civilian/BaseCivilian.h"
@@ -40,17 +41,22 @@ enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
 	SDF2_TookFirstExtreme = 0x80,
+	SDF2_WeaponBlocked = 0x10000000,
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
-// Where a soldier's behaviour stands: at its orders (the patrol), or in one
-// step of a search.
+// Where a soldier's behaviour stands: at its orders (the patrol), in one
+// step of a search, or in one step of a fight.
 enum ESoldierBehaviour : BYTE
 {
 	SB_Default = 0,
 	SB_PickingPoint = 1,
 	SB_WalkingToPoint = 2,
 	SB_LookingRound = 3,
+	SB_SeekingCover = 4,
+	SB_MovingToCover = 5,
+	SB_Firing = 6,
+	SB_Flanking = 7,
 };
 
 class ABaseSoldier : public ABaseCivilian
@@ -152,6 +158,12 @@ public:
 	// tried, Side its side (1 the left); false when it will not do or the
 	// record is not there.
 	UBOOL FindDodgePoint(INT RecordIndex, FVector& P, INT& Side, UBOOL bFar);
+	// Native 1584: where to search for its lost enemy: where the enemy was last
+	// known when that is on the mesh or the pawn's search record is empty; else,
+	// with bNearest, the listed actor nearest to that place (Result kept when it
+	// stands right there), or a draw among the listed actors and that place
+	// that differs from LastSearchPoint (that place when none differs).
+	void PickSearchPoint(FVector& Result, UBOOL bNearest);
 
 	// --- Cover spots: placing one on the mesh and what it hides from ---------------
 	// Places Spot for cover from Target: its stand point, offsets and triangle;
@@ -219,6 +231,18 @@ public:
 	void CallReinforcement(UBOOL bAskTeam);
 	// Native 1571: a point script keeps, with its tag and the soldier's own tag for points.
 	void AddScriptPoint(INT Tag, const FVector& Point);
+
+	// Where its shots start: the muzzle of the weapon in its hand, else its eyes.
+	FVector GetFireStart() const;
+	// Native 1589: whether it has a line of fire toward AimPoint at the actor of
+	// record RecordIndex: the line it last saw it along is clear (past nothing
+	// but the actor itself), and a box of 30 has room for 250 toward AimPoint
+	// (or meets the actor there). False for a record that is not there.
+	UBOOL HasLineOfFire(const FVector& AimPoint, INT RecordIndex);
+	// Native 2106: whether something stands in the way of its weapon swung toward
+	// Target, a hand's breadth to its left at shoulder height; SDF2_WeaponBlocked
+	// tells the same. False without a weapon.
+	UBOOL IsWeaponBlocked(const FVector& Target);
 
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
@@ -326,9 +350,46 @@ public:
 
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;
-	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
+	UBOOL IsSearching() const { return SoldierBehaviour >= SB_PickingPoint && SoldierBehaviour <= SB_LookingRound; }
 	void BeginSearch();
 	void EndSearch();
+
+	// --- The fight: what the script's cover states do, played natively ------------
+	UBOOL IsFighting() const { return SoldierBehaviour >= SB_SeekingCover; }
+	// An armed soldier with an enemy in mind fights; an unarmed one searches.
+	UBOOL CanFight() const;
+	// Combat mode and the cover search from the enemy; without a place on the
+	// mesh to search from, it fires from where it stands.
+	void BeginCombat();
+	// Out of combat mode, its fight's goals dropped and its cover given up.
+	void EndCombat();
+	// The walk to cover, the hold there, or the end of the fight.
+	void TickCombat();
+	// The walk to the cover found (or, when none was, a shoot goal where it stands).
+	void TakeFoundCover();
+	// Faces the enemy and fires from where it stands, holding that place from now.
+	void StartFiring();
+	// The shoot goal at the enemy.
+	void GiveFireGoal();
+	// While the enemy keeps out of sight, a grenade where it was last known, once the check allows one.
+	void ConsiderGrenade();
+	// While a mate holds the enemy, the squad's flank: the emptier side of the
+	// enemy, and a place there that saw the enemy; false when it stays.
+	UBOOL ConsiderFlank();
+	// The walk to cover or the shoot goal, and when the current step began.
+	UEGoal* CombatGoal = nullptr;
+	FLOAT CombatStepStart = 0.f;
+	// How long a walk to cover may take, and how long the enemy must be out of sight before a grenade.
+	FLOAT CoverWalkLimit = 20.f;
+	FLOAT GrenadeUnseenSeconds = 3.f;
+	// When it last took aim, and how long it waits before it takes aim again.
+	FLOAT FireGoalTime = 0.f;
+	FLOAT ReaimSeconds = 1.f;
+	// A grenade goes once a cover.
+	UBOOL bGrenadeThrown = 0;
+	// How long it fires from one place before it may go round the enemy's flank; once a fight.
+	FLOAT FlankAfterSeconds = 3.f;
+	UBOOL bFlanked = 0;
 
 protected:
 	void TickPattern(FLOAT DeltaSeconds) override;

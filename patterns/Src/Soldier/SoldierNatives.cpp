@@ -10,6 +10,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 
 namespace
 {
@@ -234,3 +235,24 @@ static void intABaseSoldierexecChosenCoverPathHasLadder(UObject* Self, FScriptFr
 	P_RESULT(UBOOL, S ? S->HasLadderTriangle(S->ChosenCover.PathTriangles) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecChosenCoverPathHasLadder, 3478)
+
+static void intABaseSoldierexecGetPawnValue(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(INT, Value)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	const AEPawn* Body = S ? Cast<AEPawn>(S->GetPawn()) : nullptr;
+	if (Body) Value = Body->PawnValue;
+	P_RESULT(UBOOL, Body != nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetPawnValue, 1677)
+
+static void intABaseSoldierexecPickSearchPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET_REF(FVector, Point)
+	P_GET(UBOOL, bNearest)
+	P_FINISH
+	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PickSearchPoint(Point, bNearest);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPickSearchPoint, 1584)

@@ -1,5 +1,6 @@
 // Small place questions of the soldier's: where its enemy's eyes are, a point
-// dropped onto the floor and the mesh, and a side it may step to.
+// dropped onto the floor and the mesh, a side it may step to, and where to
+// search for an enemy it lost.
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "ai/Controller/EAIController.h"
@@ -7,6 +8,7 @@
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Base/Hashes.h"
 #include "engine/Level/Level.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 
 namespace
@@ -18,6 +20,8 @@ namespace
 	constexpr FLOAT DodgeFarReach = 100.f;
 	constexpr FLOAT DodgeStep = 56.f;
 	constexpr FLOAT DodgeKeepAway = 200.f;
+	// Draws for a search point before the first candidate in order that differs is taken.
+	constexpr INT SearchPointDraws = 64;
 
 	UBOOL OnMesh(const AEAIController* C, const FVector& P, INT Exclusions)
 	{
@@ -122,4 +126,63 @@ UBOOL ABaseSoldier::FindDodgePoint(INT RecordIndex, FVector& P, INT& Side, UBOOL
 	Side = 1 - Side;
 	P = Pawn->Location + DodgeStep * Across + DodgeStep * D;
 	return Acceptable(P);
+}
+
+void ABaseSoldier::PickSearchPoint(FVector& Result, UBOOL bNearest)
+{
+	APawn* Pawn = GetPawn();
+	if (!Controller || !Pawn) return;
+	const FKnownActor* Enemy = EnemyRecord();
+	const FVector EnemyAt = Enemy ? Enemy->LastKnownLocation : FVector(0.f, 0.f, 0.f);
+	const AEAIPawn* Body = Cast<AEAIPawn>(Pawn);
+	const INT N = Body ? Body->SearchActors.Num() : 0;
+	// Triangle 0 is a triangle like any other: the place is on the mesh when any triangle holds it.
+	const UBOOL bOnMesh = Controller->NavMesh && OnMesh(Controller, EnemyAt, NAV_EXCLUDE_USUAL);
+	if (bOnMesh || N == 0)
+	{
+		Result = EnemyAt;
+		return;
+	}
+	auto Candidate = [&](INT i) {
+		if (i == N) return EnemyAt;
+		const AActor* A = Body->SearchActors(i);
+		return A ? A->Location : FVector(0.f, 0.f, 0.f);
+	};
+	if (bNearest)
+	{
+		const AActor* Best = nullptr;
+		FLOAT BestDistance = 0.f;
+		for (const AActor* A : Body->SearchActors)
+		{
+			if (!A) continue;
+			const FLOAT D = (A->Location - EnemyAt).Size();
+			if (!Best || D < BestDistance)
+			{
+				Best = A;
+				BestDistance = D;
+			}
+		}
+		if (Best && BestDistance > 0.f) Result = Best->Location;
+		return;
+	}
+	// The draw repeats while it names the last point searched; when every
+	// candidate is that point no draw can end, and the enemy's place is answered.
+	INT Differing = -1;
+	for (INT i = 0; i <= N && Differing < 0; ++i)
+		if (Candidate(i) != LastSearchPoint) Differing = i;
+	if (Differing < 0)
+	{
+		Result = EnemyAt;
+		return;
+	}
+	for (INT Draw = 0; Draw < SearchPointDraws; ++Draw)
+	{
+		const FVector P = Candidate(static_cast<INT>(static_cast<DWORD>(appRand()) % static_cast<DWORD>(N + 1)));
+		if (P != LastSearchPoint)
+		{
+			Result = P;
+			return;
+		}
+	}
+	Result = Candidate(Differing);
 }

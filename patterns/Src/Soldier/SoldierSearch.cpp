@@ -16,6 +16,8 @@ FName ABaseSoldier::GetBehaviourStateName() const
 {
 	static const FName Default(TEXT("s_Default"), NameAddPermanent);
 	static const FName Search(TEXT("s_Search"), NameAddPermanent);
+	static const FName TakeCover(TEXT("s_TakeCoverB"), NameAddPermanent);
+	if (IsFighting()) return TakeCover;
 	return IsSearching() ? Search : Default;
 }
 
@@ -23,7 +25,11 @@ void ABaseSoldier::HandleEvent(FAIEvent& Event)
 {
 	FilterAIEvent(Event);
 	CurrentEvent = Event;
-	if (IsAlerted() && !IsSearching()) BeginSearch();
+	if (!IsAlerted() || IsFighting()) return;
+	if (CanFight())
+		BeginCombat();
+	else if (!IsSearching())
+		BeginSearch();
 }
 
 void ABaseSoldier::BeginSearch()
@@ -51,6 +57,17 @@ void ABaseSoldier::EndSearch()
 void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)
 {
 	(void)DeltaSeconds;
+	// A mate alerted by its team, or a searcher that meets its enemy again, fights as well.
+	if (!IsFighting() && IsAlerted() && CanFight())
+	{
+		BeginCombat();
+		return;
+	}
+	if (IsFighting())
+	{
+		TickCombat();
+		return;
+	}
 	const FLOAT Now = GetTime();
 	switch (SoldierBehaviour)
 	{

@@ -10,6 +10,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "game/Pawns/EAIPawn.h"
@@ -221,6 +222,63 @@ namespace
 			EXPECT_GT((Out[0].Location - Out[1].Location).Size(), 125.f) << "two covers, not one";
 			EXPECT_LT(Out[0].Frames, Out[1].Frames) << "one soldier searches at a time";
 		}
+	}
+
+	// The fight as the soldier pattern plays it: armed soldiers told of their
+	// enemy search for cover one at a time, walk there and fire from it. The
+	// walk is a stand-in that sets a pawn down where its move goal ends.
+	TEST_F(CoverSearchTest, AnArmedSquadToldOfItsEnemyTakesTwoCoversAndFiresFromThem)
+	{
+		AddPillar(8, 3);
+		AddPillar(8, 6);
+		FinishMesh();
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		for (const FVector& Where : {FVector(200.f, 250.f, 50.f), FVector(200.f, 450.f, 50.f)})
+			Cast<AEAIPawn>(AddSoldier(Where)->Controller->Pawn)->ArmedItem = Rifle;
+		for (ABaseSoldier* S : Soldiers) Manager->SendAIEvent(S->Controller, Event(AIEVENT_AwarenessFull, Enemy->Location, Enemy));
+		UBOOL bAllFiring = 0;
+		for (INT f = 0; f < 600 && !bAllFiring; ++f)
+		{
+			bAllFiring = 1;
+			for (ABaseSoldier* S : Soldiers)
+			{
+				AEAIController* C = S->Controller;
+				// The enemy stays in sight.
+				FKnownActor& R = C->Knowledge()->KnownActors(C->EnemyIndex);
+				R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds);
+				R.Set(KF_Visible, 1);
+				UEGoal* Head = C->GoalList ? C->GoalList->Head : nullptr;
+				if (Head && Head->GoalType == GOAL_MoveTo)
+				{
+					C->Pawn->Location = Head->GoalLocation;
+					Manager->SendAIEvent(C, Event(AIEVENT_GoalSucceeded));
+				}
+				S->Tick(patterntest::Dt, 0);
+				bAllFiring &= S->SoldierBehaviour == SB_Firing;
+			}
+			EndFrame();
+			SetTime(Now + patterntest::Dt);
+			Wall->TimeSeconds += patterntest::Dt;
+		}
+		ASSERT_TRUE(bAllFiring);
+		for (size_t k = 0; k < Soldiers.size(); ++k)
+		{
+			SCOPED_TRACE(k);
+			ABaseSoldier* S = Soldiers[k];
+			const FVector At = S->Controller->Pawn->Location;
+			EXPECT_TRUE(S->PatternFlags & PTF_Combat);
+			EXPECT_TRUE(S->PatternFlags & PTF_EngagedInCover) << "it reached its cover";
+			EXPECT_EQ(At, S->CoverSearch.CoverLocation);
+			EXPECT_FALSE(EnemySees(At)) << "the cover hides it";
+			EXPECT_EQ(S->CurrentCover.Location, S->ChosenCover.Location);
+			EXPECT_EQ(FName(TEXT("s_TakeCoverB")), S->GetBehaviourStateName());
+			const UEGoal* Head = S->Controller->GoalList->Head;
+			ASSERT_NE(Head, nullptr);
+			EXPECT_EQ(GOAL_Shoot, Head->GoalType) << "it fires from the cover";
+			EXPECT_EQ(static_cast<AActor*>(Enemy), Head->Target);
+		}
+		EXPECT_NE(Soldiers[0]->ChosenCover.VertexA, Soldiers[1]->ChosenCover.VertexA);
+		EXPECT_GT((Soldiers[0]->Controller->Pawn->Location - Soldiers[1]->Controller->Pawn->Location).Size(), 125.f) << "two covers, not one";
 	}
 
 	TEST_F(CoverSearchTest, ASearchThatFindsNothingEndsWithZeroPointsAndNotesWhen)

@@ -10,6 +10,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
@@ -227,6 +228,125 @@ namespace
 			}
 			else if (Case.PeekOptions & 0x2 || !(Case.bFocused || Case.StepCover))
 				EXPECT_EQ(TracesBefore, Wall->Traces) << "refused before any trace";
+		}
+	}
+
+	// The fight as the soldier pattern plays it: a soldier firing from cover
+	// throws at where its enemy was last known once the enemy has been out of
+	// its sight for a while, and only where the check allows the throw.
+	TEST_F(GrenadeCheckTest, AFiringSoldierThrowsAtItsUnseenEnemyOnlyWhereTheCheckAllows)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bInSight;
+			FLOAT Unseen;
+			std::vector<USoldierWallLevel::FWall> Walls;
+			UBOOL bThrows;
+		} const Cases[] = {
+			{"the enemy in sight", 1, 0.f, {}, 0},
+			{"out of sight for 2 s", 0, 2.f, {}, 0},
+			{"out of sight for 4 s, the way clear", 0, 4.f, {}, 1},
+			{"out of sight for 4 s, a wall in the way", 0, 4.f, {{400.f, 0.f, 400.f, 300.f}}, 0},
+		};
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Cast<AEAIPawn>(Body)->ArmedItem = Rifle;
+		const FVector Known(700.f, 100.f, 40.f);
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Mind->GoalList->RemoveOwnerGoals(Soldier->GetFName());
+			Manager->LastGrenadeTime = 0.f;
+			Wall->Walls = Case.Walls;
+			Soldier->PatternFlags |= PTF_Combat | PTF_EngagedInCover;
+			Soldier->SoldierBehaviour = SB_Firing;
+			Soldier->CombatGoal = nullptr;
+			Soldier->bGrenadeThrown = 0;
+			FKnownActor& R = Mind->Knowledge()->KnownActors(Mind->EnemyIndex);
+			R.LastKnownLocation = Known;
+			R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds) - Case.Unseen;
+			R.Set(KF_Visible, Case.bInSight);
+			auto Grenades = [&]() {
+				std::vector<const UEGoal*> Out;
+				for (const UEGoal* G = Mind->GoalList->Head; G; G = G->NextGoal)
+					if (G->GoalType == GOAL_ThrowGrenade) Out.push_back(G);
+				return Out;
+			};
+			Soldier->Tick(patterntest::Dt, 0);
+			std::vector<const UEGoal*> Thrown = Grenades();
+			ASSERT_EQ(Case.bThrows ? 1u : 0u, Thrown.size());
+			EXPECT_EQ(SB_Firing, Soldier->SoldierBehaviour) << "it keeps firing from its cover";
+			if (!Case.bThrows) continue;
+			EXPECT_EQ(Known, Thrown[0]->FocusLocation);
+			EXPECT_EQ(Wall->TimeSeconds, Manager->LastGrenadeTime) << "the level's pause runs from this throw";
+			// Another cover, another chance: the level's pause still holds the next throw back.
+			Soldier->bGrenadeThrown = 0;
+			Soldier->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(1u, Grenades().size());
+		}
+	}
+
+	TEST_F(GrenadeCheckTest, AFightEndsWhenTheEnemysTrailGoesColdOrTheSoldierIsUnarmed)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bArmed;
+			FLOAT Unseen;
+			UBOOL bFights;
+		} const Cases[] = {
+			{"armed, the enemy sensed 24 s ago", 1, 24.f, 1},
+			{"armed, alone, the enemy sensed 25 s ago", 1, 25.f, 0},
+			{"unarmed", 0, 0.f, 0},
+		};
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Cast<AEAIPawn>(Body)->ArmedItem = Case.bArmed ? Rifle : nullptr;
+			Soldier->PatternFlags |= PTF_Combat | PTF_EngagedInCover;
+			Soldier->SoldierBehaviour = SB_Firing;
+			Soldier->ReservedPoint = Body->Location;
+			FKnownActor& R = Mind->Knowledge()->KnownActors(Mind->EnemyIndex);
+			R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds) - Case.Unseen;
+			R.Set(KF_Visible, 0);
+			Soldier->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(Case.bFights, Soldier->IsFighting());
+			EXPECT_EQ(Case.bFights, (Soldier->PatternFlags & PTF_Combat) != 0);
+			if (!Case.bFights) EXPECT_EQ(FVector(0.f, 0.f, 0.f), Soldier->ReservedPoint) << "its cover is free for the others";
+		}
+	}
+
+	TEST_F(GrenadeCheckTest, AShootGoalThatEndsIsGivenAgainAfterAPauseNotEveryFrame)
+	{
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Cast<AEAIPawn>(Body)->ArmedItem = Rifle;
+		FKnownActor& R = Mind->Knowledge()->KnownActors(Mind->EnemyIndex);
+		R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds);
+		R.Set(KF_Visible, 1);
+		Soldier->PatternFlags |= PTF_Combat;
+		Soldier->StartFiring();
+		auto Shooting = [&]() {
+			for (const UEGoal* G = Mind->GoalList->Head; G; G = G->NextGoal)
+				if (G->GoalType == GOAL_Shoot) return 1;
+			return 0;
+		};
+		ASSERT_TRUE(Shooting());
+		struct FStep
+		{
+			FLOAT After;
+			UBOOL bShooting;
+		} const Steps[] = {{0.5f, 0}, {0.99f, 0}, {1.f, 1}};
+		// The goal fails at once, as for a weapon that cannot fire.
+		Mind->GoalList->RemoveOwnerGoals(Soldier->GetFName());
+		const FLOAT Start = static_cast<FLOAT>(Wall->TimeSeconds);
+		for (const FStep& Step : Steps)
+		{
+			SCOPED_TRACE(Step.After);
+			Wall->TimeSeconds = Start + Step.After;
+			R.LastSensedTime = static_cast<FLOAT>(Wall->TimeSeconds);
+			Soldier->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(Step.bShooting, Shooting());
 		}
 	}
 }

@@ -15,6 +15,7 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "CoreTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "game/Pawns/EPawn.h"
 
 #include <gtest/gtest.h>
@@ -412,4 +413,92 @@ namespace
 		Mesh->Triangles(4).Flags &= ~0x1;
 		EXPECT_FALSE(Soldier->HasLadderTriangle(Corridor)) << "a door triangle is no ladder";
 	}
+
+	TEST_F(SoldierPatternTest, ThePawnValueIsReadFromThePawnForScript)
+	{
+		// Native 1677 as script calls it: the value into a local.
+		auto Ask = [&](INT& Value) {
+			scripttest::RegisterTestTokens();
+			alignas(16) BYTE Locals[16] = {};
+			*reinterpret_cast<INT*>(Locals) = Value;
+			FScriptAssembler Code;
+			Code.Native(1677).Token(scripttest::Local).Byte(0).EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Soldier, &Answer);
+			Value = *reinterpret_cast<const INT*>(Locals);
+			return Answer;
+		};
+		Cast<AEPawn>(Mind->Pawn)->PawnValue = 42;
+		INT Value = 7;
+		EXPECT_TRUE(Ask(Value));
+		EXPECT_EQ(42, Value);
+		Soldier->Controller = nullptr;
+		Value = 7;
+		EXPECT_FALSE(Ask(Value)) << "no pawn, no value";
+		EXPECT_EQ(7, Value);
+		Soldier->Controller = Mind;
+	}
+
+	TEST_F(SoldierPatternTest, TheSearchPointIsTheEnemysPlaceOnTheMeshElseOneOfTheSearchRecord)
+	{
+		// Native 1584 as script calls it: the point into a local, then Nearest.
+		auto Ask = [&](FVector Start, UBOOL bNearest) {
+			scripttest::RegisterTestTokens();
+			alignas(16) BYTE Locals[16] = {};
+			*reinterpret_cast<FVector*>(Locals) = Start;
+			FScriptAssembler Code;
+			Code.Native(1584).Token(scripttest::Local).Byte(0).Token(bNearest ? EX_True : EX_False).EndParms();
+			FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Soldier, nullptr);
+			return *reinterpret_cast<const FVector*>(Locals);
+		};
+		Mind->Host = new FEAIControllerHost(*Mind, nullptr);
+		FNpcKnowledge& K = *Mind->Knowledge();
+		K.AddKnownActor(Player);
+		K.Enemy = Player;
+		K.EnemyIndex = K.FindKnownActor(Player);
+		Mind->EnemyIndex = K.EnemyIndex;
+		FKnownActor& R = K.KnownActors(K.EnemyIndex);
+		AEAIPawn* Body = Cast<AEAIPawn>(Mind->Pawn);
+		AActor* Near = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		AActor* Far = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Near->Location = FVector(1300.f, 200.f, 40.f);
+		Far->Location = FVector(300.f, 300.f, 40.f);
+		const FVector Kept(1.f, 2.f, 3.f);
+		const FVector OffMesh(1500.f, 200.f, 40.f);
+
+		// On the mesh, even on its first triangle, the enemy's place is the answer.
+		R.LastKnownLocation = FVector(10.f, 10.f, 40.f);
+		FVector Dropped;
+		ASSERT_EQ(0, ABaseSoldier::LocateOnMesh(Mesh, NAME_None, R.LastKnownLocation, Dropped));
+		Body->SearchActors.AddItem(Near);
+		EXPECT_EQ(R.LastKnownLocation, Ask(Kept, 1));
+		R.LastKnownLocation = OffMesh;
+		Body->SearchActors.Empty();
+		EXPECT_EQ(OffMesh, Ask(Kept, 0)) << "an empty record: the enemy's place";
+
+		Body->SearchActors.AddItem(Far);
+		Body->SearchActors.AddItem(nullptr);
+		Body->SearchActors.AddItem(Near);
+		EXPECT_EQ(Near->Location, Ask(Kept, 1)) << "the listed actor nearest the enemy's place";
+		Near->Location = OffMesh;
+		EXPECT_EQ(Kept, Ask(Kept, 1)) << "one standing right there is not written";
+		Near->Location = FVector(1300.f, 200.f, 40.f);
+
+		// With one listed actor, the draw never answers the last point searched.
+		Body->SearchActors.Empty();
+		Body->SearchActors.AddItem(Far);
+		for (const FVector& Last : {Far->Location, OffMesh})
+		{
+			Soldier->LastSearchPoint = Last;
+			const FVector Other = Last == OffMesh ? Far->Location : OffMesh;
+			for (INT Draw = 0; Draw < 16; ++Draw) EXPECT_EQ(Other, Ask(Kept, 0));
+		}
+		// Every candidate is the last point searched: no draw can end, the enemy's place is answered.
+		Far->Location = OffMesh;
+		Soldier->LastSearchPoint = OffMesh;
+		EXPECT_EQ(OffMesh, Ask(Kept, 0));
+	}
+
 }

@@ -6,6 +6,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
@@ -326,6 +327,79 @@ namespace
 			const FVector& Result = *reinterpret_cast<const FVector*>(Locals);
 			if (Case.bFound) EXPECT_EQ(Mesh->Triangles(Case.Expected).Centroid, Result);
 			else EXPECT_EQ(FVector(0.f, 0.f, 0.f), Result);
+		}
+	}
+
+	// The flank as the soldier pattern plays it: of two soldiers firing at
+	// their enemy, the one farther off and out of sight goes round to a place
+	// that saw the enemy once its mate has held the enemy for a while; the
+	// mate, nearest and in sight, stays. The walk is a stand-in.
+	TEST_F(SquadFlankingTest, WhileAMateHoldsTheEnemyTheOtherSoldierGoesRoundTheFlankOnce)
+	{
+		struct FCase
+		{
+			const char* What;
+			FLOAT MateHeld;
+			UBOOL bFlanks;
+		} const Cases[] = {
+			{"the mate has held the enemy for 4 s", 4.f, 1},
+			{"the mate has held it for only a second", 1.f, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			ABaseSoldier* Mate = Soldier(FVector(500.f, 530.f, 40.f), 1, Enemy->Location);
+			AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+			for (ABaseSoldier* S : {Self, Mate})
+			{
+				Cast<AEAIPawn>(S->Controller->Pawn)->ArmedItem = Rifle;
+				FKnownActor& R = Hunts(S, Enemy->Location);
+				R.LastSensedTime = static_cast<FLOAT>(Now);
+				R.Set(KF_LastKnownInSight, S == Mate);
+				S->PatternFlags |= PTF_Combat;
+				S->SoldierBehaviour = SB_Firing;
+				S->CombatStepStart = static_cast<FLOAT>(Now) - 4.f;
+			}
+			Mate->CombatStepStart = static_cast<FLOAT>(Now) - Case.MateHeld;
+			Mate->HoldTime = Case.MateHeld;
+			Manager->SetGlobalEnemy(Enemy);
+			FGroupKnowledge& K = Manager->Groups().Knowledge;
+			const FEnemySighting* Sighting = K.FindSighting(Enemy);
+			ASSERT_NE(nullptr, Sighting);
+			FMeshExposure Seen;
+			Seen.Mesh = Mesh;
+			FExposureEntry E;
+			E.Triangle = Square(7, 8);
+			E.EnemyLocation = Enemy->Location;
+			Seen.ExposedTriangles.AddItem(E);
+			Manager->Exposure[Sighting - K.Sightings].AddItem(Seen);
+
+			Mate->Tick(patterntest::Dt, 0);
+			Self->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(SB_Firing, Mate->SoldierBehaviour) << "the mate nearest and in sight holds";
+			if (!Case.bFlanks)
+			{
+				EXPECT_EQ(SB_Firing, Self->SoldierBehaviour);
+				continue;
+			}
+			ASSERT_EQ(SB_Flanking, Self->SoldierBehaviour);
+			const UEGoal* Walk = Self->Controller->GoalList->Head;
+			ASSERT_NE(nullptr, Walk);
+			EXPECT_EQ(GOAL_MoveTo, Walk->GoalType);
+			EXPECT_EQ(Mesh->Triangles(Square(7, 8)).Centroid, Walk->GoalLocation) << "the place that saw the enemy";
+			EXPECT_EQ(Walk->GoalLocation, Self->ReservedPoint);
+			EXPECT_GE(Self->FlankSide, 0) << "the squad's side is chosen";
+			Self->Controller->Pawn->Location = Walk->GoalLocation;
+			Manager->SendAIEvent(Self->Controller, Event(AIEVENT_GoalSucceeded));
+			Self->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(SB_Firing, Self->SoldierBehaviour) << "it fires from there";
+			ASSERT_NE(nullptr, Self->Controller->GoalList->Head);
+			EXPECT_EQ(GOAL_Shoot, Self->Controller->GoalList->Head->GoalType);
+			Self->CombatStepStart -= 10.f;
+			Self->Tick(patterntest::Dt, 0);
+			EXPECT_EQ(SB_Firing, Self->SoldierBehaviour) << "one flank a fight";
 		}
 	}
 }
