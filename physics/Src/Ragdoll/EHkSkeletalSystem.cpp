@@ -6,6 +6,7 @@
 #include "physics/World/HkTransforms.h"
 #include "physics/World/VortanEntityListener.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Math/CheckResult.h"
 #include "core/Object/UnClass.h"
@@ -27,6 +28,12 @@
 #include <vector>
 
 IMPLEMENT_CLASS(UEHkSkeletalSystem)
+
+namespace
+{
+	// The pawn makes its ragdoll by this name: it must be this class, not a look-alike without its code.
+	const UBOOL GUEHkSkeletalSystemInstalled = appInstallStaticClassAccessor(TEXT("UEHkSkeletalSystem"), &UEHkSkeletalSystem::StaticClass);
+}
 
 namespace
 {
