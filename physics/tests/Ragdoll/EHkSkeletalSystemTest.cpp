@@ -4,10 +4,12 @@
 
 #include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/Ragdoll/HkRagdollBuild.h"
+#include "physics/World/VortanEntityListener.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
