@@ -13,6 +13,7 @@
 #include "core/Object/UnObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -75,6 +76,43 @@ namespace
 		{ 14, FVector(0, -16, 25), FVector(3, 3, 7) },
 		{ 15, FVector(0, -16, 11), FVector(2.5f, 2.5f, 7) },
 	};
+
+	// The mesh is drawn this much larger than its own units.
+	constexpr FLOAT BodyScale = 1.75f;
+
+	// The ragdoll's limbs, in the order of the mass table (pelvis, the spine up to the head,
+	// thighs, calves, feet, upper arms, forearms): each the box of one bone. The neck's box is
+	// too small to be a limb of its own; the head hangs on the chest.
+	const INT LimbBoxes[] = { 0, 1, 2, 3, 5, 6, 9, 7, 10, 8, 11, 12, 14, 13, 15 };
+
+	// A joint between two limbs (ordinals into LimbBoxes) at the child's bone, turning about
+	// the line along the child's limb: how far it may swing off that line (Cone) and twist
+	// about it (Twist), in radians.
+	struct FBodyJoint
+	{
+		INT Parent, Child;
+		FVector Along;
+		FLOAT Cone, Twist;
+	};
+	const FBodyJoint Joints[] = {
+		{ 0, 1, FVector(0, 0, 1), 0.4f, 0.3f },   // pelvis - spine
+		{ 1, 2, FVector(0, 0, 1), 0.4f, 0.3f },   // spine - spine1
+		{ 2, 3, FVector(0, 0, 1), 0.4f, 0.3f },   // spine1 - spine2
+		{ 3, 4, FVector(0, 0, 1), 0.7f, 0.6f },   // chest - head
+		{ 0, 5, FVector(0, 0, -1), 1.0f, 0.4f },  // hips
+		{ 0, 6, FVector(0, 0, -1), 1.0f, 0.4f },
+		{ 5, 7, FVector(0, 0, -1), 1.2f, 0.1f },  // knees
+		{ 6, 8, FVector(0, 0, -1), 1.2f, 0.1f },
+		{ 7, 9, FVector(0, 0, -1), 0.5f, 0.2f },  // ankles
+		{ 8, 10, FVector(0, 0, -1), 0.5f, 0.2f },
+		{ 3, 11, FVector(0, 0, -1), 1.4f, 0.6f }, // shoulders
+		{ 3, 12, FVector(0, 0, -1), 1.4f, 0.6f },
+		{ 11, 13, FVector(0, 0, -1), 1.2f, 0.2f }, // elbows
+		{ 12, 14, FVector(0, 0, -1), 1.2f, 0.2f },
+	};
+	// The ends of the limbs checked against the level from the trunk when the body goes limp:
+	// a foot, hand or head that starts beyond a wall passes through it until its way back is clear.
+	const INT LimbEnds[][2] = { { 9, 0 }, { 10, 0 }, { 13, 3 }, { 14, 3 }, { 4, 3 } };
 
 	// The cycles last 30 frames at 30 a second (the run 20), keyed at their start, middle and end.
 	constexpr INT CycleFrames = 30;
@@ -222,6 +260,71 @@ namespace
 		Seq.Words[1] = Frames;
 	}
 
+	DWORD FloatWord(FLOAT F)
+	{
+		DWORD W;
+		std::memcpy(&W, &F, sizeof(W));
+		return W;
+	}
+	void PutVector(DWORD* W, const FVector& V)
+	{
+		W[0] = FloatWord(V.X);
+		W[1] = FloatWord(V.Y);
+		W[2] = FloatWord(V.Z);
+	}
+
+	// Where each bone stands in the reference pose, in the mesh's space (parents come first).
+	std::vector<FVector> ReferenceOrigins()
+	{
+		std::vector<FVector> Origins(BoneCount);
+		for (INT b = 0; b < BoneCount; ++b) Origins[b] = (b ? Origins[Skeleton[b].Parent] : FVector(0, 0, 0)) + Skeleton[b].Offset;
+		return Origins;
+	}
+
+	// The ragdoll tables: one body per limb box, joined at the bones. The bones' axes are the
+	// mesh's in the reference pose, so a box's place from its bone is the same in either,
+	// scaled to the size the body is drawn at.
+	void AddRagdollTables(USkeletalMesh* Mesh)
+	{
+		const std::vector<FVector> Origins = ReferenceOrigins();
+		for (const INT BoxIndex : LimbBoxes)
+		{
+			const FBodyBox& Box = Boxes[BoxIndex];
+			FRagdollBody Body;
+			Body.Words[0] = static_cast<DWORD>(Box.Bone);
+			PutVector(Body.Words + 1, (Box.Centre - Origins[Box.Bone]) * BodyScale);
+			PutVector(Body.Words + 4, Box.Half * BodyScale);
+			Mesh->RagdollBodies.AddItem(Body);
+		}
+		for (const FBodyJoint& J : Joints)
+		{
+			const FBodyBox& Parent = Boxes[LimbBoxes[J.Parent]];
+			const FBodyBox& Child = Boxes[LimbBoxes[J.Child]];
+			const FVector At = Origins[Child.Bone];
+			const FVector Across = std::fabs(J.Along.Z) > 0.5f ? FVector(1, 0, 0) : FVector(0, 0, 1);
+			FRagdollJointA Record;
+			Record.Words[0] = static_cast<DWORD>(J.Parent);
+			Record.Words[1] = static_cast<DWORD>(J.Child);
+			PutVector(Record.Words + 2, (At - Parent.Centre) * BodyScale);
+			PutVector(Record.Words + 5, (At - Child.Centre) * BodyScale);
+			PutVector(Record.Words + 8, J.Along);
+			PutVector(Record.Words + 11, Across);
+			PutVector(Record.Words + 14, J.Along);
+			PutVector(Record.Words + 17, Across);
+			Record.Words[20] = FloatWord(-J.Twist);
+			Record.Words[21] = FloatWord(J.Twist);
+			Record.Words[22] = FloatWord(J.Cone);
+			Mesh->RagdollJointsA.AddItem(Record);
+		}
+		for (const auto& End : LimbEnds)
+		{
+			FRagdollPair Pair;
+			Pair.Words[0] = static_cast<DWORD>(End[0]);
+			Pair.Words[1] = static_cast<DWORD>(End[1]);
+			Mesh->RagdollPairs.AddItem(Pair);
+		}
+	}
+
 	void AddBox(const FBodyBox& Box, TArray<FSkinBuildPoint>& Points, TArray<FSkinBuildWedge>& Wedges, TArray<FSkinBuildFace>& Faces)
 	{
 		// Each face of the box has its own four wedges, so its texture coordinates stay its own.
@@ -295,10 +398,11 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 		return nullptr;
 	}
 	// The pawn's cylinder is 84 units up and down from its centre: the feet stand at its bottom.
-	Mesh->MeshScale = FVector(1.75f, 1.75f, 1.75f);
+	Mesh->MeshScale = FVector(BodyScale, BodyScale, BodyScale);
 	Mesh->MeshOrigin = FVector(0, 0, 3.f);
-	Mesh->BoundingBox = FBox(FVector(-12, -20, -48) * 1.75f, FVector(12, 20, 54) * 1.75f);
-	Mesh->BoundingSphere = FSphere(FVector(0, 0, 3) * 1.75f, 56.f * 1.75f);
+	Mesh->BoundingBox = FBox(FVector(-12, -20, -48) * BodyScale, FVector(12, 20, 54) * BodyScale);
+	Mesh->BoundingSphere = FSphere(FVector(0, 0, 3) * BodyScale, 56.f * BodyScale);
+	AddRagdollTables(Mesh);
 	Mesh->DefaultAnimation = Anim;
 	return Mesh;
 }

@@ -1,7 +1,8 @@
 // The player pawn's body: a small skeletal mesh of boxes on a skeleton named
 // as the character code expects, with an idle sequence that breathes and
-// sways its arms, a walk and a run that swing the legs, and their crouched
-// forms on bent knees.
+// sways its arms, a walk and a run that swing the legs, their crouched
+// forms on bent knees, and the ragdoll tables the body falls by: a box body
+// per limb, joined at its bones.
 #pragma once
 
 #include "core/Base/Strings.h"

@@ -50,6 +50,9 @@ public:
 	virtual UBOOL WriteWorldArchive(ULevel* Level, TArray<BYTE>& Out) = 0;
 	// Before a saved game replaces the level: every actor's body goes, and the world with them.
 	virtual void ReleaseLevelWorld(ULevel* Level) = 0;
+	// A saved game came back into Level: what the save could not carry (the ragdolls'
+	// hold on their bodies) is found again, and the ragdolls that slept sleep again.
+	virtual void GameRestored(ULevel* Level) { (void)Level; }
 	// A console command the level's physics takes; false when it is not one.
 	virtual UBOOL Exec(ULevel* Level, const TCHAR* Cmd, FOutputDevice& Ar)
 	{

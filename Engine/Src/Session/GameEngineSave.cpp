@@ -360,6 +360,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 		ShowLoadingScreens(GetCurrentMapText());
 		DrawLoadScreen(1);
 	}
+	if (Result && GLevelPhysics) GLevelPhysics->GameRestored(Level);
 	Level->PostLoadGame();
 	SaveLoadProgress(8);
 	if (!Result && GLog) GLog->Logf(NAME_Warning, TEXT("The save game %s could not be read"), FileName);

@@ -11,6 +11,7 @@
 
 class AActor;
 class UHkLevelData;
+class ULevel;
 class USkeletalMeshInstance;
 
 class UEHkSkeletalSystem : public UEHkObject
@@ -19,7 +20,8 @@ class UEHkSkeletalSystem : public UEHkObject
 	void StaticConstructor();
 
 	AActor* OwnerActor = nullptr;
-	// Whether the ragdoll's root body was awake at the last step (pawns have no field of their own for it).
+	// Whether the ragdoll's root body was awake at the last step (pawns have no field of their own
+	// for it: it is the system's "bHkRagdollAwake").
 	UBOOL bRootAwake = 0;
 	// 1-based index of the ragdoll's scene record; 0 while no ragdoll exists.
 	INT SceneIndex = 0;
@@ -53,5 +55,11 @@ void appHkStepRagdollActors(UHkLevelData* Data, FLOAT FrameDelta);
 void appHkEndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation);
 // Puts every body of the ragdoll to sleep.
 void appHkDeactivateRagdoll(AActor* Actor);
+// After a saved game came back: a ragdoll's instance, which keeps no pointers in its
+// snapshot, takes its bodies again from the ragdoll's scene record and its joints from the
+// world, and the bodies know their actor again.
+void appHkRestoreRagdoll(AActor* Actor);
+// After a saved game came back: every ragdoll restored, and those whose root body slept put to sleep.
+void appHkGameRestored(ULevel* Level);
 // The skeletal instance of an actor's skeletal mesh, or none.
 USkeletalMeshInstance* appHkSkeletalInstanceOf(AActor* Actor);

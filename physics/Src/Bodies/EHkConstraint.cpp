@@ -8,6 +8,7 @@
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkTransforms.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnNativeRegistration.h"
@@ -29,6 +30,18 @@ IMPLEMENT_CLASS(AEHkPrismaticConstraint)
 IMPLEMENT_CLASS(AEHkStiffSpringConstraint)
 IMPLEMENT_CLASS(AEHkMotor)
 IMPLEMENT_CLASS(AEHkSystem)
+
+namespace
+{
+	// Classes asked for by name (a package's imports, other libraries) are these very classes, not look-alikes.
+	const UBOOL GAEHkConstraintInstalled = appInstallStaticClassAccessor(TEXT("AEHkConstraint"), &AEHkConstraint::StaticClass);
+	const UBOOL GAEHkBallAndSocketConstraintInstalled = appInstallStaticClassAccessor(TEXT("AEHkBallAndSocketConstraint"), &AEHkBallAndSocketConstraint::StaticClass);
+	const UBOOL GAEHkHingeConstraintInstalled = appInstallStaticClassAccessor(TEXT("AEHkHingeConstraint"), &AEHkHingeConstraint::StaticClass);
+	const UBOOL GAEHkPrismaticConstraintInstalled = appInstallStaticClassAccessor(TEXT("AEHkPrismaticConstraint"), &AEHkPrismaticConstraint::StaticClass);
+	const UBOOL GAEHkStiffSpringConstraintInstalled = appInstallStaticClassAccessor(TEXT("AEHkStiffSpringConstraint"), &AEHkStiffSpringConstraint::StaticClass);
+	const UBOOL GAEHkMotorInstalled = appInstallStaticClassAccessor(TEXT("AEHkMotor"), &AEHkMotor::StaticClass);
+	const UBOOL GAEHkSystemInstalled = appInstallStaticClassAccessor(TEXT("AEHkSystem"), &AEHkSystem::StaticClass);
+}
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "physics/World/HkPhysicsFile.h"
 #include "physics/World/VortanEntityListener.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnNativeRegistration.h"
@@ -12,6 +13,13 @@
 
 IMPLEMENT_CLASS(UEHkObject)
 IMPLEMENT_CLASS(UEHkRigidBody)
+
+namespace
+{
+	// Classes asked for by name (a package's imports, other libraries) are these very classes, not look-alikes.
+	const UBOOL GUEHkObjectInstalled = appInstallStaticClassAccessor(TEXT("UEHkObject"), &UEHkObject::StaticClass);
+	const UBOOL GUEHkRigidBodyInstalled = appInstallStaticClassAccessor(TEXT("UEHkRigidBody"), &UEHkRigidBody::StaticClass);
+}
 
 namespace
 {

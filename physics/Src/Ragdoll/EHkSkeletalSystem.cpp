@@ -6,6 +6,7 @@
 #include "physics/World/HkTransforms.h"
 #include "physics/World/VortanEntityListener.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Math/CheckResult.h"
 #include "core/Object/UnClass.h"
@@ -19,7 +20,9 @@
 #include "engine/Mesh/BoneFrames.h"
 #include "engine/Mesh/BoneKinds.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitWorld.h"
 #include "platform/physicskit/KitShape.h"
 
 #include <algorithm>
@@ -27,6 +30,12 @@
 #include <vector>
 
 IMPLEMENT_CLASS(UEHkSkeletalSystem)
+
+namespace
+{
+	// The pawn makes its ragdoll by this name: it must be this class, not a look-alike without its code.
+	const UBOOL GUEHkSkeletalSystemInstalled = appInstallStaticClassAccessor(TEXT("UEHkSkeletalSystem"), &UEHkSkeletalSystem::StaticClass);
+}
 
 namespace
 {
@@ -97,6 +106,8 @@ void UEHkSkeletalSystem::StaticConstructor()
 	Int(TEXT("LastBone"), CPP_PROPERTY_OFFSET(LastBone));
 	Int(TEXT("FirstBone"), CPP_PROPERTY_OFFSET(FirstBone));
 	Int(TEXT("SceneIndex"), CPP_PROPERTY_OFFSET(SceneIndex));
+	// Kept in saved games: the load puts the ragdolls that slept back to sleep.
+	appRegisterNativeProperty<UBoolProperty>(Class, TEXT("bHkRagdollAwake"), CPP_PROPERTY_OFFSET(bRootAwake), TEXT("Ragdoll"), 0);
 	appRegisterNativeProperty<UObjectProperty>(Class, TEXT("OwnerActor"), CPP_PROPERTY_OFFSET(OwnerActor), TEXT("Ragdoll"), 0)->ObjectClass =
 		AActor::StaticClass();
 }
@@ -256,6 +267,66 @@ void UEHkSkeletalSystem::RestoreBodyOwners()
 		Bodies.push_back(Body);
 	}
 	new VortanEntityListener(Bodies, OwnerActor);
+}
+
+namespace
+{
+	UBOOL ListsBody(const USkeletalMeshInstance& I, const KitRigidBody* Body)
+	{
+		for (INT i = 0; i < I.RagdollBodyList.Num(); ++i)
+			if (I.RagdollBodyList(i).Body == Body) return 1;
+		return 0;
+	}
+}
+
+void appHkRestoreRagdoll(AActor* Actor)
+{
+	UEHkSkeletalSystem* System = Actor ? Cast<UEHkSkeletalSystem>(appHkGetPhysicsObject(Actor)) : nullptr;
+	if (!System || System->SceneIndex == 0 || Actor->Physics != PM_Ragdoll) return;
+	UHkLevelData* Data = RagdollLevelData(Actor);
+	USkeletalMeshInstance* Instance = appHkSkeletalInstanceOf(Actor);
+	const FHkScene* Scene = SceneOf(Data, System->SceneIndex);
+	// A ragdoll whose lists survived needs nothing; one whose record lost a body is left as
+	// the load gave it, for the ordinals of its pairs and pushes would name other limbs.
+	if (!Instance || !Scene || !Data->World || Instance->RagdollBodyList.Num() || Scene->Bodies.Num() == 0) return;
+	for (INT i = 0; i < Scene->Bodies.Num(); ++i)
+	{
+		const KitRigidBody* Body = static_cast<const KitRigidBody*>(Scene->Bodies(i).Object);
+		if (!Body || Body->GetWorld() != Data->World) return;
+	}
+	for (INT i = 0; i < Scene->Bodies.Num(); ++i)
+	{
+		USkeletalMeshInstance::FRagdollBodyEntry Entry;
+		Entry.Bone = Scene->Bodies(i).Tag & 0xFF;
+		Entry.Body = static_cast<KitRigidBody*>(Scene->Bodies(i).Object);
+		Entry.Body->AddReference();
+		Instance->RagdollBodyList.AddItem(Entry);
+	}
+	// The joints between two of its limbs, in the order the world keeps them (the order they were made in).
+	for (KitConstraint* Joint : Data->World->GetConstraints())
+	{
+		const EKitConstraintKind Kind = Joint->GetInfo().Kind;
+		if (Kind != EKitConstraintKind::Ragdoll && Kind != EKitConstraintKind::PoweredRagdoll) continue;
+		if (!ListsBody(*Instance, Joint->GetBodyA()) || !ListsBody(*Instance, Joint->GetBodyB())) continue;
+		Joint->AddReference();
+		(Kind == EKitConstraintKind::Ragdoll ? Instance->RagdollConstraints : Instance->RagdollBodyMotors).AddItem(Joint);
+	}
+	if (!Data->RagdollActors.ContainsItem(Actor)) Data->AddRagdollActor(Actor);
+	if (!System->OwnerActor) System->OwnerActor = Actor;
+	System->RestoreBodyOwners();
+}
+
+void appHkGameRestored(ULevel* Level)
+{
+	if (!Level) return;
+	for (INT i = Level->FirstDynamicActor; i < Level->Actors.Num(); ++i)
+	{
+		AActor* Actor = Level->Actors(i);
+		UEHkSkeletalSystem* System = Actor ? Cast<UEHkSkeletalSystem>(appHkGetPhysicsObject(Actor)) : nullptr;
+		if (!System) continue;
+		appHkRestoreRagdoll(Actor);
+		if (Actor->IsPawnActor() && Actor->Physics == PM_Ragdoll && !System->bRootAwake) appHkDeactivateRagdoll(Actor);
+	}
 }
 
 void appHkTermRagdoll(AActor* Actor)

@@ -1,4 +1,5 @@
 #include "physics/World/HkLevelData.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 
@@ -28,6 +29,12 @@
 #include <string>
 
 IMPLEMENT_CLASS(UHkLevelData)
+
+namespace
+{
+	// Classes asked for by name (a package's imports, other libraries) are this very class, not a look-alike.
+	const UBOOL GUHkLevelDataInstalled = appInstallStaticClassAccessor(TEXT("UHkLevelData"), &UHkLevelData::StaticClass);
+}
 
 namespace
 {

@@ -59,6 +59,7 @@ namespace
 			return 0;
 		}
 		UBOOL Exec(ULevel* Level, const TCHAR* Cmd, FOutputDevice& Ar) override { return appExecPhyskit(Level, Cmd, Ar); }
+		void GameRestored(ULevel* Level) override { appHkGameRestored(Level); }
 		void ReleaseLevelWorld(ULevel* Level) override
 		{
 			UHkLevelData* Data = LevelDataOf(Level);

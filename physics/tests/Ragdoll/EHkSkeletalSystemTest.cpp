@@ -4,10 +4,12 @@
 
 #include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/Ragdoll/HkRagdollBuild.h"
+#include "physics/World/VortanEntityListener.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
@@ -549,5 +551,74 @@ TEST(Ragdoll, EndingAtASpotThatIsNoNumberLeavesTheActorWhereItLay)
 		appHkEndRagdoll(L.Pawn, bTeleport, FVector(0.f, NaN, 10.f), FRotator(0, 0, 0));
 		EXPECT_EQ(L.System->SceneIndex, 0) << bTeleport;
 		EXPECT_EQ(L.Pawn->Location, Lying) << bTeleport;
+	}
+}
+
+namespace
+{
+	// What a loaded game leaves of a ragdoll: the instance's snapshot keeps no pointers, so its
+	// lists are empty; the world and the scene record hold the bodies and joints again by their
+	// stored names, with no listener and with shapes that know no actor.
+	void ForgetAsALoadDoes(FRagdollLevel& L)
+	{
+		for (INT i = 0; i < L.Instance->RagdollBodyList.Num(); ++i)
+		{
+			KitRigidBody* Body = L.BodyAt(i);
+			DeleteEventListenersOf(Body);
+			Body->GetShape()->SetUserData(nullptr);
+			Body->RemoveReference();
+		}
+		for (INT i = 0; i < L.Instance->RagdollConstraints.Num(); ++i) L.Instance->RagdollConstraints(i)->RemoveReference();
+		L.Instance->RagdollBodyList.Empty();
+		L.Instance->RagdollConstraints.Empty();
+	}
+}
+
+TEST(Ragdoll, ALoadedGameGivesTheRagdollItsBodiesAndJointsBackAndPutsASleepingOneToSleep)
+{
+	// Only a pawn's ragdoll is put to sleep by the load.
+	const struct
+	{
+		const char* What;
+		UBOOL bAwake, bPawn, bActiveAfter;
+	} Cases[] = {{"an awake pawn", 1, 1, 1}, {"a sleeping pawn", 0, 1, 0}, {"a sleeping crate", 0, 0, 1}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		const UBOOL bAwake = C.bAwake;
+		FRagdollLevel L;
+		if (C.bPawn) L.Body->ActorFlags2 |= AF2_IsPawn;
+		// The load walks the level's actors.
+		L.Level->Actors.AddItem(L.Body);
+		ASSERT_TRUE(L.GoLimp());
+		L.Run(10);
+		std::vector<KitRigidBody*> Bodies;
+		for (INT i = 0; i < L.Instance->RagdollBodyList.Num(); ++i) Bodies.push_back(L.BodyAt(i));
+		const std::vector<KitConstraint*> Joints(L.Data->World->GetConstraints());
+		ForgetAsALoadDoes(L);
+		L.System->bRootAwake = bAwake;
+
+		appHkGameRestored(L.Level);
+		ASSERT_EQ(L.Instance->RagdollBodyList.Num(), 3);
+		for (INT i = 0; i < 3; ++i)
+		{
+			EXPECT_EQ(L.BodyAt(i), Bodies[i]) << i;
+			EXPECT_EQ(L.Instance->RagdollBodyList(i).Bone, i + 1) << i;
+			EXPECT_EQ(L.BodyAt(i)->GetShape()->GetUserData(), L.Body) << "the body knows its actor again";
+			EXPECT_EQ(L.BodyAt(i)->GetEntityListeners().size(), 1u) << "and tells it of its events";
+			EXPECT_EQ(L.BodyAt(i)->IsActive(), C.bActiveAfter != 0) << i;
+		}
+		ASSERT_EQ(L.Instance->RagdollConstraints.Num(), 2);
+		EXPECT_EQ(L.Instance->RagdollConstraints(0), Joints[0]);
+		EXPECT_EQ(L.Instance->RagdollConstraints(1), Joints[1]);
+		// A second pass finds the lists whole and makes no second listener.
+		appHkGameRestored(L.Level);
+		EXPECT_EQ(L.Instance->RagdollBodyList.Num(), 3);
+		EXPECT_EQ(L.BodyAt(0)->GetEntityListeners().size(), 1u);
+
+		// Ended, it takes all of itself out of the world again.
+		L.Body->SetPhysics(PM_None, nullptr, FVector(0.f, 0.f, 1.f));
+		EXPECT_TRUE(L.Data->World->GetConstraints().empty());
+		EXPECT_EQ(L.Data->World->GetBodies().size(), 1u) << "only the floor is left";
 	}
 }

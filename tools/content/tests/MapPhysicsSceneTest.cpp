@@ -4,13 +4,18 @@
 #include "MapPhysicsScene.h"
 #include "MapWriter.h"
 
+#include "physics/Bodies/EHkConstraint.h"
+#include "physics/Scene/HkSceneObjectImport.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkPhysicsFile.h"
 #include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitWorld.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "EngineTestSupport.h"
@@ -67,4 +72,49 @@ TEST(FirstMapScene, TheHookAndWeightTravelWithTheMapAndSwing)
 		bPassedUnder |= D.X < 0.f && D.Z < 0.f;
 	}
 	EXPECT_TRUE(bPassedUnder);
+}
+
+// Imported as gameplay objects, the scene's bodies are drawn with the meshes of the
+// package written beside the scene file, each named after its body and as large.
+TEST(FirstMapScene, AnImportOfTheSceneDrawsItsBodiesWithTheMeshesNamedAfterThem)
+{
+	static const INT Classes = appRegisterStaticClasses();
+	ASSERT_GT(Classes, 0);
+	enginetest::FEngineEnvironment Env{""};
+	const FString GameDir(enginetest::Wide(Env.Dir.Path).c_str());
+	UObject* Built = UObject::CreatePackage(nullptr, TEXT("SceneMeshesBuilt"));
+	FString Error;
+	ULevel* Level = appBuildFirstMapLevel(Built, Error);
+	ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+	ASSERT_TRUE(appWriteFirstMapScene(GameDir, Error)) << enginetest::Narrow(Error);
+
+	// The package file holds the meshes: read into a package of another name, as a load would.
+	const std::u16string Meshes = enginetest::Wide(Env.Dir / ("System/" + enginetest::Narrow(FString(FirstMap::SceneMeshPackage)) + ".u"));
+	UObject* Read = UObject::CreatePackage(nullptr, TEXT("SceneMeshesRead"));
+	const struct
+	{
+		const TCHAR* Name;
+		FLOAT Radius;
+	} Bodies[] = {{TEXT("Hook"), FirstMap::SceneHookRadius}, {TEXT("Weight"), FirstMap::SceneWeightRadius}};
+	for (const auto& B : Bodies)
+	{
+		UStaticMesh* Mesh = Cast<UStaticMesh>(appLoadObjectByPath(UStaticMesh::StaticClass(), Read, B.Name, Meshes.c_str(), LOAD_None));
+		ASSERT_NE(nullptr, Mesh) << enginetest::Narrow(FString(B.Name));
+		EXPECT_NEAR(B.Radius * 100.f, Mesh->BoundingBox.Max.X, 1e-3f) << "as large as its body";
+	}
+
+	const FString Scene = GameDir + TEXT("/PhyskitData/") + FirstMap::SceneFileName;
+	AEHkSystem* System = appImportHkSceneObjects(Level, *Scene, 0);
+	ASSERT_NE(nullptr, System);
+	INT Drawn = 0;
+	for (INT i = 0; i < System->Members.Num(); ++i)
+	{
+		AActor* Member = System->Members(i);
+		if (!Member || !Member->PhysicsObject) continue;
+		ASSERT_LT(Drawn, 2);
+		ASSERT_NE(nullptr, Member->StaticMesh) << "body " << Drawn << " is drawn";
+		EXPECT_EQ(0, appStricmp(Bodies[Drawn].Name, Member->StaticMesh->GetName())) << "body " << Drawn;
+		++Drawn;
+	}
+	EXPECT_EQ(2, Drawn);
 }
