@@ -3,23 +3,11 @@
 // what he holds.
 #pragma once
 
+#include "gameplay/Objects/DevicePart.h"
 #include "gameplay/Objects/EGameplayObject.h"
-
-#include "core/Math/Rotator.h"
-#include "core/Math/Vector.h"
 
 class AController;
 class AECraneController;
-class UStaticMesh;
-
-// How one visible part of the stick is built.
-struct FCraneStickPart
-{
-	UStaticMesh* Mesh = nullptr;
-	INT ScriptWord = 0;
-	FVector RelativeLocation{0.f, 0.f, 0.f};
-	FRotator RelativeRotation{0, 0, 0};
-};
 
 class AECraneControllerStick : public AEGameplayObject
 {
@@ -28,8 +16,8 @@ class AECraneControllerStick : public AEGameplayObject
 
 	INT ScriptWord = 0;
 	AController* StickUser = nullptr;
-	FCraneStickPart StickPartDesc;
-	FCraneStickPart ButtonPartDesc;
+	FDevicePart StickPartDesc;
+	FDevicePart ButtonPartDesc;
 	AEGameplayObject* StickPart = nullptr;
 	AEGameplayObject* ButtonPart = nullptr;
 
@@ -46,5 +34,5 @@ class AECraneControllerStick : public AEGameplayObject
 	static INT StepDeflection(INT Angle, FLOAT Input, FLOAT DeltaSeconds);
 
 private:
-	void PlacePart(AEGameplayObject*& Slot, const FCraneStickPart& Desc);
+	void PlacePart(AEGameplayObject*& Slot, const FDevicePart& Desc);
 };

@@ -5,12 +5,8 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
-#include "engine/Level/Level.h"
-#include "engine/Mesh/StaticMesh.h"
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Objects/CraneController.h"
-
-#include <cstddef>
 
 IMPLEMENT_CLASS(AECraneControllerStick)
 
@@ -24,13 +20,6 @@ namespace
 	constexpr FLOAT ButtonRate = 2500.f;
 	// A stick held less than this far counts as let go.
 	constexpr FLOAT StickDeadZone = 0.2f;
-
-	// The part is one of the device's (first bit of the third flag word) and,
-	// like the user's own view, shown to him (0x20000 of the first).
-	constexpr DWORD DevicePartBit = 0x1;
-	constexpr DWORD OwnViewBit = 0x20000;
-
-	void CopyBitOf(DWORD& To, DWORD From, DWORD Bit) { To = (To & ~Bit) | (From & Bit); }
 
 	// Steps Angle by Rate toward Direction's side (1, −1), or back to rest (0) without passing it.
 	INT Deflect(INT Angle, INT Direction, FLOAT Rate, FLOAT DeltaSeconds)
@@ -48,26 +37,16 @@ namespace
 
 void AECraneControllerStick::StaticConstructor()
 {
+	UStruct* Part = appDevicePartStruct(GetClass());
 	const FNativeMember Members[] = {
 		{TEXT("ScriptWord"), CPP_PROPERTY_OFFSET(ScriptWord), NMK_Int},
 		{TEXT("StickUser"), CPP_PROPERTY_OFFSET(StickUser), NMK_Object, 1, AController::StaticClass()},
+		{TEXT("StickPartDesc"), CPP_PROPERTY_OFFSET(StickPartDesc), NMK_Struct, 1, nullptr, Part},
+		{TEXT("ButtonPartDesc"), CPP_PROPERTY_OFFSET(ButtonPartDesc), NMK_Struct, 1, nullptr, Part},
 		{TEXT("StickPart"), CPP_PROPERTY_OFFSET(StickPart), NMK_Object, 1, AEGameplayObject::StaticClass()},
 		{TEXT("ButtonPart"), CPP_PROPERTY_OFFSET(ButtonPart), NMK_Object, 1, AEGameplayObject::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
-	const FNativeMember PartMembers[] = {
-		{TEXT("Mesh"), static_cast<INT>(offsetof(FCraneStickPart, Mesh)), NMK_Object, 1, UStaticMesh::StaticClass()},
-		{TEXT("ScriptWord"), static_cast<INT>(offsetof(FCraneStickPart, ScriptWord)), NMK_Int},
-		{TEXT("RelativeLocation"), static_cast<INT>(offsetof(FCraneStickPart, RelativeLocation)), NMK_Vector},
-		{TEXT("RelativeRotation"), static_cast<INT>(offsetof(FCraneStickPart, RelativeRotation)), NMK_Rotator},
-	};
-	UStruct* Part = appMakeNativeMemberStruct(GetClass(), TEXT("CraneStickPart"), PartMembers, appNativeMemberCount(PartMembers),
-		static_cast<INT>(sizeof(FCraneStickPart)));
-	const FNativeMember Descs[] = {
-		{TEXT("StickPartDesc"), CPP_PROPERTY_OFFSET(StickPartDesc), NMK_Struct, 1, nullptr, Part},
-		{TEXT("ButtonPartDesc"), CPP_PROPERTY_OFFSET(ButtonPartDesc), NMK_Struct, 1, nullptr, Part},
-	};
-	appRegisterNativeMembers(GetClass(), Descs, appNativeMemberCount(Descs));
 }
 
 INT AECraneControllerStick::StepDeflection(INT Angle, FLOAT Input, FLOAT DeltaSeconds)
@@ -83,18 +62,9 @@ void AECraneControllerStick::Attach(AECraneController* Crane, AController* User)
 	PlacePart(ButtonPart, ButtonPartDesc);
 }
 
-void AECraneControllerStick::PlacePart(AEGameplayObject*& Slot, const FCraneStickPart& Desc)
+void AECraneControllerStick::PlacePart(AEGameplayObject*& Slot, const FDevicePart& Desc)
 {
-	if (!Slot && Level)
-		Slot = Cast<AEGameplayObject>(Level->SpawnActor(AEGameplayObject::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));
-	if (!Slot) return;
-	Slot->SetCollision(0);
-	Slot->SetStaticMesh(Desc.Mesh);
-	Slot->SetBase(this, FVector(0.f, 0.f, 1.f));
-	Slot->SetRelativeLocation(Desc.RelativeLocation);
-	Slot->SetRelativeRotation(Desc.RelativeRotation);
-	CopyBitOf(Slot->ActorFlags3, ActorFlags3, DevicePartBit);
-	CopyBitOf(Slot->ActorFlags1, StickUser ? StickUser->ActorFlags1 : 0, OwnViewBit);
+	appPlaceShownPart(this, Slot, Desc.Mesh, Desc.RelativeLocation, Desc.RelativeRotation, StickUser);
 }
 
 void AECraneControllerStick::TiltStick(FLOAT RailAxis, FLOAT TrolleyAxis, FLOAT DeltaSeconds)

@@ -301,7 +301,7 @@ protected:
 	{
 		CraneTest::SetUp();
 		Stick = static_cast<AECraneControllerStick*>(Place(AECraneControllerStick::StaticClass(), FVector(10, 20, 30)));
-		for (FCraneStickPart* Desc : {&Stick->StickPartDesc, &Stick->ButtonPartDesc})
+		for (FDevicePart* Desc : {&Stick->StickPartDesc, &Stick->ButtonPartDesc})
 			Desc->Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
 		Stick->StickPartDesc.RelativeLocation = FVector(1, 2, 3);
 		Stick->ButtonPartDesc.RelativeRotation = FRotator(0, 100, 0);
