@@ -13,6 +13,8 @@
 #include "gameplay/Objects/Car.h"
 #include "gameplay/Objects/CraneController.h"
 #include "gameplay/Objects/CruiseMissile.h"
+#include "gameplay/Objects/EKeyPad.h"
+#include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/Helicopter.h"
 
 namespace
