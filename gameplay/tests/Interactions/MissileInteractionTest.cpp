@@ -189,3 +189,48 @@ TEST_F(MissileInteractionTest, ASideIsOfferedOnlyToAPawnBeforeIt)
 		EXPECT_EQ(Use[0]->IsReachable(), C.bReachable) << C.What;
 	}
 }
+
+namespace
+{
+	DWORD MissileHash(const AECruiseMissile* M, AECruiseMissileHead* const* Heads)
+	{
+		const FLOAT Floats[] = {M->Countdown, M->Progress};
+		const INT Ints[] = {M->MissileState, static_cast<INT>(M->ConfirmFlags), static_cast<INT>(M->DoneFlags), M->RequiredChoice1,
+			M->RequiredChoice2, Heads[0]->CurrentChoice, Heads[1]->CurrentChoice};
+		return appCrcBytes(Ints, sizeof(Ints), appCrcBytes(Floats, sizeof(Floats), 0));
+	}
+}
+
+// Two players work the missile on two machines fed the same seed and the same
+// inputs: each frame leaves both with equal state, and the payload rises.
+TEST_F(MissileInteractionTest, TwoPlayersSolveTheMissileInLockStepWithEqualStateHashes)
+{
+	auto Play = [&](DWORD Seed, std::vector<DWORD>& Hashes) {
+		TearDown();
+		SetUp();
+		gameplaytest::UseSeededGenerator(Seed);
+		Missile->PostBeginPlay();
+		Missile->SetMissileState(MISSILE_Open);
+		for (INT i = 0; i < 2; ++i) Use[i]->InitInteract(Players[i], 0);
+		Voices.Networked(1);
+		// Each player steps one choice a frame toward his own, and confirms on it.
+		for (INT Frame = 0; Frame < 120; ++Frame)
+		{
+			Missile->Tick(1.f / 30.f, 0);
+			const INT Who = Frame % 2;
+			if (Use[Who] && Use[Who]->MissileHead && Use[Who]->MissileHead->HeadUser)
+			{
+				if (Heads[Who]->CurrentChoice != Required(Who)) Press(Who, TEXT("MoveBackward"));
+				else if (Frame > 10 * (Who + 1)) Press(Who, TEXT("Interaction"));
+			}
+			Hashes.push_back(MissileHash(Missile, Heads));
+		}
+		return Missile->IsDone();
+	};
+	std::vector<DWORD> First, Second, Other;
+	EXPECT_TRUE(Play(17, First));
+	EXPECT_TRUE(Play(17, Second));
+	EXPECT_EQ(First, Second);
+	Play(18, Other);
+	EXPECT_NE(First, Other) << "another seed draws other choices";
+}
