@@ -6,6 +6,9 @@
 #include "GameplayTestSupport.h"
 
 #include "core/Base/Hashes.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -342,4 +345,17 @@ TEST_F(CruiseMissileTest, DestroyingTheMissileTakesItsPartsButNotItsSides)
 	Missile->OnDestroyActor();
 	for (AActor* P : Parts) EXPECT_TRUE(P->IsPendingDelete());
 	EXPECT_FALSE(Missile->Interaction1->IsPendingDelete());
+}
+
+TEST_F(CruiseMissileTest, ScriptSetsTheStateThroughItsNative)
+{
+	FScriptAssembler Code;
+	Code.Native(2010).ByteConst(MISSILE_Opening);
+	Code.EndParms();
+	FScriptFrame Frame(nullptr, Missile, Code.Data(), Code.Size(), 0, nullptr);
+	Frame.Step(Missile, nullptr);
+	EXPECT_FALSE(Frame.Halted);
+	EXPECT_EQ(Frame.CodeEnd - Frame.Code, 0) << "it reads its one parameter";
+	EXPECT_EQ(Missile->MissileState, MISSILE_Opening);
+	EXPECT_EQ(Played(Missile->StartSound), 1);
 }
