@@ -16,6 +16,7 @@
 #include "gameplay/Interactions/MissileInteraction.h"
 #include "gameplay/Objects/CruiseMissileHead.h"
 #include "gameplay/Objects/EKeyPad.h"
+#include "gameplay/Objects/GameplayObjectPickup.h"
 
 IMPLEMENT_CLASS(AECruiseMissile)
 
@@ -190,8 +191,7 @@ void AECruiseMissile::SetupObject()
 		Keypad->SetRelativeRotation(FRotator(0, -QuarterTurn, 0));
 	}
 	PlacePart(Hatch, AEGameplayObject::StaticClass(), HatchDesc, this);
-	UClass* PayloadClass = appGetStaticClass(TEXT("AEGameplayObjectPickup"));
-	PlacePart(Payload, PayloadClass ? PayloadClass : AEGameplayObject::StaticClass(), PayloadDesc, Hatch);
+	PlacePart(Payload, AEGameplayObjectPickup::StaticClass(), PayloadDesc, Hatch);
 }
 
 void AECruiseMissile::PlacePart(AEGameplayObject*& Slot, UClass* Class, const FDevicePart& Desc, AActor* Base)
