@@ -1,0 +1,148 @@
+// The crane desk, the cruise missile, the car, the helicopter and the
+// animated object stored in a map and in a saved game: their settings, part
+// records and references come back, and what they built at their start is
+// neither lost nor built twice.
+#include "GameplayTestSupport.h"
+#include "Session/TestMapFixture.h"
+
+#include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Session/GameEngine.h"
+#include "gameplay/Interactions/MissileInteraction.h"
+#include "gameplay/Objects/AnimatedObject.h"
+#include "gameplay/Objects/Car.h"
+#include "gameplay/Objects/CraneController.h"
+#include "gameplay/Objects/CruiseMissile.h"
+#include "gameplay/Objects/EKeyPad.h"
+#include "gameplay/Objects/GameLights.h"
+#include "gameplay/Objects/Helicopter.h"
+
+namespace
+{
+	template <class T> T* FirstOf(ULevel* Level)
+	{
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (T* A = Cast<T>(Level->Actors(i)); A && !A->IsPendingDelete()) return A;
+		return nullptr;
+	}
+	template <class T> INT CountOf(ULevel* Level)
+	{
+		INT N = 0;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (T* A = Cast<T>(Level->Actors(i)); A && !A->IsPendingDelete()) ++N;
+		return N;
+	}
+}
+
+class DeviceMapTest : public maptest::LoadMapRoundTrip
+{
+};
+
+TEST_F(DeviceMapTest, AMapAndASavedGameBringTheDevicesBackWithTheirRecordsAndParts)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("DeviceMap"), 0, [](maptest::FTestMap& Map) {
+		auto Mesh = [&Map]() { return static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), Map.Package)); };
+		AECraneController* Desk = Map.Add<AECraneController>();
+		Desk->Rail = Map.Add<AEGameplayObject>();
+		Desk->LilRail = Map.Add<AEGameplayObject>();
+		Desk->Claw = Map.Add<AEGameplayObject>();
+		Desk->RailRange = 300.f;
+		Desk->ClawBottom = 400.f;
+		Desk->CraneFlags = CRANEF_Automatic;
+		Desk->InputFlags = CRANEIF_AlternateClaw;
+		Desk->CableMesh = Mesh();
+
+		AECruiseMissile* Missile = Map.Add<AECruiseMissile>();
+		Missile->HatchDesc.Mesh = Mesh();
+		Missile->HatchDesc.RelativeLocation = FVector(1, 2, 3);
+		Missile->PayloadDesc.Mesh = Mesh();
+		Missile->HatchTravel = 20.f;
+		Missile->Countdown = 7.f;
+
+		AECar* Car = Map.Add<AECar>();
+		Car->CarParts[4].Mesh = Mesh();
+		Car->CarParts[9].Mesh = Mesh();
+		Car->CarParts[9].RelativeRotation = FRotator(0, 500, 0);
+		FDevicePart Extra;
+		Extra.Mesh = Mesh();
+		Extra.RelativeLocation = FVector(0, 0, 9);
+		Car->ExtraPartRecords.AddItem(Extra);
+
+		AEHelicopter* Heli = Map.Add<AEHelicopter>();
+		Heli->PartRecords[2].Mesh = Mesh();
+		Heli->PartRecords[2].RotationRate = FRotator(0, 0, 30000);
+		Heli->HoverFlags = HELIF_Hovering;
+
+		AEAnimatedObject* Animated = Map.Add<AEAnimatedObject>();
+		FAnimatedAttachment Carried;
+		Carried.AttachedActor = Map.Add<AEGameplayObject>();
+		Carried.AttachBone = FName(TEXT("Hand"));
+		Carried.RelativeLocation = FVector(4, 5, 6);
+		Animated->Attachments.AddItem(Carried);
+		Animated->AnimFlags = ANIMF_StartHidden;
+	})).c_str();
+
+	const auto Check = [](ULevel* Level, const char* When) {
+		SCOPED_TRACE(When);
+		AECraneController* Desk = FirstOf<AECraneController>(Level);
+		ASSERT_NE(Desk, nullptr);
+		EXPECT_NE(Desk->Rail, nullptr);
+		EXPECT_NE(Desk->Claw, nullptr);
+		EXPECT_NE(Desk->Cable, nullptr) << "the cable it spawned";
+		EXPECT_FLOAT_EQ(Desk->RailRange, 300.f);
+		EXPECT_FLOAT_EQ(Desk->ClawBottom, 400.f);
+		EXPECT_EQ(Desk->CraneFlags, static_cast<DWORD>(CRANEF_Automatic));
+		EXPECT_EQ(Desk->InputFlags, static_cast<DWORD>(CRANEIF_AlternateClaw));
+		EXPECT_NE(Desk->CableMesh, nullptr);
+
+		AECruiseMissile* Missile = FirstOf<AECruiseMissile>(Level);
+		ASSERT_NE(Missile, nullptr);
+		EXPECT_NE(Missile->HatchDesc.Mesh, nullptr);
+		EXPECT_EQ(Missile->HatchDesc.RelativeLocation, FVector(1, 2, 3));
+		EXPECT_FLOAT_EQ(Missile->HatchTravel, 20.f);
+		EXPECT_FLOAT_EQ(Missile->Countdown, 7.f);
+		ASSERT_NE(Missile->Hatch, nullptr);
+		EXPECT_EQ(Missile->Hatch->StaticMesh, Missile->HatchDesc.Mesh);
+		EXPECT_NE(Missile->Keypad, nullptr);
+		EXPECT_NE(Missile->Interaction2, nullptr);
+		EXPECT_EQ(CountOf<AEMissileInteraction>(Level), 2) << "its two sides, once";
+
+		AECar* Car = FirstOf<AECar>(Level);
+		ASSERT_NE(Car, nullptr);
+		EXPECT_NE(Car->CarParts[9].Mesh, nullptr);
+		EXPECT_EQ(Car->CarParts[9].RelativeRotation, FRotator(0, 500, 0));
+		ASSERT_EQ(Car->ExtraPartRecords.Num(), 1);
+		EXPECT_EQ(Car->ExtraPartRecords(0).RelativeLocation, FVector(0, 0, 9));
+		ASSERT_NE(Car->CarPartActors[9], nullptr);
+		EXPECT_EQ(Car->CarPartActors[9]->Base, Car->CarPartActors[4]) << "the pane hangs from its door";
+		EXPECT_EQ(Car->CarPartActors[0], nullptr);
+		ASSERT_EQ(Car->ExtraPartActors.Num(), 1);
+		EXPECT_NE(Car->ExtraPartActors(0), nullptr);
+
+		AEHelicopter* Heli = FirstOf<AEHelicopter>(Level);
+		ASSERT_NE(Heli, nullptr);
+		EXPECT_EQ(Heli->PartRecords[2].RotationRate, FRotator(0, 0, 30000));
+		EXPECT_EQ(Heli->HoverFlags, static_cast<DWORD>(HELIF_Hovering));
+		ASSERT_NE(Heli->Parts[2], nullptr);
+		EXPECT_EQ(Heli->Parts[0], nullptr);
+		EXPECT_NE(Heli->Searchlight, nullptr);
+
+		AEAnimatedObject* Animated = FirstOf<AEAnimatedObject>(Level);
+		ASSERT_NE(Animated, nullptr);
+		ASSERT_EQ(Animated->Attachments.Num(), 1);
+		EXPECT_NE(Animated->Attachments(0).AttachedActor, nullptr);
+		EXPECT_EQ(Animated->Attachments(0).AttachBone, FName(TEXT("Hand")));
+		EXPECT_EQ(Animated->Attachments(0).RelativeLocation, FVector(4, 5, 6));
+		EXPECT_EQ(Animated->AnimFlags, static_cast<DWORD>(ANIMF_StartHidden));
+	};
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	Check(Loaded->GetLevel(), "from the map");
+
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Devices.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
+}
