@@ -301,6 +301,8 @@ public:
 	UBOOL LadderStep(const FVector& Point, UBOOL& bWait);
 	// Sends the pattern into its door or ladder label (in, or out when bIn is false).
 	void SendGoLabel(UBOOL bIn, UBOOL bLadder);
+	// Sends the pattern to test SearchPoint (its label "TEST_SEARCH_POINT"); always 0.
+	INT TestSearchPoint(INT Hint, AActor* SearchPoint);
 	// Each frame: a door that refused the NPC is forgotten after five seconds,
 	// and a door it left behind is shut once the NPC is clear of it.
 	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
@@ -310,6 +312,11 @@ public:
 	FSeatUse Seat;
 	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
 	UBOOL bOnLadder = 0;
+	// Whether the NPC may open Door itself (native 2314): a door the game lets NPCs
+	// open, while the NPC walks alone, is not fighting and opens no other door.
+	UBOOL CanOpenDoor(AActor* Door);
+	// Each frame: the feet follow the floor only with a player near (the script event "SetFeetIK").
+	void UpdateFeetIK();
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -99,4 +99,6 @@ public:
 	virtual void EndCurrentBehaviour() {}
 	// Whether the running behaviour is a door or ladder passage whose later requests concern Subject.
 	virtual UBOOL IsPassageHandling(const AActor* Subject) const { (void)Subject; return 0; }
+	// The search point the behaviour's search-point test looks at next.
+	virtual void SetSearchPoint(AActor* Point) { (void)Point; }
 };

@@ -192,6 +192,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 
 	const DOUBLE Started = appSeconds();
+	UpdateFeetIK();
 	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);
 	Rotation = Pawn->Rotation;
 	BlockedEventCooldown -= DeltaSeconds;

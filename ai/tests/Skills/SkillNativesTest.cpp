@@ -8,6 +8,7 @@
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Skills/NpcDoorLink.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
@@ -411,5 +412,100 @@ namespace
 		AEAIController* Bodiless = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
 		EXPECT_EQ(RunNative(Bodiless, 2402) & 0xff, 0);
 		Bodiless->Destroy();
+	}
+}
+
+namespace
+{
+	// A door link that lets the NPCs open every door but the one it names.
+	class FTestDoorLink : public FNpcDoorLink
+	{
+	public:
+		AActor* Shut = nullptr;
+		UBOOL IsUsable(AActor* Door) override { return Door && Door != Shut; }
+	};
+
+	TEST_F(SkillNativesTest, AnNpcMayOpenAUsableDoorOnlyAloneOutOfAFightAndNotOpeningAnother)
+	{
+		FTestDoorLink Link;
+		FNpcDoorLink* Saved = appNpcDoorLink();
+		appSetNpcDoorLink(&Link);
+		APawn* Follower = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		const struct { const char* What; UBOOL bLink, bUsable, bDoor; DWORD PatternFlags; UBOOL bPartner; BYTE OpenType; INT Result; } Cases[] = {
+			{"a usable door", 1, 1, 1, 0, 0, 0, 1},
+			{"alerted is no fight", 1, 1, 1, PMF_Alerted, 0, 0, 1},
+			{"no door", 1, 1, 0, 0, 0, 0, 0},
+			{"a door NPCs may not open", 1, 0, 1, 0, 0, 0, 0},
+			{"no doors in the game at all", 0, 1, 1, 0, 0, 0, 0},
+			{"in a fight", 1, 1, 1, PMF_Combat, 0, 0, 0},
+			{"another NPC follows it", 1, 1, 1, 0, 1, 0, 0},
+			{"already opening one", 1, 1, 1, 0, 0, 1, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddNpc(0.f, 0);
+			ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+			P->PatternFlags = Case.PatternFlags;
+			P->Partner = Case.bPartner ? Follower : nullptr;
+			C->Pattern = P;
+			C->DoorUse.OpenDoorType = Case.OpenType;
+			Link.Shut = Case.bUsable ? nullptr : Door;
+			appSetNpcDoorLink(Case.bLink ? &Link : nullptr);
+			FScriptAssembler Code;
+			Code.Native(2314).Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Case.bDoor ? Door : nullptr)));
+			EXPECT_EQ(Run(C, Code) & 0xff, Case.Result) << Case.What;
+			C->Pattern = nullptr;
+			P->Destroy();
+		}
+		appSetNpcDoorLink(&Link);
+		EXPECT_TRUE(AddNpc(0.f, 0)->CanOpenDoor(Door)) << "without a pattern the NPC decides alone";
+		appSetNpcDoorLink(Saved);
+		Follower->Destroy();
+	}
+
+	TEST_F(SkillNativesTest, APointIsOnTheMeshOverATriangleOrWithinSeventyUnitsWhenNearIsEnough)
+	{
+		const struct { const char* What; FVector Point; UBOOL bNear; INT Result; } Cases[] = {
+			{"over the floor", FVector(250.f, 50.f, 40.f), 0, 1},
+			{"past its end", FVector(350.f, 50.f, 40.f), 0, 0},
+			{"past its end, near enough", FVector(350.f, 50.f, 40.f), 1, 1},
+			{"too far past its end", FVector(390.f, 50.f, 0.f), 1, 0},
+			{"the pawn's own place, on the floor", FVector(0.f, 0.f, 0.f), 0, 1},
+		};
+		for (const auto& Case : Cases)
+			for (UBOOL bLevelMesh = 0; bLevelMesh < 2; ++bLevelMesh)
+			{
+				AEAIController* C = AddWalker(50.f);
+				C->EPawn->Location = FVector(50.f, 50.f, 50.f);
+				FScriptAssembler Code;
+				Code.Native(2340).IntConst(bLevelMesh).IntConst(Case.bNear).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z);
+				EXPECT_EQ(Run(C, Code) & 0xff, Case.Result) << Case.What;
+			}
+		// A zero point is the pawn's: one standing off the floor is not on it.
+		AEAIController* Off = AddWalker(50.f);
+		Off->EPawn->Location = FVector(500.f, 50.f, 50.f);
+		FScriptAssembler Code;
+		Code.Native(2340).IntConst(1).IntConst(1).VectorConst(0.f, 0.f, 0.f);
+		EXPECT_EQ(Run(Off, Code) & 0xff, 0);
+		// Off any mesh no point is on one.
+		AEAIController* Lost = AddNpc(50.f, 0);
+		FScriptAssembler Lone;
+		Lone.Native(2340).IntConst(1).IntConst(1).VectorConst(50.f, 50.f, 40.f);
+		EXPECT_EQ(Run(Lost, Lone) & 0xff, 0);
+	}
+
+	TEST_F(SkillNativesTest, TheSearchPointTestSendsThePatternToTestThePoint)
+	{
+		AEAIController* C = AddNpc(0.f, 0);
+		ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+		C->Pattern = P;
+		EXPECT_EQ(C->TestSearchPoint(3, Door), 0);
+		EXPECT_EQ(P->Interrupts, 1);
+		EXPECT_EQ(P->SearchPoint, Door);
+		ASSERT_EQ(P->Labels.size(), 1u);
+		EXPECT_EQ(P->Labels[0], "TEST_SEARCH_POINT");
+		C->Pattern = nullptr;
+		P->Destroy();
+		EXPECT_EQ(AddNpc(0.f, 0)->TestSearchPoint(3, Door), 0) << "without a pattern nothing happens";
 	}
 }

@@ -29,4 +29,15 @@ public:
 		return 1;
 	}
 	void Interrupt() override { ++Interrupts; }
+	// Its mood bits, the pawn that follows it, and the search point last handed to it.
+	DWORD PatternFlags = 0;
+	APawn* Partner = nullptr;
+	AActor* SearchPoint = nullptr;
+	DWORD GetPatternFlags() const override { return PatternFlags; }
+	UBOOL GetJointView(FJointView& Out) override
+	{
+		Out.Partner = &Partner;
+		return 1;
+	}
+	void SetSearchPoint(AActor* Point) override { SearchPoint = Point; }
 };
