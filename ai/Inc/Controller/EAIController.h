@@ -317,6 +317,11 @@ public:
 	UBOOL CanOpenDoor(AActor* Door);
 	// Each frame: the feet follow the floor only with a player near (the script event "SetFeetIK").
 	void UpdateFeetIK();
+	// The last update's times of the pawn's pattern, this controller and the pawn, as text.
+	virtual void DumpTimes(FString& Out);
+	// The nearest point (to Point) of a drop edge of the NPC's mesh that it can walk
+	// straight to, a step inside the edge at the pawn's height; false for none.
+	virtual UBOOL FindNearestEdgePoint(const FVector& Point, FVector& Out);
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -101,4 +101,6 @@ public:
 	virtual UBOOL IsPassageHandling(const AActor* Subject) const { (void)Subject; return 0; }
 	// The search point the behaviour's search-point test looks at next.
 	virtual void SetSearchPoint(AActor* Point) { (void)Point; }
+	// How long the pattern's last update took, in milliseconds (for the NPC's time dump).
+	virtual FLOAT GetTickMilliseconds() const { return 0.f; }
 };

@@ -509,3 +509,42 @@ namespace
 		EXPECT_EQ(AddNpc(0.f, 0)->TestSearchPoint(3, Door), 0) << "without a pattern nothing happens";
 	}
 }
+
+namespace
+{
+	TEST_F(SkillNativesTest, TheNearestDropEdgePointIsTheNearestOneTheNpcCanWalkStraightTo)
+	{
+		// Drop edges at both ends of the floor (x = 0 and x = 300), a wall along y = 0.
+		const INT DropKind = 16, WallKind = 6;
+		const INT EdgeRecords[] = {0, 4, DropKind, 3, 7, DropKind, 0, 1, WallKind};
+		for (INT v : EdgeRecords) Mesh->Edges.AddItem(v);
+		AEAIController* C = AddWalker(150.f);
+		C->EPawn->Location = FVector(150.f, 50.f, 50.f);
+		const struct { const char* What; FVector Point; FVector Expected; } Cases[] = {
+			{"near the far end", FVector(250.f, 50.f, 0.f), FVector(299.f, 50.f, 50.f)},
+			{"near the near end", FVector(60.f, 80.f, 0.f), FVector(1.f, 80.f, 50.f)},
+			{"beside the far end", FVector(280.f, 90.f, 0.f), FVector(300.f - 1.f, 90.f, 50.f)},
+		};
+		for (const auto& Case : Cases)
+		{
+			FVector Out;
+			ASSERT_TRUE(C->FindNearestEdgePoint(Case.Point, Out)) << Case.What;
+			EXPECT_NEAR(Out.X, Case.Expected.X, 0.01f) << Case.What;
+			EXPECT_NEAR(Out.Y, Case.Expected.Y, 0.01f) << Case.What;
+			EXPECT_NEAR(Out.Z, Case.Expected.Z, 0.01f) << Case.What;
+		}
+		// A blocking edge across the floor at x = 200 leaves only the other end.
+		Mesh->Vertices.AddItem(FVector(200.f, -50.f, 0.f));
+		Mesh->Vertices.AddItem(FVector(200.f, 150.f, 0.f));
+		Mesh->BlockingEdges.AddItem(Mesh->Vertices.Num() - 2);
+		Mesh->BlockingEdges.AddItem(Mesh->Vertices.Num() - 1);
+		FVector Out;
+		ASSERT_TRUE(C->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+		EXPECT_NEAR(Out.X, 1.f, 0.01f) << "the way to the far end is blocked";
+		// Without drop edges, or without a mesh, there is none.
+		Mesh->Edges.Empty();
+		for (INT i = 6; i < 9; ++i) Mesh->Edges.AddItem(EdgeRecords[i]);
+		EXPECT_FALSE(C->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+		EXPECT_FALSE(AddNpc(0.f, 0)->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+	}
+}

@@ -40,4 +40,6 @@ public:
 		return 1;
 	}
 	void SetSearchPoint(AActor* Point) override { SearchPoint = Point; }
+	FLOAT TickMs = 0.f;
+	FLOAT GetTickMilliseconds() const override { return TickMs; }
 };
