@@ -322,6 +322,8 @@ public:
 	// The nearest point (to Point) of a drop edge of the NPC's mesh that it can walk
 	// straight to, a step inside the edge at the pawn's height; false for none.
 	virtual UBOOL FindNearestEdgePoint(const FVector& Point, FVector& Out);
+	// True when something stands between the held weapon and its muzzle; a breakable thing there is broken.
+	UBOOL WeaponLineCheck();
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -9,6 +9,8 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Skills/NpcDoorLink.h"
+#include "ai/Goals/NpcWeapon.h"
+#include "game/Pawns/EAIPawn.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
@@ -546,5 +548,88 @@ namespace
 		for (INT i = 6; i < 9; ++i) Mesh->Edges.AddItem(EdgeRecords[i]);
 		EXPECT_FALSE(C->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
 		EXPECT_FALSE(AddNpc(0.f, 0)->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+	}
+}
+
+namespace
+{
+	// A world whose every line stops at one actor; it keeps the last line asked.
+	class FOneHitWorld : public FNavWorld
+	{
+	public:
+		UBOOL bBlocks = 0;
+		AActor* Blocker = nullptr;
+		FVector Start, End;
+		DWORD Flags = 0;
+		AActor* Source = nullptr;
+		UBOOL LineBlocked(FNavLineHit& Hit, const FVector& S, const FVector& E, const FVector&, DWORD F, AActor* Src) override
+		{
+			Start = S;
+			End = E;
+			Flags = F;
+			Source = Src;
+			Hit.Actor = Blocker;
+			Hit.Time = 0.5f;
+			return bBlocks;
+		}
+		INT ZoneOf(const FVector&) const override { return 0; }
+	};
+
+	class FMuzzleLink : public FNpcWeaponLink
+	{
+	public:
+		AActor* Weapon = nullptr;
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (Item != Weapon) return 0;
+			Out.Muzzle = FVector(40.f, 0.f, 60.f);
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+	};
+
+	TEST_F(SkillNativesTest, AWeaponWhoseMuzzleIsBehindSomethingCannotFireAndBreaksWhatIsBreakable)
+	{
+		Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		Info->SetBegunPlay(1);
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Gun->Location = FVector(10.f, 0.f, 60.f);
+		FMuzzleLink Link;
+		Link.Weapon = Gun;
+		FNpcWeaponLink* Saved = appNpcWeaponLink();
+		appSetNpcWeaponLink(&Link);
+		// The thing in the way records what it is told.
+		ASkillTestPattern* Thing = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+		Thing->LevelInfo = Info;
+		const struct { const char* What; UBOOL bBlocks, bBreakable, bArmed; UBOOL Result; size_t Damaged; } Cases[] = {
+			{"a clear muzzle", 0, 1, 1, 0, 0},
+			{"a wall in the way", 1, 0, 1, 1, 0},
+			{"a breakable thing in the way", 1, 1, 1, 1, 1},
+			{"no weapon in hand", 1, 1, 0, 0, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddWalker(0.f);
+			C->EPawn->PrimaryWeapon = Case.bArmed ? Gun : nullptr;
+			FOneHitWorld* World = new FOneHitWorld;
+			World->bBlocks = Case.bBlocks;
+			World->Blocker = Thing;
+			C->Host->World.reset(World);
+			Thing->ActorFlags2 = Case.bBreakable ? 0x8000u : 0u;
+			Thing->Events.clear();
+			EXPECT_EQ(C->WeaponLineCheck(), Case.Result) << Case.What;
+			EXPECT_EQ(std::count(Thing->Events.begin(), Thing->Events.end(), std::string("TakeDamage")), static_cast<long>(Case.Damaged)) << Case.What;
+			if (Case.bArmed)
+			{
+				EXPECT_EQ(World->Start, Gun->Location) << Case.What << ": from the weapon";
+				EXPECT_EQ(World->End, FVector(40.f, 0.f, 60.f)) << Case.What << ": to its muzzle";
+				EXPECT_EQ(World->Flags, 0x20000u) << Case.What;
+				EXPECT_EQ(World->Source, C->Pawn) << Case.What;
+			}
+		}
+		appSetNpcWeaponLink(Saved);
+		Thing->Destroy();
+		Gun->Destroy();
 	}
 }
