@@ -324,6 +324,10 @@ public:
 	virtual UBOOL FindNearestEdgePoint(const FVector& Point, FVector& Out);
 	// True when something stands between the held weapon and its muzzle; a breakable thing there is broken.
 	UBOOL WeaponLineCheck();
+	// Trades bodies with Other (both take the other's pawn; patterns, pairs and
+	// default goals follow); refused while either is mid-step, held, without a
+	// pattern, or paired with a pawn that has none.
+	UBOOL SwapPawns(AEAIController* Other);
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

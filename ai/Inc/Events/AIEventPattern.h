@@ -103,4 +103,6 @@ public:
 	virtual void SetSearchPoint(AActor* Point) { (void)Point; }
 	// How long the pattern's last update took, in milliseconds (for the NPC's time dump).
 	virtual FLOAT GetTickMilliseconds() const { return 0.f; }
+	// Two NPCs traded bodies: every member slot that named one of them names the other.
+	virtual void SwapMembers(AEAIController* A, AEAIController* B) { (void)A; (void)B; }
 };

@@ -236,6 +236,15 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	// while a transition moves it, the transition's animation is what it shows.
 	if (EPawn && !bTransitionHolds) EPawn->UpdateLocomotion(0);
 
+	if (TickFlags & ATF_SwapPawns)
+	{
+		TickFlags &= ~ATF_SwapPawns;
+		if (AEAIController* Partner = SwapPartner)
+		{
+			SwapPawns(Partner);
+			Partner->TickFlags &= ~ATF_SwapPawns;
+		}
+	}
 	LastTickMs = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;
 }

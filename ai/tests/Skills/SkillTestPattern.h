@@ -34,10 +34,18 @@ public:
 	APawn* Partner = nullptr;
 	AActor* SearchPoint = nullptr;
 	DWORD GetPatternFlags() const override { return PatternFlags; }
+	APawn* Leader = nullptr;
+	// The minds a group pattern lists.
+	AEAIController* Members[2] = {};
 	UBOOL GetJointView(FJointView& Out) override
 	{
 		Out.Partner = &Partner;
+		Out.Leader = &Leader;
 		return 1;
+	}
+	void SwapMembers(AEAIController* A, AEAIController* B) override
+	{
+		for (AEAIController*& M : Members) M = M == A ? B : M == B ? A : M;
 	}
 	void SetSearchPoint(AActor* Point) override { SearchPoint = Point; }
 	FLOAT TickMs = 0.f;

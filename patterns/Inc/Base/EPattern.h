@@ -211,6 +211,11 @@ public:
 	// Milliseconds the last tick's script part took; the time dump of its NPCs shows it.
 	FLOAT TickMilliseconds = 0.f;
 	FLOAT GetTickMilliseconds() const override { return TickMilliseconds; }
+	void SwapMembers(AEAIController* A, AEAIController* B) override
+	{
+		for (AEAIController*& M : Members)
+			M = M == A ? B : M == B ? A : M;
+	}
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;
