@@ -306,6 +306,12 @@ public:
 	// Each frame: a door that refused the NPC is forgotten after five seconds,
 	// and a door it left behind is shut once the NPC is clear of it.
 	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
+	// The walk's look-ahead reached the portal between A and B: a shut door of
+	// the mesh's doorway there is opened once the NPC is near and holds the
+	// doorway; it waits until the door stands open. True ends the frame's walk.
+	UBOOL CheckDoorPortal(INT A, INT B, const FVector& Midpoint);
+	// Each frame: once the NPC has stepped through the doorway it holds, it gives it back.
+	void StepDoorway();
 	// The chair or bed the NPC heads for, the one it has taken, and where it is with it.
 	AActor* SeatCandidate = nullptr;
 	AActor* SeatObject = nullptr;

@@ -6,6 +6,7 @@
 #include "core/Base/CoreTypes.h"
 
 class AActor;
+class APawn;
 
 class FNpcDoorLink
 {
@@ -13,6 +14,12 @@ public:
 	virtual ~FNpcDoorLink() = default;
 	// False for an actor that is no door, or a door that does not let itself be opened.
 	virtual UBOOL IsUsable(AActor* Door) = 0;
+	// The door stands fully open: an NPC may walk through its doorway.
+	virtual UBOOL IsOpen(AActor* Door) = 0;
+	// Asks Door to open for Pawn; false when it does not (it is locked on the pawn's side, say).
+	virtual UBOOL Open(AActor* Door, APawn* Pawn) = 0;
+	// Asks Door to close for Pawn, who is done with it.
+	virtual void Close(AActor* Door, APawn* Pawn) = 0;
 };
 
 // The one link to the game's doors; none uninstalls it.

@@ -425,6 +425,9 @@ namespace
 	public:
 		AActor* Shut = nullptr;
 		UBOOL IsUsable(AActor* Door) override { return Door && Door != Shut; }
+		UBOOL IsOpen(AActor*) override { return 0; }
+		UBOOL Open(AActor*, APawn*) override { return 0; }
+		void Close(AActor*, APawn*) override {}
 	};
 
 	TEST_F(SkillNativesTest, AnNpcMayOpenAUsableDoorOnlyAloneOutOfAFightAndNotOpeningAnother)
