@@ -4,6 +4,7 @@
 
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
+#include "core/Object/UnClass.h"
 #include "core/Object/UnObject.h"
 
 class UETrainingData : public UObject

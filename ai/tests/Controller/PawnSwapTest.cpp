@@ -2,10 +2,12 @@
 // listed one of them, the NPC that followed one of the bodies, the meshes
 // they stood on and their default goals all follow.
 #include "../Events/AIEventFixture.h"
+#include "../NavMesh/NavMeshFixture.h"
 #include "../Skills/SkillTestPattern.h"
 #include "CoreTestSupport.h"
 
 #include "ai/Goals/Goal.h"
+#include "ai/NavMesh/NavMesh.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 
@@ -69,8 +71,8 @@ namespace
 		Group->Members[1] = Follower;
 		PatternOf(A)->Partner = BodyB;
 		PatternOf(B)->Leader = BodyA;
-		UENavMesh* MeshA = reinterpret_cast<UENavMesh*>(0x10);
-		UENavMesh* MeshB = reinterpret_cast<UENavMesh*>(0x20);
+		UENavMesh* MeshA = navtest::NewMesh();
+		UENavMesh* MeshB = navtest::NewMesh();
 		A->NavMesh = MeshA;
 		B->NavMesh = MeshB;
 		A->PawnTriangle = 3;
@@ -104,6 +106,8 @@ namespace
 		for (AEAIController* C : {A, B})
 			EXPECT_EQ(std::count(PatternOf(C)->Events.begin(), PatternOf(C)->Events.end(), std::string("PostSwitchTransition")), 1);
 		A->NavMesh = B->NavMesh = nullptr;
+		delete MeshA;
+		delete MeshB;
 	}
 
 	TEST_F(PawnSwapTest, NoSwapForAHeldNpcOneWithoutAPatternOrOnePairedWithAPawnWithoutOne)

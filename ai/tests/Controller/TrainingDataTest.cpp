@@ -4,6 +4,7 @@
 
 #include "ai/Controller/TrainingData.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Object/UnClass.h"
 
 #include <gtest/gtest.h>
