@@ -37,6 +37,12 @@ UBOOL AEAIController::CheckDoorPortal(INT A, INT B, const FVector& Midpoint)
 	FDoorUse& Use = DoorUse;
 	if (Use.Door != Door)
 	{
+		// A shut door it may not open: the NPC waits before it and keeps the doorway free for one that may.
+		if (!Link->IsOpen(Door) && !CanOpenDoor(Door))
+		{
+			Host->Mover.StandStill();
+			return 1;
+		}
 		Use.Triangles[0] = A;
 		Use.Triangles[1] = B;
 		Use.Door = Door;
@@ -61,7 +67,11 @@ UBOOL AEAIController::CheckDoorPortal(INT A, INT B, const FVector& Midpoint)
 	{
 		if (!CanOpenDoor(Door) || !Link->Open(Door, Pawn))
 		{
-			// A door it may not open stays shut: the NPC waits before it.
+			// The door did not open for it: the doorway is given back and the NPC waits before the door.
+			Table->Release(MarkedEdge);
+			Use.Door = nullptr;
+			Use.UsedDoor = nullptr;
+			Use.Passage &= ~(DPB_Found | DPB_Ahead);
 			Host->Mover.StandStill();
 			return 1;
 		}

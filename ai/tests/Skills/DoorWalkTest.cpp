@@ -126,6 +126,7 @@ namespace
 		EXPECT_TRUE(Link.Openers.empty());
 		EXPECT_LT(C->Pawn->Location.X, DoorX - 20.f) << "it stands before the shut door";
 		EXPECT_GT(C->Pawn->Location.X, DoorX - 150.f) << "having walked up to it";
+		EXPECT_FALSE(C->MarkedEdge.IsSet()) << "holding nothing, so an NPC that may open it is not kept waiting";
 	}
 
 	TEST_F(DoorWalkTest, TheSameStartGivesTheSameWalkThroughTheDoorFrameForFrame)
