@@ -301,15 +301,39 @@ public:
 	UBOOL LadderStep(const FVector& Point, UBOOL& bWait);
 	// Sends the pattern into its door or ladder label (in, or out when bIn is false).
 	void SendGoLabel(UBOOL bIn, UBOOL bLadder);
+	// Sends the pattern to test SearchPoint (its label "TEST_SEARCH_POINT"); always 0.
+	INT TestSearchPoint(INT Hint, AActor* SearchPoint);
 	// Each frame: a door that refused the NPC is forgotten after five seconds,
 	// and a door it left behind is shut once the NPC is clear of it.
 	void StepDoorsLeftBehind(FLOAT DeltaSeconds);
+	// The walk's look-ahead reached the portal between A and B: a shut door of
+	// the mesh's doorway there is opened once the NPC is near and holds the
+	// doorway; it waits until the door stands open. True ends the frame's walk.
+	UBOOL CheckDoorPortal(INT A, INT B, const FVector& Midpoint);
+	// Each frame: once the NPC has stepped through the doorway it holds, it gives it back.
+	void StepDoorway();
 	// The chair or bed the NPC heads for, the one it has taken, and where it is with it.
 	AActor* SeatCandidate = nullptr;
 	AActor* SeatObject = nullptr;
 	FSeatUse Seat;
 	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
 	UBOOL bOnLadder = 0;
+	// Whether the NPC may open Door itself (native 2314): a door the game lets NPCs
+	// open, while the NPC walks alone, is not fighting and opens no other door.
+	UBOOL CanOpenDoor(AActor* Door);
+	// Each frame: the feet follow the floor only with a player near (the script event "SetFeetIK").
+	void UpdateFeetIK();
+	// The last update's times of the pawn's pattern, this controller and the pawn, as text.
+	virtual void DumpTimes(FString& Out);
+	// The nearest point (to Point) of a drop edge of the NPC's mesh that it can walk
+	// straight to, a step inside the edge at the pawn's height; false for none.
+	virtual UBOOL FindNearestEdgePoint(const FVector& Point, FVector& Out);
+	// True when something stands between the held weapon and its muzzle; a breakable thing there is broken.
+	UBOOL WeaponLineCheck();
+	// Trades bodies with Other (both take the other's pawn; patterns, pairs and
+	// default goals follow); refused while either is mid-step, held, without a
+	// pattern, or paired with a pawn that has none.
+	UBOOL SwapPawns(AEAIController* Other);
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -47,6 +47,7 @@ public:
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
+	UBOOL CheckDoorPortal(INT A, INT B, const FVector& Midpoint) override;
 	UBOOL TakeSeat() override;
 	UBOOL SeatApproachFor(AActor* Target, FVector& Point) override;
 	void ForgetSeatCandidate() override;

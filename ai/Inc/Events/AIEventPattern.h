@@ -99,4 +99,10 @@ public:
 	virtual void EndCurrentBehaviour() {}
 	// Whether the running behaviour is a door or ladder passage whose later requests concern Subject.
 	virtual UBOOL IsPassageHandling(const AActor* Subject) const { (void)Subject; return 0; }
+	// The search point the behaviour's search-point test looks at next.
+	virtual void SetSearchPoint(AActor* Point) { (void)Point; }
+	// How long the pattern's last update took, in milliseconds (for the NPC's time dump).
+	virtual FLOAT GetTickMilliseconds() const { return 0.f; }
+	// Two NPCs traded bodies: every member slot that named one of them names the other.
+	virtual void SwapMembers(AEAIController* A, AEAIController* B) { (void)A; (void)B; }
 };

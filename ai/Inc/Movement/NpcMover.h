@@ -74,6 +74,14 @@ public:
 		(void)A; (void)B; (void)Midpoint;
 		return 0;
 	}
+	// The look-ahead meets the portal between triangles A and B: a shut door
+	// there is opened before the NPC walks on. True ends the frame's walk (the
+	// NPC waits for the door, or for another NPC in the doorway).
+	virtual UBOOL CheckDoorPortal(INT A, INT B, const FVector& Midpoint)
+	{
+		(void)A; (void)B; (void)Midpoint;
+		return 0;
+	}
 	// Where the NPC last knew its enemy to be; 0 without an enemy record.
 	virtual UBOOL GetEnemyLastKnownLocation(FVector& Out) const { (void)Out; return 0; }
 	// The next place on the way to Destination over the level's navigation

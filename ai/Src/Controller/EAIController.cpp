@@ -192,6 +192,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 
 	const DOUBLE Started = appSeconds();
+	UpdateFeetIK();
 	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);
 	Rotation = Pawn->Rotation;
 	BlockedEventCooldown -= DeltaSeconds;
@@ -235,6 +236,15 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	// while a transition moves it, the transition's animation is what it shows.
 	if (EPawn && !bTransitionHolds) EPawn->UpdateLocomotion(0);
 
+	if (TickFlags & ATF_SwapPawns)
+	{
+		TickFlags &= ~ATF_SwapPawns;
+		if (AEAIController* Partner = SwapPartner)
+		{
+			SwapPawns(Partner);
+			Partner->TickFlags &= ~ATF_SwapPawns;
+		}
+	}
 	LastTickMs = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;
 }

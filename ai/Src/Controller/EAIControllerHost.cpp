@@ -251,3 +251,8 @@ UBOOL FEAIControllerHost::CheckLadderPortal(INT A, INT B, const FVector& Midpoin
 {
 	return Controller.CheckLadderEdge(A, B, Midpoint);
 }
+
+UBOOL FEAIControllerHost::CheckDoorPortal(INT A, INT B, const FVector& Midpoint)
+{
+	return Controller.CheckDoorPortal(A, B, Midpoint);
+}

@@ -57,7 +57,9 @@ UBOOL FNpcMover::LookAhead(FVector& Target)
 	for (INT k = 0; k < MaxPortals; ++k)
 	{
 		FVector PortalA, PortalB;
-		if (PortalEnds(k, PortalA, PortalB) && Host.CheckLadderPortal(PathTriangles(k), PathTriangles(k + 1), (PortalA + PortalB) * 0.5f))
+		if (PortalEnds(k, PortalA, PortalB) &&
+			(Host.CheckLadderPortal(PathTriangles(k), PathTriangles(k + 1), (PortalA + PortalB) * 0.5f) ||
+				Host.CheckDoorPortal(PathTriangles(k), PathTriangles(k + 1), (PortalA + PortalB) * 0.5f)))
 			return 0;
 		if (PathTriangles(k + 1) == GoalTriangle)
 		{

@@ -3,6 +3,7 @@
 // it, unless another NPC is in the doorway by then or a fight is on.
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
+#include "ai/Skills/NpcDoorLink.h"
 
 #include "core/Base/Hashes.h"
 #include "engine/Level/Pawn.h"
@@ -15,6 +16,7 @@ namespace
 
 void AEAIController::StepDoorsLeftBehind(FLOAT DeltaSeconds)
 {
+	StepDoorway();
 	FDoorUse& Use = DoorUse;
 	if (Use.LastDoor && Use.LastDoorTime + LastDoorMemory < LevelTime()) Use.LastDoor = nullptr;
 	if (!(Use.Passage & DPB_ToRelease) || !Pawn) return;
@@ -28,6 +30,11 @@ void AEAIController::StepDoorsLeftBehind(FLOAT DeltaSeconds)
 	AActor* Door = Use.UsedDoor;
 	if (!Table || !StepDoorClosing(Use, *Table, DeltaSeconds, (GetPatternFlags() & PMF_Combat) != 0)) return;
 	if (!Door || Door->IsPendingDestroy()) return;
+	if (FNpcDoorLink* Link = appNpcDoorLink(); Link && Link->IsUsable(Door))
+	{
+		Link->Close(Door, Pawn);
+		return;
+	}
 	// The door's close request: it remembers who closed it.
 	Door->Instigator = Pawn;
 	static const FName Close(TEXT("Close"), NameAddPermanent);

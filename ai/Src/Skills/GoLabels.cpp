@@ -1,5 +1,5 @@
 // The controller sends its pattern into the labels of its door and ladder
-// moves; the pattern's state code carries them out.
+// moves and of its search-point test; the pattern's state code carries them out.
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
 
@@ -15,4 +15,15 @@ void AEAIController::SendGoLabel(UBOOL bIn, UBOOL bLadder)
 	const FName Label = bLadder ? (bIn ? InLadder : OutLadder) : (bIn ? InDoor : OutDoor);
 	Pattern->Interrupt();
 	if (UObject* Code = dynamic_cast<UObject*>(Pattern)) Code->GotoLabel(Label);
+}
+
+INT AEAIController::TestSearchPoint(INT Hint, AActor* SearchPoint)
+{
+	(void)Hint;
+	if (!Pattern) return 0;
+	static const FName TestLabel(TEXT("TEST_SEARCH_POINT"), NameAddPermanent);
+	Pattern->Interrupt();
+	Pattern->SetSearchPoint(SearchPoint);
+	if (UObject* Code = dynamic_cast<UObject*>(Pattern)) Code->GotoLabel(TestLabel);
+	return 0;
 }

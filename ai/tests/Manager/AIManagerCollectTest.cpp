@@ -12,6 +12,7 @@
 #include "ai/Search/ESearchPoint.h"
 #include "ai/Search/SearchManager.h"
 #include "core/Base/MallocLiveBytes.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"

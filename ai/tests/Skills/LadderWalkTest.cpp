@@ -3,13 +3,10 @@
 // edge, finds the ladder by its hands, steps to its foot and sends its pattern
 // into the ladder label; the second stands until the first gives the edge
 // back, then takes the ladder in turn.
-#include "../Events/AIEventFixture.h"
-#include "../NavMesh/NavMeshFixture.h"
 #include "CoreTestSupport.h"
-#include "SkillTestPattern.h"
-
-#include "ai/Controller/EAIControllerHost.h"
+#include "SkillHallWalk.h"
 #include "SkillWalkFrame.h"
+
 #include "ai/NavMesh/NavMesh.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
@@ -21,19 +18,14 @@
 
 namespace
 {
-	using aitest::AIWorldTest;
-
 	constexpr FLOAT LadderStepSeconds = 0.1f;
 
-	class LadderWalkTest : public AIWorldTest
+	class LadderWalkTest : public skilltest::HallWalkTest
 	{
 	protected:
 		void SetUp() override
 		{
-			AIWorldTest::SetUp();
-			Mesh = navtest::NewMesh();
-			navtest::FillGrid(*Mesh, 12, 1);
-			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			HallWalkTest::SetUp();
 			// The triangles either side of x = 800 carry the ladder: no straight walk crosses them.
 			for (const FVector& At : {FVector(795.f, 10.f, 0.f), FVector(805.f, 90.f, 0.f), FVector(795.f, 90.f, 0.f), FVector(805.f, 10.f, 0.f)})
 			{
@@ -57,51 +49,25 @@ namespace
 		void TearDown() override
 		{
 			Settings->LadderGrabMaxDist = SavedReach;
-			for (AEAIController* C : Npcs) C->NavMesh = nullptr;
-			for (ASkillTestPattern* P : Made) P->Destroy();
-			AIWorldTest::TearDown();
+			HallWalkTest::TearDown();
 			Level->GeometryTree.Empty();
-			delete Mesh;
 		}
 		AEAIController* Walker(FLOAT X)
 		{
-			AEAIController* C = AddNpc(X, 0);
+			AEAIController* C = HallWalker(X, 1150.f);
 			AEAIPawn* Body = C->EPawn;
-			Body->Location = FVector(X, 50.f, 0.f);
-			Body->CollisionRadius = 20.f;
-			Body->CollisionHeight = 50.f;
 			Body->GrabOffset = FVector(30.f, 0.f, 0.f);
 			Body->GrabRadius = 60.f;
 			Body->LadderHandHeight = 30.f;
-			C->NavMesh = Mesh;
-			C->Host = new FEAIControllerHost(*C, nullptr);
 			C->Host->Level = Level;
-			ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
-			Made.push_back(P);
-			C->Pattern = P;
 			if (FEdgeUseTable* Table = C->EdgeUseTable())
 				for (const INT T : LadderTriangles) Table->Mark(T, EUB_Ladder);
-			UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
-			G->GoalType = GOAL_MoveTo;
-			G->Priority = 50;
-			G->GoalLocation = FVector(1150.f, 50.f, 0.f);
-			C->AddGoal(G, 0);
 			return C;
 		}
-		INT Locate(const FVector& At) const
-		{
-			INT T = -1;
-			FVector Dropped;
-			Mesh->FindTriangle(NAME_None, At, T, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL);
-			return T;
-		}
-		ASkillTestPattern& PatternOf(AEAIController* C) { return *static_cast<ASkillTestPattern*>(dynamic_cast<AActor*>(C->Pattern)); }
 
-		UENavMesh* Mesh = nullptr;
 		ULevel* Level = nullptr;
 		UEGameSettings* Settings = nullptr;
 		FLOAT SavedReach = 0.f;
-		std::vector<ASkillTestPattern*> Made;
 		std::vector<INT> LadderTriangles;
 	};
 

@@ -8,6 +8,9 @@
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Skills/NpcDoorLink.h"
+#include "ai/Goals/NpcWeapon.h"
+#include "game/Pawns/EAIPawn.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
@@ -411,5 +414,225 @@ namespace
 		AEAIController* Bodiless = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
 		EXPECT_EQ(RunNative(Bodiless, 2402) & 0xff, 0);
 		Bodiless->Destroy();
+	}
+}
+
+namespace
+{
+	// A door link that lets the NPCs open every door but the one it names.
+	class FTestDoorLink : public FNpcDoorLink
+	{
+	public:
+		AActor* Shut = nullptr;
+		UBOOL IsUsable(AActor* Door) override { return Door && Door != Shut; }
+		UBOOL IsOpen(AActor*) override { return 0; }
+		UBOOL Open(AActor*, APawn*) override { return 0; }
+		void Close(AActor*, APawn*) override {}
+	};
+
+	TEST_F(SkillNativesTest, AnNpcMayOpenAUsableDoorOnlyAloneOutOfAFightAndNotOpeningAnother)
+	{
+		FTestDoorLink Link;
+		FNpcDoorLink* Saved = appNpcDoorLink();
+		appSetNpcDoorLink(&Link);
+		APawn* Follower = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+		const struct { const char* What; UBOOL bLink, bUsable, bDoor; DWORD PatternFlags; UBOOL bPartner; BYTE OpenType; INT Result; } Cases[] = {
+			{"a usable door", 1, 1, 1, 0, 0, 0, 1},
+			{"alerted is no fight", 1, 1, 1, PMF_Alerted, 0, 0, 1},
+			{"no door", 1, 1, 0, 0, 0, 0, 0},
+			{"a door NPCs may not open", 1, 0, 1, 0, 0, 0, 0},
+			{"no doors in the game at all", 0, 1, 1, 0, 0, 0, 0},
+			{"in a fight", 1, 1, 1, PMF_Combat, 0, 0, 0},
+			{"another NPC follows it", 1, 1, 1, 0, 1, 0, 0},
+			{"already opening one", 1, 1, 1, 0, 0, 1, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddNpc(0.f, 0);
+			ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+			P->PatternFlags = Case.PatternFlags;
+			P->Partner = Case.bPartner ? Follower : nullptr;
+			C->Pattern = P;
+			C->DoorUse.OpenDoorType = Case.OpenType;
+			Link.Shut = Case.bUsable ? nullptr : Door;
+			appSetNpcDoorLink(Case.bLink ? &Link : nullptr);
+			FScriptAssembler Code;
+			Code.Native(2314).Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Case.bDoor ? Door : nullptr)));
+			EXPECT_EQ(Run(C, Code) & 0xff, Case.Result) << Case.What;
+			C->Pattern = nullptr;
+			P->Destroy();
+		}
+		appSetNpcDoorLink(&Link);
+		EXPECT_TRUE(AddNpc(0.f, 0)->CanOpenDoor(Door)) << "without a pattern the NPC decides alone";
+		appSetNpcDoorLink(Saved);
+		Follower->Destroy();
+	}
+
+	TEST_F(SkillNativesTest, APointIsOnTheMeshOverATriangleOrWithinSeventyUnitsWhenNearIsEnough)
+	{
+		const struct { const char* What; FVector Point; UBOOL bNear; INT Result; } Cases[] = {
+			{"over the floor", FVector(250.f, 50.f, 40.f), 0, 1},
+			{"past its end", FVector(350.f, 50.f, 40.f), 0, 0},
+			{"past its end, near enough", FVector(350.f, 50.f, 40.f), 1, 1},
+			{"too far past its end", FVector(390.f, 50.f, 0.f), 1, 0},
+			{"the pawn's own place, on the floor", FVector(0.f, 0.f, 0.f), 0, 1},
+		};
+		for (const auto& Case : Cases)
+			for (UBOOL bLevelMesh = 0; bLevelMesh < 2; ++bLevelMesh)
+			{
+				AEAIController* C = AddWalker(50.f);
+				C->EPawn->Location = FVector(50.f, 50.f, 50.f);
+				FScriptAssembler Code;
+				Code.Native(2340).IntConst(bLevelMesh).IntConst(Case.bNear).VectorConst(Case.Point.X, Case.Point.Y, Case.Point.Z);
+				EXPECT_EQ(Run(C, Code) & 0xff, Case.Result) << Case.What;
+			}
+		// A zero point is the pawn's: one standing off the floor is not on it.
+		AEAIController* Off = AddWalker(50.f);
+		Off->EPawn->Location = FVector(500.f, 50.f, 50.f);
+		FScriptAssembler Code;
+		Code.Native(2340).IntConst(1).IntConst(1).VectorConst(0.f, 0.f, 0.f);
+		EXPECT_EQ(Run(Off, Code) & 0xff, 0);
+		// Off any mesh no point is on one.
+		AEAIController* Lost = AddNpc(50.f, 0);
+		FScriptAssembler Lone;
+		Lone.Native(2340).IntConst(1).IntConst(1).VectorConst(50.f, 50.f, 40.f);
+		EXPECT_EQ(Run(Lost, Lone) & 0xff, 0);
+	}
+
+	TEST_F(SkillNativesTest, TheSearchPointTestSendsThePatternToTestThePoint)
+	{
+		AEAIController* C = AddNpc(0.f, 0);
+		ASkillTestPattern* P = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+		C->Pattern = P;
+		EXPECT_EQ(C->TestSearchPoint(3, Door), 0);
+		EXPECT_EQ(P->Interrupts, 1);
+		EXPECT_EQ(P->SearchPoint, Door);
+		ASSERT_EQ(P->Labels.size(), 1u);
+		EXPECT_EQ(P->Labels[0], "TEST_SEARCH_POINT");
+		C->Pattern = nullptr;
+		P->Destroy();
+		EXPECT_EQ(AddNpc(0.f, 0)->TestSearchPoint(3, Door), 0) << "without a pattern nothing happens";
+	}
+}
+
+namespace
+{
+	TEST_F(SkillNativesTest, TheNearestDropEdgePointIsTheNearestOneTheNpcCanWalkStraightTo)
+	{
+		// Drop edges at both ends of the floor (x = 0 and x = 300), a wall along y = 0.
+		const INT DropKind = 16, WallKind = 6;
+		const INT EdgeRecords[] = {0, 4, DropKind, 3, 7, DropKind, 0, 1, WallKind};
+		for (INT v : EdgeRecords) Mesh->Edges.AddItem(v);
+		AEAIController* C = AddWalker(150.f);
+		C->EPawn->Location = FVector(150.f, 50.f, 50.f);
+		const struct { const char* What; FVector Point; FVector Expected; } Cases[] = {
+			{"near the far end", FVector(250.f, 50.f, 0.f), FVector(299.f, 50.f, 50.f)},
+			{"near the near end", FVector(60.f, 80.f, 0.f), FVector(1.f, 80.f, 50.f)},
+			{"beside the far end", FVector(280.f, 90.f, 0.f), FVector(300.f - 1.f, 90.f, 50.f)},
+		};
+		for (const auto& Case : Cases)
+		{
+			FVector Out;
+			ASSERT_TRUE(C->FindNearestEdgePoint(Case.Point, Out)) << Case.What;
+			EXPECT_NEAR(Out.X, Case.Expected.X, 0.01f) << Case.What;
+			EXPECT_NEAR(Out.Y, Case.Expected.Y, 0.01f) << Case.What;
+			EXPECT_NEAR(Out.Z, Case.Expected.Z, 0.01f) << Case.What;
+		}
+		// A blocking edge across the floor at x = 200 leaves only the other end.
+		Mesh->Vertices.AddItem(FVector(200.f, -50.f, 0.f));
+		Mesh->Vertices.AddItem(FVector(200.f, 150.f, 0.f));
+		Mesh->BlockingEdges.AddItem(Mesh->Vertices.Num() - 2);
+		Mesh->BlockingEdges.AddItem(Mesh->Vertices.Num() - 1);
+		FVector Out;
+		ASSERT_TRUE(C->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+		EXPECT_NEAR(Out.X, 1.f, 0.01f) << "the way to the far end is blocked";
+		// Without drop edges, or without a mesh, there is none.
+		Mesh->Edges.Empty();
+		for (INT i = 6; i < 9; ++i) Mesh->Edges.AddItem(EdgeRecords[i]);
+		EXPECT_FALSE(C->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+		EXPECT_FALSE(AddNpc(0.f, 0)->FindNearestEdgePoint(FVector(250.f, 50.f, 0.f), Out));
+	}
+}
+
+namespace
+{
+	// A world whose every line stops at one actor; it keeps the last line asked.
+	class FOneHitWorld : public FNavWorld
+	{
+	public:
+		UBOOL bBlocks = 0;
+		AActor* Blocker = nullptr;
+		FVector Start, End;
+		DWORD Flags = 0;
+		AActor* Source = nullptr;
+		UBOOL LineBlocked(FNavLineHit& Hit, const FVector& S, const FVector& E, const FVector&, DWORD F, AActor* Src) override
+		{
+			Start = S;
+			End = E;
+			Flags = F;
+			Source = Src;
+			Hit.Actor = Blocker;
+			Hit.Time = 0.5f;
+			return bBlocks;
+		}
+		INT ZoneOf(const FVector&) const override { return 0; }
+	};
+
+	class FMuzzleLink : public FNpcWeaponLink
+	{
+	public:
+		AActor* Weapon = nullptr;
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (Item != Weapon) return 0;
+			Out.Muzzle = FVector(40.f, 0.f, 60.f);
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+	};
+
+	TEST_F(SkillNativesTest, AWeaponWhoseMuzzleIsBehindSomethingCannotFireAndBreaksWhatIsBreakable)
+	{
+		Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		Info->SetBegunPlay(1);
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Gun->Location = FVector(10.f, 0.f, 60.f);
+		FMuzzleLink Link;
+		Link.Weapon = Gun;
+		FNpcWeaponLink* Saved = appNpcWeaponLink();
+		appSetNpcWeaponLink(&Link);
+		// The thing in the way records what it is told.
+		ASkillTestPattern* Thing = ::ConstructObject<ASkillTestPattern>(ASkillTestPattern::StaticClass(), GTransientPackage);
+		Thing->LevelInfo = Info;
+		const struct { const char* What; UBOOL bBlocks, bBreakable, bArmed; UBOOL Result; size_t Damaged; } Cases[] = {
+			{"a clear muzzle", 0, 1, 1, 0, 0},
+			{"a wall in the way", 1, 0, 1, 1, 0},
+			{"a breakable thing in the way", 1, 1, 1, 1, 1},
+			{"no weapon in hand", 1, 1, 0, 0, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			AEAIController* C = AddWalker(0.f);
+			C->EPawn->PrimaryWeapon = Case.bArmed ? Gun : nullptr;
+			FOneHitWorld* World = new FOneHitWorld;
+			World->bBlocks = Case.bBlocks;
+			World->Blocker = Thing;
+			C->Host->World.reset(World);
+			Thing->ActorFlags2 = Case.bBreakable ? 0x8000u : 0u;
+			Thing->Events.clear();
+			EXPECT_EQ(C->WeaponLineCheck(), Case.Result) << Case.What;
+			EXPECT_EQ(std::count(Thing->Events.begin(), Thing->Events.end(), std::string("TakeDamage")), static_cast<long>(Case.Damaged)) << Case.What;
+			if (Case.bArmed)
+			{
+				EXPECT_EQ(World->Start, Gun->Location) << Case.What << ": from the weapon";
+				EXPECT_EQ(World->End, FVector(40.f, 0.f, 60.f)) << Case.What << ": to its muzzle";
+				EXPECT_EQ(World->Flags, 0x20000u) << Case.What;
+				EXPECT_EQ(World->Source, C->Pawn) << Case.What;
+			}
+		}
+		appSetNpcWeaponLink(Saved);
+		Thing->Destroy();
+		Gun->Destroy();
 	}
 }

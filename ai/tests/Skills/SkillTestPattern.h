@@ -29,4 +29,25 @@ public:
 		return 1;
 	}
 	void Interrupt() override { ++Interrupts; }
+	// Its mood bits, the pawn that follows it, and the search point last handed to it.
+	DWORD PatternFlags = 0;
+	APawn* Partner = nullptr;
+	AActor* SearchPoint = nullptr;
+	DWORD GetPatternFlags() const override { return PatternFlags; }
+	APawn* Leader = nullptr;
+	// The minds a group pattern lists.
+	AEAIController* Members[2] = {};
+	UBOOL GetJointView(FJointView& Out) override
+	{
+		Out.Partner = &Partner;
+		Out.Leader = &Leader;
+		return 1;
+	}
+	void SwapMembers(AEAIController* A, AEAIController* B) override
+	{
+		for (AEAIController*& M : Members) M = M == A ? B : M == B ? A : M;
+	}
+	void SetSearchPoint(AActor* Point) override { SearchPoint = Point; }
+	FLOAT TickMs = 0.f;
+	FLOAT GetTickMilliseconds() const override { return TickMs; }
 };

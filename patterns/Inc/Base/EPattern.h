@@ -208,8 +208,14 @@ public:
 	TArray<FName> DeferredLabels;
 	// Bit 0: the pattern keeps running when every character's pawn is culled.
 	BYTE IgnoreCulling = 0;
-	// Milliseconds the last tick's script part took; only recorded.
+	// Milliseconds the last tick's script part took; the time dump of its NPCs shows it.
 	FLOAT TickMilliseconds = 0.f;
+	FLOAT GetTickMilliseconds() const override { return TickMilliseconds; }
+	void SwapMembers(AEAIController* A, AEAIController* B) override
+	{
+		for (AEAIController*& M : Members)
+			M = M == A ? B : M == B ? A : M;
+	}
 	TArray<FPatternBehaviour> EventQueue;
 	FPatternBehaviour CurrentBehaviour;
 	FPatternBehaviour PreviousBehaviour;

@@ -677,3 +677,16 @@ static void intAEPatternexecIsReactionEvent(UObject* Self, FScriptFrame& Stack, 
 	P_RESULT(UBOOL, AEPattern::IsReactionEvent(Event))
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecIsReactionEvent, 2179)
+
+static void intAEPatternexecContinueBehavior(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	AEPattern* P = PatternSelf(Self, Stack);
+	P_GET(FName, State)
+	P_GET(FName, Label)
+	P_GET_OPT(FAIEvent, Event, P ? P->CurrentEvent : FAIEvent())
+	P_GET_OPT(INT, Priority, -1)
+	P_FINISH
+	if (P) P->ContinueBehaviour(State, Label, Event, Priority);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecContinueBehavior, 2248)

@@ -373,6 +373,27 @@ namespace
 		EXPECT_EQ(-1, Pattern->CurrentBehaviour.Parameter) << "the parameter's default";
 	}
 
+	// Script takes up a new behaviour at once: the request is filed and its branch runs at its label.
+	TEST_F(PatternFlowTest, ContinuedFromStateCodeTheNewBehaviourRunsAtItsLabelAtOnce)
+	{
+		FStateCode S;
+		S.Label(TEXT("Begin"));
+		S.Code.Native(2248);
+		Label(S.Code, TEXT("s_Test"));
+		Label(S.Code, TEXT("Second"));
+		S.Code.EndParms();
+		S.Record(1).Stop();
+		S.Label(TEXT("Second")).Record(2).Stop();
+		S.Install(Pattern);
+		Pattern->CurrentEvent.Code = 77;
+		appRunStateCode(Pattern, patterntest::Dt);
+		EXPECT_EQ(GRecorded, std::vector<INT>({2}));
+		EXPECT_EQ(FName(TEXT("s_Test")), Pattern->BranchState);
+		EXPECT_EQ(FName(TEXT("Second")), Pattern->BranchLabel);
+		EXPECT_EQ(-1, Pattern->CurrentBehaviour.Parameter) << "the priority's default";
+		EXPECT_EQ(77, Pattern->CurrentBehaviour.Event.Code) << "the pattern's current event is the default record";
+	}
+
 	// An interaction restarts the default behaviour at its label and hands the pattern its characters.
 	TEST_F(PatternFlowTest, TheDefaultBehaviourStartsOverAtItsLabelAndTheCharactersAreHandedIn)
 	{
