@@ -155,6 +155,8 @@ TEST(NativeTables, FindStaticClassByName)
 		{ u"UTextureFactory", "Engine", "UFactory", "UObject", "Engine" },
 		{ u"UServerCommandlet", "Engine", "UCommandlet", "UObject", "Engine" },
 		{ u"AEAIPawn", "Tessera", "AEPawn", "UObject", "game" },
+		// A class of the gameplay library filed under the package it shares with the game's pawns.
+		{ u"AELight", "Tessera", "ALight", "UObject", "gameplay" },
 		{ u"UWindowsViewport", "WinDrv", "UViewport", "UWindowsClient", "windows" },
 		{ u"UWinJoystickMgr", "WinDrv", "UObject", "UWindowsClient", "windows" },
 		{ u"UGHX_water_material", "Engine", "URenderedMaterial", "UObject", "Engine" },
