@@ -2,6 +2,11 @@
 // read it through the engine, and no other actor passes for it.
 #include "AudioTestFixture.h"
 #include "audio/EMusic.h"
+#include "audio/MusicScript.h"
+#include "core/Object/ScriptMembers.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/ActorFlags.h"
 #include "core/Object/UnProperty.h"
 #include "engine/Audio/MusicLink.h"
 #include "core/Object/NativeMembers.h"
@@ -180,4 +185,130 @@ TEST_F(AudioTest, TheMusicActorGathersTheNpcsAndAsksWhetherOneIsFree)
 	Controller->Player = nullptr;
 	GTheEngine = Saved;
 	delete Game;
+}
+
+namespace
+{
+	// A controller whose pattern is alerted or not, and busy or not, as the test says.
+	struct FAlertLink : FNpcControllerLink
+	{
+		UBOOL bAlerted = 0;
+		UBOOL HasPattern() override { return 1; }
+		UBOOL IsPatternAlerted() override { return bAlerted; }
+	};
+
+	class LevelMusicScriptTest : public AudioTest
+	{
+	protected:
+		void SetUp() override
+		{
+			AudioTest::SetUp();
+			appInstallNativeSymbolLookups();
+			UObject* Package = UObject::CreatePackage(nullptr, TEXT("MusicScriptTest"));
+			UClass* Class = FindObject<UClass>(Package, LEVEL_MUSIC_CLASS);
+			FString Error;
+			if (!Class) Class = appBuildLevelMusicClass(Package, Error);
+			ASSERT_NE(Class, nullptr) << enginetest::Narrow(*Error);
+			Music = static_cast<AEMusic*>(UObject::ConstructObject(Class, Package, NAME_None));
+			Music->Level = Level;
+			Music->LevelInfo = Info;
+			Level->Actors.AddItem(Music);
+			Music->CreateStateFrame();
+			*Member(TEXT("IdleMusic")) = Ambience;
+			*Member(TEXT("FightMusic")) = Footstep;
+			Npc = AddActor<AEAIPawn>(FVector(300, 0, 0));
+			Mind = AddActor<AActor>(FVector(300, 0, 0));
+			Npc->SetAIController(reinterpret_cast<AController*>(Mind), &Link);
+			Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+			Saved = GTheEngine;
+			GTheEngine = Engine;
+			Engine->Audio = Audio;
+			Start();
+			// The level plays: its actors hear their events.
+			Info->LevelFlags |= LIF_BegunPlay;
+			SavedScriptable = GIsScriptable;
+			GIsScriptable = 1;
+			Music->PostBeginPlay();
+		}
+		void TearDown() override
+		{
+			GIsScriptable = SavedScriptable;
+			if (Npc) Npc->SetAIController(nullptr, nullptr);
+			if (Engine)
+			{
+				Engine->Audio = nullptr;
+				GTheEngine = Saved;
+				delete Engine;
+			}
+			AudioTest::TearDown();
+		}
+		USound** Member(const TCHAR* Name) { return appScriptMemberSlot<USound*>(Music, Name, UObjectProperty::StaticClass()); }
+		INT Requests(USound* Sound) const
+		{
+			INT N = 0;
+			for (const FAuroSoundRecord* R : Audio->GetActiveSounds()) N += R->Actor == Music && R->Sound == Sound && R->Kind == 4;
+			return N;
+		}
+		// The actor's tick as the level runs it; answers the music it started.
+		USound* Tick()
+		{
+			const INT Idle = Requests(Ambience), Fight = Requests(Footstep);
+			Music->eventTick(0.02f);
+			USound* Started = Requests(Ambience) > Idle ? Ambience : (Requests(Footstep) > Fight ? Footstep : nullptr);
+			Frame();
+			return Started;
+		}
+		AEMusic* Music = nullptr;
+		AEAIPawn* Npc = nullptr;
+		AActor* Mind = nullptr;
+		FAlertLink Link;
+		UGameEngine* Engine = nullptr;
+		UEngine* Saved = nullptr;
+		UBOOL SavedScriptable = 0;
+	};
+}
+
+// The calm music plays from the first tick; an alerted NPC free for the music
+// sends the actor to its fight state with the fight music, and the calm music
+// comes back when it calms down. Each music starts once for each change, and
+// after a restore has silenced it the music starts over.
+TEST_F(LevelMusicScriptTest, TheMusicFollowsTheAlertOfTheNpcsFreeForIt)
+{
+	ASSERT_EQ(Music->Pawns.Num(), 1);
+	struct FStep
+	{
+		const char* Name;
+		UBOOL Alerted, Busy;
+		const char* State;
+		int Started; // 0 none, 1 the calm music, 2 the fight music
+	};
+	const FStep Steps[] = {
+		{"calm from the start", 0, 0, "Idle", 1},
+		{"still calm", 0, 0, "Idle", 0},
+		{"the guard is alerted", 1, 0, "s_FightA", 2},
+		{"still alerted", 1, 0, "s_FightA", 0},
+		{"alerted but busy with its own behaviour", 1, 1, "Idle", 1},
+		{"calm again", 0, 0, "Idle", 0},
+		{"alerted again", 1, 0, "s_FightA", 2},
+	};
+	for (const FStep& S : Steps)
+	{
+		SCOPED_TRACE(S.Name);
+		Link.bAlerted = S.Alerted;
+		Npc->AIPawnFlags = S.Busy ? AIPF_SkipCrowd : 0;
+		USound* Started = Tick();
+		EXPECT_TRUE(Music->IsInState(FName(Wide(S.State).c_str())));
+		EXPECT_EQ(Started, S.Started == 1 ? Ambience : (S.Started == 2 ? Footstep : nullptr));
+	}
+	// A restore empties the music: nothing plays until the audio's update sends the actor to its idle state.
+	Music->GotoState(FName(TEXT("s_Empty")));
+	EXPECT_EQ(Tick(), nullptr);
+	EXPECT_TRUE(Music->IsInState(FName(TEXT("s_Empty"))));
+	Music->GotoState(FName(TEXT("Idle")));
+	EXPECT_EQ(Tick(), Footstep);
+	EXPECT_TRUE(Music->IsInState(FName(TEXT("s_FightA"))));
+	// An NPC going away no longer counts.
+	Npc->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_EQ(Tick(), Ambience);
+	Npc->ActorFlags1 &= ~AF1_PendingDestroy;
 }
