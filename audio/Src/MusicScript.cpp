@@ -10,6 +10,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Rules/ScriptClassBuilder.h"
 
@@ -24,8 +25,10 @@ namespace
 	{
 		for (INT i = 0; i < Music.Pawns.Num(); ++i)
 		{
+			// The list is gathered once: a pawn the level no longer holds is not read at all.
 			AEAIPawn* P = Music.Pawns(i);
-			if (P && !P->IsPendingDelete() && P->ControllerLink && Music.IsPawnAvailable(P) && P->ControllerLink->IsPatternAlerted())
+			if (!P || !Music.Level || Music.Level->Actors.FindItemIndex(static_cast<AActor*>(P)) == INDEX_NONE) continue;
+			if (!P->IsPendingDelete() && P->ControllerLink && Music.IsPawnAvailable(P) && P->ControllerLink->IsPatternAlerted())
 				return 1;
 		}
 		return 0;

@@ -307,8 +307,12 @@ TEST_F(LevelMusicScriptTest, TheMusicFollowsTheAlertOfTheNpcsFreeForIt)
 	Music->GotoState(FName(TEXT("Idle")));
 	EXPECT_EQ(Tick(), Footstep);
 	EXPECT_TRUE(Music->IsInState(FName(TEXT("s_FightA"))));
-	// An NPC going away no longer counts.
+	// An NPC going away no longer counts, nor one the level no longer holds.
 	Npc->ActorFlags1 |= AF1_PendingDestroy;
 	EXPECT_EQ(Tick(), Ambience);
 	Npc->ActorFlags1 &= ~AF1_PendingDestroy;
+	EXPECT_EQ(Tick(), Footstep);
+	Level->Actors.RemoveItem(Npc);
+	EXPECT_EQ(Tick(), Ambience);
+	Level->Actors.AddItem(Npc);
 }
