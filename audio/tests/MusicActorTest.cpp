@@ -3,6 +3,7 @@
 #include "AudioTestFixture.h"
 #include "audio/EMusic.h"
 #include "audio/MusicScript.h"
+#include "sound/SndBankWriter.h"
 #include "core/Object/ScriptMembers.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -252,9 +253,11 @@ namespace
 		// The actor's tick as the level runs it; answers the music it started.
 		USound* Tick()
 		{
-			const INT Idle = Requests(Ambience), Fight = Requests(Footstep);
+			USound* IdleMusic = *Member(TEXT("IdleMusic"));
+			USound* FightMusic = *Member(TEXT("FightMusic"));
+			const INT Idle = Requests(IdleMusic), Fight = Requests(FightMusic);
 			Music->eventTick(0.02f);
-			USound* Started = Requests(Ambience) > Idle ? Ambience : (Requests(Footstep) > Fight ? Footstep : nullptr);
+			USound* Started = Requests(IdleMusic) > Idle ? IdleMusic : (Requests(FightMusic) > Fight ? FightMusic : nullptr);
 			Frame();
 			return Started;
 		}
@@ -315,4 +318,77 @@ TEST_F(LevelMusicScriptTest, TheMusicFollowsTheAlertOfTheNpcsFreeForIt)
 	Level->Actors.RemoveItem(Npc);
 	EXPECT_EQ(Tick(), Ambience);
 	Level->Actors.AddItem(Npc);
+}
+
+namespace
+{
+	// Half a second of a steady tone, a theme's one part.
+	SndWriterSample ThemePart(double Frequency)
+	{
+		SndWriterSample S{audiotest::Rate, 1, 0, std::vector<int16_t>(audiotest::Rate / 2)};
+		for (size_t i = 0; i < S.Frames.size(); ++i)
+			S.Frames[i] = static_cast<int16_t>(std::lround(8000 * std::sin(2.0 * 3.14159265358979 * Frequency * i / audiotest::Rate)));
+		return S;
+	}
+
+	// The music actor's calm and fight music as endless themes of one part each.
+	class LevelMusicThemeTest : public LevelMusicScriptTest
+	{
+	protected:
+		void AddSoundData(SndWriterMap& Fix) override
+		{
+			SndWriterEvent Centred;
+			Centred.PositionalPan = 0;
+			Centred.InstanceCounting = 1;
+			SndWriterBank Themes;
+			for (uint32_t i = 0; i < 2; ++i)
+			{
+				Fix.Samples.push_back(ThemePart(i ? 220.0 : 330.0));
+				Fix.Events.push_back(Centred);
+				SndWriterTheme Theme;
+				Theme.Parts = {{SND_fn_ulWriterEditorId(true, 2 + i)}};
+				SND_fn_vBankAddTheme(Themes, SND_fn_ulWriterEditorId(true, 4 + i), Theme);
+			}
+			SND_fn_vMapTakeComposites(Fix, Themes);
+			for (uint32_t i = 0; i < 2; ++i) Fix.Events[2 + i].Resource = static_cast<int32_t>(SND_fn_ulWriterEditorId(true, 4 + i) & 0xFFFF);
+		}
+		void SetUp() override
+		{
+			LevelMusicScriptTest::SetUp();
+			Calm = NewSound(TEXT("Calm"), SND_fn_ulWriterEditorId(true, 2));
+			Fight = NewSound(TEXT("Fight"), SND_fn_ulWriterEditorId(true, 3));
+			*Member(TEXT("IdleMusic")) = Calm;
+			*Member(TEXT("FightMusic")) = Fight;
+		}
+		USound* Calm = nullptr;
+		USound* Fight = nullptr;
+	};
+}
+
+// The fight music asked for while the calm theme plays does not cut it: the
+// calm theme plays on to the end of a part and the fight theme follows on the
+// same channel (the events count instances, so the actor's themes share one),
+// and the calm theme, over, is not asked for again.
+TEST_F(LevelMusicThemeTest, TheFightThemeTakesOverAtTheEndOfTheCalmThemesPart)
+{
+	ASSERT_EQ(Tick(), Calm);
+	double Played = 0.02;
+	for (; Played < 0.2; Played += 0.02) Frame();
+	ASSERT_TRUE(Audio->IsPlaying(Music, Calm));
+	Link.bAlerted = 1;
+	ASSERT_EQ(Tick(), Fight);
+	Played += 0.02;
+	EXPECT_TRUE(Audio->IsPlaying(Music, Calm)) << "the calm theme is not cut";
+	EXPECT_TRUE(Audio->IsPlaying(Music, Fight));
+	while (Audio->IsPlaying(Music, Calm) && Played < 2.0)
+	{
+		Frame();
+		Played += 0.02;
+	}
+	EXPECT_GE(Played, 0.5) << "the calm theme's part ends after half a second";
+	EXPECT_LT(Played, 1.5) << "the calm theme gave way instead of playing on beside the fight theme";
+	// Over, it is not asked for again as an endless loop that was lost would be.
+	for (int i = 0; i < 50; ++i) Frame();
+	EXPECT_FALSE(Audio->IsPlaying(Music, Calm));
+	EXPECT_TRUE(Audio->IsPlaying(Music, Fight));
 }
