@@ -181,6 +181,9 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SndWriterEvent Menu;
 	Menu.PositionalPan = 0;
 	Menu.DopplerAllowed = 0;
+	// The music's events count instances, so that the music actor's themes share one theme channel.
+	SndWriterEvent Music = Menu;
+	Music.InstanceCounting = 1;
 	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
 	SndWriterMap Fix{"Fix", true, 1,
 		{Footstep(0x5EED, 0.18, 0.03), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03),
@@ -196,20 +199,19 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	// The first map's music: an endless theme of two chords, A minor then F
 	// major, and the fight music, an endless theme of a struck low D under a
 	// diminished chord, then E under the same; both events are centred and
-	// without doppler as the menu sounds are. Both themes play on one channel,
-	// so the one asked for last takes over where a part ends.
+	// without doppler as the menu sounds are.
 	SndWriterMap Level{FirstSounds::LevelMap, false, 2,
 		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31),
 			FightPart({146.83, 174.61, 207.65}, 73.42), FightPart({146.83, 174.61, 207.65}, 82.41)},
-		{Centred, Menu, Menu}};
-	SndWriterBank Music;
+		{Centred, Music, Music}};
+	SndWriterBank Themes;
 	SndWriterTheme Calm;
 	Calm.Parts = {{SND_fn_ulWriterEditorId(false, 1)}, {SND_fn_ulWriterEditorId(false, 2)}};
-	SND_fn_vBankAddTheme(Music, FirstSounds::MusicTheme, Calm);
+	SND_fn_vBankAddTheme(Themes, FirstSounds::MusicTheme, Calm);
 	SndWriterTheme Fight;
 	Fight.Parts = {{SND_fn_ulWriterEditorId(false, 3)}, {SND_fn_ulWriterEditorId(false, 4)}};
-	SND_fn_vBankAddTheme(Music, FirstSounds::FightTheme, Fight);
-	SND_fn_vMapTakeComposites(Level, Music);
+	SND_fn_vBankAddTheme(Themes, FirstSounds::FightTheme, Fight);
+	SND_fn_vMapTakeComposites(Level, Themes);
 	Level.Events[1].Resource = static_cast<int32_t>(FirstSounds::MusicTheme & 0xFFFF);
 	Level.Events[2].Resource = static_cast<int32_t>(FirstSounds::FightTheme & 0xFFFF);
 	return {Fix, Level};

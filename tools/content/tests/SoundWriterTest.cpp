@@ -49,6 +49,8 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	std::set<const SndResource*> Parts;
 	for (uint32_t Id : {FirstSounds::Music, FirstSounds::FightMusic})
 	{
+		// Counting instances, the music actor's two themes share one theme channel.
+		EXPECT_TRUE(SND_fn_hGetSoundEventHandleFromEditorId(Id)->InstanceCounting) << Id;
 		SndResource* Theme = SND_fn_hGetSoundEventHandleFromEditorId(Id)->Resource;
 		ASSERT_EQ(Theme->Type, static_cast<uint32_t>(TYPE_THEME)) << Id;
 		EXPECT_EQ(SND_fn_lGetResLoopMode(Theme), SND_C_LOOP_ENDLESS);
