@@ -323,6 +323,24 @@ static UBOOL IsEndlessLoop(const USound* Sound)
 	return Event && Event->Resource && SND_fn_lGetResLoopMode(Event->Resource) == SND_C_LOOP_ENDLESS;
 }
 
+static UBOOL IsTheme(const USound* Sound)
+{
+	const SndEvent* Event = Sound ? static_cast<const SndEvent*>(Sound->EventHandle) : nullptr;
+	return Event && Event->Resource && Event->Resource->Type == TYPE_THEME;
+}
+
+// The themes an actor asks for in one kind share one theme channel, where the
+// later one takes over at a part's end: the earlier one ended by giving way,
+// and asking for it again would take the channel back.
+static UBOOL GaveWayToLaterTheme(const std::vector<FAuroSoundRecord*>& Records, size_t Index)
+{
+	const FAuroSoundRecord* R = Records[Index];
+	if (!IsTheme(R->Sound)) return 0;
+	for (size_t j = Index + 1; j < Records.size(); ++j)
+		if (Records[j]->Actor == R->Actor && Records[j]->Kind == R->Kind && IsTheme(Records[j]->Sound)) return 1;
+	return 0;
+}
+
 void UAuroAudioSubsystem::ReapFinishedSounds()
 {
 	for (size_t i = 0; i < ActiveSounds.size();)
@@ -334,7 +352,7 @@ void UAuroAudioSubsystem::ReapFinishedSounds()
 			++i;
 			continue;
 		}
-		if (!R->Pending && IsEndlessLoop(R->Sound))
+		if (!R->Pending && IsEndlessLoop(R->Sound) && !GaveWayToLaterTheme(ActiveSounds, i))
 		{
 			R->Handle = SendRequest(R->Actor, R->Sound, R->Kind, 0.f, 0);
 			if (R->Handle != -1)

@@ -86,7 +86,8 @@ protected:
 		std::filesystem::create_directories(Data);
 		SndWriterEvent Centred;
 		Centred.PositionalPan = 0;
-		const std::vector<SndWriterMap> Maps = {{"Fix", true, 1, {audiotest::Step(), audiotest::Loop()}, {SndWriterEvent{}, Centred}}};
+		std::vector<SndWriterMap> Maps = {{"Fix", true, 1, {audiotest::Step(), audiotest::Loop()}, {SndWriterEvent{}, Centred}}};
+		AddSoundData(Maps[0]);
 		ASSERT_TRUE(SND_fn_bWriteDataFile((Data + "Tessera.SP0").c_str(), SND_fn_aBuildProjectFile(4.0f, {"MAPS.SM0"})));
 		ASSERT_TRUE(SND_fn_bWriteDataFile((Data + "MAPS.SM0").c_str(), SND_fn_aBuildMapsFile(Maps)));
 
@@ -123,6 +124,8 @@ protected:
 		dsnd::SetBackend(PreviousBackend);
 		SndTest::TearDown();
 	}
+	// A test's own samples, events and composite forms, after the footstep's and the ambience's.
+	virtual void AddSoundData(SndWriterMap& Fix) { (void)Fix; }
 	static std::u16string Wide(const std::string& S) { return std::u16string(S.begin(), S.end()); }
 	template <class T> T* AddActor(const FVector& Location) { return roomtest::PlaceActor<T>(Level, Info, Location); }
 	USound* NewSound(const TCHAR* Name, uint32_t EditorId)

@@ -28,6 +28,8 @@ struct SndWriterEvent
 	uint32_t DopplerAllowed = 1;
 	uint32_t FadeOutAllowed = 1;
 	int32_t PitchVariation = 0; // 16.16
+	// An object's voices of such events share one instance (a theme's: one theme channel).
+	uint32_t InstanceCounting = 0;
 	int32_t Resource = -1; // the index of the map's resource it plays; -1 for the event's own index
 };
 

@@ -19,6 +19,8 @@
 #include "engine/World/Polys.h"
 #include "game/Volumes/ESoundVolume.h"
 #include "MapLayout.h"
+#include "MapScriptClasses.h"
+#include "audio/MusicScript.h"
 
 #include <cmath>
 
@@ -133,6 +135,26 @@ SndWriterSample MusicPart(const std::vector<double>& Chord, double Root)
 	return S;
 }
 
+// Four seconds of the fight music: the root struck four times a second under
+// a low chord that throbs with it, eased at its edges as the calm parts are.
+SndWriterSample FightPart(const std::vector<double>& Chord, double Root)
+{
+	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 4)};
+	const double Seconds = 4.0, Edge = 0.05, Beat = 0.25;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		const double Since = std::fmod(T, Beat);
+		const double Strike = (Since < 0.003 ? Since / 0.003 : 1.0) * std::exp(-Since / 0.06);
+		double V = 5000.0 * Strike * std::sin(2.0 * Pi * Root * T);
+		for (double F : Chord)
+			V += 900.0 * std::sin(2.0 * Pi * F * T) * (0.6 + 0.4 * std::exp(-Since / 0.12));
+		const double Ease = std::fmin(1.0, std::fmin(T, Seconds - T) / Edge);
+		S.Frames[i] = Clip(V * 0.5 * (1.0 - std::cos(Pi * Ease)));
+	}
+	return S;
+}
+
 bool WriteBytes(const FString& Path, const std::vector<uint8_t>& Bytes, FString& Error)
 {
 	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
@@ -159,6 +181,9 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SndWriterEvent Menu;
 	Menu.PositionalPan = 0;
 	Menu.DopplerAllowed = 0;
+	// The music's events count instances, so that the music actor's themes share one theme channel.
+	SndWriterEvent Music = Menu;
+	Music.InstanceCounting = 1;
 	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
 	SndWriterMap Fix{"Fix", true, 1,
 		{Footstep(0x5EED, 0.18, 0.03), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03),
@@ -172,15 +197,23 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SND_fn_vMapTakeComposites(Fix, Forms);
 	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
 	// The first map's music: an endless theme of two chords, A minor then F
-	// major, its event centred and without doppler as the menu sounds are.
+	// major, and the fight music, an endless theme of a struck low D under a
+	// diminished chord, then E under the same; both events are centred and
+	// without doppler as the menu sounds are.
 	SndWriterMap Level{FirstSounds::LevelMap, false, 2,
-		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31)}, {Centred, Menu}};
-	SndWriterBank Music;
-	SndWriterTheme Theme;
-	Theme.Parts = {{SND_fn_ulWriterEditorId(false, 1)}, {SND_fn_ulWriterEditorId(false, 2)}};
-	SND_fn_vBankAddTheme(Music, FirstSounds::MusicTheme, Theme);
-	SND_fn_vMapTakeComposites(Level, Music);
+		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31),
+			FightPart({146.83, 174.61, 207.65}, 73.42), FightPart({146.83, 174.61, 207.65}, 82.41)},
+		{Centred, Music, Music}};
+	SndWriterBank Themes;
+	SndWriterTheme Calm;
+	Calm.Parts = {{SND_fn_ulWriterEditorId(false, 1)}, {SND_fn_ulWriterEditorId(false, 2)}};
+	SND_fn_vBankAddTheme(Themes, FirstSounds::MusicTheme, Calm);
+	SndWriterTheme Fight;
+	Fight.Parts = {{SND_fn_ulWriterEditorId(false, 3)}, {SND_fn_ulWriterEditorId(false, 4)}};
+	SND_fn_vBankAddTheme(Themes, FirstSounds::FightTheme, Fight);
+	SND_fn_vMapTakeComposites(Level, Themes);
 	Level.Events[1].Resource = static_cast<int32_t>(FirstSounds::MusicTheme & 0xFFFF);
+	Level.Events[2].Resource = static_cast<int32_t>(FirstSounds::FightTheme & 0xFFFF);
 	return {Fix, Level};
 }
 
@@ -282,22 +315,20 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	Emitter->SoundThirdRadius = 4000.f;
 	// Heard along the path round the walls, so it is muffled from behind them.
 	Emitter->ActorFlags4 |= AF4_PropagatedSound;
-	// The music: started at once wherever the player is, as loud everywhere.
+	// The level's music actor: the calm music from the start, the fight music while a guard is alerted.
 	USound* Music = NewSound(Package, TEXT("Music"), FirstSounds::Music);
-	USound* MusicStop = NewSound(Package, TEXT("Stop_Music"), 0);
-	AActor* Player = Music && MusicStop ? Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
+	USound* Fight = NewSound(Package, TEXT("Music_Fight"), FirstSounds::FightMusic);
+	UClass* MusicClass = FindObject<UClass>(Package, LEVEL_MUSIC_CLASS);
+	if (!MusicClass) MusicClass = appBuildLevelMusicClass(Package, Error);
+	AActor* Player = Music && Fight && MusicClass ? Level->SpawnActor(MusicClass, NAME_None,
 		FVector(FirstSounds::AmbienceX, FirstSounds::AmbienceY, FirstSounds::AmbienceZ), FRotator(0, 0, 0)) : nullptr;
 	if (!Player)
 	{
-		Error = TEXT("the music's actor could not be made");
+		if (Error.IsEmpty()) Error = TEXT("the music's actor could not be made");
 		return false;
 	}
-	Player->StartSound = Music;
-	Player->StopSound = MusicStop;
-	Player->SoundActivationRadius = FirstSounds::MusicReach;
-	Player->SoundDeactivationRadius = FirstSounds::MusicReach * 1.5f;
-	Player->SoundInnerRadius = FirstSounds::MusicReach;
-	Player->SoundOuterRadius = FirstSounds::MusicReach * 1.5f;
-	Player->SoundThirdRadius = FirstSounds::MusicReach * 2.f;
+	appSetMapMember<UObject*>(Player, TEXT("IdleMusic"), Music);
+	appSetMapMember<UObject*>(Player, TEXT("FightMusic"), Fight);
+	appSetMapMember<UObject*>(Info, TEXT("MusicActor"), Player);
 	return AddYardSound(Package, Level, Wind, Error);
 }

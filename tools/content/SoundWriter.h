@@ -19,8 +19,11 @@ namespace FirstSounds
 	inline const uint32_t Alert = SND_fn_ulWriterEditorId(true, 1);
 	inline const uint32_t Ambience = SND_fn_ulWriterEditorId(false, 0);
 	inline const uint32_t Music = SND_fn_ulWriterEditorId(false, 1);
-	// The theme the music event plays, after the sound map's three samples.
-	inline const uint32_t MusicTheme = SND_fn_ulWriterEditorId(false, 3);
+	// The music while a guard is alerted.
+	inline const uint32_t FightMusic = SND_fn_ulWriterEditorId(false, 2);
+	// The themes the music events play, after the sound map's five samples.
+	inline const uint32_t MusicTheme = SND_fn_ulWriterEditorId(false, 5);
+	inline const uint32_t FightTheme = SND_fn_ulWriterEditorId(false, 6);
 	// The menus' interface sounds, in the map fix so the front end has them too.
 	inline const uint32_t MenuFocus = SND_fn_ulWriterEditorId(true, 2);
 	inline const uint32_t MenuActivate = SND_fn_ulWriterEditorId(true, 3);
@@ -41,11 +44,10 @@ namespace FirstSounds
 {
 	inline constexpr float AmbienceX = 1500.f, AmbienceY = 0.f, AmbienceZ = -40.f;
 	inline constexpr float AmbienceReach = 3000.f;
-	// Farther than any two places of the map are apart.
-	inline constexpr float MusicReach = 100000.f;
 }
 // The first map's sounds: the package's sound objects ("Footstep", the
 // ambience and its stop), the level's sound map, and the actor in room B whose
 // start sound is the looping ambience, switched on by the listener's distance,
-// and the music's actor, heard all over the map.
+// and the level's music actor, whose calm music gives way to the fight music
+// while a guard is alerted.
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error);

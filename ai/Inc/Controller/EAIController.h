@@ -204,6 +204,7 @@ public:
 	void RaisePatternAlert() override;
 	void ReplayPatternTriggers() override;
 	void NotifyPattern(INT A, INT B) override;
+	UBOOL IsPatternAlerted() override;
 	UBOOL HasNavMesh() override { return NavMesh != nullptr; }
 	UBOOL GetNavMeshTriangles(TArray<FNavDebugTriangle>& Out) override;
 	UBOOL IsHandBusy() override { return (TickFlags & ATF_FrameBit) != 0; }

@@ -84,6 +84,7 @@ public:
 	// What the NPC's body asks of its pattern: to be alerted, to replay the
 	// triggers its pawn keeps, and to hear two values of its own.
 	virtual void RaiseAlertLevel() {}
+	virtual UBOOL IsAlerted() const { return 0; }
 	virtual void ReplayPawnTriggers() {}
 	virtual void OnPawnNotify(INT A, INT B) { (void)A; (void)B; }
 	// A pattern that takes part in joint actions fills Out; false for one that does not.

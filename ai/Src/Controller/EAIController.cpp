@@ -370,6 +370,11 @@ void AEAIController::RaisePatternAlert()
 	if (Pattern) Pattern->RaiseAlertLevel();
 }
 
+UBOOL AEAIController::IsPatternAlerted()
+{
+	return Pattern && Pattern->IsAlerted();
+}
+
 void AEAIController::ReplayPatternTriggers()
 {
 	if (Pattern) Pattern->ReplayPawnTriggers();

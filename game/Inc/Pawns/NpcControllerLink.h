@@ -94,6 +94,8 @@ public:
 	virtual void RaisePatternAlert() {}
 	virtual void ReplayPatternTriggers() {}
 	virtual void NotifyPattern(INT A, INT B) { (void)A; (void)B; }
+	// Whether the behaviour pattern is alerted (the level's music follows it).
+	virtual UBOOL IsPatternAlerted() { return 0; }
 	// The mode byte's values 1 and 2 keep the body from being culled.
 	virtual UBOOL ForbidsCulling() { return 0; }
 	virtual UBOOL HasNavMesh() { return 0; }

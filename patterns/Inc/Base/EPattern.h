@@ -269,7 +269,7 @@ public:
 	static UBOOL IsSceneDriven(const APawn* Pawn);
 
 	// --- Hooks, in the order the behaviours know them ------------------------------
-	virtual UBOOL IsAlerted() const { return 0; }
+	UBOOL IsAlerted() const override { return 0; }
 	virtual void AbortTimedBehavior() {}
 	virtual UBOOL IsReadyToPeek() const { return 0; }
 	// Ends the running latent action and what the behaviour holds, and keeps the event it was handling.

@@ -617,6 +617,8 @@ namespace
 			appRunStateCode(P, patterntest::Dt);
 			EXPECT_EQ(GRecorded, std::vector<INT>({Case.Answer})) << Case.bBase << " " << INT(Case.Start);
 			EXPECT_EQ(Case.Level, P->AlertLevel);
+			// The NPC's body, and the level's music with it, hears the same through the controller.
+			EXPECT_EQ(Case.Answer != 0, P->Controller->IsPatternAlerted() != 0);
 			P->FreeStateFrame();
 		}
 	}

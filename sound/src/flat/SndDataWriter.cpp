@@ -109,6 +109,7 @@ void SND_fn_vWriterPlayEvent(uint8_t* R, uint32_t EventId, uint32_t ResourceId, 
 		Put(Out, k, static_cast<uint32_t>(-2 * 0x10000));
 	Put(Out, 52, E.FadeOutAllowed);
 	Put(Out, 56, E.KeptUpdated);
+	Put(Out, 64, E.InstanceCounting);
 	Put(Out, 68, E.DopplerAllowed);
 	Put(Out, 76, E.PositionalPan);
 	std::memcpy(R, Out.data(), SND_C_EVENT_RECORD);

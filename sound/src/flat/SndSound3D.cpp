@@ -11,6 +11,7 @@
 #include "sound/SndProject.h"
 #include "sound/SndProjectTables.h"
 #include "sound/SndToc.h"
+#include "sound/SndToolEntries.h"
 
 #include <chrono>
 
@@ -162,7 +163,8 @@ void SND_fn_vSynchroSound()
 		if (SndMicro* M = SND_fn_pstGetFirstMicro())
 			if (Manager.GetRenderer())
 				Manager.GetRenderer()->UpdateListener(&M->Desc);
-		Manager.Synchronise();
+		// Through the playback tool's tick, so that the themes' step (ended channels let go) and the synth requests run each frame too.
+		SND_fn_vTickPlaybackTool();
 	}
 	GSynchronising = false;
 }

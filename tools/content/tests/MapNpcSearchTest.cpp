@@ -2,11 +2,13 @@
 // pattern and room B's search points come with the map, and the road from its
 // patrol to a search: it patrols room B, notices the player walking in light,
 // turns to alert and searches room B's search points one by one, on the same
-// states and places on every load.
+// states and places on every load; the level's music actor is in its fight
+// state from the frame it is alerted until it gives up.
 #include "FirstMapPlay.h"
 #include "MapNpcs.h"
 #include "MapPatterns.h"
 
+#include "audio/EMusic.h"
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Search/ESearchPoint.h"
@@ -36,6 +38,9 @@ namespace npcsearchtest
 		INT AlertedAt = -1;
 		std::vector<AESearchPoint*> Searched;
 		UBOOL bBackToOrders = 0;
+		// The level's music: the first frame it was in its fight state, and whether it was calm again at the end.
+		INT FightMusicAt = -1;
+		UBOOL bCalmMusicAtEnd = 0;
 	};
 
 	// Patrol with the player hidden, then the player walks lit along room B's
@@ -43,6 +48,15 @@ namespace npcsearchtest
 	FRoad Play(FLoadedMap& Map, AEPawn* Player, ABaseSoldier* Soldier)
 	{
 		FRoad Road;
+		// The level's music actor ticks with the NPC, as the level ticks its actors.
+		AEMusic* Music = appLevelMusicActor(Map.Level->GetLevelInfo());
+		if (Music)
+		{
+			// What the level's start of play gives each actor.
+			if (!Music->GetStateFrame()) Music->CreateStateFrame();
+			if (!Music->LevelInfo) Music->LevelInfo = Map.Level->GetLevelInfo();
+			Music->PostBeginPlay();
+		}
 		std::ostringstream Log;
 		BYTE LastStep = 255;
 		BYTE LastLevel = 255;
@@ -66,6 +80,19 @@ namespace npcsearchtest
 				Player->Velocity = FVector(0.f, 0.f, 0.f);
 			}
 			Map.Step();
+			if (Music)
+			{
+				// As the game ticks it: its level playing and script running, for its tick alone here.
+				ALevelInfo* Info = Map.Level->GetLevelInfo();
+				const UBOOL Begun = Info->HasBegunPlay(), Scriptable = GIsScriptable;
+				Info->SetBegunPlay(1);
+				GIsScriptable = 1;
+				Music->eventTick(firstmapplay::Dt);
+				GIsScriptable = Scriptable;
+				Info->SetBegunPlay(Begun);
+				if (Road.FightMusicAt < 0 && Music->IsInState(FName(TEXT("s_FightA")))) Road.FightMusicAt = Frame;
+				Road.bCalmMusicAtEnd = Music->IsInState(FName(TEXT("Idle")));
+			}
 			if (Road.NoticedAt < 0 && Map.Mind->EventRecord.Subject == Player && Map.Mind->EventRecord.Code >= 122)
 			{
 				Road.NoticedAt = Frame;
@@ -145,6 +172,8 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 		for (size_t i = 0; i < Road.NodesBeforeNotice.size(); ++i) EXPECT_EQ(static_cast<INT>(i % 4), Road.NodesBeforeNotice[i]);
 		ASSERT_GE(Road.NoticedAt, PatrolFrames) << "nobody is noticed while the player hides";
 		EXPECT_EQ(Road.NoticedAt, Road.AlertedAt) << "alerted on the frame whose delivery told it";
+		EXPECT_EQ(Road.AlertedAt, Road.FightMusicAt) << "the level's music turns to the fight as the guard is alerted";
+		EXPECT_TRUE(Road.bCalmMusicAtEnd) << "and back to the calm music once it gave up its search";
 		ASSERT_EQ(SearchPoints().size(), Road.Searched.size()) << "each search point of room B once";
 		for (size_t i = 0; i < Road.Searched.size(); ++i)
 			for (size_t j = i + 1; j < Road.Searched.size(); ++j) EXPECT_NE(Road.Searched[i], Road.Searched[j]);

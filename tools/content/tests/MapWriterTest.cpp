@@ -55,6 +55,9 @@
 #include "engine/World/Poly.h"
 #include "MapLayout.h"
 #include "core/Base/ChunkStack.h"
+#include "audio/EMusic.h"
+#include "audio/MusicScript.h"
+#include "core/Object/ScriptMembers.h"
 #include "EngineTestSupport.h"
 #include "FirstMapPlay.h"
 
@@ -697,16 +700,27 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 	ALevelInfo* Info = Back->GetLevelInfo();
 	ASSERT_NE(nullptr, Info);
 	EXPECT_TRUE(Info->SoundMapName == TEXT("Courtyard"));
-	// The ambience's and the music's keypoints, not the NPC's patrol points (keypoints too).
+	// The ambience's keypoint, not the NPC's patrol points (keypoints too).
 	AKeypoint* Emitter = nullptr;
-	AKeypoint* Music = nullptr;
 	for (AActor* A : Back->Actors)
-		if (A && A->GetClass() == AKeypoint::StaticClass() && A->StartSound)
-			(static_cast<uint32_t>(A->StartSound->EditorId) == FirstSounds::Music ? Music : Emitter) = static_cast<AKeypoint*>(A);
+		if (A && A->GetClass() == AKeypoint::StaticClass() && A->StartSound) Emitter = static_cast<AKeypoint*>(A);
 	ASSERT_NE(nullptr, Emitter);
+	// The level's music actor, named by the level information, with its calm and its fight music,
+	// whose states and tick came back with its class.
+	AEMusic* Music = appLevelMusicActor(Info);
 	ASSERT_NE(nullptr, Music);
-	EXPECT_EQ(FirstSounds::MusicReach, Music->SoundActivationRadius);
-	EXPECT_EQ(FirstSounds::MusicReach, Music->SoundInnerRadius);
+	EXPECT_EQ(Music->GetClass()->GetFName(), FName(LEVEL_MUSIC_CLASS));
+	for (const auto& [Member, Id] : {std::pair{TEXT("IdleMusic"), FirstSounds::Music}, std::pair{TEXT("FightMusic"), FirstSounds::FightMusic}})
+	{
+		USound* const* Sound = appScriptMemberSlot<USound*>(Music, Member, UObjectProperty::StaticClass());
+		ASSERT_TRUE(Sound && *Sound);
+		EXPECT_EQ(static_cast<uint32_t>((*Sound)->EditorId), Id);
+	}
+	for (const TCHAR* State : {TEXT("Idle"), TEXT("s_FightA"), TEXT("s_Empty")})
+		EXPECT_NE(appFindState(Music, FName(State)), nullptr) << enginetest::Narrow(State);
+	UFunction* Tick = Cast<UFunction>(Music->FindObjectField(FName(NAME_Tick), 0));
+	ASSERT_NE(nullptr, Tick);
+	EXPECT_NE(nullptr, Tick->NativeFunc);
 	ASSERT_NE(nullptr, Emitter->StartSound);
 	ASSERT_NE(nullptr, Emitter->StopSound);
 	EXPECT_EQ(static_cast<uint32_t>(Emitter->StartSound->EditorId), FirstSounds::Ambience);
