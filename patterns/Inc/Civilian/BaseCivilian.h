@@ -297,6 +297,14 @@ public:
 	UBOOL GetDoorInUse(AActor*& Door, FVector& DoorPoint) const;
 	// The weapon in the pawn's hand (else its primary one) is being reloaded or has an empty clip.
 	UBOOL IsWeaponReloading() const;
+	// A player's weapon in either reload state, another pawn's in its reload state.
+	static UBOOL IsActorReloading(AActor* A);
+	// A player enemy while he is targetable; any other pawn.
+	UBOOL IsEnemyTargetable() const;
+	// A (the enemy when none) is the targetable player, seen where he stands, aiming at our pawn and not reloading.
+	UBOOL IsEnemyAimingAtMe(AActor* A);
+	// Our pawn lies within a tenth (flat) and a fifth (in space) of the player's view angle.
+	UBOOL IsInPlayerAimCone(AActor* A) const;
 	// Getting out of a threat's way.
 	// A straight move the pawn can make now (bForce: whatever its pace).
 	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);
