@@ -310,6 +310,8 @@ public:
 	FSeatUse Seat;
 	// The NPC has taken the ladder of its held edge: its walk waits for the climb until the edge is given back.
 	UBOOL bOnLadder = 0;
+	// Bit 0: a civilian chose this NPC as the friend it joins.
+	DWORD FriendFlags = 0;
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

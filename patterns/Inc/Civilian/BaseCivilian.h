@@ -273,6 +273,8 @@ public:
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// The group's member to join near P: awake, on both meshes, within 1500, best by team, reach, sight and distance.
+	UBOOL FindFriendToJoin(APawn*& Friend, const FVector& P);
 	// No member of the group in that mesh area stands within 500 of the pawn.
 	UBOOL IsRegionClearOfGroup(INT Region) const;
 	// The small questions of its script.
