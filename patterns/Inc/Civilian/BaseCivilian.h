@@ -273,6 +273,14 @@ public:
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// The level's places. The nearest free claimable point within 1200 of P that the pawn sees, held for 300 s.
+	UBOOL ClaimNearbyLevelPoint(const FVector& P, FVector& Result);
+	// The first volume with a powered light that holds P decides: its light when switched off.
+	UBOOL FindSwitchedOffLight(const FVector& P, AActor*& Light) const;
+	UBOOL IsLightOffAt(const FVector& P, AActor* Light) const;
+	// The nearest entrance of the first enabled area that holds P but not the pawn; P becomes the point
+	// 100 inside it. False when P is on the mesh and nearer than the entrance.
+	UBOOL GetAreaEntrance(FVector& P, FVector& EntranceLocation, INT& EntranceData);
 	// The group's member to join near P: awake, on both meshes, within 1500, best by team, reach, sight and distance.
 	UBOOL FindFriendToJoin(APawn*& Friend, const FVector& P);
 	// No member of the group in that mesh area stands within 500 of the pawn.
