@@ -70,12 +70,21 @@ enum ELevelPatternFlags : DWORD
 {
 	// Set while the patterns' shared switch is off.
 	LPF_SwitchOff = 0x1,
+	// No NPC runs for an alarm panel.
+	LPF_NoAlarmSearch = 0x2,
 };
 
 // Bits of FLevelAIGroup::GroupFlags.
 enum ELevelAIGroupFlags : DWORD
 {
 	AIGF_Alerted = 0x1,
+};
+
+// An object an AI group uses, with the mesh triangle its standing point was found on (-2: not looked up yet).
+struct FLevelGroupActor
+{
+	AActor* Actor = nullptr;
+	INT Triangle = -2;
 };
 
 // An AI group of the level: while it is alerted, the zones its members stand
@@ -85,7 +94,7 @@ struct FLevelAIGroup
 	DWORD GroupFlags = 0;
 	TArray<APawn*> Members;
 	// The objects the group uses, such as its alarm panels.
-	TArray<AActor*> Actors;
+	TArray<FLevelGroupActor> Actors;
 };
 
 // An entry of the level's point list: a place NPCs take in turn (see ELevelPointFlags).

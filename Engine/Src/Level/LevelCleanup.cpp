@@ -63,7 +63,7 @@ namespace
 				for (INT i = Group.Members.Num() - 1; i >= 0; --i)
 					if (IsDying(Group.Members(i))) Group.Members.Remove(i);
 				for (INT i = Group.Actors.Num() - 1; i >= 0; --i)
-					if (!Group.Actors(i) || IsDying(Group.Actors(i))) Group.Actors.Remove(i);
+					if (!Group.Actors(i).Actor || IsDying(Group.Actors(i).Actor)) Group.Actors.Remove(i);
 			}
 			for (INT i = Info->LightVolumes.Num() - 1; i >= 0; --i)
 			{

@@ -281,6 +281,9 @@ public:
 	// The nearest entrance of the first enabled area that holds P but not the pawn; P becomes the point
 	// 100 inside it. False when P is on the mesh and nearer than the entrance.
 	UBOOL GetAreaEntrance(FVector& P, FVector& EntranceLocation, INT& EntranceData);
+	// The nearest alarm panel of the pawn's group records within MaxDistance whose standing point is in the
+	// pawn's mesh area and away from the enemy, else the nearest in a zone the pawn sees.
+	UBOOL FindAlarmPanel(AActor*& Panel, FVector& Point, FLOAT MaxDistance);
 	// The group's member to join near P: awake, on both meshes, within 1500, best by team, reach, sight and distance.
 	UBOOL FindFriendToJoin(APawn*& Friend, const FVector& P);
 	// No member of the group in that mesh area stands within 500 of the pawn.

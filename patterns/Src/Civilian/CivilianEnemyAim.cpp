@@ -21,8 +21,6 @@ namespace
 	constexpr FLOAT HorizontalAimShare = 0.1f;
 	constexpr FLOAT SpatialAimShare = 0.2f;
 
-	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
-
 	FLOAT DegreesBetween(const FVector& A, const FVector& B)
 	{
 		return std::acos(std::max(-1.f, std::min(1.f, A.SafeNormal() | B.SafeNormal()))) * 180.f / 3.14159265f;
@@ -69,7 +67,7 @@ UBOOL ABaseCivilian::IsInPlayerAimCone(AActor* A) const
 	const AEPlayerController* Player = PlayerControllerOf(A);
 	if (!Pawn || !Player) return 0;
 	const FVector View = Player->Rotation.Vector(), ToUs = Pawn->Location - Player->Location;
-	return DegreesBetween(Flat(View), Flat(ToUs)) <= HorizontalAimShare * Player->FOVAngle &&
+	return DegreesBetween(appFlatVector(View), appFlatVector(ToUs)) <= HorizontalAimShare * Player->FOVAngle &&
 		DegreesBetween(View, ToUs) <= SpatialAimShare * Player->FOVAngle;
 }
 
@@ -84,7 +82,7 @@ UBOOL ABaseCivilian::IsEnemyAimingAtMe(AActor* A)
 	if (!Record) return 0;
 	// Only a player seen where he stands, and well enough, is taken as aiming; an NPC is
 	// let through here and fails at the cone.
-	const FLOAT Drift = Flat(Record->LastKnownLocation - A->Location).Size();
+	const FLOAT Drift = appFlatVector(Record->LastKnownLocation - A->Location).Size();
 	AEPawn* Body = Cast<AEPawn>(A);
 	const FLOAT Visibility = Body ? Body->GetVisibility(0) : A->GetVisibility();
 	const UBOOL bTracked = !Record->LastKnownLocation.IsZero() && Drift < AimTrackDistance && Visibility > 1.f;
