@@ -93,14 +93,12 @@ enum EFleeRouteAnswer : INT
 	FRA_Undecided = 2,
 };
 
-// The light levels a civilian tells shadow from light by. The game's rules carry
-// no figures of their own for these yet; they sit on the sight's scale, where
-// below 10 no NPC sees anything.
+// The light levels a civilian tells shadow from light by, as the game's rules give them.
 struct FCivilianLightLevels
 {
-	FLOAT ShadowLightLevel = 10.f;
-	FLOAT LitLightLevel = 30.f;
-	FLOAT DarknessThreshold = 20.f;
+	FLOAT ShadowLightLevel;
+	FLOAT LitLightLevel;
+	FLOAT DarknessThreshold;
 };
 
 // Where a civilian's behaviour stands.
@@ -174,8 +172,6 @@ public:
 	INT TimesAlerted = 0;
 	// The name its queued look-around goals take unless told another.
 	FName DefaultGoalName;
-	// The light levels it tells shadow from light by.
-	FCivilianLightLevels LightLevels;
 
 	void StaticConstructor();
 	void AbortTimedBehavior() override;
@@ -246,6 +242,8 @@ public:
 	FLOAT ChooseOpenYaw() const;
 	void QueueLookAnimAtSide(UBOOL bFirstSide, BYTE Priority, FName Name);
 	UBOOL QueueLookAtAngle(FLOAT BaseYaw, UBOOL bFirstSide, BYTE Priority, FName Name);
+	// The game info's light levels; their defaults in a level without game rules.
+	FCivilianLightLevels GetLightLevels() const;
 	// Darkness and the leader's way. Light levels are the level's at a point and the pawn's own.
 	void GetCorridor(TArray<INT>& Out) const;
 	FLOAT LightAt(const FVector& P) const;
