@@ -271,6 +271,12 @@ public:
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// The objects it uses. Where to stand at Obj (a two-sided one's nearer side, remembered in its record)
+	// and the point 100 along the way to face there; zero without a record.
+	FVector GetInteractionPoint(AActor* Obj);
+	FVector GetInteractionFacingPoint(AActor* Obj) const;
+	// The entry of List after Entry (0: its first): 1 with one, 2 after its last, 0 for none.
+	INT GetNextListEntry(AActor* List, INT& Entry, UBOOL& bEntryFlag);
 	// The level's places. The nearest free claimable point within 1200 of P that the pawn sees, held for 300 s.
 	UBOOL ClaimNearbyLevelPoint(const FVector& P, FVector& Result);
 	// The first volume with a powered light that holds P decides: its light when switched off.
