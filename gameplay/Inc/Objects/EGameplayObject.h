@@ -253,6 +253,7 @@ protected:
 	void PlayStageSound(INT Stage);
 	void PlayDamageSound();
 
+public:
 	// Where an NPC stands and faces to use the object.
 	FInteractionRecord InteractionRecord;
 	FInteractionRecord* GetInteractionRecord() override { return &InteractionRecord; }
