@@ -552,6 +552,10 @@ class AActor : public UObject
 	virtual void CollectLocations(TArray<FVector>& OutList) { OutList.AddItem(Location); }
 	// The actors its Event names: each actor of the level tagged so, once.
 	virtual void CollectEventTargets(TArray<AActor*>& OutList);
+	// What NPCs read of an object they use: its interaction record (interactive objects)
+	// and its (value, flags) pairs (list actors); none for a plain actor.
+	virtual struct FInteractionRecord* GetInteractionRecord() { return nullptr; }
+	virtual const TArray<struct FListPair>* GetListPairs() const { return nullptr; }
 	// Next actor of the priority list.
 	AActor* PriorityNext = nullptr;
 	virtual FLOAT GetVisibility() { return 255.f; }

@@ -30,6 +30,12 @@ class AGameInfo : public AInfo
 	TArray<INT> GameEntries;
 	FString GameText2;
 	DWORD GameInfoFlags = 0;
+	// The light levels NPCs tell shadow from light by, on the level's 0-255 scale: below the
+	// first is shadow, from the second on lit; the way ahead is dark below the threshold.
+	static constexpr FLOAT DefaultShadowLightLevel = 10.f, DefaultLitLightLevel = 30.f, DefaultDarknessThreshold = 20.f;
+	FLOAT ShadowLightLevel = DefaultShadowLightLevel;
+	FLOAT LitLightLevel = DefaultLitLightLevel;
+	FLOAT DarknessThreshold = DefaultDarknessThreshold;
 
 	UBOOL HostsGame() const { return (GameInfoFlags & GIF_HostsGame) != 0; }
 

@@ -70,6 +70,8 @@ enum ELevelPatternFlags : DWORD
 {
 	// Set while the patterns' shared switch is off.
 	LPF_SwitchOff = 0x1,
+	// No NPC runs for an alarm panel.
+	LPF_NoAlarmSearch = 0x2,
 };
 
 // Bits of FLevelAIGroup::GroupFlags.
@@ -78,12 +80,58 @@ enum ELevelAIGroupFlags : DWORD
 	AIGF_Alerted = 0x1,
 };
 
+// An object an AI group uses, with the mesh triangle its standing point was found on (-2: not looked up yet).
+struct FLevelGroupActor
+{
+	AActor* Actor = nullptr;
+	INT Triangle = -2;
+};
+
 // An AI group of the level: while it is alerted, the zones its members stand
 // in stay awake.
 struct FLevelAIGroup
 {
 	DWORD GroupFlags = 0;
 	TArray<APawn*> Members;
+	// The objects the group uses, such as its alarm panels.
+	TArray<FLevelGroupActor> Actors;
+};
+
+// An entry of the level's point list: a place NPCs take in turn (see ELevelPointFlags).
+struct FLevelPoint
+{
+	FVector Location = FVector(0, 0, 0);
+	BYTE Flags = 0;
+	// The level time before which nobody takes it again.
+	FLOAT NextUseTime = 0.f;
+};
+
+// Bits of FLevelPoint::Flags.
+enum ELevelPointFlags : BYTE
+{
+	LPTF_CivilianClaim = 0x10,
+};
+
+// A volume whose darkness its light decides.
+struct FLevelLightVolume
+{
+	AActor* Volume = nullptr;
+	AActor* Light = nullptr;
+};
+
+// A way into an area volume: an actor whose place and facing lead in, and a number for the script.
+struct FAreaEntrance
+{
+	AActor* Actor = nullptr;
+	INT Data = 0;
+};
+
+// An area volume: while enabled, NPCs outside it go in by one of its entrances.
+struct FLevelAreaVolume
+{
+	AActor* Volume = nullptr;
+	UBOOL bEnabled = 1;
+	TArray<FAreaEntrance> Entrances;
 };
 
 class ALevelInfo : public AZoneInfo
@@ -242,6 +290,14 @@ class ALevelInfo : public AZoneInfo
 
 	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
 	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;
+
+	// The places the NPCs look up, which the game makes as the level starts and no save keeps:
+	// the points they claim in turn, the volumes a light darkens, the areas with their entrances.
+	TArray<FLevelPoint> LevelPoints;
+	TArray<FLevelLightVolume> LightVolumes;
+	TArray<FLevelAreaVolume> AreaVolumes;
+	// Whether Light has the power to shine; the game's lights answer for themselves.
+	virtual UBOOL IsLightPowered(AActor* Light) { return Light != nullptr; }
 
 	// The stored form: the reflected fields, then the door switches.
 	void Serialize(FArchive& Ar) override;

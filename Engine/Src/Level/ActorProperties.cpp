@@ -377,7 +377,8 @@ void UReachSpec::StaticConstructor()
 
 void AGameInfo::StaticConstructor()
 {
-	const FMember Members[] = {{MEMBER(GameInfoFlags), MK_Int, TEXT("GameInfo")}};
+	const FMember Members[] = {{MEMBER(GameInfoFlags), MK_Int, TEXT("GameInfo")}, {MEMBER(ShadowLightLevel), MK_Float, TEXT("GameInfo")},
+		{MEMBER(LitLightLevel), MK_Float, TEXT("GameInfo")}, {MEMBER(DarknessThreshold), MK_Float, TEXT("GameInfo")}};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 

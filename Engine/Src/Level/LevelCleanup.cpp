@@ -57,9 +57,28 @@ namespace
 		}
 		if (APlayerController* Player = Cast<APlayerController>(Actor)) ClearIfDying(Player->ViewTarget);
 		if (ALevelInfo* Info = Cast<ALevelInfo>(Actor))
+		{
 			for (FLevelAIGroup& Group : Info->AIGroups)
+			{
 				for (INT i = Group.Members.Num() - 1; i >= 0; --i)
 					if (IsDying(Group.Members(i))) Group.Members.Remove(i);
+				for (INT i = Group.Actors.Num() - 1; i >= 0; --i)
+					if (!Group.Actors(i).Actor || IsDying(Group.Actors(i).Actor)) Group.Actors.Remove(i);
+			}
+			for (INT i = Info->LightVolumes.Num() - 1; i >= 0; --i)
+			{
+				FLevelLightVolume& V = Info->LightVolumes(i);
+				ClearIfDying(V.Light);
+				if (!V.Volume || IsDying(V.Volume)) Info->LightVolumes.Remove(i);
+			}
+			for (INT i = Info->AreaVolumes.Num() - 1; i >= 0; --i)
+			{
+				FLevelAreaVolume& V = Info->AreaVolumes(i);
+				for (INT j = V.Entrances.Num() - 1; j >= 0; --j)
+					if (!V.Entrances(j).Actor || IsDying(V.Entrances(j).Actor)) V.Entrances.Remove(j);
+				if (!V.Volume || IsDying(V.Volume)) Info->AreaVolumes.Remove(i);
+			}
+		}
 	}
 }
 

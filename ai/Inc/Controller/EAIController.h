@@ -335,6 +335,8 @@ public:
 	// default goals follow); refused while either is mid-step, held, without a
 	// pattern, or paired with a pawn that has none.
 	UBOOL SwapPawns(AEAIController* Other);
+	// Bit 0: a civilian chose this NPC as the friend it joins.
+	DWORD FriendFlags = 0;
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -80,6 +80,10 @@ class AEAIPawn : public AEPawn
 	// The group pattern the NPC belongs to, and its team within that group.
 	UObject* GroupObject = nullptr;
 	BYTE TeamByte = 0;
+	// Above 0 while the NPC can be joined by a friend of its group.
+	INT ActiveCount = 0;
+	// Bit 0: the NPC never runs for an alarm panel.
+	DWORD AlarmSearchFlags = 0;
 	// What an alerted soldier plays as it takes up its weapon: standing,
 	// crouched, and a second animation with its frame.
 	FName TransitionAnim, CrouchTransitionAnim, TransitionAnimB;

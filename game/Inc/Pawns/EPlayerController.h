@@ -106,6 +106,13 @@ enum EPlayerMenuFlags : DWORD
 	PMENU_ClearedOnLoad = 0x200,
 };
 
+// Bits of AEPlayerController::StatusFlags.
+enum EPlayerStatusFlags : DWORD
+{
+	// NPCs count the player as one who can take aim at them; script clears it while he cannot.
+	PCS_Targetable = 0x2000,
+};
+
 class AEPlayerController : public APlayerController
 {
 	DECLARE_CLASS(AEPlayerController, APlayerController, 0, Tessera)
@@ -267,6 +274,8 @@ class AEPlayerController : public APlayerController
 	FVector ThrownVelocity;
 	FLOAT ThrownStepTime = 0.f;
 	INT ThrownStepCount = 0;
+	// What the NPCs read of the player's standing (EPlayerStatusFlags).
+	DWORD StatusFlags = PCS_Targetable;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the

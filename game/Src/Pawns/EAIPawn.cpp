@@ -61,7 +61,7 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(LookLimit), GMK_Float}, {GAME_MEMBER(WideLookYawLimit), GMK_Float},
 		{GAME_MEMBER(InitialGoalType), GMK_Byte}, {GAME_MEMBER(InitialGoalTag), GMK_Name}, {GAME_MEMBER(InitialGoalTarget), GMK_Object},
 		{GAME_MEMBER(InitialGoalWait), GMK_Byte}, {GAME_MEMBER(InitialGoalFocus), GMK_Object}, {GAME_MEMBER(InitialGoalAnim), GMK_Name},
-		{GAME_MEMBER(GroupObject), GMK_Object}, {GAME_MEMBER(TeamByte), GMK_Byte}, {GAME_MEMBER(TransitionAnim), GMK_Name},
+		{GAME_MEMBER(GroupObject), GMK_Object}, {GAME_MEMBER(TeamByte), GMK_Byte}, {GAME_MEMBER(ActiveCount), GMK_Int}, {GAME_MEMBER(AlarmSearchFlags), GMK_Int}, {GAME_MEMBER(TransitionAnim), GMK_Name},
 		{GAME_MEMBER(CrouchTransitionAnim), GMK_Name}, {GAME_MEMBER(TransitionAnimB), GMK_Name}, {GAME_MEMBER(TransitionParam), GMK_Int},
 		{GAME_MEMBER(ArmedItem), GMK_Object}, {GAME_MEMBER(PatternClass), GMK_Object}, {GAME_MEMBER(AIFlagWord), GMK_Int},
 		{GAME_MEMBER(ReactTurnAnims), GMK_Name, 2}, {GAME_MEMBER(ReactLookTurnAnims), GMK_Name, 2},

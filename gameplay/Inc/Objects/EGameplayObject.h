@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Level/Actor.h"
+#include "engine/Level/ActorRecords.h"
 #include "gameplay/Objects/GameplayRecords.h"
 
 class APawn;
@@ -251,6 +252,11 @@ protected:
 	// The hit's sound: the stage's, or DamageSound with the noise a player's hit makes.
 	void PlayStageSound(INT Stage);
 	void PlayDamageSound();
+
+public:
+	// Where an NPC stands and faces to use the object.
+	FInteractionRecord InteractionRecord;
+	FInteractionRecord* GetInteractionRecord() override { return &InteractionRecord; }
 
 private:
 	// Set while this object waits for its source's answer: meeting it again

@@ -177,6 +177,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	// Bit 1 of each linked object: set while its door is closed and no player is in control mode 2.
 	void UpdateDoorLinks();
 	void PostBeginPlay() override;
+	// A gameplay object's light shines while it and its power sources are powered.
+	UBOOL IsLightPowered(AActor* Light) override;
 	// Empties AnimationSets and fills it with the sets of the interactions and geometry the map holds.
 	void ChooseAnimationSets();
 

@@ -11,6 +11,7 @@
 #include "game/Rules/LevelFrameObject.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 #include "game/Volumes/TakeDamageEvent.h"
+#include "gameplay/Objects/EGameplayObject.h"
 
 #include <cmath>
 
@@ -224,4 +225,10 @@ void ATesseraLevelInfo::ShakeNearbyPlayers(FLOAT X, FLOAT Y, FLOAT Z, FLOAT Radi
 			C->RaiseEvent(FName(TEXT("RumbleShake")), &Parms);
 		}
 	}
+}
+
+UBOOL ATesseraLevelInfo::IsLightPowered(AActor* Light)
+{
+	AEGameplayObject* Object = Cast<AEGameplayObject>(Light);
+	return Object ? Object->IsPowered() : ALevelInfo::IsLightPowered(Light);
 }

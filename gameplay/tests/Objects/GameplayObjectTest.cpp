@@ -455,3 +455,17 @@ TEST_F(GameplayRoomTest, AFailedHackAlarmsTheObjectsZoneAtTheHackerAndAGoneObjec
 	ASSERT_TRUE(Level->DestroyActor(O));
 	EXPECT_EQ(Zone->TriggerActors.Num(), 0);
 }
+
+TEST_F(GameplayRoomTest, TheGameCountsALightPoweredWhileItsChainOfSourcesIsAndEachObjectHasItsInteractionRecord)
+{
+	AGameplayTestObject* A = Object();
+	AGameplayTestObject* B = Object();
+	EXPECT_TRUE(Patterns->IsLightPowered(A));
+	A->PowerSource = B;
+	B->PowerSource = A;
+	EXPECT_FALSE(Patterns->IsLightPowered(A)) << "a loop powers nothing";
+	EXPECT_FALSE(Patterns->IsLightPowered(nullptr));
+	EXPECT_TRUE(Patterns->IsLightPowered(Patterns)) << "an actor that is no gameplay object shines as it is";
+	EXPECT_EQ(&A->InteractionRecord, A->GetInteractionRecord());
+	EXPECT_EQ(nullptr, static_cast<AActor*>(Patterns)->GetInteractionRecord());
+}

@@ -93,14 +93,12 @@ enum EFleeRouteAnswer : INT
 	FRA_Undecided = 2,
 };
 
-// The light levels a civilian tells shadow from light by. The game's rules carry
-// no figures of their own for these yet; they sit on the sight's scale, where
-// below 10 no NPC sees anything.
+// The light levels a civilian tells shadow from light by, as the game's rules give them.
 struct FCivilianLightLevels
 {
-	FLOAT ShadowLightLevel = 10.f;
-	FLOAT LitLightLevel = 30.f;
-	FLOAT DarknessThreshold = 20.f;
+	FLOAT ShadowLightLevel;
+	FLOAT LitLightLevel;
+	FLOAT DarknessThreshold;
 };
 
 // Where a civilian's behaviour stands.
@@ -174,8 +172,6 @@ public:
 	INT TimesAlerted = 0;
 	// The name its queued look-around goals take unless told another.
 	FName DefaultGoalName;
-	// The light levels it tells shadow from light by.
-	FCivilianLightLevels LightLevels;
 
 	void StaticConstructor();
 	void AbortTimedBehavior() override;
@@ -246,6 +242,8 @@ public:
 	FLOAT ChooseOpenYaw() const;
 	void QueueLookAnimAtSide(UBOOL bFirstSide, BYTE Priority, FName Name);
 	UBOOL QueueLookAtAngle(FLOAT BaseYaw, UBOOL bFirstSide, BYTE Priority, FName Name);
+	// The game info's light levels; their defaults in a level without game rules.
+	FCivilianLightLevels GetLightLevels() const;
 	// Darkness and the leader's way. Light levels are the level's at a point and the pawn's own.
 	void GetCorridor(TArray<INT>& Out) const;
 	FLOAT LightAt(const FVector& P) const;
@@ -273,6 +271,25 @@ public:
 	void ReportEnemyTo(AActor* Receiver);
 	void CallCombatTeam();
 	UBOOL HasAbleTeamMember(APawn* Of) const;
+	// The objects it uses. Where to stand at Obj (a two-sided one's nearer side, remembered in its record)
+	// and the point 100 along the way to face there; zero without a record.
+	FVector GetInteractionPoint(AActor* Obj);
+	FVector GetInteractionFacingPoint(AActor* Obj) const;
+	// The entry of List after Entry (0: its first): 1 with one, 2 after its last, 0 for none.
+	INT GetNextListEntry(AActor* List, INT& Entry, UBOOL& bEntryFlag);
+	// The level's places. The nearest free claimable point within 1200 of P that the pawn sees, held for 300 s.
+	UBOOL ClaimNearbyLevelPoint(const FVector& P, FVector& Result);
+	// The first volume with a powered light that holds P decides: its light when switched off.
+	UBOOL FindSwitchedOffLight(const FVector& P, AActor*& Light) const;
+	UBOOL IsLightOffAt(const FVector& P, AActor* Light) const;
+	// The nearest entrance of the first enabled area that holds P but not the pawn; P becomes the point
+	// 100 inside it. False when P is on the mesh and nearer than the entrance.
+	UBOOL GetAreaEntrance(FVector& P, FVector& EntranceLocation, INT& EntranceData);
+	// The nearest alarm panel of the pawn's group records within MaxDistance whose standing point is in the
+	// pawn's mesh area and away from the enemy, else the nearest in a zone the pawn sees.
+	UBOOL FindAlarmPanel(AActor*& Panel, FVector& Point, FLOAT MaxDistance);
+	// The group's member to join near P: awake, on both meshes, within 1500, best by team, reach, sight and distance.
+	UBOOL FindFriendToJoin(APawn*& Friend, const FVector& P);
 	// No member of the group in that mesh area stands within 500 of the pawn.
 	UBOOL IsRegionClearOfGroup(INT Region) const;
 	// The small questions of its script.
@@ -297,6 +314,14 @@ public:
 	UBOOL GetDoorInUse(AActor*& Door, FVector& DoorPoint) const;
 	// The weapon in the pawn's hand (else its primary one) is being reloaded or has an empty clip.
 	UBOOL IsWeaponReloading() const;
+	// A player's weapon in either reload state, another pawn's in its reload state.
+	static UBOOL IsActorReloading(AActor* A);
+	// A player enemy while he is targetable; any other pawn.
+	UBOOL IsEnemyTargetable() const;
+	// A (the enemy when none) is the targetable player, seen where he stands, aiming at our pawn and not reloading.
+	UBOOL IsEnemyAimingAtMe(AActor* A);
+	// Our pawn lies within a tenth (flat) and a fifth (in space) of the player's view angle.
+	UBOOL IsInPlayerAimCone(AActor* A) const;
 	// Getting out of a threat's way.
 	// A straight move the pawn can make now (bForce: whatever its pace).
 	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);

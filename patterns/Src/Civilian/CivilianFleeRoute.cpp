@@ -34,7 +34,7 @@ INT ABaseCivilian::FindFleeRoute(UBOOL bEnemy)
 	APawn* Pawn = GetPawn();
 	if (!Controller || !Pawn || Controller->IsTransitioning()) return FRA_Undecided;
 	const UBOOL bCrouched = (Controller->PostureFlags & 0x1) != 0;
-	const FLOAT Limit = LightLevels.DarknessThreshold + (bCrouched ? CrouchedDarkBonus : 0.f);
+	const FLOAT Limit = GetLightLevels().DarknessThreshold + (bCrouched ? CrouchedDarkBonus : 0.f);
 	auto Dark = [&](const FVector& P) { return LightAt(P) < Limit; };
 	if (bEnemy)
 	{

@@ -8,7 +8,9 @@
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "engine/Level/Info.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EAIPawn.h"
 
 namespace
@@ -39,6 +41,13 @@ void ABaseCivilian::GetCorridor(TArray<INT>& Out) const
 	if (Controller && Controller->Host) Out = Controller->Host->Mover.PathTriangles;
 }
 
+FCivilianLightLevels ABaseCivilian::GetLightLevels() const
+{
+	if (const AGameInfo* Game = LevelInfo ? LevelInfo->Game : nullptr)
+		return {Game->ShadowLightLevel, Game->LitLightLevel, Game->DarknessThreshold};
+	return {AGameInfo::DefaultShadowLightLevel, AGameInfo::DefaultLitLightLevel, AGameInfo::DefaultDarknessThreshold};
+}
+
 FLOAT ABaseCivilian::LightAt(const FVector& P) const
 {
 	return Level ? Level->GetLightingAtPoint(P, nullptr, nullptr) : 0.f;
@@ -58,7 +67,7 @@ UBOOL ABaseCivilian::IsConcealedPoint(const FVector& P, FVector& Result)
 	INT Triangle = -1;
 	FVector Dropped;
 	if (!Mesh->FindTriangle(Controller->GetNavMeshBaseName(), P, Triangle, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL)) return 0;
-	UBOOL bConcealed = LightAt(P) < LightLevels.ShadowLightLevel;
+	UBOOL bConcealed = LightAt(P) < GetLightLevels().ShadowLightLevel;
 	if (!bConcealed && Level)
 	{
 		FVector Eye = Pawn->Location, Direction;
@@ -111,7 +120,8 @@ UBOOL ABaseCivilian::CanStopInShadow(const FVector& P)
 	if (Level && !Pawn->PointCheck(Ahead, FVector(35.f, 35.f, 10.f), PointCheckType, 1)) return 0;
 	if (Controller->IsTransitioning()) return 0;
 	if (Controller->Host && (Controller->Host->Mover.PathFlags & PF_SearchNeeded)) return 0;
-	const FLOAT Between = (LightLevels.ShadowLightLevel + LightLevels.LitLightLevel) * 0.5f;
+	const FCivilianLightLevels Levels = GetLightLevels();
+	const FLOAT Between = (Levels.ShadowLightLevel + Levels.LitLightLevel) * 0.5f;
 	return PawnLight() < Between || (!P.IsZero() && LightAt(P) < Between);
 }
 

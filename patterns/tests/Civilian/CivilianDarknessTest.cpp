@@ -5,6 +5,8 @@
 #include "CivilianWalledFixture.h"
 
 #include "ai/Controller/EAIControllerHost.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/LevelInfo.h"
 
 using namespace patterntest;
 
@@ -241,5 +243,29 @@ namespace
 		FScriptAssembler Leading;
 		Leading.Native(3491);
 		EXPECT_EQ(0, Ask(Leading) & 0xff) << "a leader meets nobody";
+	}
+}
+
+namespace
+{
+	TEST_F(CivilianDarknessTest, TheGameRulesLightLevelsDecideWhatIsDarkAndWhatIsShadow)
+	{
+		AEAIPawn* Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Know(Enemy, Body->Location + FVector(300, 0, 0));
+		Npcs[0]->Enemy = Enemy;
+		Npcs[0]->EnemyIndex = 0;
+		Walls->Lights = {{FVector(-1e4f, -1e4f, -1e4f), FVector(1e4f, 1e4f, 1e4f), 25.f}};
+		ALevelInfo* Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		AGameInfo* Game = ::ConstructObject<AGameInfo>(AGameInfo::StaticClass(), GTransientPackage);
+		Civilian->LevelInfo = Info;
+		FVector Out;
+		EXPECT_EQ(FRA_Lit, FleeRoute(1)) << "no game rules: 25 is above the default threshold";
+		EXPECT_FALSE(Civilian->IsConcealedPoint(FVector(300, 400, 0), Out)) << "nor below the default shadow";
+		Info->Game = Game;
+		Game->DarknessThreshold = 30.f;
+		Game->ShadowLightLevel = 26.f;
+		EXPECT_EQ(FRA_Dark, FleeRoute(1)) << "the rules' threshold";
+		EXPECT_TRUE(Civilian->IsConcealedPoint(FVector(300, 400, 0), Out)) << "the rules' shadow";
+		Civilian->LevelInfo = nullptr;
 	}
 }

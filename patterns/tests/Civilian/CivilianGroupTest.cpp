@@ -473,3 +473,82 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	TEST_F(CivilianGroupMeshTest, TheFriendToJoinIsTheBestScoredAwakeMemberOnBothMeshesWithinReach)
+	{
+		scripttest::RegisterTestTokens();
+		SetTime(10.0);
+		ABaseCivilian* First = Member(0.f, 0);
+		ABaseCivilian* Second = Member(0.f, 0);
+		struct FMate
+		{
+			FVector At;
+			BYTE Team;
+			INT ActiveCount;
+			const TCHAR* State;
+			UBOOL bSeenLately;
+			UBOOL bOwnMesh;
+		};
+		const FMate Plain{FVector(450, 50, 0), 0, 1, nullptr, 0, 1};
+		auto With = [](FMate M, auto Change) { Change(M); return M; };
+		struct FCase
+		{
+			const char* Name;
+			FMate A, B;
+			INT Expected; // 0 the first, 1 the second, -1 none
+		} const Cases[] = {
+			{"a tie goes to the first", Plain, Plain, 0},
+			{"the same team counts most", With(Plain, [](FMate& M) { M.Team = 3; }), Plain, 1},
+			{"nearer than 500 before nearer than 1000", Plain, With(Plain, [](FMate& M) { M.At = FVector(750, 50, 0); }), 0},
+			{"seen by the player lately outweighs the distance", Plain,
+				With(Plain, [](FMate& M) { M.At = FVector(750, 50, 0); M.bSeenLately = 1; }), 1},
+			{"no active count", With(Plain, [](FMate& M) { M.ActiveCount = 0; }), With(Plain, [](FMate& M) { M.Team = 3; }), 1},
+			{"unconscious", With(Plain, [](FMate& M) { M.State = TEXT("s_Unconscious"); }), With(Plain, [](FMate& M) { M.Team = 3; }), 1},
+			{"dead", With(Plain, [](FMate& M) { M.State = TEXT("s_Dead"); }), With(Plain, [](FMate& M) { M.Team = 3; }), 1},
+			{"standing off our mesh", With(Plain, [](FMate& M) { M.At = FVector(1200, 50, 0); }), With(Plain, [](FMate& M) { M.Team = 3; }), 1},
+			{"the point off his mesh", With(Plain, [](FMate& M) { M.bOwnMesh = 0; }), With(Plain, [](FMate& M) { M.Team = 3; }), 1},
+			{"no one fit", With(Plain, [](FMate& M) { M.ActiveCount = 0; }), With(Plain, [](FMate& M) { M.State = TEXT("s_Dead"); }), -1},
+		};
+		for (const FCase& C : Cases)
+		{
+			ABaseCivilian* Mates[2] = {First, Second};
+			const FMate* Setup[2] = {&C.A, &C.B};
+			for (INT i = 0; i < 2; ++i)
+			{
+				AEAIController* Mind = Mates[i]->Controller;
+				AEAIPawn* Body = Cast<AEAIPawn>(Mind->Pawn);
+				Mates[i]->PatternFlags |= PTF_GroupWork;
+				Body->Location = Setup[i]->At;
+				Body->TeamByte = Setup[i]->Team;
+				Body->ActiveCount = Setup[i]->ActiveCount;
+				Body->LastRenderTime = Setup[i]->bSeenLately ? 9.5f : 0.f;
+				Mind->NavMesh = Setup[i]->bOwnMesh ? Mesh : nullptr;
+				Mind->FriendFlags = 0;
+				Mind->CreateStateFrame();
+				Mind->GetStateFrame()->StateNode = Setup[i]->State
+					? static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(Setup[i]->State)))
+					: nullptr;
+			}
+			alignas(16) BYTE Locals[16] = {};
+			FScriptAssembler Code;
+			Code.Native(1460).Token(scripttest::Local).Byte(0).VectorConst(550, 350, 0).EndParms();
+			UBOOL bFound = 7;
+			FScriptFrame Frame(nullptr, Civilian, Code.Data(), Code.Size(), 0, Locals);
+			Frame.Step(Civilian, &bFound);
+			AActor* Friend = *reinterpret_cast<AActor**>(Locals);
+			EXPECT_EQ(C.Expected >= 0, bFound) << C.Name;
+			AActor* Want = C.Expected >= 0 ? Mates[C.Expected]->Controller->Pawn : nullptr;
+			EXPECT_EQ(Want, Friend) << C.Name;
+			for (INT i = 0; i < 2; ++i) EXPECT_EQ(i == C.Expected ? 1u : 0u, Mates[i]->Controller->FriendFlags) << C.Name << " " << i;
+		}
+		Second->Controller->GetStateFrame()->StateNode = nullptr;
+		Npcs[0]->Pawn->Location = FVector(-1100, 50, 0);
+		APawn* Friend = nullptr;
+		EXPECT_FALSE(Civilian->FindFriendToJoin(Friend, FVector(550, 350, 0))) << "both 1550 away";
+		Npcs[0]->Pawn->Location = FVector(-1000, 50, 0);
+		EXPECT_TRUE(Civilian->FindFriendToJoin(Friend, FVector(550, 350, 0))) << "the second 1450 away";
+		EXPECT_EQ(Second->Controller->Pawn, Friend);
+	}
+}

@@ -5,6 +5,7 @@
 #include "patterns/Volumes/ELaserMicVolume.h"
 
 #include "core/Base/Strings.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
