@@ -86,9 +86,9 @@ std::string appOrganiserPackageXml()
 			X.Text("L_Alarm", FRect{48, 300, 90, 114}, 20, "LEFT", "", GScreenText);
 			X.Text("L_Alarm_triggered", FRect{48, 300, 120, 144}, 20, "LEFT", "", GScreenText);
 			X.Text("L_Alarm_triggered_nbr", FRect{300, 360, 120, 144}, 20, "RIGHT", "", GScreenText);
-			X.Button("B_View1", 380, 90, "1");
-			X.Button("B_View2", 380, 130, "2");
-			X.Button("B_View3", 380, 170, "3");
+			X.CheckBox("B_View1", 380, 90, "1");
+			X.CheckBox("B_View2", 380, 130, "2");
+			X.CheckBox("B_View3", 380, 170, "3");
 		});
 		DevicePage(X, "P_Equipment", "EQUIPMENT", true, [&] {
 			X.List("Lst_Slots", 40, 84, 9);

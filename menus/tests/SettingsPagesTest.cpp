@@ -20,6 +20,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Game/EPCGameOptions.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/PlayerInput.h"
