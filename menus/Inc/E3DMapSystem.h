@@ -4,6 +4,7 @@
 // in, reveals rooms and switches map objects; the map shows what it was told.
 #pragma once
 
+#include "core/Base/Strings.h"
 #include "engine/Level/Actor.h"
 
 class AEPlayerController;

@@ -99,6 +99,17 @@ struct FHudRemoteView
 };
 
 // The main gun's scope as its screen reads it.
+// The sticky camera the player looks through, as its screen reads it.
+struct FHudStickyCamera
+{
+	// The partner's camera, seen from this station: its link is the partner's to keep.
+	bool bPartner = false;
+	bool bNoSignal = false;
+	// The camera's widest and current angles, degrees.
+	FLOAT MaxFov = 0.0f;
+	FLOAT CurrentFov = 0.0f;
+};
+
 struct FHudScope
 {
 	// The gun in hand is the main gun, and its sniper attachment is the active one.
@@ -201,4 +212,11 @@ public:
 	// The remote-view device's state; false while the controller has none.
 	virtual bool GetRemoteView(FHudRemoteView& Out) const = 0;
 	virtual void GetScope(FHudScope& Out) const = 0;
+	// The sticky camera in view; false when the player looks through none.
+	virtual bool GetStickyCamera(FHudStickyCamera& Out) const { (void)Out; return false; }
+	// The camera's link-idle mark: set while its picture is live, clear while its link comes or goes.
+	virtual void SetStickyCameraLinkIdle(bool bIdle) { (void)bIdle; }
+	// Bit 2 of the level's map flags, and whether both players' controllers hold the same shared-view value.
+	virtual bool GetSharedViewMapFlag() const { return false; }
+	virtual bool DoPlayersShareView() const { return false; }
 };

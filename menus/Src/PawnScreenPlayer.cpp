@@ -13,6 +13,7 @@
 #include "gameplay/Objects/ComputerAccess.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"

@@ -10,6 +10,7 @@
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Render/Material.h"
 #include "game/Pawns/EPlayerController.h"
 
 #include <gtest/gtest.h>

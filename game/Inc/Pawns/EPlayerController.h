@@ -283,6 +283,14 @@ class AEPlayerController : public APlayerController
 	// Where the view was when the map opened, given back when it closes (zone -1: nothing saved).
 	FRotator MapSavedRotation;
 	INT MapSavedZone = -1;
+	// --- The gadgets' state ----------------------------------------------------------------------
+	// The sticky cameras the player has placed and the one he looks through (-1: none).
+	TArray<AActor*> StickyCameras;
+	INT CurrentStickyCamera = -1;
+	// In a networked co-operative game: the player looks through his partner's camera, and the
+	// value the two controllers compare to tell that they look at one view.
+	BYTE bViewsPartnerCamera = 0;
+	INT SharedViewValue = 0;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
