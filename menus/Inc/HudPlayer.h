@@ -143,8 +143,8 @@ public:
 	virtual FLOAT GetEnvironmentNoise() const = 0;
 	virtual FLOAT GetPlayerNoise() const = 0;
 	// Whether the player looks through that kind of view now: 1 aiming from
-	// behind the pawn, 4 aiming in first person, 5 the remote-view device,
-	// 9 the co-operative throw move (2 and 3 are gadget views this game has not).
+	// behind the pawn, 2 a sticky camera, 3 the optic cable, 4 aiming in first
+	// person, 5 the remote-view device, 9 the co-operative throw move.
 	enum EViewKind : BYTE { VIEW_Aiming = 1, VIEW_StickyCamera = 2, VIEW_OpticCable = 3, VIEW_FirstPerson = 4, VIEW_RemoteDevice = 5, VIEW_TomoeNage = 9 };
 	virtual bool IsActiveView(BYTE Kind) const = 0;
 	// Either of the controller's flags that hide the HUD's marks.
