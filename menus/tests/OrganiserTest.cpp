@@ -379,6 +379,7 @@ TEST_F(OrganiserTest, TheMapPageOpensTheLevelsMapItsViewButtonsFollowTheMapAndLe
 		SCOPED_TRACE(C.Name);
 		Map->Rooms(0).Contents.Empty();
 		if (C.bContent) Map->Rooms(0).Contents.AddItem(Viewer);
+		Viewer->SetRotation(FRotator(0, 0, 0));
 		InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
 		OpenEntry(3);
 		ASSERT_EQ(Top(), tarsk::NameCrc("P_Map"));
@@ -405,8 +406,11 @@ TEST_F(OrganiserTest, TheMapPageOpensTheLevelsMapItsViewButtonsFollowTheMapAndLe
 		EXPECT_FALSE(Map->bActive);
 		EXPECT_EQ(Viewer->bMapView, 0);
 		Map->Tick(0.f, 0);
+		// The player turns once the map gave his view back: closing the organiser leaves the map closed.
+		Viewer->SetRotation(FRotator(0, 1234, 0));
 		Mission->Tick(0.05f);
 		EXPECT_EQ(Top(), C.WantTopAfterClose);
+		EXPECT_EQ(Viewer->Rotation.Yaw, 1234) << "a closed map does not give back its saved view again";
 		Org().Close();
 		Map->Tick(0.f, 0);
 	}
