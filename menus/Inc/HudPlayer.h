@@ -99,6 +99,17 @@ struct FHudRemoteView
 };
 
 // The main gun's scope as its screen reads it.
+// The sticky camera the player looks through, as its screen reads it.
+struct FHudStickyCamera
+{
+	// The partner's camera, seen from this station: its link is the partner's to keep.
+	bool bPartner = false;
+	bool bNoSignal = false;
+	// The camera's widest and current angles, degrees.
+	FLOAT MaxFov = 0.0f;
+	FLOAT CurrentFov = 0.0f;
+};
+
 struct FHudScope
 {
 	// The gun in hand is the main gun, and its sniper attachment is the active one.
@@ -132,8 +143,8 @@ public:
 	virtual FLOAT GetEnvironmentNoise() const = 0;
 	virtual FLOAT GetPlayerNoise() const = 0;
 	// Whether the player looks through that kind of view now: 1 aiming from
-	// behind the pawn, 4 aiming in first person, 5 the remote-view device,
-	// 9 the co-operative throw move (2 and 3 are gadget views this game has not).
+	// behind the pawn, 2 a sticky camera, 3 the optic cable, 4 aiming in first
+	// person, 5 the remote-view device, 9 the co-operative throw move.
 	enum EViewKind : BYTE { VIEW_Aiming = 1, VIEW_StickyCamera = 2, VIEW_OpticCable = 3, VIEW_FirstPerson = 4, VIEW_RemoteDevice = 5, VIEW_TomoeNage = 9 };
 	virtual bool IsActiveView(BYTE Kind) const = 0;
 	// Either of the controller's flags that hide the HUD's marks.
@@ -201,4 +212,11 @@ public:
 	// The remote-view device's state; false while the controller has none.
 	virtual bool GetRemoteView(FHudRemoteView& Out) const = 0;
 	virtual void GetScope(FHudScope& Out) const = 0;
+	// The sticky camera in view; false when the player looks through none.
+	virtual bool GetStickyCamera(FHudStickyCamera& Out) const { (void)Out; return false; }
+	// The camera's link-idle mark: set while its picture is live, clear while its link comes or goes.
+	virtual void SetStickyCameraLinkIdle(bool bIdle) { (void)bIdle; }
+	// Bit 2 of the level's map flags, and whether both players' controllers hold the same shared-view value.
+	virtual bool GetSharedViewMapFlag() const { return false; }
+	virtual bool DoPlayersShareView() const { return false; }
 };

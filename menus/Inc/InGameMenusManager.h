@@ -9,6 +9,7 @@
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
 #include "menus/OpticCableScreen.h"
+#include "menus/CameraScreen.h"
 #include "menus/Organiser.h"
 #include "menus/QuickInventory.h"
 #include "menus/RVDScreen.h"
@@ -152,6 +153,8 @@ public:
 	FComputerTerminal* ComputerTerminal = &ComputerView;
 	CComputerScreen ComputerScreen{this};
 	COpticCableScreen OpticCable{this};
+	// The sticky camera's overlay, shown while the player looks through one.
+	CCameraScreen CameraScreen{this};
 	// The remote-view device's overlay, opened and closed by the device's view changes.
 	CRVDScreen RemoteView{this};
 	// The main gun's scope overlay, which the scope's toggle opens and closes.

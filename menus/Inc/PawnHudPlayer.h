@@ -69,14 +69,20 @@ public:
 	// they may take together. No action reads as running: the controller that offers
 	// a move to its partner, and whose offer makes one run, is not in this game.
 	FHudCoopActions GetCoopActions() const override;
-	// The game loads every texture and mesh with its level: it has no streamers to wait for.
-	bool IsStreamingInProgress() const override { return false; }
+	// The level's texture and mesh streamers still have requests pending (none for a level without streamers).
+	bool IsStreamingInProgress() const override;
 	void PrepareMissionEnd() override;
 	// The device's lock is the designation, its hold action's seconds the designation level
 	// and the target's capabilities the icons; it keeps no recording.
 	bool GetRemoteView(FHudRemoteView& Out) const override;
 	// The gun's and its scope's scripts answer the zoom and the fatigue; the controller keeps no aim point.
 	void GetScope(FHudScope& Out) const override;
+
+	// The camera at the gadget state's index, the partner's while the player views the partner's camera.
+	bool GetStickyCamera(FHudStickyCamera& Out) const override;
+	void SetStickyCameraLinkIdle(bool bIdle) override;
+	bool GetSharedViewMapFlag() const override;
+	bool DoPlayersShareView() const override;
 
 private:
 	CMenusManager* Manager;

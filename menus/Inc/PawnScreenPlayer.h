@@ -27,6 +27,8 @@ public:
 	bool SwitchMainGunAttachment() override;
 	bool MapSharesItems() const override;
 	bool IsCoopGame() const override;
+	AE3DMapSystem* GetMapSystem() const override;
+	AEPlayerController* GetMapViewer() const override;
 
 	CInGameMenusManager* Manager;
 };

@@ -7,6 +7,9 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 
+class AE3DMapSystem;
+class AEPlayerController;
+
 // A goal of the mission as the mission manager keeps it.
 struct FScreenGoal
 {
@@ -90,4 +93,7 @@ public:
 	// The map lets the two players share items.
 	virtual bool MapSharesItems() const = 0;
 	virtual bool IsCoopGame() const = 0;
+	// The 3D map of the player's level and the controller that looks at it; none without them.
+	virtual AE3DMapSystem* GetMapSystem() const { return nullptr; }
+	virtual AEPlayerController* GetMapViewer() const { return nullptr; }
 };

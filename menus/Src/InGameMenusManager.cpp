@@ -75,6 +75,7 @@ bool CInGameMenusManager::Init()
 	CreateSettings();
 	KeyPad.Init(HudPackage);
 	OpticCable.Init(HudPackage);
+	CameraScreen.Init(HudPackage);
 	RemoteView.Init(HudPackage);
 	Sniper.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
@@ -107,6 +108,8 @@ bool CInGameMenusManager::Shutdown()
 	ComputerScreen.Exit();
 	OpticCable.Reset();
 	OpticCable.Exit();
+	CameraScreen.Reset();
+	CameraScreen.Exit();
 	RemoteView.Show(false);
 	RemoteView.Exit();
 	Sniper.Reset();
@@ -168,6 +171,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	QuickInventory.Show(false);
 	ComputerScreen.Reset();
 	OpticCable.Reset();
+	CameraScreen.Reset();
 	RemoteView.Show(false);
 	Sniper.Reset();
 	if (Training) Training->Reset();
@@ -266,6 +270,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		QuickInventory.Show(false);
 		Organiser.Close();
 		ComputerScreen.Reset();
+		CameraScreen.Reset();
 		Hud.ShowEndMission(true);
 		return true;
 	case MENUEVENT_InteractionsChanged:
@@ -396,7 +401,11 @@ namespace
 	}
 }
 
-void CInGameMenusManager::UpdateViewScreens() { OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable)); }
+void CInGameMenusManager::UpdateViewScreens()
+{
+	OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable));
+	CameraScreen.Update(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_StickyCamera));
+}
 
 bool CInGameMenusManager::EnableTraining()
 {

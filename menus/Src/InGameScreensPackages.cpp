@@ -86,9 +86,9 @@ std::string appOrganiserPackageXml()
 			X.Text("L_Alarm", FRect{48, 300, 90, 114}, 20, "LEFT", "", GScreenText);
 			X.Text("L_Alarm_triggered", FRect{48, 300, 120, 144}, 20, "LEFT", "", GScreenText);
 			X.Text("L_Alarm_triggered_nbr", FRect{300, 360, 120, 144}, 20, "RIGHT", "", GScreenText);
-			X.Button("B_View1", 380, 90, "1");
-			X.Button("B_View2", 380, 130, "2");
-			X.Button("B_View3", 380, 170, "3");
+			X.CheckBox("B_View1", 380, 90, "1");
+			X.CheckBox("B_View2", 380, 130, "2");
+			X.CheckBox("B_View3", 380, 170, "3");
 		});
 		DevicePage(X, "P_Equipment", "EQUIPMENT", true, [&] {
 			X.List("Lst_Slots", 40, 84, 9);
@@ -205,6 +205,31 @@ void appWriteOpticCablePage(FPackageXml& X)
 		X.AreaInstance("A_noise", "A_Noise", 0, 0);
 		X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
 		X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+	});
+}
+
+void appWriteCameraPage(FPackageXml& X)
+{
+	const FColour Help{200, 230, 220, 255};
+	X.Definition("Area", "A_CameraFrame", [&] { X.Text("distance", FRect{520, 620, 40, 60}, 20, "RIGHT", "", FColour{150, 240, 170, 255}); });
+	// The camera's help: what each of its keys does.
+	X.Definition("Area", "A_CameraInfos", [&] {
+		for (int i = 1; i <= 4; ++i)
+		{
+			const int Top = 340 + (i - 1) * 24;
+			X.Text(("L_Actions0" + std::to_string(i)).c_str(), FRect{24, 200, Top, Top + 20}, 20, "LEFT", "", Help);
+			X.Text(("L_Values0" + std::to_string(i)).c_str(), FRect{204, 320, Top, Top + 20}, 20, "LEFT", "", Help);
+		}
+	});
+	X.Definition("Page", "P_Camera", [&] {
+		// The camera's lens darkens the view's corners.
+		X.Image("I_CameraEdge", FRect{0, 640, 0, 32}, FColour{0, 0, 0, 180});
+		X.Image("I_CameraEdgeLow", FRect{0, 640, 448, 480}, FColour{0, 0, 0, 180});
+		X.AreaInstance("frame", "A_CameraFrame", 0, 0);
+		X.Image("ruler", FRect{220, 420, 48, 60}, FColour{170, 230, 210, 120});
+		// Its help is its own: the shared key-hint panels would show another screen's keys.
+		X.AreaInstance("A_Infos", "A_CameraInfos", 0, 0);
+		X.AreaInstance("A_noise", "A_Noise", 0, 0);
 	});
 }
 

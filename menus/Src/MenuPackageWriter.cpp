@@ -547,6 +547,7 @@ namespace
 			appWriteQuickInventoryPage(X);
 			appWriteChatPage(X);
 			appWriteOpticCablePage(X);
+			appWriteCameraPage(X);
 			appWriteRVDPage(X);
 			appWriteSniperPage(X);
 			// The key pad: its display above three columns of four keys.

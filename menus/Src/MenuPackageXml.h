@@ -385,6 +385,8 @@ std::string appBriefingPackageXml();
 void appWriteLoadOutPages(menuxml::FPackageXml& X, bool bCoop);
 // The optic cable's overlay of the HUD package: its key hints and the noise over its picture.
 void appWriteOpticCablePage(menuxml::FPackageXml& X);
+// The sticky camera's overlay: its zoom, its key help and the noise of its link.
+void appWriteCameraPage(menuxml::FPackageXml& X);
 // The remote-view device's overlay of the HUD package: its sight, its designation meter and its
 // icons (whose pictures go in before the package is finished).
 void appAddRVDMaterials(menuxml::FPackageXml& X);

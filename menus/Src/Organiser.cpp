@@ -1,5 +1,6 @@
 #include "menus/Organiser.h"
 
+#include "menus/E3DMapSystem.h"
 #include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/KeyActions.h"
@@ -15,6 +16,7 @@
 
 #include "engine/Input/InputKeys.h"
 #include "engine/Input/TarskInteraction.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "core/System/Localization.h"
 
@@ -372,7 +374,7 @@ bool COrganiserMenu::OnActivate(tarsk::InteractiveElement* Control)
 	}
 	else if (Id == GView1Id || Id == GView2Id || Id == GView3Id)
 	{
-		// The views are the level map's: none without one.
+		if (AE3DMapSystem* Map = Player ? Player->GetMapSystem() : nullptr) Map->SetVisibilityMode(Id == GView1Id ? 2 : Id == GView2Id ? 1 : 0);
 	}
 	else if (Id == GClosePageId)
 	{
@@ -668,9 +670,14 @@ INT COrganiserMenu::UpdateMapPage(bool bOpening)
 {
 	if (!MapPage || !Manager) return 0;
 	if (bOpening && !Manager->IsSplitScreenGame()) Manager->SetPlayerMenuFlag(false);
-	// The level has no map of its rooms: the alarm texts stay hidden.
+	if (!bOpening && bOpen && Manager->Interaction) Manager->PlayInterfaceSound(Manager->Interaction->BackSound);
+	AE3DMapSystem* Map = Player ? Player->GetMapSystem() : nullptr;
+	// A map already closed is not closed again: that would give back its saved view a second time.
+	if (Map && (bOpening || Map->bActive)) Map->SetActive(Player->GetMapViewer(), bOpening);
+	// The alarms are told only on a map that shows what the rooms hold.
+	const bool bContent = Map && Map->HasRoomContent();
 	for (const char* Name : {"L_Alarm_triggered", "L_Alarm_triggered_nbr"})
-		if (tarsk::Element* Text = FindChild(MapPage, Name)) Text->SetVisible(false);
+		if (tarsk::Element* Text = FindChild(MapPage, Name)) Text->SetVisible(bContent);
 	const INT Alarms = Player ? Player->GetAlarmCount() : 0;
 	SetElementText(FindChild(MapPage, "L_Alarm_triggered_nbr"), std::u16string(*FString::Printf(TEXT("%.2i"), Alarms)));
 	return Alarms;
@@ -722,8 +729,31 @@ bool COrganiserMenu::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	(void)Seconds;
 	if (!Updated || Updated != MapPage || TopPage() != MapPage || !Manager) return false;
-	// Without a map of the level there is nothing to keep the page open: it goes back to the main page.
-	bMapClosePending = false;
-	Manager->CloseTopPage();
+	AE3DMapSystem* Map = Player ? Player->GetMapSystem() : nullptr;
+	AEPlayerController* Viewer = Player ? Player->GetMapViewer() : nullptr;
+	if (!Map)
+	{
+		// Without a map of the level there is nothing to keep the page open: it goes back to the main page.
+		bMapClosePending = false;
+		Manager->CloseTopPage();
+		return false;
+	}
+	// A paused player is still waiting for the map's streaming: the page waits with him.
+	if (!Viewer || Viewer->bPlayersPaused) return false;
+	if (Map->bActive)
+	{
+		// The buttons run from the closest view (1: the selected room) to the widest (3: every room).
+		const char* const Views[3] = {"B_View3", "B_View2", "B_View1"};
+		for (INT Mode = 0; Mode < 3; ++Mode)
+			if (auto* Box = dynamic_cast<tarsk::CheckBoxControl*>(OrganiserControl(MapPage, Views[Mode]))) Box->SetChecked(Mode == Map->VisibilityMode);
+		if (Map->VisibilityMode < 3) SetFocusedControl(MapPage, OrganiserControl(MapPage, Views[Map->VisibilityMode]), true);
+		return false;
+	}
+	if (bMapClosePending)
+	{
+		bMapClosePending = false;
+		Manager->CloseTopPage();
+	}
+	else Show(false);
 	return false;
 }

@@ -19,6 +19,7 @@
 #include "gameplay/Inventory/EScopeAttachment.h"
 #include "gameplay/Inventory/EShotgunAttach.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
+#include "gameplay/Inventory/EThrownAmmo.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
 
@@ -27,6 +28,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Render/Streamer.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Object/UnClass.h"
@@ -227,6 +229,24 @@ bool FPawnHudPlayer::IsCrouched() const
 	return Pawn && Pawn->IsCrouched();
 }
 
+namespace
+{
+	// Whose gadgets the camera screen reads: the partner's while the player looks through his camera.
+	AEPlayerController* CameraOwnerOf(CMenusManager* Manager)
+	{
+		AEPlayerController* Player = PlayerOf(Manager);
+		if (Player && Player->bViewsPartnerCamera && GTheEngine && GTheEngine->CoopSession && GTheEngine->NetworkSession) return PartnerOf(Manager);
+		return Player;
+	}
+
+	AEStickyCamera* ViewedCameraOf(CMenusManager* Manager)
+	{
+		const AEPlayerController* Owner = CameraOwnerOf(Manager);
+		if (!Owner || !Owner->StickyCameras.IsValidIndex(Owner->CurrentStickyCamera)) return nullptr;
+		return Cast<AEStickyCamera>(Owner->StickyCameras(Owner->CurrentStickyCamera));
+	}
+}
+
 bool FPawnHudPlayer::IsActiveView(BYTE Kind) const
 {
 	if (!GetPawn()) return false;
@@ -238,6 +258,13 @@ bool FPawnHudPlayer::IsActiveView(BYTE Kind) const
 	case VIEW_FirstPerson: return IsFirstPersonAimMode(Mode);
 	case VIEW_RemoteDevice: return IsRemoteDeviceMode(Mode);
 	case VIEW_TomoeNage: return Mode == CAM_TomoeNage;
+	// The player looks through the sticky camera his gadgets have in view.
+	case VIEW_StickyCamera:
+	{
+		AEStickyCamera* Camera = ViewedCameraOf(Manager);
+		const AEPlayerController* Player = PlayerOf(Manager);
+		return Camera && Player && Player->ViewTarget == Camera;
+	}
 	default: return false;
 	}
 }
@@ -472,4 +499,47 @@ bool FPawnHudPlayer::IsHudSuppressed() const
 {
 	const AEPlayerController* Player = PlayerOf(Manager);
 	return Player && (Player->HudSuppressFlags[0] || Player->HudSuppressFlags[1]);
+}
+
+bool FPawnHudPlayer::IsStreamingInProgress() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	UStreamer* Streamer = Player && Player->LevelInfo ? Cast<UStreamer>(Player->LevelInfo->Streamers) : nullptr;
+	return Streamer && Streamer->IsStreaming(0, Player->Level ? Player->Level->TimeSeconds : 0.0) != 0;
+}
+
+bool FPawnHudPlayer::GetStickyCamera(FHudStickyCamera& Out) const
+{
+	Out = FHudStickyCamera();
+	AEStickyCamera* Camera = ViewedCameraOf(Manager);
+	if (!Camera) return false;
+	Out.bPartner = CameraOwnerOf(Manager) != PlayerOf(Manager);
+	Out.bNoSignal = Camera->IsOddlyPlaced();
+	Out.MaxFov = ScriptNumber(Camera, TEXT("GetMaxFOV"));
+	Out.CurrentFov = ScriptNumber(Camera, TEXT("GetCurrentFOV"));
+	return true;
+}
+
+void FPawnHudPlayer::SetStickyCameraLinkIdle(bool bIdle)
+{
+	// The partner's camera keeps the link mark his own station gives it.
+	if (CameraOwnerOf(Manager) != PlayerOf(Manager)) return;
+	if (AEStickyCamera* Camera = ViewedCameraOf(Manager))
+	{
+		if (bIdle) Camera->CameraFlags |= SCAM_LinkIdle;
+		else Camera->CameraFlags &= ~static_cast<DWORD>(SCAM_LinkIdle);
+	}
+}
+
+bool FPawnHudPlayer::GetSharedViewMapFlag() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	return Player && Player->LevelInfo && (Player->LevelInfo->MapFlags & 0x4) != 0;
+}
+
+bool FPawnHudPlayer::DoPlayersShareView() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	const AEPlayerController* Partner = PartnerOf(Manager);
+	return Player && Partner && Player->SharedViewValue == Partner->SharedViewValue;
 }

@@ -1,5 +1,6 @@
 #include "menus/PawnScreenPlayer.h"
 
+#include "menus/E3DMapSystem.h"
 #include "menus/InGameMenusManager.h"
 
 #include "gameplay/Inventory/EInventory.h"
@@ -11,6 +12,8 @@
 #include "gameplay/Inventory/EWeaponAttachment.h"
 #include "gameplay/Objects/ComputerAccess.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -227,3 +230,12 @@ bool FPawnScreenPlayer::MapSharesItems() const
 }
 
 bool FPawnScreenPlayer::IsCoopGame() const { return Manager && Manager->Hud.Player && Manager->Hud.Player->GetCoopKind() != FHudPlayer::COOP_Solo; }
+
+AEPlayerController* FPawnScreenPlayer::GetMapViewer() const { return Manager ? Manager->GetGamePlayer() : nullptr; }
+
+AE3DMapSystem* FPawnScreenPlayer::GetMapSystem() const
+{
+	AEPlayerController* Viewer = GetMapViewer();
+	ATesseraLevelInfo* Info = Viewer ? Cast<ATesseraLevelInfo>(Viewer->LevelInfo) : nullptr;
+	return Info ? Cast<AE3DMapSystem>(Info->MapSystem) : nullptr;
+}

@@ -58,6 +58,11 @@ struct FHudPlayerDouble : FHudPlayer
 	bool HasRemoteView = false;
 	FHudRemoteView RemoteView;
 	FHudScope Scope;
+	// The sticky camera in view while HasCamera; its link-idle mark as the screen last set it.
+	bool HasCamera = false;
+	FHudStickyCamera Camera;
+	INT LinkIdle = -1;
+	bool SharedFlag = false, ShareView = false;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -137,6 +142,14 @@ struct FHudPlayerDouble : FHudPlayer
 		return HasRemoteView;
 	}
 	void GetScope(FHudScope& Out) const override { Out = Scope; }
+	bool GetStickyCamera(FHudStickyCamera& Out) const override
+	{
+		Out = Camera;
+		return HasCamera;
+	}
+	void SetStickyCameraLinkIdle(bool bIdle) override { LinkIdle = bIdle ? 1 : 0; }
+	bool GetSharedViewMapFlag() const override { return SharedFlag; }
+	bool DoPlayersShareView() const override { return ShareView; }
 };
 
 } // namespace menustest

@@ -108,7 +108,7 @@ protected:
 // the main menu, the display and keyboard settings, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
-// interaction's key hints; the interactions offered with a co-operative one; the remote-view device's overlay and the sniper scope; then the pause menu and its save page,
+// interaction's key hints; the interactions offered with a co-operative one; the remote-view device's overlay, the sniper scope and the sticky camera; then the pause menu and its save page,
 // with a mission's map picture; the HUD of a game over the network, and the two players' HUDs of a split window.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
@@ -344,6 +344,22 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Screens.HandleEvent(MENUEVENT_ViewChanged, 4, 0);
 	ASSERT_TRUE(Screens.IsPageOnTop("P_hud"));
+
+	// The sticky camera's picture once its link is live, zoomed three times, with its help.
+	Player.HasCamera = true;
+	Player.Camera.MaxFov = 90.0f;
+	Player.Camera.CurrentFov = 30.0f;
+	Player.ActiveViews |= 1u << FHudPlayer::VIEW_StickyCamera;
+	Screens.HandleEvent(MENUEVENT_ViewChanged, FHudPlayer::VIEW_StickyCamera, 0);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_Camera"));
+	Frame(Mission);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "sticky-camera", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Player.ActiveViews &= ~(1u << FHudPlayer::VIEW_StickyCamera);
+	Screens.HandleEvent(MENUEVENT_ViewChanged, FHudPlayer::VIEW_StickyCamera, 0);
+	Frame(Mission);
+	ASSERT_TRUE(Screens.IsPageOnTop("P_hud")) << "nothing streams: the camera's link is cut at once";
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {

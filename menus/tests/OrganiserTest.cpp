@@ -4,7 +4,9 @@
 // data list what the mission gathered, and the equipment page shows what the
 // pawn carries.
 #include "InGameScreensFixture.h"
+#include "Level/ActorTestFixtures.h"
 
+#include "menus/E3DMapSystem.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/Organiser.h"
 #include "menus/PageUtilities.h"
@@ -344,6 +346,76 @@ TEST_F(OrganiserTest, TheMapPageCountsTheAlarmsAndWithoutAMapGoesBackOnTheNextFr
 	EXPECT_TRUE(Org().IsOpen());
 	OpenEntry(0);
 	EXPECT_TRUE(Key(KeyW)) << "elsewhere the menus keep them";
+}
+
+TEST_F(OrganiserTest, TheMapPageOpensTheLevelsMapItsViewButtonsFollowTheMapAndLeavingWaitsForTheMapToClose)
+{
+	FActorWorld W;
+	AE3DMapSystem* Map = W.Spawn<AE3DMapSystem>();
+	AEPlayerController* Viewer = W.Spawn<AEPlayerController>();
+	W.Info->FirstController = Viewer;
+	FMapRoom Room;
+	Room.RoomMesh = W.Spawn<AE3DCameraTarget>();
+	Map->Rooms.AddItem(Room);
+	Map->PostBeginPlay();
+	Screen.Map = Map;
+	Screen.Viewer = Viewer;
+	auto Checked = [this](const char* Name) {
+		auto* Box = dynamic_cast<tarsk::CheckBoxControl*>(FindChild(Org().MapPage, Name));
+		return Box && Box->IsChecked();
+	};
+	struct FCase
+	{
+		const char* Name;
+		bool bContent;
+		bool bBackToMain;
+		uint32_t WantTopAfterClose;
+	} const Cases[] = {
+		{"leaving by the way back returns to the main page", false, true, tarsk::NameCrc("P_Organiser")},
+		{"a map that closes by itself closes the organiser", true, false, tarsk::NameCrc("P_hud")},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Map->Rooms(0).Contents.Empty();
+		if (C.bContent) Map->Rooms(0).Contents.AddItem(Viewer);
+		Viewer->SetRotation(FRotator(0, 0, 0));
+		InGame()->HandleEvent(MENUEVENT_OrganiserKey, 0, 0);
+		OpenEntry(3);
+		ASSERT_EQ(Top(), tarsk::NameCrc("P_Map"));
+		EXPECT_TRUE(Map->bActive);
+		EXPECT_EQ(Map->Viewer, Viewer);
+		EXPECT_EQ(Viewer->bMapView, 1);
+		EXPECT_EQ(FindChild(Org().MapPage, "L_Alarm_triggered")->IsVisible(), C.bContent) << "the alarms are told with room contents";
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Top(), tarsk::NameCrc("P_Map")) << "the player waits for the map's streaming";
+		Map->Tick(0.f, 0);
+		EXPECT_FALSE(Viewer->bPlayersPaused);
+		const struct { const char* Button; BYTE Mode; } Views[] = {{"B_View1", 2}, {"B_View2", 1}, {"B_View3", 0}};
+		for (const auto& V : Views)
+		{
+			Activate(Org().MapPage, V.Button);
+			EXPECT_EQ(Map->VisibilityMode, V.Mode);
+			Mission->Tick(0.05f);
+			EXPECT_TRUE(Checked(V.Button)) << V.Button;
+			EXPECT_EQ(Org().MapPage->GetFocused() ? Org().MapPage->GetFocused()->nameId : 0u, tarsk::NameCrc(V.Button));
+		}
+		EXPECT_FALSE(Checked("B_View1"));
+		if (C.bBackToMain) Activate(Org().MapPage, "B_BackToMain");
+		else Map->SetActive(Viewer, 0);
+		EXPECT_FALSE(Map->bActive);
+		EXPECT_EQ(Viewer->bMapView, 0);
+		Map->Tick(0.f, 0);
+		// The player turns once the map gave his view back: closing the organiser leaves the map closed.
+		Viewer->SetRotation(FRotator(0, 1234, 0));
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Top(), C.WantTopAfterClose);
+		EXPECT_EQ(Viewer->Rotation.Yaw, 1234) << "a closed map does not give back its saved view again";
+		Org().Close();
+		Map->Tick(0.f, 0);
+	}
+	Screen.Map = nullptr;
+	Screen.Viewer = nullptr;
 }
 
 } // namespace

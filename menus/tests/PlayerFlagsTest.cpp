@@ -18,6 +18,7 @@
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
+#include "gameplay/Inventory/EThrownAmmo.h"
 
 #include "engine/Level/Level.h"
 
@@ -187,6 +188,34 @@ TEST_F(PlayerFlagsTest, EitherOfTheControllersTwoHideFlagsSuppressesTheHud)
 	}
 	viewport->LocalPlayers->SetControllerWithId(0, nullptr, Id);
 	EXPECT_FALSE(Hud.IsHudSuppressed()) << "no controller hides nothing";
+}
+
+TEST_F(PlayerFlagsTest, TheCameraScreenReadsTheStickyCameraAtTheGadgetsIndexAndMarksItsLink)
+{
+	FPawnHudPlayer Hud(Manager());
+	auto* Camera = static_cast<AEStickyCamera*>(UObject::ConstructObject(AEStickyCamera::StaticClass(), GTransientPackage));
+	Player->StickyCameras.AddItem(nullptr);
+	Player->StickyCameras.AddItem(Player);
+	Player->StickyCameras.AddItem(Camera);
+	const struct { INT Index; bool bCamera; } Cases[] = {{-1, false}, {0, false}, {1, false}, {2, true}, {3, false}, {-7, false}};
+	for (const auto& C : Cases)
+	{
+		Player->CurrentStickyCamera = C.Index;
+		FHudStickyCamera Seen;
+		EXPECT_EQ(Hud.GetStickyCamera(Seen), C.bCamera) << C.Index;
+	}
+	Player->CurrentStickyCamera = 2;
+	Camera->CameraFlags = SCAM_OddPlacement;
+	FHudStickyCamera Seen;
+	ASSERT_TRUE(Hud.GetStickyCamera(Seen));
+	EXPECT_TRUE(Seen.bNoSignal) << "a camera placed where it sees nothing sends nothing";
+	EXPECT_FALSE(Seen.bPartner);
+	Hud.SetStickyCameraLinkIdle(true);
+	EXPECT_EQ(Camera->CameraFlags, DWORD(SCAM_OddPlacement | SCAM_LinkIdle));
+	Hud.SetStickyCameraLinkIdle(false);
+	EXPECT_EQ(Camera->CameraFlags, DWORD(SCAM_OddPlacement));
+	Player->StickyCameras.Empty();
+	Player->CurrentStickyCamera = -1;
 }
 
 TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)

@@ -26,6 +26,8 @@ struct FScreenPlayerDouble : FScreenPlayer
 	bool CanSwitch = false;
 	INT Switches = 0;
 	bool Shares = false, Coop = false;
+	AE3DMapSystem* Map = nullptr;
+	AEPlayerController* Viewer = nullptr;
 
 	bool GetGoals(TArray<FScreenGoal>& Out) const override { Out = Goals; return HasMission; }
 	bool GetNotes(TArray<FScreenNote>& Out) const override { Out = Notes; return HasMission; }
@@ -57,6 +59,8 @@ struct FScreenPlayerDouble : FScreenPlayer
 	}
 	bool MapSharesItems() const override { return Shares; }
 	bool IsCoopGame() const override { return Coop; }
+	AE3DMapSystem* GetMapSystem() const override { return Map; }
+	AEPlayerController* GetMapViewer() const override { return Viewer; }
 };
 
 inline FScreenItem MakeItem(INT Slot, FScreenItem::EKind Kind, const TCHAR* Key, INT Quantity = 1)

@@ -135,3 +135,7 @@ class AAIController : public AController
 	virtual void AIHook1() {}
 	virtual void AIHook2() {}
 };
+
+// Pauses or resumes every player of Anyone's level: in a networked co-operative
+// game both stations pause together, so the engine's group flag carries it to the session.
+void appSetPlayersPaused(AActor* Anyone, UBOOL bPaused);

@@ -288,22 +288,24 @@ static void intAControllerexecSetPlayersPaused(UObject* Self, FScriptFrame& Stac
 	(void)Result;
 	P_GET(UBOOL, bPaused)
 	P_FINISH
-	AController* C = NativeSelf<AController>(Self, Stack);
-	if (!C) return;
-	// In a networked co-operative game both stations pause together: the
-	// engine's group flag carries the pause to the session instead.
-	if (UGameEngine* Engine = C->Level ? Cast<UGameEngine>(C->Level->Engine) : nullptr; Engine && Engine->IsSyncSessionActive())
+	if (AController* C = NativeSelf<AController>(Self, Stack)) appSetPlayersPaused(C, bPaused);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAControllerexecSetPlayersPaused, 547)
+
+void appSetPlayersPaused(AActor* Anyone, UBOOL bPaused)
+{
+	if (!Anyone) return;
+	if (UGameEngine* Engine = Anyone->Level ? Cast<UGameEngine>(Anyone->Level->Engine) : nullptr; Engine && Engine->IsSyncSessionActive())
 	{
 		Engine->SetGroupFlag(bPaused ? 1 : 0);
 		return;
 	}
-	ForEachPlayer(C, [&](APlayerController* P)
+	ForEachPlayer(Anyone, [&](APlayerController* P)
 	{
 		P->bPlayersPaused = bPaused;
 		return 1;
 	});
 }
-IMPLEMENT_NATIVE_FUNCTION(intAControllerexecSetPlayersPaused, 547)
 
 static void intAControllerexecGetLevelActorCount(UObject* Self, FScriptFrame& Stack, void* Result)
 {

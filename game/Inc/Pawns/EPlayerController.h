@@ -276,6 +276,30 @@ class AEPlayerController : public APlayerController
 	INT ThrownStepCount = 0;
 	// What the NPCs read of the player's standing (EPlayerStatusFlags).
 	DWORD StatusFlags = PCS_Targetable;
+	// --- What the 3D level map reads and writes -------------------------------------------------
+	// The map's own inputs: whether the turn and look inputs turn its view, its zoom axis, and the
+	// requests that its tick clears once it has read them.
+	BYTE bMapLookEnabled = 1;
+	FLOAT MapZoomAxis = 0.f;
+	BYTE bMapZoomIn = 0;
+	BYTE bMapZoomOut = 0;
+	BYTE bMapToggleVisibility = 0;
+	BYTE bMapNextRoom = 0;
+	BYTE bMapPreviousRoom = 0;
+	// The map holds the view and the input while it is open.
+	BYTE bMapView = 0;
+	BYTE bMapInput = 0;
+	// Where the view was when the map opened, given back when it closes (zone -1: nothing saved).
+	FRotator MapSavedRotation;
+	INT MapSavedZone = -1;
+	// --- The gadgets' state ----------------------------------------------------------------------
+	// The sticky cameras the player has placed and the one he looks through (-1: none).
+	TArray<AActor*> StickyCameras;
+	INT CurrentStickyCamera = -1;
+	// In a networked co-operative game: the player looks through his partner's camera, and the
+	// value the two controllers compare to tell that they look at one view.
+	BYTE bViewsPartnerCamera = 0;
+	INT SharedViewValue = 0;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -297,6 +321,8 @@ class AEPlayerController : public APlayerController
 	// time held instead); Scatter is the unit vector the aim point is shaken along.
 	FVector ComputeThrowVelocity(const FVector& Hand, const FVector& Scatter);
 	void eventAttachObject(AActor* Thing, FName Tag);
+	// Script sends Actor to State (the player's camera, by the map and by gameplay objects).
+	void eventActorGotoState(AActor* Actor, FName State);
 	// The close action: a breakable thing ahead sends the controller to
 	// "s_BreakObject", else an attackable pawn beside or ahead to "s_ShortRangeAttack".
 	UBOOL TryBreakOrAttack(const FVector& Forward, const FVector& Right);

@@ -149,6 +149,18 @@ void AEPlayerController::EndIgnoreInput()
 	if (--IgnoreInputCount == 0) ControllerFlags &= ~PCF_IgnoreInput;
 }
 
+void AEPlayerController::eventActorGotoState(AActor* Actor, FName State)
+{
+	struct
+	{
+		AActor* Actor;
+		FName State;
+		FName Label;
+		INT Extra;
+	} Parms{Actor, State, NAME_None, 0};
+	RaiseEvent(FName(TEXT("ActorGotoState")), &Parms);
+}
+
 INT AEPlayerController::FindTextInList(const TArray<FString>& List, const FString& Text)
 {
 	for (INT i = 0; i < List.Num(); ++i)

@@ -11,6 +11,8 @@ class USound;
 enum EStickyCameraFlags : DWORD
 {
 	SCAM_OddPlacement = 0x8,
+	// Its link rests: set while its picture is live, cleared while the camera screen connects or disconnects.
+	SCAM_LinkIdle = 0x4,
 };
 
 class AEShockDart : public AESecondaryAmmo

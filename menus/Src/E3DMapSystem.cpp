@@ -1,0 +1,394 @@
+#include "menus/E3DMapSystem.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/SafeArith.h"
+#include "core/Math/Box.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Render/Streamer.h"
+#include "engine/World/Primitive.h"
+#include "game/Pawns/EPlayerController.h"
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(AE3DMapSystem)
+IMPLEMENT_CLASS(AE3DCameraTarget)
+
+namespace
+{
+	void SetHidden(AActor* Actor, UBOOL bHidden)
+	{
+		if (!Actor) return;
+		if (bHidden) Actor->ActorFlags3 |= AF3_Hidden;
+		else Actor->ActorFlags3 &= ~AF3_Hidden;
+	}
+
+	void SetSkin(AActor* Mesh, INT Slot, UMaterial* Material)
+	{
+		if (Mesh->SectionMaterials.IsValidIndex(Slot)) Mesh->SectionMaterials(Slot) = Material;
+	}
+
+	// The skin mode names which of the first two slots take Material.
+	void SetSkinsByMode(AActor* Mesh, BYTE Mode, UMaterial* Material)
+	{
+		if (Mode == AE3DMapSystem::SKIN_Second || Mode == AE3DMapSystem::SKIN_Both) SetSkin(Mesh, 1, Material);
+		if (Mode == AE3DMapSystem::SKIN_First || Mode == AE3DMapSystem::SKIN_Both) SetSkin(Mesh, 0, Material);
+	}
+
+	UBOOL SameName(const FString& A, const FString& B) { return appStricmp(*A, *B) == 0; }
+
+	UStreamer* LevelStreamer(AActor* Actor)
+	{
+		return Actor->LevelInfo ? Cast<UStreamer>(Actor->LevelInfo->Streamers) : nullptr;
+	}
+}
+
+void appShowMapObject(FMapObject& Object, UBOOL bShow)
+{
+	for (INT i = 0; i < Object.StateActors.Num(); ++i) SetHidden(Object.StateActors(i), !(bShow && i == 0));
+}
+
+// --- Loading and editing ------------------------------------------------------------------
+
+void AE3DMapSystem::PostLoad()
+{
+	AActor::PostLoad();
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		FMapRoom& Room = Rooms(r);
+		if (Room.LegacyContent && Room.Contents.Num() == 0)
+		{
+			Room.Contents.AddItem(Room.LegacyContent);
+			Room.LegacyContent = nullptr;
+		}
+	}
+}
+
+void AE3DMapSystem::OnPropertyChanged(UObject* Property)
+{
+	AActor::OnPropertyChanged(Property);
+	if (Property && appStricmp(Property->GetName(), TEXT("BBRoom")) == 0) AlignRooms();
+}
+
+void AE3DMapSystem::PostEditMove()
+{
+	AActor::PostEditMove();
+	AlignRooms();
+}
+
+void AE3DMapSystem::AlignRooms()
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+		if (AActor* Mesh = Rooms(r).RoomMesh)
+		{
+			Mesh->SetLocation(Location, 1);
+			Mesh->SetRotation(Rotation);
+		}
+}
+
+void AE3DMapSystem::PostBeginPlay()
+{
+	AActor::PostBeginPlay();
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		FMapRoom& Room = Rooms(r);
+		if (AActor* Mesh = Room.RoomMesh; Mesh && Mesh->SectionMaterials.Num() < 2)
+		{
+			Mesh->SectionMaterials.Empty();
+			Mesh->SectionMaterials.AddZeroed(2);
+		}
+		for (INT a = 0; a < Room.AdjacentMeshes.Num(); ++a)
+		{
+			AActor* Adjacent = Room.AdjacentMeshes(a);
+			if (!Adjacent) continue;
+			for (INT o = 0; o < Rooms.Num(); ++o)
+				if (Rooms(o).RoomMesh == Adjacent)
+				{
+					Room.AdjacentRooms.AddItem(o);
+					break;
+				}
+		}
+		if (Room.Flags & MAPROOM_Undiscovered) SetHidden(Room.RoomMesh, 1);
+		if (Room.FocusActor) Room.RoomFocus = Room.FocusActor->Location;
+		else if (Room.RoomMesh)
+		{
+			UPrimitive* Shape = Room.RoomMesh->GetPrimitive();
+			Room.RoomFocus = Shape ? Shape->BoundingBox.TransformBy(Room.RoomMesh->GetLocalToWorldMatrix()).GetCenter() : Room.RoomMesh->Location;
+		}
+	}
+	for (INT g = 0; g < Groups.Num(); ++g)
+		for (INT o = 0; o < Groups(g).Objects.Num(); ++o) appShowMapObject(Groups(g).Objects(o), 0);
+	for (INT i = 0; i < RoomOrder.Num(); ++i)
+	{
+		INT Index = 0;
+		for (INT r = 0; r < Rooms.Num(); ++r)
+			if (RoomOrder(i) && Rooms(r).RoomMesh == RoomOrder(i))
+			{
+				Index = r;
+				break;
+			}
+		RoomOrderIndices.AddItem(Index);
+	}
+}
+
+// --- Opening and closing ------------------------------------------------------------------
+
+void AE3DMapSystem::SetActive(AEPlayerController* Controller, UBOOL bShow)
+{
+	bActive = bShow;
+	Viewer = Controller;
+	if (Controller) Controller->bMapView = Controller->bMapInput = bShow ? 1 : 0;
+	Distance = MaxDistance;
+	SelectedRoom = 0;
+	for (INT r = 0; r < Rooms.Num(); ++r)
+		if (Rooms(r).Flags & MAPROOM_PlayerInside)
+		{
+			SelectedRoom = r;
+			break;
+		}
+	SelectedOrderIndex = std::max(0, RoomOrderIndices.FindItemIndex(SelectedRoom));
+	if (UStreamer* Streamer = LevelStreamer(this)) Streamer->SetZoneStreaming(!bShow, UStreamer::STREAM_Textures);
+	if (Controller && bShow)
+	{
+		Controller->MapSavedRotation = Controller->Rotation;
+		Controller->MapSavedZone = Controller->Region.ZoneNumber;
+		Controller->eventActorGotoState(reinterpret_cast<AActor*>(Controller->PlayerCam), FName(TEXT("s_Fixed")));
+		Controller->SetRequestMode(this, MapControlMode);
+		if (const FMapRoom* Room = SelectedRoomPtr()) FocusPoint = Room->RoomFocus;
+		PlaceViewer();
+	}
+	else if (Controller)
+	{
+		Controller->SetRotation(Controller->MapSavedRotation);
+		if (Controller->MapSavedZone >= 0 && Controller->MapSavedZone <= 255) Controller->Region.ZoneNumber = static_cast<BYTE>(Controller->MapSavedZone);
+		Controller->MapSavedZone = -1;
+		Controller->eventActorGotoState(reinterpret_cast<AActor*>(Controller->PlayerCam), FName(TEXT("s_Following")));
+		Controller->RemoveControlRequest(this);
+	}
+	// The players wait while the streamer catches up with the model; the tick lets them go.
+	appSetPlayersPaused(this, 1);
+	for (INT g = 0; g < Groups.Num(); ++g)
+		for (INT o = 0; o < Groups(g).Objects.Num(); ++o)
+			for (AActor* Actor : Groups(g).Objects(o).StateActors)
+				if (Actor)
+				{
+					// The model's markers tick only while someone looks at them.
+					if (bShow) Actor->ActorFlags1 &= ~AF1_DormantWhenUnseen;
+					else Actor->ActorFlags1 |= AF1_DormantWhenUnseen;
+				}
+	UpdateRoomMaterials();
+	UpdateRoomVisibility();
+}
+
+UBOOL AE3DMapSystem::HasRoomContent() const
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+		for (INT c = 0; c < Rooms(r).Contents.Num(); ++c)
+			if (Rooms(r).Contents(c)) return 1;
+	return 0;
+}
+
+// --- The view -----------------------------------------------------------------------------
+
+UBOOL AE3DMapSystem::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	if (!AActor::Tick(DeltaSeconds, TickType)) return 0;
+	if (Viewer && Viewer->bPlayersPaused)
+	{
+		UStreamer* Streamer = LevelStreamer(this);
+		if (Streamer && Streamer->IsStreaming(0, Level ? Level->TimeSeconds : 0.0)) return 1;
+		appSetPlayersPaused(this, 0);
+		if (!bActive)
+		{
+			Viewer = nullptr;
+			return 1;
+		}
+	}
+	else if (!bActive) return 1;
+	if (!Viewer) return 1;
+	UpdateRoomMaterials();
+	TurnView(DeltaSeconds);
+	ReadZoom(DeltaSeconds);
+	if (Viewer->bMapToggleVisibility)
+	{
+		VisibilityMode = VisibilityMode == 0 ? 2 : VisibilityMode == 2 ? 1 : 0;
+		Viewer->bMapToggleVisibility = 0;
+		UpdateRoomVisibility();
+	}
+	GlideFocus(DeltaSeconds);
+	PlaceViewer();
+	CycleSelectedRoom();
+	return 1;
+}
+
+void AE3DMapSystem::TurnView(FLOAT DeltaSeconds)
+{
+	FRotator View = Viewer->Rotation;
+	if ((Viewer->InputTurn != 0.f || Viewer->InputLookUp != 0.f) && Viewer->bMapLookEnabled)
+	{
+		View.Yaw = appTruncToInt(Viewer->InputTurn * TurnSpeed * DeltaSeconds + View.Yaw);
+		View.Pitch = appTruncToInt(View.Pitch - Viewer->InputLookUp * TurnSpeed * DeltaSeconds);
+	}
+	if (View.Pitch < MinPitch) View.Pitch = MinPitch;
+	else if (View.Pitch >= MaxPitch) View.Pitch = MaxPitch;
+	Viewer->SetRotation(View);
+}
+
+void AE3DMapSystem::ReadZoom(FLOAT DeltaSeconds)
+{
+	auto Clamped = [this](FLOAT D) { return std::clamp(D, MinDistance, std::max(MinDistance, MaxDistance)); };
+	if (Viewer->MapZoomAxis != 0.f) Distance = Clamped(Distance - DeltaSeconds * ZoomSpeed * Viewer->MapZoomAxis);
+	if (Viewer->bMapZoomIn)
+	{
+		Distance = Clamped(Distance - DeltaSeconds * ZoomSpeed);
+		Viewer->bMapZoomIn = 0;
+	}
+	if (Viewer->bMapZoomOut)
+	{
+		Distance = Clamped(Distance + DeltaSeconds * ZoomSpeed);
+		Viewer->bMapZoomOut = 0;
+	}
+}
+
+void AE3DMapSystem::GlideFocus(FLOAT DeltaSeconds)
+{
+	const FMapRoom* Room = SelectedRoomPtr();
+	if (!Room) return;
+	const FVector Towards = Room->RoomFocus - FocusPoint;
+	const FLOAT Gap = Towards.Size();
+	const FLOAT Step = 5.f * std::clamp(Gap, 10.f, 100.f) * DeltaSeconds;
+	FocusPoint = Step >= Gap ? Room->RoomFocus : FocusPoint + Towards * (Step / Gap);
+}
+
+void AE3DMapSystem::PlaceViewer()
+{
+	if (Viewer) Viewer->SetLocation(FocusPoint - Viewer->Rotation.Vector() * Distance, 1);
+}
+
+void AE3DMapSystem::CycleSelectedRoom()
+{
+	const UBOOL bPrevious = Viewer->bMapPreviousRoom != 0, bNext = Viewer->bMapNextRoom != 0;
+	if (!bPrevious && !bNext) return;
+	Viewer->bMapPreviousRoom = Viewer->bMapNextRoom = 0;
+	for (;;)
+	{
+		if (bPrevious && SelectedOrderIndex > 0) --SelectedOrderIndex;
+		else if (bNext && SelectedOrderIndex < RoomOrderIndices.Num() - 1) ++SelectedOrderIndex;
+		else return;
+		// A bad index of the order names no room: it is passed over like an undiscovered one.
+		const INT Room = RoomOrderIndices(SelectedOrderIndex);
+		if (!Rooms.IsValidIndex(Room) || (Rooms(Room).Flags & MAPROOM_Undiscovered) || Room == SelectedRoom) continue;
+		SelectedRoom = Room;
+		UpdateRoomMaterials();
+		UpdateRoomVisibility();
+		return;
+	}
+}
+
+// --- What the rooms show ------------------------------------------------------------------
+
+FMapRoom* AE3DMapSystem::SelectedRoomPtr()
+{
+	return Rooms.IsValidIndex(SelectedRoom) ? &Rooms(SelectedRoom) : nullptr;
+}
+
+void AE3DMapSystem::UpdateRoomMaterials()
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		AActor* Mesh = Rooms(r).RoomMesh;
+		if (!Mesh) continue;
+		SetSkin(Mesh, 1, BaseMaterial);
+		const UBOOL bSelected = r == SelectedRoom;
+		if (Rooms(r).Flags & MAPROOM_PlayerInside) SetSkinsByMode(Mesh, PlayerRoomSkinMode, bSelected ? PlayerSelectedRoomMaterial : PlayerRoomMaterial);
+		else if (bSelected) SetSkinsByMode(Mesh, SelectedRoomSkinMode, SelectedRoomMaterial);
+		else SetSkin(Mesh, 0, OtherRoomMaterial);
+	}
+}
+
+void AE3DMapSystem::UpdateRoomVisibility()
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		const FMapRoom& Room = Rooms(r);
+		if (!Room.RoomMesh || (Room.Flags & MAPROOM_Undiscovered)) continue;
+		if (VisibilityMode == 0) SetHidden(Room.RoomMesh, 0);
+		else if (VisibilityMode == 1) SetHidden(Room.RoomMesh, !(r == SelectedRoom || Room.AdjacentRooms.ContainsItem(SelectedRoom)));
+		else if (VisibilityMode == 2) SetHidden(Room.RoomMesh, r != SelectedRoom);
+	}
+}
+
+void AE3DMapSystem::SetVisibilityMode(BYTE Mode)
+{
+	VisibilityMode = Mode;
+	UpdateRoomVisibility();
+}
+
+// --- What gameplay tells the map ----------------------------------------------------------
+
+void AE3DMapSystem::SetPlayerZone(UObject* Zone)
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		FMapRoom& Room = Rooms(r);
+		Room.Flags &= ~MAPROOM_PlayerInside;
+		if (!Zone || !Room.Zones.ContainsItem(Zone)) continue;
+		Room.Flags |= MAPROOM_Visited | MAPROOM_PlayerInside;
+		if (Room.Flags & MAPROOM_Undiscovered)
+		{
+			SetHidden(Room.RoomMesh, 0);
+			Room.Flags &= ~MAPROOM_Undiscovered;
+		}
+	}
+	UpdateRoomMaterials();
+	UpdateRoomVisibility();
+}
+
+void AE3DMapSystem::RevealRoom(const FString& Name, UBOOL bShow)
+{
+	for (INT r = 0; r < Rooms.Num(); ++r)
+	{
+		FMapRoom& Room = Rooms(r);
+		if (!SameName(Room.Name, Name)) continue;
+		if (bShow) Room.Flags &= ~MAPROOM_Undiscovered;
+		SetHidden(Room.RoomMesh, !bShow);
+		return;
+	}
+}
+
+void AE3DMapSystem::ShowMapGroup(const FString& Name, UBOOL bShow)
+{
+	for (INT g = 0; g < Groups.Num(); ++g)
+	{
+		FMapGroup& Group = Groups(g);
+		if (!SameName(Group.Name, Name)) continue;
+		for (INT o = 0; o < Group.Objects.Num(); ++o) appShowMapObject(Group.Objects(o), bShow);
+		if (!bShow) Group.Flags |= MAPGROUP_Disabled;
+		return;
+	}
+}
+
+FMapObject* AE3DMapSystem::FindMapObject(const FString& Name)
+{
+	for (INT g = 0; g < Groups.Num(); ++g)
+	{
+		if (Groups(g).Flags & MAPGROUP_Disabled) continue;
+		for (INT o = 0; o < Groups(g).Objects.Num(); ++o)
+			if (SameName(Groups(g).Objects(o).Name, Name)) return &Groups(g).Objects(o);
+	}
+	return nullptr;
+}
+
+void AE3DMapSystem::ShowMapObject(const FString& Name, UBOOL bShow)
+{
+	if (FMapObject* Object = FindMapObject(Name)) appShowMapObject(*Object, bShow);
+}
+
+void AE3DMapSystem::SetMapObjectState(const FString& Name, INT State)
+{
+	if (FMapObject* Object = FindMapObject(Name))
+		for (INT i = 0; i < Object->StateActors.Num(); ++i) SetHidden(Object->StateActors(i), i != State);
+}

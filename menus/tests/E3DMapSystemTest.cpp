@@ -1,0 +1,419 @@
+// The 3D level map: opening and closing around a controller (its view saved and
+// given back, the players paused until the close settles), the view's turn,
+// zoom and focus glide, stepping through the rooms, the room skins and
+// visibility, and what gameplay tells it (the player's zone, revealed rooms,
+// map objects and groups); the beacon's spin and bob.
+#include "Level/ActorTestFixtures.h"
+
+#include "menus/E3DBeacon.h"
+#include "menus/E3DMapSystem.h"
+
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Render/Material.h"
+#include "game/Pawns/EPlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AMapTestController : public AEPlayerController
+{
+	DECLARE_CLASS(AMapTestController, AEPlayerController, 0, EngineTest)
+	std::vector<std::string> States;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event != FName(TEXT("ActorGotoState")) || !Parms) return;
+		struct FParms { AActor* Actor; FName State; };
+		States.push_back(enginetest::Narrow(*static_cast<FParms*>(Parms)->State));
+	}
+};
+IMPLEMENT_CLASS(AMapTestController)
+
+UBOOL IsHidden(const AActor* A) { return A->HasFlag3(AF3_Hidden); }
+
+// A map of RoomCount rooms in a row along X, each 100 units apart, stepped in room order.
+struct E3DMapSystemTest : ::testing::Test
+{
+	FActorWorld W;
+	AE3DMapSystem* Map = nullptr;
+	AMapTestController* Viewer = nullptr;
+	std::vector<AActor*> Meshes;
+	UMaterial* const Base = reinterpret_cast<UMaterial*>(0x10);
+	UMaterial* const Other = reinterpret_cast<UMaterial*>(0x20);
+	UMaterial* const PlayerRoom = reinterpret_cast<UMaterial*>(0x30);
+	UMaterial* const Selected = reinterpret_cast<UMaterial*>(0x40);
+	UMaterial* const PlayerSelected = reinterpret_cast<UMaterial*>(0x50);
+
+	void Build(INT RoomCount, std::vector<INT> Flags = {})
+	{
+		Map = W.Spawn<AE3DMapSystem>();
+		Map->MinDistance = 100.f;
+		Map->MaxDistance = 500.f;
+		Map->ZoomSpeed = 200.f;
+		Map->MinPitch = -8000;
+		Map->MaxPitch = 4000;
+		Map->TurnSpeed = 1000.f;
+		Map->BaseMaterial = Base;
+		Map->OtherRoomMaterial = Other;
+		Map->PlayerRoomMaterial = PlayerRoom;
+		Map->SelectedRoomMaterial = Selected;
+		Map->PlayerSelectedRoomMaterial = PlayerSelected;
+		for (INT r = 0; r < RoomCount; ++r)
+		{
+			AActor* Mesh = W.Spawn<AE3DCameraTarget>(FVector(100.f * r, 0, 0));
+			Meshes.push_back(Mesh);
+			FMapRoom Room;
+			Room.Name = FString::Printf(TEXT("Room%i"), r);
+			Room.RoomMesh = Mesh;
+			Room.FocusActor = Mesh;
+			Room.Flags = r < static_cast<INT>(Flags.size()) ? Flags[r] : 0;
+			Map->Rooms.AddItem(Room);
+			Map->RoomOrder.AddItem(Mesh);
+		}
+		for (INT r = 0; r + 1 < RoomCount; ++r) Map->Rooms(r).AdjacentMeshes.AddItem(Meshes[r + 1]);
+		Viewer = W.Spawn<AMapTestController>();
+		W.Info->FirstController = Viewer;
+		Map->PostBeginPlay();
+	}
+
+	// The opened view has settled: the streaming wait is over.
+	void Open()
+	{
+		Map->SetActive(Viewer, 1);
+		Map->Tick(0.f, 0);
+	}
+};
+
+TEST_F(E3DMapSystemTest, BeginPlayGivesEveryRoomTwoSkinsItsNeighboursAndItsFocusAndHidesTheUndiscovered)
+{
+	Build(3, {0, MAPROOM_Undiscovered, 0});
+	for (AActor* Mesh : Meshes) EXPECT_EQ(Mesh->SectionMaterials.Num(), 2);
+	ASSERT_EQ(Map->Rooms(0).AdjacentRooms.Num(), 1);
+	EXPECT_EQ(Map->Rooms(0).AdjacentRooms(0), 1);
+	EXPECT_EQ(Map->Rooms(2).AdjacentRooms.Num(), 0);
+	EXPECT_EQ(Map->Rooms(2).RoomFocus, FVector(200, 0, 0));
+	EXPECT_TRUE(IsHidden(Meshes[1]));
+	EXPECT_FALSE(IsHidden(Meshes[0]));
+	ASSERT_EQ(Map->RoomOrderIndices.Num(), 3);
+	EXPECT_EQ(Map->RoomOrderIndices(2), 2);
+}
+
+TEST_F(E3DMapSystemTest, OpeningSavesTheViewPausesThePlayersAndClosingGivesItBack)
+{
+	Build(2, {0, MAPROOM_PlayerInside});
+	Viewer->Rotation = FRotator(100, 200, 0);
+	Viewer->Region.ZoneNumber = 7;
+	Map->SetActive(Viewer, 1);
+	EXPECT_TRUE(Map->bActive);
+	EXPECT_EQ(Viewer->bMapView, 1);
+	EXPECT_EQ(Viewer->bMapInput, 1);
+	EXPECT_EQ(Map->SelectedRoom, 1) << "the player's room";
+	EXPECT_EQ(Map->SelectedOrderIndex, 1);
+	EXPECT_EQ(Map->Distance, 500.f);
+	EXPECT_EQ(Viewer->MapSavedZone, 7);
+	ASSERT_NE(Viewer->FindControlRequest(Map), nullptr);
+	EXPECT_EQ(Viewer->FindControlRequest(Map)->Mode, 5);
+	EXPECT_TRUE(Viewer->bPlayersPaused);
+	EXPECT_TRUE((Viewer->Location - (FVector(100, 0, 0) - Viewer->Rotation.Vector() * 500.f)).Size() < 0.01f);
+
+	Map->Tick(0.f, 0);
+	EXPECT_FALSE(Viewer->bPlayersPaused) << "nothing streams: the players go on";
+
+	Viewer->Region.ZoneNumber = 3;
+	Map->SetActive(Viewer, 0);
+	EXPECT_EQ(Viewer->Rotation, FRotator(100, 200, 0));
+	EXPECT_EQ(Viewer->Region.ZoneNumber, 7);
+	EXPECT_EQ(Viewer->MapSavedZone, -1);
+	EXPECT_EQ(Viewer->FindControlRequest(Map), nullptr);
+	EXPECT_EQ(Viewer->bMapView, 0);
+	EXPECT_EQ(Map->Viewer, Viewer) << "kept until the close settles";
+	Map->Tick(0.f, 0);
+	EXPECT_FALSE(Viewer->bPlayersPaused);
+	EXPECT_EQ(Map->Viewer, nullptr);
+	EXPECT_EQ(Viewer->States, (std::vector<std::string>{"s_Fixed", "s_Following"}));
+}
+
+TEST_F(E3DMapSystemTest, WithoutThePlayersRoomOpeningSelectsTheFirstRoom)
+{
+	Build(3);
+	Map->SetActive(Viewer, 1);
+	EXPECT_EQ(Map->SelectedRoom, 0);
+	EXPECT_EQ(Map->SelectedOrderIndex, 0);
+}
+
+TEST_F(E3DMapSystemTest, AMapWithoutRoomsOpensStepsAndClosesWithoutTouchingARoom)
+{
+	Build(0);
+	Map->RoomOrderIndices.AddItem(0);
+	Map->RoomOrderIndices.AddItem(0);
+	Open();
+	Viewer->bMapNextRoom = 1;
+	Map->Tick(0.1f, 0);
+	EXPECT_EQ(Map->SelectedRoom, 0);
+	EXPECT_FALSE(Map->HasRoomContent());
+	Map->SetActive(Viewer, 0);
+	EXPECT_FALSE(Map->bActive);
+}
+
+TEST_F(E3DMapSystemTest, TheViewTurnsTiltsWithinItsPitchAndZoomsWithinItsDistances)
+{
+	Build(1);
+	struct FCase
+	{
+		const char* Name;
+		INT StartPitch;
+		FLOAT Turn, Look, ZoomAxis;
+		BYTE bIn, bOut, bLook;
+		INT WantYaw, WantPitch;
+		FLOAT WantDistance;
+	} const Cases[] = {
+		{"a turn and a look down", 0, 1.f, 1.f, 0.f, 0, 0, 1, 100, -100, 500.f},
+		{"looking is switched off", 0, 1.f, 1.f, 0.f, 0, 0, 0, 0, 0, 500.f},
+		{"a pitch at the top stays at the top", 4000, 0.f, 0.f, 0.f, 0, 0, 1, 0, 4000, 500.f},
+		{"a pitch below the bottom rises to it", -9000, 0.f, 0.f, 0.f, 0, 0, 1, 0, -8000, 500.f},
+		{"the zoom axis draws in", 0, 0.f, 0.f, 1.f, 0, 0, 1, 0, 0, 480.f},
+		{"a zoom-in request", 0, 0.f, 0.f, 0.f, 1, 0, 1, 0, 0, 480.f},
+		{"a zoom-out request stops at the far end", 0, 0.f, 0.f, 0.f, 0, 1, 1, 0, 0, 500.f},
+		{"a long zoom stops at the near end", 0, 0.f, 0.f, 100.f, 0, 0, 1, 0, 0, 100.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Open();
+		Viewer->SetRotation(FRotator(C.StartPitch, 0, 0));
+		Viewer->InputTurn = C.Turn;
+		Viewer->InputLookUp = C.Look;
+		Viewer->MapZoomAxis = C.ZoomAxis;
+		Viewer->bMapZoomIn = C.bIn;
+		Viewer->bMapZoomOut = C.bOut;
+		Viewer->bMapLookEnabled = C.bLook;
+		Map->Tick(0.1f, 0);
+		EXPECT_EQ(Viewer->Rotation.Yaw, C.WantYaw);
+		EXPECT_EQ(Viewer->Rotation.Pitch, C.WantPitch);
+		EXPECT_FLOAT_EQ(Map->Distance, C.WantDistance);
+		EXPECT_EQ(Viewer->bMapZoomIn, 0);
+		EXPECT_EQ(Viewer->bMapZoomOut, 0);
+		Map->SetActive(Viewer, 0);
+		Map->Tick(0.f, 0);
+	}
+}
+
+TEST_F(E3DMapSystemTest, TheFocusGlidesTowardTheSelectedRoomAtFiveTimesItsClampedDistance)
+{
+	Build(1);
+	struct FCase { FLOAT Gap, WantMoved; } const Cases[] = {{5.f, 5.f}, {50.f, 25.f}, {1000.f, 50.f}};
+	for (const FCase& C : Cases)
+	{
+		Open();
+		Map->FocusPoint = FVector(C.Gap, 0, 0);
+		Map->Tick(0.1f, 0);
+		EXPECT_NEAR(C.Gap - Map->FocusPoint.X, C.WantMoved, 1e-3f) << C.Gap;
+		Map->SetActive(Viewer, 0);
+		Map->Tick(0.f, 0);
+	}
+}
+
+TEST_F(E3DMapSystemTest, SteppingPassesOverUndiscoveredRoomsAndStopsAtTheEndsOfTheOrder)
+{
+	struct FCase
+	{
+		const char* Name;
+		std::vector<INT> Flags;
+		INT StartIndex;
+		BYTE bPrevious, bNext;
+		INT WantIndex, WantRoom;
+	} const Cases[] = {
+		{"forward one", {0, 0, 0}, 0, 0, 1, 1, 1},
+		{"back at the start", {0, 0, 0}, 0, 1, 0, 0, 0},
+		{"forward at the end", {0, 0, 0}, 2, 0, 1, 2, 2},
+		{"over an undiscovered room", {0, MAPROOM_Undiscovered, 0}, 0, 0, 1, 2, 2},
+		{"a run of undiscovered rooms to the end", {0, MAPROOM_Undiscovered, MAPROOM_Undiscovered}, 0, 0, 1, 2, 0},
+		{"back over an undiscovered room", {0, MAPROOM_Undiscovered, 0}, 2, 1, 0, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Meshes.clear();
+		Build(3, C.Flags);
+		Open();
+		Map->SelectedOrderIndex = C.StartIndex;
+		Map->SelectedRoom = Map->RoomOrderIndices(C.StartIndex);
+		Viewer->bMapPreviousRoom = C.bPrevious;
+		Viewer->bMapNextRoom = C.bNext;
+		Map->Tick(0.f, 0);
+		EXPECT_EQ(Map->SelectedOrderIndex, C.WantIndex);
+		EXPECT_EQ(Map->SelectedRoom, C.WantRoom);
+		EXPECT_EQ(Viewer->bMapNextRoom + Viewer->bMapPreviousRoom, 0);
+	}
+}
+
+TEST_F(E3DMapSystemTest, TheRoomsSkinsFollowTheirRoleAndTheSkinModes)
+{
+	Build(3, {MAPROOM_PlayerInside, 0, 0});
+	struct FCase
+	{
+		const char* Name;
+		INT Selected;
+		BYTE PlayerMode, SelectedMode;
+		UMaterial* Want[3][2];
+	} const Cases[] = {
+		{"the player's room selected, both slots", 0, 3, 3, {{PlayerSelected, PlayerSelected}, {Other, Base}, {Other, Base}}},
+		{"another room selected, its first slot", 1, 3, 2, {{PlayerRoom, PlayerRoom}, {Selected, Base}, {Other, Base}}},
+		{"the player's room in its second slot", 2, 1, 1, {{nullptr, PlayerRoom}, {Other, Base}, {nullptr, Selected}}},
+		{"a mode of none", 2, 0, 0, {{nullptr, Base}, {Other, Base}, {nullptr, Base}}},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (AActor* Mesh : Meshes) Mesh->SectionMaterials(0) = Mesh->SectionMaterials(1) = nullptr;
+		Map->SelectedRoom = C.Selected;
+		Map->PlayerRoomSkinMode = C.PlayerMode;
+		Map->SelectedRoomSkinMode = C.SelectedMode;
+		Map->UpdateRoomMaterials();
+		for (INT r = 0; r < 3; ++r)
+			for (INT s = 0; s < 2; ++s) EXPECT_EQ(Meshes[r]->SectionMaterials(s), C.Want[r][s]) << "room " << r << " slot " << s;
+	}
+}
+
+TEST_F(E3DMapSystemTest, TheVisibilityModesShowAllTheNeighboursOrTheSelectedRoomAndLeaveTheUndiscoveredHidden)
+{
+	Build(4, {0, 0, 0, MAPROOM_Undiscovered});
+	Map->SelectedRoom = 1;
+	struct FCase { BYTE Mode; bool WantHidden[4]; } const Cases[] = {
+		{0, {false, false, false, true}},
+		// Room 0 lists room 1 as its neighbour; room 2 is listed by room 1, not the other way.
+		{1, {false, false, true, true}},
+		{2, {true, false, true, true}},
+	};
+	for (const FCase& C : Cases)
+	{
+		Map->SetVisibilityMode(C.Mode);
+		for (INT r = 0; r < 4; ++r) EXPECT_EQ(IsHidden(Meshes[r]), C.WantHidden[r]) << "mode " << int(C.Mode) << " room " << r;
+	}
+	Open();
+	Map->VisibilityMode = 0;
+	const BYTE Steps[] = {2, 1, 0};
+	for (BYTE Want : Steps)
+	{
+		Viewer->bMapToggleVisibility = 1;
+		Map->Tick(0.f, 0);
+		EXPECT_EQ(Map->VisibilityMode, Want);
+		EXPECT_EQ(Viewer->bMapToggleVisibility, 0);
+	}
+}
+
+TEST_F(E3DMapSystemTest, ThePlayersZoneMarksItsRoomsVisitedAndRevealsThem)
+{
+	Build(3, {MAPROOM_PlayerInside, MAPROOM_Undiscovered, 0});
+	UObject* Zone = W.Spawn<AE3DCameraTarget>();
+	Map->Rooms(1).Zones.AddItem(nullptr);
+	Map->Rooms(1).Zones.AddItem(Zone);
+	Map->SetPlayerZone(Zone);
+	EXPECT_EQ(Map->Rooms(0).Flags, 0);
+	EXPECT_EQ(Map->Rooms(1).Flags, MAPROOM_Visited | MAPROOM_PlayerInside);
+	EXPECT_FALSE(IsHidden(Meshes[1]));
+	Map->SetPlayerZone(nullptr);
+	EXPECT_EQ(Map->Rooms(1).Flags, MAPROOM_Visited) << "no empty zone entry matches";
+
+	Map->RevealRoom(TEXT("room2"), 0);
+	EXPECT_TRUE(IsHidden(Meshes[2]));
+	Map->Rooms(2).Flags = MAPROOM_Undiscovered;
+	Map->RevealRoom(TEXT("ROOM2"), 1);
+	EXPECT_FALSE(IsHidden(Meshes[2]));
+	EXPECT_EQ(Map->Rooms(2).Flags, 0);
+	Map->RevealRoom(TEXT("Nowhere"), 0);
+}
+
+TEST_F(E3DMapSystemTest, MapObjectsShowOneStateAndAHiddenGroupNoLongerAnswersToItsNames)
+{
+	Build(1);
+	AActor* States[3] = {W.Spawn<AE3DCameraTarget>(), W.Spawn<AE3DCameraTarget>(), W.Spawn<AE3DCameraTarget>()};
+	FMapGroup Group;
+	Group.Name = TEXT("Goals");
+	FMapObject Object;
+	Object.Name = TEXT("Safe");
+	Object.StateActors.AddItem(States[0]);
+	Object.StateActors.AddItem(States[1]);
+	Group.Objects.AddItem(Object);
+	FMapGroup Second;
+	Second.Name = TEXT("Extras");
+	FMapObject Lamp;
+	Lamp.Name = TEXT("Lamp");
+	Lamp.StateActors.AddItem(States[2]);
+	Second.Objects.AddItem(Lamp);
+	Map->Groups.AddItem(Group);
+	Map->Groups.AddItem(Second);
+	Map->PostBeginPlay();
+	for (AActor* A : States) EXPECT_TRUE(IsHidden(A)) << "begin-play hides every map object";
+
+	Map->ShowMapObject(TEXT("safe"), 1);
+	EXPECT_FALSE(IsHidden(States[0]));
+	EXPECT_TRUE(IsHidden(States[1]));
+	Map->SetMapObjectState(TEXT("Safe"), 1);
+	EXPECT_TRUE(IsHidden(States[0]));
+	EXPECT_FALSE(IsHidden(States[1]));
+	Map->SetMapObjectState(TEXT("Safe"), 2);
+	EXPECT_TRUE(IsHidden(States[0]) && IsHidden(States[1])) << "a state past the list hides all";
+
+	Map->ShowMapGroup(TEXT("goals"), 0);
+	Map->ShowMapObject(TEXT("Safe"), 1);
+	EXPECT_TRUE(IsHidden(States[0])) << "the hidden group's object does not answer";
+	Map->ShowMapGroup(TEXT("Goals"), 1);
+	EXPECT_FALSE(IsHidden(States[0]));
+	EXPECT_TRUE(Map->Groups(0).Flags & MAPGROUP_Disabled) << "showing the group again keeps it disabled";
+	Map->ShowMapObject(TEXT("Lamp"), 1);
+	EXPECT_FALSE(IsHidden(States[2]));
+
+	Map->SetActive(Viewer, 1);
+	for (AActor* A : States) EXPECT_FALSE(A->HasFlag1(AF1_DormantWhenUnseen)) << "awake while the map is open";
+	Map->SetActive(Viewer, 0);
+	for (AActor* A : States) EXPECT_TRUE(A->HasFlag1(AF1_DormantWhenUnseen));
+}
+
+TEST_F(E3DMapSystemTest, LoadingMovesALegacyContentIntoTheContents)
+{
+	Build(2);
+	AActor* Content = W.Spawn<AE3DCameraTarget>();
+	EXPECT_FALSE(Map->HasRoomContent());
+	Map->Rooms(1).LegacyContent = Content;
+	Map->PostLoad();
+	ASSERT_EQ(Map->Rooms(1).Contents.Num(), 1);
+	EXPECT_EQ(Map->Rooms(1).Contents(0), Content);
+	EXPECT_EQ(Map->Rooms(1).LegacyContent, nullptr);
+	EXPECT_TRUE(Map->HasRoomContent());
+}
+
+TEST_F(E3DMapSystemTest, MovingTheMapAlignsItsRooms)
+{
+	Build(2);
+	Map->SetLocation(FVector(30, 40, 50), 1);
+	Map->PostEditMove();
+	for (AActor* Mesh : Meshes) EXPECT_EQ(Mesh->Location, FVector(30, 40, 50));
+}
+
+TEST(E3DBeacon, SpinsEveryTickAndBobsOnlyWithAHeight)
+{
+	FActorWorld W;
+	struct FCase { FLOAT Bob; FLOAT WantZ; } const Cases[] = {{0.f, 10.f}, {4.f, 10.f + 8.f * std::sin(0.5f)}};
+	for (const FCase& C : Cases)
+	{
+		AE3DBeacon* Beacon = W.Spawn<AE3DBeacon>(FVector(0, 0, 10));
+		Beacon->SetDrawScale(2.f);
+		Beacon->SpinRate = 1000.f;
+		Beacon->BobHeight = C.Bob;
+		Beacon->PostBeginPlay();
+		Beacon->Tick(0.5f, 0);
+		EXPECT_EQ(Beacon->Rotation.Yaw, 500);
+		EXPECT_NEAR(Beacon->Location.Z, C.WantZ, 1e-3f) << C.Bob;
+		Beacon->ActorFlags3 |= AF3_Hidden;
+		Beacon->Tick(0.5f, 0);
+		EXPECT_EQ(Beacon->Rotation.Yaw, 500) << "a hidden beacon stands still";
+	}
+}
+
+} // namespace
