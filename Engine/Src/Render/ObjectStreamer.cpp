@@ -361,10 +361,19 @@ void TObjectStreamer<T>::OpenForLevel(FObjectStreamIndex& Index)
 {
 	bNeedsOpen = 0;
 	Open(Index);
+	// Objects of one name may be loaded from several packages; the level's own
+	// is the one its zones draw, so no object from elsewhere takes its place.
+	auto Outermost = [](UObject* Object)
+	{
+		while (Object && Object->GetOuter()) Object = Object->GetOuter();
+		return Object;
+	};
+	UObject* LevelPackage = Outermost(Level);
+	auto InLevelPackage = [&](UObject* Object) { return LevelPackage && Outermost(Object) == LevelPackage; };
 	for (TObjectIterator<T> It; It; ++It)
 	{
 		UObject** Bound = Index.Objects.Find(It->GetFName());
-		if (Bound) *Bound = *It;
+		if (Bound && !(*Bound != FObjectStreamIndex::Unbound() && InLevelPackage(*Bound) && !InLevelPackage(*It))) *Bound = *It;
 		TStreamedKind<T>::MarkStreamable(*It, Bound != nullptr);
 	}
 	Index.BuildZoneObjects();

@@ -2,6 +2,7 @@
 // pack, moving back un-cancels reads, empty blocks need no read, failed reads
 // leave nothing behind, and compaction makes room for a request that waits.
 #include "engine/Render/ObjectStreamer.h"
+#include "engine/Level/Level.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
@@ -214,4 +215,34 @@ TEST(TextureStreamer, WithoutABudgetNothingIsRead)
 	EXPECT_EQ(S.RequestQueue.Num(), 2);
 	EXPECT_EQ(S.PendingReads.Num(), 0);
 	EXPECT_FALSE(S.bFirstFill);
+}
+
+// A name the index knows may be loaded from two packages: the level's own
+// texture is bound, whichever of the two was loaded first.
+TEST(TextureStreamer, TheLevelsOwnTextureIsBoundBeforeAnEqualNamedOne)
+{
+	enginetest::StartObjectSystem();
+	for (INT LevelsFirst = 0; LevelsFirst < 2; ++LevelsFirst)
+	{
+		SCOPED_TRACE(LevelsFirst);
+		const FString Name = FString::Printf(TEXT("TwinTex%d"), LevelsFirst);
+		UObject* MapPackage = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("TwinMap%d"), LevelsFirst));
+		UObject* OtherPackage = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("TwinOther%d"), LevelsFirst));
+		ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), MapPackage, NAME_None));
+		UTexture* First = Make<UTexture>(*Name, LevelsFirst ? MapPackage : OtherPackage);
+		UTexture* Second = Make<UTexture>(*Name, LevelsFirst ? OtherPackage : MapPackage);
+		UTexture* Own = LevelsFirst ? First : Second;
+		FTextureStreamIndex Index;
+		Index.Entries.Add();
+		Index.Entries(0).Name = Name;
+		Index.RebuildEntryMap();
+		Index.Objects.Set(FName(*Name), FObjectStreamIndex::Unbound());
+		FTextureStreamer S;
+		S.Level = Level;
+		S.OpenForLevel(Index);
+		UObject** Bound = Index.Objects.Find(FName(*Name));
+		ASSERT_NE(Bound, nullptr);
+		EXPECT_EQ(*Bound, Own);
+		S.Level = nullptr;
+	}
 }
