@@ -1,7 +1,10 @@
 #include "engine/Render/TextureStreamer.h"
 
+#include "engine/Level/Actor.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
 #include "engine/Render/StaticMeshStreamIndex.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/Texture.h"
@@ -23,10 +26,12 @@ namespace
 	const UBOOL GTextureStreamerInstalled = appInstallStaticClassAccessor(TEXT("UTextureStreamer"), &UTextureStreamer::StaticClass);
 	const UBOOL GSMStreamerInstalled = appInstallStaticClassAccessor(TEXT("USMStreamer"), &USMStreamer::StaticClass);
 
-	// The level's streamed objects of every zone, and per zone of its model
-	// the names of those each zone needs, into the index's zone lists.
-	template <class T, class FGather, class FGatherZone>
-	void CollectStreamObjects(ULevel* Level, FObjectStreamIndex& Index, TArray<T*>& List, FGather Gather, FGatherZone GatherZone, UBOOL (*Streamed)(const T*))
+	// The level's streamed objects of every zone, but those Kept (the ones the
+	// zones do not look after), and per zone of its model the names of those
+	// each zone needs, into the index's zone lists.
+	template <class T, class FGather, class FGatherZone, class FKept>
+	void CollectStreamObjects(ULevel* Level, FObjectStreamIndex& Index, TArray<T*>& List, FGather Gather, FGatherZone GatherZone,
+		UBOOL (*Streamed)(const T*), FKept Kept)
 	{
 		if (!Level) return;
 		TArray<T*> Seen;
@@ -34,6 +39,9 @@ namespace
 		Gather(Seen, Every);
 		for (INT i = 0; i < Seen.Num(); ++i)
 			if (Streamed(Seen(i))) List.AddUniqueItem(Seen(i));
+		TArray<T*> Keep;
+		Kept(Keep);
+		for (INT i = 0; i < Keep.Num(); ++i) List.RemoveItem(Keep(i));
 		const INT Zones = Level->Model ? Level->Model->Zones.Num() : 0;
 		for (INT z = 0; z < Zones; ++z)
 		{
@@ -86,6 +94,35 @@ namespace
 		return Written;
 	}
 
+	// The materials an object's stored form refers to, structures and arrays included.
+	class FMaterialReferenceWalk : public FArchive
+	{
+	public:
+		TArray<UMaterial*> Materials;
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (UMaterial* Material = Cast<UMaterial>(Object)) Materials.AddUniqueItem(Material);
+			return *this;
+		}
+	};
+
+	// What the actors outside the zones' care draw: a zone that no longer
+	// needs such a texture would take it from an actor still showing it.
+	void CollectZonelessTextures(ULevel* Level, TArray<UTexture*>& Out)
+	{
+		FZoneMask Anywhere;
+		for (INT z = 0; z < MAX_ZONES; ++z) Anywhere.Add(z);
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+		{
+			AActor* A = Level->Actors(i);
+			if (!A || A->HasFlag4(AF4_ZoneResources)) continue;
+			FMaterialReferenceWalk Walk;
+			A->Serialize(Walk);
+			for (INT m = 0; m < Walk.Materials.Num(); ++m) Walk.Materials(m)->CollectFlaggedTextures(Out);
+			A->GatherZoneTextures(Out, Anywhere);
+		}
+	}
+
 	void SerializeStreamer(UObject* Streamer, FArchive& Ar, FObjectStreamIndex& Index)
 	{
 		Streamer->UObject::Serialize(Ar);
@@ -131,7 +168,8 @@ void UTextureStreamer::CollectStreamTextures(TArray<UTexture*>& List)
 	CollectStreamObjects<UTexture>(L, Index(), List,
 		[L](TArray<UTexture*>& Out, const FZoneMask& Mask) { L->GatherZoneTextures(Out, Mask, Mask, 0); },
 		[L](TArray<UTexture*>& Out, INT Zone) { L->GatherZoneTexturesFor(Out, Zone, 0, 0); },
-		[](const UTexture* T) -> UBOOL { return (T->TextureFlags & TF_Streamable) != 0; });
+		[](const UTexture* T) -> UBOOL { return (T->TextureFlags & TF_Streamable) != 0; },
+		[L](TArray<UTexture*>& Out) { CollectZonelessTextures(L, Out); });
 }
 
 UBOOL UTextureStreamer::SaveStreamFile(const TCHAR* Name)
@@ -150,7 +188,7 @@ void USMStreamer::CollectStreamMeshes(TArray<UStaticMesh*>& List)
 	CollectStreamObjects<UStaticMesh>(L, Index(), List,
 		[L](TArray<UStaticMesh*>& Out, const FZoneMask& Mask) { L->GatherZoneStaticMeshes(Out, Mask, Mask, 0); },
 		[L](TArray<UStaticMesh*>& Out, INT Zone) { L->GatherZoneStaticMeshesFor(Out, Zone, 0, 0); },
-		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; });
+		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; }, [](TArray<UStaticMesh*>&) {});
 }
 
 UBOOL USMStreamer::SaveStreamFile(const TCHAR* Name)

@@ -6,6 +6,8 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Texture.h"
+#include "engine/Render/ObjectStreamIndex.h"
+#include "engine/Render/TextureStreamer.h"
 #include "core/Base/CoreGlobals.h"
 
 #include <algorithm>
@@ -330,5 +332,55 @@ namespace
 		List.Empty();
 		Level->GatherZoneStaticMeshes(List, One, One, 0);
 		EXPECT_EQ(List.Num(), 2) << "in play the flagged actors alone decide";
+	}
+
+	// The texture file holds what the zones need, but never what an actor
+	// outside the zones' care draws, through its own textures or through a
+	// material it refers to: a zone giving it back would take it from that actor.
+	TEST_F(LevelZoneGathersTest, TheTextureFileLeavesOutWhatZonelessActorsDraw)
+	{
+		const UBOOL SavedEditor = GIsEditor;
+		GIsEditor = 1;
+		Model->Nodes.Empty();
+		Model->Surfaces.Empty();
+		Model->Zones(2).ActivationMask.Add(2);
+		UGatherTestMaterial* Walls[3] = {NewMaterial(), NewMaterial(), NewMaterial()};
+		FBspNode Root;
+		Model->Nodes.AddItem(Root);
+		for (UGatherTestMaterial* Wall : Walls)
+		{
+			Wall->Own->TextureFlags |= TF_Streamable;
+			FBspSurface Surf;
+			Surf.Material = Wall;
+			FBspNode Node;
+			Node.Surface = Model->Surfaces.AddItem(Surf);
+			Node.FrontZone = 2;
+			Model->Nodes.AddItem(Node);
+		}
+		AActor* ByProperty = NewObject<AActor>();
+		ByProperty->ActorMaterial = Walls[1];
+		AActor* ByOwnTextures = NewObject<AActor>();
+		ByOwnTextures->SectionMaterials.AddItem(Walls[2]);
+		for (AActor* A : {ByProperty, ByOwnTextures})
+		{
+			A->Level = Level;
+			A->ActorFlags3 |= AF3_SingleZone;
+			A->Region.ZoneNumber = 2;
+			Level->Actors.AddItem(A);
+		}
+		UTextureStreamer* Streamer = NewObject<UTextureStreamer>();
+		Owned.push_back(Streamer);
+		Streamer->Core.Level = Level;
+		FObjectStreamIndex& Index = UTextureStreamer::Index();
+		Index.Empty();
+		TArray<UTexture*> List;
+		Streamer->CollectStreamTextures(List);
+		EXPECT_EQ(AsSet(List), std::set<UObject*>{Walls[0]->Own});
+		ASSERT_GT(Index.ZoneNames.Num(), 2);
+		ASSERT_EQ(Index.ZoneNames(2).Num(), 1);
+		EXPECT_EQ(Index.ZoneNames(2)(0), Walls[0]->Own->GetFName());
+		Streamer->Core.Level = nullptr;
+		Index.Empty();
+		GIsEditor = SavedEditor;
 	}
 }
