@@ -16,6 +16,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/System/FileManager.h"
 #include "core/System/TextFiles.h"
+#include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UTextureStreamer)
@@ -94,21 +95,34 @@ namespace
 		return Written;
 	}
 
-	// The materials an object's stored form refers to, structures and arrays included.
-	class FMaterialReferenceWalk : public FArchive
+	// The objects of class Kind an actor's properties hold, through structures
+	// and arrays too; a property named Skip is passed over.
+	template <class TKind>
+	class TPropertyReferenceWalk : public FArchive
 	{
 	public:
-		TArray<UMaterial*> Materials;
+		TArray<TKind*> Found;
+		void Walk(AActor* Actor, FName Skip)
+		{
+			for (TFieldIterator<UProperty> It(Actor->GetClass()); It; ++It)
+			{
+				if (It->GetFName() == Skip) continue;
+				for (INT e = 0; e < It->ElementCount; ++e)
+					It->SerializeValue(*this, reinterpret_cast<BYTE*>(Actor) + It->Offset + e * It->ValueSize, 0);
+			}
+		}
 		FArchive& SerializeObject(UObject*& Object) override
 		{
-			if (UMaterial* Material = Cast<UMaterial>(Object)) Materials.AddUniqueItem(Material);
+			if (TKind* Kind = Cast<TKind>(Object)) Found.AddUniqueItem(Kind);
 			return *this;
 		}
 	};
 
-	// What the actors outside the zones' care draw: a zone that no longer
-	// needs such a texture would take it from an actor still showing it.
-	void CollectZonelessTextures(ULevel* Level, TArray<UTexture*>& Out)
+	// The zones look after what zone-bound actors show; what any other actor
+	// shows stays with the package, or a zone giving it back would take it
+	// from an actor still showing it.
+	template <class T, class FFromProperties, class FOwn>
+	void CollectZonelessObjects(ULevel* Level, TArray<T*>& Out, FFromProperties FromProperties, FOwn Own)
 	{
 		FZoneMask Anywhere;
 		for (INT z = 0; z < MAX_ZONES; ++z) Anywhere.Add(z);
@@ -116,11 +130,33 @@ namespace
 		{
 			AActor* A = Level->Actors(i);
 			if (!A || A->HasFlag4(AF4_ZoneResources)) continue;
-			FMaterialReferenceWalk Walk;
-			A->Serialize(Walk);
-			for (INT m = 0; m < Walk.Materials.Num(); ++m) Walk.Materials(m)->CollectFlaggedTextures(Out);
-			A->GatherZoneTextures(Out, Anywhere);
+			FromProperties(A, Out);
+			Own(A, Out, Anywhere);
 		}
+	}
+
+	void CollectZonelessTextures(ULevel* Level, TArray<UTexture*>& Out)
+	{
+		CollectZonelessObjects<UTexture>(Level, Out,
+			[](AActor* A, TArray<UTexture*>& List) {
+				TPropertyReferenceWalk<UMaterial> Walk;
+				Walk.Walk(A, NAME_None);
+				for (INT m = 0; m < Walk.Found.Num(); ++m) Walk.Found(m)->CollectFlaggedTextures(List);
+			},
+			[](AActor* A, TArray<UTexture*>& List, const FZoneMask& Anywhere) { A->GatherZoneTextures(List, Anywhere); });
+	}
+
+	void CollectZonelessMeshes(ULevel* Level, TArray<UStaticMesh*>& Out)
+	{
+		CollectZonelessObjects<UStaticMesh>(Level, Out,
+			[](AActor* A, TArray<UStaticMesh*>& List) {
+				// A mesh an actor only collides with is no mesh it shows.
+				TPropertyReferenceWalk<UStaticMesh> Walk;
+				Walk.Walk(A, FName(TEXT("CollisionPrimitive")));
+				for (INT m = 0; m < Walk.Found.Num(); ++m)
+					if (Walk.Found(m)->Streamable) List.AddUniqueItem(Walk.Found(m));
+			},
+			[](AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Anywhere) { A->GatherZoneStaticMeshes(List, Anywhere); });
 	}
 
 	void SerializeStreamer(UObject* Streamer, FArchive& Ar, FObjectStreamIndex& Index)
@@ -188,7 +224,8 @@ void USMStreamer::CollectStreamMeshes(TArray<UStaticMesh*>& List)
 	CollectStreamObjects<UStaticMesh>(L, Index(), List,
 		[L](TArray<UStaticMesh*>& Out, const FZoneMask& Mask) { L->GatherZoneStaticMeshes(Out, Mask, Mask, 0); },
 		[L](TArray<UStaticMesh*>& Out, INT Zone) { L->GatherZoneStaticMeshesFor(Out, Zone, 0, 0); },
-		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; }, [](TArray<UStaticMesh*>&) {});
+		[](const UStaticMesh* M) -> UBOOL { return M->Streamable != 0; },
+		[L](TArray<UStaticMesh*>& Out) { CollectZonelessMeshes(L, Out); });
 }
 
 UBOOL USMStreamer::SaveStreamFile(const TCHAR* Name)
