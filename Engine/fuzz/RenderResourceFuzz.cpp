@@ -5,6 +5,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/StaticMeshStreamIndex.h"
+#include "engine/Render/Streamer.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/TextureStreamIndex.h"
 #include "engine/Render/Cubemap.h"
@@ -16,6 +17,7 @@
 #include "engine/Render/Texture.h"
 #include "engine/Render/VolumeTexture.h"
 
+#include "FuzzNullRefReader.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"
 #include "core/Object/CoreClasses.h"
@@ -180,6 +182,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		for (INT i = 0; i < T.Entries.Num(); ++i) T.Find(FName(*T.Entries(i).Name, NameFindOnly));
 		T.BuildZoneObjects();
 		T.Empty();
+		break;
+	}
+	case 13:
+	{
+		// The streamer holder a map carries: its streamers, switches, budgets and shared files.
+		FNullRefReader Held(Data + 1, static_cast<INT>(Size - 1));
+		UStreamer* H = static_cast<UStreamer*>(UObject::ConstructObject(UStreamer::StaticClass(), GTransientPackage));
+		H->Serialize(Held);
+		if (Held.IsError() && (H->bTextureStreaming || H->bSMStreaming || H->SharedTextureFiles.Num() || H->SharedSMFiles.Num())) __builtin_trap();
+		for (INT i = 0; i < H->SharedTextureFiles.Num(); ++i) FStreamFile::PathOfIndexFile(H->SharedTextureFiles(i));
+		delete H;
 		break;
 	}
 	case 12:

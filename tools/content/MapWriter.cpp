@@ -39,6 +39,7 @@
 #include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
+#include "MapStreaming.h"
 #include "MapWeapons.h"
 #include "ContentTool.h"
 
@@ -220,6 +221,7 @@ namespace
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;
+		if (!appWriteFirstMapStreamFiles(Package, Level, Folder + TEXT("/") + PackageName, Error)) return false;
 		return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);
 	}
 }

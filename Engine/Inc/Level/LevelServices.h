@@ -40,4 +40,7 @@ public:
 	// and projection) before the lighting estimate projects a point through
 	// it. Without a renderer nothing is set up and the light adds no light.
 	virtual UBOOL SetupLightProjection(FDynamicLight& Light) { (void)Light; return 0; }
+	// Two players share this machine's screen: a co-operative session whose
+	// partner is not remote.
+	virtual UBOOL IsSplitScreen() { return 0; }
 };

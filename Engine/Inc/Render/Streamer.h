@@ -31,6 +31,7 @@ class UStreamer : public UObject
 	// When both streamers were last found idle; -1 until the first update.
 	FLOAT IdleSince = -1.f;
 
+	// The map stores the streamers, their switches, budgets and shared-file lists.
 	void Serialize(FArchive& Ar) override;
 
 	// The holder and both streamers belong to InLevel from now on.

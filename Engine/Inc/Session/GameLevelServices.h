@@ -25,6 +25,7 @@ public:
 	void PostSyncEvent(INT Event) override;
 	QWORD FrameCounter() override;
 	UBOOL HasSwitch(const TCHAR* Switch) override;
+	UBOOL IsSplitScreen() override;
 
 private:
 	UEngine* Engine;

@@ -29,6 +29,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/ProceduralTexture.h"
+#include "engine/Render/Streamer.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "core/Object/NativeMembers.h"
@@ -304,6 +305,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(bAllowSecondPlayer), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		{MEMBER(Streamers), MK_Object, TEXT("LevelInfo"), 0, UStreamer::StaticClass()},
 		// Stored under the name the level information's script side knows it by.
 		{TEXT("LevelWeather"), CPP_PROPERTY_OFFSET(Weather), MK_Object, TEXT("LevelInfo"), CPF_Edit, UWeather::StaticClass()},
 		{MEMBER(FogScale), MK_Float, TEXT("ZoneLight"), CPF_Edit},

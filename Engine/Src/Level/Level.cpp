@@ -10,6 +10,10 @@
 #include "engine/Level/CollisionHash.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Render/StaticMeshStreamIndex.h"
+#include "engine/Render/Streamer.h"
+#include "engine/Render/TextureStreamIndex.h"
 
 UBOOL GSaveGameSerialize = 0;
 
@@ -160,15 +164,17 @@ void ULevel::Serialize(FArchive& Ar)
 	const INT V = Ar.LicenseeVer();
 	if (bStoring && V >= VER_LEVEL_STREAMING_FLAGS)
 	{
-		Ar << bTextureStreaming << bStaticMeshStreaming;
-		// The streamers' own data would follow here; no streamer of this
-		// build can read it, so such a level is refused rather than misread.
-		if (Ar.IsLoading() && (bTextureStreaming || bStaticMeshStreaming))
+		if (Ar.IsSaving())
 		{
-			GLog->Logf(TEXT("Level %s: streaming data cannot be read"), GetName());
-			Ar.SetError();
-			return;
+			const ALevelInfo* Info = GetLevelInfo();
+			const UStreamer* Holder = Info ? Cast<UStreamer>(Info->Streamers) : nullptr;
+			bTextureStreaming = Holder && Holder->TextureStreamer;
+			bStaticMeshStreaming = Holder && Holder->SMStreamer;
 		}
+		Ar << bTextureStreaming << bStaticMeshStreaming;
+		// Loading the map fills the global indexes before its streamers open.
+		if (bTextureStreaming && !Ar.IsError()) GetTextureStreamIndex().SerializeIndex(Ar, 0, 0);
+		if (bStaticMeshStreaming && !Ar.IsError()) GetStaticMeshStreamIndex().SerializeIndex(Ar, 0, 0);
 	}
 	if (V >= VER_LEVEL_PHYSICS_DATA) SerializeObjectRef(Ar, PhysicsData);
 	if (V >= VER_LEVEL_INT_LIST)

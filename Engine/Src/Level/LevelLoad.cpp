@@ -5,7 +5,9 @@
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/OceanInfo.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Streamer.h"
 #include "engine/Level/SaveGameMode.h"
 #include "core/Object/UnObjectTable.h"
 
@@ -25,7 +27,14 @@ void ULevel::PostLoad()
 	if (!GSaveGameSerialize)
 		for (INT i = 0; i < Actors.Num(); ++i)
 			if (AActor* Actor = Actors(i)) Actor->ResetRenderData();
-	// The level's streamers belong to the renderer, which has none yet.
+	// Streaming waits until play switches it on again; until then the
+	// textures and meshes the package brought are used.
+	if (ALevelInfo* Info = GetLevelInfo())
+		if (UStreamer* Holder = Cast<UStreamer>(Info->Streamers))
+		{
+			Holder->AttachLevel(this);
+			Holder->Disable();
+		}
 	CollectTerrains();
 	CollectOceans();
 	CollectRainVolumes();

@@ -2,6 +2,7 @@
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/ObjectStreamIndex.h"
 #include "engine/Render/StreamFile.h"
@@ -29,6 +30,9 @@ namespace
 		static void FromDevice(UTexture* T, FRenderInterface* RI) { T->Uncache(RI); }
 		static void MarkStreamable(UTexture* T, UBOOL On) { T->TextureFlags = On ? T->TextureFlags | TF_Streamable : T->TextureFlags & ~TF_Streamable; }
 		static UBOOL IsStreamable(const UTexture* T) { return (T->TextureFlags & TF_Streamable) != 0; }
+		static constexpr UBOOL HasSplitBlocks = 1;
+		// The split-screen block starts at the second level: the first is left out.
+		static void BindSplit(UTexture* T) { T->DropTopLevels(1); }
 		static void Gather(ULevel* L, TArray<UTexture*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneTextures(List, Mask, Zones, 0); }
 		static void GatherActor(AActor* A, TArray<UTexture*>& List, const FZoneMask& Mask) { A->GatherZoneTextures(List, Mask); }
 	};
@@ -44,6 +48,8 @@ namespace
 		static void FromDevice(UStaticMesh* M, FRenderInterface* RI) { M->ReleaseStreamedData(RI); }
 		static void MarkStreamable(UStaticMesh* M, UBOOL On) { M->Streamable = On ? 1 : 0; }
 		static UBOOL IsStreamable(const UStaticMesh* M) { return M->Streamable != 0; }
+		static constexpr UBOOL HasSplitBlocks = 0;
+		static void BindSplit(UStaticMesh* M) { (void)M; }
 		static void Gather(ULevel* L, TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneStaticMeshes(List, Mask, Zones, 0); }
 		static void GatherActor(AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Mask) { A->GatherZoneStaticMeshes(List, Mask); }
 	};
@@ -360,12 +366,24 @@ template <class T>
 void TObjectStreamer<T>::OpenForLevel(FObjectStreamIndex& Index)
 {
 	bNeedsOpen = 0;
+	// Taken once for the level: every block read, moved or given back has the size of this mode.
+	bSplitScreen = TStreamedKind<T>::HasSplitBlocks && Level && Level->Services && Level->Services->IsSplitScreen();
 	Open(Index);
+	// Objects of one name may be loaded from several packages; the level's own
+	// is the one its zones draw, so no object from elsewhere takes its place.
+	auto Outermost = [](UObject* Object)
+	{
+		while (Object && Object->GetOuter()) Object = Object->GetOuter();
+		return Object;
+	};
+	UObject* LevelPackage = Outermost(Level);
+	auto InLevelPackage = [&](UObject* Object) { return LevelPackage && Outermost(Object) == LevelPackage; };
 	for (TObjectIterator<T> It; It; ++It)
 	{
 		UObject** Bound = Index.Objects.Find(It->GetFName());
-		if (Bound) *Bound = *It;
+		if (Bound && !(*Bound != FObjectStreamIndex::Unbound() && InLevelPackage(*Bound) && !InLevelPackage(*It))) *Bound = *It;
 		TStreamedKind<T>::MarkStreamable(*It, Bound != nullptr);
+		if (Bound && bSplitScreen) TStreamedKind<T>::BindSplit(*It);
 	}
 	Index.BuildZoneObjects();
 	TArray<INT> Every;

@@ -47,7 +47,8 @@ FString FStreamFile::GetStreamFileName(const TCHAR* Name, const TCHAR* Suffix, c
 	}
 	const FString Map = WithoutMapExtension(N.Len() ? N : FString(LevelName ? LevelName : TEXT("")));
 	if (Map.IsEmpty()) return FString();
-	if (N.Len() > 1 && (*N)[1] == ':') return Map + Suffix;
+	// A rooted path keeps its folder, the host's as a drive letter does.
+	if ((N.Len() > 1 && (*N)[1] == ':') || (N.Len() && (*N)[0] == '/')) return Map + Suffix;
 	return MapsFolder() + Map + Suffix;
 }
 

@@ -42,12 +42,24 @@ namespace
 void UStreamer::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
+	UObject* Texture = TextureStreamer;
+	UObject* Mesh = SMStreamer;
 	if (!Ar.IsLoading() && !Ar.IsSaving())
 	{
-		UObject* Texture = TextureStreamer;
-		UObject* Mesh = SMStreamer;
 		Ar << Texture << Mesh;
+		return;
 	}
+	// The class keeps no defaults, so no tagged properties carry these: the map stores them here.
+	Ar << Texture << bTextureStreaming << TextureBudget << SharedTextureFiles;
+	Ar << Mesh << bSMStreaming << SMBudget << SharedSMFiles;
+	if (!Ar.IsLoading()) return;
+	TextureStreamer = Cast<UTextureStreamer>(Texture);
+	SMStreamer = Cast<USMStreamer>(Mesh);
+	if (!Ar.IsError()) return;
+	// A damaged record streams nothing rather than half of what it meant.
+	bTextureStreaming = bSMStreaming = 0;
+	SharedTextureFiles.Empty();
+	SharedSMFiles.Empty();
 }
 
 void UStreamer::AttachLevel(ULevel* InLevel)

@@ -71,3 +71,8 @@ UAudioSubsystem* FGameLevelServices::GetAudio()
 {
 	return Engine ? Engine->Audio : nullptr;
 }
+
+UBOOL FGameLevelServices::IsSplitScreen()
+{
+	return Engine && Engine->IsLocalCoop();
+}

@@ -1,6 +1,11 @@
 // The level's stored form: version gates, the save-game extras and refusal of damaged records.
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/SaveGameMode.h"
+#include "engine/Render/StaticMeshStreamIndex.h"
+#include "engine/Render/Streamer.h"
+#include "engine/Render/TextureStreamer.h"
+#include "engine/Render/TextureStreamIndex.h"
 #include "engine/World/Model.h"
 #include "engine/World/Polys.h"
 #include "../World/WorldTestSupport.h"
@@ -143,14 +148,68 @@ TEST(LevelStore, BadActorCountsAreRefused)
 	}
 }
 
-TEST(LevelStore, StreamingDataThatCannotBeReadIsRefused)
+// A map whose information holds streamers carries the global indexes it
+// streams from: the texture index here, the static-mesh index not at all.
+TEST(LevelStore, AStreamingLevelCarriesItsStreamIndex)
 {
 	ULevel* Level = FilledLevel();
-	Level->bTextureStreaming = 1;
+	ALevelInfo* Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage, NAME_None));
+	Level->Actors.AddItem(Info);
+	UStreamer* Holder = static_cast<UStreamer*>(UObject::ConstructObject(UStreamer::StaticClass(), GTransientPackage, NAME_None));
+	Holder->TextureStreamer = static_cast<UTextureStreamer*>(UObject::ConstructObject(UTextureStreamer::StaticClass(), GTransientPackage, NAME_None));
+	Info->Streamers = Holder;
+
+	FObjectStreamIndex& Index = GetTextureStreamIndex();
+	Index.Empty();
+	FStreamEntry& Wall = Index.Entries(Index.Entries.Add());
+	Wall.Name = TEXT("HarbourWall");
+	Wall.Offset = 1024;
+	Wall.Size = 2048;
+	Wall.SplitOffset = 3072;
+	Wall.SplitSize = 512;
+	Index.FileNames.AddItem(FString(TEXT("Harbour_tex.bin")));
+	Index.ZoneNames.Add(2);
+	Index.ZoneNames(1).AddItem(FName(TEXT("HarbourWall")));
+	Index.RebuildEntryMap();
 	FStored S;
 	SaveLevel(Level, S, 124);
+	EXPECT_EQ(Level->bTextureStreaming, 1);
+	EXPECT_EQ(Level->bStaticMeshStreaming, 0);
+
+	Index.Empty();
+	GetStaticMeshStreamIndex().Empty();
 	ULevel* Back = NewObject<ULevel>();
-	EXPECT_FALSE(LoadLevel(Back, S, 124));
+	ASSERT_TRUE(LoadLevel(Back, S, 124));
+	EXPECT_EQ(Back->bTextureStreaming, 1);
+	EXPECT_EQ(Back->bStaticMeshStreaming, 0);
+	const FStreamEntry* Read = Index.Find(FName(TEXT("HarbourWall")));
+	ASSERT_NE(Read, nullptr);
+	EXPECT_EQ(Read->Offset, 1024);
+	EXPECT_EQ(Read->Size, 2048);
+	EXPECT_EQ(Read->SplitOffset, 3072);
+	EXPECT_EQ(Read->SplitSize, 512);
+	ASSERT_EQ(Index.FileNames.Num(), 1);
+	EXPECT_EQ(Index.FileNames(0), FString(TEXT("Harbour_tex.bin")));
+	ASSERT_EQ(Index.ZoneNames.Num(), 2);
+	EXPECT_EQ(Index.ZoneNames(0).Num(), 0);
+	ASSERT_EQ(Index.ZoneNames(1).Num(), 1);
+	EXPECT_EQ(Index.ZoneNames(1)(0), FName(TEXT("HarbourWall")));
+	EXPECT_EQ(GetStaticMeshStreamIndex().Entries.Num(), 0);
+	// The level record ends where the index does: the fields after it read back too.
+	EXPECT_EQ(Back->LevelIntList.Num(), 2);
+
+	// Cut short in the fields after the index or inside it: refused, and no crash.
+	for (INT Keep : {S.Bytes.Num() - 20, S.Bytes.Num() - 50, S.Bytes.Num() - 80})
+	{
+		FStored Cut = S;
+		Cut.Bytes.Remove(Keep, Cut.Bytes.Num() - Keep);
+		ULevel* Damaged = NewObject<ULevel>();
+		EXPECT_FALSE(LoadLevel(Damaged, Cut, 124)) << Keep;
+		DeleteObject(Damaged);
+	}
+	Index.Empty();
+	Level->Actors.Empty();
+	Back->Actors.Empty();
 	DeleteObject(Back);
 	DeleteObject(Level);
 }

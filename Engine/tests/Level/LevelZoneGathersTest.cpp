@@ -6,7 +6,11 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Texture.h"
+#include "engine/Render/ObjectStreamIndex.h"
+#include "engine/Render/TextureStreamer.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 
 #include <algorithm>
 #include <set>
@@ -21,6 +25,21 @@ public:
 	void CollectFlaggedTextures(TArray<UTexture*>& Textures) override { Textures.AddUniqueItem(Own); }
 };
 IMPLEMENT_CLASS(UGatherTestMaterial)
+
+// An actor whose meshes are properties of its own: one it only collides with.
+class AMeshPropertyActor : public AActor
+{
+	DECLARE_CLASS(AMeshPropertyActor, AActor, 0, EngineTest)
+public:
+	UStaticMesh* CollisionPrimitive = nullptr;
+	UStaticMesh* ShownMesh = nullptr;
+	void StaticConstructor()
+	{
+		appRegisterNativeProperty<UObjectProperty>(GetClass(), TEXT("CollisionPrimitive"), CPP_PROPERTY_OFFSET(CollisionPrimitive), TEXT(""), 0)->ObjectClass = UStaticMesh::StaticClass();
+		appRegisterNativeProperty<UObjectProperty>(GetClass(), TEXT("ShownMesh"), CPP_PROPERTY_OFFSET(ShownMesh), TEXT(""), 0)->ObjectClass = UStaticMesh::StaticClass();
+	}
+};
+IMPLEMENT_CLASS(AMeshPropertyActor)
 
 namespace
 {
@@ -66,6 +85,31 @@ namespace
 			Owned.push_back(M->Own);
 			Owned.push_back(M);
 			return M;
+		}
+		// An actor standing in zone 2 alone, in the zones' care or not.
+		void PlaceInZoneTwo(AActor* A, UBOOL ZoneBound, UStaticMesh* Shown = nullptr)
+		{
+			A->Level = Level;
+			A->ActorFlags3 |= AF3_SingleZone;
+			if (ZoneBound) A->ActorFlags4 |= AF4_ZoneResources;
+			A->Region.ZoneNumber = 2;
+			A->StaticMesh = Shown;
+			Level->Actors.AddItem(A);
+		}
+		// What Streamer's file of this level would hold, collected as the
+		// editor does; its index keeps the zone lists until the next call.
+		template <class TStreamer, class T>
+		void CollectForFile(TArray<T*>& List, void (TStreamer::*Collect)(TArray<T*>&))
+		{
+			const UBOOL SavedEditor = GIsEditor;
+			GIsEditor = 1;
+			TStreamer* Streamer = NewObject<TStreamer>();
+			Owned.push_back(Streamer);
+			Streamer->Core.Level = Level;
+			TStreamer::Index().Empty();
+			(Streamer->*Collect)(List);
+			Streamer->Core.Level = nullptr;
+			GIsEditor = SavedEditor;
 		}
 		UStaticMesh* NewMesh(UMaterial* Section)
 		{
@@ -330,5 +374,61 @@ namespace
 		List.Empty();
 		Level->GatherZoneStaticMeshes(List, One, One, 0);
 		EXPECT_EQ(List.Num(), 2) << "in play the flagged actors alone decide";
+	}
+
+	// The texture file holds what the zones need, but never what an actor
+	// outside the zones' care draws, through its own textures or through a
+	// material it refers to: a zone giving it back would take it from that actor.
+	TEST_F(LevelZoneGathersTest, TheTextureFileLeavesOutWhatZonelessActorsDraw)
+	{
+		Model->Nodes.Empty();
+		Model->Surfaces.Empty();
+		Model->Zones(2).ActivationMask.Add(2);
+		UGatherTestMaterial* Walls[3] = {NewMaterial(), NewMaterial(), NewMaterial()};
+		FBspNode Root;
+		Model->Nodes.AddItem(Root);
+		for (UGatherTestMaterial* Wall : Walls)
+		{
+			Wall->Own->TextureFlags |= TF_Streamable;
+			FBspSurface Surf;
+			Surf.Material = Wall;
+			FBspNode Node;
+			Node.Surface = Model->Surfaces.AddItem(Surf);
+			Node.FrontZone = 2;
+			Model->Nodes.AddItem(Node);
+		}
+		AActor* ByProperty = NewObject<AActor>();
+		ByProperty->ActorMaterial = Walls[1];
+		AActor* ByOwnTextures = NewObject<AActor>();
+		ByOwnTextures->SectionMaterials.AddItem(Walls[2]);
+		PlaceInZoneTwo(ByProperty, 0);
+		PlaceInZoneTwo(ByOwnTextures, 0);
+		TArray<UTexture*> List;
+		CollectForFile(List, &UTextureStreamer::CollectStreamTextures);
+		EXPECT_EQ(AsSet(List), std::set<UObject*>{Walls[0]->Own});
+		FObjectStreamIndex& Index = UTextureStreamer::Index();
+		ASSERT_GT(Index.ZoneNames.Num(), 2);
+		ASSERT_EQ(Index.ZoneNames(2).Num(), 1);
+		EXPECT_EQ(Index.ZoneNames(2)(0), Walls[0]->Own->GetFName());
+		Index.Empty();
+	}
+
+	// The static-mesh file likewise leaves out what a zoneless actor shows,
+	// through its own mesh or a property, but keeps a mesh such an actor only
+	// collides with.
+	TEST_F(LevelZoneGathersTest, TheStaticMeshFileLeavesOutWhatZonelessActorsShowButNotWhatTheyCollideWith)
+	{
+		Model->Zones(2).ActivationMask.Add(2);
+		UStaticMesh* Meshes[4] = {NewMesh(nullptr), NewMesh(nullptr), NewMesh(nullptr), NewMesh(nullptr)};
+		// Every mesh is shown in zone 2 by an actor of the zones.
+		for (UStaticMesh* Mesh : Meshes) PlaceInZoneTwo(NewObject<AActor>(), 1, Mesh);
+		AMeshPropertyActor* Zoneless = NewObject<AMeshPropertyActor>();
+		PlaceInZoneTwo(Zoneless, 0, Meshes[1]);
+		Zoneless->CollisionPrimitive = Meshes[2];
+		Zoneless->ShownMesh = Meshes[3];
+		TArray<UStaticMesh*> List;
+		CollectForFile(List, &USMStreamer::CollectStreamMeshes);
+		EXPECT_EQ(AsSet(List), (std::set<UObject*>{Meshes[0], Meshes[2]}));
+		USMStreamer::Index().Empty();
 	}
 }

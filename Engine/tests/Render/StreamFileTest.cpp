@@ -59,6 +59,7 @@ TEST(StreamFile, NamesFollowTheMap)
 		{TEXT("C:\\Build\\Maps\\Quay_tex.bin"), TEXT("_tex.bin"), nullptr, Maps + TEXT("Quay_tex.bin")},
 		{TEXT("Build/Quay_sm.bin"), TEXT("_sm.bin"), nullptr, Maps + TEXT("Quay_sm.bin")},
 		{TEXT("C:Quay.map"), TEXT("_tex.bin"), nullptr, FString(TEXT("C:Quay_tex.bin"))},
+		{TEXT("/build/Data/Maps/Quay.map"), TEXT("_tex.bin"), nullptr, FString(TEXT("/build/Data/Maps/Quay_tex.bin"))},
 		{TEXT(""), TEXT("_sm.bin"), TEXT("Entry.map"), Maps + TEXT("Entry_sm.bin")},
 		{nullptr, TEXT("_tex.bin"), nullptr, FString()},
 	};

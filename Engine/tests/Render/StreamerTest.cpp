@@ -11,6 +11,7 @@
 #include "engine/Level/LevelServices.h"
 #include "core/Base/CoreGlobals.h"
 #include "RenderTestSupport.h"
+#include "ReferenceArchives.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,47 @@ TEST(Streamer, TheFirstUpdateRunsTheSoundThread)
 	EXPECT_EQ(Audio->Stops, 1);
 	Level->Services = nullptr;
 	H.S->AttachLevel(nullptr);
+}
+
+// The map keeps the holder's streamers, switches, budgets and shared files;
+// a record cut short switches streaming off and keeps no half-read list.
+TEST(Streamer, TheStoredHolderReadsBackAndADamagedOneStreamsNothing)
+{
+	FHolder H;
+	H.S->bTextureStreaming = 1;
+	H.S->TextureBudget = 256;
+	H.S->SharedTextureFiles.AddItem(FString(TEXT("Common_tex.bin")));
+	H.S->bSMStreaming = 1;
+	H.S->SMBudget = 64;
+	H.S->SharedSMFiles.AddItem(FString(TEXT("Common_sm.bin")));
+	coretest::FRefStored Stored;
+	{
+		coretest::FRefWriter W(Stored.Bytes, Stored.Table);
+		H.S->Serialize(W);
+	}
+	UStreamer* Back = Make<UStreamer>();
+	{
+		coretest::FRefReader R(Stored.Bytes, Stored.Table);
+		Back->Serialize(R);
+		ASSERT_FALSE(R.IsError());
+	}
+	EXPECT_EQ(Back->TextureStreamer, H.T);
+	EXPECT_EQ(Back->SMStreamer, H.M);
+	EXPECT_EQ(Back->bTextureStreaming, 1u);
+	EXPECT_EQ(Back->bSMStreaming, 1u);
+	EXPECT_EQ(Back->TextureBudget, 256);
+	EXPECT_EQ(Back->SMBudget, 64);
+	ASSERT_EQ(Back->SharedTextureFiles.Num(), 1);
+	EXPECT_EQ(Back->SharedTextureFiles(0), FString(TEXT("Common_tex.bin")));
+	ASSERT_EQ(Back->SharedSMFiles.Num(), 1);
+	EXPECT_EQ(Back->SharedSMFiles(0), FString(TEXT("Common_sm.bin")));
+
+	coretest::FRefStored Cut = Stored;
+	Cut.Bytes.Remove(Cut.Bytes.Num() - 6, 6);
+	UStreamer* Damaged = Make<UStreamer>();
+	coretest::FRefReader R(Cut.Bytes, Cut.Table);
+	Damaged->Serialize(R);
+	EXPECT_TRUE(R.IsError());
+	EXPECT_EQ(Damaged->bTextureStreaming | Damaged->bSMStreaming, 0u);
+	EXPECT_EQ(Damaged->SharedTextureFiles.Num() + Damaged->SharedSMFiles.Num(), 0);
 }

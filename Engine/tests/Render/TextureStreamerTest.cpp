@@ -2,6 +2,8 @@
 // pack, moving back un-cancels reads, empty blocks need no read, failed reads
 // leave nothing behind, and compaction makes room for a request that waits.
 #include "engine/Render/ObjectStreamer.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Render/StreamFile.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/TextureStreamIndex.h"
@@ -214,4 +216,99 @@ TEST(TextureStreamer, WithoutABudgetNothingIsRead)
 	EXPECT_EQ(S.RequestQueue.Num(), 2);
 	EXPECT_EQ(S.PendingReads.Num(), 0);
 	EXPECT_FALSE(S.bFirstFill);
+}
+
+// A name the index knows may be loaded from two packages: the level's own
+// texture is bound, whichever of the two was loaded first.
+TEST(TextureStreamer, TheLevelsOwnTextureIsBoundBeforeAnEqualNamedOne)
+{
+	enginetest::StartObjectSystem();
+	for (INT LevelsFirst = 0; LevelsFirst < 2; ++LevelsFirst)
+	{
+		SCOPED_TRACE(LevelsFirst);
+		const FString Name = FString::Printf(TEXT("TwinTex%d"), LevelsFirst);
+		UObject* MapPackage = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("TwinMap%d"), LevelsFirst));
+		UObject* OtherPackage = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("TwinOther%d"), LevelsFirst));
+		ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), MapPackage, NAME_None));
+		UTexture* First = Make<UTexture>(*Name, LevelsFirst ? MapPackage : OtherPackage);
+		UTexture* Second = Make<UTexture>(*Name, LevelsFirst ? OtherPackage : MapPackage);
+		UTexture* Own = LevelsFirst ? First : Second;
+		FTextureStreamIndex Index;
+		Index.Entries.Add();
+		Index.Entries(0).Name = Name;
+		Index.RebuildEntryMap();
+		Index.Objects.Set(FName(*Name), FObjectStreamIndex::Unbound());
+		FTextureStreamer S;
+		S.Level = Level;
+		S.OpenForLevel(Index);
+		UObject** Bound = Index.Objects.Find(FName(*Name));
+		ASSERT_NE(Bound, nullptr);
+		EXPECT_EQ(*Bound, Own);
+		S.Level = nullptr;
+	}
+}
+
+// In split screen each texture the index names leaves out its first level and
+// reads its split-screen block; otherwise it keeps it and reads the whole.
+TEST(TextureStreamer, SplitScreenReadsTheBlocksWithoutTheFirstLevel)
+{
+	enginetest::StartObjectSystem();
+	struct FSplitServices : FLevelServices
+	{
+		UBOOL Split = 0;
+		UBOOL IsSplitScreen() override { return Split; }
+	};
+	for (INT Split = 0; Split < 2; ++Split)
+	{
+		SCOPED_TRACE(Split);
+		const FString Name = FString::Printf(TEXT("SplitTex%d"), Split);
+		UTexture* T = Make<UTexture>(*Name);
+		T->Format = TEXFMT_RGBA8;
+		T->USize = T->VSize = T->UClamp = T->VClamp = 16;
+		for (INT l = 0; l < 2; ++l)
+		{
+			const INT Side = 16 >> l;
+			const INT Bytes = appTextureLevelBytes(TEXFMT_RGBA8, Side, Side);
+			FMipmap& M = T->Mips(T->Mips.AddItem(FMipmap(static_cast<BYTE>(4 - l), static_cast<BYTE>(4 - l), Bytes)));
+			for (INT i = 0; i < Bytes; ++i) M.Data.Bytes(i) = static_cast<BYTE>(l + 1);
+		}
+		FFakeFiles Files;
+		FFakeStream Factory(&Files);
+		FTextureStreamIndex Index;
+		TArray<UTexture*> All;
+		All.AddItem(T);
+		TArray<BYTE> File;
+		{
+			meshtest::FWriter W(File, FStreamFile::ARCHIVE_VERSION);
+			appWriteTextureStreamFile(W, All, TArray<FSharedStreamIndex>(), TArray<FString>(), FString(TEXT("Split_tex.bin")), Index, 0);
+		}
+		Files.Files[std::u16string(*(appGameDataFolder() + TEXT("Maps\\Split_tex.bin")))] =
+			std::string(reinterpret_cast<const char*>(&File(0)), static_cast<size_t>(File.Num()));
+		Index.Objects.Set(FName(*Name), FObjectStreamIndex::Unbound());
+
+		FSplitServices Services;
+		Services.Split = Split;
+		ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), rendertest::TestPackage(), NAME_None));
+		Level->Services = &Services;
+		FTextureStreamer S;
+		S.Level = Level;
+		S.SetBudget(64, &Factory);
+		S.OpenForLevel(Index);
+		EXPECT_EQ(S.bSplitScreen, Split);
+		EXPECT_EQ(T->Mips.Num(), Split ? 1 : 2);
+		EXPECT_EQ(T->USize, Split ? 8 : 16);
+		S.Request(All);
+		for (INT Frame = 0; Frame < 4; ++Frame) S.Update(Index);
+		const BYTE* Data = T->GetStreamData();
+		ASSERT_NE(Data, nullptr);
+		// 16 x 16 and 8 x 8 texels of four bytes fill three blocks of 512; the second level alone one.
+		EXPECT_EQ(S.Pack.UsedBytes, Split ? 512 : 1536);
+		const INT FirstBytes = Split ? 8 * 8 * 4 : 16 * 16 * 4;
+		EXPECT_EQ(Data[0], Split ? 2 : 1);
+		EXPECT_EQ(Data[FirstBytes - 1], Split ? 2 : 1);
+		if (!Split) { EXPECT_EQ(Data[FirstBytes], 2); }
+		S.DetachAll();
+		S.Level = nullptr;
+		Level->Services = nullptr;
+	}
 }
