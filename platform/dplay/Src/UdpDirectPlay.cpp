@@ -212,6 +212,7 @@ namespace plat
 			std::vector<uint8_t> ReplyData;
 			DPNHANDLE ConnectHandle = 0;
 			DPNHANDLE LastHandle = 0;
+			PeerPacket In;
 		};
 
 		class UdpVoiceClient : public IVoiceClient
@@ -396,7 +397,6 @@ namespace plat
 				uint16_t FromPort = 0;
 				const net::IoStatus Status = net::ReceiveFrom(Socket, Bytes, sizeof(Bytes), &Received, &From, &FromPort, nullptr);
 				if (Status == net::IoStatus::WouldBlock || Status == net::IoStatus::Failed) break;
-				static PeerPacket In;
 				if (Status != net::IoStatus::Done || ReadPeerPacket(Bytes, Received, In) != PeerPacketError::None)
 				{
 					++Owner.Refused;
