@@ -62,6 +62,8 @@ public:
 
 	HRESULT Host(const char16_t* SessionName, DWORD MaxPlayers, const char16_t* Password, const void* Data, DWORD Size);
 	HRESULT ConnectTo(const char16_t* HostName);
+	// What the next ConnectTo hands the host for its admission (the partner's token).
+	void SetConnectData(const void* Data, DWORD Size);
 	HRESULT SearchHosts(const char16_t* HostName);
 	HRESULT Terminate();
 	HRESULT CancelPending();
@@ -115,4 +117,5 @@ protected:
 	std::mutex QueueLock;
 	std::vector<std::unique_ptr<FDPlayMessageCopy>> Hosts;
 	plat::dplay::DPNHANDLE AsyncHandle = 0;
+	std::vector<BYTE> ConnectData;
 };

@@ -120,10 +120,17 @@ HRESULT DirectPlayManager::ConnectTo(const char16_t* HostName)
 	if (Failed(Result)) return Result;
 	ApplicationDesc Desc;
 	Desc.Application = ApplicationGuid;
-	Result = Peer->Connect(Desc, HostAddress, DeviceAddress, &AsyncHandle);
+	Result = Peer->Connect(Desc, HostAddress, DeviceAddress, ConnectData.empty() ? nullptr : ConnectData.data(),
+		(uint32_t)ConnectData.size(), &AsyncHandle);
 	HostAddress->Release();
 	if (!Failed(Result)) State = STATE_Connecting;
 	return Result;
+}
+
+void DirectPlayManager::SetConnectData(const void* Data, DWORD Size)
+{
+	const BYTE* Bytes = static_cast<const BYTE*>(Data);
+	ConnectData.assign(Bytes, Bytes + (Bytes ? Size : 0));
 }
 
 HRESULT DirectPlayManager::SearchHosts(const char16_t* HostName)

@@ -43,7 +43,7 @@ struct FFakeDirectPlay : IFactory
 			D.HostedPlayers = Desc.MaxPlayers;
 			return D.HostResult;
 		}
-		HRESULT Connect(const ApplicationDesc&, IAddress*, IAddress*, DPNHANDLE* Async) override
+		HRESULT Connect(const ApplicationDesc&, IAddress*, IAddress*, const void*, uint32_t, DPNHANDLE* Async) override
 		{
 			*Async = 77;
 			return Ok;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace GameNet {
 
@@ -27,6 +28,8 @@ public:
     // Without an engine (host null) the glue finds no window and no pawn.
     FVoiceChatGlue(NetBridgeHost* host, PCVoiceManager& manager, FPostEvent post);
 
+    // The host admits only the partner who brings the token it was given.
+    UBOOL OnIncomingConnection(const void* data, DWORD size, const void** reply, DWORD* replySize) override;
     void OnConnected(const void* data, DWORD size) override;
     void OnVoiceConnected() override;
     void OnInputLevel(DWORD peak, INT volume) override;
@@ -42,6 +45,14 @@ public:
     bool IsNoiseEnabled() const { return m_noiseEnabled; }
     int32 GetHoldOff() const { return m_holdOff; }
 
+    // The token the host admits its partner by, and the one the partner
+    // hands over when it joins; the game's own session carries it from one
+    // to the other. Without one no partner is admitted.
+    void SetPartnerToken(const std::vector<uint8>& token) { m_token = token; }
+    const std::vector<uint8>& GetPartnerToken() const { return m_token; }
+    // A new token that nobody can guess.
+    static std::vector<uint8> MakePartnerToken();
+
     // The characters after "/address=" up to ";port"; empty when the URL
     // has no such part or the name is longer than MaxHostName.
     static std::u16string HostFromStationURL(const std::u16string& url);
@@ -55,6 +66,7 @@ private:
     int32 m_holdOff = 0;
     bool m_noiseEnabled = false;
     float m_loudness = 1.0f;
+    std::vector<uint8> m_token;
 };
 
 }  // namespace GameNet

@@ -84,6 +84,8 @@ int32 UnZanthe::JoinVoice(const std::u16string& url, int32 voiceId) {
     if (host.empty()) return plat::dplay::Fail;
     const plat::dplay::HRESULT result = manager->Init(VoiceApplication, DirectPlayManager::VoicePort);
     if (plat::dplay::Failed(result)) return result;
+    const std::vector<uint8>& token = glue->GetPartnerToken();
+    manager->SetConnectData(token.empty() ? nullptr : token.data(), static_cast<DWORD>(token.size()));
     return manager->ConnectTo(host.c_str());
 }
 

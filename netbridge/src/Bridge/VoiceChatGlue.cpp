@@ -3,11 +3,25 @@
 #include "netbridge/Bridge/SyncEventKinds.h"
 
 #include <cstring>
+#include <random>
 
 namespace GameNet {
 
 FVoiceChatGlue::FVoiceChatGlue(NetBridgeHost* host, PCVoiceManager& manager, FPostEvent post)
     : m_host(host), m_manager(manager), m_post(std::move(post)) {}
+
+UBOOL FVoiceChatGlue::OnIncomingConnection(const void* data, DWORD size, const void**, DWORD*) {
+    // Compared whole, so a partial or longer token is no key either.
+    if (m_token.empty() || !data || size != m_token.size()) return 0;
+    return std::memcmp(data, m_token.data(), size) == 0 ? 1 : 0;
+}
+
+std::vector<uint8> FVoiceChatGlue::MakePartnerToken() {
+    std::random_device source;
+    std::vector<uint8> token(16);
+    for (uint8& b : token) b = static_cast<uint8>(source());
+    return token;
+}
 
 void FVoiceChatGlue::OnConnected(const void*, DWORD) {
     // The voice threshold and sound set-up are the platform's defaults.

@@ -140,7 +140,9 @@ namespace plat
 		public:
 			virtual HRESULT Initialize(void* Context, MessageHandler Handler, uint32_t Flags) = 0;
 			virtual HRESULT Host(const ApplicationDesc& Desc, IAddress* const* Devices, uint32_t DeviceCount) = 0;
-			virtual HRESULT Connect(const ApplicationDesc& Desc, IAddress* Host, IAddress* Device, DPNHANDLE* Async) = 0;
+			// ConnectData goes to the host, whose handler sees it in MSG_INDICATE_CONNECT.
+			virtual HRESULT Connect(const ApplicationDesc& Desc, IAddress* Host, IAddress* Device, const void* ConnectData,
+				uint32_t ConnectSize, DPNHANDLE* Async) = 0;
 			virtual HRESULT EnumHosts(const GUID& Application, IAddress* Host, IAddress* Device, uint32_t Count,
 				DPNHANDLE* Async) = 0;
 			virtual HRESULT CancelAsyncOperation(DPNHANDLE Async) = 0;

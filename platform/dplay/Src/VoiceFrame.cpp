@@ -1,6 +1,6 @@
 #include "platform/dplay/VoiceFrame.h"
 
-#include <zlib.h>
+#include "WireBytes.h"
 
 #include <cstring>
 
@@ -8,21 +8,9 @@ namespace plat
 {
 	namespace voice
 	{
-		namespace
-		{
-			void Put32(uint8_t* At, uint32_t V)
-			{
-				for (int i = 0; i < 4; ++i) At[i] = static_cast<uint8_t>(V >> (8 * i));
-			}
-			uint32_t Get32(const uint8_t* At)
-			{
-				return At[0] | (At[1] << 8) | (At[2] << 16) | (static_cast<uint32_t>(At[3]) << 24);
-			}
-			uint32_t Crc(const uint8_t* Data, size_t Size)
-			{
-				return static_cast<uint32_t>(crc32(0L, Data, static_cast<uInt>(Size)));
-			}
-		}
+		using wire::Crc;
+		using wire::Get32;
+		using wire::Put32;
 
 		const char* DescribeFrameError(FrameError Error)
 		{
