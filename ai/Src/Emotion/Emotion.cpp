@@ -1,5 +1,6 @@
 // The emotion object's settings, slots, queue and tick.
 #include "ai/Emotion/Emotion.h"
+#include "ai/Emotion/EmotionAnimTable.h"
 #include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
@@ -35,15 +36,14 @@ void UEEmotion::EnsureSettings()
 
 INT UEEmotion::GetPriority(BYTE Emotion) const
 {
-	// The animation table comes with the owner's skeletal mesh; the meshes of this build carry none.
-	(void)Emotion;
-	return -1;
+	return AnimTable && Emotion < EMOTION_COUNT ? AnimTable->Priority(Emotion) : -1;
 }
 
-INT UEEmotion::PickAnim(BYTE Emotion) const
+INT UEEmotion::PickAnim(BYTE Emotion)
 {
-	(void)Emotion;
-	return 0;
+	if (!AnimTable || Emotion >= EMOTION_COUNT) return 0;
+	PickSeed = PickSeed * 1664525u + 1013904223u;
+	return AnimTable->Pick(Emotion, static_cast<FLOAT>(PickSeed >> 8) / 16777216.f);
 }
 
 INT UEEmotion::FindSlot(BYTE Emotion) const
@@ -180,7 +180,7 @@ void UEEmotion::Tick(FLOAT DeltaSeconds)
 	if (!Owner || SlotEmotion.Num() == 0) return;
 	const INT Last = SlotEmotion.Num() - 1;
 	if (Delay(SlotEmotion(Last)) > 0.f) return;
-	if (GetPriority(SlotEmotion(Last)) < 0) RemoveSlot(Last, 1);
+	if (!AnimTable || !AnimTable->Find(SlotEmotion(Last), SlotAnim(Last))) RemoveSlot(Last, 1);
 }
 
 void UEEmotion::Destroy()
@@ -191,6 +191,7 @@ void UEEmotion::Destroy()
 	Duration.Empty();
 	Delay.Empty();
 	Owner = nullptr;
+	AnimTable = nullptr;
 	UObject::Destroy();
 }
 
