@@ -73,6 +73,11 @@ public:
 	void ClearAll();
 	// Ages the slots, feeds the queue and shows the highest-priority emotion.
 	void Tick(FLOAT DeltaSeconds);
+	// What the pawn's state shows: its speed average (clamped to 400) as
+	// emotion 3 once above a tenth of that, and emotion 12 once its health is
+	// gone. bRestless: the owner sets emotion 3 anew each time (at intensity 0
+	// unless bStirred); otherwise it is set only while not active.
+	void ShowPawnState(INT HealthPercent, FLOAT SampleAverage, UBOOL bRestless, UBOOL bStirred);
 	// The owner's tick runs it every frame.
 	void TickEmotion(FLOAT DeltaSeconds) override { Tick(DeltaSeconds); }
 	// The weighted pick of the emotion's animations; 0 while the owner's mesh lists none.

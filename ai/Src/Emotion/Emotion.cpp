@@ -4,6 +4,9 @@
 #include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Session/EngineEvents.h"
+#include "game/Pawns/EPawn.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -141,9 +144,46 @@ void UEEmotion::ClearAll()
 	EmotionQueue.Empty();
 }
 
+void UEEmotion::ShowPawnState(INT HealthPercent, FLOAT SampleAverage, UBOOL bRestless, UBOOL bStirred)
+{
+	const FLOAT X = (SampleAverage < 0.f ? 0.f : SampleAverage > 400.f ? 400.f : SampleAverage) * 0.0025f;
+	if (X > 0.1f)
+	{
+		const BYTE Strength = static_cast<BYTE>(X * 255.f);
+		if (bRestless)
+			SetEmotion(EMO_PawnState, bStirred ? Strength : 0, 0.f, QueuedBlendTime, 0.5f, 1, NAME_None);
+		else if (!IsActive(EMO_PawnState) && HealthPercent > 0)
+			SetEmotion(EMO_PawnState, Strength, 0.5f, QueuedBlendTime, 0.5f, 1, NAME_None);
+	}
+	if (HealthPercent <= 0 && !IsActive(EMO_Dead)) SetEmotion(EMO_Dead, 255, 0.f, QueuedBlendTime, -1.f, 1, NAME_None);
+}
+
+namespace
+{
+	// The owner's script answers its health share; a pawn without that event
+	// counts as whole while alive.
+	INT HealthPercentOf(APawn* Owner)
+	{
+		struct { INT ReturnValue = 0; } Parms;
+		if (appSendScriptEvent(Owner, ENGINE_GetHealthPCT, &Parms)) return Parms.ReturnValue;
+		return Owner->Health > 0 ? 100 : 0;
+	}
+
+	FLOAT SampleAverageOf(const APawn* Owner)
+	{
+		const AEPawn* P = Cast<AEPawn>(Owner);
+		if (!P) return 0.f;
+		FLOAT Sum = 0.f;
+		for (FLOAT S : P->SpeedSamples) Sum += S;
+		return Sum / static_cast<FLOAT>(PAWN_SPEED_SAMPLES);
+	}
+}
+
 void UEEmotion::Tick(FLOAT DeltaSeconds)
 {
 	EnsureSettings();
+	// The pawn flags that make an owner restless or stirred are not carried by this build's pawns.
+	if (Owner) ShowPawnState(HealthPercentOf(Owner), SampleAverageOf(Owner), 0, 0);
 	for (INT Slot = 0; Slot < SlotEmotion.Num();)
 	{
 		const BYTE E = SlotEmotion(Slot);

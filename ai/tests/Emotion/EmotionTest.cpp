@@ -131,6 +131,53 @@ namespace
 		Emotion->AnimTable = nullptr;
 	}
 
+	TEST_F(EmotionTest, ThePawnsStateShowsItsSpeedAndItsDeath)
+	{
+		struct FCase
+		{
+			const char* What;
+			INT Health;
+			FLOAT Average;
+			UBOOL bRestless, bStirred, bAlreadyActive;
+			INT Intensity3;     // -1: emotion 3 not (re)set
+			FLOAT Delay3;
+			UBOOL bDead;
+		} const Cases[] = {
+			{ "slow: a tenth or less of the top speed shows nothing", 100, 40.f, 0, 0, 0, -1, 0.f, 0 },
+			{ "moving: emotion 3 after half a second", 100, 200.f, 0, 0, 0, 127, 0.5f, 0 },
+			{ "past the top speed counts as the top", 100, 1000.f, 0, 0, 0, 255, 0.5f, 0 },
+			{ "already shown: not set again", 100, 200.f, 0, 0, 1, -1, 0.f, 0 },
+			{ "restless: set anew, silent unless stirred", 100, 200.f, 1, 0, 1, 0, 0.f, 0 },
+			{ "restless and stirred", 100, 200.f, 1, 1, 0, 127, 0.f, 0 },
+			{ "dead: emotion 12 until removed, no emotion 3", 0, 200.f, 0, 0, 0, -1, 0.f, 1 },
+			{ "dead and still: emotion 12", -5, 0.f, 0, 0, 0, -1, 0.f, 1 },
+		};
+		for (const FCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Emotion->ClearAll();
+			if (C.bAlreadyActive) Emotion->SetEmotion(EMO_PawnState, 9, 0.f, 0.2f, 0.5f, 0, NAME_None);
+			Emotion->ShowPawnState(C.Health, C.Average, C.bRestless, C.bStirred);
+			if (C.Intensity3 < 0)
+				EXPECT_EQ(C.bAlreadyActive ? 9 : 0, Emotion->Intensity(EMO_PawnState));
+			else
+			{
+				ASSERT_TRUE(Emotion->IsActive(EMO_PawnState));
+				EXPECT_EQ(C.Intensity3, Emotion->Intensity(EMO_PawnState));
+				EXPECT_FLOAT_EQ(C.Delay3, Emotion->Delay(EMO_PawnState));
+				EXPECT_FLOAT_EQ(0.5f, Emotion->Duration(EMO_PawnState));
+			}
+			EXPECT_EQ(C.bDead, Emotion->IsActive(EMO_Dead));
+			if (C.bDead) EXPECT_FLOAT_EQ(-1.f, Emotion->GetTimeLeft(EMO_Dead));
+		}
+		// Emotion 12 set once stays as it is while the health stays gone.
+		Emotion->ClearAll();
+		Emotion->ShowPawnState(0, 0.f, 0, 0);
+		Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)) = 3.f;
+		Emotion->ShowPawnState(0, 0.f, 0, 0);
+		EXPECT_FLOAT_EQ(3.f, Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)));
+	}
+
 	TEST_F(EmotionTest, AnEmotionWaitsOutItsDelayThenLastsItsDuration)
 	{
 		Emotion->SetEmotion(4, 255, 0.5f, 0.2f, 2.f, 0, NAME_None);
