@@ -6,6 +6,7 @@
 #include "ai/Emotion/Emotion.h"
 #include "ai/Emotion/EmotionAnimTable.h"
 #include "core/Object/CoreClasses.h"
+#include "game/Pawns/EAIPawn.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
@@ -176,6 +177,37 @@ namespace
 		Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)) = 3.f;
 		Emotion->ShowPawnState(0, 0.f, 0, 0);
 		EXPECT_FLOAT_EQ(3.f, Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)));
+	}
+
+	TEST_F(EmotionTest, TheTickReadsTheOwnersSpeedAndHealth)
+	{
+		FEmotionAnimTable T = MakeTable();
+		while (T.Rows.Num() <= EMO_Dead) T.Rows.AddItem(TArray<FEmotionAnimEntry>());
+		T.Rows(EMO_PawnState).AddItem({ FName(TEXT("Pant")), 1.f, 0.f, 3 });
+		T.Rows(EMO_Dead).AddItem({ FName(TEXT("Slack")), 1.f, 0.f, 20 });
+		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Emotion->Owner = Body;
+		Emotion->AnimTable = &T;
+
+		Body->Health = 100;
+		for (FLOAT& S : Body->SpeedSamples) S = 300.f;
+		Emotion->Tick(0.1f);
+		ASSERT_TRUE(Emotion->IsActive(EMO_PawnState)) << "a running pawn shows it";
+		EXPECT_EQ(191, Emotion->Intensity(EMO_PawnState));
+		EXPECT_FALSE(Emotion->IsActive(EMO_Dead));
+
+		Body->Health = 0;
+		for (FLOAT& S : Body->SpeedSamples) S = 0.f;
+		Emotion->Tick(0.1f);
+		ASSERT_TRUE(Emotion->IsActive(EMO_Dead));
+		EXPECT_EQ(EMO_Dead, Emotion->SlotEmotion(Emotion->SlotEmotion.Num() - 1)) << "the highest priority is shown";
+		for (INT i = 0; i < 40; ++i) Emotion->Tick(0.1f);
+		EXPECT_TRUE(Emotion->IsActive(EMO_Dead)) << "lasts until removed";
+		EXPECT_FALSE(Emotion->IsActive(EMO_PawnState)) << "ran out after its half second";
+
+		Emotion->Owner = nullptr;
+		Emotion->AnimTable = nullptr;
+		Body->Destroy();
 	}
 
 	TEST_F(EmotionTest, AnEmotionWaitsOutItsDelayThenLastsItsDuration)
