@@ -8,6 +8,8 @@
 #include "core/Object/UnObject.h"
 #include "game/Pawns/PawnEmotion.h"
 
+class FEmotionAnimTable;
+
 class APawn;
 
 enum
@@ -53,6 +55,10 @@ public:
 	TArray<FName> SlotName;
 	TArray<FQueuedEmotion> EmotionQueue;
 	APawn* Owner = nullptr;
+	// The owner's mesh's emotion animations; none shows no emotion.
+	const FEmotionAnimTable* AnimTable = nullptr;
+	// Animation picks draw from this, so a replay picks the same ones.
+	DWORD PickSeed = 0x5eed;
 
 	// Overwrites the emotion's settings and restarts its slot (a new slot keeps the priority order).
 	void SetEmotion(BYTE Emotion, BYTE InIntensity, FLOAT InDelay, FLOAT InBlendTime, FLOAT InDuration, UBOOL bNewPick, FName Name);
@@ -67,10 +73,15 @@ public:
 	void ClearAll();
 	// Ages the slots, feeds the queue and shows the highest-priority emotion.
 	void Tick(FLOAT DeltaSeconds);
+	// What the pawn's state shows: its speed average (clamped to 400) as
+	// emotion 3 once above a tenth of that, and emotion 12 once its health is
+	// gone. bRestless: the owner sets emotion 3 anew each time (at intensity 0
+	// unless bStirred); otherwise it is set only while not active.
+	void ShowPawnState(INT HealthPercent, FLOAT SampleAverage, UBOOL bRestless, UBOOL bStirred);
 	// The owner's tick runs it every frame.
 	void TickEmotion(FLOAT DeltaSeconds) override { Tick(DeltaSeconds); }
 	// The weighted pick of the emotion's animations; 0 while the owner's mesh lists none.
-	INT PickAnim(BYTE Emotion) const;
+	INT PickAnim(BYTE Emotion);
 	// The priority of the emotion's row of the owner's animation table; -1 without a row.
 	INT GetPriority(BYTE Emotion) const;
 

@@ -1,8 +1,12 @@
 // The emotion object's settings, slots, queue and tick.
 #include "ai/Emotion/Emotion.h"
+#include "ai/Emotion/EmotionAnimTable.h"
 #include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Session/EngineEvents.h"
+#include "game/Pawns/EPawn.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -35,15 +39,14 @@ void UEEmotion::EnsureSettings()
 
 INT UEEmotion::GetPriority(BYTE Emotion) const
 {
-	// The animation table comes with the owner's skeletal mesh; the meshes of this build carry none.
-	(void)Emotion;
-	return -1;
+	return AnimTable && Emotion < EMOTION_COUNT ? AnimTable->Priority(Emotion) : -1;
 }
 
-INT UEEmotion::PickAnim(BYTE Emotion) const
+INT UEEmotion::PickAnim(BYTE Emotion)
 {
-	(void)Emotion;
-	return 0;
+	if (!AnimTable || Emotion >= EMOTION_COUNT) return 0;
+	PickSeed = PickSeed * 1664525u + 1013904223u;
+	return AnimTable->Pick(Emotion, static_cast<FLOAT>(PickSeed >> 8) / 16777216.f);
 }
 
 INT UEEmotion::FindSlot(BYTE Emotion) const
@@ -141,9 +144,46 @@ void UEEmotion::ClearAll()
 	EmotionQueue.Empty();
 }
 
+void UEEmotion::ShowPawnState(INT HealthPercent, FLOAT SampleAverage, UBOOL bRestless, UBOOL bStirred)
+{
+	const FLOAT X = (SampleAverage < 0.f ? 0.f : SampleAverage > 400.f ? 400.f : SampleAverage) * 0.0025f;
+	if (X > 0.1f)
+	{
+		const BYTE Strength = static_cast<BYTE>(X * 255.f);
+		if (bRestless)
+			SetEmotion(EMO_PawnState, bStirred ? Strength : 0, 0.f, QueuedBlendTime, 0.5f, 1, NAME_None);
+		else if (!IsActive(EMO_PawnState) && HealthPercent > 0)
+			SetEmotion(EMO_PawnState, Strength, 0.5f, QueuedBlendTime, 0.5f, 1, NAME_None);
+	}
+	if (HealthPercent <= 0 && !IsActive(EMO_Dead)) SetEmotion(EMO_Dead, 255, 0.f, QueuedBlendTime, -1.f, 1, NAME_None);
+}
+
+namespace
+{
+	// The owner's script answers its health share; a pawn without that event
+	// counts as whole while alive.
+	INT HealthPercentOf(APawn* Owner)
+	{
+		struct { INT ReturnValue = 0; } Parms;
+		if (appSendScriptEvent(Owner, ENGINE_GetHealthPCT, &Parms)) return Parms.ReturnValue;
+		return Owner->Health > 0 ? 100 : 0;
+	}
+
+	FLOAT SampleAverageOf(const APawn* Owner)
+	{
+		const AEPawn* P = Cast<AEPawn>(Owner);
+		if (!P) return 0.f;
+		FLOAT Sum = 0.f;
+		for (FLOAT S : P->SpeedSamples) Sum += S;
+		return Sum / static_cast<FLOAT>(PAWN_SPEED_SAMPLES);
+	}
+}
+
 void UEEmotion::Tick(FLOAT DeltaSeconds)
 {
 	EnsureSettings();
+	// The pawn flags that make an owner restless or stirred are not carried by this build's pawns.
+	if (Owner) ShowPawnState(HealthPercentOf(Owner), SampleAverageOf(Owner), 0, 0);
 	for (INT Slot = 0; Slot < SlotEmotion.Num();)
 	{
 		const BYTE E = SlotEmotion(Slot);
@@ -180,7 +220,7 @@ void UEEmotion::Tick(FLOAT DeltaSeconds)
 	if (!Owner || SlotEmotion.Num() == 0) return;
 	const INT Last = SlotEmotion.Num() - 1;
 	if (Delay(SlotEmotion(Last)) > 0.f) return;
-	if (GetPriority(SlotEmotion(Last)) < 0) RemoveSlot(Last, 1);
+	if (!AnimTable || !AnimTable->Find(SlotEmotion(Last), SlotAnim(Last))) RemoveSlot(Last, 1);
 }
 
 void UEEmotion::Destroy()
@@ -191,6 +231,7 @@ void UEEmotion::Destroy()
 	Duration.Empty();
 	Delay.Empty();
 	Owner = nullptr;
+	AnimTable = nullptr;
 	UObject::Destroy();
 }
 

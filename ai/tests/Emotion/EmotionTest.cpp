@@ -4,7 +4,9 @@
 #include "ObjectSystemFixture.h"
 
 #include "ai/Emotion/Emotion.h"
+#include "ai/Emotion/EmotionAnimTable.h"
 #include "core/Object/CoreClasses.h"
+#include "game/Pawns/EAIPawn.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
@@ -61,6 +63,151 @@ namespace
 		EXPECT_TRUE(Emotion->IsActive(1)) << "a reset keeps the slots";
 		Emotion->ClearAll();
 		EXPECT_FALSE(Emotion->IsActive(1));
+	}
+
+	FEmotionAnimTable MakeTable()
+	{
+		// Emotion 1: priority 5, weights 1, 3; emotion 2: priority 9, one entry;
+		// emotion 3: weights adding to nothing; emotion 4: an empty row.
+		FEmotionAnimTable T;
+		for (INT i = 0; i < 5; ++i) T.Rows.AddItem(TArray<FEmotionAnimEntry>());
+		T.Rows(1).AddItem({ FName(TEXT("Frown")), 1.f, 0.f, 5 });
+		T.Rows(1).AddItem({ FName(TEXT("Scowl")), 3.f, 0.f, 2 });
+		T.Rows(2).AddItem({ FName(TEXT("Gasp")), 1.f, 0.f, 9 });
+		T.Rows(3).AddItem({ FName(TEXT("Blank")), 0.f, 0.f, 1 });
+		T.Rows(3).AddItem({ FName(TEXT("Stare")), -1.f, 0.f, 1 });
+		return T;
+	}
+
+	TEST(EmotionAnimTableTest, PicksByRunningWeightAndTakesThePriorityOfTheFirstEntry)
+	{
+		const FEmotionAnimTable T = MakeTable();
+		struct FCase { INT Emotion; FLOAT Uniform; INT Pick; } const Cases[] = {
+			{ 1, 0.f, 0 }, { 1, 0.24f, 0 }, { 1, 0.26f, 1 }, { 1, 0.999f, 1 },
+			{ 2, 0.5f, 0 },
+			{ 3, 0.5f, 0 },   // weights adding to nothing
+			{ 4, 0.5f, 0 },   // an empty row
+			{ 7, 0.5f, 0 },   // past the rows
+			{ -1, 0.5f, 0 },
+		};
+		for (const FCase& C : Cases)
+			EXPECT_EQ(C.Pick, T.Pick(C.Emotion, C.Uniform)) << "emotion " << C.Emotion << " at " << C.Uniform;
+		struct FPriority { INT Emotion; INT Priority; } const Priorities[] = { { 1, 5 }, { 2, 9 }, { 4, -1 }, { 7, -1 }, { -1, -1 } };
+		for (const FPriority& P : Priorities) EXPECT_EQ(P.Priority, T.Priority(P.Emotion)) << "emotion " << P.Emotion;
+		EXPECT_EQ(nullptr, T.Find(1, 2));
+		EXPECT_EQ(nullptr, T.Find(4, 0));
+		ASSERT_NE(nullptr, T.Find(1, 1));
+		EXPECT_EQ(FName(TEXT("Scowl")), T.Find(1, 1)->Anim);
+	}
+
+	TEST_F(EmotionTest, SlotsFollowTheMeshPrioritiesAndPicksStayInTheRow)
+	{
+		const FEmotionAnimTable T = MakeTable();
+		Emotion->AnimTable = &T;
+		Emotion->SetEmotion(2, 255, 0.f, 0.2f, 1.f, 0, NAME_None);
+		Emotion->SetEmotion(1, 255, 0.f, 0.2f, 1.f, 0, NAME_None);
+		Emotion->SetEmotion(4, 255, 0.f, 0.2f, 1.f, 0, NAME_None);
+		ASSERT_EQ(3, Emotion->SlotEmotion.Num());
+		EXPECT_EQ(4, Emotion->SlotEmotion(0)) << "no row: lowest priority";
+		EXPECT_EQ(1, Emotion->SlotEmotion(1));
+		EXPECT_EQ(2, Emotion->SlotEmotion(2)) << "set first, yet the highest priority stays the one shown";
+		EXPECT_EQ(9, Emotion->SlotPriority(2));
+
+		INT Seen[2] = { 0, 0 };
+		for (INT i = 0; i < 200; ++i)
+		{
+			const INT Pick = Emotion->PickAnim(1);
+			ASSERT_TRUE(Pick == 0 || Pick == 1);
+			++Seen[Pick];
+		}
+		EXPECT_GT(Seen[1], Seen[0]) << "the heavier animation is picked more often";
+		EXPECT_GT(Seen[0], 0);
+
+		// The same seed picks the same animations again.
+		UEEmotion* Other = ::ConstructObject<UEEmotion>(UEEmotion::StaticClass(), GTransientPackage);
+		Other->AnimTable = &T;
+		Emotion->PickSeed = Other->PickSeed = 77;
+		for (INT i = 0; i < 20; ++i) EXPECT_EQ(Emotion->PickAnim(1), Other->PickAnim(1));
+		Other->Destroy();
+		Emotion->AnimTable = nullptr;
+	}
+
+	TEST_F(EmotionTest, ThePawnsStateShowsItsSpeedAndItsDeath)
+	{
+		struct FCase
+		{
+			const char* What;
+			INT Health;
+			FLOAT Average;
+			UBOOL bRestless, bStirred, bAlreadyActive;
+			INT Intensity3;     // -1: emotion 3 not (re)set
+			FLOAT Delay3;
+			UBOOL bDead;
+		} const Cases[] = {
+			{ "slow: a tenth or less of the top speed shows nothing", 100, 40.f, 0, 0, 0, -1, 0.f, 0 },
+			{ "moving: emotion 3 after half a second", 100, 200.f, 0, 0, 0, 127, 0.5f, 0 },
+			{ "past the top speed counts as the top", 100, 1000.f, 0, 0, 0, 255, 0.5f, 0 },
+			{ "already shown: not set again", 100, 200.f, 0, 0, 1, -1, 0.f, 0 },
+			{ "restless: set anew, silent unless stirred", 100, 200.f, 1, 0, 1, 0, 0.f, 0 },
+			{ "restless and stirred", 100, 200.f, 1, 1, 0, 127, 0.f, 0 },
+			{ "dead: emotion 12 until removed, no emotion 3", 0, 200.f, 0, 0, 0, -1, 0.f, 1 },
+			{ "dead and still: emotion 12", -5, 0.f, 0, 0, 0, -1, 0.f, 1 },
+		};
+		for (const FCase& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Emotion->ClearAll();
+			if (C.bAlreadyActive) Emotion->SetEmotion(EMO_PawnState, 9, 0.f, 0.2f, 0.5f, 0, NAME_None);
+			Emotion->ShowPawnState(C.Health, C.Average, C.bRestless, C.bStirred);
+			if (C.Intensity3 < 0)
+				EXPECT_EQ(C.bAlreadyActive ? 9 : 0, Emotion->Intensity(EMO_PawnState));
+			else
+			{
+				ASSERT_TRUE(Emotion->IsActive(EMO_PawnState));
+				EXPECT_EQ(C.Intensity3, Emotion->Intensity(EMO_PawnState));
+				EXPECT_FLOAT_EQ(C.Delay3, Emotion->Delay(EMO_PawnState));
+				EXPECT_FLOAT_EQ(0.5f, Emotion->Duration(EMO_PawnState));
+			}
+			EXPECT_EQ(C.bDead, Emotion->IsActive(EMO_Dead));
+			if (C.bDead) EXPECT_FLOAT_EQ(-1.f, Emotion->GetTimeLeft(EMO_Dead));
+		}
+		// Emotion 12 set once stays as it is while the health stays gone.
+		Emotion->ClearAll();
+		Emotion->ShowPawnState(0, 0.f, 0, 0);
+		Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)) = 3.f;
+		Emotion->ShowPawnState(0, 0.f, 0, 0);
+		EXPECT_FLOAT_EQ(3.f, Emotion->SlotTime(Emotion->FindSlot(EMO_Dead)));
+	}
+
+	TEST_F(EmotionTest, TheTickReadsTheOwnersSpeedAndHealth)
+	{
+		FEmotionAnimTable T = MakeTable();
+		while (T.Rows.Num() <= EMO_Dead) T.Rows.AddItem(TArray<FEmotionAnimEntry>());
+		T.Rows(EMO_PawnState).AddItem({ FName(TEXT("Pant")), 1.f, 0.f, 3 });
+		T.Rows(EMO_Dead).AddItem({ FName(TEXT("Slack")), 1.f, 0.f, 20 });
+		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Emotion->Owner = Body;
+		Emotion->AnimTable = &T;
+
+		Body->Health = 100;
+		for (FLOAT& S : Body->SpeedSamples) S = 300.f;
+		Emotion->Tick(0.1f);
+		ASSERT_TRUE(Emotion->IsActive(EMO_PawnState)) << "a running pawn shows it";
+		EXPECT_EQ(191, Emotion->Intensity(EMO_PawnState));
+		EXPECT_FALSE(Emotion->IsActive(EMO_Dead));
+
+		Body->Health = 0;
+		for (FLOAT& S : Body->SpeedSamples) S = 0.f;
+		Emotion->Tick(0.1f);
+		ASSERT_TRUE(Emotion->IsActive(EMO_Dead));
+		EXPECT_EQ(EMO_Dead, Emotion->SlotEmotion(Emotion->SlotEmotion.Num() - 1)) << "the highest priority is shown";
+		for (INT i = 0; i < 40; ++i) Emotion->Tick(0.1f);
+		EXPECT_TRUE(Emotion->IsActive(EMO_Dead)) << "lasts until removed";
+		EXPECT_FALSE(Emotion->IsActive(EMO_PawnState)) << "ran out after its half second";
+
+		Emotion->Owner = nullptr;
+		Emotion->AnimTable = nullptr;
+		Body->Destroy();
 	}
 
 	TEST_F(EmotionTest, AnEmotionWaitsOutItsDelayThenLastsItsDuration)
