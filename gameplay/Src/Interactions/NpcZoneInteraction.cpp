@@ -336,6 +336,8 @@ void AENpcZoneInteraction::StartGrab(AController* User)
 		FVector HitLocation, HitNormal;
 		AActor* Hit = From->Trace(HitLocation, HitNormal, Npc->Location, Start, FVector(0.f, 0.f, 0.f), nullptr, NPCZONE_GrabTraceType, 0);
 		if (!Hit || Hit == Npc || !Hit->HasFlag3(AF3_IgnoreSelectiveTracers)) break;
+		// The nearer one is held aside by hand: its body goes where it now hangs.
+		if (i == 0) Hit->HkRefreshBody();
 		Through[i] = Hit;
 		From = Hit;
 		Start = HitLocation;

@@ -3,6 +3,7 @@
 // the NPC and what else allows or forbids a grab, the pull and carry of a
 // body, and the revive one NPC gives another through it.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
@@ -504,9 +505,11 @@ TEST_F(NpcZoneInteractionTest, AGrabFromTheRopeKeepsTheRopesHoldAndAnyOtherHolds
 		appApplyCollisionPreset(Curtains[i]->ColType, Curtains[i]->ChannelResponse);
 		Curtains[i]->ActorFlags3 |= AF3_IgnoreSelectiveTracers;
 	}
+	FRecordingLevelPhysics Physics;
 	Z->InitInteract(Player, 0);
 	EXPECT_EQ(Player->GrabThrough1, Curtains[0]);
 	EXPECT_EQ(Player->GrabThrough2, Curtains[1]);
+	EXPECT_EQ(Physics.Refreshed, std::vector<AActor*>{Curtains[0]}) << "the one held aside stands where it was pushed";
 }
 
 TEST_F(NpcZoneInteractionTest, TalkingTakesALineOfTheNpcsSpeechAndHoldsItsConversationWithThePlayer)
