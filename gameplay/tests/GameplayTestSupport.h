@@ -52,6 +52,11 @@ class UGameplayTestAudio : public UAudioSubsystem
 		return 1;
 	}
 	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
+	std::vector<UObject*> PlayingConversations;
+	UBOOL IsAConversationPlaying(UObject* Speaker) const override
+	{
+		return std::find(PlayingConversations.begin(), PlayingConversations.end(), Speaker) != PlayingConversations.end();
+	}
 	std::vector<AActor*> AllStopped;
 	INT StopAllSoundsActor(AActor* Actor, UBOOL, UBOOL, FLOAT, INT) override
 	{

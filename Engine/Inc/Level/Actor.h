@@ -434,6 +434,8 @@ class AActor : public UObject
 	// Rotation, else at the first spot by Location with room for it.
 	virtual void HkStartRagdoll(UBOOL bTeleport, const FVector& Location, const FRotator& Rotation);
 	virtual void HkSetBodyTransform();
+	// The body is put where the actor stands now and registered again with the world.
+	void HkRefreshBody();
 	virtual void HkTermBody();
 	virtual void HkStopRagdoll() {}
 	// What the physics world reports about the actor's body, through the body's

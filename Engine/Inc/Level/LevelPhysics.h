@@ -21,6 +21,8 @@ public:
 	virtual void InitBody(AActor* Actor) = 0;
 	virtual void SetBodyTransform(AActor* Actor) = 0;
 	virtual void TermBody(AActor* Actor) = 0;
+	// The actor's body where the actor stands now, registered again with the world.
+	virtual void RefreshBody(AActor* Actor) { (void)Actor; }
 	// Wakes the actor's simulated body and pushes it at a world point, or through
 	// its centre of mass for a zero point; false when it has no simulated body.
 	virtual UBOOL ApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point)

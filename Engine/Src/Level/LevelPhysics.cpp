@@ -14,6 +14,11 @@ void AActor::HkSetBodyTransform()
 	if (GLevelPhysics) GLevelPhysics->SetBodyTransform(this);
 }
 
+void AActor::HkRefreshBody()
+{
+	if (GLevelPhysics) GLevelPhysics->RefreshBody(this);
+}
+
 void AActor::HkAnimationTakenOver()
 {
 	if (GLevelPhysics && PhysicsObject) GLevelPhysics->AnimationTakenOver(this);

@@ -77,4 +77,6 @@ private:
 	void StartGrab(AController* User);
 	// The carrier takes the NPC's body: it goes limp in his arms, facing along the body.
 	void StartCarry(AController* User);
+	// The NPC's speech gives the player a conversation, which the two of them then hold.
+	void StartTalk(AController* User);
 };

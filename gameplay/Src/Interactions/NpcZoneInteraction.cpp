@@ -21,6 +21,8 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PawnPlacement.h"
 #include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
+#include "patterns/Base/EPattern.h"
 
 #include <cmath>
 
@@ -31,6 +33,33 @@ namespace
 	const UBOOL GNpcZoneInstalled = appInstallStaticClassAccessor(TEXT("AENpcZoneInteraction"), &AENpcZoneInteraction::StaticClass);
 
 	UAudioSubsystem* Audio() { return GTheEngine ? GTheEngine->Audio : nullptr; }
+
+	// What a line taken from an NPC's speech asks of the level: its conversation
+	// from the level's pattern table, and the other speakers' zones choosing anew.
+	class FZoneSpeechWorld : public FSpeechWorld
+	{
+	public:
+		explicit FZoneSpeechWorld(ULevel* InLevel, ATesseraLevelInfo* InInfo) : Level(InLevel), Info(InInfo) {}
+		UObject* FindConversation(FName Name) override
+		{
+			if (!Info || Name == NAME_None) return nullptr;
+			// The last entry of the name counts.
+			for (INT i = Info->PatternList.Num() - 1; i >= 0; --i)
+				if (Info->PatternList(i).Name == Name && Info->PatternList(i).Pattern) return Info->PatternList(i).Pattern;
+			return nullptr;
+		}
+		void ResetInteraction(APawn* Pawn) override
+		{
+			if (!Level || !Pawn) return;
+			for (INT i = 0; i < Level->Actors.Num(); ++i)
+				if (AENpcZoneInteraction* Zone = Cast<AENpcZoneInteraction>(Level->Actors(i)); Zone && Zone->Npc == Pawn && !Zone->IsPendingDelete())
+					Zone->RefreshZoneState();
+		}
+
+	private:
+		ULevel* Level;
+		ATesseraLevelInfo* Info;
+	};
 
 	// The trace type a standing pawn's room is checked with.
 	constexpr INT StandTraceType = 1;
@@ -114,6 +143,9 @@ void AENpcZoneInteraction::SetZoneMode(BYTE Mode)
 		break;
 	case NZM_Conversation:
 		PlaceAroundNpc();
+		break;
+	case NZM_Talking:
+		if (AEPattern* Pattern = Cast<AEPattern>(Conversation)) Pattern->RestartDefault();
 		break;
 	case NZM_Revive:
 		SetCollision(0);
@@ -242,6 +274,9 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 		if (bPlayer) StartGrab(User);
 		SetCollision(0);
 		break;
+	case NZM_Conversation:
+		StartTalk(User);
+		break;
 	case NZM_Talking:
 		if (User->IsInState(FName(TEXT("s_Grab"))))
 		{
@@ -301,12 +336,45 @@ void AENpcZoneInteraction::StartGrab(AController* User)
 		FVector HitLocation, HitNormal;
 		AActor* Hit = From->Trace(HitLocation, HitNormal, Npc->Location, Start, FVector(0.f, 0.f, 0.f), nullptr, NPCZONE_GrabTraceType, 0);
 		if (!Hit || Hit == Npc || !Hit->HasFlag3(AF3_IgnoreSelectiveTracers)) break;
+		// The nearer one is held aside by hand: its body goes where it now hangs.
+		if (i == 0) Hit->HkRefreshBody();
 		Through[i] = Hit;
 		From = Hit;
 		Start = HitLocation;
 	}
 	appSetGrabThrough(User, Through[0], Through[1]);
 	eventActorGotoState(User, FName(TEXT("s_Grab")), NAME_None);
+}
+
+void AENpcZoneInteraction::StartTalk(AController* User)
+{
+	if (!Conversation && Npc && Level)
+		if (AESpeechDispatcher* Speech = AESpeechDispatcher::FindFor(Level->Actors, Npc))
+		{
+			BYTE Kind = NpcIn(TEXT("s_Grabbed")) ? 0 : 1;
+			FZoneSpeechWorld World(Level, Cast<ATesseraLevelInfo>(LevelInfo));
+			Speech->TakeLine(World, Npc, Kind, Conversation);
+		}
+	UAudioSubsystem* A = Audio();
+	// A conversation already playing is not started a second time.
+	if (Conversation && A && A->IsAConversationPlaying(Conversation)) return;
+	Grabber = Cast<APlayerController>(User);
+	if (AEPattern* Pattern = Cast<AEPattern>(Conversation))
+	{
+		Pattern->SetOwner(this);
+		Pattern->SetCharacters(Npc ? Npc->Controller : nullptr, Grabber);
+	}
+	if (Grabber)
+	{
+		if (Grabber->IsInState(FName(TEXT("s_Grab"))))
+			Grabber->RaiseEvent(FName(TEXT("ShakeNpc")));
+		else
+		{
+			appSetCurrentInteraction(Grabber, this);
+			eventActorGotoState(Grabber, FName(TEXT("s_Conversation")), NAME_None);
+		}
+	}
+	eventActorGotoState(this, FName(TEXT("s_NpcTalking")), NAME_None);
 }
 
 void AENpcZoneInteraction::StartCarry(AController* User)
@@ -335,6 +403,8 @@ void AENpcZoneInteraction::StartCarry(AController* User)
 		Placement.TargetLocation = Npc->Location;
 		Placement.TargetRotation = Facing;
 		appSetPawnPlacement(Carrier, Placement);
+		// The ragdoll takes the pose as it stands; a channel still playing would pull the limbs back.
+		if (Npc->MeshInstance) Npc->MeshInstance->StopAllChannels();
 		Npc->HkTermBody();
 		FVector Held = Npc->Location;
 		Held.Z = Carrier->Location.Z + (Carrier->IsCrouched() ? CrouchOffset(Carrier) : 0.f);

@@ -154,6 +154,7 @@ void AETrapInteraction::StopInteract(AController* User)
 	if (User) appSetCurrentInteraction(User, nullptr);
 	if (TrapKind == TRU_Open)
 	{
+		if (TrapMover) TrapMover->HkRefreshBody();
 		// A one-use hatch, opened and not locked, has nothing more to offer.
 		if (TrapMover && !(TrapMover->TrapFlags() & TRAPF_Locked) && TrapMover->IsOneUse() && Level && !IsPendingDelete())
 			Level->DestroyActor(this);

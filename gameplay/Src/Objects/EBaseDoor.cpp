@@ -389,7 +389,7 @@ void AEBaseDoor::PerformPhysics(FLOAT DeltaSeconds)
 	if (BodyRefreshState == 2)
 	{
 		BodyRefreshState = 3;
-		HkSetBodyTransform();
+		HkRefreshBody();
 	}
 	if (Physics == DPH_DoorMove)
 	{

@@ -341,6 +341,6 @@ UBOOL AESwingingDoor::PawnContact(AActor* Other)
 	Parms.DamageType = bPlayer ? BASH_PLAYER_DAMAGE_TYPE : BASH_NPC_DAMAGE_TYPE;
 	appRaiseTakeDamage(Pawn, Parms);
 	if (Game) Game->GameInfoFlags = (Game->GameInfoFlags & ~GAME_BASH_DAMAGE) | (Before & GAME_BASH_DAMAGE);
-	HkSetBodyTransform();
+	HkRefreshBody();
 	return 1;
 }

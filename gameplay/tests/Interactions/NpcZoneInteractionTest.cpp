@@ -3,6 +3,7 @@
 // the NPC and what else allows or forbids a grab, the pull and carry of a
 // body, and the revive one NPC gives another through it.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
@@ -14,8 +15,10 @@
 #include "engine/Level/CollisionChannels.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Mesh/Mesh.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/NpcZoneInteraction.h"
+#include "patterns/Base/EPattern.h"
 
 #include <algorithm>
 
@@ -64,6 +67,22 @@ class ANpcZoneTestBody : public APawn
 };
 IMPLEMENT_CLASS(ANpcZoneTestBody)
 
+// The body's pose, which tells when it is stopped.
+class UNpcZoneTestPose : public UMeshInstance
+{
+	DECLARE_BASE_CLASS(UNpcZoneTestPose, UMeshInstance, 0, GameplayTest)
+public:
+	explicit UNpcZoneTestPose(EInternal X) : UMeshInstance(X) {}
+	~UNpcZoneTestPose() override { DestroyOnce(); }
+	std::vector<std::string>* Calls = nullptr;
+	UBOOL StopAllChannels() override
+	{
+		if (Calls) Calls->push_back("StopAnimating");
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(UNpcZoneTestPose)
+
 // A player with what a grab leaves on him.
 class ANpcZoneTestCarrier : public APlayerController
 {
@@ -75,6 +94,7 @@ class ANpcZoneTestCarrier : public APlayerController
 			{TEXT("GrabThrough1"), CPP_PROPERTY_OFFSET(GrabThrough1), NMK_Object, 1, AActor::StaticClass()},
 			{TEXT("GrabThrough2"), CPP_PROPERTY_OFFSET(GrabThrough2), NMK_Object, 1, AActor::StaticClass()},
 			{TEXT("RopeGrabFlags"), CPP_PROPERTY_OFFSET(RopeGrabFlags), NMK_Int},
+			{TEXT("CurrentInteraction"), CPP_PROPERTY_OFFSET(CurrentInteraction), NMK_Object, 1, AActor::StaticClass()},
 		};
 		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	}
@@ -82,6 +102,13 @@ class ANpcZoneTestCarrier : public APlayerController
 	AActor* GrabThrough1 = nullptr;
 	AActor* GrabThrough2 = nullptr;
 	INT RopeGrabFlags = 0;
+	AActor* CurrentInteraction = nullptr;
+	std::vector<std::string> Raised;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		Raised.push_back(coretest::Narrow(*Event));
+	}
 };
 IMPLEMENT_CLASS(ANpcZoneTestCarrier)
 
@@ -395,6 +422,14 @@ TEST_F(NpcZoneInteractionTest, ABodyOffTheCarriersFloorIsPulledOnceThenCarriedLi
 	EXPECT_EQ(Z->PullCount, 1);
 	// Carried: his body goes limp at the carrier's height, facing along it.
 	EXPECT_EQ(Body->Calls, (std::vector<std::string>{"TermBody", "Ragdoll teleported", "PreCarrySetup down"}));
+	// A body with a pose stops it before it goes limp.
+	UNpcZoneTestPose* Pose = ConstructObject<UNpcZoneTestPose>(UNpcZoneTestPose::StaticClass(), GTransientPackage);
+	Pose->Calls = &Body->Calls;
+	Body->MeshInstance = Pose;
+	Body->Calls.clear();
+	Z->InitInteract(Carrier, 0);
+	EXPECT_EQ(Body->Calls, (std::vector<std::string>{"StopAnimating", "TermBody", "Ragdoll teleported", "PreCarrySetup down"}));
+	Body->MeshInstance = nullptr;
 	EXPECT_FLOAT_EQ(Body->RagdollAt.Z, Carrier->Pawn->Location.Z);
 	EXPECT_FLOAT_EQ(Body->RagdollAt.X, Body->Location.X);
 	EXPECT_EQ(Body->RagdollFacing, FRotator(0, Body->Rotation.Yaw, 0));
@@ -470,7 +505,89 @@ TEST_F(NpcZoneInteractionTest, AGrabFromTheRopeKeepsTheRopesHoldAndAnyOtherHolds
 		appApplyCollisionPreset(Curtains[i]->ColType, Curtains[i]->ChannelResponse);
 		Curtains[i]->ActorFlags3 |= AF3_IgnoreSelectiveTracers;
 	}
+	FRecordingLevelPhysics Physics;
 	Z->InitInteract(Player, 0);
 	EXPECT_EQ(Player->GrabThrough1, Curtains[0]);
 	EXPECT_EQ(Player->GrabThrough2, Curtains[1]);
+	EXPECT_EQ(Physics.Refreshed, std::vector<AActor*>{Curtains[0]}) << "the one held aside stands where it was pushed";
+}
+
+TEST_F(NpcZoneInteractionTest, TalkingTakesALineOfTheNpcsSpeechAndHoldsItsConversationWithThePlayer)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	Z->LevelInfo = Patterns;
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	AEPattern* Stale = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	AEPattern* Questions = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	AEPattern* Chat = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	auto Entry = [](const TCHAR* Name, AActor* Pattern)
+	{
+		FPatternEntry E;
+		E.Name = FName(Name);
+		E.Pattern = Pattern;
+		return E;
+	};
+	// Of two entries under one name the last counts.
+	Patterns->PatternList.AddItem(Entry(TEXT("Chat"), Stale));
+	Patterns->PatternList.AddItem(Entry(TEXT("Chat"), Chat));
+	Patterns->PatternList.AddItem(Entry(TEXT("Questions"), Questions));
+
+	const struct
+	{
+		const char* What;
+		const char* NpcState;
+		const char* PlayerState;
+		UBOOL bAlreadyPlaying;
+		AEPattern* Expected;
+		UBOOL bStarted;
+		std::vector<std::string> ZoneGotos;
+		std::vector<std::string> PlayerRaised;
+	} Cases[] = {
+		{"a free NPC chats", "s_Patrol", "s_PlayerWalking", 0, Chat, 1, {"s_Conversation", "s_NpcTalking"}, {}},
+		{"a grabbed NPC answers questions", "s_Grabbed", "s_Grab", 0, Questions, 1, {"s_NpcTalking"}, {"ShakeNpc"}},
+		{"a conversation already playing is not started again", "s_Patrol", "s_PlayerWalking", 1, Chat, 0, {}, {}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Speech->Lines.Empty();
+		for (const auto& [Name, Kind] : {std::pair{TEXT("Questions"), BYTE(0)}, std::pair{TEXT("Chat"), BYTE(1)}})
+		{
+			FSpeechLine L;
+			L.LineName = FName(Name);
+			L.LineKind = Kind;
+			Speech->Lines.AddItem(L);
+		}
+		In(NpcController, C.NpcState);
+		In(Player, C.PlayerState);
+		Z->Conversation = nullptr;
+		Z->Grabber = nullptr;
+		Z->Events.clear();
+		Player->Raised.clear();
+		Player->CurrentInteraction = nullptr;
+		Audio->PlayingConversations.clear();
+		if (C.bAlreadyPlaying) Audio->PlayingConversations.push_back(Chat);
+		Z->SetZoneMode(NZM_Conversation);
+		Z->Events.clear();
+		Z->InitInteract(Player, 0);
+
+		EXPECT_EQ(Z->Conversation, C.Expected);
+		const INT Used = C.Expected == Questions ? 0 : 1;
+		EXPECT_TRUE(Speech->Lines(Used).LineFlags & SPEECHLINE_Used) << "the line is spoken once";
+		EXPECT_FALSE(Speech->Lines(1 - Used).LineFlags & SPEECHLINE_Used);
+		std::vector<std::string> Gotos;
+		for (const std::string& E : Z->Events)
+			if (E.rfind("s_", 0) == 0) Gotos.push_back(E);
+		EXPECT_EQ(Gotos, C.ZoneGotos);
+		EXPECT_EQ(Player->Raised, C.PlayerRaised);
+		EXPECT_EQ(Z->Grabber, C.bStarted ? Player : nullptr);
+		EXPECT_EQ(Player->CurrentInteraction, C.bStarted && C.PlayerRaised.empty() ? Z : nullptr);
+		if (C.bStarted)
+		{
+			EXPECT_EQ(C.Expected->Owner, Z);
+			EXPECT_EQ(C.Expected->Members[1], nullptr) << "the test NPC's controller is no AI controller";
+			EXPECT_EQ(C.Expected->PlayerCharacter, Player);
+		}
+	}
+	EXPECT_EQ(Stale->Owner, nullptr);
 }

@@ -3,6 +3,7 @@
 // starts on the floor and on a narrow ladder, the trigger and pattern event an
 // opening sends, and the one-use hatch whose use goes once it is opened.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnClass.h"
@@ -213,7 +214,10 @@ TEST_F(TrapInteractionTest, AnOpeningTriggersTheTrapSendsItsPatternEventAndAOneU
 		EXPECT_EQ(H->Triggers, 1);
 		EXPECT_EQ(Patterns->Sent.size(), Case.bPattern ? 1u : 0u);
 		EXPECT_EQ(U->PriorityByte, TRAP_OpenedPriority);
+		FRecordingLevelPhysics Physics;
 		U->StopInteract(C);
 		EXPECT_EQ(U->IsPendingDelete() != 0, Case.bGone != 0);
+		EXPECT_EQ(Physics.Refreshed, Case.Kind == TRU_Open ? std::vector<AActor*>{H} : std::vector<AActor*>{})
+			<< "an opened trap's body is registered again where it now stands";
 	}
 }

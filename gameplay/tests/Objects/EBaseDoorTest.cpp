@@ -3,6 +3,7 @@
 // the mesh's way through the doorway closes and opens with the switches;
 // the motion, its sounds and priority entries, locks and openers.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 #include "WatchingGuard.h"
 #include "../../../ai/tests/NavMesh/NavMeshGrid.h"
 
@@ -404,4 +405,24 @@ TEST_F(DoorTest, ADoorMarkedForAmbienceAnswersTheRigAsAPortal)
 	UProperty* P = Door->GetClass()->FindProperty(TEXT("BackAmbienceZones"));
 	ASSERT_NE(P, nullptr);
 	EXPECT_EQ(P->Offset, static_cast<INT>(reinterpret_cast<BYTE*>(&Door->AmbiencePortal.Sides[1].Zones) - reinterpret_cast<BYTE*>(Door)));
+}
+
+TEST_F(DoorwayTest, ADoorAskedToRefreshItsBodyHasItRegisteredAgainOnce)
+{
+	AEBaseDoor* Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(150.f, 50.f, 0.f)));
+	FRecordingLevelPhysics Physics;
+	const struct
+	{
+		INT State, After;
+		size_t Refreshes;
+	} Cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 3, 1}, {3, 3, 0}};
+	for (const auto& Case : Cases)
+	{
+		Physics.Refreshed.clear();
+		Door->BodyRefreshState = Case.State;
+		Door->PerformPhysics(1.f / 30.f);
+		Door->PerformPhysics(1.f / 30.f);
+		EXPECT_EQ(Door->BodyRefreshState, Case.After) << Case.State;
+		EXPECT_EQ(Physics.Refreshed.size(), Case.Refreshes) << Case.State;
+	}
 }

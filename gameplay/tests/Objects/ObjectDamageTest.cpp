@@ -1,6 +1,7 @@
 // Damage to a gameplay object: hit points, damage percentage, destruction,
 // the effect walk, the damage stage, priority, and the radius damage of an explosion.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 
 #include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
@@ -416,39 +417,9 @@ TEST_F(GameplayRoomTest, SomeBlastsAlsoHurtWhatTouchesTheGameVolumeTheObjectIsIn
 	}
 }
 
-namespace
-{
-	// Stands in for the physics library, which the gameplay tests do not link.
-	class FRecordingLevelPhysics : public FLevelPhysics
-	{
-	public:
-		std::vector<std::pair<FVector, FVector>> Pushes;
-		void StepLevel(ULevel*, FLOAT) override {}
-		void InitBody(AActor*) override {}
-		void SetBodyTransform(AActor*) override {}
-		void TermBody(AActor*) override {}
-		UBOOL ApplyImpulse(AActor*, const FVector& Impulse, const FVector& Point) override
-		{
-			Pushes.push_back({Impulse, Point});
-			return 1;
-		}
-		UBOOL ReadWorldFile(const TCHAR*) override { return 0; }
-		UBOOL ReadWorldArchive(const BYTE*, INT) override { return 0; }
-		void ReleasePendingWorld() override {}
-		UBOOL WriteWorldArchive(ULevel*, TArray<BYTE>&) override { return 0; }
-		void ReleaseLevelWorld(ULevel*) override {}
-	};
-}
-
 TEST_F(GameplayRoomTest, OnlyAPhysicsKitObjectTakesAnImpulseAndTheKitsPhysicsMode)
 {
 	FRecordingLevelPhysics Recorder;
-	struct FInstalled
-	{
-		FLevelPhysics* const Before = GLevelPhysics;
-		explicit FInstalled(FLevelPhysics* Physics) { GLevelPhysics = Physics; }
-		~FInstalled() { GLevelPhysics = Before; }
-	} Installed(&Recorder);
 	const struct
 	{
 		const char* What;

@@ -2,6 +2,7 @@
 // they offer a pawn by state, lock and side, the knob and the keypad's
 // handles, the side they swing away to, and the pawn a bash throws back.
 #include "GameplayTestSupport.h"
+#include "RecordingLevelPhysics.h"
 
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
@@ -226,12 +227,16 @@ TEST_F(SwingingDoorTest, ADoorBashedOpenThrowsAPawnInItsWayBackAndHurtsAPlayer)
 	};
 	Info->Game = Game;
 	Game->GameInfoFlags = 0;
+	FRecordingLevelPhysics Physics;
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Y * (Case.bPlayer ? 1 : -1) + Case.Kind);
 		Use->InteractKind = Case.Kind;
 		AGameplayTestDoorPawn* Pawn = PawnAt(Case.Y, Case.bPlayer);
+		Physics.Refreshed.clear();
 		EXPECT_EQ(Door->PawnContact(Pawn), Case.bThrown);
+		EXPECT_EQ(Physics.Refreshed, Case.bThrown ? std::vector<AActor*>{Door} : std::vector<AActor*>{})
+			<< "the bashed door's body is registered again where it swung to";
 		EXPECT_NEAR(Pawn->Velocity.Y, Case.VelY, 0.5f);
 		ASSERT_EQ(Pawn->Damage.size(), Case.bThrown ? 1u : 0u);
 		if (!Case.bThrown) continue;

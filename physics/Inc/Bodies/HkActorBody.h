@@ -16,6 +16,9 @@ void appHkSetPhysicsObject(AActor* Actor, UEHkObject* Object);
 UBOOL appHkInitBody(AActor* Actor, UBOOL bForce);
 // Drives the body to the actor's placement over one step.
 void appHkSetBodyTransform(AActor* Actor);
+// Puts the body where the actor stands now, at once, and has the world find its contacts
+// there again; nothing for an actor without a body or a level without a world.
+void appHkRefreshBody(AActor* Actor);
 void appHkTermBody(AActor* Actor);
 // Wakes a simulated body and pushes it at a world point (engine units), or through
 // its centre of mass for a zero point; false when the actor has no such body.

@@ -234,21 +234,47 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
 	return 1;
 }
 
+namespace
+{
+	// Where the actor's body belongs: an actor on a base goes where its relative placement puts it.
+	void BodyPlacement(const AActor* Actor, FVector& Location, FRotator& Rotation)
+	{
+		Location = Actor->Location;
+		Rotation = Actor->Rotation;
+		if (Actor->Base)
+		{
+			const FCoords Placed = (GMath.IdentityCoords / Actor->RelativeRotation + Actor->RelativeLocation) * Actor->Base->GetWorldToLocalCoords();
+			Location = Placed.Origin;
+			Rotation = Placed.ToRotator();
+		}
+	}
+}
+
 void appHkSetBodyTransform(AActor* Actor)
 {
 	if (GIsEditor) return;
 	UEHkRigidBody* Body = Cast<UEHkRigidBody>(appHkGetPhysicsObject(Actor));
 	if (!Body || !Body->KitBody || Body->KitBody->IsFixed()) return;
-	FVector Location = Actor->Location;
-	FRotator Rotation = Actor->Rotation;
-	if (Actor->Base)
-	{
-		const FCoords Placed = (GMath.IdentityCoords / Actor->RelativeRotation + Actor->RelativeLocation) * Actor->Base->GetWorldToLocalCoords();
-		Location = Placed.Origin;
-		Rotation = Placed.ToRotator();
-	}
+	FVector Location;
+	FRotator Rotation;
+	BodyPlacement(Actor, Location, Rotation);
 	Body->KitBody->SetHardKeyframe(HkToKit(Location), HkRotatorToKit(Rotation), 60.f);
 	if (UHkLevelData* Data = LevelDataOf(Actor)) Data->AddKeyframedActor(Actor);
+}
+
+void appHkRefreshBody(AActor* Actor)
+{
+	UEHkRigidBody* Body = Cast<UEHkRigidBody>(appHkGetPhysicsObject(Actor));
+	UHkLevelData* Data = LevelDataOf(Actor);
+	if (!Body || !Body->KitBody || !Data || !Data->World || Body->KitBody->GetWorld() != Data->World) return;
+	FVector Location;
+	FRotator Rotation;
+	BodyPlacement(Actor, Location, Rotation);
+	// Moved at once, even a fixed body: what was moved by hand while the
+	// world did not look (a door swung by its own motion) is where the world
+	// finds it, and its contacts are made anew there.
+	Body->KitBody->SetTransform(HkToKit(Location), HkRotatorToKit(Rotation));
+	Data->World->UpdateFilterOnBody(Body->KitBody);
 }
 
 UBOOL appHkApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point)

@@ -36,6 +36,7 @@ namespace
 		void InitBody(AActor* Actor) override { appHkInitBody(Actor, 0); }
 		void SetBodyTransform(AActor* Actor) override { appHkSetBodyTransform(Actor); }
 		void TermBody(AActor* Actor) override { appHkTermBody(Actor); }
+		void RefreshBody(AActor* Actor) override { appHkRefreshBody(Actor); }
 		void EndRagdoll(AActor* Actor, UBOOL bTeleport, const FVector& Location, const FRotator& Rotation) override
 		{
 			appHkEndRagdoll(Actor, bTeleport, Location, Rotation);

@@ -399,3 +399,62 @@ TEST(HkActorBody, AnImpulseMovesOnlyASimulatedBodyAndWakesIt)
 	AActor* Plain = L.SpawnCrate(FVector(0.f, 0.f, 400.f), 0);
 	EXPECT_FALSE(GLevelPhysics->ApplyImpulse(Plain, FVector(0.f, 20.f, 0.f), FVector(0, 0, 0))) << "no body yet";
 }
+
+TEST(HkActorBody, ARefreshedBodyStandsWhereItsActorStandsAtOnce)
+{
+	// Through the actor, as gameplay asks it: no step is needed, and a fixed
+	// body, which the hand placement never moves, is moved too.
+	FPhysicsLevel L;
+	struct Case
+	{
+		const char* What;
+		FLOAT Mass;
+		DWORD Flags;
+		bool bOnBase;
+		FVector Expected;
+	} Cases[] = {
+		{"a simulated body", 10.f, 0, false, FVector(300.f, 40.f, 250.f)},
+		{"a keyframed body", 10.f, HKBF_Keyframed, false, FVector(300.f, 40.f, 250.f)},
+		{"a fixed body", 0.f, 0, false, FVector(300.f, 40.f, 250.f)},
+		{"a body on a turned base", 0.f, 0, true, FVector(100.f, 50.f, 200.f)},
+	};
+	AActor* Base = L.Spawn<AActor>(FVector(100.f, 0.f, 200.f));
+	Base->Rotation = FRotator(0, 16384, 0);
+	for (const Case& C : Cases)
+	{
+		AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+		UEHkRigidBody* Body = L.BodyOf(Crate);
+		Body->Mass = C.Mass;
+		Body->BodyFlags = C.Flags;
+		ASSERT_TRUE(appHkInitBody(Crate, 0)) << C.What;
+		Crate->Location = FVector(300.f, 40.f, 250.f);
+		if (C.bOnBase)
+		{
+			Crate->Base = Base;
+			Crate->RelativeLocation = FVector(50.f, 0.f, 0.f);
+			Crate->RelativeRotation = FRotator(0, 0, 0);
+		}
+		Crate->HkRefreshBody();
+		const KitVector At = Body->KitBody->GetPosition();
+		EXPECT_NEAR(At.X * 100.f, C.Expected.X, 0.5f) << C.What;
+		EXPECT_NEAR(At.Y * 100.f, C.Expected.Y, 0.5f) << C.What;
+		EXPECT_NEAR(At.Z * 100.f, C.Expected.Z, 0.5f) << C.What;
+		EXPECT_EQ(Body->KitBody->GetWorld(), L.Data->World) << C.What << ": it stays in the world";
+		Crate->Base = nullptr;
+		appHkTermBody(Crate);
+		L.Data->KeyframedActors.Empty();
+	}
+
+	// Without a world, or for an actor with no body yet, nothing happens.
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+	Crate->HkRefreshBody();
+	EXPECT_EQ(L.BodyOf(Crate)->KitBody, nullptr);
+	ASSERT_TRUE(appHkInitBody(Crate, 0));
+	const KitVector Before = L.BodyOf(Crate)->KitBody->GetPosition();
+	Crate->Location = FVector(900.f, 0.f, 200.f);
+	L.Level->PhysicsData = nullptr;
+	Crate->HkRefreshBody();
+	L.Level->PhysicsData = L.Data;
+	EXPECT_EQ(L.BodyOf(Crate)->KitBody->GetPosition().X, Before.X);
+	appHkTermBody(Crate);
+}
