@@ -138,6 +138,7 @@ public:
 
 private:
 	class FPropertyItem* FindChild(const TCHAR* Name) const;
+	void WriteLight(const FColor& Colour);
 };
 
 // One property, or one element of a static or dynamic array.
@@ -172,6 +173,8 @@ public:
 
 private:
 	void EditArray(const TCHAR* Key);
+	// The text read into the property of every edited object, whatever editor the row offers.
+	void ImportToObjects(const TCHAR* Text);
 	// A driver is chosen by its caption: the class of that caption goes into the ini.
 	void SetDriver(const TCHAR* Caption);
 	void SendCommand(const TCHAR* Command);
