@@ -4,8 +4,11 @@
 // that the objects it shows are never collected while it is open.
 #pragma once
 
+#include "windows/DragInterceptor.h"
 #include "windows/PropertyItems.h"
 #include "windows/Window.h"
+
+#include <memory>
 
 // Hears every edit and the commands the rows send ("USECOLOR", "PICKOBJECT CLASS=…" …).
 class FPropertyNotifyHook
@@ -35,6 +38,10 @@ public:
 	INT GetSplit() const { return Split; }
 	// Moves the split by Delta within the margins of a client area Width wide and stores it.
 	void EndSplitDrag(INT Delta, INT Width, UBOOL Success);
+	// A drag of the split from the pointer at X in the client area, held by an interceptor.
+	UBOOL BeginSplitDrag(INT X);
+	void OnDragFinished(WWindow* Interceptor, UBOOL Success) override;
+	WDragInterceptor* GetSplitDrag() const { return SplitDrag.get(); }
 	// The pointer is on the split: a click there drags it instead of choosing a row.
 	UBOOL IsOnSplit(INT X) const { return X >= Split - SplitGrabPixels && X <= Split + SplitGrabPixels; }
 	// The rows in list order, as the list box shows them.
@@ -56,6 +63,7 @@ public:
 private:
 	FString SplitKey() const;
 	INT Split = DefaultSplit;
+	std::unique_ptr<WDragInterceptor> SplitDrag;
 };
 
 class WObjectProperties : public WProperties

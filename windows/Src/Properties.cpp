@@ -1,5 +1,7 @@
 #include "windows/Properties.h"
 
+#include "platform/win32/Win32Windows.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
 
@@ -59,6 +61,27 @@ void WProperties::EndSplitDrag(INT Delta, INT Width, UBOOL Success)
 	if (Moved < SplitMargin) Moved = SplitMargin;
 	Split = Moved;
 	if (GConfig && PersistentName != NAME_None) GConfig->SetInt(TEXT("WindowPositions"), *SplitKey(), Split);
+}
+
+UBOOL WProperties::BeginSplitDrag(INT X)
+{
+	if (!hWnd || (SplitDrag && SplitDrag->IsDragging())) return 0;
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	SplitDrag = std::make_unique<WDragInterceptor>(this, X, SplitMargin, Client.right - SplitMargin);
+	if (SplitDrag->OpenWindow()) return 1;
+	SplitDrag.reset();
+	return 0;
+}
+
+void WProperties::OnDragFinished(WWindow* Interceptor, UBOOL Success)
+{
+	// The interceptor stays until the next drag or the window's end: it is still in its own message.
+	if (!SplitDrag || Interceptor != SplitDrag.get()) return;
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	EndSplitDrag(SplitDrag->GetDelta(), Client.right, Success);
+	if (Success) plat::InvalidateRect(hWnd, nullptr, true);
 }
 
 void WProperties::NotifyPreChange()

@@ -1,9 +1,13 @@
 // The property editor over a test class with a property of every kind: each
 // is edited through the rows and read back, several objects are edited at
 // once, the array buttons and hook commands act, and the split, the refresh,
-// the material captions, the light colours and the colour dialogs keep their rules.
+// the split drag, the material captions, the light colours and the colour
+// dialogs keep their rules.
 #include "windows/Properties.h"
 #include "windows/ColorDialog.h"
+#include "windows/WindowClasses.h"
+#include "platform/win32/Win32WindowMessages.h"
+#include "platform/win32/Win32Windows.h"
 
 #include "EngineTestSupport.h"
 
@@ -360,6 +364,51 @@ namespace
 		EXPECT_EQ(Narrow(Stored), "138");
 		EXPECT_TRUE(Window->IsOnSplit(140));
 		EXPECT_FALSE(Window->IsOnSplit(141));
+	}
+
+	TEST_F(PropertyEditorTest, ASplitDragFollowsThePointerWithinTheMarginsAndOnlyAReleaseMovesTheSplit)
+	{
+		RegisterWindowClasses(nullptr);
+		Open(1);
+		Window->OpenWindow(nullptr);
+		ASSERT_NE(Window->hWnd, nullptr);
+		plat::RECT Client;
+		plat::GetClientRect(Window->hWnd, &Client);
+		const INT Width = Client.right;
+		ASSERT_GT(Width, 2 * WProperties::SplitMargin);
+		enum EEnd { Release, Escape, CaptureLost };
+		const struct { const char* What; INT MoveTo; EEnd End; INT Split; } Cases[] = {
+			{"released", 150, Release, 150},
+			{"held to the left margin", 10, Release, WProperties::SplitMargin},
+			{"Escape cancels", Width, Escape, WProperties::SplitMargin},
+			{"a capture taken away cancels", 100, CaptureLost, WProperties::SplitMargin},
+			{"held to the right margin", Width + 50, Release, Width - WProperties::SplitMargin},
+		};
+		auto Point = [](INT X, INT Y) { return static_cast<plat::LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); };
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			const INT Before = Window->GetSplit();
+			ASSERT_TRUE(Window->BeginSplitDrag(Before));
+			EXPECT_FALSE(Window->BeginSplitDrag(Before)) << "one drag at a time";
+			const plat::HWND Drag = Window->GetSplitDrag()->hWnd;
+			EXPECT_EQ(plat::GetCapture(), Drag);
+			plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(C.MoveTo, 30));
+			EXPECT_EQ(Window->GetSplit(), Before) << "the split moves on release only";
+			if (C.End == Release) plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(C.MoveTo, 30));
+			if (C.End == Escape) plat::SendMessage(Drag, plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+			if (C.End == CaptureLost) plat::SendMessage(Drag, plat::WM_CAPTURECHANGED, 0, 0);
+			EXPECT_EQ(Window->GetSplit(), C.Split);
+			EXPECT_NE(plat::GetCapture(), Drag);
+			// An ended drag hears nothing more.
+			plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(Width / 2 + 7, 30));
+			plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(Width / 2 + 7, 30));
+			EXPECT_EQ(Window->GetSplit(), C.Split);
+		}
+		INT Stored = 0;
+		ASSERT_TRUE(GConfig->GetInt(TEXT("WindowPositions"), TEXT("TestProps.Split"), Stored));
+		EXPECT_EQ(Stored, Width - WProperties::SplitMargin);
+		plat::ReleaseCapture();
 	}
 
 	TEST_F(PropertyEditorTest, OpenWindowsKeepTheirObjectsFromTheCollector)
