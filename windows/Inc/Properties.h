@@ -20,7 +20,7 @@ public:
 	virtual void NotifyExec(WProperties* Window, const TCHAR* Command) = 0;
 };
 
-class WProperties : public WWindow
+class WProperties : public WWindow, public FWindowMessageObserver
 {
 public:
 	enum { DefaultSplit = 128, SplitMargin = 64, SplitGrabPixels = 2, DefaultWidth = 352, DefaultHeight = 512 };
@@ -38,6 +38,15 @@ public:
 	INT GetSplit() const { return Split; }
 	// Moves the split by Delta within the margins of a client area Width wide and stores it.
 	void EndSplitDrag(INT Delta, INT Width, UBOOL Success);
+	// The list holds the visible rows in order, one list entry a row; a row at an index is one of them.
+	void ResizeList();
+	FSheetItem* GetListItem(INT Index);
+	WItemBox* GetList() const { return List.get(); }
+	// A click on the list: on the split it drags the split instead of choosing a row.
+	void OnWindowLeftButtonDown(INT X, INT Y) override;
+	void OnWindowRightButtonDown(INT, INT) override {}
+	void OnWindowChar(plat::WPARAM) override {}
+	void OnWindowKeyDown(plat::WPARAM) override {}
 	// A drag of the split from the pointer at X in the client area, held by an interceptor.
 	UBOOL BeginSplitDrag(INT X);
 	void OnDragFinished(WWindow* Interceptor, UBOOL Success) override;
@@ -64,6 +73,7 @@ private:
 	FString SplitKey() const;
 	INT Split = DefaultSplit;
 	std::unique_ptr<WDragInterceptor> SplitDrag;
+	std::unique_ptr<WItemBox> List;
 };
 
 class WObjectProperties : public WProperties

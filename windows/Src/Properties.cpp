@@ -46,6 +46,46 @@ void WProperties::OpenWindow(plat::HWND OwnerHandle)
 	PerformCreateWindowEx(0, *GetRoot()->GetCaption(),
 		plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME | plat::WS_MINIMIZEBOX,
 		plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, DefaultWidth, DefaultHeight, Owner, 0);
+	if (!hWnd) return;
+	List = std::make_unique<WItemBox>(this);
+	if (!List->OpenWindow(1, 0, FWindowDelegate(), 1, 0))
+	{
+		List.reset();
+		return;
+	}
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	plat::MoveWindow(List->hWnd, 0, 0, Client.right, Client.bottom, true);
+	List->MessageObserver = this;
+	ResizeList();
+}
+
+void WProperties::ResizeList()
+{
+	if (!List) return;
+	TArray<FSheetItem*> Rows;
+	GetVisibleRows(Rows);
+	List->Empty();
+	for (INT i = 0; i < Rows.Num(); ++i)
+	{
+		const INT Index = List->AddString(TEXT(""));
+		if (Index >= 0) List->SetItemData(Index, static_cast<FItemBoxItem*>(Rows(i)));
+	}
+}
+
+FSheetItem* WProperties::GetListItem(INT Index)
+{
+	// Asked of the rows, not of the list box: a row collapsed away is never
+	// answered, and the headless model's list box keeps no entries.
+	TArray<FSheetItem*> Rows;
+	GetVisibleRows(Rows);
+	return Index >= 0 && Index < Rows.Num() ? Rows(Index) : nullptr;
+}
+
+void WProperties::OnWindowLeftButtonDown(INT X, INT Y)
+{
+	(void)Y;
+	if (IsOnSplit(X)) BeginSplitDrag(X);
 }
 
 void WProperties::SetFocusItem(FSheetItem* Item)

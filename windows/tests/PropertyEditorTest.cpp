@@ -411,6 +411,46 @@ namespace
 		plat::ReleaseCapture();
 	}
 
+	TEST_F(PropertyEditorTest, TheListsRowsGiveTheirHeightsAndAClickOnTheSplitDragsIt)
+	{
+		RegisterWindowClasses(nullptr);
+		Open(1, 1);
+		Window->OpenWindow(nullptr);
+		WItemBox* List = Window->GetList();
+		ASSERT_NE(List, nullptr);
+		FSheetItem* Data = Window->Root.Children(0);
+		Data->Expand();
+		Window->ResizeList();
+		EXPECT_EQ(Window->GetListItem(0), Data);
+		ASSERT_EQ(Window->GetListItem(1), Data->Children(0)) << "a category's rows follow it";
+
+		// The owner-drawn list asks each row its height.
+		const struct { FSheetItem* Row; plat::UINT Height; } Heights[] = {{Data, 20u}, {Data->Children(0), 16u}};
+		for (const auto& H : Heights)
+		{
+			plat::MEASUREITEMSTRUCT Measure{0, List->ControlId, 0, 0, 0, reinterpret_cast<uintptr_t>(static_cast<FItemBoxItem*>(H.Row))};
+			plat::SendMessage(Window->hWnd, plat::WM_MEASUREITEM, List->ControlId, reinterpret_cast<plat::LPARAM>(&Measure));
+			EXPECT_EQ(Measure.itemHeight, H.Height);
+		}
+
+		Data->Collapse();
+		EXPECT_EQ(Window->GetListItem(Window->Root.Children.Num()), nullptr) << "a row collapsed away is not answered";
+		EXPECT_EQ(Window->GetListItem(-1), nullptr);
+
+		auto Point = [](INT X, INT Y) { return static_cast<plat::LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); };
+		const INT Split = Window->GetSplit();
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split + WProperties::SplitGrabPixels + 1, 5));
+		EXPECT_EQ(Window->GetSplitDrag(), nullptr) << "a click beside the split chooses a row";
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split - WProperties::SplitGrabPixels, 5));
+		ASSERT_NE(Window->GetSplitDrag(), nullptr);
+		const plat::HWND Drag = Window->GetSplitDrag()->hWnd;
+		EXPECT_EQ(plat::GetCapture(), Drag);
+		plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(Split - WProperties::SplitGrabPixels + 20, 5));
+		plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(Split - WProperties::SplitGrabPixels + 20, 5));
+		EXPECT_EQ(Window->GetSplit(), Split + 20);
+		plat::ReleaseCapture();
+	}
+
 	TEST_F(PropertyEditorTest, OpenWindowsKeepTheirObjectsFromTheCollector)
 	{
 		Open(2);
