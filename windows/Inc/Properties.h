@@ -4,8 +4,11 @@
 // that the objects it shows are never collected while it is open.
 #pragma once
 
+#include "windows/DragInterceptor.h"
 #include "windows/PropertyItems.h"
 #include "windows/Window.h"
+
+#include <memory>
 
 // Hears every edit and the commands the rows send ("USECOLOR", "PICKOBJECT CLASS=…" …).
 class FPropertyNotifyHook
@@ -17,7 +20,7 @@ public:
 	virtual void NotifyExec(WProperties* Window, const TCHAR* Command) = 0;
 };
 
-class WProperties : public WWindow
+class WProperties : public WWindow, public FWindowMessageObserver
 {
 public:
 	enum { DefaultSplit = 128, SplitMargin = 64, SplitGrabPixels = 2, DefaultWidth = 352, DefaultHeight = 512 };
@@ -35,6 +38,19 @@ public:
 	INT GetSplit() const { return Split; }
 	// Moves the split by Delta within the margins of a client area Width wide and stores it.
 	void EndSplitDrag(INT Delta, INT Width, UBOOL Success);
+	// The list holds the visible rows in order, one list entry a row; a row at an index is one of them.
+	void ResizeList();
+	FSheetItem* GetListItem(INT Index);
+	WItemBox* GetList() const { return List.get(); }
+	// A click on the list: on the split it drags the split instead of choosing a row.
+	void OnWindowLeftButtonDown(INT X, INT Y) override;
+	void OnWindowRightButtonDown(INT, INT) override {}
+	void OnWindowChar(plat::WPARAM) override {}
+	void OnWindowKeyDown(plat::WPARAM) override {}
+	// A drag of the split from the pointer at X in the client area, held by an interceptor.
+	UBOOL BeginSplitDrag(INT X);
+	void OnDragFinished(WWindow* Interceptor, UBOOL Success) override;
+	WDragInterceptor* GetSplitDrag() const { return SplitDrag.get(); }
 	// The pointer is on the split: a click there drags it instead of choosing a row.
 	UBOOL IsOnSplit(INT X) const { return X >= Split - SplitGrabPixels && X <= Split + SplitGrabPixels; }
 	// The rows in list order, as the list box shows them.
@@ -56,6 +72,8 @@ public:
 private:
 	FString SplitKey() const;
 	INT Split = DefaultSplit;
+	std::unique_ptr<WDragInterceptor> SplitDrag;
+	std::unique_ptr<WItemBox> List;
 };
 
 class WObjectProperties : public WProperties

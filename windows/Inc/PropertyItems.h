@@ -9,6 +9,7 @@
 #include "core/Base/Names.h"
 #include "core/Base/Strings.h"
 #include "core/Math/Color.h"
+#include "windows/ItemBox.h"
 
 class UClass;
 class UObject;
@@ -32,7 +33,7 @@ enum EPropertyEditor
 	PROPEDIT_Combo,
 };
 
-class FSheetItem
+class FSheetItem : public FItemBoxItem
 {
 public:
 	FSheetItem(WProperties* InOwner, FSheetItem* InParent) : Owner(InOwner), Parent(InParent) {}
@@ -40,7 +41,10 @@ public:
 	FSheetItem(const FSheetItem&) = delete;
 	FSheetItem& operator=(const FSheetItem&) = delete;
 
-	virtual INT GetHeight() const { return 16; }
+	INT GetHeight() const override { return 16; }
+	void SetSelected(UBOOL InSelected) override { Selected = InSelected; }
+	// The window model paints nothing: the row keeps where the list last placed it.
+	void Draw(void* DC, const plat::RECT& Rect) override { (void)DC; DrawnRect = Rect; }
 	virtual FString GetCaption() const = 0;
 	virtual FString GetValueText() { return FString(); }
 	virtual void Expand();
@@ -73,6 +77,8 @@ public:
 	UBOOL Expanded = 0;
 	UBOOL Expandable = 0;
 	UBOOL SortChildren = 0;
+	UBOOL Selected = 0;
+	plat::RECT DrawnRect{0, 0, 0, 0};
 
 protected:
 	void EmptyChildren();
@@ -138,6 +144,7 @@ public:
 
 private:
 	class FPropertyItem* FindChild(const TCHAR* Name) const;
+	void WriteLight(const FColor& Colour);
 };
 
 // One property, or one element of a static or dynamic array.
@@ -172,6 +179,8 @@ public:
 
 private:
 	void EditArray(const TCHAR* Key);
+	// The text read into the property of every edited object, whatever editor the row offers.
+	void ImportToObjects(const TCHAR* Text);
 	// A driver is chosen by its caption: the class of that caption goes into the ini.
 	void SetDriver(const TCHAR* Caption);
 	void SendCommand(const TCHAR* Command);

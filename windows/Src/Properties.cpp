@@ -1,5 +1,7 @@
 #include "windows/Properties.h"
 
+#include "platform/win32/Win32Windows.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
 
@@ -44,6 +46,46 @@ void WProperties::OpenWindow(plat::HWND OwnerHandle)
 	PerformCreateWindowEx(0, *GetRoot()->GetCaption(),
 		plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_THICKFRAME | plat::WS_MINIMIZEBOX,
 		plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, DefaultWidth, DefaultHeight, Owner, 0);
+	if (!hWnd) return;
+	List = std::make_unique<WItemBox>(this);
+	if (!List->OpenWindow(1, 0, FWindowDelegate(), 1, 0))
+	{
+		List.reset();
+		return;
+	}
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	plat::MoveWindow(List->hWnd, 0, 0, Client.right, Client.bottom, true);
+	List->MessageObserver = this;
+	ResizeList();
+}
+
+void WProperties::ResizeList()
+{
+	if (!List) return;
+	TArray<FSheetItem*> Rows;
+	GetVisibleRows(Rows);
+	List->Empty();
+	for (INT i = 0; i < Rows.Num(); ++i)
+	{
+		const INT Index = List->AddString(TEXT(""));
+		if (Index >= 0) List->SetItemData(Index, static_cast<FItemBoxItem*>(Rows(i)));
+	}
+}
+
+FSheetItem* WProperties::GetListItem(INT Index)
+{
+	// Asked of the rows, not of the list box: a row collapsed away is never
+	// answered, and the headless model's list box keeps no entries.
+	TArray<FSheetItem*> Rows;
+	GetVisibleRows(Rows);
+	return Index >= 0 && Index < Rows.Num() ? Rows(Index) : nullptr;
+}
+
+void WProperties::OnWindowLeftButtonDown(INT X, INT Y)
+{
+	(void)Y;
+	if (IsOnSplit(X)) BeginSplitDrag(X);
 }
 
 void WProperties::SetFocusItem(FSheetItem* Item)
@@ -59,6 +101,27 @@ void WProperties::EndSplitDrag(INT Delta, INT Width, UBOOL Success)
 	if (Moved < SplitMargin) Moved = SplitMargin;
 	Split = Moved;
 	if (GConfig && PersistentName != NAME_None) GConfig->SetInt(TEXT("WindowPositions"), *SplitKey(), Split);
+}
+
+UBOOL WProperties::BeginSplitDrag(INT X)
+{
+	if (!hWnd || (SplitDrag && SplitDrag->IsDragging())) return 0;
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	SplitDrag = std::make_unique<WDragInterceptor>(this, X, SplitMargin, Client.right - SplitMargin);
+	if (SplitDrag->OpenWindow()) return 1;
+	SplitDrag.reset();
+	return 0;
+}
+
+void WProperties::OnDragFinished(WWindow* Interceptor, UBOOL Success)
+{
+	// The interceptor stays until the next drag or the window's end: it is still in its own message.
+	if (!SplitDrag || Interceptor != SplitDrag.get()) return;
+	plat::RECT Client;
+	plat::GetClientRect(hWnd, &Client);
+	EndSplitDrag(SplitDrag->GetDelta(), Client.right, Success);
+	if (Success) plat::InvalidateRect(hWnd, nullptr, true);
 }
 
 void WProperties::NotifyPreChange()

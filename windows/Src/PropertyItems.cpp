@@ -1,4 +1,5 @@
 #include "windows/PropertyItems.h"
+#include "windows/ColorDialog.h"
 #include "windows/Properties.h"
 
 #include "core/Base/CharFunctions.h"
@@ -17,6 +18,28 @@
 namespace
 {
 	const TCHAR* WindowText(const TCHAR* Key) { return Localize(TEXT("General"), Key, TEXT("Window")); }
+
+	// Each colour dialog keeps its custom colours for as long as the program runs.
+	FColorDialog& StructColorDialog()
+	{
+		static FColorDialog Dialog;
+		return Dialog;
+	}
+	FColorDialog& LightColorDialog()
+	{
+		static FColorDialog Dialog;
+		return Dialog;
+	}
+
+	// "R=", "G=" and "B=" anywhere in the text; a missing component counts full.
+	FColor ParseColorText(const TCHAR* Text)
+	{
+		INT C[3] = {255, 255, 255};
+		const TCHAR* Keys[3] = {TEXT("R="), TEXT("G="), TEXT("B=")};
+		for (INT i = 0; i < 3; ++i)
+			if (const TCHAR* At = appStrstr(Text, Keys[i])) C[i] = appAtoi(At + 2);
+		return FColor(static_cast<BYTE>(C[0]), static_cast<BYTE>(C[1]), static_cast<BYTE>(C[2]));
+	}
 
 	UBOOL IsCategoryHidden(UClass* Class, FName Category)
 	{
@@ -247,7 +270,16 @@ void FCategoryItem::GetButtons(TArray<FString>& Keys) const
 
 void FCategoryItem::PressButton(const TCHAR* Key)
 {
-	if (Owner && appStricmp(Key, TEXT("PickButton")) == 0 && Category == FName(TEXT("LightColor"))) Owner->SendCommand(TEXT("USECOLOR"));
+	if (Category != FName(TEXT("LightColor"))) return;
+	if (Owner && appStricmp(Key, TEXT("PickButton")) == 0) Owner->SendCommand(TEXT("USECOLOR"));
+	if (appStricmp(Key, TEXT("ColorButton")) != 0) return;
+	if (!Expanded) Expand();
+	INT Light[3] = {0, 0, 0};
+	const TCHAR* Names[3] = {TEXT("LightHue"), TEXT("LightSaturation"), TEXT("LightBrightness")};
+	for (INT i = 0; i < 3; ++i)
+		if (FPropertyItem* Row = FindChild(Names[i])) Light[i] = appAtoi(*Row->GetValueText());
+	FColor Chosen;
+	if (LightColorDialog().Choose(appLightToColor(Light[0], Light[1], Light[2]), Chosen)) WriteLight(Chosen);
 }
 
 FPropertyItem* FCategoryItem::FindChild(const TCHAR* Name) const
@@ -261,13 +293,13 @@ FPropertyItem* FCategoryItem::FindChild(const TCHAR* Name) const
 void FCategoryItem::SetValue(const TCHAR* Text)
 {
 	if (Category != FName(TEXT("LightColor")) || !Text) return;
-	// A missing component counts full.
-	INT R = 255, G = 255, B = 255;
-	if (const TCHAR* At = appStrstr(Text, TEXT("R="))) R = appAtoi(At + 2);
-	if (const TCHAR* At = appStrstr(Text, TEXT("G="))) G = appAtoi(At + 2);
-	if (const TCHAR* At = appStrstr(Text, TEXT("B="))) B = appAtoi(At + 2);
+	WriteLight(ParseColorText(Text));
+}
+
+void FCategoryItem::WriteLight(const FColor& Colour)
+{
 	INT Hue = 0, Saturation = 0, Brightness = 0;
-	appColorToLight(FColor(static_cast<BYTE>(R), static_cast<BYTE>(G), static_cast<BYTE>(B)), Hue, Saturation, Brightness);
+	appColorToLight(Colour, Hue, Saturation, Brightness);
 	if (!Expanded) Expand();
 	if (FPropertyItem* Row = FindChild(TEXT("LightHue"))) Row->SetValue(*FString::Printf(TEXT("%d"), Hue));
 	if (FPropertyItem* Row = FindChild(TEXT("LightSaturation"))) Row->SetValue(*FString::Printf(TEXT("%d"), Saturation));
@@ -384,6 +416,11 @@ void FPropertyItem::SetValue(const TCHAR* Text)
 		SetDriver(Text);
 		return;
 	}
+	ImportToObjects(Text);
+}
+
+void FPropertyItem::ImportToObjects(const TCHAR* Text)
+{
 	if (Owner) Owner->NotifyPreChange();
 	for (INT i = 0; i < GetNumObjects(); ++i)
 	{
@@ -528,7 +565,14 @@ void FPropertyItem::PressButton(const TCHAR* Key)
 		EditArray(Key);
 	else if (!appStricmp(Key, TEXT("PickButton")))
 		SendCommand(IsColorStruct(Property) ? TEXT("USECOLOR") : *FString::Printf(TEXT("PICKOBJECT CLASS=%s"), ClassName));
-	else if (!appStricmp(Key, TEXT("BrowseButton")) && !IsColorStruct(Property))
+	else if (!appStricmp(Key, TEXT("BrowseButton")) && IsColorStruct(Property))
+	{
+		FColor Chosen;
+		if (StructColorDialog().Choose(ParseColorText(*GetValueText()), Chosen))
+			// A structure row has no text editor of its own: the dialog is its editor.
+			ImportToObjects(*FString::Printf(TEXT("(R=%i,G=%i,B=%i)"), Chosen.R, Chosen.G, Chosen.B));
+	}
+	else if (!appStricmp(Key, TEXT("BrowseButton")))
 		SendCommand(*FString::Printf(TEXT("BROWSECLASS CLASS=%s"), ClassName));
 	else if (!appStricmp(Key, TEXT("UseButton")) && !(Property->PropFlags & CPF_ActorReference))
 		SendCommand(*FString::Printf(TEXT("USECURRENT CLASS=%s"), ClassName));

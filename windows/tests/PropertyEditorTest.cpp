@@ -1,8 +1,13 @@
 // The property editor over a test class with a property of every kind: each
 // is edited through the rows and read back, several objects are edited at
 // once, the array buttons and hook commands act, and the split, the refresh,
-// the material captions and the light colours keep their rules.
+// the split drag, the material captions, the light colours and the colour
+// dialogs keep their rules.
 #include "windows/Properties.h"
+#include "windows/ColorDialog.h"
+#include "windows/WindowClasses.h"
+#include "platform/win32/Win32WindowMessages.h"
+#include "platform/win32/Win32Windows.h"
 
 #include "EngineTestSupport.h"
 
@@ -17,6 +22,7 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +50,7 @@ class UPropEditTestObject : public UObject
 	INT Changes = 0;
 	UObject* Part = nullptr;
 	UClass* Device = nullptr;
+	FColor Tint;
 
 	void OnPropertiesChanged() override { ++Changes; }
 	void StaticConstructor()
@@ -58,6 +65,7 @@ class UPropEditTestObject : public UObject
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("LightBrightness"), CPP_PROPERTY_OFFSET(LightBrightness), TEXT("LightColor"), CPF_Edit);
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("LightSaturation"), CPP_PROPERTY_OFFSET(LightSaturation), TEXT("LightColor"), CPF_Edit);
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("LightHue"), CPP_PROPERTY_OFFSET(LightHue), TEXT("LightColor"), CPF_Edit);
+		appRegisterStructProperty(C, TEXT("Tint"), CPP_PROPERTY_OFFSET(Tint), appNativeStruct(NAME_Color), TEXT("Data"), CPF_Edit);
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("Fixed"), CPP_PROPERTY_OFFSET(Fixed), TEXT("Data"), static_cast<DWORD>(CPF_Edit) | CPF_EditConst);
 		UArrayProperty* N = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Names"), CPP_PROPERTY_OFFSET(Names), TEXT("Data"), CPF_Edit);
 		appRegisterNativeProperty<UStrProperty>(N, TEXT("NamesElement"), 0, TEXT(""), CPF_Edit);
@@ -358,6 +366,91 @@ namespace
 		EXPECT_FALSE(Window->IsOnSplit(141));
 	}
 
+	TEST_F(PropertyEditorTest, ASplitDragFollowsThePointerWithinTheMarginsAndOnlyAReleaseMovesTheSplit)
+	{
+		RegisterWindowClasses(nullptr);
+		Open(1);
+		Window->OpenWindow(nullptr);
+		ASSERT_NE(Window->hWnd, nullptr);
+		plat::RECT Client;
+		plat::GetClientRect(Window->hWnd, &Client);
+		const INT Width = Client.right;
+		ASSERT_GT(Width, 2 * WProperties::SplitMargin);
+		enum EEnd { Release, Escape, CaptureLost };
+		const struct { const char* What; INT MoveTo; EEnd End; INT Split; } Cases[] = {
+			{"released", 150, Release, 150},
+			{"held to the left margin", 10, Release, WProperties::SplitMargin},
+			{"Escape cancels", Width, Escape, WProperties::SplitMargin},
+			{"a capture taken away cancels", 100, CaptureLost, WProperties::SplitMargin},
+			{"held to the right margin", Width + 50, Release, Width - WProperties::SplitMargin},
+		};
+		auto Point = [](INT X, INT Y) { return static_cast<plat::LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); };
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			const INT Before = Window->GetSplit();
+			ASSERT_TRUE(Window->BeginSplitDrag(Before));
+			EXPECT_FALSE(Window->BeginSplitDrag(Before)) << "one drag at a time";
+			const plat::HWND Drag = Window->GetSplitDrag()->hWnd;
+			EXPECT_EQ(plat::GetCapture(), Drag);
+			plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(C.MoveTo, 30));
+			EXPECT_EQ(Window->GetSplit(), Before) << "the split moves on release only";
+			if (C.End == Release) plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(C.MoveTo, 30));
+			if (C.End == Escape) plat::SendMessage(Drag, plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+			if (C.End == CaptureLost) plat::SendMessage(Drag, plat::WM_CAPTURECHANGED, 0, 0);
+			EXPECT_EQ(Window->GetSplit(), C.Split);
+			EXPECT_NE(plat::GetCapture(), Drag);
+			// An ended drag hears nothing more.
+			plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(Width / 2 + 7, 30));
+			plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(Width / 2 + 7, 30));
+			EXPECT_EQ(Window->GetSplit(), C.Split);
+		}
+		INT Stored = 0;
+		ASSERT_TRUE(GConfig->GetInt(TEXT("WindowPositions"), TEXT("TestProps.Split"), Stored));
+		EXPECT_EQ(Stored, Width - WProperties::SplitMargin);
+		plat::ReleaseCapture();
+	}
+
+	TEST_F(PropertyEditorTest, TheListsRowsGiveTheirHeightsAndAClickOnTheSplitDragsIt)
+	{
+		RegisterWindowClasses(nullptr);
+		Open(1, 1);
+		Window->OpenWindow(nullptr);
+		WItemBox* List = Window->GetList();
+		ASSERT_NE(List, nullptr);
+		FSheetItem* Data = Window->Root.Children(0);
+		Data->Expand();
+		Window->ResizeList();
+		EXPECT_EQ(Window->GetListItem(0), Data);
+		ASSERT_EQ(Window->GetListItem(1), Data->Children(0)) << "a category's rows follow it";
+
+		// The owner-drawn list asks each row its height.
+		const struct { FSheetItem* Row; plat::UINT Height; } Heights[] = {{Data, 20u}, {Data->Children(0), 16u}};
+		for (const auto& H : Heights)
+		{
+			plat::MEASUREITEMSTRUCT Measure{0, List->ControlId, 0, 0, 0, reinterpret_cast<uintptr_t>(static_cast<FItemBoxItem*>(H.Row))};
+			plat::SendMessage(Window->hWnd, plat::WM_MEASUREITEM, List->ControlId, reinterpret_cast<plat::LPARAM>(&Measure));
+			EXPECT_EQ(Measure.itemHeight, H.Height);
+		}
+
+		Data->Collapse();
+		EXPECT_EQ(Window->GetListItem(Window->Root.Children.Num()), nullptr) << "a row collapsed away is not answered";
+		EXPECT_EQ(Window->GetListItem(-1), nullptr);
+
+		auto Point = [](INT X, INT Y) { return static_cast<plat::LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); };
+		const INT Split = Window->GetSplit();
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split + WProperties::SplitGrabPixels + 1, 5));
+		EXPECT_EQ(Window->GetSplitDrag(), nullptr) << "a click beside the split chooses a row";
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split - WProperties::SplitGrabPixels, 5));
+		ASSERT_NE(Window->GetSplitDrag(), nullptr);
+		const plat::HWND Drag = Window->GetSplitDrag()->hWnd;
+		EXPECT_EQ(plat::GetCapture(), Drag);
+		plat::SendMessage(Drag, plat::WM_MOUSEMOVE, 0, Point(Split - WProperties::SplitGrabPixels + 20, 5));
+		plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(Split - WProperties::SplitGrabPixels + 20, 5));
+		EXPECT_EQ(Window->GetSplit(), Split + 20);
+		plat::ReleaseCapture();
+	}
+
 	TEST_F(PropertyEditorTest, OpenWindowsKeepTheirObjectsFromTheCollector)
 	{
 		Open(2);
@@ -399,6 +492,83 @@ namespace
 		appColorToLight(FColor(0, 0, 0), H, S, V);
 		EXPECT_EQ(V, 0) << "black divides by nothing";
 		EXPECT_EQ(H, 0);
+	}
+
+	// The desktop's colour dialog: shows what it was opened with, answers a set colour or cancels, and marks its custom colours.
+	struct FTestChooser
+	{
+		static inline FColor Answer;
+		static inline UBOOL Cancels = 0;
+		struct FOpened { FColor Initial; UBOOL FullOpen; FColor* Custom; FColor FirstCustom; };
+		static inline std::vector<FOpened> Opened;
+		static UBOOL Choose(FColorDialogRequest& Request, FColor& Chosen)
+		{
+			Opened.push_back({Request.Initial, Request.FullOpen, Request.CustomColors, Request.CustomColors[0]});
+			if (Cancels) return 0;
+			Request.CustomColors[0] = Answer;
+			Chosen = Answer;
+			return 1;
+		}
+	};
+
+	TEST_F(PropertyEditorTest, TheColourDialogsStartFromTheRowsColourAndWriteBackTheChosenOne)
+	{
+		Open(1, 1);
+		FSheetItem* Data = Window->Root.Children(0);
+		Data->Expand();
+		FCategoryItem* Light = dynamic_cast<FCategoryItem*>(Window->Root.Children(3));
+		ASSERT_NE(Light, nullptr);
+		Objects[0]->Tint = FColor(10, 20, 30, 40);
+		Objects[0]->LightHue = 0;
+		Objects[0]->LightSaturation = 0;
+		Objects[0]->LightBrightness = 255;
+		const FColorChooser Previous = appSetColorChooser(nullptr);
+		Row(Data, "Tint")->PressButton(TEXT("BrowseButton"));
+		Light->PressButton(TEXT("ColorButton"));
+		EXPECT_EQ(Objects[0]->Tint, FColor(10, 20, 30, 40)) << "no dialog to show changes nothing";
+		EXPECT_EQ(Objects[0]->LightBrightness, 255);
+
+		appSetColorChooser(&FTestChooser::Choose);
+		FTestChooser::Opened.clear();
+		const struct { bool Light; bool Cancels; FColor Answer; FColor Initial; FColor Tint; INT Hue, Saturation, Brightness; } Cases[] = {
+			{false, true, FColor(1, 2, 3), FColor(10, 20, 30), FColor(10, 20, 30, 40), 0, 0, 255},
+			{false, false, FColor(200, 100, 50), FColor(10, 20, 30), FColor(200, 100, 50, 40), 0, 0, 255},
+			{true, true, FColor(1, 2, 3), FColor(255, 0, 0), FColor(200, 100, 50, 40), 0, 0, 255},
+			{true, false, FColor(0, 0, 255), FColor(255, 0, 0), FColor(200, 100, 50, 40), 170, 0, 255},
+			{true, false, FColor(128, 128, 128), FColor(), FColor(200, 100, 50, 40), 0, 255, 128},
+			{false, false, FColor(7, 8, 9), FColor(200, 100, 50), FColor(7, 8, 9, 40), 0, 255, 128},
+		};
+		for (size_t i = 0; i < std::size(Cases); ++i)
+		{
+			const auto& C = Cases[i];
+			SCOPED_TRACE(i);
+			FTestChooser::Cancels = C.Cancels;
+			FTestChooser::Answer = C.Answer;
+			Hook.Lines.clear();
+			// The light rows open the dialog with their colour as the conversion gives it.
+			const FColor Lit = appLightToColor(Objects[0]->LightHue, Objects[0]->LightSaturation, Objects[0]->LightBrightness);
+			const FColor Expected = C.Light && C.Initial == FColor() ? FColor(Lit.R, Lit.G, Lit.B) : C.Initial;
+			if (C.Light)
+				Light->PressButton(TEXT("ColorButton"));
+			else
+				Row(Data, "Tint")->PressButton(TEXT("BrowseButton"));
+			ASSERT_EQ(FTestChooser::Opened.size(), i + 1);
+			const FColor Initial = FTestChooser::Opened.back().Initial;
+			EXPECT_EQ(FColor(Initial.R, Initial.G, Initial.B), Expected);
+			EXPECT_TRUE(FTestChooser::Opened.back().FullOpen);
+			EXPECT_EQ(Objects[0]->Tint, C.Tint) << "the alpha the dialog has no say in is kept";
+			EXPECT_EQ(Objects[0]->LightHue, C.Hue);
+			EXPECT_EQ(Objects[0]->LightSaturation, C.Saturation);
+			EXPECT_EQ(Objects[0]->LightBrightness, C.Brightness);
+			EXPECT_EQ(Hook.Lines.empty(), C.Cancels) << "a cancelled dialog changes nothing, a chosen colour is an edit";
+		}
+		// Each dialog keeps its own custom colours from one opening to the next.
+		const auto& O = FTestChooser::Opened;
+		EXPECT_NE(O[0].Custom, O[2].Custom);
+		EXPECT_EQ(O[0].Custom, O[5].Custom);
+		EXPECT_EQ(O[4].FirstCustom, FColor(0, 0, 255));
+		EXPECT_EQ(O[5].FirstCustom, FColor(200, 100, 50));
+		appSetColorChooser(Previous);
 	}
 
 	TEST_F(PropertyEditorTest, AnEmptyInlineReferenceOffersNewObjectsAndAFilledOneShowsItsObject)
@@ -490,7 +660,10 @@ namespace
 			EXPECT_EQ(appGetMaterialPropertyCaption(*FString(enginetest::Wide(C.Category).c_str()), *FString(enginetest::Wide(C.Name).c_str()), Caption, Colour) != 0, C.Found)
 				<< C.Category << " " << C.Name;
 			EXPECT_EQ(Narrow(Caption), C.Caption);
-			if (C.Found) EXPECT_EQ(Colour, FColor(C.R, C.G, C.B)) << C.Name;
+			if (C.Found)
+			{
+				EXPECT_EQ(Colour, FColor(C.R, C.G, C.B)) << C.Name;
+			}
 		}
 	}
 }

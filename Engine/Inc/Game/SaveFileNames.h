@@ -6,6 +6,9 @@
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Strings.h"
 
+// One component of a path: no separator, no drive, no leading dot, no control character.
+UBOOL appIsPlainFileName(const TCHAR* Name);
+
 // The engine's save folder: the system's save path, "..\Save" without one.
 FString appEngineSaveFolder();
 // The cache folder, where co-operative quick saves are kept: the system's

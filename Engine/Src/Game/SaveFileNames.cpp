@@ -8,15 +8,6 @@
 namespace
 {
 
-	// A plain save name: one component, no leading dot, no drive, no control character.
-	UBOOL IsPlainSaveName(const TCHAR* Name)
-	{
-		if (!*Name || Name[0] == '.') return 0;
-		for (const TCHAR* C = Name; *C; ++C)
-			if (appIsPathSeparator(*C) || *C == ':' || *C < 32) return 0;
-		return 1;
-	}
-
 	// The rest of Path after Root and a separator, ignoring case and the kind of separator; none when Path is not under Root.
 	const TCHAR* RestUnder(const TCHAR* Path, const FString& Root)
 	{
@@ -60,6 +51,14 @@ namespace
 	}
 }
 
+UBOOL appIsPlainFileName(const TCHAR* Name)
+{
+	if (!Name || !*Name || Name[0] == '.') return 0;
+	for (const TCHAR* C = Name; *C; ++C)
+		if (appIsPathSeparator(*C) || *C == ':' || *C < 32) return 0;
+	return 1;
+}
+
 FString appEngineSaveFolder()
 {
 	return GSys && GSys->SavePath.Len() ? GSys->SavePath : FString(TEXT("..\\Save"));
@@ -82,7 +81,7 @@ UBOOL appResolveSaveName(const TCHAR* Name, FString& OutFile)
 {
 	OutFile.Empty();
 	if (!Name) return 0;
-	if (IsPlainSaveName(Name))
+	if (appIsPlainFileName(Name))
 	{
 		OutFile = appEngineSaveFolder() + TEXT("\\") + Name;
 		const INT Length = appStrlen(Name);

@@ -6,6 +6,7 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Session/AVICapture.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
@@ -21,6 +22,8 @@
 
 namespace
 {
+	const INT MaxCaptureRate = 240;
+
 	void MakeSaveFolder()
 	{
 		if (GFileManager) GFileManager->MakeDirectory(*appEngineSaveFolder(), 1);
@@ -158,6 +161,36 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			PendingLoad = 1;
 			if (Flow && Flow->HasFileManager() && !Flow->IsLoadScreenMode()) Flow->SetCommandText(Cmd, 0);
 		}
+		return 1;
+	}
+	if (appParseCommand(&Str, TEXT("CAPTUREAVI")))
+	{
+		CommandRefused = 1;
+		if (appParseCommand(&Str, TEXT("STOP")))
+		{
+			CommandRefused = 0;
+			StopAVICapture();
+			return 1;
+		}
+		FString Name(TEXT("Capture"));
+		appParseString(Str, TEXT("FILENAME="), Name);
+		INT Rate = 30;
+		appParseInt(Str, TEXT("RATE="), Rate);
+		// A recording goes beside the program and nowhere else; a rate beyond any
+		// player's would turn every frame into a step of almost no time.
+		if (!First || !appIsPlainFileName(*Name) || Rate < 1 || Rate > MaxCaptureRate)
+		{
+			Ar.Logf(NAME_Warning, TEXT("CAPTUREAVI refused: FILENAME= takes a plain file name, RATE= 1 to %i frames a second"), MaxCaptureRate);
+			return 1;
+		}
+		if (Name.Len() < 4 || appStricmp(*Name.Right(4), TEXT(".avi")) != 0) Name += TEXT(".avi");
+		StartAVICapture(*Name, this, Rate, First);
+		if (!GAVICapture.IsCapturing())
+		{
+			Ar.Logf(NAME_Warning, TEXT("CAPTUREAVI: %s could not be recorded"), *Name);
+			return 1;
+		}
+		CommandRefused = 0;
 		return 1;
 	}
 	const TCHAR* Obj = Cmd;

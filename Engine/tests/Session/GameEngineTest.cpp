@@ -1,6 +1,6 @@
 // The game engine: the start map of a command line, a start with no map,
 // the console commands as pending requests, the tick's order of travel,
-// save and load, the slow-frame flags and pause.
+// save and load, the slow-frame flags, pause and the capture command.
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/SessionNatives.h"
 
@@ -22,6 +22,7 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/ActorNatives.h"
 #include "engine/Session/GlobalTempObjects.h"
+#include "engine/Session/AVICapture.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -32,10 +33,12 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/System/TextFiles.h"
 #include "core/System/FileManager.h"
+#include "platform/win32/Win32AviFile.h"
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -679,4 +682,54 @@ TEST_F(GameEngineTest, TheVoiceChatOfASessionRunsOnlyWhenThePlayersOptionsWantIt
 	GGameOptions = Saved;
 	delete Options;
 	appSetVoiceChat(nullptr);
+}
+
+TEST_F(GameEngineTest, TheCaptureCommandRecordsTheFirstViewportBesideTheProgramOnly)
+{
+	Start("TestMap");
+	ASSERT_NE(First(), nullptr);
+	First()->SizeX = 8;
+	First()->SizeY = 4;
+	ASSERT_TRUE(Env.Files.SetDefaultDirectory(enginetest::Wide(Env.Dir.Path).c_str()));
+	const struct { const char* Cmd; const char* File; FLOAT Step; } Cases[] = {
+		{"CAPTUREAVI", "Capture.avi", 1.f / 30},
+		{"captureavi FILENAME=run RATE=25", "run.avi", 1.f / 25},
+		{"CAPTUREAVI FILENAME=Clip.AVI RATE=240", "Clip.AVI", 1.f / 240},
+		{"CAPTUREAVI FILENAME=..\\..\\System\\Glasshollow3.ini", nullptr, 0.f},
+		{"CAPTUREAVI FILENAME=sub/run", nullptr, 0.f},
+		{"CAPTUREAVI FILENAME=C:run", nullptr, 0.f},
+		{"CAPTUREAVI FILENAME=.hidden", nullptr, 0.f},
+		{"CAPTUREAVI RATE=0", nullptr, 0.f},
+		{"CAPTUREAVI RATE=241", nullptr, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Cmd);
+		EXPECT_EQ(Engine->ExecFlowCommand(enginetest::Wide(C.Cmd).c_str()) != 0, C.File != nullptr);
+		EXPECT_EQ(Engine->IsCapturingVideo() != 0, C.File != nullptr);
+		if (!C.File) continue;
+		EXPECT_FLOAT_EQ(Engine->GetFixedFrameTime(), C.Step);
+		Engine->CaptureVideoFrame();
+		Engine->CaptureVideoFrame();
+		EXPECT_TRUE(Engine->ExecFlowCommand(TEXT("CAPTUREAVI STOP")));
+		EXPECT_FALSE(Engine->IsCapturingVideo());
+		EXPECT_FALSE(Engine->HasFixedFrameTime());
+		const std::string Bytes = enginetest::ReadFile(Env.Dir / C.File);
+		plat::AviMovie Movie;
+		std::string Error;
+		ASSERT_TRUE(plat::ReadAvi(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), Movie, Error)) << Error;
+		EXPECT_EQ(Movie.Frames.size(), 2u);
+	}
+	// Nothing but the recordings was written: no refused name reached the disk.
+	INT Entries = 0;
+	for (const auto& Entry : std::filesystem::directory_iterator(Env.Dir.Path))
+		Entries += Entry.path().extension() == ".avi" || Entry.path().extension() == ".AVI";
+	EXPECT_EQ(Entries, 3);
+	EXPECT_FALSE(std::filesystem::exists(Env.Dir / "sub"));
+	// A capture still running when the engine goes is closed with it.
+	EXPECT_TRUE(Engine->ExecFlowCommand(TEXT("CAPTUREAVI FILENAME=last")));
+	Engine->Exit();
+	delete Engine;
+	Engine = nullptr;
+	EXPECT_FALSE(GAVICapture.IsCapturing());
 }
