@@ -218,4 +218,8 @@ void SND_fn_vFormatValues(const SndResource* Resource, uint32_t* Bits, uint32_t*
 // The sample area a renderer fills when it prepares a sample for software mixing.
 void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
 	const void* StreamBase);
+// Refuses a record whose track table, file name or bytes lie outside what holds them.
+struct SndExtraData;
+uint32_t SND_fn_bCopyMultitrackDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
+	const SndExtraData* Extra);
 uint32_t SND_fn_bCopySilenceDescriptor(const SndBankSample* BankForm, SndResource* Resource);
