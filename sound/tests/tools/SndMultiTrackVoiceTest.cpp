@@ -348,6 +348,7 @@ TEST_F(SndMultiTrackVoiceTest, MultitrackRecordsReachingOutsideTheirDataAreRefus
 		{"nine tracks", [](SndMultitrackRecordFixture& F) { F.Form.Flag28 = 9; }, false},
 		{"a track table past the extra data", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 40; }, false},
 		{"a track table offset near the word's end", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 0xFFFFFFF0u; }, false},
+		{"a track table off its word", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 2; }, false},
 		{"no extra data", [](SndMultitrackRecordFixture&) {}, true},
 		{"bytes past the record's data", [](SndMultitrackRecordFixture& F) { F.Form.AttackBytes += 1; }, false},
 		{"a data offset past the record's data", [](SndMultitrackRecordFixture& F) { F.Form.SourceWord = 0xFFFFFFFFu; }, false},

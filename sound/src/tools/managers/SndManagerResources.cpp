@@ -271,6 +271,10 @@ uint32_t SND_fn_bCopyMultitrackDescriptor(const SndBankSample* BankForm, SndReso
 		Refusal = "Multitrack resource 0x%x does not have 2 to 8 tracks.";
 	else if (!Extra || !Extra->Data || !SndRangeInside(TableOffset, Tracks, sizeof(SndMultitrackTrack), Extra->Size))
 		Refusal = "The track table of multitrack resource 0x%x lies outside its extra data.";
+	else if (TableOffset % alignof(SndMultitrackTrack) != 0 ||
+			 reinterpret_cast<uintptr_t>(Extra->Data) % alignof(SndMultitrackTrack) != 0)
+		// The voices read the table in place, as words.
+		Refusal = "The track table of multitrack resource 0x%x is not aligned on a word.";
 	else if (IsFile && (NameOffset >= Extra->Size ||
 						   !std::memchr(Extra->Data + NameOffset, 0, Extra->Size - NameOffset)))
 		Refusal = "The file name of multitrack resource 0x%x lies outside its extra data.";
