@@ -102,6 +102,9 @@ public:
 	bool UpdateRolling(SndVoice* Voice, const uint32_t* Excitation);
 	bool UpdateScraping(SndVoice* Voice, const uint32_t* Excitation);
 	void SetSynthValue(SndVoice* Voice, uint32_t Value);
+	// Fades one track of a multitrack channel in every voice that has its
+	// object, in list order; only multitrack voices on that channel take it.
+	void FadeChannel(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
