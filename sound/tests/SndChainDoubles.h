@@ -2,6 +2,9 @@
 // tools, a constant-tone voice and a renderer that records what it is asked.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "CRenderer.h"
 #include "CSoundManager.h"
 #include "CTool.h"
@@ -146,6 +149,10 @@ public:
 	void GetGains(SndReal& L, SndReal& R) override { L = R = SND_C_REAL_ONE; }
 	CTool* GetOutput() override { return Tone; }
 	void SetParams(const SndParameters& Params) override { LastParams = Params; ++ParamsSet; }
+	void FadeTrackChannel(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel) override
+	{
+		ChannelFades.push_back({Level, Duration, Curve, Track, Channel});
+	}
 	void GetFadeState(SndFadeState& Out) override { Out = {}; }
 	void SetFadeState(const SndFadeState&) override {}
 	int32_t QueueSegment(const SndSourceDescriptor&, SndResource*) override { return 0; }
@@ -155,6 +162,7 @@ public:
 	ToneTool* Tone = nullptr;
 	SndParameters LastParams{};
 	int ParamsSet = 0;
+	std::vector<std::array<int32_t, 5>> ChannelFades;
 };
 
 // Records its calls; Mix pulls the connected input like the mixing thread would.

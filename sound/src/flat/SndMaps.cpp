@@ -564,7 +564,9 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 		}
 		// The sample's bytes must lie inside the sub-block that holds them.
 		const bool Inside = Holder->Buffer && SndRangeInside(static_cast<uint64_t>(DataOffset) + R.SourceWord, 1, R.DataSize, HolderSize);
-		if (!Inside || !SND_fn_bLoadResSync(&R, &Part.Loaded[Index], Holder->Buffer + DataOffset, nullptr))
+		// A multitrack finds its track table in the map's extra data.
+		SndExtraData Extra{Part.Extra, Part.ExtraSize};
+		if (!Inside || !SND_fn_bLoadResSync(&R, &Part.Loaded[Index], Holder->Buffer + DataOffset, &Extra))
 		{
 			ResourceFailure(EditorId, "ERROR: Resource %d from the group %d cannot be loaded.");
 			if (!Inside)

@@ -18,7 +18,7 @@ bool SND_fn_bIsValidResType(uint32_t Type) { return Type >= TYPE_SAMPLE && Type 
 
 uint32_t SND_fn_pGetResLoaded(const SndResource* Resource) { return Resource ? Resource->Loaded : 0; }
 
-uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* /*DataSource*/, void* Bank)
+uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Resource, const void* DataSource, void* Bank)
 {
 	if (!FileRecord || !Resource)
 		return 0;
@@ -44,6 +44,9 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 		Loaded = Extra ? SND_fn_bLoadThemeResource(FileRecord, Resource, Extra->Data, Extra->Size) : 0;
 		break;
 	}
+	case TYPE_MULTITRACK:
+		Loaded = SND_fn_bCopyMultitrackDescriptor(FileRecord, Resource, DataSource, static_cast<const SndExtraData*>(Bank));
+		break;
 	case TYPE_SYNTH:
 	{
 		const SndExtraData* Extra = static_cast<const SndExtraData*>(Bank);
@@ -55,7 +58,6 @@ uint32_t SND_fn_bLoadResByType(const SndBankSample* FileRecord, SndResource* Res
 		break;
 	}
 	default:
-		// The multitrack loader is not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "");
 		break;
 	}

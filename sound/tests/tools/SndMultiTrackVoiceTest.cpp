@@ -248,4 +248,132 @@ TEST_F(SndMultiTrackVoiceTest, ThePitchStaysAtMostOneAndTheVolumeScalesTheSum)
 		EXPECT_NEAR(D(Voice->GetPosition()), 0.24, 0.03);
 	}
 }
+
+// A multitrack's bank form with its track table in extra data that holds, after
+// a few bytes of other records, the table and a file name; the bytes in memory
+// sit at an offset inside their data block.
+struct SndMultitrackRecordFixture
+{
+	SndMultiTrackFixture Source{{22050, 44100, 22050}, {500, 1000, 1500}, 20, 5};
+	std::vector<uint8_t> Extra;
+	std::vector<uint8_t> Block;
+	SndBankSample Form = {};
+	static constexpr uint32_t TableOffset = 16, DataOffset = 8;
+	SndMultitrackRecordFixture()
+	{
+		Extra.resize(TableOffset);
+		const uint8_t* Table = reinterpret_cast<const uint8_t*>(Source.Tracks.data());
+		Extra.insert(Extra.end(), Table, Table + Source.Tracks.size() * sizeof(SndMultitrackTrack));
+		const char Name[] = "music.mtt";
+		Extra.insert(Extra.end(), Name, Name + sizeof Name);
+		Block.resize(DataOffset);
+		Block.insert(Block.end(), Source.File.begin(), Source.File.end());
+		Form.EditorId = 0x601;
+		Form.Type = TYPE_MULTITRACK;
+		Form.DataSize = static_cast<uint32_t>(Source.File.size()) + DataOffset;
+		Form.Zero = TableOffset;
+		Form.SourceWord = DataOffset;
+		Form.Volume = R(-2.0);
+		Form.Flag24 = 5;
+		Form.Flag28 = 3;
+		Form.Flag32 = 1;
+		Form.Streamed = 1; // looping
+		Form.Looping = 1;  // allowed in 3D
+		Form.FormatGiven = 0;
+		Form.AttackFrames = 44100;
+		Form.AttackBytes = static_cast<uint32_t>(Source.File.size());
+		Form.LoopFrames = 44100;
+		Form.LoopBytes = 0;
+		Form.RateWord = TableOffset + 3 * sizeof(SndMultitrackTrack);
+	}
+	SndExtraData ExtraData() const { return {Extra.data(), static_cast<uint32_t>(Extra.size())}; }
+};
+
+TEST_F(SndMultiTrackVoiceTest, ALoadedMultitrackRecordPlaysItsTracks)
+{
+	SndMultitrackRecordFixture F;
+	SndExtraData Extra = F.ExtraData();
+	SndResource Loaded{};
+	ASSERT_TRUE(SND_fn_bLoadResSync(&F.Form, &Loaded, F.Block.data(), &Extra));
+	EXPECT_EQ(Loaded.Type, TYPE_MULTITRACK);
+	EXPECT_EQ(Loaded.EditorId, 0x601u);
+	EXPECT_EQ(Loaded.Volume, R(-2.0));
+	const SndMultitrackArea& M = Loaded.Multitrack;
+	EXPECT_EQ(M.Channel, 5u);
+	EXPECT_EQ(M.TrackCount, 3u);
+	EXPECT_EQ(M.Reverb, 1u);
+	EXPECT_EQ(M.Allow3D, 1u);
+	EXPECT_EQ(SND_fn_lGetResLoopMode(&Loaded), SND_C_LOOP_ENDLESS);
+	EXPECT_EQ(SND_fn_ulGetResChannels(&Loaded), 1u);
+	// 44100 frames at the fastest track's rate last one second.
+	EXPECT_EQ(SND_fn_rGetResDuration(&Loaded), R(1.0));
+	uint32_t Requirements = 0;
+	SND_fn_vGetResRequirements(&Loaded, &Requirements);
+	EXPECT_EQ(Requirements, 4u);
+	EXPECT_EQ(M.Source.Location, F.Block.data() + F.DataOffset);
+	EXPECT_EQ(M.Tracks[1].Rate, 44100u);
+
+	CMultiTrackVoice* V = nullptr;
+	ASSERT_EQ(CreateSoftwareVoice(&Voice, &M.Source, MultiOutput, &Loaded, nullptr), 0);
+	V = static_cast<CMultiTrackVoice*>(Voice);
+	EXPECT_EQ(V->GetHighestRate(), 44100u);
+	const double Sum = 3000 * std::pow(10.0, -2.0 / 20.0);
+	EXPECT_NEAR(Mean(441, 2, 10), Sum, Sum * 0.02);
+	ReleaseSoftwareVoice(&Voice);
+
+	// A streamed one names its file from the extra data.
+	F.Form.FormatGiven = 1;
+	F.Form.LoopBytes = 1234;
+	SndResource Streamed{};
+	ASSERT_TRUE(SND_fn_bLoadResSync(&F.Form, &Streamed, F.Extra.data(), &Extra));
+	EXPECT_STREQ(static_cast<const char*>(Streamed.Multitrack.Source.Location), "music.mtt");
+	EXPECT_EQ(Streamed.Multitrack.Source.FileOffset, 1234u);
+	Requirements = 0;
+	SND_fn_vGetResRequirements(&Streamed, &Requirements);
+	EXPECT_EQ(Requirements, 1u);
+	SND_fn_vUnLoadResBinarySnd(&Streamed);
+	EXPECT_EQ(Streamed.Type, static_cast<uint32_t>(TYPE_NONE));
+	EXPECT_EQ(Streamed.Loaded, 0u);
+}
+
+TEST_F(SndMultiTrackVoiceTest, MultitrackRecordsReachingOutsideTheirDataAreRefused)
+{
+	const struct
+	{
+		const char* Name;
+		void (*Spoil)(SndMultitrackRecordFixture&);
+		bool NoExtra;
+	} Cases[] = {
+		{"one track", [](SndMultitrackRecordFixture& F) { F.Form.Flag28 = 1; }, false},
+		{"nine tracks", [](SndMultitrackRecordFixture& F) { F.Form.Flag28 = 9; }, false},
+		{"a track table past the extra data", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 40; }, false},
+		{"a track table offset near the word's end", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 0xFFFFFFF0u; }, false},
+		{"a track table off its word", [](SndMultitrackRecordFixture& F) { F.Form.Zero = 2; }, false},
+		{"no extra data", [](SndMultitrackRecordFixture&) {}, true},
+		{"bytes past the record's data", [](SndMultitrackRecordFixture& F) { F.Form.AttackBytes += 1; }, false},
+		{"a data offset past the record's data", [](SndMultitrackRecordFixture& F) { F.Form.SourceWord = 0xFFFFFFFFu; }, false},
+		{"a file name past the extra data", [](SndMultitrackRecordFixture& F) { F.Form.FormatGiven = 1; F.Form.RateWord = 4096; }, false},
+		{"a file name without its end",
+			[](SndMultitrackRecordFixture& F) {
+				F.Form.FormatGiven = 1;
+				F.Extra.pop_back();
+			},
+			false},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SndReports().clear();
+		SndMultitrackRecordFixture F;
+		C.Spoil(F);
+		SndExtraData Extra = F.ExtraData();
+		SndResource Loaded{};
+		EXPECT_FALSE(SND_fn_bLoadResSync(&F.Form, &Loaded, F.Block.data(), C.NoExtra ? nullptr : &Extra));
+		EXPECT_EQ(Loaded.Loaded, 0u);
+		EXPECT_EQ(Loaded.Multitrack.Tracks, nullptr);
+		ASSERT_EQ(SndReports().size(), 1u);
+		EXPECT_EQ(SndReports()[0].Kind, SND_ERR_READ_FILE);
+		EXPECT_NE(SndReports()[0].Detail.find("0x601"), std::string::npos) << SndReports()[0].Detail;
+	}
+}
 } // namespace

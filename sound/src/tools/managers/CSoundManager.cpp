@@ -746,6 +746,16 @@ void CSoundManager::PauseVoice(SndVoice* Voice)
 		m_Arbiter.Pause(Voice->Request);
 }
 
+void CSoundManager::FadeChannel(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel)
+{
+	SND_MANAGER_LOCK();
+	if (!m_bInitialised)
+		return;
+	for (SndVoice* V = m_pHead; V; V = V->Next)
+		if (V->Voice)
+			V->Voice->FadeTrackChannel(Level, Duration, Curve, Track, Channel);
+}
+
 void CSoundManager::ResumeVoice(SndVoice* Voice)
 {
 	SND_MANAGER_LOCK();

@@ -102,6 +102,9 @@ public:
 	bool UpdateRolling(SndVoice* Voice, const uint32_t* Excitation);
 	bool UpdateScraping(SndVoice* Voice, const uint32_t* Excitation);
 	void SetSynthValue(SndVoice* Voice, uint32_t Value);
+	// Fades one track of a multitrack channel in every voice that has its
+	// object, in list order; only multitrack voices on that channel take it.
+	void FadeChannel(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
@@ -218,4 +221,8 @@ void SND_fn_vFormatValues(const SndResource* Resource, uint32_t* Bits, uint32_t*
 // The sample area a renderer fills when it prepares a sample for software mixing.
 void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
 	const void* StreamBase);
+// Refuses a record whose track table, file name or bytes lie outside what holds them.
+struct SndExtraData;
+uint32_t SND_fn_bCopyMultitrackDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
+	const SndExtraData* Extra);
 uint32_t SND_fn_bCopySilenceDescriptor(const SndBankSample* BankForm, SndResource* Resource);

@@ -2,11 +2,14 @@
 #include "CCompositeResources.h"
 #include "CSoundManager.h"
 #include "CThemes.h"
+#include "SndBytes.h"
 
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
+#include "sound/SndPlay.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool SND_fn_bIsToolPlayed(const SndResource* Resource)
 {
@@ -246,6 +249,63 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.Source.BytesPerSecond = BankForm->FrameRate * FrameBytes;
 	S.Source.Size = BankForm->DataSize;
 	S.Source.Extra = FrameBytes ? BankForm->DataSize / FrameBytes : 0;
+}
+
+uint32_t SND_fn_bCopyMultitrackDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
+	const SndExtraData* Extra)
+{
+	Resource->EditorId = BankForm->EditorId;
+	Resource->Type = BankForm->Type;
+	Resource->Volume = BankForm->Volume;
+	SndMultitrackArea& M = Resource->Multitrack;
+	M = {};
+	// The track table and a streamed file's name lie in the extra data and the
+	// bytes of one in memory inside the record's own data size, which the bank
+	// and map loaders check against the block that holds them.
+	const uint32_t Tracks = BankForm->Flag28;
+	const uint32_t TableOffset = BankForm->Zero;
+	const uint32_t IsFile = BankForm->FormatGiven;
+	const uint32_t NameOffset = BankForm->RateWord;
+	const char* Refusal = nullptr;
+	if (Tracks < 2 || Tracks > 8)
+		Refusal = "Multitrack resource 0x%x does not have 2 to 8 tracks.";
+	else if (!Extra || !Extra->Data || !SndRangeInside(TableOffset, Tracks, sizeof(SndMultitrackTrack), Extra->Size))
+		Refusal = "The track table of multitrack resource 0x%x lies outside its extra data.";
+	else if (TableOffset % alignof(SndMultitrackTrack) != 0 ||
+			 reinterpret_cast<uintptr_t>(Extra->Data) % alignof(SndMultitrackTrack) != 0)
+		// The voices read the table in place, as words.
+		Refusal = "The track table of multitrack resource 0x%x is not aligned on a word.";
+	else if (IsFile && (NameOffset >= Extra->Size ||
+						   !std::memchr(Extra->Data + NameOffset, 0, Extra->Size - NameOffset)))
+		Refusal = "The file name of multitrack resource 0x%x lies outside its extra data.";
+	else if (!IsFile && (!DataBase || !SndRangeInside(BankForm->SourceWord, 1, BankForm->AttackBytes, BankForm->DataSize)))
+		Refusal = "The data of multitrack resource 0x%x lies outside its data block.";
+	if (Refusal)
+	{
+		char Text[128];
+		std::snprintf(Text, sizeof Text, Refusal, BankForm->EditorId);
+		SND_fn_vDisplayError(SND_ERR_READ_FILE, Text);
+		return 0;
+	}
+	M.Channel = BankForm->Flag24;
+	M.TrackCount = Tracks;
+	M.Reverb = BankForm->Flag32;
+	M.Looping = BankForm->Streamed;
+	M.Allow3D = BankForm->Looping;
+	M.Source.IsFile = IsFile;
+	M.Source.Location = IsFile ? static_cast<const void*>(Extra->Data + NameOffset)
+							   : static_cast<const void*>(static_cast<const uint8_t*>(DataBase) + BankForm->SourceWord);
+	M.Source.FileOffset = BankForm->LoopBytes;
+	M.Source.BytesPerSecond = BankForm->AttackFrames;
+	M.Source.Size = BankForm->AttackBytes;
+	M.Source.Extra = BankForm->LoopFrames;
+	M.Tracks = reinterpret_cast<const SndMultitrackTrack*>(Extra->Data + TableOffset);
+	// The length in frames counts at the rate of the fastest track, to which the
+	// voice raises the others.
+	M.DataFrames = M.Source.Extra;
+	for (uint32_t i = 0; i < Tracks; ++i)
+		M.FrameRate = M.Tracks[i].Rate > M.FrameRate ? M.Tracks[i].Rate : M.FrameRate;
+	return 1;
 }
 
 uint32_t SND_fn_bCopySilenceDescriptor(const SndBankSample* BankForm, SndResource* Resource)

@@ -275,3 +275,29 @@ TEST_F(SndVoiceSlotTest, LoadingASampleAndASilence)
 	EXPECT_EQ(SND_fn_rGetResDuration(&Silence), 0x28000);
 	EXPECT_EQ(SND_fn_lPollLoadRes(nullptr), SND_REQUEST_INVALID);
 }
+
+TEST_F(SndManagerTest, AChannelFadeReachesEveryVoiceWithItsObject)
+{
+	SndResource Multi{};
+	Multi.EditorId = 0x600;
+	Multi.Type = TYPE_MULTITRACK;
+	Multi.Loaded = 1;
+	Multi.Multitrack.TrackCount = 2;
+	SndResource Tone = MakeSample(1);
+	SndParameters Params = SND_fn_stNeutralParameters();
+	Params.Flags |= SND_C_PARAM_NOT_3D;
+	SndVoice* First = Manager().PlayResource(&Multi, &Params, 1, 0);
+	SndVoice* Second = Manager().PlayResource(&Tone, &Params, 1, 0);
+	ASSERT_NE(First, nullptr);
+	ASSERT_NE(Second, nullptr);
+	Manager().FadeChannel(R(-96.0), R(0.5), 2, 1, 5);
+	for (SndVoice* V : {First, Second})
+	{
+		ASSERT_NE(V->Voice, nullptr);
+		const auto& Fades = static_cast<ToneVoice*>(V->Voice)->ChannelFades;
+		ASSERT_EQ(Fades.size(), 1u);
+		EXPECT_EQ(Fades[0], (std::array<int32_t, 5>{R(-96.0), R(0.5), 2, 1, 5}));
+	}
+	Manager().StopVoice(First);
+	Manager().StopVoice(Second);
+}
