@@ -346,9 +346,19 @@ TEST_F(OnlineMenusTest, AWrongPasswordShowsTheServicesErrorAndTheLogInPageStays)
 	EXPECT_EQ(BoxText(), u"The password is not correct.");
 	EXPECT_FALSE(OnlineClient_IsLoggedIn());
 	EXPECT_TRUE(Login().Password.Text().empty()) << "the page keeps no copy of a password it handed over";
+	// A progress screen put up while the page's error box is open goes with the box.
+	Manager()->ShowProgress(true, FString(TEXT("Waiting")));
+	ASSERT_TRUE(Login().bMessageShown);
 	Manager()->MessageBox.Accept();
 	Frame();
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login")) << "the progress screen is gone";
+	EXPECT_FALSE(Login().bMessageShown);
+	// A box the page did not mark leaves it.
+	Manager()->ShowMessageBox(MSGBOX_OnlineError, FString(), FString(TEXT("Other")));
+	Manager()->ShowProgress(true, FString(TEXT("Waiting")));
+	Manager()->MessageBox.Accept();
+	Frame();
+	EXPECT_TRUE(Manager()->IsTopPage(Manager()->ProgressPage));
 }
 
 // A local-network join refuses a record of the other network: the local
