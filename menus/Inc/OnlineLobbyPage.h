@@ -28,6 +28,7 @@ public:
 	static constexpr INT RowsPerPage = 25;
 	static constexpr FLOAT RoomCallbackDelay = 1.0f;
 	static constexpr FLOAT RefreshHold = 3.0f;
+	static constexpr FLOAT SearchBlink = 2.0f;
 
 	explicit CLobbyOnlinePage(CMenusManager* InManager);
 	~CLobbyOnlinePage() override;
@@ -67,6 +68,9 @@ public:
 	void OnMemberJoined(const char* Name);
 	void OnMemberLeft(const char* Name);
 	void OnFriendEntry(const char* Name, int32_t Status);
+	// The search ends: its text and cancel button go.
+	void CancelQuickMatch();
+	void ShowSearch(bool bShow);
 	// The selector's drop-down and the click catcher behind it.
 	void ShowSelector(bool bShow);
 
@@ -96,6 +100,9 @@ public:
 	bool bCreateOnEntry = false;
 	// A quick match: the first open room that passes the search filters is joined.
 	bool bQuickMatch = false;
+	// The search text alternates between its two messages.
+	bool bSearchToggle = true;
+	FLOAT SearchBlinkTimer = 0.0f;
 	FLOAT RoomCallbackTimer = 0.0f;
 	// While it runs, "B_Refresh" stays disabled: the lobby server is not asked for every room again and again.
 	FLOAT RefreshTimer = 0.0f;

@@ -309,6 +309,9 @@ namespace
 			X.Button("B_Player", 480, 80, "Players", "A_AccountRow");
 			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
 			X.List("Lst_players", 480, 110, 2, "A_AccountRow");
+			// A quick match's search, while it runs.
+			X.Text("A_Searching", FRect{40, 600, 56, 78}, 16, "CENTER", "");
+			X.Button("B_CancelSearch", 40, 290, "Cancel");
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
 		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");

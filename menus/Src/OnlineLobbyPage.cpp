@@ -29,6 +29,7 @@ namespace
 	const uint32_t GRefreshId = tarsk::NameCrc("B_Refresh");
 	const uint32_t GBackwardId = tarsk::NameCrc("B_Backward");
 	const uint32_t GForwardId = tarsk::NameCrc("B_Foward");
+	const uint32_t GCancelSearchId = tarsk::NameCrc("B_CancelSearch");
 	const uint32_t GSelectorId = tarsk::NameCrc("B_Player");
 	const uint32_t GSelectorListId = tarsk::NameCrc("Lst_players");
 	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
@@ -75,6 +76,7 @@ bool CLobbyOnlinePage::Init(tarsk::PackageVortan* InPackage)
 	RoomPage.Init(InPackage);
 	PasswordPage.Init(InPackage);
 	ShowSelector(false);
+	ShowSearch(false);
 	bInitialised = true;
 	return true;
 }
@@ -100,7 +102,9 @@ bool CLobbyOnlinePage::FindControls()
 	List = FindList(Page, "Lst_Server");
 	Selector = FindList(Page, "Lst_players");
 	Persons = FindList(Page, "Lst_ListItem");
-	if (!Page || !List || !Selector || !Persons || !FindChild(Page, "B_Player") || !FindChild(Page, "B_EmptyCatchAllButton")) return false;
+	if (!Page || !List || !Selector || !Persons || !FindChild(Page, "B_Player") || !FindChild(Page, "B_EmptyCatchAllButton") ||
+	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch"))
+		return false;
 	for (tarsk::ListInstance* Shown : {List, Persons})
 		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
 	PlayerMenu.Manager = FriendMenu.Manager = Manager;
@@ -186,6 +190,8 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	UpdatePageIndex();
 	Selector->Select(0, true, false);
 	ShowPlayerList(true);
+	ShowSearch(bQuickMatch);
+	SearchBlinkTimer = SearchBlink;
 	bEntered = true;
 	bJoining = bLobbyErrorShown = bRetrying = false;
 	CurrentRoomId = 0;
@@ -209,6 +215,21 @@ bool CLobbyOnlinePage::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
 {
 	if (Page && Covered == Page) ShowSelector(false);
 	return CMenuPage::OnPageCovered(Covered, NewTop);
+}
+
+void CLobbyOnlinePage::CancelQuickMatch()
+{
+	bQuickMatch = false;
+	bSearchToggle = true;
+	ShowSearch(false);
+}
+
+void CLobbyOnlinePage::ShowSearch(bool bShow)
+{
+	for (const char* Part : {"A_Searching", "B_CancelSearch"})
+		if (tarsk::Element* Element = FindChild(Page, Part)) Element->SetVisible(bShow);
+	const TCHAR* Key = bSearchToggle ? TEXT("QuickMatchSearchMsg") : TEXT("QuickMatchSearchMsgCancel");
+	SetElementText(FindChild(Page, "A_Searching"), bShow ? std::u16string(Localize(TEXT("MatchOperation"), Key, MENU_PreGameFile)) : std::u16string());
 }
 
 void CLobbyOnlinePage::ShowSelector(bool bShow)
@@ -376,7 +397,7 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	if (bQuickMatch && !bJoining && Fresh.State == FOnlineRoomItem::STATE_Open && !Fresh.bPrivate &&
 	    appReadRoomSession(GameData, KVGAMEDATA_SIZE, Record) && appRoomPassesSearchFilters(Record))
 	{
-		bQuickMatch = false;
+		CancelQuickMatch();
 		JoinRoom(RoomId, "");
 	}
 }
@@ -406,6 +427,7 @@ void CLobbyOnlinePage::UpdatePageIndex()
 
 void CLobbyOnlinePage::OpenCreatePage()
 {
+	CancelQuickMatch();
 	bJoining = false;
 	CreatePage.FollowUpPage = &RoomPage;
 	CreatePage.Show(true);
@@ -428,6 +450,7 @@ void CLobbyOnlinePage::JoinSelected()
 	if (!List || List->GetSelected() < 0) return;
 	const FOnlineRoomItem* Item = ItemOfRow(List->GetSelected());
 	if (!Item || Item->State != FOnlineRoomItem::STATE_Open) return;
+	CancelQuickMatch();
 	if (Item->bPrivate)
 	{
 		bRetrying = false;
@@ -446,6 +469,7 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 	const uint32_t Id = Control->nameId;
 	if (Id == GCreateId) OpenCreatePage();
 	else if (Id == GJoinId || Id == GServerListId) JoinSelected();
+	else if (Id == GCancelSearchId) CancelQuickMatch();
 	else if (Id == GRefreshId)
 	{
 		if (RefreshTimer > 0.0f) return true;
@@ -526,6 +550,16 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		CurrentRoomId = Room;
 		bEntered = bJoining = false;
 		ConnectToHost();
+	}
+	if (bQuickMatch)
+	{
+		SearchBlinkTimer -= Seconds;
+		if (SearchBlinkTimer <= 0.0f)
+		{
+			bSearchToggle = !bSearchToggle;
+			SearchBlinkTimer = SearchBlink;
+			ShowSearch(true);
+		}
 	}
 	if (!bRoomCallbacks)
 	{

@@ -1283,4 +1283,38 @@ TEST_F(OnlineMenusTest, TheLobbysPersonListShowsItsPlayersOrFriendsAndTheirMenus
 	EXPECT_EQ(Persons->GetRowCount(), 1) << "a closed page hears nothing";
 }
 
+// A quick match's search shows its text, which alternates between its two
+// messages every two seconds of frames, and its cancel button ends it: an
+// open room arriving afterwards is listed but not joined.
+TEST_F(OnlineMenusTest, TheQuickMatchSearchBlinksUntilItIsCancelled)
+{
+	EnterHall();
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	Click(Login().LobbyList.OnlineMenu.FilterPage, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	tarsk::Element* Searching = FindChild(Page.Page, "A_Searching");
+	tarsk::Element* Cancel = FindChild(Page.Page, "B_CancelSearch");
+	ASSERT_NE(Searching, nullptr);
+	auto Text = [&] { return std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Page.Page, "A_Searching"))->text); };
+	EXPECT_TRUE(Searching->IsVisible());
+	EXPECT_TRUE(Cancel->IsVisible());
+	EXPECT_EQ(Text(), u"Searching for a match...");
+	for (int i = 0; i < 110; ++i) Frame();
+	EXPECT_EQ(Text(), u"Searching for a match...") << "not yet two seconds";
+	for (int i = 0; i < 20; ++i) Frame();
+	EXPECT_EQ(Text(), u"Cancel to stop searching");
+	for (int i = 0; i < 120; ++i) Frame();
+	EXPECT_EQ(Text(), u"Searching for a match...");
+
+	Click(Page, "B_CancelSearch");
+	EXPECT_FALSE(Searching->IsVisible());
+	EXPECT_FALSE(Cancel->IsVisible());
+	Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Items.size() == 1; }));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_FALSE(Page.bJoining) << "the search was cancelled";
+}
+
 } // namespace
