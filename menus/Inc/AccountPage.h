@@ -49,6 +49,8 @@ public:
 
 	// A box of the account pages: the text's key of section "AUTHENTICATION" under the online title.
 	void ShowAccountError(INT Id, const TCHAR* Key);
+	// The page hears the message box close: a box the page marked takes the progress screen with it.
+	void ListenToMessageBox();
 	// Hands the name and password to a client that is not logged in yet and,
 	// with bConnect, starts its connection; the request follows once the
 	// router connection is ready.
@@ -76,10 +78,16 @@ public:
 	tarsk::CheckBoxControl* RememberBox = nullptr;
 	tarsk::CheckBoxControl* AutomaticBox = nullptr;
 	TArray<BYTE> PendingPassword;
+	// The message box page this page listens to, while it does.
+	tarsk::Page* HeardMessageBox = nullptr;
 
 	CLobbyListPage& LobbyList;
 	std::vector<std::pair<uint32_t, FAccountField*>> Fields;
 	bool bRequestPending = false;
+	// An error box of this page is up; closing it hides the progress screen.
+	bool bMessageShown = false;
+	// Whether the page's own boxes of malformed texts (id 9) mark the box shown.
+	bool bMarksOwnBoxes = true;
 	bool bRememberPassword = false;
 	bool bAutomaticLogin = false;
 	ERequest Request = REQUEST_None;

@@ -55,8 +55,13 @@ TArray<FString> appIgnoreMenuEntries();
 
 // The row a right click on the list acts on, selected; -1 (and nothing
 // selected anew) for a click on no row without a selection, or on the
-// player's own name while another row is selected.
-int16_t appRightClickedNameRow(tarsk::ListInstance* List, const tarsk::PointerEvent& Event);
+// player's own name (a disabled row, for lists that disable it) while
+// another row is selected.
+int16_t appRightClickedNameRow(tarsk::ListInstance* List, const tarsk::PointerEvent& Event, bool bDisabledRefused = false);
+// A name another station sent, fit for a list row.
+std::u16string appRemoteName(const char* Name);
+// The row of that name, -1 without one.
+int16_t appFindNameRow(const tarsk::ListInstance* List, const std::u16string& Name, bool bNoCase);
 // Which entries of the players and friends menus are offered for a name.
 DWORD appPlayerMenuMask(bool bFriend);
 DWORD appFriendMenuMask(int32_t Status);

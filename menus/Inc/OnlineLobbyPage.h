@@ -4,6 +4,7 @@
 // has the lobby server admit the player into the room and then connects
 // this station to the host's session, and the match-creation page is one
 // button away. Both end in the room page.
+#include "menus/FriendMenus.h"
 #include "menus/OnlineCreatePage.h"
 #include "menus/OnlineRoomItem.h"
 #include "menus/OnlinePage.h"
@@ -27,6 +28,7 @@ public:
 	static constexpr INT RowsPerPage = 25;
 	static constexpr FLOAT RoomCallbackDelay = 1.0f;
 	static constexpr FLOAT RefreshHold = 3.0f;
+	static constexpr FLOAT SearchBlink = 2.0f;
 
 	explicit CLobbyOnlinePage(CMenusManager* InManager);
 	~CLobbyOnlinePage() override;
@@ -37,6 +39,8 @@ public:
 	void OnInitDone() override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnMouseDblClick(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
+	bool OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
+	bool OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
 	bool OnPageOpened(tarsk::Page* Opened) override;
 	bool OnPageClosed(tarsk::Page* Closed) override;
@@ -58,12 +62,30 @@ public:
 	// The items from First on, a page of rows; nothing when First is already shown.
 	void ShowListPage(INT First);
 	void UpdatePageIndex();
+	// The person list shows the chosen view of the selector: the lobby's
+	// players (asked of the lobby server again) or the player's friends.
+	void ShowPlayerList(bool bReload);
+	void OnMemberJoined(const char* Name);
+	void OnMemberLeft(const char* Name);
+	void OnFriendEntry(const char* Name, int32_t Status);
+	// The search ends: its text and cancel button go.
+	void CancelQuickMatch();
+	void ShowSearch(bool bShow);
+	// The selector's drop-down and the click catcher behind it.
+	void ShowSelector(bool bShow);
 
 	COnlineCreatePage CreatePage;
 	CRoomOnlinePage RoomPage;
 	CServerPasswordPage PasswordPage;
 
 	tarsk::ListInstance* List = nullptr;
+	// "Lst_players": the selector's rows, the players view (0) and the friends view (1).
+	tarsk::ListInstance* Selector = nullptr;
+	// "Lst_ListItem": the names of the chosen view.
+	tarsk::ListInstance* Persons = nullptr;
+	bool bFriendsView = false;
+	CPlayerMenuCallback PlayerMenu;
+	CFriendMenuCallback FriendMenu;
 	std::vector<FOnlineRoomItem> Items;
 	INT FirstRow = 0;
 	uint32_t LobbyId = 0;
@@ -78,6 +100,9 @@ public:
 	bool bCreateOnEntry = false;
 	// A quick match: the first open room that passes the search filters is joined.
 	bool bQuickMatch = false;
+	// The search text alternates between its two messages.
+	bool bSearchToggle = true;
+	FLOAT SearchBlinkTimer = 0.0f;
 	FLOAT RoomCallbackTimer = 0.0f;
 	// While it runs, "B_Refresh" stays disabled: the lobby server is not asked for every room again and again.
 	FLOAT RefreshTimer = 0.0f;
@@ -87,6 +112,8 @@ public:
 private:
 	void RegisterRoomCallbacks();
 	void UnregisterCallbacks();
+	void UnregisterPersonCallbacks();
+	void RegisterMemberCallbacks();
 	void JoinRoom(uint32_t RoomId, const char* Password);
 	// The item the row shows, null for a row or an item that is not there.
 	FOnlineRoomItem* ItemOfRow(INT Row);
@@ -98,4 +125,6 @@ private:
 	void JoinFailed();
 	bool bListening = false;
 	bool bRoomCallbacks = false;
+	bool bMemberCallbacks = false;
+	bool bFriendsListening = false;
 };

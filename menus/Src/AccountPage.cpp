@@ -175,8 +175,24 @@ bool CAccountPage::Show(bool bShow)
 
 bool CAccountPage::OnPageClosed(tarsk::Page* Closed)
 {
+	if (Closed && Closed == HeardMessageBox && bMessageShown)
+	{
+		bMessageShown = false;
+		if (Manager) Manager->ShowProgress(false, FString());
+		return false;
+	}
 	if (Page && Closed == Page && Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	return false;
+}
+
+void CAccountPage::ListenToMessageBox()
+{
+	tarsk::Page* Box = Manager ? Manager->MessageBox.GetPage() : nullptr;
+	if (!Box || Box == HeardMessageBox) return;
+	// The box's page takes over a reference, as the page's own does.
+	PageListenerHandle->AddRef();
+	Box->AddListener(PageListenerHandle);
+	HeardMessageBox = Box;
 }
 
 bool CAccountPage::Init(tarsk::PackageVortan* InPackage)
@@ -194,6 +210,8 @@ bool CAccountPage::ReleasePage()
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	for (auto& Bound : Fields) Bound.second->Bind(nullptr);
 	RememberBox = AutomaticBox = nullptr;
+	if (HeardMessageBox && Manager && Manager->MessageBox.GetPage() == HeardMessageBox) HeardMessageBox->RemoveListener(PageListenerHandle);
+	HeardMessageBox = nullptr;
 	LobbyList.ReleasePage();
 	CMenuPage::ReleasePage();
 	bInitialised = false;
@@ -203,6 +221,7 @@ bool CAccountPage::ReleasePage()
 void CAccountPage::ShowAccountError(INT Id, const TCHAR* Key)
 {
 	if (!Manager) return;
+	if (Id == MSGBOX_OnlineError && bMarksOwnBoxes) bMessageShown = true;
 	Manager->ShowMessageBox(Id, COnlinePage::OnlineTitle(), FString(Localize(TEXT("AUTHENTICATION"), Key, MENU_PreGameFile)));
 }
 
@@ -263,6 +282,7 @@ void CAccountPage::WatchRequest()
 		if (Manager)
 		{
 			Manager->ShowProgress(false, FString());
+			bMessageShown = true;
 			Manager->ShowMessageBox(MSGBOX_OnlineError, COnlinePage::OnlineTitle(), Error);
 		}
 		bRequestPending = false;

@@ -84,6 +84,7 @@ bool CCreateAccountPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CAccountPage::Init(InPackage)) return false;
+	ListenToMessageBox();
 	TermsPage.Init(InPackage);
 	return true;
 }

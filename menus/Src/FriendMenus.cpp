@@ -27,6 +27,13 @@ namespace
 		return FString(Localize(Section, Key, File));
 	}
 
+	std::u16string Lower(std::u16string Text)
+	{
+		for (char16_t& C : Text)
+			if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C - u'A' + u'a');
+		return Text;
+	}
+
 	bool IsOwnName(const std::u16string& Name)
 	{
 		char16_t Own[KVROOM_NAME_SIZE] = {};
@@ -93,17 +100,26 @@ TArray<FString> appIgnoreMenuEntries()
 	return Items;
 }
 
-int16_t appRightClickedNameRow(tarsk::ListInstance* List, const tarsk::PointerEvent& Event)
+int16_t appRightClickedNameRow(tarsk::ListInstance* List, const tarsk::PointerEvent& Event, bool bDisabledRefused)
 {
 	if (!List) return -1;
 	const int16_t Under = List->HitTest({Event.x, Event.y});
 	const int16_t Selected = List->GetSelected();
 	const bool bUnder = Under >= 0 && List->GetRow(Under);
-	if (bUnder && Under != Selected && IsOwnName(List->GetRow(Under)->text)) return -1;
+	if (bUnder && Under != Selected && (bDisabledRefused ? List->GetRow(Under)->disabled != 0 : IsOwnName(List->GetRow(Under)->text))) return -1;
 	const int16_t Row = bUnder ? Under : Selected;
 	if (Row < 0 || !List->GetRow(Row)) return -1;
 	List->Select(Row, false, false);
 	return Row;
+}
+
+std::u16string appRemoteName(const char* Name) { return CPrivateMessages::CleanRemote(Name, CPrivateMessages::MaxNameChars); }
+
+int16_t appFindNameRow(const tarsk::ListInstance* List, const std::u16string& Name, bool bNoCase)
+{
+	for (int16_t i = 0; List && i < List->GetRowCount(); ++i)
+		if (bNoCase ? Lower(List->GetRow(i)->text) == Lower(Name) : List->GetRow(i)->text == Name) return i;
+	return -1;
 }
 
 DWORD appPlayerMenuMask(bool bFriend) { return bFriend ? 2u : 3u; }

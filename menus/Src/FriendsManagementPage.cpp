@@ -33,21 +33,6 @@ namespace
 	void Friend(void* User, const char* Name, int32_t Status, const char*) { Self(User).OnFriend(Name, Status); }
 	void Ignore(void* User, const char* Name) { Self(User).OnIgnoreEntry(Name); }
 
-	std::u16string Remote(const char* Text) { return CPrivateMessages::CleanRemote(Text, CPrivateMessages::MaxNameChars); }
-
-	std::u16string Lower(std::u16string Text)
-	{
-		for (char16_t& C : Text)
-			if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C - u'A' + u'a');
-		return Text;
-	}
-
-	int16_t FindRow(const tarsk::ListInstance* List, const std::u16string& Name, bool bNoCase)
-	{
-		for (int16_t i = 0; List && i < List->GetRowCount(); ++i)
-			if (bNoCase ? Lower(List->GetRow(i)->text) == Lower(Name) : List->GetRow(i)->text == Name) return i;
-		return -1;
-	}
 }
 
 CFriendsManagementPage::~CFriendsManagementPage()
@@ -120,8 +105,8 @@ bool CFriendsManagementPage::OnPageClosed(tarsk::Page* Closed)
 
 void CFriendsManagementPage::OnPlayerJoined(const char* Name)
 {
-	const std::u16string Clean = Remote(Name);
-	if (Clean.empty() || FindRow(Players, Clean, true) >= 0) return;
+	const std::u16string Clean = appRemoteName(Name);
+	if (Clean.empty() || appFindNameRow(Players, Clean, true) >= 0) return;
 	const int16_t Row = Players->AddItemText(Clean, 0);
 	char16_t Own[KVROOM_NAME_SIZE] = {};
 	OnlineClient_GetUserName(Own, KVROOM_NAME_SIZE);
@@ -130,15 +115,15 @@ void CFriendsManagementPage::OnPlayerJoined(const char* Name)
 
 void CFriendsManagementPage::OnPlayerLeft(const char* Name)
 {
-	const int16_t Row = FindRow(Players, Remote(Name), false);
+	const int16_t Row = appFindNameRow(Players, appRemoteName(Name), false);
 	if (Row >= 0) Players->RemoveItem(Row);
 }
 
 void CFriendsManagementPage::OnFriend(const char* Name, int32_t Status)
 {
-	const std::u16string Clean = Remote(Name);
+	const std::u16string Clean = appRemoteName(Name);
 	if (Clean.empty()) return;
-	int16_t Row = FindRow(Friends, Clean, false);
+	int16_t Row = appFindNameRow(Friends, Clean, false);
 	if (Row < 0) Row = Friends->AddItemText(Clean, Status);
 	if (Row < 0) return;
 	// The row's value is the friend's status.
@@ -147,8 +132,8 @@ void CFriendsManagementPage::OnFriend(const char* Name, int32_t Status)
 
 void CFriendsManagementPage::OnIgnoreEntry(const char* Name)
 {
-	const std::u16string Clean = Remote(Name);
-	if (!Clean.empty() && FindRow(Ignored, Clean, false) < 0) Ignored->AddItemText(Clean, 0);
+	const std::u16string Clean = appRemoteName(Name);
+	if (!Clean.empty() && appFindNameRow(Ignored, Clean, false) < 0) Ignored->AddItemText(Clean, 0);
 }
 
 void CFriendsManagementPage::EnableButtonsFor(const tarsk::ListInstance* Clicked)
@@ -178,7 +163,7 @@ void CFriendsManagementPage::OpenMenuFor(tarsk::ListInstance* Clicked, const tar
 	if (Row < 0 || !Manager) return;
 	EnableButtonsFor(Clicked);
 	const tarsk::ListRow* Named = Clicked->GetRow(Row);
-	if (Clicked == Players) Manager->ShowContextMenu(appPlayerMenuEntries(), &PlayerMenu, nullptr, appPlayerMenuMask(FindRow(Friends, Named->text, true) >= 0));
+	if (Clicked == Players) Manager->ShowContextMenu(appPlayerMenuEntries(), &PlayerMenu, nullptr, appPlayerMenuMask(appFindNameRow(Friends, Named->text, true) >= 0));
 	else if (Clicked == Friends) Manager->ShowContextMenu(appFriendMenuEntries(), &FriendMenu, nullptr, appFriendMenuMask(Named->value));
 	else Manager->ShowContextMenu(appIgnoreMenuEntries(), &IgnoreMenu, nullptr, 1u);
 }

@@ -30,6 +30,7 @@ bool CLoginPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CAccountPage::Init(InPackage)) return false;
+	ListenToMessageBox();
 	CreateAccountPage.LoginTab = ManageAccountPage.LoginTab = this;
 	CreateAccountPage.ManageTab = &ManageAccountPage;
 	ManageAccountPage.CreateTab = &CreateAccountPage;

@@ -19,6 +19,8 @@ namespace
 
 bool CManageAccountPage::FindControls()
 {
+	// The management tab's boxes of malformed texts leave the progress screen to the request.
+	bMarksOwnBoxes = false;
 	Page = FindPage("P_ManageAccount");
 	BindField(UserName, "L_UserNameEnter");
 	BindField(Password, "L_CurrentPasswordEnter");

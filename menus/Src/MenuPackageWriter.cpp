@@ -303,6 +303,15 @@ namespace
 			X.Button("B_Refresh", 240, 380, "Refresh");
 			X.Button("B_Create", 440, 380, "Create");
 			X.Button("B_Back", 40, 440, "Back");
+			// The lobby's players or the player's friends, chosen by the drop-down over them.
+			X.Image("I_PanelPersons", FRect{470, 630, 110, 330}, GPanel);
+			X.List("Lst_ListItem", 480, 120, 6, "A_AccountRow");
+			X.Button("B_Player", 480, 80, "Players", "A_AccountRow");
+			X.Button("B_EmptyCatchAllButton", 0, 0, "", "A_CatchAll");
+			X.List("Lst_players", 480, 110, 2, "A_AccountRow");
+			// A quick match's search, while it runs.
+			X.Text("A_Searching", FRect{40, 600, 56, 78}, 16, "CENTER", "");
+			X.Button("B_CancelSearch", 40, 290, "Cancel");
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
 		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");
@@ -339,6 +348,7 @@ namespace
 			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
 			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});
 			X.RowArea("A_AccountRow", 140);
+			X.Definition("Area", "A_CatchAll", [&] {});
 			ChatLineArea(X);
 			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {
 				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");

@@ -4,6 +4,7 @@
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "menus/PrivateMessages.h"
 #include "menus/QuickMatchFilterPage.h"
 
 #include "online/COnlineRecords.h"
@@ -28,6 +29,19 @@ namespace
 	const uint32_t GRefreshId = tarsk::NameCrc("B_Refresh");
 	const uint32_t GBackwardId = tarsk::NameCrc("B_Backward");
 	const uint32_t GForwardId = tarsk::NameCrc("B_Foward");
+	const uint32_t GCancelSearchId = tarsk::NameCrc("B_CancelSearch");
+	const uint32_t GSelectorId = tarsk::NameCrc("B_Player");
+	const uint32_t GSelectorListId = tarsk::NameCrc("Lst_players");
+	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
+	const uint32_t GPersonsId = tarsk::NameCrc("Lst_ListItem");
+	constexpr uint32_t GRightButton = 2;
+	enum { VIEW_Players = 0, VIEW_Friends = 1 };
+
+	CLobbyOnlinePage& Self(void* User) { return *static_cast<CLobbyOnlinePage*>(User); }
+	void MemberJoined(void* User, const char* Name, uint32_t, uint32_t) { Self(User).OnMemberJoined(Name); }
+	void MemberLeft(void* User, const char* Name, uint32_t, uint32_t) { Self(User).OnMemberLeft(Name); }
+	void FriendEntry(void* User, const char* Name, int32_t Status, const char*) { Self(User).OnFriendEntry(Name, Status); }
+
 
 	void RoomEntry(void* User, uint32_t RoomId, uint32_t ServerId, const char* Name, uint32_t Players, const uint8_t* GameData,
 	    const char*, const char*)
@@ -51,6 +65,7 @@ CLobbyOnlinePage::CLobbyOnlinePage(CMenusManager* InManager)
 CLobbyOnlinePage::~CLobbyOnlinePage()
 {
 	UnregisterCallbacks();
+	UnregisterPersonCallbacks();
 }
 
 bool CLobbyOnlinePage::Init(tarsk::PackageVortan* InPackage)
@@ -60,6 +75,8 @@ bool CLobbyOnlinePage::Init(tarsk::PackageVortan* InPackage)
 	CreatePage.Init(InPackage);
 	RoomPage.Init(InPackage);
 	PasswordPage.Init(InPackage);
+	ShowSelector(false);
+	ShowSearch(false);
 	bInitialised = true;
 	return true;
 }
@@ -68,11 +85,13 @@ bool CLobbyOnlinePage::ReleasePage()
 {
 	if (!bInitialised) return true;
 	UnregisterCallbacks();
+	UnregisterPersonCallbacks();
 	CreatePage.ReleasePage();
 	RoomPage.ReleasePage();
 	PasswordPage.ReleasePage();
 	CMenuPage::ReleasePage();
-	List = nullptr;
+	List = Selector = Persons = nullptr;
+	PlayerMenu.List = FriendMenu.List = nullptr;
 	bInitialised = false;
 	return true;
 }
@@ -81,8 +100,18 @@ bool CLobbyOnlinePage::FindControls()
 {
 	Page = FindPage("P_LobbyOnline");
 	List = FindList(Page, "Lst_Server");
-	if (!Page || !List) return false;
-	List->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
+	Selector = FindList(Page, "Lst_players");
+	Persons = FindList(Page, "Lst_ListItem");
+	if (!Page || !List || !Selector || !Persons || !FindChild(Page, "B_Player") || !FindChild(Page, "B_EmptyCatchAllButton") ||
+	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch"))
+		return false;
+	for (tarsk::ListInstance* Shown : {List, Persons})
+		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
+	PlayerMenu.Manager = FriendMenu.Manager = Manager;
+	PlayerMenu.List = FriendMenu.List = Persons;
+	Selector->Clear();
+	AddLocalizedRow(Selector, TEXT("CoopCommon"), TEXT("PlayersCaption"), MENU_PreGameFile, VIEW_Players);
+	AddLocalizedRow(Selector, TEXT("CoopCommon"), TEXT("FriendsCaption"), MENU_PreGameFile, VIEW_Friends);
 	return true;
 }
 
@@ -159,6 +188,10 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	Items.clear();
 	FirstRow = 0;
 	UpdatePageIndex();
+	Selector->Select(0, true, false);
+	ShowPlayerList(true);
+	ShowSearch(bQuickMatch);
+	SearchBlinkTimer = SearchBlink;
 	bEntered = true;
 	bJoining = bLobbyErrorShown = bRetrying = false;
 	CurrentRoomId = 0;
@@ -167,13 +200,136 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 
 bool CLobbyOnlinePage::OnPageClosed(tarsk::Page* Closed)
 {
-	if (Page && Closed == Page && bRoomCallbacks)
+	if (!Page || Closed != Page) return false;
+	if (bRoomCallbacks)
 	{
 		OnlineClient_SetRoomCallback(nullptr, nullptr);
 		OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
 		bRoomCallbacks = false;
 	}
+	UnregisterPersonCallbacks();
 	return false;
+}
+
+bool CLobbyOnlinePage::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
+{
+	if (Page && Covered == Page) ShowSelector(false);
+	return CMenuPage::OnPageCovered(Covered, NewTop);
+}
+
+void CLobbyOnlinePage::CancelQuickMatch()
+{
+	bQuickMatch = false;
+	bSearchToggle = true;
+	ShowSearch(false);
+}
+
+void CLobbyOnlinePage::ShowSearch(bool bShow)
+{
+	for (const char* Part : {"A_Searching", "B_CancelSearch"})
+		if (tarsk::Element* Element = FindChild(Page, Part)) Element->SetVisible(bShow);
+	const TCHAR* Key = bSearchToggle ? TEXT("QuickMatchSearchMsg") : TEXT("QuickMatchSearchMsgCancel");
+	SetElementText(FindChild(Page, "A_Searching"), bShow ? std::u16string(Localize(TEXT("MatchOperation"), Key, MENU_PreGameFile)) : std::u16string());
+}
+
+void CLobbyOnlinePage::ShowSelector(bool bShow)
+{
+	for (const char* Part : {"Lst_players", "B_EmptyCatchAllButton"})
+		if (tarsk::Element* Element = FindChild(Page, Part)) Element->SetVisible(bShow);
+}
+
+void CLobbyOnlinePage::RegisterMemberCallbacks()
+{
+	bMemberCallbacks = true;
+	OnlineClient_SetMemberJoinedCallback(this, &MemberJoined);
+	OnlineClient_SetMemberLeftCallback(this, &MemberLeft);
+}
+
+void CLobbyOnlinePage::UnregisterPersonCallbacks()
+{
+	if (bMemberCallbacks)
+	{
+		OnlineClient_SetMemberJoinedCallback(nullptr, nullptr);
+		OnlineClient_SetMemberLeftCallback(nullptr, nullptr);
+		bMemberCallbacks = false;
+	}
+	if (bFriendsListening)
+	{
+		if (CPrivateMessages* Messages = appMenuPrivateMessages(Manager)) Messages->SetFriendsListener(nullptr, nullptr);
+		bFriendsListening = false;
+	}
+}
+
+void CLobbyOnlinePage::ShowPlayerList(bool bReload)
+{
+	if (!Selector || !Persons) return;
+	const int16_t Chosen = std::max<int16_t>(Selector->GetSelected(), 0);
+	if (const tarsk::ListRow* Row = Selector->GetRow(Chosen)) SetElementText(FindChild(Page, "B_Player"), Row->text);
+	Persons->Clear();
+	Persons->Select(tarsk::ListInstance::kNone, true, false);
+	UnregisterPersonCallbacks();
+	bFriendsView = !bReload && SelectedRowValue(Selector) == VIEW_Friends;
+	if (!bFriendsView)
+	{
+		RegisterMemberCallbacks();
+		OnlineClient_RequestLobbyInfo();
+		return;
+	}
+	if (CPrivateMessages* Messages = appMenuPrivateMessages(Manager))
+	{
+		// The listener hears every friend known so far at once.
+		bFriendsListening = true;
+		Messages->SetFriendsListener(&FriendEntry, this);
+	}
+}
+
+void CLobbyOnlinePage::OnMemberJoined(const char* Name)
+{
+	const std::u16string Clean = appRemoteName(Name);
+	if (!Persons || bFriendsView || Clean.empty() || appFindNameRow(Persons, Clean, true) >= 0) return;
+	const int16_t Row = Persons->AddItemText(Clean, 0);
+	char16_t Own[KVROOM_NAME_SIZE] = {};
+	OnlineClient_GetUserName(Own, KVROOM_NAME_SIZE);
+	if (appFindNameRow(Persons, Own, true) == Row) Persons->SetRowDisabled(Row, true);
+}
+
+void CLobbyOnlinePage::OnMemberLeft(const char* Name)
+{
+	const int16_t Row = bFriendsView ? -1 : appFindNameRow(Persons, appRemoteName(Name), true);
+	if (Row < 0) return;
+	if (Row == Persons->GetSelected()) Persons->Select(tarsk::ListInstance::kNone, true, false);
+	Persons->RemoveItem(Row);
+}
+
+void CLobbyOnlinePage::OnFriendEntry(const char* Name, int32_t Status)
+{
+	const std::u16string Clean = appRemoteName(Name);
+	if (!Persons || !bFriendsView || Clean.empty()) return;
+	int16_t Row = appFindNameRow(Persons, Clean, true);
+	if (Row < 0) Row = Persons->AddItemText(Clean, Status);
+	if (Row < 0) return;
+	auto* Shown = const_cast<tarsk::ListRow*>(Persons->GetRow(Row));
+	Shown->value = Status;
+	// The row's status icon is the frame of its item that far along.
+	if (Status >= 0 && Status <= 2) Shown->timeOffset = Status * 5;
+}
+
+bool CLobbyOnlinePage::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event)
+{
+	if (!Control || Control->nameId != GPersonsId) return false;
+	if (Event.buttons != GRightButton || !Manager) return true;
+	// The lobby draws the player's own row disabled: it gets no menu.
+	const int16_t Row = appRightClickedNameRow(Persons, Event, true);
+	if (Row < 0) return true;
+	const tarsk::ListRow* Named = Persons->GetRow(Row);
+	if (!bFriendsView)
+	{
+		const CPrivateMessages* Messages = appMenuPrivateMessages(Manager);
+		Manager->ShowContextMenu(appPlayerMenuEntries(), &PlayerMenu, nullptr, appPlayerMenuMask(Messages && Messages->IsFriend(Named->text)));
+	}
+	else
+		Manager->ShowContextMenu(appFriendMenuEntries(), &FriendMenu, nullptr, appFriendMenuMask(Named->value));
+	return true;
 }
 
 bool CLobbyOnlinePage::Show(bool bShow)
@@ -241,7 +397,7 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	if (bQuickMatch && !bJoining && Fresh.State == FOnlineRoomItem::STATE_Open && !Fresh.bPrivate &&
 	    appReadRoomSession(GameData, KVGAMEDATA_SIZE, Record) && appRoomPassesSearchFilters(Record))
 	{
-		bQuickMatch = false;
+		CancelQuickMatch();
 		JoinRoom(RoomId, "");
 	}
 }
@@ -271,6 +427,7 @@ void CLobbyOnlinePage::UpdatePageIndex()
 
 void CLobbyOnlinePage::OpenCreatePage()
 {
+	CancelQuickMatch();
 	bJoining = false;
 	CreatePage.FollowUpPage = &RoomPage;
 	CreatePage.Show(true);
@@ -293,6 +450,7 @@ void CLobbyOnlinePage::JoinSelected()
 	if (!List || List->GetSelected() < 0) return;
 	const FOnlineRoomItem* Item = ItemOfRow(List->GetSelected());
 	if (!Item || Item->State != FOnlineRoomItem::STATE_Open) return;
+	CancelQuickMatch();
 	if (Item->bPrivate)
 	{
 		bRetrying = false;
@@ -311,6 +469,7 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 	const uint32_t Id = Control->nameId;
 	if (Id == GCreateId) OpenCreatePage();
 	else if (Id == GJoinId || Id == GServerListId) JoinSelected();
+	else if (Id == GCancelSearchId) CancelQuickMatch();
 	else if (Id == GRefreshId)
 	{
 		if (RefreshTimer > 0.0f) return true;
@@ -322,6 +481,23 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 		UnregisterCallbacks();
 		RegisterRoomCallbacks();
 		UpdatePageIndex();
+	}
+	else if (Id == GSelectorId)
+	{
+		tarsk::Element* DropDown = FindChild(Page, "Lst_players");
+		ShowSelector(!(DropDown && DropDown->IsVisible()));
+		return false;
+	}
+	else if (Id == GSelectorListId)
+	{
+		ShowSelector(false);
+		ShowPlayerList(false);
+		return false;
+	}
+	else if (Id == GCatchAllId)
+	{
+		ShowSelector(false);
+		return false;
 	}
 	else if (Id == GBackwardId) ShowListPage(std::max<INT>(FirstRow - RowsPerPage, 0));
 	else if (Id == GForwardId)
@@ -343,6 +519,7 @@ bool CLobbyOnlinePage::OnMouseDblClick(tarsk::InteractiveElement* Control, const
 
 bool CLobbyOnlinePage::OnEscape(tarsk::InteractiveElement* Control)
 {
+	ShowSelector(false);
 	return COnlinePage::OnEscape(Control);
 }
 
@@ -373,6 +550,16 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		CurrentRoomId = Room;
 		bEntered = bJoining = false;
 		ConnectToHost();
+	}
+	if (bQuickMatch)
+	{
+		SearchBlinkTimer -= Seconds;
+		if (SearchBlinkTimer <= 0.0f)
+		{
+			bSearchToggle = !bSearchToggle;
+			SearchBlinkTimer = SearchBlink;
+			ShowSearch(true);
+		}
 	}
 	if (!bRoomCallbacks)
 	{

@@ -244,6 +244,15 @@ protected:
 		Click(Login().LobbyList, "B_Join");
 		ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuOnline"); }));
 	}
+	// Then the online menu's lobby row.
+	void EnterLobby()
+	{
+		EnterHall();
+		Press(40);
+		Press(40);
+		Press(13);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	}
 	// The game data a partner's room carries: his session record, with a password or not.
 	static TestService::Bytes PartnerRoomData(bool Private)
 	{
@@ -337,9 +346,19 @@ TEST_F(OnlineMenusTest, AWrongPasswordShowsTheServicesErrorAndTheLogInPageStays)
 	EXPECT_EQ(BoxText(), u"The password is not correct.");
 	EXPECT_FALSE(OnlineClient_IsLoggedIn());
 	EXPECT_TRUE(Login().Password.Text().empty()) << "the page keeps no copy of a password it handed over";
+	// A progress screen put up while the page's error box is open goes with the box.
+	Manager()->ShowProgress(true, FString(TEXT("Waiting")));
+	ASSERT_TRUE(Login().bMessageShown);
 	Manager()->MessageBox.Accept();
 	Frame();
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login")) << "the progress screen is gone";
+	EXPECT_FALSE(Login().bMessageShown);
+	// A box the page did not mark leaves it.
+	Manager()->ShowMessageBox(MSGBOX_OnlineError, FString(), FString(TEXT("Other")));
+	Manager()->ShowProgress(true, FString(TEXT("Waiting")));
+	Manager()->MessageBox.Accept();
+	Frame();
+	EXPECT_TRUE(Manager()->IsTopPage(Manager()->ProgressPage));
 }
 
 // A local-network join refuses a record of the other network: the local
@@ -679,11 +698,7 @@ TEST_F(OnlineMenusTest, PrivateMessagesComeAndGoAndTheirSenderBecomesAFriend)
 // player pages to them; a room of another lobby server is never listed.
 TEST_F(OnlineMenusTest, TheMatchListShowsTwentyFiveRoomsAPageAndKeepsToItsLobbyServer)
 {
-	EnterHall();
-	Press(40);
-	Press(40);
-	Press(13);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EnterLobby();
 	CLobbyOnlinePage& Page = Lobby();
 	const TestService::Bytes Data = PartnerRoomData(false);
 	auto PageIndex = [&] { return std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Page.Page, "L_PageIndex"))->text); };
@@ -1073,11 +1088,7 @@ TEST_F(OnlineMenusTest, ANewAccountIsRememberedWithTheCreationTabsBoxes)
 // three seconds of frames; a click while it rests changes nothing.
 TEST_F(OnlineMenusTest, TheMatchListsRefreshButtonRestsThreeSecondsAfterAClick)
 {
-	EnterHall();
-	Press(40);
-	Press(40);
-	Press(13);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EnterLobby();
 	CLobbyOnlinePage& Page = Lobby();
 	auto* Refresh = static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, "B_Refresh"));
 	ASSERT_NE(Refresh, nullptr);
@@ -1172,6 +1183,138 @@ TEST_F(OnlineMenusTest, TheFriendsPagesListsOpenTheirMenusOnARightClick)
 	Choose(CIgnoreMenuCallback::ENTRY_RemoveIgnore);
 	EXPECT_EQ(Page.Ignored->GetRowCount(), 0);
 	ASSERT_TRUE(FramesUntil([&] { return Service.Ignored("Alice").empty(); }));
+}
+
+// The lobby's person list: the selector shows the lobby's players (the
+// player's own row disabled, the service's news of who comes and goes) or his
+// friends with their status, and a right click opens the view's menu with
+// the entries that fit the name.
+TEST_F(OnlineMenusTest, TheLobbysPersonListShowsItsPlayersOrFriendsAndTheirMenus)
+{
+	EnterLobby();
+	CLobbyOnlinePage& Page = Lobby();
+	tarsk::ListInstance* Persons = Page.Persons;
+	ASSERT_NE(Persons, nullptr);
+	auto Names = [&] {
+		std::vector<std::string> Rows;
+		for (int16_t i = 0; i < Persons->GetRowCount(); ++i)
+			Rows.push_back(std::string(Persons->GetRow(i)->text.begin(), Persons->GetRow(i)->text.end()));
+		return Rows;
+	};
+	ASSERT_TRUE(FramesUntil([&] { return Persons->GetRowCount() == 1; })) << "the lobby server lists who is in the lobby";
+	EXPECT_EQ(Names(), std::vector<std::string>{"Alice"});
+	EXPECT_TRUE(Persons->GetRow(0)->disabled) << "the player's own row";
+	Service.PartnerJoinsRoom(GHall);
+	ASSERT_TRUE(FramesUntil([&] { return Persons->GetRowCount() == 2; }));
+	EXPECT_EQ(Names(), (std::vector<std::string>{"Alice", "Partner"}));
+	EXPECT_FALSE(Persons->GetRow(1)->disabled);
+
+	CContextMenu& Menu = Manager()->ContextMenu;
+	auto Offered = [&] {
+		std::string Mask;
+		for (int16_t i = 0; Menu.GetList() && i < Menu.GetList()->GetRowCount(); ++i) Mask += Menu.GetList()->GetRow(i)->disabled ? '-' : '+';
+		return Mask;
+	};
+	constexpr uint32_t Right = 2;
+	Persons->Select(1, true, false);
+	ClickRow(Page, "Lst_ListItem", 0, Right);
+	EXPECT_FALSE(Menu.IsOpen()) << "no menu over one's own disabled row";
+	ClickRow(Page, "Lst_ListItem", 1, Right);
+	ASSERT_TRUE(Menu.IsOpen());
+	EXPECT_EQ(Offered(), "++");
+	Menu.GetList()->Select(CPlayerMenuCallback::ENTRY_AddFriend, true, false);
+	Menu.Choose();
+	ASSERT_TRUE(FramesUntil([&] { return Front()->PrivateMessages.IsFriend(u"Partner"); }));
+	ClickRow(Page, "Lst_ListItem", 1, Right);
+	EXPECT_EQ(Offered(), "-+") << "a friend already";
+	Menu.Dismiss();
+
+	// The selector's drop-down opens over the list, and its rows or the catcher close it.
+	tarsk::Element* DropDown = FindChild(Page.Page, "Lst_players");
+	tarsk::Element* Catcher = FindChild(Page.Page, "B_EmptyCatchAllButton");
+	ASSERT_NE(DropDown, nullptr);
+	EXPECT_FALSE(DropDown->IsVisible());
+	EXPECT_FALSE(Catcher->IsVisible());
+	Click(Page, "B_Player");
+	EXPECT_TRUE(DropDown->IsVisible());
+	EXPECT_TRUE(Catcher->IsVisible());
+	Click(Page, "B_EmptyCatchAllButton");
+	EXPECT_FALSE(DropDown->IsVisible());
+	Click(Page, "B_Player");
+	Page.Selector->Select(1, true, false);
+	Click(Page, "Lst_players");
+	EXPECT_FALSE(DropDown->IsVisible());
+	EXPECT_EQ(static_cast<tarsk::AreaInstance*>(FindChild(Page.Page, "B_Player")->GetInstance())->label, u"FRIENDS");
+	ASSERT_EQ(Names(), std::vector<std::string>{"Partner"}) << "every friend known so far";
+	EXPECT_EQ(Persons->GetRow(0)->value, 1) << "the friend's status";
+	Service.PartnerLeavesRoom(GHall);
+	for (int i = 0; i < 10; ++i) Frame();
+	EXPECT_EQ(Persons->GetRowCount(), 1) << "the friends view hears nothing of the lobby";
+
+	struct FStatusCase
+	{
+		int32_t Status;
+		const char* Offered;
+	};
+	for (const FStatusCase& Case : {FStatusCase{0, "+++"}, FStatusCase{1, "++-"}, FStatusCase{2, "++-"}, FStatusCase{3, "---"}})
+	{
+		Page.OnFriendEntry("Partner", Case.Status);
+		ASSERT_EQ(Persons->GetRowCount(), 1) << "a friend's row is found again";
+		ClickRow(Page, "Lst_ListItem", 0, Right);
+		EXPECT_EQ(Offered(), Case.Offered) << "status " << Case.Status;
+		Menu.Dismiss();
+	}
+	Page.OnFriendEntry("Partner", 1);
+	ClickRow(Page, "Lst_ListItem", 0, Right);
+	Menu.GetList()->Select(CFriendMenuCallback::ENTRY_RemoveFriend, true, false);
+	Menu.Choose();
+	EXPECT_EQ(Persons->GetRowCount(), 0);
+	EXPECT_FALSE(Front()->PrivateMessages.IsFriend(u"Partner"));
+
+	Click(Page, "B_Player");
+	Page.Selector->Select(0, true, false);
+	Click(Page, "Lst_players");
+	ASSERT_TRUE(FramesUntil([&] { return Persons->GetRowCount() == 1; })) << "the players asked for again";
+	EXPECT_EQ(Names(), std::vector<std::string>{"Alice"});
+	Press(27);
+	ASSERT_FALSE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	Service.PartnerJoinsRoom(GHall);
+	for (int i = 0; i < 10; ++i) Frame();
+	EXPECT_EQ(Persons->GetRowCount(), 1) << "a closed page hears nothing";
+}
+
+// A quick match's search shows its text, which alternates between its two
+// messages every two seconds of frames, and its cancel button ends it: an
+// open room arriving afterwards is listed but not joined.
+TEST_F(OnlineMenusTest, TheQuickMatchSearchBlinksUntilItIsCancelled)
+{
+	EnterHall();
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	Click(Login().LobbyList.OnlineMenu.FilterPage, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	tarsk::Element* Searching = FindChild(Page.Page, "A_Searching");
+	tarsk::Element* Cancel = FindChild(Page.Page, "B_CancelSearch");
+	ASSERT_NE(Searching, nullptr);
+	auto Text = [&] { return std::u16string(static_cast<tarsk::TextInstance*>(FindControl(Page.Page, "A_Searching"))->text); };
+	EXPECT_TRUE(Searching->IsVisible());
+	EXPECT_TRUE(Cancel->IsVisible());
+	EXPECT_EQ(Text(), u"Searching for a match...");
+	for (int i = 0; i < 110; ++i) Frame();
+	EXPECT_EQ(Text(), u"Searching for a match...") << "not yet two seconds";
+	for (int i = 0; i < 20; ++i) Frame();
+	EXPECT_EQ(Text(), u"Cancel to stop searching");
+	for (int i = 0; i < 120; ++i) Frame();
+	EXPECT_EQ(Text(), u"Searching for a match...");
+
+	Click(Page, "B_CancelSearch");
+	EXPECT_FALSE(Searching->IsVisible());
+	EXPECT_FALSE(Cancel->IsVisible());
+	Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Page.Items.size() == 1; }));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_FALSE(Page.bJoining) << "the search was cancelled";
 }
 
 } // namespace

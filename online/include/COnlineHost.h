@@ -38,6 +38,9 @@ public:
 		if (Out && Size)
 			Out[0] = 0;
 	}
+	// The record as the other stations see it: without its password, which
+	// only the lobby server and the host keep.
+	virtual void RemoveSessionPassword(uint8_t*, uint32_t) {}
 	virtual void SetSessionAddress(uint8_t*, const char*, uint32_t) {}
 	virtual void SetSessionURL(const char*, uint32_t) {}
 	// What a server browser is told of a hosted session: its game mode, its

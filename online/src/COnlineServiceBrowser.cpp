@@ -60,9 +60,8 @@ void COnlineServiceManager::ASEQuery_wantstatus(void* User)
 	M.GetMapDisplayName(MapId, Map, sizeof(Map));
 	char Version[33] = {};
 	M.GetGameVersionText(Version, sizeof(Version));
-	char Password[KVROOM_PASSWORD_SIZE + 1] = {};
-	M.Host.GetSessionPassword(M.CurrentRoom.Data.Session(), Password, sizeof(Password));
-	ServerQueryResponder_AddStatus(M.CurrentRoom.Name, GameTypeOf(Mode), Map, Version, Password[0] != 0,
+	// The published record carries no password: the block's own flag tells a protected room.
+	ServerQueryResponder_AddStatus(M.CurrentRoom.Name, GameTypeOf(Mode), Map, Version, M.CurrentRoom.Data.HasPassword(),
 	                               static_cast<int32_t>(M.CurrentRoom.Players), MaxPlayers);
 }
 

@@ -603,6 +603,8 @@ bool COnlineServiceManager::UpdateRoomSettings(const uint8_t* Session, uint32_t 
 		KVCopyTextCut(RoomPassword, sizeof(RoomPassword), NewPassword);
 	CurrentRoom.Data.SetHasPassword(RoomPassword[0] != 0);
 	CopySession(CurrentRoom.Data.Session(), KVGAMEDATA_SESSION_SIZE, Session, SessionSize);
+	// The settings block goes to every station in the lobby: the password travels apart from it.
+	Host.RemoveSessionPassword(CurrentRoom.Data.Session(), KVGAMEDATA_SESSION_SIZE);
 	std::lock_guard<std::recursive_mutex> Guard(ClientLock);
 	return UpdateGroupSettings(CurrentRoom.RoomId, CurrentRoom.ServerId, -1, -1, -1, -1, -1, RoomPassword,
 	                           CurrentRoom.Data.Bytes, KVGAMEDATA_SIZE, nullptr, -1);

@@ -31,6 +31,7 @@ public:
 	int GetNetworkSocket() override { return -1; }
 	// The session description is the menus' session record.
 	void GetSessionPassword(const uint8_t* Session, char* Out, uint32_t Size) override;
+	void RemoveSessionPassword(uint8_t* Session, uint32_t Size) override;
 	void SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port) override;
 	// The session address of a hosted game, kept for the multiplayer bridge
 	// to take when it starts the session.

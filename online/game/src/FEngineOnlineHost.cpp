@@ -135,6 +135,16 @@ void FEngineOnlineHost::GetSessionPassword(const uint8_t* Session, char* Out, ui
 	CopyOut(Narrow(Password), Out, Size);
 }
 
+void FEngineOnlineHost::RemoveSessionPassword(uint8_t* Session, uint32_t Size)
+{
+	if (!Session || Size < sizeof(GameNet::FNetSessionInfo))
+		return;
+	GameNet::FNetSessionInfo Info;
+	std::memcpy(static_cast<void*>(&Info), Session, sizeof(Info));
+	std::fill(std::begin(Info.Password), std::end(Info.Password), 0);
+	std::memcpy(Session, static_cast<const void*>(&Info), sizeof(Info));
+}
+
 void FEngineOnlineHost::SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port)
 {
 	if (!Session)

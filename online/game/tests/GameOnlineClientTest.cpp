@@ -127,6 +127,18 @@ TEST_F(GameOnlineClientTest, TheSessionRecordInTheRoomSettingsIsReadAndWritten)
 	EXPECT_EQ(Back.Mission, 4);
 	Host.SetSessionURL("10.1.2.3", 0);
 	EXPECT_EQ(Host.GetSessionURL(), "rudp:/10.1.2.3:0");
+
+	// Published, the record keeps all but its password; a short block is left alone.
+	Host.RemoveSessionPassword(Block.Session(), KVGAMEDATA_SESSION_SIZE);
+	Host.GetSessionPassword(Block.Session(), Password, sizeof(Password));
+	EXPECT_STREQ(Password, "");
+	std::memcpy(static_cast<void*>(&Back), Block.Session(), sizeof(Back));
+	EXPECT_EQ(std::u16string(Back.Address), u"10.1.2.3");
+	EXPECT_EQ(Back.Mission, 4);
+	std::memcpy(Block.Session(), static_cast<const void*>(&Info), sizeof(Info));
+	Host.RemoveSessionPassword(Block.Session(), sizeof(Info) - 1);
+	Host.GetSessionPassword(Block.Session(), Password, sizeof(Password));
+	EXPECT_EQ(std::string(Password), std::string(15, 'x'));
 }
 
 TEST_F(GameOnlineClientTest, StartInstallsTheClientWithoutReachingTheNetworkAndStopRemovesIt)

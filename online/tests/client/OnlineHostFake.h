@@ -75,6 +75,11 @@ public:
 		S.Password[sizeof(S.Password) - 1] = 0;
 		std::snprintf(Out, Size, "%s", S.Password);
 	}
+	void RemoveSessionPassword(uint8_t* Session, uint32_t Size) override
+	{
+		if (Session && Size >= sizeof(FSession::Password))
+			std::memset(Session, 0, sizeof(FSession::Password));
+	}
 	void SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port) override
 	{
 		FSession S;

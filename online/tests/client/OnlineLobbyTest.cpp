@@ -158,6 +158,29 @@ TEST_F(OnlineLobbyTest, AHostMakesARoomStartsTheGameAndHandsTheRoomOver)
 		EXPECT_NE(Status.find(Part), std::string::npos) << Part;
 	EXPECT_STREQ(M.GetLastChatTrace(), "[A.S.E.] ASEQuery_wantplayers");
 
+	// New settings: the password goes to the lobby server apart, and the
+	// block every station sees keeps only that the room has one.
+	FOnlineHostFake::FSession Changed = Back;
+	std::strcpy(Changed.Password, "fresh");
+	ASSERT_TRUE(M.UpdateRoomSettings(reinterpret_cast<const uint8_t*>(&Changed), sizeof(Changed)));
+	ASSERT_TRUE(RunUntil(M, [&] { return Service.CountLobby(31) == 2; }));
+	bool SentPassword = false, SentBlock = false;
+	for (const TestService::Item& Field : Service.LastLobbyFields(31))
+	{
+		SentPassword |= Field.Kind == TestService::Item::Text && Field.Str == "fresh";
+		if (Field.Kind != TestService::Item::Block || Field.Bin.size() != KVGAMEDATA_SIZE) continue;
+		GameDataBlock Sent;
+		std::memcpy(Sent.Bytes, Field.Bin.data(), KVGAMEDATA_SIZE);
+		FOnlineHostFake::FSession Published;
+		std::memcpy(&Published, Sent.Session(), sizeof(Published));
+		SentBlock = true;
+		EXPECT_TRUE(Sent.HasPassword());
+		EXPECT_STREQ(Published.Password, "") << "no password in the published block";
+		EXPECT_STREQ(Published.Address, Own);
+	}
+	EXPECT_TRUE(SentPassword);
+	EXPECT_TRUE(SentBlock);
+
 	Service.PartnerJoinsRoom(Room);
 	ASSERT_TRUE(RunUntil(M, [&] { return Events.Has("Joined Partner " + std::to_string(Room)); }));
 	EXPECT_STREQ(M.GetRoom().PartnerName, "Partner");

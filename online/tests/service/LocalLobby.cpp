@@ -14,6 +14,7 @@ enum : uint16_t
 {
 	LbLobbyServerJoin = 3,
 	LbGroupLeave = 8,
+	LbGroupInfoGet = 9,
 	LbPlayerKick = 10,
 	LbRoomCreate = 12,
 	LbGameStart = 15,
@@ -143,7 +144,7 @@ void LocalService::PartnerLeavesRoom(uint32_t RoomId)
 	RunCommand([&] {
 		auto Room = Groups.find(RoomId);
 		if (Room != Groups.end())
-			LeaveRoom(Room->second, PartnerName());
+			LeaveGroup(Room->second, PartnerName());
 	});
 }
 
@@ -254,13 +255,16 @@ void LocalService::SendGroupInfo(Client& C, const Group& G, uint32_t Mask)
 	          {Item::N(G.Id), Item::N(Mask), GroupRecord(G), Item::L(std::move(Children)), Item::L(std::move(Members))});
 }
 
-void LocalService::LeaveRoom(Group& Room, const std::string& Name)
+void LocalService::LeaveGroup(Group& Room, const std::string& Name)
 {
 	auto It = std::find(Room.Members.begin(), Room.Members.end(), Name);
 	if (It == Room.Members.end())
 		return;
 	Room.Members.erase(It);
 	LobbyPushToGroup(Room.Id, LbMemberGroupLeave, {Item::T(Name), Item::N(Room.Id)}, Name);
+	// A lobby stays, whoever is left in it.
+	if (!Room.Room)
+		return;
 	if (Room.Master == Name && !Room.Members.empty())
 	{
 		Room.Master = Room.Members.front();
@@ -343,9 +347,23 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 	case LbLobbyJoin:
 		if (Target.Room)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
+	{
 		C.Joined.insert(GroupId);
+		// A lobby's members hear of every player who comes in, as a room's do.
+		const bool Fresh = std::find(Target.Members.begin(), Target.Members.end(), C.User) == Target.Members.end();
+		if (Fresh)
+			Target.Members.push_back(C.User);
 		LobbyReply(C, LbLobbyJoin, {Item::N(GroupId)});
-		return SendGroupInfo(C, Target, static_cast<uint32_t>(NumberAt(Fields, 2)));
+		SendGroupInfo(C, Target, static_cast<uint32_t>(NumberAt(Fields, 2)));
+		if (Fresh)
+			LobbyPushToGroup(GroupId, LbMemberGroupJoin,
+			                 {Item::T(C.User), Item::N(0), Item::N(GroupId), Item::T(""), Item::T(""),
+			                  Item::B(C.MemberData), Item::N(0)},
+			                 C.User);
+		return;
+	}
+	case LbGroupInfoGet:
+		return SendGroupInfo(C, Target, static_cast<uint32_t>(NumberAt(Fields, 1)));
 	case LbRoomJoin:
 		if (!Target.Room)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
@@ -390,9 +408,7 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 	case LbGroupLeave:
 		LobbyReply(C, LbGroupLeave, {Item::N(GroupId)});
 		C.Joined.erase(GroupId);
-		if (Target.Room)
-			LeaveRoom(Target, C.User);
-		return;
+		return LeaveGroup(Target, C.User);
 	case LbGameStart:
 		if (!Target.Room || Target.Master != C.User)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
@@ -431,7 +447,7 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 		if (!Target.Room || Target.Master != C.User)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::T(Kicked), Item::N(GroupId)});
 		LobbyReply(C, SubType, {Item::N(GroupId), Item::T(Kicked)});
-		return LeaveRoom(Target, Kicked);
+		return LeaveGroup(Target, Kicked);
 	}
 	default:
 		return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});

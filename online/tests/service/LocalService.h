@@ -81,6 +81,7 @@ public:
 	                            const std::string& Game = "", const Bytes& Data = {});
 	// The partner's member data: its address, 127.0.0.1 in host order.
 	static Bytes PartnerData() { return {1, 0, 0, 127}; }
+	// A room or a lobby: its members hear of the partner as of any player.
 	void PartnerJoinsRoom(uint32_t RoomId);
 	void PartnerLeavesRoom(uint32_t RoomId);
 	// Closes every connection to one lobby server.
@@ -190,7 +191,7 @@ private:
 	Item GroupRecord(const Group& G) const;
 	Item MemberRecord(const std::string& Name) const;
 	void SendGroupInfo(Client& C, const Group& G, uint32_t Mask);
-	void LeaveRoom(Group& Room, const std::string& Name);
+	void LeaveGroup(Group& Room, const std::string& Name);
 	void Reply(Client& C, uint8_t Request, Body Data);
 	void Fail(Client& C, uint8_t Request, uint32_t Code, Body After = {});
 	void Push(Client& C, uint8_t Type, const Body& Items);
