@@ -22,6 +22,7 @@ namespace dsnd
 	namespace
 	{
 		constexpr int SND_C_AL_BUFFERS = 4;
+		constexpr int SND_C_AL_BUFFERS_3D = 3;
 
 		class AlDevice;
 		// The device made last; the loopback render pumps it. One device at a time.
@@ -699,7 +700,11 @@ namespace dsnd
 			}
 			if (!m_Playing)
 				return;
-			while (!m_Free.empty())
+			// A 3D ring is written while it plays, one 40 ms chunk ahead of its write
+			// cursor at the start: the queue runs less far ahead than that, as the
+			// device's own write cursor does, so what it takes has been written.
+			const size_t MostQueued = (m_Flags & DSBCAPS_CTRL3D) ? SND_C_AL_BUFFERS_3D : SND_C_AL_BUFFERS;
+			while (!m_Free.empty() && m_QueuedSizes.size() < MostQueued)
 			{
 				DWORD Bytes = m_Chunk;
 				if (!m_Looping)
