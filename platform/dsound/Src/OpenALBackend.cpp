@@ -22,6 +22,7 @@ namespace dsnd
 	namespace
 	{
 		constexpr int SND_C_AL_BUFFERS = 4;
+		constexpr int SND_C_AL_BUFFERS_3D = 3;
 
 		class AlDevice;
 		// The device made last; the loopback render pumps it. One device at a time.
@@ -171,9 +172,10 @@ namespace dsnd
 		};
 
 		// The reverb's property sets. Buffers here report that they play in
-		// software, so the engine attenuates occlusion itself and never sends the
-		// buffer properties (what arrives is answered); the listener's set goes to
-		// the device's EFX reverb.
+		// software, so the engine attenuates occlusion itself; buffer properties
+		// that arrive all the same become the source's EFX filters, and without EFX
+		// they are refused as unsupported. The listener's set goes to the device's
+		// EFX reverb.
 		class AlPropertySet : public PropertySet
 		{
 		public:
@@ -342,6 +344,7 @@ namespace dsnd
 			}
 			bool StereoOut() const;
 			AlDevice* Device() const { return m_Device; }
+			HRESULT ApplyProperties();
 			// A 3D source feeds the listener's reverb through the slot.
 			void SendTo(ALuint Slot)
 			{
@@ -417,6 +420,14 @@ namespace dsnd
 			uint64_t m_Fed = 0; // bytes handed to the source
 			bool m_Playing = false;
 			bool m_Looping = false;
+
+		public:
+			// The reverb set's buffer properties as they were last set.
+			LONG m_Room = 0;
+			EaxObstruction m_Obstruction = {0, 0.0f};
+			EaxOcclusion m_Occlusion = {0, 0.25f, 1.5f, 1.0f};
+			ALuint m_DirectFilter = 0;
+			ALuint m_SendFilter = 0;
 		};
 
 		class AlDevice : public DirectSound
@@ -522,6 +533,52 @@ namespace dsnd
 			}
 
 			// The effect's parameters as the library holds them; false before the first set.
+			// The buffer's room send, obstruction and occlusion as two low-pass
+			// filters: the direct path's and the send's to the reverb slot.
+			HRESULT ApplyBufferProperties(AlStreamBuffer& B, ALuint Source)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				if (!EnsureReverbLocked())
+					return DSERR_UNSUPPORTED;
+				EfxCalls& E = m_Efx;
+				alGetError();
+				for (ALuint* F : {&B.m_DirectFilter, &B.m_SendFilter})
+					if (!*F)
+					{
+						E.GenFilters(1, F);
+						E.Filteri(*F, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+					}
+				if (alGetError() != AL_NO_ERROR)
+					return DSERR_OUTOFMEMORY;
+				const auto Gain = [](float Millibels) { return std::clamp(std::pow(10.0f, Millibels / 2000.0f), 0.0f, 1.0f); };
+				const float Obs = static_cast<float>(B.m_Obstruction.lObstruction);
+				const float ObsLF = std::clamp(B.m_Obstruction.flObstructionLFRatio, 0.0f, 1.0f);
+				const float Occ = static_cast<float>(B.m_Occlusion.lOcclusion);
+				const float OccLF = std::clamp(B.m_Occlusion.flOcclusionLFRatio, 0.0f, 1.0f);
+				const float Direct = Occ * std::clamp(B.m_Occlusion.flOcclusionDirectRatio, 0.0f, 10.0f);
+				const float Room = Occ * std::clamp(B.m_Occlusion.flOcclusionRoomRatio, 0.0f, 10.0f);
+				// A path's low frequencies lose the LF ratio's share of its loss, its
+				// high ones the whole of it.
+				E.Filterf(B.m_DirectFilter, AL_LOWPASS_GAIN, Gain(Obs * ObsLF + Direct * OccLF));
+				E.Filterf(B.m_DirectFilter, AL_LOWPASS_GAINHF, Gain(Obs * (1.0f - ObsLF) + Direct * (1.0f - OccLF)));
+				E.Filterf(B.m_SendFilter, AL_LOWPASS_GAIN, Gain(static_cast<float>(B.m_Room) + Room * OccLF));
+				E.Filterf(B.m_SendFilter, AL_LOWPASS_GAINHF, Gain(Room * (1.0f - OccLF)));
+				alSourcei(Source, AL_DIRECT_FILTER, static_cast<ALint>(B.m_DirectFilter));
+				const ALuint Slot = B.m_Room <= DSBVOLUME_MIN ? AL_EFFECTSLOT_NULL : m_Slot;
+				alSource3i(Source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(Slot), 0, static_cast<ALint>(B.m_SendFilter));
+				return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+			}
+			void DeleteFilters(AlStreamBuffer& B)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				for (ALuint* F : {&B.m_DirectFilter, &B.m_SendFilter})
+					if (*F && m_Efx.DeleteFilters)
+					{
+						m_Efx.DeleteFilters(1, F);
+						*F = 0;
+					}
+			}
+
 			bool ReadReverb(EfxReverb& Out)
 			{
 				std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -551,6 +608,10 @@ namespace dsnd
 				LPALGENAUXILIARYEFFECTSLOTS GenSlots = nullptr;
 				LPALDELETEAUXILIARYEFFECTSLOTS DeleteSlots = nullptr;
 				LPALAUXILIARYEFFECTSLOTI Sloti = nullptr;
+				LPALGENFILTERS GenFilters = nullptr;
+				LPALDELETEFILTERS DeleteFilters = nullptr;
+				LPALFILTERI Filteri = nullptr;
+				LPALFILTERF Filterf = nullptr;
 			};
 
 			template <class T> static bool Load(T& Call, const char* Name)
@@ -570,7 +631,9 @@ namespace dsnd
 					Load(E.Effecti, "alEffecti") && Load(E.Effectf, "alEffectf") && Load(E.Effectfv, "alEffectfv") &&
 					Load(E.GetEffecti, "alGetEffecti") && Load(E.GetEffectf, "alGetEffectf") &&
 					Load(E.GetEffectfv, "alGetEffectfv") && Load(E.GenSlots, "alGenAuxiliaryEffectSlots") &&
-					Load(E.DeleteSlots, "alDeleteAuxiliaryEffectSlots") && Load(E.Sloti, "alAuxiliaryEffectSloti");
+					Load(E.DeleteSlots, "alDeleteAuxiliaryEffectSlots") && Load(E.Sloti, "alAuxiliaryEffectSloti") &&
+					Load(E.GenFilters, "alGenFilters") && Load(E.DeleteFilters, "alDeleteFilters") &&
+					Load(E.Filteri, "alFilteri") && Load(E.Filterf, "alFilterf");
 				if (!Loaded)
 					return false;
 				alGetError();
@@ -651,7 +714,32 @@ namespace dsnd
 			if (!Data)
 				return DSERR_INVALIDPARAM;
 			if (Set == DSPROPSETID_EAX30_BufferProperties)
-				return DS_OK;
+			{
+				if (!m_Owner->Device()->HasEfx())
+					return DSERR_UNSUPPORTED;
+				AlStreamBuffer& B = *m_Owner;
+				switch (Id & ~DSPROPERTY_EAXBUFFER_DEFERRED)
+				{
+				case DSPROPERTY_EAXBUFFER_ROOM:
+					if (Bytes != sizeof(LONG))
+						return DSERR_INVALIDPARAM;
+					std::memcpy(&B.m_Room, Data, sizeof(LONG));
+					break;
+				case DSPROPERTY_EAXBUFFER_OBSTRUCTIONPARAMETERS:
+					if (Bytes != sizeof(EaxObstruction))
+						return DSERR_INVALIDPARAM;
+					std::memcpy(&B.m_Obstruction, Data, sizeof(EaxObstruction));
+					break;
+				case DSPROPERTY_EAXBUFFER_OCCLUSIONPARAMETERS:
+					if (Bytes != sizeof(EaxOcclusion))
+						return DSERR_INVALIDPARAM;
+					std::memcpy(&B.m_Occlusion, Data, sizeof(EaxOcclusion));
+					break;
+				default:
+					return DSERR_UNSUPPORTED;
+				}
+				return B.ApplyProperties();
+			}
 			if (!(Set == DSPROPSETID_EAX30_ListenerProperties) || Id != DSPROPERTY_EAXLISTENER_ALLPARAMETERS ||
 				Bytes != sizeof(EaxListenerProperties))
 				return DSERR_INVALIDPARAM;
@@ -675,6 +763,7 @@ namespace dsnd
 		AlStreamBuffer::~AlStreamBuffer()
 		{
 			m_Device->Forget(this);
+			m_Device->DeleteFilters(*this);
 			if (!m_Source)
 				return;
 			alSourceStop(m_Source);
@@ -682,6 +771,8 @@ namespace dsnd
 			alDeleteSources(1, &m_Source);
 			alDeleteBuffers(SND_C_AL_BUFFERS, m_Buffers);
 		}
+
+		HRESULT AlStreamBuffer::ApplyProperties() { return m_Device->ApplyBufferProperties(*this, m_Source); }
 
 		void AlStreamBuffer::FeedLocked()
 		{
@@ -699,7 +790,11 @@ namespace dsnd
 			}
 			if (!m_Playing)
 				return;
-			while (!m_Free.empty())
+			// A 3D ring is written while it plays, one 40 ms chunk ahead of its write
+			// cursor at the start: the queue runs less far ahead than that, as the
+			// device's own write cursor does, so what it takes has been written.
+			const size_t MostQueued = (m_Flags & DSBCAPS_CTRL3D) ? SND_C_AL_BUFFERS_3D : SND_C_AL_BUFFERS;
+			while (!m_Free.empty() && m_QueuedSizes.size() < MostQueued)
 			{
 				DWORD Bytes = m_Chunk;
 				if (!m_Looping)

@@ -1,3 +1,4 @@
+#include "CHWStreamTool.h"
 #include "CSoundManager.h"
 #include "SndHWForms.h"
 #include "SndTestSupport.h"
@@ -5,7 +6,9 @@
 #include "platform/dsound/DSoundTimers.h"
 #include "renderer/SoundRenderer3D.h"
 #include "sound/SndPlay.h"
+#include "sound/SndTimer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,5 +112,111 @@ TEST_F(SndHWOutput, AHardwareVoiceSoundsLikeTheSoftwareVoiceOfTheSameData)
 	EXPECT_GT(S.Left, 4000.0);
 	EXPECT_NEAR(Db(W.Left, S.Left), 0.0, 0.5) << W.Left << " " << S.Left;
 	EXPECT_NEAR(Db(W.Right, S.Right), 0.0, 0.5) << W.Right << " " << S.Right;
+}
+int64_t GOutputNow = 0;
+constexpr int64_t SND_C_OUTPUT_TICKS = 1000000;
+
+// An endless 441 Hz tone of 22050 frames a second, its phase carried on
+// from call to call: a period is 50 frames, so a chunk of 882 frames heard
+// twice or out of order breaks a period.
+class SteadyToneTool : public CTool
+{
+public:
+	SteadyToneTool() { m_Format = {SND_FORMAT_PCM_FRAMES, 16, 1, 22050}; }
+	int32_t ConnectInput(CTool*) override { return -1; }
+	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
+	int32_t DisconnectInput(int32_t) override { return 0; }
+	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
+	int32_t Process(const SndToolRequest& Request, uint32_t& Out, CTool*) override
+	{
+		int16_t* Samples = static_cast<int16_t*>(Request.Buffer);
+		for (uint32_t i = 0; i < Request.Count; ++i, ++m_Frame)
+			Samples[i] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * 3.14159265358979 * (m_Frame % 50) / 50.0)));
+		Out = Request.Count;
+		return SND_TOOL_DATA;
+	}
+
+private:
+	uint64_t m_Frame = 0;
+};
+
+// A stream tool on the loopback device, which renders 10 ms at a time: its
+// first ticks come every 10 ms, as the renderer's do, then as far apart as
+// each case says, up to 60 ms, slower than the sound plays. From its first sound on,
+// every 10 ms holds the tone and every period of it lasts 100 frames of the
+// 44.1 kHz output, so the device never ran out of written chunks and never
+// played an old one again.
+TEST_F(SndHWOutput, AStreamFedByLateTicksNeverRunsDry)
+{
+	dsnd::OpenAlBackend& AL = dsnd::GetOpenAlBackend();
+	if (!AL.UseLoopback(44100, 2))
+		GTEST_SKIP() << "this OpenAL cannot render on demand";
+	GOutputNow = 5 * SND_C_OUTPUT_TICKS;
+	const SndCounter Manual = {[](int64_t* V) { *V = GOutputNow; return true; },
+		[](int64_t* V) { *V = SND_C_OUTPUT_TICKS; return true; }};
+	const SndCounter SavedCounter = SND_fn_stSetCounter(&Manual);
+	const struct
+	{
+		const char* Name;
+		std::vector<int> Passes; // 10 ms renders between two ticks, in turn
+	} Cases[] = {
+		{"a tick every render", {1}},
+		{"a tick every 20 ms", {2}},
+		{"a tick every 30 ms", {3}},
+		{"jittery ticks up to 60 ms apart", {1, 5, 2, 6, 1, 1, 4}},
+	};
+	for (const auto& C : Cases)
+	{
+		dsnd::DirectSound* Device = nullptr;
+		ASSERT_EQ(AL.Create(false, &Device), dsnd::DS_OK) << C.Name;
+		SndHWStreamHost Host;
+		Host.Device = Device;
+		Host.Clock = SND_fn_lCreateTimer();
+		CHWStreamToolPC::ResetTiming();
+		SndResource Resource = {};
+		SteadyToneTool Source;
+		std::vector<int16_t> Out;
+		{
+			CHWStreamToolPC Tool(&Host);
+			ASSERT_TRUE(Tool.Setup(&Source, &Resource, 0)) << C.Name;
+			ASSERT_TRUE(Tool.PrepareBufferParam(SND_fn_stNeutralParameters())) << C.Name;
+			std::vector<int16_t> Block(441 * 2);
+			for (int Tick = 0; Out.size() < 44100 * 2 * 3; ++Tick)
+			{
+				ASSERT_TRUE(Tool.Fill()) << C.Name << " tick " << Tick;
+				const int Passes = Tick < 4 ? 1 : C.Passes[Tick % C.Passes.size()];
+				for (int Pass = 0; Pass < Passes; ++Pass)
+				{
+					ASSERT_TRUE(AL.Render(Block.data(), 441));
+					Out.insert(Out.end(), Block.begin(), Block.end());
+					GOutputNow += SND_C_OUTPUT_TICKS / 100;
+				}
+			}
+		}
+		SND_fn_vDestroyTimer(Host.Clock);
+		Device->Release();
+
+		const size_t Frames = Out.size() / 2;
+		size_t Start = 0;
+		while (Start < Frames && Out[2 * Start] == 0)
+			++Start;
+		ASSERT_LT(Start, 44100u / 10) << C.Name;
+		// OpenAL's resampler settles over its first few frames.
+		Start += 64;
+		for (size_t At = Start; At + 441 <= Frames; At += 441)
+			EXPECT_GT(Measure(Out, At, 441).Left, 2000.0) << C.Name << " at frame " << At;
+		size_t Last = 0;
+		int Bad = 0;
+		for (size_t i = Start + 1; i < Frames; ++i)
+		{
+			if (!(Out[2 * (i - 1)] < 0 && Out[2 * i] >= 0))
+				continue;
+			if (Last && (i - Last < 97 || i - Last > 103) && ++Bad <= 3)
+				ADD_FAILURE() << C.Name << ": a period of " << (i - Last) << " frames at frame " << i;
+			Last = i;
+		}
+		EXPECT_EQ(Bad, 0) << C.Name;
+	}
+	SND_fn_stSetCounter(&SavedCounter);
 }
 } // namespace
