@@ -19,6 +19,7 @@ public:
 	bool ReleasePage() override;
 	bool FindControls() override;
 	void OnInitDone() override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 
 	tarsk::ListInstance* List = nullptr;

@@ -23,6 +23,7 @@ public:
 	void OnInitDone() override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	void OnMessageBoxAccept(INT Id) override;
 	// A profile is current afterwards, or a box says why not.
 	bool EnsureProfile();
@@ -33,6 +34,8 @@ public:
 	// The page opened once a profile is current.
 	CMenuPage* TargetPage = nullptr;
 	FString ProfileName;
+	// The first update's work is done; cleared when it opens the co-operative menu, so it runs again on the way back.
+	bool bStarted = false;
 };
 
 // The version label: "DisplayedVersion" of [Misc] in Settings.ini, else the program's version up to its second dot.

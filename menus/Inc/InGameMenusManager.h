@@ -22,6 +22,7 @@
 #include "menus/PawnScreenPlayer.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+#include "netbridge/Bridge/BridgeState.h"
 
 struct FEngineLevelInfo;
 
@@ -74,13 +75,18 @@ enum
 	SYNCEVENT_ExitQuestion = 13,
 };
 
-class CInGameMenusManager : public CMenusManager, public IMessageBoxCallback
+class CInGameMenusManager : public CMenusManager, public IMessageBoxCallback, public GameNet::FNetSessionListener
 {
 public:
 	// 0 before Init and after Shutdown, 1 in play; 2 to 4 belong to co-operative play.
 	enum ETravelState { TRAVEL_None = 0, TRAVEL_Active = 1, TRAVEL_LobbyCountdown = 2, TRAVEL_Leaving = 3, TRAVEL_SessionLost = 4 };
 
 	CInGameMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex);
+	// The session's news: of it the partner's changed keys, which his controller here plays with.
+	void OnStateChanged(GameNet::NetBridgeState) override {}
+	void OnPlayerJoined(const GameNet::FNetPlayerInfo&) override {}
+	void OnPlayerLeft(const GameNet::FNetPlayerInfo&) override {}
+	void OnBindingsChanged() override;
 	~CInGameMenusManager() override;
 
 	bool Init() override;
@@ -119,6 +125,8 @@ public:
 	// The partner left or the session went: the game is over for this station, box 44 says why.
 	void ShowSessionLost(bool bPartnerLeft);
 	// The front end's page a return from the mission opens.
+	// Listening to the session for the partner's keys.
+	bool bSessionListener = false;
 	INT ReturnPage() const { return MenuMode == 1 ? 3 : 4; }
 
 	// Kept by the manager, which lives through a game's load, until the controller carries it in the save.

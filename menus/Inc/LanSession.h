@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// Who kept the chosen session across the travel.
+enum EChosenSession { CHOSEN_HostReturns = 101, CHOSEN_ClientReturns = 102 };
+
 class FLanSessionService
 {
 public:
@@ -44,6 +47,13 @@ public:
 	// A session chosen before the last travel (the lobby the players come back to).
 	virtual bool HasChosenSession() = 0;
 	virtual void ResetChosenSession() = 0;
+	// Kept for the front end after the travel: code 101 a host, 102 a client going back to their lobby.
+	virtual void ChooseSession(const GameNet::FNetSessionInfo& Record, INT Code)
+	{
+		(void)Record;
+		(void)Code;
+	}
+	virtual INT GetChosenSessionCode() { return 0; }
 	// The two players' text chat through the bridge's replicated queue.
 	virtual void SendChatMessage(const std::u16string& Line) = 0;
 	virtual bool HasRemoteChatMessage() = 0;
@@ -56,6 +66,13 @@ public:
 		(void)Count;
 	}
 
+	// The partner's key bindings, one text per key code up to Count; false while his station published none.
+	virtual bool GetRemoteBindings(FString* Bindings, INT Count)
+	{
+		(void)Bindings;
+		(void)Count;
+		return false;
+	}
 	// The engine's side: its role (1 host, 2 client), the end of its session and its start.
 	virtual void SetSessionRole(INT Role) = 0;
 	virtual void EndSession() = 0;

@@ -46,6 +46,14 @@ void CMenuCoopPage::OnInitDone()
 	AddLocalizedRow(List, TEXT("CoopCommon"), TEXT("CreateCaption"), MENU_PreGameFile, ROW_Create);
 }
 
+bool CMenuCoopPage::OnPageOpened(tarsk::Page* Opened)
+{
+	if (!Page || Opened != Page) return false;
+	// Players back from a mission go on through the room list to their lobby.
+	if (appLanSession().HasChosenSession()) RoomListPage.Show(true);
+	return false;
+}
+
 bool CMenuCoopPage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (!Control || Control->nameId != GMenuListId) return CMenuPage::OnActivate(Control);
@@ -94,9 +102,19 @@ void COfflineOnlinePage::OnInitDone()
 bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
 {
 	if (!Page || Opened != Page || !Manager) return false;
-	// Coming back to this menu ends an online session.
-	if (!appLanSession().HasChosenSession() && OnlineClient_IsLoggedIn()) OnlineClient_Logout();
 	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
+	FLanSessionService& Session = appLanSession();
+	if (Session.HasChosenSession())
+	{
+		// The session the players came back from says which network its lobby is on.
+		GameNet::FNetSessionInfo Record;
+		bOnlineNetwork = Session.GetSessionInfo(Record) && Record.Online;
+		if (bOnlineNetwork) LoginPage.Show(true);
+		else LanPage.Show(true);
+		return false;
+	}
+	// Coming back to this menu ends an online session.
+	if (OnlineClient_IsLoggedIn()) OnlineClient_Logout();
 	return false;
 }
 

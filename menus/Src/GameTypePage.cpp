@@ -96,6 +96,25 @@ bool CGameTypePage::OnEscape(tarsk::InteractiveElement* Control)
 	return Manager && IsShown() && (Manager->HandleEvent(MENUEVENT_ExitRequest, 0, 0), true);
 }
 
+bool CGameTypePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
+{
+	(void)Seconds;
+	if (!Page || Updated != Page || bStarted || !IsShown()) return false;
+	bStarted = true;
+	const INT Code = appLanSession().HasChosenSession() ? appLanSession().GetChosenSessionCode() : 0;
+	// Players back from a co-operative mission go on to their lobby, not to this menu.
+	if ((Code == CHOSEN_HostReturns || Code == CHOSEN_ClientReturns) && CoopPage.bInitialised)
+	{
+		TargetPage = &CoopPage;
+		if (EnsureProfile())
+		{
+			CoopPage.Show(true);
+			bStarted = false;
+		}
+	}
+	return false;
+}
+
 bool CGameTypePage::EnsureProfile()
 {
 	if (!Manager) return false;

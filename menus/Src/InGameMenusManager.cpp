@@ -19,6 +19,7 @@
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Level/PlayerInput.h"
 #include "engine/Input/TarskInteraction.h"
+#include "engine/Input/UnInput.h"
 
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
@@ -70,6 +71,12 @@ bool CInGameMenusManager::Init()
 		PauseOnlinePage.Init(FindPackage("pause_PC"));
 		GameOverOnlinePage.Init(FindPackage("pause_PC"));
 	}
+	if (bNetworked && !IsRemotePartner() && !bSessionListener)
+	{
+		appLanSession().AddListener(this);
+		bSessionListener = true;
+		OnBindingsChanged();
+	}
 	else
 		PausePage.Init(FindPackage("pause_PC"));
 	CreateSettings();
@@ -94,6 +101,8 @@ bool CInGameMenusManager::Init()
 
 bool CInGameMenusManager::Shutdown()
 {
+	if (bSessionListener) appLanSession().RemoveListener(this);
+	bSessionListener = false;
 	PausePage.ReleasePage();
 	PauseOnlinePage.Close();
 	PauseOnlinePage.ReleasePage();
@@ -542,6 +551,24 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 	}
 }
 
+void CInGameMenusManager::OnBindingsChanged()
+{
+	if (!IsNetworkCoop()) return;
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	UInput* Partner = nullptr;
+	for (BYTE i = 0; Players && i < Players->Num() && !Partner; ++i)
+	{
+		const AEPlayerController* Controller = Cast<AEPlayerController>(Players->GetController(i));
+		if (Controller && Controller->bRemotePartner) Partner = Cast<UInput>(Players->GetInput(i));
+	}
+	if (!Partner) return;
+	FString Bindings[NUM_BINDABLE_CODES];
+	// Nothing of his is known yet: his controller keeps the keys it has.
+	if (!appLanSession().GetRemoteBindings(Bindings, NUM_BINDABLE_CODES)) return;
+	for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) Partner->Bindings[Key] = Bindings[Key];
+}
+
 void CInGameMenusManager::ShowExitQuestion()
 {
 	ShowLocalizedBox(MSGBOX_InGameConfirmExit, TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("ConfirmExitMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 5, this);
@@ -593,12 +620,15 @@ void CInGameMenusManager::ReturnToLobby(INT NextMission)
 	FLanSessionService& Session = appLanSession();
 	GameNet::FNetSessionInfo Record;
 	// The lobby the players come back to offers the next mission.
-	if (Session.GetSessionInfo(Record) && NextMission && Session.IsSessionMaster())
+	const bool bHasRecord = Session.GetSessionInfo(Record);
+	if (bHasRecord && NextMission && Session.IsSessionMaster())
 	{
 		Record.Mission = NextMission;
 		Session.UpdateSessionDescription(Record);
 	}
 	Session.SetReady(false, true);
+	// The front end takes the players straight back into their lobby rather than to its main menu.
+	if (bHasRecord) Session.ChooseSession(Record, Session.IsSessionMaster() ? CHOSEN_HostReturns : CHOSEN_ClientReturns);
 	appEngineServices().Network->EndCoopSession();
 	ExecCommand(appTravelToMenuCommand(ReturnPage()));
 	TravelState = TRAVEL_Active;

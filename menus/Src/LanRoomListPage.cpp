@@ -100,6 +100,13 @@ void CRoomListLanPage::OnInitDone()
 bool CRoomListLanPage::OnPageOpened(tarsk::Page* Opened)
 {
 	if (!Page || Opened != Page) return false;
+	FLanSessionService& Session = appLanSession();
+	if (Session.HasChosenSession())
+	{
+		if (Session.GetChosenSessionCode() == CHOSEN_HostReturns) Session.SetSessionRole(1);
+		LobbyPage.Show(true);
+		return false;
+	}
 	if (bOpenCreatePage)
 	{
 		bOpenCreatePage = false;

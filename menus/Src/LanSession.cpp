@@ -61,6 +61,8 @@ namespace
 		}
 		bool HasChosenSession() override { return UnZanthe::IsSessionInfoSet(); }
 		void ResetChosenSession() override { UnZanthe::ResetSessionInfo(); }
+		void ChooseSession(const GameNet::FNetSessionInfo& Record, INT Code) override { UnZanthe::SetChosenSession(Record, Code); }
+		INT GetChosenSessionCode() override { return UnZanthe::GetChosenSessionCode(); }
 		void SendChatMessage(const std::u16string& Line) override { UnZanthe::SendChatMessage(Line.c_str()); }
 		bool HasRemoteChatMessage() override { return UnZanthe::HasRemoteChatMessage(); }
 		std::u16string PopChatMessage() override { return UnZanthe::PopQueuedChatMessage(); }
@@ -68,6 +70,14 @@ namespace
 		{
 			for (INT Key = 0; Key < Count; ++Key) UnZanthe::SetLocalBinding(static_cast<GameNet::uint32>(Key), *Bindings[Key]);
 			UnZanthe::PublishLocalBindings();
+		}
+		bool GetRemoteBindings(FString* Bindings, INT Count) override
+		{
+			static constexpr INT Texts = 255;
+			std::u16string Remote[Texts];
+			if (!UnZanthe::GetRemoteBindings(Remote)) return false;
+			for (INT Key = 0; Key < Count && Key < Texts; ++Key) Bindings[Key] = FString(Remote[Key].c_str());
+			return true;
 		}
 		void SetSessionRole(INT Role) override
 		{

@@ -65,8 +65,17 @@ public:
 	void GetFoundSessions(std::vector<GameNet::FNetSessionInfo>&) override {}
 	bool HostSession(const GameNet::FNetSessionInfo&) override { return false; }
 	bool JoinSession(const GameNet::FNetSessionInfo&) override { return false; }
-	void AddListener(GameNet::FNetSessionListener*) override {}
-	void RemoveListener(GameNet::FNetSessionListener*) override {}
+	void AddListener(GameNet::FNetSessionListener* L) override { Listeners.push_back(L); }
+	void RemoveListener(GameNet::FNetSessionListener* L) override { std::erase(Listeners, L); }
+	bool GetRemoteBindings(FString* Bindings, INT Count) override
+	{
+		if (Remote.empty()) return false;
+		for (INT Key = 0; Key < Count && Key < static_cast<INT>(Remote.size()); ++Key) Bindings[Key] = FString(Remote[Key].c_str());
+		return true;
+	}
+	std::vector<GameNet::FNetSessionListener*> Listeners;
+	// What the partner's station published of his keys; empty before it published any.
+	std::vector<std::u16string> Remote;
 	bool GetSessionInfo(GameNet::FNetSessionInfo& Record) override
 	{
 		Record = Info;
@@ -90,8 +99,22 @@ public:
 	bool IsPlayerReady(bool Remote) override { return Remote ? bRemoteReady : bLocalReady; }
 	void PublishLocalPlayer(bool Ready, bool) override { bLocalReady = Ready; }
 	DWORD GetSessionVersion() override { return 105; }
-	bool HasChosenSession() override { return false; }
-	void ResetChosenSession() override {}
+	bool HasChosenSession() override { return bChosen; }
+	void ResetChosenSession() override
+	{
+		bChosen = false;
+		ChosenCode = 0;
+	}
+	void ChooseSession(const GameNet::FNetSessionInfo& Record, INT Code) override
+	{
+		Chosen = Record;
+		ChosenCode = Code;
+		bChosen = true;
+	}
+	INT GetChosenSessionCode() override { return bChosen ? ChosenCode : 0; }
+	GameNet::FNetSessionInfo Chosen;
+	INT ChosenCode = 0;
+	bool bChosen = false;
 	void SendChatMessage(const std::u16string& Line) override { Sent.push_back(Line); }
 	bool HasRemoteChatMessage() override { return !Inbox.empty(); }
 	std::u16string PopChatMessage() override
@@ -344,9 +367,45 @@ TEST_F(CoopPauseTest, TheReturnToTheLobbyKeepsTheNextMissionAndLeavesThePlayerNo
 	EXPECT_EQ(Bridge.Ended, 1) << "the lock-step game ends";
 	ASSERT_FALSE(Commands().empty());
 	EXPECT_EQ(Commands().back(), "TRAVEL MAPNAME=menu?MENUPAGE=4");
+	ASSERT_TRUE(Session.bChosen) << "the front end is told to take the players back into their lobby";
+	EXPECT_EQ(Session.Chosen.Mission, 7);
+	EXPECT_EQ(Session.ChosenCode, CHOSEN_HostReturns) << "the host's own lobby";
 	const INT None = 0;
 	InGame->OnSyncEvent(SYNCEVENT_ReturnToLobby, reinterpret_cast<const BYTE*>(&None));
 	EXPECT_EQ(Session.Info.Mission, 7) << "no mission named keeps the session's";
+}
+
+TEST_F(CoopPauseTest, ThePartnersPublishedKeysDriveHisControllerHere)
+{
+	auto* Partner = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+	Partner->bRemotePartner = 1;
+	auto* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	Input->Bindings[67] = TEXT("Duck");
+	const BYTE Entry = viewport->LocalPlayers->AddEntry();
+	viewport->LocalPlayers->SetControllerWithId(Entry, Partner, static_cast<BYTE>(Id + 1));
+	viewport->LocalPlayers->SetInput(Entry, Input);
+	Session.Remote.assign(NUM_BINDABLE_CODES, u"");
+	Session.Remote[65] = u"Fire";
+	Open(true);
+	EXPECT_EQ(std::u16string(*Input->Bindings[65]), u"Fire") << "the keys he had published when the mission opened";
+	EXPECT_EQ(Input->Bindings[67].Len(), 0) << "all of his keys are his station's";
+	ASSERT_EQ(Session.Listeners.size(), 1u) << "only the local player's manager listens";
+	Session.Remote[65] = u"Jump";
+	Session.Remote[66] = u"Use";
+	Session.Listeners[0]->OnBindingsChanged();
+	EXPECT_EQ(std::u16string(*Input->Bindings[65]), u"Jump");
+	EXPECT_EQ(std::u16string(*Input->Bindings[66]), u"Use");
+	Session.Remote.clear();
+	Session.Listeners[0]->OnBindingsChanged();
+	EXPECT_EQ(std::u16string(*Input->Bindings[65]), u"Jump") << "a station that published nothing takes none of his keys away";
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+	EXPECT_TRUE(Session.Listeners.empty()) << "the manager stops listening when it goes";
+	viewport->LocalPlayers->SetControllerWithId(Entry, nullptr, static_cast<BYTE>(Id + 1));
+	viewport->LocalPlayers->SetInput(Entry, nullptr);
+	delete Input;
+	delete Partner;
 }
 
 TEST_F(CoopPauseTest, ThePauseChatSendsTheTypedLineOnceAndShowsThePartnersLines)

@@ -77,8 +77,22 @@ public:
 		Own.LaunchGame = Launch;
 	}
 	DWORD GetSessionVersion() override { return 105; }
-	bool HasChosenSession() override { return false; }
-	void ResetChosenSession() override {}
+	bool HasChosenSession() override { return bChosen; }
+	void ResetChosenSession() override
+	{
+		bChosen = false;
+		ChosenCode = 0;
+	}
+	void ChooseSession(const FNetSessionInfo& Record, INT Code) override
+	{
+		Chosen = Record;
+		ChosenCode = Code;
+		bChosen = true;
+	}
+	INT GetChosenSessionCode() override { return bChosen ? ChosenCode : 0; }
+	FNetSessionInfo Chosen;
+	INT ChosenCode = 0;
+	bool bChosen = false;
 	void SendChatMessage(const std::u16string& Line) override;
 	bool HasRemoteChatMessage() override { return !Inbox.empty(); }
 	std::u16string PopChatMessage() override
@@ -666,3 +680,62 @@ TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
 }
 
 } // namespace
+
+// Back from a mission, the front end's first frame takes each player from the main menu into the lobby of his session.
+class LanReturnTest : public LanMenusTest {
+protected:
+	void ReturnFromMission(bool bHost)
+	{
+		FTestStation& Hosting = bHost ? Here : Partner;
+		Here.InitNetwork(0);
+		Partner.InitNetwork(0);
+		FNetSessionInfo Record = Room(u"ROOM", 0, 105);
+		Record.Mission = 10;
+		ASSERT_TRUE(Hosting.HostSession(Record));
+		if (!bHost)
+		{
+			ASSERT_TRUE(Here.JoinSession(Net.Hosted));
+			Net.Pump();
+			ASSERT_TRUE(Here.IsInSession());
+		}
+		Here.Own.Ready = true;
+		Here.Role = bHost ? 1 : 2;
+		Here.ChooseSession(Net.Hosted, bHost ? CHOSEN_HostReturns : CHOSEN_ClientReturns);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+		Frame();
+		EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+		EXPECT_EQ(Here.Role, bHost ? 1 : 2);
+		EXPECT_FALSE(Here.HasChosenSession()) << "the lobby takes the chosen session once";
+		EXPECT_EQ(Here.Online, 0) << "the network the players played on is kept";
+	}
+	// The main menu, reached again later, stays on top.
+	void BackToTheMainMenu()
+	{
+		for (int i = 0; i < 8 && !Manager()->IsPageOnTop("P_MenuGameType"); ++i) Manager()->CloseTopPage();
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+		Frame();
+		Frame();
+		EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+	}
+};
+
+TEST_F(LanReturnTest, TheHostLandsInHisLobbyNotReady)
+{
+	ReturnFromMission(true);
+	EXPECT_FALSE(Here.Own.Ready) << "the host starts over not ready";
+	BackToTheMainMenu();
+}
+
+TEST_F(LanReturnTest, TheClientLandsInTheHostsLobby)
+{
+	ReturnFromMission(false);
+	EXPECT_EQ(Net.Host, &Partner);
+	BackToTheMainMenu();
+}
+
+TEST_F(LanReturnTest, WithoutAChosenSessionTheMainMenuStays)
+{
+	Frame();
+	Frame();
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+}

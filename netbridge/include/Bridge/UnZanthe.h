@@ -80,6 +80,9 @@ public:
     static bool IsSessionInfoSet();
     static const FNetSessionInfo& GetSessionInfoRecord();
     static void ResetSessionInfo();
+    // The session kept across a travel and the code that says who kept it.
+    static void SetChosenSession(const FNetSessionInfo& record, int32 code);
+    static int32 GetChosenSessionCode();
 
     // --- Lock-step play -----------------------------------------------------
     static bool SetupSyncSim(uint32 stations, uint32 timeoutMs);

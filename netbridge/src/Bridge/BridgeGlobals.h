@@ -98,6 +98,8 @@ struct BridgeGlobals {
 
     FNetSessionInfo sessionRecord;
     bool sessionRecordSet = false;
+    // Why the chosen session was kept: 101 a host, 102 a client back from a mission.
+    int32 chosenSessionCode = 0;
     std::u16string joinPassword;
     // The hosted session's password: the host compares joins with it, and
     // it never enters the description, which discovery answers to anyone

@@ -251,6 +251,15 @@ const FNetSessionInfo& UnZanthe::GetSessionInfoRecord() { return Bridge().sessio
 void UnZanthe::ResetSessionInfo() {
     Bridge().sessionRecord.Reset();
     Bridge().sessionRecordSet = false;
+    Bridge().chosenSessionCode = 0;
 }
+
+void UnZanthe::SetChosenSession(const FNetSessionInfo& record, int32 code) {
+    Bridge().sessionRecord = record;
+    Bridge().sessionRecordSet = true;
+    Bridge().chosenSessionCode = code;
+}
+
+int32 UnZanthe::GetChosenSessionCode() { return Bridge().sessionRecordSet ? Bridge().chosenSessionCode : 0; }
 
 }  // namespace GameNet
