@@ -63,6 +63,8 @@ public:
 	virtual void Interrupt() {}
 	virtual DWORD GetLatentFlags() const { return 0; }
 	virtual DWORD GetPatternFlags() const { return 0; }
+	// How alarmed the behaviour is (0-5); -1 for one without an alert level.
+	virtual INT GetAlertLevel() const { return -1; }
 	// The behaviour's flag word; bit 1 with the latent-busy bit holds a chain of goals together.
 	virtual DWORD GetBehaviourFlags() const { return 0; }
 	// A point the behaviour keeps for itself, which other NPCs keep away from; zero none.

@@ -20,6 +20,8 @@ constexpr FLOAT BARK_PlayInterval = 0.15f;
 constexpr FLOAT BARK_ExchangeCoolDown = 25.f;
 constexpr FLOAT BARK_SingleCoolDown = 9.f;
 constexpr FLOAT BARK_PartnerRange = 800.f;
+// A soldier setting out to search; a group code, so it keeps its cool-down.
+constexpr BYTE BARK_SearchBegins = 30;
 
 enum EBarkMode : BYTE
 {
@@ -79,7 +81,7 @@ public:
 	// A pawn that must not bark now (its barks are switched off).
 	virtual UBOOL IsSilenced(APawn* Pawn) { (void)Pawn; return false; }
 	// The line set a pawn's pattern asks for; Default without a pattern.
-	virtual INT AlertTypeOf(APawn* Pawn, INT Default) { (void)Pawn; return Default; }
+	virtual INT AlertTypeOf(APawn* Pawn, INT Default);
 	// Not unconscious, not dying, and with a controller that is not held.
 	virtual UBOOL CanSpeak(APawn* Pawn) = 0;
 	virtual void GroupMembers(APawn* Pawn, TArray<APawn*>& Out) { (void)Pawn; Out.Empty(); }

@@ -1,11 +1,23 @@
 #include "ai/Manager/Barks.h"
 
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "ai/Perception/ReferenceWalk.h"
 #include "engine/Level/Pawn.h"
 
 FVector FBarkWorld::LocationOf(APawn* Pawn)
 {
 	return Pawn ? Pawn->Location : FVector(0.f, 0.f, 0.f);
+}
+
+INT FBarkWorld::AlertTypeOf(APawn* Pawn, INT Default)
+{
+	// Levels 0..5 speak in four sets: calm, wary, searching, alarmed.
+	static constexpr INT TypeOfLevel[] = {0, 1, 1, 2, 3, 3};
+	const AEAIController* C = Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr;
+	const INT Level = C && C->Pattern ? C->Pattern->GetAlertLevel() : -1;
+	if (Level < 0) return Default;
+	return TypeOfLevel[Level < 5 ? Level : 5];
 }
 
 FBarkEntry* FBarks::FindEntry(INT Code)

@@ -6,6 +6,8 @@
 #include "AiTestPawns.h"
 #include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/Barks.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptAssembler.h"
@@ -349,5 +351,39 @@ namespace
 		}
 		EXPECT_EQ(StartedAt, std::vector<INT>{4});
 		EXPECT_EQ(HeardAt, std::vector<INT>{6});
+	}
+}
+
+namespace
+{
+	class FAlertedPattern : public FAIEventPattern
+	{
+	public:
+		INT Level = -1;
+		INT GetAlertLevel() const override { return Level; }
+	};
+
+	// A speaker with a pattern speaks in the line set of its alert level; one
+	// without a pattern (or whose pattern has no level) in the request's.
+	TEST_F(BarksTest, TheAlertTypeComesFromTheSpeakersPatternsAlertLevel)
+	{
+		AEAIController* Mind = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
+		FAlertedPattern Pattern;
+		const struct { bool bPattern; INT Level; INT Type; } Cases[] = {
+			{false, 0, 2}, {true, -1, 2}, {true, 0, 0}, {true, 1, 1}, {true, 2, 1}, {true, 3, 2}, {true, 4, 3}, {true, 5, 3}, {true, 9, 3},
+		};
+		AddEntry(10);
+		for (const auto& Case : Cases)
+		{
+			Bark.ClearBarks();
+			Pattern.Level = Case.Level;
+			Mind->Pattern = Case.bPattern ? &Pattern : nullptr;
+			A->Controller = Mind;
+			Bark.RequestBark(World, A, 10, false, nullptr, BARKMODE_Alone, 2);
+			ASSERT_EQ(Bark.PendingBarks.Num(), 1);
+			EXPECT_EQ(Bark.PendingBarks(0).AlertType, Case.Type) << Case.bPattern << " " << Case.Level;
+		}
+		A->Controller = nullptr;
+		Mind->Pattern = nullptr;
 	}
 }

@@ -298,6 +298,7 @@ public:
 	void EventCallBack(const FAIEvent& Event, AEAIController* Receiver) override;
 	DWORD GetLatentFlags() const override { return LatentFlags; }
 	DWORD GetPatternFlags() const override { return PatternFlags; }
+	INT GetAlertLevel() const override { return AlertLevel; }
 	DWORD GetBehaviourFlags() const override { return BehaviourFlags; }
 	FVector GetReservedPoint() const override { return ReservedPoint; }
 	UBOOL HasMember(const AEAIController* C) const override;
@@ -471,6 +472,8 @@ public:
 	void BeginBarkWait(BYTE Kind);
 	// True once the wait ended (also at once without an owner controller).
 	UBOOL PollBarkWait();
+	// Asks the level's bark manager for a bark of the owner's pawn.
+	void RequestOwnerBark(BYTE Code, BYTE Mode);
 	// Plays a sound on sound object Index (0-7) and waits for it; nothing for an index
 	// outside 0-7, no object, or a broken or malfunctioning gameplay object.
 	void PlaySoundOnObject(INT Index, USound* Sound, BYTE A, INT B, BYTE C, INT D, INT E);

@@ -48,6 +48,15 @@ UBOOL AEPattern::PollBarkWait()
 	return 1;
 }
 
+void AEPattern::RequestOwnerBark(BYTE Code, BYTE Mode)
+{
+	AEAIController* Owner = Controller;
+	AEAIManager* Manager = Owner ? Owner->AIManager : nullptr;
+	UEBarkManager* Barks = Manager ? Manager->BarkManager : nullptr;
+	FBarkWorld* World = Barks ? Barks->GetWorld() : nullptr;
+	if (World && Owner->Pawn) Barks->Barks.RequestBark(*World, Owner->Pawn, Code, 0, nullptr, Mode, 0);
+}
+
 void AEPattern::PlaySoundOnObject(INT Index, USound* Sound, BYTE A, INT B, BYTE C, INT D, INT E)
 {
 	// The index comes from the script: one outside the eight objects names none.

@@ -6,6 +6,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Manager/Barks.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void ABaseSoldier::BeginSearch()
 	Search->ClearVisitedPoints();
 	StartPickNextSearchPoint(FVector(0.f, 0.f, 0.f));
 	SoldierBehaviour = SB_PickingPoint;
+	RequestOwnerBark(BARK_SearchBegins, BARKMODE_Maybe);
 	LogStateChange(TEXT("searches"));
 }
 
