@@ -7,6 +7,12 @@
 #include "engine/Render/FrameVisibilityListener.h"
 #include "gameplay/Objects/Turret.h"
 #include "gameplay/Objects/TurretConsole.h"
+#include "engine/Audio/Sound.h"
+#include "gameplay/Inventory/EMuzzleFlash.h"
+#include "gameplay/Inventory/EWallHit.h"
+#include "gameplay/Objects/Tracer.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -155,4 +161,80 @@ TEST_F(TurretTest, TheConsoleTellsItsScreensOfEachFrameItIsSeenIn)
 	EXPECT_TRUE(Console->IsInVisibleZones(FrameB, nullptr));
 	EXPECT_EQ(First->Frames, (std::vector<UObject*>{FrameA, FrameB}));
 	EXPECT_EQ(Last->Frames, (std::vector<UObject*>{FrameA, FrameB}));
+}
+
+namespace
+{
+	template <class T> std::vector<T*> ActorsOf(ULevel* Level)
+	{
+		std::vector<T*> Found;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (T* A = Cast<T>(Level->Actors(i)); A && !A->IsPendingDestroy()) Found.push_back(A);
+		return Found;
+	}
+}
+
+TEST_F(TurretTest, AShotFlashesOneMuzzleFlashMarksWhatItHitsAndSendsTracersOnTheirShots)
+{
+	AGameplayTestTurret* T = Turret(600.f);
+	AGameplayTestObject* Aimed = Object(FVector(500, 0, 40));
+	T->Target = T->InTheWay = Aimed;
+	T->TracerInterval = 2;
+	T->MuzzleOffset = FVector(12, 0, 3);
+	const size_t MarksBefore = ActorsOf<AEWallHit>(Level).size();
+	ASSERT_EQ(Run(T, 0.1f, 3), 3);
+	// One flash for every shot, made at the first.
+	EXPECT_EQ(ActorsOf<AEMuzzleFlash>(Level).size(), 1u);
+	ASSERT_NE(T->MuzzleFlash, nullptr);
+	EXPECT_FLOAT_EQ(T->MuzzleFlash->DrawScale, 0.5f);
+	EXPECT_FLOAT_EQ(T->MuzzleFlash->DrawScale3D.X, 2.f);
+	EXPECT_EQ(ActorsOf<AEWallHit>(Level).size(), MarksBefore + 3);
+	// The second shot carried the only tracer, flying along its shot at 5000.
+	const std::vector<AETracer*> Tracers = ActorsOf<AETracer>(Level);
+	ASSERT_EQ(Tracers.size(), 1u);
+	EXPECT_NEAR(Tracers[0]->Velocity.Size(), 5000.f, 1.f);
+	EXPECT_GT(Tracers[0]->Velocity.X, 0.f);
+	// The flash dies with the turret.
+	AEMuzzleFlash* Flash = T->MuzzleFlash;
+	T->OnDestroyActor();
+	EXPECT_TRUE(Flash->IsPendingDestroy());
+	EXPECT_EQ(T->MuzzleFlash, nullptr);
+}
+
+TEST_F(TurretTest, TheLoopOfFirePlaysWhileFiringAndStopsAtABurstsEndOrOutsideTracking)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	USound* Loop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* Stop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	auto Count = [&](USound* S) { return std::count_if(Audio->Played.begin(), Audio->Played.end(), [&](const auto& P) { return P.Sound == S; }); };
+	struct FCase { const char* What; FLOAT PauseChance; BYTE State; bool LoopAlreadyPlays; long Loops; long Stops; };
+	const FCase Cases[] = {
+		{"a shot starts the loop", 0.f, SENSOR_Tracking, false, 1, 0},
+		{"a playing loop is not started again", 0.f, SENSOR_Tracking, true, 0, 0},
+		{"a shot that ends its burst plays the stop instead", 1.f, SENSOR_Tracking, false, 0, 1},
+		{"out of tracking a playing loop is stopped", 0.f, SENSOR_Sweeping, true, 0, 1},
+		{"out of tracking a silent loop is left", 0.f, SENSOR_Still, false, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Audio->Played.clear();
+		Audio->Playing.clear();
+		if (C.LoopAlreadyPlays) Audio->Playing.push_back(Loop);
+		AGameplayTestTurret* T = Turret(600.f);
+		T->FireLoopSound = Loop;
+		T->FireStopSound = Stop;
+		T->PauseChance = C.PauseChance;
+		T->MaxPause = 2.f;
+		T->Target = T->InTheWay = Object(FVector(500, 0, 40));
+		if (C.State == SENSOR_Tracking) Run(T, 0.1f, 1);
+		else
+		{
+			T->SetSensorState(C.State);
+			T->Tick(0.1f, 2);
+		}
+		EXPECT_EQ(Count(Loop), C.Loops);
+		EXPECT_EQ(Count(Stop), C.Stops);
+		if (C.PauseChance == 1.f) EXPECT_LE(T->PauseTimer, 2.f);
+	}
 }
