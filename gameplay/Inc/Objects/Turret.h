@@ -62,3 +62,23 @@ class AEBaseTurret : public AESensor
 	void StopFireLoop();
 	UBOOL IsFireEnabled() const { return (TurretOptions & TurretFireEnabled) != 0; }
 };
+
+// The three skins a wall or ceiling turret shows for a state.
+struct FTurretStateSkins
+{
+	UMaterial* Skins[3] = {};
+};
+
+// A wall or ceiling turret: its state shows through its skins 3 to 5.
+class AETurret : public AEBaseTurret
+{
+	DECLARE_CLASS(AETurret, AEBaseTurret, 0x100000, TesseraGameplay)
+
+	enum { SkinCount = 6, FirstStateSkin = 3 };
+
+	TArray<FTurretStateSkins> StateSkins;
+
+	void SetSensorState(BYTE NewState) override;
+	// Which triple of StateSkins a state shows; none for a state the turret has no look for.
+	static UBOOL StateSkinIndex(BYTE State, INT& Index);
+};

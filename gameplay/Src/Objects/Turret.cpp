@@ -203,3 +203,40 @@ UBOOL AEBaseTurret::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (SensorState != SENSOR_Tracking) StopFireLoop();
 	return 1;
 }
+
+IMPLEMENT_CLASS(AETurret)
+
+namespace
+{
+	const UBOOL GWallTurretInstalled = appInstallStaticClassAccessor(TEXT("AETurret"), &AETurret::StaticClass);
+}
+
+UBOOL AETurret::StateSkinIndex(BYTE State, INT& Index)
+{
+	switch (State)
+	{
+	case SENSOR_Waiting:
+	case SENSOR_Sweeping: Index = 0; return 1;
+	case SENSOR_Off:
+	case SENSOR_Alarmed: Index = 1; return 1;
+	case SENSOR_Tracking: Index = 2; return 1;
+	case SENSOR_Still: Index = 3; return 1;
+	// A wobbling turret keeps the look of the state it came from.
+	default: return 0;
+	}
+}
+
+void AETurret::SetSensorState(BYTE NewState)
+{
+	AEBaseTurret::SetSensorState(NewState);
+	if (SectionMaterials.Num() < SkinCount)
+	{
+		SectionMaterials.Empty();
+		SectionMaterials.AddZeroed(SkinCount);
+	}
+	INT Index = 0;
+	// A look the defaults do not list leaves the skins as they are rather than reading past the list.
+	if (StateSkinIndex(NewState, Index) && StateSkins.IsValidIndex(Index))
+		for (INT i = 0; i < 3; ++i) SectionMaterials[FirstStateSkin + i] = StateSkins[Index].Skins[i];
+	StopFireLoop();
+}

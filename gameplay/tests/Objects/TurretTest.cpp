@@ -7,6 +7,8 @@
 #include "engine/Render/FrameVisibilityListener.h"
 #include "gameplay/Objects/Turret.h"
 #include "gameplay/Objects/TurretConsole.h"
+#include "gameplay/Objects/MobileTurret.h"
+#include "engine/Render/Material.h"
 #include "engine/Audio/Sound.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
@@ -236,5 +238,90 @@ TEST_F(TurretTest, TheLoopOfFirePlaysWhileFiringAndStopsAtABurstsEndOrOutsideTra
 		EXPECT_EQ(Count(Loop), C.Loops);
 		EXPECT_EQ(Count(Stop), C.Stops);
 		if (C.PauseChance == 1.f) EXPECT_LE(T->PauseTimer, 2.f);
+	}
+}
+
+TEST_F(TurretTest, AWallTurretShowsItsStateThroughSkinsThreeToFive)
+{
+	std::vector<UMaterial*> Looks;
+	for (INT i = 0; i < 12; ++i) Looks.push_back(static_cast<UMaterial*>(UObject::ConstructObject(UMaterial::StaticClass(), GTransientPackage)));
+	UMaterial* Own = Looks[0];
+	struct FCase { const char* What; BYTE State; INT Look; };
+	// Look -1: the skins it had before stay.
+	const FCase Cases[] = {
+		{"waiting", SENSOR_Waiting, 0}, {"sweeping", SENSOR_Sweeping, 0}, {"tracking", SENSOR_Tracking, 2},
+		{"still", SENSOR_Still, 3},     {"off", SENSOR_Off, 1},           {"alarmed", SENSOR_Alarmed, 1},
+		{"wobbling", SENSOR_Wobbling, -1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AETurret* T = static_cast<AETurret*>(Place(AETurret::StaticClass(), FVector(0, 0, 40)));
+		for (INT s = 0; s < 4; ++s)
+		{
+			FTurretStateSkins Triple;
+			for (INT k = 0; k < 3; ++k) Triple.Skins[k] = Looks[s * 3 + k];
+			T->StateSkins.AddItem(Triple);
+		}
+		// Two skins of its own are not enough: the list is rebuilt with six empty ones first.
+		T->SectionMaterials.Empty();
+		T->SectionMaterials.AddItem(Own);
+		T->SectionMaterials.AddItem(Own);
+		T->SetSensorState(C.State);
+		ASSERT_EQ(T->SectionMaterials.Num(), 6);
+		EXPECT_EQ(T->SectionMaterials[0], nullptr);
+		for (INT k = 0; k < 3; ++k)
+			EXPECT_EQ(T->SectionMaterials[3 + k], C.Look < 0 ? nullptr : Looks[C.Look * 3 + k]);
+	}
+}
+
+TEST_F(TurretTest, AWallTurretWithFewerLooksThanStatesKeepsItsSkins)
+{
+	AETurret* T = static_cast<AETurret*>(Place(AETurret::StaticClass(), FVector(0, 0, 40)));
+	T->StateSkins.AddZeroed(1);
+	T->SectionMaterials.Empty();
+	T->SectionMaterials.AddZeroed(6);
+	UMaterial* Kept = static_cast<UMaterial*>(UObject::ConstructObject(UMaterial::StaticClass(), GTransientPackage));
+	T->SectionMaterials[4] = Kept;
+	T->SetSensorState(SENSOR_Still);
+	EXPECT_EQ(T->SectionMaterials[4], Kept);
+	EXPECT_EQ(T->SensorState, SENSOR_Still);
+}
+
+TEST_F(TurretTest, AMobileTurretRidesItsRailAlongYExceptWhenStillOrOff)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	USound* End = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	struct FCase { const char* What; BYTE State; BYTE Physics; INT Amplitude; bool Moves; };
+	const FCase Cases[] = {
+		{"sweeping", SENSOR_Sweeping, 2, 100, true},   {"alarmed", SENSOR_Alarmed, 2, 100, true},
+		{"still", SENSOR_Still, 2, 100, false},        {"off", SENSOR_Off, 2, 100, false},
+		{"no physics", SENSOR_Sweeping, 0, 100, false}, {"no rail", SENSOR_Sweeping, 2, 0, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Audio->Played.clear();
+		AEMobileTurret* T = static_cast<AEMobileTurret*>(Place(AEMobileTurret::StaticClass(), FVector(50, 0, 40)));
+		T->LevelInfo = Patterns;
+		T->TravelAmplitude = C.Amplitude;
+		// A quarter turn a second once scaled: the rail's end after one second.
+		T->TravelSpeed = 3.14159265f / 2.f / 0.15915494f;
+		T->SweepEndSound = End;
+		T->PostBeginPlay();
+		T->SensorState = C.State;
+		T->Physics = C.Physics;
+		for (INT i = 0; i < 10; ++i) T->PerformPhysics(0.1f);
+		if (C.Moves)
+		{
+			EXPECT_NEAR(T->Location.Y, 100.f, 0.5f);
+			EXPECT_FLOAT_EQ(T->Location.X, 50.f);
+			EXPECT_FALSE(Audio->Played.empty());
+		}
+		else
+		{
+			EXPECT_FLOAT_EQ(T->Location.Y, 0.f);
+			EXPECT_TRUE(Audio->Played.empty());
+		}
 	}
 }
