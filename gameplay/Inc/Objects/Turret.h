@@ -48,6 +48,8 @@ class AEBaseTurret : public AESensor
 	virtual void SpawnImpact(AActor* Hit, const FVector& HitLocation, const FVector& HitNormal, const FVector& Reversed,
 		UMaterial* HitItem);
 	virtual void Fire(FLOAT DeltaSeconds);
+	// What a shot along Shot does to what it hit: a mark, and damage unless it is the level's own.
+	void StrikeShot(AActor* Hit, const FVector& HitLocation, const FVector& HitNormal, const FVector& Shot, const FVector& Aim);
 	// The muzzle flash, made at the first shot, flashes; the shots that carry tracers send one along Shot.
 	virtual void SpawnShotEffects(const FVector& Shot);
 	// What a shot from Start to End meets first, and where; none when it meets no actor.
@@ -58,6 +60,8 @@ class AEBaseTurret : public AESensor
 	UBOOL ShotCarriesTracer() const { return TracerInterval > 0 && ShotCount % TracerInterval == 0; }
 	// A sound of the turret's own that the audio subsystem says still plays on it.
 	UBOOL IsPlayingOn(USound* Sound) const;
+	// The loop of fire starts, unless it already plays.
+	void StartFireLoop();
 	// The loop of fire stops, when it still plays.
 	void StopFireLoop();
 	UBOOL IsFireEnabled() const { return (TurretOptions & TurretFireEnabled) != 0; }

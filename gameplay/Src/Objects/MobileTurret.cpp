@@ -13,9 +13,9 @@ namespace
 {
 	const UBOOL GMobileTurretInstalled = appInstallStaticClassAccessor(TEXT("AEMobileTurret"), &AEMobileTurret::StaticClass);
 
-	constexpr FLOAT InverseTwoPi = 0.15915494f;
+	constexpr FLOAT MobileTurretInverseTwoPi = 0.15915494f;
 	// Past this the turret counts as at an end of its rail.
-	constexpr FLOAT RailEnd = 0.98f;
+	constexpr FLOAT MobileTurretRailEnd = 0.98f;
 }
 
 #define MOBILE_TURRET_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -34,7 +34,7 @@ void AEMobileTurret::PostBeginPlay()
 {
 	AEBaseTurret::PostBeginPlay();
 	TravelOrigin = Location;
-	TravelSpeed *= InverseTwoPi;
+	TravelSpeed *= MobileTurretInverseTwoPi;
 }
 
 void AEMobileTurret::PerformPhysics(FLOAT DeltaSeconds)
@@ -43,7 +43,7 @@ void AEMobileTurret::PerformPhysics(FLOAT DeltaSeconds)
 	if (TurnLoopSound && !IsPlayingOn(TurnLoopSound)) appActorPlaySound(this, TurnLoopSound, 0);
 	TravelPhase += DeltaSeconds * TravelSpeed;
 	const FLOAT S = std::sin(TravelPhase);
-	if ((S > RailEnd || S < -RailEnd) && SweepEndSound && !IsPlayingOn(SweepEndSound)) appActorPlaySound(this, SweepEndSound, 0);
+	if ((S > MobileTurretRailEnd || S < -MobileTurretRailEnd) && SweepEndSound && !IsPlayingOn(SweepEndSound)) appActorPlaySound(this, SweepEndSound, 0);
 	SetLocation(TravelOrigin + FVector(0, S * TravelAmplitude, 0));
 }
 

@@ -30,18 +30,18 @@ namespace
 	const UBOOL GTurretInstalled = appInstallStaticClassAccessor(TEXT("AEBaseTurret"), &AEBaseTurret::StaticClass);
 
 	// Half of the shots whose line of fire meets something other than the target still go.
-	constexpr FLOAT StrayShotChance = 0.5f;
+	constexpr FLOAT TurretStrayShotChance = 0.5f;
 	// The loop of fire is heard as far as a gunshot and keeps its masking.
-	constexpr FLOAT FireLoopMasking = 60.f;
-	constexpr FLOAT TracerSpeed = 5000.f;
+	constexpr FLOAT TurretFireLoopMasking = 60.f;
+	constexpr FLOAT TurretTracerSpeed = 5000.f;
 
-	struct FFlashSetupParms
+	struct FTurretFlashSetupParms
 	{
 		AActor* Gun;
 		FLOAT X, Y, Z;
 		UStaticMesh* Mesh;
 	};
-	struct FFlashParms { INT Kind; };
+	struct FTurretFlashParms { INT Kind; };
 }
 
 #define TURRET_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -92,6 +92,11 @@ UBOOL AEBaseTurret::IsPlayingOn(USound* Sound) const
 	return Sound && Audio && Audio->IsPlaying(const_cast<AEBaseTurret*>(this), Sound);
 }
 
+void AEBaseTurret::StartFireLoop()
+{
+	if (FireLoopSound && !IsPlayingOn(FireLoopSound)) appActorPlaySound(this, FireLoopSound, 0, 0.f, 0, TurretFireLoopMasking, 1);
+}
+
 void AEBaseTurret::StopFireLoop()
 {
 	if (IsPlayingOn(FireLoopSound) && FireStopSound) appActorPlaySound(this, FireStopSound, 0);
@@ -127,7 +132,7 @@ void AEBaseTurret::Fire(FLOAT DeltaSeconds)
 	FVector HitLocation, HitNormal;
 	AActor* First = TraceShot(Muzzle, Muzzle + Aim * SightRange, HitLocation, HitNormal);
 	const FLOAT R = appFrand();
-	if (First != Target && (!First || R <= StrayShotChance)) return;
+	if (First != Target && (!First || R <= TurretStrayShotChance)) return;
 	const FVector Shot = appRandomConeDirection(Aim.Rotation(), SpreadAngle);
 	AActor* Hit = TraceShot(Muzzle, Muzzle + Shot * SightRange, HitLocation, HitNormal);
 	++ShotCount;
@@ -138,9 +143,13 @@ void AEBaseTurret::Fire(FLOAT DeltaSeconds)
 		if (FireStopSound) appActorPlaySound(this, FireStopSound, 0);
 		PauseTimer = appFrand() * MaxPause;
 	}
-	else if (FireLoopSound && !IsPlayingOn(FireLoopSound))
-		appActorPlaySound(this, FireLoopSound, 0, 0.f, 0, FireLoopMasking, 1);
+	else StartFireLoop();
 	SpawnShotEffects(Shot);
+	StrikeShot(Hit, HitLocation, HitNormal, Shot, Aim);
+}
+
+void AEBaseTurret::StrikeShot(AActor* Hit, const FVector& HitLocation, const FVector& HitNormal, const FVector& Shot, const FVector& Aim)
+{
 	if (!Hit) return;
 	SpawnImpact(Hit, HitLocation, HitNormal, -Shot, nullptr);
 	// The level's own geometry takes a mark but no damage.
@@ -149,6 +158,7 @@ void AEBaseTurret::Fire(FLOAT DeltaSeconds)
 	P.Damage = Damage;
 	P.HitLocation = HitLocation;
 	P.HitNormal = HitNormal;
+	// The push goes along the gun's aim, not the scattered shot.
 	P.Momentum = Aim;
 	appRaiseTakeDamage(Hit, P);
 }
@@ -172,7 +182,7 @@ void AEBaseTurret::SpawnShotEffects(const FVector& Shot)
 		MuzzleFlash = Cast<AEMuzzleFlash>(Level->SpawnActor(AEMuzzleFlash::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0)));
 		if (MuzzleFlash)
 		{
-			FFlashSetupParms P{this, MuzzleOffset.X, MuzzleOffset.Y, MuzzleOffset.Z, MuzzleFlash->StaticMesh};
+			FTurretFlashSetupParms P{this, MuzzleOffset.X, MuzzleOffset.Y, MuzzleOffset.Z, MuzzleFlash->StaticMesh};
 			MuzzleFlash->RaiseEvent(FName(TEXT("SetupRelative")), &P);
 			MuzzleFlash->SetDrawScale(0.5f);
 			MuzzleFlash->SetDrawScale3D(FVector(2.f, 1.f, 1.f));
@@ -181,12 +191,12 @@ void AEBaseTurret::SpawnShotEffects(const FVector& Shot)
 	}
 	if (MuzzleFlash)
 	{
-		FFlashParms P{0};
+		FTurretFlashParms P{0};
 		MuzzleFlash->RaiseEvent(FName(TEXT("Flash")), &P);
 	}
 	if (!ShotCarriesTracer()) return;
 	if (AActor* Tracer = Level->SpawnActor(AETracer::StaticClass(), NAME_None, GetMuzzleLocation(), Shot.Rotation()))
-		Tracer->Velocity = Shot * TracerSpeed;
+		Tracer->Velocity = Shot * TurretTracerSpeed;
 }
 
 UBOOL AEBaseTurret::Tick(FLOAT DeltaSeconds, INT TickType)

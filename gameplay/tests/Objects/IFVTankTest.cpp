@@ -1,0 +1,159 @@
+// The armoured vehicle: its hull and cannon built from their records, its
+// pitch limits and sweep, which pawns it keeps as candidates, and a line of
+// fire that must stay on the target before the first shot.
+#include "GameplayTestSupport.h"
+
+#include "engine/Audio/Sound.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Mesh/StaticMesh.h"
+
+#include <algorithm>
+#include "gameplay/Inventory/EMuzzleFlash.h"
+#include "gameplay/Objects/IFVTank.h"
+
+using gameplaytest::GameplayRoomTest;
+
+// A vehicle whose lines of fire meet what the test says.
+class AGameplayTestIFVTank : public AEIFVTank
+{
+	DECLARE_CLASS(AGameplayTestIFVTank, AEIFVTank, 0, GameplayTest)
+	AActor* InTheWay = nullptr;
+	AActor* TraceAim(const FVector&, const FVector&) override { return InTheWay; }
+	AActor* TraceShot(const FVector&, const FVector&, FVector& HitLocation, FVector& HitNormal) override
+	{
+		if (InTheWay)
+		{
+			HitLocation = InTheWay->Location;
+			HitNormal = FVector(-1, 0, 0);
+		}
+		return InTheWay;
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestIFVTank)
+
+class IFVTankTest : public GameplayRoomTest
+{
+protected:
+	AGameplayTestIFVTank* Tank(UBOOL bWithParts)
+	{
+		AGameplayTestIFVTank* T = static_cast<AGameplayTestIFVTank*>(Place(AGameplayTestIFVTank::StaticClass(), FVector(0, 0, 40)));
+		T->LevelInfo = Patterns;
+		T->RateOfFire = 600.f;
+		T->SightRange = 3000.f;
+		T->Damage = 40;
+		if (bWithParts)
+		{
+			UStaticMesh* Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+			T->HullPart.Mesh = T->CannonPart.Mesh = Mesh;
+			T->CannonPart.RelativeLocation = FVector(0, 0, 60);
+		}
+		T->SetupObject();
+		T->PostBeginPlay();
+		return T;
+	}
+};
+
+TEST_F(IFVTankTest, TheHullIsBuiltOnTheVehicleAndTheCannonOnTheHullAndTheyGoWithIt)
+{
+	AGameplayTestIFVTank* T = Tank(1);
+	ASSERT_NE(T->Hull, nullptr);
+	ASSERT_NE(T->Cannon, nullptr);
+	EXPECT_EQ(T->Hull->Base, T);
+	EXPECT_EQ(T->Cannon->Base, T->Hull);
+	const BYTE Wanted[7] = {4, T->Cannon->ChannelResponse[1], 4, T->Cannon->ChannelResponse[3], 4, 3, 0};
+	for (INT i = 0; i < 7; ++i) EXPECT_EQ(T->Cannon->ChannelResponse[i], Wanted[i]) << i;
+	EXPECT_FALSE(T->Hull->IsDestructible());
+	TArray<AActor*> Related;
+	T->CollectRelatedActors(Related, 0);
+	EXPECT_NE(Related.FindItemIndex(T->Hull), INDEX_NONE);
+	EXPECT_NE(Related.FindItemIndex(T->Cannon), INDEX_NONE);
+	// The sensor sees from the cannon.
+	EXPECT_EQ(T->GetSensorLocation(), T->Cannon->Location);
+	AEGameplayObject* Hull = T->Hull;
+	AEGameplayObject* Cannon = T->Cannon;
+	T->OnDestroyActor();
+	EXPECT_TRUE(Hull->IsPendingDestroy());
+	EXPECT_TRUE(Cannon->IsPendingDestroy());
+
+	// Records without a mesh build nothing.
+	AGameplayTestIFVTank* Bare = Tank(0);
+	EXPECT_EQ(Bare->Hull, nullptr);
+	EXPECT_EQ(Bare->Cannon, nullptr);
+}
+
+TEST_F(IFVTankTest, TheCannonsPitchIsClampedAndTheSweepCountsFromItsCentre)
+{
+	AGameplayTestIFVTank* T = Tank(0);
+	T->MinPitch = -2000;
+	T->MaxPitch = 3000;
+	struct FClamp { INT In; INT Out; };
+	for (const FClamp& C : {FClamp{1000, 1000}, FClamp{3000, 3000}, FClamp{9000, 3000}, FClamp{65000, -536}, FClamp{60000, -2000}})
+	{
+		FRotator R(C.In, 0, 0);
+		T->ClampHeadRotation(R);
+		EXPECT_EQ(R.Pitch, C.Out) << C.In;
+	}
+	T->SweepCentreOffset = 16384;
+	T->SweepRange = 8192;
+	struct FSweep { FRotator R; bool Within; };
+	for (const FSweep& C : {FSweep{FRotator(0, 16384, 0), true}, FSweep{FRotator(0, 16384 + 4095, 0), true},
+			 FSweep{FRotator(0, 16384 + 4096, 0), false}, FSweep{FRotator(0, 0, 0), false}, FSweep{FRotator(65000, 16384, 0), true},
+			 FSweep{FRotator(5000, 16384, 0), false}})
+		EXPECT_EQ(T->IsWithinSweepLimits(C.R), C.Within) << C.R.Pitch << " " << C.R.Yaw;
+}
+
+TEST_F(IFVTankTest, StandingPawnsNearbyAndDarkMovingOnesStayCandidates)
+{
+	struct FCase { const char* What; BYTE Kind; FLOAT Distance; FLOAT Speed; bool Pawn; bool Rejected; bool Removed; };
+	const FCase Cases[] = {
+		{"standing within 800 units, motion", SENSORDET_Motion, 700.f, 0.f, true, false, false},
+		{"standing farther away, motion", SENSORDET_Motion, 900.f, 0.f, true, true, true},
+		{"running farther away, motion", SENSORDET_Motion, 900.f, 400.f, true, false, false},
+		{"dark and moving, visibility", SENSORDET_Visibility, 900.f, 0.2f, true, false, false},
+		{"dark and standing, visibility", SENSORDET_Visibility, 900.f, 0.f, true, true, true},
+		{"not a pawn", SENSORDET_Motion, 100.f, 400.f, false, true, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		T->DetectionKind = C.Kind;
+		// Far above what the box room's light gives any pawn.
+		T->DetectionThreshold = C.Kind == SENSORDET_Motion ? 50.f : 1.0e6f;
+		AActor* Seen = C.Pawn ? Place(APawn::StaticClass(), T->Location + FVector(C.Distance, 0, 0))
+							  : static_cast<AActor*>(Object(T->Location + FVector(C.Distance, 0, 0)));
+		Seen->Velocity = FVector(C.Speed, 0, 0);
+		T->Candidates.AddItem(Seen);
+		FLOAT Score = 0.f;
+		const UBOOL Rejected = C.Kind == SENSORDET_Motion ? T->FilterByMotion(Seen, Score) : T->FilterByVisibility(Seen, Score);
+		EXPECT_EQ(Rejected != 0, C.Rejected);
+		EXPECT_EQ(T->Candidates.FindItemIndex(Seen) == INDEX_NONE, C.Removed);
+	}
+}
+
+TEST_F(IFVTankTest, TheFirstShotComesOnlyOnceTheLineOfFireHasStayedOnTheTarget)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	AGameplayTestIFVTank* T = Tank(1);
+	T->AimSound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	AGameplayTestObject* Enemy = Object(FVector(800, 0, 40));
+	T->Target = T->InTheWay = Enemy;
+	INT FirstShotFrame = -1;
+	for (INT Frame = 1; Frame <= 12 && FirstShotFrame < 0; ++Frame)
+	{
+		T->TimeSinceShot += 0.1f;
+		T->Fire(0.1f);
+		if (T->ShotCount > 0) FirstShotFrame = Frame;
+	}
+	// 0.8 s is the first time above 0.75 s.
+	EXPECT_EQ(FirstShotFrame, 8);
+	EXPECT_EQ(Enemy->Damage.size(), 1u);
+	EXPECT_NE(T->MuzzleFlash, nullptr);
+	EXPECT_NE(std::find_if(Audio->Played.begin(), Audio->Played.end(), [&](const auto& P) { return P.Sound == T->AimSound; }), Audio->Played.end());
+	// Losing the target starts the aim again.
+	T->InTheWay = Object(FVector(300, 0, 40));
+	T->TimeSinceShot += 0.1f;
+	T->Fire(0.1f);
+	EXPECT_FLOAT_EQ(T->AimTimer, 0.f);
+	EXPECT_EQ(T->ShotCount, 1);
+}
