@@ -60,6 +60,8 @@ class AEBaseTurret : public AESensor
 	UBOOL ShotCarriesTracer() const { return TracerInterval > 0 && ShotCount % TracerInterval == 0; }
 	// A sound of the turret's own that the audio subsystem says still plays on it.
 	UBOOL IsPlayingOn(USound* Sound) const;
+	// Script seats the muzzle flash at the muzzle offset from Gun and gives it FlashMesh.
+	void SetupMuzzleFlash(AActor* Gun, UStaticMesh* FlashMesh);
 	// The loop of fire starts, unless it already plays.
 	void StartFireLoop();
 	// The loop of fire stops, when it still plays.

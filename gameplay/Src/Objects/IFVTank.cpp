@@ -33,12 +33,6 @@ namespace
 	constexpr FLOAT IFVMovingSpeed = 0.1f;
 	constexpr FLOAT IFVVisibilityFalloff = 0.000001f;
 
-	struct FIFVFlashSetupParms
-	{
-		AActor* Gun;
-		FLOAT X, Y, Z;
-		UStaticMesh* Mesh;
-	};
 
 	INT IFVWrapSigned(INT Units)
 	{
@@ -228,8 +222,7 @@ void AEIFVTank::SpawnShotEffects(const FVector& Shot)
 		{
 			MuzzleFlash->SetDrawScale(2.f);
 			AActor* Gun = Cannon ? static_cast<AActor*>(Cannon) : this;
-			FIFVFlashSetupParms P{Gun, MuzzleOffset.X, MuzzleOffset.Y, MuzzleOffset.Z, MuzzleFlashMesh ? MuzzleFlashMesh : MuzzleFlash->StaticMesh};
-			MuzzleFlash->RaiseEvent(FName(TEXT("SetupRelative")), &P);
+			SetupMuzzleFlash(Gun, MuzzleFlashMesh ? MuzzleFlashMesh : MuzzleFlash->StaticMesh);
 		}
 	}
 	AEBaseTurret::SpawnShotEffects(Shot);

@@ -174,6 +174,13 @@ void AEBaseTurret::SpawnImpact(AActor* Hit, const FVector& HitLocation, const FV
 		Impact->Initialise(Hit, HitItem, Reversed, 1);
 }
 
+void AEBaseTurret::SetupMuzzleFlash(AActor* Gun, UStaticMesh* FlashMesh)
+{
+	if (!MuzzleFlash) return;
+	FTurretFlashSetupParms P{Gun, MuzzleOffset.X, MuzzleOffset.Y, MuzzleOffset.Z, FlashMesh};
+	MuzzleFlash->RaiseEvent(FName(TEXT("SetupRelative")), &P);
+}
+
 void AEBaseTurret::SpawnShotEffects(const FVector& Shot)
 {
 	if (!Level) return;
@@ -182,8 +189,7 @@ void AEBaseTurret::SpawnShotEffects(const FVector& Shot)
 		MuzzleFlash = Cast<AEMuzzleFlash>(Level->SpawnActor(AEMuzzleFlash::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0)));
 		if (MuzzleFlash)
 		{
-			FTurretFlashSetupParms P{this, MuzzleOffset.X, MuzzleOffset.Y, MuzzleOffset.Z, MuzzleFlash->StaticMesh};
-			MuzzleFlash->RaiseEvent(FName(TEXT("SetupRelative")), &P);
+			SetupMuzzleFlash(this, MuzzleFlash->StaticMesh);
 			MuzzleFlash->SetDrawScale(0.5f);
 			MuzzleFlash->SetDrawScale3D(FVector(2.f, 1.f, 1.f));
 			AttachToBone(MuzzleFlash, HeadBone, -1, 0, 0.f, 0.f, 0.f, FVector(0, 0, 0), FVector(0, 0, 0));

@@ -21,12 +21,7 @@ class AGameplayTestIFVTank : public AEIFVTank
 	AActor* TraceAim(const FVector&, const FVector&) override { return InTheWay; }
 	AActor* TraceShot(const FVector&, const FVector&, FVector& HitLocation, FVector& HitNormal) override
 	{
-		if (InTheWay)
-		{
-			HitLocation = InTheWay->Location;
-			HitNormal = FVector(-1, 0, 0);
-		}
-		return InTheWay;
+		return gameplaytest::MeetInTheWay(InTheWay, HitLocation, HitNormal);
 	}
 };
 IMPLEMENT_CLASS(AGameplayTestIFVTank)

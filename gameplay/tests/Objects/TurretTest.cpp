@@ -28,12 +28,7 @@ class AGameplayTestTurret : public AEBaseTurret
 	AActor* InTheWay = nullptr;
 	AActor* TraceShot(const FVector&, const FVector&, FVector& HitLocation, FVector& HitNormal) override
 	{
-		if (InTheWay)
-		{
-			HitLocation = InTheWay->Location;
-			HitNormal = FVector(-1, 0, 0);
-		}
-		return InTheWay;
+		return gameplaytest::MeetInTheWay(InTheWay, HitLocation, HitNormal);
 	}
 };
 IMPLEMENT_CLASS(AGameplayTestTurret)
