@@ -46,6 +46,9 @@ class AEIFVTank : public AEBaseTurret
 	void SetSensorState(BYTE NewState) override;
 	UBOOL IsWithinSweepLimits(const FRotator& R) const override;
 	void ClampHeadRotation(FRotator& R) override;
+	// Sweeping, the vehicle scans restlessly: random turns in yaw, nods in pitch, drifts back to where it last looked.
+	void SweepStep(FLOAT DeltaSeconds) override;
+	void TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds) override;
 	// --- Turret -----------------------------------------------------------------
 	FVector GetMuzzleLocation() override;
 	void Fire(FLOAT DeltaSeconds) override;
@@ -58,4 +61,6 @@ class AEIFVTank : public AEBaseTurret
 
 private:
 	void ComputeSweepCentre();
+	void ScanYawStep(FLOAT DeltaSeconds, FRotator& C);
+	void ScanPitchStep(FLOAT DeltaSeconds);
 };

@@ -14,6 +14,9 @@
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 IMPLEMENT_CLASS(AEIFVTank)
 
 namespace
@@ -152,6 +155,111 @@ void AEIFVTank::ClampHeadRotation(FRotator& R)
 	if (R.Pitch > IFVPitchWrap) R.Pitch -= 65536;
 	if (R.Pitch >= MaxPitch) R.Pitch = MaxPitch;
 	else if (R.Pitch < MinPitch) R.Pitch = MinPitch;
+}
+
+void AEIFVTank::ScanYawStep(FLOAT DeltaSeconds, FRotator& C)
+{
+	YawTimer -= DeltaSeconds;
+	if (YawTimer <= 0.f)
+	{
+		ScanFlags ^= ScanYaw;
+		const UBOOL bTurning = (ScanFlags & ScanYaw) != 0;
+		if (RememberedYaw > 0)
+		{
+			YawTimer = (appFrand() + 1.f) * 1.5f;
+			if (bTurning) YawTimer += (20.f - RememberTimer) * 0.1f;
+			INT Current = HeadRotation.Yaw & 0xFFFF;
+			INT Remembered = RememberedYaw;
+			// Across the zero of the circle the two are compared a whole turn apart.
+			if (Current > 50000 && Remembered < 16000) Remembered += 65536;
+			else if (Remembered > 50000 && Current < 16000) Current += 65536;
+			YawDirection = Current < Remembered ? 0.025f : -0.025f;
+		}
+		else
+		{
+			YawTimer = appFrand() * 3.f + 1.f;
+			if (bTurning) YawTimer = appFrand() * 3.f + 1.f;
+			YawDirection = appFrand() > 0.5f ? 1.f : -1.f;
+		}
+	}
+	if (ScanFlags & ScanYaw) C.Yaw = appTruncToInt(static_cast<DOUBLE>(SweepRate) * YawDirection * DeltaSeconds + C.Yaw);
+}
+
+void AEIFVTank::ScanPitchStep(FLOAT DeltaSeconds)
+{
+	PitchTimer -= DeltaSeconds;
+	if (PitchTimer <= 0.f)
+	{
+		ScanFlags ^= ScanPitch;
+		PitchTimer = appFrand() * 2.f + 1.f;
+	}
+	if (RememberedYaw >= 0 || !(ScanFlags & ScanPitch)) return;
+	// Stored limits may be anything: the arithmetic is done wide enough not to overflow.
+	const long long Half = (static_cast<long long>(MaxPitch) - MinPitch) / 2;
+	// A range too narrow to draw a step from leaves the cannon's pitch where it is.
+	if (Half <= 0) return;
+	const long long Step = Half + static_cast<long long>(static_cast<unsigned>(appRand())) % Half;
+	const long long Wanted = WantedPitch <= MinPitch + Half ? WantedPitch + Step : WantedPitch - Step;
+	WantedPitch = static_cast<INT>(Wanted < MinPitch ? MinPitch : Wanted > MaxPitch ? MaxPitch : Wanted);
+}
+
+void AEIFVTank::SweepStep(FLOAT DeltaSeconds)
+{
+	if (SensorState != SENSOR_Sweeping)
+	{
+		AEBaseTurret::SweepStep(DeltaSeconds);
+		return;
+	}
+	AimTimer = std::max(AimTimer - DeltaSeconds, 0.f);
+	if (RememberTimer > 0.f) VehicleFlags &= ~VehicleFollowsSignal;
+	FRotator C = HeadRotation;
+	if (C.Pitch > IFVPitchWrap) C.Pitch -= 65536;
+	RememberTimer -= DeltaSeconds;
+	if (RememberTimer <= 0.f)
+	{
+		RememberTimer = 0.f;
+		RememberedYaw = -1;
+	}
+	ScanYawStep(DeltaSeconds, C);
+	ScanPitchStep(DeltaSeconds);
+	const INT Yaw = IsWithinSweepLimits(C) ? C.Yaw : HeadRotation.Yaw;
+	INT Pitch = HeadRotation.Pitch;
+	if (ScanFlags & ScanPitch)
+	{
+		const long long Step = appTruncToInt(static_cast<DOUBLE>(SweepRate) * DeltaSeconds * 0.1);
+		const long long Moved = C.Pitch < WantedPitch ? std::min<long long>(C.Pitch + Step, WantedPitch) : std::max<long long>(C.Pitch - Step, WantedPitch);
+		Pitch = static_cast<INT>(Moved >= MaxPitch ? MaxPitch : Moved < MinPitch ? MinPitch : Moved);
+	}
+	TurnHeadTo(DeltaSeconds, FRotator(Pitch, Yaw, C.Roll), 1);
+}
+
+void AEIFVTank::TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds)
+{
+	(void)bWithSounds;
+	if (SensorState == SENSOR_Tracking && !(VehicleFlags & VehicleFollowsSignal))
+	{
+		// Having lost an enemy it keeps looking where it last aimed for a while.
+		WantedPitch = HeadRotation.Pitch > IFVPitchWrap ? HeadRotation.Pitch - 65536 : HeadRotation.Pitch;
+		RememberedYaw = HeadRotation.Yaw & 0xFFFF;
+		RememberTimer = appFrand() * 5.f + 15.f;
+		YawTimer = 0.f;
+		PitchTimer = 0.f;
+	}
+	if (SensorState != SENSOR_Sweeping)
+	{
+		ClampHeadRotation(Wanted);
+		Wanted.Yaw &= 0xFFFF;
+	}
+	if (HeadRotation.Normalized() == Wanted.Normalized())
+	{
+		LastHeadRotation = HeadRotation;
+		return;
+	}
+	FRotator Next = Wanted;
+	Next.Yaw = appTurnToward(static_cast<FLOAT>(appTruncToInt(static_cast<DOUBLE>(TurnRate) * DeltaSeconds)), HeadRotation.Yaw, Wanted.Yaw);
+	SetHeadRotation(Next);
+	HeadRotation = Next;
+	LastHeadRotation = HeadRotation;
 }
 
 UBOOL AEIFVTank::FilterByMotion(AActor* Actor, FLOAT& Score)

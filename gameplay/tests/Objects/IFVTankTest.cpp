@@ -8,6 +8,8 @@
 #include "engine/Mesh/StaticMesh.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Objects/IFVTank.h"
 
@@ -151,4 +153,79 @@ TEST_F(IFVTankTest, TheFirstShotComesOnlyOnceTheLineOfFireHasStayedOnTheTarget)
 	T->Fire(0.1f);
 	EXPECT_FLOAT_EQ(T->AimTimer, 0.f);
 	EXPECT_EQ(T->ShotCount, 1);
+}
+
+TEST_F(IFVTankTest, TheYawScanTurnsAtFullRateOrDriftsTowardARememberedYaw)
+{
+	struct FCase { const char* What; INT Remembered; FLOAT RememberFor; INT HeadYaw; INT Moved; bool EitherWay; bool PitchMoves; };
+	const FCase Cases[] = {
+		{"nothing remembered: full rate, either way", -1, 0.f, 1000, 4000, true, true},
+		{"remembered ahead: a slow drift toward it", 5000, 10.f, 1000, 100, false, false},
+		{"remembered behind: a slow drift back", 500, 10.f, 3000, -100, false, false},
+		{"remembered across zero: the short way", 100, 10.f, 64000, 100, false, false},
+		{"remembered yaw of zero: none for the yaw, some for the pitch", 0, 10.f, 1000, 4000, true, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		T->SensorState = SENSOR_Sweeping;
+		T->SweepRate = 40000;
+		T->TurnRate = 1000000;
+		T->SweepCentreOffset = 0;
+		T->SweepRange = 65535;
+		T->MinPitch = -2000;
+		T->MaxPitch = 2000;
+		T->WantedPitch = 0;
+		T->HeadRotation = FRotator(0, C.HeadYaw, 0);
+		T->RememberedYaw = C.Remembered;
+		T->RememberTimer = C.RememberFor;
+		T->YawTimer = 0.f;
+		T->PitchTimer = 0.f;
+		T->ScanFlags = 0;
+		T->SweepStep(0.1f);
+		const INT Moved = ((T->HeadRotation.Yaw - C.HeadYaw + 32768) & 0xFFFF) - 32768;
+		if (C.EitherWay) EXPECT_EQ(std::abs(Moved), C.Moved);
+		// The drift is truncated after a float multiply: a unit either side.
+		else EXPECT_NEAR(Moved, C.Moved, 1);
+		EXPECT_EQ(T->WantedPitch != 0, C.PitchMoves);
+		EXPECT_GE(T->WantedPitch, T->MinPitch);
+		EXPECT_LE(T->WantedPitch, T->MaxPitch);
+	}
+}
+
+TEST_F(IFVTankTest, LosingAnEnemyLeavesTheVehicleLookingWhereItLastAimed)
+{
+	AGameplayTestIFVTank* T = Tank(0);
+	T->SensorState = SENSOR_Tracking;
+	T->TurnRate = 1000;
+	T->MinPitch = -2000;
+	T->MaxPitch = 2000;
+	T->HeadRotation = FRotator(65000, 12000, 0);
+	T->TurnHeadTo(0.1f, FRotator(500, 13000, 0), 1);
+	EXPECT_EQ(T->RememberedYaw, 12000);
+	EXPECT_EQ(T->WantedPitch, -536);
+	EXPECT_GE(T->RememberTimer, 15.f);
+	EXPECT_LE(T->RememberTimer, 20.f);
+	// Only the yaw turns at the turn rate; the pitch is taken at once.
+	EXPECT_EQ(T->HeadRotation.Yaw, 12100);
+	EXPECT_EQ(T->HeadRotation.Pitch, 500);
+}
+
+TEST_F(IFVTankTest, PitchLimitsTooNarrowOrWildLeaveTheCannonsPitchAlone)
+{
+	struct FLimits { INT Min; INT Max; };
+	for (const FLimits& L : {FLimits{0, 1}, FLimits{5, 5}, FLimits{3000, -3000}, FLimits{INT_MIN, INT_MAX}})
+	{
+		AGameplayTestIFVTank* T = Tank(0);
+		T->SensorState = SENSOR_Sweeping;
+		T->MinPitch = L.Min;
+		T->MaxPitch = L.Max;
+		T->WantedPitch = 0;
+		T->RememberedYaw = -1;
+		T->PitchTimer = 0.f;
+		T->SweepStep(0.1f);
+		if (static_cast<long long>(L.Max) - L.Min < 2) EXPECT_EQ(T->WantedPitch, 0) << L.Min << " " << L.Max;
+		else EXPECT_NE(T->WantedPitch, 0);
+	}
 }
