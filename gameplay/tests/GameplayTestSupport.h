@@ -228,6 +228,16 @@ class UGameplayTestGlobalManager : public UGlobalInteractionManager
 
 namespace gameplaytest
 {
+	// A gun's line of fire that meets InTheWay (none: nothing) at its place, face on.
+	inline AActor* MeetInTheWay(AActor* InTheWay, FVector& HitLocation, FVector& HitNormal)
+	{
+		if (InTheWay)
+		{
+			HitLocation = InTheWay->Location;
+			HitNormal = FVector(-1, 0, 0);
+		}
+		return InTheWay;
+	}
 	// The shared generator drawn from the seeded one, as a lock-step game
 	// installs its own: every run from the same seed draws the same values.
 	inline FLOAT SeededFrand() { return appSRandFloat(); }

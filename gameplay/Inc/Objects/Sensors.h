@@ -7,6 +7,7 @@
 #include "gameplay/Objects/EGameplayObject.h"
 
 class UStaticMesh;
+class USound;
 struct FAIEvent;
 
 // What a sensor does each frame, as script sets it.
@@ -79,6 +80,14 @@ class AESensor : public AEGameplayObject
 	FName HeadBone, AttachmentBone, BaseBone;
 	FRotator HeadRotation;
 	TArray<FSensorReport> Reported;
+	// An NPC that script links to the sensor, whose signal the armoured vehicle follows.
+	AActor* LinkedPawn = nullptr;
+	DWORD VehicleFlags = 0;
+	USound* TurnLoopSound = nullptr;
+	USound* TurnStopSound = nullptr;
+	USound* AimSound = nullptr;
+	USound* SweepEndSound = nullptr;
+	DWORD SoundFlags = 0;
 
 	// --- Actor overrides ------------------------------------------------------
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;

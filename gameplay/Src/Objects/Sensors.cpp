@@ -1,6 +1,7 @@
 #include "gameplay/Objects/Sensors.h"
 
 #include "../GameplayNatives.h"
+#include "engine/Audio/Sound.h"
 #include "core/Base/SafeArith.h"
 #include "ai/Events/AIEvent.h"
 #include "ai/Manager/AISubManagers.h"
@@ -75,6 +76,12 @@ void AESensor::StaticConstructor()
 		{SENSOR_MEMBER(AttachmentBone), NMK_Name},
 		{SENSOR_MEMBER(BaseBone), NMK_Name},
 		{SENSOR_MEMBER(HeadRotation), NMK_Rotator},
+		{SENSOR_MEMBER(LinkedPawn), NMK_Object, 1, AActor::StaticClass()},
+		{SENSOR_MEMBER(VehicleFlags), NMK_Int},
+		{SENSOR_MEMBER(TurnLoopSound), NMK_Object, 1, USound::StaticClass()},
+		{SENSOR_MEMBER(TurnStopSound), NMK_Object, 1, USound::StaticClass()},
+		{SENSOR_MEMBER(AimSound), NMK_Object, 1, USound::StaticClass()},
+		{SENSOR_MEMBER(SweepEndSound), NMK_Object, 1, USound::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }

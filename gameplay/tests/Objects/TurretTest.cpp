@@ -7,6 +7,14 @@
 #include "engine/Render/FrameVisibilityListener.h"
 #include "gameplay/Objects/Turret.h"
 #include "gameplay/Objects/TurretConsole.h"
+#include "gameplay/Objects/MobileTurret.h"
+#include "engine/Render/Material.h"
+#include "engine/Audio/Sound.h"
+#include "gameplay/Inventory/EMuzzleFlash.h"
+#include "gameplay/Inventory/EWallHit.h"
+#include "gameplay/Objects/Tracer.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -20,12 +28,7 @@ class AGameplayTestTurret : public AEBaseTurret
 	AActor* InTheWay = nullptr;
 	AActor* TraceShot(const FVector&, const FVector&, FVector& HitLocation, FVector& HitNormal) override
 	{
-		if (InTheWay)
-		{
-			HitLocation = InTheWay->Location;
-			HitNormal = FVector(-1, 0, 0);
-		}
-		return InTheWay;
+		return gameplaytest::MeetInTheWay(InTheWay, HitLocation, HitNormal);
 	}
 };
 IMPLEMENT_CLASS(AGameplayTestTurret)
@@ -155,4 +158,165 @@ TEST_F(TurretTest, TheConsoleTellsItsScreensOfEachFrameItIsSeenIn)
 	EXPECT_TRUE(Console->IsInVisibleZones(FrameB, nullptr));
 	EXPECT_EQ(First->Frames, (std::vector<UObject*>{FrameA, FrameB}));
 	EXPECT_EQ(Last->Frames, (std::vector<UObject*>{FrameA, FrameB}));
+}
+
+namespace
+{
+	template <class T> std::vector<T*> ActorsOf(ULevel* Level)
+	{
+		std::vector<T*> Found;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (T* A = Cast<T>(Level->Actors(i)); A && !A->IsPendingDestroy()) Found.push_back(A);
+		return Found;
+	}
+}
+
+TEST_F(TurretTest, AShotFlashesOneMuzzleFlashMarksWhatItHitsAndSendsTracersOnTheirShots)
+{
+	AGameplayTestTurret* T = Turret(600.f);
+	AGameplayTestObject* Aimed = Object(FVector(500, 0, 40));
+	T->Target = T->InTheWay = Aimed;
+	T->TracerInterval = 2;
+	T->MuzzleOffset = FVector(12, 0, 3);
+	const size_t MarksBefore = ActorsOf<AEWallHit>(Level).size();
+	ASSERT_EQ(Run(T, 0.1f, 3), 3);
+	// One flash for every shot, made at the first.
+	EXPECT_EQ(ActorsOf<AEMuzzleFlash>(Level).size(), 1u);
+	ASSERT_NE(T->MuzzleFlash, nullptr);
+	EXPECT_FLOAT_EQ(T->MuzzleFlash->DrawScale, 0.5f);
+	EXPECT_FLOAT_EQ(T->MuzzleFlash->DrawScale3D.X, 2.f);
+	EXPECT_EQ(ActorsOf<AEWallHit>(Level).size(), MarksBefore + 3);
+	// The second shot carried the only tracer, flying along its shot at 5000.
+	const std::vector<AETracer*> Tracers = ActorsOf<AETracer>(Level);
+	ASSERT_EQ(Tracers.size(), 1u);
+	EXPECT_NEAR(Tracers[0]->Velocity.Size(), 5000.f, 1.f);
+	EXPECT_GT(Tracers[0]->Velocity.X, 0.f);
+	// The flash dies with the turret.
+	AEMuzzleFlash* Flash = T->MuzzleFlash;
+	T->OnDestroyActor();
+	EXPECT_TRUE(Flash->IsPendingDestroy());
+	EXPECT_EQ(T->MuzzleFlash, nullptr);
+}
+
+TEST_F(TurretTest, TheLoopOfFirePlaysWhileFiringAndStopsAtABurstsEndOrOutsideTracking)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	USound* Loop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* Stop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	auto Count = [&](USound* S) { return std::count_if(Audio->Played.begin(), Audio->Played.end(), [&](const auto& P) { return P.Sound == S; }); };
+	struct FCase { const char* What; FLOAT PauseChance; BYTE State; bool LoopAlreadyPlays; long Loops; long Stops; };
+	const FCase Cases[] = {
+		{"a shot starts the loop", 0.f, SENSOR_Tracking, false, 1, 0},
+		{"a playing loop is not started again", 0.f, SENSOR_Tracking, true, 0, 0},
+		{"a shot that ends its burst plays the stop instead", 1.f, SENSOR_Tracking, false, 0, 1},
+		{"out of tracking a playing loop is stopped", 0.f, SENSOR_Sweeping, true, 0, 1},
+		{"out of tracking a silent loop is left", 0.f, SENSOR_Still, false, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Audio->Played.clear();
+		Audio->Playing.clear();
+		if (C.LoopAlreadyPlays) Audio->Playing.push_back(Loop);
+		AGameplayTestTurret* T = Turret(600.f);
+		T->FireLoopSound = Loop;
+		T->FireStopSound = Stop;
+		T->PauseChance = C.PauseChance;
+		T->MaxPause = 2.f;
+		T->Target = T->InTheWay = Object(FVector(500, 0, 40));
+		if (C.State == SENSOR_Tracking) Run(T, 0.1f, 1);
+		else
+		{
+			T->SetSensorState(C.State);
+			T->Tick(0.1f, 2);
+		}
+		EXPECT_EQ(Count(Loop), C.Loops);
+		EXPECT_EQ(Count(Stop), C.Stops);
+		if (C.PauseChance == 1.f) EXPECT_LE(T->PauseTimer, 2.f);
+	}
+}
+
+TEST_F(TurretTest, AWallTurretShowsItsStateThroughSkinsThreeToFive)
+{
+	std::vector<UMaterial*> Looks;
+	for (INT i = 0; i < 12; ++i) Looks.push_back(static_cast<UMaterial*>(UObject::ConstructObject(UMaterial::StaticClass(), GTransientPackage)));
+	UMaterial* Own = Looks[0];
+	struct FCase { const char* What; BYTE State; INT Look; };
+	// Look -1: the skins it had before stay.
+	const FCase Cases[] = {
+		{"waiting", SENSOR_Waiting, 0}, {"sweeping", SENSOR_Sweeping, 0}, {"tracking", SENSOR_Tracking, 2},
+		{"still", SENSOR_Still, 3},     {"off", SENSOR_Off, 1},           {"alarmed", SENSOR_Alarmed, 1},
+		{"wobbling", SENSOR_Wobbling, -1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AETurret* T = static_cast<AETurret*>(Place(AETurret::StaticClass(), FVector(0, 0, 40)));
+		for (INT s = 0; s < 4; ++s)
+		{
+			FTurretStateSkins Triple;
+			for (INT k = 0; k < 3; ++k) Triple.Skins[k] = Looks[s * 3 + k];
+			T->StateSkins.AddItem(Triple);
+		}
+		// Two skins of its own are not enough: the list is rebuilt with six empty ones first.
+		T->SectionMaterials.Empty();
+		T->SectionMaterials.AddItem(Own);
+		T->SectionMaterials.AddItem(Own);
+		T->SetSensorState(C.State);
+		ASSERT_EQ(T->SectionMaterials.Num(), 6);
+		EXPECT_EQ(T->SectionMaterials[0], nullptr);
+		for (INT k = 0; k < 3; ++k)
+			EXPECT_EQ(T->SectionMaterials[3 + k], C.Look < 0 ? nullptr : Looks[C.Look * 3 + k]);
+	}
+}
+
+TEST_F(TurretTest, AWallTurretWithFewerLooksThanStatesKeepsItsSkins)
+{
+	AETurret* T = static_cast<AETurret*>(Place(AETurret::StaticClass(), FVector(0, 0, 40)));
+	T->StateSkins.AddZeroed(1);
+	T->SectionMaterials.Empty();
+	T->SectionMaterials.AddZeroed(6);
+	UMaterial* Kept = static_cast<UMaterial*>(UObject::ConstructObject(UMaterial::StaticClass(), GTransientPackage));
+	T->SectionMaterials[4] = Kept;
+	T->SetSensorState(SENSOR_Still);
+	EXPECT_EQ(T->SectionMaterials[4], Kept);
+	EXPECT_EQ(T->SensorState, SENSOR_Still);
+}
+
+TEST_F(TurretTest, AMobileTurretRidesItsRailAlongYExceptWhenStillOrOff)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	USound* End = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	struct FCase { const char* What; BYTE State; BYTE Physics; INT Amplitude; bool Moves; };
+	const FCase Cases[] = {
+		{"sweeping", SENSOR_Sweeping, 2, 100, true},   {"alarmed", SENSOR_Alarmed, 2, 100, true},
+		{"still", SENSOR_Still, 2, 100, false},        {"off", SENSOR_Off, 2, 100, false},
+		{"no physics", SENSOR_Sweeping, 0, 100, false}, {"no rail", SENSOR_Sweeping, 2, 0, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Audio->Played.clear();
+		AEMobileTurret* T = static_cast<AEMobileTurret*>(Place(AEMobileTurret::StaticClass(), FVector(50, 0, 40)));
+		T->LevelInfo = Patterns;
+		T->TravelAmplitude = C.Amplitude;
+		// A quarter turn a second once scaled: the rail's end after one second.
+		T->TravelSpeed = 3.14159265f / 2.f / 0.15915494f;
+		T->SweepEndSound = End;
+		T->PostBeginPlay();
+		T->SensorState = C.State;
+		T->Physics = C.Physics;
+		for (INT i = 0; i < 10; ++i) T->PerformPhysics(0.1f);
+		if (C.Moves)
+		{
+			EXPECT_NEAR(T->Location.Y, 100.f, 0.5f);
+			EXPECT_FLOAT_EQ(T->Location.X, 50.f);
+			EXPECT_FALSE(Audio->Played.empty());
+		}
+		else
+		{
+			EXPECT_FLOAT_EQ(T->Location.Y, 0.f);
+			EXPECT_TRUE(Audio->Played.empty());
+		}
+	}
 }
