@@ -210,6 +210,7 @@ namespace
 			X.Button("B_ReadyLaunch", 440, 380, "Ready");
 			X.Button("B_Manage", 240, 380, "Modify");
 			X.Button("B_Back", 40, 440, "Back");
+			if (std::string(PageName) == "P_RoomOnline") X.Button("B_Kick", 40, 380, "Kick");
 		});
 	}
 

@@ -100,6 +100,7 @@ public:
 	{
 		Out.clear();
 		if (bInSession) Out.push_back(Own);
+		if (bInSession) Out.insert(Out.end(), Others.begin(), Others.end());
 	}
 	bool GetLocalPlayerInfo(FNetPlayerInfo& Out) override
 	{
@@ -126,6 +127,8 @@ public:
 	bool PrepareLockStep(INT) override { return false; }
 
 	FNetPlayerInfo Own;
+	// The partner's station as the bridge lists it.
+	std::vector<FNetPlayerInfo> Others;
 	FNetSessionInfo Hosted;
 	FNetSessionInfo Joined;
 	std::vector<GameNet::FNetSessionListener*> Listeners;
@@ -561,6 +564,56 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	Station.AnswerJoin(true);
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
 	EXPECT_TRUE(Station.Listeners.empty()) << "the lobby stops listening once joined";
+}
+
+// The partner who made the room leaves it: the room stays with the player,
+// whose station now publishes itself as its host, and the caption tells him
+// so; a later leave changes nothing. Alone he has nobody to kick; with a new
+// partner the kick is asked first and then reaches the lobby server.
+TEST_F(OnlineMenusTest, ThePlayerLeftInTheRoomHostsItAndKicksTheNextPartner)
+{
+	EnterLobby();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	Station.AnswerJoin(true);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	EXPECT_FALSE(static_cast<tarsk::Element*>(FindChild(Lobby().RoomPage.Page, "B_Kick"))->IsVisible()) << "a client kicks nobody";
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
+	auto Caption = [&] { return static_cast<tarsk::AreaInstance*>(FindChild(RoomPage.Page, "B_ReadyLaunch")->GetInstance())->label; };
+	const std::u16string Before = Caption();
+
+	// The bridge makes the station that stays the session's master.
+	Station.Role = 1;
+	Service.PartnerLeavesRoom(Room);
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.bHostOrPartnerLeft; }));
+	EXPECT_NE(Caption(), Before);
+	EXPECT_EQ(Caption(), u"YOUR PARTNER LEFT: YOU HOST THE SESSION.");
+	EXPECT_EQ(Service.RoomMaster(Room), "Alice");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline")) << "the room is kept";
+
+	Click(RoomPage, "B_Kick");
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyWait);
+	EXPECT_EQ(BoxText(), u"There is no partner to kick.");
+	Manager()->MessageBox.Accept();
+
+	FNetPlayerInfo Partner;
+	const std::u16string Name = u"Partner";
+	std::copy(Name.begin(), Name.end(), Partner.Name);
+	Station.Others.push_back(Partner);
+	Service.PartnerJoinsRoom(Room);
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomPlayers == 2; }));
+	Click(RoomPage, "B_Kick");
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_RoomConfirmKick);
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Partner"})) << "nobody is kicked before the player says so";
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Alice"}; }));
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomPlayers == 1; }));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline")) << "the host's own kick leaves him in the room";
 }
 
 // The service's connection lost after the log-in: the page that notices it
