@@ -614,6 +614,10 @@ TEST_F(OnlineMenusTest, ThePlayerLeftInTheRoomHostsItAndKicksTheNextPartner)
 	ASSERT_TRUE(FramesUntil([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Alice"}; }));
 	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomPlayers == 1; }));
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline")) << "the host's own kick leaves him in the room";
+
+	Click(RoomPage, "B_Manage");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageGame"));
+	EXPECT_NE(RoomPage.ManagePage.Options.PasswordRow, nullptr) << "the settings of an online match keep its password row";
 }
 
 // The service's connection lost after the log-in: the page that notices it
