@@ -32,6 +32,8 @@ namespace
 	const uint32_t GCancelSearchId = tarsk::NameCrc("B_CancelSearch");
 	const uint32_t GSelectorId = tarsk::NameCrc("B_Player");
 	const uint32_t GSelectorListId = tarsk::NameCrc("Lst_players");
+	// The lobby server's answer to a player the room has banned.
+	constexpr uint32_t GRefusedCode = 38;
 	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
 	const uint32_t GPersonsId = tarsk::NameCrc("Lst_ListItem");
 	constexpr uint32_t GRightButton = 2;
@@ -217,8 +219,23 @@ bool CLobbyOnlinePage::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
 	return CMenuPage::OnPageCovered(Covered, NewTop);
 }
 
+void CLobbyOnlinePage::ResumeQuickMatch(uint32_t Code)
+{
+	if (Manager) Manager->ShowProgress(false, FString());
+	if (Code == GRefusedCode)
+		for (FOnlineRoomItem& Item : Items)
+			if (Item.RoomId == static_cast<INT>(QuickJoinRoomId)) Item.State = FOnlineRoomItem::STATE_Refused;
+	QuickJoinRoomId = 0;
+	bJoining = false;
+	bQuickMatch = true;
+	SearchBlinkTimer = SearchBlink;
+	ShowSearch(true);
+	DrawRows();
+}
+
 void CLobbyOnlinePage::CancelQuickMatch()
 {
+	QuickJoinRoomId = 0;
 	bQuickMatch = false;
 	bSearchToggle = true;
 	ShowSearch(false);
@@ -387,6 +404,9 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	}
 	const bool bNew = !Item;
 	if (bNew) Item = &Items.emplace_back();
+	// A room that banned the player stays passed over whatever the lobby server says of it later.
+	if (!bNew && Item->State == FOnlineRoomItem::STATE_Refused && Item->RoomId == Fresh.RoomId && Fresh.State == FOnlineRoomItem::STATE_Open)
+		Fresh.State = FOnlineRoomItem::STATE_Refused;
 	*Item = Fresh;
 	// A new room past a full page waits in the items for its page.
 	if (bNew && List->GetRowCount() >= RowsPerPage)
@@ -399,6 +419,7 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	{
 		CancelQuickMatch();
 		JoinRoom(RoomId, "");
+		if (bJoining) QuickJoinRoomId = RoomId;
 	}
 }
 
@@ -534,7 +555,15 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	if (!Page || Updated != Page) return false;
 	if (COnlinePage::OnPageUpdate(Updated, Seconds)) return true;
 	FString Error;
-	if (TakeOnlineError(Error))
+	uint32_t Category = 0, Code = 0;
+	const bool bError = OnlineClient_GetLastError(&Category, &Code);
+	if (bError && QuickJoinRoomId)
+	{
+		OnlineClient_ClearLastError();
+		ResumeQuickMatch(Code);
+		return false;
+	}
+	if (bError && TakeOnlineError(Error))
 	{
 		if (Manager) Manager->ShowProgress(false, FString());
 		ShowOnlineBox(MSGBOX_LobbyError, Error, 0, this);

@@ -1374,4 +1374,34 @@ TEST_F(OnlineMenusTest, TheQuickMatchSearchBlinksUntilItIsCancelled)
 	EXPECT_FALSE(Page.bJoining) << "the search was cancelled";
 }
 
+// The search joins the first open room by itself. A room that refuses the
+// player (banned) is marked and passed over, the search goes on without a
+// box, and the next open room is joined; a refusal of a join the player chose
+// himself is told in the lobby's box.
+TEST_F(OnlineMenusTest, ARoomThatRefusesTheQuickMatchIsPassedOverAndTheSearchGoesOn)
+{
+	EnterHall();
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	Click(Login().LobbyList.OnlineMenu.FilterPage, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	for (int i = 0; i < 70; ++i) Frame();
+	const uint32_t Closed = Service.PartnerCreatesRoom(GHall, "Closed", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	Service.PartnerBans(Closed, "Alice");
+	ASSERT_TRUE(FramesUntil([&] { return !Page.Items.empty() && Page.Items[0].State == FOnlineRoomItem::STATE_Refused; }));
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "the search's own refusal is not told";
+	EXPECT_TRUE(Page.bQuickMatch);
+	EXPECT_FALSE(Page.bJoining);
+	EXPECT_TRUE(FindChild(Page.Page, "B_CancelSearch")->IsVisible());
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Page.Items[0].State, FOnlineRoomItem::STATE_Refused) << "listed again, the room stays passed over";
+	EXPECT_TRUE(Page.bQuickMatch) << "and is not joined again";
+
+	const uint32_t Open = Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
+	EXPECT_FALSE(Page.bQuickMatch);
+}
+
 } // namespace
