@@ -13,6 +13,7 @@
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Names.h"
+#include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 
 #include "core/System/Localization.h"
@@ -109,6 +110,8 @@ bool CLobbyOnlinePage::FindControls()
 		return false;
 	for (tarsk::ListInstance* Shown : {List, Persons})
 		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
+	if (List->columnIds.empty())
+		for (const char* Column : {"I_Key", "L_Name", "L_GameMode", "L_Map", "I_ping"}) List->AddColumnByName(Column);
 	PlayerMenu.Manager = FriendMenu.Manager = Manager;
 	PlayerMenu.List = FriendMenu.List = Persons;
 	Selector->Clear();
@@ -367,6 +370,12 @@ void CLobbyOnlinePage::AddRow(const FOnlineRoomItem& Item)
 	std::u16string Text(*Item.Name);
 	Text += u"  " + appMenuModeText(Item.Mode) + u"  " + appMenuMapText(Item.Mission);
 	const int16_t Row = List->AddItemText(MenuUpperCase(Text), Item.RoomId);
+	auto Icon = [&](const char* Name) { return Package ? Package->FindResourceById(tarsk::NameCrc(Name)) : nullptr; };
+	List->SetItemValue(Row, 0, Item.bPrivate ? Icon("icon_key") : nullptr);
+	List->SetItemText(Row, 1, MenuUpperCase(std::u16string(*Item.Name)).c_str());
+	List->SetItemText(Row, 2, MenuUpperCase(appMenuModeText(Item.Mode)).c_str());
+	List->SetItemText(Row, 3, MenuUpperCase(appMenuMapText(Item.Mission)).c_str());
+	List->SetItemValue(Row, 4, Icon(appRoomPingImage(Item.Ping)));
 	List->SetRowDisabled(Row, Item.State != FOnlineRoomItem::STATE_Open);
 }
 

@@ -27,6 +27,7 @@
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
@@ -535,6 +536,16 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
 	EXPECT_EQ(Matches->GetRow(0)->value, static_cast<int32_t>(Room));
 	EXPECT_EQ(Matches->GetRow(0)->text.substr(0, 7), u"PARTNER");
+	{
+		const tarsk::ListRow* Shown = Matches->GetRow(0);
+		ASSERT_EQ(Shown->cells.size(), 5u);
+		tarsk::PackageVortan* Package = Lobby().Package;
+		ASSERT_NE(Package->FindResourceById(tarsk::NameCrc("icon_key")), nullptr);
+		EXPECT_EQ(Shown->cells[0].material, Package->FindResourceById(tarsk::NameCrc("icon_key"))) << "a protected match shows its lock";
+		EXPECT_EQ(Shown->cells[1].text, u"PARTNER");
+		EXPECT_EQ(Shown->cells[4].material, Package->FindResourceById(tarsk::NameCrc(appRoomPingImage(Lobby().Items[0].Ping))));
+		EXPECT_NE(Shown->cells[4].material, nullptr);
+	}
 	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(PageNamed("online_PC", "P_LobbyOnline"), "L_PageIndex"))->text), u"1 / 1");
 
 	// A wrong password: the lobby server's refusal in the lobby's box, and no bridge join.
