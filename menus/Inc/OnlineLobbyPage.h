@@ -100,6 +100,8 @@ public:
 	bool bCreateOnEntry = false;
 	// A quick match: the first open room that passes the search filters is joined.
 	bool bQuickMatch = false;
+	// The room the search joined by itself: a refusal resumes the search instead of telling the player.
+	uint32_t QuickJoinRoomId = 0;
 	// The search text alternates between its two messages.
 	bool bSearchToggle = true;
 	FLOAT SearchBlinkTimer = 0.0f;
@@ -123,6 +125,8 @@ private:
 	// The bridge's join of the host's session the lobby server admitted us to.
 	void ConnectToHost();
 	void JoinFailed();
+	// The lobby server's refusal of the search's own join: the search goes on, a banned room is passed over from now on.
+	void ResumeQuickMatch(uint32_t Code);
 	bool bListening = false;
 	bool bRoomCallbacks = false;
 	bool bMemberCallbacks = false;

@@ -8,14 +8,19 @@
 
 #include <cstdint>
 
-enum { MSGBOX_RoomError = 30 };
+enum { MSGBOX_RoomError = 30, MSGBOX_RoomConfirmKick = 108 };
 
 class CRoomOnlinePage : public CLobbyLanPage
 {
 public:
 	explicit CRoomOnlinePage(CMenusManager* InManager) : CLobbyLanPage(InManager, "P_RoomOnline") {}
+	~CRoomOnlinePage() override;
 
+	bool ReleasePage() override;
+	void OnInitDone() override;
 	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnPageClosed(tarsk::Page* Closed) override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
 	void OnMessageBoxAccept(INT Id) override;
@@ -25,8 +30,22 @@ public:
 	// The room left (the lobby server told), the room list asked again, the session ended and the page closed.
 	void LeaveRoom();
 
+	// The client's callbacks, each for the page's own room only.
+	static void MemberJoined(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId);
+	static void MemberLeft(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId);
+	// The partner gone: this station holds the room. The player himself removed: the room is left here only.
+	void OnMemberLeft(const char* Name);
+
 	FOnlineConnectionWatch Watch;
 	uint32_t LobbyServerId = 0;
 	uint32_t RoomId = 0;
 	uint32_t RoomPlayers = 0;
+	// Set while the page holds the room: the host from the start, a client once the partner left.
+	bool bHostOrPartnerLeft = false;
+
+private:
+	void ClearCallbacks();
+	// Fewer than two in the room, counted by the lobby server or by the bridge.
+	bool IsAlone();
+	bool bCallbacks = false;
 };

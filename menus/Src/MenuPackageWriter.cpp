@@ -210,6 +210,7 @@ namespace
 			X.Button("B_ReadyLaunch", 440, 380, "Ready");
 			X.Button("B_Manage", 240, 380, "Modify");
 			X.Button("B_Back", 40, 440, "Back");
+			if (std::string(PageName) == "P_RoomOnline") X.Button("B_Kick", 40, 380, "Kick");
 		});
 	}
 
@@ -295,7 +296,7 @@ namespace
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "MATCHES");
 			X.Image("I_Panel", FRect{180, 460, 80, 330}, GPanel);
-			X.List("Lst_Server", 200, 90, 6);
+			X.List("Lst_Server", 190, 90, 6, "A_ServerRow");
 			X.Text("L_PageIndex", FRect{40, 600, 340, 364}, 20, "CENTER", "1 / 1");
 			X.Button("B_Backward", 40, 340, "Previous");
 			X.Button("B_Foward", 440, 340, "Next");
@@ -342,8 +343,12 @@ namespace
 	std::string OnlinePackage()
 	{
 		FPackageXml X("online_PC");
+		// A match's lock and the three marks of how far its host is.
+		for (const char* Icon : {"icon_key", "ping_good", "ping_medium", "ping_bad"}) X.AddMaterial(Icon, "Textures\\Button.tga");
 		return X.Finish([&] {
 			X.RowArea();
+			X.RowArea("A_ServerRow", 260, {{"L_Name", FRect{24, 110, 5, 27}}, {"L_GameMode", FRect{112, 170, 5, 27}}, {"L_Map", FRect{172, 236, 5, 27}}},
+			    {{"I_Key", FRect{4, 20, 8, 24}, GWhite, "icon_key"}, {"I_ping", FRect{240, 256, 8, 24}, GWhite, "ping_good"}});
 			HelpLineArea(X);
 			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
 			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});

@@ -13,6 +13,7 @@
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Names.h"
+#include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 
 #include "core/System/Localization.h"
@@ -32,6 +33,8 @@ namespace
 	const uint32_t GCancelSearchId = tarsk::NameCrc("B_CancelSearch");
 	const uint32_t GSelectorId = tarsk::NameCrc("B_Player");
 	const uint32_t GSelectorListId = tarsk::NameCrc("Lst_players");
+	// The lobby server's answer to a player the room has banned.
+	constexpr uint32_t GRefusedCode = 38;
 	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
 	const uint32_t GPersonsId = tarsk::NameCrc("Lst_ListItem");
 	constexpr uint32_t GRightButton = 2;
@@ -107,6 +110,8 @@ bool CLobbyOnlinePage::FindControls()
 		return false;
 	for (tarsk::ListInstance* Shown : {List, Persons})
 		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
+	if (List->columnIds.empty())
+		for (const char* Column : {"I_Key", "L_Name", "L_GameMode", "L_Map", "I_ping"}) List->AddColumnByName(Column);
 	PlayerMenu.Manager = FriendMenu.Manager = Manager;
 	PlayerMenu.List = FriendMenu.List = Persons;
 	Selector->Clear();
@@ -217,8 +222,23 @@ bool CLobbyOnlinePage::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
 	return CMenuPage::OnPageCovered(Covered, NewTop);
 }
 
+void CLobbyOnlinePage::ResumeQuickMatch(uint32_t Code)
+{
+	if (Manager) Manager->ShowProgress(false, FString());
+	if (Code == GRefusedCode)
+		for (FOnlineRoomItem& Item : Items)
+			if (Item.RoomId == static_cast<INT>(QuickJoinRoomId)) Item.State = FOnlineRoomItem::STATE_Refused;
+	QuickJoinRoomId = 0;
+	bJoining = false;
+	bQuickMatch = true;
+	SearchBlinkTimer = SearchBlink;
+	ShowSearch(true);
+	DrawRows();
+}
+
 void CLobbyOnlinePage::CancelQuickMatch()
 {
+	QuickJoinRoomId = 0;
 	bQuickMatch = false;
 	bSearchToggle = true;
 	ShowSearch(false);
@@ -350,6 +370,12 @@ void CLobbyOnlinePage::AddRow(const FOnlineRoomItem& Item)
 	std::u16string Text(*Item.Name);
 	Text += u"  " + appMenuModeText(Item.Mode) + u"  " + appMenuMapText(Item.Mission);
 	const int16_t Row = List->AddItemText(MenuUpperCase(Text), Item.RoomId);
+	auto Icon = [&](const char* Name) { return Package ? Package->FindResourceById(tarsk::NameCrc(Name)) : nullptr; };
+	List->SetItemValue(Row, 0, Item.bPrivate ? Icon("icon_key") : nullptr);
+	List->SetItemText(Row, 1, MenuUpperCase(std::u16string(*Item.Name)).c_str());
+	List->SetItemText(Row, 2, MenuUpperCase(appMenuModeText(Item.Mode)).c_str());
+	List->SetItemText(Row, 3, MenuUpperCase(appMenuMapText(Item.Mission)).c_str());
+	List->SetItemValue(Row, 4, Icon(appRoomPingImage(Item.Ping)));
 	List->SetRowDisabled(Row, Item.State != FOnlineRoomItem::STATE_Open);
 }
 
@@ -387,6 +413,9 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	}
 	const bool bNew = !Item;
 	if (bNew) Item = &Items.emplace_back();
+	// A room that banned the player stays passed over whatever the lobby server says of it later.
+	if (!bNew && Item->State == FOnlineRoomItem::STATE_Refused && Item->RoomId == Fresh.RoomId && Fresh.State == FOnlineRoomItem::STATE_Open)
+		Fresh.State = FOnlineRoomItem::STATE_Refused;
 	*Item = Fresh;
 	// A new room past a full page waits in the items for its page.
 	if (bNew && List->GetRowCount() >= RowsPerPage)
@@ -399,6 +428,7 @@ void CLobbyOnlinePage::OnRoomEntry(uint32_t RoomId, uint32_t ServerId, const cha
 	{
 		CancelQuickMatch();
 		JoinRoom(RoomId, "");
+		if (bJoining) QuickJoinRoomId = RoomId;
 	}
 }
 
@@ -534,7 +564,15 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	if (!Page || Updated != Page) return false;
 	if (COnlinePage::OnPageUpdate(Updated, Seconds)) return true;
 	FString Error;
-	if (TakeOnlineError(Error))
+	uint32_t Category = 0, Code = 0;
+	const bool bError = OnlineClient_GetLastError(&Category, &Code);
+	if (bError && QuickJoinRoomId)
+	{
+		OnlineClient_ClearLastError();
+		ResumeQuickMatch(Code);
+		return false;
+	}
+	if (bError && TakeOnlineError(Error))
 	{
 		if (Manager) Manager->ShowProgress(false, FString());
 		ShowOnlineBox(MSGBOX_LobbyError, Error, 0, this);

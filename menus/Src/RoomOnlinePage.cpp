@@ -1,11 +1,127 @@
 #include "menus/RoomOnlinePage.h"
 
 #include "menus/MenusManager.h"
+#include "menus/PageUtilities.h"
 
 #include "online/COnlineRecords.h"
 #include "online/OnlineClient.h"
 
+#include "ui/Element.h"
+#include "ui/Names.h"
 #include "ui/Page.h"
+
+#include "core/System/Localization.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+	const uint32_t GKickId = tarsk::NameCrc("B_Kick");
+	const uint32_t GManageId = tarsk::NameCrc("B_Manage");
+}
+
+CRoomOnlinePage::~CRoomOnlinePage() { ClearCallbacks(); }
+
+bool CRoomOnlinePage::ReleasePage()
+{
+	ClearCallbacks();
+	return CLobbyLanPage::ReleasePage();
+}
+
+void CRoomOnlinePage::OnInitDone()
+{
+	CLobbyLanPage::OnInitDone();
+	SetCaption(Page, "B_Kick", TEXT("Match"), TEXT("KickCaption"), MENU_PreGameFile);
+}
+
+void CRoomOnlinePage::ClearCallbacks()
+{
+	if (!bCallbacks) return;
+	OnlineClient_SetMemberJoinedCallback(nullptr, nullptr);
+	OnlineClient_SetMemberLeftCallback(nullptr, nullptr);
+	bCallbacks = false;
+}
+
+void CRoomOnlinePage::MemberJoined(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId)
+{
+	auto* Self = static_cast<CRoomOnlinePage*>(User);
+	if (!Self || !Name || InRoomId != Self->RoomId || ServerId != Self->LobbyServerId) return;
+	// The bridge's list draws the rows; the lobby server's count decides whether the host has someone to wait for or to kick.
+	Self->ReadRoom();
+}
+
+void CRoomOnlinePage::MemberLeft(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId)
+{
+	auto* Self = static_cast<CRoomOnlinePage*>(User);
+	if (!Self || !Name || InRoomId != Self->RoomId || ServerId != Self->LobbyServerId) return;
+	Self->OnMemberLeft(Name);
+}
+
+void CRoomOnlinePage::OnMemberLeft(const char* Name)
+{
+	ReadRoom();
+	if (bHostOrPartnerLeft) return;
+	char16_t Own[KVROOM_PLAYER_SIZE] = {};
+	OnlineClient_GetUserName(Own, KVROOM_PLAYER_SIZE);
+	const std::string Left(Name);
+	const bool bSelf = std::u16string(Own) == std::u16string(Left.begin(), Left.end());
+	if (!bSelf)
+	{
+		// The room stays this station's: it publishes itself as the host so that a new partner reaches it.
+		bHostOrPartnerLeft = appLanSession().IsSessionMaster();
+		OnlineClient_BecomeHost(true);
+		SetCaption(Page, "B_ReadyLaunch", TEXT("LOBBY"), bHostOrPartnerLeft ? TEXT("SectionSessionHost") : TEXT("SectionSessionClient"),
+		           MENU_PreGameMenusFile);
+		return;
+	}
+	// The lobby server already dropped this player: telling it again would only earn an error.
+	appLanSession().EndSession();
+	if (RoomId) OnlineClient_LeaveRoom(RoomId, true);
+	LobbyServerId = RoomId = RoomPlayers = 0;
+	OnlineClient_RefreshRoomList();
+	ClearChat();
+	Show(false);
+}
+
+bool CRoomOnlinePage::IsAlone()
+{
+	ReadRoom();
+	std::vector<GameNet::FNetPlayerInfo> Players;
+	appLanSession().GetPlayerList(Players);
+	return RoomPlayers < 2 || Players.size() < 2;
+}
+
+bool CRoomOnlinePage::OnPageClosed(tarsk::Page* Closed)
+{
+	if (Page && Closed == Page) ClearCallbacks();
+	return CLobbyLanPage::OnPageClosed(Closed);
+}
+
+bool CRoomOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
+{
+	if (!Control || IsChatControl(Control)) return CLobbyLanPage::OnActivate(Control);
+	if (Control->nameId == GManageId)
+	{
+		if (appLanSession().IsSessionMaster())
+		{
+			ManagePage.bOnline = true;
+			ManagePage.Show(true);
+		}
+		return true;
+	}
+	if (Control->nameId != GKickId) return CLobbyLanPage::OnActivate(Control);
+	if (!appLanSession().IsSessionMaster() || !Manager) return true;
+	if (IsAlone())
+		Manager->ShowMessageBox(MSGBOX_LobbyWait, appOnlineTitle(), FString(Localize(TEXT("LOBBY"), TEXT("ErrorNoPlayerToKick"), MENU_PreGameFile)),
+		                        MB_OneButton, 1, nullptr);
+	else
+		Manager->ShowMessageBox(MSGBOX_RoomConfirmKick, FString(Localize(TEXT("RECENTPLAYERS"), TEXT("ConfirmKickPlayerFromSessionTitle"), MENU_PreGameMenusFile)),
+		                        FString(Localize(TEXT("RECENTPLAYERS"), TEXT("ConfirmKickPlayerFromSessionText"), MENU_PreGameMenusFile)),
+		                        MB_TwoButtons, 1, this);
+	return true;
+}
 
 bool CRoomOnlinePage::ReadRoom()
 {
@@ -24,7 +140,13 @@ bool CRoomOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	LobbyServerId = RoomId = RoomPlayers = 0;
 	ReadRoom();
 	ManagePage.bOnline = true;
-	return CLobbyLanPage::OnPageOpened(Opened);
+	const bool bHandled = CLobbyLanPage::OnPageOpened(Opened);
+	if (tarsk::Element* Kick = FindChild(Page, "B_Kick")) Kick->SetVisible(appLanSession().IsSessionMaster());
+	bCallbacks = true;
+	OnlineClient_SetMemberJoinedCallback(this, &MemberJoined);
+	OnlineClient_SetMemberLeftCallback(this, &MemberLeft);
+	bHostOrPartnerLeft = appLanSession().IsSessionMaster();
+	return bHandled;
 }
 
 bool CRoomOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -62,6 +184,19 @@ void CRoomOnlinePage::OnMessageBoxAccept(INT Id)
 	if (Id == MSGBOX_OnlineLost)
 	{
 		Show(false);
+		return;
+	}
+	if (Id == MSGBOX_RoomConfirmKick)
+	{
+		std::vector<GameNet::FNetPlayerInfo> Players;
+		appLanSession().GetPlayerList(Players);
+		for (const GameNet::FNetPlayerInfo& Player : Players)
+			if (!Player.Host)
+			{
+				std::u16string Name;
+				for (size_t i = 0; i < std::size(Player.Name) && Player.Name[i]; ++i) Name += static_cast<char16_t>(Player.Name[i]);
+				OnlineClient_KickPlayer(Name.c_str());
+			}
 		return;
 	}
 	if (Id == MSGBOX_RoomError || Id == MSGBOX_LobbyQuit)

@@ -27,6 +27,7 @@
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
@@ -100,6 +101,7 @@ public:
 	{
 		Out.clear();
 		if (bInSession) Out.push_back(Own);
+		if (bInSession) Out.insert(Out.end(), Others.begin(), Others.end());
 	}
 	bool GetLocalPlayerInfo(FNetPlayerInfo& Out) override
 	{
@@ -126,6 +128,8 @@ public:
 	bool PrepareLockStep(INT) override { return false; }
 
 	FNetPlayerInfo Own;
+	// The partner's station as the bridge lists it.
+	std::vector<FNetPlayerInfo> Others;
 	FNetSessionInfo Hosted;
 	FNetSessionInfo Joined;
 	std::vector<GameNet::FNetSessionListener*> Listeners;
@@ -532,6 +536,16 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
 	EXPECT_EQ(Matches->GetRow(0)->value, static_cast<int32_t>(Room));
 	EXPECT_EQ(Matches->GetRow(0)->text.substr(0, 7), u"PARTNER");
+	{
+		const tarsk::ListRow* Shown = Matches->GetRow(0);
+		ASSERT_EQ(Shown->cells.size(), 5u);
+		tarsk::PackageVortan* Package = Lobby().Package;
+		ASSERT_NE(Package->FindResourceById(tarsk::NameCrc("icon_key")), nullptr);
+		EXPECT_EQ(Shown->cells[0].material, Package->FindResourceById(tarsk::NameCrc("icon_key"))) << "a protected match shows its lock";
+		EXPECT_EQ(Shown->cells[1].text, u"PARTNER");
+		EXPECT_EQ(Shown->cells[4].material, Package->FindResourceById(tarsk::NameCrc(appRoomPingImage(Lobby().Items[0].Ping))));
+		EXPECT_NE(Shown->cells[4].material, nullptr);
+	}
 	EXPECT_EQ(std::u16string(static_cast<tarsk::TextInstance*>(FindControl(PageNamed("online_PC", "P_LobbyOnline"), "L_PageIndex"))->text), u"1 / 1");
 
 	// A wrong password: the lobby server's refusal in the lobby's box, and no bridge join.
@@ -561,6 +575,60 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	Station.AnswerJoin(true);
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
 	EXPECT_TRUE(Station.Listeners.empty()) << "the lobby stops listening once joined";
+}
+
+// The partner who made the room leaves it: the room stays with the player,
+// whose station now publishes itself as its host, and the caption tells him
+// so; a later leave changes nothing. Alone he has nobody to kick; with a new
+// partner the kick is asked first and then reaches the lobby server.
+TEST_F(OnlineMenusTest, ThePlayerLeftInTheRoomHostsItAndKicksTheNextPartner)
+{
+	EnterLobby();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	Station.AnswerJoin(true);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	EXPECT_FALSE(static_cast<tarsk::Element*>(FindChild(Lobby().RoomPage.Page, "B_Kick"))->IsVisible()) << "a client kicks nobody";
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
+	auto Caption = [&] { return static_cast<tarsk::AreaInstance*>(FindChild(RoomPage.Page, "B_ReadyLaunch")->GetInstance())->label; };
+	const std::u16string Before = Caption();
+
+	// The bridge makes the station that stays the session's master.
+	Station.Role = 1;
+	Service.PartnerLeavesRoom(Room);
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.bHostOrPartnerLeft; }));
+	EXPECT_NE(Caption(), Before);
+	EXPECT_EQ(Caption(), u"YOUR PARTNER LEFT: YOU HOST THE SESSION.");
+	EXPECT_EQ(Service.RoomMaster(Room), "Alice");
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline")) << "the room is kept";
+
+	Click(RoomPage, "B_Kick");
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyWait);
+	EXPECT_EQ(BoxText(), u"There is no partner to kick.");
+	Manager()->MessageBox.Accept();
+
+	FNetPlayerInfo Partner;
+	const std::u16string Name = u"Partner";
+	std::copy(Name.begin(), Name.end(), Partner.Name);
+	Station.Others.push_back(Partner);
+	Service.PartnerJoinsRoom(Room);
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomPlayers == 2; }));
+	Click(RoomPage, "B_Kick");
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_RoomConfirmKick);
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Alice", "Partner"})) << "nobody is kicked before the player says so";
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(FramesUntil([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Alice"}; }));
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomPlayers == 1; }));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline")) << "the host's own kick leaves him in the room";
+
+	Click(RoomPage, "B_Manage");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_ManageGame"));
+	EXPECT_NE(RoomPage.ManagePage.Options.PasswordRow, nullptr) << "the settings of an online match keep its password row";
 }
 
 // The service's connection lost after the log-in: the page that notices it
@@ -1315,6 +1383,36 @@ TEST_F(OnlineMenusTest, TheQuickMatchSearchBlinksUntilItIsCancelled)
 	ASSERT_TRUE(FramesUntil([&] { return Page.Items.size() == 1; }));
 	for (int i = 0; i < 30; ++i) Frame();
 	EXPECT_FALSE(Page.bJoining) << "the search was cancelled";
+}
+
+// The search joins the first open room by itself. A room that refuses the
+// player (banned) is marked and passed over, the search goes on without a
+// box, and the next open room is joined; a refusal of a join the player chose
+// himself is told in the lobby's box.
+TEST_F(OnlineMenusTest, ARoomThatRefusesTheQuickMatchIsPassedOverAndTheSearchGoesOn)
+{
+	EnterHall();
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	Click(Login().LobbyList.OnlineMenu.FilterPage, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	CLobbyOnlinePage& Page = Lobby();
+	for (int i = 0; i < 70; ++i) Frame();
+	const uint32_t Closed = Service.PartnerCreatesRoom(GHall, "Closed", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	Service.PartnerBans(Closed, "Alice");
+	ASSERT_TRUE(FramesUntil([&] { return !Page.Items.empty() && Page.Items[0].State == FOnlineRoomItem::STATE_Refused; }));
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "the search's own refusal is not told";
+	EXPECT_TRUE(Page.bQuickMatch);
+	EXPECT_FALSE(Page.bJoining);
+	EXPECT_TRUE(FindChild(Page.Page, "B_CancelSearch")->IsVisible());
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Page.Items[0].State, FOnlineRoomItem::STATE_Refused) << "listed again, the room stays passed over";
+	EXPECT_TRUE(Page.bQuickMatch) << "and is not joined again";
+
+	const uint32_t Open = Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
+	EXPECT_FALSE(Page.bQuickMatch);
 }
 
 } // namespace

@@ -139,6 +139,14 @@ void LocalService::PartnerJoinsRoom(uint32_t RoomId)
 	});
 }
 
+void LocalService::PartnerBans(uint32_t RoomId, const std::string& Name)
+{
+	RunCommand([&] {
+		if (auto Room = Groups.find(RoomId); Room != Groups.end())
+			Room->second.Banned.push_back(Name);
+	});
+}
+
 void LocalService::PartnerLeavesRoom(uint32_t RoomId)
 {
 	RunCommand([&] {
@@ -369,6 +377,8 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
 		if (TextIn(Fields, 1) != Target.Password)
 			return LobbyFail(C, LbRoomJoin, ErrorRoomPassword, {Item::N(GroupId)});
+		if (std::find(Target.Banned.begin(), Target.Banned.end(), C.User) != Target.Banned.end())
+			return LobbyFail(C, LbRoomJoin, ErrorMemberBanned, {Item::N(GroupId)});
 		// The maker of a room is in it already and joins it once more.
 		if (std::find(Target.Members.begin(), Target.Members.end(), C.User) != Target.Members.end())
 		{

@@ -38,6 +38,7 @@ enum : uint32_t
 	ErrorRoomPassword = 31,
 	ErrorNoSuchGroup = 32,
 	ErrorLobbyLoginRefused = 33,
+	ErrorMemberBanned = 38,
 };
 
 // A listening TCP socket on 127.0.0.1 with an ephemeral port; -1 on failure.
@@ -84,6 +85,8 @@ public:
 	// A room or a lobby: its members hear of the partner as of any player.
 	void PartnerJoinsRoom(uint32_t RoomId);
 	void PartnerLeavesRoom(uint32_t RoomId);
+	// The partner's room refuses that player from now on.
+	void PartnerBans(uint32_t RoomId, const std::string& Name);
 	// Closes every connection to one lobby server.
 	void DropLobbyServer(uint32_t ServerId);
 	// The router tells every client that a lobby server is gone.
@@ -158,6 +161,7 @@ private:
 		uint32_t MaxPlayers = 2;
 		Bytes Data;
 		std::vector<std::string> Members;
+		std::vector<std::string> Banned;
 		bool Started = false;
 	};
 	struct LobbyServerEntry
