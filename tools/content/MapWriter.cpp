@@ -40,6 +40,7 @@
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapWeapons.h"
+#include "Map3DMap.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -182,7 +183,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapSecurity(Package, Level, Error)
 			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error)
 			&& appPlaceFirstMapComputer(Package, Level, Error)
-			&& appPlaceFirstMapRope(Package, Level, Error);
+			&& appPlaceFirstMapRope(Package, Level, Error)
+			&& appPlaceFirstMap3DMap(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }
