@@ -1,5 +1,6 @@
 #include "menus/E3DBeacon.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathSerialization.h"

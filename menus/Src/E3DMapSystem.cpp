@@ -1,6 +1,7 @@
 #include "menus/E3DMapSystem.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/Box.h"
