@@ -6,6 +6,7 @@
 #include "core/Math/Color.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/StaticMeshActor.h"
+#include "engine/Render/MaterialClasses.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "menus/E3DMapSystem.h"
 
@@ -23,6 +24,18 @@ namespace
 		{TEXT("Corridor"), FColor(90, 140, 110, 255)},
 		{TEXT("RoomB"), FColor(160, 120, 70, 255)},
 	};
+
+	UMaterial* MakePaint(UObject* Package, const TCHAR* Name, FColor Color, FString& Error)
+	{
+		UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Package, FName(Name), OF_Public);
+		if (!Paint)
+		{
+			Error = FString::Printf(TEXT("the 3D map's paint %s could not be made"), Name);
+			return nullptr;
+		}
+		Paint->Color = Color;
+		return Paint;
+	}
 }
 
 bool appPlaceFirstMap3DMap(UObject* Package, ULevel* Level, FString& Error)
@@ -53,6 +66,13 @@ bool appPlaceFirstMap3DMap(UObject* Package, ULevel* Level, FString& Error)
 	Map->MinPitch = -14000;
 	Map->MaxPitch = -2000;
 	Map->TurnSpeed = 16384.f;
+	// The other rooms dim, the selected one bright, the player's green; the boxes have one face set, so one slot each.
+	Map->OtherRoomMaterial = MakePaint(Package, TEXT("MapModelOtherRoom"), FColor(60, 70, 90, 255), Error);
+	Map->SelectedRoomMaterial = MakePaint(Package, TEXT("MapModelSelectedRoom"), FColor(230, 200, 90, 255), Error);
+	Map->PlayerRoomMaterial = MakePaint(Package, TEXT("MapModelPlayerRoom"), FColor(70, 160, 80, 255), Error);
+	Map->PlayerSelectedRoomMaterial = MakePaint(Package, TEXT("MapModelPlayerSelectedRoom"), FColor(120, 230, 120, 255), Error);
+	if (!Map->OtherRoomMaterial || !Map->SelectedRoomMaterial || !Map->PlayerRoomMaterial || !Map->PlayerSelectedRoomMaterial) return false;
+	Map->PlayerRoomSkinMode = Map->SelectedRoomSkinMode = AE3DMapSystem::SKIN_First;
 	TArray<AActor*> Meshes;
 	for (INT r = 0; r < RoomCount; ++r)
 	{

@@ -8,6 +8,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/StaticMeshActor.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "menus/E3DMapSystem.h"
 #include "FirstMapPlay.h"
@@ -59,5 +60,13 @@ namespace
 		EXPECT_NEAR(Map->Rooms(2).RoomFocus.X, Want.X, 0.5f);
 		EXPECT_NEAR(Map->Rooms(2).RoomFocus.Z, Want.Z, 0.5f);
 		EXPECT_LT(Map->Rooms(2).RoomFocus.Z, RoomBFloor) << "out of the player's sight";
+
+		// Opened, the first room is selected and painted apart from the others.
+		ASSERT_NE(nullptr, Map->SelectedRoomMaterial);
+		ASSERT_NE(nullptr, Map->OtherRoomMaterial);
+		Map->SetActive(nullptr, 1);
+		EXPECT_EQ(Map->Rooms(0).RoomMesh->SectionMaterials(0), Map->SelectedRoomMaterial);
+		EXPECT_EQ(Map->Rooms(2).RoomMesh->SectionMaterials(0), Map->OtherRoomMaterial);
+		Map->SetActive(nullptr, 0);
 	}
 }
