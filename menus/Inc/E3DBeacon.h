@@ -15,6 +15,9 @@ class AE3DBeacon : public AActor
 	// The sine's argument, in radians.
 	FLOAT BobTime = 0.f;
 
+	void Serialize(FArchive& Ar) override;
+	// The spin and bob a map or a saved game holds after the reflected fields.
+	void SerializeMotion(FArchive& Ar);
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void PostBeginPlay() override;
 };

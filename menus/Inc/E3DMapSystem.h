@@ -93,6 +93,9 @@ class AE3DMapSystem : public AActor
 	INT SelectedRoom = 0;
 	INT SelectedOrderIndex = 0;
 
+	void Serialize(FArchive& Ar) override;
+	// The rooms, groups, room order and view settings a map or a saved game holds after the reflected fields.
+	void SerializeMap(FArchive& Ar);
 	void PostLoad() override;
 	void OnPropertyChanged(UObject* Property) override;
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;

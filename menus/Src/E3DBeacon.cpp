@@ -1,12 +1,34 @@
 #include "menus/E3DBeacon.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathSerialization.h"
 #include "engine/Level/ActorFlags.h"
 
 #include <cmath>
 
 IMPLEMENT_CLASS(AE3DBeacon)
+
+void AE3DBeacon::Serialize(FArchive& Ar)
+{
+	AActor::Serialize(Ar);
+	if (!Ar.IsError()) SerializeMotion(Ar);
+}
+
+void AE3DBeacon::SerializeMotion(FArchive& Ar)
+{
+	Ar << HomeLocation << SpinRate << BobHeight << BobTime;
+	if (!Ar.IsLoading()) return;
+	if (!Ar.IsError() && std::isfinite(HomeLocation.X) && std::isfinite(HomeLocation.Y) && std::isfinite(HomeLocation.Z)
+		&& std::isfinite(SpinRate) && std::isfinite(BobHeight) && std::isfinite(BobTime))
+		return;
+	// A spin or bob past any number would throw the beacon off the map: it stays still instead.
+	Ar.SetError();
+	GLog->Logf(TEXT("3D map beacon %s: its stored motion is damaged and was dropped"), GetName());
+	HomeLocation = Location;
+	SpinRate = BobHeight = BobTime = 0.f;
+}
 
 void AE3DBeacon::PostBeginPlay()
 {

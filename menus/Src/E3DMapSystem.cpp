@@ -1,18 +1,22 @@
 #include "menus/E3DMapSystem.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/Box.h"
+#include "core/Math/MathSerialization.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Render/Material.h"
 #include "engine/Render/Streamer.h"
 #include "engine/World/Primitive.h"
 #include "game/Pawns/EPlayerController.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CLASS(AE3DMapSystem)
 IMPLEMENT_CLASS(AE3DCameraTarget)
@@ -53,6 +57,71 @@ void appShowMapObject(FMapObject& Object, UBOOL bShow)
 
 // --- Loading and editing ------------------------------------------------------------------
 
+// The stored forms are found by the arrays' own operator, so they stay outside the unnamed namespace.
+static FArchive& operator<<(FArchive& Ar, FMapRoom& Room)
+{
+	Ar << Room.Name << Room.RoomMesh << Room.AdjacentMeshes << Room.FocusActor << Room.LegacyContent;
+	return Ar << Room.Contents << Room.Zones << Room.RoomFocus << Room.AdjacentRooms << Room.Flags;
+}
+
+static FArchive& operator<<(FArchive& Ar, FMapObject& Object) { return Ar << Object.Name << Object.StateActors; }
+
+static FArchive& operator<<(FArchive& Ar, FMapGroup& Group) { return Ar << Group.Name << Group.Objects << Group.Flags; }
+
+namespace
+{
+	constexpr INT KnownRoomFlags = MAPROOM_Undiscovered | MAPROOM_Visited | MAPROOM_PlayerInside;
+
+	UBOOL IsFinite(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
+
+	UBOOL IndicesWithin(const TArray<INT>& Indices, INT Count)
+	{
+		for (INT i = 0; i < Indices.Num(); ++i)
+			if (Indices(i) < 0 || Indices(i) >= Count) return 0;
+		return 1;
+	}
+}
+
+void AE3DMapSystem::Serialize(FArchive& Ar)
+{
+	AActor::Serialize(Ar);
+	if (!Ar.IsError()) SerializeMap(Ar);
+}
+
+void AE3DMapSystem::SerializeMap(FArchive& Ar)
+{
+	Ar << Rooms;
+	if (!Ar.IsError()) Ar << Groups;
+	if (!Ar.IsError()) Ar << RoomOrder << RoomOrderIndices;
+	if (!Ar.IsError()) Ar << BaseMaterial << OtherRoomMaterial << PlayerRoomMaterial << SelectedRoomMaterial << PlayerSelectedRoomMaterial;
+	if (!Ar.IsError()) Ar << PlayerRoomSkinMode << SelectedRoomSkinMode << VisibilityMode;
+	if (!Ar.IsError()) Ar << MinDistance << MaxDistance << ZoomSpeed << MinPitch << MaxPitch << TurnSpeed;
+	if (!Ar.IsLoading()) return;
+	// The lists are read whole before they are judged: a room may name a neighbour stored after it.
+	UBOOL bSound = !Ar.IsError();
+	for (INT r = 0; bSound && r < Rooms.Num(); ++r)
+		bSound = !(Rooms(r).Flags & ~KnownRoomFlags) && IsFinite(Rooms(r).RoomFocus) && IndicesWithin(Rooms(r).AdjacentRooms, Rooms.Num());
+	for (INT g = 0; bSound && g < Groups.Num(); ++g) bSound = !(Groups(g).Flags & ~MAPGROUP_Disabled);
+	bSound = bSound && IndicesWithin(RoomOrderIndices, Rooms.Num()) && (RoomOrderIndices.Num() == 0 || RoomOrderIndices.Num() == RoomOrder.Num());
+	bSound = bSound && PlayerRoomSkinMode <= SKIN_Both && SelectedRoomSkinMode <= SKIN_Both && VisibilityMode <= 2;
+	bSound = bSound && std::isfinite(MinDistance) && std::isfinite(MaxDistance) && std::isfinite(ZoomSpeed) && std::isfinite(TurnSpeed);
+	bSound = bSound && MinDistance >= 0.f && MinDistance <= MaxDistance && MinPitch <= MaxPitch;
+	if (bSound) return;
+	// A half-read map would select, show and step through rooms that are not there: it stays empty instead.
+	Ar.SetError();
+	GLog->Logf(TEXT("3D map %s: its stored rooms are damaged and were dropped"), GetName());
+	Rooms.Empty();
+	Groups.Empty();
+	RoomOrder.Empty();
+	RoomOrderIndices.Empty();
+	SelectedRoom = 0;
+	SelectedOrderIndex = 0;
+	PlayerRoomSkinMode = SelectedRoomSkinMode = SKIN_Both;
+	VisibilityMode = 0;
+	MinDistance = MaxDistance = ZoomSpeed = Distance = TurnSpeed = 0.f;
+	MinPitch = MaxPitch = 0;
+}
+
 void AE3DMapSystem::PostLoad()
 {
 	AActor::PostLoad();
@@ -92,9 +161,12 @@ void AE3DMapSystem::AlignRooms()
 void AE3DMapSystem::PostBeginPlay()
 {
 	AActor::PostBeginPlay();
+	// Worked out afresh from the meshes: a saved game already holds them.
+	RoomOrderIndices.Empty();
 	for (INT r = 0; r < Rooms.Num(); ++r)
 	{
 		FMapRoom& Room = Rooms(r);
+		Room.AdjacentRooms.Empty();
 		if (AActor* Mesh = Room.RoomMesh; Mesh && Mesh->SectionMaterials.Num() < 2)
 		{
 			Mesh->SectionMaterials.Empty();
@@ -270,6 +342,8 @@ void AE3DMapSystem::PlaceViewer()
 
 void AE3DMapSystem::CycleSelectedRoom()
 {
+	// The requests are the viewer's: a map nobody opened has none.
+	if (!Viewer) return;
 	const UBOOL bPrevious = Viewer->bMapPreviousRoom != 0, bNext = Viewer->bMapNextRoom != 0;
 	if (!bPrevious && !bNext) return;
 	Viewer->bMapPreviousRoom = Viewer->bMapNextRoom = 0;

@@ -8,6 +8,7 @@
 #include "menus/E3DBeacon.h"
 #include "menus/E3DMapSystem.h"
 
+#include "core/Base/MemoryArchives.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Render/Material.h"
@@ -396,6 +397,111 @@ TEST_F(E3DMapSystemTest, MovingTheMapAlignsItsRooms)
 	for (AActor* Mesh : Meshes) EXPECT_EQ(Mesh->Location, FVector(30, 40, 50));
 }
 
+TEST_F(E3DMapSystemTest, BeginPlayAgainWorksOutTheNeighboursAndTheOrderAfreshRatherThanTwice)
+{
+	Build(3);
+	Map->PostBeginPlay();
+	ASSERT_EQ(Map->Rooms(0).AdjacentRooms.Num(), 1);
+	EXPECT_EQ(Map->Rooms(0).AdjacentRooms(0), 1);
+	EXPECT_EQ(Map->RoomOrderIndices.Num(), 3);
+}
+
+TEST_F(E3DMapSystemTest, TheStoredMapComesBackAndADamagedOneIsDroppedWhole)
+{
+	Build(3, {MAPROOM_Visited, MAPROOM_Undiscovered, MAPROOM_PlayerInside});
+	FMapGroup Group;
+	Group.Name = TEXT("Alarms");
+	Group.Flags = MAPGROUP_Disabled;
+	Group.Objects.AddZeroed(1);
+	Group.Objects(0).Name = TEXT("Panel");
+	Map->Groups.AddItem(Group);
+	Map->VisibilityMode = 2;
+	Map->SelectedRoomSkinMode = AE3DMapSystem::SKIN_First;
+	const auto Write = [](AE3DMapSystem* From) {
+		FBufferArchive Writer;
+		From->SerializeMap(Writer);
+		EXPECT_FALSE(Writer.IsError());
+		return Writer.Buffer;
+	};
+	const TArray<BYTE> Sound = Write(Map);
+	AE3DMapSystem* Copy = W.Spawn<AE3DMapSystem>();
+	{
+		FMemoryReader Reader(Sound);
+		Copy->SerializeMap(Reader);
+		EXPECT_FALSE(Reader.IsError());
+	}
+	ASSERT_EQ(Copy->Rooms.Num(), 3);
+	EXPECT_EQ(Copy->Rooms(2).Name, FString(TEXT("Room2")));
+	EXPECT_EQ(Copy->Rooms(1).Flags, MAPROOM_Undiscovered);
+	EXPECT_EQ(Copy->Rooms(2).RoomFocus, FVector(200, 0, 0));
+	ASSERT_EQ(Copy->Rooms(1).AdjacentRooms.Num(), 1);
+	EXPECT_EQ(Copy->Rooms(1).AdjacentRooms(0), 2);
+	ASSERT_EQ(Copy->RoomOrderIndices.Num(), 3);
+	EXPECT_EQ(Copy->RoomOrderIndices(1), 1);
+	ASSERT_EQ(Copy->Groups.Num(), 1);
+	EXPECT_EQ(Copy->Groups(0).Flags, MAPGROUP_Disabled);
+	ASSERT_EQ(Copy->Groups(0).Objects.Num(), 1);
+	EXPECT_EQ(Copy->Groups(0).Objects(0).Name, FString(TEXT("Panel")));
+	EXPECT_EQ(Copy->VisibilityMode, 2);
+	EXPECT_EQ(Copy->SelectedRoomSkinMode, AE3DMapSystem::SKIN_First);
+	EXPECT_EQ(Copy->MaxDistance, 500.f);
+	EXPECT_EQ(Copy->MinPitch, -8000);
+
+	struct FCase
+	{
+		const char* Name;
+		void (*Damage)(AE3DMapSystem*);
+		// Bytes kept of the sound map's stored form; -1 writes the damaged map whole.
+		INT Cut;
+	};
+	const FCase Cases[] = {
+		{"cut inside the rooms", [](AE3DMapSystem*) {}, 12},
+		{"cut before the view settings", [](AE3DMapSystem*) {}, Sound.Num() - 2},
+		{"a room count larger than the bytes", [](AE3DMapSystem*) {}, -2},
+		{"a neighbour past the rooms", [](AE3DMapSystem* M) { M->Rooms(0).AdjacentRooms(0) = 3; }, -1},
+		{"a negative neighbour", [](AE3DMapSystem* M) { M->Rooms(1).AdjacentRooms(0) = -1; }, -1},
+		{"a step past the rooms", [](AE3DMapSystem* M) { M->RoomOrderIndices(2) = 7; }, -1},
+		{"more steps than meshes in the order", [](AE3DMapSystem* M) { M->RoomOrderIndices.AddItem(0); }, -1},
+		{"a room flag no map has", [](AE3DMapSystem* M) { M->Rooms(0).Flags |= 0x100; }, -1},
+		{"a group flag no map has", [](AE3DMapSystem* M) { M->Groups(0).Flags = 0x6; }, -1},
+		{"a visibility mode past the three", [](AE3DMapSystem* M) { M->VisibilityMode = 3; }, -1},
+		{"a skin mode past both slots", [](AE3DMapSystem* M) { M->PlayerRoomSkinMode = 4; }, -1},
+		{"a distance that is not a number", [](AE3DMapSystem* M) { M->MaxDistance = std::nanf(""); }, -1},
+		{"the nearest distance past the farthest", [](AE3DMapSystem* M) { M->MinDistance = 600.f; }, -1},
+		{"the lowest pitch above the highest", [](AE3DMapSystem* M) { M->MinPitch = 5000; }, -1},
+		{"a focus past any number", [](AE3DMapSystem* M) { M->Rooms(2).RoomFocus.Z = INFINITY; }, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TArray<BYTE> Bytes = Sound;
+		if (Case.Cut == -1)
+		{
+			AE3DMapSystem* Damaged = W.Spawn<AE3DMapSystem>();
+			FMemoryReader Reader(Sound);
+			Damaged->SerializeMap(Reader);
+			Case.Damage(Damaged);
+			Bytes = Write(Damaged);
+		}
+		else if (Case.Cut == -2) Bytes(0) = 0x3F;
+		else
+			while (Bytes.Num() > Case.Cut) Bytes.Remove(Bytes.Num() - 1);
+		FMemoryReader Reader(Bytes);
+		Copy->SerializeMap(Reader);
+		EXPECT_TRUE(Reader.IsError());
+		EXPECT_EQ(Copy->Rooms.Num(), 0);
+		EXPECT_EQ(Copy->Groups.Num(), 0);
+		EXPECT_EQ(Copy->RoomOrder.Num(), 0);
+		EXPECT_EQ(Copy->RoomOrderIndices.Num(), 0);
+		EXPECT_EQ(Copy->VisibilityMode, 0);
+		// What is left opens, steps and closes without a room.
+		Copy->SetActive(Viewer, 1);
+		Copy->CycleSelectedRoom();
+		Copy->UpdateRoomVisibility();
+		Copy->SetActive(Viewer, 0);
+	}
+}
+
 TEST(E3DBeacon, SpinsEveryTickAndBobsOnlyWithAHeight)
 {
 	FActorWorld W;
@@ -413,6 +519,54 @@ TEST(E3DBeacon, SpinsEveryTickAndBobsOnlyWithAHeight)
 		Beacon->ActorFlags3 |= AF3_Hidden;
 		Beacon->Tick(0.5f, 0);
 		EXPECT_EQ(Beacon->Rotation.Yaw, 500) << "a hidden beacon stands still";
+	}
+}
+
+TEST(E3DBeacon, TheStoredMotionComesBackAndADamagedOneLeavesTheBeaconStill)
+{
+	FActorWorld W;
+	AE3DBeacon* Beacon = W.Spawn<AE3DBeacon>(FVector(0, 0, 10));
+	Beacon->HomeLocation = FVector(1, 2, 3);
+	Beacon->SpinRate = 700.f;
+	Beacon->BobHeight = 6.f;
+	Beacon->BobTime = 1.5f;
+	FBufferArchive Writer;
+	Beacon->SerializeMotion(Writer);
+	AE3DBeacon* Copy = W.Spawn<AE3DBeacon>(FVector(0, 0, 40));
+	{
+		FMemoryReader Reader(Writer.Buffer);
+		Copy->SerializeMotion(Reader);
+		EXPECT_FALSE(Reader.IsError());
+	}
+	EXPECT_EQ(Copy->HomeLocation, FVector(1, 2, 3));
+	EXPECT_EQ(Copy->SpinRate, 700.f);
+	EXPECT_EQ(Copy->BobHeight, 6.f);
+	EXPECT_EQ(Copy->BobTime, 1.5f);
+
+	struct FCase { const char* Name; FLOAT AE3DBeacon::*Field; FLOAT Value; INT Cut; } const Cases[] = {
+		{"cut short", &AE3DBeacon::SpinRate, 700.f, 10},
+		{"a spin that is not a number", &AE3DBeacon::SpinRate, std::nanf(""), -1},
+		{"a bob past any number", &AE3DBeacon::BobHeight, INFINITY, -1},
+		{"a bob time that is not a number", &AE3DBeacon::BobTime, std::nanf(""), -1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Beacon->*C.Field = C.Value;
+		FBufferArchive Damaged;
+		Beacon->SerializeMotion(Damaged);
+		Beacon->*C.Field = Copy->*C.Field = 700.f;
+		TArray<BYTE> Bytes = Damaged.Buffer;
+		if (C.Cut >= 0)
+			while (Bytes.Num() > C.Cut) Bytes.Remove(Bytes.Num() - 1);
+		FMemoryReader Reader(Bytes);
+		Copy->SerializeMotion(Reader);
+		EXPECT_TRUE(Reader.IsError());
+		EXPECT_EQ(Copy->SpinRate, 0.f);
+		EXPECT_EQ(Copy->BobHeight, 0.f);
+		EXPECT_EQ(Copy->HomeLocation, FVector(0, 0, 40)) << "it stays where it stands";
+		Copy->Tick(0.5f, 0);
+		EXPECT_EQ(Copy->Location, FVector(0, 0, 40));
 	}
 }
 

@@ -41,6 +41,7 @@
 #include "MapMission.h"
 #include "MapStreaming.h"
 #include "MapWeapons.h"
+#include "Map3DMap.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -183,7 +184,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapSecurity(Package, Level, Error)
 			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error)
 			&& appPlaceFirstMapComputer(Package, Level, Error)
-			&& appPlaceFirstMapRope(Package, Level, Error);
+			&& appPlaceFirstMapRope(Package, Level, Error)
+			&& appPlaceFirstMap3DMap(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

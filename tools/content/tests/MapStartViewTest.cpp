@@ -50,6 +50,7 @@
 #include "core/System/ConfigCache.h"
 #include "engine/Session/GameEngine.h"
 #include "game/Camera/EPlayerCam.h"
+#include "menus/E3DMapSystem.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "physics/SoftBody/SoftBodyKindActors.h"
@@ -1123,4 +1124,31 @@ TEST_F(FirstMapStartViewTest, RoomBsHangingRopeSwingsAsATubeOfItsMaterialAndMatc
 
 	const std::string Mismatch = ReferenceMismatch(WithRope, W, H, "first-map-hanging-rope");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+namespace
+{
+	// The 3D map's model as the organiser's map page orbits it: from the map's farthest
+	// distance, looking down across the corridor at room B to its left and room A to its right.
+	TEST_F(FirstMapStartViewTest, TheThreeDMapsModelSeenAsTheMapPageOpensMatchesItsReferencePicture)
+	{
+		constexpr INT W = 320, H = 240;
+		ASSERT_TRUE(Open(W, H));
+		Device->EndStartupPhase();
+		AE3DMapSystem* Map = nullptr;
+		for (AActor* A : Level->Actors)
+			if (!Map) Map = Cast<AE3DMapSystem>(A);
+		ASSERT_NE(nullptr, Map);
+		Map->PostBeginPlay();
+		ASSERT_EQ(Map->Rooms.Num(), 3);
+		const FRotator Look(-5000, 16384, 0);
+		const FVector Eye = Map->Rooms(1).RoomFocus - Look.Vector() * Map->MaxDistance;
+		const std::vector<DWORD> Pixels = Draw(W, H, Eye, Look, 1);
+		EXPECT_GE(Render.LastFrame().Actors, 3) << "every room's mesh is drawn";
+		// Room B, the corridor and room A each cover their part of the middle row; the corners are clear.
+		for (const INT X : {100, 160, 220}) EXPECT_NE(Pixels[static_cast<size_t>(H / 2) * W + X] & 0x00FFFFFFu, 0u) << X;
+		EXPECT_EQ(Pixels[4] & 0x00FFFFFFu, 0u);
+		const std::string Mismatch = ReferenceMismatch(Pixels, W, H, "first-map-3d-map");
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 }
