@@ -84,6 +84,7 @@ class AETurret : public AEBaseTurret
 
 	TArray<FTurretStateSkins> StateSkins;
 
+	void StaticConstructor();
 	void SetSensorState(BYTE NewState) override;
 	// Which triple of StateSkins a state shows; none for a state the turret has no look for.
 	static UBOOL StateSkinIndex(BYTE State, INT& Index);

@@ -6,6 +6,7 @@
 #include "core/Math/GlobalMath.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/AudioSubsystem.h"
@@ -225,6 +226,17 @@ IMPLEMENT_CLASS(AETurret)
 namespace
 {
 	const UBOOL GWallTurretInstalled = appInstallStaticClassAccessor(TEXT("AETurret"), &AETurret::StaticClass);
+}
+
+void AETurret::StaticConstructor()
+{
+	const FNativeMember Skins[] = {
+		{TEXT("Skins"), static_cast<INT>(offsetof(FTurretStateSkins, Skins)), NMK_Object, 3, UMaterial::StaticClass()},
+	};
+	UStruct* Triple = appMakeNativeMemberStruct(GetClass(), TEXT("TurretStateSkins"), Skins, appNativeMemberCount(Skins),
+		static_cast<INT>(sizeof(FTurretStateSkins)));
+	UArrayProperty* List = appRegisterNativeProperty<UArrayProperty>(GetClass(), TEXT("StateSkins"), CPP_PROPERTY_OFFSET(StateSkins), TEXT(""), CPF_Edit);
+	appRegisterStructProperty(List, TEXT("StateSkinsElement"), 0, Triple, TEXT(""), CPF_Edit);
 }
 
 UBOOL AETurret::StateSkinIndex(BYTE State, INT& Index)

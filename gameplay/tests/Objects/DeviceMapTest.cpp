@@ -16,6 +16,8 @@
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/Helicopter.h"
+#include "gameplay/Objects/Turret.h"
+#include "engine/Render/Texture.h"
 
 namespace
 {
@@ -81,6 +83,18 @@ TEST_F(DeviceMapTest, AMapAndASavedGameBringTheDevicesBackWithTheirRecordsAndPar
 		Carried.RelativeLocation = FVector(4, 5, 6);
 		Animated->Attachments.AddItem(Carried);
 		Animated->AnimFlags = ANIMF_StartHidden;
+
+		// Each look a different triple, so a store that kept only the count or the first triple shows.
+		AETurret* Turret = Map.Add<AETurret>();
+		for (INT s = 0; s < 2; ++s)
+		{
+			FTurretStateSkins Look;
+			for (INT k = 0; k < 3; ++k)
+				Look.Skins[k] = static_cast<UMaterial*>(UObject::ConstructObject(UTexture::StaticClass(), Map.Package,
+					FName(*FString::Printf(TEXT("Look%i_%i"), s, k))));
+			Turret->StateSkins.AddItem(Look);
+		}
+
 	})).c_str();
 
 	const auto Check = [](ULevel* Level, const char* When) {
@@ -135,6 +149,17 @@ TEST_F(DeviceMapTest, AMapAndASavedGameBringTheDevicesBackWithTheirRecordsAndPar
 		EXPECT_EQ(Animated->Attachments(0).AttachBone, FName(TEXT("Hand")));
 		EXPECT_EQ(Animated->Attachments(0).RelativeLocation, FVector(4, 5, 6));
 		EXPECT_EQ(Animated->AnimFlags, static_cast<DWORD>(ANIMF_StartHidden));
+
+		AETurret* Turret = FirstOf<AETurret>(Level);
+		ASSERT_NE(Turret, nullptr);
+		ASSERT_EQ(Turret->StateSkins.Num(), 2);
+		for (INT s = 0; s < 2; ++s)
+			for (INT k = 0; k < 3; ++k)
+			{
+				UMaterial* Skin = Turret->StateSkins(s).Skins[k];
+				ASSERT_NE(Skin, nullptr) << "look " << s << " skin " << k;
+				EXPECT_EQ(coretest::Narrow(Skin->GetName()), "Look" + std::to_string(s) + "_" + std::to_string(k));
+			}
 	};
 	FString Error;
 	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
