@@ -12,7 +12,7 @@
 
 class KitRigidBody;
 class KitConstraint;
-class KitMotorAction;
+class KitAction;
 
 struct SceneBody
 {
@@ -57,8 +57,8 @@ struct SceneAction
 {
 	std::string TypeName;
 	std::string Name;
-	// Null for a constraint solver, for the kinds the kit has no action for, and when a body was unknown.
-	KitMotorAction* KitAction = nullptr; // one counted reference
+	// Null for a constraint solver, for the kinds the kit has no action for, and when a body was unknown or a value unusable.
+	::KitAction* KitAction = nullptr; // one counted reference
 	std::vector<std::string> BodyNames;
 	// A constraint solver's accepted constraints, in file order.
 	std::vector<std::unique_ptr<SceneConstraint>> Constraints;

@@ -172,8 +172,9 @@ AEHkSystem* appImportHkSceneObjects(ULevel* Level, const TCHAR* FileName, UBOOL 
 
 			for (const auto& Action : Importer.GetActions())
 			{
-				if (appStricmp(*FString(Action->TypeName.c_str()), TEXT("Motor")) != 0 || !Action->KitAction) continue;
-				const KitMotorAction* Kit = Action->KitAction;
+				if (appStricmp(*FString(Action->TypeName.c_str()), TEXT("Motor")) != 0) continue;
+				const auto* Kit = dynamic_cast<const KitMotorAction*>(Action->KitAction);
+				if (!Kit) continue;
 				auto Found = Actors.find(Kit->GetBody());
 				AActor* BodyActor = Found == Actors.end() ? nullptr : Found->second;
 				if (!BodyActor) continue;

@@ -181,8 +181,8 @@ std::unique_ptr<SceneAction> SceneImporter::ReadSpringOrDashpot(const std::strin
 	Action->Name = Stream.ReadName(Report);
 	Report.PushContext(bSpring ? "SPRING" : bLinear ? "LINEAR DASHPOT" : "ANGULAR DASHPOT", Action->Name.c_str());
 	const std::string Unknown = (bSpring ? "Unknown Rigidbody in Spring: " : bLinear ? "Unknown Rigidbody in Dashpot: " : "Unknown Rigidbody in AngularDashpot: ") + Action->Name;
-	FBodyRef Ref;
-	auto Body = [&](const char* Keyword) {
+	FBodyRef RefA, RefB;
+	auto Body = [&](const char* Keyword, FBodyRef& Ref) {
 		Action->BodyNames.push_back(Str(Stream, Keyword));
 		if (FindActionBody(Action->BodyNames.back(), Ref)) return true;
 		// The dashpot's line goes to the report before the recovery adds it again.
@@ -197,43 +197,50 @@ std::unique_ptr<SceneAction> SceneImporter::ReadSpringOrDashpot(const std::strin
 	Str(Stream, "COLLECTION");
 	if (bSpring)
 	{
-		if (!Body("BODY_A")) return Done();
-		V(Stream, "POINT_A");
+		if (!Body("BODY_A", RefA)) return Done();
+		const KitVector PointA = RefA.Point(V(Stream, "POINT_A"));
 		const bool bTwo = Stream.GetVersion() >= 1350 ? B(Stream, "HAS_TWO_BODIES") : true;
-		if (bTwo && !Body("BODY_B")) return Done();
-		V(Stream, "POINT_B");
-		F(Stream, "RESTITUTION");
-		F(Stream, "REST_LENGTH");
-		F(Stream, "DAMPING");
+		if (bTwo && !Body("BODY_B", RefB)) return Done();
+		// Without a second body the spring holds to the world's fixed body, at a world point.
+		const KitVector PointB = bTwo ? RefB.Point(V(Stream, "POINT_B")) : V(Stream, "POINT_B");
+		const float Strength = F(Stream, "RESTITUTION");
+		const float RestLength = F(Stream, "REST_LENGTH");
+		const float Damping = F(Stream, "DAMPING");
+		bool bOnCompression = true, bOnExtension = true;
 		if (Stream.GetVersion() >= 140)
 		{
-			B(Stream, "ON_COMPRESSION");
-			B(Stream, "ON_EXTENSION");
+			bOnCompression = B(Stream, "ON_COMPRESSION");
+			bOnExtension = B(Stream, "ON_EXTENSION");
 		}
+		Stream.Expect(SceneToken::Keyword("END_ACTION"));
+		// Values the kit cannot hold (not finite, a negative rest length, one body twice) leave the spring listed without an action.
+		Action->KitAction = KitSpringAction::Create(RefA.Body, PointA, bTwo ? RefB.Body : World.GetFixedBody(), PointB, Strength, RestLength,
+			Damping, bOnCompression, bOnExtension);
+		return Done();
 	}
 	else
 	{
 		F(Stream, "STRENGTH");
 		F(Stream, "DAMPING");
 		const bool bTwo = B(Stream, "TWO_BODIES");
-		if (!Body("BODY_A")) return Done();
+		if (!Body("BODY_A", RefA)) return Done();
 		if (bLinear)
 		{
 			V(Stream, "LOCAL_POINT_A");
 			if (bTwo)
 			{
-				if (!Body("BODY_B")) return Done();
+				if (!Body("BODY_B", RefB)) return Done();
 				V(Stream, "LOCAL_POINT_B");
 			}
 			else V(Stream, "WORLD_POINT_A");
 		}
 		else
 		{
-			if (bTwo && !Body("BODY_B")) return Done();
+			if (bTwo && !Body("BODY_B", RefB)) return Done();
 			R(Stream, "ROTATION");
 		}
 	}
-	// The kit simulates no springs or dashpots: the action is listed without a kit action.
+	// The kit simulates no dashpots: the action is listed without a kit action.
 	Stream.Expect(SceneToken::Keyword("END_ACTION"));
 	return Done();
 }

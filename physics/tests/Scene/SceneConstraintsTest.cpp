@@ -77,6 +77,29 @@ namespace
 		W.Key("ANGULAR_SPEED").Float(3.f).Key("GAIN").Float(0.5f).Key("END_ACTION", true);
 	}
 
+	struct FSpringSpec
+	{
+		const char* BodyB = "right"; // null: held to the world
+		KitVector PointB{0.f, 0.f, 0.f};
+		float RestLength = 1.f;
+		bool bOnCompression = true, bOnExtension = true;
+	};
+	void Spring(SceneFileWriter& W, const char* BodyA, const FSpringSpec& Spec)
+	{
+		W.Key("BEGIN_ACTION").Key("Spring").Str("coil").Key("COLLECTION").Str("bodies");
+		W.Key("BODY_A").Str(BodyA).Key("POINT_A").Vec(0.f, 0.f, 0.f).Key("HAS_TWO_BODIES").Bool(Spec.BodyB != nullptr);
+		if (Spec.BodyB) W.Key("BODY_B").Str(Spec.BodyB);
+		W.Key("POINT_B").Vec(Spec.PointB.X, Spec.PointB.Y, Spec.PointB.Z);
+		W.Key("RESTITUTION").Float(20.f).Key("REST_LENGTH").Float(Spec.RestLength).Key("DAMPING").Float(6.f);
+		W.Key("ON_COMPRESSION").Bool(Spec.bOnCompression).Key("ON_EXTENSION").Bool(Spec.bOnExtension).Key("END_ACTION", true);
+	}
+
+	float Apart(const KitRigidBody* A, const KitVector& B)
+	{
+		const KitVector D = A->GetPosition() - B;
+		return std::sqrt(D.Dot(D));
+	}
+
 	int Count(const FImport& I, const std::string& Line)
 	{
 		int N = 0;
@@ -151,14 +174,82 @@ TEST(SceneConstraints, DeclinedActionsAndMotors)
 	EXPECT_EQ(2, Count(I, "Unknown rigid body in motor: spinner"));
 	ASSERT_EQ(2u, I.Importer.GetActions().size());
 	EXPECT_EQ(nullptr, I.Importer.GetActions()[0]->KitAction);
-	const SceneAction& Spinner = *I.Importer.GetActions()[1];
-	ASSERT_NE(nullptr, Spinner.KitAction);
-	EXPECT_FLOAT_EQ(3.f, Spinner.KitAction->SpinRate);
-	EXPECT_FLOAT_EQ(0.5f, Spinner.KitAction->Gain);
-	EXPECT_FLOAT_EQ(1.f, Spinner.KitAction->GetAxis().Z);
+	const auto* Spinner = dynamic_cast<const KitMotorAction*>(I.Importer.GetActions()[1]->KitAction);
+	ASSERT_NE(nullptr, Spinner);
+	EXPECT_FLOAT_EQ(3.f, Spinner->SpinRate);
+	EXPECT_FLOAT_EQ(0.5f, Spinner->Gain);
+	EXPECT_FLOAT_EQ(1.f, Spinner->GetAxis().Z);
 	ASSERT_EQ(1u, I.World->GetActions().size());
 	for (int i = 0; i < 60; ++i) I.World->Step(1.f / 60.f);
 	EXPECT_GT(I.Importer.GetBody(0)->Body->GetAngularVelocity().Z, 0.5f);
+}
+
+TEST(SceneConstraints, SpringsHoldTheirBodiesAtTheirRestLength)
+{
+	// "Left" and "right" start 2 apart and fall alike, so only the spring changes their distance.
+	struct FCase { const char* Name; FSpringSpec Spec; float Expected; };
+	const FCase Cases[] = {
+		{"stretched, pulls in", {}, 1.f},
+		{"compressed, pushes out", {"right", {}, 3.f}, 3.f},
+		{"compressed but acting on extension only: slack", {"right", {}, 3.f, false, true}, 2.f},
+		{"stretched but acting on compression only: slack", {"right", {}, 1.f, true, false}, 2.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		FImport I;
+		I.Run(Scene(2000, [&](SceneFileWriter& W) { Spring(W, "Left", C.Spec); }));
+		ASSERT_EQ(1u, I.Importer.GetActions().size()) << C.Name;
+		ASSERT_NE(nullptr, dynamic_cast<const KitSpringAction*>(I.Importer.GetActions()[0]->KitAction)) << C.Name;
+		ASSERT_EQ(1u, I.World->GetActions().size()) << C.Name;
+		KitRigidBody* Left = I.Importer.GetBody(0)->Body;
+		KitRigidBody* Right = I.Importer.GetBody(1)->Body;
+		for (int i = 0; i < 240; ++i) I.World->Step(1.f / 60.f);
+		EXPECT_NEAR(C.Expected, Apart(Left, Right->GetPosition()), 0.05f) << C.Name;
+		EXPECT_TRUE(Errors().empty()) << C.Name;
+		// The spring goes with a body it holds.
+		I.World->RemoveBody(Right);
+		EXPECT_TRUE(I.World->GetActions().empty()) << C.Name;
+	}
+
+	// Held to a world point, a ball hangs just below it rather than falling away.
+	FImport I;
+	FSpringSpec ToWorld;
+	ToWorld.BodyB = nullptr;
+	ToWorld.PointB = {-1.f, 0.f, 0.f};
+	ToWorld.RestLength = 0.f;
+	I.Run(Scene(2000, [&](SceneFileWriter& W) { Spring(W, "Left", ToWorld); }));
+	ASSERT_EQ(1u, I.World->GetActions().size());
+	for (int i = 0; i < 240; ++i) I.World->Step(1.f / 60.f);
+	EXPECT_LT(Apart(I.Importer.GetBody(0)->Body, ToWorld.PointB), 0.6f);
+	EXPECT_LT(I.Importer.GetBody(0)->Body->GetPosition().Z, 0.f);
+}
+
+TEST(SceneConstraints, SpringsTheKitCannotHoldAreListedWithoutAnAction)
+{
+	struct FCase { const char* Name; const char* BodyA; FSpringSpec Spec; const char* Line; };
+	FSpringSpec Negative;
+	Negative.RestLength = -1.f;
+	FSpringSpec Itself;
+	Itself.BodyB = "Left";
+	const FCase Cases[] = {
+		{"an unknown body", "ghost", {}, "Unknown Rigidbody in Spring: coil"},
+		{"a negative rest length", "Left", Negative, nullptr},
+		{"a body to itself", "Left", Itself, nullptr},
+	};
+	for (const FCase& C : Cases)
+	{
+		FImport I;
+		I.Run(Scene(2000, [&](SceneFileWriter& W) {
+			Spring(W, C.BodyA, C.Spec);
+			Motor(W, "Left");
+		}));
+		ASSERT_EQ(2u, I.Importer.GetActions().size()) << C.Name;
+		EXPECT_EQ(nullptr, I.Importer.GetActions()[0]->KitAction) << C.Name;
+		EXPECT_NE(nullptr, I.Importer.GetActions()[1]->KitAction) << C.Name << ": the next action is still read";
+		EXPECT_EQ(1u, I.World->GetActions().size()) << C.Name;
+		if (C.Line) EXPECT_EQ(1, Count(I, C.Line)) << C.Name;
+		EXPECT_EQ(-1, I.Report.GetDepth()) << C.Name;
+	}
 }
 
 TEST(SceneConstraints, HingesLimitsAndBreakableWrappers)

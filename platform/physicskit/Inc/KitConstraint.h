@@ -141,9 +141,28 @@ private:
 	friend class KitWorld;
 };
 
+// Something the world does to its bodies before each step; the world drops an
+// action together with a body it acts on.
+class KitAction : public KitReferenced
+{
+public:
+	KitWorld* GetWorld() const { return World; }
+	virtual bool ActsOn(const KitRigidBody* Body) const = 0;
+	virtual void Apply(float Seconds) const = 0;
+
+protected:
+	~KitAction() override = default;
+	// Every body the action acts on is in World.
+	virtual bool BodiesIn(const KitWorld* World) const = 0;
+
+private:
+	KitWorld* World = nullptr;
+	friend class KitWorld;
+};
+
 // Spins one body about a world axis: a torque of Gain times the spin rate's
 // shortfall, applied before each step while the action is active.
-class KitMotorAction : public KitReferenced
+class KitMotorAction : public KitAction
 {
 public:
 	// Null without a body or with an axis of no length; the action keeps a reference to the body.
@@ -154,17 +173,50 @@ public:
 	float SpinRate = 0.f;
 	float Gain = 0.f;
 	bool bActive = false;
-	KitWorld* GetWorld() const { return World; }
 
-	void Apply(float Seconds) const;
+	bool ActsOn(const KitRigidBody* Other) const override { return Other == Body; }
+	void Apply(float Seconds) const override;
 
 protected:
 	~KitMotorAction() override;
+	bool BodiesIn(const KitWorld* InWorld) const override;
 
 private:
 	KitMotorAction() = default;
 	KitRigidBody* Body = nullptr;
 	KitVector Axis;
-	KitWorld* World = nullptr;
-	friend class KitWorld;
+};
+
+// Holds a point of one body at a rest length from a point of another: along
+// the line between them, a pull of Strength per unit of stretch plus Damping
+// per unit of the points' parting speed (a push when compressed). A spring
+// that acts only on extension (or compression) goes slack the other way.
+class KitSpringAction : public KitAction
+{
+public:
+	// The points are in their bodies' frames; the world's fixed body takes world points. Null
+	// without two distinct bodies or with a value that is not finite or a negative rest length.
+	static KitSpringAction* Create(KitRigidBody* BodyA, const KitVector& PointA, KitRigidBody* BodyB, const KitVector& PointB,
+		float Strength, float RestLength, float Damping, bool bOnCompression, bool bOnExtension);
+
+	KitRigidBody* GetBodyA() const { return BodyA; }
+	KitRigidBody* GetBodyB() const { return BodyB; }
+	float Strength = 0.f;
+	float RestLength = 0.f;
+	float Damping = 0.f;
+	bool bOnCompression = true;
+	bool bOnExtension = true;
+
+	bool ActsOn(const KitRigidBody* Body) const override { return Body == BodyA || Body == BodyB; }
+	void Apply(float Seconds) const override;
+
+protected:
+	~KitSpringAction() override;
+	bool BodiesIn(const KitWorld* InWorld) const override;
+
+private:
+	KitSpringAction() = default;
+	KitRigidBody* BodyA = nullptr;
+	KitRigidBody* BodyB = nullptr;
+	KitVector PointA, PointB;
 };

@@ -13,7 +13,7 @@
 class KitRigidBody;
 class KitCollisionFilter;
 class KitConstraint;
-class KitMotorAction;
+class KitAction;
 
 struct KitWorldSettings
 {
@@ -59,9 +59,9 @@ public:
 	bool RemoveConstraint(KitConstraint* Constraint);
 	const std::vector<KitConstraint*>& GetConstraints() const { return Constraints; }
 	// Actions run before each step, in the order they were added; the world takes a reference.
-	bool AddAction(KitMotorAction* Action);
-	bool RemoveAction(KitMotorAction* Action);
-	const std::vector<KitMotorAction*>& GetActions() const { return Actions; }
+	bool AddAction(KitAction* Action);
+	bool RemoveAction(KitAction* Action);
+	const std::vector<KitAction*>& GetActions() const { return Actions; }
 	// The fixed body that anchors constraints to the world; never in the broad phase.
 	KitRigidBody* GetFixedBody() const { return FixedBody; }
 
@@ -86,7 +86,7 @@ private:
 	KitRigidBody* FixedBody = nullptr;
 	std::vector<KitRigidBody*> Bodies;
 	std::vector<KitConstraint*> Constraints;
-	std::vector<KitMotorAction*> Actions;
+	std::vector<KitAction*> Actions;
 	std::unique_ptr<Simulation> Sim;
 	friend class KitConstraint;
 };

@@ -554,8 +554,12 @@ bool KitArchiveWriter::WriteWorld(const KitWorld& World, KitStreamWriter& Stream
 
 	Out.U32(uint32_t(World.GetConstraints().size()));
 	for (const KitConstraint* Constraint : World.GetConstraints()) WriteConstraint(Out, *Constraint, Context, World.GetFixedBody());
-	Out.U32(uint32_t(World.GetActions().size()));
-	for (const KitMotorAction* Action : World.GetActions())
+	// The archive holds motors: a level's world takes no other action (a scene's springs stay in the world it was read into).
+	std::vector<const KitMotorAction*> Motors;
+	for (const KitAction* Action : World.GetActions())
+		if (const auto* Motor = dynamic_cast<const KitMotorAction*>(Action)) Motors.push_back(Motor);
+	Out.U32(uint32_t(Motors.size()));
+	for (const KitMotorAction* Action : Motors)
 	{
 		Out.String(Action->GetName());
 		Out.U32(uint32_t(Context.IndexOf(Action->GetBody())));

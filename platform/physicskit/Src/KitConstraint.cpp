@@ -341,6 +341,11 @@ KitMotorAction::~KitMotorAction()
 	if (Body) Body->RemoveReference();
 }
 
+bool KitMotorAction::BodiesIn(const KitWorld* InWorld) const
+{
+	return Body->GetWorld() == InWorld;
+}
+
 void KitMotorAction::Apply(float Seconds) const
 {
 	if (!bActive || Body->IsFixed() || Body->IsKeyframed() || !(Seconds > 0.f)) return;
@@ -355,4 +360,61 @@ void KitMotorAction::Apply(float Seconds) const
 	const btScalar Reach = A.dot(B.getInvInertiaTensorWorld() * A) * Impulse;
 	if (std::fabs(Reach) > std::fabs(Shortfall)) Impulse *= std::fabs(Shortfall / Reach);
 	B.applyTorqueImpulse(A * Impulse);
+}
+
+KitSpringAction* KitSpringAction::Create(KitRigidBody* InBodyA, const KitVector& InPointA, KitRigidBody* InBodyB, const KitVector& InPointB,
+	float InStrength, float InRestLength, float InDamping, bool bInOnCompression, bool bInOnExtension)
+{
+	const auto Finite = [](const KitVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); };
+	if (!InBodyA || !InBodyB || InBodyA == InBodyB || !Finite(InPointA) || !Finite(InPointB) || !std::isfinite(InStrength) ||
+		!std::isfinite(InDamping) || !std::isfinite(InRestLength) || InRestLength < 0.f)
+		return nullptr;
+	KitSpringAction* S = new KitSpringAction();
+	S->BodyA = InBodyA;
+	S->BodyB = InBodyB;
+	InBodyA->AddReference();
+	InBodyB->AddReference();
+	S->PointA = InPointA;
+	S->PointB = InPointB;
+	S->Strength = InStrength;
+	S->RestLength = InRestLength;
+	S->Damping = InDamping;
+	S->bOnCompression = bInOnCompression;
+	S->bOnExtension = bInOnExtension;
+	return S;
+}
+
+KitSpringAction::~KitSpringAction()
+{
+	BodyA->RemoveReference();
+	BodyB->RemoveReference();
+}
+
+bool KitSpringAction::BodiesIn(const KitWorld* InWorld) const
+{
+	return BodyA->GetWorld() == InWorld && BodyB->GetWorld() == InWorld;
+}
+
+void KitSpringAction::Apply(float Seconds) const
+{
+	if (!(Seconds > 0.f)) return;
+	const bool bMovesA = !BodyA->IsFixed() && !BodyA->IsKeyframed(), bMovesB = !BodyB->IsFixed() && !BodyB->IsKeyframed();
+	if (!bMovesA && !bMovesB) return;
+	const btRigidBody& A = *BodyA->GetSimulation().Body;
+	const btRigidBody& B = *BodyB->GetSimulation().Body;
+	const KitVector WorldA = BodyA->GetTransform().Apply(PointA), WorldB = BodyB->GetTransform().Apply(PointB);
+	const btVector3 At = KitToBullet(WorldA), Bt = KitToBullet(WorldB);
+	const btVector3 Line = Bt - At;
+	const btScalar Length = Line.length();
+	// Two points on one another give the pull no direction.
+	if (!(Length > 1e-6f)) return;
+	const btScalar Stretch = Length - RestLength;
+	if ((Stretch > 0.f && !bOnExtension) || (Stretch < 0.f && !bOnCompression)) return;
+	const btVector3 Along = Line / Length;
+	const btScalar Parting = (B.getVelocityInLocalPoint(Bt - B.getCenterOfMassPosition()) - A.getVelocityInLocalPoint(At - A.getCenterOfMassPosition())).dot(Along);
+	const btScalar Pull = Strength * Stretch + Damping * Parting;
+	if (Pull == 0.f || !std::isfinite(Pull)) return;
+	const KitVector Impulse = KitFromBullet(Along * (Pull * Seconds));
+	if (bMovesA) BodyA->ApplyPointImpulse(Impulse, WorldA);
+	if (bMovesB) BodyB->ApplyPointImpulse(KitVector() - Impulse, WorldB);
 }

@@ -138,8 +138,8 @@ bool KitWorld::RemoveBody(KitRigidBody* Body)
 	if (!Body || It == Bodies.end()) return false;
 	for (KitConstraint* C : std::vector<KitConstraint*>(Constraints))
 		if (C->GetBodyA() == Body || C->GetBodyB() == Body) RemoveConstraint(C);
-	for (KitMotorAction* A : std::vector<KitMotorAction*>(Actions))
-		if (A->GetBody() == Body) RemoveAction(A);
+	for (KitAction* A : std::vector<KitAction*>(Actions))
+		if (A->ActsOn(Body)) RemoveAction(A);
 	Sim->World->removeRigidBody(Body->Sim->Body.get());
 	Bodies.erase(It);
 	if (Body->IsKeyframed()) --Sim->Keyframed;
@@ -174,7 +174,7 @@ void KitWorld::Step(float Seconds)
 		btTransformUtil::integrateTransform(B.getWorldTransform(), B.getLinearVelocity(), B.getAngularVelocity(), Seconds, Next);
 		B.setWorldTransform(Next);
 	}
-	for (KitMotorAction* Action : Actions) Action->Apply(Seconds);
+	for (KitAction* Action : Actions) Action->Apply(Seconds);
 	for (KitConstraint* Constraint : Constraints) KitPrepareConstraint(*Constraint, Seconds, Settings.SolverDamping);
 	Sim->World->stepSimulation(Seconds, 0, Seconds);
 }
@@ -230,16 +230,16 @@ void KitWorld::RecompileConstraint(KitConstraint* Constraint)
 	Sim->World->addConstraint(Constraint->Sim->Joint.get(), JoinedBodiesApart(*Constraint));
 }
 
-bool KitWorld::AddAction(KitMotorAction* Action)
+bool KitWorld::AddAction(KitAction* Action)
 {
-	if (!Action || Action->World || Action->GetBody()->GetWorld() != this) return false;
+	if (!Action || Action->World || !Action->BodiesIn(this)) return false;
 	Action->AddReference();
 	Action->World = this;
 	Actions.push_back(Action);
 	return true;
 }
 
-bool KitWorld::RemoveAction(KitMotorAction* Action)
+bool KitWorld::RemoveAction(KitAction* Action)
 {
 	auto It = std::find(Actions.begin(), Actions.end(), Action);
 	if (!Action || It == Actions.end()) return false;

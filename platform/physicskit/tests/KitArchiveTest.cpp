@@ -273,7 +273,8 @@ TEST(KitArchive, ConstraintsTravelWithTheirWrappersMotorsAndNames)
 	EXPECT_EQ(Back->GetFixedBody(), Hang->GetBodyA());
 	EXPECT_FLOAT_EQ(3.f, Hang->GetInfo().PivotA.Z);
 	ASSERT_EQ(1u, Back->GetActions().size());
-	const KitMotorAction* Spin = Back->GetActions()[0];
+	const auto* Spin = dynamic_cast<const KitMotorAction*>(Back->GetActions()[0]);
+	ASSERT_NE(nullptr, Spin);
 	EXPECT_EQ(Back->GetBodies()[1], Spin->GetBody());
 	EXPECT_FLOAT_EQ(1.f, Spin->GetAxis().Z);
 	EXPECT_FLOAT_EQ(3.f, Spin->SpinRate);
