@@ -534,6 +534,11 @@ class AActor : public UObject
 	// A sequence started on a channel hands over its start events, or else its
 	// start sounds; the base actor does nothing with either.
 	virtual void NotifySequenceEvents(const TArray<FSequenceStartEntry>& Events) { (void)Events; }
+	// Something carrying the actor (a conveyor) moved it from OldLocation to NewLocation.
+	virtual void NotifyCarried(const FVector& OldLocation, const FVector& NewLocation) { (void)OldLocation; (void)NewLocation; }
+	// InRotation laid onto a floor of FloorNormal: kept on a floor within about 18 degrees of level
+	// (or with no normal), else turned so its up is the floor's and its heading runs along it.
+	FRotator AlignRotationToFloor(const FVector& FloorNormal, const FRotator& InRotation) const;
 	virtual void NotifySequenceSounds(const TArray<FSequenceStartEntry>& Sounds, FName Sequence) { (void)Sounds; (void)Sequence; }
 	// Recomputes the opaque, translucent and unlit pass bits of the first flag
 	// word from the materials the actor draws with (its draw type decides which).

@@ -36,12 +36,18 @@ FLOAT appSnapSheerRate(FLOAT Rate);
 FCoords appScaleCoords(const FCoords& Coords, const FScale& S);
 FCoords appUnscaleCoords(const FCoords& Coords, const FScale& S);
 
+class UENavMesh;
+
 class AVolume : public ABrush
 {
 	DECLARE_CLASS(AVolume, ABrush, 0, Engine)
 	void StaticConstructor();
 
 	FString LocationName;
+	// A surface of the volume's own, such as a conveyor's belt; none for most volumes.
+	UENavMesh* NavMesh = nullptr;
+	// Bit 0 is the editor's: a conveyor clears it on its belt when loaded there.
+	DWORD VolumeFlags = 0;
 
 	void UpdateVolumeTouches(const TArray<AActor*>& Volumes) override { (void)Volumes; }
 };

@@ -7,6 +7,7 @@
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/CollisionChannels.h"
 #include "engine/Level/Brush.h"
+#include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
 
 void AActor::SetOwner(AActor* NewOwner)
@@ -377,4 +378,15 @@ AActor* AActor::FindActorByTag(FName Name) const
 		if (Candidate && Candidate->Tag == Name) return Candidate;
 	}
 	return nullptr;
+}
+
+FRotator AActor::AlignRotationToFloor(const FVector& FloorNormal, const FRotator& InRotation) const
+{
+	if (FloorNormal.IsZero() || FloorNormal.Z >= 0.95f) return InRotation;
+	const FVector Up = FloorNormal.SafeNormal();
+	const FVector Heading = InRotation.Vector();
+	const FVector Along = (Heading - Up * (Heading | Up)).SafeNormal();
+	// Facing straight into the floor leaves no heading to keep.
+	if (Along.IsZero()) return InRotation;
+	return FCoords(FVector(0.f, 0.f, 0.f), Along, Up ^ Along, Up).ToRotator();
 }

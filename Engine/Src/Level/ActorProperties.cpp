@@ -402,7 +402,11 @@ void ABrush::StaticConstructor()
 
 void AVolume::StaticConstructor()
 {
-	const FMember Members[] = {{MEMBER(LocationName), MK_Str, TEXT("Volume"), CPF_Edit}};
+	const FMember Members[] = {
+		{MEMBER(LocationName), MK_Str, TEXT("Volume"), CPF_Edit},
+		{MEMBER(NavMesh), MK_Object, TEXT("Volume"), CPF_Edit, UObject::StaticClass()},
+		{MEMBER(VolumeFlags), MK_Int, TEXT("Volume"), 0},
+	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 

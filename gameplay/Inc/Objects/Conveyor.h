@@ -22,6 +22,8 @@ enum EConveyorFlags : DWORD
 };
 
 inline constexpr INT CONVEYOR_CacheSize = 4;
+// Actor flag word C: the belt runs the way the conveyor faces, not along its chain.
+inline constexpr DWORD AF3_ConveyorFacing = 0x00010000;
 
 class AEConveyor : public AEGameplayObject
 {
@@ -52,4 +54,14 @@ class AEConveyor : public AEGameplayObject
 	INT FindPredecessorCached(const TArray<FNavTriangle>& Triangles, INT T);
 	// Whether a spawn is due at this level time.
 	UBOOL IsSpawnDue(FLOAT LevelTime) const;
+
+	void PostLoad() override;
+	// While on: the first placing of the initial actors, a due spawn, and every actor inside the belt volume carried along.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	void eventSetPower(UBOOL bOn, INT Param) override;
+	// Which way the belt runs at Point (a unit vector) and the belt's normal there; false off the belt or where its chain ends.
+	UBOOL BeltDirection(const FVector& Point, FVector& Direction, FVector& Normal);
+	// Sets Actor on what lies below the conveyor (above it with CVF_TraceUpward) and bases it there.
+	UBOOL PlaceOnBelt(AActor* Actor);
+	void SpawnStep();
 };
