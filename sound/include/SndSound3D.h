@@ -48,7 +48,20 @@ struct SndPairCallbacks
 };
 
 using SndRollOffCallback = int32_t (*)(SndObject Object, float* RollOff);
+// Fills the excitation words of a synthesised contact of the object (an array of
+// five 32-bit words: four for an impact or scraping, five for rolling).
 using SndSynthCallback = int32_t (*)(SndObject Object, void* Excitation);
+
+// The excitation a request of a synthesis event carries.
+enum SndSynthExcitation : int32_t
+{
+	SND_C_SYNTH_NONE = 0,
+	SND_C_SYNTH_IMPACT = 1,
+	SND_C_SYNTH_ROLLING = 2,
+	SND_C_SYNTH_SCRAPING = 3,
+	SND_C_SYNTH_STOP_ROLLING = 4,
+	SND_C_SYNTH_STOP_SCRAPING = 5,
+};
 
 // The microphone's four callbacks: position, velocity, front, top.
 struct SndMicroCallbacks
