@@ -1,10 +1,12 @@
 #include "CFaderTool.h"
 #include "CMultiTrackVoice.h"
+#include "CSoundManager.h"
 #include "CVoiceChain.h"
 #include "SndMultitrackFiles.h"
 #include "SndTestSupport.h"
 #include "TDecoder.h"
 #include "sound/SndPlay.h"
+#include "sound/SndProjectTables.h"
 
 #include <cmath>
 #include <string>
@@ -53,12 +55,15 @@ struct SndMultiTrackFixture
 };
 
 const SndReal GMultiLevels[3] = {R(-6.0), R(-12.0), R(-3.0)};
-uint32_t MultiLevelsOfChannel5(uint32_t Channel, const SndReal** Levels)
+// The project's channel list with channel 5, whose first three tracks have levels.
+void SetLevelsOfChannel5()
 {
-	if (Channel != 5)
-		return 0;
-	*Levels = GMultiLevels;
-	return 3;
+	std::vector<uint8_t> Row(SND_C_CHANNEL_ROW, 0);
+	const uint32_t Id = 5;
+	std::memcpy(&Row[256], &Id, 4);
+	ASSERT_TRUE(SND_fn_bSetChannelTable(Row.data(), 1));
+	for (uint32_t t = 0; t < 3; ++t)
+		ASSERT_TRUE(SND_fn_rGetSoundManager().SetChannelTrack(GMultiLevels[t], t, 5));
 }
 
 class SndMultiTrackVoiceTest : public SndTest
@@ -67,7 +72,7 @@ protected:
 	void TearDown() override
 	{
 		ReleaseSoftwareVoice(&Voice);
-		CMultiTrackVoice::SetLevelLookup(nullptr);
+		SND_fn_bSetChannelTable(nullptr, 0);
 		SndTest::TearDown();
 	}
 	CMultiTrackVoice* Make(SndMultiTrackFixture& F)
@@ -133,7 +138,7 @@ TEST_F(SndMultiTrackVoiceTest, TracksAreSummedInStepAtTheHighestTrackRate)
 
 TEST_F(SndMultiTrackVoiceTest, TracksStartAtTheirChannelsLevelsAndAtZeroBeyondThem)
 {
-	CMultiTrackVoice::SetLevelLookup(MultiLevelsOfChannel5);
+	SetLevelsOfChannel5();
 	for (uint32_t Channel : {5u, 6u})
 	{
 		SCOPED_TRACE(Channel);
