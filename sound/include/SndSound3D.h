@@ -101,6 +101,10 @@ bool SND_fn_bGetRollOffStaticParameter(const SndEvent* Event, float* RollOff);
 const char* SND_fn_szRollOffFault(const float* RollOff);
 void SND_fn_vSetSound3DDopplerFactor(float Factor);
 void SND_fn_vSetReverbEffect(uint32_t Id);
+// The sound manager's optional feature, the renderer's listener reverb: whether
+// the device offers it, and the user's switch (1 on, 0 off).
+bool SND_fn_bIsManagerFeatureAvailable();
+void SND_fn_vEnableManagerFeature(int32_t On);
 
 SndSoundId SND_fn_lSendSoundRequest(SndObject Object, int32_t Type, SndEventHandle Event, SndObject Owner = SND_C_NO_OBJECT,
 	float FadeIn = 0.0f, int32_t FadeCurve = 0, int32_t Excitation = 0, int32_t VoiceValue = 0);
