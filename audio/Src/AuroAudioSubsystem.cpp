@@ -139,6 +139,9 @@ void UAuroAudioSubsystem::GHE_InitSound()
 	appToAnsiInto(Folder, ARRAY_COUNT(Folder), *SoundFolder);
 	SND_fn_vSetMasterDirectory(Folder);
 	SetSoundLanguage(bOriginalVoices);
+	// The listener reverb plays wherever the device offers it.
+	if (SND_fn_bIsManagerFeatureAvailable())
+		SND_fn_vEnableManagerFeature(1);
 	if (!SND_fn_bLoadBinaryProject("Tessera") && GLog)
 		GLog->Log(NAME_Warning, TEXT("Audio: the sound project Tessera could not be loaded; the game runs silent"));
 	appInstallSoundCallbacks();

@@ -1,6 +1,7 @@
 // Start-up on the first viewport, the fixed tables of the subsystem, the
 // sound thread and the shutdown.
 #include "AudioTestFixture.h"
+#include "sound/SndToolEntries.h"
 
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,24 @@ TEST_F(AuroAudioLifeCycleTest, FirstViewportStartsTheSoundEngineOnceAndDestroyCl
 	EXPECT_FALSE(GSoundEngineReady);
 	EXPECT_FALSE(SND_fn_bIsSoundStarted());
 	EXPECT_EQ(SND_fn_pGetDSObject(), nullptr);
+}
+
+TEST_F(AuroAudioLifeCycleTest, TheStartSwitchesTheListenerReverbOnWhereTheDeviceOffersIt)
+{
+	for (const bool EaxEntry : {true, false})
+	{
+		SCOPED_TRACE(EaxEntry);
+		delete Audio;
+		Device.Eax = EaxEntry;
+		Audio = worldtest::NewObject<UAuroAudioSubsystem>();
+		Audio->SoftDirectory = FString(Wide(Options.Folder).c_str());
+		Audio->SoundFolder = FString(Wide(Data).c_str());
+		ASSERT_TRUE(Audio->Init(Viewport));
+		Start();
+		EXPECT_EQ(SND_fn_bIsManagerFeatureAvailable(), EaxEntry);
+		// Switching off answers false only when the switch was on.
+		EXPECT_EQ(SND_fn_bSetEAXEnabledTool(false), !EaxEntry);
+	}
 }
 
 TEST_F(AuroAudioLifeCycleTest, FixedTables)

@@ -31,6 +31,8 @@ struct SndWriterEvent
 	// An object's voices of such events share one instance (a theme's: one theme channel).
 	uint32_t InstanceCounting = 0;
 	int32_t Resource = -1; // the index of the map's resource it plays; -1 for the event's own index
+	// Its resource is a synth, played by the excitation of each request.
+	uint32_t Synthesis = 0;
 };
 
 struct SndWriterMap

@@ -43,6 +43,15 @@ static_assert(sizeof(SndOcclusionMaterialRow) == SND_C_OCCLUSION_ROW);
 // The row of that id; false when the project has none.
 bool SND_fn_bFindOcclusionMaterial(uint32_t Id, SndOcclusionMaterialRow* Out);
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count);
+// A multitrack channel's table: one level (16.16 dB) per track index, kept by
+// the sound manager for the multitrack voices on that channel.
+struct SndChannelTable
+{
+	SndReal* Levels;
+	uint32_t Count;
+};
+// The table of a channel id of the project's channel list, null when the list has no such id.
+SndChannelTable* SND_fn_pGetMTTChannel(uint32_t Channel);
 bool SND_fn_bSetSoundTextureTable(const uint8_t* Rows, uint32_t Count);
 bool SND_fn_bSetBankTable(const uint8_t* Rows, uint32_t Count);
 uint32_t SND_fn_ulGetTableRows(uint32_t RowSize);

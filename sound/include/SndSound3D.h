@@ -48,7 +48,20 @@ struct SndPairCallbacks
 };
 
 using SndRollOffCallback = int32_t (*)(SndObject Object, float* RollOff);
+// Fills the excitation words of a synthesised contact of the object (an array of
+// five 32-bit words: four for an impact or scraping, five for rolling).
 using SndSynthCallback = int32_t (*)(SndObject Object, void* Excitation);
+
+// The excitation a request of a synthesis event carries.
+enum SndSynthExcitation : int32_t
+{
+	SND_C_SYNTH_NONE = 0,
+	SND_C_SYNTH_IMPACT = 1,
+	SND_C_SYNTH_ROLLING = 2,
+	SND_C_SYNTH_SCRAPING = 3,
+	SND_C_SYNTH_STOP_ROLLING = 4,
+	SND_C_SYNTH_STOP_SCRAPING = 5,
+};
 
 // The microphone's four callbacks: position, velocity, front, top.
 struct SndMicroCallbacks
@@ -88,6 +101,10 @@ bool SND_fn_bGetRollOffStaticParameter(const SndEvent* Event, float* RollOff);
 const char* SND_fn_szRollOffFault(const float* RollOff);
 void SND_fn_vSetSound3DDopplerFactor(float Factor);
 void SND_fn_vSetReverbEffect(uint32_t Id);
+// The sound manager's optional feature, the renderer's listener reverb: whether
+// the device offers it, and the user's switch (1 on, 0 off).
+bool SND_fn_bIsManagerFeatureAvailable();
+void SND_fn_vEnableManagerFeature(int32_t On);
 
 SndSoundId SND_fn_lSendSoundRequest(SndObject Object, int32_t Type, SndEventHandle Event, SndObject Owner = SND_C_NO_OBJECT,
 	float FadeIn = 0.0f, int32_t FadeCurve = 0, int32_t Excitation = 0, int32_t VoiceValue = 0);

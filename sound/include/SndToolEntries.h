@@ -30,11 +30,10 @@ bool SND_fn_bIsEAXAvailableTool();
 bool SND_fn_bSetEAXEnabledTool(bool On);
 
 // Levels of a multitrack channel's tracks (16.16 dB), by track index and
-// channel id of the project's channel table.
+// channel id of the project's channel table; a new level fades the playing
+// multitrack voices of that channel towards it.
 void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal Duration, int32_t Curve, uint32_t Track, uint32_t Channel);
 SndReal SND_fn_rGetMTTTrackVolumeTool(uint32_t Track, uint32_t Channel);
-// Forgets every channel's levels (the channel table was replaced).
-void SND_fn_vClearMTTTrackLevels();
 
 // User tracks of the sound manager, by the id the creation gives (-1 when it
 // fails). Pushes answer the buffer's or marker's id, or -1; the position is in

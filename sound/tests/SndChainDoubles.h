@@ -153,6 +153,10 @@ public:
 	{
 		ChannelFades.push_back({Level, Duration, Curve, Track, Channel});
 	}
+	void FadeTrack(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel) override
+	{
+		TrackFades.push_back({Level, Duration, Curve, Track, Channel});
+	}
 	void GetFadeState(SndFadeState& Out) override { Out = {}; }
 	void SetFadeState(const SndFadeState&) override {}
 	int32_t QueueSegment(const SndSourceDescriptor&, SndResource*) override { return 0; }
@@ -163,6 +167,7 @@ public:
 	SndParameters LastParams{};
 	int ParamsSet = 0;
 	std::vector<std::array<int32_t, 5>> ChannelFades;
+	std::vector<std::array<int32_t, 5>> TrackFades;
 };
 
 // Records its calls; Mix pulls the connected input like the mixing thread would.

@@ -16,7 +16,8 @@ class SndSynthTest : public SndEngineTest
 {
 protected:
 	static constexpr uint32_t Texture = 4, SampleId = 0x00050001, ContactId = 0x00050002, PlainId = 0x00050003,
-							  BrightId = 0x00050004;
+							  BrightId = 0x00050004,
+							  ContactEventId = 0x00050010;
 	static constexpr float ReferenceSpeed = 2.5f, ImpactPeriod = 0.01f, MaximumSpeed = 10.f;
 	static constexpr SndFormat Output = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
 
@@ -47,6 +48,9 @@ protected:
 		SndWriterSynth Bright = Contact;
 		Bright.MaximumCutoff = 30000.f;
 		SND_fn_vBankAddSynth(Bank, BrightId, Bright);
+		SndWriterEvent Excited;
+		Excited.Synthesis = 1;
+		SND_fn_vBankAddPlayEvent(Bank, ContactEventId, ContactId, Excited);
 		WriteBank("Contacts", Bank);
 		ASSERT_TRUE(SND_fn_bLoadBank("Contacts"));
 		SND_fn_vResolveSoundTextures();

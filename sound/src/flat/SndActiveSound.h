@@ -7,6 +7,8 @@
 #include "sound/SndSound3D.h"
 #include "sound/SndTimer.h"
 
+struct SndSynthRequest;
+
 constexpr int32_t SND_C_ACTIVE_LIMIT = 65;
 
 enum SndActiveKind : int32_t
@@ -65,6 +67,10 @@ struct SndActiveSound
 	SndSoundId* Awaited;
 	uint32_t AwaitedCount;
 	SndVoiceHandle Voice;
+	// A synthesis event's sound plays through a synth request instead of a voice handle.
+	SndSynthRequest* Synth;
+	int32_t SynthId;
+	int32_t SynthKind; // the request's excitation: 0 none, 1 impact, 2 rolling, 3 scraping
 	SndActiveSound* Inner; // the switch's chosen sound, or the StopNGo's next sound
 	SndReal BasePitch;
 	SndResource* Resource;
@@ -104,7 +110,8 @@ SndSoundId SndNextSoundId();
 // Where the id counter stands (tests start it near its wrap).
 void SndSetLastSoundId(SndSoundId Id);
 SndActiveSound* SndPlayEvent(SndEvent* Event, SndObject Object, SndObject Owner, int32_t Type, SndReal FadeIn,
-	int32_t Curve, int32_t VoiceValue, const SndParameters& Params3D, bool& Made, SndSoundId& Id);
+	int32_t Curve, int32_t VoiceValue, const SndParameters& Params3D, bool& Made, SndSoundId& Id,
+	int32_t Excitation = SND_C_SYNTH_NONE);
 void SndStopWithFade(SndActiveSound* Sound, SndReal Duration, int32_t Curve);
 // Updates one sound by its kind; false when it ended and was freed.
 bool SndUpdateActive(SndActiveSound* Sound, const SndParameters& Params3D);
@@ -125,3 +132,15 @@ void SndApplyEventParameters(SndActiveSound* Sound, SndParameters& Params);
 SndActiveSound* SndPlayInner(SndEvent* Event, SndActiveSound* Outer, const SndParameters& Params3D);
 SndActiveSound* SndPlaySwitchChoice(SndActiveSound* Switch, const SndParameters& Params3D);
 int32_t SndSwitchValueOf(const SndActiveSound* Switch);
+
+// What a voice sound plays on: its voice handle, or a synthesis sound's synth
+// request. Each answers for whichever the sound holds.
+bool SndHoldsVoice(const SndActiveSound* Sound);
+void SndPauseHeldVoice(SndActiveSound* Sound);
+void SndResumeHeldVoice(SndActiveSound* Sound);
+SndReal SndHeldVoicePosition(SndActiveSound* Sound);
+// Hands the frame's parameters on (a rolling or scraping synthesis asks its
+// callback for the contact again first); false once the voice is gone.
+bool SndSetHeldVoiceParams(SndActiveSound* Sound, const SndParameters& Params);
+bool SndHeldVoiceLives(SndActiveSound* Sound);
+void SndStopHeldVoice(SndActiveSound* Sound);

@@ -2,6 +2,8 @@
 // event type does when requested, and stopping with fades.
 #include "SndActiveSound.h"
 
+#include "CSynthRequestManager.h"
+
 #include "SndArith.h"
 #include "SndRandom.h"
 #include "sound/SndCore.h"
@@ -17,6 +19,7 @@ SndActiveSound* GActiveHead = nullptr;
 SndActiveSound* GActiveTail = nullptr;
 int32_t GActiveCount = 0;
 SndSoundId GLastSoundId = 0;
+int32_t GLastSynthId = 0;
 
 // Inner and next sounds are not in the list; a depth limit keeps a cycle of
 // switch or StopNGo events from recursing without end.
@@ -234,6 +237,92 @@ SndActiveSound* MakeSound(SndEvent* E, SndObject Object, SndObject Owner, int32_
 	}
 	return S;
 }
+
+// Ends the object's rolling or scraping synthesis of the type; a sound whose
+// synthesis ended at once goes with it.
+void StopContact(SndObject Object, int32_t Type, int32_t Kind)
+{
+	CSynthRequestManager& Synths = GetSynthRequestManager();
+	SndActiveSound* Next = nullptr;
+	for (SndActiveSound* A = GActiveHead; A; A = Next)
+	{
+		Next = A->Next;
+		if (!SameObjectAndType(A, Object, Type) || A->SynthKind != Kind || !A->Synth)
+			continue;
+		const int32_t Lives =
+			Kind == SND_C_SYNTH_ROLLING ? Synths.StopRollingRequest(A->Synth) : Synths.StopScrapingRequest(A->Synth);
+		if (!Lives)
+		{
+			A->Synth = nullptr;
+			SndFreeActive(A);
+		}
+	}
+}
+
+// The sounds of one object, type and resource share a synthesis instance, so
+// that a new contact re-excites the body that already rings.
+int32_t SynthIdFor(SndObject Object, int32_t Type, const SndResource* Resource)
+{
+	for (SndActiveSound* A = GActiveHead; A; A = A->Next)
+		if (SameObjectAndType(A, Object, Type) && A->Resource == Resource && A->SynthKind != SND_C_SYNTH_NONE)
+			return A->SynthId;
+	GLastSynthId = appWrapAdd(GLastSynthId, 1);
+	return GLastSynthId;
+}
+
+SndActiveSound* PlaySynthesis(SndEvent* E, SndObject Object, SndObject Owner, int32_t Type, int32_t Excitation,
+	int32_t VoiceValue, const SndParameters& P3D, bool& MadeSound, SndSoundId& Id)
+{
+	if (Excitation == SND_C_SYNTH_STOP_ROLLING || Excitation == SND_C_SYNTH_STOP_SCRAPING)
+	{
+		StopContact(Object, Type, Excitation == SND_C_SYNTH_STOP_ROLLING ? SND_C_SYNTH_ROLLING : SND_C_SYNTH_SCRAPING);
+		Id = SndNextSoundId();
+		return nullptr;
+	}
+	if (Excitation < SND_C_SYNTH_IMPACT || Excitation > SND_C_SYNTH_SCRAPING)
+	{
+		SND_fn_vDisplayError(29, "Synth resource must receive excitation type at launch of request.");
+		return nullptr;
+	}
+	static const char* const Missing[] = {
+		"Invalid Synth Impact Callback.", "Invalid Synth Rolling Callback.", "Invalid Synth Scraping Callback."};
+	SndSoundType* T = SndTypeAt(Type);
+	SndSynthCallback Contact = T ? T->Synth[Excitation - SND_C_SYNTH_IMPACT] : nullptr;
+	if (!Contact)
+	{
+		SND_fn_vDisplayError(8, Missing[Excitation - SND_C_SYNTH_IMPACT]);
+		return nullptr;
+	}
+	if (!E->Resource)
+		return nullptr;
+	uint32_t Words[SND_C_EXCITATION_MAX_WORDS] = {};
+	Contact(Object, Words);
+	SndActiveSound* S = SndNewActive(E, Object, Owner, Type);
+	if (!S)
+		return nullptr;
+	S->Kind = SND_ACTIVE_VOICE;
+	S->Resource = E->Resource;
+	S->SynthKind = Excitation;
+	S->SynthId = SynthIdFor(Object, Type, E->Resource);
+	SndParameters P = P3D;
+	SndApplyEventParameters(S, P);
+	CSynthRequestManager& Synths = GetSynthRequestManager();
+	const int32_t Priority = VoiceValue ? VoiceValue : E->StartValue;
+	const intptr_t Key = S->SynthId;
+	S->Synth = Excitation == SND_C_SYNTH_IMPACT ? Synths.RequestImpact(Key, S->Resource, &P, Words, Priority, 0)
+		: Excitation == SND_C_SYNTH_ROLLING     ? Synths.RequestRolling(Key, S->Resource, &P, Words, Priority, 0)
+												: Synths.RequestScraping(Key, S->Resource, &P, Words, Priority, 0);
+	if (!S->Synth)
+	{
+		SndFreeActive(S);
+		return nullptr;
+	}
+	S->Id = SndNextSoundId();
+	LinkActive(S);
+	MadeSound = true;
+	Id = S->Id;
+	return S;
+}
 } // namespace
 
 SndActiveSound* SndFirstActive() { return GActiveHead; }
@@ -315,8 +404,7 @@ void SndFreeActive(SndActiveSound* S)
 {
 	if (!S)
 		return;
-	if (S->Voice != SND_C_NO_VOICE)
-		SND_fn_vStopVoice(S->Voice);
+	SndStopHeldVoice(S);
 	SndFreeActive(S->Inner);
 	SndDropFade(S->FadeIn);
 	SndDropFade(S->FadeOut);
@@ -346,7 +434,7 @@ void SndFreeAllActive()
 }
 
 SndActiveSound* SndPlayEvent(SndEvent* E, SndObject Object, SndObject Owner, int32_t Type, SndReal FadeIn, int32_t Curve,
-	int32_t VoiceValue, const SndParameters& P3D, bool& MadeSound, SndSoundId& Id)
+	int32_t VoiceValue, const SndParameters& P3D, bool& MadeSound, SndSoundId& Id, int32_t Excitation)
 {
 	MadeSound = false;
 	Id = SND_C_NO_SOUND;
@@ -409,10 +497,7 @@ SndActiveSound* SndPlayEvent(SndEvent* E, SndObject Object, SndObject Owner, int
 		break;
 	}
 	if (E->Synthesis)
-	{
-		SND_fn_vDisplayError(29, "Synth resource must receive excitation type at launch of request.");
-		return nullptr;
-	}
+		return PlaySynthesis(E, Object, Owner, Type, Excitation, VoiceValue, P3D, MadeSound, Id);
 	SndActiveSound* S = MakeSound(E, Object, Owner, Type, FadeIn, Curve, VoiceValue, P3D, 0);
 	if (!S)
 		return nullptr;

@@ -112,6 +112,7 @@ void SND_fn_vWriterPlayEvent(uint8_t* R, uint32_t EventId, uint32_t ResourceId, 
 	Put(Out, 64, E.InstanceCounting);
 	Put(Out, 68, E.DopplerAllowed);
 	Put(Out, 76, E.PositionalPan);
+	Put(Out, 80, E.Synthesis);
 	std::memcpy(R, Out.data(), SND_C_EVENT_RECORD);
 }
 

@@ -85,7 +85,7 @@ void SND_fn_vDesInitSound()
 bool SND_fn_bIsSoundStarted() { return GSoundStarted; }
 
 SndSoundId SND_fn_lSendSoundRequest(SndObject Object, int32_t Type, SndEventHandle Event, SndObject Owner, float FadeIn,
-	int32_t FadeCurve, int32_t /*Excitation*/, int32_t VoiceValue)
+	int32_t FadeCurve, int32_t Excitation, int32_t VoiceValue)
 {
 	SndMainLock Lock("sound3d", __LINE__);
 	if (!GSoundStarted || !Event)
@@ -101,7 +101,7 @@ SndSoundId SND_fn_lSendSoundRequest(SndObject Object, int32_t Type, SndEventHand
 	SndCompute3D(Object, Owner, Type, P3D);
 	bool Made = false;
 	SndSoundId Id = SND_C_NO_SOUND;
-	SndPlayEvent(Event, Object, Owner, Type, SndSecondsToReal(FadeIn), FadeCurve, VoiceValue, P3D, Made, Id);
+	SndPlayEvent(Event, Object, Owner, Type, SndSecondsToReal(FadeIn), FadeCurve, VoiceValue, P3D, Made, Id, Excitation);
 	return Id;
 }
 

@@ -66,8 +66,7 @@ void PauseSound(SndActiveSound* S, SndReal Duration, int32_t Curve)
 	{
 		SndDropFade(S->PauseFade);
 		S->PauseFadeState = 0;
-		if (S->Voice != SND_C_NO_VOICE)
-			SND_fn_vPauseVoice(S->Voice);
+		SndPauseHeldVoice(S);
 	}
 	SND_fn_vPauseTimer(S->FadeIn.Timer);
 	SND_fn_vPauseTimer(S->FadeOut.Timer);
@@ -251,9 +250,9 @@ float SND_fn_rGetSoundPlayPosition(SndSoundId Id)
 	if (S->Kind == SND_ACTIVE_STOPNGO && S->Awaited)
 		return 0.0f;
 	SndActiveSound* Voice = Innermost(S);
-	if (!Voice || Voice->Voice == SND_C_NO_VOICE)
+	if (!Voice || !SndHoldsVoice(Voice))
 		return -1.0f;
-	const SndReal Position = SND_fn_rGetVoicePosition(Voice->Voice);
+	const SndReal Position = SndHeldVoicePosition(Voice);
 	if (Position == SND_C_REAL_UNKNOWN)
 		return -1.0f;
 	if (Position < 0)

@@ -9,6 +9,7 @@
 #include "sound/SndMath.h"
 #include "sound/SndMicro.h"
 #include "sound/SndProjectTables.h"
+#include "sound/SndToolEntries.h"
 
 #include <cmath>
 #include <cstring>
@@ -419,6 +420,18 @@ void SND_fn_vSetReverbEffect(uint32_t Id)
 {
 	SndMainLock Lock("sound3d", __LINE__);
 	SND_fn_vSetEnvironmentEffect(Id);
+}
+
+bool SND_fn_bIsManagerFeatureAvailable()
+{
+	SndMainLock Lock("sound3d", __LINE__);
+	return SND_fn_bIsEAXAvailableTool();
+}
+
+void SND_fn_vEnableManagerFeature(int32_t On)
+{
+	SndMainLock Lock("sound3d", __LINE__);
+	SND_fn_bSetEAXEnabledTool(On != 0);
 }
 
 void SndCompute3D(SndObject Object, SndObject Owner, int32_t TypeIndex, SndParameters& P)

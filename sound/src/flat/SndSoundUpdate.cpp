@@ -109,7 +109,7 @@ bool UpdateVoice(SndActiveSound* S, SndParameters& P)
 		return false;
 	if (S->FadeInWaiting)
 	{
-		const SndReal Position = SND_fn_rGetVoicePosition(S->Voice);
+		const SndReal Position = SndHeldVoicePosition(S);
 		if (Position > 0 || Position == SND_C_REAL_UNKNOWN)
 		{
 			SND_fn_vResumeTimer(S->FadeIn.Timer);
@@ -124,7 +124,7 @@ bool UpdateVoice(SndActiveSound* S, SndParameters& P)
 	{
 		SndDropFade(S->PauseFade);
 		S->PauseFadeState = 0;
-		SND_fn_vPauseVoice(S->Voice);
+		SndPauseHeldVoice(S);
 	}
 	if (S->PauseFadeState == 1 && AddFade(S->PauseFade, true, P))
 	{
@@ -133,7 +133,7 @@ bool UpdateVoice(SndActiveSound* S, SndParameters& P)
 	}
 	if (S->PauseCount > 0 && S->PauseFadeState == 0)
 		return true;
-	if (!SND_fn_hSetVoiceParams(S->Voice, &P, 0))
+	if (!SndSetHeldVoiceParams(S, P))
 	{
 		S->Voice = SND_C_NO_VOICE;
 		return false;
@@ -141,7 +141,7 @@ bool UpdateVoice(SndActiveSound* S, SndParameters& P)
 	if (S->ResumePending)
 	{
 		S->ResumePending = 0;
-		SND_fn_vResumeVoice(S->Voice);
+		SndResumeHeldVoice(S);
 	}
 	return true;
 }
@@ -210,10 +210,7 @@ bool SndStillPlays(SndActiveSound* S)
 {
 	if (S->Kind == SND_ACTIVE_VOICE)
 	{
-		// An ended voice's slot goes back to the table, so the handle is dropped with it.
-		if (S->Voice != SND_C_NO_VOICE && !SND_fn_hUpdateVoice(S->Voice))
-			S->Voice = SND_C_NO_VOICE;
-		return S->Voice != SND_C_NO_VOICE;
+		return SndHeldVoiceLives(S);
 	}
 	return S->Inner && SndStillPlays(S->Inner);
 }

@@ -33,43 +33,6 @@ SndVoice* ManagerVoice(SndVoiceHandle Voice, bool SamplesOnly)
 // A track index beyond any multitrack's is refused rather than grown into.
 constexpr uint32_t SND_C_MAX_TRACK_INDEX = 256;
 
-struct SndChannelLevels
-{
-	uint32_t Channel;
-	SndReal* Levels;
-	uint32_t Count;
-};
-
-SndChannelLevels* GLevels = nullptr;
-uint32_t GLevelCount = 0;
-
-bool KnownChannel(uint32_t Channel)
-{
-	const uint8_t* Rows = SND_fn_pGetTableRowData(SND_C_CHANNEL_ROW);
-	const uint32_t Count = SND_fn_ulGetTableRows(SND_C_CHANNEL_ROW);
-	for (uint32_t i = 0; Rows && i < Count; ++i)
-		if (SndWordAt(Rows + size_t(i) * SND_C_CHANNEL_ROW + 256) == Channel)
-			return true;
-	return false;
-}
-
-SndChannelLevels* LevelsOf(uint32_t Channel, bool Create)
-{
-	for (uint32_t i = 0; i < GLevelCount; ++i)
-		if (GLevels[i].Channel == Channel)
-			return &GLevels[i];
-	if (!Create || !KnownChannel(Channel))
-		return nullptr;
-	void* Grown = SND_fn_pvReAllocSnd(GLevels, (GLevelCount + 1) * sizeof(SndChannelLevels));
-	if (!Grown)
-	{
-		SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
-		return nullptr;
-	}
-	GLevels = static_cast<SndChannelLevels*>(Grown);
-	GLevels[GLevelCount] = {Channel, nullptr, 0};
-	return &GLevels[GLevelCount++];
-}
 } // namespace
 
 int32_t SND_fn_lSetSpeakerModeTool(int32_t Mode) { return ToolManager().SetSpeakerMode(Mode) ? 1 : 0; }
@@ -170,7 +133,7 @@ bool SND_fn_bSetEAXEnabledTool(bool On)
 	return SND_fn_bSetEAXEnabled(On);
 }
 
-void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal, int32_t, uint32_t Track, uint32_t Channel)
+void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal Duration, int32_t Curve, uint32_t Track, uint32_t Channel)
 {
 	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
 	if (Track >= SND_C_MAX_TRACK_INDEX)
@@ -178,46 +141,13 @@ void SND_fn_vFadeMTTTrackTool(SndReal Volume, SndReal, int32_t, uint32_t Track, 
 		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid track Id.");
 		return;
 	}
-	SndChannelLevels* L = LevelsOf(Channel, true);
-	if (!L)
-		return;
-	if (Track >= L->Count)
-	{
-		void* Grown = SND_fn_pvReAllocSnd(L->Levels, (Track + 1) * sizeof(SndReal));
-		if (!Grown)
-		{
-			SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
-			return;
-		}
-		L->Levels = static_cast<SndReal*>(Grown);
-		std::memset(L->Levels + L->Count, 0, (Track + 1 - L->Count) * sizeof(SndReal));
-		L->Count = Track + 1;
-	}
-	L->Levels[Track] = Volume;
+	ToolManager().SetChannelTrackAndNotify(Volume, Duration, Curve, Track, Channel);
 }
 
 SndReal SND_fn_rGetMTTTrackVolumeTool(uint32_t Track, uint32_t Channel)
 {
 	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
-	const SndChannelLevels* L = LevelsOf(Channel, false);
-	if (!L)
-		return 0;
-	if (Track >= L->Count)
-	{
-		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid track Id.");
-		return 0;
-	}
-	return L->Levels[Track];
-}
-
-void SND_fn_vClearMTTTrackLevels()
-{
-	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
-	for (uint32_t i = 0; i < GLevelCount; ++i)
-		SND_fn_vFreeSnd(GLevels[i].Levels);
-	SND_fn_vFreeSnd(GLevels);
-	GLevels = nullptr;
-	GLevelCount = 0;
+	return ToolManager().GetChannelTrack(Track, Channel);
 }
 
 int32_t SND_fn_lCreateTrackTool(const SndTrackDescription* Description, const SndUserStreamSettings* Settings,

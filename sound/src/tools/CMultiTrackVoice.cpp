@@ -11,6 +11,7 @@
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
 #include "sound/SndMicro.h"
+#include "sound/SndProjectTables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,6 @@
 
 namespace
 {
-SndTrackLevelLookup GTrackLevels = nullptr;
-
 constexpr SndPrivParameters MultiTrackStart = {SND_C_REAL_ONE, 0, SND_C_MODE_PAN, 64, 0, 0};
 
 bool UsableTracks(const SndResource* R)
@@ -30,8 +29,6 @@ bool UsableTracks(const SndResource* R)
 
 template <class T> T* MadeAs(CTool* Tool) { return static_cast<T*>(Tool); }
 } // namespace
-
-void CMultiTrackVoice::SetLevelLookup(SndTrackLevelLookup Lookup) { GTrackLevels = Lookup; }
 
 int32_t CreateMultiTrackVoice(CVoice** Holder, const SndSourceDescriptor* Descriptor, const SndFormat& Format,
 	SndResource* Resource, const SndParameters* Params)
@@ -177,8 +174,9 @@ int32_t CMultiTrackVoice::BuildMultiTrackVoice()
 		if (!m_pReader->RegisterReader(m_pChains[i]->GetDecoder(), i))
 			return 0;
 	SetVoiceGains();
-	const SndReal* Levels = nullptr;
-	const uint32_t LevelCount = GTrackLevels ? GTrackLevels(m_ulChannel, &Levels) : 0;
+	const SndChannelTable* Table = SND_fn_pGetMTTChannel(m_ulChannel);
+	const SndReal* Levels = Table ? Table->Levels : nullptr;
+	const uint32_t LevelCount = Table ? Table->Count : 0;
 	for (uint32_t i = 0; i < m_ulTracks; ++i)
 	{
 		if (m_bLevelPending[i])

@@ -13,10 +13,6 @@ class CGainTool;
 class CSourceTool;
 class CVoiceChain;
 
-// The levels of a multitrack channel, one 16.16 dB level per track index:
-// their count (0 for an unknown channel) and the array.
-using SndTrackLevelLookup = uint32_t (*)(uint32_t Channel, const SndReal** Levels);
-
 class CMultiTrackVoice : public CSoftwareVoice
 {
 public:
@@ -43,9 +39,6 @@ public:
 	uint32_t GetHighestRate() const { return m_ulHighestRate; }
 	CVoiceChain* GetTrackChain(uint32_t Track) const { return Track < m_ulTracks ? m_pChains[Track] : nullptr; }
 	CFaderTool* GetChannelFader(uint32_t Track) const { return Track < m_ulTracks ? m_pChannelFaders[Track] : nullptr; }
-
-	// Where multitrack channels' levels come from; none: every track at 0 dB.
-	static void SetLevelLookup(SndTrackLevelLookup Lookup);
 
 private:
 	friend int32_t CreateMultiTrackVoice(CVoice**, const SndSourceDescriptor*, const SndFormat&, SndResource*,

@@ -1,5 +1,6 @@
 #include "CThemeManager.h"
 
+#include "CMultitrackReader.h"
 #include "CTransitionVoice.h"
 #include "CVoice.h"
 #include "CSoundManager.h"
@@ -46,6 +47,8 @@ CThemeInstance* CThemeChannel::Play(const SndTheme& Theme, const SndParameters& 
 	{
 		Retire(m_pNext);
 		m_pNext = I;
+		if (m_pCurrent->Theme->TransitionMode == SND_C_THEME_TRANSITION_FOLLOW)
+			StartFadeOut();
 	}
 	if ((m_lState == SND_THEME_NEW || m_lState == SND_THEME_ENDED) && !Start(Params))
 		return nullptr;
@@ -102,6 +105,79 @@ bool CThemeChannel::Start(const SndParameters& Params)
 	m_Queued.push_back({Part, I, First});
 	m_pCurrentPart = m_pPreviousPart = Part;
 	return true;
+}
+
+namespace
+{
+constexpr SndReal SND_C_THEME_SILENT = -96 * SND_C_REAL_ONE;
+} // namespace
+
+SndReal CThemeChannel::TimeLeft() const
+{
+	if (m_Queued.empty() || !m_pVoice)
+		return 0;
+	// The parts are given one ahead: the outgoing theme sounds until the first
+	// queued part of another instance, which is where its fade has to end.
+	int64_t Left = 0;
+	for (const Queued& Q : m_Queued)
+	{
+		if (Q.Instance != m_Queued.front().Instance)
+			break;
+		Left += SND_fn_rGetResDuration(Q.Part);
+	}
+	const SndReal Within = m_pVoice->GetPosition();
+	Left -= Within > 0 ? Within : 0;
+	return Left > 0 ? static_cast<SndReal>(Left) : 0;
+}
+
+void CThemeChannel::FadeTrack(SndReal Level, SndReal Duration, int32_t Curve, uint32_t Track)
+{
+	const int32_t T = static_cast<int32_t>(Track), Channel = static_cast<int32_t>(m_ulFadedChannel);
+	// A mixed channel's voice is one of the sound manager's; a voice of the channel's own is told directly.
+	SND_fn_rGetSoundManager().FadeChannel(Level, Duration, Curve, T, Channel);
+	if (!m_pRecord && m_pVoice)
+		m_pVoice->FadeTrackChannel(Level, Duration, Curve, T, Channel);
+}
+
+void CThemeChannel::FadeMaskedTracks(SndReal Duration)
+{
+	for (uint32_t Track = 0; Track < SND_C_MULTITRACK_MAX_TRACKS; ++Track)
+		if (m_pFadedTheme->ChannelMask & (1u << Track))
+			FadeTrack(SND_C_THEME_SILENT, Duration, m_pFadedTheme->FadeCurve, Track);
+	m_bFadesApplied = true;
+	m_bFadePending = false;
+}
+
+void CThemeChannel::StartFadeOut()
+{
+	// Only a sounding multitrack part has tracks to fade.
+	const SndResource* Sounding = m_Queued.empty() ? nullptr : m_Queued.front().Part;
+	if (!m_pCurrent || !Sounding || Sounding->Type != TYPE_MULTITRACK)
+		return;
+	m_pFadedTheme = m_pCurrent->Theme;
+	m_ulFadedChannel = Sounding->Multitrack.Channel;
+	if (m_pFadedTheme->FadeNow)
+		return FadeMaskedTracks(m_pFadedTheme->FadeOut);
+	const SndReal Left = TimeLeft();
+	m_bFadePending = true;
+	if (m_pFadedTheme->FadeOut >= Left)
+		FadeMaskedTracks(Left);
+}
+
+void CThemeChannel::UndoFades(const SndTheme& Incoming)
+{
+	for (uint32_t Track = 0; Track < SND_C_MULTITRACK_MAX_TRACKS; ++Track)
+		FadeTrack(0, Incoming.ChannelMask & (1u << Track) ? Incoming.FadeIn : 0, Incoming.FadeCurve, Track);
+	m_bFadesApplied = false;
+}
+
+void CThemeChannel::Frame()
+{
+	if (!m_bFadePending || !m_pFadedTheme)
+		return;
+	const SndReal Left = TimeLeft();
+	if (Left <= m_pFadedTheme->FadeOut)
+		FadeMaskedTracks(Left);
 }
 
 SndResource* CThemeChannel::Decide(int32_t& Code, uint32_t& Index)
@@ -181,7 +257,9 @@ void CThemeChannel::PartEnded()
 	CTransitionVoice* V = static_cast<CTransitionVoice*>(m_pVoice);
 	const bool Queued = m_pRecord ? SND_fn_rGetSoundManager().QueueThemePart(m_pRecord, Part) : V && V->QueueResource(Part);
 	if (Queued)
+	{
 		m_Queued.push_back({Part, m_pCurrent, Code == SND_THEME_END_PART ? static_cast<uint32_t>(m_pCurrent->List.size()) : Index});
+	}
 	else
 	{
 		Retire(m_pCurrent);
@@ -229,7 +307,12 @@ void CThemeChannel::OnPartHeard(intptr_t Channel)
 		I->Position = Before;
 	}
 	if (Heard.Instance && Heard.Instance != I)
+	{
 		Heard.Instance->Position = SND_C_THEME_NOT_REPORTING;
+		if (C->m_bFadesApplied)
+			C->UndoFades(*I->Theme);
+		C->m_bFadePending = false;
+	}
 }
 
 SndReal CThemeChannel::GetPosition(const CThemeInstance* Instance) const
@@ -255,6 +338,7 @@ void CThemeChannel::Stop()
 	Retire(m_pNext);
 	m_Queued.clear();
 	m_lState = SND_THEME_ENDED;
+	m_bFadePending = m_bFadesApplied = false;
 }
 
 bool CThemeChannel::Holds(const CThemeInstance* Instance) const
@@ -359,7 +443,10 @@ void CSndThemeManager::Frame()
 		if (!It->Channel->IsSounding())
 			It = m_Channels.erase(It);
 		else
+		{
+			It->Channel->Frame();
 			++It;
+		}
 }
 
 void CSndThemeManager::StopUsing(const SndResource* Resource)

@@ -71,6 +71,12 @@ public:
 	// place in the current part; -1.0 when the channel has no voice.
 	SndReal GetPosition(const CThemeInstance* Instance) const;
 
+	// The per-frame step: a pending fade-out starts once the outgoing theme has
+	// no more time left than the fade takes.
+	void Frame();
+	bool IsFadePending() const { return m_bFadePending; }
+	bool AreFadesApplied() const { return m_bFadesApplied; }
+
 	// The engine-wide callbacks of transition voices lead here.
 	static void InstallCallbacks();
 
@@ -81,6 +87,12 @@ private:
 	SndResource* Decide(int32_t& Code, uint32_t& Index);
 	void PartEnded();
 	void Retire(CThemeInstance* Instance);
+	// Fades of the outgoing theme's masked tracks of a multitrack part, and their undoing.
+	void StartFadeOut();
+	void FadeMaskedTracks(SndReal Duration);
+	void UndoFades(const SndTheme& Incoming);
+	void FadeTrack(SndReal Level, SndReal Duration, int32_t Curve, uint32_t Track);
+	SndReal TimeLeft() const;
 
 	int32_t m_lId;
 	SndFormat m_Format;
@@ -100,6 +112,10 @@ private:
 		uint32_t Index; // its entry in the instance's list (past the list: the end part)
 	};
 	std::deque<Queued> m_Queued;
+	bool m_bFadePending = false;
+	bool m_bFadesApplied = false;
+	const SndTheme* m_pFadedTheme = nullptr;
+	uint32_t m_ulFadedChannel = 0; // the multitrack channel of the faded part
 };
 
 // The theme channels, newest first.

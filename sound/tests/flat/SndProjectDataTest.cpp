@@ -96,7 +96,7 @@ TEST_F(SndProjectDataTest, TrackLevelsAreKeptPerKnownChannel)
 	ASSERT_TRUE(SND_fn_bSetChannelTable(Channels.data(), 1));
 	SndReports().clear();
 	EXPECT_EQ(SND_fn_rGetMTTTrackVolumeTool(2, Id), 0);
-	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Invalid track Id."), 0);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Invalid track Id."), 1) << "the new table is empty";
 }
 
 TEST_F(SndProjectDataTest, EntriesAnswerTheirFailureBeforeTheManagerStarts)

@@ -1,10 +1,12 @@
 #include "CFaderTool.h"
 #include "CMultiTrackVoice.h"
+#include "CSoundManager.h"
 #include "CVoiceChain.h"
-#include "SndMultitrackFiles.h"
+#include "SndMultitrackFixture.h"
 #include "SndTestSupport.h"
 #include "TDecoder.h"
 #include "sound/SndPlay.h"
+#include "sound/SndProjectTables.h"
 
 #include <cmath>
 #include <string>
@@ -14,51 +16,16 @@ namespace
 {
 constexpr SndFormat MultiOutput = {SND_FORMAT_PCM_FRAMES, 16, 1, 22050};
 
-// A multitrack in memory of mono 16-bit PCM tracks, each a constant level
-// of its own, in chunks of 50 ms.
-struct SndMultiTrackFixture
-{
-	std::vector<SndMultitrackTrack> Tracks;
-	std::vector<uint8_t> File;
-	SndResource Resource = {};
-	SndMultiTrackFixture(const std::vector<uint32_t>& Rates, const std::vector<int16_t>& Levels, uint32_t Chunks,
-		uint32_t Channel = 5)
-	{
-		SndTestMultitrack M;
-		M.Prefixes.resize(Rates.size());
-		for (uint32_t c = 0; c < Chunks; ++c)
-		{
-			std::vector<std::vector<uint8_t>> Chunk(Rates.size());
-			for (size_t t = 0; t < Rates.size(); ++t)
-				for (uint32_t f = 0; f < Rates[t] / 20; ++f)
-				{
-					Chunk[t].push_back(static_cast<uint8_t>(Levels[t] & 0xFF));
-					Chunk[t].push_back(static_cast<uint8_t>((Levels[t] >> 8) & 0xFF));
-				}
-			M.Chunks.push_back(Chunk);
-		}
-		File = SndBuildMultitrack(M);
-		for (uint32_t Rate : Rates)
-			Tracks.push_back({Rate, 16, 1, SND_DECODER_PCM, 0, 0});
-		Resource.EditorId = 0x600;
-		Resource.Type = TYPE_MULTITRACK;
-		Resource.Loaded = 1;
-		SndMultitrackArea& A = Resource.Multitrack;
-		A.Channel = Channel;
-		A.TrackCount = static_cast<uint32_t>(Tracks.size());
-		A.Tracks = Tracks.data();
-		A.FrameRate = 22050;
-		A.Source = {0, File.data(), 0, 44100, static_cast<uint32_t>(File.size()), 0};
-	}
-};
-
 const SndReal GMultiLevels[3] = {R(-6.0), R(-12.0), R(-3.0)};
-uint32_t MultiLevelsOfChannel5(uint32_t Channel, const SndReal** Levels)
+// The project's channel list with channel 5, whose first three tracks have levels.
+void SetLevelsOfChannel5()
 {
-	if (Channel != 5)
-		return 0;
-	*Levels = GMultiLevels;
-	return 3;
+	std::vector<uint8_t> Row(SND_C_CHANNEL_ROW, 0);
+	const uint32_t Id = 5;
+	std::memcpy(&Row[256], &Id, 4);
+	ASSERT_TRUE(SND_fn_bSetChannelTable(Row.data(), 1));
+	for (uint32_t t = 0; t < 3; ++t)
+		ASSERT_TRUE(SND_fn_rGetSoundManager().SetChannelTrack(GMultiLevels[t], t, 5));
 }
 
 class SndMultiTrackVoiceTest : public SndTest
@@ -67,7 +34,7 @@ protected:
 	void TearDown() override
 	{
 		ReleaseSoftwareVoice(&Voice);
-		CMultiTrackVoice::SetLevelLookup(nullptr);
+		SND_fn_bSetChannelTable(nullptr, 0);
 		SndTest::TearDown();
 	}
 	CMultiTrackVoice* Make(SndMultiTrackFixture& F)
@@ -133,7 +100,7 @@ TEST_F(SndMultiTrackVoiceTest, TracksAreSummedInStepAtTheHighestTrackRate)
 
 TEST_F(SndMultiTrackVoiceTest, TracksStartAtTheirChannelsLevelsAndAtZeroBeyondThem)
 {
-	CMultiTrackVoice::SetLevelLookup(MultiLevelsOfChannel5);
+	SetLevelsOfChannel5();
 	for (uint32_t Channel : {5u, 6u})
 	{
 		SCOPED_TRACE(Channel);

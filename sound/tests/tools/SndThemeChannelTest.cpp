@@ -1,5 +1,6 @@
 #include "CThemeManager.h"
 #include "CTransitionVoice.h"
+#include "SndMultitrackFixture.h"
 #include "SndTestSupport.h"
 #include "sound/SndPlay.h"
 
@@ -238,3 +239,64 @@ TEST_F(SndThemeChannelTest, TheManagerKeepsAChannelPerIdAndLinksOnlySoftwareThem
 	}
 }
 } // namespace
+
+// Multitrack parts of 0.2 s whose track 0 the themes' fades take (mask 1):
+// the outgoing theme's parts sum 3000 + 1000, the incoming one's 2000 + 500.
+TEST_F(SndThemeChannelTest, TheOutgoingThemesMaskedTracksFadeOutAndTheIncomingThemeBringsThemBack)
+{
+	const SndReal Fade = SND_C_REAL_ONE / 20; // 0.05 s
+	const struct
+	{
+		const char* Name;
+		uint32_t FadeNow;
+		bool FadedSoon; // the masked track is silent well before the part's end
+	} Cases[] = {{"at once", 1, true}, {"over the part's last moments", 0, false}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Channel = std::make_unique<CThemeChannel>(1, ThemeFormat);
+		SndMultiTrackFixture A1({22050, 22050}, {3000, 1000}, 4), A2({22050, 22050}, {3000, 1000}, 4);
+		SndMultiTrackFixture B1({22050, 22050}, {2000, 500}, 4), B2({22050, 22050}, {2000, 500}, 4);
+		SndTheme First{}, Second{};
+		for (SndTheme* T : {&First, &Second})
+		{
+			T->TransitionMode = SND_C_THEME_TRANSITION_FOLLOW;
+			T->ChannelMask = 1;
+			T->FadeIn = T->FadeOut = Fade;
+			T->FadeNow = C.FadeNow;
+		}
+		First.Parts = {{&A1.Resource, 0, 0, 0, 0}, {&A2.Resource, 0, 0, 0, 0}};
+		Second.Parts = {{&B1.Resource, 0, 0, 0, 0}, {&B2.Resource, 0, 0, 0, 0}};
+		ASSERT_NE(Channel->Play(First, Params, SND_C_THEME_NO_ENTRY), nullptr);
+		std::vector<double> Means;
+		std::vector<int16_t> Block(100);
+		for (int Pull = 0; Pull < 140; ++Pull)
+		{
+			if (Pull == 5)
+			{
+				ASSERT_NE(Channel->Play(Second, Params, SND_C_THEME_NO_ENTRY), nullptr);
+				EXPECT_EQ(Channel->AreFadesApplied(), C.FadeNow != 0);
+				EXPECT_EQ(Channel->IsFadePending(), C.FadeNow == 0) << "the part has more time left than the fade takes";
+			}
+			uint32_t Out = 0;
+			ASSERT_NE(Channel->GetVoice()->GetOutput()->Process({100, Block.data()}, Out, nullptr), SND_TOOL_ERROR);
+			double Sum = 0;
+			for (uint32_t f = 0; f < Out; ++f)
+				Sum += Block[f];
+			Means.push_back(Out ? Sum / Out : 0);
+			Channel->Frame();
+		}
+		// Each part lasts 4408 frames: the first sounds in pulls 0 to 43, the
+		// second (given one ahead, before the new theme came) up to 87.
+		EXPECT_NEAR(Means[2], 4000, 40) << "both tracks before the fade";
+		EXPECT_NEAR(Means[20], C.FadedSoon ? 1000 : 4000, 40);
+		EXPECT_NEAR(Means[70], C.FadedSoon ? 1000 : 4000, 40);
+		EXPECT_LT(Means[84], 3000) << "fading within the fade's length of the old theme's end";
+		EXPECT_LT(Means[87], 1400) << "little but the unmasked track as the old theme ends";
+		EXPECT_FALSE(Channel->IsFadePending());
+		// The incoming theme goes on at its second entry with the masked track back.
+		EXPECT_FALSE(Channel->AreFadesApplied());
+		EXPECT_LT(Means[88], 2000) << "brought back over the fade-in";
+		EXPECT_NEAR(Means[110], 2500, 40);
+	}
+}

@@ -756,6 +756,64 @@ void CSoundManager::FadeChannel(SndReal Level, SndReal Duration, int32_t Curve, 
 			V->Voice->FadeTrackChannel(Level, Duration, Curve, Track, Channel);
 }
 
+bool CSoundManager::SetChannelTrack(SndReal Level, uint32_t Track, uint32_t Channel)
+{
+	SND_MANAGER_LOCK();
+	SndChannelTable* Table = SND_fn_pGetMTTChannel(Channel);
+	if (!Table)
+		return false;
+	if (Track >= Table->Count)
+	{
+		void* Grown = SND_fn_pvReAllocSnd(Table->Levels, (static_cast<size_t>(Track) + 1) * sizeof(SndReal));
+		if (!Grown)
+		{
+			SND_fn_vDisplayError(SND_ERR_ALLOC, "Problem while Allocating memory.");
+			return false;
+		}
+		Table->Levels = static_cast<SndReal*>(Grown);
+		std::memset(Table->Levels + Table->Count, 0, (Track + 1 - Table->Count) * sizeof(SndReal));
+		Table->Count = Track + 1;
+	}
+	Table->Levels[Track] = Level;
+	return true;
+}
+
+void CSoundManager::SetChannelTrackAndNotify(SndReal Level, SndReal Duration, int32_t Curve, uint32_t Track, uint32_t Channel)
+{
+	SND_MANAGER_LOCK();
+	if (!SetChannelTrack(Level, Track, Channel))
+		return;
+	for (SndVoice* V = m_pHead; V; V = V->Next)
+		if (V->Voice)
+			V->Voice->FadeTrack(Level, Duration, Curve, static_cast<int32_t>(Track), static_cast<int32_t>(Channel));
+}
+
+SndReal CSoundManager::GetChannelTrack(uint32_t Track, uint32_t Channel)
+{
+	SND_MANAGER_LOCK();
+	const SndChannelTable* Table = SND_fn_pGetMTTChannel(Channel);
+	if (!Table)
+		return 0;
+	if (Track >= Table->Count)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Invalid track Id.");
+		return 0;
+	}
+	return Table->Levels[Track];
+}
+
+void CSoundManager::ClearTableRecord(SndChannelTable& Table)
+{
+	Table.Levels = nullptr;
+	Table.Count = 0;
+}
+
+void CSoundManager::FreeTableRecord(SndChannelTable& Table)
+{
+	SND_fn_vFreeSnd(Table.Levels);
+	ClearTableRecord(Table);
+}
+
 void CSoundManager::ResumeVoice(SndVoice* Voice)
 {
 	SND_MANAGER_LOCK();

@@ -3,6 +3,7 @@
 // (voices -> mixer -> pitch -> renderer) and the voice records.
 #pragma once
 
+#include "sound/SndProjectTables.h"
 #include "CRenderer.h"
 #include "CTool.h"
 #include "CVoice.h"
@@ -105,6 +106,16 @@ public:
 	// Fades one track of a multitrack channel in every voice that has its
 	// object, in list order; only multitrack voices on that channel take it.
 	void FadeChannel(SndReal Level, SndReal Duration, int32_t Curve, int32_t Track, int32_t Channel);
+	// Multitrack channel tables (one per id of the project's channel list): the
+	// level a track of that channel starts at. False when the channel is not
+	// the project's or the table cannot grow.
+	bool SetChannelTrack(SndReal Level, uint32_t Track, uint32_t Channel);
+	// Stores the level and fades that track of every multitrack voice on the channel towards it.
+	void SetChannelTrackAndNotify(SndReal Level, SndReal Duration, int32_t Curve, uint32_t Track, uint32_t Channel);
+	// The stored level, 0 when the channel or the track has none.
+	SndReal GetChannelTrack(uint32_t Track, uint32_t Channel);
+	static void ClearTableRecord(SndChannelTable& Table);
+	static void FreeTableRecord(SndChannelTable& Table);
 	void StopVoice(SndVoice* Voice);
 	bool IsVoicePlaying(SndVoice* Voice);
 	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);

@@ -27,6 +27,16 @@ SndTable GChannels = {SND_C_CHANNEL_ROW, nullptr, 0};
 SndTable GTextures = {SND_C_TEXTURE_ROW, nullptr, 0};
 SndTable GBanks = {SND_C_BANK_ROW, nullptr, 0};
 SndTable* const GTables[] = {&GReverb, &GOcclusion, &GChannels, &GTextures, &GBanks};
+// One per row of the channel list, in its order.
+SndChannelTable* GChannelTables = nullptr;
+
+void FreeChannelTables()
+{
+	for (uint32_t i = 0; GChannelTables && i < GChannels.Count; ++i)
+		CSoundManager::FreeTableRecord(GChannelTables[i]);
+	SND_fn_vFreeSnd(GChannelTables);
+	GChannelTables = nullptr;
+}
 
 uint32_t GParameters[9] = {};
 float GObstruction = 0.0f;
@@ -117,10 +127,21 @@ bool SND_fn_bFindOcclusionMaterial(uint32_t Id, SndOcclusionMaterialRow* Out)
 
 bool SND_fn_bSetChannelTable(const uint8_t* Rows, uint32_t Count)
 {
+	SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
 	// The old channels' track levels go with them.
-	SND_fn_vClearMTTTrackLevels();
+	FreeChannelTables();
 	if (CopyTableRows(GChannels, Rows, Count))
-		return true;
+	{
+		if (GChannels.Count == 0)
+			return true;
+		GChannelTables = static_cast<SndChannelTable*>(SND_fn_pvMallocSnd(GChannels.Count * sizeof(SndChannelTable)));
+		if (GChannelTables)
+		{
+			std::memset(GChannelTables, 0, GChannels.Count * sizeof(SndChannelTable));
+			return true;
+		}
+		CopyTableRows(GChannels, nullptr, 0);
+	}
 	SND_fn_vDisplayError(10, "Cannot allocate memory for MTT Channel ID List.");
 	return false;
 }
@@ -158,6 +179,14 @@ void SND_fn_vSetEnvironmentEffect(uint32_t Id)
 		Manager.GetRenderer()->SetReverbEffect(static_cast<int32_t>(Id));
 }
 
+SndChannelTable* SND_fn_pGetMTTChannel(uint32_t Channel)
+{
+	for (uint32_t i = 0; GChannelTables && i < GChannels.Count; ++i)
+		if (SndWordAt(GChannels.Rows + static_cast<size_t>(i) * SND_C_CHANNEL_ROW + 256) == Channel)
+			return &GChannelTables[i];
+	return nullptr;
+}
+
 int32_t SND_fn_lGetChannelIdFromName(const char* Name)
 {
 	if (!Name)
@@ -176,7 +205,10 @@ int32_t SND_fn_lGetChannelIdFromName(const char* Name)
 
 void SND_fn_vClearProjectTables()
 {
-	SND_fn_vClearMTTTrackLevels();
+	{
+		SndToolLock Lock("tools\\managers\\sndmanager", __LINE__);
+		FreeChannelTables();
+	}
 	for (SndTable* T : GTables)
 		CopyTableRows(*T, nullptr, 0);
 	SND_fn_bSetOcclusionMaterials(nullptr, 0);

@@ -3,6 +3,8 @@
 #include "sound/SndFile.h"
 #include "sound/SndMicro.h"
 #include "sound/SndPlay.h"
+#include "sound/SndProjectTables.h"
+#include "sound/SndToolEntries.h"
 
 namespace
 {
@@ -300,4 +302,52 @@ TEST_F(SndManagerTest, AChannelFadeReachesEveryVoiceWithItsObject)
 	}
 	Manager().StopVoice(First);
 	Manager().StopVoice(Second);
+}
+
+TEST_F(SndManagerTest, AChannelTrackLevelIsStoredAndFadesEveryVoiceTowardsIt)
+{
+	std::vector<uint8_t> Row(SND_C_CHANNEL_ROW, 0);
+	const uint32_t Channel = 5;
+	std::memcpy(&Row[256], &Channel, 4);
+	ASSERT_TRUE(SND_fn_bSetChannelTable(Row.data(), 1));
+	SndResource Multi{};
+	Multi.EditorId = 0x600;
+	Multi.Type = TYPE_MULTITRACK;
+	Multi.Loaded = 1;
+	Multi.Multitrack.TrackCount = 2;
+	SndResource Tone = MakeSample(1);
+	SndParameters Params = SND_fn_stNeutralParameters();
+	Params.Flags |= SND_C_PARAM_NOT_3D;
+	SndVoice* First = Manager().PlayResource(&Multi, &Params, 1, 0);
+	SndVoice* Second = Manager().PlayResource(&Tone, &Params, 1, 0);
+	ASSERT_TRUE(First && Second && First->Voice && Second->Voice);
+	const struct
+	{
+		uint32_t Channel, Track;
+		SndReal Level;
+		bool Kept;
+	} Cases[] = {{5, 1, R(-12.0), true}, {5, 3, R(-6.0), true}, {9, 0, R(-3.0), false}};
+	size_t Notified = 0;
+	for (const auto& C : Cases)
+	{
+		SndReports().clear();
+		SND_fn_vFadeMTTTrackTool(C.Level, R(0.5), 2, C.Track, C.Channel);
+		EXPECT_EQ(SND_fn_rGetMTTTrackVolumeTool(C.Track, C.Channel), C.Kept ? C.Level : 0) << C.Channel << "/" << C.Track;
+		Notified += C.Kept;
+		for (SndVoice* V : {First, Second})
+		{
+			const auto& Fades = static_cast<ToneVoice*>(V->Voice)->TrackFades;
+			ASSERT_EQ(Fades.size(), Notified) << "only a channel of the project reaches the voices";
+			if (C.Kept)
+				EXPECT_EQ(Fades.back(), (std::array<int32_t, 5>{C.Level, R(0.5), 2, static_cast<int32_t>(C.Track), 5}));
+		}
+	}
+	// The table grew to the highest track; the tracks between read 0 dB.
+	EXPECT_EQ(SND_fn_rGetMTTTrackVolumeTool(2, 5), 0);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Invalid track Id."), 0);
+	EXPECT_EQ(SND_fn_rGetMTTTrackVolumeTool(4, 5), 0);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Invalid track Id."), 1);
+	Manager().StopVoice(First);
+	Manager().StopVoice(Second);
+	SND_fn_bSetChannelTable(nullptr, 0);
 }
