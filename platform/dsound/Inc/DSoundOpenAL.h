@@ -22,8 +22,10 @@ namespace dsnd
 		// (16-bit); false when the library cannot do that.
 		bool UseLoopback(uint32_t Rate, uint32_t Channels);
 		// Renders frames of the loopback device made last into Out (16-bit
-		// interleaved); false without such a device.
-		bool Render(int16_t* Out, uint32_t Frames);
+		// interleaved); false without such a device. Without FeedStreams it
+		// plays only what calls into its buffers queued, as a device of the
+		// system does.
+		bool Render(int16_t* Out, uint32_t Frames, bool FeedStreams = true);
 		// The EFX reverb of the device made last as the library holds it; false
 		// before the device's first listener reverb.
 		bool GetListenerReverb(EfxReverb& Out);

@@ -290,8 +290,11 @@ namespace dsnd
 			}
 			HRESULT GetCurrentPosition(DWORD* Play, DWORD* Write) override
 			{
+				// A device of the system is fed only when its buffers are asked:
+				// the renderer's mixing tick asks its mix ring every 10 ms, and
+				// that keeps every other buffer's queue full too.
+				FeedDevice();
 				std::lock_guard<std::mutex> Lock(m_Mutex);
-				FeedLocked();
 				ALint Offset = 0;
 				alGetSourcei(m_Source, AL_BYTE_OFFSET, &Offset);
 				const uint64_t Played = m_Played + static_cast<uint64_t>(std::max<ALint>(0, Offset));
@@ -421,6 +424,7 @@ namespace dsnd
 
 		private:
 			void FeedLocked();
+			void FeedDevice();
 			bool Hardware() const;
 			// How far the ring's offset lies ahead of the next byte to queue.
 			uint64_t Ahead(DWORD Offset) const { return (Offset + m_Size - static_cast<DWORD>(m_Fed % m_Size)) % m_Size; }
@@ -527,17 +531,20 @@ namespace dsnd
 				std::lock_guard<std::mutex> Lock(m_Mutex);
 				m_Streams.erase(std::remove(m_Streams.begin(), m_Streams.end(), B), m_Streams.end());
 			}
-			bool Render(int16_t* Out, uint32_t Frames)
+			void FeedStreams()
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				for (AlStreamBuffer* B : m_Streams)
+					B->Feed();
+			}
+			bool Render(int16_t* Out, uint32_t Frames, bool Feed)
 			{
 				auto RenderSamples =
 					reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_Device, "alcRenderSamplesSOFT"));
 				if (!RenderSamples)
 					return false;
-				{
-					std::lock_guard<std::mutex> Lock(m_Mutex);
-					for (AlStreamBuffer* B : m_Streams)
-						B->Feed();
-				}
+				if (Feed)
+					FeedStreams();
 				RenderSamples(m_Device, Out, static_cast<ALCsizei>(Frames));
 				return true;
 			}
@@ -730,6 +737,7 @@ namespace dsnd
 		}
 
 		bool AlStreamBuffer::StereoOut() const { return m_Device->Stereo(); }
+		void AlStreamBuffer::FeedDevice() { m_Device->FeedStreams(); }
 		bool AlStreamBuffer::Hardware() const { return (m_Flags & DSBCAPS_CTRL3D) && !m_Software && m_Device->HasEfx(); }
 
 		AlBuffer3D::AlBuffer3D(ALuint Source, AlStreamBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
@@ -933,10 +941,10 @@ namespace dsnd
 		return true;
 	}
 
-	bool OpenAlBackend::Render(int16_t* Out, uint32_t Frames)
+	bool OpenAlBackend::Render(int16_t* Out, uint32_t Frames, bool FeedStreams)
 	{
 		std::lock_guard<std::mutex> Lock(GDeviceMutex);
-		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames);
+		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames, FeedStreams);
 	}
 
 	bool OpenAlBackend::GetListenerReverb(EfxReverb& Out)
