@@ -16,8 +16,10 @@
 
 namespace
 {
-// Renders Passes mixing passes of 10 ms from the loopback device.
-std::vector<int16_t> RenderPasses(dsnd::OpenAlBackend& AL, dsnd::ManualTimerQueue& Timers, int Passes, bool Tick)
+// Renders Passes mixing passes of 10 ms from the loopback device; without
+// Feed the device plays only what the mixing passes' own calls queued, as a
+// device of the system does.
+std::vector<int16_t> RenderPasses(dsnd::OpenAlBackend& AL, dsnd::ManualTimerQueue& Timers, int Passes, bool Tick, bool Feed = true)
 {
 	std::vector<int16_t> Out, Block(441 * 2);
 	for (int Pass = 0; Pass < Passes; ++Pass)
@@ -25,7 +27,7 @@ std::vector<int16_t> RenderPasses(dsnd::OpenAlBackend& AL, dsnd::ManualTimerQueu
 		if (Tick)
 			SND_fn_pGetCurrentRenderer()->Tick();
 		Timers.Fire();
-		AL.Render(Block.data(), 441);
+		AL.Render(Block.data(), 441, Feed);
 		Out.insert(Out.end(), Block.begin(), Block.end());
 	}
 	return Out;
@@ -57,7 +59,8 @@ double Db(double A, double B) { return 20.0 * std::log10(A / B); }
 using SndHWOutput = SndTest;
 
 // One tone played by a software voice through the mix, then by a hardware
-// voice from its own buffer: through the same OpenAL loopback device both
+// voice from its own buffer: through the same OpenAL loopback device, fed
+// only by the renderer's mixing passes as a device of the system is, both
 // give the tone at the same level on both sides, within half a decibel.
 TEST_F(SndHWOutput, AHardwareVoiceSoundsLikeTheSoftwareVoiceOfTheSameData)
 {
@@ -88,7 +91,7 @@ TEST_F(SndHWOutput, AHardwareVoiceSoundsLikeTheSoftwareVoiceOfTheSameData)
 	Soft.Sample.Source = {0, Tone.data(), 0, Rate * 2, Frames * 2, Frames};
 	const SndParameters Params = SND_fn_stNeutralParameters();
 	ASSERT_NE(SND_fn_vPlaySnd(&Soft, 0, &Params, 1, 0, nullptr), SND_C_NO_VOICE);
-	const std::vector<int16_t> Software = RenderPasses(AL, Timers, 80, false);
+	const std::vector<int16_t> Software = RenderPasses(AL, Timers, 80, false, false);
 
 	SoundRenderer3D* Renderer = SND_fn_pGetCurrentRenderer();
 	ASSERT_NE(Renderer, nullptr);
@@ -99,7 +102,7 @@ TEST_F(SndHWOutput, AHardwareVoiceSoundsLikeTheSoftwareVoiceOfTheSameData)
 	ASSERT_EQ(Voices.PrepareResource(&Form, &Hard, Tone.data()), 1);
 	const SndHWHandle H = Renderer->HWPlay(&Hard, &Params, 0, 0);
 	ASSERT_NE(H, SND_C_NO_HW_VOICE);
-	const std::vector<int16_t> Hardware = RenderPasses(AL, Timers, 80, true);
+	const std::vector<int16_t> Hardware = RenderPasses(AL, Timers, 80, true, false);
 	EXPECT_TRUE(Renderer->HWIsPlaying(H));
 	Renderer->HWStop(H);
 	SND_fn_vDesInitPlayback();
