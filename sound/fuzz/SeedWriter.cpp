@@ -9,9 +9,9 @@
 
 namespace
 {
-SndWriterSample Tone(uint32_t Frames, uint32_t Looping)
+SndWriterSample Tone(uint32_t Frames, uint32_t Looping, uint32_t ToolMixing = 1)
 {
-	SndWriterSample S{22050, 1, Looping, std::vector<int16_t>(Frames)};
+	SndWriterSample S{22050, 1, Looping, std::vector<int16_t>(Frames), ToolMixing};
 	for (uint32_t i = 0; i < Frames; ++i)
 		S.Frames[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(i * 0.1)));
 	return S;
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 	bool Ok = SND_fn_bWriteDataFile((Projects + "project").c_str(), Project) &&
 		SND_fn_bWriteDataFile((Projects + "project-reverb-row").c_str(), Tables);
 	const std::vector<SndWriterMap> Set = {{"Fix", true, 1, {Tone(64, 0), Tone(96, 1)}, {{}, {}}},
-		{"Level1", false, 2, {Tone(48, 0)}, {{}}}};
+		{"Level1", false, 2, {Tone(48, 0), Tone(40, 1, 0)}, {{}, {}}}};
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps").c_str(), SND_fn_aBuildMapsFile(Set));
 	const std::vector<SndWriterMap> Small = {{"Fix", true, 1, {Tone(16, 0)}, {{}}}};
 	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-small").c_str(), SND_fn_aBuildMapsFile(Small));
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 	// A bank with a play event over each kind of resource it can hold, a theme among them.
 	const std::string Banks = std::string(argv[3]) + "/";
 	SndWriterBank Bank;
-	SND_fn_vBankAddSample(Bank, 0x10000, Tone(32, 0));
+	SND_fn_vBankAddSample(Bank, 0x10000, Tone(32, 0, 0));
 	SND_fn_vBankAddSample(Bank, 0x10001, Tone(24, 1), 1);
 	SND_fn_vBankAddSilence(Bank, 0x10002, 0x8000);
 	SND_fn_vBankAddSequence(Bank, 0x10003, {{0x10000, 0x10001, 0x10002}, 1, 1, 1, 1});

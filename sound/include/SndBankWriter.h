@@ -102,8 +102,13 @@ struct SndWriterSynth
 
 // A play event of the editor id over a resource.
 void SND_fn_vBankAddPlayEvent(SndWriterBank& Bank, uint32_t EventId, uint32_t ResourceId, const SndWriterEvent& Event = {});
-// A 16-bit PCM sample whose frames go to the block of the given id.
-void SND_fn_vBankAddSample(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSample& Sample, uint32_t BlockId = 0);
+// The block a sample's own mixing names: 1 for the tool layer's, 0 for the renderer's.
+constexpr uint32_t SND_C_BANK_BLOCK_OF_SAMPLE = 0xFFFFFFFFu;
+// A 16-bit PCM sample whose frames go to the block of the given id; the
+// block decides how it is played (1 mixed by the tool layer, 0 and 2 by the
+// renderer itself, 2 with its one voice).
+void SND_fn_vBankAddSample(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSample& Sample,
+	uint32_t BlockId = SND_C_BANK_BLOCK_OF_SAMPLE);
 // A silence of a duration (16.16 s).
 void SND_fn_vBankAddSilence(SndWriterBank& Bank, uint32_t EditorId, SndReal Duration);
 void SND_fn_vBankAddSequence(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSequence& Sequence, SndReal Volume = 0);

@@ -18,6 +18,9 @@ struct SndWriterSample
 	uint32_t Channels;
 	uint32_t Looping;
 	std::vector<int16_t> Frames; // interleaved
+	// 0: the renderer plays it itself, in a buffer of its own (the sub-block of
+	// kind 0); 1: mixed by the tool layer (kind 1).
+	uint32_t ToolMixing = 1;
 };
 
 // One play event of a map, over the resource of the same index unless it names another.

@@ -78,7 +78,9 @@ SndWriterSample Alert()
 // without a click (the swell is a whole number of periods long).
 SndWriterSample Ambience()
 {
-	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
+	// Heard from one place in room B, the renderer plays it itself, so the
+	// device places it and takes its occlusion.
+	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2), 0};
 	FNoise N{0xA11B};
 	double Low = 0, Lower = 0;
 	for (size_t i = 0; i < S.Frames.size(); ++i)

@@ -171,11 +171,11 @@ namespace dsnd
 			AlStreamBuffer* m_Owner;
 		};
 
-		// The reverb's property sets. Buffers here report that they play in
-		// software, so the engine attenuates occlusion itself; buffer properties
-		// that arrive all the same become the source's EFX filters, and without EFX
-		// they are refused as unsupported. The listener's set goes to the device's
-		// EFX reverb.
+		// The reverb's property sets. A 3D buffer on a device with EFX reports
+		// that it plays in hardware, so the engine leaves its occlusion to the
+		// buffer properties, which become the source's EFX filters; without EFX
+		// they are refused as unsupported and every buffer plays in software. The
+		// listener's set goes to the device's EFX reverb.
 		class AlPropertySet : public PropertySet
 		{
 		public:
@@ -269,7 +269,15 @@ namespace dsnd
 			{
 				std::lock_guard<std::mutex> Lock(m_Mutex);
 				m_Looping = Flags & DSBPLAY_LOOPING;
+				m_Software = Flags & DSBPLAY_LOCSOFTWARE;
 				m_Playing = true;
+				// Started right after its first part was written, a ring plays no
+				// further than that part until its writer comes back: the queue
+				// copies ahead of the play cursor, where the device's own write
+				// cursor runs only a little ahead, so it would take the part not
+				// yet written as silence.
+				m_Holding = m_LastWrite.Bytes && m_LastWrite.Bytes < m_Size;
+				m_HeldTo = m_Fed + Ahead(m_LastWrite.Offset) + m_LastWrite.Bytes;
 				FeedLocked();
 				return DS_OK;
 			}
@@ -282,8 +290,11 @@ namespace dsnd
 			}
 			HRESULT GetCurrentPosition(DWORD* Play, DWORD* Write) override
 			{
+				// A device of the system is fed only when its buffers are asked:
+				// the renderer's mixing tick asks its mix ring every 10 ms, and
+				// that keeps every other buffer's queue full too.
+				FeedDevice();
 				std::lock_guard<std::mutex> Lock(m_Mutex);
-				FeedLocked();
 				ALint Offset = 0;
 				alGetSourcei(m_Source, AL_BYTE_OFFSET, &Offset);
 				const uint64_t Played = m_Played + static_cast<uint64_t>(std::max<ALint>(0, Offset));
@@ -314,7 +325,17 @@ namespace dsnd
 					*SecondBytes = Bytes - Head;
 				return DS_OK;
 			}
-			HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DS_OK; }
+			HRESULT Unlock(void* First, DWORD FirstBytes, void* Second, DWORD SecondBytes) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				const uint8_t* Start = static_cast<const uint8_t*>(First);
+				if (!Start || Start < m_Ring.data() || Start >= m_Ring.data() + m_Size)
+					return DS_OK;
+				m_LastWrite = {static_cast<DWORD>(Start - m_Ring.data()), FirstBytes + (Second ? SecondBytes : 0)};
+				if (m_Playing)
+					m_Holding = false;
+				return DS_OK;
+			}
 			HRESULT Restore() override { return DS_OK; }
 			HRESULT SetVolume(LONG V) override
 			{
@@ -386,10 +407,15 @@ namespace dsnd
 				if (m_Playing && !m_Looping && m_Fed >= m_Size && State != AL_PLAYING)
 					m_Playing = false;
 				*Status = (m_Playing ? DSBSTATUS_PLAYING : 0) | (m_Playing && m_Looping ? DSBSTATUS_LOOPING : 0) |
-					DSBSTATUS_LOCSOFTWARE;
+					(Hardware() ? DSBSTATUS_LOCHARDWARE : DSBSTATUS_LOCSOFTWARE);
 				return DS_OK;
 			}
-			HRESULT AcquireResources(DWORD) override { return DS_OK; }
+			HRESULT AcquireResources(DWORD Flags) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Software = Flags & DSBPLAY_LOCSOFTWARE;
+				return DS_OK;
+			}
 			void Feed()
 			{
 				std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -398,6 +424,10 @@ namespace dsnd
 
 		private:
 			void FeedLocked();
+			void FeedDevice();
+			bool Hardware() const;
+			// How far the ring's offset lies ahead of the next byte to queue.
+			uint64_t Ahead(DWORD Offset) const { return (Offset + m_Size - static_cast<DWORD>(m_Fed % m_Size)) % m_Size; }
 
 			AlDevice* m_Device;
 			std::mutex m_Mutex;
@@ -420,6 +450,13 @@ namespace dsnd
 			uint64_t m_Fed = 0; // bytes handed to the source
 			bool m_Playing = false;
 			bool m_Looping = false;
+			bool m_Software = false; // played as the software mix asks
+			struct
+			{
+				DWORD Offset, Bytes;
+			} m_LastWrite = {0, 0};
+			bool m_Holding = false;
+			uint64_t m_HeldTo = 0; // the queue's end while it holds
 
 		public:
 			// The reverb set's buffer properties as they were last set.
@@ -433,7 +470,8 @@ namespace dsnd
 		class AlDevice : public DirectSound
 		{
 		public:
-			AlDevice(ALCdevice* Device, ALCcontext* Context, bool Stereo) : m_Device(Device), m_Context(Context), m_Stereo(Stereo)
+			AlDevice(ALCdevice* Device, ALCcontext* Context, bool Stereo, bool Efx) :
+				m_Device(Device), m_Context(Context), m_Stereo(Stereo), m_EfxOffered(Efx)
 			{
 				std::lock_guard<std::mutex> Lock(GDeviceMutex);
 				GCurrent = this;
@@ -493,17 +531,20 @@ namespace dsnd
 				std::lock_guard<std::mutex> Lock(m_Mutex);
 				m_Streams.erase(std::remove(m_Streams.begin(), m_Streams.end(), B), m_Streams.end());
 			}
-			bool Render(int16_t* Out, uint32_t Frames)
+			void FeedStreams()
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				for (AlStreamBuffer* B : m_Streams)
+					B->Feed();
+			}
+			bool Render(int16_t* Out, uint32_t Frames, bool Feed)
 			{
 				auto RenderSamples =
 					reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_Device, "alcRenderSamplesSOFT"));
 				if (!RenderSamples)
 					return false;
-				{
-					std::lock_guard<std::mutex> Lock(m_Mutex);
-					for (AlStreamBuffer* B : m_Streams)
-						B->Feed();
-				}
+				if (Feed)
+					FeedStreams();
 				RenderSamples(m_Device, Out, static_cast<ALCsizei>(Frames));
 				return true;
 			}
@@ -511,7 +552,7 @@ namespace dsnd
 			// Whether the device plays two sides (a loopback device may render one).
 			bool Stereo() const { return m_Stereo; }
 
-			bool HasEfx() const { return alcIsExtensionPresent(m_Device, "ALC_EXT_EFX") == ALC_TRUE; }
+			bool HasEfx() const { return m_EfxOffered && alcIsExtensionPresent(m_Device, "ALC_EXT_EFX") == ALC_TRUE; }
 
 			// The listener's reverb: one EAX-reverb effect in one auxiliary slot
 			// that every 3D source sends to, made at the first set.
@@ -660,6 +701,7 @@ namespace dsnd
 			ALCdevice* m_Device;
 			ALCcontext* m_Context;
 			bool m_Stereo;
+			bool m_EfxOffered;
 			std::mutex m_Mutex;
 			std::vector<AlStreamBuffer*> m_Streams;
 		};
@@ -695,6 +737,8 @@ namespace dsnd
 		}
 
 		bool AlStreamBuffer::StereoOut() const { return m_Device->Stereo(); }
+		void AlStreamBuffer::FeedDevice() { m_Device->FeedStreams(); }
+		bool AlStreamBuffer::Hardware() const { return (m_Flags & DSBCAPS_CTRL3D) && !m_Software && m_Device->HasEfx(); }
 
 		AlBuffer3D::AlBuffer3D(ALuint Source, AlStreamBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
 		AlBuffer3D::~AlBuffer3D() { m_Owner->Release(); }
@@ -803,6 +847,12 @@ namespace dsnd
 						break;
 					Bytes = static_cast<DWORD>(std::min<uint64_t>(Bytes, m_Size - m_Fed));
 				}
+				if (m_Holding)
+				{
+					if (m_Fed >= m_HeldTo)
+						break;
+					Bytes = static_cast<DWORD>(std::min<uint64_t>(Bytes, m_HeldTo - m_Fed));
+				}
 				const DWORD At = static_cast<DWORD>(m_Fed % m_Size);
 				const DWORD Head = std::min(Bytes, m_Size - At);
 				std::memcpy(m_Scratch.data(), m_Ring.data() + At, Head);
@@ -865,7 +915,8 @@ namespace dsnd
 			if (Device)
 				Context = alcCreateContext(Device, nullptr);
 		}
-		const bool Refused = !Device || !Context || (WithEax && !alcIsExtensionPresent(Device, "ALC_EXT_EFX"));
+		const bool Efx = Device && m_OfferEfx && alcIsExtensionPresent(Device, "ALC_EXT_EFX") == ALC_TRUE;
+		const bool Refused = !Device || !Context || (WithEax && !Efx);
 		if (Refused || !alcMakeContextCurrent(Context))
 		{
 			if (Context)
@@ -875,7 +926,7 @@ namespace dsnd
 			return DSERR_NODRIVER;
 		}
 		alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-		*Out = new AlDevice(Device, Context, !m_Loopback || m_Channels == 2);
+		*Out = new AlDevice(Device, Context, !m_Loopback || m_Channels == 2, m_OfferEfx);
 		return DS_OK;
 	}
 
@@ -890,10 +941,10 @@ namespace dsnd
 		return true;
 	}
 
-	bool OpenAlBackend::Render(int16_t* Out, uint32_t Frames)
+	bool OpenAlBackend::Render(int16_t* Out, uint32_t Frames, bool FeedStreams)
 	{
 		std::lock_guard<std::mutex> Lock(GDeviceMutex);
-		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames);
+		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames, FeedStreams);
 	}
 
 	bool OpenAlBackend::GetListenerReverb(EfxReverb& Out)

@@ -127,4 +127,47 @@ TEST(DSoundOpenAL, LoopbackDeviceRendersTheRing)
 	Device->Release();
 	SetBackend(Before);
 }
+
+// A device of the system plays on its own: only calls into the buffers queue
+// their data. The renderer asks its mix ring for its cursors every 10 ms, and
+// a 3D buffer that nobody asks, such as a loop playing in hardware, keeps
+// sounding from those calls alone, every 10 ms of it.
+TEST(DSoundOpenAL, TheMixRingsPollsKeepEveryBufferFed)
+{
+	OpenAlBackend& AL = GetOpenAlBackend();
+	if (!AL.UseLoopback(8000, 1))
+		GTEST_SKIP() << "no loopback rendering in this OpenAL";
+	DirectSound* Device = nullptr;
+	ASSERT_EQ(AL.Create(false, &Device), DS_OK);
+	const WaveFormat Format = {1, 1, 8000, 16000, 2, 16, 0};
+	const BufferDesc MixDesc = {DSBUFFERDESC_SIZE, DSBCAPS_CTRLVOLUME, 3200, 0, &Format, {}};
+	const BufferDesc ToneDesc = {DSBUFFERDESC_SIZE, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 1600, 0, &Format, {}};
+	SoundBuffer *Mix = nullptr, *Tone = nullptr;
+	ASSERT_EQ(Device->CreateSoundBuffer(MixDesc, &Mix, nullptr), DS_OK);
+	ASSERT_EQ(Device->CreateSoundBuffer(ToneDesc, &Tone, nullptr), DS_OK);
+	void *A = nullptr, *B = nullptr;
+	DWORD NA = 0, NB = 0;
+	ASSERT_EQ(Tone->Lock(0, 0, &A, &NA, &B, &NB, DSBLOCK_ENTIREBUFFER), DS_OK);
+	int16_t* Samples = static_cast<int16_t*>(A);
+	for (DWORD i = 0; i < NA / 2; ++i)
+		Samples[i] = static_cast<int16_t>((i / 4) % 2 ? 8000 : -8000);
+	Tone->Unlock(A, NA, B, NB);
+	ASSERT_EQ(Mix->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+	ASSERT_EQ(Tone->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+	std::vector<int16_t> Out(80);
+	for (int Tick = 0; Tick < 30; ++Tick)
+	{
+		DWORD Play = 0, Write = 0;
+		ASSERT_EQ(Mix->GetCurrentPosition(&Play, &Write), DS_OK);
+		ASSERT_TRUE(AL.Render(Out.data(), 80, false));
+		int Peak = 0;
+		for (int16_t S : Out)
+			Peak = std::max(Peak, std::abs(static_cast<int>(S)));
+		if (Tick > 0)
+			EXPECT_GT(Peak, 2000) << "10 ms block " << Tick;
+	}
+	Tone->Release();
+	Mix->Release();
+	Device->Release();
+}
 } // namespace

@@ -125,3 +125,69 @@ TEST_F(EfxBufferProperties, ABadSetIsRefusedAndChangesNothing)
 	EXPECT_NEAR(20.0 * std::log10(Level() / Before), 0.0, 0.3);
 }
 } // namespace
+
+namespace
+{
+// Where a buffer says it plays decides whether the engine leaves occlusion to
+// its buffer properties: in hardware only for a 3D buffer on a device with EFX
+// not played as the software mix asks; a device without EFX has no EAX entry,
+// plays everything in software and refuses the properties.
+TEST(EfxBufferPlacement, A3DBufferPlaysInHardwareOnlyWhereEfxTakesItsProperties)
+{
+	using namespace dsnd;
+	OpenAlBackend Backend;
+	if (!Backend.UseLoopback(SND_C_RATE, 2))
+		GTEST_SKIP() << "the library renders no loopback device";
+	const WaveFormat Mono = {1, 1, SND_C_RATE, SND_C_RATE * 2, 2, 16, 0};
+	const struct
+	{
+		const char* Name;
+		bool Efx;
+		DWORD Caps;
+		DWORD PlayFlags;
+		DWORD Where;
+	} Cases[] = {
+		{"a 3D buffer with EFX", true, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, DSBSTATUS_LOCHARDWARE},
+		{"a 3D buffer played in software", true, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, DSBPLAY_LOCSOFTWARE, DSBSTATUS_LOCSOFTWARE},
+		{"a 2D buffer with EFX", true, DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME, 0, DSBSTATUS_LOCSOFTWARE},
+		{"a 3D buffer without EFX", false, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME, 0, DSBSTATUS_LOCSOFTWARE},
+	};
+	for (const auto& C : Cases)
+	{
+		Backend.OfferEfx(C.Efx);
+		DirectSound* Device = nullptr;
+		const HRESULT Eax = Backend.Create(true, &Device);
+		if (C.Efx && Failed(Eax))
+			GTEST_SKIP() << "the device offers no EFX";
+		if (!C.Efx)
+		{
+			EXPECT_EQ(Eax, DSERR_NODRIVER) << C.Name;
+			ASSERT_EQ(Backend.Create(false, &Device), DS_OK) << C.Name;
+		}
+		SoundBuffer* Buffer = nullptr;
+		BufferDesc Desc = {DSBUFFERDESC_SIZE, C.Caps, 4410 * 2, 0, &Mono, {}};
+		ASSERT_EQ(Device->CreateSoundBuffer(Desc, &Buffer, nullptr), DS_OK) << C.Name;
+		ASSERT_EQ(Buffer->AcquireResources(C.PlayFlags), DS_OK) << C.Name;
+		DWORD Status = 0;
+		ASSERT_EQ(Buffer->GetStatus(&Status), DS_OK) << C.Name;
+		EXPECT_EQ(Status & (DSBSTATUS_LOCHARDWARE | DSBSTATUS_LOCSOFTWARE), C.Where) << C.Name << " before it plays";
+		ASSERT_EQ(Buffer->Play(0, 0, C.PlayFlags | DSBPLAY_LOOPING), DS_OK) << C.Name;
+		ASSERT_EQ(Buffer->GetStatus(&Status), DS_OK) << C.Name;
+		EXPECT_EQ(Status & (DSBSTATUS_LOCHARDWARE | DSBSTATUS_LOCSOFTWARE | DSBSTATUS_PLAYING), C.Where | DSBSTATUS_PLAYING)
+			<< C.Name;
+		PropertySet* Properties = nullptr;
+		ASSERT_EQ(Buffer->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&Properties)), DS_OK) << C.Name;
+		DWORD Support = 0;
+		const LONG Room = 0;
+		const HRESULT Expected = C.Efx ? DS_OK : DSERR_UNSUPPORTED;
+		EXPECT_EQ(Properties->QuerySupport(DSPROPSETID_EAX30_BufferProperties, 1, &Support), Expected) << C.Name;
+		EXPECT_EQ(Properties->Set(DSPROPSETID_EAX30_BufferProperties, DSPROPERTY_EAXBUFFER_ROOM, nullptr, 0, &Room, sizeof Room),
+			Expected)
+			<< C.Name;
+		Properties->Release();
+		Buffer->Release();
+		Device->Release();
+	}
+	Backend.OfferEfx(true);
+}
+} // namespace

@@ -52,6 +52,8 @@ void SND_fn_vBankAddPlayEvent(SndWriterBank& Bank, uint32_t EventId, uint32_t Re
 
 void SND_fn_vBankAddSample(SndWriterBank& Bank, uint32_t EditorId, const SndWriterSample& Sample, uint32_t BlockId)
 {
+	if (BlockId == SND_C_BANK_BLOCK_OF_SAMPLE)
+		BlockId = Sample.ToolMixing ? 1 : 0;
 	std::vector<uint8_t>& Block = BlockOf(Bank, BlockId);
 	const uint32_t At = static_cast<uint32_t>(Block.size());
 	for (int16_t F : Sample.Frames)

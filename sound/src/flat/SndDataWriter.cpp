@@ -46,45 +46,69 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 	// Resources, with their data one after another in the sub-block.
 	Put(B, 12, static_cast<uint32_t>(B.size()));
 	Put(B, 16, ResourceCount);
-	std::vector<uint32_t> DataOffsets;
+	// The data of the samples the renderer plays itself first, then that of the
+	// tool layer's: one sub-block of each kind that some sample needs.
+	std::vector<uint32_t> DataOffsets(SampleCount);
+	uint32_t KindStart[2] = {0, 0}, KindBytes[2] = {0, 0};
+	for (uint32_t Kind = 0; Kind < 2; ++Kind)
+	{
+		KindStart[Kind] = static_cast<uint32_t>(SubBlock.size());
+		for (uint32_t i = 0; i < SampleCount; ++i)
+		{
+			const SndWriterSample& S = M.Samples[i];
+			if ((S.ToolMixing ? 1u : 0u) != Kind)
+				continue;
+			DataOffsets[i] = static_cast<uint32_t>(SubBlock.size()) - KindStart[Kind];
+			for (int16_t F : S.Frames)
+			{
+				SubBlock.push_back(static_cast<uint8_t>(F & 0xFF));
+				SubBlock.push_back(static_cast<uint8_t>((static_cast<uint16_t>(F) >> 8) & 0xFF));
+			}
+			Align(SubBlock);
+		}
+		KindBytes[Kind] = static_cast<uint32_t>(SubBlock.size()) - KindStart[Kind];
+	}
+	bool KindUsed[2] = {false, false};
+	for (const SndWriterSample& S : M.Samples)
+		KindUsed[S.ToolMixing ? 1 : 0] = true;
+	const uint32_t BlockCount = (KindUsed[0] ? 1u : 0u) + (KindUsed[1] ? 1u : 0u);
 	for (uint32_t i = 0; i < SampleCount; ++i)
 	{
 		const SndWriterSample& S = M.Samples[i];
-		DataOffsets.push_back(static_cast<uint32_t>(SubBlock.size()));
-		const size_t Bytes = S.Frames.size() * 2;
-		for (int16_t F : S.Frames)
-		{
-			SubBlock.push_back(static_cast<uint8_t>(F & 0xFF));
-			SubBlock.push_back(static_cast<uint8_t>((static_cast<uint16_t>(F) >> 8) & 0xFF));
-		}
-		Align(SubBlock);
-		const SndBankSample R = SND_fn_stWriterSampleRecord(SND_fn_ulWriterEditorId(M.Fix, i), S, static_cast<uint32_t>(Bytes));
+		const SndBankSample R = SND_fn_stWriterSampleRecord(SND_fn_ulWriterEditorId(M.Fix, i), S, static_cast<uint32_t>(S.Frames.size() * 2));
 		uint8_t Raw[SND_C_RESOURCE_RECORD];
 		std::memcpy(Raw, &R, sizeof Raw);
 		B.insert(B.end(), Raw, Raw + sizeof Raw);
 	}
 	for (const std::array<uint8_t, SND_C_RESOURCE_RECORD>& Form : M.Composites)
 		B.insert(B.end(), Form.begin(), Form.end());
-	// The sub-map fix: one reference per resource, one kind-0 sub-block.
+	// The sub-map fix: one reference per resource and its sub-blocks.
 	const uint32_t SubMaps = static_cast<uint32_t>(B.size());
 	Put(B, 20, SubMaps);
 	Put(B, 24, 1);
 	const uint32_t References = SND_C_SUBMAP_RECORD, Blocks = References + SampleCount * SND_C_RESOURCE_REFERENCE;
-	std::vector<uint8_t> S(Blocks + SND_C_SUBBLOCK_DESCRIPTOR, 0);
+	std::vector<uint8_t> S(Blocks + BlockCount * SND_C_SUBBLOCK_DESCRIPTOR, 0);
 	Put(S, 0, static_cast<uint32_t>(SND_C_SUBMAP_FIX));
 	Put(S, 4, References);
 	Put(S, 8, SampleCount);
 	Put(S, 12, Blocks);
-	Put(S, 16, 1);
+	Put(S, 16, BlockCount);
 	for (uint32_t i = 0; i < SampleCount; ++i)
 	{
 		Put(S, References + i * 8, SND_fn_ulWriterEditorId(M.Fix, i));
 		Put(S, References + i * 8 + 4, DataOffsets[i]);
 	}
-	Put(S, Blocks, 0);
-	Put(S, Blocks + 4, static_cast<uint32_t>(SubBlock.size()));
-	Put(S, Blocks + 8, static_cast<uint32_t>(SubBlock.size()));
-	Put(S, Blocks + 12, SubBlockFileOffset);
+	uint32_t At = Blocks;
+	for (uint32_t Kind = 0; Kind < 2; ++Kind)
+	{
+		if (!KindUsed[Kind])
+			continue;
+		Put(S, At, Kind);
+		Put(S, At + 4, KindBytes[Kind]);
+		Put(S, At + 8, KindBytes[Kind]);
+		Put(S, At + 12, SubBlockFileOffset + KindStart[Kind]);
+		At += SND_C_SUBBLOCK_DESCRIPTOR;
+	}
 	B.insert(B.end(), S.begin(), S.end());
 	if (!M.Extra.empty())
 	{
@@ -130,7 +154,17 @@ SndBankSample SND_fn_stWriterSampleRecord(uint32_t EditorId, const SndWriterSamp
 	R.DataFormat = SND_C_DATA_PCM;
 	R.StreamDataOffset = -1;
 	R.BufferPairs = 1;
-	R.LoopFrames = S.Looping ? static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1)) : 0;
+	R.FormatGiven = S.ToolMixing ? 1 : 0;
+	R.VoiceLimit = -1;
+	// Positional where the renderer plays a mono sample itself.
+	R.Flag32 = !S.ToolMixing && S.Channels == 1;
+	const uint32_t Frames = static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1));
+	R.LoopFrames = S.Looping ? Frames : 0;
+	// The renderer's own buffers take the attack and the loop as given here:
+	// a looping sample loops whole, another is all attack.
+	R.LoopBytes = S.Looping ? DataSize : 0;
+	R.AttackFrames = S.Looping ? 0 : Frames;
+	R.AttackBytes = S.Looping ? 0 : DataSize;
 	return R;
 }
 

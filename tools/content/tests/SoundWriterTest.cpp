@@ -4,6 +4,11 @@
 #include "SoundWriter.h"
 #include "CThemes.h"
 #include "sound/SndComposite.h"
+#include "CDSBufferEx.h"
+#include "CHWBuffers.h"
+#include "CHWVoices.h"
+#include "renderer/SoundRenderer3D.h"
+#include "sound/SndPlay.h"
 
 #include <set>
 
@@ -59,6 +64,8 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 		{
 			ASSERT_NE(Part.Resource, nullptr);
 			EXPECT_EQ(Part.Resource->Type, static_cast<uint32_t>(TYPE_SAMPLE));
+			// A theme plays only parts the tool layer mixes.
+			EXPECT_EQ(Part.Resource->Sample.ToolMixing, 1u);
 			Parts.insert(Part.Resource);
 		}
 	}
@@ -66,5 +73,45 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	EXPECT_NEAR(SND_fn_rGetEventDuration(SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)), 2.0f, 1e-3f);
 	// The same bytes on every run.
 	EXPECT_EQ(SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()), SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()));
+}
+
+// The wind of room B is the one sample the renderer plays itself: loaded with
+// the map, it has its loop in a 3D buffer of its own, and played from a place
+// it becomes a hardware voice that starts at the next tick; the other samples
+// are mixed by the tool layer.
+TEST_F(SoundWriterTest, TheAmbienceReachesAHardwareVoice)
+{
+	ASSERT_TRUE(Started);
+	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	ASSERT_TRUE(SND_fn_bLoadMap(FirstSounds::LevelMap));
+	for (uint32_t Id : {FirstSounds::Alert, FirstSounds::MenuFocus, FirstSounds::MenuBack})
+		EXPECT_EQ(SND_fn_hGetSoundEventHandleFromEditorId(Id)->Resource->Sample.ToolMixing, 1u) << Id;
+	SndResource* Wind = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)->Resource;
+	ASSERT_EQ(Wind->Type, static_cast<uint32_t>(TYPE_SAMPLE));
+	EXPECT_EQ(Wind->Sample.ToolMixing, 0u);
+	EXPECT_EQ(Wind->Sample.Allow3D, 1u);
+	SoundRenderer3D* Renderer = SND_fn_pGetCurrentRenderer();
+	ASSERT_NE(Renderer, nullptr);
+	const uint32_t Before = Renderer->HardwareVoices().GetRequestCount();
+	SndParameters Placed = SND_fn_stNeutralParameters();
+	Placed.Flags = 0;
+	Placed.Position = {2 * SND_C_REAL_ONE, 0, 0};
+	SndVoiceHandle Voice = SND_fn_vPlaySnd(Wind, 0, &Placed, 1, 0, nullptr);
+	ASSERT_NE(Voice, SND_C_NO_VOICE);
+	SND_fn_vSynchroSound();
+	ASSERT_EQ(Renderer->HardwareVoices().GetRequestCount(), Before + 1);
+	const HWVoiceRequest* Request = Renderer->HardwareVoices().GetRequests();
+	while (Request && Request->Resource->Resource != Wind)
+		Request = Request->Next;
+	ASSERT_NE(Request, nullptr);
+	EXPECT_EQ(Request->State, 3);
+	EXPECT_TRUE(Request->LoopOnly);
+	ASSERT_NE(Request->Pair, nullptr);
+	ASSERT_NE(Request->Pair->m_pLoop, nullptr);
+	EXPECT_TRUE(Request->Pair->m_pLoop->Has3D());
+	EXPECT_TRUE(Request->Pair->m_pLoop->Get3DMode());
+	SND_fn_vStopVoice(Voice);
+	EXPECT_EQ(Renderer->HardwareVoices().GetRequestCount(), Before);
 }
 } // namespace

@@ -226,10 +226,10 @@ void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Re
 	S.SoftwareOcclusion = BankForm->Flag32;
 	S.Looping = BankForm->Looping;
 	S.Streamed = BankForm->Streamed;
-	// Every sample is mixed in software for now: the bank words that would hand a
-	// sample to the renderer's hardware voices are not read yet.
-	S.ToolMixing = 1;
-	S.Allow3D = 0;
+	// A sample streamed from a file always goes through the tool layer; one in
+	// memory only when its bank form says so, or the renderer plays it itself.
+	S.ToolMixing = BankForm->Streamed || BankForm->FormatGiven ? 1 : 0;
+	S.Allow3D = BankForm->Flag32;
 	S.Rate = BankForm->FrameRate;
 	S.Bits = BankForm->Bits;
 	S.Channels = BankForm->Channels;

@@ -234,7 +234,8 @@ void SoundRenderer3D::UpdateListener(const SndMicroDesc* Micro)
 	Check(m_pListener->SetAllParameters(P, DS3D_DEFERRED), "m_lpListener3D->SetAllParameters(&DS3DListener, DS3D_DEFERRED)");
 }
 
-// Samples play through the software chain: preparing one fills its software descriptor.
+// Preparing a sample fills its descriptor; the tool layer mixes it or, as its
+// bank form says, the renderer plays it from buffers of its own.
 int32_t SoundRenderer3D::PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
 	const void* StreamBase)
 {
