@@ -244,6 +244,16 @@ public:
 	// tells the same. False without a weapon.
 	UBOOL IsWeaponBlocked(const FVector& Target);
 
+	// The widest angle off its facing (degrees) it may aim at: the controller's
+	// script event "GetMaximumAimAngle", else the pawn's horizontal half field of view.
+	FLOAT GetMaximumAimAngle() const;
+	// Native 1678: false only when its weapon was given an aim point and Point lies more than 150 from it.
+	UBOOL IsNearWeaponAim(const FVector& Point) const;
+	// Native 1583: whether it may aim at Target from here: off a no-aim triangle, nobody it
+	// knows of crowding it within 700, by no door, Target inside the aim cone, room to sway
+	// 80 either way, and a clear low line to where its enemy was last known.
+	UBOOL CanAimAtEnemy(const FVector& Target);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);

@@ -1,0 +1,220 @@
+// What soldier script asks before it raises its weapon (natives 1496, 1678
+// and 1583), asked from script: a soldier at (500, 500) facing +X on a grid
+// mesh, its enemy known at (1300, 500), in a level of thin walls.
+#include "PatternFixture.h"
+#include "SoldierWallLevel.h"
+
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "ScriptTestSupport.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/NpcWeapon.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "game/Pawns/EAIPawn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+	// Reads one item as a weapon with the given muzzle and aim point.
+	class FAimWeaponLink : public FNpcWeaponLink
+	{
+	public:
+		UBOOL Read(AActor* Item, FLOAT, FNpcWeaponView& Out) override
+		{
+			if (!Item || Item != Weapon) return 0;
+			Out.Muzzle = Muzzle;
+			Out.AimPoint = AimPoint;
+			return 1;
+		}
+		void RefillClip(AActor*) override {}
+		void SetFireMode(AActor*, BYTE) override {}
+		AActor* Weapon = nullptr;
+		FVector Muzzle{0.f, 0.f, 0.f};
+		FVector AimPoint{0.f, 0.f, 0.f};
+	};
+
+	class SoldierAimTest : public patterntest::PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Wall = ::ConstructObject<USoldierWallLevel>(USoldierWallLevel::StaticClass(), GTransientPackage);
+			Wall->AddToRootSet();
+			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh->AddToRootSet();
+			navtest::FillGrid(*Mesh, 10, 10);
+			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 0);
+			Soldier = AddPatternNpc<ABaseSoldier>(500.f);
+			Soldier->Level = Wall;
+			Mind = Npcs.back();
+			Mind->Host = new FEAIControllerHost(*Mind, Wall);
+			Mind->NavMesh = Mesh;
+			Body = Cast<AEAIPawn>(Mind->Pawn);
+			Body->Location = FVector(500.f, 500.f, 40.f);
+			Body->Rotation = FRotator(0, 0, 0);
+			Body->CollisionHeight = 40.f;
+			Mind->PawnTriangle = 0;
+			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Enemy->Location = FVector(1300.f, 500.f, 40.f);
+			Enemy->Health = 100;
+			FNpcKnowledge& K = *Mind->Knowledge();
+			K.AddKnownActor(Enemy);
+			Mind->EnemyIndex = K.FindKnownActor(Enemy);
+			K.KnownActors(Mind->EnemyIndex).LastKnownLocation = Enemy->Location;
+			Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+			Link.Weapon = Gun;
+			Saved = appNpcWeaponLink();
+			appSetNpcWeaponLink(&Link);
+		}
+		void TearDown() override
+		{
+			appSetNpcWeaponLink(Saved);
+			Mesh->RemoveFromRootSet();
+			Wall->RemoveFromRootSet();
+			PatternTest::TearDown();
+		}
+		// A native taking one vector (or none), as script calls it.
+		UBOOL Ask(INT Native, const FVector* Point)
+		{
+			FScriptAssembler Code;
+			Code.Native(Native);
+			if (Point) Code.VectorConst(Point->X, Point->Y, Point->Z);
+			Code.EndParms();
+			UBOOL Answer = 7;
+			FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Soldier, &Answer);
+			return Answer;
+		}
+
+		USoldierWallLevel* Wall = nullptr;
+		UENavMesh* Mesh = nullptr;
+		ABaseSoldier* Soldier = nullptr;
+		AEAIController* Mind = nullptr;
+		AEAIPawn* Body = nullptr;
+		AEAIPawn* Enemy = nullptr;
+		AActor* Gun = nullptr;
+		FAimWeaponLink Link;
+		FNpcWeaponLink* Saved = nullptr;
+	};
+
+	TEST_F(SoldierAimTest, TheWeaponLineCheckTellsWhetherSomethingStandsBetweenTheWeaponAndItsMuzzle)
+	{
+		Gun->Location = FVector(500.f, 500.f, 60.f);
+		Link.Muzzle = FVector(560.f, 500.f, 60.f);
+		Wall->Walls = {{530.f, 0.f, 530.f, 1000.f}};
+		const struct
+		{
+			const char* What;
+			UBOOL bArmed, bWall, bBlocked;
+		} Cases[] = {
+			{"a wall between weapon and muzzle", 1, 1, 1},
+			{"nothing between", 1, 0, 0},
+			{"no weapon", 0, 1, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Body->PrimaryWeapon = Case.bArmed ? Gun : nullptr;
+			Wall->Walls.clear();
+			if (Case.bWall) Wall->Walls.push_back({530.f, 0.f, 530.f, 1000.f});
+			EXPECT_EQ(Case.bBlocked, Ask(1496, nullptr));
+		}
+	}
+
+	TEST_F(SoldierAimTest, APointIsFarFromTheWeaponsAimOnlyWhenTheWeaponWasAimedAndItLiesBeyond150)
+	{
+		Link.AimPoint = FVector(900.f, 500.f, 40.f);
+		const struct
+		{
+			const char* What;
+			UBOOL bArmed, bKnownWeapon, bAimed;
+			FVector Point;
+			UBOOL bNear;
+		} Cases[] = {
+			{"aimed, 150 away", 1, 1, 1, FVector(900.f, 650.f, 40.f), 1},
+			{"aimed, 151 away", 1, 1, 1, FVector(900.f, 651.f, 40.f), 0},
+			{"aimed, 151 away in height", 1, 1, 1, FVector(900.f, 500.f, 191.f), 0},
+			{"not aimed, far", 1, 1, 0, FVector(0.f, 0.f, 0.f), 1},
+			{"no weapon, aimed, far", 0, 1, 1, FVector(0.f, 0.f, 0.f), 1},
+			{"a weapon no reader knows, aimed, far", 1, 0, 1, FVector(0.f, 0.f, 0.f), 1},
+		};
+		AActor* Stick = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Body->PrimaryWeapon = Case.bArmed ? (Case.bKnownWeapon ? Gun : Stick) : nullptr;
+			Mind->AimFlags = Case.bAimed ? AIMF_WeaponAimed : 0u;
+			EXPECT_EQ(Case.bNear, Ask(1678, &Case.Point));
+		}
+	}
+
+	TEST_F(SoldierAimTest, TheEnemyCanBeAimedAtOnlyWhenEveryTestPasses)
+	{
+		AEAIPawn* Other = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Other->Health = 100;
+		const FVector Ahead(1300.f, 500.f, 40.f);
+		// 45 degrees and 60 degrees off its facing.
+		const FVector Diagonal(800.f, 800.f, 40.f);
+		const FVector Steep(500.f + 300.f * 0.5f, 500.f + 300.f * std::sqrt(3.f) * 0.5f, 40.f);
+		enum EOther { NoOther, OtherNear, OtherRecordNearOnly, EnemyNear };
+		struct FCase
+		{
+			const char* What;
+			FVector Target;
+			FLOAT HalfView;
+			INT TriangleFlags;
+			EOther Crowd;
+			std::vector<USoldierWallLevel::FWall> Walls;
+			UBOOL bWallIsEnemy;
+			UBOOL bAnswer;
+		} const Cases[] = {
+			{"all clear, straight ahead", Ahead, 0.f, 0, NoOther, {}, 0, 1},
+			{"on a no-aim triangle", Ahead, 0.f, 0x200, NoOther, {}, 0, 0},
+			{"another flag on the triangle", Ahead, 0.f, 0x100, NoOther, {}, 0, 1},
+			{"someone known within 700", Ahead, 0.f, 0, OtherNear, {}, 0, 0},
+			{"someone known last within 700 but gone", Ahead, 0.f, 0, OtherRecordNearOnly, {}, 0, 1},
+			{"the enemy itself within 700", Ahead, 0.f, 0, EnemyNear, {}, 0, 0},
+			{"45 degrees off with the default quarter-turn view: outside 38 degrees", Diagonal, 0.f, 0, NoOther, {}, 0, 0},
+			{"45 degrees off with a view of 1 radian: inside 48.7 degrees", Diagonal, 1.f, 0, NoOther, {}, 0, 1},
+			{"60 degrees off with a view of 1 radian", Steep, 1.f, 0, NoOther, {}, 0, 0},
+			{"no room to sway back", Ahead, 0.f, 0, NoOther, {{450.f, 0.f, 450.f, 1000.f}}, 0, 0},
+			{"no room to sway forward", Ahead, 0.f, 0, NoOther, {{550.f, 0.f, 550.f, 1000.f}}, 0, 0},
+			{"a wall before the enemy", Ahead, 0.f, 0, NoOther, {{700.f, 0.f, 700.f, 1000.f}}, 0, 0},
+			{"the line meets the enemy", Ahead, 0.f, 0, NoOther, {{700.f, 0.f, 700.f, 1000.f}}, 1, 1},
+		};
+		FNpcKnowledge& K = *Mind->Knowledge();
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Body->NPCSightHalfAngleH = Case.HalfView;
+			Mesh->Triangles(0).Flags = Case.TriangleFlags;
+			const INT Index = K.FindKnownActor(Other);
+			if (Index >= 0) K.KnownActors.Remove(Index);
+			Enemy->Location = Case.Crowd == EnemyNear ? FVector(900.f, 500.f, 40.f) : FVector(1300.f, 500.f, 40.f);
+			K.KnownActors(K.FindKnownActor(Enemy)).LastKnownLocation = Enemy->Location;
+			if (Case.Crowd == OtherNear || Case.Crowd == OtherRecordNearOnly)
+			{
+				K.AddKnownActor(Other);
+				K.KnownActors(K.FindKnownActor(Other)).LastKnownLocation = FVector(600.f, 600.f, 40.f);
+				Other->Location = Case.Crowd == OtherNear ? FVector(600.f, 600.f, 40.f) : FVector(5000.f, 600.f, 40.f);
+			}
+			Mind->EnemyIndex = K.FindKnownActor(Enemy);
+			Wall->Walls = Case.Walls;
+			Wall->WallActor = Case.bWallIsEnemy ? Enemy : nullptr;
+			EXPECT_EQ(Case.bAnswer, Ask(1583, &Case.Target));
+			if (Case.bAnswer)
+			{
+				// The last trace runs low from the pawn to where its enemy was last known.
+				EXPECT_EQ(FVector(500.f, 500.f, 40.f - 0.85f * 40.f), Wall->LastStart);
+				EXPECT_EQ(Enemy->Location, Wall->LastEnd);
+				EXPECT_EQ(23u, Wall->LastFlags);
+			}
+		}
+	}
+}
