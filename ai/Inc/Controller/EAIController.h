@@ -343,6 +343,9 @@ public:
 	UBOOL SwapPawns(AEAIController* Other);
 	// Bit 0: a civilian chose this NPC as the friend it joins.
 	DWORD FriendFlags = 0;
+	// The pawn script paired this NPC's pawn with becomes the one it follows, when it follows
+	// nobody yet; the partner follows back unless it leads a pair already. The partner-pawn field.
+	APawn* TakeCarriedPawn();
 	// Bit 0 (AIMF_WeaponAimed): the shoot goal has given the weapon a point to aim at.
 	DWORD AimFlags = 0;
 

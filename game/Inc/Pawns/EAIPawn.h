@@ -109,6 +109,9 @@ class AEAIPawn : public AEPawn
 	AActor* LastAttacker = nullptr;
 	// Raised while the NPC aims (shooting or looking round at a target).
 	UBOOL bAiming = 0;
+	// Script's: the NPC stands in light, or in the open, where a player sees it however dim he is to it.
+	UBOOL bLit = 0;
+	UBOOL bExposed = 0;
 	// The look-around of a search: a glance to the first side plain and in the weapon
 	// stance, then the second side the same; the search animation, played when its
 	// switch is on; the hand signal to a partner.

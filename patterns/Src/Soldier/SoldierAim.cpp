@@ -25,9 +25,9 @@ namespace
 	constexpr DWORD AimLineTraceFlags = 23;
 	constexpr FLOAT AimLineLowering = 0.85f;
 	constexpr FLOAT DegreesToRadians = 3.14159265f / 180.f;
-	// When the controller's script gives no widest aim, the shoot goal's own turning cone holds:
-	// the pawn's horizontal half field of view, a quarter turn's half when it has none.
-	constexpr FLOAT FallbackHalfViewRadians = 0.7853982f;
+	// When the controller's script gives no widest aim, the pawn's horizontal half field of
+	// view stands in (degrees), half a quarter turn when it has none.
+	constexpr FLOAT FallbackHalfViewDegrees = 45.f;
 
 	ABaseSoldier* SoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
 
@@ -40,9 +40,8 @@ namespace
 FLOAT ABaseSoldier::GetMaximumAimAngle() const
 {
 	const AEAIPawn* Body = Cast<AEAIPawn>(GetPawn());
-	const FLOAT HalfView = Body && Body->NPCSightHalfAngleH > 0.f ? Body->NPCSightHalfAngleH : FallbackHalfViewRadians;
 	FMaximumAimAngleParms Parms;
-	Parms.ReturnValue = HalfView / DegreesToRadians;
+	Parms.ReturnValue = Body && Body->NPCSightHalfAngleH > 0.f ? Body->NPCSightHalfAngleH : FallbackHalfViewDegrees;
 	if (Controller) Controller->RaiseEvent(FName(TEXT("GetMaximumAimAngle")), &Parms);
 	return Parms.ReturnValue;
 }
