@@ -254,6 +254,12 @@ public:
 	// 80 either way, and a clear low line to where its enemy was last known.
 	UBOOL CanAimAtEnemy(const FVector& Target);
 
+	// Native 1559: whether Target (the enemy when none) may shoot it now: a player looking along
+	// his weapon, from cover with a clear line from his fire start to the top of the cover,
+	// else with his aim on this pawn while he stands where last known and is seen well enough
+	// (or this pawn is lit or exposed); an NPC whose shoot goal aims at this pawn, aware of it.
+	UBOOL IsExposedToTarget(UBOOL bFromCover, AActor* Target);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);

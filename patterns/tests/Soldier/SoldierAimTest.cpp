@@ -1,5 +1,5 @@
 // What soldier script asks before it raises its weapon (natives 1496, 1678
-// and 1583), asked from script: a soldier at (500, 500) facing +X on a grid
+// and 1583) and whether it stands exposed to a shooter (1559), asked from script: a soldier at (500, 500) facing +X on a grid
 // mesh, its enemy known at (1300, 500), in a level of thin walls.
 #include "PatternFixture.h"
 #include "SoldierWallLevel.h"
@@ -8,10 +8,13 @@
 
 #include "ScriptTestSupport.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/Goals/NpcWeapon.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include <gtest/gtest.h>
 
@@ -216,5 +219,129 @@ namespace
 				EXPECT_EQ(23u, Wall->LastFlags);
 			}
 		}
+	}
+
+	// A native with an optional bool and an optional actor, as script calls it.
+	UBOOL AskExposed(ABaseSoldier* Soldier, const UBOOL* bFromCover, UObject* Target)
+	{
+		FScriptAssembler Code;
+		Code.Native(1559);
+		if (bFromCover) Code.IntConst(*bFromCover);
+		else if (Target) Code.Token(EX_Nothing);
+		if (Target) Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Target)));
+		Code.EndParms();
+		UBOOL Answer = 7;
+		FScriptFrame Frame(nullptr, Soldier, Code.Data(), Code.Size(), 0, nullptr);
+		Frame.Step(Soldier, &Answer);
+		return Answer;
+	}
+
+	TEST_F(SoldierAimTest, APlayerLookingAlongHisWeaponExposesTheSoldierByHisLineToTheCoverOrHisAim)
+	{
+		AEAIPawn* Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Player->ActorFlags2 = (Player->ActorFlags2 | AF2_IsPlayerPawn | AF2_IsPawn) & ~AF2_IsAIPawn;
+		Player->Location = FVector(1300.f, 500.f, 40.f);
+		Player->BaseEyeHeight = 60.f;
+		AEPlayerController* Pc = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		Player->Controller = Pc;
+		FNpcKnowledge& K = *Mind->Knowledge();
+		K.AddKnownActor(Player);
+		const INT Record = K.FindKnownActor(Player);
+		Mind->Enemy = Player;
+		// The cover's corner at (600, 500).
+		Soldier->CurrentCover.VertexA = 5 * 11 + 6;
+		struct FCase
+		{
+			const char* What;
+			UBOOL bFromCover;
+			DWORD ViewState;
+			FVector Known;
+			FLOAT Visibility;
+			UBOOL bLit, bExposed;
+			UBOOL bAimedAtUs;
+			std::vector<USoldierWallLevel::FWall> Walls;
+			UBOOL bExposedAnswer;
+		} const Cases[] = {
+			{"from cover, a clear line to its top", 1, 1, Player->Location, 50.f, 0, 0, 0, {}, 1},
+			{"from cover, a wall before its top", 1, 1, Player->Location, 50.f, 0, 0, 0, {{1000.f, 0.f, 1000.f, 1000.f}}, 0},
+			{"from cover, not looking along his weapon", 1, 0, Player->Location, 50.f, 0, 0, 1, {}, 0},
+			{"from cover, never placed", 1, 1, FVector(0.f, 0.f, 0.f), 50.f, 0, 0, 1, {}, 0},
+			{"in the open, his aim on us", 0, 1, Player->Location, 50.f, 0, 0, 1, {}, 1},
+			{"in the open, his aim elsewhere", 0, 1, Player->Location, 50.f, 0, 0, 0, {}, 0},
+			{"in the open, not looking along his weapon", 0, 0, Player->Location, 50.f, 0, 0, 1, {}, 0},
+			{"in the open, known 250 from where he stands", 0, 1, Player->Location + FVector(0.f, 250.f, 0.f), 50.f, 0, 0, 1, {}, 0},
+			{"in the open, hardly visible", 0, 1, Player->Location, 0.5f, 0, 0, 1, {}, 0},
+			{"in the open, hardly visible, we are lit", 0, 1, Player->Location, 0.5f, 1, 0, 1, {}, 1},
+			{"in the open, hardly visible, we stand in the open", 0, 1, Player->Location, 0.5f, 0, 1, 1, {}, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			K.KnownActors(Record).LastKnownLocation = Case.Known;
+			Pc->ViewState = Case.ViewState;
+			Pc->AimTarget = Case.bAimedAtUs ? static_cast<AActor*>(Body) : Enemy;
+			Player->CachedVisibility = Case.Visibility;
+			Body->bLit = Case.bLit;
+			Body->bExposed = Case.bExposed;
+			Wall->Walls = Case.Walls;
+			Wall->Traces = 0;
+			EXPECT_EQ(Case.bExposedAnswer, AskExposed(Soldier, &Case.bFromCover, nullptr));
+			if (Case.bFromCover && Case.ViewState && !Case.Known.IsZero())
+			{
+				// From his eyes (no script names another fire start) to 100 above the cover's corner.
+				EXPECT_EQ(1, Wall->Traces);
+				EXPECT_EQ(FVector(1300.f, 500.f, 100.f), Wall->LastStart);
+				EXPECT_EQ(FVector(600.f, 500.f, 100.f), Wall->LastEnd);
+				EXPECT_EQ(0x40000u, Wall->LastFlags);
+				EXPECT_EQ(static_cast<AActor*>(Player), Wall->LastSource);
+			}
+		}
+		// Left to default, the answer is from cover about the enemy; an actor that is no pawn counts as none.
+		Pc->ViewState = 1;
+		K.KnownActors(Record).LastKnownLocation = Player->Location;
+		Wall->Walls.clear();
+		EXPECT_TRUE(AskExposed(Soldier, nullptr, nullptr));
+		EXPECT_TRUE(AskExposed(Soldier, nullptr, Gun));
+		Wall->Walls = {{1000.f, 0.f, 1000.f, 1000.f}};
+		EXPECT_FALSE(AskExposed(Soldier, nullptr, Player));
+		K.KnownActors.Remove(Record);
+		EXPECT_FALSE(AskExposed(Soldier, nullptr, Player)) << "a player it does not know";
+	}
+
+	TEST_F(SoldierAimTest, AnNpcExposesTheSoldierWhileItsShootGoalAimsAtItAndItKnowsTheSoldierIsThere)
+	{
+		AEAIController* Shooter = AddNpc(2000.f, 0);
+		Shooter->Host = new FEAIControllerHost(*Shooter, nullptr);
+		if (!Shooter->GoalList) Shooter->GoalList = ::ConstructObject<UEGoalList>(UEGoalList::StaticClass(), GTransientPackage);
+		UEGoal* Goal = ::ConstructObject<UEGoal>(UEGoal::StaticClass(), GTransientPackage);
+		Shooter->Knowledge()->AddKnownActor(Body);
+		FKnownActor& Theirs = Shooter->Knowledge()->KnownActors(Shooter->Knowledge()->FindKnownActor(Body));
+		const struct
+		{
+			const char* What;
+			BYTE GoalType;
+			UBOOL bAtUs;
+			BYTE Awareness;
+			UBOOL bExposed;
+		} Cases[] = {
+			{"shooting at us, aware of us", GOAL_Shoot, 1, AWARE_Low, 1},
+			{"shooting at us, noticed nothing", GOAL_Shoot, 1, AWARE_None, 0},
+			{"shooting at someone else", GOAL_Shoot, 0, AWARE_Full, 0},
+			{"walking toward us", GOAL_MoveTo, 1, AWARE_Full, 0},
+		};
+		UEGoal* Saved = Shooter->GoalList->Head;
+		const UBOOL bFromCover = 0;
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Goal->GoalType = Case.GoalType;
+			Goal->Target = Case.bAtUs ? static_cast<AActor*>(Body) : Enemy;
+			Shooter->GoalList->Head = Goal;
+			Theirs.Awareness = Case.Awareness;
+			EXPECT_EQ(Case.bExposed, AskExposed(Soldier, &bFromCover, Shooter->Pawn));
+		}
+		Shooter->GoalList->Head = nullptr;
+		EXPECT_FALSE(AskExposed(Soldier, &bFromCover, Shooter->Pawn)) << "no goal at all";
+		Shooter->GoalList->Head = Saved;
 	}
 }
