@@ -361,6 +361,19 @@ public:
 		UBOOL& bInReach, UBOOL bCorner, UBOOL bAtLocation, UBOOL bLowEdge, UBOOL bPreCheck);
 	// No volume of the level holds Point and the enemy's place but not its sight point, or the other way round.
 	UBOOL MatchesEnemyVolumes(const FVector& Point) const;
+	// The level zone P lies in; 0 without a level model.
+	static INT ZoneOfPoint(ULevel& Level, const FVector& P);
+	// Where the line From -> To crosses a portal of zone B into zone A, or else the nearest
+	// portal edge's midpoint to To (at the pawn's eye height where the edge spans it); Crossing,
+	// Distance and High carry over from call to call, and a crossing ends the search (Distance 0).
+	void FindZonePortalCrossing(const FVector& From, const FVector& To, INT ZoneA, INT ZoneB, FVector& Crossing,
+		FLOAT& Distance, UBOOL& bHigh) const;
+	// Native 3494: whether the enemy, from where it looks, could see X: by the volumes in
+	// its own zone, or through a portal near where it was last known when its zone sees the other.
+	UBOOL CanEnemySeePoint(const FVector& X) const;
+	// Native 3486: when the enemy is unaware and out of sight, the portal by which the way to
+	// Point leaves the pawn's zone (within five zones); false for a point in the pawn's zone.
+	UBOOL GetZonePortalPoint(const FVector& Point, FVector& Result) const;
 	// The triangle below P (Out the point on it), else the nearest one; -1 when the mesh has none.
 	static INT LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out);
 
