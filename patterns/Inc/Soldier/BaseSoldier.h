@@ -41,6 +41,7 @@ enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
 	SDF2_TookFirstExtreme = 0x80,
+	SDF2_MayUseDoor = 0x10000,
 	SDF2_WeaponBlocked = 0x10000000,
 	SDF2_CoverSearchReset = 0x20000000,
 };
@@ -254,6 +255,10 @@ public:
 	// 80 either way, and a clear low line to where its enemy was last known.
 	UBOOL CanAimAtEnemy(const FVector& Target);
 
+	// Native 2110: true when Door lets it by without being used (none, or not of a kind it must
+	// open); else, when the door does not refuse the pawn and it may use a door once, it takes
+	// the door's interaction (to open it, or close it when open) and answers true.
+	UBOOL UseDoor(AActor* Door);
 	// Native 1559: whether Target (the enemy when none) may shoot it now: a player looking along
 	// his weapon, from cover with a clear line from his fire start to the top of the cover,
 	// else with his aim on this pawn while he stands where last known and is seen well enough
