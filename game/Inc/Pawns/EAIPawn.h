@@ -80,8 +80,9 @@ class AEAIPawn : public AEPawn
 	// The group pattern the NPC belongs to, and its team within that group.
 	UObject* GroupObject = nullptr;
 	BYTE TeamByte = 0;
-	// Above 0 while the NPC can be joined by a friend of its group.
-	INT ActiveCount = 0;
+	// Above 0 while the NPC can be joined by a friend of its group: an NPC is
+	// joinable from the start, until script takes it out of play.
+	INT ActiveCount = 1;
 	// Bit 0: the NPC never runs for an alarm panel.
 	DWORD AlarmSearchFlags = 0;
 	// What an alerted soldier plays as it takes up its weapon: standing,
