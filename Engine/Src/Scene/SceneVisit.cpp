@@ -3,6 +3,7 @@
 #include "engine/Scene/SceneVisit.h"
 
 #include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/PortalPolygon.h"
 
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/VisibilityVolumes.h"
@@ -91,20 +92,7 @@ FBox FSceneVisit::ActorBox(AActor* Actor)
 
 UBOOL FSceneVisit::PortalPolygon(INT NodeIndex, FScenePolygon& Out) const
 {
-	if (!Model || NodeIndex < 0 || NodeIndex >= Model->Nodes.Num()) return 0;
-	const FBspNode& BspNode = Model->Nodes(NodeIndex);
-	if (BspNode.Surface < 0 || BspNode.Surface >= Model->Surfaces.Num()) return 0;
-	const FBspSurface& Surface = Model->Surfaces(BspNode.Surface);
-	AActor* Brush = Surface.Actor;
-	if (!Brush || !Brush->Brush || !Brush->Brush->Polygons) return 0;
-	const TArray<FPoly>& Polys = Brush->Brush->Polygons->List;
-	if (Surface.BrushPolygon < 0 || Surface.BrushPolygon >= Polys.Num()) return 0;
-	const FPoly& Poly = Polys(Surface.BrushPolygon);
-	if (Poly.VertexCount < 3) return 0;
-	const FMatrix L2W = Brush->GetLocalToWorldMatrix();
-	Out = FScenePolygon();
-	Out.Normal = L2W.TransformNormal(Poly.Normal).SafeNormal();
-	for (INT i = 0; i < Poly.VertexCount && i < FPOLY_MAX_VERTICES; ++i) Out.AddVertex(L2W.TransformFVector(Poly.Vertices[i]));
+	if (!Model || !appPortalWorldPolygon(*Model, NodeIndex, Out)) return 0;
 	// Turned to face the eye by its own plane, so that a brush polygon wound
 	// against its node still bounds what lies beyond it.
 	if (Node && ((Node->ViewOrigin - Out.Vertices[0]) | Out.Normal) <= 0.f) Out.Reverse();

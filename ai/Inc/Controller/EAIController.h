@@ -40,6 +40,12 @@ enum EAIControllerStatus : DWORD
 };
 
 // Bits of AEAIController::ActivityFlags.
+// Bits of AEAIController::AimFlags.
+enum EAIAimFlags : DWORD
+{
+	AIMF_WeaponAimed = 0x1,
+};
+
 enum EAIActivityFlags : BYTE
 {
 	AAF_DrivenElsewhere = 0x4,
@@ -337,6 +343,11 @@ public:
 	UBOOL SwapPawns(AEAIController* Other);
 	// Bit 0: a civilian chose this NPC as the friend it joins.
 	DWORD FriendFlags = 0;
+	// The pawn script paired this NPC's pawn with becomes the one it follows, when it follows
+	// nobody yet; the partner follows back unless it leads a pair already. The partner-pawn field.
+	APawn* TakeCarriedPawn();
+	// Bit 0 (AIMF_WeaponAimed): the shoot goal has given the weapon a point to aim at.
+	DWORD AimFlags = 0;
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

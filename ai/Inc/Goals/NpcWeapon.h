@@ -31,6 +31,8 @@ struct FNpcWeaponView
 	FLOAT Damage = 0.f;
 	// How far the weapon reaches out in front of the hand that holds it.
 	FLOAT Length = 0.f;
+	// The point its holder last aimed it at.
+	FVector AimPoint{0.f, 0.f, 0.f};
 };
 
 class FNpcWeaponLink
@@ -42,6 +44,12 @@ public:
 	// The clip is filled from what the weapon carries besides.
 	virtual void RefillClip(AActor* Item) = 0;
 	virtual void SetFireMode(AActor* Item, BYTE Mode) = 0;
+	// The weapon keeps the point its holder aims it at.
+	virtual void SetAimPoint(AActor* Item, const FVector& Point)
+	{
+		(void)Item;
+		(void)Point;
+	}
 	// A mounted or heavy weapon its user works with the whole body: the
 	// animation the user plays at it; false for any other item.
 	virtual UBOOL ReadMachinery(AActor* Item, FName& UserAnim)

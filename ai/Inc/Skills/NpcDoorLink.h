@@ -6,6 +6,7 @@
 #include "core/Base/CoreTypes.h"
 
 class AActor;
+class AController;
 class APawn;
 
 class FNpcDoorLink
@@ -20,6 +21,26 @@ public:
 	virtual UBOOL Open(AActor* Door, APawn* Pawn) = 0;
 	// Asks Door to close for Pawn, who is done with it.
 	virtual void Close(AActor* Door, APawn* Pawn) = 0;
+	// The door's kind (EDoorKind); -1 for an actor that is no door.
+	virtual INT Kind(AActor* Door)
+	{
+		(void)Door;
+		return -1;
+	}
+	// The door's own test of Pawn refuses it.
+	virtual UBOOL Refuses(AActor* Door, APawn* Pawn)
+	{
+		(void)Door;
+		(void)Pawn;
+		return 1;
+	}
+	// Hands Controller the door's interaction on its pawn's side, to open a door not open,
+	// else to close it.
+	virtual void StartInteraction(AActor* Door, AController* Controller)
+	{
+		(void)Door;
+		(void)Controller;
+	}
 };
 
 // The one link to the game's doors; none uninstalls it.

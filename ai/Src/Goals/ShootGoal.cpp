@@ -118,6 +118,7 @@ void FShootGoal::ResetFiring()
 	AimPointCursor = 0;
 	ShotHitActor = nullptr;
 	History.Reset();
+	Controller.AimFlags &= ~static_cast<DWORD>(AIMF_WeaponAimed);
 }
 
 BYTE FShootGoal::ChooseFireMode(UBOOL bAutomatic) { return History.ChooseFireMode(bAutomatic); }
@@ -404,6 +405,8 @@ UBOOL FShootGoal::FireAt(AActor* Target, UBOOL bSpray, UBOOL bBlind, UBOOL bStea
 		}
 		bTraced = 1;
 	}
+	if (FNpcWeaponLink* Link = appNpcWeaponLink(); Link && HandWeapon()) Link->SetAimPoint(HandWeapon(), AimPoint);
+	Controller.AimFlags |= AIMF_WeaponAimed;
 	const FVector ToAim = (AimPoint - Weapon.Muzzle).SafeNormal();
 	if ((ToAim | Weapon.Facing) < AlignedDot && (Target->Location - Body->Location).Size() >= AlignedNear)
 	{

@@ -70,6 +70,7 @@ namespace
 			Weapons[Item].ClipAmmo = 30;
 		}
 		void SetFireMode(AActor*, BYTE Mode) override { Modes.push_back(Mode); }
+		void SetAimPoint(AActor* Item, const FVector& Point) override { Weapons[Item].AimPoint = Point; }
 		// Machinery items and the animation their user plays at them.
 		std::map<AActor*, FName> Machinery;
 		std::vector<std::pair<APawn*, AActor*>> Aims;
@@ -215,6 +216,21 @@ namespace
 		ASSERT_GE(Link.Modes.size(), 2u);
 		EXPECT_EQ(Link.Modes[0], FM_Reset);
 		EXPECT_EQ(Link.Modes.back(), FM_Burst);
+	}
+
+	TEST_F(FightingGoalsTest, TheWeaponKeepsThePointItIsAimedAtUntilTheFiringStartsOver)
+	{
+		Arm(30, NWF_Automatic);
+		Target->Location = FVector(600.f, 0.f, 0.f);
+		UEGoal* G = Give(GOAL_Shoot, 0);
+		G->Target = Target;
+		EXPECT_EQ(Shooter->AimFlags & AIMF_WeaponAimed, 0u);
+		EXPECT_EQ(Frame(), GRR_Running);
+		EXPECT_EQ(Shooter->AimFlags & AIMF_WeaponAimed, static_cast<DWORD>(AIMF_WeaponAimed));
+		EXPECT_EQ(Link.Weapons[Weapon].AimPoint, Shooter->Host->Shoot.AimPoint);
+		EXPECT_LT(FDist(Link.Weapons[Weapon].AimPoint, Target->Location), 100.f) << "aimed at the target";
+		Shooter->Host->Shoot.ResetFiring();
+		EXPECT_EQ(Shooter->AimFlags & AIMF_WeaponAimed, 0u);
 	}
 
 	TEST_F(FightingGoalsTest, AnotherNpcIsNeverPlannedAHitAndAShotIntoANpcInTheWayTellsIt)

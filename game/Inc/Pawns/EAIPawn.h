@@ -80,8 +80,9 @@ class AEAIPawn : public AEPawn
 	// The group pattern the NPC belongs to, and its team within that group.
 	UObject* GroupObject = nullptr;
 	BYTE TeamByte = 0;
-	// Above 0 while the NPC can be joined by a friend of its group.
-	INT ActiveCount = 0;
+	// Above 0 while the NPC can be joined by a friend of its group: an NPC is
+	// joinable from the start, until script takes it out of play.
+	INT ActiveCount = 1;
 	// Bit 0: the NPC never runs for an alarm panel.
 	DWORD AlarmSearchFlags = 0;
 	// What an alerted soldier plays as it takes up its weapon: standing,
@@ -109,6 +110,9 @@ class AEAIPawn : public AEPawn
 	AActor* LastAttacker = nullptr;
 	// Raised while the NPC aims (shooting or looking round at a target).
 	UBOOL bAiming = 0;
+	// Script's: the NPC stands in light, or in the open, where a player sees it however dim he is to it.
+	UBOOL bLit = 0;
+	UBOOL bExposed = 0;
 	// The look-around of a search: a glance to the first side plain and in the weapon
 	// stance, then the second side the same; the search animation, played when its
 	// switch is on; the hand signal to a partner.

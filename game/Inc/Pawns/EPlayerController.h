@@ -276,6 +276,10 @@ class AEPlayerController : public APlayerController
 	INT ThrownStepCount = 0;
 	// What the NPCs read of the player's standing (EPlayerStatusFlags).
 	DWORD StatusFlags = PCS_Targetable;
+	// Script's: non-zero while the player looks along his weapon, and what his aim rests on;
+	// a soldier reads both to tell whether it is exposed to him.
+	DWORD ViewState = 0;
+	AActor* AimTarget = nullptr;
 	// --- What the 3D level map reads and writes -------------------------------------------------
 	// The map's own inputs: whether the turn and look inputs turn its view, its zoom axis, and the
 	// requests that its tick clears once it has read them.

@@ -69,6 +69,7 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(ReactAlertAnims), GMK_Name, 2}, {GAME_MEMBER(ReactAlertFallbackAnim), GMK_Name},
 		{GAME_MEMBER(ReactWeaponAnims), GMK_Name, 2},
 		{GAME_MEMBER(SearchActors), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{GAME_MEMBER(bLit), GMK_Int}, {GAME_MEMBER(bExposed), GMK_Int},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.

@@ -104,6 +104,8 @@ class AEWeapon : public AEInventoryItem
 	FLOAT CurrentSpread = 0.f;
 	FLOAT EffectiveSpread = 0.f;
 	DWORD FireFlags = 0;
+	// Where an NPC holder last aimed it; a shot's own matter, never saved.
+	FVector AimPoint{0.f, 0.f, 0.f};
 
 	// --- The weapon's own virtuals ------------------------------------------------
 	virtual FVector GetFireStart();

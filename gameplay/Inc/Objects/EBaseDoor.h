@@ -103,6 +103,9 @@ class AEBaseDoor : public AEGameplayObject
 
 public:
 	DWORD DoorOptions = 0;
+	// How an NPC gets by the door: 0 opening it, 1 it stands open, 2 and 3 passing it as it is
+	// (1 and 2 let a soldier by without using the door).
+	BYTE DoorKind = 0;
 	// 0 unlocked; 1 or 2 locked from that side; 3 from both.
 	BYTE LockSide = 0;
 	AEDoorOpener* FrontOpener = nullptr;

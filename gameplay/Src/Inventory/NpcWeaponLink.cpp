@@ -31,6 +31,7 @@ namespace
 			Out.Damage = W->FireModeIndex < W->FireModes.Num() ? static_cast<FLOAT>(W->FireModes(W->FireModeIndex).Damage) : 0.f;
 			// The weapon reaches as far out as its muzzle sits from the grip.
 			Out.Length = W->MuzzleOffset.Size();
+			Out.AimPoint = W->AimPoint;
 			return 1;
 		}
 		void RefillClip(AActor* Item) override
@@ -42,6 +43,10 @@ namespace
 			// A mode the weapon's table lacks would leave it firing nothing: the weapon keeps the one it has.
 			AEWeapon* W = Cast<AEWeapon>(Item);
 			if (W && Mode < W->FireModes.Num()) W->FireModeIndex = Mode;
+		}
+		void SetAimPoint(AActor* Item, const FVector& Point) override
+		{
+			if (AEWeapon* W = Cast<AEWeapon>(Item)) W->AimPoint = Point;
 		}
 		UBOOL ReadMachinery(AActor* Item, FName& UserAnim) override
 		{

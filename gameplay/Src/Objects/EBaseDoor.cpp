@@ -103,6 +103,7 @@ void AEBaseDoor::StaticConstructor()
 		{DOOR_MEMBER(LockPins), NMK_Int, DOOR_LOCK_PIN_COUNT},
 		{DOOR_MEMBER(DoorUseFlags), NMK_Int},
 		{DOOR_MEMBER(LinkedDoor), NMK_Object, 1, AActor::StaticClass()},
+		{DOOR_MEMBER(DoorKind), NMK_Byte},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	appRegisterAmbiencePortalMembers(GetClass(), CPP_PROPERTY_OFFSET(AmbiencePortal));

@@ -326,6 +326,10 @@ public:
 	// A straight move the pawn can make now (bForce: whatever its pace).
 	UBOOL CanMoveDirectlyTo(const FVector& P, UBOOL bForce);
 	UBOOL CheckSideStepPoint(const FVector& P, FLOAT& Distance);
+	// Native 1582: 360 straight away from the enemy, when the pawn can move there directly now.
+	UBOOL GetRetreatPoint(FVector& Point);
+	// Native 2105: gives up the door the NPC holds (its edge marked as a door in use and nothing else).
+	void ReleaseHeldDoor();
 	// Side-steps off the threat's line, then the nearest mesh corner far from the threat and everyone known.
 	UBOOL FindEscapePoint(AActor* Threat, FVector& Point, UBOOL& bCompromise, UBOOL bSkipSideSteps);
 	UBOOL FindCoverBesideObstacle(AActor* Obstacle, const FVector& P, const FVector& Toward, FVector& Point);

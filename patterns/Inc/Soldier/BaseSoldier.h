@@ -41,6 +41,7 @@ enum ESoldierFlags2 : DWORD
 {
 	SDF2_WaitEndsAtOnce = 0x40,
 	SDF2_TookFirstExtreme = 0x80,
+	SDF2_MayUseDoor = 0x10000,
 	SDF2_WeaponBlocked = 0x10000000,
 	SDF2_CoverSearchReset = 0x20000000,
 };
@@ -244,6 +245,26 @@ public:
 	// tells the same. False without a weapon.
 	UBOOL IsWeaponBlocked(const FVector& Target);
 
+	// The widest angle off its facing (degrees) it may aim at: the controller's
+	// script event "GetMaximumAimAngle", else the pawn's horizontal half field of view.
+	FLOAT GetMaximumAimAngle() const;
+	// Native 1678: false only when its weapon was given an aim point and Point lies more than 150 from it.
+	UBOOL IsNearWeaponAim(const FVector& Point) const;
+	// Native 1583: whether it may aim at Target from here: off a no-aim triangle, nobody it
+	// knows of crowding it within 700, by no door, Target inside the aim cone, room to sway
+	// 80 either way, and a clear low line to where its enemy was last known.
+	UBOOL CanAimAtEnemy(const FVector& Target);
+
+	// Native 2110: true when Door lets it by without being used (none, or not of a kind it must
+	// open); else, when the door does not refuse the pawn and it may use a door once, it takes
+	// the door's interaction (to open it, or close it when open) and answers true.
+	UBOOL UseDoor(AActor* Door);
+	// Native 1559: whether Target (the enemy when none) may shoot it now: a player looking along
+	// his weapon, from cover with a clear line from his fire start to the top of the cover,
+	// else with his aim on this pawn while he stands where last known and is seen well enough
+	// (or this pawn is lit or exposed); an NPC whose shoot goal aims at this pawn, aware of it.
+	UBOOL IsExposedToTarget(UBOOL bFromCover, AActor* Target);
+
 	// Native 2111: whether a fragmentation grenade may go to Target from here
 	// (or from a side step out of cover); Target becomes the point to throw at.
 	UBOOL CanThrowFragGrenade(FVector& Target, UBOOL bSideStep);
@@ -345,6 +366,19 @@ public:
 		UBOOL& bInReach, UBOOL bCorner, UBOOL bAtLocation, UBOOL bLowEdge, UBOOL bPreCheck);
 	// No volume of the level holds Point and the enemy's place but not its sight point, or the other way round.
 	UBOOL MatchesEnemyVolumes(const FVector& Point) const;
+	// The level zone P lies in; 0 without a level model.
+	static INT ZoneOfPoint(ULevel& Level, const FVector& P);
+	// Where the line From -> To crosses a portal of zone B into zone A, or else the nearest
+	// portal edge's midpoint to To (at the pawn's eye height where the edge spans it); Crossing,
+	// Distance and High carry over from call to call, and a crossing ends the search (Distance 0).
+	void FindZonePortalCrossing(const FVector& From, const FVector& To, INT ZoneA, INT ZoneB, FVector& Crossing,
+		FLOAT& Distance, UBOOL& bHigh) const;
+	// Native 3494: whether the enemy, from where it looks, could see X: by the volumes in
+	// its own zone, or through a portal near where it was last known when its zone sees the other.
+	UBOOL CanEnemySeePoint(const FVector& X) const;
+	// Native 3486: when the enemy is unaware and out of sight, the portal by which the way to
+	// Point leaves the pawn's zone (within five zones); false for a point in the pawn's zone.
+	UBOOL GetZonePortalPoint(const FVector& Point, FVector& Result) const;
 	// The triangle below P (Out the point on it), else the nearest one; -1 when the mesh has none.
 	static INT LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out);
 

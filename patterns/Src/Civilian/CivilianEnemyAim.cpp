@@ -9,6 +9,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -85,7 +86,10 @@ UBOOL ABaseCivilian::IsEnemyAimingAtMe(AActor* A)
 	const FLOAT Drift = appFlatVector(Record->LastKnownLocation - A->Location).Size();
 	AEPawn* Body = Cast<AEPawn>(A);
 	const FLOAT Visibility = Body ? Body->GetVisibility(0) : A->GetVisibility();
-	const UBOOL bTracked = !Record->LastKnownLocation.IsZero() && Drift < AimTrackDistance && Visibility > 1.f;
+	// A dim player still counts as seen when our pawn stands lit or in the open.
+	const AEAIPawn* Own = Cast<AEAIPawn>(GetPawn());
+	const UBOOL bSeenWell = Visibility > 1.f || (Own && (Own->bLit || Own->bExposed));
+	const UBOOL bTracked = !Record->LastKnownLocation.IsZero() && Drift < AimTrackDistance && bSeenWell;
 	if (!bTracked && !A->HasFlag2(AF2_IsAIPawn)) return 0;
 	const AEPlayerController* Player = PlayerControllerOf(A);
 	return Player && (Player->StatusFlags & PCS_Targetable) && IsInPlayerAimCone(A) && !IsActorReloading(A);

@@ -36,11 +36,11 @@ namespace
 
 	FVector GroundVector(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 
-	INT ZoneOfPoint(ULevel& Level, const FVector& P)
-	{
-		return Level.Model ? Level.Model->PointRegion(Level.GetLevelInfo(), P).ZoneNumber : 0;
-	}
+}
 
+INT ABaseSoldier::ZoneOfPoint(ULevel& Level, const FVector& P)
+{
+	return Level.Model ? Level.Model->PointRegion(Level.GetLevelInfo(), P).ZoneNumber : 0;
 }
 
 INT ABaseSoldier::LocateOnMesh(const UENavMesh* Mesh, FName MeshBase, const FVector& P, FVector& Out)

@@ -7,6 +7,8 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Skills/DoorUse.h"
+#include "ai/Skills/NpcDoorLink.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Pawn.h"
@@ -256,3 +258,24 @@ static void intABaseSoldierexecPickSearchPoint(UObject* Self, FScriptFrame& Stac
 	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PickSearchPoint(Point, bNearest);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPickSearchPoint, 1584)
+
+UBOOL ABaseSoldier::UseDoor(AActor* Door)
+{
+	FNpcDoorLink* Link = appNpcDoorLink();
+	const INT Kind = Door && Link ? Link->Kind(Door) : -1;
+	if (Kind != DK_MustOpen && Kind != DK_PassableB) return 1;
+	APawn* Pawn = GetPawn();
+	if (!Pawn || !Controller || Link->Refuses(Door, Pawn) || !(SoldierFlags2 & SDF2_MayUseDoor)) return 0;
+	SoldierFlags2 &= ~static_cast<DWORD>(SDF2_MayUseDoor);
+	Link->StartInteraction(Door, Controller);
+	return 1;
+}
+
+static void intABaseSoldierexecUseDoor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Door)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->UseDoor(Cast<AActor>(Door)) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecUseDoor, 2110)

@@ -134,6 +134,33 @@ namespace
 		}
 	}
 
+	TEST_F(CivilianEnemyAimTest, AHardlyVisiblePlayerAimsAtACivilianStandingLitOrInTheOpen)
+	{
+		const struct
+		{
+			const char* Name;
+			UBOOL bLit, bExposed;
+			UBOOL bAiming;
+		} Cases[] = {
+			{"neither", 0, 0, 0},
+			{"lit", 1, 0, 1},
+			{"in the open", 0, 1, 1},
+		};
+		AEAIPawn* Own = Cast<AEAIPawn>(Npcs[0]->Pawn);
+		ASSERT_NE(nullptr, Own);
+		Pc->CurrentWeapon = Gun;
+		Pc->StatusFlags = PCS_Targetable;
+		Pc->Rotation = FRotator(0, 32768, 0);
+		Player->CachedVisibility = 0.5f;
+		Know(Player, FVector(500, 0, 0));
+		for (const auto& C : Cases)
+		{
+			Own->bLit = C.bLit;
+			Own->bExposed = C.bExposed;
+			EXPECT_EQ(C.bAiming, Ask1(1402)) << C.Name;
+		}
+	}
+
 	TEST_F(CivilianEnemyAimTest, TheActorAskedAboutStandsForTheEnemyAndAnNpcNeverAims)
 	{
 		Know(Player, Player->Location);

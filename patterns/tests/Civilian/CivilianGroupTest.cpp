@@ -551,4 +551,16 @@ namespace
 		EXPECT_TRUE(Civilian->FindFriendToJoin(Friend, FVector(550, 350, 0))) << "the second 1450 away";
 		EXPECT_EQ(Second->Controller->Pawn, Friend);
 	}
+
+	TEST_F(CivilianGroupMeshTest, AnNpcNobodyHasTakenOutOfPlayIsAFriendToJoin)
+	{
+		SetTime(10.0);
+		ABaseCivilian* Mate = Member(0.f, 0);
+		Mate->PatternFlags |= PTF_GroupWork;
+		Mate->Controller->Pawn->Location = FVector(450, 50, 0);
+		Mate->Controller->NavMesh = Mesh;
+		APawn* Friend = nullptr;
+		EXPECT_TRUE(Civilian->FindFriendToJoin(Friend, FVector(550, 350, 0)));
+		EXPECT_EQ(Mate->Controller->Pawn, Friend);
+	}
 }
