@@ -93,10 +93,6 @@ Message::Message(Buffer* received)
     if (m_buffer) m_buffer->AddRef();
 }
 
-Message::Message(Buffer* received, BorrowTag)
-    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(received != nullptr),
-      m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {}
-
 void Message::Reset() {
     m_result = Result(true);
     m_cursor = HeaderSize;
