@@ -58,6 +58,8 @@ namespace
 		// The children's places while the statement is decoded.
 		INT AIndex = -1;
 		INT BIndex = -1;
+		// An int remainder's divisor when it is a constant.
+		FScriptRemainderDivisor Divisor;
 	};
 
 	inline DWORD LoadWord(const BYTE* Addr)
@@ -146,6 +148,11 @@ namespace
 		return static_cast<DWORD>(appScriptIntRemainder(A, static_cast<INT>(Operand<KB>(*N.B, Stack))));
 	}
 	template <BYTE KA, BYTE KB> struct FIntRemainderOf { static FEvaluate Get() { return &EvaluateIntRemainder<KA, KB>; } };
+	template <BYTE KA> DWORD EvaluateIntRemainderByConst(const FNode& N, FScriptFrame& Stack)
+	{
+		return static_cast<DWORD>(appScriptIntRemainder(static_cast<INT>(Operand<KA>(*N.A, Stack)), N.Divisor));
+	}
+	template <BYTE KA> struct FIntRemainderByConstOf { static FEvaluate Get() { return &EvaluateIntRemainderByConst<KA>; } };
 	template <BYTE KA, BYTE KB> struct FAssignOf { static FEvaluate Get() { return &EvaluateAssign<VariableKind(KA), KB>; } };
 
 	struct FHandlerCheck
@@ -843,6 +850,11 @@ namespace
 			Cast.AIndex = A;
 			Cast.BIndex = B;
 			Cast.Evaluate = ForKinds<FIntRemainderOf>(Nodes[A].Kind, Nodes[B].Kind);
+			if (Nodes[B].Kind == OPERAND_Const)
+			{
+				Cast.Divisor = appScriptRemainderDivisor(static_cast<INT>(Nodes[B].Const));
+				Cast.Evaluate = ForKind<FIntRemainderByConstOf>(Nodes[A].Kind);
+			}
 			return N;
 		}
 

@@ -105,11 +105,62 @@ inline FLOAT appScriptFloatRemainder(FLOAT A, FLOAT B)
 // C remainder of the integers (truncated quotient, the dividend's sign; a
 // zero's sign is lost in the int), smaller than the divisor and so already
 // an int when truncated. By zero it is 0, as the float remainder is.
+// The whole number an int's float is: the int itself up to 2^24 in size,
+// without the round trip through a float (which waits on two conversions).
+inline SQWORD appScriptIntFloatWhole(INT A)
+{
+	if (static_cast<DWORD>(A) + (DWORD(1) << 24) <= (DWORD(2) << 24)) return A;
+	return static_cast<SQWORD>(appScriptIntToFloat(A));
+}
+
 inline INT appScriptIntRemainder(INT A, INT B)
 {
-	const SQWORD FA = static_cast<SQWORD>(appScriptIntToFloat(A));
-	const SQWORD FB = static_cast<SQWORD>(appScriptIntToFloat(B));
-	return FB == 0 ? 0 : static_cast<INT>(FA % FB);
+	const SQWORD FA = appScriptIntFloatWhole(A);
+	const SQWORD FB = appScriptIntFloatWhole(B);
+	if (FB == 0) return 0;
+	// Both sizes are at most 2^31, so their remainder is taken in 32 bits (a
+	// 64-bit division costs several times a 32-bit one), the sign after.
+	const DWORD SizeA = static_cast<DWORD>(FA < 0 ? -FA : FA);
+	const DWORD SizeB = static_cast<DWORD>(FB < 0 ? -FB : FB);
+	const INT Rest = static_cast<INT>(SizeA % SizeB);
+	return FA < 0 ? -Rest : Rest;
+}
+
+// appScriptIntRemainder by a divisor known ahead (a constant): the divisor's
+// size and a multiplier and shift whose product with a dividend's size
+// gives their quotient exactly (any size of at most 2^31 by any of at most
+// 2^31), which a division costs many times.
+struct FScriptRemainderDivisor
+{
+	DWORD Size = 0;
+	QWORD Multiplier = 0;
+	BYTE Shift = 0;
+};
+
+inline FScriptRemainderDivisor appScriptRemainderDivisor(INT B)
+{
+	FScriptRemainderDivisor D;
+	const SQWORD FB = appScriptIntFloatWhole(B);
+	D.Size = static_cast<DWORD>(FB < 0 ? -FB : FB);
+	if (!D.Size) return D;
+	// Bits the size takes, rounded up: the multiplier, 2^(32 + Bits) over the
+	// size rounded up, has at most 33 bits, and its product with a size of
+	// at most 2^31 stays inside 64.
+	INT Bits = 0;
+	while ((QWORD(1) << Bits) < D.Size) ++Bits;
+	D.Shift = static_cast<BYTE>(32 + Bits);
+	D.Multiplier = (QWORD(1) << D.Shift) / D.Size + 1;
+	return D;
+}
+
+inline INT appScriptIntRemainder(INT A, const FScriptRemainderDivisor& D)
+{
+	if (!D.Size) return 0;
+	const SQWORD FA = appScriptIntFloatWhole(A);
+	const DWORD SizeA = static_cast<DWORD>(FA < 0 ? -FA : FA);
+	const DWORD Quotient = static_cast<DWORD>((static_cast<QWORD>(SizeA) * D.Multiplier) >> D.Shift);
+	const INT Rest = static_cast<INT>(SizeA - Quotient * D.Size);
+	return FA < 0 ? -Rest : Rest;
 }
 
 struct FWordKernel

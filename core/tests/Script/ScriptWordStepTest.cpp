@@ -13,6 +13,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "Script/ScriptStream.h"
+#include "Script/ScriptWordKernels.h"
 
 #include <bit>
 #include <climits>
@@ -520,4 +521,40 @@ TEST_F(ScriptWordSteps, FloatRemaindersAndConversionsEndAsTheHandlersEndThem)
 		EXPECT_TRUE(appScriptStatementDecoded(F, 0)) << Row.Name;
 	}
 	EXPECT_TRUE(Messages.Lines.empty());
+}
+
+// The remainder by a constant divisor, taken by a multiplier instead of a
+// division, is the float remainder's int for every divisor an int's float
+// can be: sizes at both ends, powers of two and their neighbours, those
+// that round to another float, and a fixed sweep, each against dividends at
+// the edges and near their multiples.
+TEST(ScriptIntRemainder, ByAConstantIsTheFloatRemaindersInt)
+{
+	std::vector<INT> Divisors = {0, 1, -1, 2, 3, 5, 7, -7, 10, 641, 6700417, 16777215, 16777217, 16777219, INT_MAX, INT_MIN, INT_MIN + 1, 1 << 30, (1 << 30) + 1, (1 << 30) - 1};
+	for (INT Bit = 1; Bit < 31; ++Bit)
+		for (INT Near = -1; Near <= 1; ++Near)
+			Divisors.push_back((1 << Bit) + Near);
+	DWORD Seed = 99991;
+	auto Next = [&Seed] { Seed = Seed * 1664525u + 1013904223u; return Seed; };
+	for (INT i = 0; i < 300; ++i)
+		Divisors.push_back(static_cast<INT>(Next() >> (Next() % 31)) * ((Next() & 1) ? -1 : 1));
+	INT Mismatches = 0;
+	for (const INT B : Divisors)
+	{
+		const FScriptRemainderDivisor D = appScriptRemainderDivisor(B);
+		std::vector<INT> Dividends = {0, 1, -1, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, B, static_cast<INT>(0u - static_cast<DWORD>(B))};
+		for (INT k = 1; k < 4; ++k)
+			for (INT Near = -1; Near <= 1; ++Near)
+				Dividends.push_back(static_cast<INT>(static_cast<DWORD>(B) * static_cast<DWORD>(k) + static_cast<DWORD>(Near)));
+		for (INT i = 0; i < 40; ++i)
+			Dividends.push_back(static_cast<INT>(Next()));
+		for (const INT A : Dividends)
+		{
+			const INT Want = appScriptFloatToInt(appScriptFloatRemainder(appScriptIntToFloat(A), appScriptIntToFloat(B)));
+			const INT Got = appScriptIntRemainder(A, D);
+			if ((Got != Want || appScriptIntRemainder(A, B) != Want) && ++Mismatches <= 5)
+				ADD_FAILURE() << A << " % " << B << ": " << Got << " by the multiplier, " << appScriptIntRemainder(A, B) << " by the division, where the floats give " << Want;
+		}
+	}
+	EXPECT_EQ(Mismatches, 0);
 }

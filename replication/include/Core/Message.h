@@ -43,7 +43,10 @@ public:
     // Release and Reset let go of the buffer without touching its count or
     // its bytes, as they leave a shared buffer to its other holders.
     enum BorrowTag { Borrow };
-    Message(Buffer* received, BorrowTag);
+    // Inline: a job makes one for every message it reads.
+    Message(Buffer* received, BorrowTag)
+        : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(received != nullptr),
+          m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {}
     ~Message() {
         if (m_buffer && !m_borrowed) m_buffer->Release();
         if (m_endPoint) m_endPoint->Release();

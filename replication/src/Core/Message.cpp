@@ -29,7 +29,7 @@ bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 ||
 // Found first, so that the widening after it runs without a test per byte;
 // eight bytes a step where SSE2 is there (the layer's texts are short, and a
 // call of the C library's search costs more than the search).
-uint32 NarrowTextLength(const char* bytes, uint32 n) {
+[[gnu::always_inline]] inline uint32 NarrowTextLength(const char* bytes, uint32 n) {
     uint32 i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -49,7 +49,7 @@ uint32 NarrowTextLength(const char* bytes, uint32 n) {
 // written. Eight characters a step where SSE2 is there (a byte store into
 // the text could otherwise change the bytes still to be read, which keeps
 // the compiler's own loop to one character a step).
-uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
+[[gnu::always_inline]] inline uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
     uint32 i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -92,10 +92,6 @@ Message::Message(Buffer* received)
       m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
     if (m_buffer) m_buffer->AddRef();
 }
-
-Message::Message(Buffer* received, BorrowTag)
-    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_borrowed(received != nullptr),
-      m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {}
 
 void Message::Reset() {
     m_result = Result(true);
