@@ -43,8 +43,10 @@ public:
 
 	INT GetHeight() const override { return 16; }
 	void SetSelected(UBOOL InSelected) override { Selected = InSelected; }
-	// The window model paints nothing: the row keeps where the list last placed it.
+	// The row keeps where the list last placed it.
 	void Draw(void* DC, const plat::RECT& Rect) override { (void)DC; DrawnRect = Rect; }
+	// Over the split the split cursor shows.
+	UBOOL SetCursor(INT X) override;
 	virtual FString GetCaption() const = 0;
 	virtual FString GetValueText() { return FString(); }
 	virtual void Expand();

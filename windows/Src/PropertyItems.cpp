@@ -114,12 +114,23 @@ void FSheetItem::Expand()
 {
 	Expanded = 1;
 	if (SortChildren) SortChildrenByCaption();
+	if (Owner) Owner->RowsChanged();
 }
 
 void FSheetItem::Collapse()
 {
+	const UBOOL HadRows = Children.Num() > 0;
 	EmptyChildren();
 	Expanded = 0;
+	// The list must not keep the rows just deleted.
+	if (HadRows && Owner) Owner->RowsChanged();
+}
+
+UBOOL FSheetItem::SetCursor(INT X)
+{
+	if (!Owner || !Owner->IsOnSplit(X)) return 0;
+	plat::SetCursorResource(GetWindowFramework().Instance, WProperties::SplitCursor);
+	return 1;
 }
 
 void FSheetItem::SortChildrenByCaption()

@@ -6,6 +6,7 @@
 // lets every routing path run and be tested.
 #pragma once
 
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <cstddef>
@@ -183,6 +184,10 @@ namespace plat
 	bool ValidateRect(HWND Window, const RECT* Rect);
 	bool UpdateWindow(HWND Window);
 	bool NeedsPaint(HWND Window);
+	// An owner-drawn list box paints by asking its parent to draw each row it
+	// shows into a bitmap of its client area; this is that bitmap after its
+	// last paint (none before the first). The list keeps it.
+	HBITMAP GetPaintedSurface(HWND Window);
 
 	// Window properties, by name (case-insensitive).
 	bool SetProp(HWND Window, const char16_t* Name, void* Data);
