@@ -180,6 +180,18 @@ namespace plat
 		EM_REPLACESEL = 0x00C2,
 	};
 
+	// The rich edit control's messages and stream formats beside the edit control's.
+	enum : uint32_t
+	{
+		EM_SETREADONLY = 0x00CF,
+		EM_EXLIMITTEXT = 0x0435,
+		EM_STREAMIN = 0x0449,
+		EM_STREAMOUT = 0x044A,
+		SF_TEXT = 0x0001,
+		SF_RTF = 0x0002,
+		ES_READONLY = 0x0800,
+	};
+
 	// The tab control's messages, styles, notification and item record.
 	enum : uint32_t
 	{

@@ -91,6 +91,12 @@ namespace plat
 	struct TCITEM { UINT mask; uint32_t dwState, dwStateMask; char16_t* pszText; int cchTextMax; int iImage; LPARAM lParam; };
 	enum : int { CW_USEDEFAULT = static_cast<int>(0x80000000u) };
 
+	// What EM_STREAMIN and EM_STREAMOUT carry in their LParam: the callback is
+	// handed a buffer of Count bytes to fill (in) or to take (out) and says how
+	// many it filled or took; a result other than 0 stops the stream and is kept in Error.
+	typedef uint32_t (*EDITSTREAMCALLBACK)(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done);
+	struct EDITSTREAM { uintptr_t dwCookie; uint32_t dwError; EDITSTREAMCALLBACK pfnCallback; };
+
 	// --- Threads and queues ------------------------------------------------
 	// A small number naming the calling thread, never reused while the process runs.
 	ThreadId GetCurrentThreadId();

@@ -90,6 +90,8 @@ namespace plat::wm
 		int SelStart = 0, SelEnd = 0;
 		bool Redraw = true;
 		int ScrolledToLine = 0;
+		// Rich edit controls: the most characters the text may hold.
+		int TextLimit = 32767;
 		// List boxes: the entries (a text when the list keeps strings, the item
 		// value, the selected state and the row's height), the caret's entry,
 		// the first entry shown, the height of a row of a fixed-height list, and
@@ -142,6 +144,8 @@ namespace plat::wm
 	void RegisterSystemClasses(State& S);
 	// The system edit control's procedure.
 	LRESULT EditControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
+	// The system rich edit control's procedure: the edit control's, and text streamed in and out.
+	LRESULT RichEditProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 	// The system tab control's procedure.
 	LRESULT TabControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 	// The system list box's procedure.

@@ -133,6 +133,7 @@ namespace plat::wm
 		AddClass(S, u"STATIC", StaticProc, 0);
 		AddClass(S, u"BUTTON", ButtonProc, CS_DBLCLKS);
 		AddClass(S, u"EDIT", EditControlProc, CS_DBLCLKS);
+		AddClass(S, u"RICHEDIT", RichEditProc, CS_DBLCLKS);
 		AddClass(S, u"LISTBOX", ListBoxProc, CS_DBLCLKS);
 		AddClass(S, u"COMBOBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"msctls_trackbar32", DefWindowProc, 0);

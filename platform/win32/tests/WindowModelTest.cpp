@@ -739,3 +739,117 @@ TEST_F(WindowModel, AnOwnerDrawnListMeasuresItsRowsAndHasTheParentDrawThoseItSho
 	EXPECT_EQ(LiveBitmapCount(), Bitmaps - 1) << "the list's surface goes with it";
 	GDrawn = nullptr;
 }
+
+namespace
+{
+	// A stream's source or sink: the bytes, how far it got, what it answers.
+	struct FStreamEnd
+	{
+		std::string Bytes;
+		size_t At = 0;
+		int32_t Overclaim = 0;
+		uint32_t FailAtCall = 0;
+		int32_t TakeAtMost = 1 << 30;
+		uint32_t Calls = 0;
+		std::vector<int32_t> Offered;
+	};
+
+	uint32_t Source(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done)
+	{
+		FStreamEnd& E = *reinterpret_cast<FStreamEnd*>(Cookie);
+		if (++E.Calls == E.FailAtCall) return 7;
+		E.Offered.push_back(Count);
+		const size_t N = std::min<size_t>(static_cast<size_t>(Count), E.Bytes.size() - E.At);
+		std::copy_n(E.Bytes.data() + E.At, N, Buffer);
+		E.At += N;
+		*Done = static_cast<int32_t>(N) + (N ? E.Overclaim : 0);
+		return 0;
+	}
+
+	uint32_t Sink(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done)
+	{
+		FStreamEnd& E = *reinterpret_cast<FStreamEnd*>(Cookie);
+		if (++E.Calls == E.FailAtCall) return 9;
+		E.Offered.push_back(Count);
+		const int32_t N = std::min(Count, E.TakeAtMost);
+		E.Bytes.append(reinterpret_cast<const char*>(Buffer), static_cast<size_t>(N));
+		*Done = N;
+		return 0;
+	}
+
+	std::u16string TextOf(HWND W)
+	{
+		std::u16string Out(static_cast<size_t>(GetWindowTextLength(W)) + 1, u'\0');
+		Out.resize(static_cast<size_t>(GetWindowText(W, Out.data(), static_cast<int>(Out.size()))));
+		return Out;
+	}
+}
+
+TEST_F(WindowModel, TheRichEditStreamsTextInThroughBoundedBuffers)
+{
+	HWND Parent = Make();
+	const std::string Long(10000, 'x');
+	const struct { const char* What; std::string Bytes; UINT Format; int Limit; int32_t Overclaim; uint32_t FailAt; std::u16string Text; uint32_t Error; } Cases[] = {
+		{"plain text as it is", "a{\\b}\r\n\xE9", SF_TEXT, 0, 0, 0, u"a{\\b}\r\n\u00E9", 0},
+		{"rich text without its header is plain", "no {header}", SF_RTF, 0, 0, 0, u"no {header}", 0},
+		{"rich text keeps its characters", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}\\f0\\fs20 Line\\par Two\\tab\\'e9\\{\\}\\\\{\\*\\generator x;}}", SF_RTF, 0, 0, 0, u"Line\r\nTwo\t\u00E9{}\\", 0},
+		{"what follows the closing brace is not text", "{\\rtf1 A}B", SF_RTF, 0, 0, 0, u"A", 0},
+		{"a broken escape is passed over", "{\\rtf1 A\\'g", SF_RTF, 0, 0, 0, u"Ag", 0},
+		{"cut at the text limit", "abcdef", SF_TEXT, 4, 0, 0, u"abcd", 0},
+		{"a callback's error stops it and is kept", Long, SF_TEXT, 0, 0, 2, std::u16string(4096, u'x'), 7},
+		{"a callback claiming more than its buffer is not believed", "abc", SF_TEXT, 0, 5000, 0, u"", 0},
+	};
+	for (const auto& C : Cases)
+	{
+		HWND Edit = CreateWindowEx(0, u"RICHEDIT", u"old", WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+		ASSERT_NE(Edit, nullptr);
+		if (C.Limit) SendMessage(Edit, EM_EXLIMITTEXT, 0, C.Limit);
+		FStreamEnd End;
+		End.Bytes = C.Bytes;
+		End.Overclaim = C.Overclaim;
+		End.FailAtCall = C.FailAt;
+		EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&End), 0, &Source};
+		EXPECT_EQ(SendMessage(Edit, EM_STREAMIN, C.Format, reinterpret_cast<LPARAM>(&Stream)), static_cast<LRESULT>(C.Text.size())) << C.What;
+		EXPECT_EQ(TextOf(Edit), C.Text) << C.What;
+		EXPECT_EQ(Stream.dwError, C.Error) << C.What;
+		for (int32_t Offered : End.Offered) EXPECT_EQ(Offered, 4096) << C.What;
+		DestroyWindow(Edit);
+	}
+
+	// Nested far deeper than any document, it still ends, and the text inside is dropped.
+	HWND Edit = CreateWindowEx(0, u"RICHEDIT", nullptr, WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+	FStreamEnd Deep;
+	Deep.Bytes = "{\\rtf1 a" + std::string(5000, '{') + "b" + std::string(5000, '}') + "}";
+	EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&Deep), 0, &Source};
+	SendMessage(Edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&Stream));
+	EXPECT_EQ(TextOf(Edit), u"a");
+	SendMessage(Edit, EM_SETREADONLY, 1, 0);
+	EXPECT_TRUE(GetWindowLongPtr(Edit, GWL_STYLE) & ES_READONLY);
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, TheRichEditStreamsItsTextOutAsPlainBytesInBoundedBuffers)
+{
+	HWND Parent = Make();
+	const std::u16string Long(9000, u'y');
+	const struct { const char* What; std::u16string Text; uint32_t FailAt; int32_t TakeAtMost; std::string Out; std::vector<int32_t> Offered; uint32_t Error; } Cases[] = {
+		{"short text in one call", u"ab\u00E9\u20AC", 0, 1 << 30, "ab\xE9\x7F", {4}, 0},
+		{"long text in buffers of 4096", Long, 0, 1 << 30, std::string(9000, 'y'), {4096, 4096, 808}, 0},
+		{"an error stops it and is kept", Long, 2, 1 << 30, std::string(4096, 'y'), {4096}, 9},
+		{"a sink that takes part is offered the rest", u"abcdef", 0, 4, "abcdef", {6, 2}, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		HWND Edit = CreateWindowEx(0, u"RICHEDIT", C.Text.c_str(), WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+		FStreamEnd End;
+		End.FailAtCall = C.FailAt;
+		End.TakeAtMost = C.TakeAtMost;
+		EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&End), 0, &Sink};
+		EXPECT_EQ(SendMessage(Edit, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&Stream)), static_cast<LRESULT>(C.Out.size())) << C.What;
+		EXPECT_EQ(End.Bytes, C.Out) << C.What;
+		EXPECT_EQ(End.Offered, C.Offered) << C.What;
+		EXPECT_EQ(Stream.dwError, C.Error) << C.What;
+		DestroyWindow(Edit);
+	}
+	DestroyWindow(Parent);
+}
