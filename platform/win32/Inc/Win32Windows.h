@@ -204,6 +204,42 @@ namespace plat
 	int GetSystemMetrics(int Index);
 	void SetScreenSize(int Width, int Height);
 
+	// --- Notification area -------------------------------------------------
+	// An icon of the taskbar's notification area: it belongs to a window and an
+	// id; mouse messages over it reach the window as the callback message with
+	// the mouse message in LParam. The icon is a resource number of the module.
+	struct NOTIFYICONDATA
+	{
+		uint32_t cbSize;
+		HWND hWnd;
+		UINT uID;
+		UINT uFlags;
+		UINT uCallbackMessage;
+		int IconResource;
+		char16_t szTip[128];
+	};
+	enum : uint32_t { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2, NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4 };
+	// Adds, changes (the parts its flags name) or removes an icon; false for an
+	// icon already there (add), not there (change, remove) or a window that is none.
+	bool Shell_NotifyIcon(uint32_t Message, const NOTIFYICONDATA* Data);
+	// Headless: the icon as the notification area holds it; false when there is none.
+	bool GetNotifyIcon(HWND Window, UINT Id, NOTIFYICONDATA* Out);
+
+	// --- Pop-up menus ------------------------------------------------------
+	struct MenuItem
+	{
+		UINT Id;
+		const char16_t* Text;
+	};
+	// Picks an item of a menu shown at (X, Y); 0 closes it without a choice.
+	typedef UINT (*MenuChooser)(const MenuItem* Items, int Count, int X, int Y);
+	// Headless nobody is there to choose, so a menu closes at once unless a
+	// chooser is installed (tests); returns the chooser before.
+	MenuChooser SetMenuChooser(MenuChooser Chooser);
+	// Shows the items for Owner until one is chosen or the menu is closed; the
+	// chosen item's id comes to Owner as a posted WM_COMMAND. False when nothing was chosen.
+	bool TrackPopupMenu(const MenuItem* Items, int Count, int X, int Y, HWND Owner);
+
 	// --- Dialogs -----------------------------------------------------------
 	struct DialogItem
 	{

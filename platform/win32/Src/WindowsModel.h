@@ -127,6 +127,7 @@ namespace plat::wm
 		uint64_t CreatedWindows = 0;
 		HWND Capture = nullptr;
 		int CursorResource = 0;
+		std::vector<NOTIFYICONDATA> NotifyIcons;
 	};
 
 	// The one model; never destroyed, so windows may be touched from static destructors.

@@ -853,3 +853,79 @@ TEST_F(WindowModel, TheRichEditStreamsItsTextOutAsPlainBytesInBoundedBuffers)
 	}
 	DestroyWindow(Parent);
 }
+
+TEST_F(WindowModel, TheNotificationAreaKeepsEachWindowsIconsAndTheirTips)
+{
+	HWND Owner = Make();
+	NOTIFYICONDATA Data{};
+	Data.cbSize = sizeof(Data);
+	Data.hWnd = Owner;
+	Data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+	Data.uCallbackMessage = WM_APP + 5;
+	Data.IconResource = 128;
+	std::fill(std::begin(Data.szTip), std::end(Data.szTip), u'z');
+	NOTIFYICONDATA Kept{};
+	const struct { const char* What; uint32_t Message; UINT Id; uint32_t Flags; bool Done; bool There; } Steps[] = {
+		{"add", NIM_ADD, 0, NIF_MESSAGE | NIF_ICON | NIF_TIP, true, true},
+		{"the same icon twice", NIM_ADD, 0, NIF_ICON, false, true},
+		{"change an icon that is not there", NIM_MODIFY, 1, NIF_TIP, false, true},
+		{"change the tip", NIM_MODIFY, 0, NIF_TIP, true, true},
+		{"remove", NIM_DELETE, 0, 0, true, false},
+		{"remove again", NIM_DELETE, 0, 0, false, false},
+	};
+	for (const auto& S : Steps)
+	{
+		Data.uID = S.Id;
+		Data.uFlags = S.Flags;
+		if (S.Message == NIM_MODIFY) std::copy_n(u"Server", 7, Data.szTip);
+		EXPECT_EQ(Shell_NotifyIcon(S.Message, &Data), S.Done) << S.What;
+		EXPECT_EQ(GetNotifyIcon(Owner, 0, &Kept), S.There) << S.What;
+		if (!S.There) continue;
+		EXPECT_EQ(Kept.uCallbackMessage, static_cast<UINT>(WM_APP + 5)) << S.What;
+		EXPECT_EQ(Kept.IconResource, 128) << S.What;
+		EXPECT_EQ(std::u16string(Kept.szTip), S.Message == NIM_MODIFY && S.Done ? u"Server" : std::u16string(127, u'z'))
+			<< S.What << ": an unterminated tip is cut to 127 characters";
+	}
+	Data.hWnd = nullptr;
+	EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &Data)) << "an icon needs a window";
+	Data.hWnd = Owner;
+	Data.cbSize = 4;
+	EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &Data)) << "a record shorter than the icon's is refused";
+	DestroyWindow(Owner);
+}
+
+namespace
+{
+	UINT GMenuAnswer = 0;
+	std::vector<UINT> GMenuOffered;
+	UINT AnswerMenu(const MenuItem* Items, int Count, int, int)
+	{
+		GMenuOffered.clear();
+		for (int i = 0; i < Count; ++i) GMenuOffered.push_back(Items[i].Id);
+		return GMenuAnswer;
+	}
+}
+
+TEST_F(WindowModel, APopUpMenusChoiceComesToItsWindowAsACommand)
+{
+	HWND Owner = Make();
+	const MenuItem Items[] = {{40002, u"Show"}, {40004, u"Exit"}};
+	EXPECT_FALSE(TrackPopupMenu(Items, 2, 0, 0, Owner)) << "headless nobody chooses";
+	const MenuChooser Before = SetMenuChooser(&AnswerMenu);
+	const struct { const char* What; UINT Answer; bool Chosen; } Cases[] = {
+		{"an item", 40004, true}, {"closed", 0, false}, {"not an item of the menu", 40006, false},
+	};
+	for (const auto& C : Cases)
+	{
+		GMenuAnswer = C.Answer;
+		MSG M;
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) {}
+		EXPECT_EQ(TrackPopupMenu(Items, 2, 5, 6, Owner), C.Chosen) << C.What;
+		EXPECT_EQ(GMenuOffered, (std::vector<UINT>{40002, 40004})) << C.What;
+		const bool Posted = PeekMessage(&M, Owner, WM_COMMAND, WM_COMMAND, PM_REMOVE);
+		EXPECT_EQ(Posted, C.Chosen) << C.What;
+		if (Posted) EXPECT_EQ(M.wParam, static_cast<WPARAM>(C.Answer)) << C.What;
+	}
+	SetMenuChooser(Before);
+	DestroyWindow(Owner);
+}
