@@ -13,6 +13,7 @@ namespace plat::wm
 	namespace
 	{
 		constexpr UINT KeyUp = 0x26, KeyDown = 0x28;
+		constexpr LRESULT Failed = LB_ERR;
 		typedef Window::ListEntry Entry;
 
 		bool IsOwnerDrawn(const Window& W) { return (W.Style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
@@ -94,7 +95,7 @@ namespace plat::wm
 		int Find(const Window& W, WPARAM Start, LPARAM Value, bool Exact)
 		{
 			const int N = Count(W);
-			if (N == 0) return LB_ERR;
+			if (N == 0) return Failed;
 			const intptr_t From = static_cast<intptr_t>(Start);
 			const int First = InRange(W, From) ? static_cast<int>(From) + 1 : 0;
 			const std::u16string Key = KeepsStrings(W) && Value ? Fold(reinterpret_cast<const char16_t*>(Value)) : std::u16string();
@@ -105,7 +106,7 @@ namespace plat::wm
 					: Exact ? Fold(E.Text.c_str()) == Key : Fold(E.Text.c_str()).compare(0, Key.size(), Key) == 0;
 				if (Match) return (First + Step) % N;
 			}
-			return LB_ERR;
+			return Failed;
 		}
 
 		struct Outcome
@@ -136,11 +137,11 @@ namespace plat::wm
 				break;
 			}
 			case LB_INSERTSTRING:
-				if (Index != -1 && (Index < 0 || Index > Count(W))) O.Result = LB_ERR;
+				if (Index != -1 && (Index < 0 || Index > Count(W))) O.Result = Failed;
 				else O.Result = O.MeasureRow = Insert(W, Index == -1 ? Count(W) : static_cast<int>(Index), LParam);
 				break;
 			case LB_DELETESTRING:
-				if (!InRange(W, Index)) O.Result = LB_ERR;
+				if (!InRange(W, Index)) O.Result = Failed;
 				else
 				{
 					W.ListItems.erase(W.ListItems.begin() + Index);
@@ -158,13 +159,13 @@ namespace plat::wm
 				break;
 			case LB_GETCOUNT: O.Result = Count(W); break;
 			case LB_GETTEXTLEN:
-				O.Result = !InRange(W, Index) ? LB_ERR : KeepsStrings(W) ? static_cast<LRESULT>(W.ListItems[static_cast<size_t>(Index)].Text.size())
+				O.Result = !InRange(W, Index) ? Failed : KeepsStrings(W) ? static_cast<LRESULT>(W.ListItems[static_cast<size_t>(Index)].Text.size())
 					: static_cast<LRESULT>(sizeof(LPARAM));
 				break;
 			case LB_GETTEXT:
 			{
 				// The buffer is as long as LB_GETTEXTLEN said, and a terminating zero.
-				if (!InRange(W, Index) || !LParam) { O.Result = LB_ERR; break; }
+				if (!InRange(W, Index) || !LParam) { O.Result = Failed; break; }
 				const Entry& E = W.ListItems[static_cast<size_t>(Index)];
 				if (!KeepsStrings(W))
 				{
@@ -178,16 +179,16 @@ namespace plat::wm
 				O.Result = static_cast<LRESULT>(E.Text.size());
 				break;
 			}
-			case LB_GETITEMDATA: O.Result = InRange(W, Index) ? W.ListItems[static_cast<size_t>(Index)].Data : LB_ERR; break;
+			case LB_GETITEMDATA: O.Result = InRange(W, Index) ? W.ListItems[static_cast<size_t>(Index)].Data : Failed; break;
 			case LB_SETITEMDATA:
-				if (!InRange(W, Index)) O.Result = LB_ERR;
+				if (!InRange(W, Index)) O.Result = Failed;
 				else W.ListItems[static_cast<size_t>(Index)].Data = LParam;
 				break;
 			case LB_FINDSTRING:
 			case LB_FINDSTRINGEXACT: O.Result = Find(W, WParam, LParam, Message == LB_FINDSTRINGEXACT); break;
 			case LB_SETCURSEL:
 				// A single-selection list's; -1 (or a row that is not there) leaves nothing selected.
-				if (IsMultiple(W)) { O.Result = LB_ERR; break; }
+				if (IsMultiple(W)) { O.Result = Failed; break; }
 				SelectOnly(W, InRange(W, Index) ? static_cast<int>(Index) : -1);
 				if (InRange(W, Index))
 				{
@@ -195,12 +196,12 @@ namespace plat::wm
 					ScrollIntoView(W, W.ListCaret);
 				}
 				W.Invalid = true;
-				O.Result = InRange(W, Index) ? static_cast<LRESULT>(Index) : LB_ERR;
+				O.Result = InRange(W, Index) ? static_cast<LRESULT>(Index) : Failed;
 				break;
 			case LB_GETCURSEL:
 			{
 				if (IsMultiple(W)) { O.Result = W.ListCaret; break; }
-				O.Result = LB_ERR;
+				O.Result = Failed;
 				for (int i = 0; i < Count(W); ++i)
 					if (W.ListItems[static_cast<size_t>(i)].Selected) O.Result = i;
 				break;
@@ -208,19 +209,19 @@ namespace plat::wm
 			case LB_SETSEL:
 			{
 				// A multiple-selection list's; row -1 means every row.
-				if (!IsMultiple(W) || (LParam != -1 && !InRange(W, LParam))) { O.Result = LB_ERR; break; }
+				if (!IsMultiple(W) || (LParam != -1 && !InRange(W, LParam))) { O.Result = Failed; break; }
 				for (int i = 0; i < Count(W); ++i)
 					if (LParam == -1 || i == LParam) W.ListItems[static_cast<size_t>(i)].Selected = WParam != 0;
 				W.Invalid = true;
 				break;
 			}
-			case LB_GETSEL: O.Result = InRange(W, Index) ? (W.ListItems[static_cast<size_t>(Index)].Selected ? 1 : 0) : LB_ERR; break;
+			case LB_GETSEL: O.Result = InRange(W, Index) ? (W.ListItems[static_cast<size_t>(Index)].Selected ? 1 : 0) : Failed; break;
 			case LB_GETSELCOUNT:
-				O.Result = !IsMultiple(W) ? LB_ERR : std::count_if(W.ListItems.begin(), W.ListItems.end(), [](const Entry& E) { return E.Selected; });
+				O.Result = !IsMultiple(W) ? Failed : std::count_if(W.ListItems.begin(), W.ListItems.end(), [](const Entry& E) { return E.Selected; });
 				break;
 			case LB_GETSELITEMS:
 			{
-				if (!IsMultiple(W) || !LParam) { O.Result = LB_ERR; break; }
+				if (!IsMultiple(W) || !LParam) { O.Result = Failed; break; }
 				int* Out = reinterpret_cast<int*>(LParam);
 				int Found = 0;
 				for (int i = 0; i < Count(W) && static_cast<WPARAM>(Found) < WParam; ++i)
@@ -229,7 +230,7 @@ namespace plat::wm
 				break;
 			}
 			case LB_SETCARETINDEX:
-				if (!InRange(W, Index)) { O.Result = LB_ERR; break; }
+				if (!InRange(W, Index)) { O.Result = Failed; break; }
 				W.ListCaret = static_cast<int>(Index);
 				ScrollIntoView(W, W.ListCaret);
 				W.Invalid = true;
@@ -237,27 +238,27 @@ namespace plat::wm
 			case LB_GETCARETINDEX: O.Result = W.ListCaret; break;
 			case LB_GETTOPINDEX: O.Result = W.ListTop; break;
 			case LB_SETTOPINDEX:
-				if (!InRange(W, Index)) { O.Result = Count(W) == 0 && Index == 0 ? 0 : LB_ERR; break; }
+				if (!InRange(W, Index)) { O.Result = Count(W) == 0 && Index == 0 ? 0 : Failed; break; }
 				W.ListTop = static_cast<int>(Index);
 				W.Invalid = true;
 				break;
 			case LB_GETITEMHEIGHT:
-				O.Result = (W.Style & LBS_OWNERDRAWVARIABLE) ? (InRange(W, Index) ? RowHeight(W, static_cast<int>(Index)) : LB_ERR) : W.ListItemHeight;
+				O.Result = (W.Style & LBS_OWNERDRAWVARIABLE) ? (InRange(W, Index) ? RowHeight(W, static_cast<int>(Index)) : Failed) : W.ListItemHeight;
 				break;
 			case LB_SETITEMHEIGHT:
 			{
 				const int Height = static_cast<int>(LoWord(static_cast<uintptr_t>(LParam)));
-				if (Height <= 0 || Height > 255) { O.Result = LB_ERR; break; }
+				if (Height <= 0 || Height > 255) { O.Result = Failed; break; }
 				if (!(W.Style & LBS_OWNERDRAWVARIABLE)) W.ListItemHeight = Height;
 				else if (InRange(W, Index)) W.ListItems[static_cast<size_t>(Index)].Height = Height;
-				else { O.Result = LB_ERR; break; }
+				else { O.Result = Failed; break; }
 				W.Invalid = true;
 				break;
 			}
 			case LB_GETITEMRECT:
 			{
 				RECT* Out = reinterpret_cast<RECT*>(LParam);
-				if (!Out || !InRange(W, Index)) { O.Result = LB_ERR; break; }
+				if (!Out || !InRange(W, Index)) { O.Result = Failed; break; }
 				const int Top = RowTop(W, static_cast<int>(Index));
 				*Out = RECT{0, Top, ClientWidth(W), Top + RowHeight(W, static_cast<int>(Index))};
 				O.Result = 1;
@@ -334,7 +335,7 @@ namespace plat::wm
 				FillBitmapRect(W->Surface, 0, 0, Width, Height, 0xFFFFFFFFu);
 				Parent = W->Parent;
 				const bool Focused = QueueOf(S, W->Thread) && QueueOf(S, W->Thread)->Focus == Handle;
-				const UINT Disabled = (W->Style & WS_DISABLED) ? ODS_DISABLED : 0;
+				const UINT Disabled = (W->Style & WS_DISABLED) ? static_cast<UINT>(ODS_DISABLED) : 0u;
 				DRAWITEMSTRUCT Base{ODT_LISTBOX, static_cast<UINT>(W->Id), 0, ODA_DRAWENTIRE, Disabled, Handle, W->Surface, RECT{}, 0};
 				int Top = 0;
 				for (int i = W->ListTop; i < Count(*W) && Top < Height; ++i)
@@ -343,7 +344,7 @@ namespace plat::wm
 					const Entry& E = W->ListItems[static_cast<size_t>(i)];
 					Row.itemID = static_cast<UINT>(i);
 					Row.itemData = static_cast<uintptr_t>(E.Data);
-					Row.itemState |= (E.Selected ? ODS_SELECTED : 0) | (Focused && i == W->ListCaret ? ODS_FOCUS : 0);
+					Row.itemState |= (E.Selected ? static_cast<UINT>(ODS_SELECTED) : 0u) | (Focused && i == W->ListCaret ? static_cast<UINT>(ODS_FOCUS) : 0u);
 					Row.rcItem = RECT{0, Top, Width, Top + RowHeight(*W, i)};
 					Top = Row.rcItem.bottom;
 					Requests.push_back(Row);

@@ -924,7 +924,10 @@ TEST_F(WindowModel, APopUpMenusChoiceComesToItsWindowAsACommand)
 		EXPECT_EQ(GMenuOffered, (std::vector<UINT>{40002, 40004})) << C.What;
 		const bool Posted = PeekMessage(&M, Owner, WM_COMMAND, WM_COMMAND, PM_REMOVE);
 		EXPECT_EQ(Posted, C.Chosen) << C.What;
-		if (Posted) EXPECT_EQ(M.wParam, static_cast<WPARAM>(C.Answer)) << C.What;
+		if (Posted)
+		{
+			EXPECT_EQ(M.wParam, static_cast<WPARAM>(C.Answer)) << C.What;
+		}
 	}
 	SetMenuChooser(Before);
 	DestroyWindow(Owner);
