@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -61,6 +63,26 @@ namespace terminaltest
 		}
 		WTerminal Terminal{NAME_None, nullptr};
 	};
+
+	TEST_F(TerminalTest, ALineFromAnotherThreadWaitsForTheWindowsThreadAndKeepsItsPlace)
+	{
+		MSG M;
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+		std::thread Worker([this] {
+			Terminal.Log(TEXT("from a worker"));
+			Terminal.Log(NAME_Title, TEXT("Worker title"));
+		});
+		Worker.join();
+		EXPECT_EQ(Shown(), ">") << "the worker never touches the display";
+		Terminal.Log(TEXT("from the window's thread"));
+		EXPECT_EQ(Shown(), "Log: from a worker\r\nLog: from the window's thread\r\n>") << "a waiting line goes first";
+		EXPECT_EQ(enginetest::Narrow(Terminal.GetText()), "Worker title");
+
+		std::thread Second([this] { Terminal.Log(NAME_Warning, TEXT("later")); });
+		Second.join();
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+		EXPECT_EQ(Shown(), "Log: from a worker\r\nLog: from the window's thread\r\nWarning: later\r\n>") << "the window's queue brings it in";
+	}
 
 	TEST_F(TerminalTest, LinesStandAboveThePromptAndATitleOnlyTitlesTheWindow)
 	{
