@@ -219,15 +219,14 @@ void WLog::OnShowWindow(UBOOL bShown)
 {
 	WTerminal::OnShowWindow(bShown);
 	if (!bShown || !LogFile || !Display.hWnd) return;
-	// The writer is closed while the file is read, so every line it holds is in the file.
-	LogFile->Close();
+	// The tail is read beside the writer, which flushes every line: closing it here
+	// would stop the log for good whenever the file could not be opened again.
 	TArray<BYTE> Bytes;
 	if (appLoadFileToArray(Bytes, LogFile->GetFilename()))
 	{
 		Typing = TEXT(">");
 		Display.SetText(*TailOf(Bytes));
 	}
-	// The device reopens its file for appending at its next line.
 	const INT End = GetWindowTextLength(Display.hWnd);
 	SendMessage(Display.hWnd, EM_SETSEL, static_cast<WPARAM>(End), End);
 	SendMessage(Display.hWnd, EM_SCROLLCARET, 0, 0);

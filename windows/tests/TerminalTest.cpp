@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include <algorithm>
@@ -285,6 +286,25 @@ namespace terminaltest
 		EXPECT_NE(OnDisk.find("after"), std::string::npos);
 		Log.DoDestroy();
 		EXPECT_NE(GLogHook, &Log) << "a destroyed window is no longer the log's hook";
+	}
+
+	TEST_F(LogWindowTest, ShowingTheWindowNeverStopsTheLogWhenItsFileCannotBeOpenedAgain)
+	{
+		File->Log(TEXT("before"));
+		WLog Log(File.get(), NAME_None, nullptr);
+		ASSERT_TRUE(Log.OpenWindow(0, 0));
+		// The file's place is taken by a folder: it can be neither read nor opened again.
+		std::filesystem::rename(Env.Dir.Path + "/Game.log", Env.Dir.Path + "/Game.old");
+		std::filesystem::create_directory(Env.Dir.Path + "/Game.log");
+		Log.Show(1);
+		EXPECT_EQ(Shown(Log), ">") << "an unreadable log leaves the display as it was";
+		File->Log(TEXT("after"));
+		EXPECT_NE(Shown(Log).find("Log: after\r\n>"), std::string::npos);
+		File->Close();
+		const std::string OnDisk = enginetest::ReadFile(Env.Dir.Path + "/Game.old");
+		EXPECT_NE(OnDisk.find("before"), std::string::npos);
+		EXPECT_NE(OnDisk.find("after"), std::string::npos) << "the writer went on with the file it had";
+		Log.DoDestroy();
 	}
 
 	TEST_F(LogWindowTest, AnotherInstancesCommandLineOpensItsFirstWordUnlessItIsASwitch)
