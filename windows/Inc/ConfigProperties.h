@@ -14,6 +14,7 @@ public:
 	FConfigItem(WProperties* InOwner, FSheetItem* InParent, const TCHAR* InCaption)
 		: FSheetItem(InOwner, InParent), Caption(InCaption) { Expandable = 1; SortChildren = 1; }
 	INT GetHeight() const override { return 20; }
+	void Draw(void* DC, const plat::RECT& Rect) override { DrawCaptionRow(DC, Rect); }
 	FString GetCaption() const override { return Caption; }
 	QWORD GetIdentity() const override { return (static_cast<QWORD>(5) << 32) | GetTypeHash(FName(*Caption)); }
 	// The entries of the packages' metadata under this caption.

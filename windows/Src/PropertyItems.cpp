@@ -1,5 +1,6 @@
 #include "windows/PropertyItems.h"
 #include "windows/ColorDialog.h"
+#include "windows/OwnerDrawing.h"
 #include "windows/Properties.h"
 
 #include "core/Base/CharFunctions.h"
@@ -124,6 +125,29 @@ void FSheetItem::Collapse()
 	Expanded = 0;
 	// The list must not keep the rows just deleted.
 	if (HadRows && Owner) Owner->RowsChanged();
+}
+
+void FSheetItem::Draw(void* DC, const plat::RECT& Rect)
+{
+	DrawnRect = Rect;
+	if (DC) FillDrawRect(DC, Rect, WindowPixel);
+}
+
+void FSheetItem::DrawCaptionRow(void* DC, const plat::RECT& Rect)
+{
+	FSheetItem::Draw(DC, Rect);
+	if (DC) DrawBevel(DC, Rect, 1);
+}
+
+void FPropertyItem::Draw(void* DC, const plat::RECT& Rect)
+{
+	FSheetItem::Draw(DC, Rect);
+	if (!DC || !Owner || !IsColorStruct(Property) || GetValueText().IsEmpty()) return;
+	const FColor* Colour = reinterpret_cast<const FColor*>(GetValueAddress(0));
+	if (!Colour) return;
+	const plat::RECT Value{Rect.left + Owner->GetSplit(), Rect.top, Rect.right, Rect.bottom};
+	DrawFrameRect(DC, {Value.left + 4, Value.top + 4, Value.right - 4, Value.bottom - 4}, WindowTextPixel);
+	FillDrawRect(DC, {Value.left + 5, Value.top + 5, Value.right - 5, Value.bottom - 5}, MakeDrawPixel(Colour->R, Colour->G, Colour->B));
 }
 
 UBOOL FSheetItem::SetCursor(INT X)

@@ -5,6 +5,7 @@
 // dialogs keep their rules.
 #include "windows/Properties.h"
 #include "windows/ColorDialog.h"
+#include "windows/OwnerDrawing.h"
 #include "windows/WindowClasses.h"
 #include "platform/win32/Win32WindowMessages.h"
 #include "platform/win32/Win32Windows.h"
@@ -504,6 +505,48 @@ namespace
 		EXPECT_EQ(List->GetCount(), Categories);
 		EXPECT_EQ(Window->FocusItem, nullptr);
 		EXPECT_EQ(Window->GetListItem(1), Window->Root.Children(1));
+	}
+
+	TEST_F(PropertyEditorTest, APaintedListShowsCaptionRowsRaisedAndAColourAsItsSwatch)
+	{
+		RegisterWindowClasses(nullptr);
+		Objects[0]->Tint = FColor(10, 20, 30);
+		Open(1, 0);
+		Window->OpenWindow(nullptr);
+		WItemBox* List = Window->GetList();
+		ASSERT_NE(List, nullptr);
+		FPropertyItem* Tint = Row("Tint");
+		ASSERT_NE(Tint, nullptr);
+		// Scrolled so the colour's row is the first one shown.
+		INT Index = 0;
+		while (Window->GetListItem(Index) && Window->GetListItem(Index) != Tint) ++Index;
+		ASSERT_EQ(Window->GetListItem(Index), Tint);
+		List->SetTop(Index);
+		plat::SendMessage(List->hWnd, plat::WM_PAINT, 0, 0);
+		plat::HBITMAP Surface = plat::GetPaintedSurface(List->hWnd);
+		ASSERT_NE(Surface, nullptr);
+		EXPECT_EQ(Tint->DrawnRect.top, 0);
+		const INT Split = Window->GetSplit();
+		auto Pixel = [&](INT X, INT Y) { uint32_t P = 0; EXPECT_TRUE(plat::GetBitmapPixel(Surface, X, Y, &P)); return P; };
+		const struct { const char* What; INT X, Y; DWORD Pixel; } Swatch[] = {
+			{"the name column", Split - 10, 7, WindowPixel},
+			{"outside the frame", Split + 3, 7, WindowPixel},
+			{"the frame, 4 pixels in", Split + 4, 7, WindowTextPixel},
+			{"the colour, 5 pixels in", Split + 5, 7, MakeDrawPixel(10, 20, 30)},
+			{"the colour's last row", Split + 20, 10, MakeDrawPixel(10, 20, 30)},
+			{"the frame's bottom", Split + 20, 11, WindowTextPixel},
+		};
+		for (const auto& P : Swatch) EXPECT_EQ(Pixel(P.X, P.Y), P.Pixel) << P.What;
+
+		// Grouped by category, a category row stands out raised.
+		Window->Root.ByCategory = 1;
+		Window->Refresh();
+		List->SetTop(0);
+		plat::SendMessage(List->hWnd, plat::WM_PAINT, 0, 0);
+		Surface = plat::GetPaintedSurface(List->hWnd);
+		EXPECT_EQ(Pixel(0, 0), BevelLightPixel);
+		EXPECT_EQ(Pixel(1, 19), BevelDarkPixel);
+		EXPECT_EQ(Pixel(5, 5), WindowPixel);
 	}
 
 	TEST_F(PropertyEditorTest, OpenWindowsKeepTheirObjectsFromTheCollector)
