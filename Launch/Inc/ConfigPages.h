@@ -71,8 +71,11 @@ public:
 	void RefreshList();
 	// The description label's text for a list entry (empty when there is none).
 	FString GetDescription(INT Index) const;
-	// The device list's selection: the label describes the device whose caption the caret's item shows.
+	// The device list's selection: it becomes the device chosen, and the label
+	// describes the device whose caption the caret's item shows.
 	void ShowDeviceDescription();
+	// A double click in the list goes on to the next page.
+	void OnDeviceDoubleClick();
 
 	WListBox DeviceList;
 	WLabel DescriptionLabel;

@@ -27,7 +27,7 @@ namespace
 
 	// The pages' layouts: the controls by number, their texts from the page's section of "Startup".
 	const plat::DialogItem GRendererItems[] = {
-		{u"LISTBOX", u"", 1103, plat::WS_VISIBLE, 6, 6, 216, 80},
+		{u"LISTBOX", u"", 1103, static_cast<uint32_t>(plat::WS_VISIBLE) | plat::LBS_NOTIFY, 6, 6, 216, 80},
 		{u"BUTTON", u"IDC_Compatible", 1109, plat::WS_VISIBLE, 6, 90, 100, 10},
 		{u"BUTTON", u"IDC_AllDevices", 1110, plat::WS_VISIBLE, 110, 90, 100, 10},
 		{u"STATIC", u"", 1104, plat::WS_VISIBLE, 6, 104, 216, 40},
@@ -203,6 +203,7 @@ WConfigPageRenderer::WConfigPageRenderer(FDetectionServices& InServices, const T
 	, Entries(InEntries)
 {
 	DeviceList.SelectionChangeDelegate = FWindowDelegate(this, &WConfigPageRenderer::ShowDeviceDescription);
+	DeviceList.DoubleClickDelegate = FWindowDelegate(this, &WConfigPageRenderer::OnDeviceDoubleClick);
 	UseTemplate(2017, GRendererTemplate);
 }
 
@@ -232,9 +233,16 @@ void WConfigPageRenderer::RefreshList()
 	ShowDeviceDescription();
 }
 
+void WConfigPageRenderer::OnDeviceDoubleClick()
+{
+	if (Owner) Owner->OnNextButton();
+}
+
 void WConfigPageRenderer::ShowDeviceDescription()
 {
 	const INT Caret = DeviceList.GetCurrent();
+	// The list shows the devices in the order of Items: the one chosen there is the one stored.
+	if (Caret >= 0 && Caret < Items.Num()) Selected = Caret;
 	const FString Device = Caret >= 0 ? appRenderDeviceOfCaption(Entries, *DeviceList.GetString(Caret)) : FString();
 	DescriptionLabel.SetText(Device.IsEmpty() ? TEXT("") : Localize(TEXT("Descriptions"), *Device, TEXT("Startup"), nullptr, 1));
 }

@@ -161,9 +161,7 @@ UBOOL FLauncherCommands::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		if (GIsClient) return 0;
 		if (!Preferences)
 		{
-			// The package metadata that would list the configurable classes is not part of the
-			// program, so the tree starts with no entries of its own.
-			Preferences = new WConfigProperties(FName(TEXT("Preferences")), TArray<FPreferencesEntry>(), GLogWindow);
+			Preferences = new WConfigProperties(FName(TEXT("Preferences")), GLogWindow);
 			static_cast<WWindow*>(Preferences)->NotifyHook = this;
 		}
 		if (!Preferences->hWnd)

@@ -28,6 +28,7 @@
 #include "online/ExtAlloc.h"
 #include "online/game/GameOnlineClient.h"
 #include "physics/World/PhysicsKitStartup.h"
+#include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/win32/Win32Layer.h"
 #include "windows/CrashBox.h"
 
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
 {
 	appInstallFatalSignalHandler();
 	GIsStarted = 1;
+	// From the first moment a box may be needed (a critical error in start-up), it shows on the desktop.
+	plat::sdl::InstallMessageBoxes();
 	const plat::Text CmdLine = plat::CommandLineFromArgs(argc, argv);
 
 	// The allocator outlives every static destructor: it is never destroyed.

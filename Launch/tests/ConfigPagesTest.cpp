@@ -5,6 +5,8 @@
 #include "launch/ConfigPages.h"
 #include "launch/DriverList.h"
 #include "launch/GameServiceLauncher.h"
+#include "launch/SetupWizard.h"
+#include "engine/Client/RenderDevice.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -12,6 +14,11 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/System/Folders.h"
 #include "core/System/StartUp.h"
+#include "core/Object/UnClass.h"
+#include "core/Package/UnFactory.h"
+#include "core/Package/UnLinker.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "EngineTestSupport.h"
 #include "LaunchTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +162,53 @@ namespace
 		EXPECT_EQ(Items.Num(), 2) << "the show-all box lists the rest";
 		EXPECT_EQ(NarrowText(Items(Choice).ClassPath), "SoftDrv.SoftwareRenderDevice");
 		EXPECT_EQ(appFillDriverList(TArray<FRenderDeviceEntry>(), 1, Items), -1);
+	}
+
+	TEST_F(ConfigPagesTest, TheShippedMetadataListTheRendererAndPreferencesWhoseClassesLoad)
+	{
+		enginetest::StartObjectSystem();
+		// As the game does at start: every native class can then be loaded by name.
+		appRegisterStaticClasses();
+		const std::string Shipped = std::filesystem::canonical(GH_TEST_DATA_DIR "/../../../content/System").string() + "/";
+		std::ifstream DefaultIni(Shipped + "Default.ini", std::ios::binary);
+		Start(std::string(std::istreambuf_iterator<char>(DefaultIni), {}));
+		TArray<FString> Paths;
+		Paths.AddItem(FString(TEXT("*.u")));
+		const std::u16string Base = Wide(Shipped);
+		appCacheMetadataFrom(Base.c_str(), Paths, 1);
+		struct FForget { ~FForget() { appExitMetadata(); } } Forget;
+
+		TArray<FDriverListItem> Items;
+		const TArray<FRenderDeviceEntry> Devices = appRenderDeviceEntries();
+		ASSERT_EQ(Devices.Num(), 1);
+		INT Flags = 0;
+		EXPECT_TRUE(GConfig->GetInt(TEXT("D3DDrv.D3DRenderDevice"), TEXT("DescFlags"), Flags));
+		const INT Choice = appFillDriverList(Devices, 0, Items);
+		ASSERT_GE(Choice, 0) << "the renderer is listed without the show-all box";
+		EXPECT_EQ(NarrowText(Items(Choice).ClassPath), "D3DDrv.D3DRenderDevice");
+		EXPECT_EQ(Items(Choice).Rank, 2) << "its DescFlags prefer it";
+		FString Caption;
+		EXPECT_TRUE(GConfig->GetFString(TEXT("D3DRenderDevice"), TEXT("ClassCaption"), Caption, *(FString(Base.c_str()) + TEXT("D3DDrv.int"))));
+		EXPECT_EQ(NarrowText(Caption), "OpenGL hardware renderer") << "the caption the list shows";
+
+		// The top entries name the preferences window's title as their parent.
+		std::ifstream WindowInt(Shipped + "Window.int", std::ios::binary);
+		const std::string WindowTexts(std::istreambuf_iterator<char>(WindowInt), {});
+		EXPECT_NE(WindowTexts.find("AdvancedOptionsTitle=Advanced Options\n"), std::string::npos);
+		std::vector<std::string> Captions;
+		std::vector<FString> Parents{FString(TEXT("Advanced Options"))};
+		for (size_t p = 0; p < Parents.size(); ++p)
+		{
+			TArray<FPreferencesInfo> Found;
+			appGetPreferences(Found, *Parents[p], 0);
+			for (INT i = 0; i < Found.Num(); ++i)
+			{
+				Captions.push_back(NarrowText(Found(i).Caption));
+				if (Found(i).Class.IsEmpty()) Parents.push_back(Found(i).Caption);
+				else EXPECT_NE(appLoadClass(UObject::StaticClass(), nullptr, *Found(i).Class, nullptr, LOAD_QuietMissing), nullptr) << Captions.back();
+			}
+		}
+		EXPECT_EQ(Captions, (std::vector<std::string>{"Game", "Game Engine", "Input", "Display", "Player Input"}));
 	}
 
 	TEST_F(ConfigPagesTest, DetectionRunsTheGamesTestModeAsAChildWithItsOwnArguments)

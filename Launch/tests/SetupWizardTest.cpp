@@ -152,6 +152,65 @@ namespace setupwizardtest
 		}
 	}
 
+	// Clicks the renderer page's first device, then double-clicks it; then records where the wizard went.
+	class FDeviceChoosingUser : public FWizardUser
+	{
+	public:
+		UBOOL Answer(WWizardDialog& Wizard) override
+		{
+			WWizardPage* Page = Wizard.GetCurrentPage();
+			if (Calls++ > 0)
+			{
+				PageAfter = Page ? enginetest::Narrow(Page->GetPageName()) : "<none>";
+				return 0;
+			}
+			const HWND List = GetDlgItem(Page->hWnd, 1103);
+			for (INT i = 0; i < static_cast<INT>(SendMessage(List, LB_GETCOUNT, 0, 0)); ++i)
+			{
+				char16_t Text[64] = {};
+				if (SendMessage(List, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 64) SendMessage(List, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(Text));
+				Listed.push_back(enginetest::Narrow(FString(Text)));
+			}
+			Preselected = static_cast<INT>(SendMessage(List, LB_GETCURSEL, 0, 0));
+			SendMessage(List, WM_LBUTTONDOWN, 0, 3 << 16);
+			char16_t Label[128] = {};
+			GetWindowText(GetDlgItem(Page->hWnd, 1104), Label, 128);
+			Described = enginetest::Narrow(FString(Label));
+			SendMessage(List, WM_LBUTTONDBLCLK, 0, 3 << 16);
+			return 1;
+		}
+		INT Calls = 0, Preselected = -1;
+		std::vector<std::string> Listed;
+		std::string Described, PageAfter;
+	};
+
+	TEST_F(SetupWizardTest, TheDeviceClickedInTheListIsDescribedAndADoubleClickGoesOnWithIt)
+	{
+		enginetest::WriteFile(Env.Dir / "System/D3DDrv.int", "[D3DRenderDevice]\r\nClassCaption=Hardware 3D\r\n");
+		enginetest::WriteFile(Env.Dir / "System/SoftDrv.int", "[SoftwareRenderDevice]\r\nClassCaption=Software\r\n");
+		enginetest::WriteFile(Env.Dir / "System/Startup.int",
+			"[General]\r\nVideo=Video settings\r\n[Descriptions]\r\nSoftDrv.SoftwareRenderDevice=Drawn without the hardware.\r\n");
+		GConfig->SetInt(TEXT("SoftDrv.SoftwareRenderDevice"), TEXT("DescFlags"), 1);
+		GConfig->SetInt(TEXT("D3DDrv.D3DRenderDevice"), TEXT("DescFlags"), 1);
+		TArray<FRenderDeviceEntry> Entries;
+		for (const TCHAR* Name : { TEXT("SoftDrv.SoftwareRenderDevice"), TEXT("D3DDrv.D3DRenderDevice") })
+		{
+			FRenderDeviceEntry E;
+			E.ObjectName = Name;
+			Entries.AddItem(E);
+		}
+		FAtOnceDetection Detection;
+		FDeviceChoosingUser User;
+		EXPECT_FALSE(appRunSetupWizard(WIZARD_Renderer, Detection, Entries, &User, nullptr));
+		EXPECT_EQ(User.Listed, (std::vector<std::string>{"Software", "Hardware 3D"}));
+		EXPECT_EQ(User.Preselected, 1) << "the later of two equal ranks";
+		EXPECT_EQ(User.Described, "Drawn without the hardware.");
+		EXPECT_EQ(User.PageAfter, "ConfigPageDetail") << "the device clicked, not the one preselected, decides the next page";
+		FString Device;
+		ASSERT_TRUE(GConfig->GetFString(TEXT("Engine.Engine"), TEXT("GameRenderDevice"), Device));
+		EXPECT_EQ(enginetest::Narrow(Device), "SoftDrv.SoftwareRenderDevice");
+	}
+
 	TEST_F(SetupWizardTest, TheDeviceDescribedIsTheOneWhoseCaptionTheListShows)
 	{
 		enginetest::WriteFile(Env.Dir / "System/D3DDrv.int", "[D3DRenderDevice]\r\nClassCaption=Hardware 3D\r\n");

@@ -60,6 +60,14 @@ public:
 	UBOOL OpenWindow(UBOOL Visible, UBOOL ReadOnly);
 	void SetReadOnly(UBOOL ReadOnly);
 	void SetTextLimit(INT Limit);
+	// Replaces the text with Length bytes of rich text (or plain 8-bit text).
+	void StreamTextIn(const ANSICHAR* Text, INT Length);
+	// Appends the control's plain text to the zero-terminated text in Buffer, never
+	// past BufferSize bytes with the terminator; false when the text was cut to fit.
+	UBOOL StreamTextOut(ANSICHAR* Buffer, INT BufferSize);
+
+	// Longer texts are moved under a slow task.
+	enum : INT { SlowTextLength = 25000 };
 };
 
 // A button drawn from its bitmap; given sprites, from one of three places in

@@ -1,42 +1,33 @@
 // The preferences tree of the property editor: the configuration classes the
-// packages list as preferences, grouped under their captions. Values shown and
+// packages' metadata list as preferences, grouped under their captions. Values shown and
 // edited are the class defaults'; every edit is saved to the class's ini.
 #pragma once
 
 #include "windows/Properties.h"
 
-// One preferences entry of the packages' metadata.
-struct FPreferencesEntry
-{
-	FString Caption;
-	FString ParentCaption;
-	FString ClassName; // empty for an entry that only groups others
-	FName Category;    // None: every config property of the class
-	UBOOL Immediate = 0;
-};
+#include "core/Package/UnFactory.h"
 
 // A grouping entry, the root of the preferences window among them.
 class FConfigItem : public FSheetItem
 {
 public:
-	FConfigItem(WProperties* InOwner, FSheetItem* InParent, const TCHAR* InCaption, const TArray<FPreferencesEntry>* InEntries)
-		: FSheetItem(InOwner, InParent), Caption(InCaption), Entries(InEntries) { Expandable = 1; SortChildren = 1; }
+	FConfigItem(WProperties* InOwner, FSheetItem* InParent, const TCHAR* InCaption)
+		: FSheetItem(InOwner, InParent), Caption(InCaption) { Expandable = 1; SortChildren = 1; }
 	INT GetHeight() const override { return 20; }
+	void Draw(void* DC, const plat::RECT& Rect) override { DrawCaptionRow(DC, Rect); }
 	FString GetCaption() const override { return Caption; }
 	QWORD GetIdentity() const override { return (static_cast<QWORD>(5) << 32) | GetTypeHash(FName(*Caption)); }
+	// The entries of the packages' metadata under this caption.
 	void Expand() override;
 
 	FString Caption;
-
-private:
-	const TArray<FPreferencesEntry>* Entries;
 };
 
 // One configuration class: its config properties, on its defaults.
 class FObjectConfigItem : public FCaptionItem
 {
 public:
-	FObjectConfigItem(WProperties* InOwner, FSheetItem* InParent, const FPreferencesEntry& InEntry)
+	FObjectConfigItem(WProperties* InOwner, FSheetItem* InParent, const FPreferencesInfo& InEntry)
 		: FCaptionItem(InOwner, InParent, PROPMASK_Config, *InEntry.Caption, 0), Entry(InEntry) { Expandable = 1; SortChildren = 1; }
 	void Expand() override;
 	BYTE* GetContents(INT ObjectIndex) override;
@@ -48,7 +39,7 @@ public:
 	// "DefaultsButton": the class's configuration back to the default ini.
 	void PressButton(const TCHAR* Key) override;
 
-	FPreferencesEntry Entry;
+	FPreferencesInfo Entry;
 	UClass* LoadedClass = nullptr;
 	UBOOL LoadFailed = 0;
 };
@@ -56,10 +47,9 @@ public:
 class WConfigProperties : public WProperties
 {
 public:
-	WConfigProperties(FName InPersistentName, const TArray<FPreferencesEntry>& InEntries, WWindow* InOwnerWindow = nullptr);
+	explicit WConfigProperties(FName InPersistentName, WWindow* InOwnerWindow = nullptr);
 	~WConfigProperties() override { Root.Collapse(); }
 	FSheetItem* GetRoot() override { return &Root; }
 
-	TArray<FPreferencesEntry> Entries;
 	FConfigItem Root;
 };

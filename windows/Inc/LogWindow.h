@@ -20,8 +20,8 @@ enum ELogWindowCommand : INT
 class WLog : public WTerminal
 {
 public:
-	// The longest command line another instance may hand over.
-	enum : INT { MaxHandedToken = 1024 };
+	// The longest command line another instance may hand over; the tray icon's resource.
+	enum : INT { MaxHandedToken = 1024, NotifyIconResource = 128 };
 
 	plat::UINT NotifyIconMessage = 0;
 	// The log device whose file the window shows; it writes the lines and is closed and reopened around a reload.
@@ -32,8 +32,11 @@ public:
 	~WLog() override;
 	void GetWindowClassName(FString& Result) override;
 
-	// The terminal opened, shown as asked, and made the log's hook.
+	// The terminal opened, shown as asked, and made the log's hook; a dedicated
+	// server (neither client nor editor) also puts its icon in the notification area.
 	UBOOL OpenWindow(UBOOL bShow, UBOOL MdiChild);
+	// The tray icon's menu, its choice posted to the window as a command.
+	void ShowTrayMenu();
 
 	// As the terminal; a shown log window also writes the line on standard
 	// error, where it shows whether or not a desktop is there.
@@ -60,3 +63,6 @@ public:
 
 // The log window; null when there is none.
 extern WLog* GLogWindow;
+// The tray icon of a dedicated server's log window, and whether it is in the notification area.
+extern plat::NOTIFYICONDATA GNotifyIcon;
+extern UBOOL GNotifyIconInstalled;

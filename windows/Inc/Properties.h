@@ -23,7 +23,7 @@ public:
 class WProperties : public WWindow, public FWindowMessageObserver
 {
 public:
-	enum { DefaultSplit = 128, SplitMargin = 64, SplitGrabPixels = 2, DefaultWidth = 352, DefaultHeight = 512 };
+	enum { DefaultSplit = 128, SplitMargin = 64, SplitGrabPixels = 2, DefaultWidth = 352, DefaultHeight = 512, SplitCursor = 1103 };
 
 	explicit WProperties(FName InPersistentName, WWindow* InOwnerWindow = nullptr);
 	~WProperties() override;
@@ -40,7 +40,11 @@ public:
 	void EndSplitDrag(INT Delta, INT Width, UBOOL Success);
 	// The list holds the visible rows in order, one list entry a row; a row at an index is one of them.
 	void ResizeList();
+	// Rows were added or taken away: the list shows them again.
+	void RowsChanged();
 	FSheetItem* GetListItem(INT Index);
+	// A row chosen in the list takes the focus.
+	void OnListSelectionChange();
 	WItemBox* GetList() const { return List.get(); }
 	// A click on the list: on the split it drags the split instead of choosing a row.
 	void OnWindowLeftButtonDown(INT X, INT Y) override;

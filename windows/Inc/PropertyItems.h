@@ -43,8 +43,11 @@ public:
 
 	INT GetHeight() const override { return 16; }
 	void SetSelected(UBOOL InSelected) override { Selected = InSelected; }
-	// The window model paints nothing: the row keeps where the list last placed it.
-	void Draw(void* DC, const plat::RECT& Rect) override { (void)DC; DrawnRect = Rect; }
+	// The row on the window's colour; the row keeps where the list last placed it.
+	// Texts are not drawn: the window model has no fonts.
+	void Draw(void* DC, const plat::RECT& Rect) override;
+	// Over the split the split cursor shows.
+	UBOOL SetCursor(INT X) override;
 	virtual FString GetCaption() const = 0;
 	virtual FString GetValueText() { return FString(); }
 	virtual void Expand();
@@ -83,6 +86,8 @@ public:
 protected:
 	void EmptyChildren();
 	void SortChildrenByCaption();
+	// Caption and group rows stand out in a raised bevel.
+	void DrawCaptionRow(void* DC, const plat::RECT& Rect);
 };
 
 // A row with a caption: the filter mask and the grouping switch of what it lists.
@@ -92,6 +97,7 @@ public:
 	FCaptionItem(WProperties* InOwner, FSheetItem* InParent, DWORD InMask, const TCHAR* InCaption, UBOOL InByCategory)
 		: FSheetItem(InOwner, InParent), Mask(InMask), Caption(InCaption ? InCaption : TEXT("")), ByCategory(InByCategory) {}
 	INT GetHeight() const override { return 20; }
+	void Draw(void* DC, const plat::RECT& Rect) override { DrawCaptionRow(DC, Rect); }
 	FString GetCaption() const override { return Caption; }
 	UBOOL AcceptFlags(DWORD Flags) const override { return (Flags & Mask) == Mask; }
 	QWORD GetIdentity() const override;
@@ -130,6 +136,7 @@ public:
 	FCategoryItem(WProperties* InOwner, FSheetItem* InParent, UClass* InClass, FName InCategory, UBOOL InSubCategory)
 		: FSheetItem(InOwner, InParent), Class(InClass), Category(InCategory), IsSubCategory(InSubCategory) { Expandable = 1; }
 	INT GetHeight() const override { return 20; }
+	void Draw(void* DC, const plat::RECT& Rect) override { DrawCaptionRow(DC, Rect); }
 	FString GetCaption() const override { return FString(*Category); }
 	QWORD GetIdentity() const override { return (static_cast<QWORD>(2) << 32) | static_cast<DWORD>(Category.GetIndex()); }
 	void Expand() override;
@@ -154,6 +161,8 @@ public:
 	FPropertyItem(WProperties* InOwner, FSheetItem* InParent, UProperty* InProperty, FName InName, INT InOffset, INT InArrayIndex);
 	FString GetCaption() const override;
 	FString GetValueText() override;
+	// A "Color" structure shows a swatch in the value column: a frame inset 4 pixels, the colour inset 5.
+	void Draw(void* DC, const plat::RECT& Rect) override;
 	QWORD GetIdentity() const override { return (static_cast<QWORD>(1) << 32) | static_cast<DWORD>(Name.GetIndex()); }
 	void Expand() override;
 	void SetValue(const TCHAR* Text) override;

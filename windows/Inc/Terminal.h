@@ -7,6 +7,10 @@
 
 #include "core/Base/OutputDevice.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 class FExec;
 
 class WTerminalBase : public WWindow
@@ -50,8 +54,13 @@ public:
 
 	using WTerminalBase::Serialize;
 	// A log line above the prompt; a title event titles the window instead. Lines
-	// reaching a hidden terminal are dropped.
+	// reaching a hidden terminal are dropped. A line logged on another thread
+	// waits for the window's own thread: the log device holds its lock while it
+	// writes here, so a call across threads could wait on a thread waiting for it.
 	void Serialize(const TCHAR* Text, EName Event) override;
+	plat::LRESULT WndProc(plat::UINT Message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+	// Shows, in order, the lines other threads left for the window.
+	void ShowPendingLines();
 	void TypeChar(TCHAR Character) override;
 	void Paste() override;
 
@@ -61,6 +70,11 @@ public:
 	void OnCreate() override;
 
 protected:
+	// Tells the window that other threads left lines for it.
+	enum : plat::UINT { PendingLinesMessage = plat::WM_APP + 152 };
+	std::mutex PendingLock;
+	std::vector<std::pair<FString, EName>> PendingLines;
+	void ShowLine(const TCHAR* Text, EName Event);
 	// Opens the display, in Font, holding the prompt.
 	void OpenDisplay(void* Font);
 	// Selects the prompt line at the end of the display.

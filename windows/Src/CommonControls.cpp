@@ -2,6 +2,9 @@
 
 #include "windows/OwnerDrawing.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <algorithm>
@@ -196,6 +199,77 @@ void WRichEdit::SetReadOnly(UBOOL ReadOnly)
 void WRichEdit::SetTextLimit(INT Limit)
 {
 	SendMessage(hWnd, Cc::EM_EXLIMITTEXT, 0, Limit);
+}
+
+namespace
+{
+	// Where a stream stands: the text and how far it has gone.
+	struct FRichStream
+	{
+		ANSICHAR* Text;
+		INT Length;
+		INT Done;
+		UBOOL Cut;
+	};
+
+	// Hands the control the next part of the text, as much as it asks for; none once all is given.
+	uint32_t GiveText(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Given)
+	{
+		FRichStream& S = *reinterpret_cast<FRichStream*>(Cookie);
+		const INT N = std::max(0, std::min<INT>(Count, S.Length - S.Done));
+		std::copy_n(S.Text + S.Done, N, reinterpret_cast<ANSICHAR*>(Buffer));
+		S.Done += N;
+		*Given = N;
+		return 0;
+	}
+
+	// Takes what fits of the control's text into the room left in the buffer; the rest is cut.
+	uint32_t TakeText(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Taken)
+	{
+		FRichStream& S = *reinterpret_cast<FRichStream*>(Cookie);
+		const INT N = std::max(0, std::min<INT>(Count, S.Length - 1 - S.Done));
+		std::copy_n(reinterpret_cast<const ANSICHAR*>(Buffer), N, S.Text + S.Done);
+		S.Done += N;
+		S.Text[S.Done] = 0;
+		if (N < Count) S.Cut = 1;
+		*Taken = N;
+		return 0;
+	}
+
+	struct FSlowTextTask
+	{
+		UBOOL Shown;
+		FSlowTextTask(INT Length, const TCHAR* Status) : Shown(Length > WRichEdit::SlowTextLength && GWarn)
+		{
+			if (Shown) GWarn->BeginSlowTask(Status, 1);
+		}
+		~FSlowTextTask()
+		{
+			if (Shown) GWarn->EndSlowTask();
+		}
+	};
+}
+
+void WRichEdit::StreamTextIn(const ANSICHAR* Text, INT Length)
+{
+	FRichStream Stream{const_cast<ANSICHAR*>(Text), Text ? std::max(Length, 0) : 0, 0, 0};
+	FSlowTextTask Task(Stream.Length, TEXT("Loading text..."));
+	EDITSTREAM Edit{reinterpret_cast<uintptr_t>(&Stream), 0, &GiveText};
+	SendMessage(hWnd, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&Edit));
+}
+
+UBOOL WRichEdit::StreamTextOut(ANSICHAR* Buffer, INT BufferSize)
+{
+	if (!Buffer || BufferSize <= 0) return 0;
+	// The text already there is kept; it may fill the whole buffer without a terminator.
+	INT Start = 0;
+	while (Start < BufferSize - 1 && Buffer[Start]) ++Start;
+	Buffer[Start] = 0;
+	FRichStream Stream{Buffer, BufferSize, Start, 0};
+	FSlowTextTask Task(static_cast<INT>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0)), TEXT("Saving text..."));
+	EDITSTREAM Edit{reinterpret_cast<uintptr_t>(&Stream), 0, &TakeText};
+	SendMessage(hWnd, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&Edit));
+	return !Stream.Cut;
 }
 
 namespace

@@ -6,25 +6,25 @@
 #include "core/Package/UnLinker.h"
 #include "core/System/Localization.h"
 
-WConfigProperties::WConfigProperties(FName InPersistentName, const TArray<FPreferencesEntry>& InEntries, WWindow* InOwnerWindow)
-	: WProperties(InPersistentName, InOwnerWindow), Entries(InEntries),
-	  Root(this, nullptr, Localize(TEXT("General"), TEXT("AdvancedOptionsTitle"), TEXT("Window")), &Entries)
+WConfigProperties::WConfigProperties(FName InPersistentName, WWindow* InOwnerWindow)
+	: WProperties(InPersistentName, InOwnerWindow),
+	  Root(this, nullptr, Localize(TEXT("General"), TEXT("AdvancedOptionsTitle"), TEXT("Window")))
 {
 }
 
 void FConfigItem::Expand()
 {
 	Collapse();
-	// The root lists the entries without a parent caption.
-	const FString Mine = Parent ? Caption : FString();
-	for (INT i = 0; Entries && i < Entries->Num(); ++i)
+	// The root's caption is the window's title, which the top entries name as their parent.
+	TArray<FPreferencesInfo> Entries;
+	appGetPreferences(Entries, *Caption, 0);
+	for (INT i = 0; i < Entries.Num(); ++i)
 	{
-		const FPreferencesEntry& E = (*Entries)(i);
-		if (appStricmp(*E.ParentCaption, *Mine) != 0) continue;
+		const FPreferencesInfo& E = Entries(i);
 		UBOOL Present = 0;
 		for (INT c = 0; c < Children.Num(); ++c) Present |= appStricmp(*Children(c)->GetCaption(), *E.Caption) == 0;
 		if (Present) continue;
-		if (E.ClassName.IsEmpty()) Children.AddItem(new FConfigItem(Owner, this, *E.Caption, Entries));
+		if (E.Class.IsEmpty()) Children.AddItem(new FConfigItem(Owner, this, *E.Caption));
 		else Children.AddItem(new FObjectConfigItem(Owner, this, E));
 	}
 	FSheetItem::Expand();
@@ -35,12 +35,12 @@ void FObjectConfigItem::Expand()
 	Collapse();
 	if (!LoadedClass && !LoadFailed)
 	{
-		LoadedClass = appLoadClass(UObject::StaticClass(), nullptr, *Entry.ClassName, nullptr, LOAD_QuietMissing);
+		LoadedClass = appLoadClass(UObject::StaticClass(), nullptr, *Entry.Class, nullptr, LOAD_QuietMissing);
 		if (!LoadedClass)
 		{
 			LoadFailed = 1;
 			Expandable = 0;
-			Caption = FString::Printf(Localize(TEXT("General"), TEXT("FailedConfigLoad"), TEXT("Window")), *Entry.ClassName);
+			Caption = FString::Printf(Localize(TEXT("General"), TEXT("FailedConfigLoad"), TEXT("Window")), *Entry.Class);
 		}
 	}
 	if (LoadedClass)

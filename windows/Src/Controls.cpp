@@ -25,20 +25,12 @@ namespace
 		BN_CLICKED = 0, BN_PUSHED = 2, BN_UNPUSHED = 3, BN_DBLCLK = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7,
 		EN_CHANGE = 0x300,
 		TB_THUMBTRACK = 5,
-		LB_SETCURSEL = 0x186, LB_ITEMFROMPOINT = 0x1A9,
 		CB_ADDSTRING = 0x143, CB_GETCOUNT = 0x146, CB_GETCURSEL = 0x147, CB_GETLBTEXT = 0x148, CB_GETLBTEXTLEN = 0x149,
 		CB_RESETCONTENT = 0x14B, CB_FINDSTRING = 0x14C, CB_SELECTSTRING = 0x14D, CB_SETCURSEL = 0x14E,
 		CB_GETITEMHEIGHT = 0x154, CB_FINDSTRINGEXACT = 0x158,
 		VK_UP = 0x26, VK_DOWN = 0x28,
-		LB_SETSEL = 0x185, LB_GETITEMDATA = 0x199, LB_SETITEMDATA = 0x19A, LB_SETCARETINDEX = 0x19E,
-		LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
-		LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
 		BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_GROUPBOX = 0x7, BS_OWNERDRAW = 0xB, BS_BITMAP = 0x80, BST_CHECKED = 1,
 		PBM_SETRANGE = 0x401, PBM_SETPOS = 0x402,
-		LB_ADDSTRING = 0x180, LB_INSERTSTRING = 0x181, LB_DELETESTRING = 0x182, LB_RESETCONTENT = 0x184, LB_GETSEL = 0x187,
-		LB_GETTEXT = 0x189, LB_GETTEXTLEN = 0x18A, LB_GETCOUNT = 0x18B, LB_GETTOPINDEX = 0x18E, LB_FINDSTRING = 0x18F,
-		LB_GETSELCOUNT = 0x190, LB_GETSELITEMS = 0x191, LB_SETTOPINDEX = 0x197, LB_GETITEMRECT = 0x198, LB_GETCARETINDEX = 0x19F,
-		LB_GETITEMHEIGHT = 0x1A1, LB_FINDSTRINGEXACT = 0x1A2,
 		EM_GETSEL = 0xB0, EM_SETSEL = 0xB1, EM_SCROLLCARET = 0xB7, EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9, EM_GETLINECOUNT = 0xBA,
 		EM_LINEINDEX = 0xBB, EM_REPLACESEL = 0xC2, EM_SETREADONLY = 0xCF,
 		TBM_GETPOS = 0x400, TBM_SETPOS = 0x405, TBM_SETRANGE = 0x406, TBM_SETTICFREQ = 0x414,
@@ -282,8 +274,8 @@ UBOOL WListBox::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 void WListBox::OnRightButtonDown()
 {
 	// The item under the pointer; a set high word means the point is outside every item.
-	const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
-	if (!HiWord(static_cast<uintptr_t>(Hit))) SendMessage(hWnd, Ctl::LB_SETCURSEL, LoWord(static_cast<uintptr_t>(Hit)), 0);
+	const LRESULT Hit = SendMessage(hWnd, LB_ITEMFROMPOINT, 0, LastlParam);
+	if (!HiWord(static_cast<uintptr_t>(Hit))) SendMessage(hWnd, LB_SETCURSEL, LoWord(static_cast<uintptr_t>(Hit)), 0);
 	RightClickDelegate();
 }
 
@@ -396,7 +388,7 @@ UBOOL WTrackBar::InterceptControlCommand(UINT Message, WPARAM wParam, LPARAM)
 
 UBOOL WListBox::OpenWithStyle(UBOOL Visible, DWORD Style)
 {
-	Style |= WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | Ctl::LBS_NOTIFY | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
+	Style |= WS_CHILD | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | (Visible ? static_cast<DWORD>(WS_VISIBLE) : 0u);
 	return OpenChild(WS_EX_CLIENTEDGE, nullptr, Style, 0, 0, 0, 0);
 }
 
@@ -407,11 +399,11 @@ UBOOL WListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate 
 	{
 		MultiSelect = 1;
 		SelectionChangeDelegate = Selection;
-		Style |= Ctl::LBS_EXTENDEDSEL | Ctl::LBS_MULTIPLESEL;
+		Style |= LBS_EXTENDEDSEL | LBS_MULTIPLESEL;
 	}
-	if (!IntegralHeight) Style |= Ctl::LBS_NOINTEGRALHEIGHT;
-	if (OwnerDrawVariable) Style |= Ctl::LBS_OWNERDRAWVARIABLE;
-	if (Sorted) Style |= Ctl::LBS_SORT;
+	if (!IntegralHeight) Style |= LBS_NOINTEGRALHEIGHT;
+	if (OwnerDrawVariable) Style |= LBS_OWNERDRAWVARIABLE;
+	if (Sorted) Style |= LBS_SORT;
 	return OpenWithStyle(Visible, Style);
 }
 
@@ -419,14 +411,14 @@ void WListBox::SetCurrent(INT Index)
 {
 	if (MultiSelect)
 	{
-		SendMessage(hWnd, Ctl::LB_SETSEL, 0, -1);
-		SendMessage(hWnd, Ctl::LB_SETSEL, 1, Index);
-		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+		SendMessage(hWnd, LB_SETSEL, 0, -1);
+		SendMessage(hWnd, LB_SETSEL, 1, Index);
+		SendMessage(hWnd, LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
 	}
 	else
 	{
-		SendMessage(hWnd, Ctl::LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
-		SendMessage(hWnd, Ctl::LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
+		SendMessage(hWnd, LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+		SendMessage(hWnd, LB_SETCARETINDEX, static_cast<WPARAM>(Index), 1);
 	}
 }
 
@@ -475,7 +467,7 @@ void WCheckListBox::GetWindowClassName(FString& Result)
 
 UBOOL WCheckListBox::OpenWindow(UBOOL Visible, UBOOL IntegralHeight, FWindowDelegate Selection, UBOOL Sorted, DWORD ExtraStyle)
 {
-	return WListBox::OpenWindow(Visible, IntegralHeight, Selection, 0, Sorted, ExtraStyle | Ctl::LBS_OWNERDRAWFIXED | Ctl::LBS_HASSTRINGS);
+	return WListBox::OpenWindow(Visible, IntegralHeight, Selection, 0, Sorted, ExtraStyle | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
 }
 
 void WCheckListBox::OnLeftButtonDown()
@@ -483,12 +475,12 @@ void WCheckListBox::OnLeftButtonDown()
 	const INT X = static_cast<INT>(static_cast<int16_t>(LoWord(static_cast<uintptr_t>(LastlParam))));
 	if (X <= CheckColumnWidth)
 	{
-		const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0, LastlParam);
+		const LRESULT Hit = SendMessage(hWnd, LB_ITEMFROMPOINT, 0, LastlParam);
 		if (!HiWord(static_cast<uintptr_t>(Hit)))
 		{
 			const WPARAM Item = LoWord(static_cast<uintptr_t>(Hit));
-			const LRESULT Data = SendMessage(hWnd, Ctl::LB_GETITEMDATA, Item, 0);
-			SendMessage(hWnd, Ctl::LB_SETITEMDATA, Item, Data ? 0 : 1);
+			const LRESULT Data = SendMessage(hWnd, LB_GETITEMDATA, Item, 0);
+			SendMessage(hWnd, LB_SETITEMDATA, Item, Data ? 0 : 1);
 		}
 	}
 	if (OwnerWindow && OwnerWindow->hWnd) PostMessage(OwnerWindow->hWnd, WM_COMMAND, CheckChangedCommand, 0);
@@ -674,112 +666,112 @@ void WEdit::ScrollCaret()
 
 INT WListBox::AddString(const TCHAR* Text)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text)));
+	return static_cast<INT>(SendMessage(hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text)));
 }
 
 INT WListBox::InsertString(INT Index, const TCHAR* Text)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Text)));
+	return static_cast<INT>(SendMessage(hWnd, LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Text)));
 }
 
 INT WListBox::FindString(const TCHAR* Prefix)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Prefix)));
+	return static_cast<INT>(SendMessage(hWnd, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Prefix)));
 }
 
 INT WListBox::FindStringExact(const TCHAR* Text)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text)));
+	return static_cast<INT>(SendMessage(hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Text)));
 }
 
 void WListBox::DeleteString(INT Index)
 {
-	SendMessage(hWnd, Ctl::LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
+	SendMessage(hWnd, LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
 }
 
 void WListBox::Empty()
 {
-	SendMessage(hWnd, Ctl::LB_RESETCONTENT, 0, 0);
+	SendMessage(hWnd, LB_RESETCONTENT, 0, 0);
 }
 
 INT WListBox::GetCount()
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETCOUNT, 0, 0));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETCOUNT, 0, 0));
 }
 
 FString WListBox::GetString(INT Index)
 {
-	const LRESULT Length = SendMessage(hWnd, Ctl::LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
+	const LRESULT Length = SendMessage(hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
 	if (Length <= 0 || Length > 65535) return FString();
 	std::u16string Buffer(static_cast<size_t>(Length) + 1, u'\0');
-	SendMessage(hWnd, Ctl::LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buffer.data()));
+	SendMessage(hWnd, LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Buffer.data()));
 	Buffer.back() = u'\0';
 	return FString(Buffer.c_str());
 }
 
 void* WListBox::GetItemData(INT Index)
 {
-	return reinterpret_cast<void*>(SendMessage(hWnd, Ctl::LB_GETITEMDATA, static_cast<WPARAM>(Index), 0));
+	return reinterpret_cast<void*>(SendMessage(hWnd, LB_GETITEMDATA, static_cast<WPARAM>(Index), 0));
 }
 
 void WListBox::SetItemData(INT Index, void* Value)
 {
-	SendMessage(hWnd, Ctl::LB_SETITEMDATA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Value));
+	SendMessage(hWnd, LB_SETITEMDATA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Value));
 }
 
 INT WListBox::GetCurrent()
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETCARETINDEX, 0, 0));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETCARETINDEX, 0, 0));
 }
 
 void WListBox::ClearSel()
 {
-	SendMessage(hWnd, Ctl::LB_SETSEL, 0, -1);
+	SendMessage(hWnd, LB_SETSEL, 0, -1);
 }
 
 INT WListBox::GetTop()
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETTOPINDEX, 0, 0));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETTOPINDEX, 0, 0));
 }
 
 void WListBox::SetTop(INT Index)
 {
-	SendMessage(hWnd, Ctl::LB_SETTOPINDEX, static_cast<WPARAM>(Index), 0);
+	SendMessage(hWnd, LB_SETTOPINDEX, static_cast<WPARAM>(Index), 0);
 }
 
 INT WListBox::GetItemHeight(INT Index)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETITEMHEIGHT, static_cast<WPARAM>(Index), 0));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETITEMHEIGHT, static_cast<WPARAM>(Index), 0));
 }
 
 RECT WListBox::GetItemRect(INT Index)
 {
 	RECT R{0, 0, 0, 0};
-	SendMessage(hWnd, Ctl::LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+	SendMessage(hWnd, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
 	return R;
 }
 
 INT WListBox::GetItemFromPoint(INT X, INT Y)
 {
-	const LRESULT Hit = SendMessage(hWnd, Ctl::LB_ITEMFROMPOINT, 0,
+	const LRESULT Hit = SendMessage(hWnd, LB_ITEMFROMPOINT, 0,
 		static_cast<LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)));
 	return HiWord(static_cast<uintptr_t>(Hit)) ? -1 : static_cast<INT>(LoWord(static_cast<uintptr_t>(Hit)));
 }
 
 UBOOL WListBox::GetSelected(INT Index)
 {
-	return SendMessage(hWnd, Ctl::LB_GETSEL, static_cast<WPARAM>(Index), 0) > 0;
+	return SendMessage(hWnd, LB_GETSEL, static_cast<WPARAM>(Index), 0) > 0;
 }
 
 INT WListBox::GetSelectedCount()
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETSELCOUNT, 0, 0));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETSELCOUNT, 0, 0));
 }
 
 INT WListBox::GetSelectedItems(INT Max, INT* Items)
 {
 	if (Max <= 0 || !Items) return 0;
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_GETSELITEMS, static_cast<WPARAM>(Max), reinterpret_cast<LPARAM>(Items)));
+	return static_cast<INT>(SendMessage(hWnd, LB_GETSELITEMS, static_cast<WPARAM>(Max), reinterpret_cast<LPARAM>(Items)));
 }
 
 INT WListBox::InsertStringAfter(const TCHAR* Prefix, const TCHAR* Text)
@@ -790,17 +782,17 @@ INT WListBox::InsertStringAfter(const TCHAR* Prefix, const TCHAR* Text)
 
 INT WListBox::AddItem(void* Item)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item)));
+	return static_cast<INT>(SendMessage(hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item)));
 }
 
 INT WListBox::InsertItem(INT Index, void* Item)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Item)));
+	return static_cast<INT>(SendMessage(hWnd, LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Item)));
 }
 
 INT WListBox::FindItem(void* Item)
 {
-	return static_cast<INT>(SendMessage(hWnd, Ctl::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Item)));
+	return static_cast<INT>(SendMessage(hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Item)));
 }
 
 INT WListBox::InsertItemAfter(void* After, void* Item)

@@ -32,3 +32,10 @@ void WItemBox::OnMeasureItem(MEASUREITEMSTRUCT* Info)
 	if (!Info) return;
 	if (FItemBoxItem* Item = ItemOf(Info->itemID, Info->itemData)) Info->itemHeight = static_cast<UINT>(Item->GetHeight());
 }
+
+void WItemBox::OnMouseMove(WPARAM, INT X, INT Y)
+{
+	const INT Row = GetItemFromPoint(X, Y);
+	FItemBoxItem* Item = Row >= 0 ? reinterpret_cast<FItemBoxItem*>(GetItemData(Row)) : nullptr;
+	if (!Item || !Item->SetCursor(X)) SetCursorResource(GetWindowFramework().Instance, 0);
+}

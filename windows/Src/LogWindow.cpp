@@ -5,19 +5,54 @@
 #include "core/Base/Parse.h"
 #include "core/System/OutputDeviceFile.h"
 #include "core/System/StartUp.h"
+#include "core/System/Localization.h"
 #include "core/System/TextFiles.h"
 
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32WindowMessages.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace plat;
 
 WLog* GLogWindow = nullptr;
+NOTIFYICONDATA GNotifyIcon{};
+UBOOL GNotifyIconInstalled = 0;
 
 namespace
 {
+	// The tray menu (the program's menu resource 117): its items' localisation keys and commands.
+	const struct { const TCHAR* Key; INT Command; } GTrayMenu[] = {
+		{ TEXT("ID_ShowLog"), LOGCMD_Show },
+		{ TEXT("ID_Preferences"), LOGCMD_Preferences },
+		{ TEXT("ID_Exit"), LOGCMD_Exit },
+	};
+
+	void RemoveNotifyIcon()
+	{
+		if (!GNotifyIconInstalled) return;
+		Shell_NotifyIcon(NIM_DELETE, &GNotifyIcon);
+		GNotifyIconInstalled = 0;
+	}
+
+	void InstallNotifyIcon(HWND Window, UINT Message)
+	{
+		RemoveNotifyIcon();
+		GNotifyIcon = NOTIFYICONDATA{};
+		GNotifyIcon.cbSize = sizeof(GNotifyIcon);
+		GNotifyIcon.hWnd = Window;
+		GNotifyIcon.uID = 0;
+		GNotifyIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+		GNotifyIcon.uCallbackMessage = Message;
+		GNotifyIcon.IconResource = WLog::NotifyIconResource;
+		if (!Shell_NotifyIcon(NIM_ADD, &GNotifyIcon)) return;
+		GNotifyIconInstalled = 1;
+		static const int Registered = std::atexit(&RemoveNotifyIcon);
+		(void)Registered;
+	}
+
 	// The fixed-pitch font of the log: the model keeps fonts as opaque handles.
 	void* FixedPitchFont()
 	{
@@ -49,8 +84,7 @@ UBOOL WLog::OpenWindow(UBOOL bShow, UBOOL MdiChild)
 	Show(bShow);
 	UpdateWindow(hWnd);
 	GLogHook = this;
-	// A dedicated server's tray icon has no counterpart here: the desktop this
-	// runs on keeps no notification area the program can reach.
+	if (!GIsClient && !GIsEditor) InstallNotifyIcon(hWnd, NotifyIconMessage);
 	return 1;
 }
 
@@ -71,15 +105,39 @@ void WLog::OnCreate()
 
 LRESULT WLog::WndProc(UINT Message, WPARAM wParam, LPARAM lParam)
 {
-	// Without a tray icon the notify message only ever comes from a sender of
-	// this program's own, and is answered as handled.
-	if (Message == NotifyIconMessage && NotifyIconMessage) return 1;
+	if (Message == NotifyIconMessage && NotifyIconMessage)
+	{
+		if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) ShowTrayMenu();
+		return 1;
+	}
 	return WTerminal::WndProc(Message, wParam, lParam);
+}
+
+void WLog::ShowTrayMenu()
+{
+	FString Texts[ARRAY_COUNT(GTrayMenu)];
+	MenuItem Items[ARRAY_COUNT(GTrayMenu)];
+	for (INT i = 0; i < static_cast<INT>(ARRAY_COUNT(GTrayMenu)); ++i)
+	{
+		Texts[i] = Localize(TEXT("IDMENU_NotifyIcon"), GTrayMenu[i].Key, TEXT("Window"), nullptr, 0, 1);
+		Items[i] = MenuItem{static_cast<UINT>(GTrayMenu[i].Command), *Texts[i]};
+	}
+	SetFocus(hWnd);
+	// The model has no pointer of its own to place the menu at.
+	TrackPopupMenu(Items, static_cast<int>(ARRAY_COUNT(Items)), 0, 0, hWnd);
+	// The empty message lets a menu closed by a click elsewhere go away at once.
+	PostMessage(hWnd, WM_NULL, 0, 0);
 }
 
 void WLog::SetText(const TCHAR* Text)
 {
 	WTerminal::SetText(Text);
+	if (!GNotifyIconInstalled || GNotifyIcon.hWnd != hWnd) return;
+	const size_t Length = std::min<size_t>(Text ? std::char_traits<char16_t>::length(Text) : 0, ARRAY_COUNT(GNotifyIcon.szTip) - 1);
+	std::copy_n(Text ? Text : TEXT(""), Length, GNotifyIcon.szTip);
+	GNotifyIcon.szTip[Length] = 0;
+	GNotifyIcon.uFlags = NIF_TIP;
+	Shell_NotifyIcon(NIM_MODIFY, &GNotifyIcon);
 }
 
 void WLog::OnCommand(INT Command)
@@ -161,15 +219,14 @@ void WLog::OnShowWindow(UBOOL bShown)
 {
 	WTerminal::OnShowWindow(bShown);
 	if (!bShown || !LogFile || !Display.hWnd) return;
-	// The writer is closed while the file is read, so every line it holds is in the file.
-	LogFile->Close();
+	// The tail is read beside the writer, which flushes every line: closing it here
+	// would stop the log for good whenever the file could not be opened again.
 	TArray<BYTE> Bytes;
 	if (appLoadFileToArray(Bytes, LogFile->GetFilename()))
 	{
 		Typing = TEXT(">");
 		Display.SetText(*TailOf(Bytes));
 	}
-	// The device reopens its file for appending at its next line.
 	const INT End = GetWindowTextLength(Display.hWnd);
 	SendMessage(Display.hWnd, EM_SETSEL, static_cast<WPARAM>(End), End);
 	SendMessage(Display.hWnd, EM_SCROLLCARET, 0, 0);
@@ -184,5 +241,7 @@ void WLog::OnClose()
 void WLog::OnDestroy()
 {
 	if (GLogHook == this) GLogHook = nullptr;
+	// A window that is gone answers no icon.
+	if (GNotifyIconInstalled && GNotifyIcon.hWnd == hWnd) RemoveNotifyIcon();
 	WTerminal::OnDestroy();
 }

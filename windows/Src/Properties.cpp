@@ -57,6 +57,7 @@ void WProperties::OpenWindow(plat::HWND OwnerHandle)
 	plat::GetClientRect(hWnd, &Client);
 	plat::MoveWindow(List->hWnd, 0, 0, Client.right, Client.bottom, true);
 	List->MessageObserver = this;
+	List->SelectionChangeDelegate = FWindowDelegate(this, &WProperties::OnListSelectionChange);
 	ResizeList();
 }
 
@@ -65,27 +66,45 @@ void WProperties::ResizeList()
 	if (!List) return;
 	TArray<FSheetItem*> Rows;
 	GetVisibleRows(Rows);
+	const INT Top = List->GetTop();
 	List->Empty();
+	// The list keeps each row as its item value and asks it its height as it is added.
+	INT Focus = INDEX_NONE;
 	for (INT i = 0; i < Rows.Num(); ++i)
 	{
-		const INT Index = List->AddString(TEXT(""));
-		if (Index >= 0) List->SetItemData(Index, static_cast<FItemBoxItem*>(Rows(i)));
+		List->AddItem(static_cast<FItemBoxItem*>(Rows(i)));
+		if (Rows(i) == FocusItem) Focus = i;
 	}
+	if (Focus != INDEX_NONE) List->SetCurrent(Focus);
+	if (Top >= 0 && Top < Rows.Num()) List->SetTop(Top);
+}
+
+void WProperties::RowsChanged()
+{
+	if (List && List->hWnd) ResizeList();
 }
 
 FSheetItem* WProperties::GetListItem(INT Index)
 {
-	// Asked of the rows, not of the list box: a row collapsed away is never
-	// answered, and the headless model's list box keeps no entries.
+	// Asked of the rows as well as of the list: a row collapsed away is never answered.
 	TArray<FSheetItem*> Rows;
 	GetVisibleRows(Rows);
-	return Index >= 0 && Index < Rows.Num() ? Rows(Index) : nullptr;
+	if (Index < 0 || Index >= Rows.Num()) return nullptr;
+	if (!List || !List->hWnd) return Rows(Index);
+	FSheetItem* Listed = static_cast<FSheetItem*>(static_cast<FItemBoxItem*>(List->GetItemData(Index)));
+	return Rows.FindItemIndex(Listed) != INDEX_NONE ? Listed : nullptr;
 }
 
 void WProperties::OnWindowLeftButtonDown(INT X, INT Y)
 {
 	(void)Y;
-	if (IsOnSplit(X)) BeginSplitDrag(X);
+	// On the split the click drags it; the list must not choose a row under it.
+	if (IsOnSplit(X) && BeginSplitDrag(X)) throw TEXT("NoRoute");
+}
+
+void WProperties::OnListSelectionChange()
+{
+	if (List) SetFocusItem(GetListItem(List->GetCurrent()));
 }
 
 void WProperties::SetFocusItem(FSheetItem* Item)

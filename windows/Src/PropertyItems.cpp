@@ -1,5 +1,6 @@
 #include "windows/PropertyItems.h"
 #include "windows/ColorDialog.h"
+#include "windows/OwnerDrawing.h"
 #include "windows/Properties.h"
 
 #include "core/Base/CharFunctions.h"
@@ -114,12 +115,46 @@ void FSheetItem::Expand()
 {
 	Expanded = 1;
 	if (SortChildren) SortChildrenByCaption();
+	if (Owner) Owner->RowsChanged();
 }
 
 void FSheetItem::Collapse()
 {
+	const UBOOL HadRows = Children.Num() > 0;
 	EmptyChildren();
 	Expanded = 0;
+	// The list must not keep the rows just deleted.
+	if (HadRows && Owner) Owner->RowsChanged();
+}
+
+void FSheetItem::Draw(void* DC, const plat::RECT& Rect)
+{
+	DrawnRect = Rect;
+	if (DC) FillDrawRect(DC, Rect, WindowPixel);
+}
+
+void FSheetItem::DrawCaptionRow(void* DC, const plat::RECT& Rect)
+{
+	FSheetItem::Draw(DC, Rect);
+	if (DC) DrawBevel(DC, Rect, 1);
+}
+
+void FPropertyItem::Draw(void* DC, const plat::RECT& Rect)
+{
+	FSheetItem::Draw(DC, Rect);
+	if (!DC || !Owner || !IsColorStruct(Property) || GetValueText().IsEmpty()) return;
+	const FColor* Colour = reinterpret_cast<const FColor*>(GetValueAddress(0));
+	if (!Colour) return;
+	const plat::RECT Value{Rect.left + Owner->GetSplit(), Rect.top, Rect.right, Rect.bottom};
+	DrawFrameRect(DC, {Value.left + 4, Value.top + 4, Value.right - 4, Value.bottom - 4}, WindowTextPixel);
+	FillDrawRect(DC, {Value.left + 5, Value.top + 5, Value.right - 5, Value.bottom - 5}, MakeDrawPixel(Colour->R, Colour->G, Colour->B));
+}
+
+UBOOL FSheetItem::SetCursor(INT X)
+{
+	if (!Owner || !Owner->IsOnSplit(X)) return 0;
+	plat::SetCursorResource(GetWindowFramework().Instance, WProperties::SplitCursor);
+	return 1;
 }
 
 void FSheetItem::SortChildrenByCaption()

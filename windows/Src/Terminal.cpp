@@ -117,6 +117,41 @@ void WTerminal::Replace(const FString& Text)
 
 void WTerminal::Serialize(const TCHAR* Text, EName Event)
 {
+	if (hWnd && GetWindowThreadId(hWnd) != GetCurrentThreadId())
+	{
+		{
+			std::lock_guard<std::mutex> Guard(PendingLock);
+			PendingLines.emplace_back(FString(Text ? Text : TEXT("")), Event);
+		}
+		PostMessage(hWnd, PendingLinesMessage, 0, 0);
+		return;
+	}
+	ShowPendingLines();
+	ShowLine(Text, Event);
+}
+
+LRESULT WTerminal::WndProc(UINT Message, WPARAM wParam, LPARAM lParam)
+{
+	if (Message == PendingLinesMessage)
+	{
+		ShowPendingLines();
+		return 0;
+	}
+	return WTerminalBase::WndProc(Message, wParam, lParam);
+}
+
+void WTerminal::ShowPendingLines()
+{
+	std::vector<std::pair<FString, EName>> Lines;
+	{
+		std::lock_guard<std::mutex> Guard(PendingLock);
+		Lines.swap(PendingLines);
+	}
+	for (const auto& Line : Lines) ShowLine(*Line.first, Line.second);
+}
+
+void WTerminal::ShowLine(const TCHAR* Text, EName Event)
+{
 	if (Event == NAME_Title)
 	{
 		SetText(Text);

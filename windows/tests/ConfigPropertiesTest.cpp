@@ -15,25 +15,25 @@ using enginetest::Narrow;
 
 namespace
 {
-	FPreferencesEntry Entry(const TCHAR* Caption, const TCHAR* Parent, const TCHAR* Class)
-	{
-		FPreferencesEntry E;
-		E.Caption = Caption;
-		E.ParentCaption = Parent;
-		E.ClassName = Class;
-		return E;
-	}
-
 	TEST(ConfigProperties, TheTreeGroupsEntriesAndEditsTheClassDefaultsIntoTheIni)
 	{
 		enginetest::FEngineEnvironment Env{"[Engine.EPCGameOptions]\r\nMusicVolume=80\r\n"};
 		UEPCGameOptions::StaticClass();
-		TArray<FPreferencesEntry> Entries;
-		Entries.AddItem(Entry(TEXT("Game"), TEXT(""), TEXT("")));
-		Entries.AddItem(Entry(TEXT("Options"), TEXT("Game"), TEXT("Engine.EPCGameOptions")));
-		Entries.AddItem(Entry(TEXT("Options"), TEXT("Game"), TEXT("Engine.EPCGameOptions")));
-		Entries.AddItem(Entry(TEXT("Broken"), TEXT("Game"), TEXT("Engine.NoSuchOptions")));
-		WConfigProperties Window(FName(TEXT("Prefs")), Entries);
+		WConfigProperties Window(FName(TEXT("Prefs")));
+		// The entries come from the packages' metadata; the top ones name the window's title as their parent.
+		const std::string Title = Narrow(Window.Root.Caption);
+		enginetest::WriteFile(Env.Dir / "Prefs.int",
+			"[Public]\r\n"
+			"Preferences=(Caption=\"Game\",Parent=\"" + Title + "\")\r\n"
+			"Preferences=(Caption=\"Options\",Parent=\"Game\",Class=Engine.EPCGameOptions)\r\n"
+			"Preferences=(Caption=\"Options\",Parent=\"Game\",Class=Engine.EPCGameOptions)\r\n"
+			"Preferences=(Caption=\"Broken\",Parent=\"Game\",Class=Engine.NoSuchOptions)\r\n"
+			"Preferences=(Caption=\"Elsewhere\",Parent=\"Other\",Class=Engine.EPCGameOptions)\r\n");
+		TArray<FString> Paths;
+		Paths.AddItem(FString(TEXT("*.u")));
+		const FString Base(enginetest::Wide(Env.Dir.Path + "/").c_str());
+		appCacheMetadataFrom(*Base, Paths, 1);
+		struct FForget { ~FForget() { appExitMetadata(); } } Forget;
 		Window.GetRoot()->Expand();
 		ASSERT_EQ(Window.Root.Children.Num(), 1);
 		FSheetItem* Game = Window.Root.Children(0);

@@ -7,8 +7,13 @@
 
 #include "platform/win32/Win32WindowMessages.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,13 +246,65 @@ namespace controlmessagestest
 		}
 	}
 
-	TEST_F(ControlMessagesTest, WithoutTheRichEditLibraryARichEditIsRefusedCleanly)
+	// Keeps the slow tasks it is asked to show.
+	class FSlowTaskRecorder : public FUserFeedbackNull
+	{
+	public:
+		std::vector<std::string> Tasks;
+		INT Open = 0;
+		void BeginSlowTask(const TCHAR* Task, UBOOL) override
+		{
+			std::string T;
+			for (; Task && *Task; ++Task) T += static_cast<char>(*Task);
+			Tasks.push_back(T);
+			++Open;
+		}
+		void EndSlowTask() override { --Open; }
+	};
+
+	TEST_F(ControlMessagesTest, TheRichEditStreamsItsTextInAndOutWithinTheCallersBuffer)
 	{
 		WRichEdit Rich(&Owner);
-		EXPECT_FALSE(Rich.OpenWindow(1, 1));
-		EXPECT_EQ(Rich.hWnd, nullptr);
-		Rich.SetTextLimit(100);
+		ASSERT_TRUE(Rich.OpenWindow(1, 1));
+		EXPECT_TRUE(GetWindowLongPtr(Rich.hWnd, GWL_STYLE) & ES_READONLY);
 		Rich.SetReadOnly(0);
+		EXPECT_FALSE(GetWindowLongPtr(Rich.hWnd, GWL_STYLE) & ES_READONLY);
+
+		const char Document[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two}";
+		Rich.StreamTextIn(Document, static_cast<INT>(sizeof(Document) - 1));
+		EXPECT_EQ(Rich.GetText(), FString(TEXT("One\r\nTwo")));
+
+		// Saving appends to the caller's text and never writes past its buffer.
+		const struct { const char* What; INT Size; const char* Before; const char* After; UBOOL Whole; } Saves[] = {
+			{"room for all", 32, "Log: ", "Log: One\r\nTwo", 1},
+			{"just room", 14, "Log: ", "Log: One\r\nTwo", 1},
+			{"cut to fit", 10, "Log: ", "Log: One\r", 0},
+			{"a full buffer takes nothing", 6, "Log: ", "Log: ", 0},
+			{"an unterminated buffer is ended at its size", 4, "Log: ", "Log", 0},
+		};
+		for (const auto& S : Saves)
+		{
+			std::vector<ANSICHAR> Buffer(static_cast<size_t>(S.Size) + 8, '#');
+			std::copy_n(S.Before, std::min<size_t>(strlen(S.Before) + 1, static_cast<size_t>(S.Size)), Buffer.data());
+			EXPECT_EQ(Rich.StreamTextOut(Buffer.data(), S.Size), S.Whole) << S.What;
+			EXPECT_EQ(std::string(Buffer.data()), S.After) << S.What;
+			EXPECT_EQ(std::string(Buffer.data() + S.Size, 8), std::string(8, '#')) << S.What << ": nothing past the buffer";
+		}
+
+		// A long text moves under a slow task each way.
+		FSlowTaskRecorder Recorder;
+		FUserFeedback* Saved = GWarn;
+		GWarn = &Recorder;
+		const std::string Long(WRichEdit::SlowTextLength + 1, 'z');
+		Rich.SetTextLimit(0);
+		Rich.StreamTextIn(Long.c_str(), static_cast<INT>(Long.size()));
+		std::vector<ANSICHAR> Out(Long.size() + 1, 0);
+		EXPECT_TRUE(Rich.StreamTextOut(Out.data(), static_cast<INT>(Out.size())));
+		EXPECT_EQ(std::string(Out.data()), Long) << "handed over in parts, each where the last ended";
+		Rich.StreamTextIn("short", 5);
+		GWarn = Saved;
+		EXPECT_EQ(Recorder.Tasks, (std::vector<std::string>{"Loading text...", "Saving text..."}));
+		EXPECT_EQ(Recorder.Open, 0);
 	}
 
 	TEST_F(ControlMessagesTest, TheOwnerDrawnButtonsKeepTheirBitmapAndColour)

@@ -283,6 +283,29 @@ namespace ownerdrawntest
 		EXPECT_EQ(PixelAt(Canvas, 8, 9), 0u) << "an empty list's focus draws no row";
 	}
 
+	TEST_F(OwnerDrawnControlsTest, APaintedCheckListShowsEachRowsMarkAndAClickOnTheColumnChangesIt)
+	{
+		WCheckListBox List(&Owner);
+		ASSERT_TRUE(List.OpenWindow(1, 1, FWindowDelegate(), 0));
+		MoveWindow(List.hWnd, 0, 0, 100, 48, false);
+		List.AddString(TEXT("Checked"));
+		List.AddString(TEXT("Unchecked"));
+		List.SetItemData(0, reinterpret_cast<void*>(1));
+		const INT Row = List.GetItemHeight(0);
+		ASSERT_GT(Row, 0);
+		auto MarkOf = [&](INT Index)
+		{
+			SendMessage(List.hWnd, WM_PAINT, 0, 0);
+			return PixelAt(GetPaintedSurface(List.hWnd), 2 + 6, Index * Row + 3 + 6);
+		};
+		EXPECT_EQ(MarkOf(0), WindowTextPixel);
+		EXPECT_EQ(MarkOf(1), WindowPixel);
+		SendMessage(List.hWnd, WM_LBUTTONDOWN, 0, static_cast<LPARAM>(MakeWParam(5, static_cast<uint32_t>(Row + 2))));
+		EXPECT_EQ(MarkOf(1), WindowTextPixel) << "the click on the column checked the second row";
+		EXPECT_EQ(PixelAt(GetPaintedSurface(List.hWnd), 50, Row + 2), HighlightPixel) << "and selected it";
+		EXPECT_EQ(PixelAt(GetPaintedSurface(List.hWnd), 50, 2), WindowPixel);
+	}
+
 	class FRow : public FItemBoxItem
 	{
 	public:

@@ -5,6 +5,7 @@
 // dialogs keep their rules.
 #include "windows/Properties.h"
 #include "windows/ColorDialog.h"
+#include "windows/OwnerDrawing.h"
 #include "windows/WindowClasses.h"
 #include "platform/win32/Win32WindowMessages.h"
 #include "platform/win32/Win32Windows.h"
@@ -449,6 +450,103 @@ namespace
 		plat::SendMessage(Drag, plat::WM_LBUTTONUP, 0, Point(Split - WProperties::SplitGrabPixels + 20, 5));
 		EXPECT_EQ(Window->GetSplit(), Split + 20);
 		plat::ReleaseCapture();
+	}
+
+	TEST_F(PropertyEditorTest, TheListShowsTheRowsAsTheyOpenAndAClickedRowTakesTheFocus)
+	{
+		RegisterWindowClasses(nullptr);
+		Open(1, 1);
+		Window->OpenWindow(nullptr);
+		WItemBox* List = Window->GetList();
+		ASSERT_NE(List, nullptr);
+		auto Point = [](INT X, INT Y) { return static_cast<plat::LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); };
+		const INT Categories = Window->Root.Children.Num();
+		ASSERT_GE(Categories, 2);
+		EXPECT_EQ(List->GetCount(), Categories) << "the list holds the rows shown";
+		FSheetItem* First = Window->Root.Children(0);
+		First->Expand();
+		EXPECT_EQ(List->GetCount(), Categories + First->Children.Num()) << "an expanded row's rows are listed below it";
+		EXPECT_EQ(List->GetItemHeight(0), 20);
+		EXPECT_EQ(List->GetItemHeight(1), 16);
+		EXPECT_EQ(Window->GetListItem(1), First->Children(0));
+
+		// A click on a row beside the split chooses it; on the split it does not.
+		const INT Split = Window->GetSplit();
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split + 20, 20 + 16 + 3));
+		EXPECT_EQ(Window->FocusItem, First->Children(1));
+		EXPECT_EQ(List->GetCurrent(), 2);
+		plat::SendMessage(List->hWnd, plat::WM_LBUTTONDOWN, 0, Point(Split, 3));
+		EXPECT_EQ(Window->FocusItem, First->Children(1)) << "a click on the split drags it instead";
+		EXPECT_EQ(List->GetCurrent(), 2);
+		ASSERT_NE(Window->GetSplitDrag(), nullptr);
+		plat::SendMessage(Window->GetSplitDrag()->hWnd, plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+		plat::ReleaseCapture();
+
+		// The split cursor shows only while the pointer is within 2 pixels of the split.
+		const struct { INT X; int Cursor; } Pointer[] = {
+			{Split - 2, WProperties::SplitCursor}, {Split + 3, 0}, {Split + 2, WProperties::SplitCursor}, {Split - 10, 0},
+		};
+		for (const auto& P : Pointer)
+		{
+			plat::SendMessage(List->hWnd, plat::WM_MOUSEMOVE, 0, Point(P.X, 5));
+			EXPECT_EQ(plat::GetCursorResource(), P.Cursor) << P.X;
+		}
+
+		// Painted, each row shown is told its place and whether it is selected.
+		plat::SendMessage(List->hWnd, plat::WM_PAINT, 0, 0);
+		EXPECT_EQ(First->DrawnRect.top, 0);
+		EXPECT_EQ(First->Children(1)->DrawnRect.top, 36);
+		EXPECT_EQ(First->Children(1)->DrawnRect.bottom, 52);
+		EXPECT_TRUE(First->Children(1)->Selected);
+		EXPECT_FALSE(First->Selected);
+
+		// A collapse takes the rows out of the list, and the focus with them.
+		First->Collapse();
+		EXPECT_EQ(List->GetCount(), Categories);
+		EXPECT_EQ(Window->FocusItem, nullptr);
+		EXPECT_EQ(Window->GetListItem(1), Window->Root.Children(1));
+	}
+
+	TEST_F(PropertyEditorTest, APaintedListShowsCaptionRowsRaisedAndAColourAsItsSwatch)
+	{
+		RegisterWindowClasses(nullptr);
+		Objects[0]->Tint = FColor(10, 20, 30);
+		Open(1, 0);
+		Window->OpenWindow(nullptr);
+		WItemBox* List = Window->GetList();
+		ASSERT_NE(List, nullptr);
+		FPropertyItem* Tint = Row("Tint");
+		ASSERT_NE(Tint, nullptr);
+		// Scrolled so the colour's row is the first one shown.
+		INT Index = 0;
+		while (Window->GetListItem(Index) && Window->GetListItem(Index) != Tint) ++Index;
+		ASSERT_EQ(Window->GetListItem(Index), Tint);
+		List->SetTop(Index);
+		plat::SendMessage(List->hWnd, plat::WM_PAINT, 0, 0);
+		plat::HBITMAP Surface = plat::GetPaintedSurface(List->hWnd);
+		ASSERT_NE(Surface, nullptr);
+		EXPECT_EQ(Tint->DrawnRect.top, 0);
+		const INT Split = Window->GetSplit();
+		auto Pixel = [&](INT X, INT Y) { uint32_t P = 0; EXPECT_TRUE(plat::GetBitmapPixel(Surface, X, Y, &P)); return P; };
+		const struct { const char* What; INT X, Y; DWORD Pixel; } Swatch[] = {
+			{"the name column", Split - 10, 7, WindowPixel},
+			{"outside the frame", Split + 3, 7, WindowPixel},
+			{"the frame, 4 pixels in", Split + 4, 7, WindowTextPixel},
+			{"the colour, 5 pixels in", Split + 5, 7, MakeDrawPixel(10, 20, 30)},
+			{"the colour's last row", Split + 20, 10, MakeDrawPixel(10, 20, 30)},
+			{"the frame's bottom", Split + 20, 11, WindowTextPixel},
+		};
+		for (const auto& P : Swatch) EXPECT_EQ(Pixel(P.X, P.Y), P.Pixel) << P.What;
+
+		// Grouped by category, a category row stands out raised.
+		Window->Root.ByCategory = 1;
+		Window->Refresh();
+		List->SetTop(0);
+		plat::SendMessage(List->hWnd, plat::WM_PAINT, 0, 0);
+		Surface = plat::GetPaintedSurface(List->hWnd);
+		EXPECT_EQ(Pixel(0, 0), BevelLightPixel);
+		EXPECT_EQ(Pixel(1, 19), BevelDarkPixel);
+		EXPECT_EQ(Pixel(5, 5), WindowPixel);
 	}
 
 	TEST_F(PropertyEditorTest, OpenWindowsKeepTheirObjectsFromTheCollector)

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -61,6 +64,26 @@ namespace terminaltest
 		}
 		WTerminal Terminal{NAME_None, nullptr};
 	};
+
+	TEST_F(TerminalTest, ALineFromAnotherThreadWaitsForTheWindowsThreadAndKeepsItsPlace)
+	{
+		MSG M;
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+		std::thread Worker([this] {
+			Terminal.Log(TEXT("from a worker"));
+			Terminal.Log(NAME_Title, TEXT("Worker title"));
+		});
+		Worker.join();
+		EXPECT_EQ(Shown(), ">") << "the worker never touches the display";
+		Terminal.Log(TEXT("from the window's thread"));
+		EXPECT_EQ(Shown(), "Log: from a worker\r\nLog: from the window's thread\r\n>") << "a waiting line goes first";
+		EXPECT_EQ(enginetest::Narrow(Terminal.GetText()), "Worker title");
+
+		std::thread Second([this] { Terminal.Log(NAME_Warning, TEXT("later")); });
+		Second.join();
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+		EXPECT_EQ(Shown(), "Log: from a worker\r\nLog: from the window's thread\r\nWarning: later\r\n>") << "the window's queue brings it in";
+	}
 
 	TEST_F(TerminalTest, LinesStandAboveThePromptAndATitleOnlyTitlesTheWindow)
 	{
@@ -265,6 +288,25 @@ namespace terminaltest
 		EXPECT_NE(GLogHook, &Log) << "a destroyed window is no longer the log's hook";
 	}
 
+	TEST_F(LogWindowTest, ShowingTheWindowNeverStopsTheLogWhenItsFileCannotBeOpenedAgain)
+	{
+		File->Log(TEXT("before"));
+		WLog Log(File.get(), NAME_None, nullptr);
+		ASSERT_TRUE(Log.OpenWindow(0, 0));
+		// The file's place is taken by a folder: it can be neither read nor opened again.
+		std::filesystem::rename(Env.Dir.Path + "/Game.log", Env.Dir.Path + "/Game.old");
+		std::filesystem::create_directory(Env.Dir.Path + "/Game.log");
+		Log.Show(1);
+		EXPECT_EQ(Shown(Log), ">") << "an unreadable log leaves the display as it was";
+		File->Log(TEXT("after"));
+		EXPECT_NE(Shown(Log).find("Log: after\r\n>"), std::string::npos);
+		File->Close();
+		const std::string OnDisk = enginetest::ReadFile(Env.Dir.Path + "/Game.old");
+		EXPECT_NE(OnDisk.find("before"), std::string::npos);
+		EXPECT_NE(OnDisk.find("after"), std::string::npos) << "the writer went on with the file it had";
+		Log.DoDestroy();
+	}
+
 	TEST_F(LogWindowTest, AnotherInstancesCommandLineOpensItsFirstWordUnlessItIsASwitch)
 	{
 		const struct
@@ -301,6 +343,86 @@ namespace terminaltest
 		EXPECT_EQ(Hook.Commands, std::vector<std::string>{"PREFERENCES"});
 		Log.ExecHook = nullptr;
 		Log.DoDestroy();
+	}
+
+	UINT GTrayAnswer = 0;
+	std::vector<std::pair<UINT, std::string>> GTrayOffered;
+	UINT AnswerTrayMenu(const MenuItem* Items, int Count, int, int)
+	{
+		GTrayOffered.clear();
+		for (int i = 0; i < Count; ++i) GTrayOffered.push_back({Items[i].Id, enginetest::Narrow(FString(Items[i].Text))});
+		return GTrayAnswer;
+	}
+
+	TEST_F(LogWindowTest, ADedicatedServersLogWindowHasATrayIconWhoseMenuCommandsTheWindow)
+	{
+		const UBOOL WasClient = GIsClient;
+		GIsClient = 0;
+		WLog Log(File.get(), NAME_None, nullptr);
+		ASSERT_TRUE(Log.OpenWindow(0, 0));
+		NOTIFYICONDATA Icon{};
+		ASSERT_TRUE(GetNotifyIcon(Log.hWnd, 0, &Icon));
+		EXPECT_TRUE(GNotifyIconInstalled);
+		EXPECT_EQ(Icon.uCallbackMessage, Log.NotifyIconMessage);
+		EXPECT_EQ(Icon.IconResource, 128);
+		EXPECT_EQ(Icon.szTip[0], 0) << "an empty tip at first";
+
+		// The title becomes the tip, cut to what the tip holds.
+		const struct { std::string Title; std::string Tip; } Titles[] = {
+			{"Glasshollow 3 Server", "Glasshollow 3 Server"}, {std::string(200, 't'), std::string(127, 't')},
+		};
+		for (const auto& T : Titles)
+		{
+			Log.SetText(*FString(enginetest::Wide(T.Title).c_str()));
+			ASSERT_TRUE(GetNotifyIcon(Log.hWnd, 0, &Icon));
+			EXPECT_EQ(enginetest::Narrow(FString(Icon.szTip)), T.Tip);
+		}
+
+		// A click on the icon opens its menu; the item chosen commands the window.
+		FRecordingExec Hook;
+		Log.ExecHook = &Hook;
+		const MenuChooser Before = SetMenuChooser(&AnswerTrayMenu);
+		const struct { const char* What; LPARAM Mouse; UINT Answer; bool Offered; std::vector<std::string> Commands; bool Shown; } Clicks[] = {
+			{"moving over the icon opens nothing", WM_MOUSEMOVE, LOGCMD_Preferences, false, {}, false},
+			{"a right click, Preferences", WM_RBUTTONDOWN, LOGCMD_Preferences, true, {"PREFERENCES"}, false},
+			{"a left click, the menu closed", WM_LBUTTONDOWN, 0, true, {}, false},
+			{"a left click, Show", WM_LBUTTONDOWN, LOGCMD_Show, true, {}, true},
+		};
+		for (const auto& C : Clicks)
+		{
+			Hook.Commands.clear();
+			GTrayOffered.clear();
+			GTrayAnswer = C.Answer;
+			EXPECT_EQ(SendMessage(Log.hWnd, Log.NotifyIconMessage, 0, C.Mouse), 1) << C.What;
+			MSG M;
+			while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+			EXPECT_EQ(!GTrayOffered.empty(), C.Offered) << C.What;
+			EXPECT_EQ(Hook.Commands, C.Commands) << C.What;
+			EXPECT_EQ(static_cast<bool>(IsWindowVisible(Log.hWnd)), C.Shown) << C.What;
+		}
+		EXPECT_EQ(GTrayOffered, (std::vector<std::pair<UINT, std::string>>{
+			{LOGCMD_Show, "ID_ShowLog"}, {LOGCMD_Preferences, "ID_Preferences"}, {LOGCMD_Exit, "ID_Exit"}}))
+			<< "the items by their keys before start-up";
+		SetMenuChooser(Before);
+		Log.ExecHook = nullptr;
+		const HWND Handle = Log.hWnd;
+		Log.DoDestroy();
+		EXPECT_FALSE(GetNotifyIcon(Handle, 0, nullptr)) << "the icon goes with its window";
+		EXPECT_FALSE(GNotifyIconInstalled);
+
+		// A client, or the editor, puts no icon there.
+		for (const auto& Run : {std::pair<UBOOL, UBOOL>{1, 0}, std::pair<UBOOL, UBOOL>{0, 1}})
+		{
+			GIsClient = Run.first;
+			const UBOOL WasEditor = GIsEditor;
+			GIsEditor = Run.second;
+			WLog Other(File.get(), NAME_None, nullptr);
+			ASSERT_TRUE(Other.OpenWindow(0, 0));
+			EXPECT_FALSE(GetNotifyIcon(Other.hWnd, 0, nullptr));
+			GIsEditor = WasEditor;
+			Other.DoDestroy();
+		}
+		GIsClient = WasClient;
 	}
 
 	TEST_F(LogWindowTest, InTheEditorClosingHidesTheWindow)

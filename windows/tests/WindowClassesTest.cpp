@@ -35,6 +35,7 @@ namespace
 			{ TEXT("WItemBox"), TEXT("LISTBOX"), 0 },
 			{ TEXT("WButton"), TEXT("BUTTON"), 0 },
 			{ TEXT("WEditTerminal"), TEXT("EDIT"), 0 },
+			{ TEXT("WRichEdit"), TEXT("RICHEDIT"), 0 },
 			{ TEXT("WTrackBar"), TEXT("msctls_trackbar32"), 0 },
 			{ TEXT("WLog"), nullptr, CS_DBLCLKS },
 			{ TEXT("WCrashBoxDialog"), nullptr, CS_DBLCLKS },
@@ -61,8 +62,6 @@ namespace
 				EXPECT_EQ(GetControlDefaultProc(C.Name), nullptr);
 			}
 		}
-		// The rich-edit library does not exist here, so its wrapper has no class.
-		EXPECT_FALSE(GetClassInfo(nullptr, *MakeWindowClassName(TEXT("WRichEdit")), nullptr));
 		// A second registration keeps what is there.
 		EXPECT_EQ(RegisterWindowClasses(nullptr), 0);
 	}

@@ -40,7 +40,4 @@ class USound : public UObject
 	// no track and a warning that names the sound, when the data does not hold one.
 	UBOOL LoadLipSync(FArchive& Ar);
 	void FreeLipSync();
-
-	// A lip-sync name is a plain file name: no separator, no "..", no drive, no leading dot.
-	static UBOOL IsPlainFileName(const TCHAR* Name);
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Anim/LipSyncTrack.h"
 #include "engine/Audio/AudioSubsystem.h"
+#include "engine/Game/SaveFileNames.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/Archive.h"
@@ -43,14 +44,6 @@ FLOAT USound::GetDuration()
 	return Duration;
 }
 
-UBOOL USound::IsPlainFileName(const TCHAR* Name)
-{
-	if (!Name || !*Name || Name[0] == '.') return 0;
-	for (const TCHAR* C = Name; *C; ++C)
-		if (*C == '/' || *C == '\\' || *C == ':') return 0;
-	return 1;
-}
-
 void USound::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
@@ -70,7 +63,7 @@ void USound::Serialize(FArchive& Ar)
 		if (Ar.IsLoading() && !GIsEditor && HasLipSync && !LipSyncName.IsEmpty())
 		{
 			// The name comes from a package: it may only name a file in the lip-sync folder.
-			if (!IsPlainFileName(*LipSyncName))
+			if (!appIsPlainFileName(*LipSyncName))
 			{
 				if (GLog) GLog->Logf(NAME_Warning, TEXT("Sound %s: lip-sync file name '%s' refused"), GetName(), *LipSyncName);
 				LipSyncName.Empty();

@@ -1,6 +1,7 @@
 // Sounds: the stored form of each version, the duration cache, lip-sync
 // names that must stay inside their folder and the face track read from the file.
 #include "engine/Audio/Sound.h"
+#include "engine/Game/SaveFileNames.h"
 #include "engine/Anim/LipSyncTrack.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Session/UnEngine.h"
@@ -103,22 +104,26 @@ TEST(Sound, StoredFormsByVersion)
 
 TEST(Sound, LipSyncNamesStayInTheirFolder)
 {
-	for (const TCHAR* Bad : {TEXT("../x.lip"), TEXT("..\\x.lip"), TEXT("a/b.lip"), TEXT("C:x.lip"), TEXT(".hidden"), TEXT("")})
-		EXPECT_FALSE(USound::IsPlainFileName(Bad));
-	EXPECT_TRUE(USound::IsPlainFileName(TEXT("line01.lip")));
-	USound* Out = NewSound();
-	Out->HasLipSync = 1;
-	Out->LipSyncName = TEXT("..\\..\\System\\Glasshollow3.ini");
-	TArray<BYTE> Bytes;
-	FMemoryWriter W(Bytes);
-	Out->Serialize(W);
-	USound* In = NewSound();
-	FMemoryReader R(Bytes);
-	In->Serialize(R);
-	EXPECT_FALSE(In->HasLipSync);
-	EXPECT_TRUE(In->LipSyncName.IsEmpty());
-	delete Out;
-	delete In;
+	for (const TCHAR* Bad : {TEXT("../x.lip"), TEXT("..\\x.lip"), TEXT("a/b.lip"), TEXT("C:x.lip"), TEXT(".hidden"), TEXT(""), TEXT("line\n01.lip")})
+		EXPECT_FALSE(appIsPlainFileName(Bad));
+	EXPECT_TRUE(appIsPlainFileName(TEXT("line01.lip")));
+	// A package naming a file outside the folder, or with a control character, loads without the track.
+	for (const TCHAR* Stored : {TEXT("..\\..\\System\\Glasshollow3.ini"), TEXT("line\x01.lip")})
+	{
+		USound* Out = NewSound();
+		Out->HasLipSync = 1;
+		Out->LipSyncName = Stored;
+		TArray<BYTE> Bytes;
+		FMemoryWriter W(Bytes);
+		Out->Serialize(W);
+		USound* In = NewSound();
+		FMemoryReader R(Bytes);
+		In->Serialize(R);
+		EXPECT_FALSE(In->HasLipSync) << enginetest::Narrow(FString(Stored));
+		EXPECT_TRUE(In->LipSyncName.IsEmpty());
+		delete Out;
+		delete In;
+	}
 }
 
 TEST(Sound, DurationIsAskedUntilTheSubsystemKnowsIt)

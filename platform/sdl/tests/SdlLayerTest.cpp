@@ -2,6 +2,7 @@
 // desktop depth rule, and SDL events (pushed as synthetic events) turned into
 // window messages with the key table kept beside them.
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/sdl/SdlWindows.h"
 
 #include <SDL2/SDL.h>
@@ -256,4 +257,35 @@ TEST_F(SdlLayerTest, OwnResizesReportOnlyRealChanges)
 	EXPECT_TRUE(DestroyGameWindow(Window));
 	EXPECT_FALSE(IsGameWindow(Window));
 	EXPECT_FALSE(SetClientSize(Window, 500, 300));
+}
+
+TEST(SdlMessageBoxes, EachBoxOffersItsAnswersAndOnlyADesktopShowsThem)
+{
+	using plat::BoxAnswer;
+	using plat::BoxType;
+	const struct { BoxType Type; std::vector<BoxAnswer> Answers; } Boxes[] = {
+		{BoxType::Ok, {BoxAnswer::Ok}},
+		{BoxType::YesNo, {BoxAnswer::Yes, BoxAnswer::No}},
+		{BoxType::OkCancel, {BoxAnswer::Ok, BoxAnswer::Cancel}},
+		{BoxType::YesNoCancel, {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Cancel}},
+		{BoxType::AbortRetryIgnore, {BoxAnswer::Abort, BoxAnswer::Retry, BoxAnswer::Ignore}},
+		{BoxType::RetryCancel, {BoxAnswer::Retry, BoxAnswer::Cancel}},
+	};
+	for (const auto& B : Boxes)
+	{
+		std::vector<BoxAnswer> Answers;
+		for (const MessageBoxButton& Button : MessageBoxButtons(B.Type))
+		{
+			Answers.push_back(Button.Answer);
+			EXPECT_TRUE(Button.Text && *Button.Text);
+		}
+		EXPECT_EQ(Answers, B.Answers) << static_cast<int>(B.Type);
+	}
+	const struct { const char* Driver; const char* X11; const char* Wayland; bool Desktop; } Places[] = {
+		{nullptr, ":0", nullptr, true}, {"x11", ":1", nullptr, true}, {nullptr, nullptr, "wayland-0", true},
+		{nullptr, nullptr, nullptr, false}, {nullptr, "", "", false},
+		{"offscreen", ":0", nullptr, false}, {"dummy", ":0", "wayland-0", false},
+	};
+	for (const auto& P : Places)
+		EXPECT_EQ(HasDesktopForBoxes(P.Driver, P.X11, P.Wayland), P.Desktop) << (P.Driver ? P.Driver : "-") << " " << (P.X11 ? P.X11 : "-");
 }

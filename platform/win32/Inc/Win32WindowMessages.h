@@ -180,6 +180,18 @@ namespace plat
 		EM_REPLACESEL = 0x00C2,
 	};
 
+	// The rich edit control's messages and stream formats beside the edit control's.
+	enum : uint32_t
+	{
+		EM_SETREADONLY = 0x00CF,
+		EM_EXLIMITTEXT = 0x0435,
+		EM_STREAMIN = 0x0449,
+		EM_STREAMOUT = 0x044A,
+		SF_TEXT = 0x0001,
+		SF_RTF = 0x0002,
+		ES_READONLY = 0x0800,
+	};
+
 	// The tab control's messages, styles, notification and item record.
 	enum : uint32_t
 	{
@@ -197,6 +209,53 @@ namespace plat
 		TCIF_PARAM = 0x0008,
 	};
 	enum : int32_t { TCN_SELCHANGE = -551 };
+
+	// The list box's messages, styles, notifications and results.
+	enum : uint32_t
+	{
+		LB_ADDSTRING = 0x0180,
+		LB_INSERTSTRING = 0x0181,
+		LB_DELETESTRING = 0x0182,
+		LB_RESETCONTENT = 0x0184,
+		LB_SETSEL = 0x0185,
+		LB_SETCURSEL = 0x0186,
+		LB_GETSEL = 0x0187,
+		LB_GETCURSEL = 0x0188,
+		LB_GETTEXT = 0x0189,
+		LB_GETTEXTLEN = 0x018A,
+		LB_GETCOUNT = 0x018B,
+		LB_GETTOPINDEX = 0x018E,
+		LB_FINDSTRING = 0x018F,
+		LB_GETSELCOUNT = 0x0190,
+		LB_GETSELITEMS = 0x0191,
+		LB_SETTOPINDEX = 0x0197,
+		LB_GETITEMRECT = 0x0198,
+		LB_GETITEMDATA = 0x0199,
+		LB_SETITEMDATA = 0x019A,
+		LB_SETCARETINDEX = 0x019E,
+		LB_GETCARETINDEX = 0x019F,
+		LB_SETITEMHEIGHT = 0x01A0,
+		LB_GETITEMHEIGHT = 0x01A1,
+		LB_FINDSTRINGEXACT = 0x01A2,
+		LB_ITEMFROMPOINT = 0x01A9,
+		LBS_NOTIFY = 0x0001,
+		LBS_SORT = 0x0002,
+		LBS_MULTIPLESEL = 0x0008,
+		LBS_OWNERDRAWFIXED = 0x0010,
+		LBS_OWNERDRAWVARIABLE = 0x0020,
+		LBS_HASSTRINGS = 0x0040,
+		LBS_NOINTEGRALHEIGHT = 0x0100,
+		LBS_EXTENDEDSEL = 0x0800,
+		LBN_SELCHANGE = 1,
+		LBN_DBLCLK = 2,
+		LBN_SELCANCEL = 3,
+		LBN_SETFOCUS = 4,
+		LBN_KILLFOCUS = 5,
+		ODT_LISTBOX = 2,
+		ODA_DRAWENTIRE = 0x0001,
+		ODA_FOCUS = 0x0004,
+	};
+	enum : int { LB_ERR = -1 };
 
 	// What a draw request says of its item.
 	enum : uint32_t { ODS_SELECTED = 0x0001, ODS_DISABLED = 0x0004, ODS_FOCUS = 0x0010 };

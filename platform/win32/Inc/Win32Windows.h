@@ -6,6 +6,7 @@
 // lets every routing path run and be tested.
 #pragma once
 
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32WindowMessages.h"
 
 #include <cstddef>
@@ -89,6 +90,12 @@ namespace plat
 	struct NMHDR { HWND hwndFrom; uintptr_t idFrom; int32_t code; };
 	struct TCITEM { UINT mask; uint32_t dwState, dwStateMask; char16_t* pszText; int cchTextMax; int iImage; LPARAM lParam; };
 	enum : int { CW_USEDEFAULT = static_cast<int>(0x80000000u) };
+
+	// What EM_STREAMIN and EM_STREAMOUT carry in their LParam: the callback is
+	// handed a buffer of Count bytes to fill (in) or to take (out) and says how
+	// many it filled or took; a result other than 0 stops the stream and is kept in Error.
+	typedef uint32_t (*EDITSTREAMCALLBACK)(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done);
+	struct EDITSTREAM { uintptr_t dwCookie; uint32_t dwError; EDITSTREAMCALLBACK pfnCallback; };
 
 	// --- Threads and queues ------------------------------------------------
 	// A small number naming the calling thread, never reused while the process runs.
@@ -183,6 +190,10 @@ namespace plat
 	bool ValidateRect(HWND Window, const RECT* Rect);
 	bool UpdateWindow(HWND Window);
 	bool NeedsPaint(HWND Window);
+	// An owner-drawn list box paints by asking its parent to draw each row it
+	// shows into a bitmap of its client area; this is that bitmap after its
+	// last paint (none before the first). The list keeps it.
+	HBITMAP GetPaintedSurface(HWND Window);
 
 	// Window properties, by name (case-insensitive).
 	bool SetProp(HWND Window, const char16_t* Name, void* Data);
@@ -192,6 +203,42 @@ namespace plat
 	// The primary screen; headless it is a fixed size that tests may change.
 	int GetSystemMetrics(int Index);
 	void SetScreenSize(int Width, int Height);
+
+	// --- Notification area -------------------------------------------------
+	// An icon of the taskbar's notification area: it belongs to a window and an
+	// id; mouse messages over it reach the window as the callback message with
+	// the mouse message in LParam. The icon is a resource number of the module.
+	struct NOTIFYICONDATA
+	{
+		uint32_t cbSize;
+		HWND hWnd;
+		UINT uID;
+		UINT uFlags;
+		UINT uCallbackMessage;
+		int IconResource;
+		char16_t szTip[128];
+	};
+	enum : uint32_t { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2, NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4 };
+	// Adds, changes (the parts its flags name) or removes an icon; false for an
+	// icon already there (add), not there (change, remove) or a window that is none.
+	bool Shell_NotifyIcon(uint32_t Message, const NOTIFYICONDATA* Data);
+	// Headless: the icon as the notification area holds it; false when there is none.
+	bool GetNotifyIcon(HWND Window, UINT Id, NOTIFYICONDATA* Out);
+
+	// --- Pop-up menus ------------------------------------------------------
+	struct MenuItem
+	{
+		UINT Id;
+		const char16_t* Text;
+	};
+	// Picks an item of a menu shown at (X, Y); 0 closes it without a choice.
+	typedef UINT (*MenuChooser)(const MenuItem* Items, int Count, int X, int Y);
+	// Headless nobody is there to choose, so a menu closes at once unless a
+	// chooser is installed (tests); returns the chooser before.
+	MenuChooser SetMenuChooser(MenuChooser Chooser);
+	// Shows the items for Owner until one is chosen or the menu is closed; the
+	// chosen item's id comes to Owner as a posted WM_COMMAND. False when nothing was chosen.
+	bool TrackPopupMenu(const MenuItem* Items, int Count, int X, int Y, HWND Owner);
 
 	// --- Dialogs -----------------------------------------------------------
 	struct DialogItem

@@ -75,6 +75,9 @@ namespace plat::wm
 				W->Redraw = WParam != 0;
 				if (W->Redraw) W->Invalid = true;
 				return 0;
+			case EM_SETREADONLY:
+				W->Style = WParam ? (W->Style | ES_READONLY) : (W->Style & ~static_cast<uint32_t>(ES_READONLY));
+				return 1;
 			case WM_SETTEXT:
 				W->SelStart = W->SelEnd = 0;
 				break;

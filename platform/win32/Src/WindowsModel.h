@@ -3,6 +3,7 @@
 // are always called with the lock released.
 #pragma once
 
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32Windows.h"
 
 #include <chrono>
@@ -89,6 +90,16 @@ namespace plat::wm
 		int SelStart = 0, SelEnd = 0;
 		bool Redraw = true;
 		int ScrolledToLine = 0;
+		// Rich edit controls: the most characters the text may hold.
+		int TextLimit = 32767;
+		// List boxes: the entries (a text when the list keeps strings, the item
+		// value, the selected state and the row's height), the caret's entry,
+		// the first entry shown, the height of a row of a fixed-height list, and
+		// what an owner-drawn list's last paint drew (its client area).
+		struct ListEntry { std::u16string Text; LPARAM Data = 0; bool Selected = false; int Height = 0; };
+		std::vector<ListEntry> ListItems;
+		int ListCaret = -1, ListTop = 0, ListItemHeight = 16;
+		HBITMAP Surface = nullptr;
 		// Dialog windows.
 		bool IsDialog = false;
 		DLGPROC DialogProc = nullptr;
@@ -116,6 +127,7 @@ namespace plat::wm
 		uint64_t CreatedWindows = 0;
 		HWND Capture = nullptr;
 		int CursorResource = 0;
+		std::vector<NOTIFYICONDATA> NotifyIcons;
 	};
 
 	// The one model; never destroyed, so windows may be touched from static destructors.
@@ -133,8 +145,12 @@ namespace plat::wm
 	void RegisterSystemClasses(State& S);
 	// The system edit control's procedure.
 	LRESULT EditControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
+	// The system rich edit control's procedure: the edit control's, and text streamed in and out.
+	LRESULT RichEditProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 	// The system tab control's procedure.
 	LRESULT TabControlProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
+	// The system list box's procedure.
+	LRESULT ListBoxProc(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam);
 
 	// Without the lock: serves the calls sent to this thread.
 	void ServeSentCalls(const std::shared_ptr<Queue>& Q);

@@ -106,6 +106,7 @@ namespace plat::wm
 		{
 			const uint32_t Slot = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Handle) & 0xFFFF) - 1;
 			Window& W = S.Windows[Slot];
+			if (W.Surface) DeleteObject(W.Surface);
 			uint32_t Generation = W.Generation + 1;
 			if ((Generation & 0xFFFF) == 0) Generation = 1;
 			W = Window();
@@ -132,7 +133,8 @@ namespace plat::wm
 		AddClass(S, u"STATIC", StaticProc, 0);
 		AddClass(S, u"BUTTON", ButtonProc, CS_DBLCLKS);
 		AddClass(S, u"EDIT", EditControlProc, CS_DBLCLKS);
-		AddClass(S, u"LISTBOX", DefWindowProc, CS_DBLCLKS);
+		AddClass(S, u"RICHEDIT", RichEditProc, CS_DBLCLKS);
+		AddClass(S, u"LISTBOX", ListBoxProc, CS_DBLCLKS);
 		AddClass(S, u"COMBOBOX", DefWindowProc, CS_DBLCLKS);
 		AddClass(S, u"msctls_trackbar32", DefWindowProc, 0);
 		AddClass(S, u"msctls_progress32", DefWindowProc, 0);

@@ -530,3 +530,405 @@ TEST_F(WindowModel, TheTabControlKeepsItsTabsAndSelectionInPlaceAsTabsAreAdded)
 	EXPECT_EQ(SendMessage(Tabs, TCM_GETCURFOCUS, 0, 0), -1);
 	DestroyWindow(Parent);
 }
+
+namespace
+{
+	// A parent for owner-drawn lists: a row is as tall as its item value, and is
+	// drawn as a fill of its rectangle, blue when selected and grey otherwise.
+	std::vector<DRAWITEMSTRUCT>* GDrawn = nullptr;
+	constexpr uint32_t SelectedFill = 0xFF0000FFu, PlainFill = 0xFF808080u;
+
+	LRESULT ListOwnerProc(HWND W, UINT M, WPARAM WP, LPARAM LP)
+	{
+		if (M == WM_MEASUREITEM)
+		{
+			MEASUREITEMSTRUCT* Info = reinterpret_cast<MEASUREITEMSTRUCT*>(LP);
+			Info->itemHeight = static_cast<UINT>(Info->itemData);
+			return 1;
+		}
+		if (M == WM_DRAWITEM)
+		{
+			const DRAWITEMSTRUCT* Info = reinterpret_cast<const DRAWITEMSTRUCT*>(LP);
+			if (GDrawn) GDrawn->push_back(*Info);
+			const RECT& R = Info->rcItem;
+			if (Info->itemID != static_cast<UINT>(-1))
+				FillBitmapRect(static_cast<HBITMAP>(Info->hDC), R.left, R.top, R.right, R.bottom, (Info->itemState & ODS_SELECTED) ? SelectedFill : PlainFill);
+			return 1;
+		}
+		return RecordingProc(W, M, WP, LP);
+	}
+
+	LPARAM Point(int X, int Y) { return static_cast<LPARAM>((static_cast<uint32_t>(X) & 0xFFFF) | ((static_cast<uint32_t>(Y) & 0xFFFF) << 16)); }
+	LPARAM Str(const char16_t* T) { return reinterpret_cast<LPARAM>(T); }
+}
+
+TEST_F(WindowModel, TheListBoxKeepsItsEntriesAndAnswersItsMessages)
+{
+	HWND Parent = Make();
+	HWND List = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | static_cast<uint32_t>(LBS_SORT), 0, 0, 100, 64, Parent, 3, nullptr, nullptr);
+	ASSERT_NE(List, nullptr);
+	EXPECT_EQ(SendMessage(List, LB_ADDSTRING, 0, Str(u"delta")), 0);
+	EXPECT_EQ(SendMessage(List, LB_ADDSTRING, 0, Str(u"Alpha")), 0) << "sorted without regard to case";
+	EXPECT_EQ(SendMessage(List, LB_ADDSTRING, 0, Str(u"charlie")), 1);
+	EXPECT_EQ(SendMessage(List, LB_INSERTSTRING, static_cast<WPARAM>(-1), Str(u"alpine")), 3) << "an insert is not sorted; -1 is the end";
+	SendMessage(List, LB_SETITEMDATA, 1, 77);
+	const struct { const char* What; UINT Message; WPARAM WParam; LPARAM LParam; LRESULT Expected; } Cases[] = {
+		{"count", LB_GETCOUNT, 0, 0, 4},
+		{"a text's length", LB_GETTEXTLEN, 1, 0, 7},
+		{"no such row's length", LB_GETTEXTLEN, 4, 0, LB_ERR},
+		{"insert past the end", LB_INSERTSTRING, 5, Str(u"x"), LB_ERR},
+		{"prefix from the top, any case", LB_FINDSTRING, static_cast<WPARAM>(-1), Str(u"AL"), 0},
+		{"prefix after a row wraps round", LB_FINDSTRING, 3, Str(u"al"), 0},
+		{"prefix after the first row", LB_FINDSTRING, 0, Str(u"al"), 3},
+		{"exact text", LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), Str(u"CHARLIE"), 1},
+		{"a prefix is not exact", LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), Str(u"char"), LB_ERR},
+		{"item value kept", LB_GETITEMDATA, 1, 0, 77},
+		{"no such row's value", LB_GETITEMDATA, 9, 0, LB_ERR},
+		{"nothing selected yet", LB_GETCURSEL, 0, 0, LB_ERR},
+		{"select a row", LB_SETCURSEL, 2, 0, 2},
+		{"selected", LB_GETCURSEL, 0, 0, 2},
+		{"the caret follows", LB_GETCARETINDEX, 0, 0, 2},
+		{"a single-selection list refuses LB_SETSEL", LB_SETSEL, 1, 0, LB_ERR},
+		{"and has no selection count", LB_GETSELCOUNT, 0, 0, LB_ERR},
+		{"the selected row", LB_GETSEL, 2, 0, 1},
+		{"another row", LB_GETSEL, 0, 0, 0},
+		{"delete a row above the caret", LB_DELETESTRING, 0, 0, 3},
+		{"the selection moved with its row", LB_GETCURSEL, 0, 0, 1},
+		{"delete no such row", LB_DELETESTRING, 3, 0, LB_ERR},
+		{"a row past the end deselects", LB_SETCURSEL, 8, 0, LB_ERR},
+		{"so nothing is selected", LB_GETCURSEL, 0, 0, LB_ERR},
+		{"rows are 16 high", LB_GETITEMHEIGHT, 0, 0, 16},
+		{"the row under a point", LB_ITEMFROMPOINT, 0, Point(5, 20), 1},
+		{"past the rows: high word set", LB_ITEMFROMPOINT, 0, Point(5, 60), 0x10000 | 2},
+		{"outside the list: high word set", LB_ITEMFROMPOINT, 0, Point(-1, 5), 0x10000 | 2},
+		{"no such top row", LB_SETTOPINDEX, 3, 0, LB_ERR},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(SendMessage(List, C.Message, C.WParam, C.LParam), C.Expected) << C.What;
+	char16_t Buffer[8] = {};
+	EXPECT_EQ(SendMessage(List, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(Buffer)), 7);
+	EXPECT_EQ(std::u16string(Buffer), u"charlie");
+	RECT R{};
+	ASSERT_EQ(SendMessage(List, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&R)), 1);
+	EXPECT_EQ(R.top, 32);
+	EXPECT_EQ(R.right, 100);
+	SendMessage(List, LB_SETTOPINDEX, 1, 0);
+	ASSERT_EQ(SendMessage(List, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&R)), 1);
+	EXPECT_EQ(R.top, -16) << "a row scrolled away is above the list";
+	SendMessage(List, LB_RESETCONTENT, 0, 0);
+	EXPECT_EQ(SendMessage(List, LB_GETCOUNT, 0, 0), 0);
+	EXPECT_EQ(SendMessage(List, LB_GETCARETINDEX, 0, 0), -1);
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, ClicksAndArrowKeysSelectListRowsAndTellTheParent)
+{
+	HWND Parent = Make();
+	const struct { const char* What; uint32_t Style; std::vector<int> ClickRows; std::vector<int> Selected; int Notices; } Cases[] = {
+		{"single: a click selects the row alone", LBS_NOTIFY, {0, 2}, {2}, 2},
+		{"multiple: a click toggles", LBS_NOTIFY | LBS_MULTIPLESEL, {0, 2, 0}, {2}, 3},
+		{"extended: a click selects the row alone", LBS_NOTIFY | LBS_MULTIPLESEL | LBS_EXTENDEDSEL, {0, 1}, {1}, 2},
+		{"a click past the rows selects nothing", LBS_NOTIFY, {5}, {}, 0},
+		{"without LBS_NOTIFY the parent is not told", 0, {1}, {1}, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		HWND List = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | C.Style, 0, 0, 100, 200, Parent, 9, nullptr, nullptr);
+		ASSERT_NE(List, nullptr);
+		for (const char16_t* T : {u"a", u"b", u"c"}) SendMessage(List, LB_ADDSTRING, 0, Str(T));
+		Log.clear();
+		for (int Row : C.ClickRows) SendMessage(List, WM_LBUTTONDOWN, 0, Point(4, Row * 16 + 3));
+		std::vector<int> Selected;
+		for (int i = 0; i < 3; ++i)
+			if (SendMessage(List, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) Selected.push_back(i);
+		EXPECT_EQ(Selected, C.Selected) << C.What;
+		int Notices = 0;
+		for (const Recorded& R : Log)
+			if (R.Window == Parent && R.Message == WM_COMMAND && R.WParam == MakeWParam(9, LBN_SELCHANGE))
+			{
+				EXPECT_EQ(R.LParam, reinterpret_cast<LPARAM>(List)) << C.What;
+				++Notices;
+			}
+		EXPECT_EQ(Notices, C.Notices) << C.What;
+		DestroyWindow(List);
+	}
+
+	HWND List = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | static_cast<uint32_t>(LBS_NOTIFY), 0, 0, 100, 32, Parent, 4, nullptr, nullptr);
+	for (const char16_t* T : {u"a", u"b", u"c"}) SendMessage(List, LB_ADDSTRING, 0, Str(T));
+	SendMessage(List, LB_SETCURSEL, 0, 0);
+	const struct { const char* What; UINT Key; int Selected; int Top; } Keys[] = {
+		{"down", 0x28, 1, 0}, {"down again scrolls the row into view", 0x28, 2, 1}, {"down at the end stays", 0x28, 2, 1}, {"up", 0x26, 1, 1},
+	};
+	for (const auto& K : Keys)
+	{
+		SendMessage(List, WM_KEYDOWN, K.Key, 0);
+		EXPECT_EQ(SendMessage(List, LB_GETCURSEL, 0, 0), K.Selected) << K.What;
+		EXPECT_EQ(SendMessage(List, LB_GETTOPINDEX, 0, 0), K.Top) << K.What;
+	}
+	Log.clear();
+	SendMessage(List, WM_LBUTTONDBLCLK, 0, Point(4, 3));
+	ASSERT_EQ(MessagesTo(Parent), std::vector<UINT>{WM_COMMAND});
+	EXPECT_EQ(Log.back().WParam, MakeWParam(4, LBN_DBLCLK));
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, AnOwnerDrawnListMeasuresItsRowsAndHasTheParentDrawThoseItShows)
+{
+	static bool Registered = false;
+	if (!Registered)
+	{
+		WNDCLASS C{};
+		C.lpfnWndProc = ListOwnerProc;
+		C.lpszClassName = u"TestListOwner";
+		ASSERT_NE(RegisterClass(&C), 0);
+		Registered = true;
+	}
+	std::vector<DRAWITEMSTRUCT> Drawn;
+	GDrawn = &Drawn;
+	HWND Parent = CreateWindowEx(0, u"TestListOwner", nullptr, WS_POPUP, 0, 0, 200, 200, nullptr, 0, nullptr, nullptr);
+	HWND List = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | static_cast<uint32_t>(LBS_OWNERDRAWVARIABLE) | LBS_SORT, 0, 0, 50, 40, Parent, 6, nullptr, nullptr);
+	ASSERT_NE(List, nullptr);
+	// Without LBS_HASSTRINGS the list keeps the values it is given, unsorted; here each is also the row's height.
+	for (LPARAM Height : {20, 16, 16}) SendMessage(List, LB_ADDSTRING, 0, Height);
+	SendMessage(List, LB_INSERTSTRING, 1, 10);
+	const struct { const char* What; UINT Message; WPARAM WParam; LPARAM LParam; LRESULT Expected; } Cases[] = {
+		{"the value is kept", LB_GETITEMDATA, 1, 0, 10},
+		{"measured at its add", LB_GETITEMHEIGHT, 0, 0, 20},
+		{"measured at its insert", LB_GETITEMHEIGHT, 1, 0, 10},
+		{"the row under a point counts the heights", LB_ITEMFROMPOINT, 0, Point(1, 29), 1},
+		{"the next row starts at 30", LB_ITEMFROMPOINT, 0, Point(1, 30), 2},
+		{"found by value", LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 16, 2},
+		{"a value not there", LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 99, LB_ERR},
+		{"select", LB_SETCURSEL, 1, 0, 1},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(SendMessage(List, C.Message, C.WParam, C.LParam), C.Expected) << C.What;
+
+	SendMessage(List, WM_PAINT, 0, 0);
+	ASSERT_EQ(Drawn.size(), 3u) << "the fourth row starts below the list";
+	const struct { UINT Item; int Top, Bottom; bool Selected; } Rows[] = {{0, 0, 20, false}, {1, 20, 30, true}, {2, 30, 46, false}};
+	for (size_t i = 0; i < Drawn.size(); ++i)
+	{
+		EXPECT_EQ(Drawn[i].CtlType, static_cast<UINT>(ODT_LISTBOX));
+		EXPECT_EQ(Drawn[i].CtlID, 6u);
+		EXPECT_EQ(Drawn[i].hwndItem, List);
+		EXPECT_EQ(Drawn[i].itemID, Rows[i].Item);
+		EXPECT_EQ(Drawn[i].rcItem.top, Rows[i].Top);
+		EXPECT_EQ(Drawn[i].rcItem.bottom, Rows[i].Bottom);
+		EXPECT_EQ((Drawn[i].itemState & ODS_SELECTED) != 0, Rows[i].Selected) << i;
+	}
+	HBITMAP Surface = GetPaintedSurface(List);
+	ASSERT_NE(Surface, nullptr);
+	uint32_t Pixel = 0;
+	const struct { int Y; uint32_t Pixel; } Pixels[] = {{5, PlainFill}, {25, SelectedFill}, {35, PlainFill}};
+	for (const auto& P : Pixels)
+	{
+		ASSERT_TRUE(GetBitmapPixel(Surface, 10, P.Y, &Pixel));
+		EXPECT_EQ(Pixel, P.Pixel) << P.Y;
+	}
+	EXPECT_FALSE(NeedsPaint(List));
+
+	// An empty list with the focus asks for its caret alone.
+	SendMessage(List, LB_RESETCONTENT, 0, 0);
+	SetFocus(List);
+	Drawn.clear();
+	SendMessage(List, WM_PAINT, 0, 0);
+	ASSERT_EQ(Drawn.size(), 1u);
+	EXPECT_EQ(Drawn[0].itemID, static_cast<UINT>(-1));
+	EXPECT_TRUE(Drawn[0].itemState & ODS_FOCUS);
+	const int Bitmaps = LiveBitmapCount();
+	DestroyWindow(Parent);
+	EXPECT_EQ(LiveBitmapCount(), Bitmaps - 1) << "the list's surface goes with it";
+	GDrawn = nullptr;
+}
+
+namespace
+{
+	// A stream's source or sink: the bytes, how far it got, what it answers.
+	struct FStreamEnd
+	{
+		std::string Bytes;
+		size_t At = 0;
+		int32_t Overclaim = 0;
+		uint32_t FailAtCall = 0;
+		int32_t TakeAtMost = 1 << 30;
+		uint32_t Calls = 0;
+		std::vector<int32_t> Offered;
+	};
+
+	uint32_t Source(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done)
+	{
+		FStreamEnd& E = *reinterpret_cast<FStreamEnd*>(Cookie);
+		if (++E.Calls == E.FailAtCall) return 7;
+		E.Offered.push_back(Count);
+		const size_t N = std::min<size_t>(static_cast<size_t>(Count), E.Bytes.size() - E.At);
+		std::copy_n(E.Bytes.data() + E.At, N, Buffer);
+		E.At += N;
+		*Done = static_cast<int32_t>(N) + (N ? E.Overclaim : 0);
+		return 0;
+	}
+
+	uint32_t Sink(uintptr_t Cookie, uint8_t* Buffer, int32_t Count, int32_t* Done)
+	{
+		FStreamEnd& E = *reinterpret_cast<FStreamEnd*>(Cookie);
+		if (++E.Calls == E.FailAtCall) return 9;
+		E.Offered.push_back(Count);
+		const int32_t N = std::min(Count, E.TakeAtMost);
+		E.Bytes.append(reinterpret_cast<const char*>(Buffer), static_cast<size_t>(N));
+		*Done = N;
+		return 0;
+	}
+
+	std::u16string TextOf(HWND W)
+	{
+		std::u16string Out(static_cast<size_t>(GetWindowTextLength(W)) + 1, u'\0');
+		Out.resize(static_cast<size_t>(GetWindowText(W, Out.data(), static_cast<int>(Out.size()))));
+		return Out;
+	}
+}
+
+TEST_F(WindowModel, TheRichEditStreamsTextInThroughBoundedBuffers)
+{
+	HWND Parent = Make();
+	const std::string Long(10000, 'x');
+	const struct { const char* What; std::string Bytes; UINT Format; int Limit; int32_t Overclaim; uint32_t FailAt; std::u16string Text; uint32_t Error; } Cases[] = {
+		{"plain text as it is", "a{\\b}\r\n\xE9", SF_TEXT, 0, 0, 0, u"a{\\b}\r\n\u00E9", 0},
+		{"rich text without its header is plain", "no {header}", SF_RTF, 0, 0, 0, u"no {header}", 0},
+		{"rich text keeps its characters", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}\\f0\\fs20 Line\\par Two\\tab\\'e9\\{\\}\\\\{\\*\\generator x;}}", SF_RTF, 0, 0, 0, u"Line\r\nTwo\t\u00E9{}\\", 0},
+		{"what follows the closing brace is not text", "{\\rtf1 A}B", SF_RTF, 0, 0, 0, u"A", 0},
+		{"a broken escape is passed over", "{\\rtf1 A\\'g", SF_RTF, 0, 0, 0, u"Ag", 0},
+		{"cut at the text limit", "abcdef", SF_TEXT, 4, 0, 0, u"abcd", 0},
+		{"a callback's error stops it and is kept", Long, SF_TEXT, 0, 0, 2, std::u16string(4096, u'x'), 7},
+		{"a callback claiming more than its buffer is not believed", "abc", SF_TEXT, 0, 5000, 0, u"", 0},
+	};
+	for (const auto& C : Cases)
+	{
+		HWND Edit = CreateWindowEx(0, u"RICHEDIT", u"old", WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+		ASSERT_NE(Edit, nullptr);
+		if (C.Limit) SendMessage(Edit, EM_EXLIMITTEXT, 0, C.Limit);
+		FStreamEnd End;
+		End.Bytes = C.Bytes;
+		End.Overclaim = C.Overclaim;
+		End.FailAtCall = C.FailAt;
+		EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&End), 0, &Source};
+		EXPECT_EQ(SendMessage(Edit, EM_STREAMIN, C.Format, reinterpret_cast<LPARAM>(&Stream)), static_cast<LRESULT>(C.Text.size())) << C.What;
+		EXPECT_EQ(TextOf(Edit), C.Text) << C.What;
+		EXPECT_EQ(Stream.dwError, C.Error) << C.What;
+		for (int32_t Offered : End.Offered) EXPECT_EQ(Offered, 4096) << C.What;
+		DestroyWindow(Edit);
+	}
+
+	// Nested far deeper than any document, it still ends, and the text inside is dropped.
+	HWND Edit = CreateWindowEx(0, u"RICHEDIT", nullptr, WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+	FStreamEnd Deep;
+	Deep.Bytes = "{\\rtf1 a" + std::string(5000, '{') + "b" + std::string(5000, '}') + "}";
+	EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&Deep), 0, &Source};
+	SendMessage(Edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&Stream));
+	EXPECT_EQ(TextOf(Edit), u"a");
+	SendMessage(Edit, EM_SETREADONLY, 1, 0);
+	EXPECT_TRUE(GetWindowLongPtr(Edit, GWL_STYLE) & ES_READONLY);
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, TheRichEditStreamsItsTextOutAsPlainBytesInBoundedBuffers)
+{
+	HWND Parent = Make();
+	const std::u16string Long(9000, u'y');
+	const struct { const char* What; std::u16string Text; uint32_t FailAt; int32_t TakeAtMost; std::string Out; std::vector<int32_t> Offered; uint32_t Error; } Cases[] = {
+		{"short text in one call", u"ab\u00E9\u20AC", 0, 1 << 30, "ab\xE9\x7F", {4}, 0},
+		{"long text in buffers of 4096", Long, 0, 1 << 30, std::string(9000, 'y'), {4096, 4096, 808}, 0},
+		{"an error stops it and is kept", Long, 2, 1 << 30, std::string(4096, 'y'), {4096}, 9},
+		{"a sink that takes part is offered the rest", u"abcdef", 0, 4, "abcdef", {6, 2}, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		HWND Edit = CreateWindowEx(0, u"RICHEDIT", C.Text.c_str(), WS_CHILD, 0, 0, 100, 100, Parent, 1, nullptr, nullptr);
+		FStreamEnd End;
+		End.FailAtCall = C.FailAt;
+		End.TakeAtMost = C.TakeAtMost;
+		EDITSTREAM Stream{reinterpret_cast<uintptr_t>(&End), 0, &Sink};
+		EXPECT_EQ(SendMessage(Edit, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&Stream)), static_cast<LRESULT>(C.Out.size())) << C.What;
+		EXPECT_EQ(End.Bytes, C.Out) << C.What;
+		EXPECT_EQ(End.Offered, C.Offered) << C.What;
+		EXPECT_EQ(Stream.dwError, C.Error) << C.What;
+		DestroyWindow(Edit);
+	}
+	DestroyWindow(Parent);
+}
+
+TEST_F(WindowModel, TheNotificationAreaKeepsEachWindowsIconsAndTheirTips)
+{
+	HWND Owner = Make();
+	NOTIFYICONDATA Data{};
+	Data.cbSize = sizeof(Data);
+	Data.hWnd = Owner;
+	Data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+	Data.uCallbackMessage = WM_APP + 5;
+	Data.IconResource = 128;
+	std::fill(std::begin(Data.szTip), std::end(Data.szTip), u'z');
+	NOTIFYICONDATA Kept{};
+	const struct { const char* What; uint32_t Message; UINT Id; uint32_t Flags; bool Done; bool There; } Steps[] = {
+		{"add", NIM_ADD, 0, NIF_MESSAGE | NIF_ICON | NIF_TIP, true, true},
+		{"the same icon twice", NIM_ADD, 0, NIF_ICON, false, true},
+		{"change an icon that is not there", NIM_MODIFY, 1, NIF_TIP, false, true},
+		{"change the tip", NIM_MODIFY, 0, NIF_TIP, true, true},
+		{"remove", NIM_DELETE, 0, 0, true, false},
+		{"remove again", NIM_DELETE, 0, 0, false, false},
+	};
+	for (const auto& S : Steps)
+	{
+		Data.uID = S.Id;
+		Data.uFlags = S.Flags;
+		if (S.Message == NIM_MODIFY) std::copy_n(u"Server", 7, Data.szTip);
+		EXPECT_EQ(Shell_NotifyIcon(S.Message, &Data), S.Done) << S.What;
+		EXPECT_EQ(GetNotifyIcon(Owner, 0, &Kept), S.There) << S.What;
+		if (!S.There) continue;
+		EXPECT_EQ(Kept.uCallbackMessage, static_cast<UINT>(WM_APP + 5)) << S.What;
+		EXPECT_EQ(Kept.IconResource, 128) << S.What;
+		EXPECT_EQ(std::u16string(Kept.szTip), S.Message == NIM_MODIFY && S.Done ? u"Server" : std::u16string(127, u'z'))
+			<< S.What << ": an unterminated tip is cut to 127 characters";
+	}
+	Data.hWnd = nullptr;
+	EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &Data)) << "an icon needs a window";
+	Data.hWnd = Owner;
+	Data.cbSize = 4;
+	EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &Data)) << "a record shorter than the icon's is refused";
+	DestroyWindow(Owner);
+}
+
+namespace
+{
+	UINT GMenuAnswer = 0;
+	std::vector<UINT> GMenuOffered;
+	UINT AnswerMenu(const MenuItem* Items, int Count, int, int)
+	{
+		GMenuOffered.clear();
+		for (int i = 0; i < Count; ++i) GMenuOffered.push_back(Items[i].Id);
+		return GMenuAnswer;
+	}
+}
+
+TEST_F(WindowModel, APopUpMenusChoiceComesToItsWindowAsACommand)
+{
+	HWND Owner = Make();
+	const MenuItem Items[] = {{40002, u"Show"}, {40004, u"Exit"}};
+	EXPECT_FALSE(TrackPopupMenu(Items, 2, 0, 0, Owner)) << "headless nobody chooses";
+	const MenuChooser Before = SetMenuChooser(&AnswerMenu);
+	const struct { const char* What; UINT Answer; bool Chosen; } Cases[] = {
+		{"an item", 40004, true}, {"closed", 0, false}, {"not an item of the menu", 40006, false},
+	};
+	for (const auto& C : Cases)
+	{
+		GMenuAnswer = C.Answer;
+		MSG M;
+		while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) {}
+		EXPECT_EQ(TrackPopupMenu(Items, 2, 5, 6, Owner), C.Chosen) << C.What;
+		EXPECT_EQ(GMenuOffered, (std::vector<UINT>{40002, 40004})) << C.What;
+		const bool Posted = PeekMessage(&M, Owner, WM_COMMAND, WM_COMMAND, PM_REMOVE);
+		EXPECT_EQ(Posted, C.Chosen) << C.What;
+		if (Posted)
+		{
+			EXPECT_EQ(M.wParam, static_cast<WPARAM>(C.Answer)) << C.What;
+		}
+	}
+	SetMenuChooser(Before);
+	DestroyWindow(Owner);
+}
