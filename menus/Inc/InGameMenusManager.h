@@ -85,7 +85,8 @@ public:
 	// The session's news: of it the partner's changed keys, which his controller here plays with.
 	void OnStateChanged(GameNet::NetBridgeState) override {}
 	void OnPlayerJoined(const GameNet::FNetPlayerInfo&) override {}
-	void OnPlayerLeft(const GameNet::FNetPlayerInfo&) override {}
+	// The partner left: a view he held this player in is let go of, and the session is over here.
+	void OnPlayerLeft(const GameNet::FNetPlayerInfo& Player) override;
 	void OnBindingsChanged() override;
 	~CInGameMenusManager() override;
 
@@ -122,6 +123,9 @@ public:
 	// An event of the lock-step game (its kind and payload, none for some kinds), alike on
 	// both stations; false for a kind the menus do not act on.
 	bool OnSyncEvent(INT Kind, const BYTE* Payload);
+	// Without a running network the lobby the players return to is made from the mission
+	// played: its catalogue identity, the level's mode, difficulty and friendly fire.
+	GameNet::FNetSessionInfo MissionSessionRecord() const;
 	// The partner left or the session went: the game is over for this station, box 44 says why.
 	void ShowSessionLost(bool bPartnerLeft);
 	// The front end's page a return from the mission opens.

@@ -100,6 +100,10 @@ bool CDisplaySettingsPage::Init(tarsk::PackageVortan* InPackage)
 	UViewport* Viewport = Manager && Manager->Interaction ? Manager->Interaction->EffectiveViewport() : nullptr;
 	if (Viewport && Viewport->RenderDevice) Viewport->RenderDevice->GetDisplayModes(Modes);
 	Entries = appBuildResolutionEntries(Modes);
+	// A device that lists no size the page accepts still runs in one: the
+	// page offers that one rather than refusing to open.
+	INT Width = 0, Height = 0;
+	if (Entries.empty() && GetViewportSize(Width, Height) && Width > 0 && Height > 0) Entries.push_back(FResolutionEntry{Width, Height, {}});
 	ResolutionList->Clear();
 	for (size_t i = 0; i < Entries.size(); ++i) ResolutionList->AddItemText(std::u16string(*RowText(Entries[i].Width, Entries[i].Height)), static_cast<int32_t>(i));
 	bInitialised = !Entries.empty();

@@ -1,5 +1,7 @@
 #include "menus/E3DMapSystem.h"
 
+#include "game/Rules/LevelMapLink.h"
+
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -465,4 +467,25 @@ void AE3DMapSystem::SetMapObjectState(const FString& Name, INT State)
 {
 	if (FMapObject* Object = FindMapObject(Name))
 		for (INT i = 0; i < Object->StateActors.Num(); ++i) SetHidden(Object->StateActors(i), i != State);
+}
+
+// --- What the level's scenes change ---------------------------------------------------
+
+namespace
+{
+	const FLevelMapLink GMapSystemLink = {
+		[](AActor* Map, const FString& Name, UBOOL bShow)
+		{
+			if (AE3DMapSystem* System = Cast<AE3DMapSystem>(Map)) System->ShowMapObject(Name, bShow);
+		},
+		[](AActor* Map, const FString& Name, INT Index)
+		{
+			if (AE3DMapSystem* System = Cast<AE3DMapSystem>(Map)) System->SetMapObjectState(Name, Index);
+		},
+		[](AActor* Map, const FString& Name, UBOOL bShow)
+		{
+			if (AE3DMapSystem* System = Cast<AE3DMapSystem>(Map)) System->RevealRoom(Name, bShow);
+		},
+	};
+	const UBOOL GMapSystemLinkInstalled = (appInstallLevelMapLink(&GMapSystemLink), 1);
 }

@@ -551,6 +551,13 @@ bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
 	}
 }
 
+void CInGameMenusManager::OnPlayerLeft(const GameNet::FNetPlayerInfo&)
+{
+	AEPlayerController* Controller = GetGamePlayer();
+	if (TravelState == TRAVEL_Active && Controller) Controller->RaiseEvent(FName(TEXT("EscapeView")));
+	TravelState = TRAVEL_SessionLost;
+}
+
 void CInGameMenusManager::OnBindingsChanged()
 {
 	if (!IsNetworkCoop()) return;
@@ -615,6 +622,20 @@ FEngineController* CInGameMenusManager::GetLocalController(BYTE Index) const
 	return appInterfaceOf<FEngineController>(Controller);
 }
 
+GameNet::FNetSessionInfo CInGameMenusManager::MissionSessionRecord() const
+{
+	GameNet::FNetSessionInfo Record;
+	if (const FStartMap* Map = appStartMapList().GetCurrentMap()) Record.Mission = Map->Identity;
+	const AEPlayerController* Player = GetGamePlayer();
+	if (const ALevelInfo* Level = Player ? Player->LevelInfo : nullptr)
+	{
+		Record.Mode = Level->MissionMode;
+		Record.Difficulty = Level->MissionDifficulty;
+		Record.FriendlyFire = Level->HasFriendlyFire() ? 1 : 0;
+	}
+	return Record;
+}
+
 void CInGameMenusManager::ReturnToLobby(INT NextMission)
 {
 	FLanSessionService& Session = appLanSession();
@@ -629,6 +650,7 @@ void CInGameMenusManager::ReturnToLobby(INT NextMission)
 	Session.SetReady(false, true);
 	// The front end takes the players straight back into their lobby rather than to its main menu.
 	if (bHasRecord) Session.ChooseSession(Record, Session.IsSessionMaster() ? CHOSEN_HostReturns : CHOSEN_ClientReturns);
+	else if (!Session.IsNetworkInitialized()) Session.ChooseSession(MissionSessionRecord(), CHOSEN_HostReturns);
 	appEngineServices().Network->EndCoopSession();
 	ExecCommand(appTravelToMenuCommand(ReturnPage()));
 	TravelState = TRAVEL_Active;

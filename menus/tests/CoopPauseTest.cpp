@@ -16,12 +16,16 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/InputKeys.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
 #include "engine/Input/LockStepCommands.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
+#include "platform/win32/Win32Layer.h"
 
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
@@ -30,6 +34,8 @@
 #include "ui/ShapeInstances.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace menustest {
 namespace {
@@ -57,7 +63,9 @@ public:
 	bool bMaster = true;
 	bool bLocalReady = false, bRemoteReady = false;
 	std::vector<std::u16string> Sent, Inbox, Published;
-	bool IsNetworkInitialized() override { return true; }
+	// Without a running network there is no session record to read.
+	bool bNetwork = true;
+	bool IsNetworkInitialized() override { return bNetwork; }
 	void InitNetwork(INT) override {}
 	bool IsInSession() override { return true; }
 	bool IsSessionMaster() override { return bMaster; }
@@ -78,6 +86,7 @@ public:
 	std::vector<std::u16string> Remote;
 	bool GetSessionInfo(GameNet::FNetSessionInfo& Record) override
 	{
+		if (!bNetwork) return false;
 		Record = Info;
 		return true;
 	}
@@ -375,6 +384,35 @@ TEST_F(CoopPauseTest, TheReturnToTheLobbyKeepsTheNextMissionAndLeavesThePlayerNo
 	EXPECT_EQ(Session.Info.Mission, 7) << "no mission named keeps the session's";
 }
 
+TEST_F(CoopPauseTest, WithoutARunningNetworkTheLobbyToReturnToIsMadeFromTheMissionPlayed)
+{
+	auto* Map = new FStartMap;
+	Map->Identity = 12;
+	appStartMapList().Maps.AddItem(Map);
+	const INT WasCurrent = appStartMapList().CurrentMap;
+	appStartMapList().CurrentMap = appStartMapList().Maps.Num() - 1;
+	auto* Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Info->MissionMode = 2;
+	Info->MissionDifficulty = 3;
+	Info->MissionFlags |= LIM_FriendlyFire;
+	Player->LevelInfo = Info;
+	Open(false);
+	Session.bNetwork = false;
+	const INT None = 0;
+	InGame->OnSyncEvent(SYNCEVENT_ReturnToLobby, reinterpret_cast<const BYTE*>(&None));
+	ASSERT_TRUE(Session.bChosen) << "the front end still takes the players to a lobby";
+	EXPECT_EQ(Session.ChosenCode, CHOSEN_HostReturns);
+	EXPECT_EQ(Session.Chosen.Mission, 12) << "the mission played";
+	EXPECT_EQ(Session.Chosen.Mode, 2);
+	EXPECT_EQ(Session.Chosen.Difficulty, 3);
+	EXPECT_EQ(Session.Chosen.FriendlyFire, 1);
+	Player->LevelInfo = nullptr;
+	delete Info;
+	appStartMapList().CurrentMap = WasCurrent;
+	appStartMapList().Maps.Remove(appStartMapList().Maps.Num() - 1);
+	delete Map;
+}
+
 TEST_F(CoopPauseTest, ThePartnersPublishedKeysDriveHisControllerHere)
 {
 	auto* Partner = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
@@ -406,6 +444,51 @@ TEST_F(CoopPauseTest, ThePartnersPublishedKeysDriveHisControllerHere)
 	viewport->LocalPlayers->SetInput(Entry, nullptr);
 	delete Input;
 	delete Partner;
+}
+
+// The game's controller that keeps the names of the events its script is sent.
+class AEscapeRecorder : public AEPlayerController
+{
+	DECLARE_CLASS(AEscapeRecorder, AEPlayerController, 0, MenusTest)
+public:
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void*) override { Events.push_back(plat::ToUtf8(*Event)); }
+};
+IMPLEMENT_CLASS(AEscapeRecorder)
+
+TEST_F(CoopPauseTest, ThePartnerLeavingLetsGoOfTheViewInPlayAndEndsTheSessionHere)
+{
+	auto* Recorder = static_cast<AEscapeRecorder*>(UObject::ConstructObject(AEscapeRecorder::StaticClass(), GTransientPackage));
+	auto* Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Info->SetBegunPlay(1);
+	Recorder->LevelInfo = Info;
+	viewport->LocalPlayers->SetControllerWithId(0, Recorder, Id);
+	Open(true);
+	ASSERT_EQ(Session.Listeners.size(), 1u);
+	struct FCase
+	{
+		const char* What;
+		INT Before;
+		bool bEscapes;
+	} Cases[] = {
+		{"in play", CInGameMenusManager::TRAVEL_Active, true},
+		{"while leaving already", CInGameMenusManager::TRAVEL_Leaving, false},
+		{"with the session lost already", CInGameMenusManager::TRAVEL_SessionLost, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		Recorder->Events.clear();
+		InGame->TravelState = C.Before;
+		Session.Listeners[0]->OnPlayerLeft(GameNet::FNetPlayerInfo());
+		EXPECT_EQ(Recorder->Events, C.bEscapes ? std::vector<std::string>{"EscapeView"} : std::vector<std::string>()) << C.What;
+		EXPECT_EQ(InGame->TravelState, CInGameMenusManager::TRAVEL_SessionLost) << C.What;
+	}
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+	viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+	delete Recorder;
+	delete Info;
 }
 
 TEST_F(CoopPauseTest, ThePauseChatSendsTheTypedLineOnceAndShowsThePartnersLines)

@@ -13,6 +13,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Render/Material.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/LevelMapLink.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,42 @@ TEST_F(E3DMapSystemTest, MapObjectsShowOneStateAndAHiddenGroupNoLongerAnswersToI
 	for (AActor* A : States) EXPECT_FALSE(A->HasFlag1(AF1_DormantWhenUnseen)) << "awake while the map is open";
 	Map->SetActive(Viewer, 0);
 	for (AActor* A : States) EXPECT_TRUE(A->HasFlag1(AF1_DormantWhenUnseen));
+}
+
+TEST_F(E3DMapSystemTest, TheScenesLinkShowsAnObjectsFirstOrChosenStateAndRevealsARoomOfThisMapAlone)
+{
+	Build(2, {0, MAPROOM_Undiscovered});
+	AActor* States[2] = {W.Spawn<AE3DCameraTarget>(), W.Spawn<AE3DCameraTarget>()};
+	FMapGroup Group;
+	Group.Name = TEXT("Goals");
+	FMapObject Object;
+	Object.Name = TEXT("Safe");
+	Object.StateActors.AddItem(States[0]);
+	Object.StateActors.AddItem(States[1]);
+	Group.Objects.AddItem(Object);
+	Map->Groups.AddItem(Group);
+	Map->PostBeginPlay();
+	const FLevelMapLink* Link = appLevelMapLinkSlot();
+	ASSERT_NE(Link, nullptr) << "the map installs the scenes' link";
+
+	// An actor that is no map is left alone.
+	Link->SetGroupShown(States[0], TEXT("Safe"), 1);
+	Link->EnableEntry(nullptr, TEXT("Room1"), 1);
+	EXPECT_TRUE(IsHidden(States[0]));
+	EXPECT_TRUE(IsHidden(Meshes[1]));
+
+	Link->SetGroupShown(Map, TEXT("safe"), 1);
+	EXPECT_FALSE(IsHidden(States[0]));
+	EXPECT_TRUE(IsHidden(States[1]));
+	Link->SelectGroupItem(Map, TEXT("Safe"), 1);
+	EXPECT_TRUE(IsHidden(States[0]));
+	EXPECT_FALSE(IsHidden(States[1]));
+	Link->SetGroupShown(Map, TEXT("Safe"), 0);
+	EXPECT_TRUE(IsHidden(States[0]) && IsHidden(States[1]));
+
+	Link->EnableEntry(Map, TEXT("room1"), 1);
+	EXPECT_FALSE(IsHidden(Meshes[1]));
+	EXPECT_EQ(Map->Rooms(1).Flags & MAPROOM_Undiscovered, 0) << "a shown room is no longer undiscovered";
 }
 
 TEST_F(E3DMapSystemTest, LoadingMovesALegacyContentIntoTheContents)

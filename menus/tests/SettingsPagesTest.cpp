@@ -312,9 +312,29 @@ TEST_F(SettingsPagesTest, DeviceModesAreSplitAtTheirFirstSeparatorsAndMalformedO
 	EXPECT_EQ(Entries[0].RefreshRates, std::vector<INT>({60, 72})) << "a rate seen twice is kept once";
 	EXPECT_EQ(Entries[1].Height, 768);
 	EXPECT_EQ(Entries[2].Width, 2048);
-	SetModes({TEXT("1234x567@60")});
-	CDisplaySettingsPage Lonely(Manager());
-	EXPECT_FALSE(Lonely.Init(Manager()->FindPackage("options_PC"))) << "a device with no accepted size leaves the page without rows";
+}
+
+TEST_F(SettingsPagesTest, ADeviceThatListsNoAcceptedSizeLeavesThePageOpenWithTheSizeItRunsIn)
+{
+	struct Case
+	{
+		const char* What;
+		std::vector<const TCHAR*> Modes;
+	} Cases[] = {{"only a size off the accepted list", {TEXT("1234x567@60")}}, {"no mode at all", {}}, {"only malformed modes", {TEXT("x@"), TEXT("800600@60")}}};
+	for (const Case& C : Cases)
+	{
+		UMenusModesDevice::Modes.Empty();
+		for (const TCHAR* Mode : C.Modes) UMenusModesDevice::Modes.AddItem(FString(Mode));
+		CDisplaySettingsPage Lonely(Manager());
+		ASSERT_TRUE(Lonely.Init(Manager()->FindPackage("options_PC"))) << C.What;
+		ASSERT_EQ(Lonely.Entries.size(), 1u) << C.What;
+		EXPECT_EQ(Lonely.Entries[0].Width, 640) << C.What;
+		EXPECT_EQ(Lonely.Entries[0].Height, 480) << C.What;
+		EXPECT_EQ(appListItemText(Lonely.ResolutionList, 0), FString(TEXT("640 X 480"))) << C.What;
+		Lonely.LoadValues();
+		EXPECT_EQ(Lonely.ChosenWidth, 640) << C.What;
+		EXPECT_FALSE(Lonely.IsModified()) << C.What;
+	}
 }
 
 TEST_F(SettingsPagesTest, ACapturedKeyBecomesThePlayersBindingAndLeavesTheActionThatHadIt)

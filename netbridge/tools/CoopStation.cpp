@@ -10,6 +10,9 @@
 //   finished <handle>               a sound notice of the host played back
 //   played <n>, lost at <n>, left at <n>   the end of a game
 //   link lost <n>                   what the emulation dropped so far
+//   voice started, voice failed <code>   the engine's voice chat start
+//   voice active                    this station's voice connection is up
+//   voice heard <player>            the partner's speech began to play here
 // The host's session asks for the password GH_COOP_SESSION_PASSWORD names.
 // Commands: "join <port>", "password <text>" (what the next join presents),
 // "lossy <loss>" (what arrives is lost with that
@@ -17,13 +20,18 @@
 // two players with a seeded input per frame; with traced set every step's
 // checksum entries are reported; the joiner adds a unit to its partner's
 // pawn at the desync step, 0 for none; "play ... <leave step>" has the
-// joiner leave the session at that step), "quit".
+// joiner leave the session at that step), "voice" (the engine's voice chat
+// started as the engine starts it in a session: hosted on station 1,
+// joined on station 2, pumped every pass after), "quit".
 #include "Bridge/CoopWorld.h"
+#include "engine/Session/EngineServices.h"
+#include "game/Voice/PCVoiceManager.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/SyncEventKinds.h"
 #include "netbridge/Bridge/UnZanthe.h"
+#include "netbridge/Bridge/VoiceChatGlue.h"
 #include "replication/Core/RandomGenerator.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/ProductFacade.h"
@@ -81,6 +89,44 @@ public:
     void ShowError(const char* text) override { Emit(std::string("error ") + text); }
     uint8 slot = 0;
 };
+
+// What the station reports of its voice chat.
+class VoiceWatch : public FVoiceChatListener {
+public:
+    void OnPlayerVoiceStart(DWORD player) override {
+        if (heard) return;
+        heard = true;
+        Emit("voice heard " + std::to_string(player));
+    }
+    void Pump() {
+        FVoiceChatGlue* glue = UnZanthe::GetVoiceChat();
+        if (!glue) return;
+        appEngineServices().Voice->Pump();
+        if (glue->IsActive() && !active) {
+            active = true;
+            Emit("voice active");
+        }
+    }
+    bool heard = false;
+    bool active = false;
+};
+
+void StartVoice(int id, VoiceWatch& watch) {
+    FEngineVoiceChat& voice = *appEngineServices().Voice;
+    if (voice.Init(nullptr) < 0 || !GetVoiceManager()) {
+        Emit("voice failed init");
+        return;
+    }
+    GetVoiceManager()->AddListener(&watch);
+    const INT result = voice.Start(id == 1, 15);
+    Emit(result < 0 ? "voice failed " + std::to_string(result) : std::string("voice started"));
+}
+
+void StopVoice(VoiceWatch& watch) {
+    if (PCVoiceManager* manager = GetVoiceManager()) manager->RemoveListener(&watch);
+    appEngineServices().Voice->Stop();
+    appEngineServices().Voice->Shutdown();
+}
 
 Replication::RUDPTransport* Reliable() {
     Replication::TransportProtocol* transports = Replication::ProductFacade::GetTransportProtocol();
@@ -185,8 +231,10 @@ int main(int argc, char** argv) {
     }
     std::string pending;
     bool joining = false;
+    VoiceWatch voice;
     for (;;) {
         UnZanthe::Tick();
+        voice.Pump();
         if (joining && UnZanthe::GetBridgeState() == NetBridgeState::Joined) {
             joining = false;
             Emit(UnZanthe::IsInSession() ? "joined" : "join failed");
@@ -203,6 +251,7 @@ int main(int argc, char** argv) {
             std::string verb;
             line >> verb;
             if (verb == "quit") {
+                StopVoice(voice);
                 UnZanthe::ShutdownNetwork(true);
                 return 0;
             }
@@ -230,6 +279,8 @@ int main(int argc, char** argv) {
             } else if (verb == "stats") {
                 Replication::InputEmulationDevice* device = Reliable()->GetUnderlying()->GetInputDevice();
                 Emit("link lost " + std::to_string(device ? device->GetLostCount() : 0));
+            } else if (verb == "voice") {
+                StartVoice(id, voice);
             } else if (verb == "play") {
                 Replication::uint32 steps = 0, desync = 0, leave = 0;
                 int traced = 0;
@@ -238,6 +289,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    StopVoice(voice);
     UnZanthe::ShutdownNetwork(true);
     return 0;
 }

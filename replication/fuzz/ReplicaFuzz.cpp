@@ -16,7 +16,8 @@
 // datasets arrive and change too. The promotion referee is mastered here,
 // so the peer's election calls reach its table; control bits 1 and 2
 // together hand the bytes to the participant registry (a request's URL
-// list, then the answer's lists as a joining station reads them).
+// list, then the answer's lists as a joining station reads them). Station
+// data from the peer reaches a handler that checks its bound.
 #include "replication/Core/Buffer.h"
 #include "replication/Core/Core.h"
 #include "replication/Core/Message.h"
@@ -93,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The peer's station object, reached over the connected end point.
         protocol.GetStationManager().AttachConnectedStation(kPeer, peer);
         protocol.GetCallRegister().StartExpiryCheck();
+        // What a peer's station data hands the product must be what the
+        // reader accepted: within the bound.
+        protocol.SetStationDataHandler([](ROHandle, const uint8* data, uint32 size) {
+            if (size > ReplicaProtocol::MaxStationData || (size && !data)) __builtin_trap();
+        });
 
         auto* master = static_cast<CounterObject*>(ReplicatedObject::CreateImpl(world.counter.GetClassID(), 1, store));
         if (master) {

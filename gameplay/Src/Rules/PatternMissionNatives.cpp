@@ -6,7 +6,9 @@
 #include "core/System/Localization.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/LevelMapLink.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "patterns/Base/EPattern.h"
 
 namespace
@@ -141,6 +143,34 @@ static void intAEPatternexecAddNote(UObject* Self, FScriptFrame& Stack, void* Re
 	if (UEMissionManager* M = SceneMissionManager(GameplayNativeSelf<AEPattern>(Self, Stack))) M->AddNote(*File, *Section, *Key);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecAddNote, 2331)
+
+void appPatternUpdateLevelMap(AEPattern* P, const FString& Group, UBOOL bShow, INT Select, const FString& Entry)
+{
+	ATesseraLevelInfo* Info = P ? Cast<ATesseraLevelInfo>(P->LevelInfo) : nullptr;
+	AActor* Map = Info ? Info->MapSystem : nullptr;
+	const FLevelMapLink* Link = appLevelMapLinkSlot();
+	if (!Map || !Link) return;
+	if (Group.Len())
+	{
+		Link->SetGroupShown(Map, Group, bShow);
+		if (Select != -1) Link->SelectGroupItem(Map, Group, Select);
+	}
+	if (Entry.Len()) Link->EnableEntry(Map, Entry, 1);
+}
+
+static void intAEPatternexecUpdateLevelMap(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FString, Group)
+	P_GET_OPT(UBOOL, bShow, 0)
+	P_GET_OPT(INT, Select, -1)
+	P_GET(FString, Entry)
+	P_GET_OPT(INT, Unused, 0)
+	P_FINISH
+	(void)Unused;
+	appPatternUpdateLevelMap(GameplayNativeSelf<AEPattern>(Self, Stack), Group, bShow, Select, Entry);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecUpdateLevelMap, 2341)
 
 static void intAEPatternexecAddMissionGoal(UObject* Self, FScriptFrame& Stack, void* Result)
 {

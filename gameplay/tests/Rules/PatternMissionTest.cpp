@@ -13,6 +13,7 @@
 #include "core/System/Localization.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/LevelMapLink.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/PatternMission.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using gameplaytest::GameplayRoomTest;
 
@@ -191,5 +193,48 @@ namespace
 		Link.ShowDialogLine(First, Scene, 2, TEXT("Halt!"), nullptr, 5);
 		EXPECT_EQ(M(First)->DialogLines.Num(), 0);
 		Other->Destroy();
+	}
+
+	// What the scene asked of the map, one line a call.
+	std::vector<std::string> GMapCalls;
+	const FLevelMapLink GRecordingMapLink = {
+		[](AActor* Map, const FString& Name, UBOOL bShow) { GMapCalls.push_back((Map ? "shown " : "no map ") + coretest::Narrow(*Name) + (bShow ? " 1" : " 0")); },
+		[](AActor*, const FString& Name, INT Index) { GMapCalls.push_back("select " + coretest::Narrow(*Name) + " " + std::to_string(Index)); },
+		[](AActor*, const FString& Name, UBOOL bShow) { GMapCalls.push_back("entry " + coretest::Narrow(*Name) + (bShow ? " 1" : " 0")); },
+	};
+
+	TEST_F(PatternMissionTest, TheLevelMapNativeShowsAGroupThenItsChosenStateThenAnEntryAndNothingOnALevelWithoutAMap)
+	{
+		const FLevelMapLink* Before = appInstallLevelMapLink(&GRecordingMapLink);
+		AActor* Map = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		struct FCase
+		{
+			const char* What;
+			const char* Group;
+			bool bShow;
+			INT Select;
+			const char* Entry;
+			std::vector<std::string> Calls;
+		} Cases[] = {
+			{"a group shown with a state and an entry", "Vents", true, 2, "Lab", {"shown Vents 1", "select Vents 2", "entry Lab 1"}},
+			{"a group hidden, no state", "Vents", false, -1, "", {"shown Vents 0"}},
+			{"an entry alone", "", true, 3, "Roof", {"entry Roof 1"}},
+			{"nothing named", "", false, 0, "", {}},
+		};
+		for (const FCase& C : Cases)
+		{
+			for (AActor* Level : {static_cast<AActor*>(nullptr), Map})
+			{
+				Patterns->MapSystem = Level;
+				GMapCalls.clear();
+				FScriptAssembler Code;
+				Code.Native(2341).StringConst(C.Group).Token(C.bShow ? EX_True : EX_False).IntConst(C.Select).StringConst(C.Entry).IntConst(7).EndParms();
+				Run(Code);
+				EXPECT_EQ(GMapCalls, Level ? C.Calls : std::vector<std::string>()) << C.What << (Level ? "" : " without a map");
+			}
+		}
+		Patterns->MapSystem = nullptr;
+		Map->Destroy();
+		appInstallLevelMapLink(Before);
 	}
 }

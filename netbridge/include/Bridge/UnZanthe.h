@@ -115,6 +115,10 @@ public:
     static int32 HostVoice(const char16_t* sessionName, int32 voiceId, const plat::dplay::GUID& compression);
     static int32 JoinVoice(const std::u16string& url, int32 voiceId);
     static void DisconnectVoice();
+    // Hosting voice, or joining or joined the host's: until it is disconnected.
+    static bool IsVoiceStarted();
+    // Runs the voice objects' work, the host's token offer to a partner who
+    // has come and a partner's join once the token is here, then the glue.
     static void TickVoice();
     static void SetVoiceNoise(bool enabled, float volume);
 

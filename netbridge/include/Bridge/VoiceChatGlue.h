@@ -51,7 +51,14 @@ public:
     void SetPartnerToken(const std::vector<uint8>& token) { m_token = token; }
     const std::vector<uint8>& GetPartnerToken() const { return m_token; }
     // A new token that nobody can guess.
+    static constexpr size_t TokenSize = 16;
     static std::vector<uint8> MakePartnerToken();
+    // The token as the host hands it to its partner over the game's session:
+    // a kind byte, then the token. The reader takes exactly that and no
+    // other size.
+    static constexpr uint8 TokenMessageKind = 1;
+    static std::vector<uint8> WriteTokenMessage(const std::vector<uint8>& token);
+    static bool ReadTokenMessage(const uint8* data, size_t size, std::vector<uint8>& token);
 
     // The characters after "/address=" up to ";port"; empty when the URL
     // has no such part or the name is longer than MaxHostName.

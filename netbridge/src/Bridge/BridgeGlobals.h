@@ -133,5 +133,7 @@ void InstallJoinHook();
 // The pending call's completion.
 void CompletePendingCall(Replication::CallContext* call);
 void RemoveRandomAndClockHooks();
+// The partner takes the voice token only from the session's master.
+void InstallVoiceTokenHandler(Replication::ReplicaProtocol& protocol);
 
 }  // namespace GameNet

@@ -140,6 +140,7 @@ void UnZanthe::InitNetwork(NetBridgeHost* engine, int32 online) {
     g.playHost.lost = false;
     if (protocol) {
         InstallJoinHook();
+        InstallVoiceTokenHandler(*protocol);
         if (!g.players) g.players = std::make_unique<SessionPlayers>(*protocol);
         g.players->CreateLocalObjects();
     }

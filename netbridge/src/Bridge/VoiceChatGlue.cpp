@@ -18,9 +18,21 @@ UBOOL FVoiceChatGlue::OnIncomingConnection(const void* data, DWORD size, const v
 
 std::vector<uint8> FVoiceChatGlue::MakePartnerToken() {
     std::random_device source;
-    std::vector<uint8> token(16);
+    std::vector<uint8> token(TokenSize);
     for (uint8& b : token) b = static_cast<uint8>(source());
     return token;
+}
+
+std::vector<uint8> FVoiceChatGlue::WriteTokenMessage(const std::vector<uint8>& token) {
+    std::vector<uint8> message{TokenMessageKind};
+    message.insert(message.end(), token.begin(), token.end());
+    return message;
+}
+
+bool FVoiceChatGlue::ReadTokenMessage(const uint8* data, size_t size, std::vector<uint8>& token) {
+    if (!data || size != TokenSize + 1 || data[0] != TokenMessageKind) return false;
+    token.assign(data + 1, data + size);
+    return true;
 }
 
 void FVoiceChatGlue::OnConnected(const void*, DWORD) {

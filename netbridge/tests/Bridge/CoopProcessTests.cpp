@@ -3,8 +3,9 @@
 // session, both play a recorded input for 600 steps with equal states every
 // step (also when a tenth of what arrives is lost), and a state planted on
 // one side ends the session on both, the traces naming the actor and the
-// property that differ. The verdicts count steps; the clock only ends a
-// broken run.
+// property that differ; voice chat started on both comes up with the token
+// the host handed its partner over the session. The verdicts count steps
+// and what arrived; the clock only ends a broken run.
 #include "Session/StationProcessGroup.h"
 #include "netbridge/Bridge/StateTrace.h"
 
@@ -183,6 +184,24 @@ TEST_F(CoopProcessTest, AJoinerLeavingDuringTheGameEndsItOnTheHostAtItsNextPump)
     constexpr unsigned Left = 100, Latency = 8;
     EXPECT_GE(host.lostAt, Left - Latency);
     EXPECT_LE(host.lostAt, Left + Latency + 3);
+    Quit();
+}
+
+TEST_F(CoopProcessTest, VoiceChatStartsOnBothWithTheTokenTheHostHandedItsPartnerAndEachHearsTheOther) {
+    ASSERT_NO_FATAL_FAILURE(Join());
+    // The partner asks first: its join waits for the host's token.
+    group.S(2).Send("voice");
+    ASSERT_TRUE(group.WaitFor([&] { return !group.S(2).Find("voice ").empty(); })) << group.Transcript();
+    group.S(1).Send("voice");
+    auto done = [&](int id) { return !group.S(id).Find("voice heard").empty() || !group.S(id).Find("voice failed").empty(); };
+    ASSERT_TRUE(group.WaitFor([&] { return done(1) && done(2); })) << group.Transcript();
+    for (int id = 1; id <= 2; ++id) {
+        EXPECT_TRUE(group.S(id).Reported("voice started")) << group.Transcript();
+        EXPECT_TRUE(group.S(id).Reported("voice active")) << group.Transcript();
+    }
+    // Each plays the other's speech: the host hears the joined player, the partner the host.
+    EXPECT_EQ(group.S(1).Find("voice heard"), "voice heard 2") << group.Transcript();
+    EXPECT_EQ(group.S(2).Find("voice heard"), "voice heard 1") << group.Transcript();
     Quit();
 }
 

@@ -111,6 +111,33 @@ TEST(VoiceGlueURL, ThePartnersHostIsTheTextBetweenAddressAndPort) {
     EXPECT_EQ(FVoiceChatGlue::HostFromStationURL(u"prudp:/address=" + longName + u";port=1"), u"");
 }
 
+TEST(VoiceGlueToken, TheTokenMessageIsReadOnlyWholeAndOfItsKind) {
+    const std::vector<uint8> token = FVoiceChatGlue::MakePartnerToken();
+    const std::vector<uint8> message = FVoiceChatGlue::WriteTokenMessage(token);
+    std::vector<uint8> read;
+    ASSERT_TRUE(FVoiceChatGlue::ReadTokenMessage(message.data(), message.size(), read));
+    EXPECT_EQ(read, token);
+    std::vector<uint8> otherKind = message;
+    otherKind[0] = 2;
+    std::vector<uint8> longer = message;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"another kind", otherKind},
+        {"cut short", std::vector<uint8>(message.begin(), message.end() - 1)},
+        {"one byte more", longer},
+        {"the kind alone", {FVoiceChatGlue::TokenMessageKind}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8> kept{7};
+        EXPECT_FALSE(FVoiceChatGlue::ReadTokenMessage(c.bytes.data(), c.bytes.size(), kept)) << c.what;
+        EXPECT_EQ(kept, std::vector<uint8>{7}) << c.what;
+    }
+}
+
 TEST(VoiceGlueSession, TheClientConnectsVoiceOnceThePeerIsConnectedAndStopsByResettingItsPeer) {
     FFakeDirectPlay directPlay;
     FVoiceChatGlue* glue = UnZanthe::CreateVoiceChat(directPlay, nullptr);
@@ -118,6 +145,14 @@ TEST(VoiceGlueSession, TheClientConnectsVoiceOnceThePeerIsConnectedAndStopsByRes
     EXPECT_EQ(UnZanthe::CreateVoiceChat(directPlay, nullptr), glue);
     EXPECT_EQ(UnZanthe::JoinVoice(u"prudp:/address=10.0.0.2;port=9103", 4), plat::dplay::Ok);
     EXPECT_EQ(glue->GetVoiceId(), 4);
+    // The host would turn a partner without its token away: nothing is asked
+    // of it until the token has come.
+    UnZanthe::TickVoice();
+    EXPECT_TRUE(directPlay.Components.empty());
+    EXPECT_NE(GetVoiceManager()->GetState(), DirectPlayManager::STATE_Connecting);
+    EXPECT_TRUE(UnZanthe::IsVoiceStarted());
+    glue->SetPartnerToken(FVoiceChatGlue::MakePartnerToken());
+    UnZanthe::TickVoice();
     EXPECT_EQ(directPlay.Components, (std::vector<std::u16string>{u"hostname=10.0.0.2"}));
     EXPECT_EQ(GetVoiceManager()->GetState(), DirectPlayManager::STATE_Connecting);
 

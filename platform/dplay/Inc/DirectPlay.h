@@ -37,6 +37,9 @@ namespace plat
 		extern const GUID CLSID_DirectPlayVoiceServer, IID_IDirectPlayVoiceServer, CLSID_DirectPlayVoiceClient,
 			IID_IDirectPlayVoiceClient, CLSID_DirectPlayVoiceTest, IID_IDirectPlayVoiceTest;
 		extern const GUID SP_TCPIP, VoicePlaybackDefault, VoiceCaptureDefault;
+		// The voice session's requested speech codec (full-rate speech); the
+		// frames themselves are always the layer's own.
+		extern const GUID VoiceCompressionFullRate;
 
 		// DirectPlay 8 messages: 0xFFFF0000 + n.
 		constexpr uint32_t PeerMessage(uint32_t N) { return 0xFFFF0000u + N; }
@@ -177,6 +180,9 @@ namespace plat
 		public:
 			virtual ~IFactory() = default;
 			virtual HRESULT Create(const GUID& Class, const GUID& Interface, IUnknown** Out) = 0;
+			// Objects that run on no thread of their own do their work here, on
+			// the caller's thread, once a frame; the others have none to do.
+			virtual void Pump(int TimeoutMs) { (void)TimeoutMs; }
 		};
 	}
 }

@@ -40,7 +40,7 @@ namespace plat
 			// Sends what is due (a connect request until answered, a voice
 			// frame while transmitting), then handles the datagrams that
 			// arrive within TimeoutMs (0: only those already here).
-			void Pump(int TimeoutMs);
+			void Pump(int TimeoutMs) override;
 			// The bound port of the peer's socket; 0 before Host or Connect.
 			uint16_t LocalPort() const;
 			const std::vector<PlayedVoiceFrame>& Played() const { return PlayedFrames; }

@@ -15,6 +15,7 @@
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Transport/EndPointListener.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -53,6 +54,7 @@ enum ReplicaMessageType : uint8 {
     ROPROTOCOL = 16,
     GET_PARTICIPANTS_REQUEST = 20,
     GET_PARTICIPANTS_RESPONSE = 21,
+    STATION_DATA = 22,
     IGNORE = 254,
     EOS = 255,
 };
@@ -222,6 +224,18 @@ public:
     // Master side: tells the replicas, leaves the store and drops the main reference.
     bool DeleteObject(ReplicatedObject& object);
 
+    // A few bytes for one station's product alone, over that station's own
+    // connection: nothing relays or stores them, so they reach no other
+    // station. A size above MaxStationData is refused on both sides.
+    static constexpr uint32 MaxStationData = 256;
+    typedef std::function<void(ROHandle source, const uint8* data, uint32 size)> StationDataHandler;
+    bool SendStationData(ROHandle station, const uint8* data, uint32 size);
+    // Received data from another station goes to the handler (none: dropped).
+    void SetStationDataHandler(StationDataHandler handler) { m_stationData = std::move(handler); }
+    // The data of a STATION_DATA message after its kind: its size and then
+    // exactly that many bytes, no more than MaxStationData.
+    static bool ReadStationData(Message& message, std::vector<uint8>& data);
+
     uint32 GetDroppedCount() const { return m_dropped; }
     // A new reference for a job that outlives a call into the protocol.
     ProtocolLink* GetLink() const;
@@ -237,6 +251,7 @@ private:
     bool HandleAction(Message& message);
     bool HandleBundle(Message& message);
     bool HandleEOS(Message& message);
+    bool HandleStationData(Message& message);
     // Reads the object, its master, version and content; the object's
     // handle and version go to the out values when given.
     bool CreateDuplica(Message& message, ROHandle sender, ROHandle* created, uint8* createdVersion);
@@ -275,6 +290,7 @@ private:
     uint16 m_ephemeralPort = 0;
     uint32 m_dropped;
     ProtocolLink* m_link;
+    StationDataHandler m_stationData;
 };
 
 }  // namespace Replication

@@ -64,6 +64,7 @@ bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
     case ACTION: return HandleAction(message);
     case BUNDLE: return HandleBundle(message);
     case EOS: return HandleEOS(message);
+    case STATION_DATA: return HandleStationData(message);
     case IGNORE:
         return true;
     default:

@@ -222,4 +222,64 @@ TEST_F(ReplicaMessages, ABundleRunsItsMessagesInOrderUpToTheFirstEmptyOne) {
     EXPECT_EQ(replica->value, 7);
 }
 
+TEST_F(ReplicaMessages, StationDataReachesTheOtherStationsHandlerWholeOrNotAtAll) {
+    std::vector<std::pair<uint32, std::vector<uint8>>> received;
+    rig.b.SetStationDataHandler([&](ROHandle source, const uint8* data, uint32 size) {
+        received.emplace_back(source.GetValue(), std::vector<uint8>(data, data + size));
+    });
+    const std::vector<uint8> token{9, 8, 7, 6, 5};
+    ASSERT_TRUE(rig.a.SendStationData(rig.stationB, token.data(), static_cast<uint32>(token.size())));
+    ASSERT_TRUE(rig.RunUntil([&] { return !received.empty(); }, 200));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].first, rig.stationA.GetValue());
+    EXPECT_EQ(received[0].second, token);
+
+    // What a sender refuses to write: too long, or to its own station.
+    const std::vector<uint8> tooLong(ReplicaProtocol::MaxStationData + 1, 1);
+    EXPECT_FALSE(rig.a.SendStationData(rig.stationB, tooLong.data(), static_cast<uint32>(tooLong.size())));
+    EXPECT_FALSE(rig.a.SendStationData(rig.stationA, token.data(), static_cast<uint32>(token.size())));
+
+    // What a receiver refuses: sizes that do not match the bytes, or too large.
+    auto message = [](uint32 declared, const std::vector<uint8>& bytes) {
+        Message d;
+        d.AddByte(STATION_DATA).AddUInt32(declared);
+        if (!bytes.empty()) d.AddBytes(bytes.data(), static_cast<uint32>(bytes.size()));
+        return std::vector<uint8>(d.GetBuffer()->GetData(), d.GetBuffer()->GetData() + d.GetBuffer()->GetSize());
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"no size", {1, 0, 0, 0, STATION_DATA}},
+        {"size cut short", {3, 0, 0, 0, STATION_DATA, 5, 0}},
+        {"more declared than came", message(6, token)},
+        {"less declared than came", message(4, token)},
+        {"above the bound", message(ReplicaProtocol::MaxStationData + 1, tooLong)},
+        {"a huge size", message(0xFFFFFFFFu, token)},
+    };
+    received.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32 before = rig.b.GetDroppedCount();
+        Buffer* b = BufferOf(c.bytes);
+        rig.b.ProcessPacket(rig.endPointB, *b);
+        b->Release();
+        rig.Run(2);
+        EXPECT_EQ(rig.b.GetDroppedCount(), before + 1);
+    }
+    // A station's own bytes through its receiving path are not another's.
+    const std::vector<uint8> own = message(static_cast<uint32>(token.size()), token);
+    Buffer* b = BufferOf(own);
+    rig.b.ProcessPacket(nullptr, *b);
+    b->Release();
+    rig.Run(2);
+    EXPECT_TRUE(received.empty());
+
+    // Without a handler the data is dropped, not kept.
+    rig.b.SetStationDataHandler(nullptr);
+    const uint32 before = rig.b.GetDroppedCount();
+    ASSERT_TRUE(rig.a.SendStationData(rig.stationB, token.data(), static_cast<uint32>(token.size())));
+    EXPECT_TRUE(rig.RunUntil([&] { return rig.b.GetDroppedCount() > before; }, 200));
+}
+
 }  // namespace
