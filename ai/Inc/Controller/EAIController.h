@@ -22,6 +22,7 @@ class FNpcKnowledge;
 class UENavMesh;
 class UESearchManager;
 struct FAIEventNote;
+struct FNpcGoalRecord;
 
 // Bits of AEAIController::AIControllerFlags.
 enum EAIControllerFlags : DWORD
@@ -191,6 +192,9 @@ public:
 	UBOOL IsHeldByPlayer() const { return (AIControllerFlags & ACF_Grabbed) != 0; }
 	// Events wait while the body is mid-jump, groggy or held.
 	UBOOL IsBusyForEvents() const;
+	// Whether Actor, a player, holds someone in a grab that an NPC of this Awareness takes for a
+	// hostage taking; a yes marks the held pawn, so with bCheckHeld each hostage counts once.
+	UBOOL IsHoldingHostage(AActor* Actor, UBOOL bCheckHeld, BYTE Awareness);
 	void SendEvent(BYTE Code, AActor* Subject, const FVector& Where);
 	FLOAT LevelTime() const;
 
@@ -335,6 +339,9 @@ public:
 	// default goals follow); refused while either is mid-step, held, without a
 	// pattern, or paired with a pawn that has none.
 	UBOOL SwapPawns(AEAIController* Other);
+	// The pawn's set-initial-goal: the default goal is made anew from Record (type 0 leaves
+	// it) and every goal above it goes.
+	void SetDefaultGoalFrom(const FNpcGoalRecord& Record);
 	// Bit 0: a civilian chose this NPC as the friend it joins.
 	DWORD FriendFlags = 0;
 
@@ -344,6 +351,7 @@ private:
 	void BindToLevel();
 	// Fills the default goal from the pawn's initial goal record.
 	void ApplyInitialGoal(UEGoal& Default) const;
+	static void ApplyGoalRecord(UEGoal& Default, const FNpcGoalRecord& Record);
 	// Steps 10 and 11 of the update: who the enemy is and where its record stands.
 	void UpdateTargets();
 	APawn* FindLocalPlayerPawn() const;

@@ -37,6 +37,8 @@ enum EPawnFlagsA : DWORD
 	PAFA_EyesShut = 0x10000000,
 	PAFA_LoopTurnBlend = 0x20000000,
 	PAFA_AltArmedSet = 0x40000000,
+	// An NPC has already counted the pawn as a hostage in the player's hands.
+	PAFA_HostageNoticed = 0x80000000,
 };
 
 // Bits of AEPawn::PawnFlagsB.
