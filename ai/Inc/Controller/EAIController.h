@@ -8,6 +8,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
+#include "ai/Skills/InterestPoint.h"
 #include "ai/Skills/DoorUse.h"
 #include "ai/Skills/SeatUse.h"
 #include "engine/Level/Controller.h"
@@ -344,6 +345,29 @@ public:
 	void SetDefaultGoalFrom(const FNpcGoalRecord& Record);
 	// Bit 0: a civilian chose this NPC as the friend it joins.
 	DWORD FriendFlags = 0;
+
+	// --- Glances at the level's objects of interest and at colleagues ahead ---------------
+	// ELookFlags, the NPC's list of objects and EInterestFlags.
+	DWORD LookFlags = 0;
+	TArray<FInterestPoint> InterestPoints;
+	DWORD InterestFlags = 0;
+	// What the NPC looks at now, and until when (level time).
+	FVector LookPoint{0.f, 0.f, 0.f};
+	FLOAT LookUntil = 0.f;
+	// Calls of KeepLooking since its last line check, and line checks blocked in a row.
+	INT LookChecks = 0;
+	INT LookBlocked = 0;
+	// Once: every actor of the level marked for NPC attention becomes an enabled candidate.
+	void CollectInterestPoints();
+	// Every entry becomes a candidate again (and enabled with bEnable), to be weighed anew.
+	void MarkInterestPoints(UBOOL bEnable);
+	// A colleague's face ahead, else an object of interest in sight: Out and true; false none.
+	UBOOL ChooseLookTarget(FVector& Out);
+	// Whether the NPC goes on looking at LookPoint: in time, in its view cone, not walled off.
+	UBOOL KeepLooking();
+	// The look of an NPC at rest or on its route: the point it looks at while it holds, else a new
+	// one, else straight ahead; FocusPoint follows.
+	void UpdateIdleLook();
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -291,6 +291,9 @@ INT AEAIController::ExecuteCurrentGoal()
 	Host->Executor.GoalList = GoalList;
 	const INT Result = Host->Executor.ExecuteCurrentGoal();
 	if (!Host->Executor.FocusPoint.IsZero()) FocusPoint = Host->Executor.FocusPoint;
+	// On a route whose point names nothing to face, the NPC's eyes wander to what is of interest.
+	const FPatrolWalker* Route = Host->Executor.Patrol;
+	if (GoalList->Head && GoalList->Head->GoalType == GOAL_Patrol && Route && !Route->CurrentLookActor()) UpdateIdleLook();
 	WaitFocus = Host->Executor.FacingPoint;
 	return Result;
 }
@@ -463,6 +466,7 @@ void AEAIController::Serialize(FArchive& Ar)
 	// The level's cleanup walks actors only: it reaches the search manager's points through their owner.
 	if (SearchManager) SearchManager->WalkReferences(Ar);
 	for (AEAIController*& Other : Neighbours) appWalkReference(Ar, Other);
+	for (FInterestPoint& P : InterestPoints) appWalkReference(Ar, P.Object);
 	Neighbours.RemoveItem(nullptr);
 	if (!Host) return;
 	FNpcKnowledge& K = Host->Knowledge;
