@@ -41,6 +41,16 @@ enum EPawnFlagsA : DWORD
 	PAFA_HostageNoticed = 0x80000000,
 };
 
+// Bits of AEPawn::ActorExtraFlags and AEPawn::PawnStatus.
+enum EPawnExtraFlags : DWORD
+{
+	PXF_Restless = 0x1,
+};
+enum EPawnStatus : DWORD
+{
+	PST_Stirred = 0x80000,
+};
+
 // Bits of AEPawn::PawnFlagsB.
 enum EPawnFlagsB : DWORD
 {
@@ -160,6 +170,11 @@ class AEPawn : public APawn
 	BYTE SpeedSampleIndex = 0;
 	FLOAT SpeedSamples[PAWN_SPEED_SAMPLES] = {};
 	UObject* Emotion = nullptr;
+	// Bit 0 (PXF_Restless): the emotion shows the pawn's pace anew every tick. Kept on the pawn,
+	// the only actor whose emotion reads it.
+	DWORD ActorExtraFlags = 0;
+	// Bit 19 (PST_Stirred): a restless pawn's pace shows at its full intensity, not at 0.
+	DWORD PawnStatus = 0;
 	// A number the pawn's script keeps for its behaviour pattern to read.
 	INT PawnValue = 0;
 	FLOAT IdleIntervalStand = 0.f, IdleIntervalCrouch = 0.f;
@@ -502,6 +517,11 @@ class AEPawn : public APawn
 	// --- Props, flashlight and ambient effects ------------------------------------------------
 	static UBOOL IsProp(const AActor* Actor);
 	void DropAttachedTools(UBOOL bWithBriefcase);
+	// The facial expression: Anim on emotion channel Channel (0 or 1), blended to Intensity (0..1)
+	// over BlendTime; false without a skeletal mesh, a name or a channel of the two.
+	UBOOL PlayEmotionAnim(FName Anim, FLOAT Intensity, FLOAT BlendTime, INT Channel);
+	// The expression of emotion channel Channel goes at once; nothing without a skeletal mesh.
+	void StopEmotionAnim(INT Channel);
 	void DropBoneProps();
 	void DropProp(AActor* Prop);
 	AActor* FindPropByBone(FName Bone);
