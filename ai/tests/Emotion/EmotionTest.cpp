@@ -8,9 +8,7 @@
 #include "core/Object/CoreClasses.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/PawnAnimChannels.h"
-#include "engine/Anim/MeshAnimation.h"
-#include "engine/Anim/SkeletalMeshInstance.h"
-#include "engine/Mesh/SkeletalMesh.h"
+#include "../Anim/NpcTestBody.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
@@ -372,29 +370,7 @@ namespace
 	TEST_F(EmotionTest, TheShownEmotionPlaysOnTheOwnersFaceAndStopsWhenNoneIsLeft)
 	{
 		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
-		USkeletalMesh* Skeleton = ::ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), GTransientPackage);
-		FSkelBone Root;
-		Root.Name = FName(TEXT("B Pelvis"));
-		Skeleton->Bones.AddItem(Root);
-		Skeleton->RebuildBoneKinds();
-		UMeshAnimation* Set = ::ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), GTransientPackage);
-		for (const TCHAR* Name : {TEXT("Frown"), TEXT("Scowl"), TEXT("Gasp")})
-		{
-			FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
-			new (&M) FMotionChunk();
-			M.TrackTime = 1.f;
-			FMeshAnimSeq& S = Set->Sequences(Set->Sequences.AddZeroed());
-			new (&S) FMeshAnimSeq();
-			S.SeqName = FName(Name);
-			S.Words[1] = 10;
-			S.SeqRate = 10.f;
-		}
-		Skeleton->DefaultAnimation = Set;
-		USkeletalMeshInstance* Inst = ::ConstructObject<USkeletalMeshInstance>(USkeletalMeshInstance::StaticClass(), GTransientPackage);
-		Inst->SetMesh(Skeleton);
-		Inst->SetActor(Body);
-		Body->Mesh = Skeleton;
-		Body->MeshInstance = Inst;
+		USkeletalMeshInstance* Inst = aitest::GiveTestBody(Body, {TEXT("Frown"), TEXT("Scowl"), TEXT("Gasp")}, nullptr);
 		Body->Health = 100;
 		const FEmotionAnimTable T = MakeTable();
 		Emotion->Owner = Body;
