@@ -16,7 +16,9 @@ namespace
 	constexpr FLOAT InterestReach = 800.f;
 	// An object is glanced at when it lies this far off the facing or more (cos 45 degrees).
 	constexpr FLOAT InterestOffFacingCos = 0.70710678f;
-	// A colleague counts as ahead when his eyes lie this far along the facing (units, not normalised).
+	// A colleague counts as in front when his eyes lie within 45 degrees of the facing. Taken on the
+	// plain offset, the test would hold for anyone on the front side, and an NPC would stare at a
+	// colleague standing almost beside it.
 	constexpr FLOAT ColleagueAhead = 0.707f;
 	constexpr FLOAT ColleagueLookSeconds = 0.2f;
 	constexpr FLOAT InterestLookSeconds = 2.f;
@@ -117,7 +119,7 @@ UBOOL AEAIController::ChooseLookTarget(FVector& Out)
 		if (!Other || !Other->EPawn || Other->IsHeldByPlayer()) continue;
 		FVector Eye, Dir;
 		Other->EPawn->GetViewPoint(Eye, Dir, nullptr);
-		if (((Eye - EPawn->Location) | Facing.SafeNormal()) <= ColleagueAhead) continue;
+		if (((Eye - EPawn->Location).SafeNormal() | Facing.SafeNormal()) <= ColleagueAhead) continue;
 		Out = Eye;
 		LookUntil = Now + ColleagueLookSeconds;
 		LookChecks = 0;

@@ -150,6 +150,9 @@ namespace
 			{"ahead but held by the player", FVector(200.f, -50.f, 0.f), 1, 0},
 			{"behind", FVector(-200.f, 0.f, 0.f), 0, 0},
 			{"beside", FVector(0.f, 200.f, 0.f), 0, 0},
+			// In front of the NPC means within 45 degrees of its facing, not merely on its front side.
+			{"63 degrees off the facing", FVector(100.f, 200.f, 0.f), 0, 0},
+			{"37 degrees off the facing", FVector(200.f, 150.f, 0.f), 0, 1},
 		};
 		DOUBLE Now = 50.0;
 		for (const FCase& Case : Cases)
