@@ -4,8 +4,10 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
 
+#include "core/Object/ScriptMembers.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "engine/Level/Controller.h"
 #include "game/Pawns/EPawn.h"
-#include "game/Pawns/EPlayerController.h"
 
 namespace
 {
@@ -25,8 +27,9 @@ UBOOL AEAIController::IsHoldingHostage(AActor* Actor, UBOOL bCheckHeld, BYTE Awa
 {
 	APawn* Player = Actor && Actor->HasFlag2(AF2_IsPlayerPawn) ? Cast<APawn>(Actor) : nullptr;
 	if (!Player || !IsGrabbing(Player->Controller)) return 0;
-	const AEPlayerController* PC = Cast<AEPlayerController>(Player->Controller);
-	AEPawn* Held = PC ? PC->HeldPawn : nullptr;
+	// The grab leaves the pawn held in the player's script member "GrabbedNpc".
+	UObject** Slot = appScriptMemberSlot<UObject*>(Player->Controller, TEXT("GrabbedNpc"), UObjectProperty::StaticClass());
+	AEPawn* Held = Slot ? Cast<AEPawn>(*Slot) : nullptr;
 	if (bCheckHeld && (!Held || (Held->PawnFlagsA & PAFA_HostageNoticed))) return 0;
 	if (Awareness == 0) return 1;
 	if (Awareness <= HostageDoubtfulAwareness) return 0;

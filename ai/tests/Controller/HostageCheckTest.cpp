@@ -6,12 +6,30 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/NativeMembers.h"
+#include "engine/Level/Controller.h"
 #include "game/Pawns/EPawn.h"
-#include "game/Pawns/EPlayerController.h"
 
 #include <gtest/gtest.h>
 
 using namespace aitest;
+
+// A player as his script class declares him: the grab leaves whom he holds in "GrabbedNpc".
+class AHostageTestPlayer : public APlayerController
+{
+	DECLARE_CLASS(AHostageTestPlayer, APlayerController, 0, AITest)
+	void StaticConstructor()
+	{
+		const FNativeMember Members[] = {
+			{TEXT("GrabbedNpc"), CPP_PROPERTY_OFFSET(GrabbedNpc), NMK_Object, 1, AActor::StaticClass()},
+		};
+		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	}
+
+public:
+	AActor* GrabbedNpc = nullptr;
+};
+IMPLEMENT_CLASS(AHostageTestPlayer)
 
 namespace
 {
@@ -28,10 +46,10 @@ namespace
 			ASSERT_NE(Npc->Host, nullptr);
 			Player = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
 			Player->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
-			PC = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+			PC = ::ConstructObject<AHostageTestPlayer>(AHostageTestPlayer::StaticClass(), GTransientPackage);
 			Player->Controller = PC;
 			Hostage = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
-			PC->HeldPawn = Hostage;
+			PC->GrabbedNpc = Hostage;
 			Grab(TEXT("s_Grab"));
 		}
 		void Grab(const TCHAR* State)
@@ -41,7 +59,7 @@ namespace
 		}
 		AEAIController* Npc = nullptr;
 		AEPawn* Player = nullptr;
-		AEPlayerController* PC = nullptr;
+		AHostageTestPlayer* PC = nullptr;
 		AEPawn* Hostage = nullptr;
 	};
 
@@ -101,7 +119,7 @@ namespace
 			SCOPED_TRACE(Case.Name);
 			Grab(Case.State);
 			Player->ActorFlags2 = Case.bPlayer ? (Player->ActorFlags2 | AF2_IsPlayerPawn) : (Player->ActorFlags2 & ~DWORD(AF2_IsPlayerPawn));
-			PC->HeldPawn = Case.bHolding ? Hostage : nullptr;
+			PC->GrabbedNpc = Case.bHolding ? Hostage : nullptr;
 			Hostage->PawnFlagsA = 0;
 			EXPECT_EQ(Npc->IsHoldingHostage(Player, Case.bCheckHeld, 122), Case.bExpect);
 		}

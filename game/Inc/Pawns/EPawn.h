@@ -48,6 +48,8 @@ enum EPawnExtraFlags : DWORD
 };
 enum EPawnStatus : DWORD
 {
+	// The pawn's voice is of the higher kind: a partner of the other kind speaks with the next voice set.
+	PST_HigherVoice = 0x10000,
 	PST_Stirred = 0x80000,
 };
 
@@ -62,6 +64,8 @@ enum EPawnFlagsB : DWORD
 	PAFB_OverlayFading = 0x8,
 	PAFB_EndOverlayAtTarget = 0x10,
 	PAFB_AltAnimSet = 0x100,
+	// The pawn says no barks.
+	PAFB_NoBarks = 0x1000,
 	PAFB_Blind = 0x4000,
 	PAFB_Speaking = 0x100000,
 	PAFB_SecondFoot = 0x800000,
@@ -175,6 +179,8 @@ class AEPawn : public APawn
 	DWORD ActorExtraFlags = 0;
 	// Bit 19 (PST_Stirred): a restless pawn's pace shows at its full intensity, not at 0.
 	DWORD PawnStatus = 0;
+	// Which of the nine voices the pawn's barks are said in.
+	BYTE VoiceIndex = 0;
 	// A number the pawn's script keeps for its behaviour pattern to read.
 	INT PawnValue = 0;
 	FLOAT IdleIntervalStand = 0.f, IdleIntervalCrouch = 0.f;

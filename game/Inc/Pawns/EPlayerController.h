@@ -119,8 +119,6 @@ class AEPlayerController : public APlayerController
 	void StaticConstructor();
 
 	AEPawn* PlayerPawn = nullptr;
-	// The pawn the player holds in a grab; none when his hands are free.
-	AEPawn* HeldPawn = nullptr;
 	UObject* GameSettings = nullptr;
 	DWORD MoveFlags = 0;
 	DWORD ActionFlags = 0;

@@ -126,6 +126,10 @@ public:
 	DWORD BehaviourFlags = 0;
 	APawn* Partner = nullptr;
 	APawn* Leader = nullptr;
+	// Set by script: the pawns the NPC talks with.
+	APawn* LinkedPawnA = nullptr;
+	APawn* LinkedPawnB = nullptr;
+	APawn* GetLinkedPawn(INT Which) const override { return Which == 0 ? LinkedPawnA : Which == 1 ? LinkedPawnB : nullptr; }
 	INT RegionIndex = -1;
 	// The mesh triangle of the point script tracks; -1 none.
 	INT PointTriangle = -1;
