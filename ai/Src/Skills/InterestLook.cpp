@@ -76,7 +76,7 @@ void AEAIController::MarkInterestPoints(UBOOL bEnable)
 	InterestFlags |= INF_Refresh;
 	for (FInterestPoint& P : InterestPoints)
 	{
-		P.Flags |= IPF_Candidate | (bEnable ? IPF_Enabled : 0);
+		P.Flags |= IPF_Candidate | (bEnable ? DWORD(IPF_Enabled) : DWORD(0));
 		P.Distance = 0.f;
 		P.Score = 0.f;
 	}

@@ -222,3 +222,18 @@ namespace
 		EXPECT_EQ(Npc->FocusPoint, Vase->Location) << "rested, the vase draws the eye again";
 	}
 }
+
+namespace
+{
+	TEST_F(InterestLookTest, TurningBackOnItsRouteMakesEveryObjectWorthAGlanceAgain)
+	{
+		Object(FVector(257.f, 306.f, 0.f));
+		FVector Out;
+		Npc->CollectInterestPoints();
+		ASSERT_TRUE(Npc->ChooseLookTarget(Out));
+		ASSERT_EQ(Npc->InterestPoints(0).Flags & IPF_Enabled, 0u);
+		Npc->Host->OnRouteTurnedBack();
+		EXPECT_EQ(Npc->InterestPoints(0).Flags, DWORD(IPF_Enabled | IPF_Candidate));
+		EXPECT_NE(Npc->InterestFlags & INF_Refresh, 0u);
+	}
+}
