@@ -8,6 +8,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GoalRegistry.h"
 #include "ai/Controller/NpcPreparedShot.h"
+#include "ai/Skills/InterestPoint.h"
 #include "ai/Skills/DoorUse.h"
 #include "ai/Skills/SeatUse.h"
 #include "engine/Level/Controller.h"
@@ -22,6 +23,7 @@ class FNpcKnowledge;
 class UENavMesh;
 class UESearchManager;
 struct FAIEventNote;
+struct FNpcGoalRecord;
 
 // Bits of AEAIController::AIControllerFlags.
 enum EAIControllerFlags : DWORD
@@ -197,6 +199,9 @@ public:
 	UBOOL IsHeldByPlayer() const { return (AIControllerFlags & ACF_Grabbed) != 0; }
 	// Events wait while the body is mid-jump, groggy or held.
 	UBOOL IsBusyForEvents() const;
+	// Whether Actor, a player, holds someone in a grab that an NPC of this Awareness takes for a
+	// hostage taking; a yes marks the held pawn, so with bCheckHeld each hostage counts once.
+	UBOOL IsHoldingHostage(AActor* Actor, UBOOL bCheckHeld, BYTE Awareness);
 	void SendEvent(BYTE Code, AActor* Subject, const FVector& Where);
 	FLOAT LevelTime() const;
 
@@ -341,6 +346,9 @@ public:
 	// default goals follow); refused while either is mid-step, held, without a
 	// pattern, or paired with a pawn that has none.
 	UBOOL SwapPawns(AEAIController* Other);
+	// The pawn's set-initial-goal: the default goal is made anew from Record (type 0 leaves
+	// it) and every goal above it goes.
+	void SetDefaultGoalFrom(const FNpcGoalRecord& Record);
 	// Bit 0: a civilian chose this NPC as the friend it joins.
 	DWORD FriendFlags = 0;
 	// The pawn script paired this NPC's pawn with becomes the one it follows, when it follows
@@ -349,12 +357,36 @@ public:
 	// Bit 0 (AIMF_WeaponAimed): the shoot goal has given the weapon a point to aim at.
 	DWORD AimFlags = 0;
 
+	// --- Glances at the level's objects of interest and at colleagues ahead ---------------
+	// ELookFlags, the NPC's list of objects and EInterestFlags.
+	DWORD LookFlags = 0;
+	TArray<FInterestPoint> InterestPoints;
+	DWORD InterestFlags = 0;
+	// What the NPC looks at now, and until when (level time).
+	FVector LookPoint{0.f, 0.f, 0.f};
+	FLOAT LookUntil = 0.f;
+	// Calls of KeepLooking since its last line check, and line checks blocked in a row.
+	INT LookChecks = 0;
+	INT LookBlocked = 0;
+	// Once: every actor of the level marked for NPC attention becomes an enabled candidate.
+	void CollectInterestPoints();
+	// Every entry becomes a candidate again (and enabled with bEnable), to be weighed anew.
+	void MarkInterestPoints(UBOOL bEnable);
+	// A colleague's face ahead, else an object of interest in sight: Out and true; false none.
+	UBOOL ChooseLookTarget(FVector& Out);
+	// Whether the NPC goes on looking at LookPoint: in time, in its view cone, not walled off.
+	UBOOL KeepLooking();
+	// The look of an NPC at rest or on its route: the point it looks at while it holds, else a new
+	// one, else straight ahead; FocusPoint follows.
+	void UpdateIdleLook();
+
 private:
 	// Binds what a loaded level does not carry as references: the body's link,
 	// the AI manager and the level's mesh.
 	void BindToLevel();
 	// Fills the default goal from the pawn's initial goal record.
 	void ApplyInitialGoal(UEGoal& Default) const;
+	static void ApplyGoalRecord(UEGoal& Default, const FNpcGoalRecord& Record);
 	// Steps 10 and 11 of the update: who the enemy is and where its record stands.
 	void UpdateTargets();
 	APawn* FindLocalPlayerPawn() const;

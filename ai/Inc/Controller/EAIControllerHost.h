@@ -71,6 +71,8 @@ public:
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }
 	void SendPatternEvent(FName Name, FName Label) override;
+	// Back along the route, everything of interest is worth a glance again.
+	void OnRouteTurnedBack() override;
 	INT Rand() override;
 
 	// FPerceptionHost

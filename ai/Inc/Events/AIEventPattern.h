@@ -81,6 +81,8 @@ public:
 	virtual void ChangePatternFlags(DWORD Set, DWORD Clear) { (void)Set; (void)Clear; }
 	// The team queries ask which script state the behaviour is in.
 	virtual UBOOL IsInPatternState(FName State) const { (void)State; return 0; }
+	// The pawns script links the NPC with (Which 0 or 1), the partners of its two-voice barks.
+	virtual APawn* GetLinkedPawn(INT Which) const { (void)Which; return nullptr; }
 	// The level time of the pattern's last given-up cover search; 0 never.
 	virtual FLOAT GetCoverSearchTime() const { return 0.f; }
 	// What the NPC's body asks of its pattern: to be alerted, to replay the

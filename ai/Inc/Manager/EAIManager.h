@@ -10,6 +10,7 @@
 #include "ai/Manager/LevelPawnList.h"
 #include "ai/Manager/TurnList.h"
 #include "ai/Skills/EdgeUse.h"
+#include "ai/Skills/InterestPoint.h"
 #include "engine/Level/Info.h"
 
 class AEAIController;
@@ -58,6 +59,11 @@ public:
 	// The level's controllers in the order they were registered: the delivery
 	// pass and the neighbour search walk them in this order.
 	TArray<AEAIController*> Controllers;
+	TArray<FInterestCooldown> InterestCooldowns;
+	// The level time from which Object may be glanced at again (0: at once).
+	FLOAT InterestReadyTime(const AActor* Object) const;
+	// Object is not glanced at before Until; entries passed by Now are dropped.
+	void HoldInterest(const AActor* Object, FLOAT Until, FLOAT Now);
 	// Sees every event first, goal results included; none in most levels.
 	FAIEventPattern* GlobalPattern = nullptr;
 	// Group patterns, asked in this order whether a receiver is one of theirs.

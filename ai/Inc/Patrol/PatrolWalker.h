@@ -19,6 +19,8 @@ public:
 	virtual UBOOL IsAlerted() const { return 0; }
 	// A node names a pattern event: the level sends it to the pattern of that name.
 	virtual void SendPatternEvent(FName Name, FName Label) { (void)Name; (void)Label; }
+	// The NPC leaves an end node of an open route the way it came.
+	virtual void OnRouteTurnedBack() {}
 	// Draws in 0..32767 through the game's seeded generator.
 	virtual INT Rand() = 0;
 };

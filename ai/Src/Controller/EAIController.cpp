@@ -128,16 +128,33 @@ UESearchManager* AEAIController::GetSearchManager()
 
 void AEAIController::ApplyInitialGoal(UEGoal& Default) const
 {
-	if (!EPawn || EPawn->InitialGoalType == GOAL_None) return;
-	Default.GoalType = EPawn->InitialGoalType;
+	if (EPawn) ApplyGoalRecord(Default, EPawn->InitialGoal());
+}
+
+void AEAIController::ApplyGoalRecord(UEGoal& Default, const FNpcGoalRecord& Record)
+{
+	if (Record.Type == GOAL_None) return;
+	Default.GoalType = Record.Type;
 	Default.Priority = 0;
-	Default.Tag = EPawn->InitialGoalTag;
-	Default.Target = EPawn->InitialGoalTarget;
-	Default.WaitFlag = EPawn->InitialGoalWait;
-	Default.FocusLocation = EPawn->InitialGoalFocus ? EPawn->InitialGoalFocus->Location : FVector(0.f, 0.f, 0.f);
+	Default.Tag = Record.Tag;
+	Default.Target = Record.Target;
+	Default.WaitFlag = Record.Wait;
+	Default.FocusLocation = Record.Focus ? Record.Focus->Location : FVector(0.f, 0.f, 0.f);
 	Default.PatrolPoint = -1;
-	Default.Anim = EPawn->InitialGoalAnim;
+	Default.Anim = Record.Anim;
 	if (Default.GoalType == GOAL_Wait) GoalWaitSpeed(Default) = -1.f;
+}
+
+void AEAIController::SetDefaultGoalFrom(const FNpcGoalRecord& Record)
+{
+	if (!EPawn || !GoalList || !GoalList->Head || Record.Type == GOAL_None) return;
+	UEGoal* Default = appNewGoal(GetOuter() ? GetOuter() : static_cast<UObject*>(GTransientPackage), GoalRegistry());
+	if (!Default) return;
+	Default->PatrolPoint = -1;
+	ApplyGoalRecord(*Default, Record);
+	Default->GoalLocation = EPawn->Location;
+	GoalList->ReplaceDefaultGoal(Default);
+	GoalList->RemoveGoals(0, NAME_None, 0, 0);
 }
 
 void AEAIController::BindToLevel()
@@ -274,6 +291,9 @@ INT AEAIController::ExecuteCurrentGoal()
 	Host->Executor.GoalList = GoalList;
 	const INT Result = Host->Executor.ExecuteCurrentGoal();
 	if (!Host->Executor.FocusPoint.IsZero()) FocusPoint = Host->Executor.FocusPoint;
+	// On a route whose point names nothing to face, the NPC's eyes wander to what is of interest.
+	const FPatrolWalker* Route = Host->Executor.Patrol;
+	if (GoalList->Head && GoalList->Head->GoalType == GOAL_Patrol && Route && !Route->CurrentLookActor()) UpdateIdleLook();
 	WaitFocus = Host->Executor.FacingPoint;
 	return Result;
 }
@@ -446,6 +466,7 @@ void AEAIController::Serialize(FArchive& Ar)
 	// The level's cleanup walks actors only: it reaches the search manager's points through their owner.
 	if (SearchManager) SearchManager->WalkReferences(Ar);
 	for (AEAIController*& Other : Neighbours) appWalkReference(Ar, Other);
+	for (FInterestPoint& P : InterestPoints) appWalkReference(Ar, P.Object);
 	Neighbours.RemoveItem(nullptr);
 	if (!Host) return;
 	FNpcKnowledge& K = Host->Knowledge;

@@ -196,6 +196,11 @@ FLOAT FEAIControllerHost::GetPlayedFraction(INT Channel) const
 	return Ch.AnimLast > 0.f ? appClamp(Ch.AnimFrame / Ch.AnimLast, 0.f, 1.f) : 1.f;
 }
 
+void FEAIControllerHost::OnRouteTurnedBack()
+{
+	Controller.MarkInterestPoints(1);
+}
+
 void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)
 {
 	if (ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr) Info->SendPatternLabel(Name, Label, nullptr);

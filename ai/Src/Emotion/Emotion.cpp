@@ -142,6 +142,11 @@ void UEEmotion::ClearAll()
 	SlotPriority.Empty();
 	SlotName.Empty();
 	EmotionQueue.Empty();
+	if (AEPawn* Body = Cast<AEPawn>(Owner))
+	{
+		Body->StopEmotionAnim(0);
+		Body->StopEmotionAnim(1);
+	}
 }
 
 void UEEmotion::ShowPawnState(INT HealthPercent, FLOAT SampleAverage, UBOOL bRestless, UBOOL bStirred)
@@ -182,8 +187,12 @@ namespace
 void UEEmotion::Tick(FLOAT DeltaSeconds)
 {
 	EnsureSettings();
-	// The pawn flags that make an owner restless or stirred are not carried by this build's pawns.
-	if (Owner) ShowPawnState(HealthPercentOf(Owner), SampleAverageOf(Owner), 0, 0);
+	if (Owner)
+	{
+		const AEPawn* Body = Cast<AEPawn>(Owner);
+		ShowPawnState(HealthPercentOf(Owner), SampleAverageOf(Owner), Body && (Body->ActorExtraFlags & PXF_Restless),
+			Body && (Body->PawnStatus & PST_Stirred));
+	}
 	for (INT Slot = 0; Slot < SlotEmotion.Num();)
 	{
 		const BYTE E = SlotEmotion(Slot);
@@ -217,10 +226,23 @@ void UEEmotion::Tick(FLOAT DeltaSeconds)
 
 	// Shown: the last slot once its delay has passed. Its animation comes from
 	// the owner's table; a slot whose animation is not there goes.
-	if (!Owner || SlotEmotion.Num() == 0) return;
+	if (!Owner) return;
+	AEPawn* Body = Cast<AEPawn>(Owner);
+	if (SlotEmotion.Num() == 0)
+	{
+		if (Body) Body->StopEmotionAnim(0);
+		return;
+	}
 	const INT Last = SlotEmotion.Num() - 1;
-	if (Delay(SlotEmotion(Last)) > 0.f) return;
-	if (!AnimTable || !AnimTable->Find(SlotEmotion(Last), SlotAnim(Last))) RemoveSlot(Last, 1);
+	const BYTE Shown = SlotEmotion(Last);
+	if (Delay(Shown) > 0.f) return;
+	const FEmotionAnimEntry* Entry = AnimTable ? AnimTable->Find(Shown, SlotAnim(Last)) : nullptr;
+	if (!Entry)
+	{
+		RemoveSlot(Last, 1);
+		return;
+	}
+	if (Body) Body->PlayEmotionAnim(Entry->Anim, static_cast<FLOAT>(Intensity(Shown)) / 255.f, BlendTime(Shown), 0);
 }
 
 void UEEmotion::Destroy()

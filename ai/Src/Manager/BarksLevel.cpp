@@ -44,6 +44,32 @@ namespace
 			AEAIController* C = Pawn ? Cast<AEAIController>(Pawn->Controller) : nullptr;
 			if (C && C->AIManager) C->AIManager->GetGroupMembers(Pawn, Out, 0, 0);
 		}
+		UBOOL IsSilenced(APawn* Pawn) override
+		{
+			const AEPawn* P = Cast<AEPawn>(Pawn);
+			return P && (P->PawnFlagsB & PAFB_NoBarks);
+		}
+		APawn* LinkedPartner(APawn* Speaker) override
+		{
+			const AEAIController* C = Speaker ? Cast<AEAIController>(Speaker->Controller) : nullptr;
+			if (!C || !C->Pattern) return nullptr;
+			APawn* Linked = C->Pattern->GetLinkedPawn(0);
+			if (!Linked) Linked = C->Pattern->GetLinkedPawn(1);
+			// A partner talks only with a mind of its own: a controller the player does not hold.
+			const AEAIController* Theirs = Linked ? Cast<AEAIController>(Linked->Controller) : nullptr;
+			if (!Linked || !Linked->Controller || (Theirs && Theirs->IsHeldByPlayer())) return nullptr;
+			return Linked;
+		}
+		INT VoiceIndexOf(APawn* Pawn) override
+		{
+			const AEPawn* P = Cast<AEPawn>(Pawn);
+			return P ? P->VoiceIndex : 0;
+		}
+		UBOOL HasHigherVoice(APawn* Pawn) override
+		{
+			const AEPawn* P = Cast<AEPawn>(Pawn);
+			return P && (P->PawnStatus & PST_HigherVoice);
+		}
 		UBOOL CanAnswerGroupBark(APawn* Pawn) override
 		{
 			// A member answers while its pattern does group work and is in its combat mode.

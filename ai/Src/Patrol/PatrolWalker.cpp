@@ -360,6 +360,7 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 	if (Node.EventName != NAME_None || Node.EventLabel != NAME_None) Host.SendPatternEvent(Node.EventName, Node.EventLabel);
 	UBOOL bBackward = bRouteBackward;
 	const INT Next = NextIndex(CurrentNode, bBackward);
+	if (bBackward != bRouteBackward) Host.OnRouteTurnedBack();
 	SetPatrolNode(Goal, Next, bBackward);
 	FindSampleAtDistance(Goal, 100.f);
 	Goal.SetFlag(PGF_AtNode, 0);

@@ -3,6 +3,7 @@
 // and a body whose mesh lacks a transition's animation that is not held by it.
 #include "../Events/AIEventFixture.h"
 #include "../Movement/WalkWorld.h"
+#include "../Anim/NpcTestBody.h"
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Goals/GoalExecutor.h"
@@ -59,37 +60,8 @@ namespace
 			P->Physics = 1;
 			P->LocomotionParams[0].Speed = GuardPace;
 			P->LocomotionParams[1].Speed = GuardPace;
-			// Two bones and two sequences are all the walk and its transitions read of a body.
-			USkeletalMesh* Body = ::ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), GTransientPackage);
-			for (INT i = 0; i < 2; ++i)
-			{
-				FSkelBone B;
-				B.Name = FName(i ? TEXT("B Spine") : TEXT("B Pelvis"));
-				B.ParentIndex = 0;
-				B.Position = FVector(i ? 10.f : 0.f, 0.f, 0.f);
-				Body->Bones.AddItem(B);
-			}
-			Body->RebuildBoneKinds();
-			UMeshAnimation* Set = ::ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), GTransientPackage);
-			for (const TCHAR* Name : {TEXT("Idle"), TEXT("Walk"), TEXT("LookAround")})
-			{
-				FMotionChunk& M = Set->Motions(Set->Motions.AddZeroed());
-				new (&M) FMotionChunk();
-				M.TrackTime = 1.f;
-				FMeshAnimSeq& S = Set->Sequences(Set->Sequences.AddZeroed());
-				new (&S) FMeshAnimSeq();
-				S.SeqName = FName(Name);
-				S.Words[1] = 10;
-				S.SeqRate = 10.f;
-			}
-			Body->DefaultAnimation = Set;
-			USkeletalMeshInstance* Inst = ::ConstructObject<USkeletalMeshInstance>(USkeletalMeshInstance::StaticClass(), GTransientPackage);
-			Inst->SetMesh(Body);
-			Inst->SetActor(P);
-			Inst->AnimOwner = &AnimOwner;
-			Inst->EnsureChannel(PAWN_MIN_ANIM_CHANNELS - 1);
-			P->Mesh = Body;
-			P->MeshInstance = Inst;
+			// Two bones and the idle and walk sequences are all the walk and its transitions read of a body.
+			GiveTestBody(P, {TEXT("Idle"), TEXT("Walk"), TEXT("LookAround")}, &AnimOwner);
 			P->IdleAnim = FName(TEXT("Idle"));
 			P->WalkAnim = FName(TEXT("Walk"));
 			P->RunAnim = FName(TEXT("Walk"));

@@ -7,6 +7,8 @@
 #include "ai/Emotion/EmotionAnimTable.h"
 #include "core/Object/CoreClasses.h"
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/PawnAnimChannels.h"
+#include "../Anim/NpcTestBody.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
@@ -320,5 +322,78 @@ namespace
 		FScriptAssembler Clear;
 		Run(Clear.Native(1239));
 		EXPECT_EQ(0, Emotion->SlotEmotion.Num());
+	}
+}
+
+namespace
+{
+	// What the owner's flags make of its pace: a restless owner has emotion 3 set anew every
+	// tick, at full strength only when stirred; a calm one shows it after half a second, once.
+	TEST_F(EmotionTest, TheOwnersRestlessAndStirredFlagsDecideHowItsPaceShows)
+	{
+		FEmotionAnimTable T = MakeTable();
+		T.Rows(EMO_PawnState).AddItem({ FName(TEXT("Pant")), 1.f, 0.f, 3 });
+		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Emotion->Owner = Body;
+		Emotion->AnimTable = &T;
+		Body->Health = 100;
+		for (FLOAT& S : Body->SpeedSamples) S = 300.f;
+		const struct { const char* Name; DWORD Extra; DWORD Status; BYTE Intensity; FLOAT Delay; UBOOL bRestartsEachTick; } Cases[] = {
+			{"calm", 0, PST_Stirred, 191, 0.5f, 0},
+			{"restless and stirred", PXF_Restless, PST_Stirred, 191, 0.f, 1},
+			{"restless, not stirred", PXF_Restless, 0, 0, 0.f, 1},
+			{"other bits are no flags", ~DWORD(PXF_Restless), ~DWORD(PST_Stirred), 191, 0.5f, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			Emotion->ClearAll();
+			Body->ActorExtraFlags = Case.Extra;
+			Body->PawnStatus = Case.Status;
+			Emotion->Tick(0.1f);
+			ASSERT_TRUE(Emotion->IsActive(EMO_PawnState));
+			EXPECT_EQ(Emotion->Intensity(EMO_PawnState), Case.Intensity);
+			EXPECT_FLOAT_EQ(Emotion->Delay(EMO_PawnState), Case.Delay > 0.f ? Case.Delay : 0.f);
+			Emotion->Tick(0.1f);
+			const INT Slot = Emotion->FindSlot(EMO_PawnState);
+			ASSERT_GE(Slot, 0);
+			// Set anew, the slot's time starts over at every tick's own ageing.
+			EXPECT_EQ(Emotion->SlotTime(Slot) < 0.15f, Case.bRestartsEachTick);
+		}
+		Emotion->Owner = nullptr;
+		Emotion->AnimTable = nullptr;
+		Body->Destroy();
+	}
+
+	// The shown emotion reaches the owner's face: its animation on the first emotion channel at
+	// its intensity and blend time; no emotion left stops it, and so does clearing them all.
+	TEST_F(EmotionTest, TheShownEmotionPlaysOnTheOwnersFaceAndStopsWhenNoneIsLeft)
+	{
+		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		USkeletalMeshInstance* Inst = aitest::GiveTestBody(Body, {TEXT("Frown"), TEXT("Scowl"), TEXT("Gasp")}, nullptr);
+		Body->Health = 100;
+		const FEmotionAnimTable T = MakeTable();
+		Emotion->Owner = Body;
+		Emotion->AnimTable = &T;
+		const FPawnAnimChannels Face(Inst);
+
+		Emotion->SetEmotion(2, 204, 0.f, 0.25f, 1.f, 0, NAME_None);
+		Emotion->Tick(0.1f);
+		EXPECT_EQ(Face.Sequence(PAC_EmotionA), FName(TEXT("Gasp")));
+		EXPECT_FLOAT_EQ(Face.FadeTarget(PAC_EmotionA), 0.8f);
+		EXPECT_FLOAT_EQ(Face.FadeLeft(PAC_EmotionA), 0.25f);
+		for (INT i = 0; i < 12; ++i) Emotion->Tick(0.1f);
+		EXPECT_FALSE(Emotion->IsActive(2));
+		EXPECT_FLOAT_EQ(Face.Alpha(PAC_EmotionA), 0.f) << "nothing left to show";
+
+		Emotion->SetEmotion(1, 255, 0.f, 0.f, -1.f, 0, NAME_None);
+		Emotion->Tick(0.1f);
+		EXPECT_FLOAT_EQ(Face.Alpha(PAC_EmotionA), 1.f);
+		Emotion->ClearAll();
+		EXPECT_FLOAT_EQ(Face.Alpha(PAC_EmotionA), 0.f);
+
+		Emotion->Owner = nullptr;
+		Emotion->AnimTable = nullptr;
+		Body->Destroy();
 	}
 }

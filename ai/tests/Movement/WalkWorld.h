@@ -99,6 +99,8 @@ namespace walktest
 		void SendGoalEvent(BYTE Code, UEGoal* Goal) override { Reports.push_back({Frame, Code, Goal->GoalName}); }
 		const FPatrolTable& GetPatrolTable() const override { return Table; }
 		void SendPatternEvent(FName Name, FName Label) override { PatternEvents.push_back({Name, Label}); }
+		INT TurnsBack = 0;
+		void OnRouteTurnedBack() override { ++TurnsBack; }
 		INT Rand() override
 		{
 			Seed = Seed * 1103515245u + 12345u;

@@ -50,6 +50,7 @@ namespace
 		for (INT i = 0; i < 2400 && Patrol->Visited.Num() < 6; ++i) Step();
 		EXPECT_EQ(Visited(), (std::vector<INT>{0, 1, 2, 1, 0, 1}));
 		EXPECT_TRUE(Host.Reports.empty()) << "a patrol never completes";
+		EXPECT_EQ(Host.TurnsBack, 2) << "at the far end and at the start";
 	}
 
 	TEST_F(PatrolTest, AClosedPathGoesRound)
@@ -58,6 +59,7 @@ namespace
 		StartPatrol();
 		for (INT i = 0; i < 2400 && Patrol->Visited.Num() < 5; ++i) Step();
 		EXPECT_EQ(Visited(), (std::vector<INT>{0, 1, 2, 0, 1}));
+		EXPECT_EQ(Host.TurnsBack, 0) << "round a closed path it never turns back";
 	}
 
 	// Walked for long, the patrol keeps only its latest arrivals, still in the route's order.

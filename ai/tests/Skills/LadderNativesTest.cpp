@@ -5,6 +5,8 @@
 #include "ai/Controller/EAIController.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptAssembler.h"
 #include "core/Script/ScriptFrame.h"
 #include "game/Pawns/EAIPawn.h"

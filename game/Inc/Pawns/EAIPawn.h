@@ -39,6 +39,29 @@ struct FNpcDebugLine
 	FColor Color;
 };
 
+// A goal record of the NPC's set-up: what its default goal becomes.
+struct FNpcGoalRecord
+{
+	BYTE Type = 0;
+	FName Tag;
+	AActor* Target = nullptr;
+	BYTE Wait = 0;
+	AActor* Focus = nullptr;
+	FName Anim;
+};
+
+// A reaction the NPC's set-up starts: its pattern plays the event behaviour about Actor.
+// Reaction is the record the level designer made; without it, inactive or disabled
+// (bit 0 of Flags) the entry starts nothing.
+struct FNpcReactionEntry
+{
+	UObject* Reaction = nullptr;
+	UBOOL bActive = 0;
+	DWORD Flags = 0;
+	AActor* Actor = nullptr;
+	UBOOL Starts() const { return Reaction && bActive && !(Flags & 0x1); }
+};
+
 struct FEyeCache
 {
 	FVector Location;
@@ -75,6 +98,19 @@ class AEAIPawn : public AEPawn
 	BYTE InitialGoalWait = 0;
 	AActor* InitialGoalFocus = nullptr;
 	FName InitialGoalAnim;
+	// The goal record a restart of the NPC's behaviour hands its default goal; type 0 none.
+	BYTE RestartGoalType = 0;
+	FName RestartGoalTag;
+	AActor* RestartGoalTarget = nullptr;
+	BYTE RestartGoalWait = 0;
+	AActor* RestartGoalFocus = nullptr;
+	FName RestartGoalAnim;
+	// The reactions a restart starts, and those the first start of the NPC's reactions starts.
+	TArray<FNpcReactionEntry> RestartReactions;
+	TArray<FNpcReactionEntry> StartReactions;
+	// The group pattern the NPC joins when its behaviour starts or restarts, and its team there.
+	UObject* StartGroup = nullptr;
+	BYTE StartTeam = 0;
 	// What the body asks of its controller; set with AIController when the controller takes the pawn.
 	FNpcControllerLink* ControllerLink = nullptr;
 	// The group pattern the NPC belongs to, and its team within that group.
@@ -150,6 +186,8 @@ class AEAIPawn : public AEPawn
 	UClass* GetPatternClass() override { return PatternClass; }
 	void SetPatternClass(UClass* Class) override { PatternClass = Class; }
 	DWORD GetAIFlagWord() const { return AIFlagWord; }
+	FNpcGoalRecord InitialGoal() const { return {InitialGoalType, InitialGoalTag, InitialGoalTarget, InitialGoalWait, InitialGoalFocus, InitialGoalAnim}; }
+	FNpcGoalRecord RestartGoal() const { return {RestartGoalType, RestartGoalTag, RestartGoalTarget, RestartGoalWait, RestartGoalFocus, RestartGoalAnim}; }
 	// The controller's per-frame update forgets the eyes of the last frame.
 	void ForgetEyes() { AIPawnFlags &= ~AIPF_EyeCacheValid; }
 

@@ -37,6 +37,20 @@ enum EPawnFlagsA : DWORD
 	PAFA_EyesShut = 0x10000000,
 	PAFA_LoopTurnBlend = 0x20000000,
 	PAFA_AltArmedSet = 0x40000000,
+	// An NPC has already counted the pawn as a hostage in the player's hands.
+	PAFA_HostageNoticed = 0x80000000,
+};
+
+// Bits of AEPawn::ActorExtraFlags and AEPawn::PawnStatus.
+enum EPawnExtraFlags : DWORD
+{
+	PXF_Restless = 0x1,
+};
+enum EPawnStatus : DWORD
+{
+	// The pawn's voice is of the higher kind: a partner of the other kind speaks with the next voice set.
+	PST_HigherVoice = 0x10000,
+	PST_Stirred = 0x80000,
 };
 
 // Bits of AEPawn::PawnFlagsB.
@@ -50,6 +64,8 @@ enum EPawnFlagsB : DWORD
 	PAFB_OverlayFading = 0x8,
 	PAFB_EndOverlayAtTarget = 0x10,
 	PAFB_AltAnimSet = 0x100,
+	// The pawn says no barks.
+	PAFB_NoBarks = 0x1000,
 	PAFB_Blind = 0x4000,
 	PAFB_Speaking = 0x100000,
 	PAFB_SecondFoot = 0x800000,
@@ -158,6 +174,13 @@ class AEPawn : public APawn
 	BYTE SpeedSampleIndex = 0;
 	FLOAT SpeedSamples[PAWN_SPEED_SAMPLES] = {};
 	UObject* Emotion = nullptr;
+	// Bit 0 (PXF_Restless): the emotion shows the pawn's pace anew every tick. Kept on the pawn,
+	// the only actor whose emotion reads it.
+	DWORD ActorExtraFlags = 0;
+	// Bit 19 (PST_Stirred): a restless pawn's pace shows at its full intensity, not at 0.
+	DWORD PawnStatus = 0;
+	// Which of the nine voices the pawn's barks are said in.
+	BYTE VoiceIndex = 0;
 	// A number the pawn's script keeps for its behaviour pattern to read.
 	INT PawnValue = 0;
 	FLOAT IdleIntervalStand = 0.f, IdleIntervalCrouch = 0.f;
@@ -500,6 +523,11 @@ class AEPawn : public APawn
 	// --- Props, flashlight and ambient effects ------------------------------------------------
 	static UBOOL IsProp(const AActor* Actor);
 	void DropAttachedTools(UBOOL bWithBriefcase);
+	// The facial expression: Anim on emotion channel Channel (0 or 1), blended to Intensity (0..1)
+	// over BlendTime; false without a skeletal mesh, a name or a channel of the two.
+	UBOOL PlayEmotionAnim(FName Anim, FLOAT Intensity, FLOAT BlendTime, INT Channel);
+	// The expression of emotion channel Channel goes at once; nothing without a skeletal mesh.
+	void StopEmotionAnim(INT Channel);
 	void DropBoneProps();
 	void DropProp(AActor* Prop);
 	AActor* FindPropByBone(FName Bone);

@@ -26,6 +26,9 @@ enum EPawnAnimChannel : INT
 	PAC_HeadUpperB = 14,
 	PAC_Overlay = 15,
 	PAC_NpcLayer = 18,
+	// The two channels of the facial expression an emotion shows.
+	PAC_EmotionA = 20,
+	PAC_EmotionB = 21,
 };
 
 // The cycles of a directional blend.

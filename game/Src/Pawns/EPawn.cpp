@@ -77,6 +77,7 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(InitialPhysics), GMK_Byte}, {GAME_MEMBER(PawnFlagsA), GMK_Int}, {GAME_MEMBER(PawnFlagsB), GMK_Int},
 		{GAME_MEMBER(LastSpeedSampleTime), GMK_Float}, {GAME_MEMBER(SpeedSampleIndex), GMK_Byte},
 		{GAME_MEMBER(SpeedSamples), GMK_Float, PAWN_SPEED_SAMPLES}, {GAME_MEMBER(Emotion), GMK_Object},
+		{GAME_MEMBER(ActorExtraFlags), GMK_Int}, {GAME_MEMBER(PawnStatus), GMK_Int}, {GAME_MEMBER(VoiceIndex), GMK_Byte},
 		{GAME_MEMBER(IdleIntervalStand), GMK_Float}, {GAME_MEMBER(IdleIntervalCrouch), GMK_Float},
 		{GAME_MEMBER(LastIdleTime), GMK_Float}, {GAME_MEMBER(IdleStartTime), GMK_Float}, {GAME_MEMBER(GlanceTimer), GMK_Float},
 		{GAME_MEMBER(NextBlinkTime), GMK_Float}, {GAME_MEMBER(NextEyeWanderTime), GMK_Float},

@@ -16,6 +16,7 @@ class AEAIManager;
 class APawn;
 class UEGoal;
 class USound;
+struct FNpcReactionEntry;
 
 // Bits of AEPattern::PatternFlags.
 enum EPatternFlags : DWORD
@@ -24,6 +25,8 @@ enum EPatternFlags : DWORD
 	PTF_TeamCover = 0x2,
 	PTF_TimedBehaviour = 0x8,
 	PTF_Combat = 0x10,
+	// The NPC's start reactions have been played; they play once.
+	PTF_ReactionsStarted = 0x20,
 	// Shut down for good: its NPC has let go of its tools and its sounds.
 	PTF_ShutDown = 0x40,
 	PTF_EngagedInCover = 0x100,
@@ -123,6 +126,10 @@ public:
 	DWORD BehaviourFlags = 0;
 	APawn* Partner = nullptr;
 	APawn* Leader = nullptr;
+	// Set by script: the pawns the NPC talks with.
+	APawn* LinkedPawnA = nullptr;
+	APawn* LinkedPawnB = nullptr;
+	APawn* GetLinkedPawn(INT Which) const override { return Which == 0 ? LinkedPawnA : Which == 1 ? LinkedPawnB : nullptr; }
 	INT RegionIndex = -1;
 	// The mesh triangle of the point script tracks; -1 none.
 	INT PointTriangle = -1;
@@ -318,6 +325,19 @@ public:
 	void OnPawnNotify(INT A, INT B) override;
 	// The pawn joins this group pattern (its group and the group's list of pawns).
 	void AddGroupPawn(APawn* Pawn);
+	// The pawn joins Group (a group pattern; anything else is no group) as a member of Team.
+	void JoinGroup(UObject* Group, BYTE Team);
+	// The behaviour starts over as the pawn's set-up says: its restart goal, its group and
+	// its restart reactions; nothing for a pawn that is dying or going.
+	void RestartAtBegin();
+	// Once per pattern: the pawn lets go of its props, joins its group and plays its start reactions.
+	void StartReactions();
+	// The group's members of the same team idling in "s_Default" restart.
+	void WakeGroupPatterns();
+	// Starts the behaviour at State and Label with a fresh queue and Event's queue marks cleared.
+	void StartBehavior(FName State, FName Label, FAIEvent Event);
+	// Each entry that starts plays the event behaviour from "Begin" about its actor.
+	void StartReactionEntries(const TArray<FNpcReactionEntry>& Entries);
 
 	void Serialize(FArchive& Ar) override;
 	void Destroy() override;

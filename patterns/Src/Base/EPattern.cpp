@@ -285,6 +285,8 @@ void AEPattern::Serialize(FArchive& Ar)
 	for (AEAIController*& M : Members) appWalkReference(Ar, M);
 	appWalkReference(Ar, Partner);
 	appWalkReference(Ar, Leader);
+	appWalkReference(Ar, LinkedPawnA);
+	appWalkReference(Ar, LinkedPawnB);
 	appWalkReference(Ar, LinkedObject);
 	appWalkReference(Ar, PlayerCharacter);
 	appWalkReference(Ar, GoalWaitObject);

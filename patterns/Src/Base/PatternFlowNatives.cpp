@@ -690,3 +690,40 @@ static void intAEPatternexecContinueBehavior(UObject* Self, FScriptFrame& Stack,
 	if (P) P->ContinueBehaviour(State, Label, Event, Priority);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecContinueBehavior, 2248)
+
+// --- Starting and restarting ---------------------------------------------------------------
+
+static void intAEPatternexecWakeGroupPatterns(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->WakeGroupPatterns();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecWakeGroupPatterns, 1441)
+
+static void intAEPatternexecStartReactions(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->StartReactions();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecStartReactions, 2225)
+
+static void intAEPatternexecRestartBehavior(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->RestartAtBegin();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecRestartBehavior, 2240)
+
+static void intAEPatternexecStartBehavior(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, State)
+	P_GET(FName, Label)
+	P_GET(FAIEvent, Event)
+	P_FINISH
+	if (AEPattern* P = PatternSelf(Self, Stack)) P->StartBehavior(State, Label, Event);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPatternexecStartBehavior, 2263)
