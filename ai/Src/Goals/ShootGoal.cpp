@@ -426,8 +426,9 @@ UBOOL FShootGoal::TurnToward(const FVector& Point, FVector& TurnDir, UBOOL& bTur
 	const FVector Facing = Flat(Body->Rotation.Vector()).SafeNormal();
 	const FVector To = Flat(Point - Body->Location).SafeNormal();
 	const AEAIPawn* Npc = Controller.EPawn;
-	const FLOAT Half = Npc && Npc->NPCSightHalfAngleH > 0.f ? Npc->NPCSightHalfAngleH : 0.7853982f;
-	if (!bTurning && !To.IsZero() && (Facing | To) < std::cos(0.85f * Half))
+	// The half field of view is in degrees, as sight reads it.
+	const FLOAT HalfDegrees = Npc && Npc->NPCSightHalfAngleH > 0.f ? Npc->NPCSightHalfAngleH : 45.f;
+	if (!bTurning && !To.IsZero() && (Facing | To) < std::cos(appDegToRad(0.85f * HalfDegrees)))
 	{
 		bTurning = 1;
 		TurnDir = To;

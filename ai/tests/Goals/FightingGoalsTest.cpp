@@ -9,6 +9,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GrenadeThrow.h"
 #include "ai/NavMesh/NavWorld.h"
+#include "core/Math/MathFunctions.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -357,6 +358,25 @@ namespace
 			EXPECT_EQ(Frame(), GRR_Running) << Case.Distance;
 			EXPECT_EQ(Weapon->Count("Fire"), Case.Fired) << Case.Distance;
 			Shooter->GoalList->RemoveAllButDefault();
+		}
+	}
+
+	// The pawn turns to a point only once it lies outside 85 % of its half field of view, which
+	// is in degrees as its sight reads it (70 here: the cone's edge is at 59.5 degrees).
+	TEST_F(FightingGoalsTest, TheShooterTurnsOnlyToPointsOutsideTheMiddleOfItsView)
+	{
+		struct FCase { FLOAT HalfDegrees; FLOAT OffDegrees; UBOOL bTurns; };
+		const FCase Cases[] = {{70.f, 50.f, 0}, {70.f, 58.f, 0}, {70.f, 61.f, 1}, {70.f, 120.f, 1}, {20.f, 30.f, 1}, {0.f, 30.f, 0}, {0.f, 40.f, 1}};
+		for (const FCase& C : Cases)
+		{
+			Shooter->EPawn->NPCSightHalfAngleH = C.HalfDegrees;
+			Shooter->EPawn->Rotation = FRotator(0, 0, 0);
+			const FLOAT Off = appDegToRad(C.OffDegrees);
+			const FVector Point(1000.f * std::cos(Off), 1000.f * std::sin(Off), 0.f);
+			FVector TurnDir(0.f, 0.f, 0.f);
+			UBOOL bTurning = 0;
+			EXPECT_TRUE(Recorder->Shoot.TurnToward(Point, TurnDir, bTurning));
+			EXPECT_EQ(bTurning != 0 || Shooter->EPawn->Rotation.Yaw != 0, C.bTurns != 0) << C.HalfDegrees << " / " << C.OffDegrees;
 		}
 	}
 
