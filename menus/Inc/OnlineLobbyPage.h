@@ -5,11 +5,13 @@
 // this station to the host's session, and the match-creation page is one
 // button away. Both end in the room page.
 #include "menus/FriendMenus.h"
+#include "menus/MenuHooks.h"
 #include "menus/OnlineCreatePage.h"
 #include "menus/OnlineRoomItem.h"
 #include "menus/OnlinePage.h"
 #include "menus/RoomOnlinePage.h"
 #include "menus/ServerPasswordPage.h"
+#include "menus/SessionChat.h"
 
 #include "netbridge/Bridge/SessionInfo.h"
 
@@ -22,7 +24,7 @@ class ListInstance;
 
 enum { MSGBOX_LobbyError = 104 };
 
-class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener
+class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener, public IMenuTextHook
 {
 public:
 	static constexpr INT RowsPerPage = 25;
@@ -47,6 +49,9 @@ public:
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	bool Show(bool bShow) override;
 	void OnMessageBoxAccept(INT Id) override;
+	bool OnSetFocus(tarsk::InteractiveElement* Control) override;
+	bool OnKillFocus(tarsk::InteractiveElement* Control) override;
+	void OnTypedCharacter(INT Character) override;
 
 	// The bridge's news of this station's join.
 	void OnStateChanged(GameNet::NetBridgeState State) override;
@@ -68,6 +73,11 @@ public:
 	void OnMemberJoined(const char* Name);
 	void OnMemberLeft(const char* Name);
 	void OnFriendEntry(const char* Name, int32_t Status);
+	// The lobby channel's chat: the typed line is shown under the player's name and sent; others' lines are shown as they come.
+	bool SendChat();
+	void OnChatLine(const char* Nick, const char* Text);
+	// The chat's controls follow whether the client is in the lobby's channel.
+	void SetChatAvailable(bool bAvailable);
 	// The search ends: its text and cancel button go.
 	void CancelQuickMatch();
 	void ShowSearch(bool bShow);
@@ -84,6 +94,13 @@ public:
 	// "Lst_ListItem": the names of the chosen view.
 	tarsk::ListInstance* Persons = nullptr;
 	bool bFriendsView = false;
+	// "L_Chat" the player types into, "B_Send", and the display's text "L_Chat" inside "A_ChatDisplay".
+	tarsk::Element* ChatEdit = nullptr;
+	tarsk::Element* SendButton = nullptr;
+	tarsk::Element* ChatDisplay = nullptr;
+	CSessionChat Chat;
+	FString Typed;
+	bool bChatAvailable = true;
 	CPlayerMenuCallback PlayerMenu;
 	CFriendMenuCallback FriendMenu;
 	std::vector<FOnlineRoomItem> Items;
@@ -113,6 +130,7 @@ public:
 
 private:
 	void RegisterRoomCallbacks();
+	void UnregisterRoomCallbacks();
 	void UnregisterCallbacks();
 	void UnregisterPersonCallbacks();
 	void RegisterMemberCallbacks();
@@ -131,4 +149,6 @@ private:
 	bool bRoomCallbacks = false;
 	bool bMemberCallbacks = false;
 	bool bFriendsListening = false;
+	bool bChatCallback = false;
+	void ShowTyped();
 };

@@ -7,6 +7,7 @@
 #include "MenusTestSupport.h"
 
 #include "client/ManagerTestSupport.h"
+#include "service/LocalChat.h"
 
 #include "menus/CoopMenuPage.h"
 #include "menus/CreateAccountPage.h"
@@ -1413,6 +1414,73 @@ TEST_F(OnlineMenusTest, ARoomThatRefusesTheQuickMatchIsPassedOverAndTheSearchGoe
 	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
 	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
 	EXPECT_FALSE(Page.bQuickMatch);
+}
+
+// The lobby's chat: unavailable (and its controls disabled) until the client
+// is in the lobby's channel; a line typed while the edit has the focus is
+// shown under the player's name and reaches the channel; the lines of others
+// are shown cleaned of control characters; a closed page hears no more.
+TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
+{
+	TestService::LocalChat ChatServer;
+	Discovery.SetAnswer(TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}},
+	                                                             {{"127.0.0.1", ChatServer.Port()}}));
+	EnterLobby();
+	CLobbyOnlinePage& Page = Lobby();
+	auto Display = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->text; };
+	auto Enabled = [&](const char* Name) { return static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Name))->IsEnabled(); };
+	EXPECT_EQ(Display(), u"The lobby chat is not available.\n");
+	EXPECT_FALSE(Enabled("L_Chat"));
+	EXPECT_FALSE(Enabled("B_Send"));
+
+	COnlineServiceManager* Client = OnlineClient_GetManager();
+	ASSERT_TRUE(FramesUntil([&] { return Client->GetChatState() == KVCHAT_STATE_THREAD_RUNNING; }));
+	Client->ConnectChatServer();
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return ChatServer.Lines().size() >= 2;
+	}));
+	ChatServer.SendLine(":chat.test 001 nickAlice :Welcome");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return OnlineClient_IsInChatChannel() && Enabled("B_Send");
+	}));
+	ChatServer.Take();
+	EXPECT_EQ(Display(), u"") << "the unavailable text goes once the channel is joined";
+	EXPECT_TRUE(Enabled("L_Chat"));
+
+	Type(u"x");
+	EXPECT_EQ(Page.Typed.Len(), 0) << "the line takes typing only while it has the focus";
+	static_cast<tarsk::InteractiveElement*>(Page.ChatEdit)->SetFocus();
+	for (char C : std::string("hi\x01 all")) Manager()->SendTypedKey(static_cast<unsigned char>(C), 0, nullptr);
+	EXPECT_EQ(std::u16string(*Page.Typed), u"hi all");
+	Click(Page, "B_Send");
+	EXPECT_EQ(Display(), std::u16string(u"\x02" u"Alice:\x02hi all\n"));
+	EXPECT_EQ(Page.Typed.Len(), 0);
+	Click(Page, "B_Send");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return !ChatServer.Lines().empty();
+	}));
+	for (int i = 0; i < 5; ++i) Frame(), ChatServer.Pump();
+	const std::vector<std::string> Sent = ChatServer.Take();
+	ASSERT_EQ(Sent.size(), 1u) << "an empty line sends nothing";
+	EXPECT_EQ(Sent[0].rfind("PRIVMSG #LobbyGrp1.10 :", 0), 0u);
+	EXPECT_NE(Sent[0].find("hi all"), std::string::npos);
+
+	ChatServer.SendLine(":bob!b@h PRIVMSG #LobbyGrp1.10 :Admin%255%9%1%0%Arial%yo\x02" "u");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return Display().size() > 13;
+	}));
+	EXPECT_EQ(Display(), std::u16string(u"\x02" u"Alice:\x02hi all\n\x02" u"bob:\x02you\n")) << "only the page places the speaker's marks";
+
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	const std::u16string Before = Display();
+	ChatServer.SendLine(":bob!b@h PRIVMSG #LobbyGrp1.10 :Admin%255%9%1%0%Arial%late");
+	for (int i = 0; i < 10; ++i) Frame(), ChatServer.Pump();
+	EXPECT_EQ(Display(), Before) << "the closed page hears no more lines";
 }
 
 } // namespace
