@@ -63,6 +63,8 @@ public:
 	    const char* HostName);
 	void OnRoomRemoved(uint32_t RoomId);
 	void OpenCreatePage();
+	// The command line's session: joined through the bridge without a lobby server's room.
+	void JoinChosenSession(const GameNet::FNetSessionInfo& Record);
 	void JoinSelected();
 	// The items from First on, a page of rows; nothing when First is already shown.
 	void ShowListPage(INT First);
@@ -142,7 +144,13 @@ private:
 	void DrawRows();
 	// The bridge's join of the host's session the lobby server admitted us to.
 	void ConnectToHost();
+	// The bridge's join of JoinRecord; a refusal at once is told.
+	void JoinHostSession();
+	// A session chosen before the page opened: the room page again, or the command line's join; true when the page goes on to the room page.
+	bool EnterChosenSession();
 	void JoinFailed();
+	// The retry's record: the host's address the first join did not use, when the lobby server knows one.
+	void UseHostsOtherAddress();
 	// The lobby server's refusal of the search's own join: the search goes on, a banned room is passed over from now on.
 	void ResumeQuickMatch(uint32_t Code);
 	bool bListening = false;

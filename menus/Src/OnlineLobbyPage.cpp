@@ -5,6 +5,7 @@
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 #include "menus/PrivateMessages.h"
 #include "menus/QuickMatchFilterPage.h"
 
@@ -61,6 +62,13 @@ namespace
 	void RoomRemoved(void* User, uint32_t RoomId, uint32_t)
 	{
 		static_cast<CLobbyOnlinePage*>(User)->OnRoomRemoved(RoomId);
+	}
+
+	template <size_t N> void SetRecordText(char16_t (&Field)[N], const std::u16string& Text)
+	{
+		const size_t Count = std::min(Text.size(), N - 1);
+		std::copy_n(Text.begin(), Count, Field);
+		std::fill(Field + Count, Field + N, u'\0');
 	}
 
 	FString JoiningText() { return FString(Localize(TEXT("COMMON"), TEXT("JoiningMsg"), MENU_PreGameMenusFile)); }
@@ -202,6 +210,7 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 			OpenCreatePage();
 			return false;
 		}
+		if (EnterChosenSession()) return false;
 	}
 	if (appIsQuickMatchRequested())
 	{
@@ -246,6 +255,8 @@ bool CLobbyOnlinePage::OnPageClosed(tarsk::Page* Closed)
 		bChatCallback = false;
 	}
 	UnregisterPersonCallbacks();
+	// A search does not outlive the page the player left.
+	if (bEntered && !OnlineClient_IsChatDisconnected()) CancelQuickMatch();
 	return false;
 }
 
@@ -617,7 +628,7 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	SetChatAvailable(OnlineClient_IsInChatChannel());
 	uint32_t Room = 0;
 	char Name[KVROOM_NAME_SIZE] = {};
-	if (!bLobbyErrorShown && bJoining && !CurrentRoomId && OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0) &&
+	if (!bLobbyErrorShown && bJoining && OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0) &&
 	    Room && !OnlineClient_IsRoomOperationPending())
 	{
 		CurrentRoomId = Room;
@@ -666,6 +677,46 @@ void CLobbyOnlinePage::ConnectToHost()
 	uint8_t Block[KVGAMEDATA_SIZE] = {};
 	std::memcpy(Block + KVGAMEDATA_SESSION_OFFSET, Data, sizeof(Data));
 	if (!appReadRoomSession(Block, sizeof(Block), JoinRecord)) return;
+	if (bRetrying) UseHostsOtherAddress();
+	JoinHostSession();
+}
+
+bool CLobbyOnlinePage::EnterChosenSession()
+{
+	FLanSessionService& Session = appLanSession();
+	if (!Session.HasChosenSession()) return false;
+	auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
+	if (!Front || !Front->GetConnectAddress(nullptr))
+	{
+		// Back from a mission, or hosting asked for: the players meet in the room page again.
+		const INT Code = Session.GetChosenSessionCode();
+		if (Code == CHOSEN_HostReturns || Code == CHOSEN_HostRequested) Session.SetSessionRole(1);
+		bEntered = false;
+		RoomPage.Show(true);
+		return true;
+	}
+	appClearMenuSessionSwitches();
+	GameNet::FNetSessionInfo Record;
+	if (Session.GetChosenSessionCode() != CHOSEN_ConnectRequested || !Session.GetChosenSession(Record)) return false;
+	// The page joins a copy: a failed join must not bring the player back to it each time the lobby opens.
+	Session.ResetChosenSession();
+	if (Manager) Manager->ShowProgress(true, JoiningText());
+	Session.SetSessionRole(2);
+	JoinChosenSession(Record);
+	return false;
+}
+
+void CLobbyOnlinePage::JoinChosenSession(const GameNet::FNetSessionInfo& Record)
+{
+	if (appLanSession().IsSessionMaster()) return;
+	CurrentRoomId = 0;
+	JoinRecord = Record;
+	JoinHostSession();
+}
+
+void CLobbyOnlinePage::JoinHostSession()
+{
+	FLanSessionService& Session = appLanSession();
 	if (Session.IsInSession()) Session.EndSession();
 	Session.SetSessionRole(2);
 	Session.PublishLocalPlayer(false, false);
@@ -702,10 +753,49 @@ void CLobbyOnlinePage::OnStateChanged(GameNet::NetBridgeState State)
 		RoomPage.Show(true);
 		return;
 	}
-	// The host could not be reached: the lobby server hears that the room is left.
+	if (!CurrentRoomId)
+	{
+		// A join asked for on the command line has no room to retry or leave.
+		JoinFailed();
+		return;
+	}
+	if (bLobbyErrorShown)
+	{
+		// The lobby server already refused us: only this station forgets the room.
+		OnlineClient_LeaveRoom(CurrentRoomId, true);
+		CurrentRoomId = 0;
+		return;
+	}
+	if (!bRetrying)
+	{
+		// The host may be reachable at the other address it announced; the next frame tries it.
+		bRetrying = bJoining = true;
+		return;
+	}
+	// The host could not be reached at either address: the lobby server hears that the room is left.
+	bRetrying = false;
 	OnlineClient_LeaveRoom(CurrentRoomId, false);
 	CurrentRoomId = 0;
 	JoinFailed();
+}
+
+void CLobbyOnlinePage::UseHostsOtherAddress()
+{
+	char First[KVROOM_ADDRESS_SIZE] = {};
+	char Second[KVROOM_ADDRESS_SIZE] = {};
+	if (!OnlineClient_GetRoomAddresses(CurrentRoomId, First, Second)) return;
+	auto Wide = [](const char* Text) {
+		std::u16string Out;
+		for (const char* C = Text; *C; ++C) Out += static_cast<char16_t>(static_cast<unsigned char>(*C));
+		return Out;
+	};
+	const std::u16string Known(JoinRecord.Address, std::find(std::begin(JoinRecord.Address), std::end(JoinRecord.Address), u'\0'));
+	const std::u16string Chosen = Wide(First) == Known ? Wide(Second) : Wide(First);
+	// The service's text goes into a station URL: one that could carry its separators is not used.
+	if (!appMenuIsStationHost(Chosen.c_str())) return;
+	const std::string Port = std::to_string(JoinRecord.Port);
+	SetRecordText(JoinRecord.URL, u"rudp:/address=" + Chosen + u";port=" + std::u16string(Port.begin(), Port.end()));
+	SetRecordText(JoinRecord.Address, Chosen);
 }
 
 bool CLobbyOnlinePage::OnSetFocus(tarsk::InteractiveElement* Control)

@@ -38,10 +38,36 @@ void CRoomOnlinePage::OnInitDone()
 
 void CRoomOnlinePage::ClearCallbacks()
 {
+	if (bListening)
+	{
+		appLanSession().RemoveListener(this);
+		bListening = false;
+	}
 	if (!bCallbacks) return;
 	OnlineClient_SetMemberJoinedCallback(nullptr, nullptr);
 	OnlineClient_SetMemberLeftCallback(nullptr, nullptr);
+	OnlineClient_SetRoomCallback(nullptr, nullptr);
 	bCallbacks = false;
+}
+
+void CRoomOnlinePage::RoomEntry(void* User, uint32_t InRoomId, uint32_t ServerId, const char*, uint32_t Players, const uint8_t*,
+    const char*, const char*)
+{
+	auto* Self = static_cast<CRoomOnlinePage*>(User);
+	if (Self && InRoomId == Self->RoomId && ServerId == Self->LobbyServerId) Self->RoomPlayers = Players;
+}
+
+void CRoomOnlinePage::OnKicked()
+{
+	if (!IsShown()) return;
+	// The host's kick already took this player out of the lobby server's room.
+	if (RoomId) OnlineClient_LeaveRoom(RoomId, true);
+	LobbyServerId = RoomId = RoomPlayers = 0;
+	ClearChat();
+	Show(false);
+	if (Manager)
+		Manager->ShowMessageBox(MSGBOX_RoomKicked, appOnlineTitle(), FString(Localize(TEXT("COMMON"), TEXT("SessionKickMsg"), MENU_PreGameMenusFile)),
+		                        MB_OneButton, 0, this);
 }
 
 void CRoomOnlinePage::MemberJoined(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId)
@@ -145,6 +171,13 @@ bool CRoomOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	bCallbacks = true;
 	OnlineClient_SetMemberJoinedCallback(this, &MemberJoined);
 	OnlineClient_SetMemberLeftCallback(this, &MemberLeft);
+	// The client replays the rooms it knows at once: the room's count is current from here on.
+	OnlineClient_SetRoomCallback(this, &RoomEntry);
+	if (!bListening)
+	{
+		appLanSession().AddListener(this);
+		bListening = true;
+	}
 	bHostOrPartnerLeft = appLanSession().IsSessionMaster();
 	return bHandled;
 }
