@@ -60,4 +60,10 @@ private:
 	bool IsAlone();
 	bool bCallbacks = false;
 	bool bListening = false;
+	// The host's room and lobby written into the bridge's session description and the room's data.
+	void PublishRoomToSession();
+	// A client without a room joins the lobby, then the room, the session description names.
+	void JoinSessionsRoom();
+	bool bLobbyJoinAsked = false;
+	bool bRoomJoinAsked = false;
 };

@@ -179,7 +179,41 @@ bool CRoomOnlinePage::OnPageOpened(tarsk::Page* Opened)
 		bListening = true;
 	}
 	bHostOrPartnerLeft = appLanSession().IsSessionMaster();
+	bLobbyJoinAsked = bRoomJoinAsked = false;
+	if (bHostOrPartnerLeft) PublishRoomToSession();
 	return bHandled;
+}
+
+void CRoomOnlinePage::PublishRoomToSession()
+{
+	FLanSessionService& Session = appLanSession();
+	GameNet::FNetSessionInfo Record;
+	if (!RoomId || !Session.GetSessionInfo(Record)) return;
+	// The ids travel with the session, so that a client back from the mission finds the room again.
+	uint32_t Lobby = 0, Server = 0, ValueA = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	OnlineClient_GetCurrentLobby(&Lobby, &Server, &ValueA, Name);
+	Record.RoomID = static_cast<int32_t>(RoomId);
+	Record.LobbyID = static_cast<int32_t>(Lobby);
+	Record.LobbyServerID = static_cast<int32_t>(LobbyServerId);
+	Session.UpdateSessionDescription(Record);
+	OnlineClient_UpdateRoomSettings(&Record, sizeof(Record));
+}
+
+void CRoomOnlinePage::JoinSessionsRoom()
+{
+	FLanSessionService& Session = appLanSession();
+	GameNet::FNetSessionInfo Record;
+	if (Session.IsSessionMaster() || !Session.GetSessionInfo(Record) || Record.RoomID <= 0) return;
+	if (!OnlineClient_IsInLobby())
+	{
+		if (!bLobbyJoinAsked && Record.LobbyID > 0 && OnlineClient_IsLoggedIn())
+			bLobbyJoinAsked = OnlineClient_JoinLobby(static_cast<uint32_t>(Record.LobbyID));
+		return;
+	}
+	if (bRoomJoinAsked || OnlineClient_IsRoomOperationPending()) return;
+	bRoomJoinAsked = OnlineClient_JoinRoom(static_cast<uint32_t>(Record.RoomID), "");
+	if (Manager) Manager->ShowProgress(false, FString());
 }
 
 bool CRoomOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -192,7 +226,8 @@ bool CRoomOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		if (Manager) Manager->ShowMessageBox(MSGBOX_RoomError, appOnlineTitle(), Error, MB_OneButton, 0, this);
 		return false;
 	}
-	if (!RoomId) ReadRoom();
+	// Back from a mission, a client finds the session's room again; the frame goes on, as nothing here waits.
+	if (!RoomId && !ReadRoom()) JoinSessionsRoom();
 	return CLobbyLanPage::OnPageUpdate(Updated, Seconds);
 }
 

@@ -478,6 +478,9 @@ TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLo
 	char Name[KVROOM_NAME_SIZE] = {};
 	ASSERT_TRUE(OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0));
 	EXPECT_STREQ(Name, "Alice");
+	EXPECT_EQ(Station.Hosted.RoomID, static_cast<int32_t>(Room)) << "the session names its room for a client back from the mission";
+	EXPECT_EQ(Station.Hosted.LobbyID, static_cast<int32_t>(GHall));
+	EXPECT_EQ(Station.Hosted.LobbyServerID, static_cast<int32_t>(GServer));
 
 	// The second client, beside the game's: a player on another machine.
 	OnlineTest::FOnlineHostFake BobHost;
@@ -1666,6 +1669,36 @@ TEST_F(OnlineMenusTest, LeavingTheLobbyEndsItsQuickMatchSearch)
 	ASSERT_TRUE(FramesUntil([&] { return Lobby().Items.size() == 1; }));
 	for (int i = 0; i < 30; ++i) Frame();
 	EXPECT_FALSE(Station.bJoinPending) << "nothing is joined by itself";
+}
+
+// A client back from a mission still holds the session, whose description
+// names the lobby server's room: the room page joins that room again by
+// itself, the lobby first when the client left it.
+TEST_F(OnlineMenusTest, AClientBackFromAMissionJoinsTheSessionsRoomAgain)
+{
+	EnterHall();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(OnlineClient_LeaveLobby());
+	Station.Online = 1;
+	Station.bInSession = true;
+	Station.Role = 2;
+	Station.Hosted.Online = 1;
+	Station.Hosted.RoomID = static_cast<int32_t>(Room);
+	Station.Hosted.LobbyID = static_cast<int32_t>(GHall);
+	Station.Hosted.LobbyServerID = static_cast<int32_t>(GServer);
+	Station.ChooseSession(Station.Hosted, CHOSEN_ClientReturns);
+	appClearMenuSessionSwitches();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
+	EXPECT_TRUE(OnlineClient_IsInLobby());
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"}));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "asked once, nothing refused";
+	appResetMenuSessionSwitches();
 }
 
 } // namespace
