@@ -1701,4 +1701,19 @@ TEST_F(OnlineMenusTest, AClientBackFromAMissionJoinsTheSessionsRoomAgain)
 	appResetMenuSessionSwitches();
 }
 
+// Asking for the rooms again while the bridge joins the host keeps the
+// page's ear on the bridge: the join's answer still opens the room page.
+TEST_F(OnlineMenusTest, RefreshingTheRoomsDuringAJoinKeepsTheJoinsAnswer)
+{
+	EnterLobby();
+	Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Lobby().List->GetRowCount() == 1; }));
+	Lobby().List->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	Click(Lobby(), "B_Refresh");
+	Station.AnswerJoin(true);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+}
+
 } // namespace
