@@ -14,7 +14,7 @@
 #include <vector>
 
 // Who kept the chosen session across the travel.
-enum EChosenSession { CHOSEN_HostReturns = 101, CHOSEN_ClientReturns = 102 };
+enum EChosenSession { CHOSEN_HostReturns = 101, CHOSEN_ClientReturns = 102, CHOSEN_HostRequested = 104, CHOSEN_ConnectRequested = 106 };
 
 class FLanSessionService
 {
@@ -54,6 +54,12 @@ public:
 		(void)Code;
 	}
 	virtual INT GetChosenSessionCode() { return 0; }
+	// The chosen session's record; false without one.
+	virtual bool GetChosenSession(GameNet::FNetSessionInfo& Record)
+	{
+		(void)Record;
+		return false;
+	}
 	// The two players' text chat through the bridge's replicated queue.
 	virtual void SendChatMessage(const std::u16string& Line) = 0;
 	virtual bool HasRemoteChatMessage() = 0;

@@ -5,11 +5,13 @@
 // this station to the host's session, and the match-creation page is one
 // button away. Both end in the room page.
 #include "menus/FriendMenus.h"
+#include "menus/MenuHooks.h"
 #include "menus/OnlineCreatePage.h"
 #include "menus/OnlineRoomItem.h"
 #include "menus/OnlinePage.h"
 #include "menus/RoomOnlinePage.h"
 #include "menus/ServerPasswordPage.h"
+#include "menus/SessionChat.h"
 
 #include "netbridge/Bridge/SessionInfo.h"
 
@@ -22,7 +24,7 @@ class ListInstance;
 
 enum { MSGBOX_LobbyError = 104 };
 
-class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener
+class CLobbyOnlinePage : public COnlinePage, public GameNet::FNetSessionListener, public IMenuTextHook
 {
 public:
 	static constexpr INT RowsPerPage = 25;
@@ -47,6 +49,9 @@ public:
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	bool Show(bool bShow) override;
 	void OnMessageBoxAccept(INT Id) override;
+	bool OnSetFocus(tarsk::InteractiveElement* Control) override;
+	bool OnKillFocus(tarsk::InteractiveElement* Control) override;
+	void OnTypedCharacter(INT Character) override;
 
 	// The bridge's news of this station's join.
 	void OnStateChanged(GameNet::NetBridgeState State) override;
@@ -58,6 +63,8 @@ public:
 	    const char* HostName);
 	void OnRoomRemoved(uint32_t RoomId);
 	void OpenCreatePage();
+	// The command line's session: joined through the bridge without a lobby server's room.
+	void JoinChosenSession(const GameNet::FNetSessionInfo& Record);
 	void JoinSelected();
 	// The items from First on, a page of rows; nothing when First is already shown.
 	void ShowListPage(INT First);
@@ -68,6 +75,11 @@ public:
 	void OnMemberJoined(const char* Name);
 	void OnMemberLeft(const char* Name);
 	void OnFriendEntry(const char* Name, int32_t Status);
+	// The lobby channel's chat: the typed line is shown under the player's name and sent; others' lines are shown as they come.
+	bool SendChat();
+	void OnChatLine(const char* Nick, const char* Text);
+	// The chat's controls follow whether the client is in the lobby's channel.
+	void SetChatAvailable(bool bAvailable);
 	// The search ends: its text and cancel button go.
 	void CancelQuickMatch();
 	void ShowSearch(bool bShow);
@@ -84,6 +96,13 @@ public:
 	// "Lst_ListItem": the names of the chosen view.
 	tarsk::ListInstance* Persons = nullptr;
 	bool bFriendsView = false;
+	// "L_Chat" the player types into, "B_Send", and the display's text "L_Chat" inside "A_ChatDisplay".
+	tarsk::Element* ChatEdit = nullptr;
+	tarsk::Element* SendButton = nullptr;
+	tarsk::Element* ChatDisplay = nullptr;
+	CSessionChat Chat;
+	FString Typed;
+	bool bChatAvailable = true;
 	CPlayerMenuCallback PlayerMenu;
 	CFriendMenuCallback FriendMenu;
 	std::vector<FOnlineRoomItem> Items;
@@ -113,6 +132,7 @@ public:
 
 private:
 	void RegisterRoomCallbacks();
+	void UnregisterRoomCallbacks();
 	void UnregisterCallbacks();
 	void UnregisterPersonCallbacks();
 	void RegisterMemberCallbacks();
@@ -124,11 +144,19 @@ private:
 	void DrawRows();
 	// The bridge's join of the host's session the lobby server admitted us to.
 	void ConnectToHost();
+	// The bridge's join of JoinRecord; a refusal at once is told.
+	void JoinHostSession();
+	// A session chosen before the page opened: the room page again, or the command line's join; true when the page goes on to the room page.
+	bool EnterChosenSession();
 	void JoinFailed();
+	// The retry's record: the host's address the first join did not use, when the lobby server knows one.
+	void UseHostsOtherAddress();
 	// The lobby server's refusal of the search's own join: the search goes on, a banned room is passed over from now on.
 	void ResumeQuickMatch(uint32_t Code);
 	bool bListening = false;
 	bool bRoomCallbacks = false;
 	bool bMemberCallbacks = false;
 	bool bFriendsListening = false;
+	bool bChatCallback = false;
+	void ShowTyped();
 };

@@ -60,3 +60,5 @@ bool appMenuHostRequested(const TCHAR* CmdLine);
 // carry); Address gets the host, Port (when given) the port behind it, 0 when
 // there is none or it is no port number.
 bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port = nullptr);
+// A host name or address that may go into a station URL: letters, digits, dots and dashes, at least one.
+bool appMenuIsStationHost(const TCHAR* Host);

@@ -6,11 +6,13 @@
 #include "menus/LanLobbyPage.h"
 #include "menus/OnlinePage.h"
 
+#include "netbridge/Bridge/BridgeState.h"
+
 #include <cstdint>
 
-enum { MSGBOX_RoomError = 30, MSGBOX_RoomConfirmKick = 108 };
+enum { MSGBOX_RoomError = 30, MSGBOX_RoomConfirmKick = 108, MSGBOX_RoomKicked = 109 };
 
-class CRoomOnlinePage : public CLobbyLanPage
+class CRoomOnlinePage : public CLobbyLanPage, public GameNet::FNetSessionListener
 {
 public:
 	explicit CRoomOnlinePage(CMenusManager* InManager) : CLobbyLanPage(InManager, "P_RoomOnline") {}
@@ -35,6 +37,15 @@ public:
 	static void MemberLeft(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId);
 	// The partner gone: this station holds the room. The player himself removed: the room is left here only.
 	void OnMemberLeft(const char* Name);
+	static void RoomEntry(void* User, uint32_t InRoomId, uint32_t ServerId, const char* Name, uint32_t Players, const uint8_t* GameData,
+	    const char* TextA, const char* TextB);
+
+	// The bridge's news: only the host's kick of this player matters here.
+	void OnStateChanged(GameNet::NetBridgeState) override {}
+	void OnPlayerJoined(const GameNet::FNetPlayerInfo&) override {}
+	void OnPlayerLeft(const GameNet::FNetPlayerInfo&) override {}
+	void OnBindingsChanged() override {}
+	void OnKicked() override;
 
 	FOnlineConnectionWatch Watch;
 	uint32_t LobbyServerId = 0;
@@ -48,4 +59,11 @@ private:
 	// Fewer than two in the room, counted by the lobby server or by the bridge.
 	bool IsAlone();
 	bool bCallbacks = false;
+	bool bListening = false;
+	// The host's room and lobby written into the bridge's session description and the room's data.
+	void PublishRoomToSession();
+	// A client without a room joins the lobby, then the room, the session description names.
+	void JoinSessionsRoom();
+	bool bLobbyJoinAsked = false;
+	bool bRoomJoinAsked = false;
 };

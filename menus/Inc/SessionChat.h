@@ -40,8 +40,10 @@ public:
 	// A line from the other station in the chat's form, whatever it held.
 	static std::u16string CleanRemoteLine(const std::u16string& Line);
 
-private:
+	// A line kept for the box; past the limit the oldest goes.
 	void Append(const std::u16string& Line);
+
+private:
 
 	FLanSessionService& Session;
 	std::deque<std::u16string> Lines;

@@ -63,6 +63,12 @@ namespace
 		void ResetChosenSession() override { UnZanthe::ResetSessionInfo(); }
 		void ChooseSession(const GameNet::FNetSessionInfo& Record, INT Code) override { UnZanthe::SetChosenSession(Record, Code); }
 		INT GetChosenSessionCode() override { return UnZanthe::GetChosenSessionCode(); }
+		bool GetChosenSession(GameNet::FNetSessionInfo& Record) override
+		{
+			if (!UnZanthe::IsSessionInfoSet()) return false;
+			Record = UnZanthe::GetSessionInfoRecord();
+			return true;
+		}
 		void SendChatMessage(const std::u16string& Line) override { UnZanthe::SendChatMessage(Line.c_str()); }
 		bool HasRemoteChatMessage() override { return UnZanthe::HasRemoteChatMessage(); }
 		std::u16string PopChatMessage() override { return UnZanthe::PopQueuedChatMessage(); }

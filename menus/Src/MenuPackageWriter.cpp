@@ -313,6 +313,10 @@ namespace
 			// A quick match's search, while it runs.
 			X.Text("A_Searching", FRect{40, 600, 56, 78}, 16, "CENTER", "");
 			X.Button("B_CancelSearch", 40, 290, "Cancel");
+			// The lobby channel's chat.
+			X.AreaInstance("A_ChatDisplay", "A_LobbyChatLines", 0, 0);
+			X.Button("L_Chat", 10, 200, "", "A_LobbyChatLine");
+			X.Button("B_Send", 10, 234, "Send", "A_LobbyChatLine");
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
 		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");
@@ -353,6 +357,8 @@ namespace
 			X.RowArea("A_OptionRow", 400, {{"L_OptionName", FRect{12, 200, 5, 27}}, {"L_OptionValue", FRect{206, 392, 5, 27}}});
 			X.RowArea("A_PlayerRow", 300, {{"L_PlayerName", FRect{12, 292, 5, 27}}});
 			X.RowArea("A_AccountRow", 140);
+			X.RowArea("A_LobbyChatLine", 162, {{"L_Caption", FRect{6, 156, 3, 21}}});
+			X.Definition("Area", "A_LobbyChatLines", [&] { X.Text("L_Chat", FRect{10, 172, 84, 196}, 14, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip); });
 			X.Definition("Area", "A_CatchAll", [&] {});
 			ChatLineArea(X);
 			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {

@@ -1,9 +1,11 @@
 #include "menus/OnlineLobbyPage.h"
 
+#include "menus/KeyActions.h"
 #include "menus/LanSession.h"
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 #include "menus/PrivateMessages.h"
 #include "menus/QuickMatchFilterPage.h"
 
@@ -37,6 +39,10 @@ namespace
 	constexpr uint32_t GRefusedCode = 38;
 	const uint32_t GCatchAllId = tarsk::NameCrc("B_EmptyCatchAllButton");
 	const uint32_t GPersonsId = tarsk::NameCrc("Lst_ListItem");
+	const uint32_t GChatEditId = tarsk::NameCrc("L_Chat");
+	const uint32_t GSendId = tarsk::NameCrc("B_Send");
+	// The most characters a typed chat line holds.
+	constexpr INT GMaxTyped = 120;
 	constexpr uint32_t GRightButton = 2;
 	enum { VIEW_Players = 0, VIEW_Friends = 1 };
 
@@ -44,6 +50,7 @@ namespace
 	void MemberJoined(void* User, const char* Name, uint32_t, uint32_t) { Self(User).OnMemberJoined(Name); }
 	void MemberLeft(void* User, const char* Name, uint32_t, uint32_t) { Self(User).OnMemberLeft(Name); }
 	void FriendEntry(void* User, const char* Name, int32_t Status, const char*) { Self(User).OnFriendEntry(Name, Status); }
+	void ChatLine(void* User, const char* Nick, const char* Text) { Self(User).OnChatLine(Nick, Text); }
 
 
 	void RoomEntry(void* User, uint32_t RoomId, uint32_t ServerId, const char* Name, uint32_t Players, const uint8_t* GameData,
@@ -57,11 +64,18 @@ namespace
 		static_cast<CLobbyOnlinePage*>(User)->OnRoomRemoved(RoomId);
 	}
 
+	template <size_t N> void SetRecordText(char16_t (&Field)[N], const std::u16string& Text)
+	{
+		const size_t Count = std::min(Text.size(), N - 1);
+		std::copy_n(Text.begin(), Count, Field);
+		std::fill(Field + Count, Field + N, u'\0');
+	}
+
 	FString JoiningText() { return FString(Localize(TEXT("COMMON"), TEXT("JoiningMsg"), MENU_PreGameMenusFile)); }
 }
 
 CLobbyOnlinePage::CLobbyOnlinePage(CMenusManager* InManager)
-    : COnlinePage(InManager), CreatePage(InManager), RoomPage(InManager), PasswordPage(InManager)
+    : COnlinePage(InManager), CreatePage(InManager), RoomPage(InManager), PasswordPage(InManager), Chat(appLanSession())
 {
 }
 
@@ -69,6 +83,7 @@ CLobbyOnlinePage::~CLobbyOnlinePage()
 {
 	UnregisterCallbacks();
 	UnregisterPersonCallbacks();
+	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 }
 
 bool CLobbyOnlinePage::Init(tarsk::PackageVortan* InPackage)
@@ -93,7 +108,9 @@ bool CLobbyOnlinePage::ReleasePage()
 	RoomPage.ReleasePage();
 	PasswordPage.ReleasePage();
 	CMenuPage::ReleasePage();
+	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	List = Selector = Persons = nullptr;
+	ChatEdit = SendButton = ChatDisplay = nullptr;
 	PlayerMenu.List = FriendMenu.List = nullptr;
 	bInitialised = false;
 	return true;
@@ -105,8 +122,11 @@ bool CLobbyOnlinePage::FindControls()
 	List = FindList(Page, "Lst_Server");
 	Selector = FindList(Page, "Lst_players");
 	Persons = FindList(Page, "Lst_ListItem");
+	ChatEdit = FindChild(Page, "L_Chat");
+	SendButton = FindChild(Page, "B_Send");
+	ChatDisplay = FindChild(LookUpArea(Page, "A_ChatDisplay"), "L_Chat");
 	if (!Page || !List || !Selector || !Persons || !FindChild(Page, "B_Player") || !FindChild(Page, "B_EmptyCatchAllButton") ||
-	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch"))
+	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch") || !ChatEdit || !SendButton || !ChatDisplay)
 		return false;
 	for (tarsk::ListInstance* Shown : {List, Persons})
 		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
@@ -136,13 +156,21 @@ void CLobbyOnlinePage::RegisterRoomCallbacks()
 	OnlineClient_SetRoomRemovedCallback(this, &RoomRemoved);
 }
 
+void CLobbyOnlinePage::UnregisterRoomCallbacks()
+{
+	if (!bRoomCallbacks) return;
+	OnlineClient_SetRoomCallback(nullptr, nullptr);
+	OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
+	bRoomCallbacks = false;
+}
+
 void CLobbyOnlinePage::UnregisterCallbacks()
 {
-	if (bRoomCallbacks)
+	UnregisterRoomCallbacks();
+	if (bChatCallback)
 	{
-		OnlineClient_SetRoomCallback(nullptr, nullptr);
-		OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
-		bRoomCallbacks = false;
+		OnlineClient_SetChatCallback(nullptr, nullptr);
+		bChatCallback = false;
 	}
 	if (bListening)
 	{
@@ -182,12 +210,14 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 			OpenCreatePage();
 			return false;
 		}
+		if (EnterChosenSession()) return false;
 	}
 	if (appIsQuickMatchRequested())
 	{
 		appSetQuickMatchRequested(false);
 		bQuickMatch = true;
 	}
+	SetChatAvailable(OnlineClient_IsInChatChannel());
 	RoomCallbackTimer = RoomCallbackDelay;
 	List->Clear();
 	Items.clear();
@@ -195,24 +225,38 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	UpdatePageIndex();
 	Selector->Select(0, true, false);
 	ShowPlayerList(true);
-	ShowSearch(bQuickMatch);
-	SearchBlinkTimer = SearchBlink;
 	bEntered = true;
 	bJoining = bLobbyErrorShown = bRetrying = false;
 	CurrentRoomId = 0;
+	// The room page takes the client's one room slot while it is shown: the list is asked for again whatever the page held before.
+	UnregisterRoomCallbacks();
+	if (bQuickMatch)
+	{
+		RoomCallbackTimer = 0.0f;
+		RegisterRoomCallbacks();
+	}
+	bChatCallback = true;
+	OnlineClient_SetChatCallback(this, &ChatLine);
+	ShowSearch(bQuickMatch);
+	SearchBlinkTimer = SearchBlink;
 	return false;
 }
 
 bool CLobbyOnlinePage::OnPageClosed(tarsk::Page* Closed)
 {
 	if (!Page || Closed != Page) return false;
-	if (bRoomCallbacks)
+	Typed.Empty();
+	ShowTyped();
+	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
+	UnregisterRoomCallbacks();
+	if (bChatCallback)
 	{
-		OnlineClient_SetRoomCallback(nullptr, nullptr);
-		OnlineClient_SetRoomRemovedCallback(nullptr, nullptr);
-		bRoomCallbacks = false;
+		OnlineClient_SetChatCallback(nullptr, nullptr);
+		bChatCallback = false;
 	}
 	UnregisterPersonCallbacks();
+	// A search does not outlive the page the player left.
+	if (bEntered && !OnlineClient_IsChatDisconnected()) CancelQuickMatch();
 	return false;
 }
 
@@ -500,6 +544,7 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 	if (Id == GCreateId) OpenCreatePage();
 	else if (Id == GJoinId || Id == GServerListId) JoinSelected();
 	else if (Id == GCancelSearchId) CancelQuickMatch();
+	else if (Id == GChatEditId || Id == GSendId) SendChat();
 	else if (Id == GRefreshId)
 	{
 		if (RefreshTimer > 0.0f) return true;
@@ -508,7 +553,7 @@ bool CLobbyOnlinePage::OnActivate(tarsk::InteractiveElement* Control)
 		List->Clear();
 		Items.clear();
 		FirstRow = 0;
-		UnregisterCallbacks();
+		UnregisterRoomCallbacks();
 		RegisterRoomCallbacks();
 		UpdatePageIndex();
 	}
@@ -580,9 +625,10 @@ bool CLobbyOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		bLobbyErrorShown = true;
 		return false;
 	}
+	SetChatAvailable(OnlineClient_IsInChatChannel());
 	uint32_t Room = 0;
 	char Name[KVROOM_NAME_SIZE] = {};
-	if (!bLobbyErrorShown && bJoining && !CurrentRoomId && OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0) &&
+	if (!bLobbyErrorShown && bJoining && OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0) &&
 	    Room && !OnlineClient_IsRoomOperationPending())
 	{
 		CurrentRoomId = Room;
@@ -631,6 +677,46 @@ void CLobbyOnlinePage::ConnectToHost()
 	uint8_t Block[KVGAMEDATA_SIZE] = {};
 	std::memcpy(Block + KVGAMEDATA_SESSION_OFFSET, Data, sizeof(Data));
 	if (!appReadRoomSession(Block, sizeof(Block), JoinRecord)) return;
+	if (bRetrying) UseHostsOtherAddress();
+	JoinHostSession();
+}
+
+bool CLobbyOnlinePage::EnterChosenSession()
+{
+	FLanSessionService& Session = appLanSession();
+	if (!Session.HasChosenSession()) return false;
+	auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
+	if (!Front || !Front->GetConnectAddress(nullptr))
+	{
+		// Back from a mission, or hosting asked for: the players meet in the room page again.
+		const INT Code = Session.GetChosenSessionCode();
+		if (Code == CHOSEN_HostReturns || Code == CHOSEN_HostRequested) Session.SetSessionRole(1);
+		bEntered = false;
+		RoomPage.Show(true);
+		return true;
+	}
+	appClearMenuSessionSwitches();
+	GameNet::FNetSessionInfo Record;
+	if (Session.GetChosenSessionCode() != CHOSEN_ConnectRequested || !Session.GetChosenSession(Record)) return false;
+	// The page joins a copy: a failed join must not bring the player back to it each time the lobby opens.
+	Session.ResetChosenSession();
+	if (Manager) Manager->ShowProgress(true, JoiningText());
+	Session.SetSessionRole(2);
+	JoinChosenSession(Record);
+	return false;
+}
+
+void CLobbyOnlinePage::JoinChosenSession(const GameNet::FNetSessionInfo& Record)
+{
+	if (appLanSession().IsSessionMaster()) return;
+	CurrentRoomId = 0;
+	JoinRecord = Record;
+	JoinHostSession();
+}
+
+void CLobbyOnlinePage::JoinHostSession()
+{
+	FLanSessionService& Session = appLanSession();
 	if (Session.IsInSession()) Session.EndSession();
 	Session.SetSessionRole(2);
 	Session.PublishLocalPlayer(false, false);
@@ -667,8 +753,108 @@ void CLobbyOnlinePage::OnStateChanged(GameNet::NetBridgeState State)
 		RoomPage.Show(true);
 		return;
 	}
-	// The host could not be reached: the lobby server hears that the room is left.
+	if (!CurrentRoomId)
+	{
+		// A join asked for on the command line has no room to retry or leave.
+		JoinFailed();
+		return;
+	}
+	if (bLobbyErrorShown)
+	{
+		// The lobby server already refused us: only this station forgets the room.
+		OnlineClient_LeaveRoom(CurrentRoomId, true);
+		CurrentRoomId = 0;
+		return;
+	}
+	if (!bRetrying)
+	{
+		// The host may be reachable at the other address it announced; the next frame tries it.
+		bRetrying = bJoining = true;
+		return;
+	}
+	// The host could not be reached at either address: the lobby server hears that the room is left.
+	bRetrying = false;
 	OnlineClient_LeaveRoom(CurrentRoomId, false);
 	CurrentRoomId = 0;
 	JoinFailed();
+}
+
+void CLobbyOnlinePage::UseHostsOtherAddress()
+{
+	char First[KVROOM_ADDRESS_SIZE] = {};
+	char Second[KVROOM_ADDRESS_SIZE] = {};
+	if (!OnlineClient_GetRoomAddresses(CurrentRoomId, First, Second)) return;
+	auto Wide = [](const char* Text) {
+		std::u16string Out;
+		for (const char* C = Text; *C; ++C) Out += static_cast<char16_t>(static_cast<unsigned char>(*C));
+		return Out;
+	};
+	const std::u16string Known(JoinRecord.Address, std::find(std::begin(JoinRecord.Address), std::end(JoinRecord.Address), u'\0'));
+	const std::u16string Chosen = Wide(First) == Known ? Wide(Second) : Wide(First);
+	// The service's text goes into a station URL: one that could carry its separators is not used.
+	if (!appMenuIsStationHost(Chosen.c_str())) return;
+	const std::string Port = std::to_string(JoinRecord.Port);
+	SetRecordText(JoinRecord.URL, u"rudp:/address=" + Chosen + u";port=" + std::u16string(Port.begin(), Port.end()));
+	SetRecordText(JoinRecord.Address, Chosen);
+}
+
+bool CLobbyOnlinePage::OnSetFocus(tarsk::InteractiveElement* Control)
+{
+	// Typed characters reach the chat line only while it has the focus, so the page's own keys stay its own.
+	if (Manager && Control && Control->nameId == GChatEditId) Manager->TextHook = this;
+	return false;
+}
+
+bool CLobbyOnlinePage::OnKillFocus(tarsk::InteractiveElement* Control)
+{
+	if (Manager && Control && Control->nameId == GChatEditId && Manager->TextHook == this) Manager->TextHook = nullptr;
+	return false;
+}
+
+void CLobbyOnlinePage::OnTypedCharacter(INT Character)
+{
+	if (!IsShown() || Character == '\r' || Character == '\n') return;
+	if (appTypeCharacter(Typed, Character, GMaxTyped)) ShowTyped();
+}
+
+void CLobbyOnlinePage::ShowTyped()
+{
+	if (ChatEdit) SetElementText(ChatEdit, std::u16string(*Typed));
+}
+
+bool CLobbyOnlinePage::SendChat()
+{
+	if (!OnlineClient_IsInChatChannel() || !Typed.Len()) return false;
+	const std::u16string Text(*Typed);
+	// The channel carries 8-bit text.
+	std::string Sent;
+	for (char16_t C : Text) Sent += C < 256 ? static_cast<char>(C) : '?';
+	if (!OnlineClient_SendChat(Sent.c_str())) return false;
+	char16_t Own[KVROOM_NAME_SIZE] = {};
+	OnlineClient_GetUserName(Own, KVROOM_NAME_SIZE);
+	Chat.Append(CSessionChat::FormatLine(Own, Text));
+	SetElementText(ChatDisplay, Chat.GetText());
+	Typed.Empty();
+	ShowTyped();
+	if (ChatEdit) static_cast<tarsk::InteractiveElement*>(ChatEdit)->SetFocus();
+	return true;
+}
+
+void CLobbyOnlinePage::OnChatLine(const char* Nick, const char* Text)
+{
+	const std::u16string Sender = appRemoteName(Nick);
+	if (Sender.empty() || !Text) return;
+	Chat.Append(CSessionChat::FormatLine(Sender, CPrivateMessages::CleanRemote(Text, CSessionChat::MaxTextChars)));
+	SetElementText(ChatDisplay, Chat.GetText());
+}
+
+void CLobbyOnlinePage::SetChatAvailable(bool bAvailable)
+{
+	if (bAvailable == bChatAvailable) return;
+	bChatAvailable = bAvailable;
+	Chat.Clear();
+	if (!bAvailable) Chat.Append(std::u16string(Localize(TEXT("Chat"), TEXT("ChatUnavailable"), MENU_PreGameFile)) + u"\n");
+	SetElementText(ChatDisplay, Chat.GetText());
+	SetControlEnabled(Page, "L_Chat", bAvailable);
+	SetControlEnabled(Page, "B_Send", bAvailable);
 }

@@ -151,14 +151,20 @@ bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port)
 		if (Number > 65535) Number = 0;
 		Host = Host.Left(Colon);
 	}
-	if (Host.IsEmpty()) return false;
-	for (INT i = 0; i < Host.Len(); ++i)
+	if (!appMenuIsStationHost(*Host)) return false;
+	Address = Host;
+	if (Port) *Port = Number;
+	return true;
+}
+
+bool appMenuIsStationHost(const TCHAR* Host)
+{
+	if (!Host || !*Host) return false;
+	for (; *Host; ++Host)
 	{
-		const TCHAR C = Host[i];
+		const TCHAR C = *Host;
 		const bool Allowed = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '-';
 		if (!Allowed) return false;
 	}
-	Address = Host;
-	if (Port) *Port = Number;
 	return true;
 }

@@ -38,10 +38,36 @@ void CRoomOnlinePage::OnInitDone()
 
 void CRoomOnlinePage::ClearCallbacks()
 {
+	if (bListening)
+	{
+		appLanSession().RemoveListener(this);
+		bListening = false;
+	}
 	if (!bCallbacks) return;
 	OnlineClient_SetMemberJoinedCallback(nullptr, nullptr);
 	OnlineClient_SetMemberLeftCallback(nullptr, nullptr);
+	OnlineClient_SetRoomCallback(nullptr, nullptr);
 	bCallbacks = false;
+}
+
+void CRoomOnlinePage::RoomEntry(void* User, uint32_t InRoomId, uint32_t ServerId, const char*, uint32_t Players, const uint8_t*,
+    const char*, const char*)
+{
+	auto* Self = static_cast<CRoomOnlinePage*>(User);
+	if (Self && InRoomId == Self->RoomId && ServerId == Self->LobbyServerId) Self->RoomPlayers = Players;
+}
+
+void CRoomOnlinePage::OnKicked()
+{
+	if (!IsShown()) return;
+	// The host's kick already took this player out of the lobby server's room.
+	if (RoomId) OnlineClient_LeaveRoom(RoomId, true);
+	LobbyServerId = RoomId = RoomPlayers = 0;
+	ClearChat();
+	Show(false);
+	if (Manager)
+		Manager->ShowMessageBox(MSGBOX_RoomKicked, appOnlineTitle(), FString(Localize(TEXT("COMMON"), TEXT("SessionKickMsg"), MENU_PreGameMenusFile)),
+		                        MB_OneButton, 0, this);
 }
 
 void CRoomOnlinePage::MemberJoined(void* User, const char* Name, uint32_t InRoomId, uint32_t ServerId)
@@ -145,8 +171,49 @@ bool CRoomOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	bCallbacks = true;
 	OnlineClient_SetMemberJoinedCallback(this, &MemberJoined);
 	OnlineClient_SetMemberLeftCallback(this, &MemberLeft);
+	// The client replays the rooms it knows at once: the room's count is current from here on.
+	OnlineClient_SetRoomCallback(this, &RoomEntry);
+	if (!bListening)
+	{
+		appLanSession().AddListener(this);
+		bListening = true;
+	}
 	bHostOrPartnerLeft = appLanSession().IsSessionMaster();
+	bLobbyJoinAsked = bRoomJoinAsked = false;
+	if (bHostOrPartnerLeft) PublishRoomToSession();
 	return bHandled;
+}
+
+void CRoomOnlinePage::PublishRoomToSession()
+{
+	FLanSessionService& Session = appLanSession();
+	GameNet::FNetSessionInfo Record;
+	if (!RoomId || !Session.GetSessionInfo(Record)) return;
+	// The ids travel with the session, so that a client back from the mission finds the room again.
+	uint32_t Lobby = 0, Server = 0, ValueA = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	OnlineClient_GetCurrentLobby(&Lobby, &Server, &ValueA, Name);
+	Record.RoomID = static_cast<int32_t>(RoomId);
+	Record.LobbyID = static_cast<int32_t>(Lobby);
+	Record.LobbyServerID = static_cast<int32_t>(LobbyServerId);
+	Session.UpdateSessionDescription(Record);
+	OnlineClient_UpdateRoomSettings(&Record, sizeof(Record));
+}
+
+void CRoomOnlinePage::JoinSessionsRoom()
+{
+	FLanSessionService& Session = appLanSession();
+	GameNet::FNetSessionInfo Record;
+	if (Session.IsSessionMaster() || !Session.GetSessionInfo(Record) || Record.RoomID <= 0) return;
+	if (!OnlineClient_IsInLobby())
+	{
+		if (!bLobbyJoinAsked && Record.LobbyID > 0 && OnlineClient_IsLoggedIn())
+			bLobbyJoinAsked = OnlineClient_JoinLobby(static_cast<uint32_t>(Record.LobbyID));
+		return;
+	}
+	if (bRoomJoinAsked || OnlineClient_IsRoomOperationPending()) return;
+	bRoomJoinAsked = OnlineClient_JoinRoom(static_cast<uint32_t>(Record.RoomID), "");
+	if (Manager) Manager->ShowProgress(false, FString());
 }
 
 bool CRoomOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -159,7 +226,8 @@ bool CRoomOnlinePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		if (Manager) Manager->ShowMessageBox(MSGBOX_RoomError, appOnlineTitle(), Error, MB_OneButton, 0, this);
 		return false;
 	}
-	if (!RoomId) ReadRoom();
+	// Back from a mission, a client finds the session's room again; the frame goes on, as nothing here waits.
+	if (!RoomId && !ReadRoom()) JoinSessionsRoom();
 	return CLobbyLanPage::OnPageUpdate(Updated, Seconds);
 }
 

@@ -7,6 +7,7 @@
 #include "MenusTestSupport.h"
 
 #include "client/ManagerTestSupport.h"
+#include "service/LocalChat.h"
 
 #include "menus/CoopMenuPage.h"
 #include "menus/CreateAccountPage.h"
@@ -117,8 +118,19 @@ public:
 		Own.LaunchGame = Launch;
 	}
 	DWORD GetSessionVersion() override { return 105; }
-	bool HasChosenSession() override { return false; }
-	void ResetChosenSession() override {}
+	bool HasChosenSession() override { return ChosenCode != 0; }
+	void ResetChosenSession() override { ChosenCode = 0; }
+	void ChooseSession(const FNetSessionInfo& Record, INT Code) override
+	{
+		Chosen = Record;
+		ChosenCode = Code;
+	}
+	INT GetChosenSessionCode() override { return ChosenCode; }
+	bool GetChosenSession(FNetSessionInfo& Record) override
+	{
+		Record = Chosen;
+		return ChosenCode != 0;
+	}
 	void SendChatMessage(const std::u16string&) override {}
 	bool HasRemoteChatMessage() override { return false; }
 	std::u16string PopChatMessage() override { return {}; }
@@ -132,6 +144,8 @@ public:
 	std::vector<FNetPlayerInfo> Others;
 	FNetSessionInfo Hosted;
 	FNetSessionInfo Joined;
+	FNetSessionInfo Chosen;
+	INT ChosenCode = 0;
 	std::vector<GameNet::FNetSessionListener*> Listeners;
 	bool bJoinPending = false;
 	INT Online = -1;
@@ -464,6 +478,9 @@ TEST_F(OnlineMenusTest, LoggedInTheHostCreatesAMatchThatASecondClientSeesInTheLo
 	char Name[KVROOM_NAME_SIZE] = {};
 	ASSERT_TRUE(OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0));
 	EXPECT_STREQ(Name, "Alice");
+	EXPECT_EQ(Station.Hosted.RoomID, static_cast<int32_t>(Room)) << "the session names its room for a client back from the mission";
+	EXPECT_EQ(Station.Hosted.LobbyID, static_cast<int32_t>(GHall));
+	EXPECT_EQ(Station.Hosted.LobbyServerID, static_cast<int32_t>(GServer));
 
 	// The second client, beside the game's: a player on another machine.
 	OnlineTest::FOnlineHostFake BobHost;
@@ -574,7 +591,8 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 	EXPECT_EQ(Station.Joined.Online, 1);
 	Station.AnswerJoin(true);
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
-	EXPECT_TRUE(Station.Listeners.empty()) << "the lobby stops listening once joined";
+	const GameNet::FNetSessionListener* LobbyListener = &Lobby();
+	EXPECT_EQ(std::count(Station.Listeners.begin(), Station.Listeners.end(), LobbyListener), 0) << "the lobby stops listening once joined";
 }
 
 // The partner who made the room leaves it: the room stays with the player,
@@ -1413,6 +1431,289 @@ TEST_F(OnlineMenusTest, ARoomThatRefusesTheQuickMatchIsPassedOverAndTheSearchGoe
 	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
 	EXPECT_EQ(Service.RoomMembers(Open), (std::vector<std::string>{"Partner", "Alice"}));
 	EXPECT_FALSE(Page.bQuickMatch);
+}
+
+// The lobby's chat: unavailable (and its controls disabled) until the client
+// is in the lobby's channel; a line typed while the edit has the focus is
+// shown under the player's name and reaches the channel; the lines of others
+// are shown cleaned of control characters; a closed page hears no more.
+TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
+{
+	TestService::LocalChat ChatServer;
+	Discovery.SetAnswer(TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}},
+	                                                             {{"127.0.0.1", ChatServer.Port()}}));
+	EnterLobby();
+	CLobbyOnlinePage& Page = Lobby();
+	auto Display = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->text; };
+	auto Enabled = [&](const char* Name) { return static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Name))->IsEnabled(); };
+	EXPECT_EQ(Display(), u"The lobby chat is not available.\n");
+	EXPECT_FALSE(Enabled("L_Chat"));
+	EXPECT_FALSE(Enabled("B_Send"));
+
+	COnlineServiceManager* Client = OnlineClient_GetManager();
+	ASSERT_TRUE(FramesUntil([&] { return Client->GetChatState() == KVCHAT_STATE_THREAD_RUNNING; }));
+	Client->ConnectChatServer();
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return ChatServer.Lines().size() >= 2;
+	}));
+	ChatServer.SendLine(":chat.test 001 nickAlice :Welcome");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return OnlineClient_IsInChatChannel() && Enabled("B_Send");
+	}));
+	ChatServer.Take();
+	EXPECT_EQ(Display(), u"") << "the unavailable text goes once the channel is joined";
+	EXPECT_TRUE(Enabled("L_Chat"));
+
+	Type(u"x");
+	EXPECT_EQ(Page.Typed.Len(), 0) << "the line takes typing only while it has the focus";
+	static_cast<tarsk::InteractiveElement*>(Page.ChatEdit)->SetFocus();
+	for (char C : std::string("hi\x01 all")) Manager()->SendTypedKey(static_cast<unsigned char>(C), 0, nullptr);
+	EXPECT_EQ(std::u16string(*Page.Typed), u"hi all");
+	Click(Page, "B_Send");
+	EXPECT_EQ(Display(), std::u16string(u"\x02" u"Alice:\x02hi all\n"));
+	EXPECT_EQ(Page.Typed.Len(), 0);
+	Click(Page, "B_Send");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return !ChatServer.Lines().empty();
+	}));
+	for (int i = 0; i < 5; ++i) Frame(), ChatServer.Pump();
+	const std::vector<std::string> Sent = ChatServer.Take();
+	ASSERT_EQ(Sent.size(), 1u) << "an empty line sends nothing";
+	EXPECT_EQ(Sent[0].rfind("PRIVMSG #LobbyGrp1.10 :", 0), 0u);
+	EXPECT_NE(Sent[0].find("hi all"), std::string::npos);
+
+	ChatServer.SendLine(":bob!b@h PRIVMSG #LobbyGrp1.10 :Admin%255%9%1%0%Arial%yo\x02" "u");
+	ASSERT_TRUE(FramesUntil([&] {
+		ChatServer.Pump();
+		return Display().size() > 13;
+	}));
+	EXPECT_EQ(Display(), std::u16string(u"\x02" u"Alice:\x02hi all\n\x02" u"bob:\x02you\n")) << "only the page places the speaker's marks";
+
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	const std::u16string Before = Display();
+	ChatServer.SendLine(":bob!b@h PRIVMSG #LobbyGrp1.10 :Admin%255%9%1%0%Arial%late");
+	for (int i = 0; i < 10; ++i) Frame(), ChatServer.Pump();
+	EXPECT_EQ(Display(), Before) << "the closed page hears no more lines";
+}
+
+// A join the host's station never answered is tried once more at the other
+// address the host announced (the one the record does not hold); a second
+// failure tells the player and leaves the lobby server's room.
+struct FRetryCase
+{
+	const char* SecondAddress;
+	const char16_t* RetryURL;
+};
+
+class OnlineRetryTest : public OnlineMenusTest, public ::testing::WithParamInterface<FRetryCase> {};
+
+TEST_P(OnlineRetryTest, AFailedJoinIsTriedOnceAtTheHostsOtherAddress)
+{
+	EnterLobby();
+	TestService::Bytes Data = PartnerRoomData(false);
+	FNetSessionInfo Record;
+	std::memcpy(static_cast<void*>(&Record), Data.data() + KVGAMEDATA_SESSION_OFFSET, sizeof(Record));
+	const std::u16string URL = u"rudp:/address=127.0.0.1;port=9103", Address = u"127.0.0.1";
+	std::copy(URL.begin(), URL.end(), Record.URL);
+	std::copy(Address.begin(), Address.end(), Record.Address);
+	Record.Port = 9103;
+	std::memcpy(Data.data() + KVGAMEDATA_SESSION_OFFSET, static_cast<const void*>(&Record), sizeof(Record));
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, Data, GetParam().SecondAddress);
+	tarsk::ListInstance* Matches = Lobby().List;
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	EXPECT_EQ(std::u16string(Station.Joined.URL), URL) << "first the record's own address";
+
+	Station.AnswerJoin(false);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "the first failure is not told";
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	EXPECT_EQ(std::u16string(Station.Joined.URL), std::u16string(GetParam().RetryURL));
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"})) << "still in the room";
+
+	Station.AnswerJoin(false);
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_OnlineCreateFailed);
+	EXPECT_EQ(BoxText(), u"The session could not be joined.");
+	ASSERT_TRUE(FramesUntil([&] { return Service.RoomMembers(Room) == std::vector<std::string>{"Partner"}; }));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_FALSE(Station.bJoinPending) << "no third attempt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, OnlineRetryTest,
+    ::testing::Values(FRetryCase{"10.0.0.5", u"rudp:/address=10.0.0.5;port=9103"},
+        // Without a second address the record is tried again as it is.
+        FRetryCase{"", u"rudp:/address=127.0.0.1;port=9103"},
+        // An announced address that would carry a URL's separators is never used.
+        FRetryCase{"10.0.0.5;port=1", u"rudp:/address=127.0.0.1;port=9103"}));
+
+// The host's kick reaches this station through the bridge: the room is
+// forgotten here only (the lobby server already removed the player), the
+// player is told, and the lobby he returns to lists its rooms and players
+// again, though the room page had taken the client's callbacks meanwhile.
+TEST_F(OnlineMenusTest, AKickedPlayerIsToldAndTheLobbyHeKeepsListsItsRoomsAndPlayers)
+{
+	EnterLobby();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	tarsk::ListInstance* Matches = Lobby().List;
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	Station.AnswerJoin(true);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room && RoomPage.RoomPlayers == 2; }));
+	ASSERT_EQ(Station.Listeners.size(), 1u) << "the room page hears the bridge";
+
+	const auto Heard = Station.Listeners;
+	for (GameNet::FNetSessionListener* Listener : Heard) Listener->OnKicked();
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_RoomKicked);
+	EXPECT_EQ(BoxText(), u"You were removed from the session.");
+	uint32_t Held = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	EXPECT_FALSE(OnlineClient_GetCurrentRoom(&Held, nullptr, nullptr, Name, nullptr, 0) && Held) << "the room is forgotten";
+	for (int i = 0; i < 10; ++i) Frame();
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"})) << "the lobby server is not told again";
+	Manager()->MessageBox.Accept();
+	Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EXPECT_TRUE(Station.Listeners.empty()) << "the closed room page hears the bridge no more";
+
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; })) << "the lobby has the client's room slot back";
+	Service.PartnerJoinsRoom(GHall);
+	ASSERT_TRUE(FramesUntil([&] { return appFindNameRow(Lobby().Persons, u"Partner", true) >= 0; }))
+	    << "and its member slots";
+}
+
+// The command line's CONNECT reaches the lobby as a chosen session: the
+// lobby joins its host through the bridge at once, without a lobby server's
+// room, and marks the switch consumed; a host that never answers is told,
+// and the lobby opened again does not try once more.
+TEST_F(OnlineMenusTest, TheCommandLinesConnectJoinsItsHostFromTheLobbyOnce)
+{
+	EnterHall();
+	env.SetCommandLine("-CONNECT 10.0.0.7");
+	appResetMenuSessionSwitches();
+	FNetSessionInfo Record;
+	const std::u16string URL = u"rudp:/address=10.0.0.7;port=9103";
+	std::copy(URL.begin(), URL.end(), Record.URL);
+	Record.Online = 1;
+	Station.ChooseSession(Record, CHOSEN_ConnectRequested);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Station.bJoinPending) << "the lobby joins as it opens";
+	EXPECT_EQ(std::u16string(Station.Joined.URL), URL);
+	EXPECT_EQ(Station.Role, 2) << "a client";
+	EXPECT_FALSE(Front()->GetConnectAddress(nullptr)) << "the switch is consumed";
+	EXPECT_FALSE(Station.HasChosenSession());
+
+	Station.AnswerJoin(false);
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_OnlineCreateFailed) << "no other address to try";
+	EXPECT_EQ(BoxText(), u"The session could not be joined.");
+	Manager()->MessageBox.Accept();
+	for (int i = 0; i < 10; ++i) Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EXPECT_FALSE(Station.bJoinPending);
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	for (int i = 0; i < 10; ++i) Frame();
+	EXPECT_FALSE(Station.bJoinPending) << "joined once";
+	env.SetCommandLine("");
+}
+
+// Back from a mission (or hosting asked for) without a CONNECT: the lobby goes
+// on to the room page, the player who hosted hosting it again.
+TEST_F(OnlineMenusTest, AChosenSessionWithoutConnectTakesTheLobbyOnToTheRoomPage)
+{
+	EnterHall();
+	appClearMenuSessionSwitches();
+	FNetSessionInfo Record;
+	Record.Online = 1;
+	Station.ChooseSession(Record, CHOSEN_HostReturns);
+	Press(40);
+	Press(40);
+	Press(13);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	EXPECT_EQ(Station.Role, 1);
+	EXPECT_FALSE(Station.bJoinPending);
+	appResetMenuSessionSwitches();
+}
+
+// Leaving the lobby ends its search: shown again, the lobby searches no more
+// and joins no open room by itself.
+TEST_F(OnlineMenusTest, LeavingTheLobbyEndsItsQuickMatchSearch)
+{
+	EnterHall();
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OnlineQuickMatchFilter"));
+	Click(Login().LobbyList.OnlineMenu.FilterPage, "B_Search");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	ASSERT_TRUE(Lobby().bQuickMatch);
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	EXPECT_FALSE(Lobby().bQuickMatch);
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EXPECT_FALSE(FindChild(Lobby().Page, "A_Searching")->IsVisible());
+	Service.PartnerCreatesRoom(GHall, "Open", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Lobby().Items.size() == 1; }));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_FALSE(Station.bJoinPending) << "nothing is joined by itself";
+}
+
+// A client back from a mission still holds the session, whose description
+// names the lobby server's room: the room page joins that room again by
+// itself, the lobby first when the client left it.
+TEST_F(OnlineMenusTest, AClientBackFromAMissionJoinsTheSessionsRoomAgain)
+{
+	EnterHall();
+	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(OnlineClient_LeaveLobby());
+	Station.Online = 1;
+	Station.bInSession = true;
+	Station.Role = 2;
+	Station.Hosted.Online = 1;
+	Station.Hosted.RoomID = static_cast<int32_t>(Room);
+	Station.Hosted.LobbyID = static_cast<int32_t>(GHall);
+	Station.Hosted.LobbyServerID = static_cast<int32_t>(GServer);
+	Station.ChooseSession(Station.Hosted, CHOSEN_ClientReturns);
+	appClearMenuSessionSwitches();
+	Press(40);
+	Press(40);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
+	EXPECT_TRUE(OnlineClient_IsInLobby());
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner", "Alice"}));
+	for (int i = 0; i < 30; ++i) Frame();
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "asked once, nothing refused";
+	appResetMenuSessionSwitches();
+}
+
+// Asking for the rooms again while the bridge joins the host keeps the
+// page's ear on the bridge: the join's answer still opens the room page.
+TEST_F(OnlineMenusTest, RefreshingTheRoomsDuringAJoinKeepsTheJoinsAnswer)
+{
+	EnterLobby();
+	Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	ASSERT_TRUE(FramesUntil([&] { return Lobby().List->GetRowCount() == 1; }));
+	Lobby().List->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	Click(Lobby(), "B_Refresh");
+	Station.AnswerJoin(true);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
 }
 
 } // namespace

@@ -50,6 +50,8 @@ void OnlineClient_GetGameVersionText(char* Out);
 // The local address of the router connection, 8-bit, into 129 bytes.
 bool OnlineClient_GetLocalAddressText(char* Out);
 bool OnlineClient_IsInChatChannel();
+// The chat has no connection: never started, or lost and waiting to connect again.
+bool OnlineClient_IsChatDisconnected();
 // The own public address, dotted, into 128 bytes, and its port; false while
 // it is unknown.
 bool OnlineClient_GetPublicAddress(char* Out, uint16_t* Port);

@@ -198,6 +198,13 @@ bool OnlineClient_IsInChatChannel()
 	return Manager && Manager->GetChatState() == KVCHAT_STATE_IN_CHANNEL;
 }
 
+bool OnlineClient_IsChatDisconnected()
+{
+	COnlineServiceManager* Manager = Started();
+	const int32_t State = Manager ? Manager->GetChatState() : KVCHAT_STATE_IDLE;
+	return State == KVCHAT_STATE_IDLE || State == KVCHAT_STATE_RECONNECT;
+}
+
 bool OnlineClient_GetPublicAddress(char* Out, uint16_t* Port)
 {
 	return GManager && Out && GManager->GetPublicAddress(Out, KVROOM_ADDRESS_SIZE - 1, Port);

@@ -20,6 +20,8 @@ public:
     virtual void OnPlayerJoined(const FNetPlayerInfo& player) = 0;
     virtual void OnPlayerLeft(const FNetPlayerInfo& player) = 0;
     virtual void OnBindingsChanged() = 0;
+    // The host removed this station's player from the session; only the online room acts on it.
+    virtual void OnKicked() {}
 };
 
 class BridgeState {

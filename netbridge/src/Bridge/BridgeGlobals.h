@@ -50,6 +50,7 @@ public:
     void OnPlayerInformationAdded(PlayerInformation& object) override;
     void OnPlayerInformationRemoved(PlayerInformation& object) override;
     void OnBindingArrayUpdated(BindingArray& object) override;
+    void OnLocalPlayerKicked() override;
 };
 
 enum PendingKind : int32 { PendingNone = -1, PendingSearch = 0, PendingJoin = 1 };

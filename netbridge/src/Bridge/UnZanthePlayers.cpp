@@ -229,4 +229,8 @@ void BridgeObjectHooks::OnBindingArrayUpdated(BindingArray& object) {
     g.state.ForEachListener([&](FNetSessionListener& l) { l.OnBindingsChanged(); });
 }
 
+void BridgeObjectHooks::OnLocalPlayerKicked() {
+    Bridge().state.ForEachListener([&](FNetSessionListener& l) { l.OnKicked(); });
+}
+
 }  // namespace GameNet

@@ -84,10 +84,12 @@ PlayerInformationClass::PlayerInformationClass(const ROClass* base) : ROClass(u"
 
 ReplicatedObject* PlayerInformationClass::CreateDO(ROHandle handle) const { return new PlayerInformation(handle); }
 
-// Kick takes nothing and answers nothing; it exists so that every station
-// numbers the game's methods alike.
+// Kick takes nothing and answers nothing. A call reaches only the master,
+// this station's own player: the host removed it from the session.
 bool PlayerInformationClass::CallMethod(Replication::CallMethod& call) const {
-    return m_kickID != 0 && call.GetMethodID() == m_kickID;
+    if (m_kickID == 0 || call.GetMethodID() != m_kickID) return false;
+    if (GameNetListener* listener = GetGameNetListener()) listener->OnLocalPlayerKicked();
+    return true;
 }
 
 bool PlayerInformationClass::ExtractCallResult(RMCContext& context, Message& response) const {

@@ -10,6 +10,7 @@
 #include "netbridge/Zanthe/GameClasses.h"
 #include "netbridge/Zanthe/GameNetListener.h"
 #include "netbridge/Zanthe/PlayerInformation.h"
+#include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/SyncSimModule.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct Heard : GameNetListener {
     void OnBindingArrayUpdated(BindingArray& o) override {
         events.push_back("bindings " + std::to_string(o.m_arrBindings[65].GetLength()));
     }
+    void OnLocalPlayerKicked() override { events.push_back("kicked"); }
     static std::string Name(const PlayerInformation& o) {
         std::string out;
         for (const char16_t* c = o.m_repData.m_szName.Text(); *c; ++c) out += static_cast<char>(*c);
@@ -165,6 +167,26 @@ TEST_F(PlayerObjectsOnTwoStations, EachStationReadsItsPartnersRecordChatAndBindi
     EXPECT_EQ(texts[64], u"");
     // A replica is not this station's to publish.
     EXPECT_FALSE(host.Publish(*FindOn(rig.storeA, client.GetLocalBindings()->GetHandle())));
+}
+
+// The host's kick is a call on the kicked player's information, which only
+// its own station masters: it runs there once and is heard as a kick.
+TEST_F(PlayerObjectsOnTwoStations, AKickCallRunsWhereThePlayerIsMasteredAndIsHeardAsAKick) {
+    auto* player = static_cast<PlayerInformation*>(ReplicatedObject::CreateImpl(PlayerInformation::GetClassID(), 0, rig.storeA));
+    ASSERT_NE(player, nullptr);
+    player->m_repData.m_szName = "Ann";
+    ASSERT_TRUE(player->Publish(rig.storeA));
+    ASSERT_TRUE(rig.RunUntil([&] { return OnB<PlayerInformation>(player->GetHandle()) != nullptr; }, 1000));
+    heard.events.clear();
+    auto* call = new RMCContext(rig.b, player->GetHandle(), PlayerInformation::KickID());
+    call->SetROFlags(ROCallContext::ToMaster);
+    ASSERT_NE(call->InitCall(), nullptr);
+    ASSERT_TRUE(call->Call());
+    ASSERT_TRUE(rig.RunUntil([&] { return call->IsComplete(); }, 1000));
+    EXPECT_EQ(call->GetState(), CallContext::CallSuccess);
+    call->Release();
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"kicked"})) << "once, where the player is mastered";
+    ASSERT_TRUE(rig.a.DeleteObject(*player));
 }
 
 }  // namespace

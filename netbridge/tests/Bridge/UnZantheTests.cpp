@@ -45,8 +45,9 @@ struct MenuPage : FNetSessionListener {
     void OnPlayerJoined(const FNetPlayerInfo&) override { ++joined; }
     void OnPlayerLeft(const FNetPlayerInfo&) override { ++left; }
     void OnBindingsChanged() override { ++bindings; }
+    void OnKicked() override { ++kicked; }
     std::vector<NetBridgeState> states;
-    int joined = 0, left = 0, bindings = 0;
+    int joined = 0, left = 0, bindings = 0, kicked = 0;
 };
 
 RUDPTransport* Reliable() {
@@ -260,6 +261,9 @@ TEST_F(UnZantheTest, TheLocalPlayersValuesAndWhatTheObjectHooksTell) {
     EXPECT_EQ(page.joined, 1);
     GetGameNetListener()->OnBindingArrayUpdated(static_cast<BindingArray&>(*bindings));
     EXPECT_EQ(page.bindings, 1);
+    GetGameNetListener()->OnLocalPlayerKicked();
+    EXPECT_EQ(page.kicked, 1) << "the menus hear the host's kick";
+    EXPECT_EQ(page.left, 0);
     EXPECT_FALSE(UnZanthe::IsSessionLost());
     GetGameNetListener()->OnPlayerInformationRemoved(info);
     EXPECT_EQ(page.left, 1);

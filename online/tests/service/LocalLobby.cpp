@@ -101,7 +101,7 @@ void LocalService::AddLobby(uint32_t GroupId, uint32_t ServerId, const std::stri
 }
 
 uint32_t LocalService::PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password,
-                                          const std::string& Game, const Bytes& Data)
+                                          const std::string& Game, const Bytes& Data, const std::string& SecondAddress)
 {
 	uint32_t Id = 0;
 	RunCommand([&] {
@@ -120,6 +120,7 @@ uint32_t LocalService::PartnerCreatesRoom(uint32_t LobbyId, const std::string& N
 		Room.Members = {PartnerName()};
 		Room.Game = Game;
 		Room.Data = Data;
+		Room.SecondAddress = SecondAddress;
 		LobbyPushToGroup(LobbyId, LbGroupNew, GroupRecord(Room).Items, "");
 	});
 	return Id;
@@ -239,7 +240,7 @@ Item LocalService::GroupRecord(const Group& G) const
 	          Item::B(G.Data), Item::N(0), Item::N(G.Room ? G.MaxPlayers : 100),
 	          Item::N(static_cast<int64_t>(G.Members.size()))};
 	if (G.Room)
-		for (Item I : {Item::N(0), Item::N(0), Item::T(""), Item::T(""), Item::T(HostAddress()), Item::T("")})
+		for (Item I : {Item::N(0), Item::N(0), Item::T(""), Item::T(""), Item::T(HostAddress()), Item::T(G.SecondAddress)})
 			R.push_back(I);
 	return Item::L(std::move(R));
 }

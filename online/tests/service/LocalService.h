@@ -78,8 +78,9 @@ public:
 	void AddLobby(uint32_t GroupId, uint32_t ServerId, const std::string& Name);
 	// The partner's side of a room; each returns once the pushes went out.
 	// An empty game name lists the room under the service's own.
+	// The second address is the one a host announces beside its public one (its local network's).
 	uint32_t PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password,
-	                            const std::string& Game = "", const Bytes& Data = {});
+	                            const std::string& Game = "", const Bytes& Data = {}, const std::string& SecondAddress = "");
 	// The partner's member data: its address, 127.0.0.1 in host order.
 	static Bytes PartnerData() { return {1, 0, 0, 127}; }
 	// A room or a lobby: its members hear of the partner as of any player.
@@ -158,6 +159,7 @@ private:
 		std::string Password;
 		std::string Master;
 		std::string Game;
+		std::string SecondAddress;
 		uint32_t MaxPlayers = 2;
 		Bytes Data;
 		std::vector<std::string> Members;
