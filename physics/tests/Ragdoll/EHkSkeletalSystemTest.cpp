@@ -406,6 +406,36 @@ TEST(Ragdoll, AHeldPawnRagdollSkipsItsStep)
 	}
 }
 
+// Copying the bodies to the bones slows a body past 12 m/s to 12 m/s, and gives the actor the
+// root's move over the frame as its velocity, each axis held to 900.
+TEST(Ragdoll, BonesFollowBodiesSlowedTo12MetresASecondAndTheActorsSpeedIsHeldTo900)
+{
+	struct FCase
+	{
+		FLOAT Speed, Moved, Dt, WantSpeed, WantVelocityX;
+	};
+	const FCase Cases[] = {
+		{15.f, 30.f, 0.02f, 12.f, 900.f},
+		{10.f, -9.f, 0.02f, 10.f, -450.f},
+		{12.f, 30.f, 0.f, 12.f, 0.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		FRagdollLevel L;
+		ASSERT_TRUE(L.GoLimp());
+		// The first copy brings the actor to its root bone.
+		L.System->SyncPhysToBones(L.Body, 1.f);
+		KitRigidBody* Root = L.BodyAt(0);
+		Root->SetTransform(Root->GetPosition() + HkToKit(FVector(C.Moved, 0.f, 0.f)), Root->GetRotation());
+		Root->SetLinearVelocity(KitVector(0.f, C.Speed * 0.6f, C.Speed * 0.8f));
+		L.System->SyncPhysToBones(L.Body, C.Dt);
+		const KitVector V = Root->GetLinearVelocity();
+		EXPECT_NEAR(std::sqrt(V.Dot(V)), C.WantSpeed, 1e-4f) << C.Speed;
+		EXPECT_NEAR(V.Z / V.Y, 0.8f / 0.6f, 1e-4f) << "the direction is kept";
+		EXPECT_NEAR(L.Body->Velocity.X, C.WantVelocityX, 0.5f) << C.Moved << " in " << C.Dt;
+	}
+}
+
 TEST(Ragdoll, JointMotorsEaseTowardTheRecordAndAPeriodWithinTenStays)
 {
 	FRagdollLevel L;
