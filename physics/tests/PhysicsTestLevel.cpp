@@ -5,6 +5,7 @@
 #include "platform/physicskit/KitListener.h"
 
 IMPLEMENT_CLASS(AHkTestCrate)
+IMPLEMENT_CLASS(AHkHoldingPawn)
 
 void AHkTestCrate::HkContactPointAdded(const KitContactEvent& Event)
 {

@@ -25,6 +25,14 @@ class AHkTestCrate : public AActor
 	void HkBodyDeactivated() override { ++Deactivations; }
 };
 
+// A pawn whose ragdoll-hold query answers as it is told.
+class AHkHoldingPawn : public ATestEventPawn
+{
+	DECLARE_CLASS(AHkHoldingPawn, ATestEventPawn, 0, PhysicsTest)
+	UBOOL bHolds = 0;
+	UBOOL IsRagdollHeld() override { return bHolds; }
+};
+
 struct FPhysicsLevel : FActorWorld
 {
 	UHkLevelData* Data;

@@ -843,6 +843,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void RemoveBoneBlend(FName Key);
 	// The pushes are dropped; their storage stays for the next ones.
 	void ClearPendingBodyImpulses() { PendingBodyImpulses.Reset(); }
+	// Hits and kicks wait here for the ragdoll's next step (engine units), unless the owner
+	// is a ragdoll of a level whose physics settings refuse them.
+	void QueueRagdollImpulse(BYTE Body, const FVector& Impulse);
+	void QueueRagdollPush(BYTE Body, const FVector& Push);
 	// Moves Carried to the socket's world place; false when the socket is unknown.
 	UBOOL PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold);
 	// Moves Carried along the tracked bone of its channel from its start socket

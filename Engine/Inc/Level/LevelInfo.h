@@ -6,6 +6,7 @@
 #include "engine/Level/ZoneInfo.h"
 
 class AEAIZone;
+class AVolume;
 class AGameInfo;
 class APawn;
 class APlayerStart;
@@ -296,6 +297,13 @@ class ALevelInfo : public AZoneInfo
 	TArray<FLevelPoint> LevelPoints;
 	TArray<FLevelLightVolume> LightVolumes;
 	TArray<FLevelAreaVolume> AreaVolumes;
+	// The volumes ragdolls float in, tried in this order; the first whose brush box meets
+	// a ragdoll's bounds lifts it.
+	TArray<AVolume*> FluidVolumes;
+	// The flag word of the level's physics settings; PSF_NoRagdollImpulses keeps hits and
+	// kicks from queueing pushes on ragdolls.
+	DWORD PhysicsSettingsFlags = 0;
+	enum { PSF_NoRagdollImpulses = 0x4 };
 	// Whether Light has the power to shine; the game's lights answer for themselves.
 	virtual UBOOL IsLightPowered(AActor* Light) { return Light != nullptr; }
 

@@ -15,6 +15,8 @@ enum EPawnFlags : DWORD
 	// The same bit as the movement reads it: the pawn wants to crouch.
 	PF_WantsToCrouch = 1u << 0,
 	PF_IsCrouched = 1u << 1,
+	// The same bit as the ragdoll step reads it: the pawn may hold its ragdoll still (IsRagdollHeld).
+	PF_RagdollHoldAsked = 1u << 1,
 	PF_IsLowPosture = 1u << 2,
 	// The last floor check of walking started embedded in a static mesh.
 	PF_StuckInStaticMesh = 1u << 3,
@@ -261,6 +263,9 @@ class APawn : public AActor
 	virtual UBOOL HurtByVolume(AActor* Actor);
 	// A deaf pawn hears no noise (the game's pawns have a deafness state).
 	virtual UBOOL IsDeaf() { return 0; }
+	// Whether the pawn's ragdoll is held this step: its ragdoll step is skipped while
+	// the pawn flag asks for the hold and this answers true.
+	virtual UBOOL IsRagdollHeld() { return 0; }
 	virtual void ForwardHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
 	virtual void SetAIValue(INT Value) { (void)Value; }
 	virtual INT GetAIValue() { return 0; }

@@ -342,6 +342,8 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		// Only what one frame draws: never stored.
 		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
+		{MEMBER(FluidVolumes), MK_ObjectArray, TEXT("LevelInfo"), CPF_Edit, AVolume::StaticClass()},
+		{MEMBER(PhysicsSettingsFlags), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

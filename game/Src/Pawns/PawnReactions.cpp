@@ -77,10 +77,7 @@ void AEPawn::AddBoneImpulse(INT Part, const FVector& Impulse)
 	USkeletalMeshInstance* Instance = GetSkelInstance();
 	// Script hands the part over: one the ragdoll lacks is not queued.
 	if (!Instance || Part < 0 || Part >= BodyPartCount) return;
-	FBodyImpulse Entry;
-	Entry.Body = static_cast<BYTE>(Part);
-	Entry.Impulse = Impulse;
-	Instance->PendingBodyImpulses.AddItem(Entry);
+	Instance->QueueRagdollImpulse(static_cast<BYTE>(Part), Impulse);
 }
 
 void AEPawn::ApplyHitImpulses(BYTE Class, INT Region, const FVector& Momentum, UBOOL bStrong, UBOOL bExtra)
@@ -125,13 +122,7 @@ void AEPawn::JitterBones(FLOAT Scale)
 {
 	USkeletalMeshInstance* Instance = GetSkelInstance();
 	if (!Instance) return;
-	for (INT Part = 0; Part < BodyPartCount; ++Part)
-	{
-		FBodyImpulse Entry;
-		Entry.Body = static_cast<BYTE>(Part);
-		Entry.Impulse = appRandomUnitVector() * Scale;
-		Instance->PendingBodyOffsets.AddItem(Entry);
-	}
+	for (INT Part = 0; Part < BodyPartCount; ++Part) Instance->QueueRagdollPush(static_cast<BYTE>(Part), appRandomUnitVector() * Scale);
 }
 
 void AEPawn::StartRagdollImpulse(const FVector& Impulse)

@@ -10,8 +10,12 @@
 #include "core/Math/MathFunctions.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Brush.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Mesh/BoneFrames.h"
+#include "engine/World/Model.h"
 #include "platform/physicskit/KitConstraint.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
@@ -32,6 +36,12 @@ namespace
 	constexpr DWORD PairTraceFlags = 0x803F;
 	constexpr FLOAT PairExtent = 2.5f;
 	constexpr FLOAT LimitEaseRate = 2.f;
+	// Buoyancy: how far above the surface a body starts to float, the lift per square unit of
+	// depth, its most, and what the fluid leaves of a floating body's speed each step.
+	constexpr FLOAT FloatHeight = 12.f;
+	constexpr FLOAT LiftPerDepthSquared = 20.f;
+	constexpr FLOAT MaxLift = 10000.f;
+	constexpr FLOAT FluidSlowing = 0.9f;
 	// Half extents a body may have, in metres: a box of no size or of kilometres is no limb.
 	constexpr FLOAT MinHalfExtent = 0.005f, MaxHalfExtent = 10.f;
 	// The most a joint's motor may push, per second.
@@ -350,11 +360,67 @@ namespace
 	}
 }
 
+namespace
+{
+	// A pawn may hold its ragdoll still: nothing of the step runs then.
+	UBOOL RagdollHeld(AActor* Owner)
+	{
+		APawn* Pawn = Cast<APawn>(Owner);
+		return Pawn && Pawn->HasPawnFlag(PF_RagdollHoldAsked) && Pawn->IsRagdollHeld();
+	}
+
+	// The first of the level's fluid volumes whose brush box meets the owner's bounds.
+	AVolume* FluidAround(AActor* Owner, FBox& VolumeBox)
+	{
+		if (!Owner->LevelInfo || Owner->LevelInfo->FluidVolumes.Num() == 0 || !Owner->Mesh) return nullptr;
+		const FBox Bounds = Owner->Mesh->GetRenderBoundingBox(Owner).TransformBy(Owner->GetLocalToWorldMatrix());
+		const TArray<AVolume*>& Volumes = Owner->LevelInfo->FluidVolumes;
+		for (INT v = 0; v < Volumes.Num(); ++v)
+		{
+			AVolume* Volume = Volumes(v);
+			if (!Volume || !Volume->Brush) continue;
+			const FBox Box = Volume->Brush->GetCollisionBoundingBox(Volume);
+			if (Box.Intersect(Bounds))
+			{
+				VolumeBox = Box;
+				return Volume;
+			}
+		}
+		return nullptr;
+	}
+
+	// Bodies lower than the surface plus the float height are lifted by the square of their
+	// depth and slowed, as long as the point a float height below them is in the fluid.
+	void Float(USkeletalMeshInstance& I, AActor* Owner, FLOAT Dt)
+	{
+		FBox Box;
+		AVolume* Volume = FluidAround(Owner, Box);
+		if (!Volume) return;
+		const FLOAT Surface = Box.Max.Z;
+		for (INT b = 0; b < I.RagdollBodyList.Num(); ++b)
+		{
+			KitRigidBody* Body = I.RagdollBodyList(b).Body;
+			const FVector P = HkToEngine(Body->GetPosition());
+			if (P.Z >= Surface + FloatHeight || !Volume->EncompassesPoint(FVector(P.X, P.Y, P.Z - FloatHeight))) continue;
+			const FLOAT Depth = Surface + FloatHeight - P.Z;
+			FVector Lift(0.f, 0.f, Depth * Depth * LiftPerDepthSquared);
+			if (Lift.Size() > MaxLift) Lift = Lift.SafeNormal() * MaxLift;
+			// The lift is a force: the kit takes what it gives over this step.
+			if (Body->GetWorld()) Body->Activate();
+			Body->ApplyLinearImpulse(HkToKit(Lift * Dt));
+			const KitVector V = Body->GetLinearVelocity();
+			Body->SetLinearVelocity(KitVector(V.X * FluidSlowing, V.Y * FluidSlowing, V.Z * FluidSlowing));
+		}
+	}
+}
+
 void appHkStepInstanceRagdoll(USkeletalMeshInstance* I, AActor* Owner, UHkLevelData* Data, FLOAT Dt)
 {
 	USkeletalMesh* Mesh = I ? I->GetSkeletalMesh() : nullptr;
-	if (!Mesh || !Owner) return;
+	if (!Mesh || !Owner || RagdollHeld(Owner)) return;
 	KitWorld* World = Data ? Data->World : nullptr;
+
+	Float(*I, Owner, Dt);
 
 	// The lists and the mesh's tables may have drifted apart (a mesh changed under a saved ragdoll): the shorter counts.
 	const INT CountA = std::min(I->RagdollConstraints.Num(), Mesh->RagdollJointsA.Num());

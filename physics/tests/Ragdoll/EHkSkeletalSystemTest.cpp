@@ -1,10 +1,15 @@
 #include "PhysicsTestLevel.h"
 
 #include "Anim/AnimTestSupport.h"
+#include "PhysicsBoxModel.h"
 
 #include "physics/Ragdoll/EHkSkeletalSystem.h"
 #include "physics/Ragdoll/HkRagdollBuild.h"
+#include "physics/World/HkTransforms.h"
 #include "physics/World/VortanEntityListener.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "platform/physicskit/KitConstraint.h"
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -303,6 +309,131 @@ TEST(Ragdoll, SwitchedOffPairsComeBackOnlyWhenTheirSecondBodyStartsNoOtherPair)
 	appHkStepInstanceRagdoll(L.Instance, L.Body, L.Data, HK_STEP_SECONDS);
 	EXPECT_EQ(L.Instance->NoCollidePairs.Num(), 0);
 	EXPECT_EQ(L.BodyAt(0)->GetFilterWord(), HK_RAGDOLL_LAYER);
+}
+
+namespace
+{
+	// A volume whose brush is the solid box Where, its bounding box that box.
+	AVolume* FluidVolume(ULevel* Level, const FBox& Where)
+	{
+		AVolume* V = ConstructObject<AVolume>(AVolume::StaticClass(), Level);
+		UModel* Brush = ConstructObject<UModel>(UModel::StaticClass(), Level);
+		physicstest::BuildBoxModel(*Brush, FBox(FVector(-4000, -4000, -4000), FVector(4000, 4000, 4000)), {Where});
+		Brush->BoundingBox = Where;
+		V->Brush = Brush;
+		return V;
+	}
+}
+
+// Water whose surface is at Z 0; the first body is put at Z with a kit speed of (1, 0, -1), the
+// others high above. Steps of half a second on the first body's 8 kg: a lift of L engine units
+// adds L x 0.01 x 0.5 / 8 to its upward speed before the fluid takes a tenth of it.
+TEST(Ragdoll, BodiesInTheFirstFluidVolumeMeetingTheBoundsFloatByTheSquareOfTheirDepth)
+{
+	const FBox Water(FVector(-500, -500, -500), FVector(500, 500, 0));
+	const FBox Far(FVector(3000, 3000, -500), FVector(3500, 3500, 0));
+	// A pond the bounds meet whose brush holds none of the bodies.
+	const FBox Puddle(FVector(50, 50, -500), FVector(500, 500, 0));
+	struct FCase
+	{
+		const char* Name;
+		std::vector<FBox> Volumes;
+		FVector At;
+		FLOAT Lift; // engine units; < 0: the body is left as it was
+	};
+	const FCase Cases[] = {
+		{"at the surface: depth 12 lifts 2880", {Water}, FVector(0, 0, 0), 2880.f},
+		{"12 below: 11520 is shortened to 10000", {Water}, FVector(0, 0, -12.f), 10000.f},
+		{"just under the float height: depth 1", {Water}, FVector(0, 0, 11.f), 20.f},
+		{"at the float height: dry", {Water}, FVector(0, 0, 12.f), -1.f},
+		{"beside the water, its point outside the brush", {Water}, FVector(600, 0, 0), -1.f},
+		{"a volume the bounds miss is passed over", {Far, Water}, FVector(0, 0, 0), 2880.f},
+		{"the first volume met is the only one tried", {Puddle, Water}, FVector(0, 0, 0), -1.f},
+		{"no fluid volumes", {}, FVector(0, 0, 0), -1.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		FRagdollLevel L;
+		L.Mesh->BoundingBox = FBox(FVector(-100, -100, -150), FVector(100, 100, 50));
+		L.Body->LevelInfo = L.Info;
+		L.Info->FluidVolumes.Empty();
+		for (const FBox& B : C.Volumes) L.Info->FluidVolumes.AddItem(FluidVolume(L.Level, B));
+		ASSERT_TRUE(L.GoLimp());
+		for (INT b = 0; b < 3; ++b)
+		{
+			KitRigidBody* Body = L.BodyAt(b);
+			const FVector At = b == 0 ? C.At : FVector(0, 0, 1000.f);
+			Body->SetTransform(HkToKit(At), Body->GetRotation());
+			Body->SetLinearVelocity(KitVector(1.f, 0.f, -1.f));
+		}
+		appHkStepInstanceRagdoll(L.Instance, L.Body, L.Data, 0.5f);
+		const KitVector V = L.BodyAt(0)->GetLinearVelocity();
+		if (C.Lift < 0.f)
+		{
+			EXPECT_FLOAT_EQ(V.X, 1.f) << C.Name;
+			EXPECT_FLOAT_EQ(V.Z, -1.f) << C.Name;
+		}
+		else
+		{
+			EXPECT_NEAR(V.X, 0.9f, 1e-5f) << C.Name;
+			EXPECT_NEAR(V.Z, 0.9f * (-1.f + C.Lift * 0.01f * 0.5f / 8.f), 1e-4f) << C.Name;
+		}
+		// The bodies above the water keep their speed.
+		EXPECT_FLOAT_EQ(L.BodyAt(1)->GetLinearVelocity().Z, -1.f) << C.Name;
+	}
+}
+
+// A pawn holding its ragdoll still skips the whole step (its queue stays) only when its flag asks
+// for the hold and its query grants it.
+TEST(Ragdoll, AHeldPawnRagdollSkipsItsStep)
+{
+	struct FCase
+	{
+		UBOOL bFlag, bHolds, bSkipped;
+	};
+	const FCase Cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+	for (const FCase& C : Cases)
+	{
+		FRagdollLevel L(AHkHoldingPawn::StaticClass());
+		AHkHoldingPawn* Pawn = static_cast<AHkHoldingPawn*>(L.Body);
+		Pawn->bHolds = C.bHolds;
+		if (C.bFlag) Pawn->PawnFlags |= PF_RagdollHoldAsked;
+		ASSERT_TRUE(L.GoLimp());
+		L.Instance->PendingBodyImpulses.AddItem(FBodyImpulse{1, FVector(0, 0, 100.f)});
+		appHkStepInstanceRagdoll(L.Instance, L.Body, L.Data, HK_STEP_SECONDS);
+		EXPECT_EQ(L.Instance->PendingBodyImpulses.Num(), C.bSkipped ? 1 : 0) << C.bFlag << C.bHolds;
+		EXPECT_EQ(L.BodyAt(1)->GetLinearVelocity().Z > 0.f, !C.bSkipped) << C.bFlag << C.bHolds;
+	}
+}
+
+// Copying the bodies to the bones slows a body past 12 m/s to 12 m/s, and gives the actor the
+// root's move over the frame as its velocity, each axis held to 900.
+TEST(Ragdoll, BonesFollowBodiesSlowedTo12MetresASecondAndTheActorsSpeedIsHeldTo900)
+{
+	struct FCase
+	{
+		FLOAT Speed, Moved, Dt, WantSpeed, WantVelocityX;
+	};
+	const FCase Cases[] = {
+		{15.f, 30.f, 0.02f, 12.f, 900.f},
+		{10.f, -9.f, 0.02f, 10.f, -450.f},
+		{12.f, 30.f, 0.f, 12.f, 0.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		FRagdollLevel L;
+		ASSERT_TRUE(L.GoLimp());
+		// The first copy brings the actor to its root bone.
+		L.System->SyncPhysToBones(L.Body, 1.f);
+		KitRigidBody* Root = L.BodyAt(0);
+		Root->SetTransform(Root->GetPosition() + HkToKit(FVector(C.Moved, 0.f, 0.f)), Root->GetRotation());
+		Root->SetLinearVelocity(KitVector(0.f, C.Speed * 0.6f, C.Speed * 0.8f));
+		L.System->SyncPhysToBones(L.Body, C.Dt);
+		const KitVector V = Root->GetLinearVelocity();
+		EXPECT_NEAR(std::sqrt(V.Dot(V)), C.WantSpeed, 1e-4f) << C.Speed;
+		EXPECT_NEAR(V.Z / V.Y, 0.8f / 0.6f, 1e-4f) << "the direction is kept";
+		EXPECT_NEAR(L.Body->Velocity.X, C.WantVelocityX, 0.5f) << C.Moved << " in " << C.Dt;
+	}
 }
 
 TEST(Ragdoll, JointMotorsEaseTowardTheRecordAndAPeriodWithinTenStays)
