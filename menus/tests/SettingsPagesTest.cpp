@@ -24,6 +24,7 @@
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/PlayerInput.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -229,6 +230,39 @@ TEST_F(SettingsPagesTest, EachVolumeSliderDrivesItsVolumeLineAndIsStoredOnSave)
 		EXPECT_EQ(StoredOption(C.Key), C.Stored) << C.Slider;
 	}
 	EXPECT_FALSE(Manager()->AreSettingsModified());
+}
+
+// The voice chat as the engine drives it: each volume it was given.
+class FVolumeVoiceChat : public FEngineVoiceChat
+{
+public:
+	void SetVolume(FLOAT Enabled, FLOAT Volume) override { Volumes.push_back({Enabled, Volume}); }
+	std::vector<std::pair<FLOAT, FLOAT>> Volumes;
+};
+
+TEST_F(SettingsPagesTest, TheVoiceSensitivityReachesTheVoiceChatOnSaveOnlyWhenItChanged)
+{
+	FVolumeVoiceChat Voice;
+	struct FRestore
+	{
+		FEngineVoiceChat* Saved;
+		~FRestore() { appSetVoiceChat(Saved); }
+	} Restore{appEngineServices().Voice};
+	appSetVoiceChat(&Voice);
+	Options->VoiceSensibility = 50;
+	OpenSettings();
+	Activate("B_Sounds");
+	ASSERT_EQ(TopPageId(), NameCrc("P_SoundSettings"));
+	MoveSlider("S_Music", 20.0f);
+	Activate("B_Save");
+	EXPECT_TRUE(Voice.Volumes.empty()) << "an unchanged sensitivity is not sent again";
+	MoveSlider("S_Voice", 30.4f);
+	Activate("B_Save");
+	ASSERT_EQ(Voice.Volumes.size(), 1u);
+	EXPECT_FLOAT_EQ(Voice.Volumes[0].first, 1.0f);
+	EXPECT_FLOAT_EQ(Voice.Volumes[0].second, 0.3f);
+	EXPECT_EQ(StoredOption(TEXT("VoiceSensibility")), "30");
+	EXPECT_TRUE(Audio->Lines.count(VOLUMELINE_Music)) << "the volumes still go to their lines";
 }
 
 TEST_F(SettingsPagesTest, LeavingWithChangesAsksAndNoKeepsEveryStoredSettingWhileYesSavesEveryModifiedPage)
