@@ -166,7 +166,10 @@ namespace menuxml
 			Control("BUTTONINST", Element, X, Y, Label, Area, Keys);
 		}
 		// A two-state button: its checked state is the control's own; the area's frames show it unchecked and checked.
-		void CheckBox(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea) { Control("CHECKBOXINST", Element, X, Y, Label, Area); }
+		void CheckBox(const char* Element, int X, int Y, const char* Label, const char* Area = GRowArea, const FNeighbours& Keys = {})
+		{
+			Control("CHECKBOXINST", Element, X, Y, Label, Area, Keys);
+		}
 		void Control(const char* Kind, const char* Element, int X, int Y, const char* Label, const char* Area, const FNeighbours& Keys = {})
 		{
 			++Count;
@@ -180,7 +183,7 @@ namespace menuxml
 			Line(std::string("</") + Kind + ">");
 		}
 		// A horizontal slider over 0..100 whose knob and track are areas of the package.
-		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100)
+		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100, const FNeighbours& Keys = {})
 		{
 			++Count;
 			Line("<SLIDER>");
@@ -194,8 +197,7 @@ namespace menuxml
 			Tag("SNAPPING", "0");
 			TimedLink("KNOBLINK", Knob);
 			TimedLink("TRACKLINK", Track);
-			Line("<NEIGHBORS>");
-			Line("</NEIGHBORS>");
+			Neighbours(Keys);
 			Line("</SLIDER>");
 		}
 		// The area of a check box: a frame, filled while checked, lit while focused.

@@ -132,8 +132,8 @@ void CSoundSettingsPage::Apply()
 		BYTE& Stored = *StoredByte(*Options, i);
 		if (!Sliders[i] || Value == Stored) continue;
 		Stored = Value;
-		// The voice sensitivity is read by the voice chat when it starts; the volumes play at once.
 		if (i != SLIDER_Voice) Audio->SetVolumeLineValue(Lines[i], appVolumeLineDecibels(Value));
+		else if (UGameEngine* Engine = Cast<UGameEngine>(Manager->GetEngine())) Engine->SetVoiceChatVolume(1.0f, Value * 0.01f);
 	}
 	Options->UseVoiceChat = bUseVoiceChat;
 	const bool Original = appIsSettingsBoxChecked(OriginalVoicesBox);

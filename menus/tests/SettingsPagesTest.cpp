@@ -24,6 +24,7 @@
 #include "engine/Input/LockStepCommands.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/PlayerInput.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -205,6 +206,65 @@ TEST_F(SettingsPagesTest, EveryTextAndRowOfTheSettingsPagesHasItsLocalisedText)
 	}
 }
 
+TEST_F(SettingsPagesTest, TheDirectionKeysLeadFromTheTabsDownEachPagesRowsToItsSaveButtonAndBack)
+{
+	// Each page's way below its tabs, top to bottom; a disabled control is passed over.
+	const struct { std::vector<const char*> Road; uint32_t Page; std::vector<const char*> Rows; } Cases[] = {
+	    {{}, NameCrc("P_DisplaySettings"), {"B_Advanced", "S_brightness", "S_contrast", "B_Resolution"}},
+	    {{"B_Advanced"}, NameCrc("P_DisplayAdvanced"),
+	        {"B_option_shader", "B_Shader", "B_Antialiasing", "B_TextureFiltering", "B_ShadowResolution", "B_Specular", "B_Trilinear",
+	            "B_TextureHighRes", "B_ShadowMapping", "B_Vertical_sync"}},
+	    {{"B_Sounds"}, NameCrc("P_SoundSettings"), {"S_Voice", "S_Music", "S_Ambient", "S_SFX", "B_Voice", "B_OriginalVoices"}},
+	    {{"B_Controls"}, NameCrc("P_Controls_keyboard"), {"B_Joystick", "S_Sensitivity", "B_InvertMouse"}},
+	    {{"B_Controls", "B_Joystick"}, NameCrc("P_Controls_joystick"), {"B_UseJoystick", "B_CurrentJoystick"}},
+	};
+	const auto Focused = [&] {
+		const tarsk::InteractiveElement* Control = Manager()->GetTopPage() ? Manager()->GetTopPage()->GetFocused() : nullptr;
+		return Control ? Control->nameId : 0u;
+	};
+	for (const auto& C : Cases)
+	{
+		OpenSettings();
+		for (const char* Step : C.Road) Activate(Step);
+		ASSERT_EQ(TopPageId(), C.Page);
+		std::vector<uint32_t> Wanted;
+		for (const char* Row : C.Rows)
+			if (FindChild(Manager()->GetTopPage(), Row)->AsInteractive()->IsEnabled()) Wanted.push_back(NameCrc(Row));
+		ASSERT_FALSE(Wanted.empty());
+		Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Display")->AsInteractive());
+		Press(39);
+		EXPECT_EQ(Focused(), NameCrc("B_Sounds")) << "the tabs lie side by side";
+		std::vector<uint32_t> Down;
+		for (size_t i = 0; i < Wanted.size(); ++i)
+		{
+			Press(40);
+			Down.push_back(Focused());
+		}
+		EXPECT_EQ(Down, Wanted) << C.Rows.front();
+		Press(40);
+		EXPECT_EQ(Focused(), NameCrc("B_Save")) << "the last row leads to the save button";
+		Press(39);
+		EXPECT_EQ(Focused(), NameCrc("B_Reset"));
+		Press(38);
+		EXPECT_EQ(Focused(), Wanted.back()) << "and the foot back up to the last row";
+		Manager()->GetSettings()->Show(false);
+		while (TopPageId() != NameCrc("P_MenuGameType") && Manager()->GetTopPage()) Press(27);
+	}
+}
+
+TEST_F(SettingsPagesTest, ASliderReachedWithTheKeysStepsAtTheRightKeyAndTheSaveButtonKeepsIt)
+{
+	Options->Brightness = 40;
+	OpenSettings();
+	for (int Key : {40, 40, 39}) Press(Key);
+	EXPECT_EQ(TextOf("L_BrightValue"), u"41");
+	EXPECT_TRUE(Manager()->AreSettingsModified());
+	for (int Key : {40, 40, 40}) Press(Key);
+	Press(13);
+	EXPECT_EQ(StoredOption(TEXT("Brightness")), "41");
+	EXPECT_FALSE(Manager()->AreSettingsModified());
+}
+
 TEST_F(SettingsPagesTest, EachVolumeSliderDrivesItsVolumeLineAndIsStoredOnSave)
 {
 	OpenSettings();
@@ -229,6 +289,39 @@ TEST_F(SettingsPagesTest, EachVolumeSliderDrivesItsVolumeLineAndIsStoredOnSave)
 		EXPECT_EQ(StoredOption(C.Key), C.Stored) << C.Slider;
 	}
 	EXPECT_FALSE(Manager()->AreSettingsModified());
+}
+
+// The voice chat as the engine drives it: each volume it was given.
+class FVolumeVoiceChat : public FEngineVoiceChat
+{
+public:
+	void SetVolume(FLOAT Enabled, FLOAT Volume) override { Volumes.push_back({Enabled, Volume}); }
+	std::vector<std::pair<FLOAT, FLOAT>> Volumes;
+};
+
+TEST_F(SettingsPagesTest, TheVoiceSensitivityReachesTheVoiceChatOnSaveOnlyWhenItChanged)
+{
+	FVolumeVoiceChat Voice;
+	struct FRestore
+	{
+		FEngineVoiceChat* Saved;
+		~FRestore() { appSetVoiceChat(Saved); }
+	} Restore{appEngineServices().Voice};
+	appSetVoiceChat(&Voice);
+	Options->VoiceSensibility = 50;
+	OpenSettings();
+	Activate("B_Sounds");
+	ASSERT_EQ(TopPageId(), NameCrc("P_SoundSettings"));
+	MoveSlider("S_Music", 20.0f);
+	Activate("B_Save");
+	EXPECT_TRUE(Voice.Volumes.empty()) << "an unchanged sensitivity is not sent again";
+	MoveSlider("S_Voice", 30.4f);
+	Activate("B_Save");
+	ASSERT_EQ(Voice.Volumes.size(), 1u);
+	EXPECT_FLOAT_EQ(Voice.Volumes[0].first, 1.0f);
+	EXPECT_FLOAT_EQ(Voice.Volumes[0].second, 0.3f);
+	EXPECT_EQ(StoredOption(TEXT("VoiceSensibility")), "30");
+	EXPECT_TRUE(Audio->Lines.count(VOLUMELINE_Music)) << "the volumes still go to their lines";
 }
 
 TEST_F(SettingsPagesTest, LeavingWithChangesAsksAndNoKeepsEveryStoredSettingWhileYesSavesEveryModifiedPage)

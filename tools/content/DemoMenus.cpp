@@ -23,5 +23,9 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error)
 		&& appWriteDemoFile(GameDir, MenusOrganiserDemo::FileName,
 		    appBuildMenusDemo(MenusOrganiserDemo::Presses, static_cast<INT>(sizeof(MenusOrganiserDemo::Presses) / sizeof(MenusOrganiserDemo::Presses[0])),
 		        MenusOrganiserDemo::Frames),
+		    Error)
+		&& appWriteDemoFile(GameDir, MenusSettingsDemo::FileName,
+		    appBuildMenusDemo(MenusSettingsDemo::Presses, static_cast<INT>(sizeof(MenusSettingsDemo::Presses) / sizeof(MenusSettingsDemo::Presses[0])),
+		        MenusSettingsDemo::Frames),
 		    Error);
 }

@@ -75,6 +75,74 @@ namespace MenusSaveDemo
 	inline constexpr INT Frames = 630;
 }
 
+// The settings road: from the main menu into the settings, one value changed on each page with the
+// keyboard alone (the brightness, the trilinear filtering, the voice sensitivity, the joystick switch
+// and the mouse inversion), each page left for the next while its changes wait, and all of them saved
+// from the keyboard page. Played twice, the second run steps every value on
+// from where the first left it.
+namespace MenusSettingsDemo
+{
+	inline constexpr const TCHAR* FileName = TEXT("MenusSettings.dem");
+	inline constexpr BYTE RightKey = 39;
+	using MenusDemo::EnterKey;
+	using MenusDemo::FPress;
+	using MenusDemo::UpKey;
+	using MenusSaveDemo::DownKey;
+	inline constexpr FPress Presses[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, DownKey},          // "TRAINING VIDEOS"
+		{80, DownKey},          // "SETTINGS"
+		{95, EnterKey},         // the display page, on its "DISPLAY" tab
+		{110, DownKey},         // "ADVANCED"
+		{125, DownKey},         // the brightness
+		{140, RightKey},        // one step brighter
+		{155, UpKey},           // "ADVANCED"
+		{170, EnterKey},        // the advanced display page, on its "DISPLAY" tab
+		{185, DownKey},         // "SHADER OPTIONS"
+		// The drop-downs below: the game's device offers a single antialiasing mode, whose
+		// drop-down is disabled and passed over, so the fifth key down is on the switches.
+		{200, DownKey},         // the shader
+		{215, DownKey},         // the texture filtering
+		{230, DownKey},         // the shadow quality
+		{245, DownKey},         // the specular lighting
+		{260, DownKey},         // the trilinear filtering
+		{275, EnterKey},        // switched
+		{290, UpKey},           // the specular lighting
+		{305, UpKey},           // the shadow quality
+		{320, UpKey},           // the texture filtering
+		{335, UpKey},           // the shader
+		{350, UpKey},           // "SHADER OPTIONS"
+		{365, UpKey},           // the "DISPLAY" tab
+		{380, RightKey},        // "SOUNDS"
+		{395, EnterKey},        // the sound page, on its "DISPLAY" tab
+		{410, DownKey},         // the voice sensitivity
+		{425, RightKey},        // one step up
+		{440, UpKey},           // the "DISPLAY" tab
+		{455, RightKey},        // "SOUNDS"
+		{470, RightKey},        // "CONTROLS"
+		{485, EnterKey},        // the keyboard page, on its "DISPLAY" tab
+		{500, RightKey},        // "SOUNDS"
+		{515, RightKey},        // "CONTROLS"
+		{530, DownKey},         // "JOYSTICK"
+		{545, EnterKey},        // the joystick page, on its "DISPLAY" tab
+		{560, DownKey},         // the joystick switch
+		{575, EnterKey},        // switched
+		{590, UpKey},           // the "DISPLAY" tab
+		{605, RightKey},        // "SOUNDS"
+		{620, RightKey},        // "CONTROLS"
+		{635, EnterKey},        // back to the keyboard page, on its "DISPLAY" tab
+		{650, RightKey},        // "SOUNDS"
+		{665, RightKey},        // "CONTROLS"
+		{680, DownKey},         // "JOYSTICK"
+		{695, DownKey},         // the mouse sensitivity
+		{710, DownKey},         // the mouse inversion
+		{725, EnterKey},        // switched
+		{740, DownKey},         // "SAVE"
+		{755, EnterKey},        // every changed page saved
+	};
+	inline constexpr INT Frames = 800;
+}
+
 // The key events of a road's presses, each held for MenusDemo::HeldFrames, over Frames frames.
 TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT Frames);
 
