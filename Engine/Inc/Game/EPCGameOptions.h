@@ -25,8 +25,9 @@ class UEPCGameOptions : public UObject
 
 	void StaticConstructor();
 
-	// The voice chat's volume: the contrast byte as a percentage.
-	FLOAT VoiceChatVolume() const { return Contrast * 0.01f; }
+	// The voice chat's volume: the voice sensitivity as a fraction, as the sound page hands it over when saved
+	// (the picture's contrast has nothing to do with it).
+	FLOAT VoiceChatVolume() const { return VoiceSensibility * 0.01f; }
 
 	// Each option back to its value of the default ini; every live options object reloads.
 	void ResetVideoOptions();

@@ -58,6 +58,7 @@ namespace
 		Options->Resolution = 3;
 		Options->Brightness = 61;
 		Options->Contrast = 42;
+		Options->VoiceSensibility = 30;
 		Options->MusicVolume = 0;
 		Options->AmbientVolume = 55;
 		Options->SFXVolume = 100;
@@ -73,7 +74,9 @@ namespace
 		EXPECT_EQ(Again->SFXVolume, 100);
 		EXPECT_FALSE(Again->UseVoiceChat);
 		EXPECT_TRUE(Again->UseOriginalVoices);
-		EXPECT_FLOAT_EQ(Again->VoiceChatVolume(), 0.42f);
+		EXPECT_EQ(Again->VoiceSensibility, 30);
+		// The voice chat starts at the stored sensitivity, whatever the contrast.
+		EXPECT_FLOAT_EQ(Again->VoiceChatVolume(), 0.30f);
 		FString Stored;
 		ASSERT_TRUE(GConfig->GetFString(TEXT("Engine.EPCGameOptions"), TEXT("UseOriginalVoices"), Stored));
 		EXPECT_EQ(enginetest::Narrow(Stored), "True");
