@@ -14,6 +14,9 @@ class AE3DBeacon : public AActor
 	FLOAT BobHeight = 0.f;
 	// The sine's argument, in radians.
 	FLOAT BobTime = 0.f;
+	// BobHeight already carries the draw scale: a beacon that a saved game
+	// brings back is not scaled a second time by another begin-play.
+	UBOOL bBobScaled = 0;
 
 	void Serialize(FArchive& Ar) override;
 	// The spin and bob a map or a saved game holds after the reflected fields.

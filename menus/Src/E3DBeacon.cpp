@@ -18,9 +18,11 @@ void AE3DBeacon::Serialize(FArchive& Ar)
 
 void AE3DBeacon::SerializeMotion(FArchive& Ar)
 {
-	Ar << HomeLocation << SpinRate << BobHeight << BobTime;
+	BYTE Scaled = bBobScaled ? 1 : 0;
+	Ar << HomeLocation << SpinRate << BobHeight << BobTime << Scaled;
 	if (!Ar.IsLoading()) return;
-	if (!Ar.IsError() && std::isfinite(HomeLocation.X) && std::isfinite(HomeLocation.Y) && std::isfinite(HomeLocation.Z)
+	bBobScaled = Scaled == 1;
+	if (!Ar.IsError() && Scaled <= 1 && std::isfinite(HomeLocation.X) && std::isfinite(HomeLocation.Y) && std::isfinite(HomeLocation.Z)
 		&& std::isfinite(SpinRate) && std::isfinite(BobHeight) && std::isfinite(BobTime))
 		return;
 	// A spin or bob past any number would throw the beacon off the map: it stays still instead.
@@ -28,13 +30,16 @@ void AE3DBeacon::SerializeMotion(FArchive& Ar)
 	GLog->Logf(TEXT("3D map beacon %s: its stored motion is damaged and was dropped"), GetName());
 	HomeLocation = Location;
 	SpinRate = BobHeight = BobTime = 0.f;
+	bBobScaled = 0;
 }
 
 void AE3DBeacon::PostBeginPlay()
 {
 	AActor::PostBeginPlay();
 	HomeLocation = Location;
+	if (bBobScaled) return;
 	BobHeight *= DrawScale;
+	bBobScaled = 1;
 }
 
 UBOOL AE3DBeacon::Tick(FLOAT DeltaSeconds, INT TickType)

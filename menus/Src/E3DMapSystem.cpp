@@ -469,7 +469,7 @@ void AE3DMapSystem::SetMapObjectState(const FString& Name, INT State)
 		for (INT i = 0; i < Object->StateActors.Num(); ++i) SetHidden(Object->StateActors(i), i != State);
 }
 
-// --- What the level's scenes change ---------------------------------------------------
+// --- What the level's scenes and its level information change ------------------------
 
 namespace
 {
@@ -485,6 +485,10 @@ namespace
 		[](AActor* Map, const FString& Name, UBOOL bShow)
 		{
 			if (AE3DMapSystem* System = Cast<AE3DMapSystem>(Map)) System->RevealRoom(Name, bShow);
+		},
+		[](AActor* Map, UObject* Zone)
+		{
+			if (AE3DMapSystem* System = Cast<AE3DMapSystem>(Map)) System->SetPlayerZone(Zone);
 		},
 	};
 	const UBOOL GMapSystemLinkInstalled = (appInstallLevelMapLink(&GMapSystemLink), 1);

@@ -377,7 +377,7 @@ TEST_F(E3DMapSystemTest, MapObjectsShowOneStateAndAHiddenGroupNoLongerAnswersToI
 	for (AActor* A : States) EXPECT_TRUE(A->HasFlag1(AF1_DormantWhenUnseen));
 }
 
-TEST_F(E3DMapSystemTest, TheScenesLinkShowsAnObjectsFirstOrChosenStateAndRevealsARoomOfThisMapAlone)
+TEST_F(E3DMapSystemTest, TheLevelsLinkSwitchesObjectsRevealsRoomsAndMarksThePlayersRoomOfThisMapAlone)
 {
 	Build(2, {0, MAPROOM_Undiscovered});
 	AActor* States[2] = {W.Spawn<AE3DCameraTarget>(), W.Spawn<AE3DCameraTarget>()};
@@ -411,6 +411,15 @@ TEST_F(E3DMapSystemTest, TheScenesLinkShowsAnObjectsFirstOrChosenStateAndReveals
 	Link->EnableEntry(Map, TEXT("room1"), 1);
 	EXPECT_FALSE(IsHidden(Meshes[1]));
 	EXPECT_EQ(Map->Rooms(1).Flags & MAPROOM_Undiscovered, 0) << "a shown room is no longer undiscovered";
+
+	// The level information tells the map the player's zone the same way.
+	UObject* Zone = W.Spawn<AE3DCameraTarget>();
+	Map->Rooms(0).Zones.AddItem(Zone);
+	Link->SetPlayerZone(States[0], Zone);
+	EXPECT_EQ(Map->Rooms(0).Flags & MAPROOM_PlayerInside, 0) << "an actor that is no map is left alone";
+	Link->SetPlayerZone(Map, Zone);
+	EXPECT_EQ(Map->Rooms(0).Flags, MAPROOM_Visited | MAPROOM_PlayerInside);
+	EXPECT_EQ(Map->Rooms(1).Flags & MAPROOM_PlayerInside, 0);
 }
 
 TEST_F(E3DMapSystemTest, LoadingMovesALegacyContentIntoTheContents)
@@ -559,6 +568,42 @@ TEST(E3DBeacon, SpinsEveryTickAndBobsOnlyWithAHeight)
 	}
 }
 
+TEST(E3DBeacon, TheDrawScaleWidensTheBobOnceWhateverBringsTheBeaconBackToBeginPlay)
+{
+	FActorWorld W;
+	enum EStore { Never, BeforeBeginPlay, AfterBeginPlay };
+	struct FCase { const char* What; EStore Store; INT BeginPlays; } const Cases[] = {
+		{"a fresh beacon", Never, 1},
+		{"begin play run twice", Never, 2},
+		{"a map's beacon, stored before its begin play", BeforeBeginPlay, 1},
+		{"a saved game's beacon, begun again after loading", AfterBeginPlay, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		AE3DBeacon* Beacon = W.Spawn<AE3DBeacon>(FVector(0, 0, 10));
+		Beacon->SetDrawScale(2.f);
+		Beacon->BobHeight = 4.f;
+		FBufferArchive Stored;
+		if (C.Store == BeforeBeginPlay) Beacon->SerializeMotion(Stored);
+		if (C.Store == AfterBeginPlay)
+		{
+			Beacon->PostBeginPlay();
+			Beacon->SerializeMotion(Stored);
+		}
+		if (C.Store != Never)
+		{
+			AE3DBeacon* Loaded = W.Spawn<AE3DBeacon>(FVector(0, 0, 10));
+			Loaded->SetDrawScale(2.f);
+			FMemoryReader Reader(Stored.Buffer);
+			Loaded->SerializeMotion(Reader);
+			ASSERT_FALSE(Reader.IsError()) << C.What;
+			Beacon = Loaded;
+		}
+		for (INT i = 0; i < C.BeginPlays; ++i) Beacon->PostBeginPlay();
+		EXPECT_EQ(Beacon->BobHeight, 8.f) << C.What;
+	}
+}
+
 TEST(E3DBeacon, TheStoredMotionComesBackAndADamagedOneLeavesTheBeaconStill)
 {
 	FActorWorld W;
@@ -580,11 +625,12 @@ TEST(E3DBeacon, TheStoredMotionComesBackAndADamagedOneLeavesTheBeaconStill)
 	EXPECT_EQ(Copy->BobHeight, 6.f);
 	EXPECT_EQ(Copy->BobTime, 1.5f);
 
-	struct FCase { const char* Name; FLOAT AE3DBeacon::*Field; FLOAT Value; INT Cut; } const Cases[] = {
+	struct FCase { const char* Name; FLOAT AE3DBeacon::*Field; FLOAT Value; INT Cut; INT LastByte = -1; } const Cases[] = {
 		{"cut short", &AE3DBeacon::SpinRate, 700.f, 10},
 		{"a spin that is not a number", &AE3DBeacon::SpinRate, std::nanf(""), -1},
 		{"a bob past any number", &AE3DBeacon::BobHeight, INFINITY, -1},
 		{"a bob time that is not a number", &AE3DBeacon::BobTime, std::nanf(""), -1},
+		{"a scale mark that is neither yes nor no", &AE3DBeacon::SpinRate, 700.f, -1, 2},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -596,6 +642,7 @@ TEST(E3DBeacon, TheStoredMotionComesBackAndADamagedOneLeavesTheBeaconStill)
 		TArray<BYTE> Bytes = Damaged.Buffer;
 		if (C.Cut >= 0)
 			while (Bytes.Num() > C.Cut) Bytes.Remove(Bytes.Num() - 1);
+		if (C.LastByte >= 0) Bytes(Bytes.Num() - 1) = static_cast<BYTE>(C.LastByte);
 		FMemoryReader Reader(Bytes);
 		Copy->SerializeMotion(Reader);
 		EXPECT_TRUE(Reader.IsError());

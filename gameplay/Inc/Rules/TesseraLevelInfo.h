@@ -112,6 +112,9 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* GlobalMissionManager = nullptr;
 	// The level's 3D map (the menus' map system), which everyone reaches through here.
 	AActor* MapSystem = nullptr;
+	// The first player's zone as the map last heard it; only compared, never
+	// followed, and left out of saved games so that a loaded level tells the map again.
+	UObject* MapPlayerZone = nullptr;
 	TArray<FSurfaceKindEntry> SurfaceKinds;
 	// The level's patterns: the master pattern's class and the named list, spawned on the first full tick.
 	TArray<FPatternEntry> PatternList;
@@ -176,6 +179,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	void GatherDoorLinks();
 	// Bit 1 of each linked object: set while its door is closed and no player is in control mode 2.
 	void UpdateDoorLinks();
+	// The map marks the first player's room again whenever that player's pawn has changed zone.
+	void UpdateMapPlayerZone();
 	void PostBeginPlay() override;
 	// A gameplay object's light shines while it and its power sources are powered.
 	UBOOL IsLightPowered(AActor* Light) override;

@@ -74,6 +74,7 @@ UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 	if (!(StartFlags & LSF_PatternsSpawned)) SpawnPatterns();
 	UpdateDoorLinks();
+	UpdateMapPlayerZone();
 	return 1;
 }
 

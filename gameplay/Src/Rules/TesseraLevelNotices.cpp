@@ -5,8 +5,10 @@
 
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/LevelMapLink.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 
 void ATesseraLevelInfo::FlagControllersOfPawn(APawn* Pawn)
@@ -47,6 +49,17 @@ INT ATesseraLevelInfo::StartHacking(APlayerController* Controller, UObject* Obje
 void ATesseraLevelInfo::RevealOnMap(INT Key)
 {
 	if (MapSystem) appTesseraLevelGameplay().RevealOnMap(MapSystem, Key);
+}
+
+void ATesseraLevelInfo::UpdateMapPlayerZone()
+{
+	const FLevelMapLink* Link = appLevelMapLinkSlot();
+	if (!MapSystem || !Link || !Link->SetPlayerZone) return;
+	const APawn* Pawn = FirstPlayerPawn();
+	UObject* Zone = Pawn ? Pawn->Region.Zone : nullptr;
+	if (Zone == MapPlayerZone) return;
+	MapPlayerZone = Zone;
+	Link->SetPlayerZone(MapSystem, Zone);
 }
 
 void ATesseraLevelInfo::GatherDoorLinks()

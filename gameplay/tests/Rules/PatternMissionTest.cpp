@@ -201,6 +201,7 @@ namespace
 		[](AActor* Map, const FString& Name, UBOOL bShow) { GMapCalls.push_back((Map ? "shown " : "no map ") + coretest::Narrow(*Name) + (bShow ? " 1" : " 0")); },
 		[](AActor*, const FString& Name, INT Index) { GMapCalls.push_back("select " + coretest::Narrow(*Name) + " " + std::to_string(Index)); },
 		[](AActor*, const FString& Name, UBOOL bShow) { GMapCalls.push_back("entry " + coretest::Narrow(*Name) + (bShow ? " 1" : " 0")); },
+		[](AActor*, UObject*) { GMapCalls.push_back("player zone"); },
 	};
 
 	TEST_F(PatternMissionTest, TheLevelMapNativeShowsAGroupThenItsChosenStateThenAnEntryAndNothingOnALevelWithoutAMap)

@@ -6,9 +6,11 @@
 #include "ai/Controller/EAIController.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/ZoneInfo.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/LevelMapLink.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 
 #include <map>
@@ -230,4 +232,55 @@ TEST_F(TesseraLevelNotices, AHackStartsOnTheObjectsOneRecordAndItsFailuresRaiseT
 	ASSERT_EQ(Recorder.Hacks.size(), 2u);
 	EXPECT_EQ(Recorder.Hacks[1]->AttemptCount, 1) << "the count is kept for the next hack";
 	EXPECT_EQ(Recorder.Hacks[1]->Object, Safe);
+}
+
+namespace
+{
+	// The zones the map was told of, in order, and the map each went to.
+	std::vector<std::pair<AActor*, UObject*>> GPlayerZones;
+	const FLevelMapLink GZoneRecordingMapLink = {
+		nullptr, nullptr, nullptr,
+		[](AActor* Map, UObject* Zone) { GPlayerZones.push_back({Map, Zone}); },
+	};
+}
+
+TEST_F(TesseraLevelNotices, TheMapHearsOfTheFirstPlayersZoneOnceForEachChange)
+{
+	const FLevelMapLink* Before = appInstallLevelMapLink(&GZoneRecordingMapLink);
+	AActor* Map = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* Hall = Place(AZoneInfo::StaticClass(), FVector(0, 0, 0));
+	AActor* Vault = Place(AZoneInfo::StaticClass(), FVector(0, 0, 0));
+	APlayerController* First = Cast<APlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0, 0, 0)));
+	APlayerController* Second = Cast<APlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0, 0, 0)));
+	APawn* Hero = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, 0)));
+	APawn* Partner = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, 0)));
+	Second->Pawn = Partner;
+	Partner->Region.Zone = static_cast<AZoneInfo*>(Vault);
+	struct FStep
+	{
+		const char* What;
+		AActor* MapSystem;
+		APawn* Pawn;
+		AActor* Zone;
+		std::vector<std::pair<AActor*, UObject*>> Told;
+	};
+	const FStep Steps[] = {
+		{"no map: nobody is told", nullptr, Hero, Hall, {}},
+		{"a map hears the zone the player is in", Map, Hero, Hall, {{Map, Hall}}},
+		{"the same zone again is no change", Map, Hero, Hall, {}},
+		{"a new zone", Map, Hero, Vault, {{Map, Vault}}},
+		{"without a pawn the player is in no room", Map, nullptr, Vault, {{Map, nullptr}}},
+		{"the pawn back in the hall", Map, Hero, Hall, {{Map, Hall}}},
+	};
+	for (const FStep& S : Steps)
+	{
+		GPlayerZones.clear();
+		Patterns->MapSystem = S.MapSystem;
+		First->Pawn = S.Pawn;
+		Hero->Region.Zone = static_cast<AZoneInfo*>(S.Zone);
+		Patterns->Tick(0.1f, 0);
+		EXPECT_EQ(GPlayerZones, S.Told) << S.What;
+	}
+	Patterns->MapSystem = nullptr;
+	appInstallLevelMapLink(Before);
 }
