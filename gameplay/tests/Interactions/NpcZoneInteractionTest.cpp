@@ -37,6 +37,13 @@ class ANpcZoneTestZone : public AENpcZoneInteraction
 {
 	DECLARE_CLASS(ANpcZoneTestZone, AENpcZoneInteraction, 0, GameplayTest)
 	std::vector<std::string> Events;
+	// The states the zone chose for itself, as opposed to those its script was asked for.
+	std::vector<std::string> Chosen;
+	INT GotoState(FName StateName, UBOOL ForceEvents) override
+	{
+		Chosen.push_back(coretest::Narrow(*StateName));
+		return AENpcZoneInteraction::GotoState(StateName, ForceEvents);
+	}
 	void DeliverEvent(FName Event, void* Parms) override
 	{
 		struct FParms { AActor* Actor; FName State; FName Label; };
@@ -258,6 +265,14 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 	Z->SetZoneMode(NZM_Carry);
 	EXPECT_EQ(Z->Conversation, nullptr);
 	EXPECT_EQ(std::count(Z->Events.begin(), Z->Events.end(), "ResetInert"), 1);
+
+	// Talking takes the conversation up again from its beginning.
+	AEPattern* Talk = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	Talk->ConversationFlags = 0;
+	Z->Conversation = Talk;
+	Z->SetZoneMode(NZM_Talking);
+	EXPECT_EQ(Talk->ConversationFlags, static_cast<DWORD>(PCF_CloseOnDrop)) << "restarted from its default behaviour";
+	EXPECT_EQ(Z->Conversation, Talk);
 }
 
 TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
@@ -590,4 +605,42 @@ TEST_F(NpcZoneInteractionTest, TalkingTakesALineOfTheNpcsSpeechAndHoldsItsConver
 		}
 	}
 	EXPECT_EQ(Stale->Owner, nullptr);
+}
+
+TEST_F(NpcZoneInteractionTest, ALineTakenMakesTheOtherSpeakersZonesChooseAgainUnlessTheyCarry)
+{
+	ListenIn();
+	Z->LevelInfo = Patterns;
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	auto Speaker = [&](FLOAT X, BYTE Mode)
+	{
+		APawn* P = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(X, 0, 0)));
+		P->SetCollisionSize(20.f, 40.f, 1);
+		ANpcZoneTestNpcController* C = static_cast<ANpcZoneTestNpcController*>(Place(ANpcZoneTestNpcController::StaticClass(), P->Location));
+		C->Pawn = P;
+		P->Controller = C;
+		In(C, "s_Patrol");
+		ANpcZoneTestZone* Zone = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), P->Location));
+		Zone->SetOwner(P);
+		Zone->PostBeginPlay();
+		Zone->SetZoneMode(Mode);
+		Speech->Speakers.AddItem(P);
+		return Zone;
+	};
+	ANpcZoneTestZone* Listener = Speaker(200.f, NZM_Conversation);
+	ANpcZoneTestZone* Carried = Speaker(400.f, NZM_Carry);
+	In(NpcController, "s_Patrol");
+	// The one line to chat with is shared by every speaker of the dispatcher.
+	Lines({1});
+	ASSERT_EQ(coretest::Narrow(*Listener->ChooseZoneState(0)), "s_NpcSpeechInteraction");
+	Z->SetZoneMode(NZM_Conversation);
+	Z->Chosen.clear();
+	Listener->Chosen.clear();
+	Carried->Chosen.clear();
+
+	Z->InitInteract(Player, 0);
+
+	EXPECT_EQ(Listener->Chosen, std::vector<std::string>{"s_NpcGrabInteraction"}) << "with the line gone only a grab is left";
+	EXPECT_TRUE(Carried->Chosen.empty()) << "a body being carried keeps its state";
+	EXPECT_TRUE(Z->Chosen.empty()) << "the speaker itself goes on to talk";
 }
