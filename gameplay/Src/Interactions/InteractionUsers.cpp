@@ -118,6 +118,12 @@ UBOOL appCommJumpOf(AController* C)
 	return Slot && *Slot != 0;
 }
 
+UBOOL appCarryRangeOf(AController* C)
+{
+	const BYTE* Slot = appScriptMemberSlot<BYTE>(C, TEXT("CarryRange"), UByteProperty::StaticClass());
+	return Slot && *Slot != 0;
+}
+
 UBOOL appCanPerformCloseInteraction(AController* C)
 {
 	if (!C) return 0;

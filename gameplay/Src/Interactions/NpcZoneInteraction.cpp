@@ -237,8 +237,16 @@ UBOOL AENpcZoneInteraction::IsReachable()
 		if (NpcPatternFlags() & NPCZONE_GrabAnywherePatternFlag) return 1;
 		return GrabSpotReachable(P);
 	}
-	case NZM_Conversation:
 	case NZM_Carry:
+		if (Npc && appCarryRangeOf(Npc->Controller))
+		{
+			const APawn* P = User->Pawn;
+			if (!P) return 0;
+			const FLOAT DX = Npc->Location.X - P->Location.X, DY = Npc->Location.Y - P->Location.Y;
+			return DX * DX + DY * DY <= NPCZONE_CarryReach * NPCZONE_CarryReach;
+		}
+		return AEInteractObject::IsReachable();
+	case NZM_Conversation:
 		return AEInteractObject::IsReachable();
 	case NZM_Talking:
 	case NZM_Revive:

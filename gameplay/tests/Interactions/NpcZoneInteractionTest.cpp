@@ -25,6 +25,12 @@
 class ANpcZoneTestNpcController : public AAIController
 {
 	DECLARE_CLASS(ANpcZoneTestNpcController, AAIController, 0, GameplayTest)
+	void StaticConstructor()
+	{
+		const FNativeMember Members[] = {{TEXT("CarryRange"), CPP_PROPERTY_OFFSET(CarryRange), NMK_Byte}};
+		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	}
+	BYTE CarryRange = 0;
 	std::vector<APawn*> RevivedBy;
 	void DeliverEvent(FName Event, void* Parms) override
 	{
@@ -300,6 +306,29 @@ TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
 	{
 		Z->SetZoneMode(Mode);
 		EXPECT_TRUE(Z->IsReachable()) << static_cast<INT>(Mode);
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, ABodyThatAsksForItIsCarriedOnlyFromCloseBy)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-60, 0, 0));
+	ASSERT_NE(C, nullptr);
+	Z->UserController = C;
+	Z->SetZoneMode(NZM_Carry);
+	// The NPC stands at x = 40; only the horizontal distance counts.
+	const struct { const char* What; BYTE CarryRange; FVector Pawn; UBOOL bReachable; } Cases[] = {
+		{"any body farther off in plain sight", 0, FVector(-100, 0, 0), 1},
+		{"a close-by body right next to it", 1, FVector(-20, 0, 0), 1},
+		{"a close-by body at the edge of the reach", 1, FVector(40, -80, 0), 1},
+		{"a close-by body just out of reach", 1, FVector(40, -80.5f, 0), 0},
+		{"a close-by body farther off", 1, FVector(-100, 0, 0), 0},
+		{"a close-by body under the carrier's feet", 1, FVector(40, 0, 150), 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		NpcController->CarryRange = Case.CarryRange;
+		C->Pawn->Location = Case.Pawn + FVector(0, 0, Npc->Location.Z);
+		EXPECT_EQ(Z->IsReachable(), Case.bReachable) << Case.What;
 	}
 }
 
