@@ -292,6 +292,9 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 		}
 		else if (!User->IsInState(FName(TEXT("s_Conversation"))))
 			eventActorGotoState(User, FName(TEXT("s_Conversation")), NAME_None);
+		// The player hurries the talk on: the line being said stops and the
+		// conversation goes on with its next one.
+		if (AEPattern* Pattern = Cast<AEPattern>(Conversation)) Pattern->StopCurrentLine();
 		break;
 	case NZM_Carry:
 		if (!bPlayer)

@@ -636,6 +636,43 @@ TEST_F(NpcZoneInteractionTest, TalkingTakesALineOfTheNpcsSpeechAndHoldsItsConver
 	EXPECT_EQ(Stale->Owner, nullptr);
 }
 
+TEST_F(NpcZoneInteractionTest, UsingTheZoneWhileTheNpcTalksHurriesTheConversationOn)
+{
+	ListenIn();
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	AEPattern* Talk = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	const struct
+	{
+		const char* What;
+		const char* PlayerState;
+		std::vector<std::string> ZoneGotos;
+		std::vector<std::string> PlayerRaised;
+	} Cases[] = {
+		{"a player walking up is drawn into the talk", "s_PlayerWalking", {"s_Conversation"}, {}},
+		{"a player already in the talk stays in it", "s_Conversation", {}, {}},
+		{"a player holding the NPC shakes it", "s_Grab", {}, {"ShakeNpc"}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		In(Player, C.PlayerState);
+		Z->Grabber = Player;
+		Z->Conversation = Talk;
+		Z->SetZoneMode(NZM_Talking);
+		Talk->ConversationFlags = 0;
+		Z->Events.clear();
+		Player->Raised.clear();
+		Z->InitInteract(Player, 0);
+		std::vector<std::string> Gotos;
+		for (const std::string& E : Z->Events)
+			if (E.rfind("s_", 0) == 0) Gotos.push_back(E);
+		EXPECT_EQ(Gotos, C.ZoneGotos);
+		EXPECT_EQ(Player->Raised, C.PlayerRaised);
+		EXPECT_TRUE(Talk->ConversationFlags & PCF_MayGoOn) << "the conversation goes on with its next line";
+		EXPECT_EQ(Z->Conversation, Talk);
+	}
+}
+
 TEST_F(NpcZoneInteractionTest, ALineTakenMakesTheOtherSpeakersZonesChooseAgainUnlessTheyCarry)
 {
 	ListenIn();
