@@ -153,6 +153,8 @@ void AENpcZoneInteraction::SetZoneMode(BYTE Mode)
 	case NZM_Carry:
 		if (Conversation)
 		{
+			// No longer playing: a conversation mode of none.
+			if (AEPattern* Pattern = Cast<AEPattern>(Conversation)) Pattern->ConversationMode = 0;
 			if (UAudioSubsystem* A = Audio()) A->NotifyAudioEndConversation(Conversation);
 			Conversation = nullptr;
 		}

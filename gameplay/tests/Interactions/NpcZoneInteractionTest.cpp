@@ -266,10 +266,15 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 		if (C.Mode == NZM_Revive) EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
 	}
 	// Carrying ends a running conversation and tells the zone's script to reset.
-	Z->Conversation = Speech;
+	UGameplayTestAudio* Audio = ListenIn();
+	AEPattern* Running = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	Running->ConversationMode = 2;
+	Z->Conversation = Running;
 	Z->Events.clear();
 	Z->SetZoneMode(NZM_Carry);
 	EXPECT_EQ(Z->Conversation, nullptr);
+	EXPECT_EQ(Running->ConversationMode, 0) << "it is no longer playing";
+	EXPECT_EQ(Audio->EndedConversations, std::vector<UObject*>{Running});
 	EXPECT_EQ(std::count(Z->Events.begin(), Z->Events.end(), "ResetInert"), 1);
 
 	// Talking takes the conversation up again from its beginning.
