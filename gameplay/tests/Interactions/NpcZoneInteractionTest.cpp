@@ -254,7 +254,10 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 		TArray<FInteractionText> Out;
 		Z->AddInteractItems(Out, nullptr);
 		EXPECT_EQ(Out.Num(), *C.Line ? 1 : 0) << C.What;
-		if (Out.Num()) EXPECT_EQ(coretest::Narrow(*Out(0).Text).find(C.Line) != std::string::npos, true) << C.What << ": " << coretest::Narrow(*Out(0).Text);
+		if (Out.Num())
+		{
+			EXPECT_EQ(coretest::Narrow(*Out(0).Text).find(C.Line) != std::string::npos, true) << C.What << ": " << coretest::Narrow(*Out(0).Text);
+		}
 		EXPECT_EQ(Z->HasFlag2(NPCZONE_GrabOfferFlag2), C.bGrabFlag) << C.What;
 		EXPECT_EQ(Z->Priority, C.Priority) << C.What;
 		if (C.Mode == NZM_Grab || C.Mode == NZM_Conversation)
@@ -263,7 +266,10 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 			EXPECT_FLOAT_EQ(Z->CollisionRadius, Npc->CollisionRadius + NPCZONE_ExtraRadius) << C.What;
 			EXPECT_FLOAT_EQ(Z->CollisionHeight, Npc->CollisionHeight * NPCZONE_HeightScale) << C.What;
 		}
-		if (C.Mode == NZM_Revive) EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
+		if (C.Mode == NZM_Revive)
+		{
+			EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
+		}
 	}
 	// Carrying ends a running conversation and tells the zone's script to reset.
 	UGameplayTestAudio* Audio = ListenIn();
