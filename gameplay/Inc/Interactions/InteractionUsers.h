@@ -66,6 +66,7 @@ enum ERopeGrabFlags : DWORD
 	RGF_Grabbing = 0x1,
 	RGF_RopeGrab = 0x2,
 };
+AActor* appGrabbedNpcOf(AController* C);
 void appSetGrabbedNpc(AController* C, AActor* Npc);
 void appSetGrabThrough(AController* C, AActor* First, AActor* Second);
 DWORD appRopeGrabFlagsOf(AController* C);

@@ -66,6 +66,12 @@ void appSetReturnState(AController* C, FName State)
 	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnState"), UNameProperty::StaticClass())) *Slot = State;
 }
 
+AActor* appGrabbedNpcOf(AController* C)
+{
+	UObject** Slot = ReferenceSlot(C, TEXT("GrabbedNpc"));
+	return Slot ? Cast<AActor>(*Slot) : nullptr;
+}
+
 void appSetGrabbedNpc(AController* C, AActor* Npc)
 {
 	if (UObject** Slot = ReferenceSlot(C, TEXT("GrabbedNpc"))) *Slot = Npc;

@@ -221,10 +221,9 @@ UBOOL AENpcZoneInteraction::IsReachable()
 	if (LevelInfo && LevelInfo->IsCoopMap())
 		if (AController* Partner = appOtherPlayer(User))
 		{
+			// One player at a time: the partner uses this zone, or has the NPC in his hold.
 			if (appCurrentInteractionOf(Partner) == this) return 0;
-			if (Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner)) && Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner))->Npc == Npc &&
-				NpcIn(TEXT("s_Grabbed")))
-				return 0;
+			if (Npc && appGrabbedNpcOf(Partner) == Npc) return 0;
 		}
 	switch (ZoneMode)
 	{

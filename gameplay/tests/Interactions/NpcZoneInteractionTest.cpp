@@ -305,6 +305,8 @@ TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
 		{"at its side", FVector(40, 85, 0), 0, 0},
 		{"in front of it", FVector(90, 0, 0), 0, 0},
 		{"behind it but an NPC that may not be grabbed", FVector(0, 0, 0), 0x800, 0},
+		{"behind it, a step of 59.9 below", FVector(0, 0, -59.9f), 0, 1},
+		{"behind it but 60.1 below", FVector(0, 0, -60.1f), 0, 0},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -340,6 +342,47 @@ TEST_F(NpcZoneInteractionTest, ABodyThatAsksForItIsCarriedOnlyFromCloseBy)
 		NpcController->CarryRange = Case.CarryRange;
 		C->Pawn->Location = Case.Pawn + FVector(0, 0, Npc->Location.Z);
 		EXPECT_EQ(Z->IsReachable(), Case.bReachable) << Case.What;
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, InCooperativePlayTheZoneIsNotOfferedWhileThePartnerHasItOrHoldsTheNpc)
+{
+	ANpcZoneTestCarrier* Users[2];
+	for (INT i = 0; i < 2; ++i)
+	{
+		Users[i] = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40.f, 60.f * i, 0)));
+		Users[i]->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Users[i]->Location));
+		Users[i]->Pawn->Controller = Users[i];
+	}
+	ASSERT_EQ(appOtherPlayer(Users[0]), Users[1]);
+	APawn* OtherNpc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(200, 0, 0)));
+	ANpcZoneTestZone* OtherZone = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), OtherNpc->Location));
+	const struct
+	{
+		const char* What;
+		UBOOL bCoop;
+		AActor* PartnerInteraction;
+		AActor* PartnerHolds;
+		UBOOL bReachable;
+	} Cases[] = {
+		{"a partner busy elsewhere", 1, nullptr, nullptr, 1},
+		{"a partner using this zone", 1, Z, nullptr, 0},
+		{"a partner holding this NPC", 1, nullptr, Npc, 0},
+		{"a partner holding another NPC through its zone", 1, OtherZone, OtherNpc, 1},
+		{"one player alone may share nothing", 0, Z, Npc, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		if (C.bCoop) Info->MapFlags |= LIMAP_CoopMap;
+		else Info->MapFlags &= ~LIMAP_CoopMap;
+		Z->LevelInfo = Info;
+		// Talking is otherwise always there to take.
+		Z->SetZoneMode(NZM_Talking);
+		Z->UserController = Users[0];
+		Users[1]->CurrentInteraction = C.PartnerInteraction;
+		Users[1]->GrabbedNpc = C.PartnerHolds;
+		EXPECT_EQ(Z->IsReachable(), C.bReachable);
 	}
 }
 
