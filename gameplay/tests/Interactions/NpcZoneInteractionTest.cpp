@@ -764,3 +764,48 @@ TEST_F(NpcZoneInteractionTest, ALineTakenMakesTheOtherSpeakersZonesChooseAgainUn
 	EXPECT_TRUE(Carried->Chosen.empty()) << "a body being carried keeps its state";
 	EXPECT_TRUE(Z->Chosen.empty()) << "the speaker itself goes on to talk";
 }
+
+TEST_F(NpcZoneInteractionTest, ScriptResetsTheZoneSwitchesItToSpeechAndEndsItsConversation)
+{
+	In(NpcController, "s_Grabbed");
+	const struct
+	{
+		const char* What;
+		INT Native;
+		std::vector<BYTE> Lines;
+		UBOOL bConversation;
+		BYTE Mode;
+		std::vector<std::string> Asked;
+		std::vector<std::string> Chosen;
+	} Cases[] = {
+		{"a reset offers the grab first", 2213, {}, 0, NZM_Conversation, {"s_NpcGrabInteraction"}, {}},
+		{"speech with a question to ask", 2214, {0}, 0, NZM_Conversation, {"s_NpcSpeechInteraction"}, {}},
+		{"speech in a conversation", 2214, {}, 1, NZM_Conversation, {"s_NpcSpeechInteraction"}, {}},
+		{"speech with nothing to say", 2214, {1}, 0, NZM_Conversation, {}, {}},
+		{"the end of a conversation", 2215, {}, 1, NZM_Conversation, {}, {"s_Disabled"}},
+		{"the end of a conversation while carried", 2215, {}, 1, NZM_Carry, {}, {}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Lines(C.Lines);
+		Z->SetZoneMode(C.Mode);
+		Z->SetCollision(0);
+		Z->Conversation = C.bConversation ? static_cast<UObject*>(Speech) : nullptr;
+		Z->Events.clear();
+		Z->Chosen.clear();
+		FScriptAssembler Code;
+		Code.Native(C.Native).EndParms();
+		RunInt(Z, Code);
+		EXPECT_EQ(Z->Events, C.Asked);
+		EXPECT_EQ(Z->Chosen, C.Chosen);
+		if (C.Native == 2213)
+		{
+			EXPECT_TRUE(Z->IsCollidingActors());
+		}
+		if (C.Native == 2215)
+		{
+			EXPECT_EQ(Z->Conversation, nullptr);
+		}
+	}
+}
