@@ -79,7 +79,7 @@ TEST_F(GameplayRoomTest, DeviceInteractionsWalkTheirUserInFrontOfTheDevice)
 		Use->PostBeginPlay();
 		APlacementTestPawn* P = static_cast<APlacementTestPawn*>(Place(APlacementTestPawn::StaticClass(), FVector(-60, 0, 0)));
 		P->SetCollisionSize(20.f, 40.f, 1);
-		P->ActorFlags2 |= AF2_IsPawn | (C.bNpc ? 0x40 : AF2_IsPlayerPawn);
+		P->ActorFlags2 |= AF2_IsPawn | (C.bNpc ? 0x40u : static_cast<DWORD>(AF2_IsPlayerPawn));
 		Use->SetPawnPosition(P);
 		EXPECT_NEAR(P->InteractionTargetLocation.X, C.Target.X, 0.01f) << C.What;
 		EXPECT_NEAR(P->InteractionTargetLocation.Y, C.Target.Y, 0.01f) << C.What;
