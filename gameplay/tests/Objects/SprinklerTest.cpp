@@ -162,6 +162,28 @@ TEST_F(SprinklerTest, WettableActorsComeUnderTheRainAndLeaveItByHand)
 	EXPECT_EQ(A->RainVolumeCount, 0) << "the stop dries what it rained on";
 }
 
+TEST_F(SprinklerTest, AnActorReachedFromAnotherZoneIsNotRainedOnAndItsTouchIsDropped)
+{
+	ASprinklerTestSprinkler* S = Sprinkler();
+	S->StartSprinkler(nullptr);
+	const struct { const char* What; INT ZoneShift; INT InRain; UBOOL bTouching; } Cases[] = {
+		{"in the sprinkler's zone", 0, 1, 1},
+		{"behind a zone's border", 1, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AActor* A = Object(S->Location + FVector(20, 0, 0));
+		A->Region.ZoneNumber = static_cast<BYTE>(S->Region.ZoneNumber + C.ZoneShift);
+		S->Touching.AddItem(A);
+		A->Touching.AddItem(S);
+		S->SetActorWet(1, A);
+		EXPECT_EQ(A->RainVolumeCount, C.InRain);
+		EXPECT_EQ(S->Touching.ContainsItem(A), C.bTouching);
+		EXPECT_EQ(A->Touching.ContainsItem(S), C.bTouching);
+	}
+}
+
 TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 {
 	UGameplayTestAudio* Audio = ListenIn();
