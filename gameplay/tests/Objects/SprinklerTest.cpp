@@ -195,7 +195,7 @@ TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 		Audio->Played.clear();
 		ASprinklerTestSprinkler* S = Sprinkler();
 		S->LevelInfo = Info;
-		S->SprinklerOptions = bAlarm ? SPO_RaiseAlarm : 0;
+		S->SprinklerOptions = bAlarm ? static_cast<DWORD>(SPO_RaiseAlarm) : 0u;
 		S->StartSprinkler(nullptr);
 		ASSERT_EQ(Audio->Played.size(), bAlarm ? 1u : 0u) << bAlarm;
 		if (bAlarm)
@@ -208,7 +208,10 @@ TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 		EXPECT_EQ(Audio->Played.size(), bAlarm ? 1u : 0u) << bAlarm << ": eight seconds, not more, have passed";
 		S->Tick(0.5f, 2);
 		ASSERT_EQ(Audio->Played.size(), bAlarm ? 2u : 0u) << bAlarm;
-		if (bAlarm) EXPECT_EQ(Audio->Played[1].Sound, Info->SprinklerSound2);
+		if (bAlarm)
+		{
+			EXPECT_EQ(Audio->Played[1].Sound, Info->SprinklerSound2);
+		}
 		EXPECT_FLOAT_EQ(S->AlarmTimer, -1.f);
 		for (INT i = 0; i < 20; ++i) S->Tick(0.5f, 2);
 		EXPECT_EQ(Audio->Played.size(), bAlarm ? 2u : 0u) << bAlarm << ": the second sound plays once";
