@@ -57,6 +57,8 @@ class UGameplayTestAudio : public UAudioSubsystem
 	{
 		return std::find(PlayingConversations.begin(), PlayingConversations.end(), Speaker) != PlayingConversations.end();
 	}
+	std::vector<UObject*> EndedConversations;
+	void NotifyAudioEndConversation(UObject* Speaker) override { EndedConversations.push_back(Speaker); }
 	std::vector<AActor*> AllStopped;
 	INT StopAllSoundsActor(AActor* Actor, UBOOL, UBOOL, FLOAT, INT) override
 	{

@@ -42,6 +42,9 @@ enum EControllerFlags3 : DWORD
 DWORD appControllerFlags3Of(AController* C);
 // Whether the player's script lets the jump button speak through the comm ("CommJump").
 UBOOL appCommJumpOf(AController* C);
+// Whether an NPC's controller wants its body carried only from close by
+// ("CarryRange", which its script sets).
+UBOOL appCarryRangeOf(AController* C);
 // The controller's script answers; a class without them answers false.
 UBOOL appCanPerformCloseInteraction(AController* C);
 UBOOL appCanAddInteract(AController* C, AEInteractObject* I);
@@ -63,6 +66,7 @@ enum ERopeGrabFlags : DWORD
 	RGF_Grabbing = 0x1,
 	RGF_RopeGrab = 0x2,
 };
+AActor* appGrabbedNpcOf(AController* C);
 void appSetGrabbedNpc(AController* C, AActor* Npc);
 void appSetGrabThrough(AController* C, AActor* First, AActor* Second);
 DWORD appRopeGrabFlagsOf(AController* C);

@@ -32,6 +32,8 @@ inline constexpr DWORD NPCZONE_NoGrabPawnFlags = 0x800 | 0x2000;
 inline constexpr DWORD NPCZONE_GrabAnywherePatternFlag = 0x400;
 // A body lying further above or below the carrier's feet than this is pulled first, once.
 inline constexpr FLOAT NPCZONE_PullHeight = 30.f;
+// How near a body that asks to be carried from close by must be.
+inline constexpr FLOAT NPCZONE_CarryReach = 80.f;
 // The trace that finds what a grab reaches through.
 inline constexpr INT NPCZONE_GrabTraceType = 3;
 

@@ -66,6 +66,12 @@ void appSetReturnState(AController* C, FName State)
 	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnState"), UNameProperty::StaticClass())) *Slot = State;
 }
 
+AActor* appGrabbedNpcOf(AController* C)
+{
+	UObject** Slot = ReferenceSlot(C, TEXT("GrabbedNpc"));
+	return Slot ? Cast<AActor>(*Slot) : nullptr;
+}
+
 void appSetGrabbedNpc(AController* C, AActor* Npc)
 {
 	if (UObject** Slot = ReferenceSlot(C, TEXT("GrabbedNpc"))) *Slot = Npc;
@@ -115,6 +121,12 @@ DWORD appControllerFlags3Of(AController* C)
 UBOOL appCommJumpOf(AController* C)
 {
 	const BYTE* Slot = appScriptMemberSlot<BYTE>(C, TEXT("CommJump"), UByteProperty::StaticClass());
+	return Slot && *Slot != 0;
+}
+
+UBOOL appCarryRangeOf(AController* C)
+{
+	const BYTE* Slot = appScriptMemberSlot<BYTE>(C, TEXT("CarryRange"), UByteProperty::StaticClass());
 	return Slot && *Slot != 0;
 }
 

@@ -153,6 +153,8 @@ void AENpcZoneInteraction::SetZoneMode(BYTE Mode)
 	case NZM_Carry:
 		if (Conversation)
 		{
+			// No longer playing: a conversation mode of none.
+			if (AEPattern* Pattern = Cast<AEPattern>(Conversation)) Pattern->ConversationMode = 0;
 			if (UAudioSubsystem* A = Audio()) A->NotifyAudioEndConversation(Conversation);
 			Conversation = nullptr;
 		}
@@ -219,10 +221,9 @@ UBOOL AENpcZoneInteraction::IsReachable()
 	if (LevelInfo && LevelInfo->IsCoopMap())
 		if (AController* Partner = appOtherPlayer(User))
 		{
+			// One player at a time: the partner uses this zone, or has the NPC in his hold.
 			if (appCurrentInteractionOf(Partner) == this) return 0;
-			if (Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner)) && Cast<AENpcZoneInteraction>(appCurrentInteractionOf(Partner))->Npc == Npc &&
-				NpcIn(TEXT("s_Grabbed")))
-				return 0;
+			if (Npc && appGrabbedNpcOf(Partner) == Npc) return 0;
 		}
 	switch (ZoneMode)
 	{
@@ -237,8 +238,16 @@ UBOOL AENpcZoneInteraction::IsReachable()
 		if (NpcPatternFlags() & NPCZONE_GrabAnywherePatternFlag) return 1;
 		return GrabSpotReachable(P);
 	}
-	case NZM_Conversation:
 	case NZM_Carry:
+		if (Npc && appCarryRangeOf(Npc->Controller))
+		{
+			const APawn* P = User->Pawn;
+			if (!P) return 0;
+			const FLOAT DX = Npc->Location.X - P->Location.X, DY = Npc->Location.Y - P->Location.Y;
+			return DX * DX + DY * DY <= NPCZONE_CarryReach * NPCZONE_CarryReach;
+		}
+		return AEInteractObject::IsReachable();
+	case NZM_Conversation:
 		return AEInteractObject::IsReachable();
 	case NZM_Talking:
 	case NZM_Revive:
@@ -284,6 +293,9 @@ void AENpcZoneInteraction::InitInteract(AController* User, BYTE Kind)
 		}
 		else if (!User->IsInState(FName(TEXT("s_Conversation"))))
 			eventActorGotoState(User, FName(TEXT("s_Conversation")), NAME_None);
+		// The player hurries the talk on: the line being said stops and the
+		// conversation goes on with its next one.
+		if (AEPattern* Pattern = Cast<AEPattern>(Conversation)) Pattern->StopCurrentLine();
 		break;
 	case NZM_Carry:
 		if (!bPlayer)

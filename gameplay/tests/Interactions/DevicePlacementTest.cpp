@@ -8,6 +8,7 @@
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/GeneratorInteraction.h"
 #include "gameplay/Interactions/MedKitInteraction.h"
+#include "gameplay/Interactions/NpcZoneInteraction.h"
 #include "gameplay/Interactions/TelemetricInteraction.h"
 #include "gameplay/Objects/Generator.h"
 #include "gameplay/Objects/MedKit.h"
@@ -78,12 +79,32 @@ TEST_F(GameplayRoomTest, DeviceInteractionsWalkTheirUserInFrontOfTheDevice)
 		Use->PostBeginPlay();
 		APlacementTestPawn* P = static_cast<APlacementTestPawn*>(Place(APlacementTestPawn::StaticClass(), FVector(-60, 0, 0)));
 		P->SetCollisionSize(20.f, 40.f, 1);
-		P->ActorFlags2 |= AF2_IsPawn | (C.bNpc ? 0x40 : AF2_IsPlayerPawn);
+		P->ActorFlags2 |= AF2_IsPawn | (C.bNpc ? 0x40u : static_cast<DWORD>(AF2_IsPlayerPawn));
 		Use->SetPawnPosition(P);
 		EXPECT_NEAR(P->InteractionTargetLocation.X, C.Target.X, 0.01f) << C.What;
 		EXPECT_NEAR(P->InteractionTargetLocation.Y, C.Target.Y, 0.01f) << C.What;
 		EXPECT_NEAR(P->InteractionTargetLocation.Z, C.Target.Z, 0.01f) << C.What;
 		// A direction turned back into a rotation may land a unit off.
 		EXPECT_LE(std::abs(static_cast<SWORD>((P->InteractionTargetRotation.Yaw - C.TargetYaw) & 0xFFFF)), 2) << C.What;
+	}
+}
+
+TEST_F(GameplayRoomTest, TheNpcZoneWalksItsUserToTheNpcTurnedAQuarterFromIt)
+{
+	const struct { const char* What; INT NpcYaw; INT TargetYaw; } Cases[] = {
+		{"an NPC facing +X", 0, 16000},
+		{"an NPC turned half round", 32768, 48768},
+	};
+	for (const auto& C : Cases)
+	{
+		APawn* Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(10, 20, 30)));
+		Npc->SetRotation(FRotator(1200, C.NpcYaw, 300));
+		AENpcZoneInteraction* Zone = static_cast<AENpcZoneInteraction*>(Place(AENpcZoneInteraction::StaticClass(), Npc->Location));
+		Zone->SetOwner(Npc);
+		Zone->PostBeginPlay();
+		APlacementTestPawn* P = static_cast<APlacementTestPawn*>(Place(APlacementTestPawn::StaticClass(), FVector(-60, 0, 0)));
+		Zone->SetPawnPosition(P);
+		EXPECT_EQ(P->InteractionTargetLocation, Npc->Location) << C.What;
+		EXPECT_EQ(P->InteractionTargetRotation, FRotator(0, C.TargetYaw, 0)) << C.What;
 	}
 }

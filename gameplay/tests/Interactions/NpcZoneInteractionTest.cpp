@@ -25,6 +25,12 @@
 class ANpcZoneTestNpcController : public AAIController
 {
 	DECLARE_CLASS(ANpcZoneTestNpcController, AAIController, 0, GameplayTest)
+	void StaticConstructor()
+	{
+		const FNativeMember Members[] = {{TEXT("CarryRange"), CPP_PROPERTY_OFFSET(CarryRange), NMK_Byte}};
+		appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	}
+	BYTE CarryRange = 0;
 	std::vector<APawn*> RevivedBy;
 	void DeliverEvent(FName Event, void* Parms) override
 	{
@@ -37,6 +43,13 @@ class ANpcZoneTestZone : public AENpcZoneInteraction
 {
 	DECLARE_CLASS(ANpcZoneTestZone, AENpcZoneInteraction, 0, GameplayTest)
 	std::vector<std::string> Events;
+	// The states the zone chose for itself, as opposed to those its script was asked for.
+	std::vector<std::string> Chosen;
+	INT GotoState(FName StateName, UBOOL ForceEvents) override
+	{
+		Chosen.push_back(coretest::Narrow(*StateName));
+		return AENpcZoneInteraction::GotoState(StateName, ForceEvents);
+	}
 	void DeliverEvent(FName Event, void* Parms) override
 	{
 		struct FParms { AActor* Actor; FName State; FName Label; };
@@ -241,7 +254,10 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 		TArray<FInteractionText> Out;
 		Z->AddInteractItems(Out, nullptr);
 		EXPECT_EQ(Out.Num(), *C.Line ? 1 : 0) << C.What;
-		if (Out.Num()) EXPECT_EQ(coretest::Narrow(*Out(0).Text).find(C.Line) != std::string::npos, true) << C.What << ": " << coretest::Narrow(*Out(0).Text);
+		if (Out.Num())
+		{
+			EXPECT_EQ(coretest::Narrow(*Out(0).Text).find(C.Line) != std::string::npos, true) << C.What << ": " << coretest::Narrow(*Out(0).Text);
+		}
 		EXPECT_EQ(Z->HasFlag2(NPCZONE_GrabOfferFlag2), C.bGrabFlag) << C.What;
 		EXPECT_EQ(Z->Priority, C.Priority) << C.What;
 		if (C.Mode == NZM_Grab || C.Mode == NZM_Conversation)
@@ -250,14 +266,30 @@ TEST_F(NpcZoneInteractionTest, EachModeOffersItsLineAndSetsUpTheZone)
 			EXPECT_FLOAT_EQ(Z->CollisionRadius, Npc->CollisionRadius + NPCZONE_ExtraRadius) << C.What;
 			EXPECT_FLOAT_EQ(Z->CollisionHeight, Npc->CollisionHeight * NPCZONE_HeightScale) << C.What;
 		}
-		if (C.Mode == NZM_Revive) EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
+		if (C.Mode == NZM_Revive)
+		{
+			EXPECT_FALSE(Z->IsCollidingActors()) << C.What;
+		}
 	}
 	// Carrying ends a running conversation and tells the zone's script to reset.
-	Z->Conversation = Speech;
+	UGameplayTestAudio* Audio = ListenIn();
+	AEPattern* Running = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	Running->ConversationMode = 2;
+	Z->Conversation = Running;
 	Z->Events.clear();
 	Z->SetZoneMode(NZM_Carry);
 	EXPECT_EQ(Z->Conversation, nullptr);
+	EXPECT_EQ(Running->ConversationMode, 0) << "it is no longer playing";
+	EXPECT_EQ(Audio->EndedConversations, std::vector<UObject*>{Running});
 	EXPECT_EQ(std::count(Z->Events.begin(), Z->Events.end(), "ResetInert"), 1);
+
+	// Talking takes the conversation up again from its beginning.
+	AEPattern* Talk = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	Talk->ConversationFlags = 0;
+	Z->Conversation = Talk;
+	Z->SetZoneMode(NZM_Talking);
+	EXPECT_EQ(Talk->ConversationFlags, static_cast<DWORD>(PCF_CloseOnDrop)) << "restarted from its default behaviour";
+	EXPECT_EQ(Z->Conversation, Talk);
 }
 
 TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
@@ -273,6 +305,8 @@ TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
 		{"at its side", FVector(40, 85, 0), 0, 0},
 		{"in front of it", FVector(90, 0, 0), 0, 0},
 		{"behind it but an NPC that may not be grabbed", FVector(0, 0, 0), 0x800, 0},
+		{"behind it, a step of 59.9 below", FVector(0, 0, -59.9f), 0, 1},
+		{"behind it but 60.1 below", FVector(0, 0, -60.1f), 0, 0},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -285,6 +319,70 @@ TEST_F(NpcZoneInteractionTest, AGrabReachesOnlyFromTheSpotBehindTheNpc)
 	{
 		Z->SetZoneMode(Mode);
 		EXPECT_TRUE(Z->IsReachable()) << static_cast<INT>(Mode);
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, ABodyThatAsksForItIsCarriedOnlyFromCloseBy)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-60, 0, 0));
+	ASSERT_NE(C, nullptr);
+	Z->UserController = C;
+	Z->SetZoneMode(NZM_Carry);
+	// The NPC stands at x = 40; only the horizontal distance counts.
+	const struct { const char* What; BYTE CarryRange; FVector Pawn; UBOOL bReachable; } Cases[] = {
+		{"any body farther off in plain sight", 0, FVector(-100, 0, 0), 1},
+		{"a close-by body right next to it", 1, FVector(-20, 0, 0), 1},
+		{"a close-by body at the edge of the reach", 1, FVector(40, -80, 0), 1},
+		{"a close-by body just out of reach", 1, FVector(40, -80.5f, 0), 0},
+		{"a close-by body farther off", 1, FVector(-100, 0, 0), 0},
+		{"a close-by body under the carrier's feet", 1, FVector(40, 0, 150), 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		NpcController->CarryRange = Case.CarryRange;
+		C->Pawn->Location = Case.Pawn + FVector(0, 0, Npc->Location.Z);
+		EXPECT_EQ(Z->IsReachable(), Case.bReachable) << Case.What;
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, InCooperativePlayTheZoneIsNotOfferedWhileThePartnerHasItOrHoldsTheNpc)
+{
+	ANpcZoneTestCarrier* Users[2];
+	for (INT i = 0; i < 2; ++i)
+	{
+		Users[i] = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40.f, 60.f * i, 0)));
+		Users[i]->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Users[i]->Location));
+		Users[i]->Pawn->Controller = Users[i];
+	}
+	ASSERT_EQ(appOtherPlayer(Users[0]), Users[1]);
+	APawn* OtherNpc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(200, 0, 0)));
+	ANpcZoneTestZone* OtherZone = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), OtherNpc->Location));
+	const struct
+	{
+		const char* What;
+		UBOOL bCoop;
+		AActor* PartnerInteraction;
+		AActor* PartnerHolds;
+		UBOOL bReachable;
+	} Cases[] = {
+		{"a partner busy elsewhere", 1, nullptr, nullptr, 1},
+		{"a partner using this zone", 1, Z, nullptr, 0},
+		{"a partner holding this NPC", 1, nullptr, Npc, 0},
+		{"a partner holding another NPC through its zone", 1, OtherZone, OtherNpc, 1},
+		{"one player alone may share nothing", 0, Z, Npc, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		if (C.bCoop) Info->MapFlags |= LIMAP_CoopMap;
+		else Info->MapFlags &= ~LIMAP_CoopMap;
+		Z->LevelInfo = Info;
+		// Talking is otherwise always there to take.
+		Z->SetZoneMode(NZM_Talking);
+		Z->UserController = Users[0];
+		Users[1]->CurrentInteraction = C.PartnerInteraction;
+		Users[1]->GrabbedNpc = C.PartnerHolds;
+		EXPECT_EQ(Z->IsReachable(), C.bReachable);
 	}
 }
 
@@ -590,4 +688,124 @@ TEST_F(NpcZoneInteractionTest, TalkingTakesALineOfTheNpcsSpeechAndHoldsItsConver
 		}
 	}
 	EXPECT_EQ(Stale->Owner, nullptr);
+}
+
+TEST_F(NpcZoneInteractionTest, UsingTheZoneWhileTheNpcTalksHurriesTheConversationOn)
+{
+	ListenIn();
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	AEPattern* Talk = static_cast<AEPattern*>(Place(AEPattern::StaticClass(), FVector(0, 0, 0)));
+	const struct
+	{
+		const char* What;
+		const char* PlayerState;
+		std::vector<std::string> ZoneGotos;
+		std::vector<std::string> PlayerRaised;
+	} Cases[] = {
+		{"a player walking up is drawn into the talk", "s_PlayerWalking", {"s_Conversation"}, {}},
+		{"a player already in the talk stays in it", "s_Conversation", {}, {}},
+		{"a player holding the NPC shakes it", "s_Grab", {}, {"ShakeNpc"}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		In(Player, C.PlayerState);
+		Z->Grabber = Player;
+		Z->Conversation = Talk;
+		Z->SetZoneMode(NZM_Talking);
+		Talk->ConversationFlags = 0;
+		Z->Events.clear();
+		Player->Raised.clear();
+		Z->InitInteract(Player, 0);
+		std::vector<std::string> Gotos;
+		for (const std::string& E : Z->Events)
+			if (E.rfind("s_", 0) == 0) Gotos.push_back(E);
+		EXPECT_EQ(Gotos, C.ZoneGotos);
+		EXPECT_EQ(Player->Raised, C.PlayerRaised);
+		EXPECT_TRUE(Talk->ConversationFlags & PCF_MayGoOn) << "the conversation goes on with its next line";
+		EXPECT_EQ(Z->Conversation, Talk);
+	}
+}
+
+TEST_F(NpcZoneInteractionTest, ALineTakenMakesTheOtherSpeakersZonesChooseAgainUnlessTheyCarry)
+{
+	ListenIn();
+	Z->LevelInfo = Patterns;
+	ANpcZoneTestCarrier* Player = static_cast<ANpcZoneTestCarrier*>(Place(ANpcZoneTestCarrier::StaticClass(), FVector(-40, 0, 0)));
+	auto Speaker = [&](FLOAT X, BYTE Mode)
+	{
+		APawn* P = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(X, 0, 0)));
+		P->SetCollisionSize(20.f, 40.f, 1);
+		ANpcZoneTestNpcController* C = static_cast<ANpcZoneTestNpcController*>(Place(ANpcZoneTestNpcController::StaticClass(), P->Location));
+		C->Pawn = P;
+		P->Controller = C;
+		In(C, "s_Patrol");
+		ANpcZoneTestZone* Zone = static_cast<ANpcZoneTestZone*>(Place(ANpcZoneTestZone::StaticClass(), P->Location));
+		Zone->SetOwner(P);
+		Zone->PostBeginPlay();
+		Zone->SetZoneMode(Mode);
+		Speech->Speakers.AddItem(P);
+		return Zone;
+	};
+	ANpcZoneTestZone* Listener = Speaker(200.f, NZM_Conversation);
+	ANpcZoneTestZone* Carried = Speaker(400.f, NZM_Carry);
+	In(NpcController, "s_Patrol");
+	// The one line to chat with is shared by every speaker of the dispatcher.
+	Lines({1});
+	ASSERT_EQ(coretest::Narrow(*Listener->ChooseZoneState(0)), "s_NpcSpeechInteraction");
+	Z->SetZoneMode(NZM_Conversation);
+	Z->Chosen.clear();
+	Listener->Chosen.clear();
+	Carried->Chosen.clear();
+
+	Z->InitInteract(Player, 0);
+
+	EXPECT_EQ(Listener->Chosen, std::vector<std::string>{"s_NpcGrabInteraction"}) << "with the line gone only a grab is left";
+	EXPECT_TRUE(Carried->Chosen.empty()) << "a body being carried keeps its state";
+	EXPECT_TRUE(Z->Chosen.empty()) << "the speaker itself goes on to talk";
+}
+
+TEST_F(NpcZoneInteractionTest, ScriptResetsTheZoneSwitchesItToSpeechAndEndsItsConversation)
+{
+	In(NpcController, "s_Grabbed");
+	const struct
+	{
+		const char* What;
+		INT Native;
+		std::vector<BYTE> Lines;
+		UBOOL bConversation;
+		BYTE Mode;
+		std::vector<std::string> Asked;
+		std::vector<std::string> Chosen;
+	} Cases[] = {
+		{"a reset offers the grab first", 2213, {}, 0, NZM_Conversation, {"s_NpcGrabInteraction"}, {}},
+		{"speech with a question to ask", 2214, {0}, 0, NZM_Conversation, {"s_NpcSpeechInteraction"}, {}},
+		{"speech in a conversation", 2214, {}, 1, NZM_Conversation, {"s_NpcSpeechInteraction"}, {}},
+		{"speech with nothing to say", 2214, {1}, 0, NZM_Conversation, {}, {}},
+		{"the end of a conversation", 2215, {}, 1, NZM_Conversation, {}, {"s_Disabled"}},
+		{"the end of a conversation while carried", 2215, {}, 1, NZM_Carry, {}, {}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Lines(C.Lines);
+		Z->SetZoneMode(C.Mode);
+		Z->SetCollision(0);
+		Z->Conversation = C.bConversation ? static_cast<UObject*>(Speech) : nullptr;
+		Z->Events.clear();
+		Z->Chosen.clear();
+		FScriptAssembler Code;
+		Code.Native(C.Native).EndParms();
+		RunInt(Z, Code);
+		EXPECT_EQ(Z->Events, C.Asked);
+		EXPECT_EQ(Z->Chosen, C.Chosen);
+		if (C.Native == 2213)
+		{
+			EXPECT_TRUE(Z->IsCollidingActors());
+		}
+		if (C.Native == 2215)
+		{
+			EXPECT_EQ(Z->Conversation, nullptr);
+		}
+	}
 }

@@ -7,6 +7,7 @@
 
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnClass.h"
+#include "engine/Level/CollisionChannels.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/TrapInteraction.h"
@@ -219,5 +220,35 @@ TEST_F(TrapInteractionTest, AnOpeningTriggersTheTrapSendsItsPatternEventAndAOneU
 		EXPECT_EQ(U->IsPendingDelete() != 0, Case.bGone != 0);
 		EXPECT_EQ(Physics.Refreshed, Case.Kind == TRU_Open ? std::vector<AActor*>{H} : std::vector<AActor*>{})
 			<< "an opened trap's body is registered again where it now stands";
+	}
+}
+
+TEST_F(TrapInteractionTest, InCooperativePlayATrapWithItsOpeningBlockedStaysListedButMarked)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-60, 40, -50));
+	ASSERT_NE(C, nullptr);
+	C->Pawn->CrouchHeight = 30.f;
+	// A floor hatch opening 80 along +X; what stands over its middle blocks it.
+	ATrapTestHatch* H = Hatch(0);
+	H->SetLocation(FVector(-40, 0, -95));
+	ATrapTestUse* U = Use(H);
+	U->UserController = C;
+	const struct { const char* What; UBOOL bCoop; FVector Crate; DWORD Before; DWORD After; } Cases[] = {
+		{"a free opening", 1, FVector(80, 0, -50), IF_UnavailableInCoop, 0},
+		{"something over the opening", 1, FVector(0, 0, -50), 0, IF_UnavailableInCoop},
+		{"one player alone is never marked", 0, FVector(0, 0, -50), 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		if (Case.bCoop) Patterns->MapFlags |= LIMAP_CoopMap;
+		else Patterns->MapFlags &= ~LIMAP_CoopMap;
+		// What stands there blocks whatever looks for room.
+		AActor* Crate = AddActor(Case.Crate, 20.f, 20.f, 1);
+		Crate->ColType = 4;
+		appApplyCollisionPreset(Crate->ColType, Crate->ChannelResponse);
+		U->InteractFlags = Case.Before;
+		U->IsReachable();
+		EXPECT_EQ(U->InteractFlags & IF_UnavailableInCoop, Case.After);
 	}
 }

@@ -13,6 +13,8 @@
 #include "engine/Level/AIZone.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "gameplay/Objects/SecurityCamera.h"
 
 using gameplaytest::GameplayRoomTest;
@@ -304,4 +306,45 @@ TEST_F(SensorTest, ASensorWithoutScriptKeepsItsWatchNativelyAndRegistersWithTheL
 		C->Tick(0.1f, 2);
 		EXPECT_EQ(C->SensorState, SENSOR_Sweeping);
 	}
+}
+
+TEST_F(SensorTest, ACeilingCameraTurnsItsBaseInYawOnlyAndItsHeadFully)
+{
+	const FRotator Aim(-2000, 12000, 300);
+	// Without a skeleton the ceiling camera stays as it hangs: it has no
+	// whole-body turn of a one-piece sensor to fall back on.
+	AECeilingCamera* Bare = static_cast<AECeilingCamera*>(Place(AECeilingCamera::StaticClass(), FVector(0, 0, 0)));
+	Bare->SetHeadRotation(Aim);
+	EXPECT_EQ(Bare->Rotation, FRotator(0, 0, 0));
+
+	AECeilingCamera* C = static_cast<AECeilingCamera*>(Place(AECeilingCamera::StaticClass(), FVector(0, 0, 0)));
+	USkeletalMesh* Mesh = static_cast<USkeletalMesh*>(UObject::ConstructObject(USkeletalMesh::StaticClass(), GTransientPackage));
+	for (const TCHAR* Name : {TEXT("Root"), TEXT("CamBase"), TEXT("CamHead")})
+	{
+		FSkelBone B;
+		B.Name = FName(Name);
+		B.ParentIndex = Mesh->Bones.Num() ? Mesh->Bones.Num() - 1 : 0;
+		Mesh->Bones.AddItem(B);
+	}
+	Mesh->RebuildBoneKinds();
+	USkeletalMeshInstance* Inst = static_cast<USkeletalMeshInstance*>(Mesh->MeshGetInstance(nullptr));
+	ASSERT_NE(Inst, nullptr);
+	C->MeshInstance = Inst;
+	C->BaseBone = FName(TEXT("CamBase"));
+	C->HeadBone = FName(TEXT("CamHead"));
+	C->SetHeadRotation(Aim);
+
+	const struct { const char* Bone; FRotator Rotation; } Want[] = {{"CamBase", FRotator(0, 12000, 0)}, {"CamHead", Aim}};
+	ASSERT_EQ(Inst->BoneControllersA.Num(), 2);
+	for (const auto& W : Want)
+	{
+		SCOPED_TRACE(W.Bone);
+		const FBoneController* Found = nullptr;
+		for (const FBoneController& B : Inst->BoneControllersA)
+			if (coretest::Narrow(*B.BoneName) == W.Bone) Found = &B;
+		ASSERT_NE(Found, nullptr);
+		EXPECT_EQ(Found->Rotation, W.Rotation);
+		EXPECT_FLOAT_EQ(Found->RotationAlpha, 1.f);
+	}
+	EXPECT_EQ(C->Rotation, FRotator(0, 0, 0));
 }

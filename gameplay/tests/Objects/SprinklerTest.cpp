@@ -162,6 +162,28 @@ TEST_F(SprinklerTest, WettableActorsComeUnderTheRainAndLeaveItByHand)
 	EXPECT_EQ(A->RainVolumeCount, 0) << "the stop dries what it rained on";
 }
 
+TEST_F(SprinklerTest, AnActorReachedFromAnotherZoneIsNotRainedOnAndItsTouchIsDropped)
+{
+	ASprinklerTestSprinkler* S = Sprinkler();
+	S->StartSprinkler(nullptr);
+	const struct { const char* What; INT ZoneShift; INT InRain; UBOOL bTouching; } Cases[] = {
+		{"in the sprinkler's zone", 0, 1, 1},
+		{"behind a zone's border", 1, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AActor* A = Object(S->Location + FVector(20, 0, 0));
+		A->Region.ZoneNumber = static_cast<BYTE>(S->Region.ZoneNumber + C.ZoneShift);
+		S->Touching.AddItem(A);
+		A->Touching.AddItem(S);
+		S->SetActorWet(1, A);
+		EXPECT_EQ(A->RainVolumeCount, C.InRain);
+		EXPECT_EQ(S->Touching.ContainsItem(A), C.bTouching);
+		EXPECT_EQ(A->Touching.ContainsItem(S), C.bTouching);
+	}
+}
+
 TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 {
 	UGameplayTestAudio* Audio = ListenIn();
@@ -173,7 +195,7 @@ TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 		Audio->Played.clear();
 		ASprinklerTestSprinkler* S = Sprinkler();
 		S->LevelInfo = Info;
-		S->SprinklerOptions = bAlarm ? SPO_RaiseAlarm : 0;
+		S->SprinklerOptions = bAlarm ? static_cast<DWORD>(SPO_RaiseAlarm) : 0u;
 		S->StartSprinkler(nullptr);
 		ASSERT_EQ(Audio->Played.size(), bAlarm ? 1u : 0u) << bAlarm;
 		if (bAlarm)
@@ -186,7 +208,10 @@ TEST_F(SprinklerTest, TheAlarmSoundsAndItsSecondSoundFollowsEightSecondsLater)
 		EXPECT_EQ(Audio->Played.size(), bAlarm ? 1u : 0u) << bAlarm << ": eight seconds, not more, have passed";
 		S->Tick(0.5f, 2);
 		ASSERT_EQ(Audio->Played.size(), bAlarm ? 2u : 0u) << bAlarm;
-		if (bAlarm) EXPECT_EQ(Audio->Played[1].Sound, Info->SprinklerSound2);
+		if (bAlarm)
+		{
+			EXPECT_EQ(Audio->Played[1].Sound, Info->SprinklerSound2);
+		}
 		EXPECT_FLOAT_EQ(S->AlarmTimer, -1.f);
 		for (INT i = 0; i < 20; ++i) S->Tick(0.5f, 2);
 		EXPECT_EQ(Audio->Played.size(), bAlarm ? 2u : 0u) << bAlarm << ": the second sound plays once";
