@@ -666,8 +666,9 @@ TEST_F(GameEngineTest, TheVoiceChatOfASessionRunsOnlyWhenThePlayersOptionsWantIt
 		Voice.Calls.clear();
 		Voice.Volumes.clear();
 		Options->UseVoiceChat = On;
-		// The voice plays at the options' percentage; the picture options beside it are no volume.
-		Options->Contrast = 42;
+		// The voice plays at the player's voice sensitivity; the picture options beside it are no volume.
+		Options->VoiceSensibility = 42;
+		Options->Contrast = 77;
 		Options->Brightness = 90;
 		Engine->InitMultiplayerSession();
 		Engine->EndMultiplayerSession(0);
