@@ -341,6 +341,9 @@ private:
 	void ForgetSwitches(AActor* Actor);
 	// How much the walls between the listener and the actor take off its sound (0..1).
 	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
+	// The floor point (metres) and acoustic zone paths are heard at: the
+	// listener's, or the camera's in the editor; false without a player.
+	UBOOL PropagationHearing(const FSoundListenerPlace& Listener, float* XY, SNDZone** Zone);
 	// Where a request's actor is heard from, with the walls' share for the propagated kinds.
 	FSoundSourcePlace HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener);
 	// The answers to the sound engine's switch and value queries about Actor.

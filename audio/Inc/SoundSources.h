@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+struct SNDZone;
+
 struct FSoundSourcePlace
 {
 	// Metres: engine units x 0.01.
@@ -36,6 +38,10 @@ struct FSoundListenerPlace
 	float Position[3] = {};
 	float Front[3] = {1.f, 0.f, 0.f};
 	float Top[3] = {0.f, 1.f, 0.f};
+	// Where the propagation module hears paths arrive: a floor point in metres
+	// and its acoustic zone (none in split screen).
+	float Floor[2] = {};
+	SNDZone* Zone = nullptr;
 };
 
 class FSoundSources

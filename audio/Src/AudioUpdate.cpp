@@ -105,22 +105,31 @@ FLOAT UAuroAudioSubsystem::ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSess
 	return SyncSession ? 0.33333f : 0.25f;
 }
 
-FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener)
+UBOOL UAuroAudioSubsystem::PropagationHearing(const FSoundListenerPlace& Listener, float* XY, SNDZone** Zone)
 {
-	if (ZoneMap.empty() || !Actor || !PlayerController) return 0.f;
+	XY[0] = Listener.Position[0], XY[1] = Listener.Position[1];
+	*Zone = nullptr;
+	if (!PlayerController) return 0;
 	AActor* Hearer = PlayerController->Pawn ? static_cast<AActor*>(PlayerController->Pawn) : PlayerController;
-	float X = Listener.Position[0], Y = Listener.Position[1];
 	// The editor's microphone stays at the origin: paths are heard from its camera.
 	UViewport* V = GIsEditor ? GetViewport() : nullptr;
 	if (AActor* Camera = V ? Cast<AActor>(V->Actor) : nullptr)
 	{
 		Hearer = Camera;
-		X = Hearer->Location.X * METRES_PER_UNIT, Y = Hearer->Location.Y * METRES_PER_UNIT;
+		XY[0] = Hearer->Location.X * METRES_PER_UNIT, XY[1] = Hearer->Location.Y * METRES_PER_UNIT;
 	}
-	SNDZone* ListenerZone = GetPropagationZone(Hearer->Region.Zone ? Hearer->Region.Zone : static_cast<AActor*>(LevelInfo), Hearer);
+	*Zone = GetPropagationZone(Hearer->Region.Zone ? Hearer->Region.Zone : static_cast<AActor*>(LevelInfo), Hearer);
+	return 1;
+}
+
+FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener)
+{
+	float XY[2];
+	SNDZone* ListenerZone = nullptr;
+	if (ZoneMap.empty() || !Actor || !PropagationHearing(Listener, XY, &ListenerZone)) return 0.f;
 	SNDZone* SourceZone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
 	float Length = 0.f, Obstruction = 0.f;
-	if (!APSP_bQueryPath(X, Y, ListenerZone, Actor->Location.X * METRES_PER_UNIT,
+	if (!APSP_bQueryPath(XY[0], XY[1], ListenerZone, Actor->Location.X * METRES_PER_UNIT,
 			Actor->Location.Y * METRES_PER_UNIT, SourceZone, &Length, &Obstruction, nullptr, 0))
 		return 0.f;
 	return Obstruction;
@@ -143,7 +152,9 @@ FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, cons
 void UAuroAudioSubsystem::RefreshSources()
 {
 	// In split screen the microphone stays at the origin facing +X; the sources come to it.
-	const FSoundListenerPlace Listener = MicrophonePlace();
+	FSoundListenerPlace Listener = MicrophonePlace();
+	// Split screen gives the propagation module no listener: it hears at the origin in no zone.
+	if (!bSplitScreen) PropagationHearing(Listener, Listener.Floor, &Listener.Zone);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
 			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind, Listener));
@@ -168,6 +179,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
 	bSyncSession = GetViewport() && PlayerController && Game && Game->IsSyncSessionActive();
 	UpdatePeriod = ChooseUpdatePeriod(DeltaSeconds, bSyncSession);
+	APSP_rSetUpdateRate(1.f / UpdatePeriod);
 	// Due delayed requests, freed whatever the answer.
 	for (size_t i = 0; i < DelayedRequests.size();)
 	{
@@ -198,6 +210,8 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	if (GetViewport())
 	{
 		RefreshSources();
+		// Propagated plays whose first path came in start now, heard in this frame's synchronisation.
+		if (PlayerController && PlayerController->Level) APSP_vUpdate();
 		SND_fn_vSynchroSound();
 		Recorder.Advance(DeltaSeconds);
 	}

@@ -150,6 +150,7 @@ void UAuroAudioSubsystem::GHE_InitSound()
 	// the propagation module gives their paths' obstruction.
 	APSP_DeinitSoundPropagation();
 	APSP_bCreatePropagationManager(EffectsLine);
+	appInstallPropagationCallbacks();
 	const SndTypeCallbacks& Plain = appPlainSoundCallbacks();
 	const SndTypeCallbacks& Propagated = appPropagatedSoundCallbacks();
 	PropagatedEffectType = SND_fn_lCreateSoundObjectType(&Propagated, EffectsLine);

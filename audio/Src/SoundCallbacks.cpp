@@ -1,5 +1,6 @@
 #include "SoundCallbacks.h"
 #include "audio/AuroAudioSubsystem.h"
+#include "sound/SndPropagation.h"
 
 namespace
 {
@@ -36,6 +37,21 @@ namespace
 	void MicroFront(SndMicroHandle, float* Out) { Copy3(Out, Listener().Front); }
 	void MicroTop(SndMicroHandle, float* Out) { Copy3(Out, Listener().Top); }
 
+	void PropagationListener(float* XY, float* Height, SNDZone** Zone)
+	{
+		const FSoundListenerPlace L = Listener();
+		XY[0] = L.Floor[0], XY[1] = L.Floor[1];
+		*Height = L.Position[2];
+		*Zone = L.Zone;
+	}
+	// The microphone's axes seen from above.
+	void PropagationOrientation(float* FrontXY, float* RightXY)
+	{
+		const FSoundListenerPlace L = Listener();
+		FrontXY[0] = L.Front[0], FrontXY[1] = L.Front[1];
+		RightXY[0] = L.Top[0], RightXY[1] = L.Top[1];
+	}
+
 	// The walls' share of a propagated sound: the path's bends as the direct
 	// obstruction; a covered mouth lets no direct sound out.
 	int32_t PathObstruction(SndObject Object, SndOcclusionBlock* Block)
@@ -62,6 +78,14 @@ void appInstallSoundCallbacks()
 {
 	static const SndMicroCallbacks Micro = {MicroPosition, MicroVelocity, MicroFront, MicroTop};
 	SND_fn_vSetSound3DCallbacks(&Micro);
+}
+
+void appInstallPropagationCallbacks()
+{
+	static const SNDMicroCallback Micro = PropagationListener;
+	static const SNDOrientationCallback Orientation = PropagationOrientation;
+	APSP_vSetMicroCallback(&Micro);
+	APSP_vSetOrientationCallback(&Orientation);
 }
 
 const SndTypeCallbacks& appPlainSoundCallbacks()

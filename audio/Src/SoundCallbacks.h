@@ -6,6 +6,8 @@
 
 // The microphone's callbacks, installed in the sound engine.
 void appInstallSoundCallbacks();
+// The listener's place, zone and facing, installed in the propagation module.
+void appInstallPropagationCallbacks();
 // Sources placed at their actor's last known place.
 const SndTypeCallbacks& appPlainSoundCallbacks();
 // Placed sources whose sound takes a path round the walls: its obstruction

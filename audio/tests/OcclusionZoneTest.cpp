@@ -522,6 +522,15 @@ protected:
 		FString Fault;
 		appLoadOcclusionZones(Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Loaded, Fault);
 	}
+	// Works the rooms out into the file the subsystem reads for the map "Rooms".
+	void WriteRoomsFile()
+	{
+		std::vector<FAuroZoneEntry> Made;
+		FString Error;
+		ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(Options.Folder + "/Rooms_sound.occ").c_str()), Made, Error));
+		appDestroyOcclusionZones(Made);
+		Audio->MapFolder = FString(Wide(Options.Folder + "/").c_str());
+	}
 	UModel* Model = nullptr;
 	AActor* Rooms[2] = {};
 };
@@ -588,11 +597,7 @@ TEST_F(OcclusionTwoRoomsTest, TheDoorwayTakesTheDoorStandingInIt)
 TEST_F(OcclusionTwoRoomsTest, TheLevelsNoOcclusionBitLeavesOneZone)
 {
 	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
-	std::vector<FAuroZoneEntry> Made;
-	FString Error;
-	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(Options.Folder + "/Rooms_sound.occ").c_str()), Made, Error));
-	appDestroyOcclusionZones(Made);
-	Audio->MapFolder = FString(Wide(Options.Folder + "/").c_str());
+	WriteRoomsFile();
 	const std::pair<DWORD, size_t> Flags[] = {{0, 3}, {2, 1}, {1, 3}};
 	for (const auto& [Bits, Zones] : Flags)
 	{
@@ -731,4 +736,36 @@ TEST_F(OcclusionTwoRoomsTest, ADynamicOccludersOpennessReachesItsZoneEachFrame)
 	Audio->UpdateDynamicOccluders();
 	EXPECT_EQ(DoorState(), 0.f);
 	for (SNDPortal* Portal : std::vector<SNDPortal*>(SndPropagationManager()->Portals)) APSP_bDestroyPortal(Portal);
+}
+
+// Each frame the propagation module hears where the listener is and in which
+// room, and searches paths as often as the frame time allows.
+TEST_F(OcclusionTwoRoomsTest, EachFrameTellsThePropagationModuleTheListenersRoomAndTheSearchRate)
+{
+	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
+	WriteRoomsFile();
+	Audio->LoadSoundOcclusion(TEXT("Rooms.gh3"));
+	ASSERT_EQ(Audio->GetZoneMap().size(), 3u);
+	for (int Room = 0; Room < 2; ++Room)
+	{
+		SCOPED_TRACE(Room);
+		Pawn->Location = Controller->Location = FVector(250.f + 500.f * Room, 300, 100);
+		Pawn->Region.Zone = Rooms[Room];
+		Frame();
+		float X = -1.f, Y = -1.f;
+		SNDZone* Zone = nullptr;
+		APSP_vGetMicroPosition(&X, &Y, &Zone);
+		const FSoundListenerPlace Listener = Audio->GetSources().GetListener();
+		EXPECT_FLOAT_EQ(X, Listener.Position[0]);
+		EXPECT_FLOAT_EQ(Y, Listener.Position[1]);
+		EXPECT_NEAR(X, 2.5f + 5.f * Room, 1.f);
+		EXPECT_TRUE(Zone == Audio->GetZoneMap()[static_cast<size_t>(Room) + 1].Zone);
+	}
+	// Passes a second by the frame time: slower frames search less often.
+	const std::pair<FLOAT, float> Rates[] = {{0.02f, 4.f}, {0.05f, 3.f}, {0.066666f, 2.f}};
+	for (const auto& [Seconds, Rate] : Rates)
+	{
+		Frame(Seconds);
+		EXPECT_NEAR(APSP_rSetUpdateRate(1.f), Rate, 1e-3f) << Seconds;
+	}
 }

@@ -9,6 +9,8 @@
 #include "audio/EMusic.h"
 #include "core/Object/NativeMembers.h"
 #include "game/Volumes/ESoundVolume.h"
+#include "sound/SndPropagation.h"
+#include "../../sound/src/propagation/SndPropagationZone.h"
 
 #include <cmath>
 
@@ -237,4 +239,49 @@ TEST_F(VolumetricSoundTest, AFightSilencesTheRepeatingSoundUntilItEnds)
 	Frame();
 	EXPECT_EQ(Crowd->ChangeFlags & SVC_RepeatChanged, 0u);
 	delete Fight;
+}
+
+// A volume whose sounds take paths plays them once the path search has placed
+// them: the frame after the search starts what waited for it.
+TEST_F(VolumetricSoundTest, APropagatedVolumesSoundStartsTheFrameAfterItsPathIsFound)
+{
+	AActor* Yard = AddActor<AActor>(FVector(0, 0, 0));
+	AESoundVolume* River = AddVolume(FVector(300, 0, 0), FVector(100, 100, 100));
+	River->SoundZones.AddItem(Yard);
+	River->RingSounds.AddItem(Ambience);
+	River->bPropagatedSound = 1;
+	// The ring plays while the listener is within 20 m of the volume.
+	for (int i = 0; i < 3; ++i) River->RingOuterBox[i] = 2000.f, River->RingInnerBox[i] = 1500.f;
+	River->RingDistance = 200.f;
+	Pawn->Region.Zone = Yard;
+	// The search runs when the test says, not on a thread of its own.
+	struct FUnthreaded
+	{
+		FUnthreaded() { SndSetPropagationThreaded(false); }
+		~FUnthreaded() { SndSetPropagationThreaded(true); }
+	} Unthreaded;
+	Start();
+	Frame();
+	ASSERT_NE(River->VolumetricObject, APSP_NO_VOLUMETRIC);
+	SNDPropagationManager* M = SndPropagationManager();
+	ASSERT_NE(M, nullptr);
+	auto Waiting = [M] {
+		size_t N = 0;
+		for (const SNDSource* S : M->Sources) N += S->Queue.size();
+		return N;
+	};
+	auto Playing = [M] {
+		size_t N = 0;
+		for (const SNDSource* S : M->Sources) N += S->Played.size();
+		return N;
+	};
+	ASSERT_GT(Waiting(), 0u) << "no path yet: the ring waits";
+	EXPECT_EQ(Playing(), 0u);
+	Frame();
+	EXPECT_GT(Waiting(), 0u) << "still no path";
+	ASSERT_TRUE(SndRunPropagationPass());
+	Frame();
+	EXPECT_EQ(Waiting(), 0u);
+	EXPECT_GT(Playing(), 0u);
+	Audio->StopAllSounds();
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 class FirstMapOcclusionTest : public firstmapplay::FirstMapPlayTest
 {
@@ -100,6 +101,57 @@ TEST_F(FirstMapOcclusionTest, TheRoomsOutlineIsWrittenAndReadBackAndBendsTheWayR
 			EXPECT_NEAR(Length, Straight, 1e-3f);
 			EXPECT_EQ(Obstruction, 0.f);
 		}
+	}
+	appDestroyOcclusionZones(Zones);
+}
+
+// A sound in room B heard from the player start in room A bends once, at the
+// corner where the corridor opens into room B on the source's side: the path
+// is that corner's two legs, and its bend gives the obstruction.
+TEST_F(FirstMapOcclusionTest, ASoundInRoomBArrivesByTheCorridorsCorner)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	FString Error;
+	const FString MapFile(enginetest::Wide(File).c_str());
+	ASSERT_TRUE(appWriteMapOcclusion(Map.Level, MapFile, Error));
+	TArray<BYTE> Bytes;
+	ASSERT_TRUE(appLoadFileToArray(Bytes, *appOcclusionFileName(MapFile)));
+	std::vector<FAuroZoneEntry> Zones;
+	FString Fault;
+	appLoadOcclusionZones(Map.Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Zones, Fault);
+	ASSERT_EQ(Zones.size(), 2u);
+	SNDZone* Rooms = Zones[1].Zone;
+
+	using namespace FirstMap;
+	const FVector Listener = PlayerStart;
+	struct FCase
+	{
+		const char* Name;
+		FVector Source;
+		FVector Corner;
+	};
+	const FCase Cases[] = {
+		{"north of room B", FVector(1200, 400, 0), FVector(LedgeX, CorridorHalfWidth, 0)},
+		{"south of room B", FVector(1200, -400, 0), FVector(LedgeX, -CorridorHalfWidth, 0)},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		// In metres, as the module has them.
+		const FVector L = Listener * 0.01f, Corner = C.Corner * 0.01f, S = C.Source * 0.01f;
+		const FVector In = Corner - L, Out = S - Corner;
+		const float Expected = In.Size2D() + Out.Size2D();
+		// One bend: one minus the cosine of its turn (the leg beyond it is longer than
+		// the root of 2 m), over the default bend of three.
+		const float Cosine = (In.X * Out.X + In.Y * Out.Y) / (In.Size2D() * Out.Size2D());
+		const float ExpectedObstruction = std::min(1.f, std::fabs(Cosine - 1.f) / 3.f);
+		float Length = 0.f, Obstruction = 0.f;
+		ASSERT_EQ(APSP_bQueryPath(L.X, L.Y, Rooms, S.X, S.Y, Rooms, &Length, &Obstruction, nullptr, 0), 1);
+		EXPECT_NEAR(Length, Expected, 1e-3f);
+		EXPECT_GT(Length, (S - L).Size2D() + 0.1f) << "the straight line goes through the corridor's wall";
+		EXPECT_NEAR(Obstruction, ExpectedObstruction, 1e-4f);
+		EXPECT_GT(Obstruction, 0.f);
 	}
 	appDestroyOcclusionZones(Zones);
 }
