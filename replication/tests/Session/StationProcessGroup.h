@@ -119,11 +119,15 @@ public:
     }
     StationGroup(const StationGroup&) = delete;
     StationGroup& operator=(const StationGroup&) = delete;
-    StationProcess& S(int id) { return *stations[static_cast<std::size_t>(id - 1)]; }
-    // One more station, the next number, started only now.
-    StationProcess& Add(const char* mode = nullptr) {
-        stations.emplace_back(new StationProcess(static_cast<int>(stations.size()) + 1, mode));
-        closed.push_back(false);
+    StationProcess& S(int id) {
+        for (StationProcess* s : stations)
+            if (s->Id() == id) return *s;
+        return *stations.front();
+    }
+    // One more station, of a number not taken yet, started only now.
+    StationProcess& Add(int id, const char* mode = nullptr) {
+        stations.emplace_back(new StationProcess(id, mode));
+        if (closed.size() <= static_cast<std::size_t>(id)) closed.resize(static_cast<std::size_t>(id) + 1, false);
         return *stations.back();
     }
 
