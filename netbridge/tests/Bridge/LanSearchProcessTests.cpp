@@ -41,7 +41,9 @@ TEST(LanSearchProcessTest, ASecondStationOfTheMachineFindsTheHostedRoomAndJoinsI
         const std::string port = group.S(HostStation).Find("port ");
         ASSERT_FALSE(port.empty()) << group.Transcript();
         // The station started second finds the well-known port taken and must still have a network.
-        if (!c.joinerFirst) ASSERT_TRUE(group.Add(JoinerStation, "menus").Started());
+        if (!c.joinerFirst) {
+            ASSERT_TRUE(group.Add(JoinerStation, "menus").Started());
+        }
         const std::size_t searched = group.S(JoinerStation).lines.size();
         group.S(JoinerStation).Send("search");
         ASSERT_TRUE(group.WaitFor([&] { return group.S(JoinerStation).lines.size() > searched; })) << group.Transcript();
