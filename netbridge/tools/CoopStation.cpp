@@ -13,8 +13,10 @@
 //   voice started, voice failed <code>   the engine's voice chat start
 //   voice active                    this station's voice connection is up
 //   voice heard <player>            the partner's speech began to play here
+//   found <n> [<port> ...]          a LAN search's end: the rooms found and their ports
 // The host's session asks for the password GH_COOP_SESSION_PASSWORD names.
-// Commands: "join <port>", "password <text>" (what the next join presents),
+// Commands: "join <port>", "join found" (the first room the last search found),
+// "password <text>" (what the next join presents),
 // "lossy <loss>" (what arrives is lost with that
 // probability), "stats", "play <steps> <traced> <desync step>" (a lock-step game of
 // two players with a seeded input per frame; with traced set every step's
@@ -22,7 +24,9 @@
 // pawn at the desync step, 0 for none; "play ... <leave step>" has the
 // joiner leave the session at that step), "voice" (the engine's voice chat
 // started as the engine starts it in a session: hosted on station 1,
-// joined on station 2, pumped every pass after), "quit".
+// joined on station 2, pumped every pass after), "search" (a LAN search
+// for rooms), "quit". With "menus" after the station's number both stations
+// start their network on the well-known port, as the front end's pages do.
 #include "Bridge/CoopWorld.h"
 #include "engine/Session/EngineServices.h"
 #include "game/Voice/PCVoiceManager.h"
@@ -50,6 +54,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace GameNet;
 
@@ -208,8 +213,9 @@ void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 de
 
 int main(int argc, char** argv) {
     const int id = argc > 1 ? std::atoi(argv[1]) : 1;
+    const bool menus = argc > 2 && std::string(argv[2]) == "menus";
     StationEngine engine;
-    Replication::Network::SetDefaultPort(0);
+    if (!menus) Replication::Network::SetDefaultPort(0);
     UnZanthe::InitNetwork(&engine, 0);
     if (!UnZanthe::IsNetworkInitialized() || !Reliable()) {
         Emit("no network");
@@ -230,7 +236,8 @@ int main(int argc, char** argv) {
         Emit("port " + std::to_string(Reliable()->GetUnderlying()->GetMainPort()));
     }
     std::string pending;
-    bool joining = false;
+    bool joining = false, searching = false;
+    std::vector<FNetSessionInfo> rooms;
     VoiceWatch voice;
     for (;;) {
         UnZanthe::Tick();
@@ -238,6 +245,18 @@ int main(int argc, char** argv) {
         if (joining && UnZanthe::GetBridgeState() == NetBridgeState::Joined) {
             joining = false;
             Emit(UnZanthe::IsInSession() ? "joined" : "join failed");
+        }
+        if (searching && UnZanthe::GetBridgeState() == NetBridgeState::SearchFinished) {
+            searching = false;
+            std::vector<const FNetSessionInfo*> found;
+            UnZanthe::GetFoundSessions(found);
+            rooms.clear();
+            std::string report = "found " + std::to_string(found.size());
+            for (const FNetSessionInfo* room : found) {
+                rooms.push_back(*room);
+                report += " " + std::to_string(room->Port);
+            }
+            Emit(report);
         }
         pollfd in{0, POLLIN, 0};
         if (poll(&in, 1, 1) <= 0) continue;
@@ -256,12 +275,16 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (verb == "join") {
-                unsigned port = 0;
+                std::string port;
                 line >> port;
                 FNetSessionInfo record;
-                const char16_t address[] = u"127.0.0.1";
-                for (int i = 0; address[i]; ++i) record.Address[i] = address[i];
-                record.Port = port;
+                if (port == "found" && !rooms.empty()) {
+                    record = rooms.front();
+                } else {
+                    const char16_t address[] = u"127.0.0.1";
+                    for (int i = 0; address[i]; ++i) record.Address[i] = address[i];
+                    record.Port = static_cast<unsigned>(std::atoi(port.c_str()));
+                }
                 joining = UnZanthe::JoinSessionAsync(record);
                 if (!joining) Emit("join failed " + std::to_string(Replication::SystemError::GetLastError()));
             } else if (verb == "password") {
@@ -279,6 +302,9 @@ int main(int argc, char** argv) {
             } else if (verb == "stats") {
                 Replication::InputEmulationDevice* device = Reliable()->GetUnderlying()->GetInputDevice();
                 Emit("link lost " + std::to_string(device ? device->GetLostCount() : 0));
+            } else if (verb == "search") {
+                searching = UnZanthe::FindSessions();
+                if (!searching) Emit("found 0");
             } else if (verb == "voice") {
                 StartVoice(id, voice);
             } else if (verb == "play") {

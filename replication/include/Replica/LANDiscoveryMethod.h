@@ -38,9 +38,10 @@ public:
     static constexpr uint32 AnswersPerSender = 4;
     static constexpr uint32 AnswersPerWindow = 32;
 
-    // Listens on the discovery port of the transport, or on any free one
-    // when that is taken (the station then still searches and hears
-    // answers, but not the requests of others). Without a transport, or
+    // Listens on the discovery port of the transport, which every station
+    // of the machine shares, or on any free one when that cannot be had
+    // (the station then still searches and hears answers, but not the
+    // requests of others). Without a transport, or
     // when neither can be had, the method does not listen.
     explicit LANDiscoveryMethod(RootTransport* transport, uint16 port = DiscoveryPort);
     ~LANDiscoveryMethod() override;
@@ -71,7 +72,7 @@ private:
         uint32 count;
     };
     void Handle(Message& message, const SocketAddress& from);
-    bool SendTo(const Message& message, uint32 address, uint16 port);
+    bool SendTo(const Message& message, uint32 address, uint16 port, uint16 from);
     // Counts the answer when the sender's and the window's budgets allow it.
     bool MayAnswer(uint32 address);
 

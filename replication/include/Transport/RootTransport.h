@@ -54,6 +54,9 @@ public:
     virtual bool UnregisterStream(uint8 streamType, uint8 streamID) = 0;
     virtual uint32 GetStreamCount() = 0;
     virtual bool OpenPort(uint16 port, uint16* outPort, bool publishURLs, uint32 socketIndex) = 0;
+    // A port every station of the machine may listen on at once, each hearing
+    // the broadcasts that reach it; by default an ordinary one.
+    virtual bool OpenSharedPort(uint16 port, uint16* outPort) { return OpenPort(port, outPort, false, 0); }
     virtual bool ClosePort(uint16 port) = 0;
     virtual uint32 GetPortCount() = 0;
     virtual bool Send(uint16 port, uint8 streamType, uint8 sourceID, uint8 destinationID, PacketOut* packet) = 0;

@@ -32,6 +32,7 @@ public:
     bool UnregisterStream(uint8 streamType, uint8 streamID) override;
     uint32 GetStreamCount() override;
     bool OpenPort(uint16 port, uint16* outPort, bool publishURLs, uint32 socketIndex) override;
+    bool OpenSharedPort(uint16 port, uint16* outPort) override;
     bool ClosePort(uint16 port) override;
     uint32 GetPortCount() override;
     bool Send(uint16 port, uint8 streamType, uint8 sourceID, uint8 destinationID, PacketOut* packet) override;
@@ -52,6 +53,7 @@ public:
     WaterMark& GetIncomingQueueSize() { return m_incomingSize; }
 
 private:
+    bool OpenSocket(uint16 port, uint16* outPort, bool publishURLs, uint32 socketIndex, bool shared);
     struct Queue {
         Packet* head = nullptr;
         Packet* tail = nullptr;

@@ -49,7 +49,7 @@ LANDiscoveryMethod::LANDiscoveryMethod(RootTransport* transport, uint16 port) : 
     // The port may be the transport's own already.
     if (m_transport->GetMainPort() == port) {
         opened = port;
-    } else if (m_transport->OpenPort(port, &opened, false, 0) && opened == port) {
+    } else if (m_transport->OpenSharedPort(port, &opened) && opened == port) {
         m_ownsPort = true;
     } else {
         if (opened && opened != port) m_transport->ClosePort(opened);
@@ -106,7 +106,7 @@ Message* LANDiscoveryMethod::Decode(const Buffer& datagram) {
     return message;
 }
 
-bool LANDiscoveryMethod::SendTo(const Message& message, uint32 address, uint16 port) {
+bool LANDiscoveryMethod::SendTo(const Message& message, uint32 address, uint16 port, uint16 from) {
     if (!m_listening) return false;
     Buffer* payload = Encode(message);
     if (!payload) return false;
@@ -116,7 +116,7 @@ bool LANDiscoveryMethod::SendTo(const Message& message, uint32 address, uint16 p
     to.SetAddress(address);
     to.SetPort(port);
     packet->SetPeerAddress(to);
-    const bool sent = m_transport->Send(m_port, StreamType, StreamID, StreamID, packet);
+    const bool sent = m_transport->Send(from, StreamType, StreamID, StreamID, packet);
     packet->Release();
     return sent;
 }
@@ -125,7 +125,11 @@ void LANDiscoveryMethod::StartSearch() {
     m_requestID = static_cast<uint32>(Time::GetLayerTime().GetValue());
     Message request;
     request.AddUInt32(Request).AddUInt32(m_requestID);
-    SendTo(request, m_searchAddress, m_searchPort);
+    // Every station of the machine may listen on the discovery port, and an
+    // answer sent there would reach only one of them: the request goes from
+    // this station's own port, where its answers come back.
+    const uint16 own = m_transport ? m_transport->GetMainPort() : 0;
+    SendTo(request, m_searchAddress, m_searchPort, own ? own : m_port);
 }
 
 bool LANDiscoveryMethod::Deliver(uint16, uint8, PacketIn* packet) {
@@ -181,7 +185,7 @@ void LANDiscoveryMethod::Handle(Message& message, const SocketAddress& from) {
         Message response;
         response.AddUInt32(Response).AddUInt32(id);
         if (!table->GetLocalDescription().Write(response)) return;
-        SendTo(response, from.GetAddress(), from.GetPort());
+        SendTo(response, from.GetAddress(), from.GetPort(), m_port);
     } else if (kind == Response) {
         if (id != m_requestID) return;
         SessionDescription found;

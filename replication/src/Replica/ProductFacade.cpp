@@ -12,6 +12,7 @@
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/ClassRegistrationNode.h"
 #include "replication/Replica/ROCore.h"
+#include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Replica/JobTerminateFacade.h"
 #include "replication/Replica/LANDiscoveryMethod.h"
@@ -140,6 +141,9 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
         if (SystemComponentGroup* group = components->GetGroupSlot(ROCore::ROCoreGroupSlot)) group->Initialize();
     Transport* transport = g_protocol ? g_protocol->GetDefaultTransport() : nullptr;
     m_discoveryTable = new SessionDiscoveryTable;
+    // Searches are answered with the session this station hosts: without
+    // its context the table would never advertise it.
+    if (rocore && rocore->GetProtocol()) m_discoveryTable->Attach(&rocore->GetProtocol()->GetSessionContext());
     m_discovery = new LANDiscoveryMethod(transport ? transport->GetUnderlying() : nullptr);
     m_discoveryTable->RegisterMethod(m_discovery, true);
 }

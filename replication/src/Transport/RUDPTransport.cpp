@@ -81,7 +81,11 @@ Result RUDPTransport::Start() {
     }
     if (m_underlying->GetMainPort() == 0) {
         uint16 port = 0;
-        if (!m_underlying->OpenPort(Network::GetDefaultPort(), &port, true, 0))
+        // Another station of this machine may hold the well-known port: this
+        // one still reaches its peers, and finds and joins their sessions, from
+        // a port the system picks.
+        if (!m_underlying->OpenPort(Network::GetDefaultPort(), &port, true, 0) &&
+            (Network::GetDefaultPort() == 0 || !m_underlying->OpenPort(0, &port, true, 0)))
             return REPL_RESULT(ResultCode::TransportOperationFailed);
         m_ownsPort = true;
         m_port = port;

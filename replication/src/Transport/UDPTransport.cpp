@@ -210,6 +210,12 @@ void UDPTransport::PublishURLs(uint16 port, bool add) {
 }
 
 bool UDPTransport::OpenPort(uint16 port, uint16* outPort, bool publishURLs, uint32 socketIndex) {
+    return OpenSocket(port, outPort, publishURLs, socketIndex, false);
+}
+
+bool UDPTransport::OpenSharedPort(uint16 port, uint16* outPort) { return OpenSocket(port, outPort, false, 0, true); }
+
+bool UDPTransport::OpenSocket(uint16 port, uint16* outPort, bool publishURLs, uint32 socketIndex, bool shared) {
     ScopedLock guard(GetTransportLock());
     uint16 chosen = port;
     if (chosen == 0 && !m_sockets.empty() && m_sockets.begin()->second->GetNumber() == socketIndex)
@@ -227,7 +233,8 @@ bool UDPTransport::OpenPort(uint16 port, uint16* outPort, bool publishURLs, uint
     any.SetAddress(0u);
     any.SetPort(chosen);
     uint16 bound = 0;
-    if (!socket || !socket->HasRequests() || !socket->Create() || !socket->Open(any, &bound)) {
+    if (!socket || !socket->HasRequests() || !socket->Create() || (shared && !socket->SetReuseAddress(true)) ||
+        !socket->Open(any, &bound)) {
         if (socket) socket->Release();
         if (outPort) *outPort = 0;
         return false;

@@ -23,7 +23,8 @@ namespace ReplicationTest {
 // A station process: its input, its report lines, and what it reported so far.
 class StationProcess {
 public:
-    explicit StationProcess(int id) : m_id(id) {
+    // With a mode, the tool's second argument.
+    explicit StationProcess(int id, const char* mode = nullptr) : m_id(id) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -33,7 +34,7 @@ public:
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string idText = std::to_string(id);
-        char* argv[] = {const_cast<char*>(GH_STATION_PROCESS), const_cast<char*>(idText.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>(GH_STATION_PROCESS), const_cast<char*>(idText.c_str()), const_cast<char*>(mode), nullptr};
         if (posix_spawn(&m_pid, GH_STATION_PROCESS, &actions, nullptr, argv, environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
@@ -108,9 +109,9 @@ private:
 
 class StationGroup {
 public:
-    explicit StationGroup(int count) {
+    explicit StationGroup(int count, const char* mode = nullptr) {
         signal(SIGPIPE, SIG_IGN);
-        for (int id = 1; id <= count; ++id) stations.emplace_back(new StationProcess(id));
+        for (int id = 1; id <= count; ++id) stations.emplace_back(new StationProcess(id, mode));
         closed.assign(static_cast<std::size_t>(count) + 1, false);
     }
     ~StationGroup() {
@@ -118,7 +119,17 @@ public:
     }
     StationGroup(const StationGroup&) = delete;
     StationGroup& operator=(const StationGroup&) = delete;
-    StationProcess& S(int id) { return *stations[static_cast<std::size_t>(id - 1)]; }
+    StationProcess& S(int id) {
+        for (StationProcess* s : stations)
+            if (s->Id() == id) return *s;
+        return *stations.front();
+    }
+    // One more station, of a number not taken yet, started only now.
+    StationProcess& Add(int id, const char* mode = nullptr) {
+        stations.emplace_back(new StationProcess(id, mode));
+        if (closed.size() <= static_cast<std::size_t>(id)) closed.resize(static_cast<std::size_t>(id) + 1, false);
+        return *stations.back();
+    }
 
     // Until every condition holds, reading whatever the stations report.
     // The limit is a failsafe against a hung run, far above what a run takes.
