@@ -15,6 +15,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
