@@ -2,6 +2,7 @@
 
 #include "netbridge/Bridge/SyncEventKinds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -24,8 +25,10 @@ std::vector<uint8> FVoiceChatGlue::MakePartnerToken() {
 }
 
 std::vector<uint8> FVoiceChatGlue::WriteTokenMessage(const std::vector<uint8>& token) {
-    std::vector<uint8> message{TokenMessageKind};
-    message.insert(message.end(), token.begin(), token.end());
+    // Sized once and filled: growing a one-byte vector draws a false bounds warning from the game's compiler.
+    std::vector<uint8> message(token.size() + 1);
+    message[0] = TokenMessageKind;
+    std::copy(token.begin(), token.end(), message.begin() + 1);
     return message;
 }
 
