@@ -2,6 +2,7 @@
 
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -106,11 +107,20 @@ bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	FLanSessionService& Session = appLanSession();
 	if (Session.HasChosenSession())
 	{
-		// The session the players came back from says which network its lobby is on.
+		// The session the players came back from says which network its lobby is on;
+		// hosting or joining asked for on the command line goes through the online service.
 		GameNet::FNetSessionInfo Record;
-		bOnlineNetwork = Session.GetSessionInfo(Record) && Record.Online;
-		if (bOnlineNetwork) LoginPage.Show(true);
-		else LanPage.Show(true);
+		auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
+		const bool Requested = Front && (Front->IsHostRequested() || Front->GetConnectAddress(nullptr));
+		bOnlineNetwork = Requested || (Session.GetSessionInfo(Record) && Record.Online);
+		if (!bOnlineNetwork)
+		{
+			LanPage.Show(true);
+			return false;
+		}
+		Session.SetOnlineMode(1);
+		if (!Session.IsNetworkInitialized()) Session.InitNetwork(1);
+		LoginPage.Show(true);
 		return false;
 	}
 	// Coming back to this menu ends an online session.

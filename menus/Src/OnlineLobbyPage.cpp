@@ -64,13 +64,6 @@ namespace
 		static_cast<CLobbyOnlinePage*>(User)->OnRoomRemoved(RoomId);
 	}
 
-	template <size_t N> void SetRecordText(char16_t (&Field)[N], const std::u16string& Text)
-	{
-		const size_t Count = std::min(Text.size(), N - 1);
-		std::copy_n(Text.begin(), Count, Field);
-		std::fill(Field + Count, Field + N, u'\0');
-	}
-
 	FString JoiningText() { return FString(Localize(TEXT("COMMON"), TEXT("JoiningMsg"), MENU_PreGameMenusFile)); }
 }
 
@@ -793,9 +786,7 @@ void CLobbyOnlinePage::UseHostsOtherAddress()
 	const std::u16string Chosen = Wide(First) == Known ? Wide(Second) : Wide(First);
 	// The service's text goes into a station URL: one that could carry its separators is not used.
 	if (!appMenuIsStationHost(Chosen.c_str())) return;
-	const std::string Port = std::to_string(JoinRecord.Port);
-	SetRecordText(JoinRecord.URL, u"rudp:/address=" + Chosen + u";port=" + std::u16string(Port.begin(), Port.end()));
-	SetRecordText(JoinRecord.Address, Chosen);
+	appSetRecordStation(JoinRecord, Chosen, JoinRecord.Port);
 }
 
 bool CLobbyOnlinePage::OnSetFocus(tarsk::InteractiveElement* Control)
