@@ -17,6 +17,7 @@
 #include "ui/Names.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
+#include "ui/ShapeInstances.h"
 
 #include "core/System/Localization.h"
 
@@ -845,6 +846,8 @@ void CLobbyOnlinePage::SetChatAvailable(bool bAvailable)
 	bChatAvailable = bAvailable;
 	Chat.Clear();
 	if (!bAvailable) Chat.Append(std::u16string(Localize(TEXT("Chat"), TEXT("ChatUnavailable"), MENU_PreGameFile)) + u"\n");
+	// The display's disabled look: its text in italics while there is no chat.
+	if (ChatDisplay && ChatDisplay->GetType() == 8) static_cast<tarsk::TextInstance*>(ChatDisplay->GetInstance())->italic = !bAvailable;
 	SetElementText(ChatDisplay, Chat.GetText());
 	SetControlEnabled(Page, "L_Chat", bAvailable);
 	SetControlEnabled(Page, "B_Send", bAvailable);

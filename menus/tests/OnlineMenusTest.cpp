@@ -1451,7 +1451,9 @@ TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
 	CLobbyOnlinePage& Page = Lobby();
 	auto Display = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->text; };
 	auto Enabled = [&](const char* Name) { return static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Name))->IsEnabled(); };
+	auto Italic = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->italic; };
 	EXPECT_EQ(Display(), u"The lobby chat is not available.\n");
+	EXPECT_TRUE(Italic()) << "the display's disabled look";
 	EXPECT_FALSE(Enabled("L_Chat"));
 	EXPECT_FALSE(Enabled("B_Send"));
 
@@ -1469,6 +1471,7 @@ TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
 	}));
 	ChatServer.Take();
 	EXPECT_EQ(Display(), u"") << "the unavailable text goes once the channel is joined";
+	EXPECT_FALSE(Italic());
 	EXPECT_TRUE(Enabled("L_Chat"));
 
 	Type(u"x");
