@@ -79,6 +79,7 @@ bool COfflineOnlinePage::Init(tarsk::PackageVortan* InPackage)
 
 bool COfflineOnlinePage::ReleasePage()
 {
+	bSentOn = false;
 	LanPage.ReleasePage();
 	LoginPage.ReleasePage();
 	return CMenuPage::ReleasePage();
@@ -105,7 +106,15 @@ bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	if (!Page || Opened != Page || !Manager) return false;
 	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
 	FLanSessionService& Session = appLanSession();
-	if (Session.HasChosenSession())
+	if (Session.HasChosenSession() && bSentOn)
+	{
+		// Back here before a lobby took the chosen session: the player left the
+		// pages it led to, and would be sent to them again and again.
+		Session.ResetChosenSession();
+		appClearMenuSessionSwitches();
+	}
+	bSentOn = Session.HasChosenSession();
+	if (bSentOn)
 	{
 		// The session the players came back from says which network its lobby is on;
 		// hosting or joining asked for on the command line goes through the online service.

@@ -1769,6 +1769,15 @@ TEST_P(OnlineSwitchTest, TheMainMenuTakesTheCommandLinesSessionOnToTheLogIn)
 	EXPECT_EQ(std::u16string(Station.Chosen.URL), Case.URL);
 	EXPECT_EQ(std::u16string(Station.Chosen.Address), Case.Address);
 	EXPECT_EQ(Station.Chosen.Online, Case.Code == CHOSEN_ConnectRequested ? 1 : 0);
+
+	// Leaving the log-in leaves the request: the menu is not sent on again.
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+	EXPECT_FALSE(Station.HasChosenSession());
+	EXPECT_FALSE(Front()->IsHostRequested() || Front()->GetConnectAddress(nullptr));
+	Press(27);
+	for (int i = 0; i < 3; ++i) Frame();
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, OnlineSwitchTest,
