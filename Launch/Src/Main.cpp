@@ -92,6 +92,8 @@ namespace
 		// A co-operative game the command line asks for ("-HOST", "-CONNECT
 		// <host>[:port]") is under way before the first map loads, which then
 		// starts its lock-step game; the front end no longer acts on the switches.
+		// One that did not come up leaves them to the front end, whose main menu
+		// takes them on through the online service's lobby.
 		void StartCommandLineSession()
 		{
 			UGameEngine* Game = dynamic_cast<UGameEngine*>(Engine);
@@ -99,8 +101,7 @@ namespace
 			INT Port = 0;
 			const bool Connect = appMenuConnectAddress(appCmdLine(), Address, &Port);
 			if (!Game || !(Connect || appMenuHostRequested(appCmdLine()))) return;
-			appClearMenuSessionSwitches();
-			appStartCommandLineSession(*Game, Connect ? *Address : nullptr, Port);
+			if (appStartCommandLineSession(*Game, Connect ? *Address : nullptr, Port)) appClearMenuSessionSwitches();
 		}
 
 		UEngine* Engine;

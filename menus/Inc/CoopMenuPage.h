@@ -43,4 +43,6 @@ public:
 	CLoginPage LoginPage;
 	// The bridge's network was started for the online service.
 	bool bOnlineNetwork = false;
+	// The chosen session sent the player on to its lobby's pages.
+	bool bSentOn = false;
 };

@@ -7,6 +7,9 @@
 namespace tarsk {
 class ListInstance;
 }
+namespace GameNet {
+struct FNetSessionInfo;
+}
 
 // The chosen profile did not load; accept deletes it.
 enum { MSGBOX_ProfileLoadFailed = 76, MSGBOX_DefaultProfileMissing = 102 };
@@ -23,6 +26,8 @@ public:
 	void OnInitDone() override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
+	// The command line's "-HOST" or "-CONNECT" becomes the chosen session the first update takes on.
+	bool OnPageOpened(tarsk::Page* Opened) override;
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	void OnMessageBoxAccept(INT Id) override;
 	// A profile is current afterwards, or a box says why not.
@@ -40,3 +45,9 @@ public:
 
 // The version label: "DisplayedVersion" of [Misc] in Settings.ini, else the program's version up to its second dot.
 FString appMenuVersionText(const FString& Displayed, const TCHAR* ProgramVersion);
+
+// The chosen session the command line asks for: without an address a host's
+// empty record (code 104), with one the record of that host on the
+// command-line host's port (code 106); false for an address that may not go
+// into a station URL.
+bool appMenuCommandLineSession(const FString& ConnectAddress, GameNet::FNetSessionInfo& Record, INT& Code);

@@ -54,6 +54,8 @@ public:
 		(void)Code;
 	}
 	virtual INT GetChosenSessionCode() { return 0; }
+	// The bridge's online flag (1 the online service, 0 the local network), as a join compares it with a record's.
+	virtual void SetOnlineMode(INT Online) { (void)Online; }
 	// The chosen session's record; false without one.
 	virtual bool GetChosenSession(GameNet::FNetSessionInfo& Record)
 	{
@@ -94,3 +96,6 @@ void appSetLanSession(FLanSessionService* Service);
 // The command that opens the session's mission on a station, from the record
 // and the station's catalogue; false when the catalogue lacks the mission.
 bool appLanLaunchCommand(const GameNet::FNetSessionInfo& Record, FString& Command);
+
+// The record's station: its URL "rudp:/address=<host>;port=<port>" and its host address (both cut to their fields).
+void appSetRecordStation(GameNet::FNetSessionInfo& Record, const std::u16string& Host, GameNet::uint32 Port);

@@ -2,6 +2,7 @@
 
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -78,6 +79,7 @@ bool COfflineOnlinePage::Init(tarsk::PackageVortan* InPackage)
 
 bool COfflineOnlinePage::ReleasePage()
 {
+	bSentOn = false;
 	LanPage.ReleasePage();
 	LoginPage.ReleasePage();
 	return CMenuPage::ReleasePage();
@@ -104,13 +106,30 @@ bool COfflineOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	if (!Page || Opened != Page || !Manager) return false;
 	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
 	FLanSessionService& Session = appLanSession();
-	if (Session.HasChosenSession())
+	if (Session.HasChosenSession() && bSentOn)
 	{
-		// The session the players came back from says which network its lobby is on.
+		// Back here before a lobby took the chosen session: the player left the
+		// pages it led to, and would be sent to them again and again.
+		Session.ResetChosenSession();
+		appClearMenuSessionSwitches();
+	}
+	bSentOn = Session.HasChosenSession();
+	if (bSentOn)
+	{
+		// The session the players came back from says which network its lobby is on;
+		// hosting or joining asked for on the command line goes through the online service.
 		GameNet::FNetSessionInfo Record;
-		bOnlineNetwork = Session.GetSessionInfo(Record) && Record.Online;
-		if (bOnlineNetwork) LoginPage.Show(true);
-		else LanPage.Show(true);
+		auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
+		const bool Requested = Front && (Front->IsHostRequested() || Front->GetConnectAddress(nullptr));
+		bOnlineNetwork = Requested || (Session.GetSessionInfo(Record) && Record.Online);
+		if (!bOnlineNetwork)
+		{
+			LanPage.Show(true);
+			return false;
+		}
+		Session.SetOnlineMode(1);
+		if (!Session.IsNetworkInitialized()) Session.InitNetwork(1);
+		LoginPage.Show(true);
 		return false;
 	}
 	// Coming back to this menu ends an online session.

@@ -1,7 +1,9 @@
 #include "menus/GameTypePage.h"
 
+#include "menus/LanSession.h"
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -18,6 +20,23 @@ namespace
 {
 	const uint32_t GGameTypeListId = tarsk::NameCrc("Lst_menu");
 	const TCHAR* const GProgramVersion = TEXT("1.05.157");
+	// The port a host started from the command line listens on.
+	const INT GCommandLineHostPort = 9103;
+}
+
+bool appMenuCommandLineSession(const FString& ConnectAddress, GameNet::FNetSessionInfo& Record, INT& Code)
+{
+	Record = GameNet::FNetSessionInfo();
+	Code = CHOSEN_HostRequested;
+	if (!ConnectAddress.Len()) return true;
+	// The address goes into a station URL: one that could carry its separators is refused.
+	if (!appMenuIsStationHost(*ConnectAddress)) return false;
+	appSetRecordStation(Record, std::u16string(*ConnectAddress), GCommandLineHostPort);
+	Record.Port = GCommandLineHostPort;
+	// The join is refused unless the record is of the network the online pages use.
+	Record.Online = 1;
+	Code = CHOSEN_ConnectRequested;
+	return true;
 }
 
 FString appMenuVersionText(const FString& Displayed, const TCHAR* ProgramVersion)
@@ -96,14 +115,30 @@ bool CGameTypePage::OnEscape(tarsk::InteractiveElement* Control)
 	return Manager && IsShown() && (Manager->HandleEvent(MENUEVENT_ExitRequest, 0, 0), true);
 }
 
+bool CGameTypePage::OnPageOpened(tarsk::Page* Opened)
+{
+	auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager);
+	if (!Page || Opened != Page || !Front) return false;
+	FString Address;
+	const bool Connect = Front->GetConnectAddress(&Address);
+	if (!Connect && !Front->IsHostRequested()) return false;
+	GameNet::FNetSessionInfo Record;
+	INT Code = 0;
+	if (!appMenuCommandLineSession(Connect ? Address : FString(), Record, Code)) return false;
+	FLanSessionService& Session = appLanSession();
+	Session.SetOnlineMode(1);
+	// The first update takes the request on to the co-operative menu and from there to the online lobby.
+	Session.ChooseSession(Record, Code);
+	return false;
+}
+
 bool CGameTypePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	(void)Seconds;
 	if (!Page || Updated != Page || bStarted || !IsShown()) return false;
 	bStarted = true;
-	const INT Code = appLanSession().HasChosenSession() ? appLanSession().GetChosenSessionCode() : 0;
-	// Players back from a co-operative mission go on to their lobby, not to this menu.
-	if ((Code == CHOSEN_HostReturns || Code == CHOSEN_ClientReturns) && CoopPage.bInitialised)
+	// Players back from a co-operative mission, or sent on by the command line, go on to their lobby, not to this menu.
+	if (appLanSession().HasChosenSession() && CoopPage.bInitialised)
 	{
 		TargetPage = &CoopPage;
 		if (EnsureProfile())

@@ -10,6 +10,10 @@
 
 #include "ui/Engine/PackageManagerVortan.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace
 {
 	using GameNet::UnZanthe;
@@ -63,6 +67,7 @@ namespace
 		void ResetChosenSession() override { UnZanthe::ResetSessionInfo(); }
 		void ChooseSession(const GameNet::FNetSessionInfo& Record, INT Code) override { UnZanthe::SetChosenSession(Record, Code); }
 		INT GetChosenSessionCode() override { return UnZanthe::GetChosenSessionCode(); }
+		void SetOnlineMode(INT Online) override { UnZanthe::SetOnlineMode(Online); }
 		bool GetChosenSession(GameNet::FNetSessionInfo& Record) override
 		{
 			if (!UnZanthe::IsSessionInfoSet()) return false;
@@ -114,6 +119,18 @@ namespace
 
 FLanSessionService& appLanSession() { return *GLanSession; }
 void appSetLanSession(FLanSessionService* Service) { GLanSession = Service ? Service : &GBridgeLanSession; }
+
+void appSetRecordStation(GameNet::FNetSessionInfo& Record, const std::u16string& Host, GameNet::uint32 Port)
+{
+	auto SetText = [](char16_t* Field, size_t Size, const std::u16string& Text) {
+		const size_t Count = std::min(Text.size(), Size - 1);
+		std::copy_n(Text.begin(), Count, Field);
+		std::fill(Field + Count, Field + Size, u'\0');
+	};
+	const std::string Number = std::to_string(Port);
+	SetText(Record.URL, std::size(Record.URL), u"rudp:/address=" + Host + u";port=" + std::u16string(Number.begin(), Number.end()));
+	SetText(Record.Address, std::size(Record.Address), Host);
+}
 
 bool appLanLaunchCommand(const GameNet::FNetSessionInfo& Record, FString& Command)
 {

@@ -17,6 +17,7 @@
 #include "ui/Names.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
+#include "ui/ShapeInstances.h"
 
 #include "core/System/Localization.h"
 
@@ -62,13 +63,6 @@ namespace
 	void RoomRemoved(void* User, uint32_t RoomId, uint32_t)
 	{
 		static_cast<CLobbyOnlinePage*>(User)->OnRoomRemoved(RoomId);
-	}
-
-	template <size_t N> void SetRecordText(char16_t (&Field)[N], const std::u16string& Text)
-	{
-		const size_t Count = std::min(Text.size(), N - 1);
-		std::copy_n(Text.begin(), Count, Field);
-		std::fill(Field + Count, Field + N, u'\0');
 	}
 
 	FString JoiningText() { return FString(Localize(TEXT("COMMON"), TEXT("JoiningMsg"), MENU_PreGameMenusFile)); }
@@ -793,9 +787,7 @@ void CLobbyOnlinePage::UseHostsOtherAddress()
 	const std::u16string Chosen = Wide(First) == Known ? Wide(Second) : Wide(First);
 	// The service's text goes into a station URL: one that could carry its separators is not used.
 	if (!appMenuIsStationHost(Chosen.c_str())) return;
-	const std::string Port = std::to_string(JoinRecord.Port);
-	SetRecordText(JoinRecord.URL, u"rudp:/address=" + Chosen + u";port=" + std::u16string(Port.begin(), Port.end()));
-	SetRecordText(JoinRecord.Address, Chosen);
+	appSetRecordStation(JoinRecord, Chosen, JoinRecord.Port);
 }
 
 bool CLobbyOnlinePage::OnSetFocus(tarsk::InteractiveElement* Control)
@@ -854,6 +846,8 @@ void CLobbyOnlinePage::SetChatAvailable(bool bAvailable)
 	bChatAvailable = bAvailable;
 	Chat.Clear();
 	if (!bAvailable) Chat.Append(std::u16string(Localize(TEXT("Chat"), TEXT("ChatUnavailable"), MENU_PreGameFile)) + u"\n");
+	// The display's disabled look: its text in italics while there is no chat.
+	if (ChatDisplay && ChatDisplay->GetType() == 8) static_cast<tarsk::TextInstance*>(ChatDisplay->GetInstance())->italic = !bAvailable;
 	SetElementText(ChatDisplay, Chat.GetText());
 	SetControlEnabled(Page, "L_Chat", bAvailable);
 	SetControlEnabled(Page, "B_Send", bAvailable);

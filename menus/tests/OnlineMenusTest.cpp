@@ -131,6 +131,11 @@ public:
 		Record = Chosen;
 		return ChosenCode != 0;
 	}
+	// As the bridge's: the flag of a network that was started.
+	void SetOnlineMode(INT InOnline) override
+	{
+		if (Online >= 0) Online = InOnline;
+	}
 	void SendChatMessage(const std::u16string&) override {}
 	bool HasRemoteChatMessage() override { return false; }
 	std::u16string PopChatMessage() override { return {}; }
@@ -1446,7 +1451,9 @@ TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
 	CLobbyOnlinePage& Page = Lobby();
 	auto Display = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->text; };
 	auto Enabled = [&](const char* Name) { return static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Name))->IsEnabled(); };
+	auto Italic = [&] { return static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance())->italic; };
 	EXPECT_EQ(Display(), u"The lobby chat is not available.\n");
+	EXPECT_TRUE(Italic()) << "the display's disabled look";
 	EXPECT_FALSE(Enabled("L_Chat"));
 	EXPECT_FALSE(Enabled("B_Send"));
 
@@ -1464,6 +1471,7 @@ TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
 	}));
 	ChatServer.Take();
 	EXPECT_EQ(Display(), u"") << "the unavailable text goes once the channel is joined";
+	EXPECT_FALSE(Italic());
 	EXPECT_TRUE(Enabled("L_Chat"));
 
 	Type(u"x");
@@ -1712,6 +1720,108 @@ TEST_F(OnlineMenusTest, RefreshingTheRoomsDuringAJoinKeepsTheJoinsAnswer)
 	Click(Lobby(), "B_Join");
 	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
 	Click(Lobby(), "B_Refresh");
+	Station.AnswerJoin(true);
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+}
+
+// The game started with a session switch: the main menu keeps it as the
+// chosen session, its first frame goes on to the co-operative menu, which
+// takes it to the online log-in with the bridge serving the online service.
+struct FSwitchCase
+{
+	const char* CommandLine;
+	INT Code;
+	const char16_t* URL;
+	const char16_t* Address;
+};
+
+class OnlineSwitchTest : public OnlineMenusTest, public ::testing::WithParamInterface<FSwitchCase>
+{
+protected:
+	void SetUp() override
+	{
+		env.SetCommandLine(GetParam().CommandLine);
+		appResetMenuSessionSwitches();
+		OnlineMenusTest::SetUp();
+	}
+	void TearDown() override
+	{
+		OnlineMenusTest::TearDown();
+		appResetMenuSessionSwitches();
+	}
+};
+
+TEST_P(OnlineSwitchTest, TheMainMenuTakesTheCommandLinesSessionOnToTheLogIn)
+{
+	const FSwitchCase& Case = GetParam();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+	EXPECT_EQ(Station.ChosenCode, Case.Code) << "kept as the main menu opens";
+	for (int i = 0; i < 3; ++i) Frame();
+	if (!Case.Code)
+	{
+		EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType")) << "nothing to go on to";
+		EXPECT_EQ(Station.Online, -1) << "no network was started";
+		return;
+	}
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_Login"));
+	EXPECT_EQ(Station.Online, 1) << "the network serves the online service";
+	EXPECT_EQ(Station.ChosenCode, Case.Code) << "the lobby takes it, not the pages on the way";
+	EXPECT_EQ(std::u16string(Station.Chosen.URL), Case.URL);
+	EXPECT_EQ(std::u16string(Station.Chosen.Address), Case.Address);
+	EXPECT_EQ(Station.Chosen.Online, Case.Code == CHOSEN_ConnectRequested ? 1 : 0);
+
+	// Leaving the log-in leaves the request: the menu is not sent on again.
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_OfflineOnline"));
+	EXPECT_FALSE(Station.HasChosenSession());
+	EXPECT_FALSE(Front()->IsHostRequested() || Front()->GetConnectAddress(nullptr));
+	Press(27);
+	for (int i = 0; i < 3; ++i) Frame();
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, OnlineSwitchTest,
+    ::testing::Values(FSwitchCase{"-HOST", CHOSEN_HostRequested, u"", u""},
+        FSwitchCase{"-CONNECT 10.0.0.7", CHOSEN_ConnectRequested, u"rudp:/address=10.0.0.7;port=9103", u"10.0.0.7"},
+        // The host started from the command line listens on its own port: a port asked for is not used.
+        FSwitchCase{"-CONNECT partner.lan:7000", CHOSEN_ConnectRequested, u"rudp:/address=partner.lan;port=9103", u"partner.lan"},
+        // An address that would carry a station URL's separators is no session at all.
+        FSwitchCase{"-CONNECT 10.0.0.7;port=1", 0, u"", u""}, FSwitchCase{"", 0, u"", u""}));
+
+// The whole way of a "-CONNECT": logged in and a lobby joined, the online
+// lobby joins the command line's host through the bridge by itself.
+class OnlineConnectTest : public OnlineMenusTest
+{
+protected:
+	void SetUp() override
+	{
+		env.SetCommandLine("-CONNECT 10.0.0.7");
+		appResetMenuSessionSwitches();
+		OnlineMenusTest::SetUp();
+	}
+	void TearDown() override
+	{
+		OnlineMenusTest::TearDown();
+		appResetMenuSessionSwitches();
+	}
+};
+
+TEST_F(OnlineConnectTest, TheCommandLinesConnectReachesTheOnlineLobbyWhichJoinsTheHost)
+{
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_Login"); }));
+	Type(u"Alice");
+	Press(13);
+	Type(u"secret");
+	Press(13);
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->IsPageOnTop("P_MenuLobbyList"); }));
+	tarsk::ListInstance* Lobbies = FindList(PageNamed("online_PC", "P_MenuLobbyList"), "Lst_Lobby");
+	ASSERT_TRUE(FramesUntil([&] { return Lobbies->GetRowCount() == 2; }));
+	Lobbies->Select(0, true, false);
+	Click(Login().LobbyList, "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+	EXPECT_EQ(std::u16string(Station.Joined.URL), u"rudp:/address=10.0.0.7;port=9103");
+	EXPECT_EQ(Station.Role, 2) << "a client";
+	EXPECT_FALSE(Front()->GetConnectAddress(nullptr)) << "the switch is consumed";
 	Station.AnswerJoin(true);
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
 }

@@ -72,6 +72,9 @@ public:
     static bool JoinSessionAsync(const FNetSessionInfo& record);
     static int32 SetJoinPassword(const char16_t* text);
     static int32 IsOnline();
+    // The online flag alone, before a session of that network is looked for;
+    // the network's start sets it too.
+    static void SetOnlineMode(int32 online);
     static bool IsSessionLost();
     static void SetSessionLost(bool lost);
     // The session record of the current description.

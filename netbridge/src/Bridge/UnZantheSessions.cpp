@@ -209,6 +209,8 @@ int32 UnZanthe::SetJoinPassword(const char16_t* text) {
 
 int32 UnZanthe::IsOnline() { return Bridge().online; }
 
+void UnZanthe::SetOnlineMode(int32 online) { Bridge().online = online; }
+
 bool UnZanthe::IsSessionLost() {
     BridgeGlobals& g = Bridge();
     std::lock_guard<std::mutex> hold(g.sessionLostLock);
