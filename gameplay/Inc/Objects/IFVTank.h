@@ -12,7 +12,8 @@ class AEIFVTank : public AEBaseTurret
 	DECLARE_CLASS(AEIFVTank, AEBaseTurret, 0x100000, TesseraGameplay)
 	void StaticConstructor();
 
-	enum { ScanYaw = 0x1, ScanPitch = 0x2, VehicleFollowsSignal = 0x1 };
+	// TurnLooping is bit 0 of the sensor's SoundFlags.
+	enum { ScanYaw = 0x1, ScanPitch = 0x2, VehicleFollowsSignal = 0x1, TurnLooping = 0x1 };
 
 	// The part's second word is the value its collision mesh is set from.
 	FDevicePart HullPart, CannonPart;
@@ -35,6 +36,8 @@ class AEIFVTank : public AEBaseTurret
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) override;
+	// One check from the hull; seen as the sensor sees.
+	INT HasLineOfSight(const FVector& Point, AActor* Seen) override;
 	// --- Gameplay object --------------------------------------------------------
 	void SetupObject() override;
 	// --- Sensor -----------------------------------------------------------------
@@ -63,4 +66,9 @@ private:
 	void ComputeSweepCentre();
 	void ScanYawStep(FLOAT DeltaSeconds, FRotator& C);
 	void ScanPitchStep(FLOAT DeltaSeconds);
+	// How far the nearest player's pawn is; below zero without one.
+	FLOAT NearestPlayerDistance();
+	// The turning loop starts while the head moves within hearing and stops when it stands or goes out of hearing.
+	void UpdateTurnSound(UBOOL bMoved, UBOOL bWithSounds);
+	void StopTurnLoop();
 };

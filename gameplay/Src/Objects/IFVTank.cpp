@@ -7,10 +7,12 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Audio/ActorSound.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Session/UnEngine.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
@@ -35,6 +37,7 @@ namespace
 	constexpr FLOAT IFVFlashNearSq = 900000.f;
 	constexpr FLOAT IFVMovingSpeed = 0.1f;
 	constexpr FLOAT IFVVisibilityFalloff = 0.000001f;
+	constexpr DWORD IFVSightTraceFlags = 0x80100;
 
 
 	INT IFVWrapSigned(INT Units)
@@ -233,9 +236,39 @@ void AEIFVTank::SweepStep(FLOAT DeltaSeconds)
 	TurnHeadTo(DeltaSeconds, FRotator(Pitch, Yaw, C.Roll), 1);
 }
 
+FLOAT AEIFVTank::NearestPlayerDistance()
+{
+	AController* Nearest = FindNearestPlayer(Level, Location);
+	return Nearest && Nearest->Pawn ? (Nearest->Pawn->Location - Location).Size() : -1.f;
+}
+
+void AEIFVTank::StopTurnLoop()
+{
+	if (!(SoundFlags & TurnLooping)) return;
+	SoundFlags &= ~TurnLooping;
+	if (TurnStopSound) appActorPlaySound(this, TurnStopSound, 0);
+}
+
+void AEIFVTank::UpdateTurnSound(UBOOL bMoved, UBOOL bWithSounds)
+{
+	if (!bMoved)
+	{
+		StopTurnLoop();
+		return;
+	}
+	if (!GTheEngine || !GTheEngine->Audio) return;
+	// Only the nearest player's pawn decides: the vehicle is heard within the inner radius and lost beyond the outer one.
+	const FLOAT Distance = NearestPlayerDistance();
+	if (!IsPlayingOn(TurnLoopSound) && bWithSounds && TurnLoopSound && Distance >= 0.f && Distance < SoundInnerRadius)
+	{
+		if (appActorPlaySound(this, TurnLoopSound, 0)) SoundFlags |= TurnLooping;
+	}
+	else if ((SoundFlags & TurnLooping) && (Distance < 0.f || Distance > SoundOuterRadius))
+		StopTurnLoop();
+}
+
 void AEIFVTank::TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds)
 {
-	(void)bWithSounds;
 	if (SensorState == SENSOR_Tracking && !(VehicleFlags & VehicleFollowsSignal))
 	{
 		// Having lost an enemy it keeps looking where it last aimed for a while.
@@ -252,13 +285,16 @@ void AEIFVTank::TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSound
 	}
 	if (HeadRotation.Normalized() == Wanted.Normalized())
 	{
+		StopTurnLoop();
 		LastHeadRotation = HeadRotation;
 		return;
 	}
 	FRotator Next = Wanted;
 	Next.Yaw = appTurnToward(static_cast<FLOAT>(appTruncToInt(static_cast<DOUBLE>(TurnRate) * DeltaSeconds)), HeadRotation.Yaw, Wanted.Yaw);
 	SetHeadRotation(Next);
+	const UBOOL bMoved = !(Next.Normalized() == HeadRotation.Normalized());
 	HeadRotation = Next;
+	UpdateTurnSound(bMoved, bWithSounds);
 	LastHeadRotation = HeadRotation;
 }
 
@@ -283,6 +319,16 @@ UBOOL AEIFVTank::FilterByVisibility(AActor* Actor, FLOAT& Score)
 	if (Score >= DetectionThreshold || Actor->Velocity.Size() >= IFVMovingSpeed) return 0;
 	RemoveCandidate(Actor);
 	return 1;
+}
+
+INT AEIFVTank::HasLineOfSight(const FVector& Point, AActor* Seen)
+{
+	if (!Hull) return AEBaseTurret::HasLineOfSight(Point, Seen);
+	if (!Level) return 0;
+	FCheckResult Hit;
+	// The hull looks from where it stands, so the cannon on it never blocks the view.
+	if (Level->SingleLineCheck(Hit, Hull, Point, Hull->Location, IFVSightTraceFlags)) return 1;
+	return appSeesThroughBases(Hit.Actor, Seen);
 }
 
 AActor* AEIFVTank::TraceAim(const FVector& Start, const FVector& End)

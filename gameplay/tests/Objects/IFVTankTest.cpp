@@ -229,3 +229,84 @@ TEST_F(IFVTankTest, PitchLimitsTooNarrowOrWildLeaveTheCannonsPitchAlone)
 		else EXPECT_NE(T->WantedPitch, 0);
 	}
 }
+
+TEST_F(IFVTankTest, TheTurningLoopIsHeardNearAPlayerAndStopsWhenTheHeadStandsOrTheyPartFar)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	APlayerController* Player = LogInPlayerAt(FVector(-60, 0, 40));
+	ASSERT_NE(Player, nullptr);
+	USound* Loop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* Stop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	struct FCase
+	{
+		const char* What;
+		FLOAT PlayerDistance;
+		bool WithSounds;
+		bool Looping;
+		bool Arrived;
+		bool LoopPlays;
+		bool StopPlays;
+		bool LoopingAfter;
+	};
+	const FCase Cases[] = {
+		{"moving within the inner radius", 300.f, true, false, false, true, false, true},
+		{"moving within the inner radius, asked for no sounds", 300.f, false, false, false, false, false, false},
+		{"moving between the radii, not yet looping", 1000.f, true, false, false, false, false, false},
+		{"looping, the player beyond the outer radius", 2000.f, true, true, false, false, true, false},
+		{"looping, the player between the radii", 1000.f, true, true, false, false, false, true},
+		{"looping, the head reaches what it wanted", 300.f, true, true, true, false, true, false},
+		{"standing without a loop", 300.f, true, false, true, false, false, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		T->SensorState = SENSOR_Tracking;
+		T->VehicleFlags = AEIFVTank::VehicleFollowsSignal;
+		T->TurnRate = 1000;
+		T->MinPitch = -2000;
+		T->MaxPitch = 2000;
+		T->SoundInnerRadius = 500.f;
+		T->SoundOuterRadius = 1500.f;
+		T->TurnLoopSound = Loop;
+		T->TurnStopSound = Stop;
+		T->HeadRotation = FRotator(0, 1000, 0);
+		T->SoundFlags = C.Looping ? AEIFVTank::TurnLooping : 0;
+		Audio->Playing.clear();
+		if (C.Looping) Audio->Playing.push_back(Loop);
+		Player->Pawn->Location = T->Location + FVector(C.PlayerDistance, 0, 0);
+		Audio->Played.clear();
+		T->TurnHeadTo(0.1f, C.Arrived ? T->HeadRotation : FRotator(0, 5000, 0), C.WithSounds);
+		const auto PlayedOf = [&](USound* S) {
+			return std::count_if(Audio->Played.begin(), Audio->Played.end(), [&](const auto& P) { return P.Sound == S; });
+		};
+		EXPECT_EQ(PlayedOf(Loop), C.LoopPlays ? 1 : 0);
+		EXPECT_EQ(PlayedOf(Stop), C.StopPlays ? 1 : 0);
+		EXPECT_EQ((T->SoundFlags & AEIFVTank::TurnLooping) != 0, C.LoopingAfter);
+	}
+}
+
+TEST_F(IFVTankTest, TheVehicleLooksFromItsHullNotFromTheCannonAboveIt)
+{
+	AGameplayTestIFVTank* T = static_cast<AGameplayTestIFVTank*>(Place(AGameplayTestIFVTank::StaticClass(), FVector(0, 0, 0)));
+	T->LevelInfo = Patterns;
+	UStaticMesh* Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+	T->HullPart.Mesh = T->CannonPart.Mesh = Mesh;
+	// The cannon sits above the room's ceiling: a line from it would meet the ceiling first.
+	T->CannonPart.RelativeLocation = FVector(0, 0, 300);
+	T->SetupObject();
+	ASSERT_NE(T->Hull, nullptr);
+	ASSERT_NE(T->Cannon, nullptr);
+	ASSERT_GT(T->Cannon->Location.Z, 100.f);
+	AGameplayTestObject* Seen = Object(FVector(60, 0, 0));
+	struct FCase { const char* What; FVector Point; bool Visible; };
+	const FCase Cases[] = {
+		{"inside the room", FVector(60, 0, 0), true},
+		{"beyond the room's wall", FVector(400, 0, 0), false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		EXPECT_EQ(T->HasLineOfSight(C.Point, Seen) != 0, C.Visible);
+	}
+}
