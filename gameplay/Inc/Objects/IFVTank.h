@@ -71,4 +71,6 @@ private:
 	// The turning loop starts while the head moves within hearing and stops when it stands or goes out of hearing.
 	void UpdateTurnSound(UBOOL bMoved, UBOOL bWithSounds);
 	void StopTurnLoop();
+	// A signalling linked NPC turns the scan toward where it faces.
+	void FollowSignal();
 };

@@ -1,5 +1,6 @@
 #include "gameplay/Objects/IFVTank.h"
 
+#include "ai/Controller/EAIController.h"
 #include "core/Base/Hashes.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
@@ -38,6 +39,8 @@ namespace
 	constexpr FLOAT IFVMovingSpeed = 0.1f;
 	constexpr FLOAT IFVVisibilityFalloff = 0.000001f;
 	constexpr DWORD IFVSightTraceFlags = 0x80100;
+	// A linked NPC facing this close to the cannon's yaw holds the scan rather than swinging it.
+	constexpr INT IFVSignalDeadZone = 700;
 
 
 	INT IFVWrapSigned(INT Units)
@@ -185,7 +188,35 @@ void AEIFVTank::ScanYawStep(FLOAT DeltaSeconds, FRotator& C)
 			YawDirection = appFrand() > 0.5f ? 1.f : -1.f;
 		}
 	}
+	FollowSignal();
 	if (ScanFlags & ScanYaw) C.Yaw = appTruncToInt(static_cast<DOUBLE>(SweepRate) * YawDirection * DeltaSeconds + C.Yaw);
+}
+
+void AEIFVTank::FollowSignal()
+{
+	APawn* Linked = Cast<APawn>(LinkedPawn);
+	AEAIController* Mind = Linked ? Cast<AEAIController>(Linked->Controller) : nullptr;
+	// The controller's per-frame bit: it is set for this frame only, so the vehicle swings while the NPC signals.
+	if (!Mind || !(Mind->TickFlags & ATF_FrameBit)) return;
+	const INT CannonYaw = (Cannon ? Cannon->Rotation.Yaw : HeadRotation.Yaw) & 0xFFFF;
+	const INT Facing = Linked->Rotation.Yaw & 0xFFFF;
+	const INT F = Facing - CannonYaw;
+	if (std::abs(F) > IFVSignalDeadZone)
+	{
+		RememberedYaw = Facing;
+		RememberTimer = appFrand() * 5.f + 15.f;
+		ScanFlags |= ScanYaw;
+		YawTimer = appFrand() + 0.25f;
+		// The shorter way round toward where the NPC faces.
+		YawDirection = (F >= 0 && F < 32768) || F < -32768 ? 1.f : -1.f;
+		WantedPitch = MinPitch + appTruncToInt((static_cast<DOUBLE>(MaxPitch) - MinPitch) * 0.25);
+	}
+	else
+	{
+		ScanFlags &= ~ScanYaw;
+		YawTimer = appFrand() + 0.5f;
+	}
+	VehicleFlags |= VehicleFollowsSignal;
 }
 
 void AEIFVTank::ScanPitchStep(FLOAT DeltaSeconds)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Objects/IFVTank.h"
+#include "ai/Controller/EAIController.h"
 
 using gameplaytest::GameplayRoomTest;
 
@@ -308,5 +309,79 @@ TEST_F(IFVTankTest, TheVehicleLooksFromItsHullNotFromTheCannonAboveIt)
 	{
 		SCOPED_TRACE(C.What);
 		EXPECT_EQ(T->HasLineOfSight(C.Point, Seen) != 0, C.Visible);
+	}
+}
+
+TEST_F(IFVTankTest, ASignallingLinkedNpcSwingsTheScanTheShortWayTowardWhereItFaces)
+{
+	struct FCase
+	{
+		const char* What;
+		bool Signals;
+		INT Facing;
+		INT CannonYaw;
+		bool Swings;
+		FLOAT Direction;
+	};
+	const FCase Cases[] = {
+		{"no signal this frame", false, 20000, 1000, false, 0.f},
+		{"facing within 700 units of the cannon", true, 1500, 1000, false, 0.f},
+		{"facing ahead", true, 10000, 1000, true, 1.f},
+		{"facing behind, the short way back", true, 60000, 1000, true, -1.f},
+		{"facing across zero, the short way on", true, 500, 64000, true, 1.f},
+		{"facing a little back", true, 1000, 6000, true, -1.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		AEAIController* Mind = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(0, 0, 0)));
+		APawn* Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 0, 40)));
+		Mind->Pawn = Npc;
+		Npc->Controller = Mind;
+		Npc->Rotation = FRotator(0, C.Facing, 0);
+		if (C.Signals) Mind->TickFlags |= ATF_FrameBit;
+		T->LinkedPawn = Npc;
+		T->SensorState = SENSOR_Sweeping;
+		T->SweepRate = 10000;
+		T->TurnRate = 1000000;
+		T->SweepCentreOffset = 0;
+		T->SweepRange = 65535;
+		T->MinPitch = -2000;
+		T->MaxPitch = 2000;
+		T->WantedPitch = 0;
+		T->HeadRotation = FRotator(0, C.CannonYaw, 0);
+		T->RememberedYaw = -1;
+		T->VehicleFlags = 0;
+		// Timers far off: only the signal may change the scan this frame.
+		T->YawTimer = 10.f;
+		T->PitchTimer = 10.f;
+		T->ScanFlags = C.Signals && !C.Swings ? AEIFVTank::ScanYaw : 0;
+		T->SweepStep(0.1f);
+		EXPECT_EQ((T->VehicleFlags & AEIFVTank::VehicleFollowsSignal) != 0, C.Signals);
+		EXPECT_EQ((T->ScanFlags & AEIFVTank::ScanYaw) != 0, C.Swings);
+		const INT Moved = ((T->HeadRotation.Yaw - C.CannonYaw + 32768) & 0xFFFF) - 32768;
+		if (C.Swings)
+		{
+			EXPECT_EQ(T->RememberedYaw, C.Facing);
+			EXPECT_FLOAT_EQ(T->YawDirection, C.Direction);
+			// Truncated after a float multiply: a unit either side.
+			EXPECT_NEAR(Moved, static_cast<INT>(C.Direction) * 1000, 1);
+			EXPECT_EQ(T->WantedPitch, -1000);
+			EXPECT_GE(T->RememberTimer, 15.f);
+			EXPECT_LE(T->RememberTimer, 20.f);
+			EXPECT_GE(T->YawTimer, 0.25f);
+			EXPECT_LE(T->YawTimer, 1.25f);
+		}
+		else
+		{
+			EXPECT_EQ(T->RememberedYaw, -1);
+			EXPECT_EQ(Moved, 0);
+			if (C.Signals)
+			{
+				EXPECT_GE(T->YawTimer, 0.5f);
+				EXPECT_LE(T->YawTimer, 1.5f);
+			}
+		}
 	}
 }
