@@ -4,6 +4,7 @@
 // while, shakes the players near it while its engine runs and idles aloud.
 #pragma once
 
+#include "engine/Level/PhysicsRotation.h"
 #include "gameplay/Objects/DevicePart.h"
 #include "gameplay/Objects/Turret.h"
 
@@ -30,6 +31,8 @@ class AEIFVTank : public AEBaseTurret
 	FLOAT RememberTimer = 0.f;
 	FLOAT IdleTimer = 0.f;
 	USound* IdleSound = nullptr;
+	// The cannon's barrel spins by these while the vehicle aims and fires.
+	FRotationParams BarrelSpin;
 
 	// --- Actor ------------------------------------------------------------------
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
@@ -73,4 +76,5 @@ private:
 	void StopTurnLoop();
 	// A signalling linked NPC turns the scan toward where it faces.
 	void FollowSignal();
+	void SetBarrelSpin(UBOOL bSpin);
 };

@@ -39,6 +39,9 @@ namespace
 	constexpr FLOAT IFVMovingSpeed = 0.1f;
 	constexpr FLOAT IFVVisibilityFalloff = 0.000001f;
 	constexpr DWORD IFVSightTraceFlags = 0x80100;
+	// The physics mode that turns an actor by its rotation settings.
+	constexpr BYTE IFVRotatingPhysics = 4;
+	constexpr INT IFVBarrelRollRate = 150000;
 	// A linked NPC facing this close to the cannon's yaw holds the scan rather than swinging it.
 	constexpr INT IFVSignalDeadZone = 700;
 
@@ -96,6 +99,21 @@ void AEIFVTank::SetupObject()
 	ComputeSweepCentre();
 	BuildPart(Hull, HullPart, this);
 	BuildPart(Cannon, CannonPart, Hull);
+	if (Cannon && !Cannon->RotationParams)
+	{
+		Cannon->Physics = IFVRotatingPhysics;
+		BarrelSpin.RotationRate = FRotator(0, 0, IFVBarrelRollRate);
+		BarrelSpin.Flags |= FRotationParams::FixedDirection;
+		Cannon->RotationParams = &BarrelSpin;
+	}
+}
+
+void AEIFVTank::SetBarrelSpin(UBOOL bSpin)
+{
+	FRotationParams* Spin = Cannon ? Cannon->RotationParams : nullptr;
+	if (!Spin) return;
+	if (bSpin) Spin->Flags |= FRotationParams::FixedDirection;
+	else Spin->Flags &= ~FRotationParams::FixedDirection;
 }
 
 void AEIFVTank::PostBeginPlay()
@@ -114,6 +132,8 @@ void AEIFVTank::OnDestroyActor()
 	AEBaseTurret::OnDestroyActor();
 	for (AEGameplayObject** Part : {&Hull, &Cannon})
 	{
+		// A cannon that outlives the vehicle must not point into it.
+		if (*Part && (*Part)->RotationParams == &BarrelSpin) (*Part)->RotationParams = nullptr;
 		if (*Part && Level && !(*Part)->IsPendingDelete()) Level->DestroyActor(*Part);
 		*Part = nullptr;
 	}
@@ -146,6 +166,7 @@ void AEIFVTank::SetSensorState(BYTE NewState)
 {
 	AESensor::SetSensorState(NewState);
 	AimTimer = 0.f;
+	SetBarrelSpin(NewState == SENSOR_Tracking);
 }
 
 UBOOL AEIFVTank::IsWithinSweepLimits(const FRotator& R) const
@@ -380,6 +401,7 @@ void AEIFVTank::Fire(FLOAT DeltaSeconds)
 	AimTimer += DeltaSeconds;
 	if (First == Target && AimTimer > IFVAimBeforeFiring)
 	{
+		SetBarrelSpin(1);
 		const FVector Shot = appRandomConeDirection(Aim.Rotation(), SpreadAngle);
 		FVector HitLocation, HitNormal;
 		AActor* Hit = TraceShot(Muzzle, Muzzle + Shot * SightRange, HitLocation, HitNormal);
@@ -393,8 +415,13 @@ void AEIFVTank::Fire(FLOAT DeltaSeconds)
 	if (First == Target)
 	{
 		if (AimSound && !IsPlayingOn(AimSound)) appActorPlaySound(this, AimSound, 0);
+		SetBarrelSpin(1);
 	}
-	else AimTimer = 0.f;
+	else
+	{
+		AimTimer = 0.f;
+		SetBarrelSpin(0);
+	}
 	StopFireLoop();
 }
 

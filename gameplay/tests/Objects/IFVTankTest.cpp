@@ -385,3 +385,43 @@ TEST_F(IFVTankTest, ASignallingLinkedNpcSwingsTheScanTheShortWayTowardWhereItFac
 		}
 	}
 }
+
+TEST_F(IFVTankTest, TheBarrelSpinsWhileTrackingAndWhileTheLineOfFireStaysOnTheTarget)
+{
+	AGameplayTestIFVTank* T = Tank(1);
+	ASSERT_NE(T->Cannon, nullptr);
+	ASSERT_EQ(T->Cannon->RotationParams, &T->BarrelSpin);
+	EXPECT_EQ(T->Cannon->Physics, 4);
+	EXPECT_EQ(T->BarrelSpin.RotationRate, FRotator(0, 0, 150000));
+	const auto Spins = [&] { return T->BarrelSpin.HasFlag(FRotationParams::FixedDirection) != 0; };
+
+	struct FState { BYTE State; bool Spins; };
+	for (const FState& C : {FState{SENSOR_Tracking, true}, FState{SENSOR_Sweeping, false}, FState{SENSOR_Waiting, false},
+			 FState{SENSOR_Off, false}, FState{SENSOR_Tracking, true}})
+	{
+		T->SetSensorState(C.State);
+		EXPECT_EQ(Spins(), C.Spins) << static_cast<INT>(C.State);
+	}
+
+	AGameplayTestObject* Enemy = Object(FVector(80, 0, 40));
+	T->Target = Enemy;
+	struct FAim { const char* What; AActor* InTheWay; bool Spins; };
+	const FAim Aims[] = {
+		{"the line of fire leaves the target", Object(FVector(50, 0, 40)), false},
+		{"the line of fire comes back onto the target", Enemy, true},
+		{"nothing in the line of fire", nullptr, false},
+	};
+	for (const FAim& C : Aims)
+	{
+		SCOPED_TRACE(C.What);
+		T->InTheWay = C.InTheWay;
+		T->TimeSinceShot = 1.f;
+		T->Fire(0.1f);
+		EXPECT_EQ(Spins(), C.Spins);
+	}
+
+	// Once the vehicle goes, its cannon no longer turns by the vehicle's settings.
+	AEGameplayObject* Cannon = T->Cannon;
+	T->OnDestroyActor();
+	EXPECT_EQ(Cannon->RotationParams, nullptr);
+}
