@@ -4,6 +4,7 @@
 // while, shakes the players near it while its engine runs and idles aloud.
 #pragma once
 
+#include "engine/Level/PhysicsRotation.h"
 #include "gameplay/Objects/DevicePart.h"
 #include "gameplay/Objects/Turret.h"
 
@@ -12,7 +13,8 @@ class AEIFVTank : public AEBaseTurret
 	DECLARE_CLASS(AEIFVTank, AEBaseTurret, 0x100000, TesseraGameplay)
 	void StaticConstructor();
 
-	enum { ScanYaw = 0x1, ScanPitch = 0x2, VehicleFollowsSignal = 0x1 };
+	// TurnLooping is bit 0 of the sensor's SoundFlags.
+	enum { ScanYaw = 0x1, ScanPitch = 0x2, VehicleFollowsSignal = 0x1, TurnLooping = 0x1 };
 
 	// The part's second word is the value its collision mesh is set from.
 	FDevicePart HullPart, CannonPart;
@@ -29,12 +31,16 @@ class AEIFVTank : public AEBaseTurret
 	FLOAT RememberTimer = 0.f;
 	FLOAT IdleTimer = 0.f;
 	USound* IdleSound = nullptr;
+	// The cannon's barrel spins by these while the vehicle aims and fires.
+	FRotationParams BarrelSpin;
 
 	// --- Actor ------------------------------------------------------------------
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) override;
+	// One check from the hull; seen as the sensor sees.
+	INT HasLineOfSight(const FVector& Point, AActor* Seen) override;
 	// --- Gameplay object --------------------------------------------------------
 	void SetupObject() override;
 	// --- Sensor -----------------------------------------------------------------
@@ -63,4 +69,12 @@ private:
 	void ComputeSweepCentre();
 	void ScanYawStep(FLOAT DeltaSeconds, FRotator& C);
 	void ScanPitchStep(FLOAT DeltaSeconds);
+	// How far the nearest player's pawn is; below zero without one.
+	FLOAT NearestPlayerDistance();
+	// The turning loop starts while the head moves within hearing and stops when it stands or goes out of hearing.
+	void UpdateTurnSound(UBOOL bMoved, UBOOL bWithSounds);
+	void StopTurnLoop();
+	// A signalling linked NPC turns the scan toward where it faces.
+	void FollowSignal();
+	void SetBarrelSpin(UBOOL bSpin);
 };

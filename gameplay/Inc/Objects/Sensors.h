@@ -136,5 +136,8 @@ protected:
 	UBOOL KeepsTarget();
 };
 
+// Whether a sight line that met Hit still sees Seen: Hit is Seen or stands on it, however deep.
+UBOOL appSeesThroughBases(AActor* Hit, AActor* Seen);
+
 // The sensor's candidate limit, and whether a report of Actor at Notice was already made.
 UBOOL appSensorAlreadyReported(const TArray<FSensorReport>& Reported, const AActor* Actor, BYTE Notice);

@@ -1,5 +1,6 @@
 #include "gameplay/Objects/IFVTank.h"
 
+#include "ai/Controller/EAIController.h"
 #include "core/Base/Hashes.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
@@ -7,10 +8,12 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Audio/ActorSound.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Session/UnEngine.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 
@@ -35,6 +38,12 @@ namespace
 	constexpr FLOAT IFVFlashNearSq = 900000.f;
 	constexpr FLOAT IFVMovingSpeed = 0.1f;
 	constexpr FLOAT IFVVisibilityFalloff = 0.000001f;
+	constexpr DWORD IFVSightTraceFlags = 0x80100;
+	// The physics mode that turns an actor by its rotation settings.
+	constexpr BYTE IFVRotatingPhysics = 4;
+	constexpr INT IFVBarrelRollRate = 150000;
+	// A linked NPC facing this close to the cannon's yaw holds the scan rather than swinging it.
+	constexpr INT IFVSignalDeadZone = 700;
 
 
 	INT IFVWrapSigned(INT Units)
@@ -90,6 +99,21 @@ void AEIFVTank::SetupObject()
 	ComputeSweepCentre();
 	BuildPart(Hull, HullPart, this);
 	BuildPart(Cannon, CannonPart, Hull);
+	if (Cannon && !Cannon->RotationParams)
+	{
+		Cannon->Physics = IFVRotatingPhysics;
+		BarrelSpin.RotationRate = FRotator(0, 0, IFVBarrelRollRate);
+		BarrelSpin.Flags |= FRotationParams::FixedDirection;
+		Cannon->RotationParams = &BarrelSpin;
+	}
+}
+
+void AEIFVTank::SetBarrelSpin(UBOOL bSpin)
+{
+	FRotationParams* Spin = Cannon ? Cannon->RotationParams : nullptr;
+	if (!Spin) return;
+	if (bSpin) Spin->Flags |= FRotationParams::FixedDirection;
+	else Spin->Flags &= ~FRotationParams::FixedDirection;
 }
 
 void AEIFVTank::PostBeginPlay()
@@ -108,6 +132,8 @@ void AEIFVTank::OnDestroyActor()
 	AEBaseTurret::OnDestroyActor();
 	for (AEGameplayObject** Part : {&Hull, &Cannon})
 	{
+		// A cannon that outlives the vehicle must not point into it.
+		if (*Part && (*Part)->RotationParams == &BarrelSpin) (*Part)->RotationParams = nullptr;
 		if (*Part && Level && !(*Part)->IsPendingDelete()) Level->DestroyActor(*Part);
 		*Part = nullptr;
 	}
@@ -140,6 +166,7 @@ void AEIFVTank::SetSensorState(BYTE NewState)
 {
 	AESensor::SetSensorState(NewState);
 	AimTimer = 0.f;
+	SetBarrelSpin(NewState == SENSOR_Tracking);
 }
 
 UBOOL AEIFVTank::IsWithinSweepLimits(const FRotator& R) const
@@ -182,7 +209,35 @@ void AEIFVTank::ScanYawStep(FLOAT DeltaSeconds, FRotator& C)
 			YawDirection = appFrand() > 0.5f ? 1.f : -1.f;
 		}
 	}
+	FollowSignal();
 	if (ScanFlags & ScanYaw) C.Yaw = appTruncToInt(static_cast<DOUBLE>(SweepRate) * YawDirection * DeltaSeconds + C.Yaw);
+}
+
+void AEIFVTank::FollowSignal()
+{
+	APawn* Linked = Cast<APawn>(LinkedPawn);
+	AEAIController* Mind = Linked ? Cast<AEAIController>(Linked->Controller) : nullptr;
+	// The controller's per-frame bit: it is set for this frame only, so the vehicle swings while the NPC signals.
+	if (!Mind || !(Mind->TickFlags & ATF_FrameBit)) return;
+	const INT CannonYaw = (Cannon ? Cannon->Rotation.Yaw : HeadRotation.Yaw) & 0xFFFF;
+	const INT Facing = Linked->Rotation.Yaw & 0xFFFF;
+	const INT F = Facing - CannonYaw;
+	if (std::abs(F) > IFVSignalDeadZone)
+	{
+		RememberedYaw = Facing;
+		RememberTimer = appFrand() * 5.f + 15.f;
+		ScanFlags |= ScanYaw;
+		YawTimer = appFrand() + 0.25f;
+		// The shorter way round toward where the NPC faces.
+		YawDirection = (F >= 0 && F < 32768) || F < -32768 ? 1.f : -1.f;
+		WantedPitch = MinPitch + appTruncToInt((static_cast<DOUBLE>(MaxPitch) - MinPitch) * 0.25);
+	}
+	else
+	{
+		ScanFlags &= ~ScanYaw;
+		YawTimer = appFrand() + 0.5f;
+	}
+	VehicleFlags |= VehicleFollowsSignal;
 }
 
 void AEIFVTank::ScanPitchStep(FLOAT DeltaSeconds)
@@ -233,9 +288,39 @@ void AEIFVTank::SweepStep(FLOAT DeltaSeconds)
 	TurnHeadTo(DeltaSeconds, FRotator(Pitch, Yaw, C.Roll), 1);
 }
 
+FLOAT AEIFVTank::NearestPlayerDistance()
+{
+	AController* Nearest = FindNearestPlayer(Level, Location);
+	return Nearest && Nearest->Pawn ? (Nearest->Pawn->Location - Location).Size() : -1.f;
+}
+
+void AEIFVTank::StopTurnLoop()
+{
+	if (!(SoundFlags & TurnLooping)) return;
+	SoundFlags &= ~TurnLooping;
+	if (TurnStopSound) appActorPlaySound(this, TurnStopSound, 0);
+}
+
+void AEIFVTank::UpdateTurnSound(UBOOL bMoved, UBOOL bWithSounds)
+{
+	if (!bMoved)
+	{
+		StopTurnLoop();
+		return;
+	}
+	if (!GTheEngine || !GTheEngine->Audio) return;
+	// Only the nearest player's pawn decides: the vehicle is heard within the inner radius and lost beyond the outer one.
+	const FLOAT Distance = NearestPlayerDistance();
+	if (!IsPlayingOn(TurnLoopSound) && bWithSounds && TurnLoopSound && Distance >= 0.f && Distance < SoundInnerRadius)
+	{
+		if (appActorPlaySound(this, TurnLoopSound, 0)) SoundFlags |= TurnLooping;
+	}
+	else if ((SoundFlags & TurnLooping) && (Distance < 0.f || Distance > SoundOuterRadius))
+		StopTurnLoop();
+}
+
 void AEIFVTank::TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSounds)
 {
-	(void)bWithSounds;
 	if (SensorState == SENSOR_Tracking && !(VehicleFlags & VehicleFollowsSignal))
 	{
 		// Having lost an enemy it keeps looking where it last aimed for a while.
@@ -252,13 +337,16 @@ void AEIFVTank::TurnHeadTo(FLOAT DeltaSeconds, FRotator Wanted, UBOOL bWithSound
 	}
 	if (HeadRotation.Normalized() == Wanted.Normalized())
 	{
+		StopTurnLoop();
 		LastHeadRotation = HeadRotation;
 		return;
 	}
 	FRotator Next = Wanted;
 	Next.Yaw = appTurnToward(static_cast<FLOAT>(appTruncToInt(static_cast<DOUBLE>(TurnRate) * DeltaSeconds)), HeadRotation.Yaw, Wanted.Yaw);
 	SetHeadRotation(Next);
+	const UBOOL bMoved = !(Next.Normalized() == HeadRotation.Normalized());
 	HeadRotation = Next;
+	UpdateTurnSound(bMoved, bWithSounds);
 	LastHeadRotation = HeadRotation;
 }
 
@@ -285,6 +373,16 @@ UBOOL AEIFVTank::FilterByVisibility(AActor* Actor, FLOAT& Score)
 	return 1;
 }
 
+INT AEIFVTank::HasLineOfSight(const FVector& Point, AActor* Seen)
+{
+	if (!Hull) return AEBaseTurret::HasLineOfSight(Point, Seen);
+	if (!Level) return 0;
+	FCheckResult Hit;
+	// The hull looks from where it stands, so the cannon on it never blocks the view.
+	if (Level->SingleLineCheck(Hit, Hull, Point, Hull->Location, IFVSightTraceFlags)) return 1;
+	return appSeesThroughBases(Hit.Actor, Seen);
+}
+
 AActor* AEIFVTank::TraceAim(const FVector& Start, const FVector& End)
 {
 	AActor* By = Hull ? static_cast<AActor*>(Hull) : this;
@@ -303,6 +401,7 @@ void AEIFVTank::Fire(FLOAT DeltaSeconds)
 	AimTimer += DeltaSeconds;
 	if (First == Target && AimTimer > IFVAimBeforeFiring)
 	{
+		SetBarrelSpin(1);
 		const FVector Shot = appRandomConeDirection(Aim.Rotation(), SpreadAngle);
 		FVector HitLocation, HitNormal;
 		AActor* Hit = TraceShot(Muzzle, Muzzle + Shot * SightRange, HitLocation, HitNormal);
@@ -316,8 +415,13 @@ void AEIFVTank::Fire(FLOAT DeltaSeconds)
 	if (First == Target)
 	{
 		if (AimSound && !IsPlayingOn(AimSound)) appActorPlaySound(this, AimSound, 0);
+		SetBarrelSpin(1);
 	}
-	else AimTimer = 0.f;
+	else
+	{
+		AimTimer = 0.f;
+		SetBarrelSpin(0);
+	}
 	StopFireLoop();
 }
 

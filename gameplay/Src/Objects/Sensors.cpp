@@ -170,9 +170,14 @@ INT AESensor::HasLineOfSight(const FVector& Point, AActor* Seen)
 	if (!Level) return 0;
 	FCheckResult Hit;
 	if (Level->SingleLineCheck(Hit, this, Point, GetSensorLocation(), SensorSightTraceFlags)) return 1;
+	return appSeesThroughBases(Hit.Actor, Seen);
+}
+
+UBOOL appSeesThroughBases(AActor* Hit, AActor* Seen)
+{
 	// A base chain that loops back on itself ends the walk rather than spinning.
 	INT Steps = 0;
-	for (AActor* A = Hit.Actor; A && Steps < 64; A = A->Base, ++Steps)
+	for (AActor* A = Hit; A && Steps < 64; A = A->Base, ++Steps)
 		if (A == Seen) return 1;
 	return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Objects/IFVTank.h"
+#include "ai/Controller/EAIController.h"
 
 using gameplaytest::GameplayRoomTest;
 
@@ -228,4 +229,199 @@ TEST_F(IFVTankTest, PitchLimitsTooNarrowOrWildLeaveTheCannonsPitchAlone)
 		if (static_cast<long long>(L.Max) - L.Min < 2) EXPECT_EQ(T->WantedPitch, 0) << L.Min << " " << L.Max;
 		else EXPECT_NE(T->WantedPitch, 0);
 	}
+}
+
+TEST_F(IFVTankTest, TheTurningLoopIsHeardNearAPlayerAndStopsWhenTheHeadStandsOrTheyPartFar)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	APlayerController* Player = LogInPlayerAt(FVector(-60, 0, 40));
+	ASSERT_NE(Player, nullptr);
+	USound* Loop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* Stop = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	struct FCase
+	{
+		const char* What;
+		FLOAT PlayerDistance;
+		bool WithSounds;
+		bool Looping;
+		bool Arrived;
+		bool LoopPlays;
+		bool StopPlays;
+		bool LoopingAfter;
+	};
+	const FCase Cases[] = {
+		{"moving within the inner radius", 300.f, true, false, false, true, false, true},
+		{"moving within the inner radius, asked for no sounds", 300.f, false, false, false, false, false, false},
+		{"moving between the radii, not yet looping", 1000.f, true, false, false, false, false, false},
+		{"looping, the player beyond the outer radius", 2000.f, true, true, false, false, true, false},
+		{"looping, the player between the radii", 1000.f, true, true, false, false, false, true},
+		{"looping, the head reaches what it wanted", 300.f, true, true, true, false, true, false},
+		{"standing without a loop", 300.f, true, false, true, false, false, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		T->SensorState = SENSOR_Tracking;
+		T->VehicleFlags = AEIFVTank::VehicleFollowsSignal;
+		T->TurnRate = 1000;
+		T->MinPitch = -2000;
+		T->MaxPitch = 2000;
+		T->SoundInnerRadius = 500.f;
+		T->SoundOuterRadius = 1500.f;
+		T->TurnLoopSound = Loop;
+		T->TurnStopSound = Stop;
+		T->HeadRotation = FRotator(0, 1000, 0);
+		T->SoundFlags = C.Looping ? AEIFVTank::TurnLooping : 0;
+		Audio->Playing.clear();
+		if (C.Looping) Audio->Playing.push_back(Loop);
+		Player->Pawn->Location = T->Location + FVector(C.PlayerDistance, 0, 0);
+		Audio->Played.clear();
+		T->TurnHeadTo(0.1f, C.Arrived ? T->HeadRotation : FRotator(0, 5000, 0), C.WithSounds);
+		const auto PlayedOf = [&](USound* S) {
+			return std::count_if(Audio->Played.begin(), Audio->Played.end(), [&](const auto& P) { return P.Sound == S; });
+		};
+		EXPECT_EQ(PlayedOf(Loop), C.LoopPlays ? 1 : 0);
+		EXPECT_EQ(PlayedOf(Stop), C.StopPlays ? 1 : 0);
+		EXPECT_EQ((T->SoundFlags & AEIFVTank::TurnLooping) != 0, C.LoopingAfter);
+	}
+}
+
+TEST_F(IFVTankTest, TheVehicleLooksFromItsHullNotFromTheCannonAboveIt)
+{
+	AGameplayTestIFVTank* T = static_cast<AGameplayTestIFVTank*>(Place(AGameplayTestIFVTank::StaticClass(), FVector(0, 0, 0)));
+	T->LevelInfo = Patterns;
+	UStaticMesh* Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+	T->HullPart.Mesh = T->CannonPart.Mesh = Mesh;
+	// The cannon sits above the room's ceiling: a line from it would meet the ceiling first.
+	T->CannonPart.RelativeLocation = FVector(0, 0, 300);
+	T->SetupObject();
+	ASSERT_NE(T->Hull, nullptr);
+	ASSERT_NE(T->Cannon, nullptr);
+	ASSERT_GT(T->Cannon->Location.Z, 100.f);
+	AGameplayTestObject* Seen = Object(FVector(60, 0, 0));
+	struct FCase { const char* What; FVector Point; bool Visible; };
+	const FCase Cases[] = {
+		{"inside the room", FVector(60, 0, 0), true},
+		{"beyond the room's wall", FVector(400, 0, 0), false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		EXPECT_EQ(T->HasLineOfSight(C.Point, Seen) != 0, C.Visible);
+	}
+}
+
+TEST_F(IFVTankTest, ASignallingLinkedNpcSwingsTheScanTheShortWayTowardWhereItFaces)
+{
+	struct FCase
+	{
+		const char* What;
+		bool Signals;
+		INT Facing;
+		INT CannonYaw;
+		bool Swings;
+		FLOAT Direction;
+	};
+	const FCase Cases[] = {
+		{"no signal this frame", false, 20000, 1000, false, 0.f},
+		{"facing within 700 units of the cannon", true, 1500, 1000, false, 0.f},
+		{"facing ahead", true, 10000, 1000, true, 1.f},
+		{"facing behind, the short way back", true, 60000, 1000, true, -1.f},
+		{"facing across zero, the short way on", true, 500, 64000, true, 1.f},
+		{"facing a little back", true, 1000, 6000, true, -1.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		AGameplayTestIFVTank* T = Tank(0);
+		AEAIController* Mind = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(0, 0, 0)));
+		APawn* Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 0, 40)));
+		Mind->Pawn = Npc;
+		Npc->Controller = Mind;
+		Npc->Rotation = FRotator(0, C.Facing, 0);
+		if (C.Signals) Mind->TickFlags |= ATF_FrameBit;
+		T->LinkedPawn = Npc;
+		T->SensorState = SENSOR_Sweeping;
+		T->SweepRate = 10000;
+		T->TurnRate = 1000000;
+		T->SweepCentreOffset = 0;
+		T->SweepRange = 65535;
+		T->MinPitch = -2000;
+		T->MaxPitch = 2000;
+		T->WantedPitch = 0;
+		T->HeadRotation = FRotator(0, C.CannonYaw, 0);
+		T->RememberedYaw = -1;
+		T->VehicleFlags = 0;
+		// Timers far off: only the signal may change the scan this frame.
+		T->YawTimer = 10.f;
+		T->PitchTimer = 10.f;
+		T->ScanFlags = C.Signals && !C.Swings ? AEIFVTank::ScanYaw : 0;
+		T->SweepStep(0.1f);
+		EXPECT_EQ((T->VehicleFlags & AEIFVTank::VehicleFollowsSignal) != 0, C.Signals);
+		EXPECT_EQ((T->ScanFlags & AEIFVTank::ScanYaw) != 0, C.Swings);
+		const INT Moved = ((T->HeadRotation.Yaw - C.CannonYaw + 32768) & 0xFFFF) - 32768;
+		if (C.Swings)
+		{
+			EXPECT_EQ(T->RememberedYaw, C.Facing);
+			EXPECT_FLOAT_EQ(T->YawDirection, C.Direction);
+			// Truncated after a float multiply: a unit either side.
+			EXPECT_NEAR(Moved, static_cast<INT>(C.Direction) * 1000, 1);
+			EXPECT_EQ(T->WantedPitch, -1000);
+			EXPECT_GE(T->RememberTimer, 15.f);
+			EXPECT_LE(T->RememberTimer, 20.f);
+			EXPECT_GE(T->YawTimer, 0.25f);
+			EXPECT_LE(T->YawTimer, 1.25f);
+		}
+		else
+		{
+			EXPECT_EQ(T->RememberedYaw, -1);
+			EXPECT_EQ(Moved, 0);
+			if (C.Signals)
+			{
+				EXPECT_GE(T->YawTimer, 0.5f);
+				EXPECT_LE(T->YawTimer, 1.5f);
+			}
+		}
+	}
+}
+
+TEST_F(IFVTankTest, TheBarrelSpinsWhileTrackingAndWhileTheLineOfFireStaysOnTheTarget)
+{
+	AGameplayTestIFVTank* T = Tank(1);
+	ASSERT_NE(T->Cannon, nullptr);
+	ASSERT_EQ(T->Cannon->RotationParams, &T->BarrelSpin);
+	EXPECT_EQ(T->Cannon->Physics, 4);
+	EXPECT_EQ(T->BarrelSpin.RotationRate, FRotator(0, 0, 150000));
+	const auto Spins = [&] { return T->BarrelSpin.HasFlag(FRotationParams::FixedDirection) != 0; };
+
+	struct FState { BYTE State; bool Spins; };
+	for (const FState& C : {FState{SENSOR_Tracking, true}, FState{SENSOR_Sweeping, false}, FState{SENSOR_Waiting, false},
+			 FState{SENSOR_Off, false}, FState{SENSOR_Tracking, true}})
+	{
+		T->SetSensorState(C.State);
+		EXPECT_EQ(Spins(), C.Spins) << static_cast<INT>(C.State);
+	}
+
+	AGameplayTestObject* Enemy = Object(FVector(80, 0, 40));
+	T->Target = Enemy;
+	struct FAim { const char* What; AActor* InTheWay; bool Spins; };
+	const FAim Aims[] = {
+		{"the line of fire leaves the target", Object(FVector(50, 0, 40)), false},
+		{"the line of fire comes back onto the target", Enemy, true},
+		{"nothing in the line of fire", nullptr, false},
+	};
+	for (const FAim& C : Aims)
+	{
+		SCOPED_TRACE(C.What);
+		T->InTheWay = C.InTheWay;
+		T->TimeSinceShot = 1.f;
+		T->Fire(0.1f);
+		EXPECT_EQ(Spins(), C.Spins);
+	}
+
+	// Once the vehicle goes, its cannon no longer turns by the vehicle's settings.
+	AEGameplayObject* Cannon = T->Cannon;
+	T->OnDestroyActor();
+	EXPECT_EQ(Cannon->RotationParams, nullptr);
 }
