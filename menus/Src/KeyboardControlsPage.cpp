@@ -323,8 +323,11 @@ void CKeyboardControlsPage::EndCapture()
 {
 	if (!Manager) return;
 	if (Manager->KeyHook == this) Manager->KeyHook = nullptr;
-	if (PromptPage && Manager->IsTopPage(PromptPage)) Manager->ShowPage(PromptPage, false, false, MENU_LAYER_Pages);
+	const bool bPrompted = PromptPage && Manager->IsTopPage(PromptPage);
+	if (bPrompted) Manager->ShowPage(PromptPage, false, false, MENU_LAYER_Pages);
 	Manager->SetPlayerInputLocked(false);
+	// A player on the keyboard goes on from the cell he bound, not from the page's first control.
+	if (bPrompted && IsCapturing() && IsShown()) SelectCell(CaptureColumn, CaptureRow);
 	CaptureColumn = CaptureRow = -1;
 }
 

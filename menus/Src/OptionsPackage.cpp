@@ -198,16 +198,18 @@ namespace
 
 	void KeyboardPage(FPackageXml& X)
 	{
-		const FKeyWay Way{{"B_Joystick", "S_Sensitivity", "B_InvertMouse"}};
+		// The key cells lie between the joystick tab and the mouse rows; the keys up and down go through
+		// a column's rows before they leave it, and every column leaves by the same ways.
+		const FKeyWay Way{{"B_Joystick", "Lst_ControlItemA", "S_Sensitivity", "B_InvertMouse"}};
 		X.Definition("Page", "P_Controls_keyboard", [&] {
 			SettingsFrame(X, "SETTINGS", "CONTROLS", Way);
 			// Six rows of keys leave the panel's foot to the mouse settings.
 			X.Slider("Slider_control", 600, 140, GKnob, GTrack, 0, 100);
 			X.List("Lst_ControlTitles", 24, 136, 6, GTitleRow, "Slider_control");
 			X.List("Lst_ControlNames", 166, 136, 6, GWideCellRow, "Slider_control");
-			X.List("Lst_ControlItemA", 344, 136, 6, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemB", 428, 136, 6, GCellRow, "Slider_control");
-			X.List("Lst_ControlItemC", 512, 136, 6, GCellRow, "Slider_control");
+			X.List("Lst_ControlItemA", 344, 136, 6, GCellRow, Way.Of("Lst_ControlItemA"), "Slider_control");
+			X.List("Lst_ControlItemB", 428, 136, 6, GCellRow, Way.Of("Lst_ControlItemA"), "Slider_control");
+			X.List("Lst_ControlItemC", 512, 136, 6, GCellRow, Way.Of("Lst_ControlItemA"), "Slider_control");
 			X.Button("B_Joystick", 430, 100, "Joystick", GTabRow, Way.Of("B_Joystick"));
 			SliderRow(X, Way, 352, "L_SensitivityMouse", "S_Sensitivity", "L_SensitivityValue", "Mouse sensitivity", MOUSE_MinSensitivity,
 			    MOUSE_MaxSensitivity);

@@ -215,7 +215,7 @@ TEST_F(SettingsPagesTest, TheDirectionKeysLeadFromTheTabsDownEachPagesRowsToItsS
 	        {"B_option_shader", "B_Shader", "B_Antialiasing", "B_TextureFiltering", "B_ShadowResolution", "B_Specular", "B_Trilinear",
 	            "B_TextureHighRes", "B_ShadowMapping", "B_Vertical_sync"}},
 	    {{"B_Sounds"}, NameCrc("P_SoundSettings"), {"S_Voice", "S_Music", "S_Ambient", "S_SFX", "B_Voice", "B_OriginalVoices"}},
-	    {{"B_Controls"}, NameCrc("P_Controls_keyboard"), {"B_Joystick", "S_Sensitivity", "B_InvertMouse"}},
+	    {{"B_Controls"}, NameCrc("P_Controls_keyboard"), {"B_Joystick", "Lst_ControlItemA", "S_Sensitivity", "B_InvertMouse"}},
 	    {{"B_Controls", "B_Joystick"}, NameCrc("P_Controls_joystick"), {"B_UseJoystick", "B_CurrentJoystick"}},
 	};
 	const auto Focused = [&] {
@@ -239,6 +239,8 @@ TEST_F(SettingsPagesTest, TheDirectionKeysLeadFromTheTabsDownEachPagesRowsToItsS
 		{
 			Press(40);
 			Down.push_back(Focused());
+			// A list's rows come first: its last one leads on.
+			if (dynamic_cast<tarsk::ListInstance*>(FindChildById(Manager()->GetTopPage(), Wanted[i])->GetInstance())) Press(35);
 		}
 		EXPECT_EQ(Down, Wanted) << C.Rows.front();
 		Press(40);
@@ -250,6 +252,51 @@ TEST_F(SettingsPagesTest, TheDirectionKeysLeadFromTheTabsDownEachPagesRowsToItsS
 		Manager()->GetSettings()->Show(false);
 		while (TopPageId() != NameCrc("P_MenuGameType") && Manager()->GetTopPage()) Press(27);
 	}
+}
+
+TEST_F(SettingsPagesTest, TheKeysAloneReachTheForwardMovesKeyCellRebindItAndSaveTheNewKey)
+{
+	OpenSettings();
+	Activate("B_Controls");
+	ASSERT_EQ(TopPageId(), NameCrc("P_Controls_keyboard"));
+	CKeyboardControlsPage& Page = Keyboard();
+	// The player's own keys, over those the new profile gave him.
+	for (INT Key = 0; Key < NUM_BINDABLE_CODES; ++Key) Input->Bindings[Key].Empty();
+	Input->Bindings[INT('W')] = TEXT("MoveForward");
+	Page.LoadValues();
+	Page.RebuildRows();
+	const auto Focused = [&] {
+		const tarsk::InteractiveElement* Control = Manager()->GetTopPage()->GetFocused();
+		return Control ? Control->nameId : 0u;
+	};
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_Controls")->AsInteractive());
+	for (int i = 0; i < 3 && Focused() != NameCrc("Lst_ControlItemA"); ++i) Press(40);
+	ASSERT_EQ(Focused(), NameCrc("Lst_ControlItemA")) << "the joystick tab leads down to the key cells";
+	Press(40);
+	const INT Row = Page.Columns[0]->GetSelected();
+	ASSERT_TRUE(Row >= 0 && Row < INT(Page.Rows.size()));
+	EXPECT_EQ(FString(Page.Rows[Row].Action), FString(TEXT("MoveForward"))) << "the first key row is the forward move's: titles and names are passed over";
+	EXPECT_EQ(Page.CellCode(0, Row), 'W');
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Controls_Popup_Selection")) << "a key cell activated with the keyboard opens the prompt";
+	for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)})
+	{
+		BYTE Key = 'I';
+		Host->KeyEvent(Key, Action, 0.0f);
+	}
+	ASSERT_EQ(TopPageId(), NameCrc("P_Controls_keyboard"));
+	EXPECT_EQ(Page.CellCode(0, Row), 'I');
+	// The end of the column leads on to the mouse rows and back.
+	EXPECT_EQ(Focused(), NameCrc("Lst_ControlItemA")) << "the capture leaves the cell focused";
+	Press(35);
+	EXPECT_EQ(Focused(), NameCrc("Lst_ControlItemA"));
+	Press(40);
+	EXPECT_EQ(Focused(), NameCrc("S_Sensitivity"));
+	Press(38);
+	EXPECT_EQ(Focused(), NameCrc("Lst_ControlItemA"));
+	Activate("B_Save");
+	EXPECT_EQ(std::u16string(*Input->Bindings[INT('I')]), u"MoveForward");
+	EXPECT_EQ(std::u16string(*Input->Bindings[INT('W')]), u"") << "the old key moves no more";
 }
 
 TEST_F(SettingsPagesTest, ASliderReachedWithTheKeysStepsAtTheRightKeyAndTheSaveButtonKeepsIt)

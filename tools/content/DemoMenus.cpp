@@ -9,9 +9,23 @@ TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT 
 	for (INT i = 0; i < Count; ++i)
 	{
 		Events.AddItem(FDemoKeyEvent{Presses[i].Frame, Presses[i].Key, KA_Press});
-		Events.AddItem(FDemoKeyEvent{Presses[i].Frame + MenusDemo::HeldFrames, Presses[i].Key, KA_Release});
+		Events.AddItem(FDemoKeyEvent{Presses[i].Frame + Presses[i].Held, Presses[i].Key, KA_Release});
 	}
 	return appBuildKeyDemo(Frames, Events.Num() ? &Events(0) : nullptr, Events.Num());
+}
+
+namespace
+{
+	// The rebinding road, then WalkKey held on the first map.
+	TArray<BYTE> BuildRebindDemo(BYTE WalkKey)
+	{
+		using namespace MenusRebindDemo;
+		constexpr INT Count = static_cast<INT>(sizeof(Road) / sizeof(Road[0]));
+		MenusDemo::FPress Presses[Count + 1];
+		for (INT i = 0; i < Count; ++i) Presses[i] = Road[i];
+		Presses[Count] = MenusDemo::FPress{WalkFrom, WalkKey, WalkFrames};
+		return appBuildMenusDemo(Presses, Count + 1, Frames);
+	}
 }
 
 bool WriteMenusDemo(const FString& GameDir, FString& Error)
@@ -27,5 +41,7 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error)
 		&& appWriteDemoFile(GameDir, MenusSettingsDemo::FileName,
 		    appBuildMenusDemo(MenusSettingsDemo::Presses, static_cast<INT>(sizeof(MenusSettingsDemo::Presses) / sizeof(MenusSettingsDemo::Presses[0])),
 		        MenusSettingsDemo::Frames),
-		    Error);
+		    Error)
+		&& appWriteDemoFile(GameDir, MenusRebindDemo::NewKeyFileName, BuildRebindDemo(MenusRebindDemo::NewKey), Error)
+		&& appWriteDemoFile(GameDir, MenusRebindDemo::OldKeyFileName, BuildRebindDemo(MenusRebindDemo::OldKey), Error);
 }

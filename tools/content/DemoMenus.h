@@ -20,10 +20,12 @@ namespace MenusDemo
 	// A time demo's Escape ends the program, so the road pauses with a second key the
 	// player binds to the pause command ("P=ShowMenu" in the user ini of the test that plays it).
 	inline constexpr BYTE PauseKey = 'P';
+	inline constexpr INT HeldFrames = 2;
 	struct FPress
 	{
 		INT Frame;
 		BYTE Key;
+		INT Held = HeldFrames;
 	};
 	// Two thirds of a second apart, and longer where a map loads, so that each page is up
 	// before its key comes.
@@ -39,7 +41,6 @@ namespace MenusDemo
 		{255, EnterKey},  // back to the front end
 		{330, EnterKey},  // its loading screen goes at a key
 	};
-	inline constexpr INT HeldFrames = 2;
 	inline constexpr INT Frames = 390;
 }
 
@@ -84,6 +85,7 @@ namespace MenusSettingsDemo
 {
 	inline constexpr const TCHAR* FileName = TEXT("MenusSettings.dem");
 	inline constexpr BYTE RightKey = 39;
+	inline constexpr BYTE EndKey = 35;
 	using MenusDemo::EnterKey;
 	using MenusDemo::FPress;
 	using MenusDemo::UpKey;
@@ -134,16 +136,68 @@ namespace MenusSettingsDemo
 		{650, RightKey},        // "SOUNDS"
 		{665, RightKey},        // "CONTROLS"
 		{680, DownKey},         // "JOYSTICK"
-		{695, DownKey},         // the mouse sensitivity
-		{710, DownKey},         // the mouse inversion
-		{725, EnterKey},        // switched
-		{740, DownKey},         // "SAVE"
-		{755, EnterKey},        // every changed page saved
+		{695, DownKey},         // the key cells
+		{710, EndKey},          // their last row
+		{725, DownKey},         // the mouse sensitivity
+		{740, DownKey},         // the mouse inversion
+		{755, EnterKey},        // switched
+		{770, DownKey},         // "SAVE"
+		{785, EnterKey},        // every changed page saved
 	};
-	inline constexpr INT Frames = 800;
+	inline constexpr INT Frames = 830;
 }
 
-// The key events of a road's presses, each held for MenusDemo::HeldFrames, over Frames frames.
+// The rebinding road: from the main menu to the keyboard page, the forward move's first key rebound
+// to NewKey with the keyboard alone, saved, and back to the solo menu, whose new game starts the first
+// map; there the player holds a key for two seconds. Written twice, once holding the new key and once
+// the old one, the same road else. A new profile's bindings give the forward move the up arrow first
+// and W second, so the road rebinds the up arrow and leaves W as it was.
+namespace MenusRebindDemo
+{
+	inline constexpr const TCHAR* NewKeyFileName = TEXT("MenusRebindNewKey.dem");
+	inline constexpr const TCHAR* OldKeyFileName = TEXT("MenusRebindOldKey.dem");
+	inline constexpr BYTE NewKey = 'I';
+	inline constexpr BYTE OldKey = MenusDemo::UpKey;
+	inline constexpr BYTE HomeKey = 36;
+	using MenusDemo::EnterKey;
+	using MenusDemo::FPress;
+	using MenusSaveDemo::DownKey;
+	using MenusSettingsDemo::EndKey;
+	using MenusSettingsDemo::RightKey;
+	inline constexpr FPress Road[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, DownKey},          // "TRAINING VIDEOS"
+		{80, DownKey},          // "SETTINGS"
+		{95, EnterKey},         // the display page, on its "DISPLAY" tab
+		{110, RightKey},        // "SOUNDS"
+		{125, RightKey},        // "CONTROLS"
+		{140, EnterKey},        // the keyboard page, on its "DISPLAY" tab
+		{155, RightKey},        // "SOUNDS"
+		{170, RightKey},        // "CONTROLS"
+		{185, DownKey},         // "JOYSTICK"
+		{200, DownKey},         // the key cells
+		{215, DownKey},         // the forward move's keys, its first column
+		{230, EnterKey},        // the prompt: press a key
+		{250, NewKey},          // bound to the forward move in place of the old key
+		{270, EndKey},          // the key cells' last row
+		{285, DownKey},         // the mouse sensitivity
+		{300, DownKey},         // the mouse inversion
+		{315, DownKey},         // "SAVE"
+		{330, EnterKey},        // saved
+		{345, RightKey},        // "RESET"
+		{360, RightKey},        // "BACK"
+		{375, EnterKey},        // back to the solo menu
+		{395, HomeKey},         // its first row, "NEW GAME"
+		{415, EnterKey},        // the difficulty page, on "NORMAL"
+		{435, EnterKey},        // the campaign starts: the first map loads behind the loading screen
+		{500, EnterKey},        // the loading screen, done, goes at a key
+	};
+	inline constexpr INT WalkFrom = 530;
+	inline constexpr INT WalkFrames = 120;
+	inline constexpr INT Frames = 700;
+}
+
+// The key events of a road's presses, each held for its frames, over Frames frames.
 TArray<BYTE> appBuildMenusDemo(const MenusDemo::FPress* Presses, INT Count, INT Frames);
 
 namespace MenusOrganiserDemo
