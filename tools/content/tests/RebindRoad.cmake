@@ -21,7 +21,8 @@ set(steps
   "${menus} load the map Courtyard$"
   "${menus} show P_hud on top")
 set(walked "The mission: GHPlayerController0 reached zone")
-set(run 48)
+# Instances of their own: the log of each lies beside the program, shared with the other demo tests.
+set(run 54)
 foreach(held NewKey OldKey)
   # Each run starts from a new profile, the one road on the same rows: the first's campaign would
   # give the second's solo menu a row to continue it.
