@@ -36,8 +36,10 @@ if [ -z "$PORT" ]; then
 fi
 (home joiner; exec "$EXE" CourtyardCoop.gh3 -CONNECT "127.0.0.1:$PORT" "PLAYTIMEDEMO=$DEMO" "-i=$JOINID") >"$WORK/joiner.out" 2>&1 &
 JOIN=$!
-# The bound only ends a hung run; the verdicts come from the logs.
-( sleep "$BOUND"; kill $HOST $JOIN 2>/dev/null ) >/dev/null 2>&1 &
+# The bound only ends a hung run; the verdicts come from the logs. The games
+# end cleanly on the guard's signal, so the guard leaves a mark that says so.
+rm -f "$WORK/bound"
+( sleep "$BOUND"; echo "the bound of $BOUND seconds ended the games" >"$WORK/bound"; kill $HOST $JOIN 2>/dev/null ) >/dev/null 2>&1 &
 GUARD=$!
 wait $HOST
 HOSTRC=$?
@@ -45,4 +47,8 @@ wait $JOIN
 JOINRC=$?
 kill $GUARD 2>/dev/null
 echo "host $HOSTRC joiner $JOINRC"
+if [ -f "$WORK/bound" ]; then
+  cat "$WORK/bound"
+  exit 4
+fi
 [ $HOSTRC -eq 0 ] && [ $JOINRC -eq 0 ]

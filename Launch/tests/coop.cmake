@@ -15,7 +15,7 @@ else()
   set(HOSTID 71)
   set(JOINID 72)
 endif()
-execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/CoopWalk.dem ${HOSTID} ${JOINID} 540 ${LOSS}
+execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/CoopWalk.dem ${HOSTID} ${JOINID} 840 ${LOSS}
   RESULT_VARIABLE rc OUTPUT_VARIABLE launched ERROR_VARIABLE launched)
 set(steps_wanted 600)
 foreach(who host joiner)

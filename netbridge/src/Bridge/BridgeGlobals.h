@@ -125,8 +125,11 @@ private:
     Replication::ScopedLock m_store;
 };
 
-// One pass of the layer's scheduler (the layer runs on the engine's thread).
-void PumpLayer();
+// One pass of the layer's scheduler (the layer runs on the engine's thread);
+// with a wait, the passes go on, idle between them, for that many milliseconds.
+void PumpLayer(int32 waitMs = 0);
+// How long a loop that only waits on the layer gives each of its pumps.
+constexpr int32 WaitingPassMs = 1;
 // The protocol of the started layer, or null.
 Replication::ReplicaProtocol* BridgeProtocol();
 // The join-request hook on the session master.

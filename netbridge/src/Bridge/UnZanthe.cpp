@@ -62,10 +62,10 @@ ReplicaProtocol* BridgeProtocol() {
     return core ? core->GetProtocol() : nullptr;
 }
 
-void PumpLayer() {
+void PumpLayer(int32 waitMs) {
     if (!Bridge().facade) return;
     Scheduler::KickPerPassJobs();
-    if (Scheduler* scheduler = Scheduler::GetCurrent()) scheduler->Dispatch(-1, true);
+    if (Scheduler* scheduler = Scheduler::GetCurrent()) scheduler->Dispatch(waitMs > 0 ? waitMs : -1, waitMs <= 0);
 }
 
 uint8 BridgePlayHost::GetLocalPlayerSlot() const { return UnZanthe::GetLocalPlayerSlot(); }
@@ -80,7 +80,10 @@ double BridgePlayHost::GetSeconds() {
     return engine ? engine->GetSeconds() : appSeconds();
 }
 
-void BridgePlayHost::Pump() { PumpLayer(); }
+// The lock-step waits here for its partner's step: a pass that only spins
+// would take the processor from the partner, on a busy machine the one
+// both stations wait for.
+void BridgePlayHost::Pump() { PumpLayer(WaitingPassMs); }
 
 void BridgePlayHost::ShowError(const char* text) {
     if (NetBridgeHost* engine = Bridge().engine) engine->ShowError(text);
@@ -296,7 +299,7 @@ void UnZanthe::ShutdownNetwork(bool full) {
     g.online = 0;
     if (g.pending) {
         // A call that never started has nothing to wait for.
-        while (g.pending->GetState() == CallContext::CallInProgress) PumpLayer();
+        while (g.pending->GetState() == CallContext::CallInProgress) PumpLayer(WaitingPassMs);
         g.pending->Release();
         g.pending = nullptr;
         g.pendingKind = PendingNone;
@@ -319,7 +322,7 @@ void UnZanthe::ShutdownNetwork(bool full) {
         if (g.facade->IsValid()) {
             CallContext* call = new CallContext;
             if (g.facade->Teardown(call))
-                while (!call->IsComplete()) PumpLayer();
+                while (!call->IsComplete()) PumpLayer(WaitingPassMs);
             call->Release();
             GameClasses::Unregister();
             LockStepClasses::Unregister();
