@@ -65,6 +65,8 @@ class ABaseSoldier : public ABaseCivilian
 	DECLARE_CLASS(ABaseSoldier, ABaseCivilian, 0, TesseraAI)
 
 public:
+	// The soldier a native is called on, or null when it is called on something else.
+	static ABaseSoldier* FromScript(UObject* Self, FScriptFrame& Stack);
 	FCoverSearch CoverSearch;
 	FVector RegroupLocation{0.f, 0.f, 0.f};
 	FRegroupSearch RegroupSearch;

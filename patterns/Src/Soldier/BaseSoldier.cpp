@@ -16,6 +16,8 @@
 
 IMPLEMENT_CLASS(ABaseSoldier)
 
+ABaseSoldier* ABaseSoldier::FromScript(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
+
 namespace
 {
 	const UBOOL GBaseSoldierInstalled = appInstallStaticClassAccessor(TEXT("ABaseSoldier"), &ABaseSoldier::StaticClass);

@@ -898,7 +898,7 @@ static void intABaseSoldierexecFindCover(UObject* Self, FScriptFrame& Stack, voi
 	P_GET(INT, Side)
 	P_GET_OPT(INT, AreaTriangle, -1)
 	P_FINISH
-	if (ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object)) S->StartFindCover(Target, Location, LookPoint, FirePoint, Side, AreaTriangle);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->StartFindCover(Target, Location, LookPoint, FirePoint, Side, AreaTriangle);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindCover, 1497)
 
@@ -919,7 +919,7 @@ static void intABaseSoldierexecFindCoverAround(UObject* Self, FScriptFrame& Stac
 	(void)UnusedB;
 	(void)UnusedC;
 	(void)UnusedD;
-	if (ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object)) S->StartFindCoverAround(Target, MeshBase, Anchor, AreaTriangle);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->StartFindCoverAround(Target, MeshBase, Anchor, AreaTriangle);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindCoverAround, 1491)
 
@@ -927,7 +927,7 @@ static void intABaseSoldierexecPollCoverSearch(UObject* Self, FScriptFrame& Stac
 {
 	(void)Result;
 	// Run by the latent machinery, not a statement: nothing to read.
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	if (S && S->LatentAction == SLT_CoverSearch) S->PollCoverSearch();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollCoverSearch, 1492)
@@ -935,7 +935,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollCoverSearch, 1492)
 static void intABaseSoldierexecAreSquadMatesCovering(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->AreSquadMatesCovering() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecAreSquadMatesCovering, 2102)

@@ -244,7 +244,7 @@ static void intABaseSoldierexecFindSideStepFirePoint(UObject* Self, FScriptFrame
 	P_GET(FVector, Target)
 	P_GET_REF(FVector, Point)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->FindSideStepFirePoint(Target, Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindSideStepFirePoint, 2113)

@@ -101,7 +101,7 @@ static void intABaseSoldierexecCanThrowFragGrenade(UObject* Self, FScriptFrame& 
 	P_GET_REF(FVector, Target)
 	P_GET(UBOOL, bSideStep)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CanThrowFragGrenade(Target, bSideStep) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanThrowFragGrenade, 2111)

@@ -97,14 +97,14 @@ static void intABaseSoldierexecIsWeaponBlocked(UObject* Self, FScriptFrame& Stac
 {
 	P_GET(FVector, Target)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsWeaponBlocked(Target) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsWeaponBlocked, 2106)
 
 static void intABaseSoldierexecHasLineOfFire(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_GET(FVector, AimPoint)
 	P_GET_OPT(INT, RecordIndex, S && S->Controller ? S->Controller->EnemyIndex : -1)
 	P_FINISH

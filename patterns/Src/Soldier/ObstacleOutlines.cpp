@@ -100,6 +100,6 @@ static void intABaseSoldierexecFindPeekCorner(UObject* Self, FScriptFrame& Stack
 	P_GET_REF(FVector, EdgePoint)
 	P_GET_REF(FLOAT, Distance)
 	P_FINISH
-	if (ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object)) S->FindPeekCorner(A, B, Corner, Side, EdgePoint, Distance);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->FindPeekCorner(A, B, Corner, Side, EdgePoint, Distance);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindPeekCorner, 1490)

@@ -312,7 +312,7 @@ static void intABaseSoldierexecFindObstacle(UObject* Self, FScriptFrame& Stack, 
 	P_GET(FVector, Start)
 	P_GET(FVector, End)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	INT Loop = -1;
 	UBOOL bRejected = 0;
 	P_RESULT(INT, S && S->FindObstacleLoop(Start, End, Loop, bRejected, -1) ? 1 : 0)
@@ -326,7 +326,7 @@ static void intABaseSoldierexecFindObstacleToward(UObject* Self, FScriptFrame& S
 	P_GET_REF(FVector, ExtremeB)
 	P_GET_REF(FVector, Approach)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(INT, S && S->FindObstacleToward(Point, ExtremeA, ExtremeB, Approach) ? 1 : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindObstacleToward, 1500)
@@ -337,7 +337,7 @@ static void intABaseSoldierexecSplitAroundObstacle(UObject* Self, FScriptFrame& 
 	P_GET(FVector, PointA)
 	P_GET(FVector, PointB)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(INT, S && S->SplitAroundObstacle(Target, PointA, PointB) ? 1 : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSplitAroundObstacle, 1586)

@@ -29,7 +29,6 @@ namespace
 	// view stands in (degrees), half a quarter turn when it has none.
 	constexpr FLOAT FallbackHalfViewDegrees = 45.f;
 
-	ABaseSoldier* SoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
 
 	struct FMaximumAimAngleParms
 	{
@@ -91,7 +90,7 @@ UBOOL ABaseSoldier::CanAimAtEnemy(const FVector& Target)
 static void intABaseSoldierexecWeaponLineCheck(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S && S->Controller ? S->Controller->WeaponLineCheck() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecWeaponLineCheck, 1496)
@@ -100,7 +99,7 @@ static void intABaseSoldierexecIsNearWeaponAim(UObject* Self, FScriptFrame& Stac
 {
 	P_GET(FVector, Point)
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsNearWeaponAim(Point) : 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsNearWeaponAim, 1678)
@@ -109,7 +108,7 @@ static void intABaseSoldierexecCanAimAtEnemy(UObject* Self, FScriptFrame& Stack,
 {
 	P_GET(FVector, Target)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CanAimAtEnemy(Target) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanAimAtEnemy, 1583)

@@ -39,7 +39,6 @@ namespace
 	constexpr FLOAT CoverTopLighting = 1.f;
 
 	FVector FlatPart(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
-	ABaseSoldier* CoverSoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
 }
 
 UBOOL ABaseSoldier::CheckCoverPosition(FVector& Stand, FVector& LookPoint, UBOOL& bMoveFar, UBOOL& bFartherOut, UBOOL bSine)
@@ -153,7 +152,7 @@ static void intABaseSoldierexecCanEnemySeeCoverTop(UObject* Self, FScriptFrame& 
 	P_GET(UBOOL, bScore)
 	P_GET(UBOOL, bTraceEnemy)
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CanEnemySeeCoverTop(Eye, bScore, bTraceEnemy) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanEnemySeeCoverTop, 1521)
@@ -161,7 +160,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanEnemySeeCoverTop, 1521)
 static void intABaseSoldierexecCanSeeEnemyStanding(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CanSeeEnemyStanding() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanSeeEnemyStanding, 1671)
@@ -170,7 +169,7 @@ static void intABaseSoldierexecIsTargetCovered(UObject* Self, FScriptFrame& Stac
 {
 	P_GET(FVector, Target)
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const UENavMesh* Mesh = S && S->Controller ? S->Controller->NavMesh : nullptr;
 	P_RESULT(UBOOL, Mesh ? ABaseSoldier::IsTargetCovered(Mesh, S->CurrentCover, Target) : 0)
 }
@@ -178,7 +177,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTargetCovered, 1493)
 
 static void intABaseSoldierexecTestCurrentCover(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const FKnownActor* Enemy = S ? S->EnemyRecord() : nullptr;
 	P_GET_REF(FVector, FirePoint)
 	P_GET(UBOOL, bCorner)
@@ -196,7 +195,7 @@ static void intABaseSoldierexecIsEnemyOnMesh(UObject* Self, FScriptFrame& Stack,
 {
 	P_GET_REF(UBOOL, bOffMesh)
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S && S->Controller ? S->IsEnemyOnMesh(S->Controller, bOffMesh) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsEnemyOnMesh, 2107)
@@ -209,7 +208,7 @@ static void intABaseSoldierexecCheckCoverPosition(UObject* Self, FScriptFrame& S
 	P_GET_REF(UBOOL, bFartherOut)
 	P_GET(UBOOL, bSine)
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CheckCoverPosition(Stand, LookPoint, bMoveFar, bFartherOut, bSine) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCheckCoverPosition, 1495)
@@ -217,14 +216,14 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCheckCoverPosition, 1495)
 static void intABaseSoldierexecCanSideStep(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->CanSideStep() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCanSideStep, 1567)
 
 static void intABaseSoldierexecCanSeeKnownLocation(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	ABaseSoldier* S = CoverSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	APawn* Pawn = S ? S->GetPawn() : nullptr;
 	P_GET_OPT(AActor*, Actor, S && S->Controller ? static_cast<AActor*>(S->Controller->Enemy) : nullptr)
 	P_GET_OPT(FVector, From, Pawn ? Pawn->Location : FVector(0.f, 0.f, 0.f))

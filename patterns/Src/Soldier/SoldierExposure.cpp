@@ -81,7 +81,7 @@ static void intABaseSoldierexecIsExposedToTarget(UObject* Self, FScriptFrame& St
 	P_GET_OPT(UBOOL, bFromCover, 1)
 	P_GET_OPT(UObject*, Target, nullptr)
 	P_FINISH
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	AActor* A = Cast<AActor>(Target);
 	// Only a pawn stands for a target; anything else leaves the enemy to be asked about.
 	if (A && !A->IsPawnActor()) A = nullptr;

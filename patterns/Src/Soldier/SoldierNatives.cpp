@@ -19,7 +19,6 @@ namespace
 	constexpr FLOAT ShortPathLimit = 200.f;
 	constexpr FLOAT OffMeshDistance = 100000.f;
 
-	ABaseSoldier* SoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
 
 	// The soldier's controller and manager, when both are there.
 	AEAIManager* TeamManagerOf(ABaseSoldier* S) { return S && S->Controller ? S->GetAIManager() : nullptr; }
@@ -30,7 +29,7 @@ static void intABaseSoldierexecSetTeamAlert(UObject* Self, FScriptFrame& Stack, 
 	(void)Result;
 	P_GET(UBOOL, bValue)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	if (AEAIManager* M = TeamManagerOf(S)) M->SetTeamAlert(bValue, S->Controller);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSetTeamAlert, 1561)
@@ -38,7 +37,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSetTeamAlert, 1561)
 static void intABaseSoldierexecCanPeekFire(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	AEAIManager* M = TeamManagerOf(S);
 	P_RESULT(UBOOL, M ? M->CanPeekFire(S->Controller) : 0)
 }
@@ -49,7 +48,7 @@ static void intABaseSoldierexecSetTeamCover(UObject* Self, FScriptFrame& Stack, 
 	(void)Result;
 	P_GET(UBOOL, bValue)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	if (AEAIManager* M = TeamManagerOf(S)) M->SetTeamCover(bValue, S->Controller);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSetTeamCover, 1563)
@@ -57,7 +56,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecSetTeamCover, 1563)
 static void intABaseSoldierexecTeamCombatState(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	AEAIManager* M = TeamManagerOf(S);
 	P_RESULT(UBOOL, M ? M->TeamCombatState(S->Controller) : 0)
 }
@@ -66,7 +65,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecTeamCombatState, 1566)
 static void intABaseSoldierexecChooseTeamMover(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	AEAIManager* M = TeamManagerOf(S);
 	P_RESULT(UBOOL, M ? M->ChooseTeamMover(S->Controller) != 0 : 0)
 }
@@ -76,7 +75,7 @@ static void intABaseSoldierexecJoinCombatTeam(UObject* Self, FScriptFrame& Stack
 {
 	(void)Result;
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	if (AEAIManager* M = TeamManagerOf(S)) M->JoinCombatTeam(S->Controller->Pawn);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecJoinCombatTeam, 1523)
@@ -85,7 +84,7 @@ static void intABaseSoldierexecIsThreatening(UObject* Self, FScriptFrame& Stack,
 {
 	P_GET(UObject*, Actor)
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsThreatening(Cast<AActor>(Actor)) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsThreatening, 3498)
@@ -94,7 +93,7 @@ static void intABaseSoldierexecDistanceToMesh(UObject* Self, FScriptFrame& Stack
 {
 	P_GET(FVector, Point)
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const AEAIController* C = S ? S->Controller : nullptr;
 	FLOAT Distance = OffMeshDistance;
 	if (C && C->NavMesh)
@@ -117,7 +116,7 @@ static void intABaseSoldierexecHasShortPath(UObject* Self, FScriptFrame& Stack, 
 	P_GET(FVector, A)
 	P_GET(FVector, B)
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const AEAIController* C = S ? S->Controller : nullptr;
 	UBOOL bShort = 0;
 	if (C && C->NavMesh && FDist(A, B) < ShortPathLimit)
@@ -134,7 +133,7 @@ static void intABaseSoldierexecSetMoveGoalOptions(UObject* Self, FScriptFrame& S
 	P_GET(UBOOL, bB)
 	P_GET(UBOOL, bC)
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	UEGoal* Head = S && S->Controller && S->Controller->GoalList ? S->Controller->GoalList->Head : nullptr;
 	if (!Head || Head->GoalType != GOAL_MoveTo) return;
 	const DWORD Bits[3] = {0x20, 0x40, 0x80};
@@ -179,14 +178,14 @@ static void intABaseSoldierexecWaitForFollowedPawn(UObject* Self, FScriptFrame& 
 	(void)Result;
 	P_GET(UBOOL, bAtOnce)
 	P_FINISH
-	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->StartWaitForFollowedPawn(bAtOnce);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->StartWaitForFollowedPawn(bAtOnce);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecWaitForFollowedPawn, 1412)
 
 static void intABaseSoldierexecPollWaitForFollowedPawn(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
-	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PollWaitForFollowedPawn();
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->PollWaitForFollowedPawn();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollWaitForFollowedPawn, SLT_WaitForFollowedPawn)
 
@@ -194,7 +193,7 @@ static void intABaseSoldierexecGetEnemyEyePoint(UObject* Self, FScriptFrame& Sta
 {
 	P_GET_REF(FVector, Eye)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->GetEnemyEyePoint(Eye) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetEnemyEyePoint, 1675)
@@ -203,7 +202,7 @@ static void intABaseSoldierexecDropPointToMesh(UObject* Self, FScriptFrame& Stac
 {
 	P_GET(FVector, Point)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(FVector, S ? S->DropPointToMesh(Point) : Point)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecDropPointToMesh, 2112)
@@ -213,7 +212,7 @@ static void intABaseSoldierexecGetSideStepPoint(UObject* Self, FScriptFrame& Sta
 	P_GET_REF(FVector, Side)
 	P_GET_REF(UBOOL, bFlipped)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->GetSideStepPoint(Side, bFlipped) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetSideStepPoint, 1590)
@@ -225,7 +224,7 @@ static void intABaseSoldierexecFindDodgePoint(UObject* Self, FScriptFrame& Stack
 	P_GET_REF(INT, Side)
 	P_GET(UBOOL, bFar)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->FindDodgePoint(RecordIndex, Point, Side, bFar) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindDodgePoint, 1572)
@@ -233,7 +232,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindDodgePoint, 1572)
 static void intABaseSoldierexecChosenCoverPathHasLadder(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->HasLadderTriangle(S->ChosenCover.PathTriangles) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecChosenCoverPathHasLadder, 3478)
@@ -242,7 +241,7 @@ static void intABaseSoldierexecGetPawnValue(UObject* Self, FScriptFrame& Stack, 
 {
 	P_GET_REF(INT, Value)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const AEPawn* Body = S ? Cast<AEPawn>(S->GetPawn()) : nullptr;
 	if (Body) Value = Body->PawnValue;
 	P_RESULT(UBOOL, Body != nullptr)
@@ -255,7 +254,7 @@ static void intABaseSoldierexecPickSearchPoint(UObject* Self, FScriptFrame& Stac
 	P_GET_REF(FVector, Point)
 	P_GET(UBOOL, bNearest)
 	P_FINISH
-	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PickSearchPoint(Point, bNearest);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->PickSearchPoint(Point, bNearest);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPickSearchPoint, 1584)
 
@@ -275,7 +274,7 @@ static void intABaseSoldierexecUseDoor(UObject* Self, FScriptFrame& Stack, void*
 {
 	P_GET(UObject*, Door)
 	P_FINISH
-	ABaseSoldier* S = SoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->UseDoor(Cast<AActor>(Door)) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecUseDoor, 2110)

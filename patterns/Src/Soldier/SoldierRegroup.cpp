@@ -136,7 +136,7 @@ static void intABaseSoldierexecStartRegroup(UObject* Self, FScriptFrame& Stack, 
 {
 	(void)Result;
 	P_FINISH
-	if (ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object)) S->StartRegroup();
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->StartRegroup();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecStartRegroup, 2115)
 
@@ -144,7 +144,7 @@ static void intABaseSoldierexecPollRegroupSearch(UObject* Self, FScriptFrame& St
 {
 	(void)Result;
 	// Run by the latent machinery, not a statement: nothing to read.
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	if (S && S->LatentAction == SLT_Regroup) S->PollRegroup();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollRegroupSearch, 2116)
@@ -156,7 +156,7 @@ static void intABaseSoldierexecCheckObstacleTo(UObject* Self, FScriptFrame& Stac
 	P_GET_REF(FVector, Ignored)
 	P_FINISH
 	(void)Ignored;
-	ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(INT, S ? S->CheckObstacleTo(Point) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCheckObstacleTo, 2100)

@@ -178,16 +178,11 @@ FLOAT ABaseSoldier::GetLeadOverMate()
 
 // --- Script natives ---------------------------------------------------------------------------
 
-namespace
-{
-	ABaseSoldier* FlankingSoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
-}
-
 static void intABaseSoldierexecChooseFlankSide(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET_OPT(AActor*, Other, nullptr)
 	P_FINISH
-	if (ABaseSoldier* S = FlankingSoldierOf(Self, Stack)) S->ChooseFlankSideAndTell(Other);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->ChooseFlankSideAndTell(Other);
 	P_RESULT(UBOOL, 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecChooseFlankSide, 1509)
@@ -196,14 +191,14 @@ static void intABaseSoldierexecUpdateFlankSide(UObject* Self, FScriptFrame& Stac
 {
 	(void)Result;
 	P_FINISH
-	if (ABaseSoldier* S = FlankingSoldierOf(Self, Stack)) S->UpdateFlankSide();
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->UpdateFlankSide();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecUpdateFlankSide, 1676)
 
 static void intABaseSoldierexecGetLeadOverMate(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = FlankingSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(FLOAT, S ? S->GetLeadOverMate() : 0.f)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetLeadOverMate, 1670)
@@ -335,7 +330,7 @@ static void intABaseSoldierexecFindApproachPoint(UObject* Self, FScriptFrame& St
 	P_GET(UBOOL, bAllowDoors)
 	P_GET(UBOOL, bAllowBlocked)
 	P_FINISH
-	ABaseSoldier* S = FlankingSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->FindApproachPoint(Target, Point, bAllowDoors, bAllowBlocked) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecFindApproachPoint, 3479)

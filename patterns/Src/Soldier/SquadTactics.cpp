@@ -333,16 +333,11 @@ void ABaseSoldier::AddScriptPoint(INT Tag, const FVector& Point)
 	ScriptPoints.AddItem(P);
 }
 
-namespace
-{
-	ABaseSoldier* SquadSoldierOf(UObject* Self, FScriptFrame& Stack) { return Cast<ABaseSoldier>(Self ? Self : Stack.Object); }
-}
-
 static void intABaseSoldierexecShouldFlank(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_GET(UObject*, Other)
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->ShouldFlank(Cast<AActor>(Other)) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecShouldFlank, 2103)
@@ -350,7 +345,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecShouldFlank, 2103)
 static void intABaseSoldierexecIsMateHolding(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsMateHolding() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsMateHolding, 2109)
@@ -358,7 +353,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsMateHolding, 2109)
 static void intABaseSoldierexecIsMateFiring(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsMateFiring() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsMateFiring, 1595)
@@ -366,7 +361,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsMateFiring, 1595)
 static void intABaseSoldierexecIsAnyoneAware(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsAnyoneAware() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsAnyoneAware, 1504)
@@ -374,7 +369,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsAnyoneAware, 1504)
 static void intABaseSoldierexecIsTeamUnaware(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsTeamUnaware() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTeamUnaware, 1684)
@@ -383,7 +378,7 @@ static void intABaseSoldierexecIsTeamInCombat(UObject* Self, FScriptFrame& Stack
 {
 	P_GET(UObject*, Pawn)
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsTeamInCombat(Cast<APawn>(Pawn)) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTeamInCombat, 1522)
@@ -392,7 +387,7 @@ static void intABaseSoldierexecCallTeamToEnemy(UObject* Self, FScriptFrame& Stac
 {
 	(void)Result;
 	P_FINISH
-	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->CallTeamToEnemy();
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->CallTeamToEnemy();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCallTeamToEnemy, 1673)
 
@@ -402,7 +397,7 @@ static void intABaseSoldierexecAddScriptPoint(UObject* Self, FScriptFrame& Stack
 	P_GET(INT, Tag)
 	P_GET(FVector, Point)
 	P_FINISH
-	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->AddScriptPoint(Tag, Point);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->AddScriptPoint(Tag, Point);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecAddScriptPoint, 1571)
 
@@ -411,7 +406,7 @@ static void intABaseSoldierexecGetPathLengthGap(UObject* Self, FScriptFrame& Sta
 	P_GET(UObject*, Other)
 	P_GET_REF(FLOAT, Gap)
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->GetPathLengthGap(Cast<AActor>(Other), Gap) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetPathLengthGap, 1519)
@@ -421,7 +416,7 @@ static void intABaseSoldierexecIsTeamUnderFire(UObject* Self, FScriptFrame& Stac
 	P_GET(UBOOL, bOnlySelf)
 	P_GET(UBOOL, bCheckSecond)
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsTeamUnderFire(bOnlySelf, bCheckSecond) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTeamUnderFire, 1592)
@@ -429,7 +424,7 @@ IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsTeamUnderFire, 1592)
 static void intABaseSoldierexecIsGroupFree(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	ABaseSoldier* S = SquadSoldierOf(Self, Stack);
+	ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->IsGroupFree() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecIsGroupFree, 2108)
@@ -439,6 +434,6 @@ static void intABaseSoldierexecCallReinforcement(UObject* Self, FScriptFrame& St
 	(void)Result;
 	P_GET(UBOOL, bAskTeam)
 	P_FINISH
-	if (ABaseSoldier* S = SquadSoldierOf(Self, Stack)) S->CallReinforcement(bAskTeam);
+	if (ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack)) S->CallReinforcement(bAskTeam);
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecCallReinforcement, 1598)

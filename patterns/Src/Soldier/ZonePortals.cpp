@@ -182,14 +182,14 @@ static void intABaseSoldierexecGetZonePortalPoint(UObject* Self, FScriptFrame& S
 	P_GET(FVector, Point)
 	P_GET_REF(FVector, Out)
 	P_FINISH
-	const ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	P_RESULT(UBOOL, S ? S->GetZonePortalPoint(Point, Out) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetZonePortalPoint, 3486)
 
 static void intABaseSoldierexecCanEnemySeePoint(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	const ABaseSoldier* S = Cast<ABaseSoldier>(Self ? Self : Stack.Object);
+	const ABaseSoldier* S = ABaseSoldier::FromScript(Self, Stack);
 	const APawn* Pawn = S ? S->GetPawn() : nullptr;
 	P_GET_OPT(FVector, Point, Pawn ? Pawn->Location : FVector(0.f, 0.f, 0.f))
 	P_FINISH
