@@ -42,8 +42,8 @@ TEST(NativeTables, RegistrationCountsAndIndexRules)
 	}
 	EXPECT_EQ(ByName, 59);
 	EXPECT_EQ((INT)Indices.size(), 877);
-	EXPECT_EQ(Named, 476);
-	EXPECT_EQ(Count - Named, 460);
+	EXPECT_EQ(Named, 481);
+	EXPECT_EQ(Count - Named, 455);
 	EXPECT_EQ(Lowest, 233);
 	EXPECT_EQ(Highest, 3972);
 	EXPECT_EQ(appNativeRegistrationAt(-1), nullptr);
