@@ -42,6 +42,7 @@
 #include "MapStreaming.h"
 #include "MapWeapons.h"
 #include "Map3DMap.h"
+#include "MapBarks.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -185,7 +186,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapGlassAndMedKit(Package, Level, Error)
 			&& appPlaceFirstMapComputer(Package, Level, Error)
 			&& appPlaceFirstMapRope(Package, Level, Error)
-			&& appPlaceFirstMap3DMap(Package, Level, Error);
+			&& appPlaceFirstMap3DMap(Package, Level, Error)
+			&& appFillFirstMapBarks(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -327,6 +327,9 @@ class ALevelInfo : public AZoneInfo
 	// Hooks of script's level natives that the game's level information fills in.
 	virtual void MarkControllersOf(UObject* Object) { (void)Object; }
 	virtual void ForwardToInterface(INT Value) { (void)Value; }
+	// The NPCs' bark table, stored with the game's maps; a level without the
+	// game's rules has none, and its NPCs never bark.
+	virtual TArray<struct FBarkEntry>* GetBarkTable() { return nullptr; }
 	// Whether every player of the game has a head set: true outside a
 	// networked co-operative game (with -NET, as the main ini says).
 	UBOOL IsHeadSetPresent();

@@ -7,6 +7,7 @@
 #include "engine/Mesh/SkeletalMeshRecords.h"
 #include "engine/Mesh/BoneKinds.h"
 #include "engine/Mesh/BoneFrames.h"
+#include "engine/Mesh/EmotionAnimTable.h"
 
 class UMeshAnimation;
 
@@ -62,6 +63,8 @@ class USkeletalMesh : public ULodMesh
 	TArray<FPackedInfluence> PackedInfluences;
 	TArray<FVertexInfluence> VertexInfluences;
 	UMeshAnimation* DefaultAnimation;
+	// The animations an NPC of this mesh shows its emotions with (emotion ids 0..27).
+	FEmotionAnimTable EmotionAnims;
 	INT BoneKindIndex[BONE_KIND_COUNT];
 	// The bones the look controller and limb IK turn, -1 for none: the turn
 	// bones of the look angles, two bones the special-bone pass never

@@ -368,6 +368,8 @@ public:
 	// Calls of KeepLooking since its last line check, and line checks blocked in a row.
 	INT LookChecks = 0;
 	INT LookBlocked = 0;
+	// ETwistEnabled: the upper body may twist toward FocusPoint, and to which side it does.
+	DWORD TwistEnabled = 0;
 	// Once: every actor of the level marked for NPC attention becomes an enabled candidate.
 	void CollectInterestPoints();
 	// Every entry becomes a candidate again (and enabled with bEnable), to be weighed anew.
@@ -377,8 +379,9 @@ public:
 	// Whether the NPC goes on looking at LookPoint: in time, in its view cone, not walled off.
 	UBOOL KeepLooking();
 	// The look of an NPC at rest or on its route: the point it looks at while it holds, else a new
-	// one, else straight ahead; FocusPoint follows.
-	void UpdateIdleLook();
+	// one, else straight ahead; FocusPoint follows, and the twist with it. With bAim the weapon is
+	// held ready when both hands' items are there and LKF_RaiseWeapon asks for it.
+	void UpdateIdleLook(UBOOL bAim);
 
 private:
 	// Binds what a loaded level does not carry as references: the body's link,

@@ -55,7 +55,7 @@ public:
 	TArray<FName> SlotName;
 	TArray<FQueuedEmotion> EmotionQueue;
 	APawn* Owner = nullptr;
-	// The owner's mesh's emotion animations; none shows no emotion.
+	// Emotion animations in place of those of the owner's mesh; none takes the mesh's.
 	const FEmotionAnimTable* AnimTable = nullptr;
 	// Animation picks draw from this, so a replay picks the same ones.
 	DWORD PickSeed = 0x5eed;
@@ -82,6 +82,8 @@ public:
 	void TickEmotion(FLOAT DeltaSeconds) override { Tick(DeltaSeconds); }
 	// The weighted pick of the emotion's animations; 0 while the owner's mesh lists none.
 	INT PickAnim(BYTE Emotion);
+	// AnimTable, else the table of the owner's skeletal mesh; none shows no emotion.
+	const FEmotionAnimTable* GetAnimTable() const;
 	// The priority of the emotion's row of the owner's animation table; -1 without a row.
 	INT GetPriority(BYTE Emotion) const;
 

@@ -10,6 +10,7 @@
 
 class AEAIController;
 class AESRA;
+class ALevelInfo;
 class ULevel;
 
 class UEAISubManager : public UObject
@@ -29,6 +30,8 @@ class UEBarkManager : public UEAISubManager
 public:
 	FBarks Barks;
 	ULevel* Level = nullptr;
+	// Owner of the bark table; the manager reads the table there before each use.
+	ALevelInfo* LevelInfo = nullptr;
 	// Answers for the level's pawns and voices; tests put their own here.
 	FBarkWorld* World = nullptr;
 

@@ -10,6 +10,8 @@
 
 class APawn;
 class FArchive;
+class UObject;
+class UStruct;
 class USound;
 
 constexpr INT BARK_VoiceSets = 9;
@@ -51,6 +53,10 @@ struct FBarkEntry
 	FLOAT NextTime = 0.f;
 	INT Rotation = 0;
 };
+
+// The reflected form of a bark table entry inside Outer (made once), so that
+// the level information that holds the table stores it with the map.
+UStruct* appBarkEntryStruct(UObject* Outer);
 
 struct FBarkRecord
 {
@@ -111,8 +117,9 @@ public:
 	TArray<FBarkRecord> PendingBarks;
 	FLOAT ScheduleTimer = 0.f;
 	FLOAT PlayTimer = 0.f;
-	// One entry per bark code; entries 1 and 2 also lend their lines to others.
-	TArray<FBarkEntry> Table;
+	// The level information's table: one entry per bark code; entries 1 and 2
+	// also lend their lines to others. Without one no bark is ever queued.
+	TArray<FBarkEntry>* Table = nullptr;
 
 	static UBOOL IsGroupCode(INT Code) { return Code >= 18 && Code <= 41; }
 

@@ -28,6 +28,13 @@ enum ELookFlags : DWORD
 	LKF_InterestCollected = 0x2,
 };
 
+// Bits of AEAIController::TwistEnabled.
+enum ETwistEnabled : DWORD
+{
+	TWE_Allowed = 0x1,
+	TWE_RightSide = 0x2,
+};
+
 // The actor flag (second flag word) that marks an object worth an NPC's glance.
 constexpr DWORD AF2_NpcAttention = 0x00000008;
 

@@ -293,7 +293,7 @@ INT AEAIController::ExecuteCurrentGoal()
 	if (!Host->Executor.FocusPoint.IsZero()) FocusPoint = Host->Executor.FocusPoint;
 	// On a route whose point names nothing to face, the NPC's eyes wander to what is of interest.
 	const FPatrolWalker* Route = Host->Executor.Patrol;
-	if (GoalList->Head && GoalList->Head->GoalType == GOAL_Patrol && Route && !Route->CurrentLookActor()) UpdateIdleLook();
+	if (GoalList->Head && GoalList->Head->GoalType == GOAL_Patrol && Route && !Route->CurrentLookActor()) UpdateIdleLook(1);
 	WaitFocus = Host->Executor.FacingPoint;
 	return Result;
 }

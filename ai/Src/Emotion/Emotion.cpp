@@ -1,6 +1,7 @@
 // The emotion object's settings, slots, queue and tick.
 #include "ai/Emotion/Emotion.h"
-#include "ai/Emotion/EmotionAnimTable.h"
+#include "engine/Mesh/EmotionAnimTable.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
@@ -37,16 +38,25 @@ void UEEmotion::EnsureSettings()
 	}
 }
 
+const FEmotionAnimTable* UEEmotion::GetAnimTable() const
+{
+	if (AnimTable) return AnimTable;
+	const USkeletalMesh* Mesh = Owner ? Cast<USkeletalMesh>(Owner->Mesh) : nullptr;
+	return Mesh ? &Mesh->EmotionAnims : nullptr;
+}
+
 INT UEEmotion::GetPriority(BYTE Emotion) const
 {
-	return AnimTable && Emotion < EMOTION_COUNT ? AnimTable->Priority(Emotion) : -1;
+	const FEmotionAnimTable* Table = GetAnimTable();
+	return Table && Emotion < EMOTION_COUNT ? Table->Priority(Emotion) : -1;
 }
 
 INT UEEmotion::PickAnim(BYTE Emotion)
 {
-	if (!AnimTable || Emotion >= EMOTION_COUNT) return 0;
+	const FEmotionAnimTable* Table = GetAnimTable();
+	if (!Table || Emotion >= EMOTION_COUNT) return 0;
 	PickSeed = PickSeed * 1664525u + 1013904223u;
-	return AnimTable->Pick(Emotion, static_cast<FLOAT>(PickSeed >> 8) / 16777216.f);
+	return Table->Pick(Emotion, static_cast<FLOAT>(PickSeed >> 8) / 16777216.f);
 }
 
 INT UEEmotion::FindSlot(BYTE Emotion) const
@@ -236,7 +246,8 @@ void UEEmotion::Tick(FLOAT DeltaSeconds)
 	const INT Last = SlotEmotion.Num() - 1;
 	const BYTE Shown = SlotEmotion(Last);
 	if (Delay(Shown) > 0.f) return;
-	const FEmotionAnimEntry* Entry = AnimTable ? AnimTable->Find(Shown, SlotAnim(Last)) : nullptr;
+	const FEmotionAnimTable* Table = GetAnimTable();
+	const FEmotionAnimEntry* Entry = Table ? Table->Find(Shown, SlotAnim(Last)) : nullptr;
 	if (!Entry)
 	{
 		RemoveSlot(Last, 1);

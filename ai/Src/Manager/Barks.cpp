@@ -3,7 +3,11 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Perception/ReferenceWalk.h"
+#include "core/Object/NativeMembers.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/Pawn.h"
+
+#include <cstddef>
 
 FVector FBarkWorld::LocationOf(APawn* Pawn)
 {
@@ -20,11 +24,32 @@ INT FBarkWorld::AlertTypeOf(APawn* Pawn, INT Default)
 	return TypeOfLevel[Level < 5 ? Level : 5];
 }
 
+UStruct* appBarkEntryStruct(UObject* Outer)
+{
+	const FNativeMember VoiceMembers[] = {
+		{TEXT("Single"), static_cast<INT>(offsetof(FBarkVoiceSet, Single)), NMK_Object, BARK_AlertTypes, USound::StaticClass()},
+		{TEXT("Lines"), static_cast<INT>(offsetof(FBarkVoiceSet, Lines)), NMK_ObjectArray, BARK_AlertTypes, USound::StaticClass()},
+	};
+	UStruct* Voice = appMakeNativeMemberStruct(Outer, TEXT("BarkVoiceSet"), VoiceMembers, appNativeMemberCount(VoiceMembers),
+		static_cast<INT>(sizeof(FBarkVoiceSet)));
+	const FNativeMember EntryMembers[] = {
+		{TEXT("Code"), static_cast<INT>(offsetof(FBarkEntry, Code)), NMK_Int},
+		{TEXT("Redirect"), static_cast<INT>(offsetof(FBarkEntry, Redirect)), NMK_Int},
+		{TEXT("Voices"), static_cast<INT>(offsetof(FBarkEntry, Voices)), NMK_Struct, BARK_VoiceSets, nullptr, Voice},
+		{TEXT("Reserved"), static_cast<INT>(offsetof(FBarkEntry, Reserved)), NMK_Int},
+		{TEXT("NextTime"), static_cast<INT>(offsetof(FBarkEntry, NextTime)), NMK_Float},
+		{TEXT("Rotation"), static_cast<INT>(offsetof(FBarkEntry, Rotation)), NMK_Int},
+	};
+	return appMakeNativeMemberStruct(Outer, TEXT("BarkEntry"), EntryMembers, appNativeMemberCount(EntryMembers),
+		static_cast<INT>(sizeof(FBarkEntry)));
+}
+
 FBarkEntry* FBarks::FindEntry(INT Code)
 {
-	for (INT i = 0; i < Table.Num(); ++i)
-		if (Table(i).Code == Code)
-			return &Table(i);
+	if (!Table) return nullptr;
+	for (INT i = 0; i < Table->Num(); ++i)
+		if ((*Table)(i).Code == Code)
+			return &(*Table)(i);
 	return nullptr;
 }
 
@@ -358,11 +383,4 @@ void FBarks::WalkReferences(FArchive& Ar)
 			for (INT k = 0; k < R.SpeakerLines.Num(); ++k) appWalkReference(Ar, R.SpeakerLines(k));
 			for (INT k = 0; k < R.PartnerLines.Num(); ++k) appWalkReference(Ar, R.PartnerLines(k));
 		}
-	for (INT i = 0; i < Table.Num(); ++i)
-		for (FBarkVoiceSet& Set : Table(i).Voices)
-			for (INT a = 0; a < BARK_AlertTypes; ++a)
-			{
-				appWalkReference(Ar, Set.Single[a]);
-				for (INT k = 0; k < Set.Lines[a].Num(); ++k) appWalkReference(Ar, Set.Lines[a](k));
-			}
 }

@@ -13,6 +13,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Pawns/EPawn.h"
@@ -120,6 +121,7 @@ namespace
 
 FBarkWorld* UEBarkManager::GetWorld()
 {
+	if (LevelInfo) Barks.Table = LevelInfo->GetBarkTable();
 	if (World) return World;
 	if (!Level) return nullptr;
 	if (!LevelWorld) LevelWorld = std::make_unique<FLevelBarkWorld>(*this);
@@ -136,6 +138,7 @@ void UEBarkManager::Serialize(FArchive& Ar)
 {
 	UEAISubManager::Serialize(Ar);
 	appWalkReference(Ar, Level);
+	appWalkReference(Ar, LevelInfo);
 	Barks.WalkReferences(Ar);
 }
 

@@ -319,7 +319,11 @@ void AEAIManager::EnsureSubManagers()
 	if (!BarkManager) BarkManager = static_cast<UEBarkManager*>(ConstructObject(UEBarkManager::StaticClass(), Outer));
 	if (!ChangedActorManager) ChangedActorManager = static_cast<UEChangedActorManager*>(ConstructObject(UEChangedActorManager::StaticClass(), Outer));
 	if (ChangedActorManager) ChangedActorManager->Level = Level;
-	if (BarkManager) BarkManager->Level = Level;
+	if (BarkManager)
+	{
+		BarkManager->Level = Level;
+		BarkManager->LevelInfo = Level ? Level->GetLevelInfo() : nullptr;
+	}
 	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
 	if (SRAManager) SRAManager->Level = Level;
 	if (!HollywoodManager && Level)

@@ -164,22 +164,24 @@ UBOOL AEAIController::KeepLooking()
 	return 1;
 }
 
-void AEAIController::UpdateIdleLook()
+void AEAIController::UpdateIdleLook(UBOOL bAim)
 {
 	if (!EPawn) return;
 	CollectInterestPoints();
 	if (!LookPoint.IsZero() && !(InterestFlags & INF_Looking) && KeepLooking())
-	{
 		FocusPoint = LookPoint;
-		return;
-	}
-	FVector Point(0.f, 0.f, 0.f);
-	if (!ChooseLookTarget(Point) || Point.IsZero())
+	else
 	{
-		// Nothing to look at: ahead, marked so that the next call looks for a point again.
-		Point = Host ? Host->Executor.PointAhead() : EPawn->Location + Flat(EPawn->Rotation.Vector()) * 500.f;
-		InterestFlags |= INF_Looking;
+		FVector Point(0.f, 0.f, 0.f);
+		if (!ChooseLookTarget(Point) || Point.IsZero())
+		{
+			// Nothing to look at: ahead, marked so that the next call looks for a point again.
+			Point = Host ? Host->Executor.PointAhead() : EPawn->Location + Flat(EPawn->Rotation.Vector()) * 500.f;
+			InterestFlags |= INF_Looking;
+		}
+		FocusPoint = Point;
+		LookPoint = Point;
 	}
-	FocusPoint = Point;
-	LookPoint = Point;
+	SetBit(TwistEnabled, TWE_Allowed, !FocusPoint.IsZero());
+	EPawn->bAiming = bAim && EPawn->HandItem && EPawn->ArmedItem && (LookFlags & LKF_RaiseWeapon);
 }

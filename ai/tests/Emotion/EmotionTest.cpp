@@ -4,7 +4,7 @@
 #include "ObjectSystemFixture.h"
 
 #include "ai/Emotion/Emotion.h"
-#include "ai/Emotion/EmotionAnimTable.h"
+#include "engine/Mesh/EmotionAnimTable.h"
 #include "core/Object/CoreClasses.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/PawnAnimChannels.h"
@@ -394,6 +394,40 @@ namespace
 
 		Emotion->Owner = nullptr;
 		Emotion->AnimTable = nullptr;
+		Body->Destroy();
+	}
+}
+
+namespace
+{
+	// Without a table of its own the emotion takes the owner's skeletal mesh's: its priorities
+	// order the slots and its animations play; an owner without a skeletal mesh shows none.
+	TEST_F(EmotionTest, TheOwnersMeshGivesTheAnimationsAndPriorities)
+	{
+		AEAIPawn* Body = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		USkeletalMeshInstance* Inst = aitest::GiveTestBody(Body, {TEXT("Frown"), TEXT("Scowl"), TEXT("Gasp")}, nullptr);
+		USkeletalMesh* Mesh = Cast<USkeletalMesh>(Body->Mesh);
+		ASSERT_NE(nullptr, Mesh);
+		Mesh->EmotionAnims = MakeTable();
+		Body->Health = 100;
+		Emotion->Owner = Body;
+		const FPawnAnimChannels Face(Inst);
+
+		Emotion->SetEmotion(2, 255, 0.f, 0.25f, -1.f, 0, NAME_None);
+		Emotion->SetEmotion(1, 255, 0.f, 0.25f, -1.f, 0, NAME_None);
+		ASSERT_EQ(2, Emotion->SlotEmotion.Num());
+		EXPECT_EQ(2, Emotion->SlotEmotion(1)) << "the mesh's priority 9 stays on top";
+		EXPECT_EQ(9, Emotion->SlotPriority(1));
+		Emotion->Tick(0.1f);
+		EXPECT_EQ(Face.Sequence(PAC_EmotionA), FName(TEXT("Gasp")));
+
+		UMesh* Saved = Body->Mesh;
+		Body->Mesh = nullptr;
+		Emotion->Tick(0.1f);
+		EXPECT_FALSE(Emotion->IsActive(2)) << "no mesh, nothing to show it with";
+		Body->Mesh = Saved;
+
+		Emotion->Owner = nullptr;
 		Body->Destroy();
 	}
 }

@@ -70,6 +70,13 @@ namespace
 		void EndAll() { Playing.clear(); }
 	};
 
+	FBarks MakeBarks(TArray<FBarkEntry>& Table)
+	{
+		FBarks B;
+		B.Table = &Table;
+		return B;
+	}
+
 	class BarksTest : public coretest::ObjectSystemTest
 	{
 	public:
@@ -95,7 +102,7 @@ namespace
 					Set.Lines[a].AddItem(Lines[1]);
 					Set.Lines[a].AddItem(Lines[2]);
 				}
-			Bark.Table.AddItem(E);
+			Table.AddItem(E);
 		}
 		// Runs the manager for Seconds in steps of a tenth.
 		void Run(FLOAT Seconds)
@@ -107,7 +114,9 @@ namespace
 			}
 		}
 		FFakeVoices World;
-		FBarks Bark;
+		// The level information's table, which the manager only points at.
+		TArray<FBarkEntry> Table;
+		FBarks Bark{MakeBarks(Table)};
 		USound* Lines[4] = {};
 		APawn* A = nullptr;
 		APawn* B = nullptr;
@@ -119,7 +128,8 @@ namespace
 		const struct { BYTE First, Second, Kept; } Cases[] = {{10, 12, 12}, {12, 10, 12}, {10, 10, 10}};
 		for (const auto& Case : Cases)
 		{
-			Bark = FBarks();
+			Table.Empty();
+			Bark = MakeBarks(Table);
 			AddEntry(10);
 			AddEntry(12);
 			Bark.RequestBark(World, A, Case.First, false, nullptr, BARKMODE_Alone, 0);
@@ -170,7 +180,8 @@ namespace
 		};
 		for (const auto& Case : Cases)
 		{
-			Bark = FBarks();
+			Table.Empty();
+			Bark = MakeBarks(Table);
 			World = FFakeVoices();
 			AddEntry(Case.Code);
 			World.Group = {A, B};
@@ -186,6 +197,17 @@ namespace
 			EXPECT_GE(E->NextTime - World.Now, Case.Quiet - 0.21f) << int(Case.Code);
 			EXPECT_LE(E->NextTime - World.Now, Case.Quiet + 0.001f) << int(Case.Code);
 		}
+	}
+
+	// A level whose information holds no table gives its NPCs nothing to say.
+	TEST_F(BarksTest, WithoutATableNoRequestIsQueued)
+	{
+		AddEntry(30);
+		FBarks Untabled;
+		Untabled.RequestBark(World, A, 30, false, nullptr, BARKMODE_Alone, 0);
+		EXPECT_FALSE(Untabled.IsBarkQueued(A, 30));
+		Bark.RequestBark(World, A, 30, false, nullptr, BARKMODE_Alone, 0);
+		EXPECT_TRUE(Bark.IsBarkQueued(A, 30));
 	}
 
 	TEST_F(BarksTest, ARequestBeforeTheCodesNextTimeIsNotQueued)
@@ -223,7 +245,8 @@ namespace
 		};
 		for (const auto& Case : Cases)
 		{
-			Bark = FBarks();
+			Table.Empty();
+			Bark = MakeBarks(Table);
 			AddEntry(50);
 			World.Linked = B;
 			World.NextRandom = Case.Draw;
@@ -300,7 +323,8 @@ namespace
 		M->World = &World;
 		FBarkEntry E;
 		E.Code = 12;
-		M->Barks.Table.AddItem(E);
+		Table.AddItem(E);
+		M->Barks.Table = &Table;
 		auto Run = [M](FScriptAssembler& Code) {
 			Code.EndParms();
 			BYTE Scratch[16] = {};

@@ -203,22 +203,22 @@ namespace
 	TEST_F(InterestLookTest, AtRestTheNpcHoldsItsGlanceThenLooksAheadUntilSomethingComesInView)
 	{
 		AActor* Vase = Object(FVector(257.f, 306.f, 0.f));
-		Npc->UpdateIdleLook();
+		Npc->UpdateIdleLook(1);
 		EXPECT_EQ(Npc->FocusPoint, Vase->Location);
 		EXPECT_EQ(Npc->LookPoint, Vase->Location);
 		Clock->TimeSeconds = 51.5;
-		Npc->UpdateIdleLook();
+		Npc->UpdateIdleLook(1);
 		EXPECT_EQ(Npc->FocusPoint, Vase->Location) << "the glance holds";
 
 		Clock->TimeSeconds = 55.0;
-		Npc->UpdateIdleLook();
+		Npc->UpdateIdleLook(1);
 		const FVector Ahead = Npc->Host->Executor.PointAhead();
 		EXPECT_EQ(Npc->FocusPoint, Ahead) << "its time up and the vase resting, the NPC looks ahead";
 		EXPECT_NE(Npc->InterestFlags & INF_Looking, 0u);
 
 		Clock->TimeSeconds = 61.0;
-		Npc->UpdateIdleLook();
-		if (Npc->FocusPoint != Vase->Location) Npc->UpdateIdleLook();
+		Npc->UpdateIdleLook(1);
+		if (Npc->FocusPoint != Vase->Location) Npc->UpdateIdleLook(1);
 		EXPECT_EQ(Npc->FocusPoint, Vase->Location) << "rested, the vase draws the eye again";
 	}
 }
@@ -235,5 +235,44 @@ namespace
 		Npc->Host->OnRouteTurnedBack();
 		EXPECT_EQ(Npc->InterestPoints(0).Flags, DWORD(IPF_Enabled | IPF_Candidate));
 		EXPECT_NE(Npc->InterestFlags & INF_Refresh, 0u);
+	}
+}
+
+namespace
+{
+	// The idle look lets the upper body twist while there is a point to look at, and holds the
+	// weapon ready only when asked to aim, with both hands' items there and the raise bit set.
+	TEST_F(InterestLookTest, TheIdleLookAllowsTheTwistAndReadiesTheWeaponOnlyWhenAskedAndArmed)
+	{
+		AActor* Gun = Object(FVector(0.f, 0.f, -900.f), 0);
+		AActor* Clip = Object(FVector(0.f, 0.f, -900.f), 0);
+		const struct { const char* Name; UBOOL bAim; bool bHand, bArmed, bRaise; UBOOL bReady; } Cases[] = {
+			{"asked, armed, raised", 1, true, true, true, 1},
+			{"not asked", 0, true, true, true, 0},
+			{"nothing in the hand", 1, false, true, true, 0},
+			{"unarmed", 1, true, false, true, 0},
+			{"no raise bit", 1, true, true, false, 0},
+		};
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			Npc->EPawn->HandItem = Case.bHand ? Gun : nullptr;
+			Npc->EPawn->ArmedItem = Case.bArmed ? Clip : nullptr;
+			Npc->LookFlags = Case.bRaise ? (Npc->LookFlags | LKF_RaiseWeapon) : (Npc->LookFlags & ~DWORD(LKF_RaiseWeapon));
+			Npc->EPawn->bAiming = !Case.bReady;
+			Npc->TwistEnabled = TWE_RightSide;
+			Npc->UpdateIdleLook(Case.bAim);
+			EXPECT_EQ(Case.bReady, Npc->EPawn->bAiming);
+			EXPECT_EQ(Npc->TwistEnabled, DWORD(TWE_Allowed | TWE_RightSide)) << "a point ahead to twist to; the side kept";
+		}
+		// Where the point ahead is the origin, there is nothing to twist toward.
+		Npc->EPawn->BaseEyeHeight = 0.f;
+		Npc->EPawn->Location = FVector(-100.f, 0.f, 0.f);
+		Npc->LookPoint = FVector(0.f, 0.f, 0.f);
+		Npc->UpdateIdleLook(0);
+		ASSERT_TRUE(Npc->FocusPoint.IsZero());
+		EXPECT_EQ(Npc->TwistEnabled, DWORD(TWE_RightSide));
+		Npc->EPawn->HandItem = nullptr;
+		Npc->EPawn->ArmedItem = nullptr;
 	}
 }

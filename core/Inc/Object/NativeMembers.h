@@ -18,6 +18,7 @@ enum ENativeMemberKind
 	NMK_Vector,
 	NMK_Rotator,
 	NMK_Struct,      // a structure member of type Struct
+	NMK_StructArray, // a dynamic array of records of type Struct
 };
 
 struct FNativeMember

@@ -4,6 +4,16 @@
 #include "core/Base/Strings.h"
 #include "core/Object/UnClass.h"
 
+namespace
+{
+FString NativeArrayElementName(const FNativeMember& M)
+{
+	FString Element(M.Name);
+	Element += TEXT("Element");
+	return Element;
+}
+}
+
 UProperty* appRegisterNativeMember(UObject* Owner, const FNativeMember& M)
 {
 	UProperty* P = nullptr;
@@ -24,10 +34,15 @@ UProperty* appRegisterNativeMember(UObject* Owner, const FNativeMember& M)
 	case NMK_ObjectArray:
 	{
 		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
-		FString Element(M.Name);
-		Element += TEXT("Element");
-		appRegisterNativeProperty<UObjectProperty>(A, *Element, 0, TEXT(""), M.Flags)->ObjectClass =
+		appRegisterNativeProperty<UObjectProperty>(A, *NativeArrayElementName(M), 0, TEXT(""), M.Flags)->ObjectClass =
 			M.ObjectClass ? M.ObjectClass : UObject::StaticClass();
+		P = A;
+		break;
+	}
+	case NMK_StructArray:
+	{
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
+		appRegisterStructProperty(A, *NativeArrayElementName(M), 0, M.Struct, TEXT(""), M.Flags);
 		P = A;
 		break;
 	}

@@ -339,8 +339,12 @@ void UArrayProperty::SerializeValue(FArchive& Ar, void* Value, INT MaxReadBytes)
 		if (Num) Array.AddZeroed(Size, Num, TEXT("FArray::Property"));
 	}
 	const INT Each = Num > 0 && MaxReadBytes > 0 ? MaxReadBytes / Num : 0;
-	for (INT i = 0; i < Num && !Ar.IsError(); ++i)
-		ElementProperty->SerializeValue(Ar, static_cast<BYTE*>(Array.GetData()) + i * Size, Each);
+	INT Read = 0;
+	for (; Read < Num && !Ar.IsError(); ++Read)
+		ElementProperty->SerializeValue(Ar, static_cast<BYTE*>(Array.GetData()) + Read * Size, Each);
+	// A count past what was stored drops the elements the stream never reached:
+	// they hold nothing, while the one it ended in may own what it read.
+	if (Ar.IsLoading() && Ar.IsError() && Read < Num) Array.Remove(Read, Num - Read, Size);
 }
 
 void UArrayProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE* Delta, DWORD PortFlags)

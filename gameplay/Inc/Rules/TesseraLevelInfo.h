@@ -4,6 +4,7 @@
 // global interaction manager.
 #pragma once
 
+#include "ai/Manager/Barks.h"
 #include "core/Base/HashMap.h"
 #include "engine/Level/LevelInfo.h"
 #include "gameplay/Rules/TesseraLevelDecals.h"
@@ -139,6 +140,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* LevelVariables = nullptr;
 	// How far the level's alarm has gone; the travel records carry it to the next map.
 	INT AlarmStage = 0;
+	// What the NPCs say, one entry per bark code, and when each code may be heard again.
+	TArray<FBarkEntry> BarkTable;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void Serialize(FArchive& Ar) override;
@@ -171,6 +174,7 @@ class ATesseraLevelInfo : public ALevelInfo
 	void AddStatisticForAllPlayers(BYTE Kind, UObject* Object);
 	// The AI zones' notices reach every player's mission manager as a statistic of their code.
 	void NotifyPlayers(INT Code, UObject* Object) override { AddStatisticForAllPlayers(static_cast<BYTE>(Code), Object); }
+	TArray<FBarkEntry>* GetBarkTable() override { return &BarkTable; }
 	UObject* CreateGlobalMissionManager();
 	// Starts the hacking game of a player on Object; what the game answers.
 	INT StartHacking(APlayerController* Controller, UObject* Object, INT Extra);

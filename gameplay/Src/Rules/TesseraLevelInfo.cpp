@@ -43,6 +43,7 @@ void ATesseraLevelInfo::StaticConstructor()
 		{LEVEL_INFO_MEMBER(MusicActor), NMK_Object},
 		{LEVEL_INFO_MEMBER(AccessLightMaterial), NMK_Object},
 		{LEVEL_INFO_MEMBER(AlarmStage), NMK_Int},
+		{LEVEL_INFO_MEMBER(BarkTable), NMK_StructArray, 1, nullptr, appBarkEntryStruct(GetClass())},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }

@@ -3,11 +3,13 @@
 // search is reached through the map's own event delivery, the voices are a
 // recording stand-in on the level's clock, pumped in sixteenth steps.
 #include "FirstMapPlay.h"
+#include "SoundWriter.h"
 
 #include "ai/Manager/AISubManagers.h"
 #include "ai/Manager/Barks.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Audio/Sound.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include <vector>
@@ -102,11 +104,20 @@ TEST_F(FirstMapNpcBarkTest, TheSoldierBarksAsItSetsOutToSearchAndNotAgainWithinT
 		// A line of its own for each alert type: a group bark takes the group set, whatever the alert.
 		USound* Lines[BARK_AlertTypes] = {};
 		for (USound*& Line : Lines) Line = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
-		FBarkEntry Entry;
-		Entry.Code = BARK_SearchBegins;
-		for (FBarkVoiceSet& Set : Entry.Voices)
+		// The map's level information holds the table; its search bark speaks the map fix's alert
+		// in every voice's group set. The test gives each alert type a line of its own to tell them apart.
+		ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(Map.Level->GetLevelInfo());
+		ASSERT_NE(nullptr, Info);
+		ASSERT_EQ(Manager->Barks.Table, &Info->BarkTable);
+		FBarkEntry* Entry = Manager->Barks.FindEntry(BARK_SearchBegins);
+		ASSERT_NE(nullptr, Entry);
+		for (const FBarkVoiceSet& Set : Entry->Voices)
+		{
+			ASSERT_NE(nullptr, Set.Single[1]);
+			EXPECT_EQ(static_cast<INT>(FirstSounds::Alert), Set.Single[1]->EditorId);
+		}
+		for (FBarkVoiceSet& Set : Entry->Voices)
 			for (INT a = 0; a < BARK_AlertTypes; ++a) Set.Single[a] = Lines[a];
-		Manager->Barks.Table.AddItem(Entry);
 
 		ASSERT_FALSE(Soldier->IsSearching());
 		EXPECT_FALSE(Manager->Barks.IsBarkQueued(Map.Npc, BARK_SearchBegins)) << "a patrolling soldier keeps quiet";

@@ -1,5 +1,5 @@
 // Looking up and picking a character's emotion animations.
-#include "ai/Emotion/EmotionAnimTable.h"
+#include "engine/Mesh/EmotionAnimTable.h"
 
 INT FEmotionAnimTable::Priority(INT Emotion) const
 {
