@@ -41,6 +41,7 @@ public:
 class AESpeechDispatcher : public AActor
 {
 	DECLARE_CLASS(AESpeechDispatcher, AActor, 0, Tessera)
+	void StaticConstructor();
 
 public:
 	TArray<FSpeechLine> Lines;

@@ -76,7 +76,8 @@ class AEPickLockInteraction : public AEPopObjectInteraction
 public:
 	// Of the four targets the rig fills one as an attempt starts.
 	AEBaseDoor* PickDoor = nullptr;
-	AEGameplayObject* PickLockable = nullptr;
+	// A lockable gameplay object, or a trap hatch (a mover).
+	AActor* PickLockable = nullptr;
 	AActor* PickHandCuffs = nullptr;
 	AActor* PickDualLock = nullptr;
 	AEPickLockSystem* PickSystem = nullptr;

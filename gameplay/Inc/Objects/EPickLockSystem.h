@@ -33,6 +33,9 @@ enum
 	PICK_STATE_PICKING = 5,
 };
 
+// Bit of the second actor flag word of lockable objects that are not doors.
+inline constexpr DWORD PICK_LOCKABLE_OBJECT = 0x100;
+
 class AEPickLockSystem : public AEGameplayObject
 {
 	DECLARE_CLASS(AEPickLockSystem, AEGameplayObject, 0x100000, TesseraGameplay)
@@ -59,7 +62,7 @@ public:
 	void AttachPart(FToolPart& Part, UBOOL bShowMesh);
 	// A new attempt by InUser on Lock: the values are kept for script, the
 	// picks are shown and the rig's interaction learns what it unlocks.
-	void StartPicking(AController* InUser, AEGameplayObject* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow);
+	void StartPicking(AController* InUser, AActor* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow);
 	// The rig's own interaction, which the user goes on through once an attempt starts.
 	AEInteractObject* GetRigInteraction() const;
 };

@@ -32,6 +32,8 @@ public:
 	// "TrapOnceFlags", "OpeningSize", "LockPins", "AIPatternName",
 	// "AIPatternLabel", "MoveTime"); a class without a member answers 0 or none.
 	DWORD TrapFlags();
+	// A picked lock: the trap is no longer locked (a class without the member keeps nothing).
+	void ClearLocked();
 	UBOOL IsUsable();
 	UBOOL IsOneUse();
 	FVector OpeningSize();

@@ -13,6 +13,7 @@
 #include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Interactions/TrapInteraction.h"
 #include "core/System/Localization.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -21,6 +22,7 @@
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EPickLockSystem.h"
+#include "gameplay/Objects/TrapMover.h"
 
 #include <cmath>
 
@@ -37,6 +39,17 @@ namespace
 		appInstallStaticClassAccessor(TEXT("AEKeyPadInteraction"), &AEKeyPadInteraction::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEElevatorInteraction"), &AEElevatorInteraction::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEKeyPadInteractionHanged"), &AEKeyPadInteractionHanged::StaticClass);
+
+	// A gameplay object names its use; a trap hatch, a mover, is served by the trap use bound to it.
+	AEInteractObject* LockInteraction(AActor* Lock)
+	{
+		if (AEGameplayObject* Object = Cast<AEGameplayObject>(Lock)) return Cast<AEInteractObject>(Object->InteractionZone);
+		if (!Cast<AETrapMover>(Lock) || !Lock->Level) return nullptr;
+		for (INT i = 0; i < Lock->Level->Actors.Num(); ++i)
+			if (AETrapInteraction* Use = Cast<AETrapInteraction>(Lock->Level->Actors(i)); Use && Use->TrapMover == Lock && !Use->IsPendingDelete())
+				return Use;
+		return nullptr;
+	}
 
 	// On the rope the keypad is in reach only strictly between these heights above or below the pawn.
 	constexpr FLOAT ROPE_KEYPAD_LOW = 45.f;
@@ -162,7 +175,7 @@ void AEPickLockInteraction::StaticConstructor()
 {
 	const FNativeMember Members[] = {
 		{TEXT("PickDoor"), CPP_PROPERTY_OFFSET(PickDoor), NMK_Object, 1, AEBaseDoor::StaticClass()},
-		{TEXT("PickLockable"), CPP_PROPERTY_OFFSET(PickLockable), NMK_Object, 1, AEGameplayObject::StaticClass()},
+		{TEXT("PickLockable"), CPP_PROPERTY_OFFSET(PickLockable), NMK_Object, 1, AActor::StaticClass()},
 		{TEXT("PickSystem"), CPP_PROPERTY_OFFSET(PickSystem), NMK_Object, 1, AEPickLockSystem::StaticClass()},
 		{TEXT("PickFlags"), CPP_PROPERTY_OFFSET(PickFlags), NMK_Int},
 	};
@@ -186,9 +199,11 @@ void AEPickLockInteraction::Interact(AController* User)
 {
 	AEInteractObject::Interact(User);
 	if (PickDoor) PickDoor->Unlock();
+	else if (AETrapMover* Trap = Cast<AETrapMover>(PickLockable))
+		Trap->ClearLocked();
 	else if (PickLockable)
 	{
-		if (AEInteractObject* Its = Cast<AEInteractObject>(PickLockable->InteractionZone)) Its->InteractFlags &= ~IF_Locked;
+		if (AEInteractObject* Its = LockInteraction(PickLockable)) Its->InteractFlags &= ~IF_Locked;
 	}
 	else
 	{
@@ -206,8 +221,7 @@ void AEPickLockInteraction::StopInteract(AController* User)
 		for (AEDoorOpener* Knob : {PickDoor->FrontOpener, PickDoor->BackOpener})
 			if (AEInteractObject* Its = Knob ? Cast<AEInteractObject>(Knob->InteractionZone) : nullptr) Its->InteractFlags &= ~IF_Locked;
 	}
-	if (PickLockable)
-		if (AEInteractObject* Its = Cast<AEInteractObject>(PickLockable->InteractionZone)) Its->InteractFlags &= ~IF_Locked;
+	if (AEInteractObject* Its = LockInteraction(PickLockable)) Its->InteractFlags &= ~IF_Locked;
 	PickDoor = nullptr;
 	PickLockable = nullptr;
 	PickHandCuffs = nullptr;
@@ -220,8 +234,7 @@ void AEPickLockInteraction::SetPawnPosition(APawn* UserPawn)
 	if (!UserPawn) return;
 	if (!PickDoor)
 	{
-		AEGameplayObject* Other = PickLockable ? PickLockable : Cast<AEGameplayObject>(PickDualLock);
-		if (AEInteractObject* Its = Other ? Cast<AEInteractObject>(Other->InteractionZone) : nullptr) Its->SetPawnPosition(UserPawn);
+		if (AEInteractObject* Its = LockInteraction(PickLockable ? PickLockable : PickDualLock)) Its->SetPawnPosition(UserPawn);
 		return;
 	}
 	const UBOOL bSide1 = PickDoor->GetSide(UserPawn->Location, 0) == 1;

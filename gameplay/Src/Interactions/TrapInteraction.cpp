@@ -115,8 +115,8 @@ void AETrapInteraction::InitInteract(AController* User, BYTE Kind)
 		{
 			INT Pins[TRAP_LockPinCount] = {};
 			if (TrapMover) TrapMover->LockPins(Pins);
-			// A hatch is neither a door nor a lockable object: the rig's use learns no lock of it.
-			Rig->StartPicking(User, nullptr, Pins, 0);
+			// The rig's use learns the hatch as a lock by its flags, as any lock.
+			Rig->StartPicking(User, TrapMover, Pins, 0);
 		}
 		if (bOnLadder)
 		{

@@ -27,8 +27,6 @@ namespace
 	constexpr FLOAT PICK_OPACITY = 0.7f;
 	// Bit of the effect flags the picks carry while shown.
 	constexpr BYTE PICK_EFFECT_FLAG = 0x1;
-	// Bit of the second actor flag word of lockable objects that are not doors.
-	constexpr DWORD LOCKABLE_OBJECT = 0x100;
 	// The sound kind of the start sound on the user's pawn.
 	constexpr BYTE START_SOUND_KIND = 3;
 }
@@ -87,7 +85,7 @@ AEInteractObject* AEPickLockSystem::GetRigInteraction() const
 	return Cast<AEInteractObject>(InteractionZone);
 }
 
-void AEPickLockSystem::StartPicking(AController* InUser, AEGameplayObject* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow)
+void AEPickLockSystem::StartPicking(AController* InUser, AActor* Lock, const INT (&Values)[PICK_LOCK_VALUE_COUNT], UBOOL bShow)
 {
 	User = InUser;
 	// The user goes on through the rig's own interaction, whatever brought him here (a door, handcuffs, a lock).
@@ -108,7 +106,7 @@ void AEPickLockSystem::StartPicking(AController* InUser, AEGameplayObject* Lock,
 	if (AEPickLockInteraction* Pick = Cast<AEPickLockInteraction>(GetRigInteraction()); Pick && Lock)
 	{
 		if (AEBaseDoor* Door = Cast<AEBaseDoor>(Lock)) Pick->PickDoor = Door;
-		else if (Lock->HasFlag2(LOCKABLE_OBJECT)) Pick->PickLockable = Lock;
+		else if (Lock->HasFlag2(PICK_LOCKABLE_OBJECT)) Pick->PickLockable = Lock;
 		else if (Lock->IsA(AEHandCuffs::StaticClass())) Pick->PickHandCuffs = Lock;
 		else if (Lock->IsA(AEDualLock::StaticClass())) Pick->PickDualLock = Lock;
 	}

@@ -27,6 +27,11 @@ namespace
 
 DWORD AETrapMover::TrapFlags() { return IntMember(this, TEXT("TrapFlags")); }
 
+void AETrapMover::ClearLocked()
+{
+	if (INT* Slot = appScriptMemberSlot<INT>(this, TEXT("TrapFlags"), UIntProperty::StaticClass())) *Slot &= ~static_cast<INT>(TRAPF_Locked);
+}
+
 UBOOL AETrapMover::IsUsable() { return (IntMember(this, TEXT("TrapUseFlags")) & TRAP_UsableBit) != 0; }
 
 UBOOL AETrapMover::IsOneUse() { return (IntMember(this, TEXT("TrapOnceFlags")) & TRAP_OneUseBit) != 0; }

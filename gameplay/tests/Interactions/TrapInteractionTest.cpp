@@ -1,7 +1,8 @@
 // The trap hatch's use: its opening timed by its open key and the use sat
 // across the opening, what it offers by the trap's flags, the moves each kind
 // starts on the floor and on a narrow ladder, the trigger and pattern event an
-// opening sends, and the one-use hatch whose use goes once it is opened.
+// opening sends, the one-use hatch whose use goes once it is opened, and a
+// hatch's lock picked through the rig.
 #include "GameplayTestSupport.h"
 #include "RecordingLevelPhysics.h"
 
@@ -9,8 +10,11 @@
 #include "core/Object/UnClass.h"
 #include "engine/Level/CollisionChannels.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPlayerController.h"
 #include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Interactions/PopObjectInteractions.h"
 #include "gameplay/Interactions/TrapInteraction.h"
+#include "gameplay/Objects/EPickLockSystem.h"
 #include "gameplay/Objects/TrapMover.h"
 
 #include <cmath>
@@ -53,7 +57,12 @@ class ATrapTestUse : public AETrapInteraction
 {
 	DECLARE_CLASS(ATrapTestUse, AETrapInteraction, 0, GameplayTest)
 	gameplaytest::FStateLog States;
-	void DeliverEvent(FName Event, void* Parms) override { gameplaytest::LogGotoState(States, Event, Parms); }
+	INT Placements = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("AdjustPawnPosition"))) ++Placements;
+		gameplaytest::LogGotoState(States, Event, Parms);
+	}
 };
 IMPLEMENT_CLASS(ATrapTestUse)
 
@@ -251,4 +260,58 @@ TEST_F(TrapInteractionTest, InCooperativePlayATrapWithItsOpeningBlockedStaysList
 		U->IsReachable();
 		EXPECT_EQ(U->InteractFlags & IF_UnavailableInCoop, Case.After);
 	}
+}
+
+TEST_F(TrapInteractionTest, APickedHatchOfTheLockableKindIsUnlockedAndItsUseFreed)
+{
+	APlayerController* C = LogInPlayerAt(FVector(-40, 0, 0));
+	ASSERT_NE(C, nullptr);
+	AEPlayerController* Player = Cast<AEPlayerController>(C);
+	ASSERT_NE(Player, nullptr);
+	In(C, "s_PlayerWalking");
+	AEPickLockSystem* Rig = static_cast<AEPickLockSystem*>(Place(AEPickLockSystem::StaticClass(), FVector(0, 0, 0)));
+	Rig->PostBeginPlay();
+	AEPickLockInteraction* Pick = static_cast<AEPickLockInteraction*>(Place(AEPickLockInteraction::StaticClass(), FVector(0, 0, 0)));
+	Pick->Owner = Rig;
+	Pick->PostBeginPlay();
+	Rig->InteractionZone = Pick;
+	Player->InteractionGUIs[1] = Rig;
+	const struct
+	{
+		const char* What;
+		DWORD Flags2;
+		UBOOL bUnlocked;
+	} Cases[] = {
+		{"a hatch of the lockable kind", PICK_LOCKABLE_OBJECT, 1},
+		{"a hatch of no lock kind the rig knows", 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		ATrapTestHatch* H = Hatch(TRAPF_OpenOrPick | TRAPF_Locked);
+		H->ActorFlags2 |= Case.Flags2;
+		ATrapTestUse* U = Use(H);
+		// The player was granted the hatch's use, which holds it while the lock is worked.
+		U->InteractFlags |= IF_Locked;
+		U->InitInteract(C, TRU_Pick);
+		EXPECT_EQ(appCurrentInteractionOf(C), static_cast<AEInteractObject*>(Pick)) << "the attempt goes on through the rig's use";
+		EXPECT_EQ(Rig->LockValues[0], 1);
+		EXPECT_EQ(Rig->LockValue5, 5);
+		EXPECT_EQ(Pick->PickLockable, Case.bUnlocked ? static_cast<AActor*>(H) : nullptr);
+		Pick->InitInteract(C, 0);
+		Pick->SetPawnPosition(C->Pawn);
+		EXPECT_EQ(U->Placements, Case.bUnlocked ? 1 : 0) << "the hatch's use places the picking pawn";
+		Pick->Interact(C);
+		EXPECT_EQ((H->Flags & TRAPF_Locked) == 0, Case.bUnlocked != 0);
+		EXPECT_EQ(H->Triggers, 0) << "picking opens nothing";
+		Pick->StopInteract(C);
+		if (Case.bUnlocked)
+		{
+			EXPECT_FALSE(U->InteractFlags & IF_Locked) << "the hatch's use is free again";
+			EXPECT_EQ(Offered(U), (std::vector<BYTE>{TRU_Open, TRU_Optic})) << "a picked hatch is opened next";
+		}
+		else
+			EXPECT_EQ(Offered(U), (std::vector<BYTE>{TRU_Pick, TRU_Optic}));
+	}
+	Player->InteractionGUIs[1] = nullptr;
 }

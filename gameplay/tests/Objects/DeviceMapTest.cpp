@@ -1,11 +1,13 @@
 // The crane desk, the cruise missile, the car, the helicopter and the
 // animated object stored in a map and in a saved game: their settings, part
 // records and references come back, and what they built at their start is
-// neither lost nor built twice.
+// neither lost nor built twice; a speech dispatcher keeps its lines and speakers.
 #include "GameplayTestSupport.h"
 #include "Session/TestMapFixture.h"
 
+#include "ai/Manager/Speech.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Session/GameEngine.h"
 #include "gameplay/Interactions/MissileInteraction.h"
@@ -167,6 +169,56 @@ TEST_F(DeviceMapTest, AMapAndASavedGameBringTheDevicesBackWithTheirRecordsAndPar
 	Check(Loaded->GetLevel(), "from the map");
 
 	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Devices.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
+}
+
+TEST_F(DeviceMapTest, ASpeechDispatcherKeepsItsLinesAndSpeakersInAMapAndASavedGame)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("SpeechMap"), 0, [](maptest::FTestMap& Map) {
+		AESpeechDispatcher* Speech = Map.Add<AESpeechDispatcher>();
+		Speech->DispatcherFlags = 1;
+		Speech->Speakers.AddItem(Map.Add<APawn>());
+		Speech->Speakers.AddItem(Map.Add<APawn>());
+		// Each line different in every field, so a store that kept one field or one line shows.
+		FSpeechLine Line;
+		Line.LineName = FName(TEXT("Greeting"));
+		Line.LineKind = SPEECHKIND_Second;
+		Speech->Lines.AddItem(Line);
+		Line.LineName = FName(TEXT("Farewell"));
+		Line.LineKind = SPEECHKIND_Any;
+		Line.LineFlags = SPEECHLINE_Used;
+		Speech->Lines.AddItem(Line);
+	})).c_str();
+
+	const auto Check = [](ULevel* Level, const char* When) {
+		SCOPED_TRACE(When);
+		AESpeechDispatcher* Speech = FirstOf<AESpeechDispatcher>(Level);
+		ASSERT_NE(Speech, nullptr);
+		EXPECT_EQ(Speech->DispatcherFlags, 1u);
+		ASSERT_EQ(Speech->Speakers.Num(), 2);
+		EXPECT_NE(Speech->Speakers(0), nullptr);
+		EXPECT_NE(Speech->Speakers(1), nullptr);
+		EXPECT_NE(Speech->Speakers(0), Speech->Speakers(1));
+		EXPECT_EQ(AESpeechDispatcher::FindFor(Level->Actors, Speech->Speakers(1)), Speech) << "a speaker finds its dispatcher";
+		ASSERT_EQ(Speech->Lines.Num(), 2);
+		EXPECT_EQ(Speech->Lines(0).LineName, FName(TEXT("Greeting")));
+		EXPECT_EQ(Speech->Lines(0).LineKind, SPEECHKIND_Second);
+		EXPECT_EQ(Speech->Lines(0).LineFlags, 0u);
+		EXPECT_EQ(Speech->Lines(1).LineName, FName(TEXT("Farewell")));
+		EXPECT_EQ(Speech->Lines(1).LineKind, SPEECHKIND_Any);
+		EXPECT_EQ(Speech->Lines(1).LineFlags, static_cast<DWORD>(SPEECHLINE_Used));
+		BYTE First = SPEECHKIND_First;
+		EXPECT_FALSE(Speech->HasLine(First)) << "the any-kind line is used up, the other serves the second kind";
+	};
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	Check(Loaded->GetLevel(), "from the map");
+
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Speech.sav");
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");

@@ -11,6 +11,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
 #include "game/Volumes/ESoundVolume.h"
 #include "EngineTestSupport.h"
 
