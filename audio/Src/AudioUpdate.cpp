@@ -126,8 +126,10 @@ FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind)
 {
 	FSoundSourcePlace Place = appSoundSourcePlace(Actor);
 	FillSwitches(Actor, Place);
-	// A propagated source tells the module its acoustic zone; the module finds its path.
-	if (SourceTypeOfKind(Kind) && !ZoneMap.empty())
+	// A propagated source tells the module its acoustic zone; the module finds its
+	// path. Split screen gives the listener no zone, so the sources have none
+	// either and are heard straight.
+	if (SourceTypeOfKind(Kind) && !ZoneMap.empty() && !bSplitScreen)
 		Place.Zone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
 	if (bSplitScreen)
 	{

@@ -148,12 +148,9 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.
 	const UBOOL NoOcclusion = LevelInfo && (LevelInfo->AudioFlags & LEVEL_AUDIO_NO_OCCLUSION);
-	const auto MakeDefaultZone = [this] {
-		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
-	};
 	if (!Enabled || bSplitScreen || NoOcclusion || !MapName)
 	{
-		MakeDefaultZone();
+		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
 		return;
 	}
 	// The map's own name: no folder, no extension.
@@ -168,17 +165,12 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	if (Dot >= 0) Map = Map.Left(Dot);
 	const FString Path = MapFolder + Map + TEXT("_sound.occ");
 	TArray<BYTE> Bytes;
-	if (appLoadFileToArray(Bytes, *Path))
-	{
-		FString Fault;
-		appLoadOcclusionZones(PlayerController ? PlayerController->Level : nullptr, Bytes.Num() ? &Bytes(0) : nullptr,
-			static_cast<size_t>(Bytes.Num()), ZoneMap, Fault);
-		if (!Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *Fault);
-		if (GLog) GLog->Logf(TEXT("Audio: %i acoustic zones from %s"), static_cast<INT>(ZoneMap.size()), *Path);
-	}
-	// The propagated sounds find no path without a zone and would wait for
-	// ever: a map whose file is missing or unreadable is heard as one open zone.
-	if (ZoneMap.empty()) MakeDefaultZone();
+	if (!appLoadFileToArray(Bytes, *Path)) return;
+	FString Fault;
+	appLoadOcclusionZones(PlayerController ? PlayerController->Level : nullptr, Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()),
+		ZoneMap, Fault);
+	if (!Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *Fault);
+	if (GLog) GLog->Logf(TEXT("Audio: %i acoustic zones from %s"), static_cast<INT>(ZoneMap.size()), *Path);
 }
 
 void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)

@@ -600,27 +600,6 @@ TEST_F(OcclusionTwoRoomsTest, TheDoorwayTakesTheDoorStandingInIt)
 	}
 }
 
-// Without a readable occlusion file the level is heard as one open zone: the
-// propagated sounds must find a path to play at all.
-TEST_F(OcclusionTwoRoomsTest, AMissingOrBrokenOcclusionFileLeavesOneOpenZone)
-{
-	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
-	Audio->LoadSoundOcclusion(TEXT("Missing.gh3"));
-	ASSERT_EQ(Audio->GetZoneMap().size(), 1u);
-	EXPECT_EQ(Audio->GetZoneMap()[0].ZoneObject, Info);
-	// A file whose first record names nothing in the level.
-	const uint8_t Broken[] = {4, 0, 0, 0, 'N', 0, 'o', 0, 'n', 0, 'e', 0, 1, 0, 0, 0, 7};
-	TArray<BYTE> Bytes;
-	for (uint8_t B : Broken) Bytes.AddItem(B);
-	ASSERT_TRUE(appSaveArrayToFile(Bytes, Wide(Options.Folder + "/Broken_sound.occ").c_str()));
-	Audio->MapFolder = FString(Wide(Options.Folder + "/").c_str());
-	Audio->LoadSoundOcclusion(TEXT("Broken.gh3"));
-	ASSERT_EQ(Audio->GetZoneMap().size(), 1u);
-	float Length = 0.f;
-	EXPECT_EQ(APSP_bQueryPath(1, 1, Audio->GetZoneMap()[0].Zone, 9, 9, Audio->GetZoneMap()[0].Zone, &Length, nullptr, nullptr, 0), 1);
-	EXPECT_NEAR(Length, std::sqrt(128.f), 1e-4f);
-}
-
 // The level's no-occlusion bit leaves one zone for the whole level even
 // where the map's occlusion file is there and occlusion is on.
 TEST_F(OcclusionTwoRoomsTest, TheLevelsNoOcclusionBitLeavesOneZone)
