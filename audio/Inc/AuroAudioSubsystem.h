@@ -10,6 +10,8 @@
 #include "audio/OcclusionZones.h"
 #include "audio/SoundSources.h"
 
+struct SNDSourceType;
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -317,8 +319,11 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	const FAudioRecorder& GetRecorder() const { return Recorder; }
 	APlayerController* GetPlayerController() const { return PlayerController; }
 	UBOOL IsSoundThreadRunning() const { return bSoundThreadRun.load(); }
-	// The sound engine's object type and volume line of a request kind.
+	// The sound engine's object type and volume line of a request kind; the
+	// propagated kinds play in the propagation module's type.
 	INT TypeOfKind(BYTE Kind) const;
+	// The propagation module's source type of a propagated kind (0, 1, 2, 9); null for the others.
+	SNDSourceType* SourceTypeOfKind(BYTE Kind) const;
 
 	// Where the sound engine keeps its options file, and the folder of the sound
 	// project (from the program folder); tests point both elsewhere.
@@ -336,16 +341,18 @@ private:
 	// The sound engine's play of a request; -1 when it refused.
 	INT SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve);
 	void StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve);
+	// A volume change of the actor's sounds of one kind, through the module or the sound engine.
+	void ChangeKindVolume(AActor* Actor, BYTE Kind, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve);
+	// Pauses (or resumes) both propagated kinds' sources.
+	void PausePropagated(UBOOL Pause);
 	void RefreshSources();
 	// A destroyed actor's copy answers the switch queries as a gone actor does.
 	void ForgetSwitches(AActor* Actor);
-	// How much the walls between the listener and the actor take off its sound (0..1).
-	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
 	// The floor point (metres) and acoustic zone paths are heard at: the
 	// listener's, or the camera's in the editor; false without a player.
 	UBOOL PropagationHearing(const FSoundListenerPlace& Listener, float* XY, SNDZone** Zone);
 	// Where a request's actor is heard from, with the walls' share for the propagated kinds.
-	FSoundSourcePlace HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener);
+	FSoundSourcePlace HeardPlace(AActor* Actor, BYTE Kind);
 	// The answers to the sound engine's switch and value queries about Actor.
 	void FillSwitches(AActor* Actor, FSoundSourcePlace& Place);
 	void RefreshAmbientSwitches();
@@ -402,8 +409,10 @@ private:
 	INT CountedRequests = 0;
 	INT SequenceCounter = 0;
 	intptr_t MusicLine = 0, EffectsLine = 0, AmbientLine = 0;
-	INT PropagatedEffectType = -1, DirectEffectType = -1, MusicType = -1, PropagatedVoiceType = -1, DirectVoiceType = -1,
-		AmbientType = -1, AttachedType = -1;
+	INT DirectEffectType = -1, MusicType = -1, DirectVoiceType = -1, AmbientType = -1, AttachedType = -1;
+	// The propagated kinds' sources, in the propagation module.
+	SNDSourceType* PropagatedEffectType = nullptr;
+	SNDSourceType* PropagatedVoiceType = nullptr;
 	intptr_t Microphone = -1;
 	// The frame clock of the sound requests, advanced by Update.
 	DOUBLE Clock = 0.0;

@@ -21,8 +21,6 @@ struct FSoundSourcePlace
 	// Saturation, background, transition to linear, inaudible (metres; -1 none).
 	float RollOff[4] = {-1.f, -1.f, -1.f, -1.f};
 	bool HasRollOff = false;
-	// The bends of the path sound takes round the walls, 0 (none) to 1.
-	float Obstruction = 0.f;
 	// The answers to the sound engine's switch queries, by query kind.
 	static constexpr int SwitchKinds = 10;
 	int32_t Switches[SwitchKinds] = {};
@@ -31,6 +29,8 @@ struct FSoundSourcePlace
 	int32_t Values[ValueKinds] = {};
 	// A voice that plays while something covers the speaker's mouth.
 	bool VoiceObstructed = false;
+	// The acoustic zone a propagated source stands in.
+	SNDZone* Zone = nullptr;
 };
 
 struct FSoundListenerPlace

@@ -122,25 +122,15 @@ UBOOL UAuroAudioSubsystem::PropagationHearing(const FSoundListenerPlace& Listene
 	return 1;
 }
 
-FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener)
-{
-	float XY[2];
-	SNDZone* ListenerZone = nullptr;
-	if (ZoneMap.empty() || !Actor || !PropagationHearing(Listener, XY, &ListenerZone)) return 0.f;
-	SNDZone* SourceZone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
-	float Length = 0.f, Obstruction = 0.f;
-	if (!APSP_bQueryPath(XY[0], XY[1], ListenerZone, Actor->Location.X * METRES_PER_UNIT,
-			Actor->Location.Y * METRES_PER_UNIT, SourceZone, &Length, &Obstruction, nullptr, 0))
-		return 0.f;
-	return Obstruction;
-}
-
-FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener)
+FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind)
 {
 	FSoundSourcePlace Place = appSoundSourcePlace(Actor);
 	FillSwitches(Actor, Place);
-	const INT Type = TypeOfKind(Kind);
-	if (Type >= 0 && (Type == PropagatedEffectType || Type == PropagatedVoiceType)) Place.Obstruction = ObstructionOf(Actor, Listener);
+	// A propagated source tells the module its acoustic zone; the module finds its
+	// path. Split screen gives the listener no zone, so the sources have none
+	// either and are heard straight.
+	if (SourceTypeOfKind(Kind) && !ZoneMap.empty() && !bSplitScreen)
+		Place.Zone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
 	if (bSplitScreen)
 	{
 		const FVector Mapped = MapToNearestListener(FVector(Place.Position[0], Place.Position[1], Place.Position[2]) * 100.f);
@@ -157,7 +147,7 @@ void UAuroAudioSubsystem::RefreshSources()
 	if (!bSplitScreen) PropagationHearing(Listener, Listener.Floor, &Listener.Zone);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
-			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind, Listener));
+			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind));
 		else if (R->Actor && R->ActorDeleted)
 			ForgetSwitches(R->Actor);
 	RefreshAmbientSwitches();

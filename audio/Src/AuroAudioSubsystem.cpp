@@ -146,22 +146,20 @@ void UAuroAudioSubsystem::GHE_InitSound()
 		GLog->Log(NAME_Warning, TEXT("Audio: the sound project Tessera could not be loaded; the game runs silent"));
 	appInstallSoundCallbacks();
 	Microphone = SND_fn_lCreateMicro();
-	// The propagated kinds play on types of their own on the effects line;
-	// the propagation module gives their paths' obstruction.
+	// The propagated kinds play through the propagation module, on the effects
+	// line: each source is heard from where its path round the walls arrives.
 	APSP_DeinitSoundPropagation();
 	APSP_bCreatePropagationManager(EffectsLine);
 	appInstallPropagationCallbacks();
+	PropagatedEffectType = APSP_hRegisterSourceType(&appPropagatedEffectCallbacks());
+	PropagatedVoiceType = APSP_hRegisterSourceType(&appPropagatedVoiceCallbacks());
 	const SndTypeCallbacks& Plain = appPlainSoundCallbacks();
-	const SndTypeCallbacks& Propagated = appPropagatedSoundCallbacks();
-	PropagatedEffectType = SND_fn_lCreateSoundObjectType(&Propagated, EffectsLine);
 	AttachedType = SND_fn_lCreateSoundObjectType(&Plain, AmbientLine);
 	MusicType = SND_fn_lCreateSoundObjectType(&Plain, MusicLine);
 	DirectEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	AmbientType = SND_fn_lCreateSoundObjectType(&appUnplacedSoundCallbacks(), AmbientLine);
-	PropagatedVoiceType = SND_fn_lCreateSoundObjectType(&Propagated, EffectsLine);
 	DirectVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	SND_fn_vSetRetRollOffSoundObjectType(DirectEffectType, &appSoundRollOffCallback);
-	SND_fn_vSetRetRollOffSoundObjectType(PropagatedEffectType, &appSoundRollOffCallback);
 	GSoundEngineReady = 1;
 	bGameOver = 0;
 	SetTypesVolume(0.f, 0.f);
@@ -170,8 +168,9 @@ void UAuroAudioSubsystem::GHE_InitSound()
 
 void UAuroAudioSubsystem::SetTypesVolume(FLOAT Decibels, FLOAT FadeTime)
 {
-	for (INT Type : {AttachedType, PropagatedEffectType, PropagatedVoiceType, AmbientType, DirectVoiceType, DirectEffectType})
+	for (INT Type : {AttachedType, AmbientType, DirectVoiceType, DirectEffectType})
 		if (Type >= 0) SND_fn_vSetSoundObjectTypeVolume(Type, Decibels, FadeTime, 0);
+	APSP_vSetTypeVolume(Decibels, FadeTime, 0);
 }
 
 void UAuroAudioSubsystem::Destroy()

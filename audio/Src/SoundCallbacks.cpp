@@ -52,13 +52,25 @@ namespace
 		RightXY[0] = L.Top[0], RightXY[1] = L.Top[1];
 	}
 
-	// The walls' share of a propagated sound: the path's bends as the direct
-	// obstruction; a covered mouth lets no direct sound out.
-	int32_t PathObstruction(SndObject Object, SndOcclusionBlock* Block)
+	// The propagation module names a source by the host object it was played on: the actor.
+	SndObject ObjectOf(intptr_t Host) { return reinterpret_cast<SndObject>(Host); }
+	void HostPosition(intptr_t Host, float* XYHeight, SNDZone** Zone)
 	{
-		*Block = {};
-		const FSoundSourcePlace Place = PlaceOf(Object);
-		Block->DirectObstruction = Place.VoiceObstructed ? 1.f : Place.Obstruction;
+		const FSoundSourcePlace Place = PlaceOf(ObjectOf(Host));
+		Copy3(XYHeight, Place.Position);
+		*Zone = Place.Zone;
+	}
+	void HostVelocity(intptr_t Host, float* Out) { SourceVelocity(ObjectOf(Host), Out); }
+	void HostGains(intptr_t Host, float* PitchPanVolume) { SourceGains(ObjectOf(Host), PitchPanVolume); }
+	int32_t HostSwitch(intptr_t Host, int32_t Kind) { return SourceSwitch(ObjectOf(Host), Kind); }
+	int32_t HostValue(intptr_t Host, int32_t Layer, int32_t Kind) { return SourceValue(ObjectOf(Host), Layer, Kind); }
+	int32_t HostRollOff(intptr_t Host, float* RollOff) { return appSoundRollOffCallback(ObjectOf(Host), RollOff); }
+	// A covered mouth is a shut opening of the first material (0 names none) on
+	// every path of the speaker's sounds.
+	int32_t HostOpenings(intptr_t Host, SNDExtraOpenings* Out)
+	{
+		*Out = {};
+		if (PlaceOf(ObjectOf(Host)).VoiceObstructed) Out->Count = 1, Out->Items[0] = {1u, 0.f};
 		return 1;
 	}
 
@@ -94,14 +106,20 @@ const SndTypeCallbacks& appPlainSoundCallbacks()
 	return Plain;
 }
 
-const SndTypeCallbacks& appPropagatedSoundCallbacks()
+const SNDSourceTypeCallbacks& appPropagatedVoiceCallbacks()
 {
-	static const SndTypeCallbacks Propagated = [] {
-		SndTypeCallbacks C = MakeTable(SourcePosition, SourceVelocity);
-		C.Environment = PathObstruction;
+	static const SNDSourceTypeCallbacks Voice = {HostPosition, HostVelocity, HostGains, HostSwitch, HostValue, nullptr, nullptr, nullptr, HostOpenings};
+	return Voice;
+}
+
+const SNDSourceTypeCallbacks& appPropagatedEffectCallbacks()
+{
+	static const SNDSourceTypeCallbacks Effect = [] {
+		SNDSourceTypeCallbacks C = appPropagatedVoiceCallbacks();
+		C.RollOff = HostRollOff;
 		return C;
 	}();
-	return Propagated;
+	return Effect;
 }
 
 const SndTypeCallbacks& appUnplacedSoundCallbacks()

@@ -2,6 +2,7 @@
 // the sources are; they read the copies of the current audio subsystem.
 #pragma once
 
+#include "sound/SndPropagation.h"
 #include "sound/SndSound3D.h"
 
 // The microphone's callbacks, installed in the sound engine.
@@ -10,9 +11,11 @@ void appInstallSoundCallbacks();
 void appInstallPropagationCallbacks();
 // Sources placed at their actor's last known place.
 const SndTypeCallbacks& appPlainSoundCallbacks();
-// Placed sources whose sound takes a path round the walls: its obstruction
-// goes to the sound engine as the direct obstruction.
-const SndTypeCallbacks& appPropagatedSoundCallbacks();
+// The propagated kinds' sources as the propagation module asks for them:
+// effects with their actor's roll-off, voices without; a covered mouth shuts
+// the paths of its speaker's sounds.
+const SNDSourceTypeCallbacks& appPropagatedEffectCallbacks();
+const SNDSourceTypeCallbacks& appPropagatedVoiceCallbacks();
 // Sources heard at the listener (ambience without a position).
 const SndTypeCallbacks& appUnplacedSoundCallbacks();
 // The actor's roll-off distances in metres; 0 when it has none.

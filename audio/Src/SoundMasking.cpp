@@ -228,8 +228,7 @@ void UAuroAudioSubsystem::DuckOwnSounds()
 		const FLOAT Base = Muffling && (A->ActorFlags4 & AF4_SoundMuffled) ? MuffledOffset : 0.f;
 		const FLOAT Target = (A == C || A == C->Pawn) ? Base + Reduction : Base;
 		if (Target == A->SoundDuckOffset) continue;
-		const INT Type = R->Kind == 0 ? PropagatedEffectType : DirectEffectType;
-		if (Type >= 0) SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(A), Type, Target, DuckFadeSeconds, DuckFadeCurve);
+		ChangeKindVolume(A, R->Kind == 0 ? 0 : 8, Target, DuckFadeSeconds, DuckFadeCurve);
 		A->SoundDuckOffset = Target;
 	}
 }

@@ -14,6 +14,7 @@
 #include "engine/Session/UnEngine.h"
 #include "sound/SndMaps.h"
 #include "sound/SndProject.h"
+#include "sound/SndPropagation.h"
 #include "sound/SndSound3D.h"
 
 #include <algorithm>
@@ -43,14 +44,23 @@ INT UAuroAudioSubsystem::TypeOfKind(BYTE Kind) const
 {
 	switch (Kind)
 	{
-	case 0: return PropagatedEffectType;
-	case 1: case 2: case 9: return PropagatedVoiceType;
+	case 0: case 1: case 2: case 9: return APSP_lGetSoundObjectType();
 	case 3: case 5: return AmbientType;
 	case 4: return MusicType;
 	case 6: return DirectVoiceType;
 	case 7: return AttachedType;
 	case 8: return DirectEffectType;
 	default: return -1;
+	}
+}
+
+SNDSourceType* UAuroAudioSubsystem::SourceTypeOfKind(BYTE Kind) const
+{
+	switch (Kind)
+	{
+	case 0: return PropagatedEffectType;
+	case 1: case 2: case 9: return PropagatedVoiceType;
+	default: return nullptr;
 	}
 }
 
@@ -119,7 +129,7 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	}
 	// The first mixing pass must already find the source where it is.
 	if (Actor && Kind != 3 && Kind != 5 && TypeOfKind(Kind) >= 0)
-		Sources.Set(reinterpret_cast<SndObject>(Actor), HeardPlace(Actor, Kind, MicrophonePlace()));
+		Sources.Set(reinterpret_cast<SndObject>(Actor), HeardPlace(Actor, Kind));
 	const INT Handle = SendRequest(Actor, Sound, Kind, FadeIn, FadeCurve);
 	if (appStrstr(Sound->GetName(), TEXT("Stop_")))
 	{
@@ -150,7 +160,8 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 		Record->MaskingLevel = MaskingLevel;
 		Record->MaskingPersistent = MaskingPersistent;
 	}
-	if (bAllPaused && (Kind == 2 || Kind == 6)) SND_fn_vPauseSoundsOfGroup(TypeOfKind(Kind));
+	if (bAllPaused && Kind == 2) APSP_vPauseAllOfType(PropagatedVoiceType, 0.f, 0);
+	if (bAllPaused && Kind == 6) SND_fn_vPauseSoundsOfGroup(DirectVoiceType);
 	if (Counted) ++CountedRequests;
 	ActiveSounds.push_back(Record);
 	ApplyLaserMic(*Record);
@@ -193,18 +204,24 @@ void UAuroAudioSubsystem::PlayLinkedSound(AActor* Actor, USound* Sound, BYTE Kin
 
 void UAuroAudioSubsystem::ApplyLaserMic(const FAuroSoundRecord& Record)
 {
-	if (!bLaserMicSession || Record.Kind != 2 || !Record.Actor || PropagatedVoiceType < 0) return;
+	if (!bLaserMicSession || Record.Kind != 2 || !Record.Actor || !PropagatedVoiceType) return;
 	// The propagation stand-in keeps no level of its own per line: a line is
 	// heard at its own level while the device listens.
 	LaserMicLevel = 0.f;
 	const UBOOL Listening = PlayerController && (PlayerController->ViewObjectState & 0x1);
-	SND_fn_vSetObjectVolume(reinterpret_cast<SndObject>(Record.Actor), PropagatedVoiceType, Listening ? LaserMicLevel : SILENT_DECIBELS);
+	APSP_vChangeObjectVolume(reinterpret_cast<intptr_t>(Record.Actor), PropagatedVoiceType, Listening ? LaserMicLevel : SILENT_DECIBELS, 0.f, 0);
 }
 
 INT UAuroAudioSubsystem::SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve)
 {
+	if (!Sound || !Sound->EventHandle) return -1;
+	// A propagated sound's handle is the module's request id; it plays once its path is found.
+	if (SNDSourceType* Source = SourceTypeOfKind(Kind))
+		return Actor ? APSP_lPlayEvent(reinterpret_cast<intptr_t>(Actor), Source, static_cast<SndEventHandle>(Sound->EventHandle), 0,
+						   FadeIn > 0.f ? static_cast<int32_t>(FadeIn) : 0, FadeCurve, 4095)
+					 : -1;
 	const INT Type = TypeOfKind(Kind);
-	if (Type < 0 || !Sound || !Sound->EventHandle) return -1;
+	if (Type < 0) return -1;
 	// Ambience is heard without a place.
 	const SndObject Object = (Kind == 3 || Kind == 5 || !Actor) ? SND_C_NO_OBJECT : reinterpret_cast<SndObject>(Actor);
 	return SND_fn_lSendSoundRequest(Object, Type, static_cast<SndEventHandle>(Sound->EventHandle), SND_C_NO_OBJECT,
@@ -215,6 +232,7 @@ UBOOL UAuroAudioSubsystem::IsRecordPlaying(const FAuroSoundRecord& Record) const
 {
 	if (Record.Kind >= 10) return 1;
 	if (Record.Pending) return Now() - Record.StartTime < (Record.Sound ? Record.Sound->Duration : 0.f);
+	if (SourceTypeOfKind(Record.Kind)) return APSP_bIsEventPlaying(Record.Handle) == 1;
 	return SND_fn_bIsSoundPlaying(Record.Handle);
 }
 
@@ -247,6 +265,11 @@ void UAuroAudioSubsystem::FinishSound(DWORD SoundHandle) { NotifyRemoteSoundEnde
 void UAuroAudioSubsystem::StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve)
 {
 	if (Record.Handle < 0) return;
+	if (SNDSourceType* Source = SourceTypeOfKind(Record.Kind))
+	{
+		if (Record.Actor) APSP_vStopObject(reinterpret_cast<intptr_t>(Record.Actor), Source, FadeTime > 0.f ? FadeTime : 0.f, FadeCurve);
+		return;
+	}
 	if (FadeTime > 0.f)
 		SND_fn_vStopSoundWithFade(Record.Handle, FadeTime, FadeCurve);
 	else
@@ -383,8 +406,12 @@ void UAuroAudioSubsystem::FreeAllRecords()
 void UAuroAudioSubsystem::StopAllSounds()
 {
 	if (GSoundEngineReady)
-		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, AmbientType, AttachedType, DirectVoiceType})
+	{
+		for (SNDSourceType* Source : {PropagatedEffectType, PropagatedVoiceType})
+			if (Source) APSP_vStopAllOfType(Source, 0.f, 0);
+		for (INT Type : {MusicType, DirectEffectType, AmbientType, AttachedType, DirectVoiceType})
 			if (Type >= 0) SND_fn_vStopSoundsOfGroup(Type);
+	}
 	FreeAllRecords();
 	Conversations.clear();
 	ForgetAnimLinkedSounds(nullptr);
@@ -402,8 +429,17 @@ FLOAT UAuroAudioSubsystem::GetSoundDuration(INT EditorId)
 FLOAT UAuroAudioSubsystem::GetSoundPosition(AActor* Actor, USound* Sound)
 {
 	for (const FAuroSoundRecord* R : ActiveSounds)
-		if (R->Actor == Actor && R->Sound == Sound) return SND_fn_rGetSoundPlayPosition(R->Handle);
+		if (R->Actor == Actor && R->Sound == Sound)
+			return SourceTypeOfKind(R->Kind) ? APSP_rGetEventPlayPosition(R->Handle) : SND_fn_rGetSoundPlayPosition(R->Handle);
 	return 0.f;
+}
+
+void UAuroAudioSubsystem::ChangeKindVolume(AActor* Actor, BYTE Kind, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve)
+{
+	if (SNDSourceType* Source = SourceTypeOfKind(Kind))
+		APSP_vChangeObjectVolume(reinterpret_cast<intptr_t>(Actor), Source, Decibels, FadeTime, FadeCurve);
+	else if (const INT Type = TypeOfKind(Kind); Type >= 0)
+		SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(Actor), Type, Decibels, FadeTime, FadeCurve);
 }
 
 void UAuroAudioSubsystem::SetRequestVolume(AActor* Actor, FLOAT Volume, USound* Sound, UBOOL bFade)
@@ -413,9 +449,7 @@ void UAuroAudioSubsystem::SetRequestVolume(AActor* Actor, FLOAT Volume, USound* 
 	{
 		const FAuroSoundRecord* R = *It;
 		if (R->Actor != Actor || R->Sound != Sound) continue;
-		const INT Type = TypeOfKind(R->Kind);
-		if (Type >= 0)
-			SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(Actor), Type, PercentToDecibels(Volume), bFade ? REQUEST_VOLUME_FADE : 0.f, 0);
+		ChangeKindVolume(Actor, R->Kind, PercentToDecibels(Volume), bFade ? REQUEST_VOLUME_FADE : 0.f, 0);
 		return;
 	}
 }
@@ -480,8 +514,7 @@ void UAuroAudioSubsystem::ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor == Actor)
 		{
-			const INT Type = TypeOfKind(R->Kind);
-			if (Type >= 0) SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(Actor), Type, Decibels, FadeTime, FadeCurve);
+			ChangeKindVolume(Actor, R->Kind, Decibels, FadeTime, FadeCurve);
 			return;
 		}
 }
@@ -531,10 +564,20 @@ FLOAT UAuroAudioSubsystem::GetNoiseCategoryRadius(BYTE Category)
 	}
 }
 
+void UAuroAudioSubsystem::PausePropagated(UBOOL Pause)
+{
+	for (SNDSourceType* Source : {PropagatedEffectType, PropagatedVoiceType})
+		if (Source && Pause)
+			APSP_vPauseAllOfType(Source, 0.f, 0);
+		else if (Source)
+			APSP_vResumeAllOfType(Source, 0.f, 0);
+}
+
 void UAuroAudioSubsystem::PauseAllSounds()
 {
 	if (bAllPaused || !GSoundEngineReady) return;
-	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+	PausePropagated(1);
+	for (INT Type : {MusicType, DirectEffectType, DirectVoiceType, AmbientType})
 		SND_fn_vPauseSoundsOfGroup(Type);
 	bAllPaused = 1;
 }
@@ -549,7 +592,8 @@ void UAuroAudioSubsystem::ResumeAllSounds()
 		return;
 	}
 	if (!bAllPaused) return;
-	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+	PausePropagated(0);
+	for (INT Type : {MusicType, DirectEffectType, DirectVoiceType, AmbientType})
 		SND_fn_vResumeSoundsOfGroup(Type);
 	bAllPaused = 0;
 }
@@ -557,7 +601,8 @@ void UAuroAudioSubsystem::ResumeAllSounds()
 void UAuroAudioSubsystem::PauseSound()
 {
 	if (bSoundsPaused || !GSoundEngineReady) return;
-	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType, AttachedType})
+	PausePropagated(1);
+	for (INT Type : {MusicType, DirectEffectType, DirectVoiceType, AmbientType, AttachedType})
 		SND_fn_vPauseSoundsOfGroup(Type);
 	bSoundsPaused = 1;
 }
@@ -566,8 +611,11 @@ void UAuroAudioSubsystem::ResumeSound()
 {
 	if (!bSoundsPaused) return;
 	if (!bAllPaused)
-		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+	{
+		PausePropagated(0);
+		for (INT Type : {MusicType, DirectEffectType, DirectVoiceType, AmbientType})
 			SND_fn_vResumeSoundsOfGroup(Type);
+	}
 	SND_fn_vResumeSoundsOfGroup(AttachedType);
 	bSoundsPaused = 0;
 }
@@ -581,13 +629,13 @@ void UAuroAudioSubsystem::ResumeMusic() { SND_fn_vResumeSoundsOfGroup(MusicType)
 
 void UAuroAudioSubsystem::PauseVoices()
 {
-	SND_fn_vPauseSoundsOfGroup(PropagatedVoiceType);
+	if (PropagatedVoiceType) APSP_vPauseAllOfType(PropagatedVoiceType, 0.f, 0);
 	SND_fn_vPauseSoundsOfGroup(DirectVoiceType);
 }
 
 void UAuroAudioSubsystem::ResumeVoices()
 {
-	SND_fn_vResumeSoundsOfGroup(PropagatedVoiceType);
+	if (PropagatedVoiceType) APSP_vResumeAllOfType(PropagatedVoiceType, 0.f, 0);
 	SND_fn_vResumeSoundsOfGroup(DirectVoiceType);
 }
 

@@ -7,6 +7,7 @@
 
 #include "../../sound/tests/SndOptionsFolder.h"
 #include "../../sound/tests/SndTestSupport.h"
+#include "../../sound/src/propagation/SndPropagationZone.h"
 #include "CSoundManager.h"
 #include "Level/LevelPlacedActor.h"
 #include "World/WorldTestSupport.h"
@@ -72,6 +73,9 @@ protected:
 	{
 		SndTest::SetUp();
 		enginetest::StartObjectSystem();
+		// The propagation module's path search runs when a test says (Search), not on a thread of its own.
+		SavedThreaded = SndPropagationThreaded();
+		SndSetPropagationThreaded(false);
 		// The level has run past its first frames, which only synchronise the sound engine.
 		SavedFrameCounter = GFrameCounter;
 		GFrameCounter = 5;
@@ -122,6 +126,7 @@ protected:
 		GFrameCounter = SavedFrameCounter;
 		dsnd::SetTimerQueue(PreviousQueue);
 		dsnd::SetBackend(PreviousBackend);
+		SndSetPropagationThreaded(SavedThreaded);
 		SndTest::TearDown();
 	}
 	// A test's own samples, events and composite forms, after the footstep's and the ambience's.
@@ -152,6 +157,8 @@ protected:
 		Audio->LoadLevelSoundMap(TEXT(""));
 		Audio->PrepareLevelSounds(TEXT("Courtyard"));
 	}
+	// One pass of the propagation module's path search; the next frame plays what found its path.
+	static void Search() { ASSERT_TRUE(SndRunPropagationPass()); }
 	// One game frame: the subsystem's update, then the device plays on in
 	// passes of 10 ms (44.1 kHz stereo 16-bit), each followed by a mixing pass.
 	void Frame(FLOAT Seconds = 0.02f)
@@ -173,6 +180,7 @@ protected:
 	dsnd::Backend* PreviousBackend = nullptr;
 	dsnd::TimerQueue* PreviousQueue = nullptr;
 	SndCounter SavedCounter = {};
+	bool SavedThreaded = true;
 	QWORD SavedFrameCounter = 0;
 	ULevel* Level = nullptr;
 	ALevelInfo* Info = nullptr;

@@ -22,15 +22,26 @@ TEST_F(AuroAudioLifeCycleTest, FirstViewportStartsTheSoundEngineOnceAndDestroyCl
 	EXPECT_EQ(Audio->GetViewport(), Viewport);
 	ASSERT_NE(Audio->GetDirectSound(), nullptr);
 	EXPECT_EQ(static_cast<UAudioSubsystem*>(Audio)->GetDirectSound(), SND_fn_pGetDSObject());
-	// Seven object types of their own, one per route.
+	// Six object types of their own, one per route: the propagated kinds all
+	// play in the propagation module's, from two source types of the module.
 	std::set<INT> Types;
 	for (BYTE Kind = 0; Kind < 10; ++Kind)
 	{
 		EXPECT_GE(Audio->TypeOfKind(Kind), 0) << Kind;
 		Types.insert(Audio->TypeOfKind(Kind));
+		const bool Propagated = Kind == 0 || Kind == 1 || Kind == 2 || Kind == 9;
+		EXPECT_EQ(Audio->SourceTypeOfKind(Kind) != nullptr, Propagated) << Kind;
+		if (Propagated)
+		{
+			EXPECT_EQ(Audio->TypeOfKind(Kind), APSP_lGetSoundObjectType()) << Kind;
+		}
 	}
-	EXPECT_EQ(Types.size(), 7u);
+	EXPECT_EQ(Types.size(), 6u);
+	EXPECT_NE(Audio->SourceTypeOfKind(0), Audio->SourceTypeOfKind(1));
+	EXPECT_EQ(Audio->SourceTypeOfKind(1), Audio->SourceTypeOfKind(2));
+	EXPECT_EQ(Audio->SourceTypeOfKind(1), Audio->SourceTypeOfKind(9));
 	EXPECT_EQ(Audio->TypeOfKind(10), -1);
+	EXPECT_EQ(Audio->SourceTypeOfKind(10), nullptr);
 	const int32_t Count = SND_fn_lGetNumberOfSoundObjectTypes();
 	// A second binding neither restarts the engine nor keeps the game over.
 	Audio->StartFadeOut(0.f);

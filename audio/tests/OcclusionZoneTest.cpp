@@ -420,14 +420,21 @@ protected:
 		if (Loopback) OcclusionZoneTest::TearDown();
 	}
 	// A footstep from the source, as a propagated effect: the loudest 10 ms the device gives.
-	double Peak(AActor* Source)
+	// With Points, the number of points of the source's path once it plays.
+	double Peak(AActor* Source, int32_t* Points = nullptr)
 	{
 		EXPECT_TRUE(Audio->PlaySound(Source, Footstep, 0, 0.f, 0, 0.f, 0));
+		// It waits for its path: the update tells the module where the listener
+		// is, and the first update after the search plays it.
+		Audio->Update(0.03f);
+		Search();
 		double Loudest = 0;
 		std::vector<int16_t> Block(441 * 2);
 		for (int Pass = 0; Pass < 60; ++Pass)
 		{
 			if (Pass % 3 == 0) Audio->Update(0.03f);
+			float Path[16];
+			if (Pass == 0 && Points) *Points = APSP_lGetObjectPath(reinterpret_cast<intptr_t>(Source), Audio->SourceTypeOfKind(0), Path, 8);
 			Timers.Fire();
 			EXPECT_TRUE(dsnd::GetOpenAlBackend().Render(Block.data(), 441));
 			double E = 0;
@@ -452,13 +459,14 @@ TEST_F(OcclusionPlaybackTest, ASoundBehindAWallIsHeardQuieter)
 	Audio->PrecomputeSoundOcclusion(Wide(Options.Folder + "/Split.gh3").c_str());
 	ASSERT_EQ(Audio->GetZoneMap().size(), 2u);
 	ASSERT_TRUE(Audio->GetPropagationZone(Info, Behind) == Audio->GetZoneMap()[1].Zone);
-	const double Walled = Peak(Behind);
-	FSoundSourcePlace Place;
-	ASSERT_TRUE(Audio->GetSources().Get(reinterpret_cast<intptr_t>(Behind), Place));
-	EXPECT_NEAR(Place.Obstruction, 1.717f / 3.f, 0.01f);
-	// The path round the wall bends twice: about 7 dB down, a fifth of the energy.
-	EXPECT_LT(Walled, Open * 0.4);
-	EXPECT_GT(Walled, Open * 0.05);
+	int32_t Points = 0;
+	const double Walled = Peak(Behind, &Points);
+	// The module's path bends twice round the wall's end: four points.
+	EXPECT_EQ(Points, 4);
+	// The source is heard from along that path, farther off and obstructed by its
+	// bends: about 20 dB down, yet heard.
+	EXPECT_LT(Walled, Open * 0.1);
+	EXPECT_GT(Walled, Open * 0.001);
 	// Nothing happens without a map file name.
 	Audio->PrecomputeSoundOcclusion(nullptr);
 	EXPECT_EQ(Audio->GetZoneMap().size(), 2u);

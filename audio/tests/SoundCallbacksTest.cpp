@@ -187,20 +187,26 @@ TEST_F(SoundCallbacksTest, AnObstructedVoiceIsHeardOnlyRoundTheWalls)
 	ASwitchTestPawn* Guard = AddPawn(PAWN | NPC);
 	Guard->ActorFlags4 |= AF4_PropagatedSound;
 	Guard->SpeechState = SPEECH_VoiceObstructed;
-	auto Obstruction = [&] {
+	// The shut openings on the path of the guard's effect, as the module hands it to the sound engine.
+	auto Shut = [&] {
+		const SNDSource* S = SndFindSource(*SndPropagationManager(), reinterpret_cast<intptr_t>(Guard), Audio->SourceTypeOfKind(0));
 		SndOcclusionBlock Block;
-		Block.DirectObstruction = -1.f;
-		EXPECT_EQ(appPropagatedSoundCallbacks().Environment(reinterpret_cast<SndObject>(Guard), &Block), 1);
-		return Block.DirectObstruction;
+		EXPECT_EQ(S ? SndPropagatedSourceOcclusion(reinterpret_cast<intptr_t>(S), &Block) : 0, 1);
+		int Count = 0;
+		for (uint32_t m = 0; m < Block.Paths[0].MaterialCount; ++m) Count += Block.Paths[0].Materials[m].Id != 0 && Block.Paths[0].Materials[m].Amount == 0.f;
+		return Count;
 	};
 	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 0, 0.f, 0, 0.f, 0));
-	EXPECT_FLOAT_EQ(Obstruction(), 0.f) << "no voice plays";
-	ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, 1, 0.f, 0, 0.f, 0));
+	Search();
 	Frame();
-	EXPECT_FLOAT_EQ(Obstruction(), 1.f);
+	EXPECT_EQ(Shut(), 0) << "no voice plays";
+	ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, 1, 0.f, 0, 0.f, 0));
+	Search();
+	Frame();
+	EXPECT_EQ(Shut(), 1);
 	Guard->SpeechState = 0;
 	Frame();
-	EXPECT_FLOAT_EQ(Obstruction(), 0.f);
+	EXPECT_EQ(Shut(), 0);
 	Audio->StopAllSounds();
 }
 
@@ -316,13 +322,17 @@ TEST_F(SoundCallbacksTest, EmittersWaitWhileThePlayerIsPausedAndSwitchedOffDevic
 TEST_F(SoundCallbacksTest, ALaserMicrophoneLetsALineThroughOnlyWhileItListens)
 {
 	ASwitchTestPawn* Speaker = AddPawn(PAWN | NPC);
-	const INT Type = Audio->TypeOfKind(2);
-	auto Volume = [&] { return SND_fn_rGetObjectVolume(reinterpret_cast<SndObject>(Speaker), Type); };
+	SNDSourceType* Type = Audio->SourceTypeOfKind(2);
+	auto Volume = [&] { return APSP_rGetObjectVolume(reinterpret_cast<intptr_t>(Speaker), Type); };
 	ASSERT_TRUE(Audio->PlaySound(Speaker, Ambience, 2, 0.f, 0, 0.f, 0));
+	Search();
+	Frame();
 	EXPECT_FLOAT_EQ(Volume(), 0.f) << "no session";
 	Audio->StopAllSounds();
 	Audio->SetLaserMicSession(1);
 	ASSERT_TRUE(Audio->PlaySound(Speaker, Ambience, 2, 0.f, 0, 0.f, 0));
+	Search();
+	Frame();
 	EXPECT_FLOAT_EQ(Volume(), -96.f);
 	Controller->ViewObjectState = 1;
 	Frame();

@@ -30,6 +30,45 @@ protected:
 	}
 };
 
+// The propagated kinds play through the propagation module: the record's
+// handle is the module's request id, the play waits for the source's path and
+// starts on the first update after the search, and a stop ends it there.
+TEST_F(SoundRequestTest, PropagatedKindsWaitForTheirPathAndPlayThroughThePropagationModule)
+{
+	AActor* Speaker = AddActor<AActor>(FVector(300, 0, 0));
+	Speaker->ActorFlags4 |= AF4_PropagatedSound;
+	const BYTE Kinds[] = {0, 1, 2, 9};
+	for (const BYTE Kind : Kinds)
+	{
+		SCOPED_TRACE(int(Kind));
+		Frame();
+		ASSERT_TRUE(Audio->PlaySound(Speaker, Ambience, Kind, 0.f, 0, 0.f, 0));
+		ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+		EXPECT_EQ(Audio->GetActiveSounds()[0]->Kind, Kind);
+		const INT Id = Audio->GetActiveSounds()[0]->Handle;
+		ASSERT_GT(Id, 0);
+		SNDSourceType* Type = Audio->SourceTypeOfKind(Kind);
+		const intptr_t Host = reinterpret_cast<intptr_t>(Speaker);
+		// Waiting: no voice yet, and frames alone find no path.
+		EXPECT_EQ(APSP_bIsEventPlaying(Id), 1);
+		EXPECT_EQ(APSP_rGetEventPlayPosition(Id), 0.f);
+		Frame();
+		EXPECT_EQ(APSP_rGetEventPlayPosition(Id), 0.f);
+		EXPECT_FALSE(SND_fn_bIsObjectPlaying(Host, Audio->TypeOfKind(Kind))) << "never through the sound engine's own object";
+		Search();
+		for (int i = 0; i < 4; ++i) Frame(0.05f);
+		EXPECT_GT(APSP_rGetEventPlayPosition(Id), 0.f);
+		EXPECT_EQ(APSP_bIsObjectPlaying(Host, Type), 1);
+		EXPECT_GT(Audio->GetSoundPosition(Speaker, Ambience), 0.f);
+		// The other propagated type does not hold it.
+		EXPECT_EQ(APSP_bIsObjectPlaying(Host, Audio->SourceTypeOfKind(Kind == 0 ? 1 : 0)), 0);
+		ASSERT_TRUE(Audio->StopSound(Speaker, Ambience, 0.f, 0));
+		EXPECT_EQ(APSP_bIsEventPlaying(Id), 0);
+		EXPECT_EQ(APSP_bIsObjectPlaying(Host, Type), 0);
+		EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	}
+}
+
 TEST_F(SoundRequestTest, AnEffectPlaysOnItsActorUntilItEnds)
 {
 	AActor* Crate = AddActor<AActor>(FVector(300, 0, 0));
@@ -249,6 +288,7 @@ TEST_F(SoundRequestTest, AnEndedLineWaitsForThePartnersAnswerInNetworkedPlay)
 	EXPECT_TRUE(Audio->GetActiveSounds().empty());
 
 	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 2, 0.f, 0, 0.f, 0));
+	Search();
 	for (int i = 0; i < 100; ++i) Frame(0.05f);
 	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
 	for (int i = 0; i < 120; ++i) Frame(0.05f);
@@ -436,18 +476,22 @@ TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
 		ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, C.Kind, 0.f, 0, 0.f, 0));
 		ASSERT_TRUE(Audio->PlaySound(Controller, Ambience, 8, 0.f, 0, 0.f, 0));
 		const INT Handle = Audio->GetActiveSounds()[0]->Handle, Effect = Audio->GetActiveSounds()[1]->Handle;
+		// A propagated voice's handle is the module's request id; it plays once its path is found.
+		const bool Propagated = Audio->SourceTypeOfKind(C.Kind) != nullptr;
+		auto Position = [&] { return Propagated ? APSP_rGetEventPlayPosition(Handle) : SND_fn_rGetSoundPlayPosition(Handle); };
+		Search();
 		Frame(0.05f);
-		const float Before = SND_fn_rGetSoundPlayPosition(Handle), EffectBefore = SND_fn_rGetSoundPlayPosition(Effect);
+		const float Before = Position(), EffectBefore = SND_fn_rGetSoundPlayPosition(Effect);
 		(Audio->*C.Pause)();
 		Frame(0.05f);
-		const float Paused = SND_fn_rGetSoundPlayPosition(Handle);
+		const float Paused = Position();
 		Frame(0.05f);
-		EXPECT_FLOAT_EQ(SND_fn_rGetSoundPlayPosition(Handle), Paused);
+		EXPECT_FLOAT_EQ(Position(), Paused);
 		EXPECT_GT(SND_fn_rGetSoundPlayPosition(Effect), EffectBefore);
 		(Audio->*C.Resume)();
 		Frame(0.05f);
 		Frame(0.05f);
-		EXPECT_GT(SND_fn_rGetSoundPlayPosition(Handle), std::max(Before, Paused));
+		EXPECT_GT(Position(), std::max(Before, Paused));
 	}
 }
 
@@ -497,7 +541,8 @@ TEST_F(SoundRequestTest, APartnersEndOfALineTakesItsRecordAway)
 		Audio->NotifyRemoteSoundEnded(Sequence);
 		ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
 		EXPECT_EQ(Audio->GetActiveSounds()[0]->Sound, Footstep);
-		EXPECT_EQ(SND_fn_bIsSoundPlaying(Handle) != 0, C.StillHeard != 0);
+		const bool Heard = Audio->SourceTypeOfKind(C.Kind) ? APSP_bIsEventPlaying(Handle) == 1 : SND_fn_bIsSoundPlaying(Handle) != 0;
+		EXPECT_EQ(Heard, C.StillHeard != 0);
 	}
 	Audio->StopAllSounds();
 	GTheEngine = Saved;

@@ -77,6 +77,21 @@ TEST_F(SplitScreenListeningTest, EachSourceIsHeardAsItsNearerPlayerHearsIt)
 	EXPECT_EQ(Microphone.Top[1], 1.f);
 }
 
+// Split screen gives the propagation module no listener zone: a bark heard
+// round the walls has no zone either and plays straight once searched.
+TEST_F(SplitScreenListeningTest, APropagatedBarkPlaysStraightWithoutZones)
+{
+	AActor* Guard = AddActor<AActor>(FVector(300, 0, 0));
+	Guard->ActorFlags4 |= AF4_PropagatedSound;
+	ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, 1, 0.f, 0, 0.f, 0));
+	const INT Id = Audio->GetActiveSounds()[0]->Handle;
+	Frame();
+	EXPECT_TRUE(HeardAt(Guard).Zone == nullptr);
+	Search();
+	for (int i = 0; i < 4; ++i) Frame(0.05f);
+	EXPECT_GT(APSP_rGetEventPlayPosition(Id), 0.f) << "it waits for a path the zones would never give";
+}
+
 // The players move: the mapping follows them from frame to frame.
 TEST_F(SplitScreenListeningTest, TheMappingFollowsThePlayers)
 {

@@ -9,6 +9,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/World/Model.h"
+#include "game/Zones/EZoneInfo.h"
 #include "sound/SndPropagation.h"
 
 #include <algorithm>
@@ -67,14 +68,60 @@ bool appAddFirstMapOcclusion(ULevel* Level, FString& Error)
 		if (Solid && Pieces.back().Top - Pieces.front().Bottom >= FirstMap::SoundWallHeight)
 			Model->Surfaces(Pieces.front().Surface).PolyFlags |= PF_SoundOccluder;
 	}
-	// One acoustic zone for the whole map: its rooms have no zone actors of their own.
-	AEOcclusionZone* Zone = Cast<AEOcclusionZone>(Level->SpawnActor(AEOcclusionZone::StaticClass(), NAME_None, FVector(0.f, 0.f, 0.f), FRotator(0, 0, 0)));
-	if (!Zone)
+	// The zone portal at the ledge joins the two acoustic zones: sound crosses it
+	// from one room's floor plan into the other's.
+	for (FBspSurface& Surface : Model->Surfaces)
+		if (Surface.PolyFlags & PF_AcousticPortal) Surface.PolyFlags |= PF_SoundOccluder;
+	// Room A with the corridor is one acoustic zone, room B the other.
+	for (const INT Room : {FirstMap::RoomAZone, FirstMap::RoomBZone})
 	{
-		Error = TEXT("the occlusion zone found no room");
+		AActor* Listed = Room < Model->Zones.Num() ? Model->Zones(Room).ZoneActor : nullptr;
+		AEOcclusionZone* Zone = Listed ? Cast<AEOcclusionZone>(Level->SpawnActor(AEOcclusionZone::StaticClass(), NAME_None, Listed->Location,
+											 FRotator(0, 0, 0)))
+									   : nullptr;
+		if (!Zone)
+		{
+			Error = Listed ? TEXT("the occlusion zone found no room") : TEXT("a room has no zone actor for its acoustic zone");
+			return false;
+		}
+		Zone->Zones.AddItem(Listed);
+	}
+	return true;
+}
+
+bool appPlaceFirstMapZones(ULevel* Level, FString& Error)
+{
+	UModel* Model = Level ? Level->Model : nullptr;
+	ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
+	if (!Model || !Info)
+	{
+		Error = TEXT("the map has no zones for its rooms");
 		return false;
 	}
-	Zone->Zones.AddItem(Info);
+	const struct
+	{
+		INT Zone;
+		FVector At;
+	} Rooms[] = {{FirstMap::RoomAZone, FirstMap::RoomAZoneAt}, {FirstMap::RoomBZone, FirstMap::RoomBZoneAt}};
+	for (const auto& R : Rooms)
+	{
+		AEZoneInfo* Room = R.Zone < Model->Zones.Num()
+			? Cast<AEZoneInfo>(Level->SpawnActor(AEZoneInfo::StaticClass(), NAME_None, R.At, FRotator(0, 0, 0)))
+			: nullptr;
+		if (!Room)
+		{
+			Error = TEXT("a room's zone actor found no room");
+			return false;
+		}
+		// The room looks as it did while the level information stood for it.
+		Room->AmbientHue = Info->AmbientHue;
+		Room->AmbientSaturation = Info->AmbientSaturation;
+		Room->AmbientBrightness = Info->AmbientBrightness;
+		Room->bSeesSky = Info->bSeesSky;
+		Room->ZoneFlags = Info->ZoneFlags;
+		Room->SoundFlags = Info->SoundFlags;
+		Model->Zones(R.Zone).ZoneActor = Room;
+	}
 	return true;
 }
 

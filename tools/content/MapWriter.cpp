@@ -165,7 +165,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	Plan.Surfaces = &appLightFirstMap;
 	Plan.Actors = [](UObject* Package, ULevel* Level, FString& Error)
 	{
-		return appPlaceFirstMapCrates(Package, Level, Error) && appMakeFirstMapReflections(Package, Level, Error)
+		return appPlaceFirstMapZones(Level, Error) && appPlaceFirstMapCrates(Package, Level, Error) && appMakeFirstMapReflections(Package, Level, Error)
 			&& appMakeFirstMapHighlights(Package, Level, Error) && appPlaceFirstMapProjector(Package, Level, Error)
 			&& appPlaceFirstMapNpcs(Level, Error) && appPlaceFirstMapPatterns(Level, Error) && appPlaceFirstMapAIZone(Level, Error)
 			&& appPlaceFirstMapCivilian(Level, Error)
