@@ -9,6 +9,8 @@
 #include "engine/Render/Texture.h"
 #include "engine/Session/UnEngine.h"
 
+#include "core/Object/UnObjectTable.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
