@@ -593,11 +593,18 @@ class AActor : public UObject
 	// render frame, which the actors that pass it on hand to what they carry.
 	virtual UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask);
 	virtual void CollectVisibleStaticMesh() {}
-	// What a zone gather asks of an actor: its static mesh, resp. the textures
-	// of its materials, appended once each when one of the zones it lies in is
-	// in Mask.
-	virtual void GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask);
+	// What a zone gather asks of an actor: whether one of the zones it lies in
+	// is in Mask, and then its static mesh (and whatever else it draws),
+	// resp. the textures of its materials, appended once each.
+	virtual UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask);
 	virtual void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask);
+	// The per-instance mesh data some actors keep (a flag word and its
+	// presence); a plain actor keeps none.
+	virtual INT GetMeshInstanceFlags() { return 0; }
+	virtual void SetMeshInstanceFlags(INT Flags) { (void)Flags; }
+	virtual UBOOL HasMeshInstance() { return 0; }
+	virtual UBOOL HasMeshInstanceAlt() { return 0; }
+	virtual void ReleaseMeshInstance() {}
 	// Whether one of the zones the actor lies in is in Mask (its own zone when
 	// it keeps to one, else the zones of its leaves).
 	UBOOL LiesInZones(const FZoneMask& Mask) const;

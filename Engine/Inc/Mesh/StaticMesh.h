@@ -142,6 +142,9 @@ class UStaticMesh : public UPrimitive
 	BYTE HasTranslucentSections;
 	BYTE HasPass11Sections;
 
+	// Whether there is anything to draw: vertices kept here or streamed in.
+	UBOOL HasRenderData() { return VertexStream.GetSize() > 0; }
+
 	explicit UStaticMesh(EInternal X);
 	~UStaticMesh() override;
 

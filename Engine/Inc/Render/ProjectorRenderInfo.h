@@ -42,5 +42,7 @@ class UProjectorRenderInfo : public UObject
 	UBOOL DropReference();
 };
 
+// Lists Info once, taking a reference for the list (nothing for none or one already listed).
+void appAddProjector(TArray<UProjectorRenderInfo*>& List, UProjectorRenderInfo* Info);
 // Drops one reference of every entry and empties the list (an actor's projector list at its end).
 void appReleaseProjectorList(TArray<UProjectorRenderInfo*>& List);

@@ -74,9 +74,11 @@ UBOOL AActor::LiesInZones(const FZoneMask& Mask) const
 	return Leaves.Num() == 0 && Mask.Contains(Region.ZoneNumber);
 }
 
-void AActor::GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+UBOOL AActor::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
 {
-	if (StaticMesh && LiesInZones(Mask)) List.AddUniqueItem(StaticMesh);
+	if (!LiesInZones(Mask)) return 0;
+	if (StaticMesh) List.AddUniqueItem(StaticMesh);
+	return 1;
 }
 
 void AActor::GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask)
@@ -92,7 +94,7 @@ void AActor::GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask)
 void ULevel::GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& ZoneMask, INT Mode)
 {
 	FZoneScan Scan(*this, ZoneMask);
-	GatherFromActors(*this, List, Mode, [&Mask](AActor& A, TArray<UStaticMesh*>& Out) { A.GatherZoneStaticMeshes(Out, Mask); });
+	GatherFromActors(*this, List, Mode, [&Mask](AActor& A, TArray<UStaticMesh*>& Out) { A.CollectVisibleMeshes(Out, Mask); });
 }
 
 void ULevel::GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask, const FZoneMask& ZoneMask, INT Mode)

@@ -51,7 +51,7 @@ namespace
 		static constexpr UBOOL HasSplitBlocks = 0;
 		static void BindSplit(UStaticMesh* M) { (void)M; }
 		static void Gather(ULevel* L, TArray<UStaticMesh*>& List, const FZoneMask& Mask, const FZoneMask& Zones) { L->GatherZoneStaticMeshes(List, Mask, Zones, 0); }
-		static void GatherActor(AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Mask) { A->GatherZoneStaticMeshes(List, Mask); }
+		static void GatherActor(AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Mask) { A->CollectVisibleMeshes(List, Mask); }
 	};
 
 	template <class T>

@@ -102,9 +102,7 @@ void AProjector::AbandonProjector(FLOAT Lifetime)
 
 void AProjector::AttachActor(AActor* Other)
 {
-	if (!RenderInfo || !Other || Other->Projectors.ContainsItem(RenderInfo)) return;
-	RenderInfo->AddReference();
-	Other->Projectors.AddItem(RenderInfo);
+	if (Other) appAddProjector(Other->Projectors, RenderInfo);
 }
 
 void AProjector::DetachActor(AActor* Other)

@@ -46,6 +46,13 @@ UBOOL UProjectorRenderInfo::DropReference()
 	return 1;
 }
 
+void appAddProjector(TArray<UProjectorRenderInfo*>& List, UProjectorRenderInfo* Info)
+{
+	if (!Info || List.ContainsItem(Info)) return;
+	Info->AddReference();
+	List.AddItem(Info);
+}
+
 void appReleaseProjectorList(TArray<UProjectorRenderInfo*>& List)
 {
 	for (INT i = 0; i < List.Num(); ++i)

@@ -156,7 +156,7 @@ namespace
 				for (INT m = 0; m < Walk.Found.Num(); ++m)
 					if (Walk.Found(m)->Streamable) List.AddUniqueItem(Walk.Found(m));
 			},
-			[](AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Anywhere) { A->GatherZoneStaticMeshes(List, Anywhere); });
+			[](AActor* A, TArray<UStaticMesh*>& List, const FZoneMask& Anywhere) { A->CollectVisibleMeshes(List, Anywhere); });
 	}
 
 	void SerializeStreamer(UObject* Streamer, FArchive& Ar, FObjectStreamIndex& Index)

@@ -263,11 +263,11 @@ namespace
 		DECLARE_CLASS(AScanWatchActor, AActor, 0, EngineTest)
 		FZoneMask Seen;
 		INT Asked = 0;
-		void GatherZoneStaticMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override
+		UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override
 		{
 			++Asked;
 			Seen = Level->ZoneScanMask;
-			AActor::GatherZoneStaticMeshes(List, Mask);
+			return AActor::CollectVisibleMeshes(List, Mask);
 		}
 	};
 	IMPLEMENT_CLASS(AScanWatchActor)
@@ -430,5 +430,31 @@ namespace
 		CollectForFile(List, &USMStreamer::CollectStreamMeshes);
 		EXPECT_EQ(AsSet(List), (std::set<UObject*>{Meshes[0], Meshes[2]}));
 		USMStreamer::Index().Empty();
+	}
+	// The actor's own answer: seen from the mask or not, with or without a
+	// mesh, and a mesh another actor already listed is listed once.
+	TEST_F(LevelZoneGathersTest, AnActorSaysWhetherTheMaskSeesItAndListsItsMeshOnce)
+	{
+		UStaticMesh* Mesh = NewMesh(nullptr);
+		const struct { INT Zone; UBOOL bMesh; UBOOL bListedBefore; UBOOL bSeen; INT Listed; } Cases[] = {
+			{2, 1, 0, 1, 1},
+			{2, 1, 1, 1, 1},
+			{2, 0, 0, 1, 0},
+			{3, 1, 0, 0, 0},
+			{3, 0, 0, 0, 0},
+		};
+		FZoneMask Two;
+		Two.Add(2);
+		for (const auto& C : Cases)
+		{
+			AActor* A = AddActor(FVector(0, 0, 0), 1.f, 1.f, 0);
+			A->ActorFlags3 |= AF3_SingleZone;
+			A->Region.ZoneNumber = C.Zone;
+			A->StaticMesh = C.bMesh ? Mesh : nullptr;
+			TArray<UStaticMesh*> List;
+			if (C.bListedBefore) List.AddItem(Mesh);
+			EXPECT_EQ(A->CollectVisibleMeshes(List, Two), C.bSeen) << C.Zone << C.bMesh;
+			EXPECT_EQ(List.Num(), C.Listed) << C.Zone << C.bMesh;
+		}
 	}
 }

@@ -117,9 +117,9 @@ TEST(NativeTables, FindRegistrationByName)
 
 TEST(NativeTables, StaticClassCountsByPackage)
 {
-	ASSERT_EQ(appStaticClassCount(), 447);
+	ASSERT_EQ(appStaticClassCount(), 448);
 	struct FCase { const char* Package; INT Count; } const Cases[] = {
-		{ "Engine", 214 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 8 },
+		{ "Engine", 215 }, { "Tessera", 100 }, { "TesseraGameplay", 116 }, { "TesseraAI", 8 },
 		{ "TesseraMenus", 3 }, { "WinDrv", 3 }, { "Window", 1 }, { "D3DDrv", 1 }, { "AuroAudio", 1 },
 	};
 	std::set<std::string> Names;
@@ -133,7 +133,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_EQ(Found, C.Count) << C.Package;
 		Total += Found;
 	}
-	EXPECT_EQ(Total, 447);  // no row outside the nine packages
+	EXPECT_EQ(Total, 448);  // no row outside the nine packages
 	for (INT i = 0; i < appStaticClassCount(); ++i)
 	{
 		const FStaticClassRow* Row = appStaticClassAt(i);
@@ -142,7 +142,7 @@ TEST(NativeTables, StaticClassCountsByPackage)
 		EXPECT_NE(Row->WithinName, nullptr) << Row->Name;
 	}
 	EXPECT_EQ(appStaticClassAt(-1), nullptr);
-	EXPECT_EQ(appStaticClassAt(447), nullptr);
+	EXPECT_EQ(appStaticClassAt(448), nullptr);
 }
 
 TEST(NativeTables, FindStaticClassByName)

@@ -110,6 +110,11 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UByteProperty>(ControllerClass, TEXT("bCloseAction"), CPF_Input, TEXT("Input"));
 		// The torch button: out and lit, or off.
 		B.Property<UByteProperty>(ControllerClass, TEXT("bTorch"), CPF_Input, TEXT("Input"));
+		// What a crane desk reads while the player works it: the claw's raise and
+		// lower buttons, their alternate values taken as distances, and the button
+		// that leaves the desk.
+		for (const TCHAR* Claw : {TEXT("bRaiseClaw"), TEXT("bLowerClaw"), TEXT("AltRaiseClaw"), TEXT("AltLowerClaw"), TEXT("bLeaveInteraction")})
+			B.Property<UByteProperty>(ControllerClass, Claw, CPF_Input, TEXT("Input"));
 		B.State(TEXT("s_BreakObject"));
 		B.State(TEXT("s_ShortRangeAttack"));
 		// The states the traversal moves run in, so the scans offer what each allows.

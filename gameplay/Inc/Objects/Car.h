@@ -20,6 +20,7 @@ class AECar : public AEGameplayObject
 
 	void OnDestroyActor() override;
 	void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void SetupObject() override;
 
 	// What record Index becomes: a glass pane or not, and the record whose actor it hangs from (−1: the car).

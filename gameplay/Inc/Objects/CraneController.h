@@ -66,6 +66,7 @@ class AECraneController : public AEGameplayObject
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void OnDestroyActor() override;
 	void PostBeginPlay() override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void SetupObject() override;
 
 	// The three sound events, each told whether its part moved this tick.

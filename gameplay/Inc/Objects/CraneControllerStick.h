@@ -23,6 +23,7 @@ class AECraneControllerStick : public AEGameplayObject
 
 	// Where a split-screen game shows the stick; elsewhere nothing is written.
 	void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation) override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 
 	// A use of Crane starts: the stick becomes User's and builds its parts.
 	void Attach(AECraneController* Crane, AController* User);

@@ -66,6 +66,7 @@ class AECruiseMissile : public AEGameplayObject
 	void OnDestroyActor() override;
 	void ProcessBump(AActor* Other) override;
 	void PostBeginPlay() override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void SetupObject() override;
 
 	void SetMissileState(BYTE State);

@@ -32,9 +32,17 @@ class AECruiseMissileHead : public AEGameplayObject
 	DWORD HeadFlags = 0;
 	// Each button's light: 1 on the one its side must confirm, else 0.
 	FLOAT ButtonLight[4] = {};
+	// The marker the head keeps a reference on while it shows it, so that a
+	// button letting go of it never ends it under the head.
+	class UProjectorRenderInfo* HeldMarker = nullptr;
+
+	void OnDestroyActor() override;
 
 	// Seen, it tells the marker of the frame it is seen in.
 	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;
+	// The head is shown on its user's screen, wherever he stands: its button
+	// meshes are always listed.
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation) override;
 
 	// A use of Missile's side starts: the head becomes User's and builds its buttons.

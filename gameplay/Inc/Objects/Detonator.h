@@ -77,6 +77,7 @@ class AEDetonator : public AEGameplayObject
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void eventDestructed() override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void GetCoopViewPlacement(FVector& RelativeLocation, FRotator& RelativeRotation) override;
 
 	// What the detonator interaction asks.

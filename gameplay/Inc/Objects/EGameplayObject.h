@@ -143,6 +143,8 @@ class AEGameplayObject : public AActor
 	// The viewer's view of the target point, then, asked to, its light by the
 	// object's notice priority and the viewer's vision, then the line of sight.
 	INT IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight) override;
+	// The actor's answer; a seen object also lists the meshes of its damage stages.
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	void StoreLightCache(INT Key, const TArray<INT>& List);
 	// A falling object hurts what it bumps into by its mass and speed.
 	void ProcessBump(AActor* Other) override;
@@ -263,3 +265,6 @@ private:
 	// means the chain came round in a loop.
 	UBOOL bAskingPowerSource = 0;
 };
+
+// Lists Mesh once when it has something to draw; answers whether a mesh was given at all.
+UBOOL appGatherResource(UStaticMesh* Mesh, TArray<UStaticMesh*>& List);

@@ -108,6 +108,8 @@ class AEGameplayObjectLight : public AEGameplayObject
 	FLOAT TargetBrightness = 0.f;
 	FLOAT InitialBrightness = 0.f;
 	DWORD LightSwitchFlags = LSF_LightOn | LSF_Powered;
+	// The per-instance mesh data the lamp's mesh-instance queries answer from.
+	UObject* LightMeshInstance = nullptr;
 
 	void BeginPlayHook() override;
 	void PostBeginPlay() override;

@@ -45,4 +45,5 @@ class AEHelicopter : public AEGameplayObject
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void OnDestroyActor() override;
 	void SetupObject() override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 };

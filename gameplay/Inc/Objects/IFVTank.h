@@ -39,6 +39,7 @@ class AEIFVTank : public AEBaseTurret
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	void CollectRelatedActors(TArray<AActor*>& OutList, INT Flag) override;
+	UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask) override;
 	// One check from the hull; seen as the sensor sees.
 	INT HasLineOfSight(const FVector& Point, AActor* Seen) override;
 	// --- Gameplay object --------------------------------------------------------

@@ -28,4 +28,6 @@ class AEGameplayObjectDisplay : public AEGameplayObjectLight
 
 	void PostBeginPlay() override;
 	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;
+	// Only a display with its mesh data and bit 3 of its flags has the second kind.
+	UBOOL HasMeshInstanceAlt() override { return LightMeshInstance && (DisplayFlags & 0x8); }
 };

@@ -129,6 +129,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	AActor* MusicActor = nullptr;
 	// What a keypad's door handle and close-up frame show while access is granted.
 	UObject* AccessLightMaterial = nullptr;
+	// The projection every device shares to show a confirmed choice (a missile's head and hatch).
+	class UProjectorRenderInfo* SharedProjector = nullptr;
 	// The doors of the level that have a linked object, and those objects (each once).
 	TArray<AActor*> LinkedDoors;
 	TArray<AActor*> DoorLinkedObjects;

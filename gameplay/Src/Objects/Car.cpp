@@ -99,3 +99,11 @@ void AECar::CollectRelatedActors(TArray<AActor*>& OutList, INT Flag)
 	for (INT i = 0; i < ExtraPartActors.Num(); ++i)
 		if (ExtraPartActors(i)) OutList.AddUniqueItem(ExtraPartActors(i));
 }
+
+UBOOL AECar::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	for (const FDevicePart& Part : CarParts) appGatherResource(Part.Mesh, List);
+	for (const FDevicePart& Part : ExtraPartRecords) appGatherResource(Part.Mesh, List);
+	return 1;
+}

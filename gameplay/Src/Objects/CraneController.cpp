@@ -259,3 +259,10 @@ void AECraneController::TickControlled(FLOAT DeltaSeconds)
 			Use->StopInteract(User);
 		}
 }
+
+UBOOL AECraneController::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	appGatherResource(CableMesh, List);
+	return 1;
+}

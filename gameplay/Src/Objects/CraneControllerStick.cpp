@@ -91,3 +91,11 @@ void AECraneControllerStick::GetCoopViewPlacement(FVector& RelativeLocation, FRo
 	RelativeLocation = FVector(900.f, -102.f, 50.f);
 	RelativeRotation = FRotator(-5000, 30500, 0);
 }
+
+UBOOL AECraneControllerStick::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	appGatherResource(StickPartDesc.Mesh, List);
+	appGatherResource(ButtonPartDesc.Mesh, List);
+	return 1;
+}

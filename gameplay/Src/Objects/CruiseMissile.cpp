@@ -12,6 +12,8 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/ProjectorRenderInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Interactions/MissileInteraction.h"
 #include "gameplay/Objects/CruiseMissileHead.h"
@@ -127,14 +129,19 @@ void AECruiseMissile::ConfirmHead(AECruiseMissileHead* Head)
 		return;
 	}
 	if (ConfirmSound && Head->HeadUser && Head->HeadUser->Pawn) appActorPlaySound(Head->HeadUser->Pawn, ConfirmSound, ConfirmSoundKind);
+	ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
+	UProjectorRenderInfo* Shared = Info ? Info->SharedProjector : nullptr;
 	if (!(ConfirmFlags & MISSILECF_OneConfirmed))
 	{
 		ConfirmFlags |= MISSILECF_OneConfirmed;
+		appAddProjector(Head->Projectors, Shared);
 		return;
 	}
 	ConfirmFlags &= ~MISSILECF_OneConfirmed;
 	DoneFlags |= MISSILEDF_BothConfirmed;
 	SetMissileState(MISSILE_PayloadRising);
+	if (Hatch) appAddProjector(Hatch->Projectors, Shared);
+	appAddProjector(Head->Projectors, Shared);
 	RemoveInteractions();
 }
 
@@ -261,3 +268,11 @@ static void intAECruiseMissileexecSetMissileState(UObject* Self, FScriptFrame& S
 	if (AECruiseMissile* Missile = GameplayNativeSelf<AECruiseMissile>(Self, Stack)) Missile->SetMissileState(State);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAECruiseMissileexecSetMissileState, 2010)
+
+UBOOL AECruiseMissile::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	appGatherResource(HatchDesc.Mesh, List);
+	appGatherResource(PayloadDesc.Mesh, List);
+	return 1;
+}

@@ -88,15 +88,31 @@ void AECruiseMissileHead::UpdateButtons()
 {
 	const INT Required = Missile ? Missile->GetHeadChoice(this) : -1;
 	UProjectorRenderInfo* Shown = Cast<UProjectorRenderInfo>(Marker);
+	if (Shown != HeldMarker)
+	{
+		if (Shown) Shown->AddReference();
+		if (HeldMarker) HeldMarker->DropReference();
+		HeldMarker = Shown;
+	}
+	// The lists hold their entries by reference: what a button shows no more is let go.
 	for (INT i = 0; i < Buttons.Num() && i < MISSILE_ChoiceCount; ++i)
 	{
 		ButtonLight[i] = i == Required ? 1.f : 0.f;
 		AEGameplayObject* Button = Buttons(i);
 		if (!Button) continue;
 		Button->ActorFlags4 &= ~ButtonHighlightBitD;
-		Button->Projectors.Empty(1);
-		if (i == CurrentChoice && Shown) Button->Projectors.AddItem(Shown);
+		const UBOOL bMarked = i == CurrentChoice && Shown;
+		if (bMarked && Button->Projectors.Num() == 1 && Button->Projectors(0) == Shown) continue;
+		appReleaseProjectorList(Button->Projectors);
+		if (bMarked) appAddProjector(Button->Projectors, Shown);
 	}
+}
+
+void AECruiseMissileHead::OnDestroyActor()
+{
+	AEGameplayObject::OnDestroyActor();
+	if (HeldMarker) HeldMarker->DropReference();
+	HeldMarker = nullptr;
 }
 
 UBOOL AECruiseMissileHead::IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask)
@@ -111,4 +127,11 @@ void AECruiseMissileHead::GetCoopViewPlacement(FVector& RelativeLocation, FRotat
 	if (!GTheEngine || !GTheEngine->CoopSession || GTheEngine->NetworkSession) return;
 	RelativeLocation = FVector(185.5f, 5.f, -22.f);
 	RelativeRotation = FRotator(-3000, 29000, 0);
+}
+
+UBOOL AECruiseMissileHead::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	(void)Mask;
+	for (UStaticMesh* Mesh : ButtonMeshes) appGatherResource(Mesh, List);
+	return 1;
 }

@@ -325,3 +325,10 @@ static void intAEDetonatorexecFail(UObject* Self, FScriptFrame& Stack, void* Res
 	if (AEDetonator* D = GameplayNativeSelf<AEDetonator>(Self, Stack)) D->Fail();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEDetonatorexecFail, 2800)
+
+UBOOL AEDetonator::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	for (UStaticMesh* Mesh : DetonatorMeshes) appGatherResource(Mesh, List);
+	return 1;
+}

@@ -479,3 +479,16 @@ void AEGameplayObject::OnHackResult(INT Code, AController* User)
 	NotifyObjectEvent(Code, User ? User->Pawn : nullptr);
 }
 
+UBOOL appGatherResource(UStaticMesh* Mesh, TArray<UStaticMesh*>& List)
+{
+	if (!Mesh) return 0;
+	if (Mesh->HasRenderData()) List.AddUniqueItem(Mesh);
+	return 1;
+}
+
+UBOOL AEGameplayObject::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AActor::CollectVisibleMeshes(List, Mask)) return 0;
+	for (const FDamageMesh& Stage : DamageMeshes) appGatherResource(Stage.Mesh, List);
+	return 1;
+}

@@ -123,3 +123,10 @@ void AEHelicopter::OnDestroyActor()
 	if (Searchlight && Level && !Searchlight->IsPendingDelete()) Level->DestroyActor(Searchlight);
 	Searchlight = nullptr;
 }
+
+UBOOL AEHelicopter::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEGameplayObject::CollectVisibleMeshes(List, Mask)) return 0;
+	for (const FHelicopterPart& Part : PartRecords) appGatherResource(Part.Mesh, List);
+	return 1;
+}

@@ -146,6 +146,14 @@ void AEIFVTank::CollectRelatedActors(TArray<AActor*>& OutList, INT Flag)
 	if (Cannon) OutList.AddUniqueItem(Cannon);
 }
 
+UBOOL AEIFVTank::CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask)
+{
+	if (!AEBaseTurret::CollectVisibleMeshes(List, Mask)) return 0;
+	appGatherResource(HullPart.Mesh, List);
+	appGatherResource(CannonPart.Mesh, List);
+	return 1;
+}
+
 FVector AEIFVTank::GetSensorLocation() { return Cannon ? Cannon->Location : AEBaseTurret::GetSensorLocation(); }
 
 FVector AEIFVTank::GetSensorDirection() { return Cannon ? Cannon->Rotation.Vector() : AEBaseTurret::GetSensorDirection(); }

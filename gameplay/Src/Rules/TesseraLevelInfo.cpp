@@ -8,6 +8,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "game/Rules/LevelFrameObject.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -42,6 +43,7 @@ void ATesseraLevelInfo::StaticConstructor()
 		{LEVEL_INFO_MEMBER(MapSystem), NMK_Object},
 		{LEVEL_INFO_MEMBER(MusicActor), NMK_Object},
 		{LEVEL_INFO_MEMBER(AccessLightMaterial), NMK_Object},
+		{LEVEL_INFO_MEMBER(SharedProjector), NMK_Object, 1, UProjectorRenderInfo::StaticClass()},
 		{LEVEL_INFO_MEMBER(AlarmStage), NMK_Int},
 		{LEVEL_INFO_MEMBER(BarkTable), NMK_StructArray, 1, nullptr, appBarkEntryStruct(GetClass())},
 	};

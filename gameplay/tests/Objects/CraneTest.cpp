@@ -5,6 +5,8 @@
 #include "GameplayTestSupport.h"
 
 #include "core/Object/NativeMembers.h"
+#include "core/Object/ScriptMembers.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Session/UnEngine.h"
@@ -283,6 +285,29 @@ TEST_F(CraneTest, TheLeaveButtonEndsTheUseOnce)
 	Desk->Tick(0.1f, 0);
 	EXPECT_EQ(User->bLeaveInteraction, 0);
 	EXPECT_EQ(Use->Stopped, (std::vector<AController*>{User}));
+}
+
+TEST_F(CraneTest, TheGamesPlayerHoldsTheClawInputsTheDeskReads)
+{
+	AController* Player = Cast<AController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0, 0, 0)));
+	ASSERT_NE(Player, nullptr);
+	const struct { const TCHAR* Name; BYTE Value; BYTE FCraneInputs::*Read; } Inputs[] = {
+		{TEXT("bRaiseClaw"), 1, &FCraneInputs::Raise},
+		{TEXT("bLowerClaw"), 2, &FCraneInputs::Lower},
+		{TEXT("AltRaiseClaw"), 30, &FCraneInputs::AltRaise},
+		{TEXT("AltLowerClaw"), 40, &FCraneInputs::AltLower},
+		{TEXT("bLeaveInteraction"), 1, &FCraneInputs::Leave},
+	};
+	for (const auto& I : Inputs)
+	{
+		BYTE* Slot = appScriptMemberSlot<BYTE>(Player, I.Name, UByteProperty::StaticClass());
+		ASSERT_NE(Slot, nullptr) << coretest::Narrow(I.Name);
+		*Slot = I.Value;
+	}
+	const FCraneInputs In = AECraneController::ReadInputs(Player);
+	for (const auto& I : Inputs) EXPECT_EQ(In.*I.Read, I.Value) << coretest::Narrow(I.Name);
+	AECraneController::ClearLeave(Player);
+	EXPECT_EQ(AECraneController::ReadInputs(Player).Leave, 0);
 }
 
 TEST_F(CraneTest, DestroyingTheDeskTakesTheCraneWithItButNotTheCable)

@@ -231,6 +231,81 @@ TEST_F(CruiseMissileTest, AHeadTakesItsSideAndWrapsItsSelection)
 	for (INT i = 0; i < 4; ++i) EXPECT_EQ(Heads[0]->Buttons(i)->Projectors.Num(), i == Heads[0]->CurrentChoice ? 1 : 0) << i;
 }
 
+TEST_F(CruiseMissileTest, TheButtonsHoldTheMarkerByReferenceAndNeverEndItUnderTheHead)
+{
+	TakeUp(0, 0);
+	UProjectorRenderInfo* Marker = static_cast<UProjectorRenderInfo*>(UObject::ConstructObject(UProjectorRenderInfo::StaticClass(), GTransientPackage));
+	Heads[0]->Marker = Marker;
+	Heads[0]->CurrentChoice = 1;
+	for (INT Step = 0; Step < 6; ++Step)
+	{
+		Heads[0]->Select(Step % 3 != 2);
+		EXPECT_EQ(Marker->RefCount, 2) << "the head and the one button showing it, step " << Step;
+		for (INT i = 0; i < 4; ++i)
+			EXPECT_EQ(Heads[0]->Buttons(i)->Projectors.ContainsItem(Marker), i == Heads[0]->CurrentChoice) << Step << " " << i;
+	}
+	// The shown button ends (its list let go as an actor's end lets it go):
+	// the marker lives on with the head, which shows it again.
+	AEGameplayObject* Shown = Heads[0]->Buttons(Heads[0]->CurrentChoice);
+	appReleaseProjectorList(Shown->Projectors);
+	ASSERT_EQ(Marker->RefCount, 1);
+	Heads[0]->Select(1);
+	EXPECT_EQ(Marker->RefCount, 2);
+	EXPECT_EQ(Heads[0]->Marker, Marker);
+	// Another marker takes the old one's place: the old one is let go.
+	UProjectorRenderInfo* Other = static_cast<UProjectorRenderInfo*>(UObject::ConstructObject(UProjectorRenderInfo::StaticClass(), GTransientPackage));
+	Other->AddReference();
+	Marker->AddReference();
+	Heads[0]->Marker = Other;
+	Heads[0]->Select(1);
+	EXPECT_EQ(Marker->RefCount, 1) << "only the test's own reference is left";
+	EXPECT_EQ(Other->RefCount, 3);
+}
+
+TEST_F(CruiseMissileTest, RightConfirmationsShowTheLevelsSharedProjection)
+{
+	UProjectorRenderInfo* Shared = static_cast<UProjectorRenderInfo*>(UObject::ConstructObject(UProjectorRenderInfo::StaticClass(), GTransientPackage));
+	Shared->AddReference();
+	struct FCase
+	{
+		const char* What;
+		UProjectorRenderInfo* Entry;
+		INT Choice1;
+		UBOOL bSecond;
+		UBOOL bFirstHead, bSecondHead, bHatch;
+	};
+	// The required choices are 1 and 3.
+	const FCase Cases[] = {
+		{"the first right confirmation shows it on its head", Shared, 3, 0, 1, 0, 0},
+		{"the second also on its head and the hatch", Shared, 3, 1, 1, 1, 1},
+		{"a wrong second shows nothing more", Shared, 2, 1, 1, 0, 0},
+		{"a level without one shows none", nullptr, 3, 1, 0, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Patterns->SharedProjector = C.Entry;
+		Missile->Interaction1 = Missile->Interaction2 = nullptr;
+		Missile->ConfirmFlags = Missile->DoneFlags = 0;
+		GMissileDraws = {0.3f, 0.8f};
+		Missile->PostBeginPlay();
+		Missile->SetMissileState(MISSILE_Open);
+		TakeUp(1, C.Choice1);
+		for (AActor* A : {static_cast<AActor*>(Heads[0]), static_cast<AActor*>(Heads[1]), static_cast<AActor*>(Missile->Hatch)})
+			appReleaseProjectorList(A->Projectors);
+		ASSERT_EQ(Shared->RefCount, 1);
+		Missile->ConfirmHead(Heads[0]);
+		if (C.bSecond) Missile->ConfirmHead(Heads[1]);
+		EXPECT_EQ(Heads[0]->Projectors.Num(), C.bFirstHead ? 1 : 0);
+		EXPECT_EQ(Heads[1]->Projectors.Num(), C.bSecondHead ? 1 : 0);
+		EXPECT_EQ(Missile->Hatch->Projectors.Num(), C.bHatch ? 1 : 0);
+		EXPECT_EQ(Shared->RefCount, 1 + C.bFirstHead + C.bSecondHead + C.bHatch) << "each list holds its own reference";
+	}
+	for (AActor* A : {static_cast<AActor*>(Heads[0]), static_cast<AActor*>(Heads[1]), static_cast<AActor*>(Missile->Hatch)})
+		appReleaseProjectorList(A->Projectors);
+	Patterns->SharedProjector = nullptr;
+}
+
 TEST_F(CruiseMissileTest, AHeadWithTooFewMeshesLeavesTheMissingButtonsBare)
 {
 	Heads[1]->ButtonMeshes.Empty();

@@ -57,6 +57,20 @@ TEST_F(ScreensTest, ADisplayTakesItsFourthScreenFromItsProjectorsWhenTheIndexRea
 	}
 }
 
+TEST_F(ScreensTest, ADisplayHasTheSecondKindOfMeshDataOnlyWithItsDataAndItsFlag)
+{
+	const struct { UBOOL bData; DWORD Flags; UBOOL bAlt; } Cases[] = {{1, 0x8, 1}, {1, 0xF7, 0}, {0, 0x8, 0}, {1, 0xFF, 1}, {0, 0, 0}};
+	for (const auto& C : Cases)
+	{
+		AEGameplayObjectDisplay* Display = static_cast<AEGameplayObjectDisplay*>(Place(AEGameplayObjectDisplay::StaticClass(), FVector(0, 0, 0)));
+		Display->LightMeshInstance = C.bData ? Listener() : nullptr;
+		Display->DisplayFlags = C.Flags;
+		AActor* AsActor = Display;
+		EXPECT_EQ(AsActor->HasMeshInstanceAlt(), C.bAlt) << C.bData << " " << C.Flags;
+		EXPECT_FALSE(AsActor->AActor::HasMeshInstanceAlt()) << "a plain actor keeps no mesh data";
+	}
+}
+
 TEST_F(ScreensTest, ASeenScreenTellsEachOfItsRenderObjectsOfTheFrameAndAnUnseenOneNone)
 {
 	AEProjectorScreen* Screen = static_cast<AEProjectorScreen*>(Place(AEProjectorScreen::StaticClass(), FVector(0, 0, 0)));
