@@ -19,6 +19,7 @@
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Page.h"
+#include "ui/SliderInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -615,6 +616,27 @@ TEST_F(LanMenusTest, TheLobbysChatLineTakesTypingWhileFocusedAndSendsItOnce)
 	Here.Inbox.push_back(u"\x02" u"PARTNER:\x02yes\n");
 	Lobby.OnPageUpdate(Lobby.Page, 0.1f);
 	EXPECT_EQ(Lobby.Chat.GetText(), std::u16string(u"\x02" u"AGENT:\x02ready?\n\x02" u"PARTNER:\x02yes\n")) << "each line once, in order";
+}
+
+// The chat box's lines scroll with "Slider_chat", which each opening of the page puts back at its start.
+TEST_F(LanMenusTest, TheLobbysChatBoxScrollsWithItsBarFromItsStartAtEachOpening)
+{
+	OpenLanMenu(1);
+	Click(RoomList().CreatePage, "B_LoadGame");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	CLobbyLanPage& Lobby = RoomList().LobbyPage;
+	tarsk::Element* Bar = FindChild(Lobby.Page, "Slider_chat");
+	ASSERT_NE(Bar, nullptr) << "the package's lobby has the chat's scroll bar";
+	auto* Knob = dynamic_cast<tarsk::SliderInstance*>(Bar->GetInstance());
+	ASSERT_NE(Knob, nullptr);
+	auto* Lines = static_cast<tarsk::TextInstance*>(Lobby.ChatBox->GetInstance());
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum());
+	Knob->SetIntValue(Knob->GetMaximum());
+	ASSERT_NE(Knob->GetIntValue(), Knob->GetMinimum());
+	Lobby.OnPageOpened(Lobby.Page);
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum()) << "back at its start";
 }
 
 TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChangesTheSession)
