@@ -147,8 +147,10 @@ TEST_F(LanBridgeTest, WithTheWellKnownPortTakenTheCreationPageHostsOnAnotherPort
 	};
 	Joiner.S(2).Send("search");
 	ASSERT_TRUE(Pumped([&] { return !Joiner.S(2).Find("found").empty() || !Joiner.S(2).Find("no network").empty(); })) << Joiner.Transcript();
-	EXPECT_EQ(Joiner.S(2).Find("found"), "found 1 " + std::to_string(Port)) << Joiner.Transcript();
-	Joiner.S(2).Send("join found");
+	// Other games of the machine may host as well: the search lists this one's room among theirs, on its port.
+	const std::string Found = Joiner.S(2).Find("found") + " ";
+	EXPECT_NE(Found.find(" " + std::to_string(Port) + " "), std::string::npos) << Joiner.Transcript();
+	Joiner.S(2).Send("join " + std::to_string(Port));
 	ASSERT_TRUE(Pumped([&] { return !Joiner.S(2).Find("join").empty(); })) << Joiner.Transcript();
 	EXPECT_EQ(Joiner.S(2).Find("join"), "joined") << Joiner.Transcript();
 	// The lobby lists the partner who came in through the other port.
