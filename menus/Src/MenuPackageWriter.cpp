@@ -179,12 +179,12 @@ namespace
 	}
 
 	// The two players' chat: the kept lines with their scroll bar down their right, the line typed, and its send button.
-	void ChatPanel(FPackageXml& X, const FRect& Box)
+	void ChatPanel(FPackageXml& X, const FRect& Box, const FNeighbours& LineKeys = {}, const FNeighbours& SendKeys = {})
 	{
 		X.Text("L_ChatBox", Box, 16, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip);
 		X.Slider("Slider_chat", Box.Right + 4, Box.Top, "A_ChatKnob", "A_ChatTrack", 0, 100, {}, true);
-		X.Button("L_Chat", Box.Left, Box.Bottom + 6, "", "A_ChatLine");
-		X.Button("B_Send", Box.Left + 320, Box.Bottom + 6, "Send");
+		X.Button("L_Chat", Box.Left, Box.Bottom + 6, "", "A_ChatLine", LineKeys);
+		X.Button("B_Send", Box.Left + 320, Box.Bottom + 6, "Send", GRowArea, SendKeys);
 	}
 
 	// A page of a session's options as rows of a name and a value, with the button that applies them.
@@ -208,14 +208,15 @@ namespace
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
 			X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
-			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
+			// Tab goes round the players, ready or launch, the host's change of the session, the chat and Back; the arrows step between them.
+			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow", {.Left = "B_Back", .Right = "B_ReadyLaunch"});
 			X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
 			X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
 			X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
-			ChatPanel(X, FRect{40, 600, 200, 334});
-			X.Button("B_ReadyLaunch", 440, 380, "Ready");
-			X.Button("B_Manage", 240, 380, "Modify");
-			X.Button("B_Back", 40, 440, "Back");
+			ChatPanel(X, FRect{40, 600, 200, 334}, {.Left = "B_Manage", .Right = "B_Send"}, {.Left = "L_Chat", .Right = "B_Back"});
+			X.Button("B_ReadyLaunch", 440, 380, "Ready", GRowArea, {.Left = "Lst_Players", .Right = "B_Manage"});
+			X.Button("B_Manage", 240, 380, "Modify", GRowArea, {.Left = "B_ReadyLaunch", .Right = "L_Chat"});
+			X.Button("B_Back", 40, 440, "Back", GRowArea, {.Left = "B_Send", .Right = "Lst_Players"});
 			if (std::string(PageName) == "P_RoomOnline") X.Button("B_Kick", 40, 380, "Kick");
 		});
 	}

@@ -594,6 +594,36 @@ TEST_F(LanMenusTest, TheCreationPagesKeysLeadFromTheRowsToCreateAndBack)
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan")) << "the keys alone create the session";
 }
 
+// The keyboard alone leads round the lobby: from the players to ready or launch
+// (the host's, alone, is told to wait for the other player), the change of the
+// session, the chat line, its send button, Back and the players again; a client
+// passes over the change of the session, which is the host's.
+TEST_F(LanMenusTest, TheLobbysKeysLeadRoundItsControlsAndEnterOnReadyOrLaunchPressesIt)
+{
+	OpenLanMenu(1);
+	Press(9);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	ASSERT_EQ(FocusedId(), tarsk::NameCrc("Lst_Players"));
+	const char* const Round[] = {"B_ReadyLaunch", "B_Manage", "L_Chat", "B_Send", "B_Back", "Lst_Players"};
+	for (const char* Next : Round)
+	{
+		Press(9);
+		EXPECT_EQ(FocusedId(), tarsk::NameCrc(Next)) << "Tab to " << Next;
+	}
+	for (int i = 0; i < 5; ++i) Press(37);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_ReadyLaunch")) << "Left goes the other way round";
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyWait) << "the host alone waits for the other player";
+
+	Manager()->MessageBox.Accept();
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_ReadyLaunch")) << "the closed box gives the focus back";
+	SetControlEnabled(RoomList().LobbyPage.Page, "B_Manage", false);
+	SetFocusedControl(RoomList().LobbyPage.Page, static_cast<tarsk::InteractiveElement*>(FindChild(RoomList().LobbyPage.Page, "B_ReadyLaunch")), true);
+	Press(9);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("L_Chat")) << "a disabled change of the session is passed over";
+}
+
 TEST_F(LanMenusTest, TheLobbysChatLineTakesTypingWhileFocusedAndSendsItOnce)
 {
 	OpenLanMenu(1);
