@@ -100,6 +100,8 @@ public:
 	tarsk::Element* ChatEdit = nullptr;
 	tarsk::Element* SendButton = nullptr;
 	tarsk::Element* ChatDisplay = nullptr;
+	// "Slider_chat": the display's lines scroll with it while the page is open.
+	tarsk::Element* ChatSlider = nullptr;
 	CSessionChat Chat;
 	FString Typed;
 	bool bChatAvailable = true;

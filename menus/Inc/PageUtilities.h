@@ -37,6 +37,9 @@ void DetachListeners(tarsk::Area* Area);
 // A text control's text, or the caption of an area, button, check box or radio
 // button; other controls keep theirs.
 void SetElementText(tarsk::Element* Element, const std::u16string& Text);
+// Makes the text scroll with the slider, the slider at its start; with no
+// slider the text follows none and scrolls back. False unless both are a text and a slider.
+bool LinkTextToSlider(tarsk::Element* Text, tarsk::Element* Slider);
 // The material an image control draws with; other controls keep theirs.
 void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material);
 // The localised text, upper-cased when asked.

@@ -43,9 +43,11 @@ public:
 	tarsk::Element* ChatEdit = nullptr;
 	tarsk::Element* ChatBox = nullptr;
 	tarsk::Element* SendButton = nullptr;
+	// "Slider_chat": the box's lines scroll with it.
+	tarsk::Element* ChatSlider = nullptr;
 
 protected:
-	// Called by the derived page's FindControls once Page is set: false without one of the three controls.
+	// Called by the derived page's FindControls once Page is set: false without one of the four controls.
 	bool FindChatControls();
 	// The chat's frame: lines read into the box unless the player's controller holds them.
 	void UpdateChat(float Seconds);

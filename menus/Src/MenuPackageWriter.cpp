@@ -170,15 +170,21 @@ namespace
 		});
 	}
 
-	// The line a chat text is typed into, once in each package with a chat panel.
-	void ChatLineArea(FPackageXml& X) { X.RowArea("A_ChatLine", 300, {{"L_Caption", FRect{8, 292, 5, 27}}}); }
+	// The line a chat text is typed into and the knob and track of the chat's scroll bar, once in each package with a chat.
+	void ChatAreas(FPackageXml& X)
+	{
+		X.RowArea("A_ChatLine", 300, {{"L_Caption", FRect{8, 292, 5, 27}}});
+		X.Definition("Area", "A_ChatKnob", [&] { X.Image("I_Knob", FRect{0, 8, 0, 16}, FColour{255, 220, 110, 255}, "M_Button"); });
+		X.Definition("Area", "A_ChatTrack", [&] { X.Image("I_Track", FRect{2, 6, 0, 112}, FColour{120, 130, 150, 255}); });
+	}
 
-	// The two players' chat: the kept lines, the line typed, and its send button.
-	void ChatPanel(FPackageXml& X, const FRect& Box)
+	// The two players' chat: the kept lines with their scroll bar down their right, the line typed, and its send button.
+	void ChatPanel(FPackageXml& X, const FRect& Box, const FNeighbours& LineKeys = {}, const FNeighbours& SendKeys = {})
 	{
 		X.Text("L_ChatBox", Box, 16, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip);
-		X.Button("L_Chat", Box.Left, Box.Bottom + 6, "", "A_ChatLine");
-		X.Button("B_Send", Box.Left + 320, Box.Bottom + 6, "Send");
+		X.Slider("Slider_chat", Box.Right + 4, Box.Top, "A_ChatKnob", "A_ChatTrack", 0, 100, {}, true);
+		X.Button("L_Chat", Box.Left, Box.Bottom + 6, "", "A_ChatLine", LineKeys);
+		X.Button("B_Send", Box.Left + 320, Box.Bottom + 6, "Send", GRowArea, SendKeys);
 	}
 
 	// A page of a session's options as rows of a name and a value, with the button that applies them.
@@ -202,14 +208,15 @@ namespace
 			X.Image("I_Backdrop", GFullScreen, GBackdrop);
 			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOBBY");
 			X.Image("I_Panel", FRect{30, 350, 90, 190}, GPanel);
-			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow");
+			// Tab goes round the players, ready or launch, the host's change of the session, the chat and Back; the arrows step between them.
+			X.List("Lst_Players", 40, 100, 2, "A_PlayerRow", {.Left = "B_Back", .Right = "B_ReadyLaunch"});
 			X.Text("L_SessionName_Val", FRect{370, 620, 100, 124}, 20, "LEFT", "");
 			X.Text("L_SessionMap_Val", FRect{370, 620, 130, 154}, 20, "LEFT", "");
 			X.Text("L_SessionDifficulty_Val", FRect{370, 620, 160, 184}, 20, "LEFT", "");
-			ChatPanel(X, FRect{40, 600, 200, 334});
-			X.Button("B_ReadyLaunch", 440, 380, "Ready");
-			X.Button("B_Manage", 240, 380, "Modify");
-			X.Button("B_Back", 40, 440, "Back");
+			ChatPanel(X, FRect{40, 600, 200, 334}, {.Left = "B_Manage", .Right = "B_Send"}, {.Left = "L_Chat", .Right = "B_Back"});
+			X.Button("B_ReadyLaunch", 440, 380, "Ready", GRowArea, {.Left = "Lst_Players", .Right = "B_Manage"});
+			X.Button("B_Manage", 240, 380, "Modify", GRowArea, {.Left = "B_ReadyLaunch", .Right = "L_Chat"});
+			X.Button("B_Back", 40, 440, "Back", GRowArea, {.Left = "B_Send", .Right = "Lst_Players"});
 			if (std::string(PageName) == "P_RoomOnline") X.Button("B_Kick", 40, 380, "Kick");
 		});
 	}
@@ -317,6 +324,7 @@ namespace
 			X.AreaInstance("A_ChatDisplay", "A_LobbyChatLines", 0, 0);
 			X.Button("L_Chat", 10, 200, "", "A_LobbyChatLine");
 			X.Button("B_Send", 10, 234, "Send", "A_LobbyChatLine");
+			X.Slider("Slider_chat", 174, 84, "A_ChatKnob", "A_ChatTrack", 0, 100, {}, true);
 		});
 		SessionOptionsPage(X, "P_OnlineCreate", "CREATE", "B_LoadGame", "Create");
 		SessionOptionsPage(X, "P_OnlineQuickMatchFilter", "QUICK MATCH", "B_Search", "Search");
@@ -360,7 +368,7 @@ namespace
 			X.RowArea("A_LobbyChatLine", 162, {{"L_Caption", FRect{6, 156, 3, 21}}});
 			X.Definition("Area", "A_LobbyChatLines", [&] { X.Text("L_Chat", FRect{10, 172, 84, 196}, 14, "LEFT", "", GTitleColour, X.TEXT_Wrap | X.TEXT_Clip); });
 			X.Definition("Area", "A_CatchAll", [&] {});
-			ChatLineArea(X);
+			ChatAreas(X);
 			MenuPage(X, "P_OfflineOnline", "Lst_menu", 4, "CO-OPERATIVE", [&] {
 				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");
 				X.Text("L_ProfileValue", FRect{300, 600, 400, 424}, 20, "LEFT", "");
@@ -400,7 +408,7 @@ namespace
 				X.List("Lst_menu", 160, 130, 6, "A_PauseRow");
 				X.Button("B_Back", 40, 440, "Back");
 			});
-			ChatLineArea(X);
+			ChatAreas(X);
 			// The co-operative pages: the rows on the left, the players' ready flags and their chat on the right.
 			X.Definition("Page", "P_PauseOnline", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});

@@ -182,8 +182,9 @@ namespace menuxml
 			Neighbours(Keys);
 			Line(std::string("</") + Kind + ">");
 		}
-		// A horizontal slider over 0..100 whose knob and track are areas of the package.
-		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100, const FNeighbours& Keys = {})
+		// A slider over 0..100 whose knob and track are areas of the package; horizontal unless asked otherwise.
+		void Slider(const char* Element, int X, int Y, const char* Knob, const char* Track, int Minimum = 0, int Maximum = 100, const FNeighbours& Keys = {},
+			bool Vertical = false)
 		{
 			++Count;
 			Line("<SLIDER>");
@@ -192,7 +193,7 @@ namespace menuxml
 			Tag("RANGEMIN", Num(Minimum));
 			Tag("RANGEMAX", Num(Maximum));
 			Tag("MARGIN", "0");
-			Tag("ORIENTATION", "Horizontal");
+			Tag("ORIENTATION", Vertical ? "Vertical" : "Horizontal");
 			Tag("ORDER", "Ascending");
 			Tag("SNAPPING", "0");
 			TimedLink("KNOBLINK", Knob);

@@ -18,6 +18,7 @@
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/SliderInstance.h"
 
 #include "core/System/Localization.h"
 
@@ -104,7 +105,7 @@ bool CLobbyOnlinePage::ReleasePage()
 	CMenuPage::ReleasePage();
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	List = Selector = Persons = nullptr;
-	ChatEdit = SendButton = ChatDisplay = nullptr;
+	ChatEdit = SendButton = ChatDisplay = ChatSlider = nullptr;
 	PlayerMenu.List = FriendMenu.List = nullptr;
 	bInitialised = false;
 	return true;
@@ -119,8 +120,10 @@ bool CLobbyOnlinePage::FindControls()
 	ChatEdit = FindChild(Page, "L_Chat");
 	SendButton = FindChild(Page, "B_Send");
 	ChatDisplay = FindChild(LookUpArea(Page, "A_ChatDisplay"), "L_Chat");
+	ChatSlider = FindChild(Page, "Slider_chat");
 	if (!Page || !List || !Selector || !Persons || !FindChild(Page, "B_Player") || !FindChild(Page, "B_EmptyCatchAllButton") ||
-	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch") || !ChatEdit || !SendButton || !ChatDisplay)
+	    !FindChild(Page, "A_Searching") || !FindChild(Page, "B_CancelSearch") || !ChatEdit || !SendButton || !ChatDisplay || !ChatSlider ||
+	    !dynamic_cast<tarsk::TextInstance*>(ChatDisplay->GetInstance()) || !dynamic_cast<tarsk::SliderInstance*>(ChatSlider->GetInstance()))
 		return false;
 	for (tarsk::ListInstance* Shown : {List, Persons})
 		Shown->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
@@ -213,6 +216,7 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 	}
 	SetChatAvailable(OnlineClient_IsInChatChannel());
 	RoomCallbackTimer = RoomCallbackDelay;
+	LinkTextToSlider(ChatDisplay, ChatSlider);
 	List->Clear();
 	Items.clear();
 	FirstRow = 0;
@@ -241,6 +245,7 @@ bool CLobbyOnlinePage::OnPageClosed(tarsk::Page* Closed)
 	if (!Page || Closed != Page) return false;
 	Typed.Empty();
 	ShowTyped();
+	LinkTextToSlider(ChatDisplay, nullptr);
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
 	UnregisterRoomCallbacks();
 	if (bChatCallback)

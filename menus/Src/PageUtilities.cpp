@@ -9,6 +9,7 @@
 #include "ui/Package.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/SliderInstance.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/System/Localization.h"
@@ -67,6 +68,16 @@ void DetachListeners(tarsk::Area* Area)
 {
 	std::vector<const tarsk::Area*> Seen;
 	DetachListenersOnce(Area, Seen);
+}
+
+bool LinkTextToSlider(tarsk::Element* Text, tarsk::Element* Slider)
+{
+	auto* Lines = Text ? dynamic_cast<tarsk::TextInstance*>(Text->GetInstance()) : nullptr;
+	auto* Knob = Slider ? dynamic_cast<tarsk::SliderInstance*>(Slider->GetInstance()) : nullptr;
+	if (!Lines || (Slider && !Knob)) return false;
+	Lines->SetSlider(Slider);
+	if (Knob) Knob->SetIntValue(Knob->GetMinimum());
+	return true;
 }
 
 void SetElementText(tarsk::Element* Element, const std::u16string& Text)

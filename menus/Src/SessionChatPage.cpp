@@ -27,7 +27,8 @@ bool CSessionChatPage::FindChatControls()
 	ChatEdit = FindChild(Page, "L_Chat");
 	ChatBox = FindChild(Page, "L_ChatBox");
 	SendButton = FindChild(Page, "B_Send");
-	if (!ChatEdit || !ChatBox || !SendButton) return false;
+	ChatSlider = FindChild(Page, "Slider_chat");
+	if (!ChatEdit || !ChatBox || !SendButton || !ChatSlider) return false;
 	SetElementText(ChatBox, std::u16string());
 	return true;
 }
@@ -35,7 +36,7 @@ bool CSessionChatPage::FindChatControls()
 bool CSessionChatPage::ReleasePage()
 {
 	if (Manager && Manager->TextHook == this) Manager->TextHook = nullptr;
-	ChatEdit = ChatBox = SendButton = nullptr;
+	ChatEdit = ChatBox = SendButton = ChatSlider = nullptr;
 	return CMenuPage::ReleasePage();
 }
 
@@ -67,6 +68,7 @@ bool CSessionChatPage::OnKillFocus(tarsk::InteractiveElement* Control)
 bool CSessionChatPage::OnPageOpened(tarsk::Page* Opened)
 {
 	if (!Page || Opened != Page) return false;
+	LinkTextToSlider(ChatBox, ChatSlider);
 	ShowTyped();
 	ShowLines();
 	return false;

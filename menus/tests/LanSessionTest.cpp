@@ -19,6 +19,7 @@
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
 #include "ui/Page.h"
+#include "ui/SliderInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -593,6 +594,36 @@ TEST_F(LanMenusTest, TheCreationPagesKeysLeadFromTheRowsToCreateAndBack)
 	EXPECT_TRUE(Manager()->IsPageOnTop("P_LobbyLan")) << "the keys alone create the session";
 }
 
+// The keyboard alone leads round the lobby: from the players to ready or launch
+// (the host's, alone, is told to wait for the other player), the change of the
+// session, the chat line, its send button, Back and the players again; a client
+// passes over the change of the session, which is the host's.
+TEST_F(LanMenusTest, TheLobbysKeysLeadRoundItsControlsAndEnterOnReadyOrLaunchPressesIt)
+{
+	OpenLanMenu(1);
+	Press(9);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	ASSERT_EQ(FocusedId(), tarsk::NameCrc("Lst_Players"));
+	const char* const Round[] = {"B_ReadyLaunch", "B_Manage", "L_Chat", "B_Send", "B_Back", "Lst_Players"};
+	for (const char* Next : Round)
+	{
+		Press(9);
+		EXPECT_EQ(FocusedId(), tarsk::NameCrc(Next)) << "Tab to " << Next;
+	}
+	for (int i = 0; i < 5; ++i) Press(37);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_ReadyLaunch")) << "Left goes the other way round";
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyWait) << "the host alone waits for the other player";
+
+	Manager()->MessageBox.Accept();
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("B_ReadyLaunch")) << "the closed box gives the focus back";
+	SetControlEnabled(RoomList().LobbyPage.Page, "B_Manage", false);
+	SetFocusedControl(RoomList().LobbyPage.Page, static_cast<tarsk::InteractiveElement*>(FindChild(RoomList().LobbyPage.Page, "B_ReadyLaunch")), true);
+	Press(9);
+	EXPECT_EQ(FocusedId(), tarsk::NameCrc("L_Chat")) << "a disabled change of the session is passed over";
+}
+
 TEST_F(LanMenusTest, TheLobbysChatLineTakesTypingWhileFocusedAndSendsItOnce)
 {
 	OpenLanMenu(1);
@@ -615,6 +646,27 @@ TEST_F(LanMenusTest, TheLobbysChatLineTakesTypingWhileFocusedAndSendsItOnce)
 	Here.Inbox.push_back(u"\x02" u"PARTNER:\x02yes\n");
 	Lobby.OnPageUpdate(Lobby.Page, 0.1f);
 	EXPECT_EQ(Lobby.Chat.GetText(), std::u16string(u"\x02" u"AGENT:\x02ready?\n\x02" u"PARTNER:\x02yes\n")) << "each line once, in order";
+}
+
+// The chat box's lines scroll with "Slider_chat", which each opening of the page puts back at its start.
+TEST_F(LanMenusTest, TheLobbysChatBoxScrollsWithItsBarFromItsStartAtEachOpening)
+{
+	OpenLanMenu(1);
+	Click(RoomList().CreatePage, "B_LoadGame");
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	CLobbyLanPage& Lobby = RoomList().LobbyPage;
+	tarsk::Element* Bar = FindChild(Lobby.Page, "Slider_chat");
+	ASSERT_NE(Bar, nullptr) << "the package's lobby has the chat's scroll bar";
+	auto* Knob = dynamic_cast<tarsk::SliderInstance*>(Bar->GetInstance());
+	ASSERT_NE(Knob, nullptr);
+	auto* Lines = static_cast<tarsk::TextInstance*>(Lobby.ChatBox->GetInstance());
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum());
+	Knob->SetIntValue(Knob->GetMaximum());
+	ASSERT_NE(Knob->GetIntValue(), Knob->GetMinimum());
+	Lobby.OnPageOpened(Lobby.Page);
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum()) << "back at its start";
 }
 
 TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChangesTheSession)

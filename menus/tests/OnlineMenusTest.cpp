@@ -31,6 +31,7 @@
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/SliderInstance.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/UnObjectTable.h"
@@ -1506,6 +1507,34 @@ TEST_F(OnlineMenusTest, TheLobbyChatShowsItsLinesOnlyWhileTheChannelIsJoined)
 	ChatServer.SendLine(":bob!b@h PRIVMSG #LobbyGrp1.10 :Admin%255%9%1%0%Arial%late");
 	for (int i = 0; i < 10; ++i) Frame(), ChatServer.Pump();
 	EXPECT_EQ(Display(), Before) << "the closed page hears no more lines";
+}
+
+// The lobby chat's lines scroll with "Slider_chat" while the page is open:
+// each opening links them again with the bar at its start, wherever the
+// player left it, and a closed page lets them go.
+TEST_F(OnlineMenusTest, TheLobbyChatScrollsWithItsBarWhichEachOpeningPutsBackAtItsStart)
+{
+	EnterLobby();
+	CLobbyOnlinePage& Page = Lobby();
+	tarsk::Element* Bar = FindChild(Page.Page, "Slider_chat");
+	ASSERT_NE(Bar, nullptr) << "the package's lobby page has the chat's scroll bar";
+	auto* Knob = dynamic_cast<tarsk::SliderInstance*>(Bar->GetInstance());
+	ASSERT_NE(Knob, nullptr);
+	auto* Lines = static_cast<tarsk::TextInstance*>(Page.ChatDisplay->GetInstance());
+	EXPECT_EQ(Lines->slider, Bar);
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum());
+	Knob->SetIntValue(Knob->GetMaximum());
+	ASSERT_NE(Knob->GetIntValue(), Knob->GetMinimum()) << "a bar with a range to move in";
+
+	Press(27);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuOnline"));
+	EXPECT_EQ(Lines->slider, nullptr) << "the closed page's lines follow no bar";
+	EXPECT_EQ(Lines->followedKnob, nullptr);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EXPECT_EQ(Lines->followedKnob, Knob);
+	EXPECT_EQ(Knob->GetIntValue(), Knob->GetMinimum()) << "back at its start";
 }
 
 // A join the host's station never answered is tried once more at the other
