@@ -85,6 +85,7 @@ bool CInGameMenusManager::Init()
 	CameraScreen.Init(HudPackage);
 	RemoteView.Init(HudPackage);
 	Sniper.Init(HudPackage);
+	Ruler.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
@@ -123,6 +124,7 @@ bool CInGameMenusManager::Shutdown()
 	RemoteView.Exit();
 	Sniper.Reset();
 	Sniper.Exit();
+	Ruler.Release();
 	if (Training)
 	{
 		Training->Reset();
@@ -414,6 +416,16 @@ void CInGameMenusManager::UpdateViewScreens()
 {
 	OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable));
 	CameraScreen.Update(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_StickyCamera));
+}
+
+bool CInGameMenusManager::UpdateRuler(const tarsk::Rect& Rect)
+{
+	_WORD Heading = 0;
+	if (!GetPlayerController() || !Hud.Player || !Hud.Player->GetCompassHeading(Heading)) return false;
+	INT Width = 0, Height = 0;
+	GetUIScreenSize(Width, Height);
+	Ruler.Update(Rect, static_cast<FLOAT>(Heading) * RULER_YawScale, Width);
+	return true;
 }
 
 bool CInGameMenusManager::EnableTraining()

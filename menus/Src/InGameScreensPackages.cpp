@@ -130,6 +130,15 @@ void appWriteQuickInventoryPage(FPackageXml& X)
 	});
 }
 
+void appWriteOrientationRuler(FPackageXml& X)
+{
+	// Under the screens' own ruler strips: the heading's name slides along them as the view turns.
+	X.Definition("Area", "A_Ruler", [&] {
+		X.Image("I_ruler", FRect{220, 420, 61, 63}, FColour{170, 230, 210, 160});
+		X.Text("direction", FRect{300, 340, 42, 62}, 16, "CENTER", "", FColour{200, 240, 220, 255});
+	});
+}
+
 void appWriteChatDisplay(FPackageXml& X) { X.AreaInstance("A_Chat", "A_ChatLines", 0, 0); }
 
 void appWriteChatPage(FPackageXml& X)

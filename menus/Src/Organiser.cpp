@@ -120,6 +120,8 @@ bool COrganiserMenu::FindControls()
 	auto PageOf = [&](const char* Name) { return dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(Name))); };
 	MainPage = PageOf("P_Organiser");
 	MainList = FindList(MainPage, "Lst_Main_Menu");
+	RulerRect = tarsk::Rect{};
+	GetElementLayoutRect(FindChild(MainPage, "ruler"), RulerRect);
 	// Every other page and control only disables what uses it.
 	GoalsPage = PageOf("P_Goals");
 	GoalDetailsPage = PageOf("P_Goals_details");
@@ -728,6 +730,8 @@ bool COrganiserMenu::OnPageClosed(tarsk::Page* Closed)
 bool COrganiserMenu::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	(void)Seconds;
+	// Every page of the organiser carries the compass.
+	if (Updated && Manager) Manager->UpdateRuler(RulerRect);
 	if (!Updated || Updated != MapPage || TopPage() != MapPage || !Manager) return false;
 	AE3DMapSystem* Map = Player ? Player->GetMapSystem() : nullptr;
 	AEPlayerController* Viewer = Player ? Player->GetMapViewer() : nullptr;
