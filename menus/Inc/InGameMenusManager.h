@@ -5,6 +5,7 @@
 // that leave or restart the mission.
 #include "menus/ComputerScreen.h"
 #include "menus/ComputerScreenTerminal.h"
+#include "menus/GogglesOverlay.h"
 #include "menus/Hud.h"
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
@@ -35,6 +36,7 @@ struct FEngineLevelInfo;
 enum
 {
 	MENUEVENT_MissionEnded = 0,
+	MENUEVENT_VisionChanged = 1,
 	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
@@ -172,6 +174,8 @@ public:
 	CRVDScreen RemoteView{this};
 	// The main gun's scope overlay, which the scope's toggle opens and closes.
 	CSniperScreen Sniper{this};
+	// The goggles' frame over the HUD.
+	CGogglesOverlay Goggles{this};
 	// The compass the screens with one show over the HUD.
 	COrientationRuler Ruler{this};
 	// A frame of a screen with a compass whose ruler lies at Rect: false without a player controller.

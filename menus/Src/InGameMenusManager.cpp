@@ -81,6 +81,7 @@ bool CInGameMenusManager::Init()
 		PausePage.Init(FindPackage("pause_PC"));
 	CreateSettings();
 	KeyPad.Init(HudPackage);
+	Goggles.Init(HudPackage);
 	OpticCable.Init(HudPackage);
 	CameraScreen.Init(HudPackage);
 	RemoteView.Init(HudPackage);
@@ -125,6 +126,7 @@ bool CInGameMenusManager::Shutdown()
 	Sniper.Reset();
 	Sniper.Exit();
 	Ruler.Release();
+	Goggles.Reset();
 	if (Training)
 	{
 		Training->Reset();
@@ -187,6 +189,9 @@ bool CInGameMenusManager::OnPostLevelChange()
 	Sniper.Reset();
 	if (Training) Training->Reset();
 	Hud.Restore();
+	// The goggles are worn in the loaded game as its gadget state says.
+	Goggles.Set(false, false, this);
+	if (AEPlayerController* Player = GetGamePlayer()) Goggles.Set(Player->VisionMode != GOGGLES_NoOverlayVision, false, this);
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
@@ -290,6 +295,14 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	// Of the view changes only the throw move's reticle is built here.
+	case MENUEVENT_VisionChanged:
+	{
+		// Over the gun's or the device's screen, or an interaction's, the frame comes and goes at once.
+		const AEPlayerController* Player = GetGamePlayer();
+		const bool bAnimate = !Sniper.IsShown() && !RemoteView.IsShown() && !(Player && Player->HasInteractionGUI());
+		Goggles.Set(Param1 != 0, bAnimate, this);
+		return true;
+	}
 	case MENUEVENT_ViewChanged:
 		// The scope's own toggle is no view change of the HUD or the other screens.
 		if (Param1 == 4)

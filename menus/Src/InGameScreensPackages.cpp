@@ -139,6 +139,16 @@ void appWriteOrientationRuler(FPackageXml& X)
 	});
 }
 
+void appWriteGoggles(FPackageXml& X)
+{
+	// What the frame's timeline shows is the package's; here a tint over the view, and the darker back the organiser asks for.
+	X.Definition("Area", "A_GogglesBack", [&] { X.Image("I_GogglesBack", FRect{0, 640, 0, 480}, FColour{0, 0, 0, 150}); });
+	X.Definition("Area", "A_Goggles", [&] {
+		X.AreaInstance("AInst_GogglesBack", "A_GogglesBack", 0, 0);
+		X.Image("I_GogglesTint", FRect{0, 640, 0, 480}, FColour{40, 160, 60, 60});
+	});
+}
+
 void appWriteChatDisplay(FPackageXml& X) { X.AreaInstance("A_Chat", "A_ChatLines", 0, 0); }
 
 void appWriteChatPage(FPackageXml& X)

@@ -378,6 +378,8 @@ void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
 void appWriteChatDisplay(menuxml::FPackageXml& X);
 // The compass the screens with one move, written among the definitions and shown by the HUD pages.
 void appWriteOrientationRuler(menuxml::FPackageXml& X);
+// The goggles' frame and its back, among the definitions; the HUD pages show the frame.
+void appWriteGoggles(menuxml::FPackageXml& X);
 void appWriteChatPage(menuxml::FPackageXml& X);
 // The loadout's pages: "loadout_single_PC" for solo play; the co-operative pages go among
 // the definitions of "online_PC" (its areas included), after its own row areas.

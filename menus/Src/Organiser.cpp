@@ -259,6 +259,7 @@ void COrganiserMenu::Show(bool bShow)
 	{
 		if (IsAnyPageOnTop()) return;
 		if (Manager->Hud.Player) Manager->Hud.Player->SetIgnoringInput(true);
+		Manager->Goggles.ShowBack(true);
 		bOpen = true;
 		Manager->SetCursorPosition(SavedCursorX, SavedCursorY);
 		// The map shows one player's level: a co-operative game leaves it out.
@@ -281,6 +282,7 @@ void COrganiserMenu::Show(bool bShow)
 		SavedCursorY = Manager->Interaction->CursorY;
 	}
 	if (!Manager->IsSplitScreenGame()) Manager->SetPlayerMenuFlag(false);
+	Manager->Goggles.ShowBack(false);
 	bOpen = false;
 	if (TopPage() == MainPage) Manager->ShowPage(MainPage, false, false, MENU_LAYER_Pages);
 	if (Manager->Hud.Player) Manager->Hud.Player->SetIgnoringInput(false);
