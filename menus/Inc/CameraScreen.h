@@ -10,6 +10,8 @@
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Strings.h"
 
+#include "ui/Geometry.h"
+
 class CInGameMenusManager;
 
 namespace tarsk {
@@ -44,6 +46,8 @@ public:
 	tarsk::PackageVortan* Package = nullptr;
 	tarsk::Page* Page = nullptr;
 	tarsk::Element *NoiseArea = nullptr, *NoiseText = nullptr, *ZoomText = nullptr, *LeftPanel = nullptr, *RightPanel = nullptr, *InfoControl = nullptr;
+	// Where the page's compass lies.
+	tarsk::Rect RulerRect{};
 	INT FeedState = FEED_Live;
 	bool bClosing = false, bReconnecting = false, bLastSharedFlag = false;
 	// The engine's frame when the link's state last changed.

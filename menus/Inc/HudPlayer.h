@@ -121,6 +121,9 @@ struct FHudScope
 	// Whether the controller aims at something, and how far it is in world units.
 	bool bHasAimTarget = false;
 	FLOAT AimDistance = 0.0f;
+	// Where the scope points, turned from the level's compass reference in the 16 bits of a turn.
+	bool bHasHeading = false;
+	_WORD Heading = 0;
 };
 
 class FHudPlayer
@@ -219,4 +222,6 @@ public:
 	// Bit 2 of the level's map flags, and whether both players' controllers hold the same shared-view value.
 	virtual bool GetSharedViewMapFlag() const { return false; }
 	virtual bool DoPlayersShareView() const { return false; }
+	// The controller's view yaw turned from the level's compass reference, in the 16 bits of a turn; false without a controller.
+	virtual bool GetCompassHeading(_WORD& Out) const { (void)Out; return false; }
 };

@@ -5,12 +5,14 @@
 // that leave or restart the mission.
 #include "menus/ComputerScreen.h"
 #include "menus/ComputerScreenTerminal.h"
+#include "menus/GogglesOverlay.h"
 #include "menus/Hud.h"
 #include "menus/InGameChat.h"
 #include "menus/KeyPadScreen.h"
 #include "menus/OpticCableScreen.h"
 #include "menus/CameraScreen.h"
 #include "menus/Organiser.h"
+#include "menus/OrientationRuler.h"
 #include "menus/QuickInventory.h"
 #include "menus/RVDScreen.h"
 #include "menus/SniperScreen.h"
@@ -34,6 +36,7 @@ struct FEngineLevelInfo;
 enum
 {
 	MENUEVENT_MissionEnded = 0,
+	MENUEVENT_VisionChanged = 1,
 	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
@@ -171,6 +174,12 @@ public:
 	CRVDScreen RemoteView{this};
 	// The main gun's scope overlay, which the scope's toggle opens and closes.
 	CSniperScreen Sniper{this};
+	// The goggles' frame over the HUD.
+	CGogglesOverlay Goggles{this};
+	// The compass the screens with one show over the HUD.
+	COrientationRuler Ruler{this};
+	// A frame of a screen with a compass whose ruler lies at Rect: false without a player controller.
+	bool UpdateRuler(const tarsk::Rect& Rect);
 	// The view screens follow the player's view: each shows exactly while its view is on.
 	void UpdateViewScreens();
 	// The messages of a training map; none on other maps.
@@ -203,6 +212,9 @@ private:
 	void ShowExitQuestion();
 	void PostSyncEvent(INT Kind, INT First, INT Second) { PostSyncValues(Kind, {First, Second}); }
 };
+
+// A heading's share of a whole turn per unit of its 16 bits.
+inline constexpr FLOAT RULER_YawScale = 1.0f / 65535.0f;
 
 // The command that travels to the front end and opens its page Page.
 FString appTravelToMenuCommand(INT Page);

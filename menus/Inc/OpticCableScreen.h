@@ -6,6 +6,8 @@
 
 #include "core/Base/CoreTypes.h"
 
+#include "ui/Geometry.h"
+
 class CInGameMenusManager;
 
 namespace tarsk {
@@ -31,12 +33,15 @@ public:
 
 	bool OnPageOpened(tarsk::Page* Opened) override;
 	bool OnPageUncovered(tarsk::Page* Uncovered, tarsk::Page* Closed) override;
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 
 	CInGameMenusManager* Manager;
 	bool bShown = false, bInitialised = false;
 	tarsk::PackageVortan* Package = nullptr;
 	tarsk::Page* Page = nullptr;
 	tarsk::Element *LeftPanel = nullptr, *RightPanel = nullptr, *NoiseArea = nullptr, *NoiseText = nullptr;
+	// Where the page's compass lies.
+	tarsk::Rect RulerRect{};
 
 private:
 	void SetKeyHints();

@@ -9,6 +9,8 @@
 #include "menus/MenuHooks.h"
 #include "menus/ScreenPlayer.h"
 
+#include "ui/Geometry.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +92,8 @@ public:
 	INT GoalType = 0;
 	INT SavedCursorX = 0, SavedCursorY = 0;
 
+	// Where the main page's compass control lies; empty when it has none.
+	tarsk::Rect RulerRect{};
 	tarsk::Page *MainPage = nullptr, *GoalsPage = nullptr, *GoalDetailsPage = nullptr, *NotesPage = nullptr, *DatasPage = nullptr, *EmailPage = nullptr,
 	            *ImagePage = nullptr, *SoundPage = nullptr, *MapPage = nullptr, *EquipmentPage = nullptr;
 	// The data page chosen by the last opened entry; none for an entry without a page.

@@ -83,6 +83,7 @@ public:
 	void SetStickyCameraLinkIdle(bool bIdle) override;
 	bool GetSharedViewMapFlag() const override;
 	bool DoPlayersShareView() const override;
+	bool GetCompassHeading(_WORD& Out) const override;
 
 private:
 	CMenusManager* Manager;

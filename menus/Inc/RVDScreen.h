@@ -8,6 +8,8 @@
 #include "core/Base/CoreTypes.h"
 #include "core/Base/Strings.h"
 
+#include "ui/Geometry.h"
+
 class CInGameMenusManager;
 struct FHudRemoteView;
 
@@ -52,6 +54,8 @@ public:
 	tarsk::Area* Sight = nullptr;
 	tarsk::Area* MeterArea = nullptr;
 	tarsk::Element* Meter = nullptr;
+	// Where the page's compass lies.
+	tarsk::Rect RulerRect{};
 	INT MeterWidth = 0;
 	tarsk::Element* Icons[ICON_Slots] = {};
 	// By icon flag bit: the picture each bit shows.

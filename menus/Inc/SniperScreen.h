@@ -6,6 +6,8 @@
 
 #include "core/Base/CoreTypes.h"
 
+#include "ui/Geometry.h"
+
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
 	void Exit();
 	// The zoom and distance read-outs and the fatigue for the bars, from the player's gun.
 	void UpdateReadOuts(const FHudPlayer* Player);
+	// The compass along the gun's aim, while the main gun is in hand.
+	void UpdateRuler(const FHudPlayer* Player);
 	// A breath bar about to be drawn takes its alpha; false for an image that is no bar.
 	bool OnDrawElement(tarsk::Element* Element);
 
@@ -52,6 +56,8 @@ public:
 	std::unique_ptr<CReticleMainGun> Reticle;
 	std::vector<tarsk::Element*> BreathBars;
 	FLOAT Fatigue = 0.0f;
+	// Where the page's compass lies.
+	tarsk::Rect RulerRect{};
 
 private:
 	class CBreathBarHook* Hook;

@@ -1,6 +1,7 @@
 #include "menus/CameraScreen.h"
 
 #include "menus/HudPlayer.h"
+#include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -52,6 +53,7 @@ bool CCameraScreen::Init(tarsk::PackageVortan* InPackage)
 	if (tarsk::Area* Frame = AreaShownBy(FindChild(Page, "frame"))) ZoomText = FindChild(Frame, "distance");
 	LeftPanel = FindChild(Page, "panel");
 	RightPanel = FindChild(Page, "panel_right");
+	GetElementLayoutRect(FindChild(Page, "ruler"), RulerRect);
 	InfoControl = FindChild(Page, "A_Infos");
 	if (tarsk::Area* Infos = AreaShownBy(InfoControl))
 		for (const auto& Help : GCameraHelp)
@@ -202,6 +204,7 @@ bool CCameraScreen::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		if (bClosing) Update(false);
 	}
 	UpdateZoom();
+	Manager->UpdateRuler(RulerRect);
 	return false;
 }
 

@@ -30,6 +30,16 @@ bool GetElementRect(const tarsk::Element* Element, tarsk::Rect& Out)
 	return true;
 }
 
+bool GetElementLayoutRect(const tarsk::Element* Element, tarsk::Rect& Out)
+{
+	if (GetElementRect(Element, Out)) return true;
+	const std::vector<tarsk::KeyFrame*>* Keys = Element ? Element->GetKeyFrames() : nullptr;
+	const auto* State = Keys && !Keys->empty() && Keys->front() ? dynamic_cast<const tarsk::RectElement*>(Keys->front()->GetKeyState()) : nullptr;
+	if (!State) return false;
+	Out = State->rect;
+	return true;
+}
+
 bool GetElementPosition(const tarsk::Element* Element, tarsk::Point& Out)
 {
 	tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
@@ -47,6 +57,13 @@ void SetElementRight(tarsk::Element* Element, int16_t Right)
 {
 	ForEachKeyState(Element, [&](tarsk::ColourElement& State) {
 		if (auto* R = dynamic_cast<tarsk::RectElement*>(&State)) R->rect.right = Right;
+	});
+}
+
+void SetImageOffsetU(tarsk::Element* Element, float Offset)
+{
+	ForEachKeyState(Element, [&](tarsk::ColourElement& State) {
+		if (auto* Image = dynamic_cast<tarsk::ImageKeyState*>(&State)) Image->offsetU = Offset;
 	});
 }
 

@@ -81,10 +81,12 @@ bool CInGameMenusManager::Init()
 		PausePage.Init(FindPackage("pause_PC"));
 	CreateSettings();
 	KeyPad.Init(HudPackage);
+	Goggles.Init(HudPackage);
 	OpticCable.Init(HudPackage);
 	CameraScreen.Init(HudPackage);
 	RemoteView.Init(HudPackage);
 	Sniper.Init(HudPackage);
+	Ruler.Init(HudPackage);
 	QuickInventory.Player = &ScreenView;
 	QuickInventory.Init(HudPackage);
 	Organiser.Player = &ScreenView;
@@ -123,6 +125,8 @@ bool CInGameMenusManager::Shutdown()
 	RemoteView.Exit();
 	Sniper.Reset();
 	Sniper.Exit();
+	Ruler.Release();
+	Goggles.Reset();
 	if (Training)
 	{
 		Training->Reset();
@@ -185,6 +189,9 @@ bool CInGameMenusManager::OnPostLevelChange()
 	Sniper.Reset();
 	if (Training) Training->Reset();
 	Hud.Restore();
+	// The goggles are worn in the loaded game as its gadget state says.
+	Goggles.Set(false, false, this);
+	if (AEPlayerController* Player = GetGamePlayer()) Goggles.Set(Player->VisionMode != GOGGLES_NoOverlayVision, false, this);
 	// Everything above the HUD goes; the HUD comes back when it was up, as the loaded save
 	// kept it, or, for a save that kept no pages, as these menus saw them at their last save.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
@@ -288,6 +295,14 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	// Of the view changes only the throw move's reticle is built here.
+	case MENUEVENT_VisionChanged:
+	{
+		// Over the gun's or the device's screen, or an interaction's, the frame comes and goes at once.
+		const AEPlayerController* Player = GetGamePlayer();
+		const bool bAnimate = !Sniper.IsShown() && !RemoteView.IsShown() && !(Player && Player->HasInteractionGUI());
+		Goggles.Set(Param1 != 0, bAnimate, this);
+		return true;
+	}
 	case MENUEVENT_ViewChanged:
 		// The scope's own toggle is no view change of the HUD or the other screens.
 		if (Param1 == 4)
@@ -414,6 +429,16 @@ void CInGameMenusManager::UpdateViewScreens()
 {
 	OpticCable.Show(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_OpticCable));
 	CameraScreen.Update(Hud.Player && Hud.Player->IsActiveView(FHudPlayer::VIEW_StickyCamera));
+}
+
+bool CInGameMenusManager::UpdateRuler(const tarsk::Rect& Rect)
+{
+	_WORD Heading = 0;
+	if (!GetPlayerController() || !Hud.Player || !Hud.Player->GetCompassHeading(Heading)) return false;
+	INT Width = 0, Height = 0;
+	GetUIScreenSize(Width, Height);
+	Ruler.Update(Rect, static_cast<FLOAT>(Heading) * RULER_YawScale, Width);
+	return true;
 }
 
 bool CInGameMenusManager::EnableTraining()

@@ -130,6 +130,25 @@ void appWriteQuickInventoryPage(FPackageXml& X)
 	});
 }
 
+void appWriteOrientationRuler(FPackageXml& X)
+{
+	// Under the screens' own ruler strips: the heading's name slides along them as the view turns.
+	X.Definition("Area", "A_Ruler", [&] {
+		X.Image("I_ruler", FRect{220, 420, 61, 63}, FColour{170, 230, 210, 160});
+		X.Text("direction", FRect{300, 340, 42, 62}, 16, "CENTER", "", FColour{200, 240, 220, 255});
+	});
+}
+
+void appWriteGoggles(FPackageXml& X)
+{
+	// What the frame's timeline shows is the package's; here a tint over the view, and the darker back the organiser asks for.
+	X.Definition("Area", "A_GogglesBack", [&] { X.Image("I_GogglesBack", FRect{0, 640, 0, 480}, FColour{0, 0, 0, 150}); });
+	X.Definition("Area", "A_Goggles", [&] {
+		X.AreaInstance("AInst_GogglesBack", "A_GogglesBack", 0, 0);
+		X.Image("I_GogglesTint", FRect{0, 640, 0, 480}, FColour{40, 160, 60, 60});
+	});
+}
+
 void appWriteChatDisplay(FPackageXml& X) { X.AreaInstance("A_Chat", "A_ChatLines", 0, 0); }
 
 void appWriteChatPage(FPackageXml& X)

@@ -579,6 +579,8 @@ namespace
 			appWriteCameraPage(X);
 			appWriteRVDPage(X);
 			appWriteSniperPage(X);
+			appWriteOrientationRuler(X);
+			appWriteGoggles(X);
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {
 				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
@@ -617,6 +619,8 @@ namespace
 					X.Text("L_Objectives", FRect{16, 388, 300, 378}, 20, "LEFT", "", FColour{230, 230, 210, 255}, X.TEXT_Wrap | X.TEXT_Clip);
 					// Both kinds of co-operative game show the icon of the action the two players have at hand.
 					if (bCoop || HalfOrigin >= 0) X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
+					X.AreaInstance("A_Goggles", "A_Goggles", 0, 0);
+					X.AreaInstance("A_Ruler", "A_Ruler", 0, 0);
 					if (!bCoop) return;
 					appWriteChatDisplay(X);
 					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);

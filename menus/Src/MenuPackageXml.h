@@ -377,6 +377,10 @@ void appWriteQuickInventoryPage(menuxml::FPackageXml& X);
 // The chat of a co-operative game over the network: its lines on the HUD page (written inside the
 // page) and the page a line is typed in with its area (written among the package's definitions).
 void appWriteChatDisplay(menuxml::FPackageXml& X);
+// The compass the screens with one move, written among the definitions and shown by the HUD pages.
+void appWriteOrientationRuler(menuxml::FPackageXml& X);
+// The goggles' frame and its back, among the definitions; the HUD pages show the frame.
+void appWriteGoggles(menuxml::FPackageXml& X);
 void appWriteChatPage(menuxml::FPackageXml& X);
 // The loadout's pages: "loadout_single_PC" for solo play; the co-operative pages go among
 // the definitions of "online_PC" (its areas included), after its own row areas.

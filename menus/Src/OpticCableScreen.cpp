@@ -1,5 +1,6 @@
 #include "menus/OpticCableScreen.h"
 
+#include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -23,6 +24,7 @@ bool COpticCableScreen::Init(tarsk::PackageVortan* InPackage)
 	if (tarsk::Area* Noise = AreaShownBy(NoiseArea)) NoiseText = FindChild(Noise, "L_infos");
 	LeftPanel = FindChild(Page, "panel");
 	RightPanel = FindChild(Page, "panel_right");
+	GetElementLayoutRect(FindChild(Page, "ruler"), RulerRect);
 	// The page takes over a reference: this one is made for it.
 	PageListenerHandle->AddRef();
 	Page->AddListener(PageListenerHandle);
@@ -87,5 +89,12 @@ bool COpticCableScreen::OnPageUncovered(tarsk::Page* Uncovered, tarsk::Page* Clo
 {
 	(void)Closed;
 	if (Uncovered && Uncovered == Page) SetKeyHints();
+	return false;
+}
+
+bool COpticCableScreen::OnPageUpdate(tarsk::Page* Updated, float Seconds)
+{
+	(void)Seconds;
+	if (Updated && Updated == Page && Manager) Manager->UpdateRuler(RulerRect);
 	return false;
 }

@@ -120,6 +120,8 @@ bool COrganiserMenu::FindControls()
 	auto PageOf = [&](const char* Name) { return dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(Name))); };
 	MainPage = PageOf("P_Organiser");
 	MainList = FindList(MainPage, "Lst_Main_Menu");
+	RulerRect = tarsk::Rect{};
+	GetElementLayoutRect(FindChild(MainPage, "ruler"), RulerRect);
 	// Every other page and control only disables what uses it.
 	GoalsPage = PageOf("P_Goals");
 	GoalDetailsPage = PageOf("P_Goals_details");
@@ -257,6 +259,7 @@ void COrganiserMenu::Show(bool bShow)
 	{
 		if (IsAnyPageOnTop()) return;
 		if (Manager->Hud.Player) Manager->Hud.Player->SetIgnoringInput(true);
+		Manager->Goggles.ShowBack(true);
 		bOpen = true;
 		Manager->SetCursorPosition(SavedCursorX, SavedCursorY);
 		// The map shows one player's level: a co-operative game leaves it out.
@@ -279,6 +282,7 @@ void COrganiserMenu::Show(bool bShow)
 		SavedCursorY = Manager->Interaction->CursorY;
 	}
 	if (!Manager->IsSplitScreenGame()) Manager->SetPlayerMenuFlag(false);
+	Manager->Goggles.ShowBack(false);
 	bOpen = false;
 	if (TopPage() == MainPage) Manager->ShowPage(MainPage, false, false, MENU_LAYER_Pages);
 	if (Manager->Hud.Player) Manager->Hud.Player->SetIgnoringInput(false);
@@ -728,6 +732,8 @@ bool COrganiserMenu::OnPageClosed(tarsk::Page* Closed)
 bool COrganiserMenu::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	(void)Seconds;
+	// Every page of the organiser carries the compass.
+	if (Updated && Manager) Manager->UpdateRuler(RulerRect);
 	if (!Updated || Updated != MapPage || TopPage() != MapPage || !Manager) return false;
 	AE3DMapSystem* Map = Player ? Player->GetMapSystem() : nullptr;
 	AEPlayerController* Viewer = Player ? Player->GetMapViewer() : nullptr;

@@ -55,6 +55,14 @@ namespace
 		return FHudHeldItem::ATTACH_Other;
 	}
 
+	// A yaw turned from the level's compass reference, as the 16 bits of a turn.
+	_WORD CompassHeadingOf(INT Yaw, const ATesseraLevelInfo* Info)
+	{
+		// Only the low 16 bits count, so the difference is taken without overflow.
+		DWORD Turned = static_cast<DWORD>(Yaw);
+		if (Info && Info->CompassReference) Turned -= static_cast<DWORD>(Info->CompassReference->Rotation.Yaw);
+		return static_cast<_WORD>(Turned & 0xFFFFu);
+	}
 	AController* ControllerOf(CMenusManager* Manager) { return dynamic_cast<AController*>(Manager ? Manager->GetPlayerController() : nullptr); }
 
 	UEInteractionManager* OffersOf(CMenusManager* Manager)
@@ -178,6 +186,11 @@ void FPawnHudPlayer::GetScope(FHudScope& Out) const
 	Out.bSniperAttachment = AttachmentKind(*Gun) == FHudHeldItem::ATTACH_Sniper;
 	Out.Zoom = ScriptNumber(Gun, TEXT("GetCurrentZoomLevel"));
 	if (AEScopeAttachment* Scope = Gun->GetScope()) Out.Fatigue = ScriptNumber(Scope, TEXT("GetFatigueLevel"));
+	// The gun's script tells where the scope points.
+	struct { FRotator Aim; UBOOL ReturnValue; } Parms{FRotator(0, 0, 0), 0};
+	Gun->RaiseEvent(FName(TEXT("IsInScopeMode")), &Parms);
+	Out.bHasHeading = true;
+	Out.Heading = CompassHeadingOf(Parms.Aim.Yaw, Cast<ATesseraLevelInfo>(Gun->LevelInfo));
 }
 
 void FPawnHudPlayer::PrepareMissionEnd()
@@ -535,6 +548,14 @@ bool FPawnHudPlayer::GetSharedViewMapFlag() const
 {
 	const AEPlayerController* Player = PlayerOf(Manager);
 	return Player && Player->LevelInfo && (Player->LevelInfo->MapFlags & 0x4) != 0;
+}
+
+bool FPawnHudPlayer::GetCompassHeading(_WORD& Out) const
+{
+	AController* Controller = ControllerOf(Manager);
+	if (!Controller) return false;
+	Out = CompassHeadingOf(Controller->Rotation.Yaw, Cast<ATesseraLevelInfo>(Controller->LevelInfo));
+	return true;
 }
 
 bool FPawnHudPlayer::DoPlayersShareView() const

@@ -44,6 +44,7 @@ bool CRVDScreen::Init(tarsk::PackageVortan* InPackage)
 	for (INT i = 0; i < ICON_Slots; ++i) Icons[i] = FindChild(Page, ("I_Icon_" + std::to_string(i + 1)).c_str());
 	for (INT i = 0; i < ICON_Kinds; ++i) IconMaterials[i] = Package->FindResourceById(tarsk::NameCrc(GIconResources[i]));
 	ScanText = FindChild(Page, "L_Scan");
+	GetElementLayoutRect(FindChild(Page, "ruler"), RulerRect);
 	// The page takes over a reference: this one is made for it.
 	PageListenerHandle->AddRef();
 	Page->AddListener(PageListenerHandle);
@@ -171,6 +172,7 @@ bool CRVDScreen::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	const FHudPlayer* Player = Manager->Hud.Player;
 	FHudRemoteView View;
 	if (Player && Player->GetRemoteView(View)) UpdateDisplay(View);
+	Manager->UpdateRuler(RulerRect);
 	if ((!Player || !Player->IsActiveView(FHudPlayer::VIEW_RemoteDevice)) && IsShown())
 	{
 		ClearIcons();

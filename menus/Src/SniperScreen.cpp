@@ -56,6 +56,7 @@ bool CSniperScreen::Init(tarsk::PackageVortan* InPackage)
 	bInitialised = true;
 	CentreArea = AreaShownBy(FindChild(Page, "A_center"));
 	if (!CentreArea) return true;
+	GetElementLayoutRect(FindChild(Page, "ruler"), RulerRect);
 	DistanceText = FindChild(CentreArea, "distance");
 	ZoomText = FindChild(CentreArea, "zoom");
 	SetCaptionById(CentreArea, tarsk::NameCrc("L_M"), TEXT("COMMON"), TEXT("DistanceMeter"), MENU_InGameFile, false);
@@ -157,6 +158,17 @@ void CSniperScreen::UpdateReadOuts(const FHudPlayer* Player)
 	SetElementText(DistanceText, Formatted("%.2f", Distance * 0.01));
 }
 
+void CSniperScreen::UpdateRuler(const FHudPlayer* Player)
+{
+	// The scope's compass follows the gun's aim, not the controller's view.
+	FHudScope Scope;
+	if (Player) Player->GetScope(Scope);
+	if (!Scope.bMainGun || !Scope.bHasHeading || !Manager) return;
+	INT Width = 0, Height = 0;
+	Manager->GetUIScreenSize(Width, Height);
+	Manager->Ruler.Update(RulerRect, static_cast<FLOAT>(Scope.Heading) * RULER_YawScale, Width);
+}
+
 bool CSniperScreen::OnDrawElement(tarsk::Element* Element)
 {
 	if (!Element) return false;
@@ -175,6 +187,7 @@ bool CSniperScreen::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	if (!Updated || Updated != Page || !Manager) return false;
 	const FHudPlayer* Player = Manager->Hud.Player;
 	UpdateReadOuts(Player);
+	UpdateRuler(Player);
 	if (Reticle && Player) Reticle->Update(Player, Seconds);
 	return false;
 }

@@ -56,6 +56,9 @@ struct FHudPlayerDouble : FHudPlayer
 	INT MissionEndsPrepared = 0;
 	// The remote-view device's state while HasRemoteView.
 	bool HasRemoteView = false;
+	// The heading the compass reads while HasHeading.
+	bool HasHeading = true;
+	_WORD Heading = 0;
 	FHudRemoteView RemoteView;
 	FHudScope Scope;
 	// The sticky camera in view while HasCamera; its link-idle mark as the screen last set it.
@@ -150,6 +153,11 @@ struct FHudPlayerDouble : FHudPlayer
 	void SetStickyCameraLinkIdle(bool bIdle) override { LinkIdle = bIdle ? 1 : 0; }
 	bool GetSharedViewMapFlag() const override { return SharedFlag; }
 	bool DoPlayersShareView() const override { return ShareView; }
+	bool GetCompassHeading(_WORD& Out) const override
+	{
+		Out = Heading;
+		return HasHeading;
+	}
 };
 
 } // namespace menustest

@@ -297,6 +297,8 @@ class AEPlayerController : public APlayerController
 	FRotator MapSavedRotation;
 	INT MapSavedZone = -1;
 	// --- The gadgets' state ----------------------------------------------------------------------
+	// The vision mode the goggles are in; 5 wants no goggles frame on the HUD.
+	BYTE VisionMode = 5;
 	// The sticky cameras the player has placed and the one he looks through (-1: none).
 	TArray<AActor*> StickyCameras;
 	INT CurrentStickyCamera = -1;

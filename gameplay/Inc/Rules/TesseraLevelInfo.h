@@ -113,6 +113,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* GlobalMissionManager = nullptr;
 	// The level's 3D map (the menus' map system), which everyone reaches through here.
 	AActor* MapSystem = nullptr;
+	// The actor whose facing is the compass's north; none leaves north at yaw 0.
+	AActor* CompassReference = nullptr;
 	// The first player's zone as the map last heard it; only compared, never
 	// followed, and left out of saved games so that a loaded level tells the map again.
 	UObject* MapPlayerZone = nullptr;

@@ -42,6 +42,7 @@ void ATesseraLevelInfo::StaticConstructor()
 		{LEVEL_INFO_MEMBER(HollywoodFactor), NMK_Float},
 		{LEVEL_INFO_MEMBER(MapSystem), NMK_Object},
 		{LEVEL_INFO_MEMBER(MusicActor), NMK_Object},
+		{LEVEL_INFO_MEMBER(CompassReference), NMK_Object},
 		{LEVEL_INFO_MEMBER(AccessLightMaterial), NMK_Object},
 		{LEVEL_INFO_MEMBER(SharedProjector), NMK_Object, 1, UProjectorRenderInfo::StaticClass()},
 		{LEVEL_INFO_MEMBER(AlarmStage), NMK_Int},
