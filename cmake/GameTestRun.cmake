@@ -105,10 +105,12 @@ endfunction()
 # the first word of the command line (a map, or a switch for the front end),
 # with the user ini WORK/User.ini and any further arguments; fails unless the
 # game exits cleanly, and sets LOGTEXT to the run's log (the log file is removed).
+# The bound only ends a hung game: a busy machine draws the sanitizer game's
+# frames slowly.
 function(gh_play_user_demo run start demo)
   set(ENV{ALSOFT_DRIVERS} "null")
   execute_process(COMMAND "${EXE}" ${start} "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/${demo} ${ARGN} -i=${run}
-    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
+    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 480 OUTPUT_QUIET ERROR_QUIET)
   set(log "${SYSDIR}/Glasshollow3_${run}.log")
   set(text "")
   if(EXISTS "${log}")
