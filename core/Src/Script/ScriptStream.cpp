@@ -496,6 +496,20 @@ namespace
 		return nullptr;
 	}
 	template <BYTE KA, BYTE KB> struct FReturnBinaryOf { static FRun Get() { return &RunReturnBinary<KA, KB>; } };
+	// return A op B as a word step: a getter's or an adder's whole body.
+	template <class V> struct FReturnWord
+	{
+		static FScriptStatement* Run(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
+		{
+			const FDecoded& D = AsDecoded(S);
+			BYTE* const Locals = Stack.Locals;
+			const INT Value = V::Get(D, Locals);
+			LeaveRegisters(D, Locals);
+			if (Result) std::memcpy(Result, &Value, 4);
+			Stack.Code = Stack.CodeStart + D.End;
+			return nullptr;
+		}
+	};
 
 	// The call through the object's entry point, as the final-function token
 	// makes it; the entry point takes the decoded arguments when it reaches
@@ -1022,6 +1036,9 @@ namespace
 				D.RootIndex = V;
 				const FNode& Value = Nodes[V];
 				D.Run = Value.Shape == WORD_KERNEL_Binary ? ForKinds<FReturnBinaryOf>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind) : ForKind<FReturnOf>(Value.Kind);
+				// Only an operation: a lone variable's value is checked against the result's room.
+				FWordValue W;
+				if (WordValue(V, W) && W.Op != WORD_OP_None) KeepWordStep(D, WordStep<FReturnWord, true>(W.Op, W.Kinds[0], W.Kinds[1]), W, 0);
 				return 1;
 			}
 			default: break;
@@ -1165,7 +1182,8 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 		GPropObject = nullptr;
 		GProperty = nullptr;
 		const FNode& A = *C.Arguments[i];
-		const DWORD Value = A.Evaluate(A, Stack);
+		// A local, the commonest argument, is read here rather than through its node's call.
+		const DWORD Value = A.Kind == OPERAND_Local ? Operand<OPERAND_Local>(A, Stack) : A.Evaluate(A, Stack);
 		std::memcpy(Block + C.ParmOffsets[i], &Value, 4);
 	}
 	Stack.Code = Stack.CodeStart + C.CallEnd;
