@@ -3,6 +3,7 @@
 // stands for would, so that whatever reads them after the statement (a
 // native's reference, an assignment) sees what the bytecode handlers leave.
 #include "Script/ScriptStream.h"
+#include "Script/ScriptCallBody.h"
 #include "Script/ScriptWordKernels.h"
 #include "Script/ScriptPropertyKinds.h"
 #include "Script/ScriptVariableOwners.h"
@@ -1172,7 +1173,7 @@ UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, FScriptStatement& 
 	return 1;
 }
 
-void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block)
+static void WriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block)
 {
 	const FCallData& C = *static_cast<const FCallData*>(Pending.Call);
 	for (INT i = 0; i < C.ArgumentCount; ++i)
@@ -1187,6 +1188,23 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 		std::memcpy(Block + C.ParmOffsets[i], &Value, 4);
 	}
 	Stack.Code = Stack.CodeStart + C.CallEnd;
+}
+
+// Every argument is a value of 4 plain bytes for a parameter of that width
+// that is no out parameter, and the callee is a script function; the rest is
+// the call as stepped. Out of line, as the stepped call is: the entry point
+// that picks one of them saves no registers of its own.
+[[gnu::noinline]] void appInvokeDecodedCall(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
+{
+	ScriptCallBody::FLocalBlock Block(F->PropertiesSize);
+	WriteDecodedArguments(Pending, Stack, Block.Data);
+	{
+		const INT Size = F->Script.Num();
+		BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
+		FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
+		ScriptCallBody::RunBody<&appRunTrustedBodyStatements>(Self, NewStack, Result, F);
+	}
+	for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
 }
 
 namespace
