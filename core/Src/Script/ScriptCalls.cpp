@@ -6,6 +6,7 @@
 #include "Script/ScriptPropertyKinds.h"
 #include "Script/ScriptStream.h"
 #include "Script/ScriptSkippedParms.h"
+#include "Script/ScriptCallBody.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/CoreGlobals.h"
@@ -13,108 +14,18 @@
 
 namespace
 {
-	// A function's local block: on the stack when small, else a zeroed block
-	// of its own, rounded up to 8 bytes either way. Small blocks are cleared in
-	// a few fixed widths, which costs a handful of stores instead of a loop.
-	struct FLocalBlock
-	{
-		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
-		BYTE* Data;
-		explicit FLocalBlock(INT Size)
-		{
-			Size = (Size + 7) & ~7;
-			if (Size <= SCRIPT_BODY_SCRATCH)
-			{
-				Data = Inline;
-				if (Size <= 32) std::memset(Inline, 0, 32);
-				else if (Size <= 128) std::memset(Inline, 0, 128);
-				else std::memset(Inline, 0, static_cast<SIZE_T>(Size));
-			}
-			else
-			{
-				Data = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ScriptLocals")));
-				std::memset(Data, 0, static_cast<SIZE_T>(Size));
-			}
-		}
-		~FLocalBlock()
-		{
-			if (Data != Inline) appFree(Data);
-		}
-		FLocalBlock(const FLocalBlock&) = delete;
-		FLocalBlock& operator=(const FLocalBlock&) = delete;
-	};
-
 	struct FOutParm
 	{
 		UProperty* Property;
 		BYTE* Address;
 	};
 
-	UBOOL ProbeDisabled(UObject* Self, FName Name)
-	{
-		const INT Index = Name.GetIndex();
-		if (Index < SCRIPT_FIRST_PROBE || Index > SCRIPT_LAST_PROBE || !Self) return 0;
-		FStateFrame* State = Self->GetStateFrame();
-		return State && !(State->ProbeMask & (static_cast<QWORD>(1) << (Index - SCRIPT_FIRST_PROBE)));
-	}
-
-	// The width of a function's return value, for clearing it when the body cannot run.
-	INT ReturnSize(UFunction* F)
-	{
-		if (!F || F->ReturnValueOffset == 0xFFFF) return 0;
-		for (UField* Field = F->Children; Field; Field = Field->Next)
-			if (UProperty* P = appScriptAsProperty(Field))
-				if (P->PropFlags & CPF_ReturnParm) return P->GetSize();
-		return 0;
-	}
-
 	BYTE GRunScriptBodyBound = (GRunScriptBody = &appRunScriptBody, 0);
-}
-
-namespace
-{
-	// The body of a script function, its statements run by Statements.
-	template <UBOOL (*Statements)(FScriptFrame&, void*)> [[gnu::always_inline]] inline void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
-	{
-		if (Self && Self->OfferNativeCall()) return;
-		if (F && ProbeDisabled(Self, F->GetFName())) return;
-		const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
-		if (Singular)
-		{
-			if (Self->GetFlags() & OF_InSingularFunc) return;
-			Self->SetFlags(Singular);
-		}
-		// The return value's width is only wanted when the body cannot give one.
-		if (!Statements(Stack, Result))
-		{
-			const INT Size = appScriptResultRoom(Result, ReturnSize(F));
-			if (Result && Size > 0) std::memset(Result, 0, static_cast<SIZE_T>(Size));
-		}
-		if (Singular) Self->ClearFlags(Singular);
-	}
-
-	// A call whose arguments were decoded: every one is a value of 4 plain
-	// bytes for a parameter of that width that is no out parameter, and the
-	// callee is a script function; the rest is the call as stepped.
-	// Out of line, as the stepped call is: the entry point that picks one of
-	// them saves no registers of its own.
-	[[gnu::noinline]] void InvokeDecoded(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
-	{
-		FLocalBlock Block(F->PropertiesSize);
-		appWriteDecodedArguments(Pending, Stack, Block.Data);
-		{
-			const INT Size = F->Script.Num();
-			BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
-			FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
-			RunBody<&appRunTrustedBodyStatements>(Self, NewStack, Result, F);
-		}
-		for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
-	}
 }
 
 void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	RunBody<&appRunScriptBodyStatements>(Self, Stack, Result, appScriptAsFunction(Stack.Node));
+	ScriptCallBody::RunBody<&appRunScriptBodyStatements>(Self, Stack, Result, appScriptAsFunction(Stack.Node));
 }
 
 FScriptPendingCall* GScriptPendingCall = nullptr;
@@ -128,7 +39,7 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 		GScriptPendingCall = nullptr;
 		if (Pending->Frame == &Stack && Pending->Function == F && Stack.Code == Pending->ArgsAt)
 		{
-			InvokeDecoded(Self, Stack, Result, F, *Pending);
+			appInvokeDecodedCall(Self, Stack, Result, F, *Pending);
 			return;
 		}
 	}
@@ -160,7 +71,7 @@ static void InvokeStepped(UObject* Self, FScriptFrame& Stack, void* Result, UFun
 		TakenOver = 1;
 	}
 
-	FLocalBlock Block(F->PropertiesSize);
+	ScriptCallBody::FLocalBlock Block(F->PropertiesSize);
 	FOutParm Outs[SCRIPT_MAX_OUT_PARMS];
 	INT OutCount = 0;
 	UField* Field = F->Children;
@@ -232,11 +143,11 @@ UFunction* appFindScriptFunction(UObject* Self, FName Name, UBOOL Global)
 void appCallScriptEvent(UObject* Self, UFunction* F, void* Parms)
 {
 	if (!GIsScriptable || !Self || !F) return;
-	if (ProbeDisabled(Self, F->GetFName())) return;
+	if (ScriptCallBody::ProbeDisabled(Self, F->GetFName())) return;
 	if (Self->IsPendingDelete()) return;
 	if (F->NativeIndex != 0) return;
 	if ((F->FunctionFlags & FUNC_Native) && Self->OfferNativeCall()) return;
-	FLocalBlock Block(F->PropertiesSize);
+	ScriptCallBody::FLocalBlock Block(F->PropertiesSize);
 	const INT ParmsSize = F->ParmsSize <= F->PropertiesSize ? F->ParmsSize : F->PropertiesSize;
 	if (Parms && ParmsSize > 0) std::memcpy(Block.Data, Parms, static_cast<SIZE_T>(ParmsSize));
 	FScriptFrame Stack(F, Self, 0, Block.Data);

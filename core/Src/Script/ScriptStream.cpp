@@ -3,6 +3,7 @@
 // stands for would, so that whatever reads them after the statement (a
 // native's reference, an assignment) sees what the bytecode handlers leave.
 #include "Script/ScriptStream.h"
+#include "Script/ScriptCallBody.h"
 #include "Script/ScriptWordKernels.h"
 #include "Script/ScriptPropertyKinds.h"
 #include "Script/ScriptVariableOwners.h"
@@ -496,6 +497,20 @@ namespace
 		return nullptr;
 	}
 	template <BYTE KA, BYTE KB> struct FReturnBinaryOf { static FRun Get() { return &RunReturnBinary<KA, KB>; } };
+	// return A op B as a word step: a getter's or an adder's whole body.
+	template <class V> struct FReturnWord
+	{
+		static FScriptStatement* Run(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
+		{
+			const FDecoded& D = AsDecoded(S);
+			BYTE* const Locals = Stack.Locals;
+			const INT Value = V::Get(D, Locals);
+			LeaveRegisters(D, Locals);
+			if (Result) std::memcpy(Result, &Value, 4);
+			Stack.Code = Stack.CodeStart + D.End;
+			return nullptr;
+		}
+	};
 
 	// The call through the object's entry point, as the final-function token
 	// makes it; the entry point takes the decoded arguments when it reaches
@@ -1022,6 +1037,9 @@ namespace
 				D.RootIndex = V;
 				const FNode& Value = Nodes[V];
 				D.Run = Value.Shape == WORD_KERNEL_Binary ? ForKinds<FReturnBinaryOf>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind) : ForKind<FReturnOf>(Value.Kind);
+				// Only an operation: a lone variable's value is checked against the result's room.
+				FWordValue W;
+				if (WordValue(V, W) && W.Op != WORD_OP_None) KeepWordStep(D, WordStep<FReturnWord, true>(W.Op, W.Kinds[0], W.Kinds[1]), W, 0);
 				return 1;
 			}
 			default: break;
@@ -1155,7 +1173,7 @@ UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, FScriptStatement& 
 	return 1;
 }
 
-void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block)
+static void WriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block)
 {
 	const FCallData& C = *static_cast<const FCallData*>(Pending.Call);
 	for (INT i = 0; i < C.ArgumentCount; ++i)
@@ -1165,10 +1183,28 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 		GPropObject = nullptr;
 		GProperty = nullptr;
 		const FNode& A = *C.Arguments[i];
-		const DWORD Value = A.Evaluate(A, Stack);
+		// A local, the commonest argument, is read here rather than through its node's call.
+		const DWORD Value = A.Kind == OPERAND_Local ? Operand<OPERAND_Local>(A, Stack) : A.Evaluate(A, Stack);
 		std::memcpy(Block + C.ParmOffsets[i], &Value, 4);
 	}
 	Stack.Code = Stack.CodeStart + C.CallEnd;
+}
+
+// Every argument is a value of 4 plain bytes for a parameter of that width
+// that is no out parameter, and the callee is a script function; the rest is
+// the call as stepped. Out of line, as the stepped call is: the entry point
+// that picks one of them saves no registers of its own.
+[[gnu::noinline]] void appInvokeDecodedCall(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
+{
+	ScriptCallBody::FLocalBlock Block(F->PropertiesSize);
+	WriteDecodedArguments(Pending, Stack, Block.Data);
+	{
+		const INT Size = F->Script.Num();
+		BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
+		FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
+		ScriptCallBody::RunBody<&appRunTrustedBodyStatements>(Self, NewStack, Result, F);
+	}
+	for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
 }
 
 namespace

@@ -176,9 +176,10 @@ struct FScriptPendingCall
 	const BYTE* ArgsAt;
 };
 extern FScriptPendingCall* GScriptPendingCall;
-// Writes the pending call's arguments into the callee's block and moves the
-// frame past the call's parameters.
-void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block);
+// The pending call of a script function F: its arguments written into the
+// callee's block from the decoded statement, the frame moved past the call's
+// parameters, and the body run as a stepped call runs it.
+void appInvokeDecodedCall(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending);
 
 // Whether the statement at Offset of Node's script ran from its decoded form
 // when it last ran (for tests and tools).

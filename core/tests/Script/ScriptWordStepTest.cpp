@@ -286,6 +286,91 @@ TEST_F(ScriptWordSteps, StatementsEndAsTheHandlersEndThem)
 	EXPECT_TRUE(Messages.Lines.empty());
 }
 
+// A body that is only "return A op B" (a getter, an adder) returns through
+// the word steps when both operands are int locals or constants and one is a
+// local; its value and the registers it leaves match the token handlers', and
+// the shapes beside it keep to the decoded path.
+TEST_F(ScriptWordSteps, ReturnsOfAnOperationEndAsTheHandlersEndThem)
+{
+	struct FRow
+	{
+		const char* Name;
+		INT Token;
+		FOperand A, B;
+		INT I, N;
+		INT Expected;
+		bool Word;
+		// The variable the registers are left on (None: as they were).
+		EOperand Last;
+	};
+	const INT MAX = INT_MAX, MIN = INT_MIN;
+	const FRow Rows[] = {
+		{"return i + n past the biggest int", 146, OpI, OpN, MAX, 1, MIN, true, EOperand::N},
+		{"return i - 7 below the lowest int", 147, OpI, Const(7), MIN + 3, 0, MAX - 3, true, EOperand::I},
+		{"return 3 * n wrapping", 144, Const(3), OpN, 0, 0x40000000, -0x40000000, true, EOperand::N},
+		{"return n < i, lowest against biggest", 150, OpN, OpI, MAX, MIN, 1, true, EOperand::I},
+		{"return i == n, unequal", 154, OpI, OpN, 4, 5, 0, true, EOperand::N},
+		{"return i", 0, OpI, {}, -9, 0, -9, false, EOperand::I},
+		{"return i + Count", 146, OpI, OpCount, 2, 0, 7, false, EOperand::Count},
+		{"return i / n", 145, OpI, OpN, 9, 2, 4, false, EOperand::N},
+		{"return 2 + 3", 146, Byte(2), Const(3), 0, 0, 5, false, EOperand::None},
+	};
+	UFunction* F = MakeFunction(TEXT("WordReturns"), {{TEXT("Index"), 0}, {TEXT("Limit"), 0}, {TEXT("Sum"), 0}});
+	UProperty* Props[] = {F->FindProperty(TEXT("Index")), F->FindProperty(TEXT("Limit")), F->FindProperty(TEXT("Sum"))};
+	UProperty* Count = CountProperty();
+	const INT CountAt = static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj));
+	auto Emit = [&](FScriptAssembler& A, const FOperand& O) {
+		switch (O.Kind)
+		{
+		case EOperand::I: case EOperand::N: A.Token(EX_LocalVariable).Int(H(Props[static_cast<INT>(O.Kind) - 1])); break;
+		case EOperand::Count: A.Token(EX_InstanceVariable).Int(H(Count)); break;
+		case EOperand::Const: A.IntConst(O.Value); break;
+		case EOperand::Byte: A.Token(EX_IntConstByte).Byte(O.Value); break;
+		default: break;
+		}
+	};
+	for (const FRow& Row : Rows)
+	{
+		FScriptAssembler A;
+		A.Token(EX_Return);
+		if (Row.Token) A.Native(Row.Token);
+		Emit(A, Row.A);
+		Emit(A, Row.B);
+		if (Row.Token) A.EndParms();
+		ASSERT_FALSE(A.HasError()) << Row.Name;
+		SetBody(F, A);
+		// Through the token handlers over a copy of the bytes, then twice as
+		// the function's own script: decoding, then from the kept statement.
+		for (INT Run = 0; Run < 3; ++Run)
+		{
+			alignas(16) BYTE Locals[64] = {};
+			const INT Start[2] = {Row.I, Row.N};
+			for (INT i = 0; i < 2; ++i) std::memcpy(Locals + Props[i]->Offset, &Start[i], 4);
+			Obj->Count = 5;
+			GProperty = nullptr;
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			std::vector<BYTE> Copy(A.Bytes);
+			FScriptFrame Frame = Run == 0 ? FScriptFrame(F, Obj, Copy.data(), static_cast<INT>(Copy.size()), 0, Locals) : FScriptFrame(F, Obj, 0, Locals);
+			alignas(16) BYTE Result[32] = {};
+			appRunScriptBodyStatements(Frame, Result);
+			INT Value;
+			std::memcpy(&Value, Result, 4);
+			EXPECT_EQ(Value, Row.Expected) << Row.Name << ", run " << Run;
+			EXPECT_EQ(Frame.Code - Frame.CodeStart, static_cast<std::ptrdiff_t>(A.Bytes.size())) << Row.Name << ", run " << Run;
+			EXPECT_FALSE(Frame.Halted) << Row.Name << ", run " << Run;
+			const UProperty* LastProperty = Row.Last == EOperand::None ? nullptr : Row.Last == EOperand::Count ? Count : Props[static_cast<INT>(Row.Last) - 1];
+			const BYTE* LastAddr = Row.Last == EOperand::None ? nullptr : Row.Last == EOperand::Count ? reinterpret_cast<BYTE*>(Obj) + CountAt : Locals + LastProperty->Offset;
+			EXPECT_EQ(GProperty, LastProperty) << Row.Name << ", run " << Run;
+			EXPECT_EQ(GPropAddr, LastAddr) << Row.Name << ", run " << Run;
+			EXPECT_EQ(GPropObject, Row.Last == EOperand::Count ? static_cast<UObject*>(Obj) : nullptr) << Row.Name << ", run " << Run;
+		}
+		EXPECT_TRUE(appScriptStatementDecoded(F, 0)) << Row.Name;
+		EXPECT_EQ(appScriptStatementIsWordStep(F, 0), Row.Word) << Row.Name;
+	}
+	EXPECT_TRUE(Messages.Lines.empty());
+}
+
 // The loop "while (i < n) { s += i * 3; ++i; }" of word steps, with the jump
 // back landing on the loop's first byte, and entered (when s starts non-zero)
 // at the increment through a label between the loop's steps: each offset runs
