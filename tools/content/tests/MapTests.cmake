@@ -1,7 +1,8 @@
 # Tests of the first map's and the time demo's writers: the writers' sources
 # with the engine's test support, linked like the content tool.
 file(GLOB content_map_test_srcs CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/VideoWriterTest.cpp")
 get_property(content_map_writer_objects GLOBAL PROPERTY GH_CONTENT_WRITER_OBJECTS)
 if(content_map_test_srcs)
   add_executable(content_map_tests ${content_map_test_srcs} ${content_map_writer_objects}
