@@ -9,7 +9,7 @@ if(content_map_test_srcs)
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
   get_property(content_map_test_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
   gh_link_project_libraries(content_map_tests ${content_map_test_libraries})
-  target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::GH_CONTENT_VORBISENC)
   target_include_directories(content_map_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.." "${CMAKE_CURRENT_LIST_DIR}"
     "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests" "${PROJECT_SOURCE_DIR}/platform/sdl/tests")
   target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")
