@@ -63,5 +63,10 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error)
 		&& appWriteDemoFile(GameDir, MenusExtrasDemo::TrainingFileName,
 		    appBuildMenusDemo(MenusExtrasDemo::TrainingPresses,
 		        static_cast<INT>(sizeof(MenusExtrasDemo::TrainingPresses) / sizeof(MenusExtrasDemo::TrainingPresses[0])), MenusExtrasDemo::Frames),
+		    Error)
+		&& appWriteDemoFile(GameDir, MenusExtrasDemo::SecondTrainingFileName,
+		    appBuildMenusDemo(MenusExtrasDemo::SecondTrainingPresses,
+		        static_cast<INT>(sizeof(MenusExtrasDemo::SecondTrainingPresses) / sizeof(MenusExtrasDemo::SecondTrainingPresses[0])),
+		        MenusExtrasDemo::Frames),
 		    Error);
 }

@@ -225,12 +225,14 @@ namespace MenusOrganiserDemo
 
 // The extras' roads, each from the main menu with the keyboard alone. The soundtrack's: the menus road
 // first, whose new game unlocks the first mission, then the solo menu's extras, the soundtrack and its
-// first song played. The teaser's: the extras' last row. The training videos': the list's first video.
+// first song played. The teaser's: the extras' last row. The training videos': the list's first video,
+// and its second.
 namespace MenusExtrasDemo
 {
 	inline constexpr const TCHAR* SoundtrackFileName = TEXT("MenusSoundtrack.dem");
 	inline constexpr const TCHAR* TeaserFileName = TEXT("MenusTeaser.dem");
 	inline constexpr const TCHAR* TrainingFileName = TEXT("MenusTraining.dem");
+	inline constexpr const TCHAR* SecondTrainingFileName = TEXT("MenusTrainingSecond.dem");
 	using MenusDemo::EnterKey;
 	using MenusDemo::FPress;
 	using MenusSaveDemo::DownKey;
@@ -257,6 +259,13 @@ namespace MenusExtrasDemo
 		{65, DownKey},          // "TRAINING VIDEOS"
 		{80, EnterKey},         // the list of the training videos, on the first
 		{100, EnterKey},        // the first video plays on the player page
+	};
+	inline constexpr FPress SecondTrainingPresses[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, DownKey},          // "TRAINING VIDEOS"
+		{80, EnterKey},         // the list of the training videos, on the first
+		{100, DownKey},         // the second
+		{115, EnterKey},        // which plays on the player page
 	};
 	inline constexpr INT Frames = 190;
 }

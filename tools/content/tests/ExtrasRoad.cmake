@@ -1,7 +1,8 @@
 # The extras, soundtrack and training pages play what the game ships, on the
-# assembled game in a private home, driven with the keyboard alone by three
+# assembled game in a private home, driven with the keyboard alone by four
 # time demos: the soundtrack's first song once a new game has unlocked its
-# mission, the teaser from the extras, and the training list's first video.
+# mission, the teaser from the extras, and the training list's first and
+# second videos.
 # The runs record their sound, so the log tells each sound that played, and
 # the render device tells each video it opened or could not open. The demos
 # pace their keys by frames; their ends end the runs.
@@ -29,7 +30,12 @@ set(training_steps
   "${menus} show P_TrainingVideoMain on top"
   "Playing the video ${videos}Training_Moving\\.bik"
   "${menus} show P_TrainingVideo on top")
-set(roads "180|MenusSoundtrack.dem|soundtrack" "181|MenusTeaser.dem|teaser" "182|MenusTraining.dem|training")
+set(second_training_steps
+  "${menus} show P_TrainingVideoMain on top"
+  "Playing the video ${videos}Training_Hiding\\.bik"
+  "${menus} show P_TrainingVideo on top")
+set(roads "180|MenusSoundtrack.dem|soundtrack" "181|MenusTeaser.dem|teaser" "182|MenusTraining.dem|training"
+  "183|MenusTrainingSecond.dem|second_training")
 foreach(road IN LISTS roads)
   string(REPLACE "|" ";" parts "${road}")
   list(GET parts 0 run)
