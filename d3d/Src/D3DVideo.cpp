@@ -101,6 +101,7 @@ void UD3DRenderDevice::OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT Opti
 		if (Handle && !Credits) video::BinkSetVolume(Handle, Track, 0x4000);
 	}
 	if (!Handle && GLog) GLog->Logf(TEXT("Cannot open the video %hs: %hs"), Path, video::BinkGetError());
+	else if (GLog) GLog->Logf(TEXT("Playing the video %hs"), Path);
 	Canvas->Video = Handle;
 
 	if (!VideoTexture && CreateVideoTexture())

@@ -141,6 +141,8 @@ TEST_F(VideoDeviceTest, AVideoPlaysFrameByFrameIntoTheTextureAndClosesAtItsEnd)
 	const std::string Path = MakeVideo("Intro.bik", 64, 32, 3);
 	Device->OpenVideo(Canvas, Path.c_str(), 0, 0, 0, 0);
 	ASSERT_NE(Canvas->Video, nullptr) << Log.Lines.size();
+	ASSERT_FALSE(Log.Lines.empty());
+	EXPECT_EQ(Log.Lines.back(), "Playing the video " + Path) << "the log tells which video opened";
 	ASSERT_NE(Device->VideoTexture, nullptr);
 	EXPECT_EQ(TextureRow(0, 64), std::vector<uint8_t>(64 * 4, 0)) << "a new texture starts black";
 	Device->PlayVideo(Canvas, 0, 0, 1);

@@ -59,7 +59,8 @@ namespace
 		"P_MenuLoadGame", "P_MenuSaveGame", "P_Pause", "P_MenuGameOver", "P_hud", "P_hudCoop", "P_endmission", "P_LoadingScreen", "P_MsgBox",
 		"P_OptionPopup", "P_ContextMenu", "P_Progress", "P_SavingScreen", "P_ChatIngame", "P_Organiser", "P_Goals", "P_Goals_details", "P_Notes",
 		"P_Datas", "P_Email", "P_Image", "P_Sound", "P_Map", "P_Equipment", "P_QuickInventory_pc", "P_DisplaySettings", "P_DisplayAdvanced",
-		"P_SoundSettings", "P_Controls_keyboard", "P_Controls_joystick", "P_Controls_Popup_Selection"};
+		"P_SoundSettings", "P_Controls_keyboard", "P_Controls_joystick", "P_Controls_Popup_Selection", "P_Extras", "P_MusicsList", "P_MusicsBio",
+		"P_Movies", "P_TrainingVideoMain", "P_TrainingVideo"};
 
 	FString PageName(uint32_t Id)
 	{

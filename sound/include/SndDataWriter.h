@@ -21,6 +21,10 @@ struct SndWriterSample
 	// 0: the renderer plays it itself, in a buffer of its own (the sub-block of
 	// kind 0); 1: mixed by the tool layer (kind 1).
 	uint32_t ToolMixing = 1;
+	// Ogg Vorbis bytes kept in place of Frames, EncodedFrames long; the tool
+	// layer decodes them as it mixes, so such a sample is always tool-mixed.
+	std::vector<uint8_t> Encoded = {};
+	uint32_t EncodedFrames = 0;
 };
 
 // One play event of a map, over the resource of the same index unless it names another.

@@ -41,3 +41,5 @@ bool WriteFirstSounds(const FString& GameDir, FString& Error);
 bool WriteLoadingScreen(const FString& GameDir, FString& Error);
 // The menus' interface sounds as the package "MenuSounds" under System/.
 bool WriteMenuSounds(const FString& GameDir, FString& Error);
+// The teaser and the training videos under Data/Videos/.
+bool WriteMenuVideos(const FString& GameDir, FString& Error);

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
 		{"UI content", &WriteUiContent},
 		{"sound data", &WriteFirstSounds},
 		{"menus' sounds", &WriteMenuSounds},
+		{"menus' videos", &WriteMenuVideos},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
 		{"co-operative map", &WriteCoopMap},

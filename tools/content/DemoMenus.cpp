@@ -26,6 +26,17 @@ namespace
 		Presses[Count] = MenusDemo::FPress{WalkFrom, WalkKey, WalkFrames};
 		return appBuildMenusDemo(Presses, Count + 1, Frames);
 	}
+
+	// The menus road, then the soundtrack's road from the main menu it ends on.
+	TArray<BYTE> BuildSoundtrackDemo()
+	{
+		constexpr INT First = static_cast<INT>(sizeof(MenusDemo::Presses) / sizeof(MenusDemo::Presses[0]));
+		constexpr INT Then = static_cast<INT>(sizeof(MenusExtrasDemo::SoundtrackRoad) / sizeof(MenusExtrasDemo::SoundtrackRoad[0]));
+		MenusDemo::FPress Presses[First + Then];
+		for (INT i = 0; i < First; ++i) Presses[i] = MenusDemo::Presses[i];
+		for (INT i = 0; i < Then; ++i) Presses[First + i] = MenusExtrasDemo::SoundtrackRoad[i];
+		return appBuildMenusDemo(Presses, First + Then, MenusExtrasDemo::SoundtrackFrames);
+	}
 }
 
 bool WriteMenusDemo(const FString& GameDir, FString& Error)
@@ -43,5 +54,19 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error)
 		        MenusSettingsDemo::Frames),
 		    Error)
 		&& appWriteDemoFile(GameDir, MenusRebindDemo::NewKeyFileName, BuildRebindDemo(MenusRebindDemo::NewKey), Error)
-		&& appWriteDemoFile(GameDir, MenusRebindDemo::OldKeyFileName, BuildRebindDemo(MenusRebindDemo::OldKey), Error);
+		&& appWriteDemoFile(GameDir, MenusRebindDemo::OldKeyFileName, BuildRebindDemo(MenusRebindDemo::OldKey), Error)
+		&& appWriteDemoFile(GameDir, MenusExtrasDemo::SoundtrackFileName, BuildSoundtrackDemo(), Error)
+		&& appWriteDemoFile(GameDir, MenusExtrasDemo::TeaserFileName,
+		    appBuildMenusDemo(MenusExtrasDemo::TeaserPresses, static_cast<INT>(sizeof(MenusExtrasDemo::TeaserPresses) / sizeof(MenusExtrasDemo::TeaserPresses[0])),
+		        MenusExtrasDemo::Frames),
+		    Error)
+		&& appWriteDemoFile(GameDir, MenusExtrasDemo::TrainingFileName,
+		    appBuildMenusDemo(MenusExtrasDemo::TrainingPresses,
+		        static_cast<INT>(sizeof(MenusExtrasDemo::TrainingPresses) / sizeof(MenusExtrasDemo::TrainingPresses[0])), MenusExtrasDemo::Frames),
+		    Error)
+		&& appWriteDemoFile(GameDir, MenusExtrasDemo::SecondTrainingFileName,
+		    appBuildMenusDemo(MenusExtrasDemo::SecondTrainingPresses,
+		        static_cast<INT>(sizeof(MenusExtrasDemo::SecondTrainingPresses) / sizeof(MenusExtrasDemo::SecondTrainingPresses[0])),
+		        MenusExtrasDemo::Frames),
+		    Error);
 }

@@ -222,3 +222,50 @@ namespace MenusOrganiserDemo
 	};
 	inline constexpr INT Frames = 300;
 }
+
+// The extras' roads, each from the main menu with the keyboard alone. The soundtrack's: the menus road
+// first, whose new game unlocks the first mission, then the solo menu's extras, the soundtrack and its
+// first song played. The teaser's: the extras' last row. The training videos': the list's first video,
+// and its second.
+namespace MenusExtrasDemo
+{
+	inline constexpr const TCHAR* SoundtrackFileName = TEXT("MenusSoundtrack.dem");
+	inline constexpr const TCHAR* TeaserFileName = TEXT("MenusTeaser.dem");
+	inline constexpr const TCHAR* TrainingFileName = TEXT("MenusTraining.dem");
+	inline constexpr const TCHAR* SecondTrainingFileName = TEXT("MenusTrainingSecond.dem");
+	using MenusDemo::EnterKey;
+	using MenusDemo::FPress;
+	using MenusSaveDemo::DownKey;
+	using MenusSettingsDemo::EndKey;
+	// After the menus road, back on the main menu.
+	inline constexpr FPress SoundtrackRoad[] = {
+		{360, EnterKey},        // "SINGLE PLAYER": the solo menu
+		{380, EndKey},          // its last row, "EXTRAS"
+		{400, EnterKey},        // the extras, on "SOUNDTRACK"
+		{420, EnterKey},        // the soundtrack, on the first map's song, unlocked by the new game
+		{440, EnterKey},        // the song plays as the music
+	};
+	inline constexpr INT SoundtrackFrames = 520;
+	inline constexpr FPress TeaserPresses[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, EndKey},           // its last row, "EXTRAS"
+		{85, EnterKey},         // the extras, on "SOUNDTRACK"
+		{100, DownKey},         // "THE COMPOSER"
+		{115, DownKey},         // "TEASER"
+		{130, EnterKey},        // the teaser over the whole page
+	};
+	inline constexpr FPress TrainingPresses[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, DownKey},          // "TRAINING VIDEOS"
+		{80, EnterKey},         // the list of the training videos, on the first
+		{100, EnterKey},        // the first video plays on the player page
+	};
+	inline constexpr FPress SecondTrainingPresses[] = {
+		{45, EnterKey},         // "SINGLE PLAYER": the solo menu, on "NEW GAME" for a new profile
+		{65, DownKey},          // "TRAINING VIDEOS"
+		{80, EnterKey},         // the list of the training videos, on the first
+		{100, DownKey},         // the second
+		{115, EnterKey},        // which plays on the player page
+	};
+	inline constexpr INT Frames = 190;
+}

@@ -21,6 +21,8 @@ bool WriteMenuSounds(const FString& GameDir, FString& Error)
 		{TEXT("Activate"), FirstSounds::MenuActivate},
 		{TEXT("Back"), FirstSounds::MenuBack},
 		{TEXT("Scroll"), FirstSounds::MenuScroll},
+		// The soundtrack's songs, which the extras play as music.
+		{TEXT("SongCourtyard"), FirstSounds::SongCourtyard},
 	};
 	for (const auto& S : Sounds)
 	{

@@ -22,6 +22,9 @@
 #include "MapScriptClasses.h"
 #include "audio/MusicScript.h"
 
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -157,6 +160,106 @@ SndWriterSample FightPart(const std::vector<double>& Chord, double Root)
 	return S;
 }
 
+// A tune of plucked notes over the first map's two chords, A minor then F
+// major, five seconds each, so that the soundtrack offers the map's own music.
+std::vector<int16_t> SongFrames()
+{
+	std::vector<int16_t> Frames(FirstSounds::SongFrames);
+	static const double Tune[] = {440.0, 523.25, 659.25, 523.25, 587.33, 523.25, 493.88, 440.0,
+		349.23, 440.0, 523.25, 440.0, 493.88, 440.0, 392.0, 349.23};
+	const double Note = 10.0 / (sizeof(Tune) / sizeof(Tune[0]));
+	for (size_t i = 0; i < Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		const double Root = T < 5.0 ? 110.0 : 87.31;
+		const size_t At = static_cast<size_t>(T / Note);
+		const double Since = T - At * Note;
+		const double Pluck = (Since < 0.005 ? Since / 0.005 : 1.0) * std::exp(-Since / 0.18);
+		double V = 2200.0 * std::sin(2.0 * Pi * Root * T) + 1200.0 * std::sin(2.0 * Pi * Root * 1.5 * T);
+		V += 7000.0 * Pluck * std::sin(2.0 * Pi * Tune[At < 16 ? At : 15] * T);
+		const double Ease = std::fmin(1.0, std::fmin(T, 10.0 - T) / 0.05);
+		Frames[i] = Clip(V * Ease);
+	}
+	return Frames;
+}
+
+// Ogg Vorbis bytes of mono frames; the stream's serial number is fixed so that
+// every run encodes the same bytes.
+std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& Frames)
+{
+	std::vector<uint8_t> File;
+	vorbis_info Info;
+	vorbis_info_init(&Info);
+	if (vorbis_encode_init_vbr(&Info, 1, Rate, 0.1f) != 0)
+	{
+		vorbis_info_clear(&Info);
+		return File;
+	}
+	vorbis_comment Comment;
+	vorbis_comment_init(&Comment);
+	vorbis_dsp_state Dsp;
+	vorbis_block Block;
+	vorbis_analysis_init(&Dsp, &Info);
+	vorbis_block_init(&Dsp, &Block);
+	ogg_stream_state Stream;
+	ogg_stream_init(&Stream, 0x47483353);
+	ogg_packet Id, CommentPacket, Code;
+	vorbis_analysis_headerout(&Dsp, &Comment, &Id, &CommentPacket, &Code);
+	ogg_stream_packetin(&Stream, &Id);
+	ogg_stream_packetin(&Stream, &CommentPacket);
+	ogg_stream_packetin(&Stream, &Code);
+	ogg_page Page;
+	auto Append = [&File](const ogg_page& P) {
+		File.insert(File.end(), P.header, P.header + P.header_len);
+		File.insert(File.end(), P.body, P.body + P.body_len);
+	};
+	while (ogg_stream_flush(&Stream, &Page)) Append(Page);
+	const size_t Chunk = 1024;
+	bool Ended = false;
+	for (size_t Done = 0; !Ended;)
+	{
+		// A write of nothing marks the end; the last page then carries the end of stream.
+		const size_t N = Done < Frames.size() ? std::min(Chunk, Frames.size() - Done) : 0;
+		if (N > 0)
+		{
+			float** Buffer = vorbis_analysis_buffer(&Dsp, static_cast<int>(N));
+			for (size_t i = 0; i < N; ++i) Buffer[0][i] = static_cast<float>(Frames[Done + i] / 32768.0);
+		}
+		vorbis_analysis_wrote(&Dsp, static_cast<int>(N));
+		Done += N;
+		while (vorbis_analysis_blockout(&Dsp, &Block) == 1)
+		{
+			vorbis_analysis(&Block, nullptr);
+			vorbis_bitrate_addblock(&Block);
+			ogg_packet Packet;
+			while (vorbis_bitrate_flushpacket(&Dsp, &Packet))
+			{
+				ogg_stream_packetin(&Stream, &Packet);
+				while (!Ended && ogg_stream_pageout(&Stream, &Page))
+				{
+					Append(Page);
+					Ended = ogg_page_eos(&Page) != 0;
+				}
+			}
+		}
+	}
+	ogg_stream_clear(&Stream);
+	vorbis_block_clear(&Block);
+	vorbis_dsp_clear(&Dsp);
+	vorbis_comment_clear(&Comment);
+	vorbis_info_clear(&Info);
+	return File;
+}
+
+// The song as the map fix keeps it: encoded, mixed by the tool layer, played once.
+SndWriterSample Song()
+{
+	SndWriterSample S{Rate, 1, 0, {}};
+	S.Encoded = EncodeVorbis(SongFrames());
+	S.EncodedFrames = FirstSounds::SongFrames;
+	return S;
+}
+
 bool WriteBytes(const FString& Path, const std::vector<uint8_t>& Bytes, FString& Error)
 {
 	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
@@ -189,8 +292,8 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
 	SndWriterMap Fix{"Fix", true, 1,
 		{Footstep(0x5EED, 0.18, 0.03), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03),
-			Blip(0.1, 900, 600, 0.035), Blip(0.02, 2000, 2000, 0.006), Footstep(0x57E9, 0.14, 0.034), Footstep(0xF007, 0.22, 0.026)},
-		{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}};
+			Blip(0.1, 900, 600, 0.035), Blip(0.02, 2000, 2000, 0.006), Footstep(0x57E9, 0.14, 0.034), Footstep(0xF007, 0.22, 0.026), Song()},
+		{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu, Menu}};
 	// The footstep event plays a shuffled pick of the three steps, so no two
 	// steps in a row are the same.
 	SndWriterBank Forms;
@@ -198,6 +301,8 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 		{{SND_fn_ulWriterEditorId(true, 0), 1}, {SND_fn_ulWriterEditorId(true, 6), 1}, {SND_fn_ulWriterEditorId(true, 7), 1}});
 	SND_fn_vMapTakeComposites(Fix, Forms);
 	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
+	// The song's event plays the ninth sample, after the two steps the footstep picks from.
+	Fix.Events[6].Resource = 8;
 	// The first map's music: an endless theme of two chords, A minor then F
 	// major, and the fight music, an endless theme of a struck low D under a
 	// diminished chord, then E under the same; both events are centred and

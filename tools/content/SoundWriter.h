@@ -29,8 +29,13 @@ namespace FirstSounds
 	inline const uint32_t MenuActivate = SND_fn_ulWriterEditorId(true, 3);
 	inline const uint32_t MenuBack = SND_fn_ulWriterEditorId(true, 4);
 	inline const uint32_t MenuScroll = SND_fn_ulWriterEditorId(true, 5);
-	// The random resource the footstep event plays, after the map fix's eight samples.
-	inline const uint32_t FootstepPick = SND_fn_ulWriterEditorId(true, 8);
+	// The first map's song of the extras' soundtrack, in the map fix so the front end has it.
+	inline const uint32_t SongCourtyard = SND_fn_ulWriterEditorId(true, 6);
+	// The random resource the footstep event plays, after the map fix's nine samples.
+	inline const uint32_t FootstepPick = SND_fn_ulWriterEditorId(true, 9);
+	// The song's length in frames, and its name among the menus' sounds.
+	inline constexpr uint32_t SongFrames = 22050 * 10;
+	inline constexpr const char* SongName = "SongCourtyard";
 }
 
 // The maps of the built-in sound data, the same on every run.

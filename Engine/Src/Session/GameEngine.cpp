@@ -544,6 +544,8 @@ void UGameEngine::Exit()
 				UViewport* Viewport = Client->Viewports(i);
 				if (Viewport->RenderDevice == RenderDevice)
 				{
+					// A movie still playing when the game quits is closed by the device that opened it, before that goes.
+					if (UCanvas* Drawn = Cast<UCanvas>(Viewport->Canvas)) Drawn->VideoClose();
 					RenderDevice->Flush(Viewport);
 					Viewport->RenderDevice = nullptr;
 				}

@@ -56,9 +56,10 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 		for (uint32_t i = 0; i < SampleCount; ++i)
 		{
 			const SndWriterSample& S = M.Samples[i];
-			if ((S.ToolMixing ? 1u : 0u) != Kind)
+			if ((S.ToolMixing || !S.Encoded.empty() ? 1u : 0u) != Kind)
 				continue;
 			DataOffsets[i] = static_cast<uint32_t>(SubBlock.size()) - KindStart[Kind];
+			SubBlock.insert(SubBlock.end(), S.Encoded.begin(), S.Encoded.end());
 			for (int16_t F : S.Frames)
 			{
 				SubBlock.push_back(static_cast<uint8_t>(F & 0xFF));
@@ -70,12 +71,13 @@ std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset
 	}
 	bool KindUsed[2] = {false, false};
 	for (const SndWriterSample& S : M.Samples)
-		KindUsed[S.ToolMixing ? 1 : 0] = true;
+		KindUsed[S.ToolMixing || !S.Encoded.empty() ? 1 : 0] = true;
 	const uint32_t BlockCount = (KindUsed[0] ? 1u : 0u) + (KindUsed[1] ? 1u : 0u);
 	for (uint32_t i = 0; i < SampleCount; ++i)
 	{
 		const SndWriterSample& S = M.Samples[i];
-		const SndBankSample R = SND_fn_stWriterSampleRecord(SND_fn_ulWriterEditorId(M.Fix, i), S, static_cast<uint32_t>(S.Frames.size() * 2));
+		const uint32_t Bytes = static_cast<uint32_t>(S.Encoded.empty() ? S.Frames.size() * 2 : S.Encoded.size());
+		const SndBankSample R = SND_fn_stWriterSampleRecord(SND_fn_ulWriterEditorId(M.Fix, i), S, Bytes);
 		uint8_t Raw[SND_C_RESOURCE_RECORD];
 		std::memcpy(Raw, &R, sizeof Raw);
 		B.insert(B.end(), Raw, Raw + sizeof Raw);
@@ -158,7 +160,13 @@ SndBankSample SND_fn_stWriterSampleRecord(uint32_t EditorId, const SndWriterSamp
 	R.VoiceLimit = -1;
 	// Positional where the renderer plays a mono sample itself.
 	R.Flag32 = !S.ToolMixing && S.Channels == 1;
-	const uint32_t Frames = static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1));
+	if (!S.Encoded.empty())
+	{
+		R.DataFormat = SND_C_DATA_OGG_VORBIS;
+		R.FormatGiven = 1;
+		R.Flag32 = 0;
+	}
+	const uint32_t Frames = S.Encoded.empty() ? static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1)) : S.EncodedFrames;
 	R.LoopFrames = S.Looping ? Frames : 0;
 	// The renderer's own buffers take the attack and the loop as given here:
 	// a looping sample loops whole, another is all attack.

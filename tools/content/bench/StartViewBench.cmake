@@ -17,7 +17,8 @@ if(GH_BENCH)
       "${PROJECT_SOURCE_DIR}/core/bench/BenchMain.cpp"
       "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
     gh_link_project_libraries(${name} ${content_bench_libraries})
-    target_link_libraries(${name} PRIVATE benchmark::benchmark GTest::gtest ${ARGN})
+    get_property(content_bench_writer_libraries GLOBAL PROPERTY GH_CONTENT_WRITER_LIBRARIES)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark GTest::gtest ${content_bench_writer_libraries} ${ARGN})
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.."
       "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests" "${PROJECT_SOURCE_DIR}/core/bench")
   endfunction()

@@ -1,14 +1,15 @@
 # Tests of the first map's and the time demo's writers: the writers' sources
 # with the engine's test support, linked like the content tool.
 file(GLOB content_map_test_srcs CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/VideoWriterTest.cpp")
 get_property(content_map_writer_objects GLOBAL PROPERTY GH_CONTENT_WRITER_OBJECTS)
 if(content_map_test_srcs)
   add_executable(content_map_tests ${content_map_test_srcs} ${content_map_writer_objects}
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
   get_property(content_map_test_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
   gh_link_project_libraries(content_map_tests ${content_map_test_libraries})
-  target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::GH_CONTENT_VORBISENC)
   target_include_directories(content_map_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.." "${CMAKE_CURRENT_LIST_DIR}"
     "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests" "${PROJECT_SOURCE_DIR}/platform/sdl/tests")
   target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")

@@ -9,6 +9,10 @@
 #include "CHWVoices.h"
 #include "renderer/SoundRenderer3D.h"
 #include "sound/SndPlay.h"
+#include "SMemory.h"
+#include "TDecoder.h"
+
+#include <cmath>
 
 #include <set>
 
@@ -40,7 +44,7 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	}
 	EXPECT_EQ(Steps.size(), 3u);
 	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience, FirstSounds::MenuFocus, FirstSounds::MenuActivate,
-		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music, FirstSounds::FightMusic})
+		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music, FirstSounds::FightMusic, FirstSounds::SongCourtyard})
 	{
 		SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(Id);
 		ASSERT_NE(Event, nullptr) << Id;
@@ -49,7 +53,7 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 		EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Event), SND_C_NO_SOUND);
 	}
 	SND_fn_vSynchroSound();
-	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 9);
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 10);
 	// The calm and the fight music are endless themes, each over two chords of its own.
 	std::set<const SndResource*> Parts;
 	for (uint32_t Id : {FirstSounds::Music, FirstSounds::FightMusic})
@@ -73,6 +77,47 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	EXPECT_NEAR(SND_fn_rGetEventDuration(SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)), 2.0f, 1e-3f);
 	// The same bytes on every run.
 	EXPECT_EQ(SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()), SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()));
+}
+
+// The soundtrack's song is kept as Ogg Vorbis in the map fix, so the front end
+// has it; the tool layer decodes it whole, ten seconds of a tune well above
+// silence, and it plays once rather than looping.
+TEST_F(SoundWriterTest, TheSongIsAnOggVorbisSampleThatDecodesWhole)
+{
+	ASSERT_TRUE(Started);
+	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::SongCourtyard);
+	ASSERT_NE(Event, nullptr);
+	SndResource* Song = Event->Resource;
+	ASSERT_NE(Song, nullptr);
+	ASSERT_EQ(Song->Type, static_cast<uint32_t>(TYPE_SAMPLE));
+	EXPECT_EQ(Song->Sample.DataFormat, SND_C_DATA_OGG_VORBIS);
+	EXPECT_EQ(Song->Sample.ToolMixing, 1u);
+	EXPECT_EQ(Song->Sample.Looping, 0u);
+	EXPECT_EQ(Song->Sample.Channels, 1u);
+	ASSERT_NE(Song->Sample.Source.Location, nullptr);
+	EXPECT_LT(Song->Sample.Source.Size, 256u * 1024u);
+	SMemory Source;
+	Source.OpenOwned(Song->Sample.Source, Song);
+	CTool* Decoder = nullptr;
+	ASSERT_EQ(Create_TDecoder(&Decoder, {SND_FORMAT_PCM_FRAMES, 16, 1, Song->Sample.Rate}, SND_DECODER_VORBIS, Song), 0);
+	ASSERT_EQ(Decoder->ConnectInput(&Source), 0);
+	std::vector<int16_t> Block(441);
+	size_t Frames = 0;
+	double Sum = 0;
+	int32_t Status = SND_TOOL_DATA;
+	for (int i = 0; i < 10000 && (Status == SND_TOOL_DATA || Status == SND_TOOL_SEGMENT_NEAR); ++i)
+	{
+		uint32_t Count = 0;
+		Status = Decoder->Process({441, Block.data()}, Count, nullptr);
+		for (uint32_t f = 0; f < Count; ++f) Sum += static_cast<double>(Block[f]) * Block[f];
+		Frames += Count;
+	}
+	SND_fn_vReleaseTool(Decoder);
+	EXPECT_EQ(Status, SND_TOOL_SEGMENT_END);
+	EXPECT_EQ(Frames, static_cast<size_t>(FirstSounds::SongFrames));
+	EXPECT_GT(std::sqrt(Sum / (Frames ? Frames : 1)), 1000.0);
 }
 
 // The wind of room B is the one sample the renderer plays itself: loaded with
