@@ -5,9 +5,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GameTestRun.cmake)
 # No sound card is needed: the recording renders on demand.
 set(ENV{ALSOFT_DRIVERS} "null")
 gh_play_demo(21 Courtyard.dem "AUDIORECORD=${WORK}/steps.wav")
-# The map's acoustic zones, worked out by the content tool, are read in play.
+# The map's acoustic zones (the default zone and one for each room), worked
+# out by the content tool, are read in play.
 file(READ "${LOG}" log_text)
-if(NOT log_text MATCHES "Audio: 2 acoustic zones from")
+if(NOT log_text MATCHES "Audio: 3 acoustic zones from")
   message(FATAL_ERROR "the game did not read the map's occlusion file")
 endif()
 # The player walks as the script package's pawn class; the NPC walks too.

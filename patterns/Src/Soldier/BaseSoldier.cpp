@@ -11,6 +11,7 @@
 #include "game/Pawns/EAIPawn.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Script/ScriptFrame.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Pawn.h"
 
