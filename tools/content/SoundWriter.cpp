@@ -26,11 +26,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
 constexpr uint32_t Rate = 22050;
-constexpr double Pi = 3.14159265358979323846;
 
 // A small generator of our own: the noise must not depend on the C library.
 struct FNoise
@@ -72,7 +72,7 @@ SndWriterSample Alert()
 		const double Frequency = (static_cast<int>(T / 0.15) % 2) ? 660.0 : 880.0;
 		const double Edge = std::fmod(T, 0.15);
 		const double Envelope = std::fmin(1.0, std::fmin(Edge, 0.15 - Edge) / 0.005);
-		S.Frames[i] = Clip(14000.0 * Envelope * std::sin(2.0 * Pi * Frequency * T));
+		S.Frames[i] = Clip(14000.0 * Envelope * std::sin(2.0 * std::numbers::pi * Frequency * T));
 	}
 	return S;
 }
@@ -91,7 +91,7 @@ SndWriterSample Ambience()
 		const double T = static_cast<double>(i) / Rate;
 		Low += (N.Next() - Low) * 0.05;
 		Lower += (Low - Lower) * 0.05;
-		const double Swell = 0.6 + 0.4 * std::sin(2.0 * Pi * T / 2.0);
+		const double Swell = 0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * T / 2.0);
 		S.Frames[i] = Clip(30000.0 * Swell * Lower);
 	}
 	// The last frames fade into the first ones.
@@ -114,7 +114,7 @@ SndWriterSample Blip(double Seconds, double From, double To, double Decay)
 	for (size_t i = 0; i < S.Frames.size(); ++i)
 	{
 		const double T = static_cast<double>(i) / Rate;
-		Phase += 2.0 * Pi * (From + (To - From) * T / Seconds) / Rate;
+		Phase += 2.0 * std::numbers::pi * (From + (To - From) * T / Seconds) / Rate;
 		const double Envelope = (T < 0.002 ? T / 0.002 : 1.0) * std::exp(-T / Decay);
 		S.Frames[i] = Clip(9000.0 * Envelope * std::sin(Phase));
 	}
@@ -130,12 +130,12 @@ SndWriterSample MusicPart(const std::vector<double>& Chord, double Root)
 	for (size_t i = 0; i < S.Frames.size(); ++i)
 	{
 		const double T = static_cast<double>(i) / Rate;
-		double V = 1800.0 * std::sin(2.0 * Pi * Root * T);
+		double V = 1800.0 * std::sin(2.0 * std::numbers::pi * Root * T);
 		for (double F : Chord)
-			V += 1100.0 * std::sin(2.0 * Pi * F * T) * (0.8 + 0.2 * std::sin(2.0 * Pi * 0.5 * T + F));
+			V += 1100.0 * std::sin(2.0 * std::numbers::pi * F * T) * (0.8 + 0.2 * std::sin(2.0 * std::numbers::pi * 0.5 * T + F));
 		const double Ease = std::fmin(1.0, std::fmin(T, Seconds - T) / Edge);
-		const double Swell = 0.75 + 0.25 * std::sin(Pi * T / Seconds);
-		S.Frames[i] = Clip(V * Swell * 0.5 * (1.0 - std::cos(Pi * Ease)));
+		const double Swell = 0.75 + 0.25 * std::sin(std::numbers::pi * T / Seconds);
+		S.Frames[i] = Clip(V * Swell * 0.5 * (1.0 - std::cos(std::numbers::pi * Ease)));
 	}
 	return S;
 }
@@ -151,11 +151,11 @@ SndWriterSample FightPart(const std::vector<double>& Chord, double Root)
 		const double T = static_cast<double>(i) / Rate;
 		const double Since = std::fmod(T, Beat);
 		const double Strike = (Since < 0.003 ? Since / 0.003 : 1.0) * std::exp(-Since / 0.06);
-		double V = 5000.0 * Strike * std::sin(2.0 * Pi * Root * T);
+		double V = 5000.0 * Strike * std::sin(2.0 * std::numbers::pi * Root * T);
 		for (double F : Chord)
-			V += 900.0 * std::sin(2.0 * Pi * F * T) * (0.6 + 0.4 * std::exp(-Since / 0.12));
+			V += 900.0 * std::sin(2.0 * std::numbers::pi * F * T) * (0.6 + 0.4 * std::exp(-Since / 0.12));
 		const double Ease = std::fmin(1.0, std::fmin(T, Seconds - T) / Edge);
-		S.Frames[i] = Clip(V * 0.5 * (1.0 - std::cos(Pi * Ease)));
+		S.Frames[i] = Clip(V * 0.5 * (1.0 - std::cos(std::numbers::pi * Ease)));
 	}
 	return S;
 }
@@ -175,8 +175,8 @@ std::vector<int16_t> SongFrames()
 		const size_t At = static_cast<size_t>(T / Note);
 		const double Since = T - At * Note;
 		const double Pluck = (Since < 0.005 ? Since / 0.005 : 1.0) * std::exp(-Since / 0.18);
-		double V = 2200.0 * std::sin(2.0 * Pi * Root * T) + 1200.0 * std::sin(2.0 * Pi * Root * 1.5 * T);
-		V += 7000.0 * Pluck * std::sin(2.0 * Pi * Tune[At < 16 ? At : 15] * T);
+		double V = 2200.0 * std::sin(2.0 * std::numbers::pi * Root * T) + 1200.0 * std::sin(2.0 * std::numbers::pi * Root * 1.5 * T);
+		V += 7000.0 * Pluck * std::sin(2.0 * std::numbers::pi * Tune[At < 16 ? At : 15] * T);
 		const double Ease = std::fmin(1.0, std::fmin(T, 10.0 - T) / 0.05);
 		Frames[i] = Clip(V * Ease);
 	}

@@ -9,13 +9,12 @@
 #include "platform/video/VideoFile.h"
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <string>
 
 namespace
 {
-	constexpr double Pi = 3.14159265358979323846;
-
 	// A dark ground that brightens toward the bottom, and a square of the video's hue that travels
 	// once across the picture and bobs as it goes.
 	std::vector<uint8_t> Frame(const MenuVideos::FVideo& Video, uint32_t Index, uint32_t Count)
@@ -48,7 +47,7 @@ namespace
 		for (size_t i = 0; i < Samples.size(); ++i)
 		{
 			const double T = double(i) / SampleRate;
-			Phase += 2.0 * Pi * (330.0 + 165.0 * T / Seconds) / SampleRate;
+			Phase += 2.0 * std::numbers::pi * (330.0 + 165.0 * T / Seconds) / SampleRate;
 			const double Ease = std::fmin(1.0, std::fmin(T, Seconds - T) / 0.05);
 			Samples[i] = static_cast<int16_t>(std::lround(6000.0 * Ease * std::sin(Phase)));
 		}
