@@ -4,6 +4,7 @@
 #include "ContentTool.h"
 
 #include "sound/SndBankWriter.h"
+#include "sound/SndVorbisWriter.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
@@ -22,7 +23,6 @@
 #include "MapScriptClasses.h"
 #include "audio/MusicScript.h"
 
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,68 +187,9 @@ std::vector<int16_t> SongFrames()
 // every run encodes the same bytes.
 std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& Frames)
 {
-	std::vector<uint8_t> File;
-	vorbis_info Info;
-	vorbis_info_init(&Info);
-	if (vorbis_encode_init_vbr(&Info, 1, Rate, 0.1f) != 0)
-	{
-		vorbis_info_clear(&Info);
-		return File;
-	}
-	vorbis_comment Comment;
-	vorbis_comment_init(&Comment);
-	vorbis_dsp_state Dsp;
-	vorbis_block Block;
-	vorbis_analysis_init(&Dsp, &Info);
-	vorbis_block_init(&Dsp, &Block);
-	ogg_stream_state Stream;
-	ogg_stream_init(&Stream, 0x47483353);
-	ogg_packet Id, CommentPacket, Code;
-	vorbis_analysis_headerout(&Dsp, &Comment, &Id, &CommentPacket, &Code);
-	ogg_stream_packetin(&Stream, &Id);
-	ogg_stream_packetin(&Stream, &CommentPacket);
-	ogg_stream_packetin(&Stream, &Code);
-	ogg_page Page;
-	auto Append = [&File](const ogg_page& P) {
-		File.insert(File.end(), P.header, P.header + P.header_len);
-		File.insert(File.end(), P.body, P.body + P.body_len);
-	};
-	while (ogg_stream_flush(&Stream, &Page)) Append(Page);
-	const size_t Chunk = 1024;
-	bool Ended = false;
-	for (size_t Done = 0; !Ended;)
-	{
-		// A write of nothing marks the end; the last page then carries the end of stream.
-		const size_t N = Done < Frames.size() ? std::min(Chunk, Frames.size() - Done) : 0;
-		if (N > 0)
-		{
-			float** Buffer = vorbis_analysis_buffer(&Dsp, static_cast<int>(N));
-			for (size_t i = 0; i < N; ++i) Buffer[0][i] = static_cast<float>(Frames[Done + i] / 32768.0);
-		}
-		vorbis_analysis_wrote(&Dsp, static_cast<int>(N));
-		Done += N;
-		while (vorbis_analysis_blockout(&Dsp, &Block) == 1)
-		{
-			vorbis_analysis(&Block, nullptr);
-			vorbis_bitrate_addblock(&Block);
-			ogg_packet Packet;
-			while (vorbis_bitrate_flushpacket(&Dsp, &Packet))
-			{
-				ogg_stream_packetin(&Stream, &Packet);
-				while (!Ended && ogg_stream_pageout(&Stream, &Page))
-				{
-					Append(Page);
-					Ended = ogg_page_eos(&Page) != 0;
-				}
-			}
-		}
-	}
-	ogg_stream_clear(&Stream);
-	vorbis_block_clear(&Block);
-	vorbis_dsp_clear(&Dsp);
-	vorbis_comment_clear(&Comment);
-	vorbis_info_clear(&Info);
-	return File;
+	return SndEncodeVorbis(1, Rate, 0.1f, 0x47483353, static_cast<int64_t>(Frames.size()), [&Frames](float** Buffers, int64_t First, int Count) {
+		for (int i = 0; i < Count; ++i) Buffers[0][i] = static_cast<float>(Frames[First + i] / 32768.0);
+	});
 }
 
 // The song as the map fix keeps it: encoded, mixed by the tool layer, played once.
