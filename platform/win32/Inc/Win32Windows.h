@@ -127,6 +127,10 @@ namespace plat
 	// The interval is clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. 0 on failure.
 	uintptr_t SetTimer(HWND Window, uintptr_t TimerId, UINT ElapseMs, TIMERPROC Proc);
 	bool KillTimer(HWND Window, uintptr_t TimerId);
+	// The clock timers read, in milliseconds: the system's steady clock unless
+	// a caller sets one it moves itself (tests, which then peek rather than
+	// wait); nullptr puts the steady clock back.
+	void SetTimerClock(uint64_t (*NowMs)());
 
 	// --- Window classes ----------------------------------------------------
 	// Names compare case-insensitively; registering a taken name fails with 0.

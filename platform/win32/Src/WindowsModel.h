@@ -128,10 +128,13 @@ namespace plat::wm
 		HWND Capture = nullptr;
 		int CursorResource = 0;
 		std::vector<NOTIFYICONDATA> NotifyIcons;
+		uint64_t (*TimerClock)() = nullptr;
 	};
 
 	// The one model; never destroyed, so windows may be touched from static destructors.
 	State& Model();
+	// Now on the clock the timers read (see SetTimerClock); under the lock.
+	Clock::time_point TimerNow(const State& S);
 	// Folds a name for case-insensitive comparison (ASCII letters only).
 	std::u16string Fold(const char16_t* Name);
 

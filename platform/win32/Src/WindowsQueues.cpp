@@ -114,7 +114,7 @@ namespace plat::wm
 			}
 			if (RangeAllows(WM_TIMER, Min, Max))
 			{
-				const Clock::time_point Now = Clock::now();
+				const Clock::time_point Now = TimerNow(S);
 				for (Timer& T : Q.Timers)
 				{
 					if (T.Due > Now) continue;
@@ -374,6 +374,18 @@ namespace plat
 		return CallProcedure(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
 	}
 
+	Clock::time_point wm::TimerNow(const State& S)
+	{
+		return S.TimerClock ? Clock::time_point(std::chrono::milliseconds(S.TimerClock())) : Clock::now();
+	}
+
+	void SetTimerClock(uint64_t (*NowMs)())
+	{
+		State& S = Model();
+		std::lock_guard<std::mutex> Guard(S.Lock);
+		S.TimerClock = NowMs;
+	}
+
 	uintptr_t SetTimer(HWND Handle, uintptr_t TimerId, UINT ElapseMs, TIMERPROC Proc)
 	{
 		State& S = Model();
@@ -399,7 +411,7 @@ namespace plat
 		Existing->Id = TimerId;
 		Existing->IntervalMs = Interval;
 		Existing->Proc = Proc;
-		Existing->Due = Clock::now() + std::chrono::milliseconds(Interval);
+		Existing->Due = TimerNow(S) + std::chrono::milliseconds(Interval);
 		Q->Wake.notify_all();
 		return Handle ? (TimerId ? TimerId : 1) : TimerId;
 	}

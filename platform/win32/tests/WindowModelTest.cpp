@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -270,37 +269,56 @@ TEST_F(WindowModel, SendingToAnotherThreadRunsTheProcedureThere)
 
 namespace
 {
-	std::atomic<int> GTimerCalls{0};
+	int GTimerCalls = 0;
 	void CountingTimer(HWND, UINT, uintptr_t, uint32_t) { ++GTimerCalls; }
+
+	// The timers' clock, moved by hand.
+	uint64_t GNowMs = 1000;
+	uint64_t ManualNow() { return GNowMs; }
+
+	// Every timer message due now, dispatched: (window, id) of each. A timer
+	// that is not put off when taken would come back for ever: 16 end the search.
+	std::vector<std::pair<HWND, WPARAM>> DispatchDueTimers()
+	{
+		std::vector<std::pair<HWND, WPARAM>> Seen;
+		MSG M;
+		while (Seen.size() < 16 && PeekMessage(&M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+		{
+			Seen.emplace_back(M.hwnd, M.wParam);
+			DispatchMessage(&M);
+		}
+		return Seen;
+	}
 }
 
-TEST_F(WindowModel, TimersFireWhileTheQueueIsOtherwiseEmpty)
+TEST_F(WindowModel, TimersFireWhenDueAndNeverOnceKilled)
 {
+	SetTimerClock(&ManualNow);
+	GTimerCalls = 0;
 	HWND W = Make();
 	ASSERT_EQ(SetTimer(W, 7, 10, nullptr), 7u);
-	const uintptr_t ThreadTimer = SetTimer(nullptr, 0, 10, CountingTimer);
+	const uintptr_t ThreadTimer = SetTimer(nullptr, 0, 25, CountingTimer);
 	ASSERT_NE(ThreadTimer, 0u);
-	MSG M;
-	int WindowTicks = 0;
-	const auto Start = std::chrono::steady_clock::now();
-	while ((WindowTicks < 2 || GTimerCalls < 2) && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5))
-	{
-		ASSERT_EQ(GetMessage(&M, nullptr, 0, 0), 1);
-		if (M.message == WM_TIMER && M.hwnd == W)
-		{
-			++WindowTicks;
-			EXPECT_EQ(M.wParam, 7u);
-		}
-		DispatchMessage(&M);
-	}
-	EXPECT_GE(WindowTicks, 2);
-	EXPECT_GE(GTimerCalls.load(), 2) << "a timer with a procedure calls it on dispatch";
+	EXPECT_TRUE(DispatchDueTimers().empty()) << "nothing is due before its interval";
+	GNowMs += 9;
+	EXPECT_TRUE(DispatchDueTimers().empty());
+	GNowMs += 1;
+	const auto First = DispatchDueTimers();
+	ASSERT_EQ(First.size(), 1u) << "a due timer fires once, however often the queue is read";
+	EXPECT_EQ(First[0].first, W);
+	EXPECT_EQ(First[0].second, 7u);
+	EXPECT_EQ(GTimerCalls, 0);
+	GNowMs += 15;
+	const auto Second = DispatchDueTimers();
+	EXPECT_EQ(Second.size(), 2u) << "the window's timer again, and the thread timer";
+	EXPECT_EQ(GTimerCalls, 1) << "a timer with a procedure calls it on dispatch";
 	EXPECT_TRUE(KillTimer(W, 7));
 	EXPECT_TRUE(KillTimer(nullptr, ThreadTimer));
 	EXPECT_FALSE(KillTimer(W, 7));
-	std::this_thread::sleep_for(std::chrono::milliseconds(15));
-	EXPECT_FALSE(PeekMessage(&M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+	GNowMs += 100;
+	EXPECT_TRUE(DispatchDueTimers().empty()) << "a killed timer never fires";
 	DestroyWindow(W);
+	SetTimerClock(nullptr);
 }
 
 TEST_F(WindowModel, PaintingWaitsForAnInvalidVisibleWindow)
