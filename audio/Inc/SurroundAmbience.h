@@ -69,6 +69,8 @@ class AESurroundAmbience : public AActor
 	void PlayAmbience(USound* const Sounds[BANK_SPEAKERS]);
 	// Two players share the screen: the rigs play quieter and use two zone sounds.
 	static UBOOL IsSplitScreen();
+	// A viewport shows its menus, the HUD among them: while none does, the rig hides.
+	static UBOOL EngineShowsHud();
 
 private:
 	void RunRig();

@@ -9,6 +9,9 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
@@ -86,6 +89,20 @@ namespace
 	}
 }
 
+// The engine keeps no list of HUDs of its own: a HUD is up where a viewport's
+// menu interaction has its menus (the HUD page is one of them).
+UBOOL AESurroundAmbience::EngineShowsHud()
+{
+	UClient* Client = GTheEngine ? GTheEngine->Client : nullptr;
+	for (INT i = 0; Client && i < Client->Viewports.Num(); ++i)
+	{
+		UViewport* Viewport = Client->Viewports(i);
+		FEngineMenuInteraction* Menus = Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
+		if (Menus && Menus->HasMenus()) return 1;
+	}
+	return 0;
+}
+
 UBOOL AESurroundAmbience::IsListenerZone(const TArray<AActor*>& Zones) const
 {
 	return Region.Zone && Zones.FindItemIndex(Region.Zone) != INDEX_NONE;
@@ -95,6 +112,8 @@ UBOOL AESurroundAmbience::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	if (!Level || GFrameCounter < FIRST_RIG_FRAME) return 1;
 	AmbienceFlags |= SAF_Ticked;
+	if (EngineShowsHud()) ActorFlags3 &= ~AF3_Hidden;
+	else ActorFlags3 |= AF3_Hidden;
 	RunRig();
 	return AActor::Tick(DeltaSeconds, TickType);
 }

@@ -4,12 +4,30 @@
 #include "AudioTestFixture.h"
 #include "audio/SurroundAmbience.h"
 #include "core/Object/UnProperty.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
 
 namespace
 {
+// A viewport's menus that have, or have not, their package to show.
+class URigTestMenus : public UObject, public FEngineMenuInteraction
+{
+	DECLARE_CLASS(URigTestMenus, UObject, 0, AudioTest)
+public:
+	UBOOL bHasMenus = 0;
+	void ForwardToAllMenus(INT, INT, INT) override {}
+	UBOOL HasMenus() override { return bHasMenus; }
+	DWORD GetInteractionFlags() override { return 0; }
+	void SetInteractionFlags(DWORD) override {}
+	void SetMenuPage(INT) override {}
+	UBOOL CreateMenusManagers(UEngine*) override { return 1; }
+	void DestroyMenusManagers() override {}
+};
+IMPLEMENT_CLASS(URigTestMenus)
+
 class SurroundRigTest : public AudioTest
 {
 protected:
@@ -324,4 +342,57 @@ TEST_F(SurroundRigTest, TheRigFollowsTheControllerTheViewDeviceOrThePawn)
 		EXPECT_EQ(Rig->BankA[2]->Location, C.Where + FVector(-200, -200, 0));
 	}
 	Controller->ViewObject = nullptr;
+}
+
+// The rig hides while no viewport shows its menus (the HUD among them), and
+// shows again once one does; before its first frames it leaves the bit alone.
+TEST_F(SurroundRigTest, TheRigHidesWhileNoViewportShowsItsMenus)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UClient* Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+	UViewport* Screen = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), Client));
+	URigTestMenus* Menus = static_cast<URigTestMenus*>(UObject::ConstructObject(URigTestMenus::StaticClass(), GTransientPackage));
+	if (Client->Viewports.FindItemIndex(Screen) == INDEX_NONE) Client->Viewports.AddItem(Screen);
+	UEngine* Saved = GTheEngine;
+	Rig->PostBeginPlay();
+	const struct
+	{
+		const char* Name;
+		UBOOL bEngine;
+		UBOOL bClient;
+		UObject* Interaction;
+		UBOOL bHasMenus;
+		UBOOL bHidden;
+	} Cases[] = {
+		{"no engine", 0, 0, nullptr, 0, 1},
+		{"an engine without a client", 1, 0, nullptr, 0, 1},
+		{"a viewport without menus", 1, 1, nullptr, 0, 1},
+		{"menus without their package", 1, 1, Menus, 0, 1},
+		{"menus to show", 1, 1, Menus, 1, 0},
+		{"an interaction that is no menus", 1, 1, Client, 1, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		GTheEngine = C.bEngine ? Game : nullptr;
+		Game->Client = C.bClient ? Client : nullptr;
+		Screen->MenuInteraction = C.Interaction;
+		Menus->bHasMenus = C.bHasMenus;
+		// The opposite of what the frame should leave.
+		Rig->ActorFlags3 = C.bHidden ? (Rig->ActorFlags3 & ~AF3_Hidden) : (Rig->ActorFlags3 | AF3_Hidden);
+		GFrameCounter = 4;
+		Tick();
+		EXPECT_EQ((Rig->ActorFlags3 & AF3_Hidden) != 0, !C.bHidden) << "untouched before the fifth frame";
+		GFrameCounter = 5;
+		Tick();
+		EXPECT_EQ((Rig->ActorFlags3 & AF3_Hidden) != 0, C.bHidden != 0);
+	}
+	GTheEngine = Saved;
+	Game->Client = nullptr;
+	Screen->MenuInteraction = nullptr;
+	Client->Viewports.Empty();
+	delete Menus;
+	delete Screen;
+	delete Client;
+	delete Game;
 }

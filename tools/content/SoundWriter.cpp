@@ -19,9 +19,14 @@
 #include "engine/World/Poly.h"
 #include "engine/World/Polys.h"
 #include "game/Volumes/ESoundVolume.h"
+#include "game/Zones/EZoneInfo.h"
 #include "MapLayout.h"
+#include "MapOcclusion.h"
+#include "MapWriter.h"
 #include "MapScriptClasses.h"
 #include "audio/MusicScript.h"
+#include "audio/SurroundAmbience.h"
+#include "engine/Level/ActorFlags.h"
 
 
 #include <algorithm>
@@ -44,6 +49,18 @@ struct FNoise
 };
 
 int16_t Clip(double V) { return static_cast<int16_t>(std::lround(V < -32767 ? -32767 : (V > 32767 ? 32767 : V))); }
+
+// The last frames of a loop fade into the first ones, so that it loops without a click.
+void BlendLoop(SndWriterSample& S)
+{
+	const size_t Blend = Rate / 50;
+	for (size_t i = 0; i < Blend; ++i)
+	{
+		const double W = static_cast<double>(i) / Blend;
+		int16_t& Tail = S.Frames[S.Frames.size() - Blend + i];
+		Tail = Clip(Tail * (1.0 - W) + S.Frames[i] * W);
+	}
+}
 
 // A soft scuff: low-passed noise under a fast attack and a short decay; the
 // seed, the filter and the decay make each of the steps the footstep picks from.
@@ -94,13 +111,65 @@ SndWriterSample Ambience()
 		const double Swell = 0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * T / 2.0);
 		S.Frames[i] = Clip(30000.0 * Swell * Lower);
 	}
-	// The last frames fade into the first ones.
-	const size_t Blend = Rate / 50;
-	for (size_t i = 0; i < Blend; ++i)
+	BlendLoop(S);
+	return S;
+}
+
+// Two seconds of looping noise for a zone's ambience: band-limited by two
+// one-pole filters, swelling Swells times over the loop, so every speaker of
+// the surround rig hears a steady bed rather than a pulse.
+SndWriterSample ZoneNoise(uint32_t Seed, double Low, double High, double Level, int Swells)
+{
+	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
+	FNoise N{Seed};
+	double Smooth = 0, Smoother = 0;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
 	{
-		const double W = static_cast<double>(i) / Blend;
-		int16_t& Tail = S.Frames[S.Frames.size() - Blend + i];
-		Tail = Clip(Tail * (1.0 - W) + S.Frames[i] * W);
+		const double T = static_cast<double>(i) / Rate;
+		Smooth += (N.Next() - Smooth) * High;
+		Smoother += (Smooth - Smoother) * Low;
+		const double Swell = 0.7 + 0.3 * std::sin(2.0 * std::numbers::pi * Swells * T / 2.0);
+		// High-passed by taking the slower filter away when the two cut-offs are close.
+		S.Frames[i] = Clip(Level * Swell * (Low < High ? Smooth - Smoother : Smoother));
+	}
+	BlendLoop(S);
+	return S;
+}
+
+// Room B's hum: a mains-like 60 Hz tone with two overtones, a whole number of
+// periods in the two-second loop, so it loops without a click.
+SndWriterSample ZoneHum()
+{
+	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		const double W = 2.0 * std::numbers::pi * 60.0 * T;
+		const double Beat = 0.85 + 0.15 * std::sin(2.0 * std::numbers::pi * T);
+		S.Frames[i] = Clip(Beat * (5000.0 * std::sin(W) + 2200.0 * std::sin(2.0 * W) + 900.0 * std::sin(3.0 * W)));
+	}
+	return S;
+}
+
+// Room B's drips: three short falling pings at fixed places in the loop.
+SndWriterSample ZoneDrips()
+{
+	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
+	const struct
+	{
+		double At, Pitch;
+	} Drops[] = {{0.21, 1850.0}, {0.93, 1500.0}, {1.47, 2100.0}};
+	for (const auto& D : Drops)
+	{
+		double Phase = 0;
+		for (size_t i = static_cast<size_t>(D.At * Rate); i < S.Frames.size(); ++i)
+		{
+			const double Since = static_cast<double>(i) / Rate - D.At;
+			if (Since > 0.12) break;
+			Phase += 2.0 * std::numbers::pi * D.Pitch * (1.0 - 1.5 * Since) / Rate;
+			const double Envelope = (Since < 0.002 ? Since / 0.002 : 1.0) * std::exp(-Since / 0.025);
+			S.Frames[i] = Clip(S.Frames[i] + 11000.0 * Envelope * std::sin(Phase));
+		}
 	}
 	return S;
 }
@@ -248,10 +317,15 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	// major, and the fight music, an endless theme of a struck low D under a
 	// diminished chord, then E under the same; both events are centred and
 	// without doppler as the menu sounds are.
+	// The zones' ambient sounds follow, events 3 to 6 over samples 5 to 8: the
+	// surround rig's speakers place them round the listener.
 	SndWriterMap Level{FirstSounds::LevelMap, false, 2,
 		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31),
-			FightPart({146.83, 174.61, 207.65}, 73.42), FightPart({146.83, 174.61, 207.65}, 82.41)},
-		{Centred, Music, Music}};
+			FightPart({146.83, 174.61, 207.65}, 73.42), FightPart({146.83, 174.61, 207.65}, 82.41),
+			ZoneNoise(0x7A4D, 0.03, 0.03, 26000.0, 1), ZoneNoise(0x2B5F, 0.02, 0.35, 9000.0, 3), ZoneHum(), ZoneDrips()},
+		{Centred, Music, Music, SndWriterEvent{}, SndWriterEvent{}, SndWriterEvent{}, SndWriterEvent{}}};
+	for (int32_t Zone = 0; Zone < 4; ++Zone)
+		Level.Events[3 + Zone].Resource = 5 + Zone;
 	SndWriterBank Themes;
 	SndWriterTheme Calm;
 	Calm.Parts = {{SND_fn_ulWriterEditorId(false, 1)}, {SND_fn_ulWriterEditorId(false, 2)}};
@@ -331,6 +405,68 @@ bool AddYardSound(UObject* Package, ULevel* Level, USound* Sound, FString& Error
 	Yard->SoundZones.AddItem(Level->GetLevelInfo());
 	return true;
 }
+
+AEZoneInfo* RoomZone(ULevel* Level, INT Zone)
+{
+	UModel* Model = Level->Model;
+	return Model && Zone < Model->Zones.Num() ? Cast<AEZoneInfo>(Model->Zones(Zone).ZoneActor) : nullptr;
+}
+
+// The rooms' zone ambience and the rig that plays it round the player: room A
+// (with the corridor) hears its air and rustle, room B its hum and drips, and
+// at the ledge a splitter crossfades one into the other as the player nears it.
+bool AddSurroundAmbience(UObject* Package, ULevel* Level, FString& Error)
+{
+	using namespace FirstMap;
+	AEZoneInfo* Yard = RoomZone(Level, RoomAZone);
+	AEZoneInfo* Hall = RoomZone(Level, RoomBZone);
+	USound* Air = NewSound(Package, TEXT("Ambience_YardAir"), FirstSounds::YardAir);
+	USound* Rustle = NewSound(Package, TEXT("Ambience_YardRustle"), FirstSounds::YardRustle);
+	USound* Hum = NewSound(Package, TEXT("Ambience_RoomBHum"), FirstSounds::RoomBHum);
+	USound* Drips = NewSound(Package, TEXT("Ambience_RoomBDrips"), FirstSounds::RoomBDrips);
+	if (!Yard || !Hall || !Air || !Rustle || !Hum || !Drips)
+	{
+		Error = TEXT("the rooms' zone ambience could not be made");
+		return false;
+	}
+	// Each sound on two opposite corners; split screen keeps the first two, one of each.
+	USound* const YardSlots[] = {Air, Rustle, Air, Rustle};
+	USound* const HallSlots[] = {Hum, Drips, Hum, Drips};
+	for (INT i = 0; i < AESurroundAmbience::BANK_SPEAKERS; ++i)
+		Yard->AmbientSounds[i] = YardSlots[i], Hall->AmbientSounds[i] = HallSlots[i];
+	Yard->AmbienceVolume = FirstSounds::YardAmbienceVolume;
+	Hall->AmbienceVolume = FirstSounds::RoomBAmbienceVolume;
+
+	AEAmbianceSplitter* Splitter = Cast<AEAmbianceSplitter>(Level->SpawnActor(AEAmbianceSplitter::StaticClass(), NAME_None,
+		FVector(LedgeX, 0.f, CorridorFloor + 64.f), FRotator(0, 0, 0)));
+	AESurroundAmbience* Rig = Splitter ? Cast<AESurroundAmbience>(Level->SpawnActor(AESurroundAmbience::StaticClass(), NAME_None,
+		PlayerStart, FRotator(0, 0, 0))) : nullptr;
+	if (!Rig)
+	{
+		Error = TEXT("the surround ambience found no room");
+		return false;
+	}
+	for (AActor* A : {static_cast<AActor*>(Splitter), static_cast<AActor*>(Rig)})
+		A->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Splitter->ActorFlags3 |= AF3_Hidden;
+	// The ledge faces along X: room A's side towards -X, room B's towards +X.
+	Splitter->Portal.Axis = APA_X;
+	AEZoneInfo* const Sides[] = {Yard, Hall};
+	for (INT i = 0; i < 2; ++i)
+	{
+		FAmbiencePortalSide& Side = Splitter->Portal.Sides[i];
+		Side.Zones.AddItem(Sides[i]);
+		Side.FadeDistance = FirstSounds::SplitterFadeDistance;
+		Side.FadeInTime = 1.f;
+		Side.FadeOutTime = 1.f;
+		// The other room comes in from 12 dB down at the fade distance; this one gives up 6 dB at the ledge.
+		Side.VolumeOffsets[0] = -12.f;
+		Side.VolumeOffsets[1] = -6.f;
+	}
+	// Owned by the level information: outside split screen it takes the first player's pawn.
+	Rig->SetOwner(Level->GetLevelInfo());
+	return true;
+}
 } // namespace
 
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
@@ -378,5 +514,5 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	appSetMapMember<UObject*>(Player, TEXT("IdleMusic"), Music);
 	appSetMapMember<UObject*>(Player, TEXT("FightMusic"), Fight);
 	appSetMapMember<UObject*>(Info, TEXT("MusicActor"), Player);
-	return AddYardSound(Package, Level, Wind, Error);
+	return AddYardSound(Package, Level, Wind, Error) && AddSurroundAmbience(Package, Level, Error);
 }

@@ -44,7 +44,8 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	}
 	EXPECT_EQ(Steps.size(), 3u);
 	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience, FirstSounds::MenuFocus, FirstSounds::MenuActivate,
-		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music, FirstSounds::FightMusic, FirstSounds::SongCourtyard})
+		     FirstSounds::MenuBack, FirstSounds::MenuScroll, FirstSounds::Music, FirstSounds::FightMusic, FirstSounds::SongCourtyard,
+		     FirstSounds::YardAir, FirstSounds::YardRustle, FirstSounds::RoomBHum, FirstSounds::RoomBDrips})
 	{
 		SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(Id);
 		ASSERT_NE(Event, nullptr) << Id;
@@ -53,7 +54,7 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 		EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Event), SND_C_NO_SOUND);
 	}
 	SND_fn_vSynchroSound();
-	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 10);
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 14);
 	// The calm and the fight music are endless themes, each over two chords of its own.
 	std::set<const SndResource*> Parts;
 	for (uint32_t Id : {FirstSounds::Music, FirstSounds::FightMusic})
