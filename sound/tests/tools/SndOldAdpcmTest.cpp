@@ -2,6 +2,7 @@
 #include "SndTestSupport.h"
 #include "TAdpcm.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -366,4 +367,97 @@ TEST_F(SndOldAdpcmTest, HostileHeadersAreRefused)
 	CTool* Seven = nullptr;
 	EXPECT_EQ(Create_TDecoder(&Seven, {SND_FORMAT_PCM_FRAMES, 16, 7, 22050}, SND_DECODER_OLD_ADPCM, nullptr), -1);
 	EXPECT_EQ(Seven, nullptr);
+}
+
+namespace
+{
+// The 6-bit step as the format describes it, written apart from the decoder:
+// magnitudes beyond the tables' last entry are brought to it.
+struct AdpcmRef6
+{
+	int32_t Scale, Diff, Sample;
+
+	int16_t Step(uint32_t Code)
+	{
+		static const int32_t A6[32] = {-100000000, -369, -245, -133, -33, 56, 135, 207, 275, 338, 395, 448, 499, 548, 593, 635,
+			676, 717, 755, 791, 825, 858, 889, 919, 948, 975, 1003, 1029, 1054, 1078, 1103, 1132};
+		static const int32_t B6[32] = {1800, 1800, 1800, 2048, 3072, 4096, 5000, 5056, 5184, 5240, 6144, 6880, 9624, 12880, 14952,
+			18040, 20480, 22920, 25600, 28040, 32560, 35840, 40960, 45832, 51200, 56320, 63488, 67704, 75776, 89088, 102400, 0};
+		static const int32_t T[33] = {1024, 1031, 1053, 1076, 1099, 1123, 1148, 1172, 1198, 1224, 1251, 1278, 1306, 1334, 1363,
+			1393, 1423, 1454, 1485, 1518, 1551, 1584, 1619, 1654, 1690, 1726, 1764, 1802, 1841, 1881, 1922, 1964, 2007};
+		const int32_t C = static_cast<int32_t>(Code);
+		const int32_t M = std::min(C > 31 ? C - 31 : 31 - C, 31);
+		const int32_t D = Scale + A6[M];
+		int32_t Q = 0;
+		if (D >= 256)
+		{
+			const int64_t Table = C >= 31 ? T[(D & 255) / 8] : -T[(D & 255) / 8];
+			Q = static_cast<int32_t>((Table * (int64_t(1) << (D / 256))) >> 10);
+		}
+		Sample = static_cast<int32_t>(static_cast<uint32_t>(Sample) + static_cast<uint32_t>(Q) + static_cast<uint32_t>(Diff));
+		Diff = Q;
+		Scale = std::clamp((B6[M] + 246 * Scale) >> 8, 271, 2560);
+		return static_cast<int16_t>(static_cast<uint16_t>(Sample & 0xFFFF));
+	}
+};
+} // namespace
+
+// Stereo 6-bit blocks in groups of two behind their state records, the last
+// block shorter: pulled in odd amounts, the frames equal those the format's
+// step gives code by code, each channel on its own state, each group starting
+// again from its records.
+TEST_F(SndOldAdpcmTest, StereoBlocksInRefreshGroupsDecodeToTheStepsReference)
+{
+	AdpcmHeader H;
+	H.Channels = 2;
+	H.Blocks = 5;
+	H.Refresh = 2;
+	// Whole 32-bit words of codes, as the encoder lays them out.
+	H.BlockSamples = 32;
+	H.LastSamples = 16;
+	uint32_t Seed = 0xAD9C;
+	std::vector<std::vector<uint8_t>> Blocks;
+	for (uint32_t k = 0; k < H.Blocks; ++k)
+	{
+		std::vector<uint8_t> Codes(k + 1 == H.Blocks ? H.LastSamples : H.BlockSamples);
+		for (uint8_t& C : Codes)
+		{
+			Seed = Seed * 1664525u + 1013904223u;
+			C = static_cast<uint8_t>(Seed >> 26);
+		}
+		Blocks.push_back(Codes);
+	}
+	// One record per channel for each of the three groups.
+	const std::vector<std::vector<int32_t>> Records = {AdpcmRecord(271, 0, 0), AdpcmRecord(900, -40, 1200),
+		AdpcmRecord(2560, 300, -20000), AdpcmRecord(271, 5, 32000), AdpcmRecord(1500, 0, 7), AdpcmRecord(600, -3, -7)};
+
+	std::vector<int16_t> Expected;
+	AdpcmRef6 States[2] = {};
+	for (uint32_t k = 0; k < H.Blocks; ++k)
+	{
+		if (k % H.Refresh == 0)
+			for (uint32_t c = 0; c < 2; ++c)
+			{
+				const std::vector<int32_t>& R = Records[(k / H.Refresh) * 2 + c];
+				States[c] = {R[0], R[1], R[2]};
+			}
+		for (size_t i = 0; i < Blocks[k].size(); ++i)
+			Expected.push_back(States[i % 2].Step(Blocks[k][i]));
+	}
+	ASSERT_EQ(Expected.size(), 144u);
+
+	AdpcmRig Rig(AdpcmFile(H, Records, Blocks), 2);
+	std::vector<int16_t> Got, Out;
+	uint32_t Count = 0;
+	int32_t Status = SND_TOOL_DATA;
+	for (int Pulls = 0; Status == SND_TOOL_DATA && Pulls < 20; ++Pulls)
+	{
+		Status = Rig.Pull(7, Out, Count);
+		ASSERT_LE(Count, 7u);
+		Got.insert(Got.end(), Out.begin(), Out.begin() + 2 * Count);
+	}
+	EXPECT_EQ(Status, SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Got.size(), Expected.size());
+	for (size_t i = 0; i < Got.size(); ++i)
+		EXPECT_EQ(Got[i], Expected[i]) << "sample " << i << " of channel " << i % 2;
 }
