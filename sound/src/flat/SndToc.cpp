@@ -68,13 +68,6 @@ int32_t SND_fn_lGenerateSndTocKey(const char* Name)
 	return static_cast<int32_t>(H % 256);
 }
 
-bool SND_fn_bInitSndToc()
-{
-	std::memset(GSndTocBuckets, 0, sizeof GSndTocBuckets);
-	GSndTocLoaded = false;
-	return true;
-}
-
 void SND_fn_vFreeSndToc()
 {
 	for (SndTocBucket& B : GSndTocBuckets)
@@ -83,6 +76,13 @@ void SND_fn_vFreeSndToc()
 		B = {};
 	}
 	GSndTocLoaded = false;
+}
+
+bool SND_fn_bInitSndToc()
+{
+	// A sound engine started again over a loaded project must not lose the old entries' memory.
+	SND_fn_vFreeSndToc();
+	return true;
 }
 
 void SND_fn_vDesInitSndToc() { SND_fn_vFreeSndToc(); }
