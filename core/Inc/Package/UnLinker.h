@@ -106,14 +106,15 @@ public:
 	void ForgetNonNativeImports();
 	void ForgetImportsInto(UObject* Package);
 
-	// Archive part.
-	void Serialize(void* V, INT Length) override;
-	void Preload(UObject* Object) override;
-	FArchive& SerializeObject(UObject*& Object) override;
-	FArchive& SerializeName(FName& Name) override;
-	INT Tell() override;
-	INT TotalSize() override;
-	void Seek(INT InPos) override;
+	// Archive part. Final: the reader's own calls of them (a preload per
+	// export, each export's class asked for) take no indirect call.
+	void Serialize(void* V, INT Length) override final;
+	void Preload(UObject* Object) override final;
+	FArchive& SerializeObject(UObject*& Object) override final;
+	FArchive& SerializeName(FName& Name) override final;
+	INT Tell() override final;
+	INT TotalSize() override final;
+	void Seek(INT InPos) override final;
 	// The loader reads later from this reader at the current position.
 	void AttachLazyLoader(FLazyLoader* LazyLoader) override;
 	void DetachLazyLoader(FLazyLoader* LazyLoader) override;
