@@ -8,6 +8,7 @@
 #include "ai/Manager/Speech.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "core/Package/UnLinker.h"
 #include "engine/Render/CastingProjector.h"
 #include "engine/Render/ProjectorRenderInfo.h"
 
@@ -61,5 +62,34 @@ namespace
 		EXPECT_NEAR(T.Y / T.W, 0.5f, 1e-4f);
 		Projector->Detach(1);
 		for (AActor* A : Receivers) appReleaseProjectorList(A->Projectors);
+	}
+
+	TEST_F(CoopMapBuiltTest, ItsProjectorKeepsItsSettingsInTheMapsFileAndCastsOnceLoaded)
+	{
+		FString Error;
+		ASSERT_TRUE(appPlaceCoopMapProjector(Level->GetOuter(), Level, Error)) << enginetest::Narrow(Error);
+		const std::string File = Env.Dir / "CoopProjectorCheck.gh3";
+		ASSERT_TRUE(appSaveMapPackage(Level->GetOuter(), Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
+		UObject* Loaded = UObject::CreatePackage(nullptr, TEXT("CoopProjectorCheck"));
+		ULevel* Back = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Loaded, TEXT("MyLevel"), enginetest::Wide(File).c_str(), LOAD_None));
+		ASSERT_NE(Back, nullptr);
+		ACastingProjector* Projector = nullptr;
+		for (AActor* A : Back->Actors)
+			if (ACastingProjector* P = Cast<ACastingProjector>(A)) Projector = P;
+		ASSERT_NE(Projector, nullptr);
+		ASSERT_NE(Projector->ProjectedMaterial, nullptr);
+		EXPECT_EQ(Projector->ProjectedMaterial->MaterialUSize(), FirstMap::MarkPictureSize);
+		EXPECT_EQ(Projector->TraceDistance, FirstMap::MarkReach);
+		EXPECT_EQ(Projector->FrameBlendMode, PFB_Add);
+		EXPECT_EQ(Projector->DrawScale, FirstMap::MarkScale);
+		EXPECT_EQ(Projector->RenderInfo, nullptr) << "no projection is stored with the map";
+		Projector->PostBeginPlay();
+		ASSERT_NE(Projector->RenderInfo, nullptr);
+		INT Receivers = 0;
+		for (AActor* A : Back->Actors) Receivers += A && A->Projectors.ContainsItem(Projector->RenderInfo);
+		EXPECT_EQ(Receivers, 1) << "the loaded crate takes the mark";
+		for (AActor* A : Back->Actors)
+			if (A) appReleaseProjectorList(A->Projectors);
+		Projector->Detach(1);
 	}
 }
