@@ -23,25 +23,30 @@ namespace
 		PROJSTAGE_Picture = 0,
 		PROJSTAGE_Second = 1,
 		// c20-c23 the projection's columns over the object, c24-c25 the second texture's, c26 the depth
-		// through the volume (0 on its near face, 1 on its far face).
+		// through the volume (0 on its near face, 1 on its far face), c27 the projection's way as it meets
+		// the object's normals (w 1 where the vertices carry normals).
 		PROJREG_Columns = 20,
-		PROJREG_Count = 7,
+		PROJREG_Count = 8,
 	};
 
 	const char* ProjectorPassVertex =
-		"out vec4 v_Proj;\nout vec4 v_Second;\n"
+		"out vec4 v_Proj;\nout vec4 v_Second;\nout float v_Facing;\n"
+		"vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n"
 		"  v_Second = vec4(dot(P, gh_VC[24]), dot(P, gh_VC[25]), dot(P, gh_VC[26]), 1.0);\n"
+		"  v_Facing = gh_VC[27].w > 0.0 ? dot(gh_Unpack(gh_NORMAL), gh_VC[27].xyz) : -1.0;\n"
 		"}\n";
 
 	// Behind the projector (no depth, or no positive divisor of a perspective one), outside the volume's
-	// depth or outside the picture nothing is drawn; pixel c1.x set multiplies the second texture in.
+	// depth, outside the picture or on a surface turned away from the projection (or edge-on to it, which
+	// would smear the picture along it) nothing is drawn; pixel c1.x set multiplies the second texture in.
 	const char* ProjectorPassPixel =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Proj;\nin vec4 v_Second;\n"
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Proj;\nin vec4 v_Second;\nin float v_Facing;\n"
 		"void gh_main() {\n"
+		"  if (v_Facing > -0.05) discard;\n"
 		"  if (v_Proj.z < 0.0 || v_Proj.w <= 0.0 || v_Second.z < 0.0 || v_Second.z > 1.0) discard;\n"
 		"  vec2 T = v_Proj.xy / v_Proj.w;\n"
 		"  if (any(lessThan(T, vec2(0.0))) || any(greaterThan(T, vec2(1.0)))) discard;\n"
@@ -100,6 +105,13 @@ void FD3DRenderInterface::DrawProjector(UProjectorRenderInfo* Projector, FMateri
 	ProjectorColumnRow(SecondRows, 1, Rows[5]);
 	// A projection without a depth matrix (all zeros) is not held to a depth.
 	ProjectorColumnRow(CurrentState.LocalToWorld * Projector->AuxMatrix, 0, Rows[6]);
+	// The projection's way is its matrix's depth column (in both kinds); a normal n of the object faces
+	// it when n, turned into the world, points against it.
+	const FMatrix& L = CurrentState.LocalToWorld;
+	const FVector Way(Projector->Matrix.M[0][2], Projector->Matrix.M[1][2], Projector->Matrix.M[2][2]);
+	const UBOOL HasNormals = VertexFormat == VTYPE_StaticMesh || VertexFormat == VTYPE_StaticMeshColored;
+	d3dpass::SetRow(Rows[7], L.M[0][0] * Way.X + L.M[0][1] * Way.Y + L.M[0][2] * Way.Z, L.M[1][0] * Way.X + L.M[1][1] * Way.Y + L.M[1][2] * Way.Z,
+		L.M[2][0] * Way.X + L.M[2][1] * Way.Y + L.M[2][2] * Way.Z, HasNormals ? 1.f : 0.f);
 	D->SetVertexShaderConstantF(PROJREG_Columns, &Rows[0][0], PROJREG_Count);
 	FLOAT Pixel[2][4];
 	d3dpass::SetRow(Pixel[0], 1.f, 1.f, 1.f, 1.f);

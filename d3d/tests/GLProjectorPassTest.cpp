@@ -131,6 +131,8 @@ namespace projectorpass
 			// Nor before the near face or past the far face of the volume.
 			const FLOAT Along = (P - Projector->Location) | (GMath.IdentityCoords / Projector->Rotation).XAxis;
 			if (Along < 0.f || Along > static_cast<FLOAT>(Projector->TraceDistance)) return 0;
+			// Nor where the wall's face (its normal -X) does not face the projection.
+			if (!((GMath.IdentityCoords / Projector->Rotation).XAxis.X > 0.05f)) return 0;
 			U = T.X / T.W;
 			V = T.Y / T.W;
 			return 1;
@@ -181,6 +183,9 @@ TEST_F(GLProjectorPassTest, EachWallPixelTakesTheTexelTheProjectionPutsThereAndN
 		// perspective; nor onto a wall past the depth of its volume.
 		{ "turned away", FVector(-100.f, 0.f, 0.f), FRotator(0, 32768, 0), 40, PFB_Add, &Added, 0 },
 		{ "too far away", FVector(-500.f, 0.f, 0.f), FRotator(0, 0, 0), 0, PFB_Add, &Added, 0 },
+		// Looking along the wall's face from its side, the picture would smear along the face: it falls on
+		// the box's side, which the camera sees edge-on, and not on the face.
+		{ "along the face", FVector(-40.f, -100.f, 0.f), FRotator(0, 16384, 0), 0, PFB_Add, &Added, 0 },
 	};
 	ASSERT_TRUE(OpenToDraw(W, H));
 	MakeWall();
