@@ -691,6 +691,8 @@ TEST_F(FirstMapStartViewTest, TheCoopMapsProjectorAddsThePartnersMarkToTheCorner
 	}
 	EXPECT_GT(Changed, 40);
 	EXPECT_LT(Changed, W * H / 8);
+	const std::string Mismatch = ReferenceMismatch(After, W, H, "coop-map-partners-mark-on-the-crate");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Projector->Detach(1);
 	for (AActor* A : Level->Actors)
 		if (A) appReleaseProjectorList(A->Projectors);
