@@ -239,6 +239,11 @@ enum ED3DProgram
 	VSC_ReceiverSkin = 8,
 	// The projected-texture pass: two textures thrown over the surface through c12-c15.
 	VSA_ProjectedTexture = 90,
+	// The projector pass: the receiver drawn again under a projection (c20-c23 its columns over the
+	// object, c24-c25 the second texture's; pixel c0 the tint, c1.x the second texture on).
+	VSA_Projector = 89,
+	PSA_Projector = 78,
+	PSB_Projector = 20,
 	// Families of table B: each replaces the (empty) entry of its index on shader levels 2 and 3.
 	FAMILY_BSPBasic = 3,
 	FAMILY_BSPBasicHDR = 4,

@@ -174,6 +174,7 @@ public:
 	// Screen-space tiles in batches of 14 through the quad buffer, blended by BlendType (0-5).
 	void DrawScreenLines(const FScreenLine* Lines, INT Count, UTexture* Texture, INT BlendType) override;
 	void DrawRainDecals(FRainDecalOwner* Owner, FMaterialPassCallback* Callback, FRainDecal* FirstDecal, UMaterial* SurfaceMaterial) override;
+	void DrawProjector(UProjectorRenderInfo* Projector, FMaterialPassCallback* Callback) override;
 	// Black over the viewport, the depth untouched; the stencil kept or left unwritten.
 	void FillColorQuad(UBOOL KeepStencil) override;
 	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at

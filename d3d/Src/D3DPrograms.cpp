@@ -3,6 +3,7 @@
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DCallbackPasses.h"
 #include "d3d/D3DDecalPass.h"
+#include "d3d/D3DProjectorPass.h"
 #include "d3d/D3DEffectMaterialPasses.h"
 #include "d3d/D3DGuiPass.h"
 #include "d3d/D3DParticlePass.h"
@@ -795,6 +796,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (const char* Shadow = appD3DShadowProgramSource(Set, Index)) return Shadow;
 	if (const char* Soft = appD3DSoftShadowProgramSource(Set, Index)) return Soft;
 	if (const char* Decal = appD3DDecalProgramSource(Set, Index)) return Decal;
+	if (const char* Projector = appD3DProjectorProgramSource(Set, Index)) return Projector;
 	if (const char* Gui = appD3DGuiProgramSource(Set, Index)) return Gui;
 	if (const char* Effect = appD3DEffectMaterialProgramSource(Set, Index)) return Effect;
 	if (const char* Particle = appD3DParticleProgramSource(Set, Index)) return Particle;

@@ -19,6 +19,8 @@
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
 #include "engine/Session/UnEngine.h"
 #include "EngineTestSupport.h"
 
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +277,51 @@ namespace d3dtest
 			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
 			Options().Use = d3d9::Backend::OpenGL;
 			Options().Adapter.Caps.Caps2 = 0;
+		}
+
+		// Objects a test makes for its frames, deleted newest first after the device has gone; the viewport
+		// lets go of its player first.
+		template <class T> T* Make()
+		{
+			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
+			Made.push_back(Object);
+			return Object;
+		}
+		void TearDown() override
+		{
+			if (Viewport) Viewport->Actor = nullptr;
+			DeviceTest::TearDown();
+			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
+			Made.clear();
+		}
+		std::vector<UObject*> Made;
+
+		// One Width x Height frame of Actor's render record, drawn as the viewport's player sees it from the
+		// camera's place: cleared, seen through the camera, Prepare setting the interface up, Lights reaching
+		// it; its pixels read back (none when the device gives no render interface).
+		std::vector<DWORD> DrawRecordFrame(AActor* Actor, INT Width, INT Height, const FShadowLightLists& Lights,
+			const std::function<void(FRenderInterface*)>& Prepare = {})
+		{
+			FSceneViewport SceneViewport;
+			SceneViewport.Viewport = Viewport;
+			SceneViewport.SizeX = Width;
+			SceneViewport.SizeY = Height;
+			FLevelSceneNode Node(&SceneViewport);
+			Node.ViewOrigin = FVector(-120.f, 0.f, 0.f);
+			std::vector<DWORD> Pixels(static_cast<size_t>(Width) * Height, 0);
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return Pixels;
+			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			if (Prepare) Prepare(RI);
+			FDynamicActor Record(Actor);
+			Record.Render(&Node, nullptr, Lights, nullptr, RI, 0, nullptr, 0);
+			Device->Unlock(RI);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
 		}
 
 		// The adapter the next device opens on, without the capabilities of Caps2, as every device here has it.

@@ -67,20 +67,7 @@ namespace glsoftshadow
 			EXPECT_GE(Between, 4) << "the edge spread over several pixels: " << Seen;
 			for (INT X = 1; X < FrameW; ++X) EXPECT_GE(Row[X] + 3, Row[X - 1]) << "no step back at " << X;
 		}
-		template <class T> T* Make()
-		{
-			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
-			Made.push_back(Object);
-			return Object;
-		}
-		void TearDown() override
-		{
-			if (Viewport) Viewport->Actor = nullptr;
-			d3dtest::GLDeviceTest::TearDown();
-			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
-		}
 		ALevelInfo* Info = nullptr;
-		std::vector<UObject*> Made;
 	};
 }
 

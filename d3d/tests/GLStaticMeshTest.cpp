@@ -83,33 +83,17 @@ namespace
 			Actor->StaticMesh = Mesh;
 			Actor->DrawType = ADT_StaticMesh;
 			Actor->Rotation = FRotator(-2500, 6000, 0);
-			FSceneViewport SceneViewport;
-			SceneViewport.Viewport = Viewport;
-			SceneViewport.SizeX = W;
-			SceneViewport.SizeY = H;
-			FLevelSceneNode Node(&SceneViewport);
-			Node.ViewOrigin = FVector(-120.f, 0.f, 0.f);
-
-			std::vector<DWORD> Pixels(W * H, 0);
-			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
-			EXPECT_NE(RI, nullptr);
-			if (!RI) return Pixels;
-			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
-			if (Translucent) RI->DrawPass = 2;
-			RI->RainRampStart = RainRamp[0];
-			RI->RainRampEnd = RainRamp[1];
-			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
-			RI->SetTransform(TT_View, View(), 1.f, 1.f);
-			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, FogAmount, FogColour, 0);
-			if (Stencil) RI->SetStencilMode(Stencil);
-			FDynamicActor Record(Actor);
 			// The lights reach the crate with their near and far volumes alike.
 			FShadowLightLists Reaching;
 			Reaching.PointNear = Reaching.PointFar = Lights;
-			Record.Render(&Node, nullptr, Reaching, nullptr, RI, 0, nullptr, 0);
-			Device->Unlock(RI);
-			Device->ReadPixels(Viewport, Pixels.data());
-			Device->Present(Viewport, 0);
+			const std::vector<DWORD> Pixels = DrawRecordFrame(Actor, W, H, Reaching, [&](FRenderInterface* RI)
+			{
+				if (Translucent) RI->DrawPass = 2;
+				RI->RainRampStart = RainRamp[0];
+				RI->RainRampEnd = RainRamp[1];
+				if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, FogAmount, FogColour, 0);
+				if (Stencil) RI->SetStencilMode(Stencil);
+			});
 			Viewport->Actor = nullptr;
 			Player->LevelInfo = nullptr;
 			return Pixels;

@@ -8,6 +8,7 @@
 #include "d3d/D3DGuiPass.h"
 #include "d3d/D3DParticlePass.h"
 #include "d3d/D3DPrograms.h"
+#include "d3d/D3DProjectorPass.h"
 #include "d3d/D3DReflectionPrograms.h"
 #include "d3d/D3DScreenPasses.h"
 #include "d3d/D3DShadowPrograms.h"
@@ -36,6 +37,7 @@ namespace
 			{"shadow", &appD3DShadowProgramSource},
 			{"soft shadow", &appD3DSoftShadowProgramSource},
 			{"decal", &appD3DDecalProgramSource},
+			{"projector", &appD3DProjectorProgramSource},
 			{"interface", &appD3DGuiProgramSource},
 			{"effect material", &appD3DEffectMaterialProgramSource},
 			{"particle", &appD3DParticleProgramSource},

@@ -7,6 +7,8 @@
 #include "engine/Level/Light.h"
 #include "core/Math/Color.h"
 #include "engine/Render/Texture.h"
+#include "engine/Render/CastingProjector.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +23,16 @@ namespace
 		const bool Dark = X < Frame || Y < Frame || X >= Size - Frame || Y >= Size - Frame || std::abs(X - Middle) < Bar || std::abs(Y - Middle) < Bar;
 		// The panes carry a faint cool tint, as moonlight has.
 		return Dark ? FColor(0, 0, 0, 255) : FColor(225, 235, 255, 255);
+	}
+
+	FColor MarkTexel(INT X, INT Y, INT Size)
+	{
+		const FLOAT Middle = 0.5f * static_cast<FLOAT>(Size);
+		const FLOAT Dx = static_cast<FLOAT>(X) + 0.5f - Middle, Dy = static_cast<FLOAT>(Y) + 0.5f - Middle;
+		const FLOAT Distance = std::sqrt(Dx * Dx + Dy * Dy);
+		const bool Ring = Distance > 0.7f * Middle && Distance < 0.9f * Middle;
+		const bool Cross = (std::abs(Dx) < 0.1f * Middle || std::abs(Dy) < 0.1f * Middle) && Distance < 0.55f * Middle;
+		return Ring || Cross ? FColor(60, 200, 230, 255) : FColor(0, 0, 0, 255);
 	}
 
 	UTexture* MakeWindowPicture(UObject* Package)
@@ -62,5 +74,33 @@ bool appPlaceFirstMapProjector(UObject* Package, ULevel* Level, FString& Error)
 	Light->DiffuseBrightness = FirstMap::ProjectorDiffuseBrightness;
 	Light->bLightOn = 1;
 	Light->ProjectedTexture = Picture;
+	return true;
+}
+
+bool appPlaceCoopMapProjector(UObject* Package, ULevel* Level, FString& Error)
+{
+	using namespace FirstMap;
+	UTexture* Mark = Level ? appMakeMapTextureFrom(Package, TEXT("PartnersMark"), MarkPictureSize,
+		[](INT X, INT Y, INT Size, INT) { return MarkTexel(X, Y, Size); }, 0) : nullptr;
+	if (!Mark)
+	{
+		Error = TEXT("the partners' mark could not be made");
+		return false;
+	}
+	// Looking along +X at the crate's near face.
+	ACastingProjector* Projector = Cast<ACastingProjector>(Level->SpawnActor(ACastingProjector::StaticClass(), NAME_None, MarkProjectorAt, FRotator(0, 0, 0)));
+	if (!Projector)
+	{
+		Error = TEXT("the co-operative map's projector found no room");
+		return false;
+	}
+	// Nothing of the projector itself is seen or met: only its projection is.
+	Projector->SetCollision(0);
+	Projector->ActorFlags3 &= ~AF3_CollideWorld;
+	Projector->ActorFlags3 |= AF3_Hidden;
+	Projector->DrawScale = MarkScale;
+	Projector->ProjectedMaterial = Mark;
+	Projector->TraceDistance = MarkReach;
+	Projector->FrameBlendMode = PFB_Add;
 	return true;
 }

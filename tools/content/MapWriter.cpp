@@ -221,7 +221,7 @@ namespace
 			if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
 			return false;
 		}
-		if (bCoop && !appMakeFirstMapCoop(Level, Error)) return false;
+		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

@@ -10,6 +10,9 @@ class ACastingProjector : public AProjector
 	DECLARE_CLASS(ACastingProjector, AProjector, 0, Engine)
 
 	void Attach() override;
+	// Also keeps AuxMatrix (and the render info's) as the volume's depth: its first coordinate is 0 on the
+	// near face and 1 on the far face, so that a drawing of the projection stops at both.
+	void CalcMatrix() override;
 
 	// The render info's kind bits as this projector's settings give them.
 	DWORD GetRenderFlags() const;

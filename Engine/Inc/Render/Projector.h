@@ -49,6 +49,8 @@ class AProjector : public AActor
 	void PostEditMove() override;
 	UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0) override;
 	void PostTick(FLOAT DeltaSeconds) override;
+	// Placed and zoned, a projector throws its projection (a kind that throws one attaches here).
+	void PostBeginPlay() override;
 
 	// The base projector attaches nothing: a kind of projector that throws its
 	// projection onto receivers makes its render info here.

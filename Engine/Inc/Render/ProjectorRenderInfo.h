@@ -18,6 +18,17 @@ enum EProjectorRenderFlags : DWORD
 	PRF_ProjectFlagC = 0x8,
 };
 
+// How a projection's picture meets the frame where it falls (UProjectorRenderInfo::FrameBlendMode):
+// laid over it as it stands, multiplied into it, blended in by the picture's alpha, or added to it.
+// Values past these draw nothing.
+enum EProjectorFrameBlend : BYTE
+{
+	PFB_Replace = 0,
+	PFB_Modulate = 1,
+	PFB_AlphaBlend = 2,
+	PFB_Add = 3,
+};
+
 class UProjectorRenderInfo : public UObject
 {
 	DECLARE_CLASS(UProjectorRenderInfo, UObject, 0x40, Engine)
@@ -40,6 +51,8 @@ class UProjectorRenderInfo : public UObject
 	// Destroys the object when this was its last holder (or a stored count
 	// left it with none); true when it is gone and must not be touched again.
 	UBOOL DropReference();
+	// Whether the projection is still cast at Now: it has a material and has not yet expired.
+	UBOOL IsShownAt(DOUBLE Now) const { return Material && Now < ExpireTime; }
 };
 
 // Lists Info once, taking a reference for the list (nothing for none or one already listed).

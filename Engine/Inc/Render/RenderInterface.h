@@ -21,6 +21,7 @@ struct FShadowReceiver;
 struct FScreenLine;
 struct FRainDecal;
 class FRainDecalOwner;
+class UProjectorRenderInfo;
 
 enum ETransformKind
 {
@@ -247,6 +248,9 @@ public:
 	// Up to twenty live decals of the list that starts at FirstDecal, four to a draw.
 	virtual void DrawRainDecals(FRainDecalOwner* Owner, FMaterialPassCallback* Callback, FRainDecal* FirstDecal, UMaterial* SurfaceMaterial)
 	{ (void)Owner; (void)Callback; (void)FirstDecal; (void)SurfaceMaterial; }
+	// The callback's geometry once more under a projector's projection: its picture where the projection
+	// falls, blended into the frame by the projection's frame-blend mode.
+	virtual void DrawProjector(UProjectorRenderInfo* Projector, FMaterialPassCallback* Callback) { (void)Projector; (void)Callback; }
 	// Renders into the texture's surface without a depth surface.
 	virtual void SetRenderTargetTexture(UTexture* Texture) = 0;
 	virtual void BeginGlowTarget(UBOOL ClearFirst) { (void)ClearFirst; }

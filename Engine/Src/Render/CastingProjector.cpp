@@ -4,6 +4,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Session/UnEngine.h"
 
+#include "core/Math/GlobalMath.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -32,6 +33,16 @@ UBOOL ACastingProjector::Receives(AActor* Other)
 	if (Other->IsA(AProjector::StaticClass())) return 0;
 	const FBox Bounds = Other->StaticMesh->GetRenderBoundingBox(Other).TransformBy(Other->GetLocalToWorldMatrix());
 	return Bounds.Intersect(FrustumBox);
+}
+
+void ACastingProjector::CalcMatrix()
+{
+	AProjector::CalcMatrix();
+	if (TraceDistance <= 0) return;
+	const FCoords Axes = GMath.IdentityCoords / Rotation;
+	const FVector Zero(0.f, 0.f, 0.f);
+	AuxMatrix = FCoords(Location, Axes.XAxis / static_cast<FLOAT>(TraceDistance), Zero, Zero).ToMatrix();
+	if (RenderInfo) RenderInfo->AuxMatrix = AuxMatrix;
 }
 
 void ACastingProjector::Attach()

@@ -78,6 +78,12 @@ void AProjector::PostTick(FLOAT DeltaSeconds)
 	if (Physics == PROJECTOR_FollowPhysics) CalcMatrix();
 }
 
+void AProjector::PostBeginPlay()
+{
+	AActor::PostBeginPlay();
+	Attach();
+}
+
 void AProjector::Detach(UBOOL bForce)
 {
 	if (!RenderInfo) return;

@@ -17,8 +17,10 @@
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/Texture.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/World/Model.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -159,6 +161,17 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 		return Callback;
 	};
 
+	// The projections cast onto the actor fall on what the colour pass draws of it, never into depth,
+	// shadow or glow passes, and an expired one no longer shows.
+	const UBOOL Projected = Actor->Projectors.Num() > 0 && !InDepthPass(RI) && RI->PassMode == 0;
+	const DOUBLE Now = Projected ? appFrameSeconds() : 0.0;
+	auto ThrowProjections = [&](FStaticMeshSectionCallback& Callback)
+	{
+		if (!Projected) return;
+		for (UProjectorRenderInfo* Projector : Actor->Projectors)
+			if (Projector && Projector->IsShownAt(Now)) RI->DrawProjector(Projector, &Callback);
+	};
+
 	if (IsLitMode(Mode))
 	{
 		if (!InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass)
@@ -196,6 +209,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 					RI->RenderBasicMaterial(Material, &Callback);
 				else
 					RI->RenderBasicMaterialPass(&Callback, Material);
+				ThrowProjections(Callback);
 				continue;
 			}
 			if ((InDepthPass(RI) && Material->RenderFlag7()) || (RI->PassMode == PASS_DepthPrePass && Material->RenderFlag3()))
@@ -207,6 +221,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 			if (!PassesFilter(Material, RI)) continue;
 			if (RI->RenderMode == 1 && !Actor->HasFlag4(AF4_DrawInShadowPass)) continue;
 			Material->SetOnRenderInterface(RI, &Callback);
+			ThrowProjections(Callback);
 		}
 	}
 	else if (Mode == MODE_Thermal)

@@ -176,3 +176,40 @@ TEST_F(CastingProjectorTest, WithoutAMaterialNothingIsThrown)
 	EXPECT_EQ(Projector->RenderInfo, nullptr);
 	EXPECT_EQ(Near->Projectors.Num(), 0);
 }
+
+TEST_F(CastingProjectorTest, APlacedProjectorCastsOntoWhatItReachesOnceItsPlayBegins)
+{
+	AActor* Near = Shown(FVector(300.f, 50.f, 20.f));
+	AActor* Beside = Shown(FVector(300.f, 150.f, 20.f));
+	EXPECT_EQ(Projector->RenderInfo, nullptr) << "nothing is cast before play begins";
+	Projector->PostBeginPlay();
+	ASSERT_NE(Projector->RenderInfo, nullptr);
+	EXPECT_TRUE(Near->Projectors.ContainsItem(Projector->RenderInfo));
+	EXPECT_EQ(Beside->Projectors.Num(), 0);
+}
+
+TEST_F(CastingProjectorTest, TheRenderInfosDepthMatrixRunsFromTheNearFaceToTheFarFace)
+{
+	struct FCase
+	{
+		FVector At;
+		FLOAT Depth;
+	};
+	// Looking along +X from (100, 50, 20), 500 deep.
+	const FCase Cases[] = {
+		{FVector(100.f, 50.f, 20.f), 0.f},
+		{FVector(350.f, 0.f, 90.f), 0.5f},
+		{FVector(600.f, 50.f, 20.f), 1.f},
+		{FVector(50.f, 50.f, 20.f), -0.1f},
+	};
+	Projector->Attach();
+	ASSERT_NE(Projector->RenderInfo, nullptr);
+	for (const FCase& C : Cases)
+		EXPECT_NEAR(Projector->RenderInfo->AuxMatrix.TransformFVector(C.At).X, C.Depth, 1e-5f) << C.At.X;
+
+	// Moved while following something, the render info's depth follows with the volume.
+	Projector->Physics = 4;
+	Projector->Location = FVector(200.f, 50.f, 20.f);
+	Projector->PostTick(0.f);
+	EXPECT_NEAR(Projector->RenderInfo->AuxMatrix.TransformFVector(FVector(200.f, 0.f, 0.f)).X, 0.f, 1e-5f);
+}

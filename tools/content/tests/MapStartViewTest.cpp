@@ -50,6 +50,8 @@
 #include "core/System/ConfigCache.h"
 #include "engine/Session/GameEngine.h"
 #include "game/Camera/EPlayerCam.h"
+#include "engine/Render/CastingProjector.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "menus/E3DMapSystem.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
@@ -655,6 +657,47 @@ namespace
 
 // The dust in the projector's beam, from the shared random source with a fixed seed, after two
 // seconds of ticks, seen from under the projector: the motes light the wall they hang before.
+TEST_F(FirstMapStartViewTest, TheCoopMapsProjectorAddsThePartnersMarkToTheCornerCratesNearFaceAlone)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	// From the player start toward the crate at (256, 320), as in the crate's own view.
+	const FirstMap::FCrate Crate = FirstMap::Crates()[2];
+	const FVector To = Crate.Centre - FirstMap::PlayerStart;
+	const FRotator Facing(-1200, static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979), 0);
+	const std::vector<DWORD> Before = Draw(W, H, FirstMap::PlayerStart, Facing, 1);
+
+	FString Error;
+	ASSERT_TRUE(appPlaceCoopMapProjector(Level->GetOuter(), Level, Error)) << enginetest::Narrow(Error);
+	ACastingProjector* Projector = nullptr;
+	for (AActor* A : Level->Actors)
+		if (ACastingProjector* P = Cast<ACastingProjector>(A)) Projector = P;
+	ASSERT_NE(Projector, nullptr);
+	Projector->PostBeginPlay();
+	const std::vector<DWORD> After = Draw(W, H, FirstMap::PlayerStart, Facing, 1);
+
+	// The mark is added: where the picture changes, no channel darkens, and blue and green (the mark's
+	// colour) gain; the ring and the cross cover a fair patch of the face, the rest of the view stays.
+	INT Changed = 0;
+	for (size_t i = 0; i < Before.size(); ++i)
+	{
+		if ((Before[i] & 0x00FFFFFFu) == (After[i] & 0x00FFFFFFu)) continue;
+		++Changed;
+		for (INT Shift : { 0, 8, 16 })
+			ASSERT_GE(static_cast<INT>((After[i] >> Shift) & 0xFF) + 2, static_cast<INT>((Before[i] >> Shift) & 0xFF)) << i;
+	}
+	EXPECT_GT(Changed, 40);
+	EXPECT_LT(Changed, W * H / 8);
+	const std::string Mismatch = ReferenceMismatch(After, W, H, "coop-map-partners-mark-on-the-crate");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Projector->Detach(1);
+	for (AActor* A : Level->Actors)
+		if (A) appReleaseProjectorList(A->Projectors);
+}
+
 TEST_F(FirstMapStartViewTest, TheDustInTheBeamOfAFixedSeedAndTimeMatchesItsReferencePicture)
 {
 	constexpr INT W = 160, H = 120;
