@@ -5,6 +5,7 @@
 #include "MapLayout.h"
 #include "MapLighting.h"
 #include "MapModelBuilder.h"
+#include "MapStaticLighting.h"
 #include "MapWriter.h"
 
 #include "engine/Level/Level.h"
@@ -47,7 +48,7 @@ namespace
 		Layout.Spaces.push_back({FVector(-256.f, -256.f, -100.f), FVector(256.f, 256.f, 284.f), 1});
 		AActor* Start = nullptr;
 		if (!Level->GetLevelInfo() || !Level->Model) Error = TEXT("the level has no level information or model");
-		else if (appBuildMapModel(Layout, *Level->Model, Error))
+		else if (appBuildMapModel(Layout, *Level->Model, Error) && appIlluminateMap(Level, Error))
 		{
 			Start = Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FVector(0.f, 0.f, 0.f), FRotator(0, 0, 0));
 			if (!Start) Error = TEXT("the player start found no room");

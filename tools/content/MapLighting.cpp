@@ -3,8 +3,6 @@
 #include "MapLighting.h"
 #include "MapScreenEffects.h"
 #include "MapLayout.h"
-#include "MapLightMaps.h"
-#include "MapSectionPools.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -202,11 +200,11 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the map's lights found no room");
 		return false;
 	}
-	// The leaves learn which lights reach them: the light at a pawn reads these runs.
+	// The leaves learn which lights reach them: the light at a pawn reads these runs, and the light maps are lit from them.
 	if (appBuildLeafLightLists(*Level) == 0)
 	{
 		Error = TEXT("the map's lights reach no leaf");
 		return false;
 	}
-	return appBakeMapLightMaps(Level, Error) && appBuildMapSectionPools(Level, Error);
+	return true;
 }

@@ -19,6 +19,7 @@
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
+#include "MapStaticLighting.h"
 #include "MapRoomBProps.h"
 #include "MapSentry.h"
 #include "MapTraversal.h"
@@ -132,6 +133,8 @@ ULevel* appBuildMapLevel(UObject* Package, const FMapLevelPlan& Plan, FString& E
 	if (!appBuildMapModel(Plan.Layout, *Level->Model, Error, &Portals)) return nullptr;
 	if (!appAddZonePortalBrush(Package, Level, Portals, Error)) return nullptr;
 	if (Plan.Surfaces && !Plan.Surfaces(Package, Level, Error)) return nullptr;
+	// Every map's surfaces take their light maps from the lights the plan placed (none: the ambient alone).
+	if (!appIlluminateMap(Level, Error)) return nullptr;
 
 	APhysicsVolume* Volume = Info->GetDefaultPhysicsVolume();
 	if (!Volume)

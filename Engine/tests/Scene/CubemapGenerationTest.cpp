@@ -168,3 +168,29 @@ TEST_F(CubemapGenerationTest, ASampleLeavesOutTheActorsItNamesAndOnlyThose)
 	FaceNode.GetViewFrustum(Frustum);
 	EXPECT_EQ(Frustum.NumPlanes, 5);
 }
+
+TEST_F(CubemapGenerationTest, TheLevelsRefreshPassesOverSamplesMarkedToBeSkippedAndThoseWithoutACubeMap)
+{
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+	ACubemapSampleInfo* Skipped = ConstructObject<ACubemapSampleInfo>(ACubemapSampleInfo::StaticClass(), GTransientPackage);
+	ACubemapSampleInfo* Bare = ConstructObject<ACubemapSampleInfo>(ACubemapSampleInfo::StaticClass(), GTransientPackage);
+	UCubemap* Untouched = ConstructObject<UCubemap>(UCubemap::StaticClass(), GTransientPackage);
+	Skipped->Cubemap = Untouched;
+	Skipped->SampleFlags = CSF_SkipRefresh;
+	for (ACubemapSampleInfo* S : { Skipped, Bare, Sample }) S->FaceSize = 8;
+	for (UTexture*& F : Cubemap->Faces) F = nullptr;
+	for (UTexture*& F : Untouched->Faces) F = nullptr;
+	AActor* Other = ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+	for (AActor* A : { static_cast<AActor*>(Skipped), Other, static_cast<AActor*>(nullptr), static_cast<AActor*>(Bare), static_cast<AActor*>(Sample) })
+		Level->Actors.AddItem(A);
+	appGenerateCubemaps(Level);
+	for (INT i = 0; i < CubemapGeneration::NUM_FACES; ++i)
+	{
+		SCOPED_TRACE(i);
+		ASSERT_NE(Cubemap->Faces[i], nullptr) << "the sample to refresh gets its missing faces";
+		EXPECT_EQ(Cubemap->Faces[i]->USize, 8);
+		EXPECT_EQ(Cubemap->Faces[i]->Format, TEXFMT_RGBA8);
+		EXPECT_EQ(Untouched->Faces[i], nullptr) << "the skipped sample's cube map is left alone";
+	}
+	EXPECT_EQ(Bare->Cubemap, nullptr);
+}

@@ -13,6 +13,7 @@
 #include "engine/World/Model.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/StaticLighting.h"
 
 #include <gtest/gtest.h>
 
@@ -118,13 +119,15 @@ TEST_F(FirstMapLightingTest, EachDrawnSurfaceCarriesItsLightMapWithTheTexelsEach
 	for (INT s = 0; s < Model.Surfaces.Num(); ++s)
 	{
 		const FBspSurface& Surface = Model.Surfaces(s);
-		FLightMapFrame Frame;
-		if ((Surface.PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) || !FBspSectionDrawer::SectionFrame(Model, s, Frame)) continue;
+		FStaticLightMapLayout Layout;
+		if ((Surface.PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) || !StaticLighting::Layout(Model, s, Layout)) continue;
 		SCOPED_TRACE(s);
 		FLightMapRecord Record;
 		ASSERT_TRUE(FBspSectionDrawer::StoredRecord(Model, s, Surface.LightMap, Record));
-		EXPECT_EQ(Record.Frame.Width, Frame.Width);
-		EXPECT_EQ(Record.Frame.Height, Frame.Height);
+		EXPECT_EQ(Record.Frame.Width, Layout.SizeX);
+		EXPECT_EQ(Record.Frame.Height, Layout.SizeY);
+		EXPECT_EQ(Record.StoredWidth, Layout.PaddedSizeX());
+		EXPECT_EQ(Record.StoredHeight, Layout.PaddedSizeY());
 		for (const FLightMapLight& L : Record.StaticLights)
 			EXPECT_GT(Surface.Plane.PlaneDot(L.Input.Light.Location), 0.f) << "a lamp behind a surface is not listed";
 		if (Surface.Plane.Z > 0.99f && std::fabs(Surface.Plane.W - FirstMap::RoomAFloor) < 1.f) RoomAFloor.push_back(Record);
