@@ -147,8 +147,11 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	appDestroyOcclusionZones(ZoneMap);
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.
+	// What plays before the next frame hears the listener in the new zones,
+	// not in the ones just destroyed.
 	const auto OneZone = [this] {
 		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
+		RefreshListener();
 	};
 	const UBOOL NoOcclusion = LevelInfo && (LevelInfo->AudioFlags & LEVEL_AUDIO_NO_OCCLUSION);
 	if (!Enabled || bSplitScreen || NoOcclusion || !MapName)
@@ -177,7 +180,10 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	// A map without a usable file (the front end's has none) is heard straight
 	// rather than from no zone: the listener and every source need one, or
 	// each frame's update is refused with a report.
-	if (ZoneMap.empty()) OneZone();
+	if (ZoneMap.empty())
+		OneZone();
+	else
+		RefreshListener();
 }
 
 void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)

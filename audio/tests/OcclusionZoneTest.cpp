@@ -659,6 +659,38 @@ TEST_F(OcclusionTwoRoomsTest, AMapWithoutAUsableFileIsOneZoneTheListenerStandsIn
 	EXPECT_EQ(Audio->GetZoneMap().size(), 3u);
 }
 
+// What plays as a level starts, before its first frame, hears the listener
+// in the level's rooms, not in the zones of the level before.
+TEST_F(OcclusionTwoRoomsTest, WhatPlaysBeforeTheFirstFrameHearsTheListenerInItsRoom)
+{
+	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
+	WriteRoomsFile();
+	Pawn->Location = Controller->Location = FVector(250, 300, 100);
+	Pawn->Region.Zone = Rooms[0];
+	AActor* Emitter = AddActor<AActor>(FVector(300, 300, 100));
+	Emitter->Region.Zone = Rooms[0];
+	Emitter->ActorFlags4 |= AF4_PropagatedSound;
+	// Without the map's file the level's one zone; with it, the first room's.
+	const std::pair<const TCHAR*, size_t> Maps[] = {{TEXT("Nowhere.gh3"), 0}, {TEXT("Rooms.gh3"), 1}};
+	for (const auto& [Map, Heard] : Maps)
+	{
+		SCOPED_TRACE(Heard);
+		Audio->LoadSoundOcclusion(Map);
+		coretest::FCaptureLog Log;
+		FOutputDevice* Saved = GLog;
+		GLog = &Log;
+		EXPECT_TRUE(Audio->PlaySound(Emitter, Ambience, 0, 0.f, 0, 0.f, 0));
+		GLog = Saved;
+		for (const std::string& Line : Log.Lines) EXPECT_EQ(Line.find("invalid zone"), std::string::npos) << Line;
+		float X = -1.f, Y = -1.f;
+		SNDZone* Zone = nullptr;
+		APSP_vGetMicroPosition(&X, &Y, &Zone);
+		ASSERT_GT(Audio->GetZoneMap().size(), Heard);
+		EXPECT_TRUE(Zone != nullptr && Zone == Audio->GetZoneMap()[Heard].Zone);
+		Audio->StopAllSoundsActor(Emitter, 1, 0, 0.f, 0);
+	}
+}
+
 // Each level's reference angle is handed to the propagation module as its
 // sound map loads: the same bend blocks less where the angle is larger.
 TEST_F(OcclusionTwoRoomsTest, EachLevelBendsItsPathsByItsOwnReferenceAngle)
