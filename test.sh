@@ -3,8 +3,9 @@
 # and libFuzzer's coverage instrumentation on every library, as a unity build
 # over precompiled headers), runs every unit test, then runs each fuzz target
 # for a bounded, seeded number of inputs from the same tree, then the co-op
-# bridge's tests under ThreadSanitizer in a tree of its own. Prints how long
-# each step took and the CPU time it used. Exits non-zero on any failure.
+# bridge's and the sound propagation's tests under ThreadSanitizer in a tree
+# of its own. Prints how long each step took and the CPU time it used. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -62,16 +63,20 @@ grep -E '^[0-9]+: (Test command: |#[0-9]+[[:space:]]+DONE)' "$BUILD/fuzz.log" | 
 report fuzzing "$fuzz_start" "$fuzz_cpu"
 
 # The co-op bridge's threads (the session, the replication store and the
-# bridge's description share locks) under ThreadSanitizer, which cannot share a
-# process with AddressSanitizer: a small tree of its own, its tests only.
+# bridge's description share locks) and the sound propagation's path-search
+# thread (it copies sources and the listener out under the global lock and
+# searches under its own) under ThreadSanitizer, which cannot share a process
+# with AddressSanitizer: a small tree of its own, their tests only.
 tsan_start=$(date +%s) tsan_cpu=$(cpu_seconds)
 TSAN_BUILD="$BUILD-tsan"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" \
   "${LINKER[@]}" -DGH_TSAN=ON -DGH_FUZZ=OFF -DGH_TESTS=ON -DGH_BENCH=OFF -DGH_UNITY=ON >/dev/null
-if cmake --build "$TSAN_BUILD" -j "$JOBS" --target netbridge_tests; then
-  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-    "$TSAN_BUILD/netbridge/netbridge_tests" --gtest_brief=1 || { status=1; echo "the co-op bridge's tests failed under ThreadSanitizer"; }
+if cmake --build "$TSAN_BUILD" -j "$JOBS" --target netbridge_tests sound_tests; then
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  "$TSAN_BUILD/netbridge/netbridge_tests" --gtest_brief=1 || { status=1; echo "the co-op bridge's tests failed under ThreadSanitizer"; }
+  "$TSAN_BUILD/sound/sound_tests" --gtest_filter='SndPropagat*:SndVolumetric*' --gtest_brief=1 \
+    || { status=1; echo "the sound propagation's tests failed under ThreadSanitizer"; }
 else
   status=1
 fi

@@ -346,6 +346,8 @@ private:
 	// Pauses (or resumes) both propagated kinds' sources.
 	void PausePropagated(UBOOL Pause);
 	void RefreshSources();
+	// The listener's place and acoustic zone as the sound engine and the propagation module hear it.
+	void RefreshListener();
 	// A destroyed actor's copy answers the switch queries as a gone actor does.
 	void ForgetSwitches(AActor* Actor);
 	// The floor point (metres) and acoustic zone paths are heard at: the

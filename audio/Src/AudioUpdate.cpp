@@ -141,16 +141,21 @@ FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind)
 
 void UAuroAudioSubsystem::RefreshSources()
 {
-	// In split screen the microphone stays at the origin facing +X; the sources come to it.
-	FSoundListenerPlace Listener = MicrophonePlace();
-	// Split screen gives the propagation module no listener: it hears at the origin in no zone.
-	if (!bSplitScreen) PropagationHearing(Listener, Listener.Floor, &Listener.Zone);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
 			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind));
 		else if (R->Actor && R->ActorDeleted)
 			ForgetSwitches(R->Actor);
 	RefreshAmbientSwitches();
+	RefreshListener();
+}
+
+void UAuroAudioSubsystem::RefreshListener()
+{
+	// In split screen the microphone stays at the origin facing +X; the sources come to it.
+	FSoundListenerPlace Listener = MicrophonePlace();
+	// Split screen gives the propagation module no listener: it hears at the origin in no zone.
+	if (!bSplitScreen) PropagationHearing(Listener, Listener.Floor, &Listener.Zone);
 	Sources.SetListener(Listener);
 }
 

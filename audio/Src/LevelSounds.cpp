@@ -147,10 +147,16 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	appDestroyOcclusionZones(ZoneMap);
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.
+	// What plays before the next frame hears the listener in the new zones,
+	// not in the ones just destroyed.
+	const auto OneZone = [this] {
+		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
+		RefreshListener();
+	};
 	const UBOOL NoOcclusion = LevelInfo && (LevelInfo->AudioFlags & LEVEL_AUDIO_NO_OCCLUSION);
 	if (!Enabled || bSplitScreen || NoOcclusion || !MapName)
 	{
-		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
+		OneZone();
 		return;
 	}
 	// The map's own name: no folder, no extension.
@@ -165,12 +171,19 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	if (Dot >= 0) Map = Map.Left(Dot);
 	const FString Path = MapFolder + Map + TEXT("_sound.occ");
 	TArray<BYTE> Bytes;
-	if (!appLoadFileToArray(Bytes, *Path)) return;
 	FString Fault;
-	appLoadOcclusionZones(PlayerController ? PlayerController->Level : nullptr, Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()),
-		ZoneMap, Fault);
+	if (appLoadFileToArray(Bytes, *Path))
+		appLoadOcclusionZones(PlayerController ? PlayerController->Level : nullptr, Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()),
+			ZoneMap, Fault);
 	if (!Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *Fault);
-	if (GLog) GLog->Logf(TEXT("Audio: %i acoustic zones from %s"), static_cast<INT>(ZoneMap.size()), *Path);
+	if (GLog && !ZoneMap.empty()) GLog->Logf(TEXT("Audio: %i acoustic zones from %s"), static_cast<INT>(ZoneMap.size()), *Path);
+	// A map without a usable file (the front end's has none) is heard straight
+	// rather than from no zone: the listener and every source need one, or
+	// each frame's update is refused with a report.
+	if (ZoneMap.empty())
+		OneZone();
+	else
+		RefreshListener();
 }
 
 void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)

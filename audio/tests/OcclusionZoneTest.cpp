@@ -14,6 +14,8 @@
 #include "platform/dsound/DSoundOpenAL.h"
 #include "sound/SndPropagation.h"
 
+#include <cstdio>
+
 namespace
 {
 using FPolygons = std::vector<std::vector<FVector>>;
@@ -614,6 +616,79 @@ TEST_F(OcclusionTwoRoomsTest, TheLevelsNoOcclusionBitLeavesOneZone)
 		EXPECT_EQ(Audio->GetZoneMap().size(), Zones) << Bits;
 	}
 	Info->AudioFlags = 0;
+}
+
+// A map whose occlusion file is missing or unusable (the front end's menu map
+// has none) is one zone heard straight: the listener stands in it each frame
+// instead of in no zone, which the propagation module would refuse every frame.
+TEST_F(OcclusionTwoRoomsTest, AMapWithoutAUsableFileIsOneZoneTheListenerStandsIn)
+{
+	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
+	WriteRoomsFile();
+	const struct
+	{
+		const char* Name;
+		const char* Map;
+		std::vector<uint8_t> Bytes; // written as the map's file when not empty
+	} Cases[] = {
+		{"no file", "Nowhere.gh3", {}},
+		{"a file whose first zone names no object", "Broken.gh3", appWriteOcclusionFile({{{FString(TEXT("NoSuchActor")), {1, 2, 3, 4}}}, {}, true, FString()})},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		if (!C.Bytes.empty())
+		{
+			const std::string Name(C.Map);
+			std::FILE* F = std::fopen((Options.Folder + "/" + Name.substr(0, Name.size() - 4) + "_sound.occ").c_str(), "wb");
+			ASSERT_TRUE(F != nullptr);
+			std::fwrite(C.Bytes.data(), 1, C.Bytes.size(), F);
+			std::fclose(F);
+		}
+		Audio->LoadSoundOcclusion(Wide(C.Map).c_str());
+		ASSERT_EQ(Audio->GetZoneMap().size(), 1u);
+		EXPECT_EQ(Audio->GetZoneMap()[0].ZoneObject, Info);
+		Frame();
+		float X = -1.f, Y = -1.f;
+		SNDZone* Zone = nullptr;
+		APSP_vGetMicroPosition(&X, &Y, &Zone);
+		EXPECT_TRUE(Zone != nullptr && Zone == Audio->GetZoneMap()[0].Zone);
+	}
+	// The map's own file still gives its rooms.
+	Audio->LoadSoundOcclusion(TEXT("Rooms.gh3"));
+	EXPECT_EQ(Audio->GetZoneMap().size(), 3u);
+}
+
+// What plays as a level starts, before its first frame, hears the listener
+// in the level's rooms, not in the zones of the level before.
+TEST_F(OcclusionTwoRoomsTest, WhatPlaysBeforeTheFirstFrameHearsTheListenerInItsRoom)
+{
+	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
+	WriteRoomsFile();
+	Pawn->Location = Controller->Location = FVector(250, 300, 100);
+	Pawn->Region.Zone = Rooms[0];
+	AActor* Emitter = AddActor<AActor>(FVector(300, 300, 100));
+	Emitter->Region.Zone = Rooms[0];
+	Emitter->ActorFlags4 |= AF4_PropagatedSound;
+	// Without the map's file the level's one zone; with it, the first room's.
+	const std::pair<const TCHAR*, size_t> Maps[] = {{TEXT("Nowhere.gh3"), 0}, {TEXT("Rooms.gh3"), 1}};
+	for (const auto& [Map, Heard] : Maps)
+	{
+		SCOPED_TRACE(Heard);
+		Audio->LoadSoundOcclusion(Map);
+		coretest::FCaptureLog Log;
+		FOutputDevice* Saved = GLog;
+		GLog = &Log;
+		EXPECT_TRUE(Audio->PlaySound(Emitter, Ambience, 0, 0.f, 0, 0.f, 0));
+		GLog = Saved;
+		for (const std::string& Line : Log.Lines) EXPECT_EQ(Line.find("invalid zone"), std::string::npos) << Line;
+		float X = -1.f, Y = -1.f;
+		SNDZone* Zone = nullptr;
+		APSP_vGetMicroPosition(&X, &Y, &Zone);
+		ASSERT_GT(Audio->GetZoneMap().size(), Heard);
+		EXPECT_TRUE(Zone != nullptr && Zone == Audio->GetZoneMap()[Heard].Zone);
+		Audio->StopAllSoundsActor(Emitter, 1, 0, 0.f, 0);
+	}
 }
 
 // Each level's reference angle is handed to the propagation module as its

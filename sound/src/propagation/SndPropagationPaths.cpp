@@ -1,133 +1,31 @@
-// Paths on the floor plan: what sees what inside a zone, the shortest in-zone
-// paths between nodes, the portal table, and the point-to-point query with
-// the obstruction of a path's bends and the doors it crosses.
+// Paths on the floor plan: the shortest in-zone path between two points, the
+// portal table, and the point-to-point query with the obstruction of a path's
+// bends and the doors it crosses.
 #include "SndPropagationZone.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-	constexpr float ON_WALL = 1e-4f;
-
-	float Distance(float XA, float YA, float XB, float YB) { return std::sqrt((XB - XA) * (XB - XA) + (YB - YA) * (YB - YA)); }
-	double Orient(double AX, double AY, double BX, double BY, double CX, double CY) { return (BX - AX) * (CY - AY) - (BY - AY) * (CX - AX); }
-
-	// The two segments cross at a point inside both (touching does not count).
-	bool Crosses(float PX, float PY, float QX, float QY, float EX, float EY, float FX, float FY)
-	{
-		const double O1 = Orient(PX, PY, QX, QY, EX, EY), O2 = Orient(PX, PY, QX, QY, FX, FY);
-		const double O3 = Orient(EX, EY, FX, FY, PX, PY), O4 = Orient(EX, EY, FX, FY, QX, QY);
-		const double Eps = 1e-9;
-		return ((O1 > Eps && O2 < -Eps) || (O1 < -Eps && O2 > Eps)) && ((O3 > Eps && O4 < -Eps) || (O3 < -Eps && O4 > Eps));
-	}
-	template <typename Visit>
-	void ForEachEdge(const SNDZone& Zone, Visit&& V)
-	{
-		for (const SNDPolygon& P : Zone.Polygons)
-		{
-			const int32_t Edges = P.Closed ? P.NodeCount : P.NodeCount - 1;
-			for (int32_t k = 0; k < Edges; ++k)
-			{
-				const SNDNode& A = Zone.Nodes[static_cast<size_t>(P.FirstNode + k)];
-				const SNDNode& B = Zone.Nodes[static_cast<size_t>(P.FirstNode + (k + 1) % P.NodeCount)];
-				V(A, B);
-			}
-		}
-	}
-
-	float SegmentDistance(float X, float Y, const SNDNode& A, const SNDNode& B)
-	{
-		const float DX = B.X - A.X, DY = B.Y - A.Y, L = DX * DX + DY * DY;
-		float T = L > 0.f ? ((X - A.X) * DX + (Y - A.Y) * DY) / L : 0.f;
-		T = T < 0.f ? 0.f : (T > 1.f ? 1.f : T);
-		return Distance(X, Y, A.X + T * DX, A.Y + T * DY);
-	}
-
-	bool Inside(const SNDZone& Zone, const SNDPolygon& P, float X, float Y)
-	{
-		bool In = false;
-		for (int32_t i = 0, j = P.NodeCount - 1; i < P.NodeCount; j = i++)
-		{
-			const SNDNode& A = Zone.Nodes[static_cast<size_t>(P.FirstNode + i)];
-			const SNDNode& B = Zone.Nodes[static_cast<size_t>(P.FirstNode + j)];
-			if ((A.Y > Y) != (B.Y > Y) && X < (B.X - A.X) * (Y - A.Y) / (B.Y - A.Y) + A.X) In = !In;
-		}
-		return In;
-	}
-
-	// Sound can be at the point: inside every enclosing wall, outside every
-	// pillar; a point on a wall counts as open.
-	bool IsOpen(const SNDZone& Zone, float X, float Y)
-	{
-		bool OnWall = false;
-		ForEachEdge(Zone, [&](const SNDNode& A, const SNDNode& B) { OnWall = OnWall || SegmentDistance(X, Y, A, B) < ON_WALL; });
-		if (OnWall) return true;
-		for (const SNDPolygon& P : Zone.Polygons)
-		{
-			if (!P.Closed) continue;
-			if (X < P.MinX || X > P.MaxX || Y < P.MinY || Y > P.MaxY)
-			{
-				if (P.Encloses) return false;
-				continue;
-			}
-			if (Inside(Zone, P, X, Y) != P.Encloses) return false;
-		}
-		return true;
-	}
-
-	size_t Cell(const SNDZone& Z, size_t I, size_t J) { return SndZoneCellIndex(Z.Nodes.size(), I, J); }
-	int32_t NextNode(const SNDZone& Z, size_t From, size_t To)
-	{
-		const SNDPathCell& C = Z.Table[Cell(Z, From, To)];
-		return From <= To ? C.NextFromFirst : C.NextFromSecond;
-	}
-
-	SNDPathPoint NodePoint(const SNDZone& Z, size_t I)
-	{
-		const SNDNode& N = Z.Nodes[I];
-		return {N.X, N.Y, &Z, nullptr, N.DoorId};
-	}
-}
 
 SNDPathPoint SndPortalMidpoint(const SNDPortal& P) { return {P.MidX, P.MidY, SndOnPortal(), &P, P.DoorId}; }
 
 float SndPointPath(const SNDZone& Z, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out)
 {
 	if (SndIsVisible(Z, A.X, A.Y, B.X, B.Y)) return SndDistance(A, B);
-	const size_t N = Z.Nodes.size();
-	std::vector<float> FromA(N, APSP_NO_PATH), FromB(N, APSP_NO_PATH);
-	for (size_t i = 0; i < N; ++i)
-	{
-		const SNDNode& Node = Z.Nodes[i];
-		if (SndIsVisible(Z, A.X, A.Y, Node.X, Node.Y)) FromA[i] = Distance(A.X, A.Y, Node.X, Node.Y);
-		if (SndIsVisible(Z, B.X, B.Y, Node.X, Node.Y)) FromB[i] = Distance(B.X, B.Y, Node.X, Node.Y);
-	}
+	std::vector<SNDVisibleNode> FromA, FromB;
+	SndCollectVisibleNodes(Z, A.X, A.Y, FromA);
+	SndCollectVisibleNodes(Z, B.X, B.Y, FromB);
 	float Best = APSP_NO_PATH;
-	size_t BestU = 0, BestV = 0;
-	for (size_t u = 0; u < N; ++u)
-	{
-		if (FromA[u] == APSP_NO_PATH) continue;
-		for (size_t v = 0; v < N; ++v)
+	int32_t BestA = -1, BestB = -1;
+	for (const SNDVisibleNode& U : FromA)
+		for (const SNDVisibleNode& V : FromB)
 		{
-			if (FromB[v] == APSP_NO_PATH) continue;
-			const float Between = u == v ? 0.f : Z.Table[Cell(Z, u, v)].Length;
+			const float Between = Z.Table[SndZoneCellIndex(Z.Nodes.size(), static_cast<size_t>(U.Node), static_cast<size_t>(V.Node))].Length;
 			if (Between == APSP_NO_PATH) continue;
-			const float Cost = FromA[u] + Between + FromB[v];
-			if (Cost < Best) Best = Cost, BestU = u, BestV = v;
+			const float Cost = V.Distance + Between + U.Distance;
+			if (Cost < Best) Best = Cost, BestA = U.Node, BestB = V.Node;
 		}
-	}
 	if (Best == APSP_NO_PATH || !Out) return Best;
-	size_t At = BestU;
-	Out->push_back(NodePoint(Z, At));
-	// A table from a file may hold any next nodes: the walk is bounded by the node count.
-	for (size_t Steps = 0; At != BestV && Steps < N; ++Steps)
-	{
-		const int32_t Next = NextNode(Z, At, BestV);
-		if (Next < 0) break;
-		At = static_cast<size_t>(Next);
-		Out->push_back(NodePoint(Z, At));
-	}
+	SndAppendNodeChain(Z, BestA, BestB, *Out);
 	return Best;
 }
 
@@ -136,80 +34,6 @@ const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B)
 	if (A.ZoneA == B.ZoneA || A.ZoneA == B.ZoneB) return A.ZoneA;
 	if (A.ZoneB == B.ZoneA || A.ZoneB == B.ZoneB) return A.ZoneB;
 	return nullptr;
-}
-
-bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB)
-{
-	bool Blocked = false;
-	ForEachEdge(Zone, [&](const SNDNode& E, const SNDNode& F) { Blocked = Blocked || Crosses(XA, YA, XB, YB, E.X, E.Y, F.X, F.Y); });
-	if (Blocked) return false;
-	// A line through corners may pass outside between them: every stretch
-	// between the corners it touches must lie where sound can be.
-	std::vector<float> Cuts = {0.f, 1.f};
-	const float DX = XB - XA, DY = YB - YA, L = DX * DX + DY * DY;
-	if (L > 0.f)
-		for (const SNDNode& N : Zone.Nodes)
-		{
-			const float T = ((N.X - XA) * DX + (N.Y - YA) * DY) / L;
-			if (T > 0.f && T < 1.f && Distance(N.X, N.Y, XA + T * DX, YA + T * DY) < ON_WALL)
-			{
-				// A line grazing a corner that is not one of its own ends is blocked there.
-				if (Distance(N.X, N.Y, XA, YA) >= ON_WALL && Distance(N.X, N.Y, XB, YB) >= ON_WALL) return false;
-				Cuts.push_back(T);
-			}
-		}
-	std::sort(Cuts.begin(), Cuts.end());
-	for (size_t i = 1; i < Cuts.size(); ++i)
-	{
-		const float T = (Cuts[i - 1] + Cuts[i]) * 0.5f;
-		if (!IsOpen(Zone, XA + T * DX, YA + T * DY)) return false;
-	}
-	return true;
-}
-
-void SndComputeNodePathTable(SNDZone& Zone)
-{
-	const size_t N = Zone.Nodes.size();
-	Zone.Table.assign(SndZoneTableCells(N), SNDPathCell());
-	if (!N) return;
-	// Full matrices while computing, folded into the triangle at the end.
-	std::vector<float> Length(N * N, APSP_NO_PATH);
-	std::vector<int32_t> Next(N * N, APSP_NO_DOOR);
-	for (size_t i = 0; i < N; ++i)
-	{
-		Length[i * N + i] = 0.f;
-		Next[i * N + i] = static_cast<int32_t>(i);
-		for (size_t j = i + 1; j < N; ++j)
-		{
-			const SNDNode &A = Zone.Nodes[i], &B = Zone.Nodes[j];
-			if (!SndIsVisible(Zone, A.X, A.Y, B.X, B.Y)) continue;
-			Length[i * N + j] = Length[j * N + i] = Distance(A.X, A.Y, B.X, B.Y);
-			Next[i * N + j] = static_cast<int32_t>(j);
-			Next[j * N + i] = static_cast<int32_t>(i);
-		}
-	}
-	for (size_t k = 0; k < N; ++k)
-		for (size_t i = 0; i < N; ++i)
-		{
-			if (Length[i * N + k] == APSP_NO_PATH) continue;
-			for (size_t j = 0; j < N; ++j)
-			{
-				const float Through = Length[i * N + k] + Length[k * N + j];
-				if (Length[k * N + j] != APSP_NO_PATH && Through < Length[i * N + j])
-				{
-					Length[i * N + j] = Through;
-					Next[i * N + j] = Next[i * N + k];
-				}
-			}
-		}
-	for (size_t i = 0; i < N; ++i)
-		for (size_t j = i; j < N; ++j)
-		{
-			SNDPathCell& C = Zone.Table[SndZoneCellIndex(N, i, j)];
-			C.Length = Length[i * N + j];
-			C.NextFromFirst = Next[i * N + j];
-			C.NextFromSecond = Next[j * N + i];
-		}
 }
 
 int32_t APSP_bBuildPortalPaths()
@@ -393,7 +217,7 @@ int32_t APSP_bQueryPath(float XA, float YA, SNDZone* ZoneA, float XB, float YB, 
 		for (size_t d = 0; d < ZoneA->Doors.size(); ++d)
 		{
 			const SNDDoor& D = ZoneA->Doors[d];
-			if (SndSegmentsIntersect(A, B, NodePoint(*ZoneA, static_cast<size_t>(D.NodeA)), NodePoint(*ZoneA, static_cast<size_t>(D.NodeB))))
+			if (SndSegmentsIntersect(A, B, SndNodePoint(*ZoneA, static_cast<size_t>(D.NodeA)), SndNodePoint(*ZoneA, static_cast<size_t>(D.NodeB))))
 				Crossed.push_back({ZoneA, static_cast<int32_t>(d)});
 		}
 	}

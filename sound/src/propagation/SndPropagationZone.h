@@ -28,8 +28,56 @@ struct SNDPolygon
 	int32_t FirstNode = 0;
 	int32_t NodeCount = 0;
 	float MinX = 0.f, MinY = 0.f, MaxX = 0.f, MaxY = 0.f;
-	// Sound lies inside it (the zone's outer walls) rather than outside (a pillar).
-	bool Encloses = false;
+};
+
+// A polygon side, turned so that X1 <= X2, with its line's slope and intercept.
+struct SNDEdge
+{
+	float X1 = 0.f, Y1 = 0.f, X2 = 0.f, Y2 = 0.f;
+	float Slope = 0.f, Intercept = 0.f;
+};
+
+enum : int32_t
+{
+	SND_EDGE_STARTS = 0,
+	SND_EDGE_PASSES = 1,
+	SND_EDGE_ENDS = 2,
+};
+
+// An edge present at a slab's x: where it is there, and where the same edge
+// is in the next slab (Link, for every kind but SND_EDGE_ENDS).
+struct SNDEdgeEntry
+{
+	int32_t Link = -1;
+	int32_t Edge = 0;
+	int32_t Kind = SND_EDGE_STARTS;
+	float Y = 0.f;
+};
+
+struct SNDVerticalEdge
+{
+	int32_t Edge = 0;
+	float Low = 0.f, High = 0.f;
+};
+
+// One x at which an edge starts or ends: the edges there by height, and the
+// vertical edges standing there by their lower end.
+struct SNDEdgeSlab
+{
+	float X = 0.f;
+	std::vector<SNDEdgeEntry> Entries;
+	std::vector<SNDVerticalEdge> Verticals;
+};
+
+// The sweep over x that answers whether a segment crosses a wall: only the
+// slabs the segment's x range covers are read, with the edges' heights there
+// ready made. Built once with the zone and only read afterwards, by the path
+// search's thread and the game's alike, so a query keeps its working values
+// to itself.
+struct SNDEdgeIndex
+{
+	std::vector<SNDEdge> Edges;
+	std::vector<SNDEdgeSlab> Slabs;
 };
 
 struct SNDDoor
@@ -56,6 +104,7 @@ struct SNDZone
 	std::vector<SNDDoor> Doors;
 	std::vector<SNDPathCell> Table;
 	std::vector<SNDPortal*> Portals;
+	SNDEdgeIndex EdgeIndex;
 };
 
 struct SNDPortal
@@ -233,9 +282,32 @@ SNDPropagationManager* SndPropagationManager();
 // zone from it; false with a report when it does not hold together.
 bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& Description);
 
-// Geometry and paths (SndPropagationPaths.cpp).
+// The zone's edge index (SndPropagationEdgeIndex.cpp): built from its polygons'
+// sides; false when they give none or too many to index (with a report).
+bool SndBuildEdgeIndex(SNDZone& Zone);
+// The segment A-B crosses or touches a wall; a wall that shares an end with it does not count.
+bool SndIsBlocked(const SNDEdgeIndex& Index, float XA, float YA, float XB, float YB);
+// A and B hear each other straight; a zone without nodes hides nothing.
 bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB);
+// A side of the polygon meets the segment other than at the segment's own ends.
+bool SndPolygonCrossesSegment(const SNDZone& Zone, const SNDPolygon& Polygon, const SNDPathPoint& A, const SNDPathPoint& B);
+
+// In-zone node paths (SndPropagationNodePaths.cpp).
+SNDPathPoint SndNodePoint(const SNDZone& Zone, size_t Node);
+struct SNDVisibleNode
+{
+	int32_t Node;
+	float Distance;
+};
+// The corners sound can bend round that the point sees, with their distances.
+void SndCollectVisibleNodes(const SNDZone& Zone, float X, float Y, std::vector<SNDVisibleNode>& Out);
+// The corners that a corner sees along a line both of them are tangent to.
+void SndNodeNeighbours(const SNDZone& Zone, int32_t Node, std::vector<int32_t>& Out);
 void SndComputeNodePathTable(SNDZone& Zone);
+// A, the corners between A and B by the table, and B.
+void SndAppendNodeChain(const SNDZone& Zone, int32_t A, int32_t B, std::vector<SNDPathPoint>& Out);
+
+// Paths (SndPropagationPaths.cpp).
 // The shortest in-zone path between two free points: its length (APSP_NO_PATH
 // when none) and the zone's nodes between them, appended to Out.
 float SndPointPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);

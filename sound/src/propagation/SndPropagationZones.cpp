@@ -15,6 +15,8 @@ namespace
 {
 	void Report(const char* Text) { SND_fn_vDisplayError(SND_ERR_FATAL, Text); }
 
+	constexpr int64_t MAX_ZONE_SIDES = 4 * int64_t(APSP_MAX_ZONE_NODES);
+
 	uint32_t Word(const uint8_t* Bytes, size_t Offset)
 	{
 		uint32_t V;
@@ -28,18 +30,6 @@ namespace
 		const uint32_t Packed = SND_fn_ulParseEngineVersion("18.18.0");
 		Major = Packed >> 16;
 		Minor = Packed & 0xFFFFu;
-	}
-
-	bool Contains(const SNDZone& Zone, const SNDPolygon& P, float X, float Y)
-	{
-		bool Inside = false;
-		for (int32_t i = 0, j = P.NodeCount - 1; i < P.NodeCount; j = i++)
-		{
-			const SNDNode& A = Zone.Nodes[static_cast<size_t>(P.FirstNode + i)];
-			const SNDNode& B = Zone.Nodes[static_cast<size_t>(P.FirstNode + j)];
-			if ((A.Y > Y) != (B.Y > Y) && X < (B.X - A.X) * (Y - A.Y) / (B.Y - A.Y) + A.X) Inside = !Inside;
-		}
-		return Inside;
 	}
 
 	void Bound(const SNDZone& Zone, SNDPolygon& P)
@@ -87,23 +77,6 @@ namespace
 				const float OldX = Shared.X;
 				Shared.X += Shared.Y < Q.Y ? -0.005f : 0.005f;
 				Shared.Y += OldX > Q.X ? -0.005f : 0.005f;
-			}
-		}
-	}
-
-	// A closed polygon that holds another polygon's corner, or the zone's only
-	// polygon, is the wall sound stays inside; the others stand in its way.
-	void MarkEnclosures(SNDZone& Zone)
-	{
-		for (SNDPolygon& P : Zone.Polygons)
-		{
-			if (!P.Closed) continue;
-			P.Encloses = Zone.Polygons.size() == 1;
-			for (size_t n = 0; n < Zone.Nodes.size() && !P.Encloses; ++n)
-			{
-				const int32_t Index = static_cast<int32_t>(n);
-				if (Index >= P.FirstNode && Index < P.FirstNode + P.NodeCount) continue;
-				P.Encloses = Contains(Zone, P, Zone.Nodes[n].X, Zone.Nodes[n].Y);
 			}
 		}
 	}
@@ -165,6 +138,7 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 		SND_fn_vDisplayError(SND_ERR_ALLOC, "Not enought memory for creating new Zone");
 		return false;
 	}
+	int64_t Sides = 0;
 	for (int32_t i = 0; i < D.PolygonCount; ++i)
 	{
 		const SNDZonePolygonItem& Item = D.Polygons[i];
@@ -172,6 +146,13 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 		if (Item.NodeCount < 2 || Item.FirstNode < 0 || Item.FirstNode > D.NodeCount - Item.NodeCount)
 		{
 			Report("A polygon of the zone description lies outside its nodes");
+			return false;
+		}
+		// Polygons may share corners, but not without end: every side is indexed.
+		Sides += Item.NodeCount;
+		if (Sides > MAX_ZONE_SIDES)
+		{
+			Report("The zone description's polygons have too many sides");
 			return false;
 		}
 		SNDPolygon P;
@@ -182,9 +163,8 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 	}
 	ValidDataIntegrity(Zone);
 	for (SNDPolygon& P : Zone.Polygons) Bound(Zone, P);
-	MarkEnclosures(Zone);
 	Zone.Table.assign(SndZoneTableCells(Zone.Nodes.size()), SNDPathCell());
-	return true;
+	return SndBuildEdgeIndex(Zone);
 }
 
 SNDZone* APSP_hCreateZone(const SNDZoneDescription* Description)

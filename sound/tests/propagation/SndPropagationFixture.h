@@ -31,6 +31,12 @@ struct FPlan
 	}
 };
 
+inline SNDZone* MakeZone(const FPlan& Plan)
+{
+	const SNDZoneDescription D = Plan.Description();
+	return APSP_hCreateZone(&D);
+}
+
 // A room 10 m square with a wall from its south side to 2 m short of its
 // north side, splitting it into a west and an east half joined at the top.
 inline FPlan SplitRoom()
@@ -53,7 +59,7 @@ inline std::vector<uint8_t> Blob(SNDZone* Zone)
 
 // Room A (0..10 square), a corridor 2 m wide from x = 10 to 20 with a door
 // (occluder 33, value 9, a quarter open) half way, room B (20..30); doorways
-// at x = 10 and x = 20, y 4..6, 2.5 m high.
+// at x = 10 and x = 20, y 4..6, 2.5 m high, where the walls leave a gap.
 struct FRooms
 {
 	SNDZone *A = nullptr, *Corridor = nullptr, *B = nullptr;
@@ -61,12 +67,13 @@ struct FRooms
 	bool Make()
 	{
 		FPlan RoomA, C, RoomB;
-		RoomA.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-		C.Closed({{10, 4}, {20, 4}, {20, 6}, {10, 6}});
+		RoomA.Closed({{10, 6}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 4}}, 0);
+		C.Closed({{10, 4}, {20, 4}}, 0);
+		C.Closed({{20, 6}, {10, 6}}, 0);
 		C.Nodes.push_back({15, 4.f, 0, 0});
 		C.Nodes.push_back({15, 6.f, 0, 0});
 		C.Doors.push_back({4, 5, 0.25f, 33, 9});
-		RoomB.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+		RoomB.Closed({{20, 4}, {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 6}}, 0);
 		const SNDZoneDescription DA = RoomA.Description(), DC = C.Description(), DB = RoomB.Description();
 		A = APSP_hCreateZone(&DA), Corridor = APSP_hCreateZone(&DC), B = APSP_hCreateZone(&DB);
 		if (!A || !Corridor || !B) return false;

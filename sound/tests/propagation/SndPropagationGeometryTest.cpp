@@ -8,15 +8,6 @@
 #include <limits>
 #include <set>
 
-namespace
-{
-	SNDZone* MakeZone(const FPlan& Plan)
-	{
-		const SNDZoneDescription D = Plan.Description();
-		return APSP_hCreateZone(&D);
-	}
-}
-
 TEST_F(SndPropagationTest, SegmentsMeetOnlyWhereBothReach)
 {
 	struct FCase

@@ -183,12 +183,13 @@ TEST_F(SndPropagationRoomsTest, AnOcclusionBlockHoldsFiveDoorsAPathAndTwoExtraOp
 
 TEST_F(SndPropagationTest, ASecondWayNotMuchLongerIsKeptAndBlended)
 {
-	// Rooms A (0..10) and B (20..30) joined by a north corridor (y 8..10) and a south one (y 0..2).
+	// Rooms A (0..10) and B (20..30) joined by a north corridor (y 8..10) and a
+	// south one (y 0..2); the rooms' walls leave the doorways open.
 	FPlan A, North, South, B;
-	A.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-	North.Closed({{10, 8}, {20, 8}, {20, 10}, {10, 10}});
-	South.Closed({{10, 0}, {20, 0}, {20, 2}, {10, 2}});
-	B.Closed({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+	A.Closed({{10, 10}, {0, 10}, {0, 0}, {10, 0}}, 0).Closed({{10, 2}, {10, 8}}, 0);
+	North.Closed({{10, 8}, {20, 8}}, 0).Closed({{10, 10}, {20, 10}}, 0);
+	South.Closed({{10, 0}, {20, 0}}, 0).Closed({{10, 2}, {20, 2}}, 0);
+	B.Closed({{20, 10}, {30, 10}, {30, 0}, {20, 0}}, 0).Closed({{20, 2}, {20, 8}}, 0);
 	const SNDZoneDescription DA = A.Description(), DN = North.Description(), DS = South.Description(), DB = B.Description();
 	SNDZone *RoomA = APSP_hCreateZone(&DA), *N = APSP_hCreateZone(&DN), *S = APSP_hCreateZone(&DS), *RoomB = APSP_hCreateZone(&DB);
 	const SNDPortalCreation Doorways[] = {{RoomB, N, 20, 8, 20, 10, 0, 2, APSP_NO_DOOR}, {RoomB, S, 20, 0, 20, 2, 0, 2, APSP_NO_DOOR},
@@ -276,10 +277,11 @@ TEST_F(SndPropagationTest, NearTheLastCornerTheDirectionTurnsSmoothly)
 
 TEST_F(SndPropagationTest, PortalsAtOnePlaceAreNotLinkedAndPortalsNeedTwoZones)
 {
+	// Three zones side by side, their walls open at y 4..6 where they meet.
 	FPlan West, Middle, East;
-	West.Closed({{0, 0}, {5, 0}, {5, 10}, {0, 10}});
-	Middle.Closed({{5, 0}, {6, 0}, {6, 10}, {5, 10}});
-	East.Closed({{6, 0}, {10, 0}, {10, 10}, {6, 10}});
+	West.Closed({{5, 6}, {5, 10}, {0, 10}, {0, 0}, {5, 0}, {5, 4}}, 0);
+	Middle.Closed({{5, 6}, {5, 10}, {6, 10}, {6, 6}}, 0).Closed({{6, 4}, {6, 0}, {5, 0}, {5, 4}}, 0);
+	East.Closed({{6, 4}, {6, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 6}}, 0);
 	const SNDZoneDescription DW = West.Description(), DM = Middle.Description(), DE = East.Description();
 	SNDZone *A = APSP_hCreateZone(&DW), *M = APSP_hCreateZone(&DM), *B = APSP_hCreateZone(&DE);
 	EXPECT_TRUE(APSP_hCreatePortal(nullptr) == nullptr);

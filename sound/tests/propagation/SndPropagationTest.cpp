@@ -165,9 +165,10 @@ TEST_F(SndPropagationTest, APillarIsWalkedAroundAndAPathNeverLeavesTheRoom)
 
 TEST_F(SndPropagationTest, TwoZonesAreJoinedThroughTheirPortal)
 {
+	// Two rooms sharing the wall at x = 5, open at y 8..9.
 	FPlan West, East;
-	West.Closed({{0, 0}, {5, 0}, {5, 10}, {0, 10}});
-	East.Closed({{5, 0}, {10, 0}, {10, 10}, {5, 10}});
+	West.Closed({{5, 9}, {5, 10}, {0, 10}, {0, 0}, {5, 0}, {5, 8}}, 0);
+	East.Closed({{5, 8}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 9}}, 0);
 	const SNDZoneDescription DW = West.Description(), DE = East.Description();
 	SNDZone* A = APSP_hCreateZone(&DW);
 	SNDZone* B = APSP_hCreateZone(&DE);
