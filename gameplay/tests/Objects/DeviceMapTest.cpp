@@ -15,6 +15,8 @@
 #include "gameplay/Objects/Car.h"
 #include "gameplay/Objects/CraneController.h"
 #include "gameplay/Objects/CruiseMissile.h"
+#include "gameplay/Objects/CruiseMissileHead.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/Helicopter.h"
@@ -222,4 +224,48 @@ TEST_F(DeviceMapTest, ASpeechDispatcherKeepsItsLinesAndSpeakersInAMapAndASavedGa
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
+}
+
+TEST_F(DeviceMapTest, AMissileHeadsMarkerKeepsOneReferencePerHolderThroughASavedGame)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("MissileHeadMap"), 0, [](maptest::FTestMap& Map) {
+		AECruiseMissile* Missile = Map.Add<AECruiseMissile>();
+		Missile->HatchDesc.Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), Map.Package));
+		AECruiseMissileHead* Head = Map.Add<AECruiseMissileHead>();
+		for (INT m = 0; m < 8; ++m)
+			Head->ButtonMeshes.AddItem(static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), Map.Package)));
+		Head->Marker = UObject::ConstructObject(UProjectorRenderInfo::StaticClass(), Map.Package, FName(TEXT("HeadMarker")));
+	})).c_str();
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	AECruiseMissile* Missile = FirstOf<AECruiseMissile>(Loaded->GetLevel());
+	AECruiseMissileHead* Head = FirstOf<AECruiseMissileHead>(Loaded->GetLevel());
+	ASSERT_NE(Missile, nullptr);
+	ASSERT_NE(Head, nullptr);
+	Head->InitHead(Missile, Missile->Interaction1, nullptr);
+	Head->Select(1);
+	UProjectorRenderInfo* Marker = Cast<UProjectorRenderInfo>(Head->Marker);
+	ASSERT_NE(Marker, nullptr);
+	ASSERT_EQ(Marker->RefCount, 2) << "the head and the selected button";
+
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "MissileHead.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Head = FirstOf<AECruiseMissileHead>(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel());
+	ASSERT_NE(Head, nullptr);
+	Marker = Cast<UProjectorRenderInfo>(Head->Marker);
+	ASSERT_NE(Marker, nullptr);
+	EXPECT_EQ(Head->HeldMarker, Marker) << "the head's own reference came back with it";
+	ASSERT_EQ(Head->Buttons.Num(), 4);
+	EXPECT_EQ(Marker->RefCount, 2);
+	EXPECT_TRUE(Head->Buttons(Head->CurrentChoice)->Projectors.ContainsItem(Marker)) << "the selected button shows it again";
+	// Each further selection moves the button's reference; the head takes none more.
+	for (INT Step = 0; Step < 3; ++Step)
+	{
+		Head->Select(Step != 1);
+		EXPECT_EQ(Marker->RefCount, 2) << "step " << Step;
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(Head->Buttons(i)->Projectors.ContainsItem(Marker), i == Head->CurrentChoice) << Step << " " << i;
+	}
 }
