@@ -16,6 +16,7 @@
 #include "gameplay/Objects/CraneController.h"
 #include "gameplay/Objects/CruiseMissile.h"
 #include "gameplay/Objects/CruiseMissileHead.h"
+#include "gameplay/Objects/CryoTank.h"
 #include "engine/Render/ProjectorRenderInfo.h"
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Objects/GameLights.h"
@@ -268,4 +269,48 @@ TEST_F(DeviceMapTest, AMissileHeadsMarkerKeepsOneReferencePerHolderThroughASaved
 		EXPECT_EQ(Marker->RefCount, 2) << "step " << Step;
 		for (INT i = 0; i < 4; ++i) EXPECT_EQ(Head->Buttons(i)->Projectors.ContainsItem(Marker), i == Head->CurrentChoice) << Step << " " << i;
 	}
+}
+
+TEST_F(DeviceMapTest, ACryoTankKeepsItsFormulaColoursAndEnteredPairsInAMapAndASavedGame)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("CryoMap"), 0, [](maptest::FTestMap& Map) {
+		AECryoTank* Tank = Map.Add<AECryoTank>();
+		Tank->PairCount = 2;
+		// Each pair and list different, so a store that kept one of them, or the count alone, shows.
+		Tank->Formula.AddItem(FCryoColorPair{CRYO_Red, CRYO_Aqua});
+		Tank->Formula.AddItem(FCryoColorPair{CRYO_Violet, CRYO_Blue});
+		Tank->EnteredPairs.AddItem(FCryoColorPair{CRYO_Red, CRYO_None});
+		for (BYTE C : {CRYO_Green, CRYO_Red, CRYO_Violet}) Tank->SideAColors.AddItem(C);
+		for (BYTE C : {CRYO_Yellow, CRYO_Aqua}) Tank->SideBColors.AddItem(C);
+		AECryoTankSide* Side = Map.Add<AECryoTankSide>();
+		Tank->SideA = Side;
+		for (INT i = 0; i < CRYO_SlotCount; ++i) Side->SlotDoses[i] = i + 1;
+		Side->GaugeScale = 0.75f;
+	})).c_str();
+	const auto Check = [](ULevel* Level, const char* When) {
+		SCOPED_TRACE(When);
+		AECryoTank* Tank = FirstOf<AECryoTank>(Level);
+		ASSERT_NE(Tank, nullptr);
+		ASSERT_EQ(Tank->Formula.Num(), 2);
+		EXPECT_EQ(Tank->Formula(0), (FCryoColorPair{CRYO_Red, CRYO_Aqua}));
+		EXPECT_EQ(Tank->Formula(1), (FCryoColorPair{CRYO_Violet, CRYO_Blue}));
+		ASSERT_EQ(Tank->EnteredPairs.Num(), 1);
+		EXPECT_EQ(Tank->EnteredPairs(0), (FCryoColorPair{CRYO_Red, CRYO_None}));
+		ASSERT_EQ(Tank->SideAColors.Num(), 3);
+		EXPECT_EQ(Tank->SideAColors(2), CRYO_Violet);
+		ASSERT_EQ(Tank->SideBColors.Num(), 2);
+		EXPECT_EQ(Tank->SideBColors(0), CRYO_Yellow);
+		ASSERT_NE(Tank->SideA, nullptr);
+		for (INT i = 0; i < CRYO_SlotCount; ++i) EXPECT_EQ(Tank->SideA->SlotDoses[i], i + 1) << i;
+		EXPECT_FLOAT_EQ(Tank->SideA->GaugeScale, 0.75f);
+	};
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	Check(Loaded->GetLevel(), "from the map");
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Cryo.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
 }
