@@ -4,6 +4,7 @@
 
 #include "core/Math/Color.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Interactions/CraneInteraction.h"
 #include "gameplay/Interactions/CryoTankInteraction.h"
 #include "gameplay/Interactions/DetonatorInteraction.h"
