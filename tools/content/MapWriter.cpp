@@ -10,6 +10,7 @@
 #include "MapRope.h"
 #include "MapAIZone.h"
 #include "MapCoop.h"
+#include "MapCoopDevices.h"
 #include "MapDoor.h"
 #include "MapGateUse.h"
 #include "MapLift.h"
@@ -224,7 +225,7 @@ namespace
 			if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
 			return false;
 		}
-		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error))) return false;
+		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

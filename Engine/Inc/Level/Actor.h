@@ -25,6 +25,8 @@ struct FSequenceStartEntry;
 class UMesh;
 class UStaticMesh;
 class UStaticMeshInstance;
+struct FStaticMeshLightEntry;
+struct FColor;
 class UModel;
 class UMaterial;
 class UTexture;
@@ -598,12 +600,15 @@ class AActor : public UObject
 	// resp. the textures of its materials, appended once each.
 	virtual UBOOL CollectVisibleMeshes(TArray<UStaticMesh*>& List, const FZoneMask& Mask);
 	virtual void GatherZoneTextures(TArray<UTexture*>& List, const FZoneMask& Mask);
-	// The per-instance mesh data some actors keep (a flag word and its
-	// presence); a plain actor keeps none.
+	// The per-instance mesh data some actors keep (a flag word, its
+	// presence, and its two lists: the colour per vertex and the per-instance
+	// light lists); a plain actor keeps none and leaves Out as it is.
 	virtual INT GetMeshInstanceFlags() { return 0; }
 	virtual void SetMeshInstanceFlags(INT Flags) { (void)Flags; }
 	virtual UBOOL HasMeshInstance() { return 0; }
 	virtual UBOOL HasMeshInstanceAlt() { return 0; }
+	virtual void GetMeshInstanceListA(const TArray<FColor>*& Out) { (void)Out; }
+	virtual void GetMeshInstanceListB(const TArray<TArray<FStaticMeshLightEntry>>*& Out) { (void)Out; }
 	virtual void ReleaseMeshInstance() {}
 	// Whether one of the zones the actor lies in is in Mask (its own zone when
 	// it keeps to one, else the zones of its leaves).

@@ -38,6 +38,8 @@ class AEComputerSystem : public AEGameplayObject
 	UObject* ScreenObject3 = nullptr;
 	TArray<UComputerAccessComponent*> PublicComponents;
 	TArray<UComputerAccessComponent*> SecuredComponents;
+	// The per-instance mesh data its mesh-instance queries answer from.
+	UStaticMeshInstance* ComputerMeshInstance = nullptr;
 	DWORD SecurityFlags = 0;
 
 	// Takes its parts and monitor, binds, localises and lists its entries.
@@ -49,6 +51,15 @@ class AEComputerSystem : public AEGameplayObject
 	// A user still at the computer is let go before it is gone.
 	void eventDestructed() override;
 	void eventSetPower(UBOOL bOn, INT Param) override;
+
+	INT GetMeshInstanceFlags() override;
+	void SetMeshInstanceFlags(INT Flags) override;
+	// Only a computer usable without a monitor shows its mesh data.
+	UBOOL HasMeshInstance() override { return ComputerMeshInstance && (ComputerFlags & CF_NoMonitorNeeded); }
+	UBOOL HasMeshInstanceAlt() override { return HasMeshInstance(); }
+	void GetMeshInstanceListA(const TArray<FColor>*& Out) override;
+	void GetMeshInstanceListB(const TArray<TArray<FStaticMeshLightEntry>>*& Out) override;
+	void ReleaseMeshInstance() override;
 
 	// The monitor it had; Old is replaced by New when it is the monitor.
 	AActor* ReplaceActorReference(AActor* Old, AActor* New);

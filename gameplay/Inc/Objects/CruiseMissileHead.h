@@ -33,10 +33,14 @@ class AECruiseMissileHead : public AEGameplayObject
 	// Each button's light: 1 on the one its side must confirm, else 0.
 	FLOAT ButtonLight[4] = {};
 	// The marker the head keeps a reference on while it shows it, so that a
-	// button letting go of it never ends it under the head.
+	// button letting go of it never ends it under the head. Stored with the
+	// head: a loaded head that forgot it would take a second reference.
 	class UProjectorRenderInfo* HeldMarker = nullptr;
 
 	void OnDestroyActor() override;
+	// Projector lists are not stored while the marker's count is: the
+	// selected button takes back the reference the count still holds for it.
+	void PostLoad() override;
 
 	// Seen, it tells the marker of the frame it is seen in.
 	UBOOL IsInVisibleZones(UObject* Frame, const FZoneMask* ZoneMask) override;

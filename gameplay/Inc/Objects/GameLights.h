@@ -109,7 +109,7 @@ class AEGameplayObjectLight : public AEGameplayObject
 	FLOAT InitialBrightness = 0.f;
 	DWORD LightSwitchFlags = LSF_LightOn | LSF_Powered;
 	// The per-instance mesh data the lamp's mesh-instance queries answer from.
-	UObject* LightMeshInstance = nullptr;
+	UStaticMeshInstance* LightMeshInstance = nullptr;
 
 	void BeginPlayHook() override;
 	void PostBeginPlay() override;
@@ -117,8 +117,16 @@ class AEGameplayObjectLight : public AEGameplayObject
 	void SetDisabled(UBOOL bDisable) override;
 	// A lamp that needs its owner on is powered only while its owner is in its on state.
 	UBOOL IsPowered() override;
-	// A lamp whose hit points ran out is shot out: dark and unpowered for good.
+	// A lamp whose hit points ran out is shot out: dark and unpowered for good,
+	// its mesh data let go.
 	void eventDestructed() override;
+
+	INT GetMeshInstanceFlags() override;
+	void SetMeshInstanceFlags(INT Flags) override;
+	UBOOL HasMeshInstance() override { return LightMeshInstance != nullptr; }
+	void GetMeshInstanceListA(const TArray<FColor>*& Out) override;
+	void GetMeshInstanceListB(const TArray<TArray<FStaticMeshLightEntry>>*& Out) override;
+	void ReleaseMeshInstance() override;
 
 	void SetLightOn(UBOOL bOn, BYTE Reason);
 	void SetPowered(UBOOL bPowered);

@@ -1,4 +1,5 @@
 #include "gameplay/Objects/Computer.h"
+#include "gameplay/Objects/MeshInstanceData.h"
 
 #include "../GameplayNatives.h"
 #include "core/Object/NativeMembers.h"
@@ -144,3 +145,16 @@ static void intAEComputerSystemexecStopPlayerSounds(UObject* Self, FScriptFrame&
 	if (Players.Num() > 0) Audio->StopAllSoundsActor(Players(0), 0, 0, 0.f, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEComputerSystemexecStopPlayerSounds, 1654)
+
+INT AEComputerSystem::GetMeshInstanceFlags() { return appMeshInstanceFlags(ComputerMeshInstance); }
+
+void AEComputerSystem::SetMeshInstanceFlags(INT Flags) { appSetMeshInstanceFlags(ComputerMeshInstance, Flags); }
+
+void AEComputerSystem::GetMeshInstanceListA(const TArray<FColor>*& Out) { appMeshInstanceColors(ComputerMeshInstance, Out); }
+
+void AEComputerSystem::GetMeshInstanceListB(const TArray<TArray<FStaticMeshLightEntry>>*& Out)
+{
+	appMeshInstanceLightLists(ComputerMeshInstance, Out);
+}
+
+void AEComputerSystem::ReleaseMeshInstance() { appReleaseMeshInstance(ComputerMeshInstance); }

@@ -33,6 +33,7 @@ void AECruiseMissileHead::StaticConstructor()
 		{TEXT("Marker"), CPP_PROPERTY_OFFSET(Marker), NMK_Object, 1, UObject::StaticClass()},
 		{TEXT("CurrentChoice"), CPP_PROPERTY_OFFSET(CurrentChoice), NMK_Int},
 		{TEXT("HeadFlags"), CPP_PROPERTY_OFFSET(HeadFlags), NMK_Int},
+		{TEXT("HeldMarker"), CPP_PROPERTY_OFFSET(HeldMarker), NMK_Object, 1, UProjectorRenderInfo::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -106,6 +107,14 @@ void AECruiseMissileHead::UpdateButtons()
 		appReleaseProjectorList(Button->Projectors);
 		if (bMarked) appAddProjector(Button->Projectors, Shown);
 	}
+}
+
+void AECruiseMissileHead::PostLoad()
+{
+	AEGameplayObject::PostLoad();
+	if (!HeldMarker || HeldMarker != Marker || CurrentChoice < 0 || CurrentChoice >= Buttons.Num()) return;
+	AEGameplayObject* Shown = Buttons(CurrentChoice);
+	if (Shown && Shown->Projectors.Num() == 0 && HeldMarker->RefCount > 1) Shown->Projectors.AddItem(HeldMarker);
 }
 
 void AECruiseMissileHead::OnDestroyActor()

@@ -3,6 +3,8 @@
 #include "core/Base/Hashes.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
@@ -14,6 +16,8 @@
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "../GameplayNatives.h"
+
+#include <cstddef>
 
 IMPLEMENT_CLASS(AECryoTankSide)
 IMPLEMENT_CLASS(AECryoTank)
@@ -45,16 +49,28 @@ void AECryoTankSide::StaticConstructor()
 		{TEXT("SelectedSlot"), CPP_PROPERTY_OFFSET(SelectedSlot), NMK_Int},
 		{TEXT("MinSlot"), CPP_PROPERTY_OFFSET(MinSlot), NMK_Int},
 		{TEXT("MaxSlot"), CPP_PROPERTY_OFFSET(MaxSlot), NMK_Int},
+		{TEXT("SlotDoses"), CPP_PROPERTY_OFFSET(SlotDoses), NMK_Int, CRYO_SlotCount},
+		{TEXT("GaugeScale"), CPP_PROPERTY_OFFSET(GaugeScale), NMK_Float},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
 void AECryoTank::StaticConstructor()
 {
+	const FNativeMember PairMembers[] = {
+		{TEXT("A"), static_cast<INT>(offsetof(FCryoColorPair, A)), NMK_Byte},
+		{TEXT("B"), static_cast<INT>(offsetof(FCryoColorPair, B)), NMK_Byte},
+	};
+	UStruct* Pair = appMakeNativeMemberStruct(GetClass(), TEXT("CryoColorPair"), PairMembers, appNativeMemberCount(PairMembers),
+		static_cast<INT>(sizeof(FCryoColorPair)));
+	// The formula and the pairs entered so far go with the tank into maps and
+	// saved games; a load that dropped them would solve or fail a different puzzle.
 	const FNativeMember Members[] = {
 		{TEXT("PairCount"), CPP_PROPERTY_OFFSET(PairCount), NMK_Int},
 		{TEXT("Attempts"), CPP_PROPERTY_OFFSET(Attempts), NMK_Int},
+		{TEXT("EnteredPairs"), CPP_PROPERTY_OFFSET(EnteredPairs), NMK_StructArray, 1, nullptr, Pair},
 		{TEXT("BloodType"), CPP_PROPERTY_OFFSET(BloodType), NMK_Byte},
+		{TEXT("Formula"), CPP_PROPERTY_OFFSET(Formula), NMK_StructArray, 1, nullptr, Pair},
 		{TEXT("SideA"), CPP_PROPERTY_OFFSET(SideA), NMK_Object, 1, AECryoTankSide::StaticClass()},
 		{TEXT("SideB"), CPP_PROPERTY_OFFSET(SideB), NMK_Object, 1, AECryoTankSide::StaticClass()},
 		{TEXT("FailPatternName"), CPP_PROPERTY_OFFSET(FailPatternName), NMK_Name},
@@ -69,6 +85,16 @@ void AECryoTank::StaticConstructor()
 		{TEXT("InjectSound"), CPP_PROPERTY_OFFSET(InjectSound), NMK_Object, 1, USound::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	// Each player's colours, one byte a colour.
+	const struct { const TCHAR* Name; const TCHAR* Element; INT Offset; } ColorLists[] = {
+		{TEXT("SideAColors"), TEXT("SideAColorsElement"), CPP_PROPERTY_OFFSET(SideAColors)},
+		{TEXT("SideBColors"), TEXT("SideBColorsElement"), CPP_PROPERTY_OFFSET(SideBColors)},
+	};
+	for (const auto& L : ColorLists)
+	{
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(GetClass(), L.Name, L.Offset, TEXT(""), CPF_Edit);
+		appRegisterNativeProperty<UByteProperty>(A, L.Element, 0, TEXT(""), CPF_Edit);
+	}
 }
 
 void AECryoTank::RandomizeFormula()

@@ -1,4 +1,5 @@
 #include "gameplay/Objects/GameLights.h"
+#include "gameplay/Objects/MeshInstanceData.h"
 
 #include "../GameplayNatives.h"
 #include "core/Base/SafeArith.h"
@@ -312,9 +313,23 @@ void AEGameplayObjectLight::eventDestructed()
 		LightSwitchFlags &= ~(LSF_LightOn | LSF_Powered | LSF_SwitchedByPlayer);
 		Brightness = TargetBrightness = 0.f;
 		UpdateLights();
+		ReleaseMeshInstance();
 	}
 	AEGameplayObject::eventDestructed();
 }
+
+INT AEGameplayObjectLight::GetMeshInstanceFlags() { return appMeshInstanceFlags(LightMeshInstance); }
+
+void AEGameplayObjectLight::SetMeshInstanceFlags(INT Flags) { appSetMeshInstanceFlags(LightMeshInstance, Flags); }
+
+void AEGameplayObjectLight::GetMeshInstanceListA(const TArray<FColor>*& Out) { appMeshInstanceColors(LightMeshInstance, Out); }
+
+void AEGameplayObjectLight::GetMeshInstanceListB(const TArray<TArray<FStaticMeshLightEntry>>*& Out)
+{
+	appMeshInstanceLightLists(LightMeshInstance, Out);
+}
+
+void AEGameplayObjectLight::ReleaseMeshInstance() { appReleaseMeshInstance(LightMeshInstance); }
 
 void AEGameplayObjectLight::eventTurnOn()
 {

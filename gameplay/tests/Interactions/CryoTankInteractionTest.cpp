@@ -6,6 +6,7 @@
 
 #include "CoopDeviceTestPlayer.h"
 
+#include "core/Base/Hashes.h"
 #include "core/Object/NativeMembers.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineServices.h"
@@ -244,4 +245,55 @@ TEST_F(CryoTankInteractionTest, EndingAnUnsolvedUseFreesTheSideAndCancelsReadine
 	// The vial is in: the next start needs none.
 	Use[0]->InitInteract(Players[0], 0);
 	EXPECT_EQ(Tank->SideA, Sides[0]);
+}
+
+// Two stations draw the formula from one seed and take the same two players'
+// inputs through their uses, with headsets and through the readiness
+// handshake: each pair's leader (player B on odd pairs) confirms his colour
+// first; both stations keep equal state after every step and end solved.
+TEST_F(CryoTankInteractionTest, TwoPlayersAtTheirSidesSolveTheTankInLockStepWithEqualStateHashes)
+{
+	auto Play = [&](DWORD Seed, UBOOL bHeadsets, std::vector<DWORD>& Hashes) {
+		TearDown();
+		SetUp();
+		gameplaytest::UseSeededGenerator(Seed);
+		Tank->PairCount = 3;
+		Tank->Doses = 3;
+		Tank->RandomizeFormula();
+		BothAtTheTank();
+		Headsets(bHeadsets);
+		auto Hash = [&] {
+			DWORD Crc = appCrcBytes(&Tank->TankFlags, sizeof(DWORD));
+			Crc = appCrcBytes(&Tank->BloodType, 1, Crc);
+			for (const FCryoColorPair& P : Tank->Formula) Crc = appCrcBytes(&P, sizeof(P), Crc);
+			for (const FCryoColorPair& P : Tank->EnteredPairs) Crc = appCrcBytes(&P, sizeof(P), Crc);
+			for (AECryoTankSide* S : Sides) Crc = appCrcBytes(S->SlotDoses, sizeof(S->SlotDoses), appCrcBytes(&S->SelectedSlot, sizeof(INT), Crc));
+			return Crc;
+		};
+		const TArray<FCryoColorPair> Formula = Tank->Formula;
+		for (INT i = 0; i < Formula.Num() && !Tank->IsSolved(); ++i)
+		{
+			const BYTE Colors[2] = {Formula(i).A, Formula(i).B};
+			for (INT Turn = 0; Turn < 2; ++Turn)
+			{
+				const INT Who = (i + Turn) % 2;
+				SelectOnto(Who, Colors[Who] - 1);
+				Press(Who, TEXT("Interaction"));
+				Tank->Tick(1.f / 30.f, 0);
+				Hashes.push_back(Hash());
+			}
+		}
+		return Tank->IsSolved();
+	};
+	for (UBOOL bHeadsets : {1, 0})
+	{
+		SCOPED_TRACE(bHeadsets ? "with headsets" : "through the handshake");
+		std::vector<DWORD> Host, Joiner, Other;
+		EXPECT_TRUE(Play(41, bHeadsets, Host));
+		EXPECT_TRUE(Play(41, bHeadsets, Joiner));
+		EXPECT_EQ(Host, Joiner);
+		EXPECT_EQ(Host.size(), 6u) << "three pairs, two confirmations each";
+		Play(44, bHeadsets, Other);
+		EXPECT_NE(Host, Other) << "another seed draws another formula";
+	}
 }

@@ -6,6 +6,7 @@
 
 #include "CoopDeviceTestPlayer.h"
 
+#include "core/Base/Hashes.h"
 #include "core/Object/NativeMembers.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/EngineServices.h"
@@ -280,4 +281,49 @@ TEST_F(DetonatorInteractionTest, APartnersReadinessOlderThanHisSelectionPressesN
 	Press(0, TEXT("Interaction"));
 	EXPECT_TRUE(Det[0]->IsCountdownRunning());
 	EXPECT_TRUE(Det[1]->IsCountdownRunning());
+}
+
+// Two stations fed one seed and the same two players' inputs through their
+// interactions, with headsets and through the readiness handshake: each
+// player steps onto his lit button and confirms; both stations keep equal
+// state every frame and end with the pair done.
+TEST_F(DetonatorInteractionTest, TwoPlayersAtTheirUsesSolveThePairInLockStepWithEqualStateHashes)
+{
+	auto Play = [&](DWORD Seed, UBOOL bHeadsets, std::vector<DWORD>& Hashes) {
+		TearDown();
+		SetUp();
+		gameplaytest::UseSeededGenerator(Seed);
+		Headsets(bHeadsets);
+		for (INT i = 0; i < 2; ++i) Use[i]->InitInteract(Players[i], 0);
+		for (INT Frame = 0; Frame < 600 && !Det[0]->IsFinished(); ++Frame)
+		{
+			for (INT i = 0; i < 2; ++i) Det[i]->Tick(1.f / 30.f, 0);
+			if (Frame % 10 == 0)
+			{
+				const INT Who = (Frame / 10) % 2;
+				SelectOnto(Who, Det[Who]->LitButton);
+				if (Det[Who]->SelectedButton != Det[Who]->LockedButton) Press(Who, TEXT("Interaction"));
+			}
+			DWORD Crc = 0;
+			for (AEDetonator* D : Det)
+			{
+				const INT Words[] = {D->Phase, static_cast<INT>(D->DetonatorFlags), D->LitButton, D->SelectedButton, D->LockedButton};
+				const FLOAT Times[] = {D->PhaseTimer, D->Countdown};
+				Crc = appCrcBytes(Times, sizeof(Times), appCrcBytes(Words, sizeof(Words), Crc));
+			}
+			Hashes.push_back(Crc);
+		}
+		return Det[0]->Phase;
+	};
+	for (UBOOL bHeadsets : {1, 0})
+	{
+		SCOPED_TRACE(bHeadsets ? "with headsets" : "through the handshake");
+		std::vector<DWORD> Host, Joiner, Other;
+		EXPECT_EQ(Play(31, bHeadsets, Host), DETPHASE_Completed);
+		EXPECT_EQ(Play(31, bHeadsets, Joiner), DETPHASE_Completed);
+		EXPECT_EQ(Host, Joiner);
+		EXPECT_EQ(Det[1]->Phase, DETPHASE_Completed) << "the partner's side is done with it";
+		Play(32, bHeadsets, Other);
+		EXPECT_NE(Host, Other) << "another seed lights other buttons";
+	}
 }

@@ -15,6 +15,9 @@
 #include "gameplay/Objects/Car.h"
 #include "gameplay/Objects/CraneController.h"
 #include "gameplay/Objects/CruiseMissile.h"
+#include "gameplay/Objects/CruiseMissileHead.h"
+#include "gameplay/Objects/CryoTank.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "gameplay/Objects/EKeyPad.h"
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/Helicopter.h"
@@ -219,6 +222,94 @@ TEST_F(DeviceMapTest, ASpeechDispatcherKeepsItsLinesAndSpeakersInAMapAndASavedGa
 	Check(Loaded->GetLevel(), "from the map");
 
 	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Speech.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");
+}
+
+TEST_F(DeviceMapTest, AMissileHeadsMarkerKeepsOneReferencePerHolderThroughASavedGame)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("MissileHeadMap"), 0, [](maptest::FTestMap& Map) {
+		AECruiseMissile* Missile = Map.Add<AECruiseMissile>();
+		Missile->HatchDesc.Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), Map.Package));
+		AECruiseMissileHead* Head = Map.Add<AECruiseMissileHead>();
+		for (INT m = 0; m < 8; ++m)
+			Head->ButtonMeshes.AddItem(static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), Map.Package)));
+		Head->Marker = UObject::ConstructObject(UProjectorRenderInfo::StaticClass(), Map.Package, FName(TEXT("HeadMarker")));
+	})).c_str();
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	AECruiseMissile* Missile = FirstOf<AECruiseMissile>(Loaded->GetLevel());
+	AECruiseMissileHead* Head = FirstOf<AECruiseMissileHead>(Loaded->GetLevel());
+	ASSERT_NE(Missile, nullptr);
+	ASSERT_NE(Head, nullptr);
+	Head->InitHead(Missile, Missile->Interaction1, nullptr);
+	Head->Select(1);
+	UProjectorRenderInfo* Marker = Cast<UProjectorRenderInfo>(Head->Marker);
+	ASSERT_NE(Marker, nullptr);
+	ASSERT_EQ(Marker->RefCount, 2) << "the head and the selected button";
+
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "MissileHead.sav");
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	Head = FirstOf<AECruiseMissileHead>(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel());
+	ASSERT_NE(Head, nullptr);
+	Marker = Cast<UProjectorRenderInfo>(Head->Marker);
+	ASSERT_NE(Marker, nullptr);
+	EXPECT_EQ(Head->HeldMarker, Marker) << "the head's own reference came back with it";
+	ASSERT_EQ(Head->Buttons.Num(), 4);
+	EXPECT_EQ(Marker->RefCount, 2);
+	EXPECT_TRUE(Head->Buttons(Head->CurrentChoice)->Projectors.ContainsItem(Marker)) << "the selected button shows it again";
+	// Each further selection moves the button's reference; the head takes none more.
+	for (INT Step = 0; Step < 3; ++Step)
+	{
+		Head->Select(Step != 1);
+		EXPECT_EQ(Marker->RefCount, 2) << "step " << Step;
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(Head->Buttons(i)->Projectors.ContainsItem(Marker), i == Head->CurrentChoice) << Step << " " << i;
+	}
+}
+
+TEST_F(DeviceMapTest, ACryoTankKeepsItsFormulaColoursAndEnteredPairsInAMapAndASavedGame)
+{
+	FURL URL;
+	URL.Map = maptest::Wide(WriteMap(TEXT("CryoMap"), 0, [](maptest::FTestMap& Map) {
+		AECryoTank* Tank = Map.Add<AECryoTank>();
+		Tank->PairCount = 2;
+		// Each pair and list different, so a store that kept one of them, or the count alone, shows.
+		Tank->Formula.AddItem(FCryoColorPair{CRYO_Red, CRYO_Aqua});
+		Tank->Formula.AddItem(FCryoColorPair{CRYO_Violet, CRYO_Blue});
+		Tank->EnteredPairs.AddItem(FCryoColorPair{CRYO_Red, CRYO_None});
+		for (BYTE C : {CRYO_Green, CRYO_Red, CRYO_Violet}) Tank->SideAColors.AddItem(C);
+		for (BYTE C : {CRYO_Yellow, CRYO_Aqua}) Tank->SideBColors.AddItem(C);
+		AECryoTankSide* Side = Map.Add<AECryoTankSide>();
+		Tank->SideA = Side;
+		for (INT i = 0; i < CRYO_SlotCount; ++i) Side->SlotDoses[i] = i + 1;
+		Side->GaugeScale = 0.75f;
+	})).c_str();
+	const auto Check = [](ULevel* Level, const char* When) {
+		SCOPED_TRACE(When);
+		AECryoTank* Tank = FirstOf<AECryoTank>(Level);
+		ASSERT_NE(Tank, nullptr);
+		ASSERT_EQ(Tank->Formula.Num(), 2);
+		EXPECT_EQ(Tank->Formula(0), (FCryoColorPair{CRYO_Red, CRYO_Aqua}));
+		EXPECT_EQ(Tank->Formula(1), (FCryoColorPair{CRYO_Violet, CRYO_Blue}));
+		ASSERT_EQ(Tank->EnteredPairs.Num(), 1);
+		EXPECT_EQ(Tank->EnteredPairs(0), (FCryoColorPair{CRYO_Red, CRYO_None}));
+		ASSERT_EQ(Tank->SideAColors.Num(), 3);
+		EXPECT_EQ(Tank->SideAColors(2), CRYO_Violet);
+		ASSERT_EQ(Tank->SideBColors.Num(), 2);
+		EXPECT_EQ(Tank->SideBColors(0), CRYO_Yellow);
+		ASSERT_NE(Tank->SideA, nullptr);
+		for (INT i = 0; i < CRYO_SlotCount; ++i) EXPECT_EQ(Tank->SideA->SlotDoses[i], i + 1) << i;
+		EXPECT_FLOAT_EQ(Tank->SideA->GaugeScale, 0.75f);
+	};
+	FString Error;
+	FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+	ASSERT_NE(nullptr, Loaded) << coretest::Narrow(*Error);
+	Check(Loaded->GetLevel(), "from the map");
+	const std::u16string SaveFile = maptest::Wide(Env.Dir / "Cryo.sav");
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
 	Check(static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel(), "from the saved game");

@@ -5,6 +5,7 @@
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/FrameVisibilityListener.h"
 #include "engine/Render/ProjectorRenderInfo.h"
 #include "gameplay/Objects/FireVolume.h"
@@ -63,7 +64,7 @@ TEST_F(ScreensTest, ADisplayHasTheSecondKindOfMeshDataOnlyWithItsDataAndItsFlag)
 	for (const auto& C : Cases)
 	{
 		AEGameplayObjectDisplay* Display = static_cast<AEGameplayObjectDisplay*>(Place(AEGameplayObjectDisplay::StaticClass(), FVector(0, 0, 0)));
-		Display->LightMeshInstance = C.bData ? Listener() : nullptr;
+		Display->LightMeshInstance = C.bData ? static_cast<UStaticMeshInstance*>(UObject::ConstructObject(UStaticMeshInstance::StaticClass(), GTransientPackage)) : nullptr;
 		Display->DisplayFlags = C.Flags;
 		AActor* AsActor = Display;
 		EXPECT_EQ(AsActor->HasMeshInstanceAlt(), C.bAlt) << C.bData << " " << C.Flags;

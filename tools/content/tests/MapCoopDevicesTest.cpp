@@ -1,0 +1,257 @@
+// The co-operative map's devices as the game loads them: each one there with
+// its part records, partners and uses; begun, they build their parts; and a
+// saved game in the middle of their use brings their state back.
+#include "MapCoop.h"
+#include "MapCoopDevices.h"
+
+#include "FirstMapPlay.h"
+#include "core/Base/OutputDevice.h"
+#include "engine/Level/SaveGameMode.h"
+#include "engine/Render/RenderGlobals.h"
+#include "gameplay/Interactions/CraneInteraction.h"
+#include "gameplay/Interactions/CryoTankInteraction.h"
+#include "gameplay/Interactions/DetonatorInteraction.h"
+#include "gameplay/Interactions/HandCuffsInteraction.h"
+#include "gameplay/Interactions/MissileInteraction.h"
+#include "gameplay/Inventory/CryoBloodVial.h"
+#include "gameplay/Objects/AnimatedObject.h"
+#include "gameplay/Objects/Car.h"
+#include "gameplay/Objects/Conveyor.h"
+#include "gameplay/Objects/CraneController.h"
+#include "gameplay/Objects/CraneControllerStick.h"
+#include "gameplay/Objects/CruiseMissile.h"
+#include "gameplay/Objects/CryoTank.h"
+#include "gameplay/Objects/Detonator.h"
+#include "gameplay/Objects/HandCuffs.h"
+#include "gameplay/Objects/Helicopter.h"
+#include "gameplay/Objects/IFVTank.h"
+#include "gameplay/Objects/Lightning.h"
+#include "gameplay/Objects/Mope.h"
+#include "gameplay/Objects/SmallObjects.h"
+
+#include <string>
+#include <vector>
+
+using namespace firstmapplay;
+
+namespace
+{
+	template <class T> std::vector<T*> AllOf(ULevel* Level)
+	{
+		std::vector<T*> Out;
+		for (AActor* A : Level->Actors)
+			if (T* Found = Cast<T>(A); Found && !Found->IsPendingDelete()) Out.push_back(Found);
+		return Out;
+	}
+
+	class CoopMapDevicesTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::CoopPackageName);
+			FString Error;
+			ULevel* Level = appBuildFirstMapLevel(Built, Error, FirstMap::CoopFileName);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			ASSERT_TRUE(appMakeFirstMapCoop(Level, Error)) << enginetest::Narrow(Error);
+			ASSERT_TRUE(appPlaceCoopMapDevices(Built, Level, Error)) << enginetest::Narrow(Error);
+			File = Env.Dir / "CoopDevices.gh3";
+			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
+		}
+
+		ULevel* Load(const std::string& From)
+		{
+			static INT Run = 0;
+			UObject* Package = UObject::CreatePackage(nullptr, enginetest::Wide("CoopDevices" + std::to_string(++Run)).c_str());
+			return Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), enginetest::Wide(From).c_str(), LOAD_None));
+		}
+
+		// Saved as a game is saved, then read back.
+		ULevel* SaveAndLoad(ULevel* Level)
+		{
+			const std::string Saved = Env.Dir / "CoopDevices.sav";
+			const UBOOL Form = GSaveGameSerialize, Render = GIsSaveGame;
+			GSaveGameSerialize = GIsSaveGame = 1;
+			const UBOOL Written = appSavePackage(Level->GetOuter(), Level, 0, enginetest::Wide(Saved).c_str());
+			GSaveGameSerialize = Form;
+			GIsSaveGame = Render;
+			EXPECT_TRUE(Written) << enginetest::Narrow(appGetLastRecordedError());
+			return Written ? Load(Saved) : nullptr;
+		}
+
+		enginetest::FEngineEnvironment Env{""};
+		std::string File;
+	};
+
+	TEST_F(CoopMapDevicesTest, EveryDeviceIsInTheMapWithItsRecordsPartnersAndUses)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		const struct { const char* What; size_t Count; size_t Found; } Counts[] = {
+			{"cruise missile", 1, AllOf<AECruiseMissile>(Level).size()},
+			{"cryo tank", 1, AllOf<AECryoTank>(Level).size()},
+			{"cryo tank use", 2, AllOf<AECryoTankInteraction>(Level).size()},
+			{"blood vial", 1, AllOf<AECryoBloodVial>(Level).size()},
+			{"detonator", 2, AllOf<AEDetonator>(Level).size()},
+			{"detonator use", 2, AllOf<AEDetonatorInteraction>(Level).size()},
+			{"crane desk", 1, AllOf<AECraneController>(Level).size()},
+			{"crane stick", 1, AllOf<AECraneControllerStick>(Level).size()},
+			{"crane use", 1, AllOf<AECraneInteraction>(Level).size()},
+			{"car", 1, AllOf<AECar>(Level).size()},
+			{"helicopter", 1, AllOf<AEHelicopter>(Level).size()},
+			{"armoured vehicle", 1, AllOf<AEIFVTank>(Level).size()},
+			{"conveyor", 1, AllOf<AEConveyor>(Level).size()},
+			{"animated object", 1, AllOf<AEAnimatedObject>(Level).size()},
+			{"lightning", 1, AllOf<AELightning>(Level).size()},
+			{"wall mine", 1, AllOf<AEWallMine>(Level).size()},
+			{"flare", 1, AllOf<AEFlare>(Level).size()},
+			{"mop", 1, AllOf<AEMope>(Level).size()},
+			{"chair", 1, AllOf<AEChair>(Level).size()},
+			{"handcuffs", 1, AllOf<AEHandCuffs>(Level).size()},
+			{"handcuffs use", 1, AllOf<AEHandCuffsInteraction>(Level).size()},
+		};
+		for (const auto& C : Counts) EXPECT_EQ(C.Found, C.Count) << C.What;
+
+		const auto Detonators = AllOf<AEDetonator>(Level);
+		ASSERT_EQ(Detonators.size(), 2u);
+		EXPECT_EQ(Detonators[0]->Partner, Detonators[1]);
+		EXPECT_EQ(Detonators[1]->Partner, Detonators[0]);
+		for (AEDetonator* D : Detonators)
+		{
+			AEDetonatorInteraction* Use = Cast<AEDetonatorInteraction>(D->InteractionZone);
+			ASSERT_NE(Use, nullptr);
+			EXPECT_EQ(Use->Owner, D);
+		}
+		AECryoTank* Tank = AllOf<AECryoTank>(Level).at(0);
+		EXPECT_EQ(Tank->BloodType, FirstMap::CoopCryoBloodType);
+		EXPECT_EQ(AllOf<AECryoBloodVial>(Level).at(0)->BloodType, Tank->BloodType) << "the vial beside it opens it";
+		ASSERT_EQ(Tank->Formula.Num(), Tank->PairCount);
+		EXPECT_EQ(Tank->SideAColors.Num(), 3);
+		EXPECT_EQ(Tank->SideBColors.Num(), 3);
+		for (AECryoTankInteraction* Use : AllOf<AECryoTankInteraction>(Level))
+		{
+			EXPECT_EQ(Use->CryoTank, Tank);
+			EXPECT_NE(Use->VialHolder, nullptr);
+		}
+		AECraneController* Desk = AllOf<AECraneController>(Level).at(0);
+		EXPECT_NE(Desk->Rail, nullptr);
+		EXPECT_NE(Desk->LilRail, nullptr);
+		EXPECT_NE(Desk->Claw, nullptr);
+		EXPECT_EQ(Desk->Stick, AllOf<AECraneControllerStick>(Level).at(0));
+		EXPECT_EQ(Cast<AECraneInteraction>(Desk->InteractionZone)->CraneController, Desk);
+		EXPECT_NE(AllOf<AECruiseMissile>(Level).at(0)->HatchDesc.Mesh, nullptr);
+		EXPECT_EQ(AllOf<AEIFVTank>(Level).at(0)->SensorState, SENSOR_Off) << "parked, its gun looks for nobody";
+	}
+
+	// The devices lie off the players' walk from their starts along +X: none
+	// stands in the corridor's band, between the starts and room B's far end.
+	TEST_F(CoopMapDevicesTest, NoDeviceStandsOnThePlayersWalk)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		std::vector<AActor*> Devices;
+		for (AActor* A : AllOf<AECruiseMissile>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AECryoTank>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AEDetonator>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AECraneController>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AECar>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AEIFVTank>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AEConveyor>(Level)) Devices.push_back(A);
+		for (AActor* A : AllOf<AEInteractObject>(Level))
+			if (A->Owner && Cast<AEGameplayObject>(A->Owner) && A->Location.Y < FirstMap::PlayerStart.Y - 300.f) Devices.push_back(A);
+		ASSERT_GE(Devices.size(), 9u);
+		const FLOAT BandLow = FirstMap::PlayerStart.Y - 200.f, BandHigh = FirstMap::PartnerStart.Y + 150.f;
+		for (AActor* A : Devices)
+		{
+			const FLOAT Reach = A->CollisionRadius;
+			const bool InBand = A->Location.Y + Reach > BandLow && A->Location.Y - Reach < BandHigh && A->Location.X < 1850.f;
+			EXPECT_FALSE(InBand) << enginetest::Narrow(A->GetName()) << " at " << A->Location.X << ", " << A->Location.Y;
+		}
+	}
+
+	TEST_F(CoopMapDevicesTest, BegunAndSavedInTheMiddleOfTheirUseTheDevicesComeBackAsTheyWere)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		const UBOOL SavedScriptable = GIsScriptable;
+		GIsScriptable = 1;
+		for (AActor* A : Level->Actors)
+			if (A && (Cast<AECruiseMissile>(A) || Cast<AECraneController>(A) || Cast<AECar>(A) || Cast<AEHelicopter>(A) || Cast<AEIFVTank>(A)))
+				A->PostBeginPlay();
+		GIsScriptable = SavedScriptable;
+		AECruiseMissile* Missile = AllOf<AECruiseMissile>(Level).at(0);
+		ASSERT_NE(Missile->Hatch, nullptr) << "begun, the missile builds its hatch";
+		ASSERT_NE(Missile->Interaction2, nullptr) << "and its second side";
+		AECraneController* Desk = AllOf<AECraneController>(Level).at(0);
+		ASSERT_NE(Desk->Cable, nullptr);
+		AECar* Car = AllOf<AECar>(Level).at(0);
+		ASSERT_NE(Car->CarPartActors[9], nullptr);
+		EXPECT_EQ(Car->CarPartActors[9]->Base, Car->CarPartActors[4]) << "the pane hangs from its door";
+		AEHelicopter* Heli = AllOf<AEHelicopter>(Level).at(0);
+		ASSERT_NE(Heli->Parts[0], nullptr);
+		AEIFVTank* Armoured = AllOf<AEIFVTank>(Level).at(0);
+		ASSERT_NE(Armoured->Cannon, nullptr);
+
+		// Halfway through: the detonators dark with their countdown running, the
+		// tank one pair in with an attempt lost, the belt having spawned.
+		const auto Detonators = AllOf<AEDetonator>(Level);
+		ASSERT_EQ(Detonators.size(), 2u);
+		Detonators[0]->Phase = DETPHASE_Dark;
+		Detonators[0]->LitButton = 2;
+		Detonators[0]->PhaseTimer = 0.25f;
+		Detonators[0]->DetonatorFlags = DETF_Ready | DETF_CountdownRunning;
+		Detonators[1]->LockedButton = 3;
+		AECryoTank* Tank = AllOf<AECryoTank>(Level).at(0);
+		Tank->EnteredPairs.AddItem(FCryoColorPair{CRYO_Red, CRYO_Aqua});
+		Tank->Attempts = 2;
+		Tank->TankFlags = CTF_VialInserted;
+		Tank->PartnerTimer = 1.5f;
+		AEConveyor* Belt = AllOf<AEConveyor>(Level).at(0);
+		Belt->SpawnCount = 3;
+		Missile->Countdown = 4.5f;
+
+		ULevel* Back = SaveAndLoad(Level);
+		ASSERT_NE(nullptr, Back);
+		const auto BackDetonators = AllOf<AEDetonator>(Back);
+		ASSERT_EQ(BackDetonators.size(), 2u);
+		EXPECT_EQ(BackDetonators[0]->Phase, DETPHASE_Dark);
+		EXPECT_EQ(BackDetonators[0]->LitButton, 2);
+		EXPECT_FLOAT_EQ(BackDetonators[0]->PhaseTimer, 0.25f);
+		EXPECT_EQ(BackDetonators[0]->DetonatorFlags, static_cast<DWORD>(DETF_Ready | DETF_CountdownRunning));
+		EXPECT_EQ(BackDetonators[1]->LockedButton, 3);
+		EXPECT_EQ(BackDetonators[0]->Partner, BackDetonators[1]);
+		AECryoTank* BackTank = AllOf<AECryoTank>(Back).at(0);
+		ASSERT_EQ(BackTank->EnteredPairs.Num(), 1);
+		EXPECT_EQ(BackTank->EnteredPairs(0), (FCryoColorPair{CRYO_Red, CRYO_Aqua}));
+		EXPECT_EQ(BackTank->Attempts, 2);
+		EXPECT_EQ(BackTank->TankFlags, static_cast<DWORD>(CTF_VialInserted));
+		EXPECT_FLOAT_EQ(BackTank->PartnerTimer, 1.5f);
+		EXPECT_EQ(AllOf<AEConveyor>(Back).at(0)->SpawnCount, 3);
+		AECruiseMissile* BackMissile = AllOf<AECruiseMissile>(Back).at(0);
+		EXPECT_FLOAT_EQ(BackMissile->Countdown, 4.5f);
+		EXPECT_NE(BackMissile->Hatch, nullptr) << "its parts come back with it";
+		EXPECT_EQ(AllOf<AEMissileInteraction>(Back).size(), 2u) << "its two sides, once";
+		EXPECT_NE(AllOf<AECraneController>(Back).at(0)->Cable, nullptr);
+		AECar* BackCar = AllOf<AECar>(Back).at(0);
+		ASSERT_NE(BackCar->CarPartActors[9], nullptr);
+		EXPECT_EQ(BackCar->CarPartActors[9]->Base, BackCar->CarPartActors[4]);
+		EXPECT_NE(AllOf<AEHelicopter>(Back).at(0)->Parts[0], nullptr);
+		EXPECT_NE(AllOf<AEIFVTank>(Back).at(0)->Cannon, nullptr);
+	}
+
+	// The solo map stays as it is: the devices belong to the co-operative map alone.
+	TEST(FirstMapDevices, TheSoloMapHasNoneOfTheCoopDevices)
+	{
+		static const INT Classes = appRegisterStaticClasses();
+		ASSERT_GT(Classes, 0);
+		enginetest::FEngineEnvironment Env{""};
+		FString Error;
+		ULevel* Level = appBuildFirstMapLevel(UObject::CreatePackage(nullptr, FirstMap::PackageName), Error);
+		ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+		EXPECT_TRUE(AllOf<AEDetonator>(Level).empty());
+		EXPECT_TRUE(AllOf<AECryoTank>(Level).empty());
+		EXPECT_TRUE(AllOf<AECraneController>(Level).empty());
+	}
+}
