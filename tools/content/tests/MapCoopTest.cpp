@@ -10,6 +10,7 @@
 #include "engine/Level/Pawn.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Render/CastingProjector.h"
+#include "engine/Render/Material.h"
 #include "engine/Render/ProjectorRenderInfo.h"
 
 namespace

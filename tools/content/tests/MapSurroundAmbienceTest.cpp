@@ -9,6 +9,7 @@
 
 #include "audio/SurroundAmbience.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Session/GameEngine.h"
 #include "game/Zones/EZoneInfo.h"
 
 #include <set>
