@@ -387,7 +387,7 @@ public:
 	// Every tick, after the look: the upper body turns from Facing toward FocusPoint
 	// at the pace of StepTwist and shows it through the head-turn lean; where it may
 	// not (bSuppress, a seat, held in place, no look point) it straightens out.
-	// Nothing changes while a transition holds the pawn.
+	// Nothing changes while a transition plays.
 	void UpdateUpperBodyTwist(const FVector& Facing, UBOOL bSuppress);
 	// Once: every actor of the level marked for NPC attention becomes an enabled candidate.
 	void CollectInterestPoints();

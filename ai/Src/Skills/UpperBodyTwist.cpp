@@ -6,6 +6,7 @@
 #include "ai/Skills/LookAround.h"
 
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
 namespace
@@ -20,7 +21,8 @@ namespace
 
 void AEAIController::UpdateUpperBodyTwist(const FVector& Facing, UBOOL bSuppress)
 {
-	if (!EPawn || bTransitionHolds) return;
+	// A transition turns the head its own way while it plays, moving the pawn or not.
+	if (!EPawn || bTransitionHolds || (Transition && Transition->IsTransitioning())) return;
 	const UBOOL bSeatAction = Seat.State == SST_Seated || Seat.State == SST_Taking;
 	const UBOOL bApplies = (TwistEnabled & TWE_Allowed) && !bSuppress && !bSeatAction && !(StanceFlags & ASTF_HeldInPlace);
 	if (!bApplies)

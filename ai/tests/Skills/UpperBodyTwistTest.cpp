@@ -8,6 +8,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Skills/InterestPoint.h"
+#include "game/Pawns/ETransitionController.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,17 @@ namespace upperbodytwist
 		EXPECT_NEAR(Npc->TwistAlpha, 0.15f, 1e-5f);
 		EXPECT_NEAR(Channels(Npc).Alpha(PAC_HeadTurn), 0.15f, 1e-5f);
 		EXPECT_EQ(Channels(Npc).FadeLeft(PAC_HeadTurn), 0.f);
+		// So does one that plays while the pawn walks on.
+		Npc->bTransitionHolds = 0;
+		Npc->Transition = ::ConstructObject<UETransitionController>(UETransitionController::StaticClass(), GTransientPackage);
+		Npc->Transition->Steps.AddItem(FTransitionStep());
+		Npc->UpdateUpperBodyTwist(Npc->EPawn->Rotation.Vector(), 0);
+		EXPECT_NEAR(Npc->TwistAlpha, 0.15f, 1e-5f);
+		EXPECT_EQ(Channels(Npc).FadeLeft(PAC_HeadTurn), 0.f);
+		Npc->Transition->Steps.Empty();
+		Npc->UpdateUpperBodyTwist(Npc->EPawn->Rotation.Vector(), 0);
+		EXPECT_EQ(Npc->TwistAlpha, 0.f) << "once it ends the body straightens";
+		Npc->Transition = nullptr;
 	}
 
 	TEST_F(UpperBodyTwistTest, OverManyFramesItNeverPassesItsLimitNorItsPace)
