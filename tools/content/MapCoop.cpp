@@ -1,5 +1,7 @@
 #include "MapCoop.h"
+#include "MapDoor.h"
 #include "MapPaths.h"
+#include "MapStaticMeshes.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/Speech.h"
@@ -9,6 +11,30 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Session/LevelActorOrder.h"
+#include "gameplay/Objects/EBaseDoor.h"
+
+namespace
+{
+	using namespace FirstMap;
+
+	// The partition's two walls, from the far wall to the doorway and from the doorway to its end, and its door.
+	bool PlacePartition(UObject* Package, ULevel* Level, FString& Error)
+	{
+		const FColor Paint(96, 92, 84);
+		const FLOAT Z = RoomBFloor + PartitionHeight * 0.5f;
+		const FLOAT FarY = -StepX;
+		const FVector FarHalf(PartitionHalfThickness, (DoorwayMinY - FarY) * 0.5f, PartitionHeight * 0.5f);
+		const FVector NearHalf(PartitionHalfThickness, (PartitionEndY - DoorwayMaxY) * 0.5f, PartitionHeight * 0.5f);
+		if (!appPlaceBlockingBox(Package, Level, TEXT("PartitionFar"), FVector(PartitionX, FarY + FarHalf.Y, Z), FarHalf, Paint, Error)) return false;
+		if (!appPlaceBlockingBox(Package, Level, TEXT("PartitionNear"), FVector(PartitionX, DoorwayMaxY + NearHalf.Y, Z), NearHalf, Paint, Error))
+			return false;
+		// Shut at begin play, it keeps its doorway on the navigation mesh: an NPC opens it on the way.
+		return appPlaceRisingDoor(Package, Level, TEXT("PartitionDoor"), PartitionDoorAt, PartitionDoorHalfSize, FColor(120, 70, 48),
+			PartitionDoorRise, PartitionDoorMoveTime, Error) != nullptr;
+	}
+}
 
 bool appMakeFirstMapCoop(ULevel* Level, FString& Error)
 {
@@ -26,6 +52,10 @@ bool appMakeFirstMapCoop(ULevel* Level, FString& Error)
 		return false;
 	}
 	Start->ActorFlags1 |= AF1_Static;
+	if (!PlacePartition(Level->GetOuter(), Level, Error)) return false;
+	// The static walls join the level's tree of static actors, as the level's build sorted them.
+	appSortLevelActors(Level, 0);
+	Level->BuildStaticActorTree();
 	// The partner's start joins the level's navigation points; the paths were built without it.
 	appListNavigationPoints(Level);
 	return appPlaceCoopMapSpeech(Level, Error);

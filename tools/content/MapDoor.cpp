@@ -13,26 +13,35 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Objects/EBaseDoor.h"
 
+AEBaseDoor* appPlaceRisingDoor(UObject* Package, ULevel* Level, const TCHAR* Name, const FVector& At, const FVector& HalfSize, FColor Color,
+	FLOAT Rise, FLOAT MoveTime, FString& Error)
+{
+	UStaticMesh* Mesh = appBuildBoxMesh(Package, Name, HalfSize, Color, Error);
+	if (!Mesh) return nullptr;
+	AEBaseDoor* Door = Cast<AEBaseDoor>(Level->SpawnActor(AEBaseDoor::StaticClass(), NAME_None, At, FRotator(0, 0, 0)));
+	if (!Door)
+	{
+		Error = FString::Printf(TEXT("the door %s found no room"), Name);
+		return nullptr;
+	}
+	Door->StaticMesh = Mesh;
+	Door->SetDrawType(DrawAsStaticMesh);
+	Door->ColType = BlocksEveryChannel;
+	appApplyCollisionPreset(Door->ColType, Door->ChannelResponse);
+	Door->SetCollision(1);
+	// It may rise into a solid ceiling: the world does not stop it.
+	Door->ActorFlags3 &= ~AF3_CollideWorld;
+	Door->OpenOffset = FVector(0.f, 0.f, Rise);
+	Door->MoveTime = MoveTime;
+	Door->DoorOptions |= DO_CanOpen;
+	return Door;
+}
+
 bool appPlaceFirstMapDoor(UObject* Package, ULevel* Level, FString& Error)
 {
-	UStaticMesh* Mesh = appBuildBoxMesh(Package, TEXT("CorridorGate"), FirstMap::CorridorGateHalfSize, FColor(70, 80, 96), Error);
-	if (!Mesh) return false;
-	AEBaseDoor* Gate = Cast<AEBaseDoor>(Level->SpawnActor(AEBaseDoor::StaticClass(), NAME_None, FirstMap::CorridorGate, FRotator(0, 0, 0)));
-	if (!Gate)
-	{
-		Error = TEXT("the corridor gate found no room");
-		return false;
-	}
-	Gate->StaticMesh = Mesh;
-	Gate->SetDrawType(DrawAsStaticMesh);
-	Gate->ColType = BlocksEveryChannel;
-	appApplyCollisionPreset(Gate->ColType, Gate->ChannelResponse);
-	Gate->SetCollision(1);
-	// It rises into the solid ceiling: the world does not stop it.
-	Gate->ActorFlags3 &= ~AF3_CollideWorld;
-	Gate->OpenOffset = FVector(0.f, 0.f, 2.f * FirstMap::CorridorGateHalfSize.Z + 8.f);
-	Gate->MoveTime = FirstMap::CorridorGateMoveTime;
-	Gate->DoorOptions |= DO_CanOpen;
+	AEBaseDoor* Gate = appPlaceRisingDoor(Package, Level, TEXT("CorridorGate"), FirstMap::CorridorGate, FirstMap::CorridorGateHalfSize,
+		FColor(70, 80, 96), 2.f * FirstMap::CorridorGateHalfSize.Z + 8.f, FirstMap::CorridorGateMoveTime, Error);
+	if (!Gate) return false;
 	Gate->DoorState = DS_Open;
 	Gate->OpenedDoorSwitch = FName(FirstMap::CorridorOpenSwitch);
 	Gate->ClosingDoorSwitch = FName(FirstMap::CorridorShutSwitch);
@@ -58,6 +67,13 @@ void appPoseFirstMapDoorsForBuild(ULevel* Level, bool Open)
 			Door->DoorState = DS_Open;
 		}
 	}
+}
+
+bool appHasShutNpcDoor(ULevel* Level)
+{
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (AEBaseDoor* Door = Cast<AEBaseDoor>(Level->Actors(i)); Door && Door->DoorState != DS_Open && (Door->DoorOptions & DO_CanOpen)) return true;
+	return false;
 }
 
 void appBeginFirstMapDoors(ULevel* Level)

@@ -4,6 +4,7 @@
 // they meet. The build derives the rest, as an editor would.
 #include "MapNavMesh.h"
 #include "MapLayout.h"
+#include "MapCoop.h"
 #include "MapDoor.h"
 
 #include "ai/NavMesh/NavLevelWorld.h"
@@ -195,6 +196,9 @@ namespace
 		if (PoseDoors) AddCorridorDoorSwitches(*Level->GetLevelInfo(), Owner, *Mesh);
 
 		FNavLevelWorld World(*Level);
+		// The build finds a shut door between its doorway's triangles with a trace against
+		// the level's actors, which therefore collide from the start of the build.
+		if (appHasShutNpcDoor(Level)) Level->SetActorCollision(1);
 		if (PoseDoors) PoseDoors(Level, true);
 		const bool bBuilt = Mesh->Build(World);
 		if (PoseDoors) PoseDoors(Level, false);
@@ -243,9 +247,24 @@ UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Err
 	// Room B's first column holds only the ramp off the ledge, in line with
 	// the corridor: beside it the wall under the ledge is too near.
 	const FLOAT RampEnd = LedgeX + DropRun;
+	// The co-operative map's partition takes a column of room B out but for its doorway.
+	const bool bPartition = Level->GetLevelInfo()->IsCoopMap();
+	if (bPartition)
+	{
+		RoomBXs.push_back(PartitionX - PartitionClearance);
+		RoomBXs.push_back(PartitionX + PartitionClearance);
+	}
 	Maker.Grid(Lines(RoomBXs), CrossLines,
 		[&](FLOAT X, FLOAT, FLOAT, FLOAT) { return X <= LedgeX ? Floor[1] : Floor[2]; },
-		[&](FLOAT X, FLOAT Y) { return InCrateCell(X, Y) || (X < RampEnd && (Y < -W || Y > W)); });
+		[&](FLOAT X, FLOAT Y) { return InCrateCell(X, Y) || (X < RampEnd && (Y < -W || Y > W)) || (bPartition && InPartitionWall(X, Y)); });
+	// The doorway's two triangles carry the door mark, which the build links to the door between them.
+	if (bPartition)
+		for (INT t = 0; t < Mesh->Triangles.Num(); ++t)
+		{
+			FVector Centre(0.f, 0.f, 0.f);
+			for (INT V : Mesh->Triangles(t).V) Centre += Mesh->Vertices(V) / 3.f;
+			if (InPartitionDoorway(Centre.X, Centre.Y)) Mesh->Triangles(t).Flags |= NTF_Slow;
+		}
 	return FinishMesh(Package, Level, Owner, Mesh, &appPoseFirstMapDoorsForBuild, Error);
 }
 

@@ -63,6 +63,26 @@ UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize
 	return appBuildBoxMesh(Outer, Name, FVector(HalfSize, HalfSize, HalfSize), FColor(140, 100, 60), Error);
 }
 
+AStaticMeshActor* appPlaceBlockingBox(UObject* Package, ULevel* Level, const TCHAR* Name, const FVector& At, const FVector& HalfSize,
+	FColor Color, FString& Error)
+{
+	UStaticMesh* Mesh = appBuildBoxMesh(Package, Name, HalfSize, Color, Error);
+	if (!Mesh) return nullptr;
+	AStaticMeshActor* Box = Cast<AStaticMeshActor>(Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None, At, FRotator(0, 0, 0)));
+	if (!Box)
+	{
+		Error = FString::Printf(TEXT("the %s at %g, %g, %g found no room"), Name, At.X, At.Y, At.Z);
+		return nullptr;
+	}
+	Box->ActorFlags1 |= AF1_Static;
+	Box->SetStaticMesh(Mesh);
+	Box->SetDrawType(DrawAsStaticMesh);
+	Box->ColType = BlocksEveryChannel;
+	appApplyCollisionPreset(Box->ColType, Box->ChannelResponse);
+	Box->SetCollision(1);
+	return Box;
+}
+
 bool appPlaceFirstMapCrates(UObject* Package, ULevel* Level, FString& Error)
 {
 	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("Crate"), FirstMap::CrateHalfSize, Error);

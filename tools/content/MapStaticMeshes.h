@@ -10,6 +10,7 @@ class UObject;
 class ULevel;
 class UMaterial;
 class UStaticMesh;
+class AStaticMeshActor;
 
 // The drawing kind of an actor drawn with its static mesh, and the
 // collision preset that answers every channel with the actor's primitive.
@@ -22,6 +23,12 @@ inline constexpr BYTE BlocksEveryChannel = 4;
 UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error);
 // The same box with every face of Material.
 UStaticMesh* appBuildBoxMeshOf(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, UMaterial* Material, FString& Error);
+
+// A static actor in Level at At drawing a box of HalfSize in Color (its mesh
+// made in Package as Name) and blocking every collision channel with the box's
+// faces; none with Error when the mesh fails or the box finds no room.
+AStaticMeshActor* appPlaceBlockingBox(UObject* Package, ULevel* Level, const TCHAR* Name, const FVector& At, const FVector& HalfSize,
+	FColor Color, FString& Error);
 
 // A cube of the given half size centred on the origin, made in Outer as Name,
 // render and collision data built, every face wound to face outwards.

@@ -2,7 +2,8 @@
 // skeleton in its reference pose, its bones named as the shared skeleton
 // names its parts so that the look and the limb IK find the bones they turn,
 // boxes weighted each to one bone, a looping idle keyed on the spine and the arms, a looping walk and run that swing the
-// legs and arms, and the crouched idle and walk on bent knees. The mesh builder splits it
+// legs and arms, the crouched idle and walk on bent knees, and the upper body
+// turned to either side for an NPC that looks aside. The mesh builder splits it
 // into sections a draw can skin.
 #include "PawnBody.h"
 
@@ -186,12 +187,32 @@ namespace
 		}
 	}
 
+	// The upper body turned a quarter toward growing yaw (bToward) or away from
+	// it, spread up the spine so that no one joint bends far; a held pose, the
+	// same at every key, blended in as far as the look asks.
+	FQuaternion HeadTurn(INT Bone, UBOOL bToward)
+	{
+		const FLOAT Side = bToward ? 1.f : -1.f;
+		const FVector Z(0, 0, 1);
+		switch (Bone)
+		{
+		case 1: return About(Z, 0.3f * Side);
+		case 2: return About(Z, 0.35f * Side);
+		case 3: return About(Z, 0.4f * Side);
+		case 4: return About(Z, 0.25f * Side);
+		case 5: return About(Z, 0.2707963f * Side);
+		default: return NoTurn;
+		}
+	}
+
 	// Each sequence's turn of a bone at a key (0 start, 1 middle, 2 end: the end repeats the start).
 	FQuaternion IdleKey(INT Bone, INT Key) { return Key == 1 ? IdleTurn(Bone) : NoTurn; }
 	FQuaternion WalkKey(INT Bone, INT Key) { return StrideTurn(Bone, Key == 1, 1.f); }
 	FQuaternion RunKey(INT Bone, INT Key) { return StrideTurn(Bone, Key == 1, 1.6f); }
 	FQuaternion CrouchIdleKey(INT Bone, INT Key) { return CrouchTurn(Bone, 0.f, Key == 1 ? 1.f : 0.f); }
 	FQuaternion CrouchWalkKey(INT Bone, INT Key) { return CrouchTurn(Bone, Key == 1 ? -1.f : 1.f, 0.f); }
+	FQuaternion HeadTurnAwayKey(INT Bone, INT) { return HeadTurn(Bone, 0); }
+	FQuaternion HeadTurnTowardKey(INT Bone, INT) { return HeadTurn(Bone, 1); }
 
 	struct FBodySequence
 	{
@@ -205,6 +226,8 @@ namespace
 		{ PAWN_BODY_RUN, RunFrames, RunKey },
 		{ PAWN_BODY_CROUCH_IDLE, CycleFrames, CrouchIdleKey },
 		{ PAWN_BODY_CROUCH_WALK, CycleFrames, CrouchWalkKey },
+		{ PAWN_BODY_HEAD_TURN_AWAY, CycleFrames, HeadTurnAwayKey },
+		{ PAWN_BODY_HEAD_TURN_TOWARD, CycleFrames, HeadTurnTowardKey },
 	};
 
 	// One bone's track over Frames: 8-bit key times, 48-bit rotations, float

@@ -1,7 +1,7 @@
 // The player pawn's body: a small skeletal mesh of boxes on a skeleton named
 // as the character code expects, with an idle sequence that breathes and
 // sways its arms, a walk and a run that swing the legs, their crouched
-// forms on bent knees, and the ragdoll tables the body falls by: a box body
+// forms on bent knees, the upper body turned to each side, and the ragdoll tables the body falls by: a box body
 // per limb, joined at its bones.
 #pragma once
 
@@ -16,6 +16,10 @@ class USkeletalMesh;
 #define PAWN_BODY_RUN TEXT("Run")
 #define PAWN_BODY_CROUCH_IDLE TEXT("CrouchIdle")
 #define PAWN_BODY_CROUCH_WALK TEXT("CrouchWalk")
+// The head and upper body turned a quarter toward growing yaw and away from it:
+// the names the NPC's head-turn table looks for.
+#define PAWN_BODY_HEAD_TURN_AWAY TEXT("HeadStNmLt0")
+#define PAWN_BODY_HEAD_TURN_TOWARD TEXT("HeadStNmRt0")
 
 // The body and its animation set, made in Outer; none, with Error, when it cannot be built.
 USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error);

@@ -53,6 +53,15 @@ enum EAIActivityFlags : BYTE
 	AAF_DrivenElsewhere = 0x4,
 };
 
+// Bits of AEAIController::StanceFlags.
+enum EAIStanceFlags : DWORD
+{
+	// Wider view, eyes on the floor ahead, arms posed by the animation.
+	ASTF_Wary = 0x1,
+	// The pawn is held in place: it neither walks nor twists.
+	ASTF_HeldInPlace = 0x2,
+};
+
 // Bits of AEAIController::TickFlags.
 enum EAITickFlags : DWORD
 {
@@ -370,6 +379,16 @@ public:
 	INT LookBlocked = 0;
 	// ETwistEnabled: the upper body may twist toward FocusPoint, and to which side it does.
 	DWORD TwistEnabled = 0;
+	// Seconds the twist stays as it is; the twist's blend now (its side is in TwistEnabled).
+	FLOAT TwistPause = 0.f;
+	FLOAT TwistAlpha = 0.f;
+	// The seconds of the frame Tick runs.
+	FLOAT FrameDelta = 0.f;
+	// Every tick, after the look: the upper body turns from Facing toward FocusPoint
+	// at the pace of StepTwist and shows it through the head-turn lean; where it may
+	// not (bSuppress, a seat, held in place, no look point) it straightens out.
+	// Nothing changes while a transition plays.
+	void UpdateUpperBodyTwist(const FVector& Facing, UBOOL bSuppress);
 	// Once: every actor of the level marked for NPC attention becomes an enabled candidate.
 	void CollectInterestPoints();
 	// Every entry becomes a candidate again (and enabled with bEnable), to be weighed anew.
@@ -400,7 +419,6 @@ private:
 	void UpdateTransition();
 	FGoalRegistry OwnGoals;
 	UBOOL bSoughtMesh = 0;
-	FLOAT FrameDelta = 0.f;
 	// The mesh the table's animations were looked up on.
 	UObject* TransitionTableMesh = nullptr;
 };

@@ -248,6 +248,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 			}
 		}
 	}
+	if (EPawn) UpdateUpperBodyTwist(EPawn->Rotation.Vector(), 0);
 	if (!FocusPoint.IsZero() && EPawn) EPawn->LookAtPoint(FocusPoint);
 	// The body shows every frame what it does: its walk while it moves, its idle while it stands;
 	// while a transition moves it, the transition's animation is what it shows.

@@ -25,8 +25,9 @@ namespace
 	constexpr DWORD FreeSpaceTrace = TF_Pawns | TF_Movers | TF_Level | TF_Blocking | TF_StopAtFirstHit;
 	// Both ends of a start lie on the mesh at heights this close.
 	constexpr FLOAT OnMeshHeightSlack = 5.f;
-	constexpr INT HeadTurnChannel = 17;
 	constexpr FLOAT HeadTurnTween = 0.5f;
+	// The head turn bends the body from the spine up: the legs go on with their walk or stand.
+	const TCHAR* const HeadTurnBone = TEXT("B Spine");
 	constexpr FLOAT QuarterTurn = 1.5707963705062866f;
 }
 
@@ -268,10 +269,10 @@ void AEAIController::SetHeadTurn(FLOAT Weight, FLOAT BlendTime)
 	const FName* Turns = TransitionTable.Anims.HeadTurns;
 	if (Amount <= 0.001f || Turns[0] == FName(NAME_None) || Turns[1] == FName(NAME_None))
 	{
-		Ch.SetAlpha(HeadTurnChannel, 0.f);
+		Ch.SetAlpha(PAC_HeadTurn, 0.f);
 		return;
 	}
-	Ch.PlayBlended(HeadTurnChannel, Turns[Side], HeadTurnTween, 0, 0, -1.f, NAME_None, 1);
-	if (BlendTime > 0.f) Ch.Fade(HeadTurnChannel, Amount, BlendTime, 1);
-	else Ch.SetAlpha(HeadTurnChannel, Amount);
+	Ch.PlayBlended(PAC_HeadTurn, Turns[Side], HeadTurnTween, 0, 0, -1.f, FName(HeadTurnBone), 1);
+	if (BlendTime > 0.f) Ch.Fade(PAC_HeadTurn, Amount, BlendTime, 1);
+	else Ch.SetAlpha(PAC_HeadTurn, Amount);
 }

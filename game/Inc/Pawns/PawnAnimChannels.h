@@ -25,6 +25,8 @@ enum EPawnAnimChannel : INT
 	PAC_HeadLowerB = 13,
 	PAC_HeadUpperB = 14,
 	PAC_Overlay = 15,
+	// The head and upper body turned toward a look point (the twist, the transitions' head turns).
+	PAC_HeadTurn = 17,
 	PAC_NpcLayer = 18,
 	// The two channels of the facial expression an emotion shows.
 	PAC_EmotionA = 20,

@@ -21,7 +21,6 @@ namespace
 
 	constexpr FLOAT BandEdge = 1.0471976f;
 	constexpr FLOAT PerBand = 0.95492965f;
-	constexpr INT HeadTurnChannel = 17;
 	constexpr FLOAT QuarterTurn = 1.5707964f;
 	constexpr FLOAT LookReach = 2000.f;
 
@@ -494,7 +493,7 @@ void UETransitionController::StartStep(FTransitionStep& Step, const FVector& Mov
 	AEPawn* Pawn = Owner ? Owner->GetTransitionPawn() : nullptr;
 	const FPawnAnimChannels Ch(Pawn ? Pawn->GetSkelInstance() : nullptr);
 	const FLOAT DeltaTime = Owner ? Owner->GetFrameTime() : 0.f;
-	if (Step.Kind != TSK_AnimTransition && Ch.Instance) Ch.Fade(HeadTurnChannel, 0.f, 0.1f, 0);
+	if (Step.Kind != TSK_AnimTransition && Ch.Instance) Ch.Fade(PAC_HeadTurn, 0.f, 0.1f, 0);
 	if (!(Step.Flags & TSF_Done) && Pawn)
 	{
 		switch (Step.Kind)

@@ -5,6 +5,7 @@
 // the frame's events).
 #pragma once
 
+#include "MapCoop.h"
 #include "MapDoor.h"
 #include "MapNavMesh.h"
 #include "MapWriter.h"
@@ -136,14 +137,18 @@ namespace firstmapplay
 		{
 			static const INT Classes = appRegisterStaticClasses();
 			ASSERT_GT(Classes, 0);
-			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
+			UObject* Built = UObject::CreatePackage(nullptr, IsCoop() ? FirstMap::CoopPackageName : FirstMap::PackageName);
 			FString Error;
 			ULevel* Level = appBuildFirstMapLevel(Built, Error);
 			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			if (IsCoop()) ASSERT_TRUE(appMakeFirstMapCoop(Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_NE(nullptr, appBuildFirstMapNavMesh(Built, Level, Error)) << enginetest::Narrow(Error);
 			File = Env.Dir / "PlayCheck.gh3";
 			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
 		}
+
+		// The co-operative map instead of the first, as its writer makes it.
+		virtual bool IsCoop() const { return false; }
 
 		// The map read into a fresh package, as the game loads it.
 		FLoadedMap Load()

@@ -95,3 +95,67 @@ TEST_F(FirstMapNpcBodyTest, TheNpcTurnsItsHeadTowardAPointBesideIt)
 	EXPECT_GT(std::abs(YawDegrees), 1.f) << "it turns";
 	EXPECT_LE(std::abs(YawDegrees), Npc->LookLimit + 0.01f) << "no further than its limit";
 }
+
+namespace
+{
+	// Where the NPC's chest faces, flat: square to the line through its shoulders.
+	FVector ChestFacing(USkeletalMeshInstance* Inst)
+	{
+		// A new frame: the pose is built again from the channels.
+		appSetEngineFrameCounter(appEngineFrameCounter() + 1);
+		USkeletalMesh* Body = Inst->GetSkeletalMesh();
+		const FVector L = Inst->GetBoneCoords(Body->FindBone(FName(TEXT("B L UpperArm"))), 1).Origin;
+		const FVector R = Inst->GetBoneCoords(Body->FindBone(FName(TEXT("B R UpperArm"))), 1).Origin;
+		// The left shoulder lies on the side of growing yaw: a quarter turn back from it is ahead.
+		const FVector Across = L - R;
+		return FVector(Across.Y, -Across.X, 0.f).SafeNormal();
+	}
+}
+
+TEST_F(FirstMapNpcBodyTest, TheNpcTurnsItsUpperBodyToTheSideItLooksTo)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Npc);
+	USkeletalMeshInstance* Inst = GiveTheBodyItsInstance(Map.Npc);
+	ASSERT_NE(nullptr, Inst);
+	Map.Step();
+	// The body offers both turns, so the NPC's head-turn table finds them.
+	EXPECT_EQ(Map.Mind->TransitionTable.Anims.HeadTurns[0], FName(PAWN_BODY_HEAD_TURN_AWAY));
+	EXPECT_EQ(Map.Mind->TransitionTable.Anims.HeadTurns[1], FName(PAWN_BODY_HEAD_TURN_TOWARD));
+
+	constexpr FLOAT ShoulderTurn = 1.05f;
+	const INT Foot = Inst->GetSkeletalMesh()->FindBone(FName(TEXT("B L Foot")));
+	ASSERT_GE(Foot, 0);
+	// Standing on its idle, which keeps the legs still, so that only the turn could move them.
+	ASSERT_TRUE(Inst->PlayAnim(PAC_Base, FName(PAWN_BODY_IDLE), 1.f, 0.f, 1, 0, 0, 0, 0));
+	Inst->UpdateAnimation(0.1f);
+	const struct
+	{
+		const char* What;
+		FLOAT Weight;
+		FLOAT Side;
+	} Cases[] = {
+		{"the full turn toward growing yaw", 1.f, 1.f},
+		{"the full turn the other way", -1.f, -1.f},
+		{"the twist's most, 0.6 of it, toward growing yaw", 0.6f, 1.f},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		const FVector Rest = ChestFacing(Inst);
+		const FVector FootBefore = Inst->GetBoneCoords(Foot, 1).Origin;
+		Map.Mind->SetHeadTurn(C.Weight, 0.f);
+		// The turn's sequence tweens in over half a second.
+		Inst->UpdateAnimation(0.6f);
+		const FVector Chest = ChestFacing(Inst);
+		EXPECT_LT((Inst->GetBoneCoords(Foot, 1).Origin - FootBefore).Size(), 0.5f) << "the legs keep their pose";
+		const FLOAT Sine = (Rest ^ Chest).Z;
+		EXPECT_GT(Sine * C.Side, 0.f) << "the chest turns to the side asked";
+		// Of the quarter turn spread up the spine, the shoulders carry the part below the neck.
+		EXPECT_GT(std::abs(Sine), std::sin(0.75f * ShoulderTurn * std::abs(C.Weight))) << "and by about as much as asked";
+		EXPECT_LT(std::abs(Sine), std::sin(1.25f * ShoulderTurn * std::abs(C.Weight)));
+		Map.Mind->SetHeadTurn(0.f, 0.f);
+		Inst->UpdateAnimation(0.1f);
+		EXPECT_GT(ChestFacing(Inst) | Rest, 0.99f) << "straight again";
+	}
+}
