@@ -9,6 +9,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "MapGuardClasses.h"
 #include "MapStaticMeshes.h"
