@@ -13,6 +13,32 @@ namespace
 	// The response that has the trace test the body's own collision.
 	constexpr BYTE TestsOwnPrimitive = 3;
 
+	// Without script of its own the rifle fires natively, one shot each time its holder's shoot goal pulls the trigger.
+	bool BuildRifleClass(UObject* Package, FString& Error)
+	{
+		using namespace FirstMap;
+		UClass* Class = appNewGameScriptClass(Package, {GUARD_WEAPON_CLASS, TEXT("AETwoHandedWeapon")}, Error);
+		if (!Class) return false;
+		FScriptClassBuilder B(Package, Class);
+		B.Finish();
+		const struct { const TCHAR* Property; INT Value; } Defaults[] = {
+			{TEXT("ClipCapacity"), GuardRifleClip}, {TEXT("ClipAmmo"), GuardRifleClip}, {TEXT("Ammo"), GuardRifleClip + GuardRifleSpare},
+			{TEXT("Range"), GuardRifleRange},
+		};
+		for (const auto& D : Defaults)
+		{
+			INT Check = -1;
+			B.SetDefault(D.Property, D.Value);
+			B.GetDefault(D.Property, Check);
+			if (Check != D.Value)
+			{
+				Error = FString::Printf(TEXT("%s has no %s to set"), GUARD_WEAPON_CLASS, D.Property);
+				return false;
+			}
+		}
+		return true;
+	}
+
 	UClass* BuildClass(UObject* Package, const TCHAR* Name, const TCHAR* Native, FString& Error)
 	{
 		UClass* Class = appNewGameScriptClass(Package, {Name, Native}, Error);
@@ -33,7 +59,7 @@ bool appBuildGuardClasses(UObject* Package, FString& Error)
 	B.GetDefault(TEXT("ChannelResponse"), Channels);
 	Channels[StrikeChannel] = TestsOwnPrimitive;
 	B.SetDefault(TEXT("ChannelResponse"), Channels);
-	return true;
+	return BuildRifleClass(Package, Error);
 }
 
 UClass* appGuardClass(UObject* Package, const TCHAR* Name, FString& Error)

@@ -9,12 +9,17 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "MapGuardClasses.h"
+#include "MapStaticMeshes.h"
+
+#include "gameplay/Inventory/EWeapon.h"
 
 namespace
 {
 	constexpr BYTE DrawAsMesh = 2;
+	constexpr BYTE DrawsItsStaticMesh = 8;
 
 	bool PlacePatrol(ULevel* Level, FName PathName, const FirstMap::FPatrolStop* Stops, INT StopCount, FString& Error)
 	{
@@ -99,10 +104,59 @@ AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FNam
 	return Mind;
 }
 
+bool appArmGuard(AEAIController* Mind, FString& Error)
+{
+	AEAIPawn* Npc = Mind ? Cast<AEAIPawn>(Mind->Pawn) : nullptr;
+	ULevel* Level = Npc ? Npc->Level : nullptr;
+	if (!Level)
+	{
+		Error = TEXT("a guard to arm has no body in a level");
+		return false;
+	}
+	UClass* Class = appGuardClass(Level->GetOuter(), GUARD_WEAPON_CLASS, Error);
+	if (!Class) return false;
+	const FRotator Facing(0, Npc->Rotation.Yaw, 0);
+	const FVector Ahead = Facing.Vector();
+	const FVector Side(-Ahead.Y, Ahead.X, 0.f);
+	const FVector& Hold = FirstMap::GuardRifleHold;
+	const FVector At = Npc->Location + Ahead * Hold.X + Side * Hold.Y + FVector(0.f, 0.f, Hold.Z);
+	AEWeapon* Rifle = Cast<AEWeapon>(Level->SpawnActor(Class, NAME_None, At, Facing, nullptr, 1));
+	if (!Rifle)
+	{
+		Error = TEXT("a guard's rifle could not be placed");
+		return false;
+	}
+	UStaticMesh* Mesh = FindObject<UStaticMesh>(Level->GetOuter(), TEXT("GuardRifleBox"));
+	if (!Mesh) Mesh = appBuildCrateMesh(Level->GetOuter(), TEXT("GuardRifleBox"), FirstMap::GuardRifleHalfSize, Error);
+	if (!Mesh) return false;
+	// Carried, it neither blocks nor is hit: the shots leave from its holder's eyes.
+	Rifle->SetCollision(0);
+	Rifle->StaticMesh = Mesh;
+	Rifle->SetDrawType(DrawsItsStaticMesh);
+	Rifle->ItemName = TEXT("GuardRifle");
+	Rifle->ItemFlags |= IIF_HandItem;
+	FFireMode Mode;
+	Mode.Damage = FirstMap::GuardRifleDamage;
+	Mode.Momentum = FirstMap::GuardRifleMomentum;
+	// The shoot goal picks single shots or bursts; both fire the same round.
+	Rifle->FireModes.AddItem(Mode);
+	Rifle->FireModes.AddItem(Mode);
+	Rifle->HolderController = Mind;
+	Rifle->SetOwner(Npc);
+	Rifle->SetBase(Npc);
+	Npc->PrimaryWeapon = Rifle;
+	Npc->ArmedItem = Rifle;
+	return true;
+}
+
 bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 {
+	using namespace FirstMap;
 	// The level's one AI manager: the NPCs' events, turns and goals go through it.
-	if (!appPlaceAIManager(Level, FirstMap::NpcStart, Error)) return false;
-	const FName Patrol(FirstMap::PatrolPathName);
-	return appPlaceGuard(Level, FirstMap::NpcStart, FirstMap::NpcYaw, Patrol, FirstMap::PatrolStops, static_cast<INT>(ARRAY_COUNT(FirstMap::PatrolStops)), Error) != nullptr;
+	if (!appPlaceAIManager(Level, NpcStart, Error)) return false;
+	AEAIController* Patrolling =
+		appPlaceGuard(Level, NpcStart, NpcYaw, FName(PatrolPathName), PatrolStops, static_cast<INT>(ARRAY_COUNT(PatrolStops)), Error);
+	if (!Patrolling || !appArmGuard(Patrolling, Error)) return false;
+	AEAIController* Posted = appPlaceGuard(Level, PostGuardStart, PostGuardYaw, NAME_None, nullptr, 0, Error);
+	return Posted && appArmGuard(Posted, Error);
 }

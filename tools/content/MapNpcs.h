@@ -31,6 +31,14 @@ namespace FirstMap
 		{FVector(1792.f, 128.f, RoomBFloor + 84.f), 2.f, 49152},
 		{FVector(1280.f, 128.f, RoomBFloor + 84.f), 0.f, 0},
 	};
+
+	// Room B's second guard keeps his post beyond the crate, off the patrol and
+	// the search points, turned toward the ledge like the first.
+	inline const FVector PostGuardStart(1750.f, 420.f, RoomBFloor + 84.f);
+	inline constexpr INT PostGuardYaw = 32768;
+	// Where a guard holds his rifle, ahead of his centre and up, in his facing.
+	inline const FVector GuardRifleHold(20.f, 0.f, 12.f);
+	inline constexpr FLOAT GuardRifleHalfSize = 4.f;
 }
 
 // The level's one AI manager, with its sub-managers: the NPCs' events, turns
@@ -43,5 +51,11 @@ AEAIManager* appPlaceAIManager(ULevel* Level, const FVector& At, FString& Error)
 AEAIController* appPlaceGuard(ULevel* Level, const FVector& Start, INT Yaw, FName PatrolName, const FirstMap::FPatrolStop* Stops, INT StopCount,
 	FString& Error);
 
-// Spawns the map's NPCs; false with Error when one finds no room.
+// Puts a rifle of the guards' class into the guard's hands (his weapon, the
+// item he fights with, carried along as he moves); false with Error when the
+// class or a place for it is missing.
+bool appArmGuard(AEAIController* Mind, FString& Error);
+
+// Spawns the map's NPCs: room B's two armed guards, one patrolling and one at
+// his post; false with Error when one finds no room.
 bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error);

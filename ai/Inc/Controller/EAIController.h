@@ -108,6 +108,8 @@ public:
 	UENavMesh* NavMesh = nullptr;
 	AActor* NavMeshBase = nullptr;
 	INT PawnTriangle = -1;
+	// PawnTriangle becomes the triangle the mover finds under the pawn now (script asks it before a search).
+	void UpdatePawnTriangle();
 	INT GoalTriangle = -1;
 	FVector CurrentDestination{0.f, 0.f, 0.f};
 	BYTE ActivityFlags = 0;

@@ -30,14 +30,18 @@ static void intAEAIControllerexecIgnoreByte(UObject* Self, FScriptFrame& Stack, 
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIControllerexecIgnoreByte, 1803)
 
+void AEAIController::UpdatePawnTriangle()
+{
+	if (!Host || !Host->Mover.NavMesh) return;
+	Host->Mover.LocatePawn();
+	PawnTriangle = Host->Mover.PawnTriangle;
+}
+
 static void intAEAIControllerexecUpdatePawnTriangle(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
 	P_FINISH
-	AEAIController* C = SelfController(Self, Stack);
-	if (!C || !C->Host || !C->Host->Mover.NavMesh) return;
-	C->Host->Mover.LocatePawn();
-	C->PawnTriangle = C->Host->Mover.PawnTriangle;
+	if (AEAIController* C = SelfController(Self, Stack)) C->UpdatePawnTriangle();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIControllerexecUpdatePawnTriangle, 1804)
 

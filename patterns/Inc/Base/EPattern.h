@@ -327,6 +327,9 @@ public:
 	void AddGroupPawn(APawn* Pawn);
 	// The pawn joins Group (a group pattern; anything else is no group) as a member of Team.
 	void JoinGroup(UObject* Group, BYTE Team);
+	// Once tied to its controller: the pawn joins the group its set-up names, which then is in
+	// play and listed with the AI manager, and this pattern takes part in the group's work.
+	void JoinStartGroup();
 	// The behaviour starts over as the pawn's set-up says: its restart goal, its group and
 	// its restart reactions; nothing for a pawn that is dying or going.
 	void RestartAtBegin();

@@ -103,6 +103,8 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 		// the AI manager when it starts: registered as that native's defaults do.
 		if (FChangedActors* Changes = Controller->Pawn ? appLevelChangedActors(Level) : nullptr)
 			Changes->AddObserver(Controller->Pawn, ScriptObserverType, 1);
+		// Nor the squad its pawn starts in, which its script joins as it begins.
+		JoinStartGroup();
 	}
 	// The behaviour names the goal its list never lets go of. While that name
 	// is None the unnamed default goal counts as locked once it started, and
@@ -317,6 +319,18 @@ void AEPattern::Destroy()
 			if (Body->GroupObject == this) Body->GroupObject = nullptr;
 	GroupPawns.Empty();
 	AActor::Destroy();
+}
+
+void AEPattern::JoinStartGroup()
+{
+	AEAIPawn* Body = Controller ? Cast<AEAIPawn>(Controller->Pawn) : nullptr;
+	AEPattern* Group = Body ? Cast<AEPattern>(Body->StartGroup) : nullptr;
+	if (!Group || Group == this) return;
+	JoinGroup(Group, Body->StartTeam);
+	// A group its members join is in play: its events, its exposure and its squad work.
+	Group->GroupFlags |= PGF_Active;
+	if (AEAIManager* Manager = GetAIManager()) Manager->GroupPatterns.AddUniqueItem(Group);
+	PatternFlags |= PTF_GroupWork;
 }
 
 void AEPattern::LogStateChange(const TCHAR* State) const

@@ -63,6 +63,8 @@ void ABaseSoldier::BeginCombat()
 	CombatStepStart = GetTime();
 	SoldierBehaviour = SB_SeekingCover;
 	LogStateChange(TEXT("takes cover"));
+	// The search starts from where the soldier stands, not where it last asked.
+	Controller->UpdatePawnTriangle();
 	const FVector Zero(0.f, 0.f, 0.f);
 	StartFindCover(Controller->Enemy, Zero, Zero, Zero, 0, -1);
 	if (LatentAction != SLT_CoverSearch) TakeFoundCover();

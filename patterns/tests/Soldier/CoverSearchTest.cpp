@@ -281,6 +281,42 @@ namespace
 		EXPECT_GT((Soldiers[0]->Controller->Pawn->Location - Soldiers[1]->Controller->Pawn->Location).Size(), 125.f) << "two covers, not one";
 	}
 
+	// Nothing but the script's own request keeps the controller's triangle current while the NPC walks its
+	// rounds: an alerted soldier's search must start from where it stands, or it finds no cover at all.
+	TEST_F(CoverSearchTest, AnAlertedSoldierSearchesForCoverFromTheTriangleItStandsOnNow)
+	{
+		FinishMesh();
+		AActor* Rifle = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		const FVector Where(200.f, 250.f, 50.f);
+		FVector Dropped;
+		const INT Standing = ABaseSoldier::LocateOnMesh(Mesh, NAME_None, Where, Dropped);
+		ASSERT_GT(Standing, 0);
+		struct FCase
+		{
+			const char* What;
+			INT Stale;
+		} const Cases[] = {
+			{"never located since it began its rounds", -1},
+			{"located where its rounds began", 0},
+			{"already right", Standing},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			TearDown();
+			SetUp();
+			FinishMesh();
+			ABaseSoldier* S = AddSoldier(Where);
+			Cast<AEAIPawn>(S->Controller->Pawn)->ArmedItem = Rifle;
+			S->Controller->PawnTriangle = Case.Stale;
+			Manager->SendAIEvent(S->Controller, Event(AIEVENT_AwarenessFull, Enemy->Location, Enemy));
+			EndFrame();
+			ASSERT_TRUE(S->IsFighting());
+			EXPECT_EQ(Standing, S->Controller->PawnTriangle);
+			EXPECT_EQ(SLT_CoverSearch, S->LatentAction) << "the search runs";
+		}
+	}
+
 	TEST_F(CoverSearchTest, ASearchThatFindsNothingEndsWithZeroPointsAndNotesWhen)
 	{
 		enum EChange { NoPillars, TargetGone, SecondThreatInTheOpen };

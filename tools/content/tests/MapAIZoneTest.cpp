@@ -133,8 +133,10 @@ TEST_F(FirstMapAIZoneTest, RoomBsZoneHoldsItsNpcAndItsGateFacesRoomB)
 	AEAIVolume* Gate = FindActor<AEAIVolume>(Map.Level);
 	ASSERT_NE(nullptr, Zone);
 	ASSERT_NE(nullptr, Gate);
-	ASSERT_EQ(1, Zone->Pawns.Num());
+	// Room B's two guards, the patrolling one first; the NPCs of room A are not the zone's.
+	ASSERT_EQ(2, Zone->Pawns.Num());
 	EXPECT_EQ(static_cast<APawn*>(Map.Npc), Zone->Pawns(0));
+	for (APawn* Member : Zone->Pawns) EXPECT_GT(Member->Location.X, LedgeX);
 	EXPECT_EQ(Zone, Gate->AIZone);
 	EXPECT_FLOAT_EQ(AIZoneCalmDelay, Zone->CalmDelay);
 	EXPECT_FLOAT_EQ(AIGateRadius, Gate->CollisionRadius);

@@ -119,6 +119,8 @@ TEST_F(FirstMapNpcBarkTest, TheSoldierBarksAsItSetsOutToSearchAndNotAgainWithinT
 		for (FBarkVoiceSet& Set : Entry->Voices)
 			for (INT a = 0; a < BARK_AlertTypes; ++a) Set.Single[a] = Lines[a];
 
+		// Unarmed, the alarmed soldier searches at once rather than fighting first: the bark is the search's.
+		Map.Npc->ArmedItem = nullptr;
 		ASSERT_FALSE(Soldier->IsSearching());
 		EXPECT_FALSE(Manager->Barks.IsBarkQueued(Map.Npc, BARK_SearchBegins)) << "a patrolling soldier keeps quiet";
 		Alert(Map, Player);

@@ -1,7 +1,8 @@
 // The first map's NPC as a soldier, as the game loads and plays it: its
 // pattern and room B's search points come with the map, and the road from its
 // patrol to a search: it patrols room B, notices the player walking in light,
-// turns to alert and searches room B's search points one by one, on the same
+// turns to alert and takes cover with its rifle, and once the player's trail
+// is cold searches room B's search points one by one, on the same
 // states and places on every load; the level's music actor is in its fight
 // state from the frame it is alerted until it gives up.
 #include "FirstMapPlay.h"
@@ -107,7 +108,8 @@ namespace npcsearchtest
 				LastStep = Soldier->SoldierBehaviour;
 				LastLevel = Soldier->AlertLevel;
 			}
-			if (Road.AlertedAt >= 0 && !Soldier->IsSearching())
+			// Armed, it fights first; once the trail is cold it searches.
+			if (Road.AlertedAt >= 0 && !Soldier->IsSearching() && !Soldier->IsFighting())
 			{
 				Road.bBackToOrders = 1;
 				break;
@@ -193,18 +195,20 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 	// search decide it; a change to them that moves the road is seen here.
 	const char* Expected =
 		"0 state s_Default 0 0 1534,-257\n"
-		"746 noticed s_Search 1 4 1791,-318\n"
-		"746 state s_Search 1 4 1791,-318\n"
-		"760 state s_Search 2 4 1791,-248\n"
-		"881 state s_Search 2 5 1367,183\n"
-		"931 state s_Search 3 5 1201,347\n"
-		"991 state s_Search 1 5 1201,347\n"
-		"1000 state s_Search 2 5 1201,347\n"
-		"1145 state s_Search 3 5 1897,348\n"
-		"1205 state s_Search 1 5 1897,348\n"
-		"1213 state s_Search 2 5 1897,348\n"
-		"1366 state s_Search 3 5 1849,-396\n"
-		"1426 state s_Search 1 5 1849,-396\n"
-		"1431 state s_Default 0 3 1849,-396\n";
+		"746 noticed s_TakeCoverB 4 4 1791,-318\n"
+		"746 state s_TakeCoverB 4 4 1791,-318\n"
+		"764 state s_TakeCoverB 5 4 1792,-258\n"
+		"952 state s_TakeCoverB 6 4 1090,171\n"
+		"1496 state s_Search 1 4 1090,171\n"
+		"1510 state s_Search 2 4 1155,156\n"
+		"1553 state s_Search 3 4 1201,348\n"
+		"1613 state s_Search 1 4 1201,348\n"
+		"1624 state s_Search 2 4 1201,348\n"
+		"1769 state s_Search 3 4 1897,348\n"
+		"1829 state s_Search 1 4 1897,348\n"
+		"1837 state s_Search 2 4 1897,348\n"
+		"1990 state s_Search 3 4 1849,-396\n"
+		"2050 state s_Search 1 4 1849,-396\n"
+		"2055 state s_Default 0 3 1849,-396\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }
