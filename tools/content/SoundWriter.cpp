@@ -151,7 +151,8 @@ SndWriterSample ZoneHum()
 	return S;
 }
 
-// Room B's drips: three short falling pings at fixed places in the loop.
+// Room B's drips: three short falling pings at fixed places in the loop, soft
+// enough that a footstep stands out over them.
 SndWriterSample ZoneDrips()
 {
 	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
@@ -168,7 +169,7 @@ SndWriterSample ZoneDrips()
 			if (Since > 0.12) break;
 			Phase += 2.0 * std::numbers::pi * D.Pitch * (1.0 - 1.5 * Since) / Rate;
 			const double Envelope = (Since < 0.002 ? Since / 0.002 : 1.0) * std::exp(-Since / 0.025);
-			S.Frames[i] = Clip(S.Frames[i] + 11000.0 * Envelope * std::sin(Phase));
+			S.Frames[i] = Clip(S.Frames[i] + 4000.0 * Envelope * std::sin(Phase));
 		}
 	}
 	return S;
@@ -322,7 +323,7 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SndWriterMap Level{FirstSounds::LevelMap, false, 2,
 		{Ambience(), MusicPart({220.0, 261.63, 329.63}, 110.0), MusicPart({174.61, 220.0, 261.63}, 87.31),
 			FightPart({146.83, 174.61, 207.65}, 73.42), FightPart({146.83, 174.61, 207.65}, 82.41),
-			ZoneNoise(0x7A4D, 0.03, 0.03, 26000.0, 1), ZoneNoise(0x2B5F, 0.02, 0.35, 9000.0, 3), ZoneHum(), ZoneDrips()},
+			ZoneNoise(0x7A4D, 0.03, 0.03, 26000.0, 1), ZoneNoise(0x2B5F, 0.004, 0.06, 9000.0, 3), ZoneHum(), ZoneDrips()},
 		{Centred, Music, Music, SndWriterEvent{}, SndWriterEvent{}, SndWriterEvent{}, SndWriterEvent{}}};
 	for (int32_t Zone = 0; Zone < 4; ++Zone)
 		Level.Events[3 + Zone].Resource = 5 + Zone;
