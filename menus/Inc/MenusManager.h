@@ -51,6 +51,8 @@ class CMenusManager : public tarsk::PageStackLink
 public:
 	CMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex);
 	~CMenusManager() override;
+	// The top page has this name (of the names the packages give pages).
+	UBOOL IsPageOnTop(const TCHAR* Name) override;
 
 	// Loads the player's packages and finds the dialogs; true when every dialog found its page.
 	virtual bool Init();

@@ -215,6 +215,15 @@ void CMenusManager::ReportTopPage()
 	else GLog->Logf(TEXT("The menus of player %i show no page"), PlayerIndex);
 }
 
+UBOOL CMenusManager::IsPageOnTop(const TCHAR* Name)
+{
+	tarsk::Page* Top = GetTopPage();
+	if (!Top || !Name) return 0;
+	std::string Narrow;
+	for (const TCHAR* C = Name; *C; ++C) Narrow.push_back(*C < 128 ? static_cast<char>(*C) : '?');
+	return tarsk::NameCrc(Narrow.c_str()) == Top->nameId;
+}
+
 void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)
 {
 	(void)MenuKeys;
