@@ -217,11 +217,10 @@ void CMenusManager::ReportTopPage()
 
 UBOOL CMenusManager::IsPageOnTop(const TCHAR* Name)
 {
-	tarsk::Page* Top = GetTopPage();
-	if (!Top || !Name) return 0;
+	if (!Name) return 0;
 	std::string Narrow;
 	for (const TCHAR* C = Name; *C; ++C) Narrow.push_back(*C < 128 ? static_cast<char>(*C) : '?');
-	return tarsk::NameCrc(Narrow.c_str()) == Top->nameId;
+	return IsPageOnTop(Narrow.c_str());
 }
 
 void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)
