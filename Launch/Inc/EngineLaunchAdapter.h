@@ -37,6 +37,7 @@ private:
 	public:
 		FEngineInput* Input = nullptr;
 		UBOOL IsTimeDemoActive() override;
+		UBOOL IsTimeDemoInRealTime() override;
 		void SerializeFrameDelta(FLOAT& Delta) override;
 		void TimeDemoEvents() override;
 		void TimeDemoStep(DOUBLE Time) override;

@@ -13,6 +13,8 @@ public:
 	virtual ~FLaunchInput() = default;
 	// True while a time demo is recorded or played back.
 	virtual UBOOL IsTimeDemoActive() = 0;
+	// True once a played demo has waited for another game: it keeps real time from then on.
+	virtual UBOOL IsTimeDemoInRealTime() { return 0; }
 	// Recording: writes this frame's delta. Playback: replaces it with the recorded one.
 	virtual void SerializeFrameDelta(FLOAT& Delta) = 0;
 	// Recording: the frame-begin marker. Playback: the frame's recorded events; the demo's end requests exit.

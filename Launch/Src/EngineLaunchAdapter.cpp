@@ -39,6 +39,7 @@ FLaunchInput* FEngineLaunchAdapter::FViewportAdapter::GetInput()
 }
 
 UBOOL FEngineLaunchAdapter::FInputAdapter::IsTimeDemoActive() { return Input->IsTimeDemoActive(); }
+UBOOL FEngineLaunchAdapter::FInputAdapter::IsTimeDemoInRealTime() { return Input->IsTimeDemoInRealTime(); }
 void FEngineLaunchAdapter::FInputAdapter::SerializeFrameDelta(FLOAT& Delta) { Input->SerializeFrameDelta(Delta); }
 void FEngineLaunchAdapter::FInputAdapter::TimeDemoEvents() { Input->TimeDemoEvents(); }
 void FEngineLaunchAdapter::FInputAdapter::TimeDemoStep(DOUBLE Time) { Input->TimeDemoStep(Time); }

@@ -80,8 +80,9 @@ void MainLoop(FLaunchEngine* Engine, const FMainLoopServices& Services)
 		// how fast the frames are drawn, in a window or offscreen. In a
 		// lock-step session the other station keeps its own time, and the
 		// session comes up in real time while the demo plays on: its passes
-		// are waited out to the shortest frame.
-		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && LockStep;
+		// are waited out to the shortest frame; so are they once the demo has
+		// waited for the menus to follow another game.
+		const UBOOL PaceDemo = Input && Input->IsTimeDemoActive() && (LockStep || Input->IsTimeDemoInRealTime());
 		if (Input && Input->IsTimeDemoActive())
 		{
 			// The demo records this delta or replaces it with the recorded one: no clamping.

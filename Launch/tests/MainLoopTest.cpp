@@ -40,10 +40,11 @@ namespace
 
 	struct FFakeInput : FLaunchInput
 	{
-		UBOOL Active = 0;
+		UBOOL Active = 0, RealTime = 0;
 		FLOAT Recorded = 0.5f;
 		INT Events = 0, Steps = 0;
 		UBOOL IsTimeDemoActive() override { return Active; }
+		UBOOL IsTimeDemoInRealTime() override { return RealTime; }
 		void SerializeFrameDelta(FLOAT& Delta) override { Delta = Recorded; }
 		void TimeDemoEvents() override { ++Events; }
 		void TimeDemoStep(DOUBLE) override { ++Steps; }
@@ -205,21 +206,28 @@ TEST_F(MainLoopTest, FrameTimeIsClampedOrFixed)
 	}
 }
 
-TEST_F(MainLoopTest, ATimeDemoIsWaitedOutOnlyInALockStepSession)
+TEST_F(MainLoopTest, ATimeDemoIsWaitedOutOnlyInALockStepSessionOrOnceItFollowsAnotherGame)
 {
 	// Recorded frames of 1 ms, each pass costing 3 ms of real time. Played
 	// alone, a demo is a benchmark: headless or in a window, the drawing alone
-	// sets its pace. In a lock-step session the other station keeps real time.
+	// sets its pace. In a lock-step session the other station keeps real time,
+	// and so does the other game a demo that waited for the menus follows.
 	FFakeViewport Viewport;
 	Viewport.Input.Active = 1;
 	Viewport.Input.Recorded = 0.001f;
 	Engine.Viewport = &Viewport;
 	Engine.FrameCost = {0.003};
-	for (UBOOL LockStep : {0, 1})
+	struct FCase
 	{
-		SCOPED_TRACE(LockStep ? "in a lock-step session" : "alone");
+		const char* Name;
+		UBOOL LockStep, RealTime, Paced;
+	};
+	for (const FCase& C : {FCase{"alone", 0, 0, 0}, FCase{"in a lock-step session", 1, 0, 1}, FCase{"after a wait for the menus", 0, 1, 1}})
+	{
+		SCOPED_TRACE(C.Name);
 		SetUp();
-		Engine.LockStepInput = LockStep;
+		Engine.LockStepInput = C.LockStep;
+		Viewport.Input.RealTime = C.RealTime;
 		Waiter.Sleeps.clear();
 		Waiter.Yields = 0;
 		Engine.Ticks.clear();
@@ -228,7 +236,7 @@ TEST_F(MainLoopTest, ATimeDemoIsWaitedOutOnlyInALockStepSession)
 		ASSERT_EQ(Engine.Ticks.size(), 5u);
 		for (FLOAT T : Engine.Ticks) EXPECT_FLOAT_EQ(T, 0.001f) << "the demo keeps its recorded times";
 		EXPECT_EQ(Waiter.Yields, 0);
-		if (!LockStep)
+		if (!C.Paced)
 		{
 			EXPECT_TRUE(Waiter.Sleeps.empty());
 			EXPECT_NEAR(Clock.Now - Start, 5 * 0.003, 1e-9);

@@ -77,6 +77,8 @@ public:
 	bool IsSplitScreenGame() const;
 	bool ShowPage(tarsk::Page* Page, bool Show, bool Exclusive, int8_t Layer);
 	bool IsPageOnTop(const char* Name) const;
+	// The same for the engine, which asks for a page by its name in its own text (a played demo's wait).
+	UBOOL IsPageOnTop(const TCHAR* Name) override;
 	bool IsTopPageId(uint32_t Id) const;
 	bool IsTopPage(const tarsk::Page* Page) const;
 	bool CloseTopPage();

@@ -65,6 +65,8 @@ public:
 private:
 	bool IsOnTop() const;
 	void ShowWaiting(bool bWaiting);
-	// Menu event 22 reaches the other player's menus.
+	// Menu event 22 reaches the other player's menus through his controller.
 	void TellPartner();
+	// These menus are those of the controller that stands for the other station's player.
+	bool IsPartnerSide() const;
 };

@@ -60,7 +60,11 @@ namespace
 		"P_OptionPopup", "P_ContextMenu", "P_Progress", "P_SavingScreen", "P_ChatIngame", "P_Organiser", "P_Goals", "P_Goals_details", "P_Notes",
 		"P_Datas", "P_Email", "P_Image", "P_Sound", "P_Map", "P_Equipment", "P_QuickInventory_pc", "P_DisplaySettings", "P_DisplayAdvanced",
 		"P_SoundSettings", "P_Controls_keyboard", "P_Controls_joystick", "P_Controls_Popup_Selection", "P_Extras", "P_MusicsList", "P_MusicsBio",
-		"P_Movies", "P_TrainingVideoMain", "P_TrainingVideo"};
+		"P_Movies", "P_TrainingVideoMain", "P_TrainingVideo", "P_MsgBox_Training", "P_MenuCoop", "P_MenuRoomCreateLan", "P_MenuRoomListLan",
+		"P_LobbyLan", "P_ManageGame", "P_MenuOnline", "P_Login", "P_CreateAccount", "P_OnlineTermsOfUse", "P_ManageAccount", "P_MenuLobbyList",
+		"P_LobbyOnline", "P_RoomOnline", "P_OnlineCreate", "P_EnterServerPassword", "P_OnlineQuickMatchFilter", "P_FriendsManagement",
+		"P_PrivateMessage", "P_OfflineOnline", "P_PauseOnline", "P_GameOverOnline", "P_Briefing", "P_LoadOut", "P_ObjectiveReview",
+		"P_MissionStatistics"};
 
 	FString PageName(uint32_t Id)
 	{
@@ -209,6 +213,14 @@ void CMenusManager::ReportTopPage()
 	if (!GLog) return;
 	if (Id) GLog->Logf(TEXT("The menus of player %i show %s on top"), PlayerIndex, *PageName(Id));
 	else GLog->Logf(TEXT("The menus of player %i show no page"), PlayerIndex);
+}
+
+UBOOL CMenusManager::IsPageOnTop(const TCHAR* Name)
+{
+	if (!Name) return 0;
+	std::string Narrow;
+	for (const TCHAR* C = Name; *C; ++C) Narrow.push_back(*C < 128 ? static_cast<char>(*C) : '?');
+	return IsPageOnTop(Narrow.c_str());
 }
 
 void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)

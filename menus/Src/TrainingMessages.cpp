@@ -13,6 +13,7 @@
 #include "engine/Input/InputKeys.h"
 #include "engine/Input/TarskInteraction.h"
 
+#include "game/Pawns/ECoopPlayerController.h"
 #include "game/Pawns/EPlayerController.h"
 
 #include "core/System/Localization.h"
@@ -156,12 +157,19 @@ void CTrainingUI::Show(bool bShow)
 
 void CTrainingUI::TellPartner()
 {
-	if (Manager && Manager->Interaction) Manager->Interaction->ForwardToAllMenus(GPartnerAckEvent, 0, 0);
+	// Only the partner's controller leads to his menus: an event for every
+	// manager would reach this one too and count its own confirmation twice.
+	AEPlayerController* Partner = Manager ? appOtherPlayer(Manager->GetGamePlayer()) : nullptr;
+	if (Partner) Partner->SendMenuEvent(GPartnerAckEvent, 0, TEXT(""));
 }
+
+bool CTrainingUI::IsPartnerSide() const { return Manager && Manager->IsRemotePartner(); }
 
 void CTrainingUI::Acknowledge()
 {
-	bLocalAck = true;
+	// The menus of the partner's controller keep the two flags the other way round, so
+	// that on one station both managers mean this station's player by the local flag.
+	(IsPartnerSide() ? bPartnerAck : bLocalAck) = true;
 	ShowWaiting(true);
 	TellPartner();
 }
@@ -169,7 +177,7 @@ void CTrainingUI::Acknowledge()
 void CTrainingUI::OnPartnerAcknowledged()
 {
 	if (!Manager) return;
-	if (Manager->IsNetworkCoop()) bPartnerAck = true;
+	if (Manager->IsNetworkCoop()) (IsPartnerSide() ? bLocalAck : bPartnerAck) = true;
 	else if (Manager->IsSplitScreenGame()) bLocalAck = bPartnerAck = true;
 }
 

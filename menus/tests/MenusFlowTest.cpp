@@ -158,9 +158,16 @@ TEST_F(MenusFlowTest, KeysLeadFromTheMainMenuToTheFirstMapAndBack)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
+	// The engine (a played demo waiting for a page) asks the viewport's menus for their top page by name.
+	FEngineMenuInteraction* Asked = appInterfaceOf<FEngineMenuInteraction>(Host);
+	ASSERT_NE(Asked, nullptr);
+	EXPECT_TRUE(Asked->IsPageOnTop(TEXT("P_MenuGameType")));
+	EXPECT_FALSE(Asked->IsPageOnTop(TEXT("P_MenuSolo")));
 	SelectRow(u"SINGLE PLAYER");
 	Press(13);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	EXPECT_TRUE(Asked->IsPageOnTop(TEXT("P_MenuSolo")));
+	EXPECT_FALSE(Asked->IsPageOnTop(TEXT("P_MenuGameType"))) << "a page under the top one is not on top";
 	ASSERT_EQ(Manager()->ProfileData.SoloMissions.Num(), 1) << "the new profile's campaign is the rotation's";
 	SelectRow(u"NEW GAME");
 	Press(13);

@@ -97,6 +97,9 @@ public:
 	virtual void SetUseAnalogAsPad(INT Value) { (void)Value; }
 	// True while a time demo is recorded or played back.
 	virtual UBOOL IsTimeDemoActive() { return 0; }
+	// True once a played demo has waited for the menus: from then on it follows
+	// a game that keeps real time, and its frames are paced like real ones.
+	virtual UBOOL IsTimeDemoInRealTime() { return 0; }
 	virtual void StartTimeDemo(const TCHAR* CmdLine) { (void)CmdLine; }
 	// The main loop's side of a time demo. Recording: writes this frame's delta;
 	// playback: replaces it with the recorded one.
@@ -159,6 +162,8 @@ public:
 		(void)Controller; (void)Message; (void)Kind; (void)Payload;
 		return 0;
 	}
+	// The menus show the page of this name on top (a played demo waits for one).
+	virtual UBOOL IsPageOnTop(const TCHAR* Name) { (void)Name; return 0; }
 	virtual UBOOL MenuHookF() { return 0; }
 	virtual UBOOL MenuHookG() { return 0; }
 	virtual void MenuHookH(UBOOL Flag) { (void)Flag; }

@@ -4,6 +4,10 @@
 // The reader checks every record: an action outside the key actions, a
 // marker with an action, or a file that stops inside a record ends playback
 // with an error instead of dispatching garbage.
+// A wait record holds the playback until a named menu page is on top, so a
+// demo can follow a game that answers in its own time (a partner's session):
+// its action byte is the name's length, its value the most frames it waits
+// (a whole number), and the name's letters follow it.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -14,6 +18,9 @@ enum
 	DEMO_DeviceEnd = 136,
 	DEMO_FrameEnd = 137,
 	DEMO_End = 138,
+	DEMO_WaitPage = 139,
+	// A page name's longest length; its letters are ASCII letters, digits and '_'.
+	DEMO_MAX_PAGE_NAME = 63,
 	DEMO_RECORD_SIZE = 6,
 	// Larger demo files are refused: the reader holds the whole file.
 	DEMO_MAX_FILE_SIZE = 256 * 1024 * 1024,
@@ -26,12 +33,15 @@ struct FDemoRecord
 	FLOAT Value = 0.0f;
 	// Only the frame marker has one.
 	DWORD Clock = 0;
+	// Only the wait record has them: the page awaited, and the most frames it waits.
+	char Page[DEMO_MAX_PAGE_NAME + 1] = {};
+	DWORD WaitFrames = 0;
 };
 
 enum EDemoRead
 {
 	DEMOREAD_Record,  // a key or axis record
-	DEMOREAD_Marker,  // a device or frame marker
+	DEMOREAD_Marker,  // a device or frame marker, or a wait record
 	DEMOREAD_End,     // the end record, or the end of the file where a frame would start
 	DEMOREAD_Bad,     // damaged: playback stops
 };
@@ -45,6 +55,8 @@ public:
 	void WriteMarker(BYTE Marker) { WriteRecord(Marker, 0, 0.0f); }
 	void WriteFrameEnd(DWORD Clock);
 	void WriteEnd() { WriteMarker(DEMO_End); }
+	// Name must be a valid page name (see the reader) and MaxFrames at least 1.
+	void WriteWaitPage(const char* Name, DWORD MaxFrames);
 	const TArray<BYTE>& GetBytes() const { return Bytes; }
 	// Moves the written bytes out (a file writer flushes them this way).
 	void TakeBytes(TArray<BYTE>& Out);

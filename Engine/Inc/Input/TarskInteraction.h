@@ -70,6 +70,8 @@ public:
 	virtual void ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT Variant) { (void)On; (void)MapText; (void)Variant; }
 	// The loading value reaches the loading screen only while it is the top page.
 	virtual UBOOL IsLoadingScreenOnTop() { return 0; }
+	// The page of this name is the top page.
+	virtual UBOOL IsPageOnTop(const TCHAR* Name) { (void)Name; return 0; }
 	virtual void SetLoadingScreenValue(INT Value) { (void)Value; }
 	virtual void SetLoadingScreenState(INT Index) { (void)Index; }
 	// The "progress" element of the manager's page: its minimum and range, and its value.
@@ -150,6 +152,7 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	DWORD GetInteractionFlags() override { return InteractionFlags; }
 	void SetInteractionFlags(DWORD Flags) override { InteractionFlags = Flags; }
 	void SetMenuPage(INT Page) override { MenuPage = Page; }
+	UBOOL IsPageOnTop(const TCHAR* Name) override { return MenusManager && MenusManager->IsPageOnTop(Name); }
 	UBOOL HasMenus() override { return HasPackage(); }
 	UBOOL CreateMenusManagers(UEngine* Engine) override { (void)Engine; return 1; }
 	void DestroyMenusManagers() override { MenusManager = nullptr; }

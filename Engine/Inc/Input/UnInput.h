@@ -67,6 +67,14 @@ class UInput : public USubsystem, public FEngineInput
 	FArchive* DemoWriter = nullptr;
 	FDemoReader* DemoReader = nullptr;
 	INT Replaying = 0;
+	// A played demo's wait for a menu page: the page, the frames it may still
+	// wait, the frame time those frames take, whether it ever waited, and the
+	// milliseconds the waits added to the recorded clock.
+	FString WaitPage;
+	DWORD WaitFramesLeft = 0;
+	FLOAT LastDemoDelta = 0.0f;
+	UBOOL DemoWaited = 0;
+	DWORD WaitedMilliseconds = 0;
 	FInputEngine* Engine = nullptr;
 	// One past the engine frame whose shared input this input last replayed.
 	QWORD SharedInputFrame = 0;
@@ -152,11 +160,17 @@ class UInput : public USubsystem, public FEngineInput
 	void StartTimeDemo(const TCHAR* CmdLine) override;
 	UBOOL IsTimeDemoActive() override { return DemoWriter || DemoReader; }
 	UBOOL IsPlayingTimeDemo() const { return DemoReader != nullptr; }
+	UBOOL IsTimeDemoInRealTime() override { return DemoReader && DemoWaited; }
+	// The demo holds at a wait record until its page is on top.
+	UBOOL IsWaitingForPage() const { return DemoReader && WaitFramesLeft > 0; }
 	void SerializeFrameDelta(FLOAT& FrameDelta) override;
 	virtual UBOOL RecordDemoEvent(INT Key, INT InAction, FLOAT Value);
 	virtual UBOOL RecordAxisEvent(INT Key, FLOAT Value, FLOAT Time);
 	virtual UBOOL ReplayDeviceEvents(UBOOL KeepDevices);
 	virtual UBOOL ReplayFrameEvents();
+	// A wait record's page on top of this viewport's menus; else the wait goes on a
+	// frame, and a wait past its bound ends the playback. True when the demo goes on.
+	UBOOL PassWait();
 	void TimeDemoEvents() override { ReplayFrameEvents(); }
 	void TimeDemoStep(DOUBLE Time) override;
 	void CountPlaybackFrame();

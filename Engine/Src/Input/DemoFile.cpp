@@ -47,6 +47,15 @@ void FDemoWriter::WriteFrameEnd(DWORD Clock)
 	WriteDword(Clock);
 }
 
+void FDemoWriter::WriteWaitPage(const char* Name, DWORD MaxFrames)
+{
+	const size_t Length = Name ? std::strlen(Name) : 0;
+	Bytes.AddItem(static_cast<BYTE>(DEMO_WaitPage));
+	Bytes.AddItem(static_cast<BYTE>(Length));
+	WriteDword(MaxFrames);
+	for (size_t i = 0; i < Length; ++i) Bytes.AddItem(static_cast<BYTE>(Name[i]));
+}
+
 void FDemoWriter::TakeBytes(TArray<BYTE>& Out)
 {
 	Out = Bytes;
@@ -102,6 +111,8 @@ EDemoRead FDemoReader::ReadRecord(FDemoRecord& Record)
 	Record.Action = Raw[1];
 	Record.Value = BitsFloat(LoadDword(Raw + 2));
 	Record.Clock = 0;
+	Record.Page[0] = 0;
+	Record.WaitFrames = 0;
 	switch (Record.Key)
 	{
 	case DEMO_DeviceEnd:
@@ -113,6 +124,24 @@ EDemoRead FDemoReader::ReadRecord(FDemoRecord& Record)
 		BYTE Clock[4];
 		if (!Take(Clock, 4)) return DEMOREAD_Bad;
 		Record.Clock = LoadDword(Clock);
+		return DEMOREAD_Marker;
+	}
+	case DEMO_WaitPage:
+	{
+		// The length and the letters come from the file: a name too long, empty,
+		// cut short or holding other letters, or a bound of no frames, is damage.
+		const INT Length = Record.Action;
+		Record.WaitFrames = LoadDword(Raw + 2);
+		Record.Value = 0.0f;
+		if (Length < 1 || Length > DEMO_MAX_PAGE_NAME || Record.WaitFrames == 0) return DEMOREAD_Bad;
+		if (!Take(Record.Page, Length)) return DEMOREAD_Bad;
+		Record.Page[Length] = 0;
+		for (INT i = 0; i < Length; ++i)
+		{
+			const char C = Record.Page[i];
+			if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_')) return DEMOREAD_Bad;
+		}
+		Record.Action = KA_None;
 		return DEMOREAD_Marker;
 	}
 	default:

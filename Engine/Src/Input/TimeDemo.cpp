@@ -130,6 +130,8 @@ void UInput::StartTimeDemo(const TCHAR* CmdLine)
 				DemoStats = FTimeDemoStats();
 				StatsPending = 1;
 				GDemoClock = Demo->GetStartClock();
+				WaitFramesLeft = WaitedMilliseconds = 0;
+				DemoWaited = 0;
 				appSetTimeFunction(&appDemoClock);
 			}
 			else
@@ -151,11 +153,12 @@ void UInput::SerializeFrameDelta(FLOAT& FrameDelta)
 {
 	// With both files open the recorded time is played and written again, so
 	// both files stay aligned record for record.
-	if (DemoReader)
+	if (DemoReader && IsWaitingForPage()) FrameDelta = LastDemoDelta;
+	else if (DemoReader)
 	{
 		FLOAT Recorded = FrameDelta;
 		const EDemoRead R = DemoReader->ReadFrameDelta(Recorded);
-		if (R == DEMOREAD_Record) FrameDelta = Recorded;
+		if (R == DEMOREAD_Record) FrameDelta = LastDemoDelta = Recorded;
 		else EndPlayback();
 	}
 	if (DemoWriter)
@@ -274,6 +277,8 @@ UBOOL UInput::ReplayDeviceEvents(UBOOL KeepDevices)
 {
 	if (!KeepDevices) ApplyEveryPlayersSharedInput();
 	if (!DemoReader || KeepDevices) return 0;
+	// A waiting demo is inside a frame's key records: the device records come after them.
+	if (IsWaitingForPage()) return 1;
 	for (;;)
 	{
 		FDemoRecord Record;
@@ -300,13 +305,23 @@ UBOOL UInput::ReplayFrameEvents()
 		WriteDemo(DemoWriter, W);
 	}
 	if (!DemoReader) return 1;
+	if (IsWaitingForPage() && !PassWait()) return 1;
 	for (;;)
 	{
 		FDemoRecord Record;
 		const EDemoRead R = DemoReader->ReadRecord(Record);
+		if (R == DEMOREAD_Marker && Record.Key == DEMO_WaitPage)
+		{
+			WaitPage = FString(Record.Page);
+			WaitFramesLeft = Record.WaitFrames;
+			DemoWaited = 1;
+			if (PassWait()) continue;
+			return 1;
+		}
 		if (R == DEMOREAD_Marker && Record.Key == DEMO_FrameEnd)
 		{
-			GDemoClock = Record.Clock;
+			// The clock never runs back over the frames a wait took.
+			GDemoClock = Record.Clock + WaitedMilliseconds;
 			return 1;
 		}
 		// The device step did not run this frame (the viewport read no input,
@@ -321,6 +336,28 @@ UBOOL UInput::ReplayFrameEvents()
 		DispatchRecord(Record, 0);
 		if (!DemoReader) return 1;
 	}
+}
+
+UBOOL UInput::PassWait()
+{
+	FEngineMenuInteraction* Menus = Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
+	if (Menus && Menus->IsPageOnTop(*WaitPage))
+	{
+		WaitFramesLeft = 0;
+		return 1;
+	}
+	if (--WaitFramesLeft == 0)
+	{
+		// A page that never comes would hold the game for good; the log says which.
+		GLog->Logf(TEXT("Time demo: %s did not come on top in time; the playback ends"), *WaitPage);
+		EndPlayback();
+		return 0;
+	}
+	// The waited frame runs on the demo clock like a played one.
+	const DWORD Step = static_cast<DWORD>(LastDemoDelta * 1000.0f + 0.5f);
+	GDemoClock += Step;
+	WaitedMilliseconds += Step;
+	return 0;
 }
 
 void UInput::TimeDemoStep(DOUBLE Time)

@@ -31,6 +31,47 @@ namespace
 	};
 	IMPLEMENT_CLASS(UShaderCachingTestDevice)
 
+	// The menus of the viewport, showing the page a test puts on top.
+	class UTopPageMenus : public UObject, public FEngineMenuInteraction
+	{
+		DECLARE_CLASS(UTopPageMenus, UObject, 0, EngineTest)
+	public:
+		FString Top;
+		INT Asked = 0;
+		UBOOL IsPageOnTop(const TCHAR* Name) override
+		{
+			++Asked;
+			return Top.Len() && Top == FString(Name);
+		}
+		void ForwardToAllMenus(INT, INT, INT) override {}
+		DWORD GetInteractionFlags() override { return 0; }
+		void SetInteractionFlags(DWORD) override {}
+		void SetMenuPage(INT) override {}
+		UBOOL CreateMenusManagers(UEngine*) override { return 1; }
+		void DestroyMenusManagers() override {}
+	};
+	IMPLEMENT_CLASS(UTopPageMenus)
+
+	// Two frames of 1/20 s from the clock 1000: the first holds a press of 65 after a wait for
+	// "P_LobbyLan" of at most Bound frames, the second a press of 66 in its device records.
+	std::string WaitingDemo(DWORD Bound)
+	{
+		FDemoWriter W;
+		W.WriteHeader(1000);
+		W.WriteFrameDelta(0.05f);
+		W.WriteMarker(DEMO_DeviceEnd);
+		W.WriteWaitPage("P_LobbyLan", Bound);
+		W.WriteRecord(65, KA_Press, 1.0f);
+		W.WriteFrameEnd(1050);
+		W.WriteFrameDelta(0.05f);
+		W.WriteRecord(66, KA_Press, 1.0f);
+		W.WriteMarker(DEMO_DeviceEnd);
+		W.WriteFrameEnd(1100);
+		W.WriteEnd();
+		const TArray<BYTE>& B = W.GetBytes();
+		return std::string(reinterpret_cast<const char*>(&B(0)), static_cast<size_t>(B.Num()));
+	}
+
 	class TimeDemoTest : public ::testing::Test
 	{
 	protected:
@@ -218,6 +259,145 @@ TEST_F(TimeDemoTest, DamagedRecordsAreRefused)
 	ASSERT_TRUE(Reader.Open(Negative, 8));
 	FLOAT Delta = 0.0f;
 	EXPECT_EQ(Reader.ReadFrameDelta(Delta), DEMOREAD_Bad);
+}
+
+TEST_F(TimeDemoTest, WaitRecordsAreReadWithTheirPageAndBoundAndDamagedOnesRefused)
+{
+	// After the start clock: the wait record's six bytes (marker, name length, bound), then the name.
+	struct { std::vector<BYTE> Bytes; EDemoRead First; const char* Why; } Cases[] = {
+		{{139, 4, 7, 0, 0, 0, 'P', '_', 'a', '1'}, DEMOREAD_Marker, "a good record"},
+		{{139, 0, 7, 0, 0, 0}, DEMOREAD_Bad, "an empty name"},
+		{{139, 64, 7, 0, 0, 0}, DEMOREAD_Bad, "a name longer than a page name"},
+		{{139, 255, 7, 0, 0, 0, 'P'}, DEMOREAD_Bad, "a length past the file"},
+		{{139, 4, 7, 0, 0, 0, 'P', '_', 'a'}, DEMOREAD_Bad, "a name cut short"},
+		{{139, 4, 0, 0, 0, 0, 'P', '_', 'a', '1'}, DEMOREAD_Bad, "a bound of no frames"},
+		{{139, 4, 7, 0, 0, 0, 'P', ' ', 'a', '1'}, DEMOREAD_Bad, "a letter no page name has"},
+		{{139, 4, 7, 0, 0, 0, 'P', 0, 'a', '1'}, DEMOREAD_Bad, "a zero inside the name"},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Why);
+		std::vector<BYTE> File = {0, 0, 0, 0};
+		File.insert(File.end(), C.Bytes.begin(), C.Bytes.end());
+		FDemoReader Reader;
+		ASSERT_TRUE(Reader.Open(File.data(), static_cast<INT>(File.size())));
+		FDemoRecord R;
+		EXPECT_EQ(Reader.ReadRecord(R), C.First);
+		if (C.First == DEMOREAD_Marker)
+		{
+			EXPECT_EQ(R.Key, DEMO_WaitPage);
+			EXPECT_STREQ(R.Page, "P_a1");
+			EXPECT_EQ(R.WaitFrames, 7u);
+			EXPECT_TRUE(Reader.AtEnd());
+		}
+	}
+	// The writer's record is what the reader takes, at the longest name too.
+	const std::string Longest(DEMO_MAX_PAGE_NAME, 'x');
+	FDemoWriter W;
+	W.WriteHeader(0);
+	W.WriteWaitPage(Longest.c_str(), 900);
+	FDemoReader Reader;
+	ASSERT_TRUE(Reader.Open(&W.GetBytes()(0), W.GetBytes().Num()));
+	FDemoRecord R;
+	ASSERT_EQ(Reader.ReadRecord(R), DEMOREAD_Marker);
+	EXPECT_EQ(std::string(R.Page), Longest);
+	EXPECT_EQ(R.WaitFrames, 900u);
+}
+
+TEST_F(TimeDemoTest, APlaybackWaitsForItsPageInRealTimeThenGoesOnWithoutTheClockRunningBack)
+{
+	const std::string Path = Env.Dir / "wait.dem";
+	enginetest::WriteFile(Path, WaitingDemo(10));
+	UTopPageMenus* Menus = static_cast<UTopPageMenus*>(UObject::ConstructObject(UTopPageMenus::StaticClass(), GTransientPackage));
+	Viewport->MenuInteraction = Menus;
+	Menus->Top = FString(TEXT("P_MenuCoop"));
+	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsPlayingTimeDemo());
+	EXPECT_FALSE(Input->IsTimeDemoInRealTime()) << "a demo that never waited is a benchmark";
+	GExitRequested = 0;
+	// The frame with the wait, and two more while another page is on top: no key, no records read,
+	// the recorded frame time, and the clock on by it.
+	for (INT Frame = 0; Frame < 3; ++Frame)
+	{
+		SCOPED_TRACE(Frame);
+		FLOAT Delta = 1.0f;
+		Input->SerializeFrameDelta(Delta);
+		EXPECT_FLOAT_EQ(Delta, 0.05f);
+		EXPECT_TRUE(Input->ReplayDeviceEvents(0));
+		Input->ReplayFrameEvents();
+		Input->TimeDemoStep(0.0);
+		EXPECT_TRUE(Engine.Events.empty());
+		EXPECT_TRUE(Input->IsWaitingForPage());
+		EXPECT_TRUE(Input->IsTimeDemoInRealTime());
+		EXPECT_EQ(appDemoClock(), 1050u + 50u * static_cast<DWORD>(Frame)) << "every frame, waited or played, moves the clock on";
+	}
+	// The page comes: the rest of the frame plays, its clock after the waited frames.
+	Menus->Top = FString(TEXT("P_LobbyLan"));
+	FLOAT Delta = 1.0f;
+	Input->SerializeFrameDelta(Delta);
+	EXPECT_FLOAT_EQ(Delta, 0.05f);
+	EXPECT_TRUE(Input->ReplayDeviceEvents(0));
+	EXPECT_TRUE(Engine.Events.empty());
+	Input->ReplayFrameEvents();
+	ASSERT_EQ(Engine.Events.size(), 1u);
+	EXPECT_EQ(Engine.Events[0], std::make_tuple(65, static_cast<INT>(KA_Press), 1.0f));
+	EXPECT_FALSE(Input->IsWaitingForPage());
+	EXPECT_EQ(appDemoClock(), 1050u + 150u);
+	// The next frame is read from its start.
+	Input->SerializeFrameDelta(Delta);
+	EXPECT_TRUE(Input->ReplayDeviceEvents(0));
+	ASSERT_EQ(Engine.Events.size(), 2u);
+	EXPECT_EQ(Engine.Events[1], std::make_tuple(66, static_cast<INT>(KA_Press), 1.0f));
+	Input->ReplayFrameEvents();
+	EXPECT_EQ(appDemoClock(), 1100u + 150u);
+	EXPECT_FALSE(GExitRequested);
+	EXPECT_TRUE(Input->IsPlayingTimeDemo());
+	Viewport->MenuInteraction = nullptr;
+	delete Menus;
+}
+
+TEST_F(TimeDemoTest, AWaitPastItsBoundOrWithoutMenusEndsThePlaybackAndSaysWhichPage)
+{
+	struct FCase
+	{
+		const char* Name;
+		UBOOL WithMenus;
+		DWORD Bound;
+		INT FramesBeforeTheEnd;
+	};
+	const FCase Cases[] = {{"another page on top", 1, 3, 2}, {"no menus", 0, 2, 1}, {"a bound of one frame", 1, 1, 0}};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const std::string Path = Env.Dir / "bound.dem";
+		enginetest::WriteFile(Path, WaitingDemo(C.Bound));
+		UTopPageMenus* Menus = static_cast<UTopPageMenus*>(UObject::ConstructObject(UTopPageMenus::StaticClass(), GTransientPackage));
+		Menus->Top = FString(TEXT("P_MenuRoomListLan"));
+		Viewport->MenuInteraction = C.WithMenus ? Menus : nullptr;
+		coretest::FCaptureLog Log;
+		struct FRestoreLog { FOutputDevice* Saved; ~FRestoreLog() { GLog = Saved; } } Restore{GLog};
+		GLog = &Log;
+		UInput* Player = NewInput();
+		Player->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+		ASSERT_TRUE(Player->IsPlayingTimeDemo());
+		GExitRequested = 0;
+		Engine.Events.clear();
+		for (INT Frame = 0; Frame <= C.FramesBeforeTheEnd; ++Frame)
+		{
+			EXPECT_TRUE(Player->IsPlayingTimeDemo()) << "frame " << Frame;
+			FLOAT Delta = 1.0f;
+			Player->SerializeFrameDelta(Delta);
+			Player->ReplayDeviceEvents(0);
+			Player->ReplayFrameEvents();
+		}
+		EXPECT_FALSE(Player->IsPlayingTimeDemo());
+		EXPECT_TRUE(GExitRequested);
+		EXPECT_TRUE(Engine.Events.empty()) << "nothing after the wait is played";
+		EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "Time demo: P_LobbyLan did not come on top in time; the playback ends"), 1);
+		Viewport->MenuInteraction = nullptr;
+		delete Player;
+		delete Menus;
+	}
 }
 
 TEST_F(TimeDemoTest, APlaybackStopsAtADamagedRecordWithoutDispatchingIt)
