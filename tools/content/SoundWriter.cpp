@@ -152,7 +152,7 @@ SndWriterSample ZoneHum()
 }
 
 // Room B's drips: three short falling pings at fixed places in the loop, soft
-// enough that a footstep stands out over them.
+// and swelling in over 20 ms, so that they never sound like a footstep.
 SndWriterSample ZoneDrips()
 {
 	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
@@ -168,8 +168,8 @@ SndWriterSample ZoneDrips()
 			const double Since = static_cast<double>(i) / Rate - D.At;
 			if (Since > 0.12) break;
 			Phase += 2.0 * std::numbers::pi * D.Pitch * (1.0 - 1.5 * Since) / Rate;
-			const double Envelope = (Since < 0.002 ? Since / 0.002 : 1.0) * std::exp(-Since / 0.025);
-			S.Frames[i] = Clip(S.Frames[i] + 4000.0 * Envelope * std::sin(Phase));
+			const double Envelope = (Since < 0.02 ? Since / 0.02 : 1.0) * std::exp(-Since / 0.025);
+			S.Frames[i] = Clip(S.Frames[i] + 1500.0 * Envelope * std::sin(Phase));
 		}
 	}
 	return S;
@@ -406,68 +406,6 @@ bool AddYardSound(UObject* Package, ULevel* Level, USound* Sound, FString& Error
 	Yard->SoundZones.AddItem(Level->GetLevelInfo());
 	return true;
 }
-
-AEZoneInfo* RoomZone(ULevel* Level, INT Zone)
-{
-	UModel* Model = Level->Model;
-	return Model && Zone < Model->Zones.Num() ? Cast<AEZoneInfo>(Model->Zones(Zone).ZoneActor) : nullptr;
-}
-
-// The rooms' zone ambience and the rig that plays it round the player: room A
-// (with the corridor) hears its air and rustle, room B its hum and drips, and
-// at the ledge a splitter crossfades one into the other as the player nears it.
-bool AddSurroundAmbience(UObject* Package, ULevel* Level, FString& Error)
-{
-	using namespace FirstMap;
-	AEZoneInfo* Yard = RoomZone(Level, RoomAZone);
-	AEZoneInfo* Hall = RoomZone(Level, RoomBZone);
-	USound* Air = NewSound(Package, TEXT("Ambience_YardAir"), FirstSounds::YardAir);
-	USound* Rustle = NewSound(Package, TEXT("Ambience_YardRustle"), FirstSounds::YardRustle);
-	USound* Hum = NewSound(Package, TEXT("Ambience_RoomBHum"), FirstSounds::RoomBHum);
-	USound* Drips = NewSound(Package, TEXT("Ambience_RoomBDrips"), FirstSounds::RoomBDrips);
-	if (!Yard || !Hall || !Air || !Rustle || !Hum || !Drips)
-	{
-		Error = TEXT("the rooms' zone ambience could not be made");
-		return false;
-	}
-	// Each sound on two opposite corners; split screen keeps the first two, one of each.
-	USound* const YardSlots[] = {Air, Rustle, Air, Rustle};
-	USound* const HallSlots[] = {Hum, Drips, Hum, Drips};
-	for (INT i = 0; i < AESurroundAmbience::BANK_SPEAKERS; ++i)
-		Yard->AmbientSounds[i] = YardSlots[i], Hall->AmbientSounds[i] = HallSlots[i];
-	Yard->AmbienceVolume = FirstSounds::YardAmbienceVolume;
-	Hall->AmbienceVolume = FirstSounds::RoomBAmbienceVolume;
-
-	AEAmbianceSplitter* Splitter = Cast<AEAmbianceSplitter>(Level->SpawnActor(AEAmbianceSplitter::StaticClass(), NAME_None,
-		FVector(LedgeX, 0.f, CorridorFloor + 64.f), FRotator(0, 0, 0)));
-	AESurroundAmbience* Rig = Splitter ? Cast<AESurroundAmbience>(Level->SpawnActor(AESurroundAmbience::StaticClass(), NAME_None,
-		PlayerStart, FRotator(0, 0, 0))) : nullptr;
-	if (!Rig)
-	{
-		Error = TEXT("the surround ambience found no room");
-		return false;
-	}
-	for (AActor* A : {static_cast<AActor*>(Splitter), static_cast<AActor*>(Rig)})
-		A->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
-	Splitter->ActorFlags3 |= AF3_Hidden;
-	// The ledge faces along X: room A's side towards -X, room B's towards +X.
-	Splitter->Portal.Axis = APA_X;
-	AEZoneInfo* const Sides[] = {Yard, Hall};
-	for (INT i = 0; i < 2; ++i)
-	{
-		FAmbiencePortalSide& Side = Splitter->Portal.Sides[i];
-		Side.Zones.AddItem(Sides[i]);
-		Side.FadeDistance = FirstSounds::SplitterFadeDistance;
-		Side.FadeInTime = 1.f;
-		Side.FadeOutTime = 1.f;
-		// The other room comes in from 12 dB down at the fade distance; this one gives up 6 dB at the ledge.
-		Side.VolumeOffsets[0] = -12.f;
-		Side.VolumeOffsets[1] = -6.f;
-	}
-	// Owned by the level information: outside split screen it takes the first player's pawn.
-	Rig->SetOwner(Level->GetLevelInfo());
-	return true;
-}
 } // namespace
 
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
@@ -515,5 +453,5 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	appSetMapMember<UObject*>(Player, TEXT("IdleMusic"), Music);
 	appSetMapMember<UObject*>(Player, TEXT("FightMusic"), Fight);
 	appSetMapMember<UObject*>(Info, TEXT("MusicActor"), Player);
-	return AddYardSound(Package, Level, Wind, Error) && AddSurroundAmbience(Package, Level, Error);
+	return AddYardSound(Package, Level, Wind, Error);
 }
