@@ -206,19 +206,39 @@ bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB)
 	return !SndIsBlocked(Zone.EdgeIndex, XA, YA, XB, YB);
 }
 
+namespace
+{
+	// Calls Side(S1, S2) for each side of the polygon in order until it answers true.
+	template <typename FSide> bool AnySide(const SNDZone& Zone, const SNDPolygon& P, FSide&& Side)
+	{
+		const int32_t Sides = P.Closed ? P.NodeCount : P.NodeCount - 1;
+		for (int32_t k = 0; k < Sides; ++k)
+		{
+			const SNDNode& U = Zone.Nodes[static_cast<size_t>(P.FirstNode + k)];
+			const SNDNode& V = Zone.Nodes[static_cast<size_t>(P.FirstNode + (k + 1) % P.NodeCount)];
+			if (Side(SNDPathPoint{U.X, U.Y, &Zone, nullptr, U.DoorId}, SNDPathPoint{V.X, V.Y, &Zone, nullptr, V.DoorId})) return true;
+		}
+		return false;
+	}
+}
+
 bool SndPolygonCrossesSegment(const SNDZone& Zone, const SNDPolygon& P, const SNDPathPoint& A, const SNDPathPoint& B)
 {
 	if ((A.X > P.MaxX && B.X > P.MaxX) || (A.X < P.MinX && B.X < P.MinX) || (A.Y > P.MaxY && B.Y > P.MaxY) || (A.Y < P.MinY && B.Y < P.MinY))
 		return false;
-	const int32_t Sides = P.Closed ? P.NodeCount : P.NodeCount - 1;
-	for (int32_t k = 0; k < Sides; ++k)
-	{
-		const SNDNode& U = Zone.Nodes[static_cast<size_t>(P.FirstNode + k)];
-		const SNDNode& V = Zone.Nodes[static_cast<size_t>(P.FirstNode + (k + 1) % P.NodeCount)];
-		const SNDPathPoint S1 = {U.X, U.Y, &Zone, nullptr, U.DoorId}, S2 = {V.X, V.Y, &Zone, nullptr, V.DoorId};
+	return AnySide(Zone, P, [&](const SNDPathPoint& S1, const SNDPathPoint& S2) {
 		// A side that only touches the segment where the segment itself ends leaves it free.
-		if (SndSamePoint(S1, A) || SndSamePoint(S1, B) || SndSamePoint(S2, A) || SndSamePoint(S2, B)) continue;
-		if (SndSegmentsIntersect(A, B, S1, S2)) return true;
-	}
-	return false;
+		if (SndSamePoint(S1, A) || SndSamePoint(S1, B) || SndSamePoint(S2, A) || SndSamePoint(S2, B)) return false;
+		return SndSegmentsIntersect(A, B, S1, S2);
+	});
+}
+
+void SndCrossPolygons(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>& Out)
+{
+	for (const SNDPolygon& P : Zone.Polygons)
+		AnySide(Zone, P, [&](const SNDPathPoint& S1, const SNDPathPoint& S2) {
+			SNDPathPoint At;
+			if (SndSegmentIntersection(A, B, S1, S2, At)) Out.push_back(At);
+			return false;
+		});
 }

@@ -125,6 +125,8 @@ SNDPortal* APSP_hCreatePortal(const SNDPortalCreation* C)
 	P->MidX = (C->X1 + C->X2) * 0.5f, P->MidY = (C->Y1 + C->Y2) * 0.5f;
 	P->FirstHeight = C->FirstHeight, P->SecondHeight = C->SecondHeight;
 	P->DoorId = C->DoorId;
+	SndCollectVisibleNodes(*P->ZoneA, P->MidX, P->MidY, P->SeenInA);
+	if (P->ZoneB != P->ZoneA) SndCollectVisibleNodes(*P->ZoneB, P->MidX, P->MidY, P->SeenInB);
 	P->Number = static_cast<int32_t>(M->Portals.size());
 	M->Portals.push_back(P);
 	C->ZoneA->Portals.push_back(P);

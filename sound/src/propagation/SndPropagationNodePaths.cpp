@@ -195,3 +195,28 @@ void SndAppendNodeChain(const SNDZone& Zone, int32_t A, int32_t B, std::vector<S
 	}
 	if (At != B) Out.push_back(SndNodePoint(Zone, static_cast<size_t>(B)));
 }
+
+float SndInZonePath(const SNDZone& Zone, const std::vector<SNDVisibleNode>& FromA, const std::vector<SNDVisibleNode>& FromB,
+	std::vector<SNDPathPoint>* Out)
+{
+	float Best = APSP_NO_PATH;
+	int32_t BestA = -1, BestB = -1;
+	const size_t N = Zone.Nodes.size();
+	for (const SNDVisibleNode& U : FromA)
+		for (const SNDVisibleNode& V : FromB)
+		{
+			const float Cost = V.Distance + Zone.Table[SndZoneCellIndex(N, static_cast<size_t>(U.Node), static_cast<size_t>(V.Node))].Length + U.Distance;
+			if (Cost < Best) Best = Cost, BestA = U.Node, BestB = V.Node;
+		}
+	if (Best >= APSP_NO_PATH) return APSP_NO_PATH;
+	if (Out) SndAppendNodeChain(Zone, BestA, BestB, *Out);
+	return Best;
+}
+
+float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out)
+{
+	std::vector<SNDVisibleNode> FromA, FromB;
+	SndCollectVisibleNodes(Zone, A.X, A.Y, FromA);
+	SndCollectVisibleNodes(Zone, B.X, B.Y, FromB);
+	return SndInZonePath(Zone, FromA, FromB, Out);
+}

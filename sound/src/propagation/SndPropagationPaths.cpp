@@ -11,29 +11,30 @@ SNDPathPoint SndPortalMidpoint(const SNDPortal& P) { return {P.MidX, P.MidY, Snd
 float SndPointPath(const SNDZone& Z, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out)
 {
 	if (SndIsVisible(Z, A.X, A.Y, B.X, B.Y)) return SndDistance(A, B);
-	std::vector<SNDVisibleNode> FromA, FromB;
-	SndCollectVisibleNodes(Z, A.X, A.Y, FromA);
-	SndCollectVisibleNodes(Z, B.X, B.Y, FromB);
-	float Best = APSP_NO_PATH;
-	int32_t BestA = -1, BestB = -1;
-	for (const SNDVisibleNode& U : FromA)
-		for (const SNDVisibleNode& V : FromB)
-		{
-			const float Between = Z.Table[SndZoneCellIndex(Z.Nodes.size(), static_cast<size_t>(U.Node), static_cast<size_t>(V.Node))].Length;
-			if (Between == APSP_NO_PATH) continue;
-			const float Cost = V.Distance + Between + U.Distance;
-			if (Cost < Best) Best = Cost, BestA = U.Node, BestB = V.Node;
-		}
-	if (Best == APSP_NO_PATH || !Out) return Best;
-	SndAppendNodeChain(Z, BestA, BestB, *Out);
-	return Best;
+	return SndCornerPath(Z, A, B, Out);
 }
+
+const std::vector<SNDVisibleNode>& SndPortalSees(const SNDPortal& P, const SNDZone& Z) { return &Z == P.ZoneA ? P.SeenInA : P.SeenInB; }
 
 const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B)
 {
 	if (A.ZoneA == B.ZoneA || A.ZoneA == B.ZoneB) return A.ZoneA;
 	if (A.ZoneB == B.ZoneA || A.ZoneB == B.ZoneB) return A.ZoneB;
 	return nullptr;
+}
+
+namespace
+{
+	// From one portal's midpoint to another's in the zone they share: straight
+	// unless the line meets a wall there, else round the corners both see.
+	float PortalDistance(const SNDZone& Z, const SNDPortal& A, const SNDPortal& B, std::vector<SNDPathPoint>& Corners)
+	{
+		const SNDPathPoint From = SndPortalMidpoint(A), To = SndPortalMidpoint(B);
+		std::vector<SNDPathPoint> Met;
+		SndCrossPolygons(Z, From, To, Met);
+		if (Met.empty()) return SndDistance(From, To);
+		return SndInZonePath(Z, SndPortalSees(A, Z), SndPortalSees(B, Z), &Corners);
+	}
 }
 
 int32_t APSP_bBuildPortalPaths()
@@ -44,20 +45,24 @@ int32_t APSP_bBuildPortalPaths()
 	const size_t N = M->Portals.size();
 	M->PortalTableSide = N;
 	M->PortalTable.assign(N * N, SNDPortalCell());
+	// The corners between two portals of one zone, kept for the cells whose first step it is.
+	std::vector<std::vector<SNDPathPoint>> Steps(N * N);
 	for (size_t a = 0; a < N; ++a)
 	{
 		M->Portals[a]->Number = static_cast<int32_t>(a);
-		M->PortalTable[a * N + a] = {0.f, static_cast<int32_t>(a)};
+		M->PortalTable[a * N + a].Cost = 0.f;
+		M->PortalTable[a * N + a].Next = static_cast<int32_t>(a);
 		for (size_t b = 0; b < N; ++b)
 		{
 			if (a == b) continue;
 			const SNDPortal &A = *M->Portals[a], &B = *M->Portals[b];
 			const SNDZone* Z = SndSharedZone(A, B);
 			if (!Z) continue;
-			const float D = SndPointPath(*Z, SndPortalMidpoint(A), SndPortalMidpoint(B), nullptr);
+			const float D = PortalDistance(*Z, A, B, Steps[a * N + b]);
 			// Two portals at one place are not linked: a zero step adds nothing.
 			if (D == APSP_NO_PATH || D == 0.f) continue;
-			M->PortalTable[a * N + b] = {D, static_cast<int32_t>(b)};
+			M->PortalTable[a * N + b].Cost = D;
+			M->PortalTable[a * N + b].Next = static_cast<int32_t>(b);
 		}
 	}
 	for (size_t k = 0; k < N; ++k)
@@ -66,30 +71,58 @@ int32_t APSP_bBuildPortalPaths()
 			{
 				const SNDPortalCell &IK = M->PortalTable[i * N + k], &KJ = M->PortalTable[k * N + j];
 				if (IK.Cost == APSP_NO_PATH || KJ.Cost == APSP_NO_PATH) continue;
-				if (IK.Cost + KJ.Cost < M->PortalTable[i * N + j].Cost) M->PortalTable[i * N + j] = {IK.Cost + KJ.Cost, IK.Next};
+				SNDPortalCell& IJ = M->PortalTable[i * N + j];
+				if (IK.Cost + KJ.Cost < IJ.Cost) IJ.Cost = IK.Cost + KJ.Cost, IJ.Next = IK.Next;
 			}
+	for (size_t s = 0; s < N; ++s)
+		for (size_t t = 0; t < N; ++t)
+		{
+			SNDPortalCell& Cell = M->PortalTable[s * N + t];
+			if (s == t || Cell.Next < 0) continue;
+			const std::vector<SNDPathPoint>& Corners = Steps[s * N + static_cast<size_t>(Cell.Next)];
+			Cell.Points.push_back(SndPortalMidpoint(*M->Portals[s]));
+			Cell.Points.insert(Cell.Points.end(), Corners.begin(), Corners.end());
+			Cell.Points.push_back(SndPortalMidpoint(*M->Portals[t]));
+		}
 	return 1;
 }
 
 namespace
 {
-	// The cost from a free point to a portal's midpoint in the point's zone,
-	// with the nodes on the way.
-	float ToPortal(const SNDPathPoint& P, const SNDPortal& Portal, std::vector<SNDPathPoint>& Nodes)
+	// One end of a route in its zone: the corners it sees, found once for all
+	// the portals of the zone.
+	struct FRouteEnd
 	{
-		return SndPointPath(*P.Zone, P, SndPortalMidpoint(Portal), &Nodes);
-	}
+		explicit FRouteEnd(const SNDPathPoint& At) : Point(At) {}
+		const SNDPathPoint& Point;
+		std::vector<SNDVisibleNode> Seen;
+		bool Looked = false;
 
-	// The chain from C to E by the table's next portals, with the in-zone
-	// points between them (each midpoint once, E's left out); false when the
-	// chain goes through the zone it started from.
+		// From the end to the portal, or (Outward false) from the portal to the
+		// end: straight when in sight, else round corners, appended to Corners.
+		float To(const SNDPortal& Portal, bool Outward, std::vector<SNDPathPoint>& Corners)
+		{
+			const SNDZone& Z = *Point.Zone;
+			if (SndIsVisible(Z, Point.X, Point.Y, Portal.MidX, Portal.MidY)) return SndDistance(Point, SndPortalMidpoint(Portal));
+			if (!Looked) SndCollectVisibleNodes(Z, Point.X, Point.Y, Seen), Looked = true;
+			const std::vector<SNDVisibleNode>& AtPortal = SndPortalSees(Portal, Z);
+			return Outward ? SndInZonePath(Z, Seen, AtPortal, &Corners) : SndInZonePath(Z, AtPortal, Seen, &Corners);
+		}
+	};
+
+	// The chain from C to E by the table's next portals, with the points of
+	// the table's cells between them (each midpoint once, E's left out);
+	// false when the chain goes through the zone it started from.
 	bool BuildChain(const SNDPropagationManager& M, const SNDPortal* C, const SNDPortal* E, const SNDZone* SourceZone, SNDRoute& R)
 	{
 		const size_t N = M.PortalTableSide;
+		const auto Cell = [&](const SNDPortal* From, const SNDPortal* To) -> const SNDPortalCell& {
+			return M.PortalTable[static_cast<size_t>(From->Number) * N + static_cast<size_t>(To->Number)];
+		};
 		R.Chain = {C};
 		for (size_t Steps = 0; R.Chain.back() != E && Steps < N; ++Steps)
 		{
-			const int32_t Next = M.PortalTable[static_cast<size_t>(R.Chain.back()->Number) * N + static_cast<size_t>(E->Number)].Next;
+			const int32_t Next = Cell(R.Chain.back(), E).Next;
 			if (Next < 0 || static_cast<size_t>(Next) >= M.Portals.size()) break;
 			R.Chain.push_back(M.Portals[static_cast<size_t>(Next)]);
 		}
@@ -99,11 +132,14 @@ namespace
 		bool Valid = true;
 		for (size_t i = 1; i < R.Chain.size(); ++i)
 		{
-			const SNDPortal &U = *R.Chain[i - 1], &V = *R.Chain[i];
-			const SNDZone* Z = SndSharedZone(U, V);
-			if (Z == SourceZone) Valid = false;
-			R.Between.push_back(SndPortalMidpoint(U));
-			if (Z) SndPointPath(*Z, SndPortalMidpoint(U), SndPortalMidpoint(V), &R.Between);
+			if (SndSharedZone(*R.Chain[i - 1], *R.Chain[i]) == SourceZone) Valid = false;
+			// A midpoint where two cells meet is kept once: twice, the bend there
+			// would have no length on one side and count for nothing.
+			const std::vector<SNDPathPoint>& Points = Cell(R.Chain[i - 1], R.Chain[i]).Points;
+			if (Points.empty())
+				R.Between.push_back(SndPortalMidpoint(*R.Chain[i - 1]));
+			else
+				R.Between.insert(R.Between.end(), Points.begin(), Points.end() - 1);
 		}
 		return Valid;
 	}
@@ -120,12 +156,13 @@ bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, 
 		float Cost;
 		std::vector<SNDPathPoint> Nodes;
 	};
+	FRouteEnd SourceEnd(A), ListenerEnd(B);
 	std::vector<FEnd> ListenerEnds;
 	for (const SNDPortal* E : B.Zone->Portals)
 	{
 		FEnd End;
 		// Found from the portal towards the listener, in the order the path goes.
-		End.Cost = SndPointPath(*B.Zone, SndPortalMidpoint(*E), B, &End.Nodes);
+		End.Cost = ListenerEnd.To(*E, false, End.Nodes);
 		ListenerEnds.push_back(std::move(End));
 	}
 	struct FPair
@@ -139,7 +176,7 @@ bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, 
 	for (size_t c = 0; c < A.Zone->Portals.size(); ++c)
 	{
 		const SNDPortal* C = A.Zone->Portals[c];
-		const float D1 = ToPortal(A, *C, SourceNodes[c]);
+		const float D1 = SourceEnd.To(*C, true, SourceNodes[c]);
 		if (D1 == APSP_NO_PATH) continue;
 		for (size_t e = 0; e < B.Zone->Portals.size(); ++e)
 		{

@@ -107,6 +107,13 @@ struct SNDZone
 	SNDEdgeIndex EdgeIndex;
 };
 
+// A corner a point sees, with its straight distance from there.
+struct SNDVisibleNode
+{
+	int32_t Node;
+	float Distance;
+};
+
 struct SNDPortal
 {
 	SNDZone* ZoneA = nullptr;
@@ -116,12 +123,19 @@ struct SNDPortal
 	float FirstHeight = 0.f, SecondHeight = 0.f;
 	int32_t DoorId = APSP_NO_DOOR;
 	int32_t Number = 0;
+	// The corners of each zone that the midpoint sees: found once when the
+	// portal is made, since every route through it starts or ends there.
+	std::vector<SNDVisibleNode> SeenInA, SeenInB;
 };
 
+// From one portal towards another: the length, the first portal on the way
+// (-1 none) and the points from this portal's midpoint by the corners to
+// that first one, ending with the far portal's midpoint.
 struct SNDPortalCell
 {
 	float Cost = APSP_NO_PATH;
 	int32_t Next = -1;
+	std::vector<SNDPathPoint> Points;
 };
 
 // A door a path crosses, by its zone and its place there: the zone may go
@@ -291,14 +305,12 @@ bool SndIsBlocked(const SNDEdgeIndex& Index, float XA, float YA, float XB, float
 bool SndIsVisible(const SNDZone& Zone, float XA, float YA, float XB, float YB);
 // A side of the polygon meets the segment other than at the segment's own ends.
 bool SndPolygonCrossesSegment(const SNDZone& Zone, const SNDPolygon& Polygon, const SNDPathPoint& A, const SNDPathPoint& B);
+// Every point where the segment A-B meets a polygon side of the zone, in
+// polygon and side order, appended to Out (with A's zone).
+void SndCrossPolygons(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>& Out);
 
 // In-zone node paths (SndPropagationNodePaths.cpp).
 SNDPathPoint SndNodePoint(const SNDZone& Zone, size_t Node);
-struct SNDVisibleNode
-{
-	int32_t Node;
-	float Distance;
-};
 // The corners sound can bend round that the point sees, with their distances.
 void SndCollectVisibleNodes(const SNDZone& Zone, float X, float Y, std::vector<SNDVisibleNode>& Out);
 // The corners that a corner sees along a line both of them are tangent to.
@@ -307,11 +319,21 @@ void SndComputeNodePathTable(SNDZone& Zone);
 // A, the corners between A and B by the table, and B.
 void SndAppendNodeChain(const SNDZone& Zone, int32_t A, int32_t B, std::vector<SNDPathPoint>& Out);
 
+// The shortest way between two ends of a zone through the corners each end
+// sees: the length (APSP_NO_PATH when none) and its corners from A's end to
+// B's, appended to Out.
+float SndInZonePath(const SNDZone& Zone, const std::vector<SNDVisibleNode>& FromA, const std::vector<SNDVisibleNode>& FromB,
+	std::vector<SNDPathPoint>* Out);
+// The same between two free points, by the corners they see now.
+float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);
+
 // Paths (SndPropagationPaths.cpp).
-// The shortest in-zone path between two free points: its length (APSP_NO_PATH
-// when none) and the zone's nodes between them, appended to Out.
+// The shortest in-zone path between two free points: straight when they see
+// each other, else round corners (SndCornerPath).
 float SndPointPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);
 SNDPathPoint SndPortalMidpoint(const SNDPortal& Portal);
+// The corners of one of its zones that the portal's midpoint sees.
+const std::vector<SNDVisibleNode>& SndPortalSees(const SNDPortal& Portal, const SNDZone& Zone);
 // The zone two portals share, or null.
 const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B);
 // The best route through portals from A (in A.Zone) to B (in B.Zone) and, when

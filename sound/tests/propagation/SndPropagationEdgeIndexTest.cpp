@@ -9,17 +9,6 @@
 
 namespace
 {
-	// A hall 10 m square with a square pillar from 4 to 6 on both axes.
-	FPlan PillarHall()
-	{
-		FPlan P;
-		P.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-		P.Closed({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
-		return P;
-	}
-
-	double Orient(double AX, double AY, double BX, double BY, double CX, double CY) { return (BX - AX) * (CY - AY) - (BY - AY) * (CX - AX); }
-
 	// The segment meets a wall that does not share one of its ends, wall by wall.
 	bool CrossesAnyWall(const SNDZone& Z, float X1, float Y1, float X2, float Y2)
 	{
@@ -103,14 +92,7 @@ TEST_F(SndPropagationTest, TheEdgeIndexBlocksWhatCrossesOrGrazesAWallButNotWhatS
 
 TEST_F(SndPropagationTest, TheEdgeIndexAgreesWithTestingEveryWall)
 {
-	// Slanted and upright walls, a pillar and a long wall across many corners.
-	FPlan Plan;
-	Plan.Closed({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
-	Plan.Closed({{3, 3}, {7, 4}, {6, 8}, {2.5f, 6}});
-	Plan.Closed({{9, 2}, {9, 9}, {12, 12}, {15, 5}}, 0);
-	Plan.Closed({{1, 15}, {19, 11}}, 0);
-	Plan.Closed({{13, 14}, {17, 18}, {16, 13}});
-	SNDZone* Zone = MakeZone(Plan);
+	SNDZone* Zone = MakeZone(SlantedWalls());
 	ASSERT_NE(Zone, nullptr);
 	std::mt19937 Random(20261229);
 	std::uniform_real_distribution<float> Coordinate(-1.f, 21.f);

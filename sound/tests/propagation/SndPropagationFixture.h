@@ -46,6 +46,31 @@ inline FPlan SplitRoom()
 	return P;
 }
 
+// A hall 10 m square with a square pillar from 4 to 6 on both axes.
+inline FPlan PillarHall()
+{
+	FPlan P;
+	P.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+	P.Closed({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+	return P;
+}
+
+// A hall 20 m square with slanted and upright walls, pillars and a long
+// wall across many corners.
+inline FPlan SlantedWalls()
+{
+	FPlan P;
+	P.Closed({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+	P.Closed({{3, 3}, {7, 4}, {6, 8}, {2.5f, 6}});
+	P.Closed({{9, 2}, {9, 9}, {12, 12}, {15, 5}}, 0);
+	P.Closed({{1, 15}, {19, 11}}, 0);
+	P.Closed({{13, 14}, {17, 18}, {16, 13}});
+	return P;
+}
+
+// Which side of the line A-B the point C lies on (0 on it), in doubles.
+inline double Orient(double AX, double AY, double BX, double BY, double CX, double CY) { return (BX - AX) * (CY - AY) - (BY - AY) * (CX - AX); }
+
 // A free point of a path in a zone (none: any zone).
 inline SNDPathPoint SndPt(float X, float Y, const SNDZone* Zone = nullptr) { return {X, Y, Zone, nullptr, APSP_NO_DOOR}; }
 

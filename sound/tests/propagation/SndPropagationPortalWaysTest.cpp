@@ -1,0 +1,161 @@
+// Where a segment meets the walls of a zone, and the ways sound takes between
+// two portals of one zone.
+#include "SndPropagationFixture.h"
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+	template <typename FSide> void EachSide(const SNDZone& Z, FSide&& Side)
+	{
+		for (const SNDPolygon& P : Z.Polygons)
+		{
+			const int32_t Sides = P.Closed ? P.NodeCount : P.NodeCount - 1;
+			for (int32_t k = 0; k < Sides; ++k)
+				Side(Z.Nodes[static_cast<size_t>(P.FirstNode + k)], Z.Nodes[static_cast<size_t>(P.FirstNode + (k + 1) % P.NodeCount)]);
+		}
+	}
+
+	void ExpectPoints(const std::vector<SNDPathPoint>& Got, const std::vector<std::pair<float, float>>& Expected)
+	{
+		ASSERT_EQ(Got.size(), Expected.size());
+		for (size_t i = 0; i < Got.size(); ++i)
+		{
+			EXPECT_NEAR(Got[i].X, Expected[i].first, 1e-5f) << i;
+			EXPECT_NEAR(Got[i].Y, Expected[i].second, 1e-5f) << i;
+		}
+	}
+
+	float Length(const std::vector<std::pair<float, float>>& Points)
+	{
+		float L = 0.f;
+		for (size_t i = 1; i < Points.size(); ++i) L += std::hypot(Points[i].first - Points[i - 1].first, Points[i].second - Points[i - 1].second);
+		return L;
+	}
+
+}
+
+TEST_F(SndPropagationTest, ASegmentMeetsTheWallsWhereTheirSidesCrossIt)
+{
+	SNDZone* Hall = MakeZone(PillarHall());
+	ASSERT_NE(Hall, nullptr);
+	const struct
+	{
+		const char* Name;
+		float XA, YA, XB, YB;
+		std::vector<std::pair<float, float>> Met;
+	} Cases[] = {
+		{"through the pillar", 2, 5, 8, 5, {{6, 5}, {4, 5}}},
+		{"beside it", 2, 7, 8, 7, {}},
+		{"into the pillar", 5, 2, 5, 5, {{5, 4}}},
+		{"through a pillar corner", 3, 5, 5, 3, {{4, 4}, {4, 4}}},
+		{"along a pillar side: its two corners", 3, 4, 7, 4, {{6, 4}, {4, 4}}},
+		{"out through the hall's wall", 9, 5, 11, 5, {{10, 5}}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::vector<SNDPathPoint> Met;
+		SndCrossPolygons(*Hall, SndPt(C.XA, C.YA, Hall), SndPt(C.XB, C.YB, Hall), Met);
+		ExpectPoints(Met, C.Met);
+		for (const SNDPathPoint& P : Met) EXPECT_EQ(P.Zone, Hall);
+	}
+
+	// Against every side tried on its own, on segments of one seed.
+	SNDZone* Zone = MakeZone(SlantedWalls());
+	ASSERT_NE(Zone, nullptr);
+	std::mt19937 Random(1229);
+	// Anywhere on the plan and a little beyond.
+	const auto Anywhere = [&Random, Zone] {
+		std::uniform_real_distribution<float> Coordinate(-1.f, 21.f);
+		const float X = Coordinate(Random);
+		return SndPt(X, Coordinate(Random), Zone);
+	};
+	size_t Crossings = 0;
+	for (int i = 0; i < 2000; ++i)
+	{
+		const SNDPathPoint A = Anywhere(), B = Anywhere();
+		std::vector<std::pair<double, double>> Expected;
+		EachSide(*Zone, [&](const SNDNode& E, const SNDNode& F) {
+			const double O1 = Orient(A.X, A.Y, B.X, B.Y, E.X, E.Y), O2 = Orient(A.X, A.Y, B.X, B.Y, F.X, F.Y);
+			const double O3 = Orient(E.X, E.Y, F.X, F.Y, A.X, A.Y), O4 = Orient(E.X, E.Y, F.X, F.Y, B.X, B.Y);
+			if (O1 * O2 > 0 || O3 * O4 > 0) return;
+			const double T = O3 / (O3 - O4);
+			Expected.push_back({A.X + T * (B.X - A.X), A.Y + T * (B.Y - A.Y)});
+		});
+		std::vector<SNDPathPoint> Met;
+		SndCrossPolygons(*Zone, A, B, Met);
+		ASSERT_EQ(Met.size(), Expected.size()) << i;
+		for (size_t k = 0; k < Met.size(); ++k)
+		{
+			EXPECT_NEAR(Met[k].X, Expected[k].first, 1e-3) << i << " " << k;
+			EXPECT_NEAR(Met[k].Y, Expected[k].second, 1e-3) << i << " " << k;
+		}
+		Crossings += Met.size();
+	}
+	EXPECT_GT(Crossings, 1000u);
+}
+
+TEST_F(SndPropagationTest, BetweenTwoPortalsOfAZoneSoundGoesStraightUnlessAWallStandsBetweenTheirMidpoints)
+{
+	// A west room, a hall (10..20) and an east room, the doorways at x = 10
+	// and x = 20, y 4..6; in the hall a pillar from 14 to 16 across, 4.5 to
+	// 6.5 along, and a north doorway (14..16 at y = 10) to a north room.
+	FPlan West, Hall, East, North;
+	West.Closed({{10, 6}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 4}}, 0);
+	Hall.Closed({{10, 6}, {10, 10}, {14, 10}}, 0).Closed({{16, 10}, {20, 10}, {20, 6}}, 0).Closed({{10, 4}, {10, 0}, {20, 0}, {20, 4}}, 0);
+	Hall.Closed({{14, 4.5f}, {16, 4.5f}, {16, 6.5f}, {14, 6.5f}});
+	East.Closed({{20, 4}, {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 6}}, 0);
+	North.Closed({{14, 10}, {14, 20}, {16, 20}, {16, 10}}, 0);
+	SNDZone *W = MakeZone(West), *H = MakeZone(Hall), *E = MakeZone(East), *N = MakeZone(North);
+	ASSERT_TRUE(W && H && E && N);
+	const SNDPortalCreation Doorways[] = {{W, H, 10, 4, 10, 6, 0, 2, APSP_NO_DOOR}, {H, E, 20, 4, 20, 6, 0, 2, APSP_NO_DOOR},
+		{H, N, 14, 10, 16, 10, 0, 2, APSP_NO_DOOR}};
+	SNDPortal* Portals[3];
+	for (int i = 0; i < 3; ++i) ASSERT_TRUE((Portals[i] = APSP_hCreatePortal(&Doorways[i])) != nullptr);
+	// Each midpoint keeps the hall's corners it sees: the pillar's near ones and the doorways' edges.
+	const std::vector<SNDVisibleNode>& FromWest = SndPortalSees(*Portals[0], *H);
+	std::vector<SNDVisibleNode> Now;
+	SndCollectVisibleNodes(*H, 10, 5, Now);
+	ASSERT_EQ(FromWest.size(), Now.size());
+	for (size_t i = 0; i < Now.size(); ++i) EXPECT_EQ(FromWest[i].Node, Now[i].Node);
+	EXPECT_TRUE(SndPortalSees(*Portals[0], *W).size() >= 2u);
+	ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+
+	const SNDPropagationManager& M = *SndPropagationManager();
+	const auto Cell = [&M](int From, int To) -> const SNDPortalCell& { return M.PortalTable[static_cast<size_t>(From) * 3 + static_cast<size_t>(To)]; };
+	const struct
+	{
+		const char* Name;
+		int From, To;
+		std::vector<std::pair<float, float>> Points;
+	} Cases[] = {
+		// Under the pillar: its lower side is nearer the doorways' line.
+		{"west to east, round the pillar", 0, 1, {{10, 5}, {14, 4.5f}, {16, 4.5f}, {20, 5}}},
+		{"east to west, the same way back", 1, 0, {{20, 5}, {16, 4.5f}, {14, 4.5f}, {10, 5}}},
+		{"west to north, in sight", 0, 2, {{10, 5}, {15, 10}}},
+		{"north to east, in sight", 2, 1, {{15, 10}, {20, 5}}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		EXPECT_EQ(Cell(C.From, C.To).Next, C.To);
+		EXPECT_NEAR(Cell(C.From, C.To).Cost, Length(C.Points), 1e-4f);
+		ExpectPoints(Cell(C.From, C.To).Points, C.Points);
+	}
+	EXPECT_TRUE(Cell(1, 1).Points.empty());
+	EXPECT_EQ(Cell(1, 1).Cost, 0.f);
+
+	// A sound from the east room heard in the west one goes round the pillar
+	// with the cell's corners, each midpoint once.
+	SNDSourcePaths Paths;
+	SndComputeSourcePaths(M, SndPt(25, 5, E), 1.f, SndPt(5, 5, W), 1.f, Paths);
+	ASSERT_EQ(Paths.PortalFlag, 1);
+	// Each doorway passed where the line between its neighbours crosses it.
+	ExpectPoints(Paths.Primary.Points, {{25, 5}, {20, 5 - 2.5f / 9}, {16, 4.5f}, {14, 4.5f}, {10, 4.5f + 2.f / 9}, {5, 5}});
+	EXPECT_NEAR(Paths.Primary.Length, 5.f + Length(Cases[1].Points) + 5.f, 1e-4f);
+	float Query = 0.f;
+	ASSERT_EQ(APSP_bQueryPath(25, 5, E, 5, 5, W, &Query, nullptr, nullptr, 0), 1);
+	EXPECT_NEAR(Query, Paths.Primary.Length, 1e-4f);
+}
