@@ -197,26 +197,41 @@ void SndAppendNodeChain(const SNDZone& Zone, int32_t A, int32_t B, std::vector<S
 }
 
 float SndInZonePath(const SNDZone& Zone, const std::vector<SNDVisibleNode>& FromA, const std::vector<SNDVisibleNode>& FromB,
-	std::vector<SNDPathPoint>* Out)
+	std::vector<SNDPathPoint>* Out, std::vector<SNDPathPoint>* Second, float* SecondLength)
 {
-	float Best = APSP_NO_PATH;
-	int32_t BestA = -1, BestB = -1;
+	struct FPair
+	{
+		float Cost = APSP_NO_PATH;
+		int32_t A = -1, B = -1;
+	};
+	FPair Best, Next;
 	const size_t N = Zone.Nodes.size();
 	for (const SNDVisibleNode& U : FromA)
 		for (const SNDVisibleNode& V : FromB)
 		{
 			const float Cost = V.Distance + Zone.Table[SndZoneCellIndex(N, static_cast<size_t>(U.Node), static_cast<size_t>(V.Node))].Length + U.Distance;
-			if (Cost < Best) Best = Cost, BestA = U.Node, BestB = V.Node;
+			// A pair that beats the best leaves the old best as the second.
+			if (Cost < Best.Cost)
+				Next = Best, Best = {Cost, U.Node, V.Node};
+			else if (Cost < Next.Cost)
+				Next = {Cost, U.Node, V.Node};
 		}
-	if (Best >= APSP_NO_PATH) return APSP_NO_PATH;
-	if (Out) SndAppendNodeChain(Zone, BestA, BestB, *Out);
-	return Best;
+	if (SecondLength) *SecondLength = APSP_NO_PATH;
+	if (Best.Cost >= APSP_NO_PATH) return APSP_NO_PATH;
+	if (Out) SndAppendNodeChain(Zone, Best.A, Best.B, *Out);
+	if (Second && Next.Cost < APSP_NO_PATH)
+	{
+		SndAppendNodeChain(Zone, Next.A, Next.B, *Second);
+		if (SecondLength) *SecondLength = Next.Cost;
+	}
+	return Best.Cost;
 }
 
-float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out)
+float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out,
+	std::vector<SNDPathPoint>* Second, float* SecondLength)
 {
 	std::vector<SNDVisibleNode> FromA, FromB;
 	SndCollectVisibleNodes(Zone, A.X, A.Y, FromA);
 	SndCollectVisibleNodes(Zone, B.X, B.Y, FromB);
-	return SndInZonePath(Zone, FromA, FromB, Out);
+	return SndInZonePath(Zone, FromA, FromB, Out, Second, SecondLength);
 }

@@ -321,11 +321,13 @@ void SndAppendNodeChain(const SNDZone& Zone, int32_t A, int32_t B, std::vector<S
 
 // The shortest way between two ends of a zone through the corners each end
 // sees: the length (APSP_NO_PATH when none) and its corners from A's end to
-// B's, appended to Out.
+// B's, appended to Out. With Second, the way of the next best pair of corners
+// too, and its length in SecondLength (APSP_NO_PATH when none).
 float SndInZonePath(const SNDZone& Zone, const std::vector<SNDVisibleNode>& FromA, const std::vector<SNDVisibleNode>& FromB,
-	std::vector<SNDPathPoint>* Out);
+	std::vector<SNDPathPoint>* Out, std::vector<SNDPathPoint>* Second = nullptr, float* SecondLength = nullptr);
 // The same between two free points, by the corners they see now.
-float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out);
+float SndCornerPath(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathPoint& B, std::vector<SNDPathPoint>* Out,
+	std::vector<SNDPathPoint>* Second = nullptr, float* SecondLength = nullptr);
 
 // Paths (SndPropagationPaths.cpp).
 // The shortest in-zone path between two free points: straight when they see

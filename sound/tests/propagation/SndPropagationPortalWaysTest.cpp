@@ -1,5 +1,5 @@
-// Where a segment meets the walls of a zone, and the ways sound takes between
-// two portals of one zone.
+// Where a segment meets the walls of a zone, the ways sound takes between two
+// portals of one zone, and the second way between two points of one zone.
 #include "SndPropagationFixture.h"
 
 #include <cmath>
@@ -158,4 +158,59 @@ TEST_F(SndPropagationTest, BetweenTwoPortalsOfAZoneSoundGoesStraightUnlessAWallS
 	float Query = 0.f;
 	ASSERT_EQ(APSP_bQueryPath(25, 5, E, 5, 5, W, &Query, nullptr, nullptr, 0), 1);
 	EXPECT_NEAR(Query, Paths.Primary.Length, 1e-4f);
+}
+
+TEST_F(SndPropagationTest, TheSecondWayBetweenTwoPointsIsTheNextBestPairOfCorners)
+{
+	SNDZone* Hall = MakeZone(PillarHall());
+	SNDZone* Split = MakeZone(SplitRoom());
+	ASSERT_TRUE(Hall && Split);
+	const struct
+	{
+		const char* Name;
+		SNDZone* Zone;
+		float XA, YA, XB, YB;
+		std::vector<std::pair<float, float>> Best, Second; // no second: empty
+	} Cases[] = {
+		// Either side of the pillar as long: the first found below, the other above.
+		{"two ways round a pillar as long", Hall, 2, 5, 8, 5, {{4, 4}, {6, 4}}, {{4, 6}, {6, 6}}},
+		{"the way above is longer", Hall, 2, 4.5f, 8, 4.5f, {{4, 4}, {6, 4}}, {{4, 6}, {6, 6}}},
+		// Found last, the best leaves the first pair as the second.
+		{"the way above is shorter", Hall, 2, 5.5f, 8, 5.5f, {{4, 6}, {6, 6}}, {{4, 4}, {6, 4}}},
+		// Each end sees one corner of the wall's end: one pair, no second way.
+		{"round a wall's end only", Split, 2, 2, 8, 2, {{4.9f, 8}, {5.1f, 8}}, {}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::vector<SNDPathPoint> Best, Second;
+		float SecondLength = 0.f;
+		const float Cost = SndCornerPath(*C.Zone, SndPt(C.XA, C.YA), SndPt(C.XB, C.YB), &Best, &Second, &SecondLength);
+		ExpectPoints(Best, C.Best);
+		ExpectPoints(Second, C.Second);
+		std::vector<std::pair<float, float>> Whole = {{C.XA, C.YA}};
+		Whole.insert(Whole.end(), C.Best.begin(), C.Best.end());
+		Whole.push_back({C.XB, C.YB});
+		EXPECT_NEAR(Cost, Length(Whole), 1e-4f);
+		if (C.Second.empty())
+		{
+			EXPECT_EQ(SecondLength, APSP_NO_PATH);
+			continue;
+		}
+		Whole = {{C.XA, C.YA}};
+		Whole.insert(Whole.end(), C.Second.begin(), C.Second.end());
+		Whole.push_back({C.XB, C.YB});
+		EXPECT_NEAR(SecondLength, Length(Whole), 1e-4f);
+		EXPECT_GE(SecondLength, Cost);
+	}
+	// Without a second list nothing is said of a second way.
+	std::vector<SNDPathPoint> Best;
+	float SecondLength = 0.f;
+	SndCornerPath(*Hall, SndPt(2, 5), SndPt(8, 5), &Best, nullptr, &SecondLength);
+	EXPECT_EQ(SecondLength, APSP_NO_PATH);
+	// A point that sees no corner has neither way.
+	std::vector<SNDPathPoint> None, NoSecond;
+	EXPECT_EQ(SndCornerPath(*Hall, SndPt(5, 5), SndPt(8, 8), &None, &NoSecond, &SecondLength), APSP_NO_PATH);
+	EXPECT_TRUE(None.empty() && NoSecond.empty());
+	EXPECT_EQ(SecondLength, APSP_NO_PATH);
 }
