@@ -5,6 +5,7 @@
 
 #include "sound/SndCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -34,16 +35,27 @@ namespace
 					break;
 				}
 		}
-		// The point on the portal may not see the next point round a corner of
-		// the listener's zone: the way round is put between them.
-		const SNDPathPoint& Next = P[VirtualIndex + 1];
-		if (SndInZone(L.Zone) && !SndIsVisible(*L.Zone, P[VirtualIndex].X, P[VirtualIndex].Y, Next.X, Next.Y))
+		// The line from the point on the portal to the next point may meet a
+		// wall of the listener's zone: the way round is put between them. A
+		// wall met only where the line itself ends (the doorway's edge the
+		// point snapped to, the corner it leads to) stands in no way.
+		if (SndInZone(L.Zone))
 		{
-			std::vector<SNDPathPoint> Round;
-			SNDPathPoint From = P[VirtualIndex];
-			From.Zone = L.Zone;
-			SndPointPath(*L.Zone, From, Next, &Round);
-			P.insert(P.begin() + static_cast<std::ptrdiff_t>(VirtualIndex + 1), Round.begin(), Round.end());
+			const SNDPathPoint& From = P[VirtualIndex];
+			const SNDPathPoint& Next = P[VirtualIndex + 1];
+			std::vector<SNDPathPoint> Met;
+			SndCrossPolygons(*L.Zone, From, Next, Met);
+			const auto AtAnEnd = [&](const SNDPathPoint& At) { return (At.X == From.X && At.Y == From.Y) || (At.X == Next.X && At.Y == Next.Y); };
+			if (std::any_of(Met.begin(), Met.end(), [&](const SNDPathPoint& At) { return !AtAnEnd(At); }))
+			{
+				SNDPathPoint Start = From;
+				Start.Zone = L.Zone;
+				std::vector<SNDPathPoint> Round;
+				SndCornerPath(*L.Zone, Start, Next, &Round);
+				// Corners standing on either end are those ends already.
+				Round.erase(std::remove_if(Round.begin(), Round.end(), AtAnEnd), Round.end());
+				P.insert(P.begin() + static_cast<std::ptrdiff_t>(VirtualIndex + 1), Round.begin(), Round.end());
+			}
 		}
 		return P;
 	}

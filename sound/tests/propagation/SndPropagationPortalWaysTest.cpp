@@ -1,5 +1,6 @@
 // Where a segment meets the walls of a zone, the ways sound takes between two
-// portals of one zone, and the second way between two points of one zone.
+// portals of one zone and from a portal to the listener round the walls
+// behind it, and the second way between two points of one zone.
 #include "SndPropagationFixture.h"
 
 #include <cmath>
@@ -17,6 +18,18 @@ namespace
 		}
 	}
 
+	// The segment passes through a wall: each strictly on the other's two sides.
+	bool PassesThroughAWall(const SNDZone& Z, const SNDPathPoint& A, const SNDPathPoint& B)
+	{
+		bool Through = false;
+		EachSide(Z, [&](const SNDNode& E, const SNDNode& F) {
+			const double O1 = Orient(A.X, A.Y, B.X, B.Y, E.X, E.Y), O2 = Orient(A.X, A.Y, B.X, B.Y, F.X, F.Y);
+			const double O3 = Orient(E.X, E.Y, F.X, F.Y, A.X, A.Y), O4 = Orient(E.X, E.Y, F.X, F.Y, B.X, B.Y);
+			Through = Through || (O1 * O2 < -1e-6 && O3 * O4 < -1e-6);
+		});
+		return Through;
+	}
+
 	void ExpectPoints(const std::vector<SNDPathPoint>& Got, const std::vector<std::pair<float, float>>& Expected)
 	{
 		ASSERT_EQ(Got.size(), Expected.size());
@@ -25,6 +38,24 @@ namespace
 			EXPECT_NEAR(Got[i].X, Expected[i].first, 1e-5f) << i;
 			EXPECT_NEAR(Got[i].Y, Expected[i].second, 1e-5f) << i;
 		}
+	}
+
+	// Room A (west, 0..10 square, open to the east) with what stands in it,
+	// joined to room B (east, 10..20) by a doorway as wide as both, x = 10.
+	FPlan WestRoom()
+	{
+		FPlan P;
+		P.Closed({{10, 10}, {0, 10}, {0, 0}, {10, 0}}, 0);
+		return P;
+	}
+	bool JoinEastRoom(const FPlan& West, SNDZone*& A, SNDZone*& B)
+	{
+		FPlan East;
+		East.Closed({{10, 0}, {20, 0}, {20, 10}, {10, 10}}, 0);
+		A = MakeZone(West), B = MakeZone(East);
+		if (!A || !B) return false;
+		const SNDPortalCreation Doorway = {A, B, 10, 0, 10, 10, 0, 3, APSP_NO_DOOR};
+		return APSP_hCreatePortal(&Doorway) != nullptr && APSP_bBuildPortalPaths() == 1;
 	}
 
 	float Length(const std::vector<std::pair<float, float>>& Points)
@@ -158,6 +189,83 @@ TEST_F(SndPropagationTest, BetweenTwoPortalsOfAZoneSoundGoesStraightUnlessAWallS
 	float Query = 0.f;
 	ASSERT_EQ(APSP_bQueryPath(25, 5, E, 5, 5, W, &Query, nullptr, nullptr, 0), 1);
 	EXPECT_NEAR(Query, Paths.Primary.Length, 1e-4f);
+}
+
+TEST_F(SndPropagationTest, ThePointOnTheLastPortalGoesRoundAWallOfTheListenersZoneThatStandsBeforeTheListener)
+{
+	// A wide doorway (x = 10, y 0..10) between room B (east) and room A
+	// (west); in room A a pillar (6.8..7.8 across, 3.5..4.3 along) below the
+	// doorway's middle.
+	FPlan RoomA = WestRoom();
+	RoomA.Closed({{6.8f, 3.5f}, {7.8f, 3.5f}, {7.8f, 4.3f}, {6.8f, 4.3f}});
+	SNDZone *A = nullptr, *B = nullptr;
+	ASSERT_TRUE(JoinEastRoom(RoomA, A, B));
+	const struct
+	{
+		const char* Name;
+		float SX, SY, LX, LY;
+		std::vector<std::pair<float, float>> Points;
+	} Cases[] = {
+		// The doorway's middle sees the listener, but the line from the source
+		// passes the doorway at y = 3 and then the pillar: round its upper corner.
+		{"behind the pillar from where the line passes", 15, 1, 5, 5, {{15, 1}, {10, 3}, {7.8f, 4.3f}, {5, 5}}},
+		{"in sight all the way", 15, 9, 5, 5, {{15, 9}, {10, 7}, {5, 5}}},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SNDSourcePaths Paths;
+		SndComputeSourcePaths(*SndPropagationManager(), SndPt(C.SX, C.SY, B), 1.f, SndPt(C.LX, C.LY, A), 1.f, Paths);
+		ExpectPoints(Paths.Primary.Points, C.Points);
+		// The way's length is the search's: from the source by the doorway's middle.
+		EXPECT_NEAR(Paths.Primary.Length, std::hypot(C.SX - 10, C.SY - 5) + std::hypot(C.LX - 10, C.LY - 5), 1e-4f);
+	}
+}
+
+TEST_F(SndPropagationTest, OnTheListenersSideAPathNeverPassesThroughAWallNorStandsStill)
+{
+	// Room B (east) through a wide doorway into room A (west), where three
+	// pillars and a wall from the north side stand between the doorway and
+	// much of the room.
+	FPlan RoomA = WestRoom();
+	RoomA.Closed({{6.8f, 3.5f}, {7.8f, 3.5f}, {7.8f, 4.3f}, {6.8f, 4.3f}});
+	RoomA.Closed({{3, 6}, {4, 6.2f}, {3.7f, 7.1f}, {2.9f, 6.8f}});
+	RoomA.Closed({{7, 7.5f}, {8.5f, 8.2f}, {7.5f, 9}});
+	RoomA.Closed({{5.5f, 10}, {5.2f, 6.5f}}, 0);
+	SNDZone *A = nullptr, *B = nullptr;
+	ASSERT_TRUE(JoinEastRoom(RoomA, A, B));
+	const SNDPropagationManager& M = *SndPropagationManager();
+	std::mt19937 Random(2912);
+	std::uniform_real_distribution<float> Across(0.3f, 9.7f), East(10.5f, 19.5f);
+	int Round = 0, RoundToACorner = 0;
+	for (int i = 0; i < 400; ++i)
+	{
+		const SNDPathPoint Source = SndPt(East(Random), Across(Random), B);
+		const SNDPathPoint Listener = SndPt(Across(Random), Across(Random), A);
+		// Not inside a pillar: there it hears nothing.
+		if (!SndIsVisible(*A, Listener.X, Listener.Y, 0.1f, 0.1f) && !SndIsVisible(*A, Listener.X, Listener.Y, 9.9f, 9.9f) &&
+			!SndIsVisible(*A, Listener.X, Listener.Y, 0.1f, 9.9f) && !SndIsVisible(*A, Listener.X, Listener.Y, 9.9f, 0.1f))
+			continue;
+		SNDRoute Route;
+		ASSERT_TRUE(SndFindPortalRoutes(M, Source, Listener, Route, nullptr));
+		SNDSourcePaths Paths;
+		SndComputeSourcePaths(M, Source, 1.f, Listener, 1.f, Paths);
+		const std::vector<SNDPathPoint>& P = Paths.Primary.Points;
+		// The source, the point on the doorway, the way the search found and any way round.
+		const size_t OnPortal = 1;
+		ASSERT_GE(P.size(), 3u + Route.ListenerSide.size()) << i;
+		const size_t Added = P.size() - (3u + Route.ListenerSide.size());
+		Round += Added > 0;
+		RoundToACorner += Added > 0 && !Route.ListenerSide.empty();
+		for (size_t k = OnPortal; k + 1 < P.size(); ++k)
+		{
+			EXPECT_FALSE(PassesThroughAWall(*A, P[k], P[k + 1])) << i << ": leg " << k << " of " << P.size();
+			EXPECT_FALSE(P[k].X == P[k + 1].X && P[k].Y == P[k + 1].Y) << i << ": leg " << k;
+		}
+	}
+	// The way round was needed often enough to be seen working, also on the way to a corner.
+	EXPECT_GT(Round, 20);
+	EXPECT_GT(RoundToACorner, 5);
 }
 
 TEST_F(SndPropagationTest, TheSecondWayBetweenTwoPointsIsTheNextBestPairOfCorners)
