@@ -1,6 +1,7 @@
 // A binary zone from outside: whatever loads stays inside the blob and the
 // zone, writes back at the size it reports, loads again from what it wrote
-// and answers a path query between its corners.
+// and answers path queries between its corners, also through portals
+// joining it to its copy.
 #include "sound/SndPropagation.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		SNDDoorItem Items[2];
 		APSP_bQueryPath(X[0], Y[0], Zone, X[1], Y[1], Again, &Length, &Obstruction, Items, 2);
 		APSP_bQueryPath(X[0], Y[0], Again, X[1], Y[1], Again, &Length, &Obstruction, Items, 2);
+		if (!(Obstruction >= 0.f && Obstruction <= 1.f)) std::abort();
+		// The two copies joined by portals between their first two corners: the
+		// portals see the corners of a stored table's zone, and routes go round them.
+		const SNDPortalCreation Ways[2] = {{Zone, Again, X[0], Y[0], X[1], Y[1], 0.f, 1.f, APSP_NO_DOOR}, {Again, Zone, X[1], Y[1], X[0], Y[0], 0.f, 1.f, APSP_NO_DOOR}};
+		if (!APSP_hCreatePortal(&Ways[0]) || !APSP_hCreatePortal(&Ways[1]) || APSP_bBuildPortalPaths() != 1) std::abort();
+		APSP_bQueryPath(X[1], Y[1], Zone, X[0], Y[0], Again, &Length, &Obstruction, Items, 2);
 		if (!(Obstruction >= 0.f && Obstruction <= 1.f)) std::abort();
 	}
 	APSP_bDestroyZone(Again);
