@@ -402,6 +402,13 @@ int32_t APSP_bChangeDynamicOccluderId(int32_t OldId, int32_t NewId)
 				if (N.DoorId == OldId) N.DoorId = NewId;
 			for (SNDPortal* P : M->Portals)
 				if (P->DoorId == OldId) P->DoorId = NewId;
+			// The portal table keeps copies of those corners and midpoints.
+			for (SNDPortalCell& C : M->PortalTable)
+				for (SNDPathPoint& P : C.Points)
+					if (P.Owner)
+						P.DoorId = P.Owner->DoorId;
+					else if (P.Zone == Z && P.DoorId == OldId)
+						P.DoorId = NewId;
 			return 1;
 		}
 	return 0;

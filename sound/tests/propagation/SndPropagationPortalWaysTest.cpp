@@ -139,9 +139,11 @@ TEST_F(SndPropagationTest, BetweenTwoPortalsOfAZoneSoundGoesStraightUnlessAWallS
 	Hall.Closed({{14, 4.5f}, {16, 4.5f}, {16, 6.5f}, {14, 6.5f}});
 	East.Closed({{20, 4}, {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 6}}, 0);
 	North.Closed({{14, 10}, {14, 20}, {16, 20}, {16, 10}}, 0);
+	// A door (occluder 44) stands in the east doorway, between the hall's corners there.
+	Hall.Doors.push_back({5, 9, 1.f, 44, 3});
 	SNDZone *W = MakeZone(West), *H = MakeZone(Hall), *E = MakeZone(East), *N = MakeZone(North);
 	ASSERT_TRUE(W && H && E && N);
-	const SNDPortalCreation Doorways[] = {{W, H, 10, 4, 10, 6, 0, 2, APSP_NO_DOOR}, {H, E, 20, 4, 20, 6, 0, 2, APSP_NO_DOOR},
+	const SNDPortalCreation Doorways[] = {{W, H, 10, 4, 10, 6, 0, 2, APSP_NO_DOOR}, {H, E, 20, 4, 20, 6, 0, 2, 44},
 		{H, N, 14, 10, 16, 10, 0, 2, APSP_NO_DOOR}};
 	SNDPortal* Portals[3];
 	for (int i = 0; i < 3; ++i) ASSERT_TRUE((Portals[i] = APSP_hCreatePortal(&Doorways[i])) != nullptr);
@@ -177,6 +179,11 @@ TEST_F(SndPropagationTest, BetweenTwoPortalsOfAZoneSoundGoesStraightUnlessAWallS
 	}
 	EXPECT_TRUE(Cell(1, 1).Points.empty());
 	EXPECT_EQ(Cell(1, 1).Cost, 0.f);
+	// The door's occluder changes after the table was built: its points follow.
+	ASSERT_EQ(APSP_bChangeDynamicOccluderId(44, 45), 1);
+	EXPECT_EQ(Cell(1, 0).Points.front().DoorId, 45);
+	EXPECT_EQ(Cell(0, 1).Points.back().DoorId, 45);
+	EXPECT_EQ(Cell(0, 1).Points.front().DoorId, APSP_NO_DOOR);
 
 	// A sound from the east room heard in the west one goes round the pillar
 	// with the cell's corners, each midpoint once.
