@@ -6,6 +6,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/StartUp.h"
 #include "engine/Client/UnViewport.h"
 #include "sound/SndCore.h"
 #include "sound/SndDirectories.h"
@@ -110,7 +111,7 @@ void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 	if (!Viewport) return;
 	ANSICHAR Soft[256];
 	appToAnsiInto(Soft, ARRAY_COUNT(Soft), GIsEditor ? TEXT("") : *SoftDirectory);
-	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft};
+	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft, static_cast<uint32_t>(appCmdLineRunsTimeDemo(GCmdLine))};
 	FString RecordPath;
 	if (appParseString(GCmdLine, TEXT("AUDIORECORD="), RecordPath)) Recorder.Start(RecordPath);
 	SND_fn_pfnSetErrorOutput(&LogSoundReport);
