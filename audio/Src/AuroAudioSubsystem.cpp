@@ -160,6 +160,8 @@ void UAuroAudioSubsystem::GHE_InitSound()
 	DirectEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	AmbientType = SND_fn_lCreateSoundObjectType(&appUnplacedSoundCallbacks(), AmbientLine);
 	DirectVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	SynthType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	appInstallImpactExcitation(SynthType);
 	SND_fn_vSetRetRollOffSoundObjectType(DirectEffectType, &appSoundRollOffCallback);
 	GSoundEngineReady = 1;
 	bGameOver = 0;
@@ -169,7 +171,7 @@ void UAuroAudioSubsystem::GHE_InitSound()
 
 void UAuroAudioSubsystem::SetTypesVolume(FLOAT Decibels, FLOAT FadeTime)
 {
-	for (INT Type : {AttachedType, AmbientType, DirectVoiceType, DirectEffectType})
+	for (INT Type : {AttachedType, AmbientType, DirectVoiceType, DirectEffectType, SynthType})
 		if (Type >= 0) SND_fn_vSetSoundObjectTypeVolume(Type, Decibels, FadeTime, 0);
 	APSP_vSetTypeVolume(Decibels, FadeTime, 0);
 }
