@@ -1,7 +1,8 @@
 // A pawn walking as the first map's time demo walks it (30 frames a second,
 // forward for five seconds, then standing), its steps asked for by the pawn's
 // own footstep count and rendered on demand by the OpenAL device: each step
-// is heard where it was asked for, and nothing between the steps.
+// is heard where it was asked for, and nothing between the steps. A contact's
+// synthesised strike is rendered the same way.
 #include "AudioTestFixture.h"
 #include "engine/Audio/Footsteps.h"
 #include "engine/Level/PhysicsConstants.h"

@@ -2,6 +2,7 @@
 // files have the same bytes on every run.
 #include "SoundWriter.h"
 #include "ContentTool.h"
+#include "MapContactSynth.h"
 
 #include "sound/SndBankWriter.h"
 #include "sound/SndVorbisWriter.h"
@@ -310,6 +311,7 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SndWriterBank Forms;
 	SND_fn_vBankAddRandom(Forms, FirstSounds::FootstepPick, 0, 0, 1,
 		{{SND_fn_ulWriterEditorId(true, 0), 1}, {SND_fn_ulWriterEditorId(true, 6), 1}, {SND_fn_ulWriterEditorId(true, 7), 1}});
+	appAddContactSynth(Fix, Forms);
 	SND_fn_vMapTakeComposites(Fix, Forms);
 	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
 	// The song's event plays the ninth sample, after the two steps the footstep picks from.
