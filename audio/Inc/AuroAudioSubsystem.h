@@ -129,6 +129,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 
 	// --- Requests -------------------------------------------------------------------
 	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve, FLOAT MaskingLevel, INT MaskingPersistent) override;
+	UBOOL PlayImpactSound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Speed) override;
 	UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve) override;
 	UBOOL IsPlaying(AActor* Actor, USound* Sound) override;
 	UBOOL IsPlayingAnyActor(USound* Sound) override;
@@ -412,6 +413,8 @@ private:
 	INT SequenceCounter = 0;
 	intptr_t MusicLine = 0, EffectsLine = 0, AmbientLine = 0;
 	INT DirectEffectType = -1, MusicType = -1, DirectVoiceType = -1, AmbientType = -1, AttachedType = -1;
+	// Synthesised contact sounds: their type asks for each impact's excitation.
+	INT SynthType = -1;
 	// The propagated kinds' sources, in the propagation module.
 	SNDSourceType* PropagatedEffectType = nullptr;
 	SNDSourceType* PropagatedVoiceType = nullptr;

@@ -6,6 +6,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/StartUp.h"
 #include "engine/Client/UnViewport.h"
 #include "sound/SndCore.h"
 #include "sound/SndDirectories.h"
@@ -110,7 +111,7 @@ void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 	if (!Viewport) return;
 	ANSICHAR Soft[256];
 	appToAnsiInto(Soft, ARRAY_COUNT(Soft), GIsEditor ? TEXT("") : *SoftDirectory);
-	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft};
+	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft, static_cast<uint32_t>(appCmdLineRunsTimeDemo(GCmdLine))};
 	FString RecordPath;
 	if (appParseString(GCmdLine, TEXT("AUDIORECORD="), RecordPath)) Recorder.Start(RecordPath);
 	SND_fn_pfnSetErrorOutput(&LogSoundReport);
@@ -159,6 +160,8 @@ void UAuroAudioSubsystem::GHE_InitSound()
 	DirectEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	AmbientType = SND_fn_lCreateSoundObjectType(&appUnplacedSoundCallbacks(), AmbientLine);
 	DirectVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	SynthType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	appInstallImpactExcitation(SynthType);
 	SND_fn_vSetRetRollOffSoundObjectType(DirectEffectType, &appSoundRollOffCallback);
 	GSoundEngineReady = 1;
 	bGameOver = 0;
@@ -168,7 +171,7 @@ void UAuroAudioSubsystem::GHE_InitSound()
 
 void UAuroAudioSubsystem::SetTypesVolume(FLOAT Decibels, FLOAT FadeTime)
 {
-	for (INT Type : {AttachedType, AmbientType, DirectVoiceType, DirectEffectType})
+	for (INT Type : {AttachedType, AmbientType, DirectVoiceType, DirectEffectType, SynthType})
 		if (Type >= 0) SND_fn_vSetSoundObjectTypeVolume(Type, Decibels, FadeTime, 0);
 	APSP_vSetTypeVolume(Decibels, FadeTime, 0);
 }

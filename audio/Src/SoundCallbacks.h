@@ -18,5 +18,7 @@ const SNDSourceTypeCallbacks& appPropagatedEffectCallbacks();
 const SNDSourceTypeCallbacks& appPropagatedVoiceCallbacks();
 // Sources heard at the listener (ambience without a position).
 const SndTypeCallbacks& appUnplacedSoundCallbacks();
+// Gives the type's synthesised sounds the excitation of the contact being requested.
+void appInstallImpactExcitation(int32_t Type);
 // The actor's roll-off distances in metres; 0 when it has none.
 int32_t appSoundRollOffCallback(SndObject Object, float* RollOff);

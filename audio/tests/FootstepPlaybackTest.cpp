@@ -1,12 +1,14 @@
 // A pawn walking as the first map's time demo walks it (30 frames a second,
 // forward for five seconds, then standing), its steps asked for by the pawn's
 // own footstep count and rendered on demand by the OpenAL device: each step
-// is heard where it was asked for, and nothing between the steps.
+// is heard where it was asked for, and nothing between the steps. A contact's
+// synthesised strike is rendered the same way.
 #include "AudioTestFixture.h"
 #include "engine/Audio/Footsteps.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Session/UnEngine.h"
 #include "platform/dsound/DSoundOpenAL.h"
+#include "sound/SndBankWriter.h"
 
 class UAudioTestEngine : public UEngine
 {
@@ -108,3 +110,77 @@ TEST_F(FootstepPlaybackTest, StepsAreHeardAtTheTimesThePawnTookThem)
 		EXPECT_LT(Energy[i], Loudest * 0.01) << i;
 }
 } // namespace
+
+namespace
+{
+// The map fix also holds a synthesised contact sound: a synth ringing at one
+// resonance for any material, played by the excitation of each request.
+class ImpactPlaybackTest : public FootstepPlaybackTest
+{
+protected:
+	void AddSoundData(SndWriterMap& Fix) override
+	{
+		SndWriterBank Forms;
+		SndWriterSynth Ring;
+		Ring.MaximumSpeed = MaximumSpeed;
+		Ring.ImpactPeriodOffset = 0.004f;
+		Ring.Volume = -40 * 65536;
+		Ring.Materials = {{-1, {{400.f, 0.5f, -30.f}, {900.f, 0.3f, -40.f}}, {}}};
+		SND_fn_vBankAddSynth(Forms, SND_fn_ulWriterEditorId(true, 2), Ring);
+		SND_fn_vMapTakeComposites(Fix, Forms);
+		SndWriterEvent Struck;
+		Struck.PositionalPan = 0;
+		Struck.Synthesis = 1;
+		Struck.Resource = 2;
+		Fix.Events.push_back(Struck);
+	}
+	// The energy heard over half a second after a contact of the speed, from an actor by the listener.
+	double Strike(FLOAT Speed, UBOOL& Played)
+	{
+		AActor* Box = AddActor<AActor>(FVector(0, 0, 0));
+		const size_t From = Energy.size();
+		Played = appActorPlayImpactSound(Box, Contact, 8, Speed);
+		for (int Frame = 0; Frame < 45; ++Frame)
+		{
+			Audio->Update(static_cast<FLOAT>(FrameSeconds));
+			RenderUntil(Rendered + FrameSeconds);
+		}
+		double Sum = 0;
+		for (size_t i = From; i < Energy.size(); ++i) Sum += Energy[i];
+		return Sum;
+	}
+	static constexpr FLOAT MaximumSpeed = 10.f;
+	void SetUp() override
+	{
+		FootstepPlaybackTest::SetUp();
+		if (Loopback) Contact = NewSound(TEXT("Contact"), SND_fn_ulWriterEditorId(true, 2));
+	}
+	USound* Contact = nullptr;
+};
+} // namespace
+
+TEST_F(ImpactPlaybackTest, AContactRingsAsHardAsItStruckUpToTheResourcesMaximumSpeed)
+{
+	const FLOAT Speeds[] = {0.f, 2.5f, 5.f, MaximumSpeed, 4.f * MaximumSpeed};
+	std::vector<double> Heard;
+	for (FLOAT Speed : Speeds)
+	{
+		UBOOL Played = 0;
+		Heard.push_back(Strike(Speed, Played));
+		EXPECT_TRUE(Played) << Speed;
+	}
+	ASSERT_GT(Heard[1], 1e4);
+	EXPECT_LT(Heard[0], Heard[1] * 1e-3) << "a contact without speed strikes nothing";
+	// A harder contact rings louder, up to the resource's maximum speed.
+	EXPECT_GT(Heard[2], Heard[1] * 1.1);
+	EXPECT_GT(Heard[3], Heard[2] * 1.1);
+	EXPECT_NEAR(Heard[4] / Heard[3], 1.0, 0.01) << "beyond the maximum speed a strike rings no harder";
+}
+
+TEST_F(ImpactPlaybackTest, ARecordedSoundOfAContactPlaysAsAnyOther)
+{
+	AActor* Box = AddActor<AActor>(FVector(0, 0, 0));
+	EXPECT_TRUE(appActorPlayImpactSound(Box, Footstep, 8, 3.f));
+	EXPECT_TRUE(Audio->IsPlaying(Box, Footstep));
+	EXPECT_FALSE(Audio->IsPlaying(Box, Contact));
+}

@@ -36,7 +36,8 @@
 class UGameplayTestAudio : public UAudioSubsystem
 {
 	DECLARE_CLASS(UGameplayTestAudio, UAudioSubsystem, 0, GameplayTest)
-	struct FPlayed { AActor* Actor; USound* Sound; BYTE Kind; };
+	// A contact's speed, -1 for a sound that is no contact's.
+	struct FPlayed { AActor* Actor; USound* Sound; BYTE Kind; FLOAT Speed = -1.f; };
 	struct FStopped { USound* Sound; FLOAT Fade; };
 	std::vector<FPlayed> Played;
 	std::vector<FStopped> Stopped;
@@ -44,6 +45,11 @@ class UGameplayTestAudio : public UAudioSubsystem
 	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
 	{
 		Played.push_back({Actor, Sound, Kind});
+		return 1;
+	}
+	UBOOL PlayImpactSound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Speed) override
+	{
+		Played.push_back({Actor, Sound, Kind, Speed});
 		return 1;
 	}
 	UBOOL StopSound(AActor*, USound* Sound, FLOAT Fade, INT) override

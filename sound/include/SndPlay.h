@@ -124,6 +124,9 @@ struct SndInitRecord
 	void* Instance;
 	void* Window;
 	const char* SoftDirectory;
+	// A run that must sound the same every time (a time demo): the engine's
+	// random choices start from the seed 1 rather than from the clock.
+	uint32_t Repeatable = 0;
 };
 
 bool SND_fn_bInitPlayback(const SndInitRecord* Host);

@@ -2,6 +2,7 @@
 // files have the same bytes on every run.
 #include "SoundWriter.h"
 #include "ContentTool.h"
+#include "MapContactSynth.h"
 
 #include "sound/SndBankWriter.h"
 #include "sound/SndVorbisWriter.h"
@@ -310,6 +311,7 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	SndWriterBank Forms;
 	SND_fn_vBankAddRandom(Forms, FirstSounds::FootstepPick, 0, 0, 1,
 		{{SND_fn_ulWriterEditorId(true, 0), 1}, {SND_fn_ulWriterEditorId(true, 6), 1}, {SND_fn_ulWriterEditorId(true, 7), 1}});
+	appAddContactSynth(Fix, Forms);
 	SND_fn_vMapTakeComposites(Fix, Forms);
 	Fix.Events[0].Resource = static_cast<int32_t>(FirstSounds::FootstepPick & 0xFFFF);
 	// The song's event plays the ninth sample, after the two steps the footstep picks from.
@@ -406,6 +408,68 @@ bool AddYardSound(UObject* Package, ULevel* Level, USound* Sound, FString& Error
 	Yard->SoundZones.AddItem(Level->GetLevelInfo());
 	return true;
 }
+
+AEZoneInfo* RoomZone(ULevel* Level, INT Zone)
+{
+	UModel* Model = Level->Model;
+	return Model && Zone < Model->Zones.Num() ? Cast<AEZoneInfo>(Model->Zones(Zone).ZoneActor) : nullptr;
+}
+
+// The rooms' zone ambience and the rig that plays it round the player: room A
+// (with the corridor) hears its air and rustle, room B its hum and drips, and
+// at the ledge a splitter crossfades one into the other as the player nears it.
+bool AddSurroundAmbience(UObject* Package, ULevel* Level, FString& Error)
+{
+	using namespace FirstMap;
+	AEZoneInfo* Yard = RoomZone(Level, RoomAZone);
+	AEZoneInfo* Hall = RoomZone(Level, RoomBZone);
+	USound* Air = NewSound(Package, TEXT("Ambience_YardAir"), FirstSounds::YardAir);
+	USound* Rustle = NewSound(Package, TEXT("Ambience_YardRustle"), FirstSounds::YardRustle);
+	USound* Hum = NewSound(Package, TEXT("Ambience_RoomBHum"), FirstSounds::RoomBHum);
+	USound* Drips = NewSound(Package, TEXT("Ambience_RoomBDrips"), FirstSounds::RoomBDrips);
+	if (!Yard || !Hall || !Air || !Rustle || !Hum || !Drips)
+	{
+		Error = TEXT("the rooms' zone ambience could not be made");
+		return false;
+	}
+	// Each sound on two opposite corners; split screen keeps the first two, one of each.
+	USound* const YardSlots[] = {Air, Rustle, Air, Rustle};
+	USound* const HallSlots[] = {Hum, Drips, Hum, Drips};
+	for (INT i = 0; i < AESurroundAmbience::BANK_SPEAKERS; ++i)
+		Yard->AmbientSounds[i] = YardSlots[i], Hall->AmbientSounds[i] = HallSlots[i];
+	Yard->AmbienceVolume = FirstSounds::YardAmbienceVolume;
+	Hall->AmbienceVolume = FirstSounds::RoomBAmbienceVolume;
+
+	AEAmbianceSplitter* Splitter = Cast<AEAmbianceSplitter>(Level->SpawnActor(AEAmbianceSplitter::StaticClass(), NAME_None,
+		FVector(LedgeX, 0.f, CorridorFloor + 64.f), FRotator(0, 0, 0)));
+	AESurroundAmbience* Rig = Splitter ? Cast<AESurroundAmbience>(Level->SpawnActor(AESurroundAmbience::StaticClass(), NAME_None,
+		PlayerStart, FRotator(0, 0, 0))) : nullptr;
+	if (!Rig)
+	{
+		Error = TEXT("the surround ambience found no room");
+		return false;
+	}
+	for (AActor* A : {static_cast<AActor*>(Splitter), static_cast<AActor*>(Rig)})
+		A->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Splitter->ActorFlags3 |= AF3_Hidden;
+	// The ledge faces along X: room A's side towards -X, room B's towards +X.
+	Splitter->Portal.Axis = APA_X;
+	AEZoneInfo* const Sides[] = {Yard, Hall};
+	for (INT i = 0; i < 2; ++i)
+	{
+		FAmbiencePortalSide& Side = Splitter->Portal.Sides[i];
+		Side.Zones.AddItem(Sides[i]);
+		Side.FadeDistance = FirstSounds::SplitterFadeDistance;
+		Side.FadeInTime = 1.f;
+		Side.FadeOutTime = 1.f;
+		// The other room comes in from 12 dB down at the fade distance; this one gives up 6 dB at the ledge.
+		Side.VolumeOffsets[0] = -12.f;
+		Side.VolumeOffsets[1] = -6.f;
+	}
+	// Owned by the level information: outside split screen it takes the first player's pawn.
+	Rig->SetOwner(Level->GetLevelInfo());
+	return true;
+}
 } // namespace
 
 bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
@@ -453,5 +517,5 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	appSetMapMember<UObject*>(Player, TEXT("IdleMusic"), Music);
 	appSetMapMember<UObject*>(Player, TEXT("FightMusic"), Fight);
 	appSetMapMember<UObject*>(Info, TEXT("MusicActor"), Player);
-	return AddYardSound(Package, Level, Wind, Error);
+	return AddYardSound(Package, Level, Wind, Error) && AddSurroundAmbience(Package, Level, Error);
 }

@@ -55,6 +55,9 @@ namespace FirstSounds
 {
 	inline constexpr float AmbienceX = 1500.f, AmbienceY = 0.f, AmbienceZ = -40.f;
 	inline constexpr float AmbienceReach = 3000.f;
+	// The rooms' zone ambience levels (dB), and how far from the ledge the rig starts crossfading.
+	inline constexpr float YardAmbienceVolume = -8.f, RoomBAmbienceVolume = -6.f;
+	inline constexpr float SplitterFadeDistance = 384.f;
 }
 // The first map's sounds: the package's sound objects ("Footstep", the
 // ambience and its stop), the level's sound map, and the actor in room B whose

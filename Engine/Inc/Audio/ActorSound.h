@@ -41,6 +41,8 @@ enum : DWORD
 // is being deleted; false when there is none or it refused.
 UBOOL appActorPlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn = 0.f, INT FadeCurve = 0,
 	FLOAT MaskingLevel = 0.f, INT MaskingPersistent = 0);
+// The same for a contact at a speed (metres a second), which a synthesised sound follows.
+UBOOL appActorPlayImpactSound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Speed);
 // The actor is going away: the audio subsystem stops reading it (its sounds
 // play on from a copy of its last place unless it has the no-snapshot bit).
 void appActorSoundsEnd(AActor* Actor);

@@ -40,6 +40,13 @@ class UAudioSubsystem : public USubsystem
 		(void)Actor; (void)Sound; (void)Kind; (void)FadeIn; (void)FadeCurve; (void)MaskingLevel; (void)MaskingPersistent;
 		return 0;
 	}
+	// A contact of the actor at a speed (metres a second): a synthesised sound
+	// rings as hard as the contact was; a recorded one plays as any other.
+	virtual UBOOL PlayImpactSound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Speed)
+	{
+		(void)Speed;
+		return PlaySound(Actor, Sound, Kind);
+	}
 	virtual UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve)
 	{
 		(void)Actor; (void)Sound; (void)FadeTime; (void)FadeCurve;

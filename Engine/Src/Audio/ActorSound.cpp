@@ -10,6 +10,12 @@ UBOOL appActorPlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, I
 	return GTheEngine->Audio->PlaySound(Actor, Sound, Kind, FadeIn, FadeCurve, MaskingLevel, MaskingPersistent);
 }
 
+UBOOL appActorPlayImpactSound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Speed)
+{
+	if (!Actor || Actor->IsPendingDelete() || !GTheEngine || !GTheEngine->Audio) return 0;
+	return GTheEngine->Audio->PlayImpactSound(Actor, Sound, Kind, Speed);
+}
+
 FLOAT appAudioVolumeLineValue(BYTE Kind)
 {
 	return GTheEngine && GTheEngine->Audio ? GTheEngine->Audio->GetVolumeLineValue(Kind) : 0.f;

@@ -229,7 +229,7 @@ void UEngine::InitAudio(UViewport* Viewport)
 	const TCHAR* Cmd = appCmdLine();
 	// The time demos replay input against the clock; sound would make them drift,
 	// unless it is recorded, which paces the sound by the demo's frames.
-	const UBOOL Demo = appParseFindKey(Cmd, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(Cmd, TEXT("PLAYTIMEDEMO="));
+	const UBOOL Demo = appCmdLineRunsTimeDemo(Cmd);
 	if (appParseParam(Cmd, TEXT("NOSOUND")) || (Demo && !appParseFindKey(Cmd, TEXT("AUDIORECORD=")))) return;
 	// The ini only chooses among the audio classes the program has: no package is opened for it.
 	UClass* AudioClass = appLoadClass(UAudioSubsystem::StaticClass(), nullptr, TEXT("ini:Engine.Engine.AudioDevice"), nullptr, LOAD_NoOpenFiles);

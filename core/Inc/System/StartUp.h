@@ -28,6 +28,9 @@ void appInitBitCountTable();
 // The command line without the program name, cut to fit GCmdLine.
 void appCutProgramName(const TCHAR* CmdLine, TCHAR* Out, INT OutCount);
 const TCHAR* appCmdLine();
+// True when the command line records or plays a time demo: such a run must
+// repeat, so every random sequence of it starts from a fixed seed.
+UBOOL appCmdLineRunsTimeDemo(const TCHAR* Cmd);
 
 // The object system's steps of start-up and shutdown. The object layer above
 // installs them before the program entry runs (the core is linked whole), so

@@ -31,6 +31,11 @@ namespace
 const TCHAR* appGetAppName() { return GAppName; }
 const TCHAR* appCmdLine() { return GCmdLine; }
 
+UBOOL appCmdLineRunsTimeDemo(const TCHAR* Cmd)
+{
+	return Cmd && (appParseFindKey(Cmd, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(Cmd, TEXT("PLAYTIMEDEMO=")));
+}
+
 void appInitCRCTable()
 {
 	for (DWORD i = 0; i < 256; ++i)
@@ -187,7 +192,7 @@ void appPlatformInit()
 	plat::SetConsoleControlHandler(&appConsoleCtrlHandler);
 
 	// A time demo replays only when every random sequence repeats.
-	if (appParseFindKey(GCmdLine, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(GCmdLine, TEXT("PLAYTIMEDEMO=")))
+	if (appCmdLineRunsTimeDemo(GCmdLine))
 		std::srand(1);
 	else
 		std::srand(static_cast<unsigned>(std::time(nullptr)));

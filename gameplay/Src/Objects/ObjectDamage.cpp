@@ -379,7 +379,7 @@ void AEGameplayObject::HkContactPointAdded(const KitContactEvent& Event)
 	// The kit counts an approach as negative along the normal; a hard hit either way sounds.
 	if (ImpactSound && std::fabs(Event.RelativeSpeed) > ImpactSoundContactSpeed)
 	{
-		appActorPlaySound(this, ImpactSound, ImpactSoundSlot);
+		appActorPlayImpactSound(this, ImpactSound, ImpactSoundSlot, std::fabs(Event.RelativeSpeed));
 		ImpactSound = nullptr;
 	}
 }

@@ -516,6 +516,7 @@ TEST_F(GameplayRoomTest, APhysicsContactTellsEachSideOfTheOtherAndSoundsTheImpac
 	EXPECT_EQ(Audio->Played[0].Sound, Sound);
 	EXPECT_EQ(Audio->Played[0].Actor, A);
 	EXPECT_EQ(Audio->Played[0].Kind, 8);
+	EXPECT_FLOAT_EQ(Audio->Played[0].Speed, 3.5f) << "a synthesised impact rings by the contact's speed, in metres a second";
 	EXPECT_EQ(A->ImpactSound, nullptr);
 	A->HkContactPointAdded(E);
 	EXPECT_EQ(Audio->Played.size(), 1u) << "the impact sounds once per object";

@@ -47,7 +47,7 @@ bool SND_fn_bInitSound(const SndInitRecord* Host)
 	SND_fn_vSetSound3DCallbacks(nullptr);
 	SndFreeAllActive();
 	GDeviceUp = SND_fn_bInitPlayback(Host);
-	SndRandomSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+	SndRandomSeed(Host && Host->Repeatable ? 1u : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 	SND_fn_vClearProjectTables();
 	SND_fn_bInitSndToc();
 	GSoundStarted = true;

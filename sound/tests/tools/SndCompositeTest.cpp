@@ -129,6 +129,29 @@ TEST_F(SndCompositeTest, RandomWithAFixedSeedPicksTheSameElementsTwice)
 	EXPECT_NE(Picks(SND_C_RANDOM, 24), First);
 }
 
+// A time demo must sound the same each time it is played: an engine started
+// for a repeatable run makes the same random choices after every start,
+// whatever the generator was left at before.
+TEST_F(SndCompositeTest, ARepeatableStartPicksTheSameElementsEveryTime)
+{
+	std::vector<std::vector<int32_t>> Runs;
+	for (uint32_t LeftAt : {5u, 31337u})
+	{
+		SND_fn_vDesInitSound();
+		SndRandomSeed(LeftAt);
+		SndInitRecord Host{};
+		Host.Repeatable = 1;
+		ASSERT_TRUE(SND_fn_bInitSound(&Host));
+		SND_fn_vPurgeAllDirectories();
+		SND_fn_vSetMasterDirectory(Data.c_str());
+		ASSERT_TRUE(LoadBankProject());
+		ASSERT_TRUE(SND_fn_bLoadBank("Composites"));
+		Runs.push_back(Picks(SND_C_RANDOM, 24));
+	}
+	EXPECT_EQ(Runs[0], Runs[1]);
+	EXPECT_EQ(std::set<int32_t>(Runs[0].begin(), Runs[0].end()), (std::set<int32_t>{0, 1, 2}));
+}
+
 TEST_F(SndCompositeTest, ShufflePlaysEachElementOncePerRoundAndNeverRepeatsAcrossRounds)
 {
 	for (uint32_t Seed : {1u, 7u, 4242u})

@@ -461,3 +461,135 @@ TEST_F(SndOldAdpcmTest, StereoBlocksInRefreshGroupsDecodeToTheStepsReference)
 	for (size_t i = 0; i < Got.size(); ++i)
 		EXPECT_EQ(Got[i], Expected[i]) << "sample " << i << " of channel " << i % 2;
 }
+
+namespace
+{
+// The 4-bit pole-zero step as the format describes it, written apart from the
+// decoder: plain wide arithmetic, the term f kept within -2048..2048, and
+// code 15's magnitude (one past the tables) brought to their last entry.
+struct AdpcmRef4
+{
+	int32_t Scale, A1, A2, B[4], S1, S2, Q[4], P1, P2;
+
+	static int32_t Sign(int64_t V) { return V < 0 ? -1 : 1; }
+	static int64_t Limit(int64_t V, int64_t Low, int64_t High) { return std::min(std::max(V, Low), High); }
+
+	int16_t Step(uint32_t Code)
+	{
+		static const int32_t A4[8] = {-100000000, 8, 269, 425, 545, 645, 745, 850};
+		static const int32_t B4[8] = {-1536, 2314, 5243, 8192, 14336, 25354, 45445, 143626};
+		static const int32_t T[33] = {1024, 1031, 1053, 1076, 1099, 1123, 1148, 1172, 1198, 1224, 1251, 1278, 1306, 1334, 1363,
+			1393, 1423, 1454, 1485, 1518, 1551, 1584, 1619, 1654, 1690, 1726, 1764, 1802, 1841, 1881, 1922, 1964, 2007};
+		const int64_t E1 = (int64_t{A1} * S1 + int64_t{A2} * S2) >> 10;
+		const int64_t E2 = (int64_t{B[0]} * Q[0] + int64_t{B[1]} * Q[1] + int64_t{B[2]} * Q[2] + int64_t{B[3]} * Q[3]) >> 10;
+		const int32_t C = static_cast<int32_t>(Code);
+		const int32_t M = std::min(C >= 7 ? C - 7 : 7 - C, 7);
+		const int32_t D = Scale + A4[M];
+		int64_t Diff = 0;
+		if (D >= 256)
+			Diff = ((C >= 7 ? T[(D & 255) / 8] : -T[(D & 255) / 8]) * (int64_t(1) << (D / 256))) >> 10;
+		const int16_t Out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(E1 + E2 + Diff)));
+		const int64_t P = E2 + Diff;
+		Scale = static_cast<int32_t>(Limit((int64_t{B4[M]} + 246 * int64_t{Scale}) >> 8, 271, 2560));
+		if (P == 0)
+		{
+			A1 = static_cast<int32_t>((255 * int64_t{A1}) >> 8);
+			A2 = static_cast<int32_t>((254 * int64_t{A2}) >> 8);
+		}
+		else
+		{
+			const int64_t Cp = Sign(P), C1 = Sign(P1), C2 = Sign(P2);
+			A1 = static_cast<int32_t>((255 * int64_t{A1} + 3072 * Cp * C1) >> 8);
+			const int64_t F = Limit(4 * int64_t{A1}, -2048, 2048);
+			A2 = static_cast<int32_t>((127 * int64_t{A2} + Cp * (1024 * C2 - C1 * F)) >> 7);
+		}
+		A2 = static_cast<int32_t>(Limit(A2, -768, 768));
+		A1 = static_cast<int32_t>(Limit(A1, -(960 - A2), 960 - A2));
+		const int64_t G = 2048 * Sign(Diff);
+		for (int i = 0; i < 4; ++i)
+			B[i] = static_cast<int32_t>(Limit(255 * int64_t{B[i]} + Sign(Q[i]) * G, -32768, 32767) >> 8);
+		for (int i = 3; i > 0; --i)
+			Q[i] = Q[i - 1];
+		Q[0] = static_cast<int32_t>(Diff);
+		S2 = S1;
+		S1 = Out;
+		P2 = P1;
+		P1 = static_cast<int32_t>(P);
+		return Out;
+	}
+};
+
+// A 4-bit channel record: scale, q1, s1, s2, a1, a2, b1..b4, q2..q4.
+std::vector<int32_t> AdpcmRecord4(const AdpcmRef4& S)
+{
+	return {S.Scale, S.Q[0], S.S1, S.S2, S.A1, S.A2, S.B[0], S.B[1], S.B[2], S.B[3], S.Q[1], S.Q[2], S.Q[3]};
+}
+} // namespace
+
+// Stereo 4-bit blocks in groups of two behind their state records, the last
+// block shorter: the frames equal those the pole-zero step gives code by code,
+// each channel on its own predictor, each group starting again from its
+// records (coefficients and histories included).
+TEST_F(SndOldAdpcmTest, StereoFourBitBlocksInRefreshGroupsDecodeToTheStepsReference)
+{
+	AdpcmHeader H;
+	H.Channels = 2;
+	H.Mode = 1;
+	H.Bits = 4;
+	H.Blocks = 5;
+	H.Refresh = 2;
+	// Whole 64-bit values of codes, as the encoder lays them out.
+	H.BlockSamples = 32;
+	H.LastSamples = 16;
+	uint32_t Seed = 0x4B17;
+	std::vector<std::vector<uint8_t>> Blocks;
+	for (uint32_t k = 0; k < H.Blocks; ++k)
+	{
+		std::vector<uint8_t> Codes(k + 1 == H.Blocks ? H.LastSamples : H.BlockSamples);
+		for (uint8_t& C : Codes)
+		{
+			Seed = Seed * 1664525u + 1013904223u;
+			C = static_cast<uint8_t>(Seed >> 28);
+		}
+		Blocks.push_back(Codes);
+	}
+	// One record per channel for each of the three groups: quiet and loud
+	// starts, poles and zeros already adapted, histories of both signs.
+	const AdpcmRef4 Starts[6] = {
+		{271, 0, 0, {0, 0, 0, 0}, 0, 0, {0, 0, 0, 0}, 0, 0},
+		{1400, 600, -200, {40, -30, 12, -5}, 3000, 2500, {120, -80, 40, 0}, 0, 0},
+		{2560, -500, 300, {-128, 127, 0, 64}, -20000, -18000, {-900, 700, -10, 5}, 0, 0},
+		{900, 250, -700, {10, 10, -10, -10}, 15000, -15000, {3, -3, 3, -3}, 0, 0},
+		{2000, 0, 0, {0, 0, 0, 0}, 32000, 31000, {0, 0, 0, 0}, 0, 0},
+		{300, -850, 100, {127, -128, 127, -128}, -7, 7, {-1, 1, -1, 1}, 0, 0}};
+	std::vector<std::vector<int32_t>> Records;
+	for (const AdpcmRef4& S : Starts)
+		Records.push_back(AdpcmRecord4(S));
+
+	std::vector<int16_t> Expected;
+	AdpcmRef4 States[2] = {};
+	for (uint32_t k = 0; k < H.Blocks; ++k)
+	{
+		if (k % H.Refresh == 0)
+			for (uint32_t c = 0; c < 2; ++c)
+				States[c] = Starts[(k / H.Refresh) * 2 + c];
+		for (size_t i = 0; i < Blocks[k].size(); ++i)
+			Expected.push_back(States[i % 2].Step(Blocks[k][i]));
+	}
+	ASSERT_EQ(Expected.size(), 144u);
+
+	AdpcmRig Rig(AdpcmFile(H, Records, Blocks), 2);
+	std::vector<int16_t> Got, Out;
+	uint32_t Count = 0;
+	int32_t Status = SND_TOOL_DATA;
+	for (int Pulls = 0; Status == SND_TOOL_DATA && Pulls < 20; ++Pulls)
+	{
+		Status = Rig.Pull(5, Out, Count);
+		ASSERT_LE(Count, 5u);
+		Got.insert(Got.end(), Out.begin(), Out.begin() + 2 * Count);
+	}
+	EXPECT_EQ(Status, SND_TOOL_SEGMENT_END);
+	ASSERT_EQ(Got.size(), Expected.size());
+	for (size_t i = 0; i < Got.size(); ++i)
+		EXPECT_EQ(Got[i], Expected[i]) << "sample " << i << " of channel " << i % 2;
+}

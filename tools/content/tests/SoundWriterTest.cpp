@@ -2,6 +2,10 @@
 // fix and the first map's sound map load, and each of their events plays.
 #include "SndEngineFixture.h"
 #include "SoundWriter.h"
+#include "MapContactSynth.h"
+#include "CSynthRequestManager.h"
+#include "CSynthVoice.h"
+#include "CNoiseTool.h"
 #include "CThemes.h"
 #include "sound/SndComposite.h"
 #include "CDSBufferEx.h"
@@ -13,6 +17,7 @@
 #include "TDecoder.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <set>
 
@@ -161,3 +166,69 @@ TEST_F(SoundWriterTest, TheAmbienceReachesAHardwareVoice)
 	EXPECT_EQ(Renderer->HardwareVoices().GetRequestCount(), Before);
 }
 } // namespace
+
+namespace
+{
+float GStrikeSpeed = 0.f;
+
+// Fills an impact on any material of the synth, without a sound texture, at the test's speed.
+int32_t StrikeAtSpeed(SndObject, void* Out)
+{
+	uint32_t Words[4] = {0xFFFFFFFFu, 0, 0, 0};
+	const float Amplitude = 1.f;
+	std::memcpy(&Words[2], &Amplitude, 4);
+	std::memcpy(&Words[3], &GStrikeSpeed, 4);
+	std::memcpy(Out, Words, sizeof Words);
+	return 1;
+}
+} // namespace
+
+// The map fix's contact event is a synthesis over a synth resource: an impact
+// request on it rings, louder for a faster contact up to the synth's top
+// speed and no louder beyond it, and then dies away.
+TEST_F(SoundWriterTest, TheContactSynthRingsByTheSpeedOfTheStrike)
+{
+	ASSERT_TRUE(Started);
+	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::ContactRing);
+	ASSERT_NE(Event, nullptr);
+	EXPECT_TRUE(Event->Synthesis);
+	ASSERT_NE(Event->Resource, nullptr);
+	EXPECT_EQ(Event->Resource->Type, static_cast<uint32_t>(TYPE_SYNTH));
+	EXPECT_EQ(Event->Resource->EditorId, FirstSounds::ContactSynth);
+	const int32_t Type = SND_fn_lCreateSoundObjectType(nullptr, SND_C_NO_VOLUME_LINE);
+	SND_fn_vSetSynthSoundObjectCB(Type, &StrikeAtSpeed, nullptr, nullptr);
+
+	std::vector<double> Heard;
+	const float Top = FirstSounds::ContactTopSpeed;
+	SndObject Object = 1;
+	for (float Speed : {Top / 8.f, Top / 2.f, Top, 2.f * Top})
+	{
+		GStrikeSpeed = Speed;
+		// Each strike's body of noise starts alike, so only the speed tells them apart.
+		SndNoiseSeed(0);
+		const SndSoundId Id = SND_fn_lSendSoundRequest(Object++, Type, Event, SND_C_NO_OBJECT, 0.f, 0, SND_C_SYNTH_IMPACT);
+		ASSERT_NE(Id, SND_C_NO_SOUND) << Speed;
+		const SndSynthRequest* Request = GetSynthRequestManager().GetFirstRequest();
+		ASSERT_TRUE(Request && Request->Voice && Request->Voice->Voice);
+		CSynthVoice* Synth = static_cast<CSynthVoice*>(Request->Voice->Voice);
+		std::vector<int16_t> Out(2 * 1024);
+		uint32_t Count = 0;
+		double Energy = 0;
+		int Blocks = 0;
+		for (; Blocks < 200 && !Synth->IsFinished(); ++Blocks)
+		{
+			ASSERT_GE(Synth->GetOutput()->Process({1024, Out.data()}, Count, nullptr), 0);
+			for (uint32_t i = 0; i < Count * Synth->GetOutput()->m_Format.Channels; ++i)
+				Energy += static_cast<double>(Out[i]) * Out[i];
+		}
+		EXPECT_TRUE(Synth->IsFinished()) << "a strike dies away, at " << Speed;
+		Heard.push_back(Energy);
+		SND_fn_vStopSound(Id);
+	}
+	ASSERT_GT(Heard[0], 1e6);
+	EXPECT_GT(Heard[1], Heard[0] * 1.1);
+	EXPECT_GT(Heard[2], Heard[1] * 1.1);
+	EXPECT_NEAR(Heard[3] / Heard[2], 1.0, 0.01);
+}
