@@ -73,8 +73,11 @@ struct FPlannedStep
 	INT TableIndex;
 	INT Name;
 	INT Size;
-	// None for the end's name.
+	// The planned property's reader, and the property itself (so that a tag
+	// of the step waits on no load of the plan's entry); none for the end's name.
+	EPlannedRead Read;
 	const FPlannedProperty* Planned;
+	UProperty* Property;
 };
 
 // Its memory is the C library's: a plan is made at a structure's first load,

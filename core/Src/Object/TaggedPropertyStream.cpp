@@ -456,9 +456,9 @@ namespace
 
 	// The value of a tag of the plan's reading, of Size bytes at V (all in
 	// the window), into Value, as the property's own read would read it.
-	FORCEINLINE EPlannedValue CopyPlannedValue(FArchive& Ar, const FPlannedProperty* Planned, UProperty* P, BYTE Info, const BYTE* V, INT Size, BYTE* Value, const FName* Names, DWORD NameCount)
+	FORCEINLINE EPlannedValue CopyPlannedValue(FArchive& Ar, EPlannedRead Read, const FPlannedProperty* Planned, UProperty* P, BYTE Info, const BYTE* V, INT Size, BYTE* Value, const FName* Names, DWORD NameCount)
 	{
-		switch (Planned->Read)
+		switch (Read)
 		{
 		case PLANNED_Copy4:
 			if (Size != 4)
@@ -531,15 +531,14 @@ namespace
 			if (static_cast<_WORD>(Key & Step->Mask) != Step->Key || static_cast<DWORD>(Step->TableIndex) >= NameCount
 				|| Names[Step->TableIndex].GetIndex() != Step->Name)
 				break;
-			const FPlannedProperty* const Planned = Step->Planned;
 			const BYTE* V = W + 2;
 			INT Size = Step->Size;
 			if (Size < 0)
 				Size = *V++;
-			UProperty* const P = Planned->Property;
+			UProperty* const P = Step->Property;
 			if (Size > End - V || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
 				break;
-			if (CopyPlannedValue(Ar, Planned, P, W[1], V, Size, Data + P->Offset, Names, NameCount) != VALUE_Read)
+			if (CopyPlannedValue(Ar, Step->Read, Step->Planned, P, W[1], V, Size, Data + P->Offset, Names, NameCount) != VALUE_Read)
 				break;
 			W = V + Size;
 		}
@@ -578,6 +577,8 @@ namespace
 		Step.Name = Name.GetIndex();
 		Step.Size = Size;
 		Step.Planned = Planned;
+		Step.Property = Planned ? Planned->Property : nullptr;
+		Step.Read = Planned ? Planned->Read : PLANNED_General;
 		Plan->StepCount = ++Recording;
 	}
 
@@ -691,7 +692,7 @@ namespace
 				StepSize = TagBytes == 1 ? Size : SizeByte ? -1 : -2;
 				Value += ArrayIndex * P->ValueSize;
 			}
-			const EPlannedValue Got = CopyPlannedValue(Ar, Planned, P, Info, V, Size, Value, Names, NameCount);
+			const EPlannedValue Got = CopyPlannedValue(Ar, Planned->Read, Planned, P, Info, V, Size, Value, Names, NameCount);
 			if (Got == VALUE_Mapped)
 			{
 				Stop.Planned = Planned;
