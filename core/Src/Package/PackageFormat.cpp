@@ -554,11 +554,14 @@ namespace
 	// that hold its most bytes, when its name is in the table; At moves past
 	// it only then.
 	// One compact index from bytes at P that hold its most bytes; P moves
-	// past it. Most are of one byte (a class, no super, a small size).
+	// past it. Most are of one byte (a class, no super, a small size), and
+	// the names, sizes and offsets of a large table mostly of two or three.
 	FORCEINLINE void TakeIndex(const BYTE*& P, INT& Value)
 	{
 		if (!(P[0] & 0xC0))
 			Value = *P++;
+		else if (const INT Short = appDecodeShortCompactIndex(P, 5, Value))
+			P += Short;
 		else
 			P += appDecodeCompactIndex(P, 5, Value);
 	}
