@@ -383,6 +383,33 @@ namespace
 		State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(S.Bytes.size()));
 	}
 
+	// Finding exports by class and name in a large package's reader, as an
+	// import from another package is found (every export once, in a spread
+	// order); the time per look-up.
+	void PackageFindExport(benchmark::State& State)
+	{
+		const INT Count = static_cast<INT>(State.range(0));
+		FSavedPackage& S = Saved(Count);
+		UPackage* Package = UObject::CreatePackage(nullptr, *Wide("PkgFind" + std::to_string(Count)));
+		ULinkerLoad* Linker = new ULinkerLoad(Package, *S.File, LOAD_NoVerify);
+		if (!Linker->IsReady())
+		{
+			State.SkipWithError("the package was refused");
+			return;
+		}
+		const FName ClassName = UPkgBenchThing::StaticClass()->GetFName();
+		const FName ClassPackage = UPkgBenchThing::StaticClass()->GetOuter()->GetFName();
+		std::vector<FName> Names;
+		for (INT i = 0; i < Count; ++i) Names.push_back(Linker->ExportMap((i * 7919) % Count).ObjectName);
+		INT Found = 0;
+		for (auto _ : State)
+			for (const FName N : Names) Found += Linker->FindExport(ClassName, ClassPackage, N) != INDEX_NONE;
+		if (Found != static_cast<INT>(State.iterations()) * Count) State.SkipWithError("an export was not found");
+		State.SetItemsProcessed(State.iterations() * Count);
+		delete Linker;
+	}
+
+	BENCHMARK(PackageFindExport)->Arg(5000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 	BENCHMARK(PackageLoadPaired)->Name("PackageLoadFresh")->Args({ 5000, 11 })->Args({ 20000, 9 })->Args({ 80000, 9 })->Args({ 100000, 7 })->Iterations(1)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveProject)->Name("PackageSave/project")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveReference)->Name("PackageSave/reference")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);

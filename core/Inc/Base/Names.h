@@ -45,8 +45,8 @@ public:
 	INT Index;
 	DWORD Flags;
 	FNameEntry* HashNext;
-	// appStrihash of the text, kept so that look-ups and a growing hash never
-	// hash an entry's text again.
+	// FName::TableHash of the text, kept so that look-ups and a growing hash
+	// never hash an entry's text again.
 	DWORD Hash;
 	// Whether the text holds a '.', found once when the name is entered: a
 	// name without one names an object by itself, and a search for it needs
@@ -98,6 +98,9 @@ public:
 	static INT GetMaxNames();
 	// The entry of an index, or null (free, never used or out of range).
 	static FNameEntry* EntryOf(INT Index);
+	// The hash the table files a text under (case-blind; a text past 63
+	// characters hashes as its first 63).
+	static DWORD TableHash(const ANSICHAR* Text);
 	static FNameEntry* AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext);
 	static FNameEntry* AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext);
 	// Enters an entry at its own index, growing the table with empty slots as needed.
@@ -118,7 +121,7 @@ private:
 };
 
 // The name table itself: entries by index, free indices (reused last first)
-// and the bucket heads, hashed with appStrihash.
+// and the bucket heads, hashed with FName::TableHash.
 extern TArray<FNameEntry*>& GNames;
 extern TArray<INT>& GNameFreeIndices;
 extern FNameEntry** GNameHash;

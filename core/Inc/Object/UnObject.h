@@ -123,6 +123,7 @@ public: \
 // The destructor runs Destroy once, while this class's virtual table is in place.
 #define DECLARE_CLASS(TClass, TSuperClass, TStaticFlags, TPackage) \
 	DECLARE_BASE_CLASS(TClass, TSuperClass, TStaticFlags, TPackage) \
+	typedef TClass PlainlyConstructed; \
 	explicit TClass(EInternal X) : TSuperClass(X) {} \
 	~TClass() override { DestroyOnce(); }
 
@@ -138,6 +139,10 @@ class UObject
 	typedef UObject WithinType;
 	static const TCHAR* StaticConfigName() { return TEXT("System"); }
 
+	// The class whose non-initialising constructor is the plain one (its
+	// parent's and its members' and nothing else); a class declaring its own
+	// inherits its parent's name here, not its own.
+	typedef UObject PlainlyConstructed;
 	explicit UObject(EInternal) {}
 	// The constructor used when memory already exists (a static or member
 	// object): enters it through AllocateObject with GError as error device.
@@ -323,7 +328,17 @@ protected:
 // Runs Construct on Memory, then puts back the bytes of every reflected
 // property of Class within the first Size bytes: member constructors (strings,
 // arrays) would otherwise drop the values copied in from the defaults.
-void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*));
+// Plain: every constructor of T's chain is the plain one.
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*), UBOOL Plain = 0);
+
+// Whether each class of T's chain has the plain non-initialising constructor.
+template <class T> constexpr bool appIsPlainlyConstructed()
+{
+	if constexpr (std::is_same_v<T, UObject>)
+		return true;
+	else
+		return std::is_same_v<typename T::PlainlyConstructed, T> && appIsPlainlyConstructed<typename T::Super>();
+}
 
 template <class T> void appConstructInPlace(void* Memory)
 {
@@ -334,7 +349,7 @@ template <class T> void appConstructInPlace(void* Memory)
 		// The class object never moves once made.
 		static UClass* const Class = T::StaticClass();
 		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), Class,
-			[](void* At) { new (At) T(EC_InternalConstructor); });
+			[](void* At) { new (At) T(EC_InternalConstructor); }, appIsPlainlyConstructed<T>());
 	}
 }
 

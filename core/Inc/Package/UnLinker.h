@@ -79,7 +79,9 @@ class ULinkerLoad : public ULinker, public FArchive
 	DECLARE_CLASS(ULinkerLoad, ULinker, CLASS_Transient, Core)
 	DECLARE_LINKER_ALLOCATION()
 public:
-	enum { EXPORT_HASH_BUCKETS = 256 };
+	// The export hash's fewest buckets; a larger table has a bucket for
+	// each export at least (a power of two), so that chains stay short.
+	enum { EXPORT_HASH_MIN_BUCKETS = 256 };
 
 	// Opens Filename through the file manager (or reads from Loader when one
 	// is given; the reader owns it) and reads and checks the tables. A failed
@@ -124,7 +126,9 @@ public:
 	DWORD LoadFlags = 0;
 	TArray<FLazyLoader*> DeferredLoaders;
 	UBOOL Verified = 0;
-	INT ExportHash[EXPORT_HASH_BUCKETS];
+	// The first export of each bucket (INDEX_NONE for none); empty until the
+	// tables are read.
+	TArray<INT> ExportHash;
 	FArchive* Loader = nullptr;
 	// Bytes that preloads tried to read past their export's end.
 	INT PreloadOverruns = 0;
@@ -136,6 +140,8 @@ private:
 	// preloaded counts as damaged (any other read fails).
 	void NoteBadReference();
 	INT HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const;
+	// The first export of the bucket of the names, or INDEX_NONE.
+	INT FirstInBucket(FName ObjectName, FName ClassPackage, FName ClassName) const;
 	void ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const;
 	UBOOL SearchSource(INT i);
 	// Whether classes of the package that import names are imported.

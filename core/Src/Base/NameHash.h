@@ -1,5 +1,6 @@
-// The name hash's step tables and its inline form, shared by appStrihash and
-// the name table's look-ups (which hash every name a package brings).
+// The name hash's step tables and its inline form, for appStrihash; the
+// case folding of eight bytes at once, which the name table's own hash
+// shares.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -74,7 +75,7 @@ FORCEINLINE DWORD StepNameHash(DWORD Hash, const BYTE* P)
 
 }
 
-// appStrihash(Text, Len), inline for the name table's look-ups.
+// appStrihash(Text, Len), inline.
 FORCEINLINE DWORD appNameHash(const ANSICHAR* Text, SIZE_T Len)
 {
 	using namespace NameHashSteps;

@@ -141,6 +141,30 @@ namespace
 	#endif
 	}
 
+	// The table's hash of a text of Len characters held in an array of
+	// NAME_SIZE (eight bytes from any of its words on are in the array):
+	// case-blind like appStrihash, eight characters a step, each step one
+	// multiply. The table hashes every name a package brings, most of them
+	// new, where a byte-wise table walk took half of a look-up. The hashes
+	// live in memory only, never in a file.
+	FORCEINLINE DWORD NameTableHash(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len)
+	{
+		using NameHashSteps::LoadFolded;
+		const BYTE* const P = reinterpret_cast<const BYTE*>(Text);
+		QWORD Hash = static_cast<QWORD>(Len) * 0x9E3779B97F4A7C15ull;
+		SIZE_T At = 0;
+		for (; At + 8 <= Len; At += 8)
+			Hash = (Hash ^ LoadFolded<8>(P + At)) * 0xFF51AFD7ED558CCDull;
+		// The bytes past the text are not its own (a reader's array holds the
+		// next names there): cut off.
+		if (At < Len)
+			Hash = (Hash ^ (LoadFolded<8>(P + At) & (~QWORD(0) >> (8 * (8 - (Len - At)))))) * 0xFF51AFD7ED558CCDull;
+		Hash ^= Hash >> 33;
+		Hash *= 0xC4CEB9FE1A85EC53ull;
+		return static_cast<DWORD>(Hash >> 32);
+	}
+
+
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
 	INT GNameHashCount = 0;
 
@@ -277,7 +301,7 @@ namespace
 		if (!Len) return NAME_None;
 		if (!GNamesInitialized) FName::StaticInit();
 
-		const DWORD Hash = appStrihash(Text, static_cast<SIZE_T>(Len));
+		const DWORD Hash = NameTableHash(Text, static_cast<SIZE_T>(Len));
 		if (FNameEntry* E = FindHashed(Text, Hash))
 		{
 			if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
@@ -328,7 +352,7 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 		{
 			UBOOL HasDot = 0;
 			const SIZE_T Len = ScanNameText(Block[i], HasDot);
-			Hashes[i] = appNameHash(Block[i], Len);
+			Hashes[i] = NameTableHash(Block[i], Len);
 			Lengths[i] = static_cast<BYTE>(Len);
 			Dots[i] = static_cast<BYTE>(HasDot);
 			__builtin_prefetch(&Buckets[Hashes[i] & Mask]);
@@ -457,6 +481,13 @@ void FName::ClearFlags(DWORD Clear) const
 UBOOL FName::GetInitialized() { return GNamesInitialized; }
 INT FName::GetMaxNames() { return GNames.Num(); }
 
+DWORD FName::TableHash(const ANSICHAR* Text)
+{
+	ANSICHAR Temp[NAME_SIZE] = {};
+	const INT Len = ToNameText(Temp, Text);
+	return NameTableHash(Temp, static_cast<SIZE_T>(Len != INDEX_NONE ? Len : NAME_SIZE - 1));
+}
+
 FNameEntry* FName::EntryOf(INT Index)
 {
 	return (Index >= 0 && Index < GNames.Num()) ? GNames[Index] : nullptr;
@@ -468,7 +499,7 @@ FNameEntry* FName::AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, F
 	ToNameText(Temp, Text);
 	UBOOL HasDot = 0;
 	const SIZE_T Len = ScanNameText(Temp, HasDot);
-	return NewEntry(Temp, Len, appStrihash(Temp, Len), HasDot, Index, Flags, HashNext, nullptr);
+	return NewEntry(Temp, Len, NameTableHash(Temp, Len), HasDot, Index, Flags, HashNext, nullptr);
 }
 
 FNameEntry* FName::AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
@@ -482,7 +513,7 @@ void FName::RegisterFixed(FNameEntry* Entry)
 {
 	if (!Entry || Entry->Index < 0) return;
 	GrowNameHashIfFull();
-	Entry->Hash = appStrihash(Entry->Name);
+	Entry->Hash = TableHash(Entry->Name);
 	Entry->HasDot = std::strchr(Entry->Name, '.') != nullptr;
 	const INT Bucket = static_cast<INT>(Entry->Hash & static_cast<DWORD>(GNameHashMask));
 	Entry->HashNext = GNameHash[Bucket];

@@ -71,6 +71,10 @@ struct FObjectRun
 	// one another by one stride, by which the next objects' lines are
 	// fetched before they are written (and their writes read back).
 	mutable PTRINT LastMemory = 0;
+	// Once the run's first object was made by the plain constructors of its
+	// class's chain and they left the copied defaults as they were, the
+	// virtual table they wrote: the next objects take it without the call.
+	mutable const void* KeptVirtualTable = nullptr;
 
 	UBOOL Prepare(UClass* InClass, UObject* InOuter);
 	[[gnu::always_inline]] UBOOL Holds(UClass* InClass, UObject* InOuter) const

@@ -50,6 +50,10 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 		const EPlannedRead Read = TagType <= PROPTAG_TYPE_MASK ? PlannedReadOf(P) : PLANNED_General;
 		Properties[Plan->PropertyCount++] = FPlannedProperty{ P, TagType, Read, nullptr, static_cast<BYTE>(TagType & PROPTAG_TYPE_MASK), 1, FPlannedLink{ nullptr, NAME_None } };
 	}
+	// A step for each property and the end: a stream whose tags repeat a
+	// property is recorded as far as its first repeat at most.
+	Plan->Steps = static_cast<FPlannedStep*>(std::calloc(static_cast<size_t>(Count) + 1, sizeof(FPlannedStep)));
+	Plan->StepRoom = Plan->Steps ? Count + 1 : 0;
 	Struct->LoadPlan = Plan;
 	return Plan;
 }
@@ -62,6 +66,7 @@ void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
 	++GPropertyLoadPlansFreed;
 	std::free(Plan->Properties);
 	std::free(Plan->NameSlots);
+	std::free(Plan->Steps);
 	std::free(Plan);
 }
 

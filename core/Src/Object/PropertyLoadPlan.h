@@ -59,6 +59,27 @@ struct FPlannedProperty
 	mutable FPlannedLink Next;
 };
 
+// One tag of the sequence a stream of the structure had last from its start:
+// its first two bytes (a one-byte name index, then the info byte, whose bool
+// value bit the mask leaves out), the name the index gave, and the size (or
+// -1 when a size byte follows the info). Objects of a class mostly store the
+// same tags in the same order, so a stream is first read along this
+// sequence, each tag known by one compare of its bytes.
+struct FPlannedStep
+{
+	_WORD Key;
+	_WORD Mask;
+	// The name index (the key's first byte) and the global name it stood for.
+	INT TableIndex;
+	INT Name;
+	INT Size;
+	// The planned property's reader, and the property itself (so that a tag
+	// of the step waits on no load of the plan's entry); none for the end's name.
+	EPlannedRead Read;
+	const FPlannedProperty* Planned;
+	UProperty* Property;
+};
+
 // Its memory is the C library's: a plan is made at a structure's first load,
 // whatever allocator is installed then, and freed with the structure under
 // another.
@@ -73,6 +94,11 @@ struct FPropertyLoadPlan
 	FPlannedProperty* Properties;
 	// The first tag of a stream, the last time.
 	FPlannedLink First;
+	// The tags of the last stream read from its start, as far as each was of
+	// the shape a step records (StepCount of them; room for StepRoom).
+	FPlannedStep* Steps;
+	INT StepCount;
+	INT StepRoom;
 
 	// The property of a name by its index in the stream's name table, or none
 	// (always none for the end's name).

@@ -383,7 +383,7 @@ namespace
 	}
 
 	// A compact index of exactly Size bytes at Data (a value of none holds none).
-	UBOOL DecodeWholeShortIndex(const BYTE* Data, INT Size, INT& Index)
+	FORCEINLINE UBOOL DecodeWholeShortIndex(const BYTE* Data, INT Size, INT& Index)
 	{
 		return Size > 0 && appDecodeShortCompactIndex(Data, Size, Index) == Size;
 	}
@@ -426,7 +426,7 @@ namespace
 	// the field without a walk: what the archive's own read and the field's
 	// check would give. False (nothing set) for any other, which the archive
 	// maps.
-	UBOOL ReadShownReference(const FArchive& Ar, const FPlannedProperty* Planned, const BYTE* V, INT Size, UObject*& Ref)
+	FORCEINLINE UBOOL ReadShownReference(const FArchive& Ar, const FPlannedProperty* Planned, const BYTE* V, INT Size, UObject*& Ref)
 	{
 		INT Index = 0;
 		if (!DecodeWholeShortIndex(V, Size, Index))
@@ -444,15 +444,169 @@ namespace
 		return 1;
 	}
 
+	enum EPlannedValue
+	{
+		// The value was read; the stream goes on after it.
+		VALUE_Read,
+		// The tag is the general path's, nothing of it consumed.
+		VALUE_General,
+		// A reference for the archive to map.
+		VALUE_Mapped,
+	};
+
+	// The value of a tag of the plan's reading, of Size bytes at V (all in
+	// the window), into Value, as the property's own read would read it.
+	FORCEINLINE EPlannedValue CopyPlannedValue(FArchive& Ar, EPlannedRead Read, const FPlannedProperty* Planned, UProperty* P, BYTE Info, const BYTE* V, INT Size, BYTE* Value, const FName* Names, DWORD NameCount)
+	{
+		switch (Read)
+		{
+		case PLANNED_Copy4:
+			if (Size != 4)
+				return VALUE_General;
+			std::memcpy(Value, V, 4);
+			return VALUE_Read;
+		case PLANNED_Name:
+		{
+			INT Index = 0;
+			if (!DecodeWholeShortIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
+				return VALUE_General;
+			*reinterpret_cast<FName*>(Value) = Names[Index];
+			return VALUE_Read;
+		}
+		case PLANNED_Byte:
+			if (Size != 1)
+				return VALUE_General;
+			*Value = *V;
+			return VALUE_Read;
+		case PLANNED_Bool:
+			if (Size)
+				return VALUE_General;
+			SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
+			return VALUE_Read;
+		case PLANNED_Str:
+		{
+			// Text of 8-bit characters read straight from the tag's bytes;
+			// wide or damaged text takes the general path.
+			FString& Text = *reinterpret_cast<FString*>(Value);
+			const SIZE_T Num = static_cast<SIZE_T>(Text.GetCharArray().Num());
+			const SIZE_T Max = static_cast<SIZE_T>(Text.GetCharArray().Max());
+			if (!appReadStoredAnsiString(Text, V, Size))
+				return VALUE_General;
+			Ar.CountBytes(2 * Num, 2 * Max);
+			return VALUE_Read;
+		}
+		case PLANNED_Object:
+			if (Ar.ArObjects && ReadShownReference(Ar, Planned, V, Size, *reinterpret_cast<UObject**>(Value)))
+				return VALUE_Read;
+			return VALUE_Mapped;
+		default:
+			return VALUE_General;
+		}
+	}
+
+	// Reads the stream from its start along the plan's steps, for as long as
+	// each tag is the step's (its bytes, the name its index gives, a size
+	// within the window) and its value is read without the archive. Gives
+	// how many steps were taken; W moves past them, and past the end's name
+	// when that was one of them (EndRead set).
+	FORCEINLINE INT ReplayPlannedSteps(FArchive& Ar, const FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE*& Cursor, const BYTE* End, BYTE* Data, UBOOL& EndRead)
+	{
+		const FPlannedStep* const First = Plan->Steps;
+		const FPlannedStep* Last = First + Plan->StepCount;
+		// The end's step, when the steps reach it, is the last; its name
+		// may be the window's last byte.
+		const FPlannedStep* const EndStep = Last > First && !Last[-1].Planned ? --Last : nullptr;
+		// The cursor is kept here: the values' stores could reach the
+		// caller's, which would be read again after each.
+		const BYTE* W = Cursor;
+		const FPlannedStep* Step = First;
+		for (; Step < Last; ++Step)
+		{
+			// Every tag of a step takes three bytes at least: its name, its
+			// info and a value or size byte.
+			if (End - W < 3)
+				break;
+			_WORD Key;
+			std::memcpy(&Key, W, 2);
+			if (static_cast<_WORD>(Key & Step->Mask) != Step->Key || static_cast<DWORD>(Step->TableIndex) >= NameCount
+				|| Names[Step->TableIndex].GetIndex() != Step->Name)
+				break;
+			const BYTE* V = W + 2;
+			INT Size = Step->Size;
+			if (Size < 0)
+				Size = *V++;
+			UProperty* const P = Step->Property;
+			if (Size > End - V || (P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)))
+				break;
+			if (CopyPlannedValue(Ar, Step->Read, Step->Planned, P, W[1], V, Size, Data + P->Offset, Names, NameCount) != VALUE_Read)
+				break;
+			W = V + Size;
+		}
+		INT Taken = static_cast<INT>(Step - First);
+		if (Step == Last && EndStep && W < End && W[0] == EndStep->Key && static_cast<DWORD>(EndStep->TableIndex) < NameCount
+			&& Names[EndStep->TableIndex].GetIndex() == EndStep->Name)
+		{
+			W += 1;
+			EndRead = 1;
+			++Taken;
+		}
+		Cursor = W;
+		return Taken;
+	}
+
+	// Records the tag read (at W, its info at W + 1 unless it is the end's
+	// name) as the plan's next step when the steps before it are this
+	// stream's; Shaped tells whether the tag has a step's shape (a one-byte
+	// name index, no array index). Recording is the next step's number, or
+	// -1 once a tag had another shape.
+	FORCEINLINE void RecordPlannedStep(FPropertyLoadPlan* Plan, INT& Recording, UBOOL Shaped, const BYTE* W, INT NameIndex, FName Name, const FPlannedProperty* Planned, INT Size)
+	{
+		if (Recording < 0)
+			return;
+		if (!Shaped || Recording >= Plan->StepRoom)
+		{
+			Plan->StepCount = Recording;
+			Recording = -1;
+			return;
+		}
+		FPlannedStep& Step = Plan->Steps[Recording];
+		const UBOOL Bool = Planned && Planned->Read == PLANNED_Bool;
+		Step.Mask = !Planned ? _WORD(0x00FF) : Bool ? static_cast<_WORD>(0xFFFF & ~(PROPTAG_ARRAY_OR_TRUE << 8)) : _WORD(0xFFFF);
+		Step.Key = static_cast<_WORD>((W[0] | (Planned ? W[1] << 8 : 0)) & Step.Mask);
+		Step.TableIndex = NameIndex;
+		Step.Name = Name.GetIndex();
+		Step.Size = Size;
+		Step.Planned = Planned;
+		Step.Property = Planned ? Planned->Property : nullptr;
+		Step.Read = Planned ? Planned->Read : PLANNED_General;
+		Plan->StepCount = ++Recording;
+	}
+
 	// The tags whose values are copied from the window (numbers, bytes,
 	// bools, names, texts), read by the plan up to the first tag of another
 	// kind or shape; the rare longer indices are the general path's. The
 	// archive is only told of the texts' memory.
-	// Link is the property expected for the first tag.
+	// Link is the property expected for the first tag; at a stream's start
+	// (the plan's first link) the steps of the last stream are tried first,
+	// and the tags read after them are recorded as the next steps.
 	void CopyPlannedTags(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE* W, const BYTE* End, BYTE* Data, FPlannedLink* Link, FPlannedStop& Stop)
 	{
 		Stop.Result = PLANNED_NotPlanned;
 		Stop.Planned = nullptr;
+		INT Recording = -1;
+		if (Link == &Plan->First)
+		{
+			UBOOL EndRead = 0;
+			Recording = ReplayPlannedSteps(Ar, Plan, Names, NameCount, W, End, Data, EndRead);
+			if (EndRead)
+			{
+				Stop.W = W;
+				Stop.Result = PLANNED_EndRead;
+				return;
+			}
+			if (Recording)
+				Link = &Plan->Steps[Recording - 1].Planned->Next;
+		}
 		for (;; )
 		{
 			// Mostly a one-byte name index with the info byte after it and
@@ -492,6 +646,7 @@ namespace
 			{
 				if (Name == FName(NAME_None))
 				{
+					RecordPlannedStep(Plan, Recording, T == W + 1, W, NameIndex, Name, nullptr, 0);
 					W = T;
 					Stop.Result = PLANNED_EndRead;
 				}
@@ -505,6 +660,7 @@ namespace
 			// the decoder.
 			BYTE Info = *T;
 			INT Size = Planned->LastSize;
+			INT StepSize = Size;
 			const BYTE* V = T + 1;
 			if (Size < 0 && V < End)
 				Size = *V++;
@@ -532,63 +688,26 @@ namespace
 					Planned->LastInfo = Info;
 					Planned->LastSize = SizeByte ? -1 : Size;
 				}
+				// A tag with an index has no step.
+				StepSize = TagBytes == 1 ? Size : SizeByte ? -1 : -2;
 				Value += ArrayIndex * P->ValueSize;
 			}
-			const EPlannedRead Read = Planned->Read;
-			if (Read == PLANNED_Copy4) [[likely]]
+			const EPlannedValue Got = CopyPlannedValue(Ar, Planned->Read, Planned, P, Info, V, Size, Value, Names, NameCount);
+			if (Got == VALUE_Mapped)
 			{
-				if (Size != 4)
-					break;
-				std::memcpy(Value, V, 4);
+				Stop.Planned = Planned;
+				Stop.V = V;
+				Stop.Size = Size;
+				Stop.Value = Value;
 			}
-			else if (Read == PLANNED_Name)
-			{
-				INT Index = 0;
-				if (!DecodeWholeShortIndex(V, Size, Index) || static_cast<DWORD>(Index) >= NameCount)
-					break;
-				*reinterpret_cast<FName*>(Value) = Names[Index];
-			}
-			else if (Read == PLANNED_Byte)
-			{
-				if (Size != 1)
-					break;
-				*Value = *V;
-			}
-			else if (Read == PLANNED_Bool)
-			{
-				if (Size)
-					break;
-				SetBoolValue(static_cast<UBoolProperty*>(P), Value, (Info & PROPTAG_ARRAY_OR_TRUE) != 0);
-			}
-			else if (Read == PLANNED_Str)
-			{
-				// Text of 8-bit characters read straight from the tag's
-				// bytes; wide or damaged text takes the general path.
-				FString& Text = *reinterpret_cast<FString*>(Value);
-				const SIZE_T Num = static_cast<SIZE_T>(Text.GetCharArray().Num());
-				const SIZE_T Max = static_cast<SIZE_T>(Text.GetCharArray().Max());
-				if (!appReadStoredAnsiString(Text, V, Size))
-					break;
-				Ar.CountBytes(2 * Num, 2 * Max);
-			}
-			else
-			{
-				if (Read == PLANNED_Object)
-				{
-					if (Ar.ArObjects && ReadShownReference(Ar, Planned, V, Size, *reinterpret_cast<UObject**>(Value)))
-					{
-						W = V + Size;
-						continue;
-					}
-					Stop.Planned = Planned;
-					Stop.V = V;
-					Stop.Size = Size;
-					Stop.Value = Value;
-				}
+			if (Got != VALUE_Read)
 				break;
-			}
+			RecordPlannedStep(Plan, Recording, T == W + 1 && StepSize >= -1, W, NameIndex, Name, Planned, StepSize);
 			W = V + Size;
 		}
+		// What the steps hold past the last tag recorded is another stream's.
+		if (Recording >= 0)
+			Plan->StepCount = Recording;
 		Stop.W = W;
 	}
 

@@ -324,11 +324,14 @@ UObject* appConstructNewObject(UClass* InClass, UObject* InOuter, FName InName, 
 // constructor's keeping of values compares against the defaults themselves
 // and needs no copy of its own. Taken by the first keeping that is handed
 // this memory.
+// Kept is set when the constructor run on it was the plain one and left
+// every byte it was handed as the defaults had them.
 static struct
 {
 	const void* Memory;
 	const BYTE* Bytes;
 	INT Size;
+	UBOOL Kept;
 } GFilledFromDefaults;
 
 UBOOL FObjectRun::Prepare(UClass* InClass, UObject* InOuter)
@@ -352,6 +355,7 @@ UBOOL FObjectRun::Prepare(UClass* InClass, UObject* InOuter)
 	Removals = GObjectTableRemovals;
 	MakesStructs = InClass->IsChildOf(UStruct::StaticClass());
 	MakesClasses = InClass->IsChildOf(UClass::StaticClass());
+	KeptVirtualTable = nullptr;
 	Class = InClass;
 	return 1;
 }
@@ -392,11 +396,19 @@ UObject* FObjectRun::Make(FName Name, DWORD Flags) const
 	const SIZE_T HeaderSize = sizeof(UObject);
 	std::memcpy(reinterpret_cast<BYTE*>(Object) + HeaderSize, Defaults + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize);
 	Object->AddObject(INDEX_NONE);
-	if (FInPlaceConstructor Construct = Class->InPlaceConstructor)
+	if (KeptVirtualTable)
 	{
-		GFilledFromDefaults = { Object, Defaults, Size };
+		// What the constructor wrote to the run's first object, and all it
+		// wrote: the class's virtual table over the copied defaults.
+		std::memcpy(static_cast<void*>(Object), &KeptVirtualTable, sizeof(KeptVirtualTable));
+	}
+	else if (FInPlaceConstructor Construct = Class->InPlaceConstructor)
+	{
+		GFilledFromDefaults = { Object, Defaults, Size, 0 };
 		Construct(Object);
 		GFilledFromDefaults.Memory = nullptr;
+		if (GFilledFromDefaults.Kept)
+			std::memcpy(&KeptVirtualTable, static_cast<const void*>(Object), sizeof(KeptVirtualTable));
 	}
 	return Object;
 }
@@ -652,7 +664,7 @@ static UProperty* KeptValuesOf(UClass* Class)
 	return Link;
 }
 
-void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*), UBOOL Plain)
 {
 	BYTE* const Data = static_cast<BYTE*>(Memory);
 	const SIZE_T HeaderSize = sizeof(UObject);
@@ -666,7 +678,11 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 			const BYTE* const Before = GFilledFromDefaults.Bytes;
 			Construct(Memory);
 			if (std::memcmp(Data + HeaderSize, Before + HeaderSize, static_cast<SIZE_T>(Size) - HeaderSize) != 0)
+			{
 				if (UProperty* Link = KeptValuesOf(Class)) RestoreValues(Data, Before, Size, Link);
+			}
+			else
+				GFilledFromDefaults.Kept = Plain;
 			return;
 		}
 	}

@@ -553,22 +553,35 @@ namespace
 	// An export entry as operator<<(FExportEntry) reads it, from bytes at At
 	// that hold its most bytes, when its name is in the table; At moves past
 	// it only then.
+	// One compact index from bytes at P that hold its most bytes; P moves
+	// past it. Most are of one byte (a class, no super, a small size), and
+	// the names, sizes and offsets of a large table mostly of two or three.
+	FORCEINLINE void TakeIndex(const BYTE*& P, INT& Value)
+	{
+		if (!(P[0] & 0xC0))
+			Value = *P++;
+		else if (const INT Short = appDecodeShortCompactIndex(P, 5, Value))
+			P += Short;
+		else
+			P += appDecodeCompactIndex(P, 5, Value);
+	}
+
 	FORCEINLINE UBOOL DecodeExport(const BYTE*& At, const TArray<FName>& NameMap, FExportEntry& E)
 	{
 		const BYTE* P = At;
-		P += appDecodeCompactIndex(P, 5, E.ClassIndex);
-		P += appDecodeCompactIndex(P, 5, E.SuperIndex);
+		TakeIndex(P, E.ClassIndex);
+		TakeIndex(P, E.SuperIndex);
 		E.PackageIndex = static_cast<INT>(LittleDword(P));
 		P += 4;
 		INT Name = 0;
-		P += appDecodeCompactIndex(P, 5, Name);
+		TakeIndex(P, Name);
 		if (Name < 0 || Name >= NameMap.Num()) return 0;
 		E.ObjectName = NameMap.GetData()[Name];
 		E.ObjectFlags = LittleDword(P);
 		P += 4;
-		P += appDecodeCompactIndex(P, 5, E.SerialSize);
+		TakeIndex(P, E.SerialSize);
 		E.SerialOffset = 0;
-		if (E.SerialSize) P += appDecodeCompactIndex(P, 5, E.SerialOffset);
+		if (E.SerialSize) TakeIndex(P, E.SerialOffset);
 		E.Object = nullptr;
 		E.HashNext = INDEX_NONE;
 		At = P;

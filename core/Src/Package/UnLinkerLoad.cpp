@@ -203,7 +203,6 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	: ULinker(ULinkerLoad::StaticClass(), InRoot, InFilename), LoadFlags(InLoadFlags), Loader(InLoader)
 {
 	appInitPackageLoaders();
-	for (INT& Head : ExportHash) Head = INDEX_NONE;
 	ArIsLoading = 1;
 	ArIsPersistent = 1;
 	ArForEdit = GIsEditor;
@@ -253,6 +252,10 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	}
 	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags = Summary.PackageFlags;
 	InCreation.AddZeroed(ExportMap.Num());
+	INT Buckets = EXPORT_HASH_MIN_BUCKETS;
+	while (Buckets < ExportMap.Num() && Buckets < (1 << 24)) Buckets *= 2;
+	ExportHash.Add(Buckets);
+	for (INT b = 0; b < Buckets; ++b) ExportHash(b) = INDEX_NONE;
 	// Exports of one class mostly follow one another: the class's names are
 	// found again only where the class changes.
 	FName ClassName, ClassPackage;
@@ -261,8 +264,8 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 		if (i == 0 || ExportMap(i).ClassIndex != ExportMap(i - 1).ClassIndex)
 			ExportClassNames(i, ClassName, ClassPackage);
 		const INT Bucket = HashOf(ExportMap(i).ObjectName, ClassPackage, ClassName);
-		ExportMap(i).HashNext = ExportHash[Bucket];
-		ExportHash[Bucket] = i;
+		ExportMap(i).HashNext = ExportHash(Bucket);
+		ExportHash(Bucket) = i;
 		// The tables were checked to keep every export's bytes inside the file.
 		const INT DataEnd = ExportMap(i).SerialOffset + ExportMap(i).SerialSize;
 		if (DataEnd > ExportDataEnd) ExportDataEnd = DataEnd;
@@ -291,6 +294,7 @@ void ULinkerLoad::Serialize(FArchive& Ar)
 {
 	ULinker::Serialize(Ar);
 	DeferredLoaders.CountBytes(Ar);
+	ExportHash.CountBytes(Ar);
 }
 
 void ULinkerLoad::Destroy()
@@ -323,7 +327,17 @@ void ULinkerLoad::Unlist()
 
 INT ULinkerLoad::HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const
 {
-	return (ObjectName.GetIndex() + 31 * ClassPackage.GetIndex() + 7 * ClassName.GetIndex()) & (EXPORT_HASH_BUCKETS - 1);
+	// Mixed, so that the names of one package (mostly indices in a row) fill
+	// a large table evenly; the bucket count is a power of two.
+	const DWORD Key = static_cast<DWORD>(ObjectName.GetIndex()) + 31u * static_cast<DWORD>(ClassPackage.GetIndex()) + 7u * static_cast<DWORD>(ClassName.GetIndex());
+	DWORD Mixed = Key * 0x9E3779B1u;
+	Mixed ^= Mixed >> 15;
+	return static_cast<INT>(Mixed & static_cast<DWORD>(ExportHash.Num() - 1));
+}
+
+INT ULinkerLoad::FirstInBucket(FName ObjectName, FName ClassPackage, FName ClassName) const
+{
+	return ExportHash.Num() ? ExportHash(HashOf(ObjectName, ClassPackage, ClassName)) : INDEX_NONE;
 }
 
 void ULinkerLoad::ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const
@@ -350,7 +364,7 @@ INT ULinkerLoad::FindExport(FName ClassName, FName ClassPackage, FName ObjectNam
 {
 	for (INT Pass = 0; Pass < 2; ++Pass)
 	{
-		for (INT j = ExportHash[HashOf(ObjectName, ClassPackage, ClassName)], Guard = 0; j != INDEX_NONE && Guard <= ExportMap.Num(); j = ExportMap(j).HashNext, ++Guard)
+		for (INT j = FirstInBucket(ObjectName, ClassPackage, ClassName), Guard = 0; j != INDEX_NONE && Guard <= ExportMap.Num(); j = ExportMap(j).HashNext, ++Guard)
 		{
 			const FExportEntry& E = ExportMap(j);
 			FName EClass, EPackage;
@@ -523,7 +537,7 @@ UBOOL ULinkerLoad::SearchSource(INT i)
 	FImportEntry& I = ImportMap(i);
 	ULinkerLoad* S = I.SourceLinker;
 	const FImportEntry* OuterImport = I.PackageIndex < 0 ? &ImportMap(-I.PackageIndex - 1) : nullptr;
-	for (INT j = S->ExportHash[S->HashOf(I.ObjectName, I.ClassPackage, I.ClassName)], Guard = 0;
+	for (INT j = S->FirstInBucket(I.ObjectName, I.ClassPackage, I.ClassName), Guard = 0;
 		j != INDEX_NONE && Guard <= S->ExportMap.Num(); j = S->ExportMap(j).HashNext, ++Guard)
 	{
 		const FExportEntry& E = S->ExportMap(j);

@@ -507,6 +507,31 @@ FRESH_NAMES_TEST(DotFlagTellsWhetherTheTextHoldsADot)
 	EXPECT_FALSE(FName(static_cast<EName>(FName::GetMaxNames() + 5)).HasDot());
 }
 
+// The table's hash spreads what packages bring: names that differ only in a
+// number at the end (in the last of several words of eight, or in a short
+// one) or in case. A hash that dropped a word or the bytes of a short tail
+// would pile them into a few buckets.
+TEST(NameTableHashTest, NumberedNamesSpreadOverTheBucketsAndCaseDoesNotMatter)
+{
+	const char* const Bases[] = { "T", "Thing", "Texture_Wall", "ThisIsALongerPrefixOfAName_" };
+	for (const char* Base : Bases)
+	{
+		SCOPED_TRACE(Base);
+		std::vector<INT> Chains(4096, 0);
+		for (INT i = 0; i < 4096; ++i)
+		{
+			const std::string Text = std::string(Base) + std::to_string(i);
+			++Chains[FName::TableHash(Text.c_str()) & 4095];
+			std::string Upper = Text;
+			for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+			EXPECT_EQ(FName::TableHash(Upper.c_str()), FName::TableHash(Text.c_str()));
+		}
+		EXPECT_LE(*std::max_element(Chains.begin(), Chains.end()), 9);
+	}
+	EXPECT_NE(FName::TableHash("Thing1"), FName::TableHash("Thing1x"));
+	EXPECT_NE(FName::TableHash("a"), FName::TableHash("b"));
+}
+
 // Entries take only the room their text needs, those of a table side by side
 // in one allocation and the last of it at the allocation's very end: for every
 // length around the sizes a text is copied in (and the longest that fits, and
@@ -579,10 +604,11 @@ FRESH_NAMES_TEST(EntriesOfEveryTextLengthKeepTheirTextHashFlagsAndLookups)
 		EXPECT_EQ(Entry->Index, M.Name.GetIndex());
 		EXPECT_EQ(std::string(M.Name.GetAnsiText()), M.Text);
 		EXPECT_EQ(Narrow(*M.Name), M.Text);
-		EXPECT_EQ(Entry->Hash, appStrihash(M.Text.c_str()));
+		EXPECT_EQ(Entry->Hash, FName::TableHash(M.Text.c_str()));
 		EXPECT_EQ(M.Name.GetFlags(), i % 2 ? DWORD(NAMEF_Suppressed) : 0u);
 		std::string Upper = M.Text;
 		for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+		EXPECT_EQ(FName::TableHash(Upper.c_str()), Entry->Hash);
 		EXPECT_EQ(FName(Upper.c_str(), NameFindOnly), M.Name);
 		EXPECT_EQ(FName(coretest::Wide(M.Text).c_str(), NameFindOnly), M.Name);
 		// Saved as a package saves a live entry, the text comes back whole.

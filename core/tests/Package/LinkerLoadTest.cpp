@@ -146,9 +146,44 @@ TEST_F(LinkerLoadTest, FindsCreatesAndReusesExportsWithImportsResolvedToNativeCl
 	ULinkerLoad* Second = Open(Build(1));
 	EXPECT_FALSE(Second->IsReady());
 	EXPECT_EQ(Narrow(*Second->LastErrorKey), "LinkerExists");
+	// A reader that never read its tables has no hash to look in.
+	EXPECT_EQ(Second->FindExport(FName(TEXT("Package")), FName(TEXT("Core")), FName(TEXT("Thing0"))), INDEX_NONE);
+	EXPECT_FALSE(Second->ExistsByName(UPackage::StaticClass(), FName(TEXT("Thing0"))));
 	delete Second;
 	delete L;
 	EXPECT_EQ(GPackageLinkers.FindItemIndex(L), INDEX_NONE);
+}
+
+TEST_F(LinkerLoadTest, TheExportHashHoldsEveryExportOnceWithABucketForEachOfALargeTable)
+{
+	for (INT Count : { 1, 255, 256, 257, 1500 })
+	{
+		SCOPED_TRACE(Count);
+		ULinkerLoad* L = Open(Build(Count));
+		ASSERT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+		const INT Buckets = L->ExportHash.Num();
+		EXPECT_GE(Buckets, Count);
+		EXPECT_GE(Buckets, static_cast<INT>(ULinkerLoad::EXPORT_HASH_MIN_BUCKETS));
+		EXPECT_EQ(Buckets & (Buckets - 1), 0) << "a power of two";
+		std::vector<INT> Seen(static_cast<size_t>(Count), 0);
+		INT Longest = 0;
+		for (INT b = 0; b < Buckets; ++b)
+		{
+			INT Length = 0;
+			for (INT j = L->ExportHash(b); j != INDEX_NONE && Length <= Count; j = L->ExportMap(j).HashNext, ++Length)
+			{
+				ASSERT_TRUE(L->ExportMap.IsValidIndex(j));
+				++Seen[static_cast<size_t>(j)];
+			}
+			if (Length > Longest) Longest = Length;
+		}
+		for (INT i = 0; i < Count; ++i) EXPECT_EQ(Seen[static_cast<size_t>(i)], 1) << "export " << i;
+		// Names in a row spread over the buckets: no chain holds a large share.
+		EXPECT_LE(Longest, 8);
+		delete L;
+		appResetPackageLoaders(Package);
+		GLoadedObjects.Empty();
+	}
 }
 
 TEST_F(LinkerLoadTest, WrongTagAndDamagedFilesFailWithoutReadingOutside)

@@ -670,3 +670,97 @@ TEST_F(PackageSaveTest, AStoredLatentActionComesBackOnlyWhenItNamesALatentPoll)
 		delete Loaded;
 	}
 }
+
+namespace
+{
+// Three classes whose objects a load makes in runs: one with the plain
+// non-initialising constructor, one whose own counts the objects it is run
+// on, and a plain one under it (its parent's constructor still runs). Each
+// counts the post-loads its own class's virtual table takes.
+class UPkgRunPlain : public UObject
+{
+	DECLARE_CLASS(UPkgRunPlain, UObject, 0, PkgTest)
+	INT Value;
+	static INT PostLoads;
+	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Value"), CPP_PROPERTY_OFFSET(Value), TEXT(""), 0); }
+	void PostLoad() override { Super::PostLoad(); ++PostLoads; }
+};
+INT UPkgRunPlain::PostLoads = 0;
+IMPLEMENT_CLASS(UPkgRunPlain)
+
+class UPkgRunCounted : public UObject
+{
+	DECLARE_BASE_CLASS(UPkgRunCounted, UObject, 0, PkgTest)
+	INT Value;
+	static INT Constructed;
+	static INT PostLoads;
+	explicit UPkgRunCounted(EInternal X) : UObject(X) { ++Constructed; }
+	~UPkgRunCounted() override { DestroyOnce(); }
+	void StaticConstructor() { appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Value"), CPP_PROPERTY_OFFSET(Value), TEXT(""), 0); }
+	void PostLoad() override { Super::PostLoad(); ++PostLoads; }
+};
+INT UPkgRunCounted::Constructed = 0;
+INT UPkgRunCounted::PostLoads = 0;
+IMPLEMENT_CLASS(UPkgRunCounted)
+
+class UPkgRunCountedChild : public UPkgRunCounted
+{
+	DECLARE_CLASS(UPkgRunCountedChild, UPkgRunCounted, 0, PkgTest)
+	static INT PostLoads;
+	void PostLoad() override { UObject::PostLoad(); ++PostLoads; }
+};
+INT UPkgRunCountedChild::PostLoads = 0;
+IMPLEMENT_CLASS(UPkgRunCountedChild)
+}
+
+// Objects made in runs from their class's defaults take their class's own
+// virtual table and their stored values; a class whose chain has a
+// constructor of its own has it run on every object, whatever the run.
+TEST_F(PackageSaveTest, ObjectsMadeInRunsTakeTheirClassesTableAndEveryOwnConstructorRunsOnEach)
+{
+	static_assert(appIsPlainlyConstructed<UPkgRunPlain>() && appIsPlainlyConstructed<UPkgTestThing>());
+	static_assert(!appIsPlainlyConstructed<UPkgRunCounted>() && !appIsPlainlyConstructed<UPkgRunCountedChild>());
+	UClass* const Classes[] = { UPkgRunPlain::StaticClass(), UPkgRunCounted::StaticClass(), UPkgRunCountedChild::StaticClass() };
+	enum { RUN = 6 };
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("PkgRuns"));
+	std::vector<UObject*> Made;
+	// Two runs of each class, the classes in turn.
+	for (INT Round = 0; Round < 2; ++Round)
+		for (UClass* Class : Classes)
+			for (INT i = 0; i < RUN; ++i)
+			{
+				const INT Number = static_cast<INT>(Made.size());
+				UObject* O = UObject::ConstructObject(Class, Pkg, FName(*FString::Printf(TEXT("Run%i"), Number)), OF_Public | OF_Standalone);
+				ASSERT_NE(O, nullptr);
+				if (Class == Classes[0]) static_cast<UPkgRunPlain*>(O)->Value = 100 + Number;
+				else static_cast<UPkgRunCounted*>(O)->Value = 100 + Number;
+				Made.push_back(O);
+			}
+	const FString File = Path("Runs.u");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, *File));
+	for (UObject* O : Made) delete O;
+
+	const INT ConstructedBefore = UPkgRunCounted::Constructed;
+	UPkgRunPlain::PostLoads = UPkgRunCounted::PostLoads = UPkgRunCountedChild::PostLoads = 0;
+	ULinkerLoad* L = Open(Pkg, File);
+	ASSERT_EQ(L->ExportMap.Num(), static_cast<INT>(Made.size()));
+	UObject::BeginLoad();
+	L->CreateAllExports();
+	UObject::EndLoad();
+	EXPECT_EQ(UPkgRunCounted::Constructed - ConstructedBefore, 2 * 2 * RUN) << "once for each object of both counted classes";
+	EXPECT_EQ(UPkgRunPlain::PostLoads, 2 * RUN);
+	EXPECT_EQ(UPkgRunCounted::PostLoads, 2 * RUN);
+	EXPECT_EQ(UPkgRunCountedChild::PostLoads, 2 * RUN);
+	for (INT i = 0; i < static_cast<INT>(Made.size()); ++i)
+	{
+		UObject* O = UObject::FindObject(UObject::StaticClass(), Pkg, *FString::Printf(TEXT("Run%i"), i));
+		ASSERT_NE(O, nullptr) << i;
+		UClass* Class = Classes[(i / RUN) % 3];
+		EXPECT_EQ(O->GetClass(), Class) << i;
+		EXPECT_EQ(Class == Classes[0] ? static_cast<UPkgRunPlain*>(O)->Value : static_cast<UPkgRunCounted*>(O)->Value, 100 + i) << i;
+	}
+	delete L;
+	appResetPackageLoaders(Pkg);
+	for (INT i = 0; i < static_cast<INT>(Made.size()); ++i)
+		delete UObject::FindObject(UObject::StaticClass(), Pkg, *FString::Printf(TEXT("Run%i"), i));
+}

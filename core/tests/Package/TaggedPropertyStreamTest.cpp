@@ -949,3 +949,103 @@ TEST_F(TaggedPropertyStreamTest, AReferenceWhoseMappingMakesThePlanAgainReadsOn)
 		ExpectFilled(B);
 	}
 }
+
+// Streams of one structure read one after another are read along the tags
+// the last one had: streams that differ from the one before in a value (a
+// bool, a text's length, a reference of none), in the table their names
+// index, in a tag's bytes or by ending early each read as the plain stream
+// reads them, whatever stream came before.
+TEST_F(TaggedPropertyStreamTest, StreamsReadOneAfterAnotherReadAsThePlainStreamDoesWhateverCameBefore)
+{
+	UStruct* Flat = NewStruct(TEXT("TagSeq"));
+	UIntProperty* FInt = Add<UIntProperty>(Flat, TEXT("SeqCount"));
+	UBoolProperty* FFlag = Add<UBoolProperty>(Flat, TEXT("SeqOn"));
+	UStrProperty* FStr = Add<UStrProperty>(Flat, TEXT("SeqTitle"));
+	UNameProperty* FName_ = Add<UNameProperty>(Flat, TEXT("SeqTag"));
+	UObjectProperty* FObj = Add<UObjectProperty>(Flat, TEXT("SeqTarget"));
+	FObj->ObjectClass = UObject::StaticClass();
+	UFloatProperty* FFlt = Add<UFloatProperty>(Flat, TEXT("SeqScale"));
+	UIntProperty* FWeight = Add<UIntProperty>(Flat, TEXT("SeqWeight"));
+	Layout(Flat);
+	Refs.Objects.push_back(Package);
+
+	// The second table gives the index of each of two properties of one kind
+	// and tag to the other: the tags' bytes are the same, their names not.
+	FStreamNameTable First, Second;
+	for (UProperty* P = Flat->PropertyLink; P; P = P->NextInLayout) First.IndexOf(P->GetFName());
+	First.IndexOf(FName(TEXT("TagSeqValue")));
+	Second = First;
+	std::swap(Second.Names[static_cast<size_t>(First.IndexOf(FInt->GetFName()))], Second.Names[static_cast<size_t>(First.IndexOf(FWeight->GetFName()))]);
+	struct FCase
+	{
+		const char* What;
+		// Written through the second table; read through it.
+		UBOOL SecondTable, ReadSecond;
+		std::function<void(FBlock&)> Change;
+		// Bytes cut off the end; the byte flipped (from the end, 0 for none).
+		INT Cut, Flip;
+	};
+	const std::function<void(FBlock&)> Same = [](FBlock&) {};
+	const FCase Cases[] = {
+		{"the first stream", 0, 0, Same, 0, 0},
+		{"the same again", 0, 0, Same, 0, 0},
+		{"the bool off", 0, 0, [&](FBlock& B) { B.At<DWORD>(FFlag) &= ~FFlag->Mask; }, 0, 0},
+		{"the bool on again", 0, 0, Same, 0, 0},
+		{"a text of a two-byte size", 0, 0, [&](FBlock& B) { B.At<FString>(FStr) = FString::Printf(TEXT("%0300i"), 3); }, 0, 0},
+		{"a short text again", 0, 0, Same, 0, 0},
+		{"an empty text", 0, 0, [&](FBlock& B) { B.At<FString>(FStr) = TEXT(""); }, 0, 0},
+		{"no target", 0, 0, [&](FBlock& B) { B.At<UObject*>(FObj) = nullptr; }, 0, 0},
+		{"another table", 1, 1, Same, 0, 0},
+		{"the first table again", 0, 0, Same, 0, 0},
+		{"its bytes through the other table", 0, 1, Same, 0, 0},
+		{"and through its own", 0, 0, Same, 0, 0},
+		{"cut before its end's name", 0, 0, Same, 1, 0},
+		{"cut in its last value", 0, 0, Same, 3, 0},
+		{"whole again", 0, 0, Same, 0, 0},
+		{"its end's name flipped", 0, 0, Same, 0, 1},
+		{"its last value's size flipped", 0, 0, Same, 0, 6},
+		{"whole once more", 0, 0, Same, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FBlock A(Flat);
+		A.At<INT>(FInt) = 12;
+		A.At<DWORD>(FFlag) |= FFlag->Mask;
+		A.At<FString>(FStr) = TEXT("seq");
+		A.At<FName>(FName_) = FName(TEXT("TagSeqValue"));
+		A.At<UObject*>(FObj) = Package;
+		A.At<FLOAT>(FFlt) = 1.5f;
+		A.At<INT>(FWeight) = 34;
+		C.Change(A);
+		FStreamNameTable& Table = C.ReadSecond ? Second : First;
+		TArray<BYTE> Bytes;
+		{
+			FStreamTableWriter W(Bytes, Refs, C.SecondTable ? Second : First);
+			appSerializeTaggedProperties(Flat, W, *A, nullptr);
+			ASSERT_FALSE(W.IsError());
+		}
+		if (C.Cut) Bytes.Remove(Bytes.Num() - C.Cut, C.Cut);
+		if (C.Flip) Bytes(Bytes.Num() - C.Flip) = static_cast<BYTE>(~Bytes(Bytes.Num() - C.Flip));
+		FBlock Plain(Flat), Windowed(Flat);
+		FStreamTablePlainReader P(Bytes, Refs, Table);
+		appSerializeTaggedProperties(Flat, P, *Plain, nullptr);
+		FStreamTableReader R(Bytes, Refs, Table);
+		appSerializeTaggedProperties(Flat, R, *Windowed, nullptr);
+		EXPECT_EQ(R.IsError(), P.IsError());
+		if (!P.IsError()) { EXPECT_EQ(R.Tell(), P.Tell()); }
+		const TArray<BYTE> PlainBytes = Write(Flat, *Plain), WindowedBytes = Write(Flat, *Windowed);
+		EXPECT_TRUE(PlainBytes.Num() == WindowedBytes.Num() && std::memcmp(PlainBytes.GetData(), WindowedBytes.GetData(), static_cast<size_t>(PlainBytes.Num())) == 0);
+		if (!C.Cut && !C.Flip && C.SecondTable == C.ReadSecond)
+		{
+			EXPECT_EQ(R.Tell(), Bytes.Num());
+			EXPECT_EQ(Windowed.At<INT>(FInt), 12);
+			EXPECT_EQ(Windowed.At<FLOAT>(FFlt), 1.5f);
+			EXPECT_EQ(Windowed.At<INT>(FWeight), 34);
+			EXPECT_EQ(Narrow(*Windowed.At<FName>(FName_)), "TagSeqValue");
+			EXPECT_EQ((Windowed.At<DWORD>(FFlag) & FFlag->Mask) != 0, (A.At<DWORD>(FFlag) & FFlag->Mask) != 0);
+			EXPECT_EQ(Narrow(*Windowed.At<FString>(FStr)), Narrow(*A.At<FString>(FStr)));
+			EXPECT_EQ(Windowed.At<UObject*>(FObj), A.At<UObject*>(FObj));
+		}
+	}
+}
