@@ -622,18 +622,10 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 // partner the kick is asked first and then reaches the lobby server.
 TEST_F(OnlineMenusTest, ThePlayerLeftInTheRoomHostsItAndKicksTheNextPartner)
 {
-	EnterLobby();
-	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
-	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
-	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
-	Matches->Select(0, true, false);
-	Click(Lobby(), "B_Join");
-	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
-	Station.AnswerJoin(true);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	uint32_t Room = 0;
+	ASSERT_NO_FATAL_FAILURE(JoinPartnersRoom(Room));
 	EXPECT_FALSE(static_cast<tarsk::Element*>(FindChild(Lobby().RoomPage.Page, "B_Kick"))->IsVisible()) << "a client kicks nobody";
 	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
-	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
 	auto Caption = [&] { return static_cast<tarsk::AreaInstance*>(FindChild(RoomPage.Page, "B_ReadyLaunch")->GetInstance())->label; };
 	const std::u16string Before = Caption();
 
