@@ -136,3 +136,6 @@ class AE3DCameraTarget : public AActor
 
 // Shows one state of a map object (the first), or none.
 void appShowMapObject(FMapObject& Object, UBOOL bShow);
+
+// The map's natives bound by name ("intAE3DMapSystemexec..."), or none.
+void* appFindMapSystemNativeSymbol(const TCHAR* Symbol);

@@ -21,6 +21,7 @@ class UGHTarskInteractionPREGame : public UGHTarskInteraction
 	// The one manager hears the engine's events and its player controller's.
 	void ForwardToAllMenus(INT Event, INT A, INT B) override;
 	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
+	void RestartMenuMusic(UBOOL bPlay) override;
 };
 
 // A solo mission's interaction: one in-game manager for the viewport's first player.

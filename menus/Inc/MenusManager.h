@@ -213,6 +213,8 @@ public:
 	BYTE PlayerIndex;
 	bool bInitialised = false;
 	bool bInputConsumed = false;
+	// The front end's music has been started; cleared to let it start again.
+	bool bMenuMusicStarted = false;
 	INT MenuMode = 0;
 	// Not owned; set and cleared by the page that waits for a key.
 	IMenuKeyHook* KeyHook = nullptr;

@@ -16,6 +16,10 @@ enum
 // page that noticed the loss, cleared by the log-in page when it is shown.
 bool appIsOnlineServiceDisconnected();
 void appSetOnlineServiceDisconnected(bool Disconnected);
+// The online menus' shared mark of a player the lobby server took out of his
+// room: set by the room page, told and cleared by the lobby when it is shown.
+bool appIsPlayerBanned();
+void appSetPlayerBanned(bool Banned);
 
 // The log-in state a page of the online menus watches: it tells the loss of
 // the service connection once, and closes the page while the menus are

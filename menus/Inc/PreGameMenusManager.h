@@ -28,6 +28,8 @@ public:
 	void OnMessageBoxAccept(INT Id) override;
 	// The main menu on top of the player's page stack; false without its page.
 	bool ShowMainMenu();
+	// Starts one of the interaction's menu music tracks, drawn at random, once until the flag is cleared.
+	void PlayMenuMusic();
 	// The engine is asked to leave.
 	virtual void RequestExit();
 	// The command line's session switches while they are still pending: once a

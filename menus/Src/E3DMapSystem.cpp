@@ -8,6 +8,9 @@
 #include "core/Base/SafeArith.h"
 #include "core/Math/Box.h"
 #include "core/Math/MathSerialization.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Script/CoreNatives.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -492,4 +495,37 @@ namespace
 		},
 	};
 	const UBOOL GMapSystemLinkInstalled = (appInstallLevelMapLink(&GMapSystemLink), 1);
+}
+
+// --- What script calls -------------------------------------------------------------------
+
+namespace
+{
+	// The zone is read whatever the object is, so the calling code stays in step.
+	void intAE3DMapSystemexecSetPlayerZone(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		P_GET(UObject*, Zone)
+		P_FINISH
+		if (AE3DMapSystem* Map = Cast<AE3DMapSystem>(Self))
+			Map->SetPlayerZone(Zone);
+		else
+			Stack.Logf(NAME_ScriptWarning, TEXT("SetPlayerZone was called on an object that is no 3D map"));
+	}
+
+	FNativeSymbol GMapSystemSymbols[] = {
+		{TEXT("intAE3DMapSystemexecSetPlayerZone"), &intAE3DMapSystemexecSetPlayerZone},
+		{nullptr, nullptr},
+	};
+}
+
+void* appFindMapSystemNativeSymbol(const TCHAR* Symbol)
+{
+	return appFindNativeSymbolIn(GMapSystemSymbols, Symbol);
+}
+
+namespace
+{
+	// Binding by name asks every installed look-up; the map's goes in with the program.
+	const UBOOL GMapSystemSymbolsInstalled = appInstallNativeSymbolLookup(&appFindMapSystemNativeSymbol);
 }

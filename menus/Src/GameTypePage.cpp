@@ -129,6 +129,7 @@ bool CGameTypePage::OnPageOpened(tarsk::Page* Opened)
 	Session.SetOnlineMode(1);
 	// The first update takes the request on to the co-operative menu and from there to the online lobby.
 	Session.ChooseSession(Record, Code);
+	Front->PlayMenuMusic();
 	return false;
 }
 
@@ -137,6 +138,7 @@ bool CGameTypePage::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	(void)Seconds;
 	if (!Page || Updated != Page || bStarted || !IsShown()) return false;
 	bStarted = true;
+	if (auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager)) Front->PlayMenuMusic();
 	// Players back from a co-operative mission, or sent on by the command line, go on to their lobby, not to this menu.
 	if (appLanSession().HasChosenSession() && CoopPage.bInitialised)
 	{

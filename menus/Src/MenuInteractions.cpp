@@ -161,6 +161,14 @@ void UGHTarskInteractionPREGame::ForwardToAllMenus(INT Event, INT A, INT B)
 	if (Manager) Manager->HandleEvent(Event, A, B);
 }
 
+void UGHTarskInteractionPREGame::RestartMenuMusic(UBOOL bPlay)
+{
+	if (!Manager) return;
+	Manager->bMenuMusicStarted = false;
+	if (!bPlay) return;
+	if (auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager)) Front->PlayMenuMusic();
+}
+
 UBOOL UGHTarskInteractionPREGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
 {
 	(void)Controller;

@@ -152,6 +152,7 @@ bool CMenusManager::Shutdown()
 	ProgressPage = nullptr;
 	ProgressText = nullptr;
 	SavingPage = nullptr;
+	bMenuMusicStarted = false;
 	Packages().UnloadGroup(GetGroupId());
 	Packages().RemoveGroup(GetGroupId());
 	bInitialised = false;

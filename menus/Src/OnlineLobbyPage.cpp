@@ -180,6 +180,13 @@ bool CLobbyOnlinePage::OnPageOpened(tarsk::Page* Opened)
 {
 	if (!Page || Opened != Page) return false;
 	if (COnlinePage::OnPageOpened(Opened)) return true;
+	if (appIsPlayerBanned())
+	{
+		if (Manager)
+			Manager->ShowMessageBox(MSGBOX_LobbyError, appOnlineTitle(),
+			                        FString(Localize(TEXT("LOBBY"), TEXT("LobbyPlayerBanned"), MENU_PreGameFile)), MB_OneButton, 1, this);
+		appSetPlayerBanned(false);
+	}
 	if (bPasswordPending && PasswordRoomId)
 	{
 		const uint32_t Room = PasswordRoomId;

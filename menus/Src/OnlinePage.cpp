@@ -11,12 +11,15 @@
 namespace
 {
 	bool GOnlineServiceDisconnected = false;
+	bool GPlayerBanned = false;
 	// The client's error texts fit in this many characters.
 	constexpr uint32_t GErrorTextSize = 256;
 }
 
 bool appIsOnlineServiceDisconnected() { return GOnlineServiceDisconnected; }
 void appSetOnlineServiceDisconnected(bool Disconnected) { GOnlineServiceDisconnected = Disconnected; }
+bool appIsPlayerBanned() { return GPlayerBanned; }
+void appSetPlayerBanned(bool Banned) { GPlayerBanned = Banned; }
 
 FString appOnlineTitle()
 {

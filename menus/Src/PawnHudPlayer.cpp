@@ -174,12 +174,19 @@ bool FPawnHudPlayer::GetRemoteView(FHudRemoteView& Out) const
 	Out.TargetValue = static_cast<INT>(Device->TargetCaps);
 	Out.DesignationLevel = Device->HoldTime;
 	Out.IconFlags = Device->TargetCaps;
+	Out.bRecording = (Device->RecordFlags & RVDREC_Recording) != 0;
 	return true;
 }
 
 void FPawnHudPlayer::GetScope(FHudScope& Out) const
 {
 	Out = FHudScope();
+	// How far the aim rests is the controller's to tell, whatever is in hand.
+	if (const AEPlayerController* Player = PlayerOf(Manager); Player && (Player->AimFlags & PAIM_Valid) && Player->AimTarget)
+	{
+		Out.bHasAimTarget = true;
+		Out.AimDistance = (Player->AimPoint - Player->Location).Size();
+	}
 	AEMainGun* Gun = Cast<AEMainGun>(HandItemOf(GetPawn()));
 	if (!Gun) return;
 	Out.bMainGun = true;

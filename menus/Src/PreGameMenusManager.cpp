@@ -6,9 +6,11 @@
 
 #include "ui/Engine/PackageVortan.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Game/SaveGameManager.h"
 #include "engine/Input/TarskInteraction.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -16,6 +18,8 @@
 #include "core/System/StartUp.h"
 #include "core/Base/Parse.h"
 #include "core/System/Localization.h"
+
+#include <cstdlib>
 
 CPreGameMenusManagerPC::CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
     : CMenusManager(InInteraction, InPlayerIndex), PrivateMessages(this), GameTypePage(this)
@@ -114,6 +118,24 @@ namespace
 bool appMenuSessionSwitchesPending() { return GSessionSwitchesPending; }
 void appClearMenuSessionSwitches() { GSessionSwitchesPending = false; }
 void appResetMenuSessionSwitches() { GSessionSwitchesPending = true; }
+
+namespace
+{
+	// The audio's kind of the sounds that play as music.
+	const BYTE GMenuMusicKind = 4;
+}
+
+void CPreGameMenusManagerPC::PlayMenuMusic()
+{
+	if (bMenuMusicStarted || !Interaction) return;
+	const INT Count = Interaction->MenuMusic.Num();
+	// The C library's generator, not the game's seeded ones: the track drawn must not move any simulation's draws.
+	// Its low fifteen bits keep the draw in [0, 1] whatever the library's range.
+	const INT Index = Count > 0 ? static_cast<INT>(static_cast<DOUBLE>(std::rand() & 0x7FFF) / 32767.0 * Count) % Count : 0;
+	UAudioSubsystem* Audio = GetAudio();
+	if (Count > 0 && Audio) Audio->PlaySound(GetGamePlayer(), Interaction->MenuMusic(Index), GMenuMusicKind);
+	bMenuMusicStarted = true;
+}
 
 bool CPreGameMenusManagerPC::IsHostRequested() const
 {

@@ -103,6 +103,8 @@ void CRoomOnlinePage::OnMemberLeft(const char* Name)
 		return;
 	}
 	// The lobby server already dropped this player: telling it again would only earn an error.
+	// Only the host takes a member out of a room, so the lobby he falls back to tells him he was banned.
+	appSetPlayerBanned(true);
 	appLanSession().EndSession();
 	if (RoomId) OnlineClient_LeaveRoom(RoomId, true);
 	LobbyServerId = RoomId = RoomPlayers = 0;

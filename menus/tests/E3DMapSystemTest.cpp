@@ -9,6 +9,12 @@
 #include "menus/E3DMapSystem.h"
 
 #include "core/Base/MemoryArchives.h"
+#include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Render/Material.h"
@@ -420,6 +426,50 @@ TEST_F(E3DMapSystemTest, TheLevelsLinkSwitchesObjectsRevealsRoomsAndMarksThePlay
 	Link->SetPlayerZone(Map, Zone);
 	EXPECT_EQ(Map->Rooms(0).Flags, MAPROOM_Visited | MAPROOM_PlayerInside);
 	EXPECT_EQ(Map->Rooms(1).Flags & MAPROOM_PlayerInside, 0);
+}
+
+// Script tells the map the player's zone through a native found by name; whatever
+// object it runs on, it reads exactly its one parameter.
+TEST_F(E3DMapSystemTest, ScriptSetsThePlayersZoneThroughTheNativeBoundByName)
+{
+	const FNativeRegistrationRow* Row = appFindNativeRegistration(TEXT("AE3DMapSystem"), TEXT("execSetPlayerZone"));
+	ASSERT_NE(Row, nullptr);
+	EXPECT_STREQ(Row->Module, "menus");
+	FNativeHandler* Handler = static_cast<FNativeHandler*>(appFindNativeSymbol(TEXT("intAE3DMapSystemexecSetPlayerZone")));
+	ASSERT_NE(Handler, nullptr);
+	EXPECT_EQ(appNativePlaceholderRow(*Handler), -1) << "bound to the map's own code, not to a stand-in";
+
+	Build(3, {MAPROOM_PlayerInside, MAPROOM_Undiscovered, 0});
+	UObject* Zone = W.Spawn<AE3DCameraTarget>();
+	Map->Rooms(1).Zones.AddItem(Zone);
+	AActor* NoMap = W.Spawn<AE3DCameraTarget>();
+	struct FCase
+	{
+		const char* Name;
+		UObject* Self;
+		UObject* Zone;
+		INT WantFlags[3];
+		UBOOL bWantRoom1Hidden;
+	} const Cases[] = {
+		{"an object that is no map", NoMap, Zone, {MAPROOM_PlayerInside, MAPROOM_Undiscovered, 0}, 1},
+		{"the room that holds the zone", Map, Zone, {0, MAPROOM_Visited | MAPROOM_PlayerInside, 0}, 0},
+		{"no zone", Map, nullptr, {0, MAPROOM_Visited, 0}, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		FScriptAssembler Code;
+		if (C.Zone)
+			Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(C.Zone)));
+		else
+			Code.Token(EX_NoObject);
+		Code.EndParms();
+		Code.Token(EX_Nothing);
+		FScriptFrame Frame(nullptr, C.Self, Code.Data(), Code.Size(), 0, nullptr);
+		(*Handler)(C.Self, Frame, nullptr);
+		EXPECT_EQ(Frame.CodeEnd - Frame.Code, 1) << C.Name << ": the parameters and their end are read, nothing more";
+		for (INT r = 0; r < 3; ++r) EXPECT_EQ(Map->Rooms(r).Flags, C.WantFlags[r]) << C.Name << ", room " << r;
+		EXPECT_EQ(IsHidden(Meshes[1]), C.bWantRoom1Hidden) << C.Name;
+	}
 }
 
 TEST_F(E3DMapSystemTest, LoadingMovesALegacyContentIntoTheContents)

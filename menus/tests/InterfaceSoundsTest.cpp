@@ -6,6 +6,7 @@
 
 #include "menus/InGameMenusManager.h"
 #include "menus/MenuInteractions.h"
+#include "menus/PreGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
@@ -21,7 +22,9 @@
 #include "HudPlayerDouble.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,54 @@ TEST_F(InterfaceSoundsTest, ARowUsedOnTheGameOverPageIsHeardOnce)
 	Mission->ActivateSound = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;
+}
+
+// The front end's music: the main menu's first update starts one track of the
+// interaction's list as music, once; restarting forgets it and, when asked,
+// plays one again. Over many restarts every track is drawn. Without tracks or
+// without the engine's audio nothing plays, and the music counts as started.
+TEST_F(InterfaceSoundsTest, TheMainMenuStartsOneMenuMusicTrackOnceUntilTheMusicIsRestarted)
+{
+	auto* Front = dynamic_cast<CPreGameMenusManagerPC*>(Manager());
+	ASSERT_NE(Front, nullptr);
+	const TCHAR* Names[] = {TEXT("ThemeA"), TEXT("ThemeB"), TEXT("ThemeC")};
+	for (const TCHAR* Name : Names)
+		Host->MenuMusic.AddItem(static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(Name))));
+	Host->RestartMenuMusic(0);
+	Front->GameTypePage.bStarted = false;
+	Heard();
+	for (int i = 0; i < 5; ++i) Host->Tick(0.1f);
+	const std::vector<std::string> First = Heard();
+	ASSERT_EQ(First.size(), 1u) << "one track, once";
+	EXPECT_TRUE(First[0] == "ThemeA 4" || First[0] == "ThemeB 4" || First[0] == "ThemeC 4") << First[0];
+	EXPECT_TRUE(Manager()->bMenuMusicStarted);
+
+	Host->RestartMenuMusic(0);
+	EXPECT_FALSE(Manager()->bMenuMusicStarted);
+	EXPECT_EQ(Heard(), std::vector<std::string>()) << "a restart that does not play stays silent";
+	std::srand(20261229);
+	std::set<std::string> Drawn;
+	for (int i = 0; i < 200; ++i)
+	{
+		Host->RestartMenuMusic(1);
+		Host->RestartMenuMusic(1);
+		const std::vector<std::string> Played = Heard();
+		ASSERT_EQ(Played.size(), 2u);
+		Drawn.insert(Played.begin(), Played.end());
+		Front->PlayMenuMusic();
+		ASSERT_EQ(Heard(), std::vector<std::string>()) << "started, the music is not started again";
+	}
+	EXPECT_EQ(Drawn, (std::set<std::string>{"ThemeA 4", "ThemeB 4", "ThemeC 4"}));
+
+	engine->Audio = nullptr;
+	Host->RestartMenuMusic(1);
+	engine->Audio = Audio;
+	EXPECT_TRUE(Manager()->bMenuMusicStarted);
+	for (int i = 0; i < 3; ++i) delete Host->MenuMusic(i);
+	Host->MenuMusic.Empty();
+	Host->RestartMenuMusic(1);
+	EXPECT_TRUE(Manager()->bMenuMusicStarted);
+	EXPECT_EQ(Heard(), std::vector<std::string>());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/Page.h"
 
 #include "HudPlayerDouble.h"
+#include "OneRoomMap.h"
 #include "ScreenPlayerDouble.h"
 
 #include "d3d/D3DRenderDevice.h"
@@ -293,6 +294,28 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 		Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, Reference, Width, Height, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 		Screens.Organiser.Back();
+	}
+	// The map page over the level's map, whose one room holds something, so that the alarms are told: two of them.
+	{
+		FOneRoomMap Level;
+		AE3DMapSystem* Map = Level.Map;
+		Map->Rooms(0).Contents.AddItem(Level.Viewer);
+		Screen.Map = Map;
+		Screen.Viewer = Level.Viewer;
+		Screen.Alarms = 2;
+		Screens.Organiser.MainList->Select(3, true, false);
+		Screens.Organiser.OnActivate(FindChild(Screens.Organiser.MainPage, "Lst_Main_Menu")->AsInteractive());
+		ASSERT_TRUE(Screens.IsPageOnTop("P_Map"));
+		Picture = Frame(Mission);
+		ASSERT_TRUE(Screens.IsPageOnTop("P_Map")) << "the page waits for the map's streaming";
+		Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "organiser-map", Width, Height, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		Screens.Organiser.Back();
+		Map->Tick(0.f, 0);
+		Map->Tick(0.f, 0);
+		Screen.Map = nullptr;
+		Screen.Viewer = nullptr;
+		Screen.Alarms = 0;
 	}
 	Screens.Organiser.Show(false);
 	ASSERT_TRUE(Screens.IsPageOnTop("P_hud"));

@@ -277,6 +277,21 @@ protected:
 		Press(13);
 		ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
 	}
+	// From the lobby into the room a partner made, through the lobby server and the bridge.
+	void JoinPartnersRoom(uint32_t& Room)
+	{
+		EnterLobby();
+		Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+		tarsk::ListInstance* Matches = Lobby().List;
+		ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+		Matches->Select(0, true, false);
+		Click(Lobby(), "B_Join");
+		ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
+		Station.AnswerJoin(true);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+		CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+		ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room && RoomPage.RoomPlayers == 2; }));
+	}
 	// The game data a partner's room carries: his session record, with a password or not.
 	static TestService::Bytes PartnerRoomData(bool Private)
 	{
@@ -607,18 +622,10 @@ TEST_F(OnlineMenusTest, APartnersProtectedMatchIsListedAndJoinedWithItsPassword)
 // partner the kick is asked first and then reaches the lobby server.
 TEST_F(OnlineMenusTest, ThePlayerLeftInTheRoomHostsItAndKicksTheNextPartner)
 {
-	EnterLobby();
-	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
-	tarsk::ListInstance* Matches = FindList(PageNamed("online_PC", "P_LobbyOnline"), "Lst_Server");
-	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
-	Matches->Select(0, true, false);
-	Click(Lobby(), "B_Join");
-	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
-	Station.AnswerJoin(true);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
+	uint32_t Room = 0;
+	ASSERT_NO_FATAL_FAILURE(JoinPartnersRoom(Room));
 	EXPECT_FALSE(static_cast<tarsk::Element*>(FindChild(Lobby().RoomPage.Page, "B_Kick"))->IsVisible()) << "a client kicks nobody";
 	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
-	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room; }));
 	auto Caption = [&] { return static_cast<tarsk::AreaInstance*>(FindChild(RoomPage.Page, "B_ReadyLaunch")->GetInstance())->label; };
 	const std::u16string Before = Caption();
 
@@ -1594,17 +1601,10 @@ INSTANTIATE_TEST_SUITE_P(Addresses, OnlineRetryTest,
 // again, though the room page had taken the client's callbacks meanwhile.
 TEST_F(OnlineMenusTest, AKickedPlayerIsToldAndTheLobbyHeKeepsListsItsRoomsAndPlayers)
 {
-	EnterLobby();
-	const uint32_t Room = Service.PartnerCreatesRoom(GHall, "Den", "", KVMANAGER_PRODUCT_ID, PartnerRoomData(false));
+	uint32_t Room = 0;
+	ASSERT_NO_FATAL_FAILURE(JoinPartnersRoom(Room));
 	tarsk::ListInstance* Matches = Lobby().List;
-	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
-	Matches->Select(0, true, false);
-	Click(Lobby(), "B_Join");
-	ASSERT_TRUE(FramesUntil([&] { return Station.bJoinPending; }));
-	Station.AnswerJoin(true);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_RoomOnline"));
 	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
-	ASSERT_TRUE(FramesUntil([&] { return RoomPage.RoomId == Room && RoomPage.RoomPlayers == 2; }));
 	ASSERT_EQ(Station.Listeners.size(), 1u) << "the room page hears the bridge";
 
 	const auto Heard = Station.Listeners;
@@ -1625,6 +1625,39 @@ TEST_F(OnlineMenusTest, AKickedPlayerIsToldAndTheLobbyHeKeepsListsItsRoomsAndPla
 	Service.PartnerJoinsRoom(GHall);
 	ASSERT_TRUE(FramesUntil([&] { return appFindNameRow(Lobby().Persons, u"Partner", true) >= 0; }))
 	    << "and its member slots";
+}
+
+// The host bans the player from the room he is in: the lobby server takes him
+// out, the room is forgotten here, and the lobby he falls back to tells him so
+// in its box, once. The room he is banned from refuses him when he chooses it
+// again, and the lobby tells that refusal in the same box, with no bridge join.
+TEST_F(OnlineMenusTest, ABannedPlayerIsToldInTheLobbysBoxAndTheRoomRefusesHimFromThenOn)
+{
+	uint32_t Room = 0;
+	ASSERT_NO_FATAL_FAILURE(JoinPartnersRoom(Room));
+	tarsk::ListInstance* Matches = Lobby().List;
+	CRoomOnlinePage& RoomPage = Lobby().RoomPage;
+	EXPECT_FALSE(appIsPlayerBanned());
+
+	Service.PartnerBans(Room, "Alice");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_LobbyError; }));
+	EXPECT_EQ(BoxText(), u"The host removed you from the match and banned you from it.");
+	EXPECT_FALSE(appIsPlayerBanned()) << "told once";
+	EXPECT_EQ(RoomPage.RoomId, 0u) << "the room is forgotten";
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner"}));
+	Manager()->MessageBox.Accept();
+	Frame();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyOnline"));
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
+
+	Station.bJoinPending = false;
+	ASSERT_TRUE(FramesUntil([&] { return Matches->GetRowCount() == 1; }));
+	Matches->Select(0, true, false);
+	Click(Lobby(), "B_Join");
+	ASSERT_TRUE(FramesUntil([&] { return Manager()->MessageBox.CurrentId() == MSGBOX_LobbyError; }));
+	EXPECT_EQ(BoxText(), u"The host of this match has banned you from it.");
+	EXPECT_FALSE(Station.bJoinPending);
+	EXPECT_EQ(Service.RoomMembers(Room), (std::vector<std::string>{"Partner"}));
 }
 
 // The command line's CONNECT reaches the lobby as a chosen session: the

@@ -4,7 +4,7 @@
 // data list what the mission gathered, and the equipment page shows what the
 // pawn carries.
 #include "InGameScreensFixture.h"
-#include "Level/ActorTestFixtures.h"
+#include "OneRoomMap.h"
 
 #include "menus/E3DMapSystem.h"
 #include "menus/InGameMenusManager.h"
@@ -350,14 +350,9 @@ TEST_F(OrganiserTest, TheMapPageCountsTheAlarmsAndWithoutAMapGoesBackOnTheNextFr
 
 TEST_F(OrganiserTest, TheMapPageOpensTheLevelsMapItsViewButtonsFollowTheMapAndLeavingWaitsForTheMapToClose)
 {
-	FActorWorld W;
-	AE3DMapSystem* Map = W.Spawn<AE3DMapSystem>();
-	AEPlayerController* Viewer = W.Spawn<AEPlayerController>();
-	W.Info->FirstController = Viewer;
-	FMapRoom Room;
-	Room.RoomMesh = W.Spawn<AE3DCameraTarget>();
-	Map->Rooms.AddItem(Room);
-	Map->PostBeginPlay();
+	FOneRoomMap Level;
+	AE3DMapSystem* Map = Level.Map;
+	AEPlayerController* Viewer = Level.Viewer;
 	Screen.Map = Map;
 	Screen.Viewer = Viewer;
 	auto Checked = [this](const char* Name) {

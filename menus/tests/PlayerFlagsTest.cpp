@@ -18,6 +18,7 @@
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
+#include "game/Pawns/RemoteViewDevice.h"
 #include "gameplay/Inventory/EThrownAmmo.h"
 
 #include "engine/Level/Level.h"
@@ -216,6 +217,52 @@ TEST_F(PlayerFlagsTest, TheCameraScreenReadsTheStickyCameraAtTheGadgetsIndexAndM
 	EXPECT_EQ(Camera->CameraFlags, DWORD(SCAM_OddPlacement));
 	Player->StickyCameras.Empty();
 	Player->CurrentStickyCamera = -1;
+}
+
+// The remote-view screen tells the recording that script marks on the device,
+// and the scope's distance is how far from the controller its aim rests, only
+// while the controller marks its aim valid on a target, gun in hand or not.
+TEST_F(PlayerFlagsTest, TheRemoteViewTellsItsRecordingAndTheScopeHowFarTheAimRests)
+{
+	FPawnHudPlayer Hud(Manager());
+	FHudRemoteView View;
+	EXPECT_FALSE(Hud.GetRemoteView(View)) << "no device, nothing to show";
+	auto* Device = static_cast<UERVD*>(UObject::ConstructObject(UERVD::StaticClass(), GTransientPackage));
+	Player->RVD = Device;
+	for (DWORD Flags : {0x0u, 0x1u, 0x6u, 0x7u})
+	{
+		Device->RecordFlags = Flags;
+		ASSERT_TRUE(Hud.GetRemoteView(View));
+		EXPECT_EQ(View.bRecording, (Flags & 0x1u) != 0) << Flags;
+	}
+	Player->RVD = nullptr;
+	delete Device;
+
+	auto* Target = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
+	const FVector SavedLocation = Player->Location;
+	Player->Location = FVector(100.f, 0.f, 0.f);
+	const struct { DWORD Flags; AActor* Aimed; FVector Point; bool bWant; FLOAT Distance; } Cases[] = {
+		{0x0, Target, FVector(100.f, 300.f, 400.f), false, 0.f},
+		{0x1, nullptr, FVector(100.f, 300.f, 400.f), false, 0.f},
+		{0x1, Target, FVector(100.f, 300.f, 400.f), true, 500.f},
+		{0x3, Target, FVector(100.f, 0.f, 0.f), true, 0.f},
+		{0x2, Target, FVector(100.f, 300.f, 400.f), false, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		Player->AimFlags = C.Flags;
+		Player->AimTarget = C.Aimed;
+		Player->AimPoint = C.Point;
+		FHudScope Scope;
+		Hud.GetScope(Scope);
+		EXPECT_FALSE(Scope.bMainGun);
+		EXPECT_EQ(Scope.bHasAimTarget, C.bWant) << C.Flags << " " << (C.Aimed != nullptr);
+		EXPECT_NEAR(Scope.AimDistance, C.Distance, 1e-3f) << C.Flags;
+	}
+	Player->AimFlags = 0;
+	Player->AimTarget = nullptr;
+	Player->Location = SavedLocation;
+	delete Target;
 }
 
 TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)

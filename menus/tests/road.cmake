@@ -40,4 +40,11 @@ foreach(sound Activate Focus)
     message(FATAL_ERROR "the menus' ${sound} sound was not played:\n${logtext}")
   endif()
 endforeach()
+# The main menu starts its music, the configured menu track, once each time the front end comes up:
+# at the start and back from the mission.
+string(REGEX MATCHALL "Audio: SongCourtyard plays at [0-9]+ ms for [A-Za-z0-9_]+" music "${logtext}")
+list(LENGTH music plays)
+if(NOT plays EQUAL 2)
+  message(FATAL_ERROR "the main menu's music played ${plays} times, not twice:\n${logtext}")
+endif()
 gh_expect_log_steps("the road through the menus" "${logtext}" ${steps})

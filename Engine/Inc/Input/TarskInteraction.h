@@ -120,6 +120,8 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 		USound* Sound = nullptr;
 	};
 	TArray<FSoundtrackEntry> Soundtrack;
+	// The front end's music tracks; the main menu plays one of them.
+	TArray<USound*> MenuMusic;
 
 	void StaticConstructor();
 	UBOOL KeyType(BYTE& Key) override;
@@ -156,6 +158,8 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	UBOOL HasMenus() override { return HasPackage(); }
 	UBOOL CreateMenusManagers(UEngine* Engine) override { (void)Engine; return 1; }
 	void DestroyMenusManagers() override { MenusManager = nullptr; }
+	// The front end plays its music again from the start, or only forgets that it played.
+	virtual void RestartMenuMusic(UBOOL bPlay) { (void)bPlay; }
 	void Destroy() override;
 
 private:

@@ -41,6 +41,8 @@ void UGHTarskInteraction::StaticConstructor()
 	Entry->PropertiesSize = static_cast<INT>(sizeof(FSoundtrackEntry));
 	UArrayProperty* List = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Soundtrack"), CPP_PROPERTY_OFFSET(Soundtrack), TEXT("Sounds"), CPF_Config | CPF_GlobalConfig);
 	appRegisterStructProperty(List, TEXT("SoundtrackElement"), 0, Entry, TEXT(""), CPF_Config);
+	UArrayProperty* Music = appRegisterNativeProperty<UArrayProperty>(C, TEXT("MenuMusic"), CPP_PROPERTY_OFFSET(MenuMusic), TEXT("Sounds"), CPF_Config | CPF_GlobalConfig);
+	appRegisterNativeProperty<UObjectProperty>(Music, TEXT("MenuMusicElement"), 0, TEXT(""), CPF_Config)->ObjectClass = USound::StaticClass();
 }
 
 namespace

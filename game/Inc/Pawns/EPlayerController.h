@@ -113,6 +113,12 @@ enum EPlayerStatusFlags : DWORD
 	PCS_Targetable = 0x2000,
 };
 
+// Bits of AEPlayerController::AimFlags.
+enum EPlayerAimFlags : DWORD
+{
+	PAIM_Valid = 0x1,
+};
+
 class AEPlayerController : public APlayerController
 {
 	DECLARE_CLASS(AEPlayerController, APlayerController, 0, Tessera)
@@ -280,6 +286,9 @@ class AEPlayerController : public APlayerController
 	// a soldier reads both to tell whether it is exposed to him.
 	DWORD ViewState = 0;
 	AActor* AimTarget = nullptr;
+	// Script's as well: bit 0 while AimPoint is where the aim rests on AimTarget.
+	DWORD AimFlags = 0;
+	FVector AimPoint;
 	// --- What the 3D level map reads and writes -------------------------------------------------
 	// The map's own inputs: whether the turn and look inputs turn its view, its zoom axis, and the
 	// requests that its tick clears once it has read them.

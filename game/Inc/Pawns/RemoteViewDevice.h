@@ -64,6 +64,7 @@ enum
 	RVDF_InWatch = 0x1,
 	RVDWATCH_Reported = 0x1,
 	RVDWATCH_Ignored = 0x2,
+	RVDREC_Recording = 0x1,
 };
 
 inline constexpr FLOAT RVD_Reach = 3000.f;
@@ -89,6 +90,8 @@ class UERVD : public UObject
 	FVector AimPoint;
 	DWORD VolumeFlags = 0;
 	AActor* WatchVolume = nullptr;
+	// Script's, never the device's own: bit 0 while what it sees is being recorded.
+	DWORD RecordFlags = 0;
 	INT AimMode = 0;
 
 	void Tick(FLOAT DeltaSeconds);

@@ -120,6 +120,7 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(SplitJumpWidth), GMK_Float}, {GAME_MEMBER(ExitKind), GMK_Int}, {GAME_MEMBER(CrouchMoveOffset), GMK_Vector},
 		{GAME_MEMBER(CrouchMoveValue), GMK_Int}, {GAME_MEMBER(HudActor), GMK_Object}, {GAME_MEMBER(ThrownObject), GMK_Object},
 		{GAME_MEMBER(StatusFlags), GMK_Int}, {GAME_MEMBER(ViewState), GMK_Int}, {GAME_MEMBER(AimTarget), GMK_Object},
+		{GAME_MEMBER(AimFlags), GMK_Int}, {GAME_MEMBER(AimPoint), GMK_Vector},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.

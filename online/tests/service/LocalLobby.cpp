@@ -143,8 +143,18 @@ void LocalService::PartnerJoinsRoom(uint32_t RoomId)
 void LocalService::PartnerBans(uint32_t RoomId, const std::string& Name)
 {
 	RunCommand([&] {
-		if (auto Room = Groups.find(RoomId); Room != Groups.end())
-			Room->second.Banned.push_back(Name);
+		auto Room = Groups.find(RoomId);
+		if (Room == Groups.end())
+			return;
+		Room->second.Banned.push_back(Name);
+		// A member the host bans is taken out of the room at once, and told so.
+		for (auto& C : Clients)
+			if (C->Handle >= 0 && C->User == Name && C->Joined.count(RoomId))
+			{
+				LobbyPush(*C, LbMemberGroupLeave, {Item::T(Name), Item::N(RoomId)});
+				C->Joined.erase(RoomId);
+			}
+		LeaveGroup(Room->second, Name);
 	});
 }
 
