@@ -90,13 +90,15 @@ int32_t APSP_bBuildPortalPaths()
 namespace
 {
 	// One end of a route in its zone: the corners it sees, found once for all
-	// the portals of the zone.
+	// the portals of the zone, or kept from an earlier search in its cache.
 	struct FRouteEnd
 	{
-		explicit FRouteEnd(const SNDPathPoint& At) : Point(At) {}
+		FRouteEnd(const SNDPathPoint& At, SNDSeenCache* Cache) : Point(At), Seen(Cache ? *Cache : Own) {}
+		FRouteEnd(const FRouteEnd&) = delete;
+		FRouteEnd& operator=(const FRouteEnd&) = delete;
 		const SNDPathPoint& Point;
-		std::vector<SNDVisibleNode> Seen;
-		bool Looked = false;
+		SNDSeenCache Own;
+		SNDSeenCache& Seen;
 
 		// From the end to the portal, or (Outward false) from the portal to the
 		// end: straight when in sight, else round corners, appended to Corners.
@@ -104,9 +106,9 @@ namespace
 		{
 			const SNDZone& Z = *Point.Zone;
 			if (SndIsVisible(Z, Point.X, Point.Y, Portal.MidX, Portal.MidY)) return SndDistance(Point, SndPortalMidpoint(Portal));
-			if (!Looked) SndCollectVisibleNodes(Z, Point.X, Point.Y, Seen), Looked = true;
+			const std::vector<SNDVisibleNode>& Here = SndSeenFrom(Seen, Z, Point.X, Point.Y);
 			const std::vector<SNDVisibleNode>& AtPortal = SndPortalSees(Portal, Z);
-			return Outward ? SndInZonePath(Z, Seen, AtPortal, &Corners) : SndInZonePath(Z, AtPortal, Seen, &Corners);
+			return Outward ? SndInZonePath(Z, Here, AtPortal, &Corners) : SndInZonePath(Z, AtPortal, Here, &Corners);
 		}
 	};
 
@@ -145,7 +147,8 @@ namespace
 	}
 }
 
-bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second)
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second,
+	SNDSeenCache* ASeen, SNDSeenCache* BSeen)
 {
 	Best = SNDRoute();
 	if (Second) *Second = SNDRoute();
@@ -156,7 +159,7 @@ bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, 
 		float Cost;
 		std::vector<SNDPathPoint> Nodes;
 	};
-	FRouteEnd SourceEnd(A), ListenerEnd(B);
+	FRouteEnd SourceEnd(A, ASeen), ListenerEnd(B, BSeen);
 	std::vector<FEnd> ListenerEnds;
 	for (const SNDPortal* E : B.Zone->Portals)
 	{

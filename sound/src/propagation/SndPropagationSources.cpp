@@ -63,6 +63,7 @@ namespace
 		const SNDPathPoint At = {Place[0], Place[1], Zone, nullptr, APSP_NO_DOOR};
 		S.Moved = SndMovedApart(At, S.Position);
 		if (!S.Moved && !M.ListenerMoved) return false;
+		if (At.X != S.Position.X || At.Y != S.Position.Y || At.Zone != S.Position.Zone) S.Seen.Valid = false;
 		S.Position = At;
 		S.Height = Place[2];
 		S.UpToDate = false;

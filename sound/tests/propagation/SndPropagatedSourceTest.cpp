@@ -45,12 +45,7 @@ namespace
 			if (!Rooms.Make()) return nullptr;
 			GHost = FHost();
 			GHost.Zone = Rooms.B, GHost.ListenerZone = Rooms.A;
-			const SNDMicroCallback Micro = HostListener;
-			APSP_vSetMicroCallback(&Micro);
-			SNDSourceTypeCallbacks C = {};
-			C.Position = HostPosition;
-			C.Place = HostPlace;
-			return APSP_hRegisterSourceType(&C);
+			return SndConnectHost(HostListener, HostPosition, HostPlace);
 		}
 		SNDSource* Source() { return SndFindSource(*SndPropagationManager(), 7, Type); }
 		bool EnginePlays() { return Source() && SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Source()), APSP_lGetSoundObjectType()); }
