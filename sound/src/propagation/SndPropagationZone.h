@@ -208,6 +208,7 @@ struct SNDSourceType
 enum : int32_t
 {
 	SND_REQUEST_PLAY = 0,
+	SND_REQUEST_VOLUME = 1,
 	SND_REQUEST_STOP = 2,
 	SND_REQUEST_PAUSE = 3,
 	SND_REQUEST_RESUME = 4,
@@ -220,6 +221,9 @@ struct SNDRequest
 	int32_t Id = -1;
 	SndEventHandle Event = nullptr;
 	int32_t First = 0, Second = 0; // the play's two values
+	// A volume's: the sound the play of its id gave (-1 until it played).
+	int32_t Sound = -1;
+	float Volume = 0.f;
 	float Fade = 0.f;
 	int32_t Curve = 0;
 };
@@ -412,6 +416,9 @@ void SndDestroyAllSources(SNDPropagationManager& M);
 // sound engine's lock is held.
 bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve);
 void SndPauseOrResumeSource(SNDPropagationManager& M, SNDSource& S, int32_t Kind, float Fade, int32_t Curve);
+// A new volume for the sounds a source plays; nothing when the sound it is
+// meant for no longer plays.
+void SndSetPlayedVolume(const SNDPropagationManager& M, const SNDSource& S, int32_t Sound, float Volume, float Fade);
 // The manager's sound-object type, made when the sound engine is up.
 int32_t SndEnsureSoundType(SNDPropagationManager& M);
 
