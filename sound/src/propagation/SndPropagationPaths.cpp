@@ -3,8 +3,11 @@
 // bends and the doors it crosses.
 #include "SndPropagationZone.h"
 
+#include "sound/SndCore.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 SNDPathPoint SndPortalMidpoint(const SNDPortal& P) { return {P.MidX, P.MidY, SndOnPortal(), &P, P.DoorId}; }
 
@@ -59,8 +62,17 @@ int32_t APSP_bBuildPortalPaths()
 			const SNDZone* Z = SndSharedZone(A, B);
 			if (!Z) continue;
 			const float D = PortalDistance(*Z, A, B, Steps[a * N + b]);
+			if (D == APSP_NO_PATH)
+			{
+				// Walls shut one off from the other inside the zone: the data's owner is told.
+				char Text[96];
+				std::snprintf(Text, sizeof Text, "There is no path found between portal %p and %p", static_cast<const void*>(&B),
+					static_cast<const void*>(&A));
+				SND_fn_vDisplayErrorEx(SND_ERR_WARNING, Text, 1);
+				continue;
+			}
 			// Two portals at one place are not linked: a zero step adds nothing.
-			if (D == APSP_NO_PATH || D == 0.f) continue;
+			if (D == 0.f) continue;
 			M->PortalTable[a * N + b].Cost = D;
 			M->PortalTable[a * N + b].Next = static_cast<int32_t>(b);
 		}
