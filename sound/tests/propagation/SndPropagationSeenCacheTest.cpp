@@ -181,6 +181,36 @@ TEST_F(SndPropagationSeenCacheTest, OverSeededMovesTheKeptCornersGiveTheFreshPat
 	EXPECT_LE(Source().Seen.Fills, SourcePlaces);
 }
 
+TEST_F(SndPropagationSeenCacheTest, TheThreadKeepsItsCornersWhileTheGameMovesBothEndsAndAsks)
+{
+	// The module again, now with its thread; the game goes on meanwhile and
+	// only reads what the thread has copied back, whenever it did.
+	APSP_DeinitSoundPropagation();
+	SndSetPropagationThreaded(true);
+	ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
+	ASSERT_TRUE(Halls.Make());
+	GHiding.Zone = Halls.East, GHiding.ListenerZone = Halls.West;
+	SNDSourceType* Threaded = SndConnectHost(HidingListener, HidingSourcePosition);
+	ASSERT_NE(Threaded, nullptr);
+	APSP_rSetUpdateRate(1000.f);
+	for (int i = 0; i < 60; ++i)
+	{
+		// Both ends stay behind their pillars, so any path goes round them.
+		GHiding.X = 16.f + static_cast<float>(i % 4), GHiding.Y = 1.f + static_cast<float>(i % 9);
+		GHiding.ListenerX = 1.f + static_cast<float>(i % 3), GHiding.ListenerY = 1.f + static_cast<float>(i % 7);
+		const int32_t Id = APSP_lPlayEvent(200 + i % 3, Threaded, Loop, 0, 0, 0, 0);
+		APSP_vSetEventVolume(Id, -3.f, 0.f);
+		APSP_vUpdate();
+		SND_fn_vSynchroSound();
+		const int32_t N = APSP_lGetObjectPath(200 + i % 3, Threaded, nullptr, 0);
+		EXPECT_TRUE(N == 0 || N >= 3) << N;
+	}
+	APSP_vUnregisterSourceType(Threaded);
+	APSP_DeinitSoundPropagation();
+	SndSetPropagationThreaded(false);
+	ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
+}
+
 TEST(SndPropagationSeenCache, AZoneMadeAgainAtTheSameAddressIsLookedAtAfresh)
 {
 	FPlan Pillar = PillarHall(), Split = SplitRoom();
