@@ -201,6 +201,9 @@ void APSP_vResumeAllOfType(SNDSourceType* Type, float Fade, int32_t Curve);
 void APSP_vChangeObjectVolume(intptr_t Host, SNDSourceType* Type, float Decibels, float Fade, int32_t Curve);
 float APSP_rGetObjectVolume(intptr_t Host, SNDSourceType* Type);
 void APSP_vSetTypeVolume(float Decibels, float Fade, int32_t Curve);
+// A new volume for the sound a request id plays: after its play when that
+// still waits, else at once; nothing for an id unknown.
+void APSP_vSetEventVolume(int32_t Id, float Volume, float Fade);
 // A request id's play: waiting or playing (1) or over (0, and forgotten).
 int32_t APSP_bIsEventPlaying(int32_t Id);
 // -1 for the id -1, 0 while it waits, its place while it plays, -2 when unknown.

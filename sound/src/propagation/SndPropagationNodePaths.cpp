@@ -103,6 +103,18 @@ void SndCollectVisibleNodes(const SNDZone& Zone, float X, float Y, std::vector<S
 		}
 }
 
+const std::vector<SNDVisibleNode>& SndSeenFrom(SNDSeenCache& Cache, const SNDZone& Zone, float X, float Y)
+{
+	// Exactly the place and zone looked from: a list from half a metre away
+	// may miss a corner seen from here, and its distances would be off.
+	if (Cache.Valid && Cache.ZoneSerial == Zone.Serial && Cache.X == X && Cache.Y == Y) return Cache.Nodes;
+	Cache.Nodes.clear();
+	SndCollectVisibleNodes(Zone, X, Y, Cache.Nodes);
+	Cache.ZoneSerial = Zone.Serial, Cache.X = X, Cache.Y = Y, Cache.Valid = true;
+	++Cache.Fills;
+	return Cache.Nodes;
+}
+
 void SndNodeNeighbours(const SNDZone& Zone, int32_t Node, std::vector<int32_t>& Out)
 {
 	for (const SNDPolygon& P : Zone.Polygons)

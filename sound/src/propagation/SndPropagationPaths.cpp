@@ -3,8 +3,11 @@
 // bends and the doors it crosses.
 #include "SndPropagationZone.h"
 
+#include "sound/SndCore.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 SNDPathPoint SndPortalMidpoint(const SNDPortal& P) { return {P.MidX, P.MidY, SndOnPortal(), &P, P.DoorId}; }
 
@@ -59,8 +62,17 @@ int32_t APSP_bBuildPortalPaths()
 			const SNDZone* Z = SndSharedZone(A, B);
 			if (!Z) continue;
 			const float D = PortalDistance(*Z, A, B, Steps[a * N + b]);
+			if (D == APSP_NO_PATH)
+			{
+				// Walls shut one off from the other inside the zone: the data's owner is told.
+				char Text[96];
+				std::snprintf(Text, sizeof Text, "There is no path found between portal %p and %p", static_cast<const void*>(&B),
+					static_cast<const void*>(&A));
+				SND_fn_vDisplayErrorEx(SND_ERR_WARNING, Text, 1);
+				continue;
+			}
 			// Two portals at one place are not linked: a zero step adds nothing.
-			if (D == APSP_NO_PATH || D == 0.f) continue;
+			if (D == 0.f) continue;
 			M->PortalTable[a * N + b].Cost = D;
 			M->PortalTable[a * N + b].Next = static_cast<int32_t>(b);
 		}
@@ -90,13 +102,15 @@ int32_t APSP_bBuildPortalPaths()
 namespace
 {
 	// One end of a route in its zone: the corners it sees, found once for all
-	// the portals of the zone.
+	// the portals of the zone, or kept from an earlier search in its cache.
 	struct FRouteEnd
 	{
-		explicit FRouteEnd(const SNDPathPoint& At) : Point(At) {}
+		FRouteEnd(const SNDPathPoint& At, SNDSeenCache* Cache) : Point(At), Seen(Cache ? *Cache : Own) {}
+		FRouteEnd(const FRouteEnd&) = delete;
+		FRouteEnd& operator=(const FRouteEnd&) = delete;
 		const SNDPathPoint& Point;
-		std::vector<SNDVisibleNode> Seen;
-		bool Looked = false;
+		SNDSeenCache Own;
+		SNDSeenCache& Seen;
 
 		// From the end to the portal, or (Outward false) from the portal to the
 		// end: straight when in sight, else round corners, appended to Corners.
@@ -104,9 +118,9 @@ namespace
 		{
 			const SNDZone& Z = *Point.Zone;
 			if (SndIsVisible(Z, Point.X, Point.Y, Portal.MidX, Portal.MidY)) return SndDistance(Point, SndPortalMidpoint(Portal));
-			if (!Looked) SndCollectVisibleNodes(Z, Point.X, Point.Y, Seen), Looked = true;
+			const std::vector<SNDVisibleNode>& Here = SndSeenFrom(Seen, Z, Point.X, Point.Y);
 			const std::vector<SNDVisibleNode>& AtPortal = SndPortalSees(Portal, Z);
-			return Outward ? SndInZonePath(Z, Seen, AtPortal, &Corners) : SndInZonePath(Z, AtPortal, Seen, &Corners);
+			return Outward ? SndInZonePath(Z, Here, AtPortal, &Corners) : SndInZonePath(Z, AtPortal, Here, &Corners);
 		}
 	};
 
@@ -145,7 +159,8 @@ namespace
 	}
 }
 
-bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second)
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second,
+	SNDSeenCache* ASeen, SNDSeenCache* BSeen)
 {
 	Best = SNDRoute();
 	if (Second) *Second = SNDRoute();
@@ -156,7 +171,7 @@ bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, 
 		float Cost;
 		std::vector<SNDPathPoint> Nodes;
 	};
-	FRouteEnd SourceEnd(A), ListenerEnd(B);
+	FRouteEnd SourceEnd(A, ASeen), ListenerEnd(B, BSeen);
 	std::vector<FEnd> ListenerEnds;
 	for (const SNDPortal* E : B.Zone->Portals)
 	{

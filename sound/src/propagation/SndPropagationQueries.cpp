@@ -181,7 +181,7 @@ namespace
 			for (const SNDRequest& R : S->Queue)
 				if (R.Kind == SND_REQUEST_PLAY && R.Id == Id)
 				{
-					At.Waiting = true;
+					At.Waiting = true, At.Source = S;
 					return At;
 				}
 		for (SNDSource* S : M.Sources)
@@ -193,6 +193,26 @@ namespace
 				}
 		return At;
 	}
+}
+
+void APSP_vSetEventVolume(int32_t Id, float Volume, float Fade)
+{
+	SNDPropagationManager* M = SndPropagationManager();
+	if (!M) return;
+	// Under the locks like every other walk of the sources: the propagation
+	// thread and the game change the queues and the played lists.
+	SndMainLock Main("PROPAG", __LINE__);
+	std::lock_guard<std::recursive_mutex> Guard(M->Lock);
+	const FRequestPlace At = FindRequest(*M, Id);
+	if (!At.Source) return;
+	if (At.Waiting)
+	{
+		SNDRequest R;
+		R.Kind = SND_REQUEST_VOLUME, R.Id = Id, R.Volume = Volume, R.Fade = Fade;
+		At.Source->Queue.push_back(R);
+	}
+	else
+		SndSetPlayedVolume(*M, *At.Source, At.Source->Played[At.Played].Sound, Volume, Fade);
 }
 
 int32_t APSP_bIsEventPlaying(int32_t Id)

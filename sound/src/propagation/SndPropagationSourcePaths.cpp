@@ -126,7 +126,7 @@ namespace
 }
 
 void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& S, float SourceHeight, const SNDPathPoint& L, float ListenerHeight,
-	SNDSourcePaths& Out)
+	SNDSourcePaths& Out, SNDSeenCache* SourceSeen, SNDSeenCache* ListenerSeen)
 {
 	Out = SNDSourcePaths();
 	Out.Second.Length = APSP_NO_PATH;
@@ -141,8 +141,12 @@ void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& S
 		Warn("An invalid zone was given");
 	else if (S.Zone == L.Zone)
 	{
+		SNDSeenCache OwnSource, OwnListener;
+		const SNDZone& Z = *S.Zone;
+		const std::vector<SNDVisibleNode>& FromSource = SndSeenFrom(SourceSeen ? *SourceSeen : OwnSource, Z, S.X, S.Y);
+		const std::vector<SNDVisibleNode>& FromListener = SndSeenFrom(ListenerSeen ? *ListenerSeen : OwnListener, Z, L.X, L.Y);
 		std::vector<SNDPathPoint> Nodes;
-		Out.Primary.Length = SndPointPath(*S.Zone, S, L, &Nodes);
+		Out.Primary.Length = SndInZonePath(Z, FromSource, FromListener, &Nodes);
 		Out.Primary.Points = {S};
 		Out.Primary.Points.insert(Out.Primary.Points.end(), Nodes.begin(), Nodes.end());
 		Out.Primary.Points.push_back(L);
@@ -150,7 +154,7 @@ void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& S
 	else
 	{
 		SNDRoute Best, Second;
-		if (!SndFindPortalRoutes(M, S, L, Best, &Second))
+		if (!SndFindPortalRoutes(M, S, L, Best, &Second, SourceSeen, ListenerSeen))
 		{
 			Warn("There is no path connecting the micro and source zones");
 			Out.Primary.Points = {S, L};

@@ -63,6 +63,7 @@ namespace
 		const SNDPathPoint At = {Place[0], Place[1], Zone, nullptr, APSP_NO_DOOR};
 		S.Moved = SndMovedApart(At, S.Position);
 		if (!S.Moved && !M.ListenerMoved) return false;
+		if (At.X != S.Position.X || At.Y != S.Position.Y || At.Zone != S.Position.Zone) S.Seen.Valid = false;
 		S.Position = At;
 		S.Height = Place[2];
 		S.UpToDate = false;
@@ -81,9 +82,12 @@ namespace
 			{
 				const SndSoundId Sound =
 					SND_fn_lSendSoundRequest(SndObjectOf(&S), M.SoundType, R.Event, SND_C_NO_OBJECT, 0.f, R.First, R.Second, 4095);
+				for (SNDRequest& Later : S.Queue)
+					if (Later.Kind == SND_REQUEST_VOLUME && Later.Id == R.Id) Later.Sound = Sound;
 				S.Played.push_back({R.Id, Sound});
 				break;
 			}
+			case SND_REQUEST_VOLUME: SndSetPlayedVolume(M, S, R.Sound, R.Volume, R.Fade); break;
 			case SND_REQUEST_STOP: SND_fn_vStopSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
 			case SND_REQUEST_PAUSE: SND_fn_vPauseSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
 			case SND_REQUEST_RESUME: SND_fn_vResumeSoundsOfObject(SndObjectOf(&S), M.SoundType, R.Fade, R.Curve); break;
@@ -222,6 +226,13 @@ int32_t APSP_bIsObjectPlaying(intptr_t Host, SNDSourceType* Type)
 	if (!S->Queue.empty() || SND_fn_bIsObjectPlaying(SndObjectOf(S), M->SoundType)) return 1;
 	Destroy(*M, S);
 	return 0;
+}
+
+void SndSetPlayedVolume(const SNDPropagationManager& M, const SNDSource& S, int32_t Sound, float Volume, float Fade)
+{
+	// The sound engine sets volumes by object, and a source is the one object
+	// its sounds play on, so the source's volume stands for its sound's.
+	if (SND_fn_bIsSoundPlaying(Sound)) SND_fn_vChangeSoundVolume(SndObjectOf(&S), M.SoundType, Volume, Fade, 0);
 }
 
 bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve)

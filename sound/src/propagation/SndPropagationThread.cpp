@@ -20,6 +20,7 @@ namespace
 			if (M.ListenerMoved || SndMovedApart(M.GameListener.Position, M.ThreadListener.Position))
 			{
 				M.ThreadListener.Position = M.GameListener.Position;
+				M.ThreadListener.Seen.Valid = false;
 				M.ListenerMoved = false;
 				for (SNDSource* S : M.Sources) S->UpToDate = false;
 			}
@@ -28,7 +29,8 @@ namespace
 		for (;;)
 		{
 			SNDSource Work;
-			SNDListener Listener;
+			SNDPathPoint Listener;
+			float ListenerHeight = 0.f;
 			bool HadPath = false;
 			{
 				std::lock_guard<std::recursive_mutex> Global(M.Lock);
@@ -47,8 +49,9 @@ namespace
 				// Marked at once: a source gone before its paths come back is not searched again.
 				Next->ComputedThisPass = true;
 				Work.Host = Next->Host, Work.Type = Next->Type, Work.Position = Next->Position, Work.Height = Next->Height;
+				Work.Seen = Next->Seen;
 				HadPath = !Next->Paths.Primary.Points.empty();
-				Listener = M.ThreadListener;
+				Listener = M.ThreadListener.Position, ListenerHeight = M.ThreadListener.Height;
 			}
 			bool Enabled;
 			{
@@ -57,13 +60,15 @@ namespace
 				Enabled = M.Enabled;
 				// A zone may have gone since the copy.
 				if (!SndZoneKnown(M, Work.Position.Zone)) Work.Position.Zone = nullptr;
-				if (!SndZoneKnown(M, Listener.Position.Zone)) Listener.Position.Zone = nullptr;
+				if (!SndZoneKnown(M, Listener.Zone)) Listener.Zone = nullptr;
+				// The thread's listener keeps its corners across sources and
+				// passes; no one but the passes touches them.
 				if (Enabled)
-					SndComputeSourcePaths(M, Work.Position, Work.Height, Listener.Position, Listener.Height, Work.Paths);
+					SndComputeSourcePaths(M, Work.Position, Work.Height, Listener, ListenerHeight, Work.Paths, &Work.Seen, &M.ThreadListener.Seen);
 				else if (!HadPath)
 				{
 					// Switched off, a new source is heard where it stands, so that what waits on it plays.
-					Work.Paths.Primary.Points = {Work.Position, Listener.Position};
+					Work.Paths.Primary.Points = {Work.Position, Listener};
 					Work.Paths.Primary.VirtualX = Work.Position.X, Work.Paths.Primary.VirtualY = Work.Position.Y;
 				}
 				if (Timed) Searching += FClock::now() - Start;
@@ -72,6 +77,7 @@ namespace
 			SNDSource* S = SndFindSource(M, Work.Host, Work.Type);
 			if (!S) continue;
 			if (Enabled || !HadPath) S->Paths = std::move(Work.Paths);
+			S->Seen = std::move(Work.Seen);
 			if (!Enabled) S->Moved = false;
 			// Moved again while it was searched: it stays due.
 			S->UpToDate = !SndMovedApart(S->Position, Work.Position);

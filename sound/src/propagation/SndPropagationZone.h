@@ -97,8 +97,17 @@ struct SNDPathCell
 	float Length = APSP_NO_PATH;
 };
 
+// Every zone made gets a number of its own, so that what was found in a zone
+// gone is not taken for a zone made later at the same address.
+inline uint64_t SndNewZoneSerial()
+{
+	static std::atomic<uint64_t> Next{0};
+	return ++Next;
+}
+
 struct SNDZone
 {
+	uint64_t Serial = SndNewZoneSerial();
 	std::vector<SNDNode> Nodes;
 	std::vector<SNDPolygon> Polygons;
 	std::vector<SNDDoor> Doors;
@@ -112,6 +121,19 @@ struct SNDVisibleNode
 {
 	int32_t Node;
 	float Distance;
+};
+
+// The corners the listener or a source saw where the search last looked
+// from. Kept from pass to pass: most of them stand still, and looking again
+// costs a test of every corner against the walls.
+struct SNDSeenCache
+{
+	std::vector<SNDVisibleNode> Nodes;
+	uint64_t ZoneSerial = 0;
+	float X = 0.f, Y = 0.f;
+	bool Valid = false;
+	// How often the corners were looked for again.
+	uint32_t Fills = 0;
 };
 
 struct SNDPortal
@@ -186,6 +208,7 @@ struct SNDSourceType
 enum : int32_t
 {
 	SND_REQUEST_PLAY = 0,
+	SND_REQUEST_VOLUME = 1,
 	SND_REQUEST_STOP = 2,
 	SND_REQUEST_PAUSE = 3,
 	SND_REQUEST_RESUME = 4,
@@ -198,6 +221,9 @@ struct SNDRequest
 	int32_t Id = -1;
 	SndEventHandle Event = nullptr;
 	int32_t First = 0, Second = 0; // the play's two values
+	// A volume's: the sound the play of its id gave (-1 until it played).
+	int32_t Sound = -1;
+	float Volume = 0.f;
 	float Fade = 0.f;
 	int32_t Curve = 0;
 };
@@ -220,12 +246,15 @@ struct SNDSource
 	std::vector<SNDPlayed> Played;
 	bool ComputedThisPass = false, Moved = true, UpToDate = false;
 	SNDSourcePaths Paths;
+	SNDSeenCache Seen;
 };
 
 struct SNDListener
 {
 	SNDPathPoint Position;
 	float Height = 0.f;
+	// Only the thread's copy uses it, and only whoever runs the passes.
+	SNDSeenCache Seen;
 };
 
 struct SNDPropagationManager
@@ -313,6 +342,9 @@ void SndCrossPolygons(const SNDZone& Zone, const SNDPathPoint& A, const SNDPathP
 SNDPathPoint SndNodePoint(const SNDZone& Zone, size_t Node);
 // The corners sound can bend round that the point sees, with their distances.
 void SndCollectVisibleNodes(const SNDZone& Zone, float X, float Y, std::vector<SNDVisibleNode>& Out);
+// The corners seen from (X, Y) in the zone: the cache's list while it was
+// found there in this very zone, else looked for again and kept.
+const std::vector<SNDVisibleNode>& SndSeenFrom(SNDSeenCache& Cache, const SNDZone& Zone, float X, float Y);
 // The corners that a corner sees along a line both of them are tangent to.
 void SndNodeNeighbours(const SNDZone& Zone, int32_t Node, std::vector<int32_t>& Out);
 void SndComputeNodePathTable(SNDZone& Zone);
@@ -340,7 +372,9 @@ const std::vector<SNDVisibleNode>& SndPortalSees(const SNDPortal& Portal, const 
 const SNDZone* SndSharedZone(const SNDPortal& A, const SNDPortal& B);
 // The best route through portals from A (in A.Zone) to B (in B.Zone) and, when
 // asked, a second one less than 1.25 times as long; false without a route.
-bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second);
+// The corners each end sees come from its cache when it has one.
+bool SndFindPortalRoutes(const SNDPropagationManager& M, const SNDPathPoint& A, const SNDPathPoint& B, SNDRoute& Best, SNDRoute* Second,
+	SNDSeenCache* ASeen = nullptr, SNDSeenCache* BSeen = nullptr);
 
 // Path geometry and what a propagated source reports (SndPropagationReports.cpp).
 // The point where a path from Previous to Next passes the portal.
@@ -353,9 +387,10 @@ float SndPathObstruction(const SNDPropagationManager& M, const std::vector<SNDPa
 // A door a reference names while its zone is registered, else null.
 const SNDDoor* SndFindDoor(const SNDPropagationManager& M, const SNDDoorRef& Ref);
 // The paths of a source heard by a listener (the thread's computation of one
-// source), with their virtual positions, obstructions and doors.
+// source), with their virtual positions, obstructions and doors; the corners
+// the source and the listener see come from their caches when given.
 void SndComputeSourcePaths(const SNDPropagationManager& M, const SNDPathPoint& Source, float SourceHeight, const SNDPathPoint& Listener,
-	float ListenerHeight, SNDSourcePaths& Out);
+	float ListenerHeight, SNDSourcePaths& Out, SNDSeenCache* SourceSeen = nullptr, SNDSeenCache* ListenerSeen = nullptr);
 // Where the sound engine places the source: the blend of its two paths
 // (written to Paths.Blend), as x, y and height.
 void SndPropagatedPosition(SNDSourcePaths& Paths, float SourceHeight, float ListenerX, float ListenerY, float Out[3]);
@@ -381,6 +416,9 @@ void SndDestroyAllSources(SNDPropagationManager& M);
 // sound engine's lock is held.
 bool SndStopSource(SNDPropagationManager& M, SNDSource* S, float Fade, int32_t Curve);
 void SndPauseOrResumeSource(SNDPropagationManager& M, SNDSource& S, int32_t Kind, float Fade, int32_t Curve);
+// A new volume for the sounds a source plays; nothing when the sound it is
+// meant for no longer plays.
+void SndSetPlayedVolume(const SNDPropagationManager& M, const SNDSource& S, int32_t Sound, float Volume, float Fade);
 // The manager's sound-object type, made when the sound engine is up.
 int32_t SndEnsureSoundType(SNDPropagationManager& M);
 

@@ -45,12 +45,7 @@ namespace
 			if (!Rooms.Make()) return nullptr;
 			GHost = FHost();
 			GHost.Zone = Rooms.B, GHost.ListenerZone = Rooms.A;
-			const SNDMicroCallback Micro = HostListener;
-			APSP_vSetMicroCallback(&Micro);
-			SNDSourceTypeCallbacks C = {};
-			C.Position = HostPosition;
-			C.Place = HostPlace;
-			return APSP_hRegisterSourceType(&C);
+			return SndConnectHost(HostListener, HostPosition, HostPlace);
 		}
 		SNDSource* Source() { return SndFindSource(*SndPropagationManager(), 7, Type); }
 		bool EnginePlays() { return Source() && SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Source()), APSP_lGetSoundObjectType()); }
@@ -315,4 +310,41 @@ TEST_F(SndPropagatedSourceTest, TheModuleHandsBackItsZonesPortalsListenerAndSett
 	EXPECT_FLOAT_EQ(APSP_rSetMaxBendAngle(270.f), 540.f);
 	EXPECT_FLOAT_EQ(APSP_rSetMaxBendAngle(540.f), 270.f);
 	EXPECT_EQ(APSP_lReserved(1, 2), 0);
+}
+
+TEST_F(SndPropagatedSourceTest, AVolumeForAWaitingPlayFollowsThePlayAndOneForAPlayingSoundIsSetAtOnce)
+{
+	const int32_t Id = APSP_lPlayEvent(7, Type, Loop, 0, 0, 0, 0);
+	ASSERT_GT(Id, 0);
+	APSP_vSetEventVolume(Id, -12.f, 0.f);
+	ASSERT_EQ(Source()->Queue.size(), 2u);
+	EXPECT_EQ(Source()->Queue.back().Kind, SND_REQUEST_VOLUME);
+	EXPECT_FLOAT_EQ(APSP_rGetObjectVolume(7, Type), 0.f);
+	ASSERT_TRUE(SndRunPropagationPass());
+	APSP_vUpdate();
+	ASSERT_TRUE(EnginePlays());
+	EXPECT_TRUE(Source()->Queue.empty());
+	EXPECT_FLOAT_EQ(APSP_rGetObjectVolume(7, Type), -12.f);
+	struct FCase
+	{
+		const char* Name;
+		int32_t Id;
+		float Volume, Expected;
+	};
+	const FCase Cases[] = {
+		{"the playing id", Id, -6.f, -6.f},
+		{"an id never given", Id + 100, -30.f, -6.f},
+		{"the id -1", -1, -30.f, -6.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		APSP_vSetEventVolume(C.Id, C.Volume, 0.f);
+		EXPECT_TRUE(Source()->Queue.empty());
+		EXPECT_FLOAT_EQ(APSP_rGetObjectVolume(7, Type), C.Expected);
+	}
+	// Once its source is gone the id names nothing.
+	APSP_vStopObject(7, Type, 0.f, 0);
+	APSP_vSetEventVolume(Id, -3.f, 0.f);
+	EXPECT_EQ(APSP_lGetSourceCount(), 0);
 }

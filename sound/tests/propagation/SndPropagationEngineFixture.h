@@ -5,6 +5,18 @@
 #include "SndEngineFixture.h"
 #include "SndPropagationFixture.h"
 
+// Hands the module the host's listener and registers the host's kind of
+// source, which says where a source is and (when given) places it.
+inline SNDSourceType* SndConnectHost(SNDMicroCallback Micro, decltype(SNDSourceTypeCallbacks::Position) Position,
+	decltype(SNDSourceTypeCallbacks::Place) Place = nullptr)
+{
+	APSP_vSetMicroCallback(&Micro);
+	SNDSourceTypeCallbacks C = {};
+	C.Position = Position;
+	C.Place = Place;
+	return APSP_hRegisterSourceType(&C);
+}
+
 class SndPropagationEngineTest : public SndEngineTest
 {
 protected:

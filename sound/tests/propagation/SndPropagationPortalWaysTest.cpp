@@ -4,6 +4,7 @@
 #include "SndPropagationFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace
@@ -328,4 +329,35 @@ TEST_F(SndPropagationTest, TheSecondWayBetweenTwoPointsIsTheNextBestPairOfCorner
 	EXPECT_EQ(SndCornerPath(*Hall, SndPt(5, 5), SndPt(8, 8), &None, &NoSecond, &SecondLength), APSP_NO_PATH);
 	EXPECT_TRUE(None.empty() && NoSecond.empty());
 	EXPECT_EQ(SecondLength, APSP_NO_PATH);
+}
+
+TEST_F(SndPropagationTest, TwoPortalsOfAZoneWithNoWayBetweenThemAreReportedAndStayUnlinked)
+{
+	// A hall (10..20) between two rooms, doorways at x = 10 and x = 20 (y 4..6),
+	// with a box drawn round the east doorway's middle: nothing outside the box
+	// is seen from there.
+	FPlan West, Hall, East;
+	West.Closed({{10, 6}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 4}}, 0);
+	Hall.Closed({{10, 6}, {10, 10}, {20, 10}, {20, 6}}, 0).Closed({{10, 4}, {10, 0}, {20, 0}, {20, 4}}, 0);
+	Hall.Closed({{19, 3}, {21, 3}, {21, 7}, {19, 7}});
+	East.Closed({{20, 4}, {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 6}}, 0);
+	SNDZone *W = MakeZone(West), *H = MakeZone(Hall), *E = MakeZone(East);
+	ASSERT_TRUE(W && H && E);
+	const SNDPortalCreation Doorways[] = {{W, H, 10, 4, 10, 6, 0, 2, APSP_NO_DOOR}, {H, E, 20, 4, 20, 6, 0, 2, APSP_NO_DOOR}};
+	SNDPortal* Portals[2];
+	for (int i = 0; i < 2; ++i) ASSERT_TRUE((Portals[i] = APSP_hCreatePortal(&Doorways[i])) != nullptr);
+	SndReports().clear();
+	ASSERT_EQ(APSP_bBuildPortalPaths(), 1);
+	const SNDPropagationManager& M = *SndPropagationManager();
+	EXPECT_EQ(M.PortalTable[1].Cost, APSP_NO_PATH);
+	EXPECT_EQ(M.PortalTable[1].Next, -1);
+	EXPECT_EQ(M.PortalTable[2].Cost, APSP_NO_PATH);
+	char FromWest[96], FromEast[96];
+	std::snprintf(FromWest, sizeof FromWest, "There is no path found between portal %p and %p", static_cast<void*>(Portals[1]), static_cast<void*>(Portals[0]));
+	std::snprintf(FromEast, sizeof FromEast, "There is no path found between portal %p and %p", static_cast<void*>(Portals[0]), static_cast<void*>(Portals[1]));
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, FromWest), 1);
+	EXPECT_EQ(CountReports(SND_ERR_WARNING, FromEast), 1);
+	EXPECT_EQ(SndReports().size(), 2u);
+	float Length = 0.f;
+	EXPECT_EQ(APSP_bQueryPath(25, 5, E, 5, 5, W, &Length, nullptr, nullptr, 0), 0);
 }
