@@ -83,8 +83,8 @@ void ACastingProjector::AttachSurfaces()
 	if (!Model || !RenderInfo) return;
 	const DOUBLE Now = appFrameSeconds();
 	Model->DetachProjections([&](const FNodeProjection& Held) {
-		const FProjectorNodeProjection* Cast = dynamic_cast<const FProjectorNodeProjection*>(&Held);
-		return Cast && (Cast->GetInfo() == RenderInfo || !Cast->GetInfo() || !Cast->GetInfo()->IsShownAt(Now));
+		const FProjectorNodeProjection* Thrown = dynamic_cast<const FProjectorNodeProjection*>(&Held);
+		return Thrown && (Thrown->GetInfo() == RenderInfo || !Thrown->GetInfo() || !Thrown->GetInfo()->IsShownAt(Now));
 	});
 	const FVector Way = (GMath.IdentityCoords / Rotation).XAxis;
 	FProjectorNodeProjection* Projection = new FProjectorNodeProjection(RenderInfo);
