@@ -1,4 +1,5 @@
 #include "d3d/D3DPrograms.h"
+#include "D3DPlaceProgramText.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DCallbackPasses.h"
@@ -315,23 +316,6 @@ namespace
 		"vec4 gh_EnvironmentColor(vec4 P) {\n" \
 		"  float Ramp = gh_VC[21].x * clamp(dot(P, gh_VC[26]) * gh_VC[21].z - gh_VC[21].w, 0.0, 1.0);\n" \
 		"  return gh_VC[20] * (gh_VC[22].y + gh_VC[22].x * Ramp);\n" \
-		"}\n"
-	// Where a vertex sits and how its vectors turn: as they are on static meshes, by up to four of
-	// the bone rows from c36 on characters (their weights sum to one).
-	#define GH_STATIC_PLACE \
-		"vec4 gh_Place(vec4 P) { return P; }\n" \
-		"vec3 gh_Turn(vec3 V) { return V; }\n"
-	#define GH_SKINNED_PLACE \
-		"int gh_Bone(int k) { return 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19); }\n" \
-		"vec4 gh_Place(vec4 P) {\n" \
-		"  vec3 S = vec3(0.0);\n" \
-		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[gh_Bone(k)]), dot(P, gh_VC[gh_Bone(k) + 1]), dot(P, gh_VC[gh_Bone(k) + 2]));\n" \
-		"  return vec4(S, 1.0);\n" \
-		"}\n" \
-		"vec3 gh_Turn(vec3 V) {\n" \
-		"  vec3 S = vec3(0.0);\n" \
-		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(V, gh_VC[gh_Bone(k)].xyz), dot(V, gh_VC[gh_Bone(k) + 1].xyz), dot(V, gh_VC[gh_Bone(k) + 2].xyz));\n" \
-		"  return S;\n" \
 		"}\n"
 	#define GH_ENVIRONMENT_PLAIN_VERTEX(PLACE) \
 		GH_ENVIRONMENT_VERTEX_COMMON \
@@ -686,6 +670,7 @@ namespace
 		INT Row, Column;
 	};
 	const FColumnProgram ColumnPrograms[] = {
+		{ VSA_Projector, VTYPE_Skin },
 		{ VSA_Textured, VTYPE_LevelGeometry },
 		{ VSA_Textured, VTYPE_Canvas },
 		{ VSA_Textured, VTYPE_StaticMesh },

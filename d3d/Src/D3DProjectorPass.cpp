@@ -8,6 +8,7 @@
 
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
+#include "D3DPlaceProgramText.h"
 
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/MaterialSearch.h"
@@ -29,16 +30,20 @@ namespace
 		PROJREG_Count = 8,
 	};
 
-	const char* ProjectorPassVertex =
-		"out vec4 v_Proj;\nout vec4 v_Second;\nout float v_Facing;\n"
-		"vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n"
-		"  v_Second = vec4(dot(P, gh_VC[24]), dot(P, gh_VC[25]), dot(P, gh_VC[26]), 1.0);\n"
-		"  v_Facing = gh_VC[27].w > 0.0 ? dot(gh_Unpack(gh_NORMAL), gh_VC[27].xyz) : -1.0;\n"
-		"}\n";
+	// A character's vertices are first placed by their bones, as its colour pass places them.
+	#define GH_PROJECTOR_VERTEX(PLACE) \
+		PLACE \
+		"out vec4 v_Proj;\nout vec4 v_Second;\nout float v_Facing;\n" \
+		"vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n" \
+		"  v_Second = vec4(dot(P, gh_VC[24]), dot(P, gh_VC[25]), dot(P, gh_VC[26]), 1.0);\n" \
+		"  v_Facing = gh_VC[27].w > 0.0 ? dot(gh_Turn(gh_Unpack(gh_NORMAL)), gh_VC[27].xyz) : -1.0;\n" \
+		"}\n"
+	const char* ProjectorPassVertex = GH_PROJECTOR_VERTEX(GH_STATIC_PLACE);
+	const char* ProjectorPassSkinnedVertex = GH_PROJECTOR_VERTEX(GH_SKINNED_PLACE);
 
 	// Behind the projector (no depth, or no positive divisor of a perspective one), outside the volume's
 	// depth, outside the picture or on a surface turned away from the projection (or edge-on to it, which
@@ -71,6 +76,7 @@ namespace
 const char* appD3DProjectorProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (Set == PROGRAMS_VertexA && Index == VSA_Projector) return ProjectorPassVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Projector, VTYPE_Skin)) return ProjectorPassSkinnedVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Projector) || (Set == PROGRAMS_PixelB && Index == PSB_Projector)) return ProjectorPassPixel;
 	return nullptr;
 }
@@ -109,7 +115,7 @@ void FD3DRenderInterface::DrawProjector(UProjectorRenderInfo* Projector, FMateri
 	// it when n, turned into the world, points against it.
 	const FMatrix& L = CurrentState.LocalToWorld;
 	const FVector Way(Projector->Matrix.M[0][2], Projector->Matrix.M[1][2], Projector->Matrix.M[2][2]);
-	const UBOOL HasNormals = VertexFormat == VTYPE_StaticMesh || VertexFormat == VTYPE_StaticMeshColored;
+	const UBOOL HasNormals = VertexFormat == VTYPE_StaticMesh || VertexFormat == VTYPE_StaticMeshColored || VertexFormat == VTYPE_Skin;
 	d3dpass::SetRow(Rows[7], L.M[0][0] * Way.X + L.M[0][1] * Way.Y + L.M[0][2] * Way.Z, L.M[1][0] * Way.X + L.M[1][1] * Way.Y + L.M[1][2] * Way.Z,
 		L.M[2][0] * Way.X + L.M[2][1] * Way.Y + L.M[2][2] * Way.Z, HasNormals ? 1.f : 0.f);
 	D->SetVertexShaderConstantF(PROJREG_Columns, &Rows[0][0], PROJREG_Count);

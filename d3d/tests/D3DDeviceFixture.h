@@ -302,11 +302,23 @@ namespace d3dtest
 		std::vector<DWORD> DrawRecordFrame(AActor* Actor, INT Width, INT Height, const FShadowLightLists& Lights,
 			const std::function<void(FRenderInterface*)>& Prepare = {})
 		{
+			return DrawViewFrame(Width, Height, nullptr, [&](FLevelSceneNode& Node, FRenderInterface* RI) {
+				if (Prepare) Prepare(RI);
+				FDynamicActor Record(Actor);
+				Record.Render(&Node, nullptr, Lights, nullptr, RI, 0, nullptr, 0);
+			});
+		}
+		// One Width x Height frame that Draw draws through the level node of Level seen from the camera's
+		// place, cleared and seen through the camera first; its pixels read back.
+		std::vector<DWORD> DrawViewFrame(INT Width, INT Height, ULevel* Level, const std::function<void(FLevelSceneNode&, FRenderInterface*)>& Draw)
+		{
 			FSceneViewport SceneViewport;
 			SceneViewport.Viewport = Viewport;
+			SceneViewport.Level = Level;
 			SceneViewport.SizeX = Width;
 			SceneViewport.SizeY = Height;
 			FLevelSceneNode Node(&SceneViewport);
+			Node.Level = Level;
 			Node.ViewOrigin = FVector(-120.f, 0.f, 0.f);
 			std::vector<DWORD> Pixels(static_cast<size_t>(Width) * Height, 0);
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
@@ -315,9 +327,7 @@ namespace d3dtest
 			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
-			if (Prepare) Prepare(RI);
-			FDynamicActor Record(Actor);
-			Record.Render(&Node, nullptr, Lights, nullptr, RI, 0, nullptr, 0);
+			Draw(Node, RI);
 			Device->Unlock(RI);
 			Device->ReadPixels(Viewport, Pixels.data());
 			Device->Present(Viewport, 0);

@@ -3,7 +3,9 @@
 // footprint against a reference picture, and, for parallel and perspective
 // projections blended in by adding and by multiplying, every pixel of the
 // wall checked against the texel the projector's own matrix puts there (the
-// wall as it was outside the picture, ahead of the projector only).
+// wall as it was outside the picture, ahead of the projector only); the same
+// for a wall of the level's own model, whose node takes its part of the
+// projection when the projector attaches.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
@@ -16,6 +18,11 @@
 #include "engine/Render/ProjectorRenderInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/Session/UnEngine.h"
+#include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
 
 #include "PngImage.h"
 
@@ -49,6 +56,34 @@ namespace projectorpass
 		return U < 0.5f ? FRgb{ 30, 200, 30 } : FRgb{ 240, 240, 240 };
 	}
 
+	// Pixels near an edge of the picture or between its quadrants (where the eight texels' filtering
+	// mixes two of them) are left out of the comparison.
+	constexpr FLOAT Margin = 0.1f;
+	UBOOL Near(FLOAT A, FLOAT B) { return std::abs(A - B) < Margin; }
+
+	struct FBlendCase
+	{
+		const char* What;
+		FVector At;
+		FRotator Facing;
+		INT FieldOfView;
+		BYTE FrameBlend;
+		// What the picture's texel makes of the wall's grey.
+		INT (*Mix)(INT Wall, INT Texel);
+		// Pixels inside the footprint the case expects at least.
+		INT MinInside;
+	};
+	// A frame against its reference picture of that name.
+	void ExpectReference(const std::vector<DWORD>& Pixels, const char* Name)
+	{
+		std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+		for (uint32_t& P : Picture) P |= 0xFF000000u;
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+	INT Added(INT Wall, INT Texel) { return std::min(255, Wall + Texel); }
+	INT Multiplied(INT Wall, INT Texel) { return Wall * Texel / 255; }
+
 	class GLProjectorPassTest : public GLDeviceTest
 	{
 	protected:
@@ -56,11 +91,16 @@ namespace projectorpass
 		{
 			if (Wall) appReleaseProjectorList(Wall->Projectors);
 			if (Projector) Projector->Detach(1);
+			if (Model) Model->DetachProjections([](const FNodeProjection&) { return 1; });
+			// The level's actors go after its model: they find none to leave.
+			if (Level) Level->Model = nullptr;
 			GLDeviceTest::TearDown();
 		}
 
 		AActor* Wall = nullptr;
 		ACastingProjector* Projector = nullptr;
+		ULevel* Level = nullptr;
+		UModel* Model = nullptr;
 
 		UTexture* FlatGrey()
 		{
@@ -91,6 +131,7 @@ namespace projectorpass
 		void MakeProjector(const FVector& At, const FRotator& Facing, INT FieldOfView, BYTE FrameBlend)
 		{
 			Projector = Make<ACastingProjector>();
+			Projector->Level = Level;
 			Projector->Location = At;
 			Projector->Rotation = Facing;
 			Projector->DrawScale = 6.f;
@@ -101,7 +142,64 @@ namespace projectorpass
 			Projector->FrameBlendMode = FrameBlend;
 			Projector->Attach();
 			ASSERT_NE(Projector->RenderInfo, nullptr);
-			Projector->AttachActor(Wall);
+			if (Wall) Projector->AttachActor(Wall);
+		}
+
+		// The same face as one node of the level's model: a grey square across x = -WallHalf facing the
+		// camera, wound counter-clockwise seen from its front.
+		void MakeLevelWall()
+		{
+			Level = Make<ULevel>();
+			ALevelInfo* Info = Make<ALevelInfo>();
+			Info->Level = Level;
+			Info->AmbientBrightness = 100;
+			Info->AmbientSaturation = 0;
+			Level->Actors.AddItem(Info);
+			Model = Make<UModel>();
+			Level->Model = Model;
+			Model->Zones.AddZeroed();
+			Model->Vectors.AddItem(FVector(0.f, 1.f, 0.f));
+			Model->Vectors.AddItem(FVector(0.f, 0.f, 1.f));
+			Model->Vectors.AddItem(FVector(-1.f, 0.f, 0.f));
+			FBspSurface S;
+			S.Material = FlatGrey();
+			S.TextureU = 0;
+			S.TextureV = 1;
+			S.Normal = 2;
+			S.Plane = FPlane(-1.f, 0.f, 0.f, WallHalf);
+			S.Base = Model->Points.AddItem(FVector(-WallHalf, -WallHalf, -WallHalf));
+			Model->Surfaces.AddItem(S);
+			FBspNode N;
+			N.Plane = S.Plane;
+			N.Surface = 0;
+			N.FirstVertex = 0;
+			N.VertexCount = 4;
+			const FVector Corners[] = { FVector(-WallHalf, -WallHalf, -WallHalf), FVector(-WallHalf, -WallHalf, WallHalf), FVector(-WallHalf, WallHalf, WallHalf),
+				FVector(-WallHalf, WallHalf, -WallHalf) };
+			for (const FVector& P : Corners)
+			{
+				FBspVertex V;
+				V.Point = Model->Points.AddItem(P);
+				Model->Vertices.AddItem(V);
+			}
+			Model->Nodes.AddItem(N);
+		}
+		// One frame of the level's wall, as a player in the lit mode sees it.
+		std::vector<DWORD> DrawLevelWall()
+		{
+			APlayerController* Player = Make<APlayerController>();
+			Player->RenderMode = 5;
+			Viewport->Actor = Player;
+			const std::vector<DWORD> Pixels = DrawViewFrame(W, H, Level, [&](FLevelSceneNode& Node, FRenderInterface* RI) {
+				Node.Model = Model;
+				FNodeLink Link;
+				Link.Node = 0;
+				RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+				FBspSectionDrawer Drawer;
+				Drawer.DrawSection(&Node, 0, 0, &Link, RI);
+			});
+			Viewport->Actor = nullptr;
+			return Pixels;
 		}
 
 		// One frame of the wall drawn by its render record, as a player in the lit mode sees it.
@@ -137,43 +235,47 @@ namespace projectorpass
 			V = T.Y / T.W;
 			return 1;
 		}
+		// Every pixel of the wall's face (of Face's red and green in Bare) in Lit against what the case's projection
+		// puts there, and both the footprint and the wall around it seen.
+		void ExpectFootprint(const FBlendCase& C, const std::vector<DWORD>& Bare, const std::vector<DWORD>& Lit, const FRgb& Face) const
+		{
+			INT Inside = 0, Outside = 0, Wrong = 0;
+			for (INT Y = 0; Y < H; ++Y)
+				for (INT X = 0; X < W; ++X)
+				{
+					const FRgb Before = RgbOf(Bare[static_cast<size_t>(Y) * W + X]);
+					const FRgb After = RgbOf(Lit[static_cast<size_t>(Y) * W + X]);
+					// Only the wall's face: the clear colour around it never takes the picture either.
+					if (Before.R != Face.R || Before.G != Face.G) continue;
+					FLOAT U = 0.f, V = 0.f;
+					const UBOOL Ahead = PictureAt(WallPointAt(X, Y), U, V);
+					const UBOOL In = Ahead && U > 0.f && U < 1.f && V > 0.f && V < 1.f;
+					if (Ahead && (Near(U, 0.f) || Near(U, 1.f) || Near(V, 0.f) || Near(V, 1.f) || (In && (Near(U, 0.5f) || Near(V, 0.5f))))) continue;
+					FRgb Want = Before;
+					if (In)
+					{
+						const FRgb Texel = QuadrantAt(U, V);
+						Want = { C.Mix(Before.R, Texel.R), C.Mix(Before.G, Texel.G), C.Mix(Before.B, Texel.B) };
+						++Inside;
+					}
+					else
+						++Outside;
+					if (std::abs(After.R - Want.R) > 6 || std::abs(After.G - Want.G) > 6 || std::abs(After.B - Want.B) > 6)
+					{
+						if (Wrong++ < 3)
+							ADD_FAILURE() << C.What << ": pixel " << X << "," << Y << (In ? " inside" : " outside") << " is " << After.R << " " << After.G << " "
+										  << After.B << ", wants " << Want.R << " " << Want.G << " " << Want.B;
+					}
+				}
+			EXPECT_EQ(Wrong, 0) << C.What;
+			EXPECT_GE(Inside, C.MinInside) << C.What << ": the footprint falls on the wall";
+			EXPECT_GT(Outside, 50) << C.What << ": and the wall around it is seen";
+		}
 	};
 
-	// Pixels near an edge of the picture or between its quadrants (where the eight texels' filtering
-	// mixes two of them) are left out of the comparison.
-	constexpr FLOAT Margin = 0.1f;
-	UBOOL Near(FLOAT A, FLOAT B) { return std::abs(A - B) < Margin; }
-
-	struct FBlendCase
-	{
-		const char* What;
-		FVector At;
-		FRotator Facing;
-		INT FieldOfView;
-		BYTE FrameBlend;
-		// What the picture's texel makes of the wall's grey.
-		INT (*Mix)(INT Wall, INT Texel);
-		// Pixels inside the footprint the case expects at least.
-		INT MinInside;
-	};
-	INT Added(INT Wall, INT Texel) { return std::min(255, Wall + Texel); }
-	INT Multiplied(INT Wall, INT Texel) { return Wall * Texel / 255; }
-
-TEST_F(GLProjectorPassTest, TheFootprintOnTheWallMatchesItsReferencePicture)
-{
-	ASSERT_TRUE(OpenToDraw(W, H));
-	MakeWall();
-	MakeProjector(FVector(-100.f, 10.f, 5.f), FRotator(0, 0, 0), 0, PFB_Add);
-	const std::vector<DWORD> Pixels = DrawWall();
-	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "projector-footprint-on-a-wall", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
-}
-
-TEST_F(GLProjectorPassTest, EachWallPixelTakesTheTexelTheProjectionPutsThereAndNoneOutsideIt)
-{
-	const FBlendCase Cases[] = {
+	// Parallel and perspective projections thrown onto the wall and blended in two ways, and three that
+	// must leave it as it was.
+	const FBlendCase BlendCases[] = {
 		{ "parallel, added", FVector(-100.f, 10.f, 5.f), FRotator(0, 0, 0), 0, PFB_Add, &Added, 100 },
 		{ "parallel, multiplied", FVector(-100.f, -12.f, -6.f), FRotator(0, 0, 0), 0, PFB_Modulate, &Multiplied, 100 },
 		{ "perspective, added", FVector(-60.f, 0.f, 8.f), FRotator(0, 0, 0), 20, PFB_Add, &Added, 100 },
@@ -187,44 +289,24 @@ TEST_F(GLProjectorPassTest, EachWallPixelTakesTheTexelTheProjectionPutsThereAndN
 		// the box's side, which the camera sees edge-on, and not on the face.
 		{ "along the face", FVector(-40.f, -100.f, 0.f), FRotator(0, 16384, 0), 0, PFB_Add, &Added, 0 },
 	};
+
+TEST_F(GLProjectorPassTest, TheFootprintOnTheWallMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	MakeWall();
+	MakeProjector(FVector(-100.f, 10.f, 5.f), FRotator(0, 0, 0), 0, PFB_Add);
+	ExpectReference(DrawWall(), "projector-footprint-on-a-wall");
+}
+
+TEST_F(GLProjectorPassTest, EachWallPixelTakesTheTexelTheProjectionPutsThereAndNoneOutsideIt)
+{
 	ASSERT_TRUE(OpenToDraw(W, H));
 	MakeWall();
 	const std::vector<DWORD> Bare = DrawWall();
-	for (const FBlendCase& C : Cases)
+	for (const FBlendCase& C : BlendCases)
 	{
 		MakeProjector(C.At, C.Facing, C.FieldOfView, C.FrameBlend);
-		const std::vector<DWORD> Lit = DrawWall();
-		INT Inside = 0, Outside = 0, Wrong = 0;
-		for (INT Y = 0; Y < H; ++Y)
-			for (INT X = 0; X < W; ++X)
-			{
-				const FRgb Before = RgbOf(Bare[static_cast<size_t>(Y) * W + X]);
-				const FRgb After = RgbOf(Lit[static_cast<size_t>(Y) * W + X]);
-				// Only the wall's face: the clear colour around it never takes the picture either.
-				if (Before.R != WallGrey || Before.G != WallGrey) continue;
-				FLOAT U = 0.f, V = 0.f;
-				const UBOOL Ahead = PictureAt(WallPointAt(X, Y), U, V);
-				const UBOOL In = Ahead && U > 0.f && U < 1.f && V > 0.f && V < 1.f;
-				if (Ahead && (Near(U, 0.f) || Near(U, 1.f) || Near(V, 0.f) || Near(V, 1.f) || (In && (Near(U, 0.5f) || Near(V, 0.5f))))) continue;
-				FRgb Want = Before;
-				if (In)
-				{
-					const FRgb Texel = QuadrantAt(U, V);
-					Want = { C.Mix(Before.R, Texel.R), C.Mix(Before.G, Texel.G), C.Mix(Before.B, Texel.B) };
-					++Inside;
-				}
-				else
-					++Outside;
-				if (std::abs(After.R - Want.R) > 6 || std::abs(After.G - Want.G) > 6 || std::abs(After.B - Want.B) > 6)
-				{
-					if (Wrong++ < 3)
-						ADD_FAILURE() << C.What << ": pixel " << X << "," << Y << (In ? " inside" : " outside") << " is " << After.R << " " << After.G << " "
-									  << After.B << ", wants " << Want.R << " " << Want.G << " " << Want.B;
-				}
-			}
-		EXPECT_EQ(Wrong, 0) << C.What;
-		EXPECT_GE(Inside, C.MinInside) << C.What << ": the footprint falls on the wall";
-		EXPECT_GT(Outside, 50) << C.What << ": and the wall around it is seen";
+		ExpectFootprint(C, Bare, DrawWall(), FRgb{ WallGrey, WallGrey, WallGrey });
 		appReleaseProjectorList(Wall->Projectors);
 		Projector->Detach(1);
 	}
@@ -253,6 +335,30 @@ TEST_F(GLProjectorPassTest, AnExpiredOrPicturelessProjectionLeavesTheWallAsItWas
 		C.Spoil(*Projector->RenderInfo);
 		EXPECT_EQ(DrawWall(), Bare) << C.What;
 		appReleaseProjectorList(Wall->Projectors);
+		Projector->Detach(1);
+	}
+}
+
+TEST_F(GLProjectorPassTest, TheFootprintOnALevelWallMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	MakeLevelWall();
+	MakeProjector(FVector(-100.f, 10.f, 5.f), FRotator(0, 0, 0), 0, PFB_Add);
+	ASSERT_EQ(Model->Nodes(0).Projections.Num(), 1) << "the wall's node takes the projection as the projector attaches";
+	ExpectReference(DrawLevelWall(), "projector-footprint-on-a-level-wall");
+}
+
+TEST_F(GLProjectorPassTest, EachLevelWallPixelTakesTheTexelTheProjectionPutsThereAndNoneOutsideIt)
+{
+	ASSERT_TRUE(OpenToDraw(W, H));
+	MakeLevelWall();
+	const std::vector<DWORD> Bare = DrawLevelWall();
+	const FRgb Face = RgbOf(Bare[static_cast<size_t>(H / 2) * W + W / 2]);
+	ASSERT_GT(Face.R + Face.G, 20) << "the wall is seen lit by its zone";
+	for (const FBlendCase& C : BlendCases)
+	{
+		MakeProjector(C.At, C.Facing, C.FieldOfView, C.FrameBlend);
+		ExpectFootprint(C, Bare, DrawLevelWall(), Face);
 		Projector->Detach(1);
 	}
 }

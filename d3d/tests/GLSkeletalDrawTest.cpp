@@ -4,7 +4,8 @@
 // one draw takes is split into sections that draw the same picture as its
 // pose skinned on the processor. At shader level 4 a constant-colour ribbon
 // is lit per vertex by a point light and the level's ambient, and a basic-material
-// ribbon reflects a cube map.
+// ribbon reflects a cube map. A projection cast onto a ribbon's owner falls on
+// its posed sections.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Level/LevelInfo.h"
@@ -13,12 +14,17 @@
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/Texture.h"
+#include "engine/Render/CastingProjector.h"
+#include "engine/Render/ProjectorRenderInfo.h"
+#include "engine/Level/Actor.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 
 #include "Anim/SkinnedRibbon.h"
 #include "PngImage.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace d3d9;
@@ -104,6 +110,7 @@ namespace
 		void TearDown() override
 		{
 			GlassRibbon.reset();
+			IdleRibbon.reset();
 			if (Player)
 			{
 				if (Viewport) Viewport->Actor = nullptr;
@@ -133,6 +140,16 @@ namespace
 		}
 		std::unique_ptr<animtest::FSkinnedRibbon> GlassRibbon;
 		FAnimOwner GlassRibbonOwner;
+		// The device opened and a plain ribbon posed a quarter second into its idle; none when either fails.
+		USkeletalMeshInstance* OpenWithIdleRibbon()
+		{
+			if (!OpenToDraw(W, H)) return nullptr;
+			IdleRibbon = std::make_unique<animtest::FSkinnedRibbon>(3, 20.f, 0.6f, 5.f);
+			if (IdleRibbon->Fault) return nullptr;
+			return Posed(*IdleRibbon, IdleRibbonOwner, 0.25f);
+		}
+		std::unique_ptr<animtest::FSkinnedRibbon> IdleRibbon;
+		FAnimOwner IdleRibbonOwner;
 
 		static INT Covered(const std::vector<uint32_t>& Picture)
 		{
@@ -179,11 +196,8 @@ namespace
 
 TEST_F(GLSkeletalDrawTest, TheIdlePoseAtAFixedTimeMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(OpenToDraw(W, H));
-	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
-	ASSERT_EQ(Ribbon.Fault, nullptr);
-	FAnimOwner Owner;
-	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	USkeletalMeshInstance* Instance = OpenWithIdleRibbon();
+	ASSERT_NE(Instance, nullptr);
 	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)));
 	ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
 	// The bent ribbon covers about 60 x 10 units of the 90 x 90 in view.
@@ -690,4 +704,75 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightOverItsMaskAtShade
 	EXPECT_LT(Highlit.Brighter, Highlit.Lit * 3 / 4) << "a highlight, not a wash";
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon-level-one", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLSkeletalDrawTest, AProjectionCastOntoARibbonFollowsItsPoseAndLeavesTheRestAsItWas)
+{
+	USkeletalMeshInstance* Instance = OpenWithIdleRibbon();
+	ASSERT_NE(Instance, nullptr);
+	// The ribbon's owner holds the projection; the mesh reads it through the actors' links.
+	const FMeshActorLink Saved = appGetMeshActorLink();
+	appInstallActorLinks();
+	AActor* Holder = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
+	Instance->SetActor(Holder);
+	const FLOAT Half = 45.f;
+	const FVector Centre(0.f, 0.f, 25.f);
+	const FMatrix View = SideView(Half, Centre);
+	const std::vector<uint32_t> Bare = Draw({ Instance }, View);
+
+	// A parallel projection along -Y onto the ribbon's front (the camera sees its back) of the quadrant
+	// picture 40 units wide, added in.
+	ACastingProjector* Projector = static_cast<ACastingProjector*>(UObject::ConstructObject(ACastingProjector::StaticClass(), GTransientPackage));
+	Projector->Location = FVector(20.f, 100.f, 18.f);
+	Projector->Rotation = FRotator(0, -16384, 0);
+	Projector->DrawScale = 5.f;
+	Projector->ProjectedMaterial = QuadrantTexture();
+	Projector->TraceDistance = 400;
+	Projector->FrameBlendMode = PFB_Add;
+	Projector->Attach();
+	ASSERT_NE(Projector->RenderInfo, nullptr);
+	Projector->AttachActor(Holder);
+	const std::vector<uint32_t> Lit = Draw({ Instance }, View);
+
+	INT Inside = 0, Wrong = 0, Quadrants[4] = {};
+	for (INT Y = 0; Y < H; ++Y)
+		for (INT X = 0; X < W; ++X)
+		{
+			const uint32_t Before = Bare[static_cast<size_t>(Y) * W + X], After = Lit[static_cast<size_t>(Y) * W + X];
+			auto Channel = [](uint32_t P, INT Shift) { return static_cast<INT>((P >> Shift) & 0xFF); };
+			UBOOL Want = 1;
+			if ((Before & 0xFFFFFFu) == 0x283C5Au)
+				Want = After == Before;
+			else
+			{
+				// The ribbon's point at this pixel, by the camera: the projection along Y puts a texel there by X and Z alone.
+				const FLOAT Px = Centre.X + Half * ((X + 0.5f) / W * 2.f - 1.f), Pz = Centre.Z + Half * (1.f - (Y + 0.5f) / H * 2.f);
+				const FPlane T = Projector->ProjectionMatrix.TransformPlane(FPlane(Px, 0.f, Pz, 1.f));
+				const FLOAT U = T.X / T.W, V = T.Y / T.W;
+				if (std::abs(U - 0.5f) < 0.06f || std::abs(V - 0.5f) < 0.06f || U < 0.06f || V < 0.06f || U > 0.94f || V > 0.94f) continue;
+				const UBOOL In = U > 0.f && U < 1.f && V > 0.f && V < 1.f;
+				INT Texel[3] = { 0, 0, 0 };
+				if (In)
+				{
+					const INT Q = (V < 0.5f ? 0 : 2) + (U < 0.5f ? 0 : 1);
+					++Quadrants[Q];
+					static const INT Colours[4][3] = { { 200, 30, 30 }, { 30, 30, 200 }, { 30, 200, 30 }, { 240, 240, 240 } };
+					for (INT c = 0; c < 3; ++c) Texel[c] = Colours[Q][c];
+					++Inside;
+				}
+				// Red, green, blue from the top byte down.
+				for (INT c = 0; c < 3; ++c)
+					Want = Want && std::abs(Channel(After, 16 - 8 * c) - std::min(255, Channel(Before, 16 - 8 * c) + Texel[c])) <= 6;
+			}
+			if (!Want && Wrong++ < 3) ADD_FAILURE() << "pixel " << X << "," << Y << " is " << std::hex << After << ", was " << Before;
+		}
+	EXPECT_EQ(Wrong, 0);
+	EXPECT_GT(Inside, 100) << "the picture falls on the ribbon";
+	// The picture's middle falls on the bend: three of its quarters lie on the ribbon.
+	EXPECT_EQ(std::count_if(std::begin(Quadrants), std::end(Quadrants), [](INT Count) { return Count > 20; }), 3);
+	Projector->Detach(1);
+	appReleaseProjectorList(Holder->Projectors);
+	delete Projector;
+	delete Holder;
+	appSetMeshActorLink(Saved);
 }

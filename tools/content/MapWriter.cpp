@@ -39,6 +39,7 @@
 #include "MapGlassMedKit.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
+#include "MapCubemapSample.h"
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapStreaming.h"
@@ -191,7 +192,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapComputer(Package, Level, Error)
 			&& appPlaceFirstMapRope(Package, Level, Error)
 			&& appPlaceFirstMap3DMap(Package, Level, Error)
-			&& appFillFirstMapBarks(Package, Level, Error);
+			&& appFillFirstMapBarks(Package, Level, Error)
+			&& appPlaceFirstMapCubemapSample(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }

@@ -37,6 +37,8 @@ struct FMeshOwnerDrawValues
 	UObject* ViewBlendHolder = nullptr;
 	// The owner's sections stay out of the first shadow-depth pass.
 	UBOOL bSkipShadowDepth = 0;
+	// The projections cast onto the owner (none: it holds none).
+	const TArray<class UProjectorRenderInfo*>* Projectors = nullptr;
 };
 
 struct FMeshActorLink

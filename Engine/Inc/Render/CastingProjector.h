@@ -1,6 +1,8 @@
 // ACastingProjector: a projector that throws its projection onto the scene.
 // Attaching builds (or renews) its render info from what it projects and hands
-// it to every shown static mesh its volume reaches, which draws it with itself.
+// it to every shown static mesh its volume reaches, which draws it with itself,
+// and to the level's own surfaces that face it, each keeping the part of its
+// polygon inside the volume.
 #pragma once
 
 #include "engine/Render/Projector.h"
@@ -18,4 +20,8 @@ class ACastingProjector : public AProjector
 	DWORD GetRenderFlags() const;
 	// Whether Other takes the projection: a shown static mesh, not a projector, whose box meets the volume.
 	UBOOL Receives(AActor* Other);
+	// Hands the render info to the nodes of the level's model that face the projection and whose polygons
+	// the volume cuts; a renewal first takes back what the surfaces held of it, and what they held of
+	// projections that have ended.
+	void AttachSurfaces();
 };

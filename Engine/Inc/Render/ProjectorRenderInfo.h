@@ -5,6 +5,7 @@
 
 #include "core/Object/UnClass.h"
 #include "core/Math/Matrix.h"
+#include "engine/World/NodeProjection.h"
 
 class UMaterial;
 class UTexture;
@@ -59,3 +60,25 @@ class UProjectorRenderInfo : public UObject
 void appAddProjector(TArray<UProjectorRenderInfo*>& List, UProjectorRenderInfo* Info);
 // Drops one reference of every entry and empties the list (an actor's projector list at its end).
 void appReleaseProjectorList(TArray<UProjectorRenderInfo*>& List);
+
+// A render info as the level's own surfaces receive it: the nodes that list this share one reference
+// on the render info, let go when the last of them lets this go.
+class FProjectorNodeProjection : public FNodeProjection
+{
+public:
+	explicit FProjectorNodeProjection(UProjectorRenderInfo* InInfo) : Info(InInfo)
+	{
+		if (Info) Info->AddReference();
+	}
+	~FProjectorNodeProjection() override
+	{
+		if (Info) Info->DropReference();
+	}
+	FProjectorNodeProjection(const FProjectorNodeProjection&) = delete;
+	FProjectorNodeProjection& operator=(const FProjectorNodeProjection&) = delete;
+
+	UProjectorRenderInfo* GetInfo() const { return Info; }
+
+private:
+	UProjectorRenderInfo* Info;
+};

@@ -133,6 +133,11 @@ public:
 	INT LightMapCount() const { return LightMaps.Num(); }
 
 private:
+	// The section itself in the interface's pass; false when nothing of it is drawn in this view.
+	UBOOL DrawSurface(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
+		const std::vector<FSceneLight*>* Lights, const FPrimitiveLightInfo* LitLights);
+	// The projections its nodes hold, laid over what the colour pass drew of it.
+	void DrawProjections(FLevelSceneNode* Node, INT Section, const FNodeLink* Nodes, FRenderInterface* RI);
 	// Starts over when the level or its model is not the one the caches were made for.
 	void TrackModel(ULevel* Level, UModel* Model);
 	// The device's view of the model's vertex pools and index buffers.

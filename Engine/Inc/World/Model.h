@@ -4,6 +4,8 @@
 // data, and answers the point, line and region queries that walk the tree.
 #pragma once
 
+#include <functional>
+
 #include "engine/World/Primitive.h"
 #include "engine/World/BspRecords.h"
 #include "engine/World/PointRegion.h"
@@ -60,6 +62,9 @@ class UModel : public UPrimitive
 		TArray<INT>& OutIndices, TArray<INT>& OutNormalIndices, UBOOL FlaggedOnly, UBOOL RemoveCollinear) const;
 	// Frustum: six planes, or none for a projection that covers the whole node.
 	void AttachProjection(INT NodeIndex, FNodeProjection* Projection, const FPlane* Frustum);
+	// Lets go of every node's entries whose projection Drop picks (each entry's reference dropped);
+	// the number of entries let go.
+	INT DetachProjections(const std::function<UBOOL(const FNodeProjection&)>& Drop);
 	void CollectBoxLeaves(const FBox& Box, TArray<INT>& OutLeaves) const;
 	static FLOAT BoxPushOut(const FPlane& Plane, const FVector& Extent);
 

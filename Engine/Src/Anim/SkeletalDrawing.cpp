@@ -6,10 +6,12 @@
 
 #include "engine/Render/Material.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/ProjectorRenderInfo.h"
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/Texture.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 
@@ -117,6 +119,16 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 		}
 		if (RI->RenderMode == 2) RecordFlags |= SKDRAW_ShadowDepthDrawn;
 		RecordFlags |= SKDRAW_SkipDepthPrePass;
+		// The projections cast onto the owner fall on what the colour pass draws of each section, skinned
+		// by the section's bones as it is; never into depth, shadow or glow passes, and an ended one not at all.
+		const UBOOL Projected = Owner.Projectors && Owner.Projectors->Num() > 0 && RI->RenderMode == 0 && RI->PassMode == 0;
+		const DOUBLE Now = Projected ? appFrameSeconds() : 0.0;
+		auto ThrowProjections = [&](FSkelSectionCallback& Callback)
+		{
+			if (!Projected) return;
+			for (UProjectorRenderInfo* Projector : *Owner.Projectors)
+				if (Projector && Projector->IsShownAt(Now)) RI->DrawProjector(Projector, &Callback);
+		};
 		for (INT s = 0; s < M->Sections.Num(); ++s)
 		{
 			const FSkinSection& Section = M->Sections(s);
@@ -131,6 +143,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 					RI->RenderBasicMaterial(Material, &Callback);
 				else
 					RI->RenderBasicMaterialPass(&Callback, nullptr);
+				ThrowProjections(Callback);
 				continue;
 			}
 			// The exclusive (shadow-depth) passes and the depth pre-pass draw
@@ -146,6 +159,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 			if (!PassesPassTest(RI, Draw)) continue;
 			SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
 			Draw->SetOnRenderInterface(RI, &Callback);
+			ThrowProjections(Callback);
 		}
 	}
 	else if (RenderMode == SKMODE_Thermal)

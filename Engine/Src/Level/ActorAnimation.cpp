@@ -94,6 +94,7 @@ namespace
 		Out.ViewBlendByte = Actor->GetMode42Byte();
 		Out.ViewBlendHolder = Actor->LevelInfo;
 		Out.bSkipShadowDepth = Actor->HasFlag4(AF4_DrawInShadowPass);
+		Out.Projectors = &Actor->Projectors;
 	}
 
 	void ActorAnimationTakenOver(UObject* Object)

@@ -20,6 +20,7 @@ void ACubemapSampleInfo::StaticConstructor()
 		{CUBEMAP_SAMPLE_MEMBER(Cubemap), NMK_Object, 1, UCubemap::StaticClass()},
 		{CUBEMAP_SAMPLE_MEMBER(SampleFlags), NMK_Int},
 		{CUBEMAP_SAMPLE_MEMBER(FaceSize), NMK_Int},
+		{CUBEMAP_SAMPLE_MEMBER(HiddenActorNames), NMK_NameArray},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }

@@ -2,6 +2,7 @@
 #include "engine/Render/ProjectorRenderInfo.h"
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/World/Model.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Math/GlobalMath.h"
@@ -14,6 +15,8 @@ IMPLEMENT_CLASS(ACastingProjector)
 
 namespace
 {
+	// The least share of a surface's normal against the projection's way that counts as facing it.
+	const FLOAT SURFACE_FACING = 0.05f;
 	const UBOOL GCastingProjectorInstalled = appInstallStaticClassAccessor(TEXT("ACastingProjector"), &ACastingProjector::StaticClass);
 }
 
@@ -71,4 +74,36 @@ void ACastingProjector::Attach()
 	if (!Level) return;
 	for (AActor* Other : Level->Actors)
 		if (Receives(Other)) AttachActor(Other);
+	AttachSurfaces();
+}
+
+void ACastingProjector::AttachSurfaces()
+{
+	UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model || !RenderInfo) return;
+	const DOUBLE Now = appFrameSeconds();
+	Model->DetachProjections([&](const FNodeProjection& Held) {
+		const FProjectorNodeProjection* Thrown = dynamic_cast<const FProjectorNodeProjection*>(&Held);
+		return Thrown && (Thrown->GetInfo() == RenderInfo || !Thrown->GetInfo() || !Thrown->GetInfo()->IsShownAt(Now));
+	});
+	const FVector Way = (GMath.IdentityCoords / Rotation).XAxis;
+	FProjectorNodeProjection* Projection = new FProjectorNodeProjection(RenderInfo);
+	// Held while the nodes are tried, so that the first node the volume misses does not delete it.
+	Projection->AddReference();
+	for (INT i = 0; i < Model->Nodes.Num(); ++i)
+	{
+		const FBspNode& Node = Model->Nodes(i);
+		if (Node.VertexCount < 3 || Node.FirstVertex < 0 || Node.FirstVertex + Node.VertexCount > Model->Vertices.Num()) continue;
+		UBOOL Whole = 1;
+		for (INT k = 0; k < Node.VertexCount && Whole; ++k)
+		{
+			const INT Point = Model->Vertices(Node.FirstVertex + k).Point;
+			Whole = Point >= 0 && Point < Model->Points.Num();
+		}
+		if (!Whole) continue;
+		// A surface turned away from the projection, or edge-on to it, would only smear the picture.
+		if (!((FVector(Node.Plane.X, Node.Plane.Y, Node.Plane.Z) | Way) < -SURFACE_FACING)) continue;
+		Model->AttachProjection(i, Projection, FrustumPlanes);
+	}
+	Projection->RemoveReference();
 }

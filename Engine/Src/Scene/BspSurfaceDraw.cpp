@@ -15,6 +15,8 @@
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/MaterialSearch.h"
+#include "engine/Render/ProjectorRenderInfo.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace
@@ -432,16 +435,86 @@ FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, I
 void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
 	const std::vector<FSceneLight*>* Lights, const FPrimitiveLightInfo* LitLights)
 {
-	UModel* Model = Node ? Node->Model : nullptr;
-	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
+	if (DrawSurface(Node, Section, Zone, Nodes, RI, Lights, LitLights)) DrawProjections(Node, Section, Nodes, RI);
+}
+
+void FBspSectionDrawer::DrawProjections(FLevelSceneNode* Node, INT Section, const FNodeLink* Nodes, FRenderInterface* RI)
+{
+	// The projections fall on what the lit views' colour pass draws of the level, never into its depth,
+	// shadow or glow passes.
+	if (!IsNormalView(FSceneVisit::ViewModeOf(Node)) || RI->RenderMode != 0 || RI->PassMode != 0) return;
+	UModel* Model = Node->Model;
+	const DOUBLE Now = appFrameSeconds();
+	// The triangles of every node of the section that holds a projection shown now, one draw for each projection.
+	std::vector<std::pair<UProjectorRenderInfo*, std::unique_ptr<FBspDrawStream>>> Thrown;
+	auto AddFan = [](FBspDrawStream& Stream, const std::vector<FVector>& Polygon)
+	{
+		for (size_t k = 2; k < Polygon.size(); ++k)
+			for (const FVector* P : {&Polygon[0], &Polygon[k - 1], &Polygon[k]})
+			{
+				FBspStreamVertex V;
+				V.Position = *P;
+				Stream.Vertices.push_back(V);
+			}
+	};
+	INT Steps = 0;
+	for (const FNodeLink* Link = Nodes; Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
+	{
+		if (Link->Node < 0 || Link->Node >= Model->Nodes.Num()) continue;
+		const FBspNode& BspNode = Model->Nodes(Link->Node);
+		if (BspNode.Surface != Section || BspNode.Projections.Num() == 0) continue;
+		if (BspNode.VertexCount < 3 || BspNode.FirstVertex < 0 || BspNode.FirstVertex + BspNode.VertexCount > Model->Vertices.Num()) continue;
+		std::vector<FVector> Whole;
+		for (INT k = 0; k < BspNode.VertexCount; ++k)
+		{
+			const INT PointIndex = Model->Vertices(BspNode.FirstVertex + k).Point;
+			if (PointIndex < 0 || PointIndex >= Model->Points.Num()) break;
+			Whole.push_back(Model->Points(PointIndex));
+		}
+		if (Whole.size() != static_cast<size_t>(BspNode.VertexCount)) continue;
+		for (const FNodeProjectionEntry& Entry : BspNode.Projections)
+		{
+			const FProjectorNodeProjection* Held = dynamic_cast<const FProjectorNodeProjection*>(Entry.Projection);
+			UProjectorRenderInfo* Info = Held ? Held->GetInfo() : nullptr;
+			if (!Info || !Info->IsShownAt(Now)) continue;
+			auto Found = std::find_if(Thrown.begin(), Thrown.end(), [&](const auto& T) { return T.first == Info; });
+			if (Found == Thrown.end()) Found = Thrown.insert(Thrown.end(), {Info, std::make_unique<FBspDrawStream>()});
+			if (Entry.Polygon.Num() == 0)
+			{
+				AddFan(*Found->second, Whole);
+				continue;
+			}
+			// The clipped part runs the other way round than the node: turned back, so that it winds as the surface does.
+			std::vector<FVector> Part;
+			for (INT k = Entry.Polygon.Num() - 1; k >= 0; --k) Part.push_back(Entry.Polygon(k));
+			AddFan(*Found->second, Part);
+		}
+	}
 	const FBspSurface& Surface = Model->Surfaces(Section);
-	if (Surface.PolyFlags & BSPDRAW_Hidden) return;
+	for (auto& [Info, Stream] : Thrown)
+	{
+		if (Stream->Vertices.empty()) continue;
+		FBspSectionCallback Callback(nullptr);
+		Callback.FirstVertex = RI->SetDynamicStream(Stream.get(), nullptr, 0);
+		Callback.Triangles = static_cast<INT>(Stream->Vertices.size() / 3);
+		Callback.CullMode = (Surface.PolyFlags & BSPDRAW_TwoSided) ? 0 : 2;
+		RI->DrawProjector(Info, &Callback);
+	}
+}
+
+UBOOL FBspSectionDrawer::DrawSurface(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
+	const std::vector<FSceneLight*>* Lights, const FPrimitiveLightInfo* LitLights)
+{
+	UModel* Model = Node ? Node->Model : nullptr;
+	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return 0;
+	const FBspSurface& Surface = Model->Surfaces(Section);
+	if (Surface.PolyFlags & BSPDRAW_Hidden) return 0;
 	const INT Mode = FSceneVisit::ViewModeOf(Node);
 	const UBOOL NormalView = IsNormalView(Mode);
-	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override && Mode != VIEW_MirrorPhase) return;
+	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override && Mode != VIEW_MirrorPhase) return 0;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
 	// A surface that neither takes nor blocks light shows only in a mode that draws no level.
-	if (Surface.SurfaceMask & BSPDRAW_Passable) return;
+	if (Surface.SurfaceMask & BSPDRAW_Passable) return 0;
 
 	UTexture* Texture = SectionTexture(Surface);
 	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model->Vectors.Num() ? Model->Vectors(Index) : FVector(0.f, 0.f, 0.f); };
@@ -481,7 +554,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 					LightMap ? LightMap->StoredHeight : 0));
 		}
 	}
-	if (!Prebuilt && Stream.Vertices.empty()) return;
+	if (!Prebuilt && Stream.Vertices.empty()) return 0;
 	const FBspStreamVertex* Drawn = Prebuilt ? &Model->VertexStreams(Batch.Pool).Vertices(0) : Stream.Vertices.data();
 	const INT DrawnCount = Prebuilt ? Model->VertexStreams(Batch.Pool).Vertices.Num() : static_cast<INT>(Stream.Vertices.size());
 	const FSectionFadeScope Fade(RI, Surface, Drawn, DrawnCount, Node->ViewOrigin);
@@ -522,17 +595,17 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (Mode == VIEW_MirrorPhase)
 	{
 		if (Material && Material->IsA(UGHX_reflection_material::StaticClass())) Material->SetOnRenderInterface(RI, &Callback);
-		return;
+		return 1;
 	}
 	if (!Material)
 	{
 		RI->RenderBasicMaterialPass(&Callback, nullptr);
-		return;
+		return 1;
 	}
 	if (Mode == VIEW_Override)
 	{
 		RI->DrawOverrideMaterial(&Callback, Texture, Node->Level ? Node->Level->GetLevelInfo() : nullptr, 0.f, 0, 0.f);
-		return;
+		return 1;
 	}
 	if (Mode == VIEW_Thermal)
 	{
@@ -547,7 +620,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 		// The shared material is kept for the program's life: it must not keep the level's material.
 		Thermal->WrappedMaterial = nullptr;
 		Thermal->ColorSource = nullptr;
-		return;
+		return 1;
 	}
 	if (!Material->IsRenderable())
 	{
@@ -560,13 +633,13 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 			Receiver->OriginalMaterial = Material;
 			if (PassesTest(Receiver, RI)) Receiver->SetOnRenderInterface(RI, &Callback);
 			Receiver->OriginalMaterial = nullptr;
-			return;
+			return 1;
 		}
 		if (RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
 			RI->RenderBasicMaterial(Material, &Callback);
 		else
 			RI->RenderBasicMaterialPass(&Callback, Material);
-		return;
+		return 1;
 	}
 	UGHX_depth_material* Depth = nullptr;
 	if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == PASSMODE_DepthPrePass && Material->RenderFlag3()))
@@ -577,4 +650,5 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	}
 	if (PassesTest(Material, RI)) Material->SetOnRenderInterface(RI, &Callback);
 	if (Depth) Depth->OriginalMaterial = nullptr;
+	return 1;
 }

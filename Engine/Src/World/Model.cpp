@@ -106,6 +106,24 @@ void UModel::ReleaseProjections()
 	}
 }
 
+INT UModel::DetachProjections(const std::function<UBOOL(const FNodeProjection&)>& Drop)
+{
+	INT Dropped = 0;
+	for (INT i = 0; i < Nodes.Num(); ++i)
+	{
+		TArray<FNodeProjectionEntry>& Entries = Nodes(i).Projections;
+		for (INT j = Entries.Num() - 1; j >= 0; --j)
+		{
+			FNodeProjection* Projection = Entries(j).Projection;
+			if (Projection && !Drop(*Projection)) continue;
+			if (Projection) Projection->RemoveReference();
+			Entries.Remove(j);
+			++Dropped;
+		}
+	}
+	return Dropped;
+}
+
 void UModel::Destroy()
 {
 	ReleaseProjections();

@@ -8,10 +8,13 @@
 #include "engine/Render/ProjectorRenderInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/Session/UnEngine.h"
+#include "engine/World/Model.h"
 
 #include "core/Object/UnObjectTable.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -212,4 +215,96 @@ TEST_F(CastingProjectorTest, TheRenderInfosDepthMatrixRunsFromTheNearFaceToTheFa
 	Projector->Location = FVector(200.f, 50.f, 20.f);
 	Projector->PostTick(0.f);
 	EXPECT_NEAR(Projector->RenderInfo->AuxMatrix.TransformFVector(FVector(200.f, 0.f, 0.f)).X, 0.f, 1e-5f);
+}
+
+namespace
+{
+	// A level model of square walls, each one node of its own surface.
+	struct FWalls
+	{
+		UModel* Model;
+		explicit FWalls(ULevel* Level) : Model(ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage)) { Level->Model = Model; }
+		// A square of side 2 Half around Centre, across Normal, wound counter-clockwise seen from its front.
+		INT Add(const FVector& Centre, const FVector& Normal, FLOAT Half)
+		{
+			const FVector A = std::abs(Normal.Z) > 0.5f ? FVector(1.f, 0.f, 0.f) : FVector(0.f, 0.f, 1.f);
+			const FVector B = Normal ^ A;
+			FBspSurface S;
+			S.Plane = FPlane(Normal, Normal | Centre);
+			const INT Surface = Model->Surfaces.AddItem(S);
+			FBspNode N;
+			N.Plane = S.Plane;
+			N.Surface = Surface;
+			N.FirstVertex = Model->Vertices.Num();
+			N.VertexCount = 4;
+			for (const FVector& P : {Centre - A * Half - B * Half, Centre + A * Half - B * Half, Centre + A * Half + B * Half, Centre - A * Half + B * Half})
+			{
+				FBspVertex V;
+				V.Point = Model->Points.AddItem(P);
+				Model->Vertices.AddItem(V);
+			}
+			return Model->Nodes.AddItem(N);
+		}
+	};
+
+	// The area of a flat polygon.
+	FLOAT PolygonArea(const TArray<FVector>& P)
+	{
+		FVector Sum(0.f, 0.f, 0.f);
+		for (INT i = 0; i < P.Num(); ++i) Sum += P(i) ^ P((i + 1) % P.Num());
+		return 0.5f * Sum.Size();
+	}
+}
+
+TEST_F(CastingProjectorTest, TheLevelsSurfacesThatFaceTheProjectionInsideItsVolumeTakeTheirPartOfIt)
+{
+	FWalls Walls(W.Level);
+	// It looks along +X from (100, 50, 20), 500 deep; its cross-section is a square of side 2r,
+	// r = sqrt(32 * 32 + 16 * 16), turned 45 degrees: area 4 r^2 = 5120.
+	const struct { const char* What; FVector Centre; FVector Normal; FLOAT Half; INT Parts; FLOAT Area; } Cases[] = {
+		{"a wall ahead facing it, wider than the volume", FVector(400.f, 50.f, 20.f), FVector(-1.f, 0.f, 0.f), 150.f, 1, 5120.f},
+		{"a small wall ahead, wholly inside", FVector(300.f, 50.f, 20.f), FVector(-1.f, 0.f, 0.f), 10.f, 1, 400.f},
+		{"a wall ahead turned away", FVector(350.f, 50.f, 20.f), FVector(1.f, 0.f, 0.f), 150.f, 0, 0.f},
+		{"a floor the projection runs along", FVector(350.f, 50.f, 0.f), FVector(0.f, 0.f, 1.f), 100.f, 0, 0.f},
+		{"a wall beside the volume", FVector(400.f, 400.f, 20.f), FVector(-1.f, 0.f, 0.f), 100.f, 0, 0.f},
+		{"a wall behind the projector", FVector(50.f, 50.f, 20.f), FVector(-1.f, 0.f, 0.f), 150.f, 0, 0.f},
+		{"a wall past its depth", FVector(700.f, 50.f, 20.f), FVector(-1.f, 0.f, 0.f), 150.f, 0, 0.f},
+	};
+	for (const auto& C : Cases) Walls.Add(C.Centre, C.Normal, C.Half);
+	// A node whose pool names a point the model does not have is left alone.
+	const INT Broken = Walls.Add(FVector(400.f, 50.f, 20.f), FVector(-1.f, 0.f, 0.f), 150.f);
+	Walls.Model->Vertices(Walls.Model->Nodes(Broken).FirstVertex + 2).Point = 9999;
+
+	Projector->Attach();
+	UProjectorRenderInfo* Info = Projector->RenderInfo;
+	ASSERT_NE(Info, nullptr);
+	INT Holding = 0;
+	for (INT i = 0; i < static_cast<INT>(std::size(Cases)); ++i)
+	{
+		const auto& C = Cases[i];
+		const TArray<FNodeProjectionEntry>& Held = Walls.Model->Nodes(i).Projections;
+		ASSERT_EQ(Held.Num(), C.Parts) << C.What;
+		if (!C.Parts) continue;
+		++Holding;
+		const FProjectorNodeProjection* P = dynamic_cast<const FProjectorNodeProjection*>(Held(0).Projection);
+		ASSERT_NE(P, nullptr) << C.What;
+		EXPECT_EQ(P->GetInfo(), Info) << C.What;
+		// A wall wholly inside keeps its own polygon; a cut one keeps the part inside.
+		const TArray<FVector>& Part = Held(0).Polygon;
+		EXPECT_NEAR(Part.Num() ? PolygonArea(Part) : 4.f * C.Half * C.Half, C.Area, 1.f) << C.What;
+	}
+	EXPECT_EQ(Walls.Model->Nodes(Broken).Projections.Num(), 0);
+	EXPECT_EQ(Info->RefCount, 2) << "the projector's, and one for every node that holds it";
+
+	// Attached again, the surfaces hold the renewed projection once; changed, the new one alone.
+	Projector->Attach();
+	EXPECT_EQ(Walls.Model->Nodes(0).Projections.Num(), 1);
+	appAdvanceFrameSeconds(1.0);
+	Projector->OnPropertiesChanged();
+	ASSERT_NE(Projector->RenderInfo, nullptr);
+	ASSERT_EQ(Walls.Model->Nodes(0).Projections.Num(), 1);
+	EXPECT_EQ(dynamic_cast<const FProjectorNodeProjection*>(Walls.Model->Nodes(0).Projections(0).Projection)->GetInfo(), Projector->RenderInfo);
+	EXPECT_EQ(Holding, 2);
+	Walls.Model->DetachProjections([](const FNodeProjection&) { return 1; });
+	W.Level->Model = nullptr;
 }

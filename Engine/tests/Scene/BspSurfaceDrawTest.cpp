@@ -16,11 +16,15 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Render/Texture.h"
+#include "engine/Render/ProjectorRenderInfo.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/World/Model.h"
 
 #include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -510,4 +514,117 @@ TEST_F(BspLightMapTest, APrebuiltSectionDrawsItsStripFromItsPoolAndADamagedOneIt
 	Drawer.Flush();
 	Model->VertexStreams.Empty();
 	Model->IndexBuffers.Empty();
+}
+
+namespace
+{
+	// The projections handed to the interface, each with the triangles its callback draws.
+	class FProjectionRecorder : public FSectionRecorder
+	{
+	public:
+		struct FThrown
+		{
+			UProjectorRenderInfo* Info;
+			INT Cull;
+			std::vector<FVector> Corners;
+		};
+		std::vector<FThrown> Thrown;
+		void DrawProjector(UProjectorRenderInfo* Info, FMaterialPassCallback* C) override
+		{
+			const size_t Before = Calls.size();
+			if (C) C->Draw(this);
+			FThrown T{Info, C ? C->CullMode : -1, {}};
+			// The stream the projection's draw reads is the last one uploaded before it.
+			const FRenderCall* Stream = nullptr;
+			for (const FRenderCall& Call : Calls)
+				if (Call.Kind == FRenderCall::SetDynamicStream) Stream = &Call;
+			if (Stream && Calls.size() > Before)
+				for (size_t At = 0; At + sizeof(FBspStreamVertex) <= Stream->Data.size(); At += sizeof(FBspStreamVertex))
+				{
+					FBspStreamVertex V;
+					std::memcpy(&V, Stream->Data.data() + At, sizeof(V));
+					T.Corners.push_back(V.Position);
+				}
+			Thrown.push_back(T);
+		}
+	};
+
+	// Planes that keep everything (a point is kept when its distance is not negative).
+	void OpenFrustum(FPlane (&Planes)[6])
+	{
+		for (FPlane& P : Planes) P = FPlane(0.f, 0.f, 1.f, -1.e6f);
+	}
+}
+
+TEST_F(BspLightMapTest, ANodesProjectionLiesOverTheLitColourPassOfItsPartOfTheFloorAlone)
+{
+	FFloorView Scene(Level, Model, 5);
+	UProjectorRenderInfo* Info = worldtest::NewObject<UProjectorRenderInfo>();
+	Info->AddReference();
+	Info->Material = Model->Surfaces(0).Material;
+	Info->ExpireTime = appFrameSeconds() + 1000.0;
+	// The volume keeps the floor from x = 100 on.
+	FPlane Frustum[6];
+	OpenFrustum(Frustum);
+	Frustum[2] = FPlane(1.f, 0.f, 0.f, 100.f);
+	Model->AttachProjection(0, new FProjectorNodeProjection(Info), Frustum);
+	ASSERT_EQ(Model->Nodes(0).Projections.Num(), 1);
+	ASSERT_EQ(Info->RefCount, 2) << "the node's projection holds the render info";
+
+	const struct { const char* Name; INT Mode; INT PassMode; INT RenderMode; void (*Spoil)(UProjectorRenderInfo&); bool Thrown; } Cases[] = {
+		{"the lit view's colour pass", 5, 0, 0, nullptr, true},
+		{"a viewport without a player", 0, 0, 0, nullptr, true},
+		{"the depth pre-pass", 5, 1, 0, nullptr, false},
+		{"a shadow-depth pass", 38, 0, 1, nullptr, false},
+		{"the glow pass", 5, PASSMODE_Glow, 0, nullptr, false},
+		{"the thermal view", 10, 3, 0, nullptr, false},
+		{"the remote view", 42, 0, 0, nullptr, false},
+		{"an ended projection", 5, 0, 0, [](UProjectorRenderInfo& I) { I.ExpireTime = appFrameSeconds() - 1.0; }, false},
+		{"a projection without a material", 5, 0, 0, [](UProjectorRenderInfo& I) { I.Material = nullptr; }, false},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		UMaterial* const KeptMaterial = Info->Material;
+		const DOUBLE KeptExpiry = Info->ExpireTime;
+		if (C.Spoil) C.Spoil(*Info);
+		Scene.View.ViewMode = C.Mode;
+		FProjectionRecorder RI;
+		RI.PassMode = C.PassMode;
+		RI.RenderMode = C.RenderMode;
+		Drawer.DrawSection(&Scene.Node, 0, 1, &Scene.Link, &RI);
+		Info->Material = KeptMaterial;
+		Info->ExpireTime = KeptExpiry;
+		ASSERT_EQ(RI.Thrown.size(), C.Thrown ? 1u : 0u);
+		if (!C.Thrown) continue;
+		const auto& T = RI.Thrown[0];
+		EXPECT_EQ(T.Info, Info);
+		EXPECT_EQ(T.Cull, 2) << "culled as the one-sided floor is";
+		ASSERT_EQ(T.Corners.size() % 3, 0u);
+		ASSERT_GE(T.Corners.size(), 6u);
+		FLOAT Area = 0.f;
+		for (size_t k = 0; k < T.Corners.size(); k += 3)
+		{
+			const FVector N = (T.Corners[k + 1] - T.Corners[k]) ^ (T.Corners[k + 2] - T.Corners[k]);
+			// Wound as the floor's own triangles, or the device would cull them away.
+			const FVector Own = (Model->NodePoint(Model->Nodes(0), 1) - Model->NodePoint(Model->Nodes(0), 0))
+				^ (Model->NodePoint(Model->Nodes(0), 2) - Model->NodePoint(Model->Nodes(0), 0));
+			EXPECT_GT(N | Own, 0.f) << "triangle " << k / 3;
+			Area += 0.5f * N.Size();
+			for (size_t j = k; j < k + 3; ++j) EXPECT_GE(T.Corners[j].X, 100.f - 1e-3f);
+		}
+		EXPECT_NEAR(Area, 156.f * 128.f, 1.f) << "the part of the floor the volume keeps";
+	}
+	// A projection that covers the node whole lies over all of it.
+	Model->DetachProjections([](const FNodeProjection&) { return 1; });
+	Model->AttachProjection(0, new FProjectorNodeProjection(Info), nullptr);
+	Scene.View.ViewMode = 5;
+	FProjectionRecorder RI;
+	Drawer.DrawSection(&Scene.Node, 0, 1, &Scene.Link, &RI);
+	ASSERT_EQ(RI.Thrown.size(), 1u);
+	EXPECT_EQ(RI.Thrown[0].Corners.size(), 6u);
+	EXPECT_EQ(Model->DetachProjections([](const FNodeProjection&) { return 1; }), 1);
+	EXPECT_EQ(Info->RefCount, 1) << "letting the nodes' projections go drops their reference";
+	Drawer.Flush();
+	delete Info;
 }

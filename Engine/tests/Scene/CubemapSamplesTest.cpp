@@ -4,6 +4,11 @@
 #include "engine/Level/CubemapSampleInfo.h"
 #include "engine/Level/Info.h"
 #include "../Level/LevelPlacedActor.h"
+#include "../World/WorldTestSupport.h"
+#include "../Render/RenderTestSupport.h"
+
+#include "core/Base/CompactIndex.h"
+#include "core/Object/UnProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +118,50 @@ TEST_F(CubemapSamplesTest, ASampleHidesTheActorsItNames)
 	EXPECT_TRUE(Sample->IsHiddenFromSample(Named));
 	EXPECT_FALSE(Sample->IsHiddenFromSample(Other));
 	EXPECT_FALSE(Sample->IsHiddenFromSample(nullptr));
+}
+
+// The names a sample hides are stored with it and come back; a stored list whose count runs past what
+// the bytes hold is refused with the list left empty. The sample's class object carries the flags of
+// every native class object and keeps its defaults, from which placed samples are made.
+TEST(CubemapSampleStore, TheHiddenNamesComeBackAndADamagedListIsRefused)
+{
+	UPackage* Package = rendertest::TestPackage();
+	ACubemapSampleInfo* Sample = rendertest::Make<ACubemapSampleInfo>(TEXT("Store_Sample"), Package);
+	Sample->SetFlags(OF_Standalone);
+	Sample->HiddenActorNames.AddItem(FName(TEXT("ReflectingCrate")));
+	Sample->HiddenActorNames.AddItem(FName(TEXT("GlassPane")));
+	Sample->FaceSize = 16;
+	TArray<UObject*> Objects;
+	Objects.AddItem(Sample);
+	ASSERT_TRUE(rendertest::ReloadPackage(Package, Objects));
+	ACubemapSampleInfo* Back = FindObject<ACubemapSampleInfo>(Package, TEXT("Store_Sample"));
+	ASSERT_NE(Back, nullptr);
+	ASSERT_EQ(Back->HiddenActorNames.Num(), 2);
+	EXPECT_EQ(Back->HiddenActorNames(0), FName(TEXT("ReflectingCrate")));
+	EXPECT_EQ(Back->HiddenActorNames(1), FName(TEXT("GlassPane")));
+	EXPECT_EQ(Back->FaceSize, 16);
+
+	// A list whose count tells of more names than there are bytes left.
+	UClass* Class = ACubemapSampleInfo::StaticClass();
+	UProperty* List = Class->FindProperty(TEXT("HiddenActorNames"));
+	ASSERT_NE(List, nullptr) << "the list is a stored member";
+	TArray<BYTE> Lying;
+	FMemoryWriter Writer(Lying);
+	Writer.ArIsSaving = 1;
+	INT Count = 1000;
+	appSerializeCompactIndex(Writer, Count);
+	FName One(TEXT("GlassPane"));
+	Writer << One;
+	ACubemapSampleInfo* Refused = worldtest::NewObject<ACubemapSampleInfo>();
+	Refused->HiddenActorNames.AddItem(FName(TEXT("Kept")));
+	FMemoryReader Reader(Lying);
+	Reader.ArIsLoading = 1;
+	List->SerializeValue(Reader, &Refused->HiddenActorNames, Lying.Num());
+	EXPECT_TRUE(Reader.IsError());
+	EXPECT_EQ(Refused->HiddenActorNames.Num(), 0);
+
+	EXPECT_EQ(Class->GetFlags() & 0x4084004u, 0x4084004u);
+	EXPECT_NE(Class->GetDefaultObject(), nullptr) << "placed samples are made from the class's defaults";
+	delete Refused;
+	delete Back;
 }

@@ -15,6 +15,7 @@ enum ENativeMemberKind
 	NMK_Str,
 	NMK_Object,
 	NMK_ObjectArray, // a dynamic array of references to ObjectClass
+	NMK_NameArray,   // a dynamic array of names
 	NMK_Vector,
 	NMK_Rotator,
 	NMK_Struct,      // a structure member of type Struct

@@ -39,6 +39,13 @@ UProperty* appRegisterNativeMember(UObject* Owner, const FNativeMember& M)
 		P = A;
 		break;
 	}
+	case NMK_NameArray:
+	{
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
+		appRegisterNativeProperty<UNameProperty>(A, *NativeArrayElementName(M), 0, TEXT(""), M.Flags);
+		P = A;
+		break;
+	}
 	case NMK_StructArray:
 	{
 		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);

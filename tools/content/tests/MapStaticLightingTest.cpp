@@ -14,6 +14,7 @@
 #include "engine/Scene/StaticLighting.h"
 #include "engine/World/Model.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Object/CoreClasses.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
