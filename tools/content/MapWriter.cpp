@@ -11,6 +11,7 @@
 #include "MapAIZone.h"
 #include "MapCoop.h"
 #include "MapCoopDevices.h"
+#include "MapCoopWeather.h"
 #include "MapDoor.h"
 #include "MapGateUse.h"
 #include "MapLift.h"
@@ -225,7 +226,8 @@ namespace
 			if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
 			return false;
 		}
-		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error))) return false;
+		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
+					 && appPlaceCoopMapWeather(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

@@ -3,11 +3,16 @@
 // saved game in the middle of their use brings their state back.
 #include "MapCoop.h"
 #include "MapCoopDevices.h"
+#include "MapCoopWeather.h"
+#include "MapOcclusion.h"
 
 #include "FirstMapPlay.h"
 #include "core/Base/OutputDevice.h"
 #include "engine/Level/SaveGameMode.h"
 #include "engine/Render/RenderGlobals.h"
+#include "engine/Session/UnEngine.h"
+#include "game/Zones/EZoneInfo.h"
+#include "gameplay/Objects/GameLights.h"
 #include "gameplay/Interactions/CraneInteraction.h"
 #include "gameplay/Interactions/CryoTankInteraction.h"
 #include "gameplay/Interactions/DetonatorInteraction.h"
@@ -57,6 +62,7 @@ namespace
 			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appMakeFirstMapCoop(Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appPlaceCoopMapDevices(Built, Level, Error)) << enginetest::Narrow(Error);
+			ASSERT_TRUE(appPlaceCoopMapWeather(Built, Level, Error)) << enginetest::Narrow(Error);
 			File = Env.Dir / "CoopDevices.gh3";
 			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
 		}
@@ -239,6 +245,119 @@ namespace
 		EXPECT_EQ(BackCar->CarPartActors[9]->Base, BackCar->CarPartActors[4]);
 		EXPECT_NE(AllOf<AEHelicopter>(Back).at(0)->Parts[0], nullptr);
 		EXPECT_NE(AllOf<AEIFVTank>(Back).at(0)->Cannon, nullptr);
+	}
+
+	// The zone actor placed for room B (a saved game does not carry the level's model that names it).
+	AEZoneInfo* RoomBZoneOf(ULevel* Level)
+	{
+		for (AEZoneInfo* Zone : AllOf<AEZoneInfo>(Level))
+			if (Zone->Location == FirstMap::RoomBZoneAt) return Zone;
+		return nullptr;
+	}
+
+	std::vector<INT> SwitchValuesOf(const AEZoneInfo* Zone)
+	{
+		return {Zone->SwitchValues[0], Zone->SwitchValues[1], Zone->SwitchValues[2], Zone->SwitchValues[3]};
+	}
+
+	FStateRequest RequestOf(INT Key, const INT* Values = nullptr)
+	{
+		FStateRequest R;
+		R.Key = Key;
+		for (INT i = 0; Values && i < 4; ++i) R.Values[i] = Values[i];
+		return R;
+	}
+
+	// Room B's zone keeps its states through the map and a saved game: a storm
+	// asked for switches the room's values once its delay has passed, and one
+	// saved while pending still switches after the load.
+	TEST_F(CoopMapDevicesTest, RoomBsZoneTakesItsStormAfterTheDelayAlsoWhenSavedWhilePending)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		AEZoneInfo* Room = RoomBZoneOf(Level);
+		ASSERT_NE(Room, nullptr);
+		ASSERT_EQ(Room->ZoneStates.Num(), 2);
+		EXPECT_EQ(Room->ZoneStates(0).Key, FirstMap::StormKey);
+		EXPECT_EQ(Room->ZoneStates(0).EventName, FName(FirstMap::StormPattern));
+		EXPECT_EQ(Room->ZoneStates(0).EventLabel, FName(FirstMap::StormLabel));
+		EXPECT_FLOAT_EQ(Room->ZoneStates(0).Delay, FirstMap::StormDelay);
+		EXPECT_EQ(Room->ZoneStates(1).Key, FirstMap::CalmKey);
+		const std::vector<INT> Calm(std::begin(FirstMap::CalmValues), std::end(FirstMap::CalmValues));
+		EXPECT_EQ(SwitchValuesOf(Room), Calm);
+		EXPECT_EQ(Room->SwitchTime, MAXINT) << "nothing pending in a fresh map";
+
+		appAdvanceFrameSeconds(50.5 - appFrameSeconds());
+		const FStateRequest Storm = RequestOf(FirstMap::StormKey, FirstMap::StormValues);
+		Room->RequestState(&Storm);
+		EXPECT_EQ(Room->CurrentState, 0);
+		EXPECT_EQ(Room->SwitchTime, 52);
+		ULevel* Back = SaveAndLoad(Level);
+		ASSERT_NE(nullptr, Back);
+		AEZoneInfo* BackRoom = RoomBZoneOf(Back);
+		ASSERT_NE(BackRoom, nullptr);
+		ASSERT_EQ(BackRoom->ZoneStates.Num(), 2) << "the states come back with the saved game";
+		EXPECT_EQ(BackRoom->CurrentState, 0);
+		EXPECT_EQ(BackRoom->SwitchTime, 52) << "still pending";
+		// The storm's 2 and 3 come in; where the request keeps a value, the room keeps its own.
+		const struct { DOUBLE Clock; std::vector<INT> Expected; } Steps[] = {
+			{51.5, Calm},
+			{52.25, {2, 1, 3, 1}},
+		};
+		for (const auto& S : Steps)
+		{
+			appAdvanceFrameSeconds(S.Clock - appFrameSeconds());
+			BackRoom->UpdateWetness(0.1f);
+			EXPECT_EQ(SwitchValuesOf(BackRoom), S.Expected) << S.Clock;
+		}
+		EXPECT_EQ(BackRoom->SwitchTime, MAXINT);
+		const FStateRequest Unknown = RequestOf(99);
+		BackRoom->RequestState(&Unknown);
+		EXPECT_EQ(BackRoom->CurrentState, 0) << "a key of no state changes nothing";
+	}
+
+	// The lightning flashes the two lights it was given once the storm is asked
+	// for, and puts them out again after the flash; on the co-operative level
+	// its lights stay dark whatever it does.
+	TEST_F(CoopMapDevicesTest, TheStormMakesTheLightningFlashItsLightsExceptOnTheCoopLevel)
+	{
+		for (const bool bCoop : {true, false})
+		{
+			ULevel* Level = Load(File);
+			ASSERT_NE(nullptr, Level);
+			AELightning* Bolt = AllOf<AELightning>(Level).at(0);
+			ASSERT_EQ(Bolt->Lights.Num(), 2);
+			ASSERT_EQ(Bolt->LightStates.Num(), 2);
+			ASSERT_EQ(Bolt->States.Num(), 1);
+			EXPECT_EQ(Bolt->CurrentState, INDEX_NONE) << "still until the storm is asked for";
+			ALevelInfo* Info = Level->GetLevelInfo();
+			ASSERT_NE(Info, nullptr);
+			ASSERT_TRUE(Info->IsCoopMap());
+			// As the game adopts a loaded level's actors.
+			Bolt->LevelInfo = Info;
+			if (!bCoop) Info->MapFlags &= ~LIMAP_CoopMap;
+			Bolt->PostBeginPlay();
+			// Without a storm a tick keeps the lights dark.
+			Bolt->Tick(0.05f, 1);
+			for (AELight* L : Bolt->Lights) EXPECT_EQ(L->GetLightState(), GLS_Off);
+			const FStateRequest Storm = RequestOf(FirstMap::StormKey);
+			Bolt->RequestState(&Storm);
+			EXPECT_EQ(Bolt->CurrentState, 0);
+			INT LitSteps = 0;
+			// Past the first strike and its longest flash, before the shortest interval brings the next.
+			for (INT Step = 0; Step < 200; ++Step)
+			{
+				Bolt->Tick(0.01f, 1);
+				if (Bolt->Lights(0)->GetLightState() == GLS_On && Bolt->Lights(1)->GetLightState() == GLS_On) ++LitSteps;
+			}
+			if (bCoop) EXPECT_EQ(LitSteps, 0) << "the co-operative level keeps them dark";
+			else
+			{
+				EXPECT_GE(LitSteps, 9) << "lit for the flash, at least 0.1 s";
+				EXPECT_LE(LitSteps, 31) << "and at most 0.3 s";
+			}
+			for (AELight* L : Bolt->Lights) EXPECT_EQ(L->GetLightState(), GLS_Off) << "dark again after the flash";
+		}
 	}
 
 	// The solo map stays as it is: the devices belong to the co-operative map alone.
