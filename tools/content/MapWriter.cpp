@@ -12,6 +12,7 @@
 #include "MapCoop.h"
 #include "MapCoopDevices.h"
 #include "MapCoopWeather.h"
+#include "MapCoopConveyor.h"
 #include "MapDoor.h"
 #include "MapGateUse.h"
 #include "MapLift.h"
@@ -227,7 +228,7 @@ namespace
 			return false;
 		}
 		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
-					 && appPlaceCoopMapWeather(Package, Level, Error))) return false;
+					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

@@ -4,6 +4,7 @@
 #include "MapCoop.h"
 #include "MapCoopDevices.h"
 #include "MapCoopWeather.h"
+#include "MapCoopConveyor.h"
 #include "MapOcclusion.h"
 
 #include "FirstMapPlay.h"
@@ -13,6 +14,8 @@
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
 #include "gameplay/Objects/GameLights.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Brush.h"
 #include "gameplay/Interactions/CraneInteraction.h"
 #include "gameplay/Interactions/CryoTankInteraction.h"
 #include "gameplay/Interactions/DetonatorInteraction.h"
@@ -34,6 +37,7 @@
 #include "gameplay/Objects/Mope.h"
 #include "gameplay/Objects/SmallObjects.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,7 @@ namespace
 			ASSERT_TRUE(appMakeFirstMapCoop(Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appPlaceCoopMapDevices(Built, Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appPlaceCoopMapWeather(Built, Level, Error)) << enginetest::Narrow(Error);
+			ASSERT_TRUE(appPlaceCoopMapConveyorBelt(Built, Level, Error)) << enginetest::Narrow(Error);
 			File = Env.Dir / "CoopDevices.gh3";
 			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
 		}
@@ -260,6 +265,9 @@ namespace
 		return {Zone->SwitchValues[0], Zone->SwitchValues[1], Zone->SwitchValues[2], Zone->SwitchValues[3]};
 	}
 
+	// The tick the game gives the level's actors in play.
+	constexpr INT PlayTick = 2;
+
 	FStateRequest RequestOf(INT Key, const INT* Values = nullptr)
 	{
 		FStateRequest R;
@@ -338,7 +346,7 @@ namespace
 			if (!bCoop) Info->MapFlags &= ~LIMAP_CoopMap;
 			Bolt->PostBeginPlay();
 			// Without a storm a tick keeps the lights dark.
-			Bolt->Tick(0.05f, 1);
+			Bolt->Tick(0.05f, PlayTick);
 			for (AELight* L : Bolt->Lights) EXPECT_EQ(L->GetLightState(), GLS_Off);
 			const FStateRequest Storm = RequestOf(FirstMap::StormKey);
 			Bolt->RequestState(&Storm);
@@ -347,7 +355,7 @@ namespace
 			// Past the first strike and its longest flash, before the shortest interval brings the next.
 			for (INT Step = 0; Step < 200; ++Step)
 			{
-				Bolt->Tick(0.01f, 1);
+				Bolt->Tick(0.01f, PlayTick);
 				if (Bolt->Lights(0)->GetLightState() == GLS_On && Bolt->Lights(1)->GetLightState() == GLS_On) ++LitSteps;
 			}
 			if (bCoop) EXPECT_EQ(LitSteps, 0) << "the co-operative level keeps them dark";
@@ -358,6 +366,57 @@ namespace
 			}
 			for (AELight* L : Bolt->Lights) EXPECT_EQ(L->GetLightState(), GLS_Off) << "dark again after the flash";
 		}
+	}
+
+	// The conveyor carries the load lying on its belt round the belt's loop,
+	// out along the near row and back along the far one, never off the belt.
+	TEST_F(CoopMapDevicesTest, TheConveyorCarriesItsLoadRoundTheBeltWhileItRuns)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		AEConveyor* Conveyor = AllOf<AEConveyor>(Level).at(0);
+		AVolume* Belt = Cast<AVolume>(Conveyor->BeltVolume);
+		ASSERT_NE(Belt, nullptr);
+		ASSERT_NE(Belt->NavMesh, nullptr);
+		EXPECT_EQ(Belt->NavMesh->Triangles.Num(), 2 * FirstMap::BeltCellsX * FirstMap::BeltCellsY);
+		UBOOL bLoop = 0;
+		for (INT t = 0; t < Belt->NavMesh->Triangles.Num(); ++t)
+		{
+			EXPECT_TRUE(AEConveyor::IsLoopOrLong(Belt->NavMesh->Triangles, t, bLoop)) << t;
+			EXPECT_TRUE(bLoop) << "triangle " << t << " lies on the loop";
+		}
+		AActor* Carried = nullptr;
+		for (AActor* A : AllOf<AEGameplayObject>(Level))
+			if (A->Location == FirstMap::BeltLoadAt) Carried = A;
+		ASSERT_NE(Carried, nullptr);
+		ASSERT_NE(Belt->Touching.FindItemIndex(Carried), INDEX_NONE) << "the load lies in the belt's volume";
+		Level->SetActorCollision(1);
+
+		const FVector Start = Carried->Location;
+		const FLOAT Dt = 1.f / 30.f;
+		for (INT Step = 0; Step < 30; ++Step) Conveyor->Tick(Dt, PlayTick);
+		const FVector AfterASecond = Carried->Location - Start;
+		EXPECT_NEAR(AfterASecond.Size(), Conveyor->BeltSpeed, 0.15f * Conveyor->BeltSpeed) << "a second at the belt's speed";
+		EXPECT_GT(AfterASecond.X, 0.8f * Conveyor->BeltSpeed) << "out along the near row";
+		EXPECT_NEAR(Carried->Location.Z, Start.Z, 0.5f);
+
+		// Once round: the far row reached and travelled back towards the start.
+		bool bOnFarRow = false, bBackAlongIt = false;
+		FLOAT LastX = Carried->Location.X;
+		const FLOAT HalfX = 0.5f * FirstMap::BeltCellX * FirstMap::BeltCellsX, HalfY = 0.5f * FirstMap::BeltCellY * FirstMap::BeltCellsY;
+		for (INT Step = 0; Step < 400; ++Step)
+		{
+			Conveyor->Tick(Dt, PlayTick);
+			const FVector& At = Carried->Location;
+			EXPECT_LE(std::abs(At.X - FirstMap::ConveyorAt.X), HalfX) << "on the belt at step " << Step;
+			EXPECT_LE(std::abs(At.Y - FirstMap::ConveyorAt.Y), HalfY) << "on the belt at step " << Step;
+			if (At.Y > FirstMap::ConveyorAt.Y) bOnFarRow = true;
+			if (bOnFarRow && At.X < LastX - 0.5f && At.X < FirstMap::ConveyorAt.X) bBackAlongIt = true;
+			LastX = At.X;
+		}
+		EXPECT_TRUE(bOnFarRow);
+		EXPECT_TRUE(bBackAlongIt);
+		EXPECT_NE(Belt->Touching.FindItemIndex(Carried), INDEX_NONE) << "still held by the belt after going round";
 	}
 
 	// The solo map stays as it is: the devices belong to the co-operative map alone.
