@@ -13,6 +13,7 @@
 #include "MapCoopDevices.h"
 #include "MapCoopWeather.h"
 #include "MapCoopConveyor.h"
+#include "MapCoopFlightPath.h"
 #include "MapDoor.h"
 #include "MapGateUse.h"
 #include "MapLift.h"
@@ -228,7 +229,8 @@ namespace
 			return false;
 		}
 		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
-					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error))) return false;
+					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error)
+					 && appPlaceCoopMapFlightPath(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

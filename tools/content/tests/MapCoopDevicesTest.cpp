@@ -5,6 +5,7 @@
 #include "MapCoopDevices.h"
 #include "MapCoopWeather.h"
 #include "MapCoopConveyor.h"
+#include "MapCoopFlightPath.h"
 #include "MapOcclusion.h"
 
 #include "FirstMapPlay.h"
@@ -14,6 +15,7 @@
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
 #include "gameplay/Objects/GameLights.h"
+#include "gameplay/Rules/TesseraCinInfo.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "engine/Level/Brush.h"
 #include "gameplay/Interactions/CraneInteraction.h"
@@ -68,6 +70,7 @@ namespace
 			ASSERT_TRUE(appPlaceCoopMapDevices(Built, Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appPlaceCoopMapWeather(Built, Level, Error)) << enginetest::Narrow(Error);
 			ASSERT_TRUE(appPlaceCoopMapConveyorBelt(Built, Level, Error)) << enginetest::Narrow(Error);
+			ASSERT_TRUE(appPlaceCoopMapFlightPath(Built, Level, Error)) << enginetest::Narrow(Error);
 			File = Env.Dir / "CoopDevices.gh3";
 			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
 		}
@@ -417,6 +420,59 @@ namespace
 		EXPECT_TRUE(bOnFarRow);
 		EXPECT_TRUE(bBackAlongIt);
 		EXPECT_NE(Belt->Touching.FindItemIndex(Carried), INDEX_NONE) << "still held by the belt after going round";
+	}
+
+	// The helicopter flies the map's path, found by its name: from its first
+	// control point to its last, hovering at the middle keyframe for the
+	// keyframe's wait and facing along its way; ended, the next update starts it again.
+	TEST_F(CoopMapDevicesTest, TheHelicopterFliesTheMapsPathHoveringHalfWay)
+	{
+		using namespace FirstMap;
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		UTesseraCinInfo* Path = Cast<UTesseraCinInfo>(
+			appLoadObjectByPath(UTesseraCinInfo::StaticClass(), Level->GetOuter(), FlightPathName, enginetest::Wide(File).c_str(), LOAD_None));
+		ASSERT_NE(Path, nullptr);
+		ASSERT_EQ(Path->CinKeys.Num(), 3);
+		ASSERT_EQ(Path->CinPointsA.Num(), FlightControlPoints);
+		ASSERT_EQ(Path->CinPointsB.Num(), FlightSamples);
+		AEHelicopter* Heli = AllOf<AEHelicopter>(Level).at(0);
+		Heli->LevelInfo = Level->GetLevelInfo();
+
+		const FLOAT Dt = 1.f / 30.f;
+		std::vector<FVector> Track;
+		std::vector<FRotator> Facing;
+		INT EndedAt = -1;
+		for (INT Step = 0; Step < 3000 && EndedAt < 0; ++Step)
+		{
+			if (Path->UpdateCinematic(Heli, Dt)) EndedAt = Step;
+			else Track.push_back(Heli->Location), Facing.push_back(Heli->Rotation);
+		}
+		ASSERT_GT(EndedAt, 0) << "the path ends";
+		const FLOAT StepLength = FlightSpeed * Dt;
+		EXPECT_LT((Track.front() - FlightPoints[0]).Size(), StepLength + 0.5f) << "it sets off from the first control point";
+		EXPECT_LT((Track.back() - FlightPoints[FlightControlPoints - 1]).Size(), 2.f * StepLength) << "and arrives at the last";
+		// The longest stay in one place is the hover, at the middle keyframe's sample.
+		size_t Longest = 0, Run = 0, HoverAt = 0;
+		for (size_t i = 1; i < Track.size(); ++i)
+		{
+			Run = (Track[i] - Track[i - 1]).Size() < 0.01f ? Run + 1 : 0;
+			if (Run > Longest) Longest = Run, HoverAt = i;
+		}
+		EXPECT_NEAR(static_cast<FLOAT>(Longest), FlightHover / Dt, 2.f);
+		EXPECT_LT((Track[HoverAt] - Path->CinPointsB(FlightSamples / 2)).Size(), 2.f * StepLength);
+		// Flying, it faces the way it goes, turned part way toward the next stretch of the path.
+		INT Checked = 0;
+		for (size_t i = 1; i < Track.size(); ++i)
+		{
+			const FVector Way = Track[i] - Track[i - 1];
+			if (Way.Size() < 0.5f * StepLength) continue;
+			EXPECT_GT(Facing[i].Vector() | Way.SafeNormal(), 0.f) << "step " << i;
+			++Checked;
+		}
+		EXPECT_GT(Checked, 20);
+		EXPECT_EQ(Path->UpdateCinematic(Heli, Dt), 0) << "the next update starts it again";
+		EXPECT_LT((Heli->Location - FlightPoints[0]).Size(), StepLength + 0.5f);
 	}
 
 	// The solo map stays as it is: the devices belong to the co-operative map alone.
