@@ -15,6 +15,8 @@
 #include "engine/Session/UnEngine.h"
 #include "game/Zones/EZoneInfo.h"
 #include "gameplay/Objects/GameLights.h"
+#include "gameplay/Objects/Computer.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "gameplay/Rules/TesseraCinInfo.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "engine/Level/Brush.h"
@@ -82,17 +84,18 @@ namespace
 			return Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), enginetest::Wide(From).c_str(), LOAD_None));
 		}
 
-		// Saved as a game is saved, then read back.
+		// Saved as a game is saved, then read back as the game reads a saved game.
 		ULevel* SaveAndLoad(ULevel* Level)
 		{
 			const std::string Saved = Env.Dir / "CoopDevices.sav";
 			const UBOOL Form = GSaveGameSerialize, Render = GIsSaveGame;
 			GSaveGameSerialize = GIsSaveGame = 1;
 			const UBOOL Written = appSavePackage(Level->GetOuter(), Level, 0, enginetest::Wide(Saved).c_str());
+			EXPECT_TRUE(Written) << enginetest::Narrow(appGetLastRecordedError());
+			ULevel* Back = Written ? Load(Saved) : nullptr;
 			GSaveGameSerialize = Form;
 			GIsSaveGame = Render;
-			EXPECT_TRUE(Written) << enginetest::Narrow(appGetLastRecordedError());
-			return Written ? Load(Saved) : nullptr;
+			return Back;
 		}
 
 		enginetest::FEngineEnvironment Env{""};
@@ -473,6 +476,60 @@ namespace
 		EXPECT_GT(Checked, 20);
 		EXPECT_EQ(Path->UpdateCinematic(Heli, Dt), 0) << "the next update starts it again";
 		EXPECT_LT((Heli->Location - FlightPoints[0]).Size(), StepLength + 0.5f);
+	}
+
+	// The lamp's and the computer's mesh data are made when their meshes are
+	// set and go with them: into the map, and into a saved game with the
+	// colours and the flag word they had.
+	TEST_F(CoopMapDevicesTest, TheLampAndTheComputerKeepTheirMeshDataThroughTheMapAndASavedGame)
+	{
+		ULevel* Level = Load(File);
+		ASSERT_NE(nullptr, Level);
+		const auto Lamps = AllOf<AEGameplayObjectLight>(Level);
+		const auto Computers = AllOf<AEComputerSystem>(Level);
+		ASSERT_FALSE(Lamps.empty());
+		ASSERT_EQ(Computers.size(), 1u);
+		struct FHolder
+		{
+			AActor* Actor;
+			UStaticMeshInstance* (*Instance)(AActor*);
+		};
+		std::vector<FHolder> Holders;
+		for (AEGameplayObjectLight* Lamp : Lamps)
+			if (Lamp->StaticMesh) Holders.push_back({Lamp, [](AActor* A) { return static_cast<AEGameplayObjectLight*>(A)->LightMeshInstance; }});
+		Holders.push_back({Computers[0], [](AActor* A) { return static_cast<AEComputerSystem*>(A)->ComputerMeshInstance; }});
+		ASSERT_GE(Holders.size(), 2u);
+		INT Mark = 0;
+		for (const FHolder& H : Holders)
+		{
+			UStaticMeshInstance* Instance = H.Instance(H.Actor);
+			ASSERT_NE(Instance, nullptr) << enginetest::Narrow(H.Actor->GetName()) << " has its mesh data in the map";
+			EXPECT_EQ(H.Actor->GetMeshInstanceFlags(), 0) << "a map keeps no flag word";
+			++Mark;
+			H.Actor->SetMeshInstanceFlags(0x100 + Mark);
+			for (INT i = 0; i < 3; ++i) Instance->ColorStream.Colors.AddItem(FColor(static_cast<BYTE>(10 * Mark), static_cast<BYTE>(i), 7, 255));
+		}
+		ULevel* Back = SaveAndLoad(Level);
+		ASSERT_NE(nullptr, Back);
+		std::vector<FHolder> BackHolders;
+		for (AEGameplayObjectLight* Lamp : AllOf<AEGameplayObjectLight>(Back))
+			if (Lamp->StaticMesh) BackHolders.push_back({Lamp, Holders[0].Instance});
+		BackHolders.push_back({AllOf<AEComputerSystem>(Back).at(0), Holders.back().Instance});
+		ASSERT_EQ(BackHolders.size(), Holders.size());
+		Mark = 0;
+		for (const FHolder& H : BackHolders)
+		{
+			++Mark;
+			UStaticMeshInstance* Instance = H.Instance(H.Actor);
+			ASSERT_NE(Instance, nullptr) << enginetest::Narrow(H.Actor->GetName());
+			EXPECT_EQ(H.Actor->GetMeshInstanceFlags(), 0x100 + Mark) << "the saved game keeps the flag word";
+			ASSERT_EQ(Instance->ColorStream.Colors.Num(), 3);
+			EXPECT_EQ(Instance->ColorStream.Colors(2), FColor(static_cast<BYTE>(10 * Mark), 2, 7, 255));
+		}
+		// A new mesh drops the colours the old one had.
+		AActor* Lamp = BackHolders[0].Actor;
+		static_cast<AEGameplayObjectLight*>(Lamp)->SetStaticMesh(Lamp->StaticMesh);
+		EXPECT_EQ(BackHolders[0].Instance(Lamp)->ColorStream.Colors.Num(), 0);
 	}
 
 	// The solo map stays as it is: the devices belong to the co-operative map alone.
