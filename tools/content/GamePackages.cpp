@@ -1,6 +1,7 @@
 // The game's script-side classes, saved as the game's script package, with
 // the player pawn's body among its objects.
 #include "ContentTool.h"
+#include "GameHudTextures.h"
 #include "MapMission.h"
 #include "MapWeapons.h"
 #include "PawnBody.h"
@@ -65,6 +66,7 @@ bool WriteGamePackages(const FString& GameDir, FString& Error)
 	if (!GiveThePawnItsBody(Package, Error)) return false;
 	if (!appGiveTheChargeItsMesh(Package, Error)) return false;
 	if (!appGiveThePawnItsLoadout(Package, Error)) return false;
+	if (!appMakeHudTextureManager(Package, Error)) return false;
 	const FString File = GameDir + TEXT("/System/") + GAME_SCRIPT_PACKAGE + TEXT(".u");
 	if (!appSavePackage(Package, nullptr, OF_Standalone, *File))
 	{

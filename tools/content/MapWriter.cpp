@@ -11,6 +11,9 @@
 #include "MapAIZone.h"
 #include "MapCoop.h"
 #include "MapCoopDevices.h"
+#include "MapCoopWeather.h"
+#include "MapCoopConveyor.h"
+#include "MapCoopFlightPath.h"
 #include "MapDoor.h"
 #include "MapGateUse.h"
 #include "MapLift.h"
@@ -227,7 +230,9 @@ namespace
 			if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
 			return false;
 		}
-		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error))) return false;
+		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
+					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error)
+					 && appPlaceCoopMapFlightPath(Package, Level, Error))) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

@@ -40,3 +40,8 @@ class UStaticMeshInstance : public UObject
 
 	void Serialize(FArchive& Ar) override;
 };
+
+// What a static-mesh setter does to its actor's instance data: made in Outer
+// when the actor has none, its colours dropped (they were the old mesh's).
+// Instance stays none when it cannot be made.
+void appResetStaticMeshInstance(UObject* Outer, UStaticMeshInstance*& Instance);

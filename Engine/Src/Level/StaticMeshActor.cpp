@@ -68,12 +68,5 @@ FMatrix AStaticMeshActor::GetLocalToWorldMatrix() const
 void AStaticMeshActor::SetStaticMesh(UStaticMesh* NewMesh)
 {
 	StaticMesh = NewMesh;
-	if (!StaticMeshInstance)
-		StaticMeshInstance = static_cast<UStaticMeshInstance*>(
-			UObject::ConstructObject(UStaticMeshInstance::StaticClass(), GetOuter(), FName(NAME_None)));
-	if (StaticMeshInstance)
-	{
-		StaticMeshInstance->ColorStream.Colors.Empty();
-		StaticMeshInstance->ColorStream.SavedColorCount = 0;
-	}
+	appResetStaticMeshInstance(GetOuter(), StaticMeshInstance);
 }

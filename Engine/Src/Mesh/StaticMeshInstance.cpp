@@ -11,6 +11,15 @@ namespace
 	const UBOOL InstalledInstance = appInstallStaticClassAccessor(TEXT("UStaticMeshInstance"), &UStaticMeshInstance::StaticClass);
 }
 
+void appResetStaticMeshInstance(UObject* Outer, UStaticMeshInstance*& Instance)
+{
+	if (!Instance)
+		Instance = static_cast<UStaticMeshInstance*>(UObject::ConstructObject(UStaticMeshInstance::StaticClass(), Outer, FName(NAME_None)));
+	if (!Instance) return;
+	Instance->ColorStream.Colors.Empty();
+	Instance->ColorStream.SavedColorCount = 0;
+}
+
 void UStaticMeshInstance::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);

@@ -11,6 +11,8 @@
 #include "engine/Render/Texture.h"
 #include "engine/Session/UnEngine.h"
 
+#include <cstddef>
+
 IMPLEMENT_CLASS(AEZoneInfo)
 
 namespace
@@ -20,7 +22,20 @@ namespace
 
 void AEZoneInfo::StaticConstructor()
 {
+	const FGameMember StateMembers[] = {
+		{TEXT("Key"), static_cast<INT>(offsetof(FZoneState, Key)), GMK_Int},
+		{TEXT("Values"), static_cast<INT>(offsetof(FZoneState, Values)), GMK_Int, 4},
+		{TEXT("Delay"), static_cast<INT>(offsetof(FZoneState, Delay)), GMK_Float},
+		{TEXT("ScriptValue"), static_cast<INT>(offsetof(FZoneState, ScriptValue)), GMK_Int},
+		{TEXT("EventName"), static_cast<INT>(offsetof(FZoneState, EventName)), GMK_Name},
+		{TEXT("EventLabel"), static_cast<INT>(offsetof(FZoneState, EventLabel)), GMK_Name},
+		{TEXT("ScriptWords"), static_cast<INT>(offsetof(FZoneState, ScriptWords)), GMK_Int, 2},
+	};
+	UStruct* State = appMakeGameStruct(GetClass(), TEXT("ZoneState"), StateMembers, appGameMemberCount(StateMembers), static_cast<INT>(sizeof(FZoneState)));
+	// The states go with the zone into maps and saved games: a zone loaded
+	// without them would take no request, and one saved mid-switch would lose its pending values.
 	const FGameMember Members[] = {
+		{GAME_MEMBER(ZoneStates), NMK_StructArray, 1, nullptr, State},
 		{GAME_MEMBER(CurrentState), GMK_Int},
 		{GAME_MEMBER(SwitchTime), GMK_Int},
 		{GAME_MEMBER(IconFlags), GMK_Int},

@@ -52,6 +52,8 @@ class AEComputerSystem : public AEGameplayObject
 	void eventDestructed() override;
 	void eventSetPower(UBOOL bOn, INT Param) override;
 
+	// Sets the computer's mesh, and makes or resets its instance data for it.
+	UBOOL SetStaticMesh(UObject* NewMesh);
 	INT GetMeshInstanceFlags() override;
 	void SetMeshInstanceFlags(INT Flags) override;
 	// Only a computer usable without a monitor shows its mesh data.

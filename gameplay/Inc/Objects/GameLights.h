@@ -121,6 +121,8 @@ class AEGameplayObjectLight : public AEGameplayObject
 	// its mesh data let go.
 	void eventDestructed() override;
 
+	// Sets the lamp's mesh, and makes or resets its instance data for it.
+	UBOOL SetStaticMesh(UObject* NewMesh);
 	INT GetMeshInstanceFlags() override;
 	void SetMeshInstanceFlags(INT Flags) override;
 	UBOOL HasMeshInstance() override { return LightMeshInstance != nullptr; }

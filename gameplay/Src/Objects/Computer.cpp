@@ -1,5 +1,6 @@
 #include "gameplay/Objects/Computer.h"
 #include "gameplay/Objects/MeshInstanceData.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 
 #include "../GameplayNatives.h"
 #include "core/Object/NativeMembers.h"
@@ -39,6 +40,7 @@ void AEComputerSystem::StaticConstructor()
 		{COMPUTER_MEMBER(ComputerFlags), NMK_Int},
 		{COMPUTER_MEMBER(PublicComponents), NMK_ObjectArray, 1, UComputerAccessComponent::StaticClass()},
 		{COMPUTER_MEMBER(SecuredComponents), NMK_ObjectArray, 1, UComputerAccessComponent::StaticClass()},
+		{COMPUTER_MEMBER(ComputerMeshInstance), NMK_Object, 1, UStaticMeshInstance::StaticClass()},
 		{COMPUTER_MEMBER(SecurityFlags), NMK_Int},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
@@ -145,6 +147,13 @@ static void intAEComputerSystemexecStopPlayerSounds(UObject* Self, FScriptFrame&
 	if (Players.Num() > 0) Audio->StopAllSoundsActor(Players(0), 0, 0, 0.f, 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEComputerSystemexecStopPlayerSounds, 1654)
+
+UBOOL AEComputerSystem::SetStaticMesh(UObject* NewMesh)
+{
+	if (!AActor::SetStaticMesh(NewMesh)) return 0;
+	appResetStaticMeshInstance(GetOuter(), ComputerMeshInstance);
+	return 1;
+}
 
 INT AEComputerSystem::GetMeshInstanceFlags() { return appMeshInstanceFlags(ComputerMeshInstance); }
 

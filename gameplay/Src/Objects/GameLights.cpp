@@ -1,5 +1,6 @@
 #include "gameplay/Objects/GameLights.h"
 #include "gameplay/Objects/MeshInstanceData.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 
 #include "../GameplayNatives.h"
 #include "core/Base/SafeArith.h"
@@ -232,6 +233,8 @@ void AEGameplayObjectLight::StaticConstructor()
 		{LIGHT_MEMBER(TargetBrightness), NMK_Float},
 		{LIGHT_MEMBER(InitialBrightness), NMK_Float},
 		{LIGHT_MEMBER(LightSwitchFlags), NMK_Int},
+		// Its mesh data goes with it into maps and saved games.
+		{LIGHT_MEMBER(LightMeshInstance), NMK_Object, 1, UStaticMeshInstance::StaticClass()},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
@@ -316,6 +319,13 @@ void AEGameplayObjectLight::eventDestructed()
 		ReleaseMeshInstance();
 	}
 	AEGameplayObject::eventDestructed();
+}
+
+UBOOL AEGameplayObjectLight::SetStaticMesh(UObject* NewMesh)
+{
+	if (!AActor::SetStaticMesh(NewMesh)) return 0;
+	appResetStaticMeshInstance(GetOuter(), LightMeshInstance);
+	return 1;
 }
 
 INT AEGameplayObjectLight::GetMeshInstanceFlags() { return appMeshInstanceFlags(LightMeshInstance); }

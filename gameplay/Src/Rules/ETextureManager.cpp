@@ -7,6 +7,8 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Render/Material.h"
 
+#include <cstddef>
+
 IMPLEMENT_CLASS(UETextureManager)
 
 namespace
@@ -16,7 +18,19 @@ namespace
 
 void UETextureManager::StaticConstructor()
 {
+	const FNativeMember EntryMembers[] = {
+		{TEXT("Name"), static_cast<INT>(offsetof(FTextureEntry, Name)), NMK_Str},
+		{TEXT("Texture"), static_cast<INT>(offsetof(FTextureEntry, Texture)), NMK_Object, 1, UMaterial::StaticClass()},
+		{TEXT("U"), static_cast<INT>(offsetof(FTextureEntry, U)), NMK_Float},
+		{TEXT("V"), static_cast<INT>(offsetof(FTextureEntry, V)), NMK_Float},
+		{TEXT("UL"), static_cast<INT>(offsetof(FTextureEntry, UL)), NMK_Float},
+		{TEXT("VL"), static_cast<INT>(offsetof(FTextureEntry, VL)), NMK_Float},
+	};
+	UStruct* Entry = appMakeNativeMemberStruct(GetClass(), TEXT("TextureEntry"), EntryMembers, appNativeMemberCount(EntryMembers),
+		static_cast<INT>(sizeof(FTextureEntry)));
+	// A table made once by the content tool goes with its package: the HUD reads it as it was filled.
 	const FNativeMember Members[] = {
+		{TEXT("Entries"), CPP_PROPERTY_OFFSET(Entries), NMK_StructArray, 1, nullptr, Entry},
 		{TEXT("SolidEntry"), CPP_PROPERTY_OFFSET(SolidEntry), NMK_Int},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));

@@ -20,6 +20,8 @@
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
+#include "gameplay/Rules/ETextureManager.h"
+#include "../GameHudTextures.h"
 #include "engine/Level/PlayerController.h"
 #include "core/Base/OutputDevice.h"
 #include "EngineTestSupport.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace
@@ -301,4 +304,44 @@ TEST_F(GamePackageInTheGameTree, EveryMapGivesTheVisionGridsTheirPictures)
 			EXPECT_EQ(Picture->Mips(0).Data.Bytes.Num(), 64 * 64 * 4);
 		}
 	}
+}
+
+// The HUD's texture table comes back with the package, found by its name: its
+// entries with their rectangles on the one sheet, and the solid patch white
+// where the canvas fills its rectangles from.
+TEST_F(GamePackageInTheGameTree, TheHudsTextureTableKeepsItsEntriesAndItsSolidPatch)
+{
+	UETextureManager* Manager = Cast<UETextureManager>(
+		appLoadObjectByPath(UETextureManager::StaticClass(), Package, HUD_TEXTURE_MANAGER, enginetest::Wide(File).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Manager) << File;
+	ASSERT_EQ(Manager->Entries.Num(), static_cast<INT>(std::size(HudSheet::Entries)));
+	for (INT i = 0; i < Manager->Entries.Num(); ++i)
+	{
+		const FTextureEntry& E = Manager->Entries(i);
+		const HudSheet::FRect& R = HudSheet::Entries[i];
+		SCOPED_TRACE(enginetest::Narrow(R.Name));
+		EXPECT_STREQ(enginetest::Narrow(*E.Name).c_str(), enginetest::Narrow(R.Name).c_str());
+		EXPECT_FLOAT_EQ(E.U, R.U);
+		EXPECT_FLOAT_EQ(E.V, R.V);
+		EXPECT_FLOAT_EQ(E.UL, R.UL);
+		EXPECT_FLOAT_EQ(E.VL, R.VL);
+		EXPECT_NE(E.Texture, nullptr);
+		EXPECT_EQ(E.Texture, Manager->Entries(0).Texture) << "one sheet for every entry";
+	}
+	EXPECT_EQ(Manager->EntryAt(Manager->Entries.Num()), nullptr) << "past the end is no entry";
+	const FTextureEntry* Solid = Manager->SolidFill();
+	ASSERT_NE(Solid, nullptr);
+	UTexture* Sheet = Cast<UTexture>(Solid->Texture);
+	ASSERT_NE(Sheet, nullptr);
+	ASSERT_GT(Sheet->Mips.Num(), 0);
+	// Texels are read when something draws them.
+	Sheet->Mips(0).Data.Load();
+	const TArray<BYTE>& Texels = Sheet->Mips(0).Data.Bytes;
+	ASSERT_EQ(Texels.Num(), HudSheet::Size * HudSheet::Size * 4);
+	for (INT y = 0; y < static_cast<INT>(Solid->VL); ++y)
+		for (INT x = 0; x < static_cast<INT>(Solid->UL); ++x)
+		{
+			const INT At = ((y + static_cast<INT>(Solid->V)) * HudSheet::Size + x + static_cast<INT>(Solid->U)) * 4;
+			EXPECT_EQ(Texels(At) & Texels(At + 1) & Texels(At + 2) & Texels(At + 3), 255) << x << ", " << y;
+		}
 }
