@@ -54,12 +54,12 @@ void appClearMenuSessionSwitches();
 // For tests that run one front end after another in a process.
 void appResetMenuSessionSwitches();
 
-// The command line's "-HOST" switch.
+// The command line's "-HOST" switch, as a word of its own.
 bool appMenuHostRequested(const TCHAR* CmdLine);
-// The address of the command line's "-CONNECT <host>[:port]": false without
-// the switch, without a value, or with a host other than letters, digits,
-// dots and dashes (it goes into a station URL, whose separators it must not
-// carry); Address gets the host, Port (when given) the port behind it, 0 when
+// The address of the command line's "-CONNECT <host>[:port]" (the switch a
+// word of its own, the address the word behind it): false without the switch,
+// without a value, or with a host other than letters, digits, dots and dashes
+// (it goes into a station URL, whose separators it must not carry); Address gets the host, Port (when given) the port behind it, 0 when
 // there is none or it is no port number.
 bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port = nullptr);
 // A host name or address that may go into a station URL: letters, digits, dots and dashes, at least one.

@@ -57,8 +57,10 @@ void appWriteLoadOutPages(FPackageXml& X, bool bCoop)
 		X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 160});
 		X.Text("L_Title", FRect{40, 600, 32, 72}, 40, "CENTER", "");
 		X.Text("L_LoadOutType", FRect{200, 600, 104, 126}, 20, "LEFT", "");
-		EquipmentPanel(X, 132, "A_LoadOutRifleClient");
+		// The page's first control, focused when it comes up: a key accepts the loadout
+		// rather than landing in the list of what the partner carries.
 		X.Button("B_Accept", 440, 440, "Accept");
+		EquipmentPanel(X, 132, "A_LoadOutRifleClient");
 	});
 }
 

@@ -63,7 +63,7 @@ namespace
 		"P_Movies", "P_TrainingVideoMain", "P_TrainingVideo", "P_MsgBox_Training", "P_MenuCoop", "P_MenuRoomCreateLan", "P_MenuRoomListLan",
 		"P_LobbyLan", "P_ManageGame", "P_MenuOnline", "P_Login", "P_CreateAccount", "P_OnlineTermsOfUse", "P_ManageAccount", "P_MenuLobbyList",
 		"P_LobbyOnline", "P_RoomOnline", "P_OnlineCreate", "P_EnterServerPassword", "P_OnlineQuickMatchFilter", "P_FriendsManagement",
-		"P_PrivateMessage", "P_OfflineOnline", "P_PauseOnline", "P_GameOverOnline", "P_Briefing", "P_LoadOut", "P_ObjectiveReview",
+		"P_PrivateMessage", "P_OfflineOnline", "P_PauseOnline", "P_GameOverOnline", "P_Briefing", "P_LoadOut", "P_LoadOut_Selection", "P_ObjectiveReview",
 		"P_MissionStatistics"};
 
 	FString PageName(uint32_t Id)

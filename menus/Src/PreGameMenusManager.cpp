@@ -151,17 +151,36 @@ bool CPreGameMenusManagerPC::GetConnectAddress(FString* Address) const
 	return true;
 }
 
-bool appMenuHostRequested(const TCHAR* CmdLine) { return CmdLine && appParseParam(CmdLine, TEXT("HOST")); }
+namespace
+{
+	// Whether the command line holds Name as a switch word of its own ("-NAME" or "/NAME"):
+	// a path or a value that merely contains the letters ("PLAYTIMEDEMO=/tmp/host.dem") is none.
+	// Next gets the word behind the switch, empty when there is none.
+	bool FindSwitchWord(const TCHAR* CmdLine, const TCHAR* Name, FString* Next)
+	{
+		if (!CmdLine) return false;
+		const TCHAR* Stream = CmdLine;
+		FString Word;
+		while (*Stream)
+		{
+			if (!appParseToken(&Stream, Word, 0)) continue;
+			if ((Word[0] == '-' || Word[0] == '/') && appStricmp(*Word + 1, Name) == 0)
+			{
+				if (Next) *Next = appParseToken(&Stream, 0);
+				return true;
+			}
+		}
+		return false;
+	}
+}
+
+bool appMenuHostRequested(const TCHAR* CmdLine) { return FindSwitchWord(CmdLine, TEXT("HOST"), nullptr); }
 
 bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port)
 {
 	if (Port) *Port = 0;
-	if (!CmdLine || !appParseParam(CmdLine, TEXT("CONNECT"))) return false;
-	const TCHAR* Behind = appStrstr(CmdLine, TEXT("CONNECT "));
-	if (!Behind) return false;
-	TCHAR Value[129] = {};
-	if (!appParseBuffer(Behind, TEXT("CONNECT "), Value, ARRAY_COUNT(Value))) return false;
-	FString Host = Value;
+	FString Host;
+	if (!FindSwitchWord(CmdLine, TEXT("CONNECT"), &Host) || !Host.Len()) return false;
 	const INT Colon = Host.InStr(TEXT(":"));
 	INT Number = 0;
 	if (Colon >= 0)

@@ -173,6 +173,25 @@ TEST_F(BriefingTest, EscapeIsConsumedAndTheArrowsOnTheLoadoutButtonSelectTheEnds
 	}
 }
 
+// The page comes up on its loadout button, whatever the characters: a player's
+// first Enter opens the loadout rather than picking a character.
+TEST_F(BriefingTest, TheShownPageHasTheLoadoutButtonFocused)
+{
+	for (INT Count : {0, 2})
+	{
+		SCOPED_TRACE(Count);
+		Source.Characters.clear();
+		for (INT i = 0; i < Count; ++i) Source.Characters[i] = {TEXT("Amos"), TEXT("")};
+		Open();
+		ASSERT_NE(Briefing->Page->GetFocused(), nullptr);
+		EXPECT_EQ(Briefing->Page->GetFocused(), Control("B_LoadOut"));
+		Key(13, KA_Press);
+		Key(13, KA_Release);
+		EXPECT_EQ(Top(), tarsk::NameCrc("P_LoadOut")) << "Enter on the page opens the loadout";
+		CBriefing::Destroy(Briefing);
+	}
+}
+
 TEST_F(BriefingTest, TheLoadoutButtonOpensTheLoadoutAndItsAcceptanceEndsTheBriefing)
 {
 	Source.Characters[0] = {TEXT("Amos"), TEXT("")};

@@ -152,6 +152,11 @@ TEST(MenuConnectAddress, TakesAPlainHostOnly)
 		{TEXT("-CONNECT a/b=c"), false, TEXT("")},
 		{TEXT("-CONNECT :7777"), false, TEXT("")},
 		{TEXT("NOINTRO"), false, TEXT("")},
+		{TEXT("-connect peer"), true, TEXT("peer")},
+		{TEXT("PLAYTIMEDEMO=/tmp/connect/x.dem -NOSOUND"), false, TEXT("")},
+		{TEXT("-RECONNECT peer"), false, TEXT("")},
+		{TEXT("-CONNECTED peer"), false, TEXT("")},
+		{TEXT("\"PLAYTIMEDEMO=/tmp/a b/-CONNECT peer\" -NOSOUND"), false, TEXT("")},
 	};
 	for (const auto& C : Cases)
 	{
@@ -172,8 +177,26 @@ TEST(MenuConnectAddress, TakesAPlainHostOnly)
 		EXPECT_TRUE(appMenuConnectAddress(C.Line, Host, &Port)) << plat::ToUtf8(C.Line);
 		EXPECT_EQ(C.Port, Port) << plat::ToUtf8(C.Line);
 	}
-	EXPECT_TRUE(appMenuHostRequested(TEXT("-HOST")));
-	EXPECT_FALSE(appMenuHostRequested(TEXT("GHOST")));
+}
+
+// Only a switch word of its own asks to host: a path or value holding the letters does not.
+TEST(MenuHostSwitch, CountsOnlyAWholeSwitch)
+{
+	const struct { const TCHAR* Line; bool Host; } Cases[] = {
+		{TEXT("-HOST"), true},
+		{TEXT("CourtyardCoop.gh3 -host -i=3"), true},
+		{TEXT("/HOST"), true},
+		{TEXT("GHOST"), false},
+		{TEXT("-GHOST"), false},
+		{TEXT("-HOSTED"), false},
+		{TEXT("PLAYTIMEDEMO=/tmp/x/host.dem"), false},
+		{TEXT("PLAYTIMEDEMO=../Data/Demos/LanHost.dem -i=281"), false},
+		{TEXT("USERINI=C:/-HOST/User.ini"), false},
+		{TEXT("\"PLAYTIMEDEMO=/tmp/a b/ -HOST\" -NOSOUND"), false},
+		{TEXT(""), false},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(appMenuHostRequested(C.Line), C.Host) << plat::ToUtf8(C.Line);
+	EXPECT_FALSE(appMenuHostRequested(nullptr));
 }
 
 // The command line asks the front end to host or to join at once; a lobby page

@@ -256,6 +256,23 @@ TEST_F(LoadOutTest, CoopShowsBothLoadoutsAndEachPlayerKeepsHisOwn)
 	EXPECT_EQ(Listener.Accepted, 2);
 }
 
+// A player at the keyboard accepts the co-operative loadout with Enter: the selection page comes up on its button.
+TEST_F(LoadOutTest, CoopEnterOnTheSelectionPageAccepts)
+{
+	Double.Loadouts[LOADOUT_Host] = Inventory({Gun(40, TEXT("Shotgun"), 8, TEXT(""), 0)});
+	Double.Loadouts[LOADOUT_Client] = Inventory({Gun(20, TEXT("Launcher"), 2, TEXT("Shotgun"), 6)});
+	ASSERT_TRUE(Make(FLoadOutPlayer::MODE_Lan));
+	LoadOut->Open(true, FString(TEXT("Courtyard")), &Listener, true);
+	ASSERT_EQ(Top(), tarsk::NameCrc("P_LoadOut_Selection"));
+	ASSERT_NE(LoadOut->SelectionPage->GetFocused(), nullptr);
+	EXPECT_EQ(LoadOut->SelectionPage->GetFocused(), Control(LoadOut->SelectionPage, "B_Accept"));
+	Key(13, KA_Press);
+	Key(13, KA_Release);
+	EXPECT_FALSE(InGame()->IsTopPage(LoadOut->SelectionPage));
+	EXPECT_FALSE(InGame()->IsTopPage(LoadOut->LoadOutPage));
+	EXPECT_EQ(Listener.Accepted, 1);
+}
+
 TEST_F(LoadOutTest, WithoutAnInventoryTheListsKeepTheirNineEmptyRows)
 {
 	Double.bHasInventory = false;

@@ -11,7 +11,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
 
-TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount)
+TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount, const FDemoPageWait* Waits, INT WaitCount)
 {
 	using namespace FirstDemo;
 	FDemoWriter W;
@@ -21,6 +21,8 @@ TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventC
 	{
 		W.WriteFrameDelta(FrameSeconds);
 		W.WriteMarker(DEMO_DeviceEnd);
+		for (INT i = 0; i < WaitCount; ++i)
+			if (Waits[i].Frame == Frame) W.WriteWaitPage(Waits[i].Page, Waits[i].MaxFrames);
 		for (INT i = 0; i < EventCount; ++i)
 			if (Events[i].Frame == Frame) W.WriteRecord(Events[i].Key, Events[i].Action, 0.f);
 		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);

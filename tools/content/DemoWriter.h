@@ -35,8 +35,17 @@ struct FDemoKeyEvent
 	BYTE Key;
 	BYTE Action;
 };
-// Frames frames of the first demo's frame time, with these key events and no others.
-TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount);
+// A frame's hold until a menu page is on top, at most MaxFrames frames; the
+// frame's key events play once it is there.
+struct FDemoPageWait
+{
+	INT Frame;
+	const char* Page;
+	DWORD MaxFrames;
+};
+// Frames frames of the first demo's frame time, with these key events and no others,
+// and the frames given held until their pages are up.
+TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount, const FDemoPageWait* Waits = nullptr, INT WaitCount = 0);
 // The first demo's walk over Frames frames (at least its own), with the further key events.
 TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount);
 // Writes a demo's bytes as Data/Demos/<Name> of the game tree.
