@@ -1,6 +1,7 @@
 // Fuzz entry of the skeletal mesh and animation set readers: the first byte
 // picks the reader (bit 0) and the licensee version, the rest is the stored
-// form. What loads must then build poses and sample tracks inside its arrays.
+// form. What loads must then build poses and sample tracks inside its arrays,
+// and pick its emotions' animations inside their rows.
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -49,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	Mesh->Serialize(Reader);
 	if (!Reader.IsError())
 	{
+		// A loaded emotion table answers every emotion with an animation of its row.
+		const FEmotionAnimTable& Emotions = Mesh->EmotionAnims;
+		for (INT e = 0; e < FEmotionAnimTable::MAX_ROWS; ++e)
+			for (FLOAT U : { 0.f, 0.5f, 0.999f })
+			{
+				const INT Pick = Emotions.Pick(e, U);
+				if (e < Emotions.Rows.Num() && Emotions.Rows(e).Num() && !Emotions.Find(e, Pick)) std::abort();
+			}
 		Mesh->StripSections();
 		USkeletalMeshInstance* Instance = static_cast<USkeletalMeshInstance*>(Mesh->MeshGetInstance(nullptr));
 		FAnimOwner Owner;

@@ -6,11 +6,13 @@
 // turned to either side for an NPC that looks aside. The mesh builder splits it
 // into sections a draw can skin.
 #include "PawnBody.h"
+#include "PawnBodyEmotions.h"
 
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/PackedKeys.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Render/MaterialClasses.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Object/UnObject.h"
 
 #include <cmath>
@@ -372,6 +374,26 @@ namespace
 	}
 }
 
+void appAddPawnBodySequence(UMeshAnimation* Anim, const TCHAR* Name, INT Frames, FQuaternion (*Turn)(INT Bone, INT Key))
+{
+	FMotionChunk& Motion = AddMotion(Anim, Frames);
+	const FBodySequence Seq{ Name, Frames, Turn };
+	for (INT b = 0; b < BoneCount; ++b) Motion.AnimTracks.AddItem(BodyTrack(b, Seq));
+	AddSequence(Anim, Name, Frames);
+}
+
+FQuaternion appPawnBodyTurn(const FVector& Axis, FLOAT Radians)
+{
+	return About(Axis, Radians);
+}
+
+INT appPawnBodyBone(const TCHAR* Name)
+{
+	for (INT b = 0; b < BoneCount; ++b)
+		if (appStricmp(Skeleton[b].Name, Name) == 0) return b;
+	return -1;
+}
+
 USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 {
 	// Public, with its animations and its colour: the map's NPCs wear it from
@@ -427,5 +449,6 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 	Mesh->BoundingSphere = FSphere(FVector(0, 0, 3) * BodyScale, 56.f * BodyScale);
 	AddRagdollTables(Mesh);
 	Mesh->DefaultAnimation = Anim;
+	if (!appGivePawnBodyEmotions(Mesh, Error)) return nullptr;
 	return Mesh;
 }

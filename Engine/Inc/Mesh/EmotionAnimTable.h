@@ -6,6 +6,8 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Names.h"
 
+class FArchive;
+
 struct FEmotionAnimEntry
 {
 	FName Anim;
@@ -27,4 +29,12 @@ public:
 	INT Pick(INT Emotion, FLOAT Uniform) const;
 	// Null when the row or the index is not there.
 	const FEmotionAnimEntry* Find(INT Emotion, INT Index) const;
+
+	// The table's stored form: the row count, then each row's entry count and
+	// entries. Loading answers what is wrong with what it read (the archive's
+	// error set, the table left empty), or null.
+	const TCHAR* Serialize(FArchive& Ar);
+
+	// Emotion ids run from 0 to 27; a priority must order the shown slots as a signed byte.
+	enum { MAX_ROWS = 28, MAX_PRIORITY = 127 };
 };

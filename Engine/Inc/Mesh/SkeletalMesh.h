@@ -41,6 +41,8 @@ class USkeletalMesh : public ULodMesh
 	enum
 	{
 		SKELETAL_MESH_VERSION = 4,
+		// The same form followed by the emotion animation table; written only for a mesh that has one.
+		SKELETAL_MESH_EMOTION_VERSION = 5,
 		// Bones are addressed by bytes in controllers, bone maps and flags.
 		MAX_BONES = 256,
 	};

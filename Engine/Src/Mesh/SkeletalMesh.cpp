@@ -436,9 +436,16 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	}
 	if (LodMeshVersion >= 2)
 	{
-		if (Ar.IsSaving()) LodMeshVersion = SKELETAL_MESH_VERSION;
+		if (Ar.IsSaving()) LodMeshVersion = EmotionAnims.Rows.Num() ? SKELETAL_MESH_EMOTION_VERSION : SKELETAL_MESH_VERSION;
 		Ar << LodMeshVersion;
+		if (Ar.IsLoading() && LodMeshVersion > SKELETAL_MESH_EMOTION_VERSION)
+		{
+			if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: its second version %i is newer than this reader reads"), GetName(), LodMeshVersion);
+			Ar.SetError();
+			return;
+		}
 	}
+	if (Ar.IsLoading()) EmotionAnims.Rows.Empty();
 	Ar << RefPoints;
 	TArray<FVector> DroppedPoints;
 	Ar << DroppedPoints;
@@ -506,7 +513,10 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	}
 	if (V >= VER_SECTION_STRIPS) Ar << bSectionsStripped;
 	if (V >= VER_SECTION_EXTRAS) Ar << SectionExtras;
+	const TCHAR* TableFault = nullptr;
+	if (LodMeshVersion >= SKELETAL_MESH_EMOTION_VERSION && !Ar.IsError()) TableFault = EmotionAnims.Serialize(Ar);
 	if (!Ar.IsLoading()) return;
+	if (!JoinFault) JoinFault = TableFault;
 	if (V < VER_SECTION_EXTRAS_COMPLETE) SectionExtras.AddZeroed();
 	if (JoinFault)
 	{
@@ -548,6 +558,7 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 		BoneAliasNames.Empty();
 		BoneAliasTargets.Empty();
 		AliasFrames.Empty();
+		EmotionAnims.Rows.Empty();
 	}
 	RebuildBoneKinds();
 	if (!Ar.IsError() && ((StripSwitch == 1 && !bSectionsStripped) || (StripSwitch & 2))) StripSections();

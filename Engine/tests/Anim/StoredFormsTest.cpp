@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -90,6 +91,110 @@ TEST(SkeletalMeshStoredForm, RoundTripAndVersionWords)
 	const std::vector<BYTE> Again = meshtest::Vec(Save(L, 124)), First = meshtest::Vec(Bytes);
 	ASSERT_EQ(Again.size(), First.size());
 	for (size_t i = 0; i < First.size(); ++i) ASSERT_EQ(Again[i], First[i]) << "byte " << i;
+}
+
+namespace
+{
+	// Two emotions with animations, the one between them without.
+	void GiveEmotionTable(USkeletalMesh* M)
+	{
+		M->EmotionAnims.Rows.Empty();
+		M->EmotionAnims.Rows.AddZeroed(3);
+		M->EmotionAnims.Rows(0).AddItem(FEmotionAnimEntry{ FName(TEXT("FaceSmile")), 2.f, 0.5f, 4 });
+		M->EmotionAnims.Rows(0).AddItem(FEmotionAnimEntry{ FName(TEXT("FaceGrin")), 1.f, 0.f, 1 });
+		M->EmotionAnims.Rows(2).AddItem(FEmotionAnimEntry{ FName(TEXT("FaceFear")), 1.f, 0.25f, 9 });
+	}
+
+	// The stored form of a mesh with an emotion table whose table part is written by Table.
+	TArray<BYTE> WithTableBytes(const std::function<void(FArchive&)>& Table)
+	{
+		USkeletalMesh* Plain = SampleMesh();
+		USkeletalMesh* M = SampleMesh();
+		GiveEmotionTable(M);
+		TArray<BYTE> Bytes = Save(M, 124);
+		// The table ends the form, and the version word is as long with it as without.
+		Bytes.Remove(Save(Plain, 124).Num(), Bytes.Num() - Save(Plain, 124).Num());
+		meshtest::FWriter W(Bytes, 124);
+		W.Seek(Bytes.Num());
+		Table(W);
+		return Bytes;
+	}
+}
+
+TEST(SkeletalMeshStoredForm, TheEmotionTableTravelsInTheFifthVersionOnly)
+{
+	USkeletalMesh* M = SampleMesh();
+	GiveEmotionTable(M);
+	const TArray<BYTE> Bytes = Save(M, 124);
+	EXPECT_EQ(M->LodMeshVersion, 5) << "a mesh with a table writes the fifth version";
+	UBOOL Error = 0;
+	USkeletalMesh* L = Load<USkeletalMesh>(Bytes, 124, Error);
+	ASSERT_FALSE(Error);
+	ASSERT_EQ(L->EmotionAnims.Rows.Num(), 3);
+	EXPECT_EQ(L->EmotionAnims.Rows(1).Num(), 0);
+	ASSERT_EQ(L->EmotionAnims.Rows(0).Num(), 2);
+	EXPECT_EQ(L->EmotionAnims.Rows(0)(1).Anim, FName(TEXT("FaceGrin")));
+	EXPECT_EQ(L->EmotionAnims.Priority(0), 4);
+	EXPECT_EQ(L->EmotionAnims.Priority(2), 9);
+	EXPECT_EQ(L->EmotionAnims.Rows(2)(0).Extra, 0.25f);
+	EXPECT_EQ(L->Bones.Num(), 3) << "the rest of the mesh is read as in the fourth version";
+	EXPECT_EQ(meshtest::Vec(Save(L, 124)), meshtest::Vec(Bytes));
+	// A fourth-version form read into a mesh that had a table leaves it without one.
+	L = Load<USkeletalMesh>(Save(SampleMesh(), 124), 124, Error);
+	ASSERT_FALSE(Error);
+	EXPECT_EQ(L->EmotionAnims.Rows.Num(), 0);
+}
+
+TEST(SkeletalMeshStoredForm, DamagedEmotionTablesAreRefused)
+{
+	// Rows rows, the first counting Count entries of which one is written.
+	const auto Table = [](INT Rows, INT Count, FLOAT Weight, INT Priority) {
+		return [=](FArchive& Ar) {
+			INT R = Rows, C = Count, P = Priority;
+			FLOAT W = Weight, Extra = 0.f;
+			FName Anim(TEXT("FaceSmile"));
+			Ar << AR_INDEX(R);
+			if (R <= 0 || R > 28) return;
+			Ar << AR_INDEX(C);
+			if (C > 0) Ar << Anim << W << Extra << P;
+		};
+	};
+	const std::vector<std::pair<const char*, std::function<void(FArchive&)>>> Tables = {
+		{ "more rows than emotions", Table(29, 1, 1.f, 1) },
+		{ "a negative row count", Table(-1, 1, 1.f, 1) },
+		{ "a row counting more entries than there are bytes", Table(1, 1000000, 1.f, 1) },
+		{ "a negative entry count", Table(1, -3, 1.f, 1) },
+		{ "a row cut short", Table(2, 1, 1.f, 1) },
+		{ "a weight that is no number", Table(1, 1, std::nanf(""), 1) },
+		{ "a negative weight", Table(1, 1, -1.f, 1) },
+		{ "a priority past a signed byte", Table(1, 1, 1.f, 128) },
+		{ "a negative priority", Table(1, 1, 1.f, -1) },
+	};
+	for (const auto& T : Tables)
+	{
+		UBOOL Error = 0;
+		USkeletalMesh* L = Load<USkeletalMesh>(WithTableBytes(T.second), 124, Error);
+		EXPECT_TRUE(Error) << T.first;
+		EXPECT_EQ(L->EmotionAnims.Rows.Num(), 0) << T.first;
+		EXPECT_EQ(L->Bones.Num(), 0) << T.first;
+	}
+	// The sound form written the same way loads: the cases above fail for their damage alone.
+	UBOOL Error = 0;
+	USkeletalMesh* L = Load<USkeletalMesh>(WithTableBytes(Table(1, 1, 1.f, 127)), 124, Error);
+	EXPECT_FALSE(Error);
+	EXPECT_EQ(L->EmotionAnims.Priority(0), 127);
+	// A second version past the fifth is refused.
+	TArray<BYTE> Bytes = Save(SampleMesh(), 124);
+	USkeletalMesh* Fifth = SampleMesh();
+	GiveEmotionTable(Fifth);
+	const TArray<BYTE> With = Save(Fifth, 124);
+	INT At = 0;
+	while (At < Bytes.Num() && Bytes(At) == With(At)) ++At;
+	ASSERT_LT(At, Bytes.Num());
+	ASSERT_EQ(Bytes(At), 4) << "the first byte apart is the version word";
+	Bytes(At) = 6;
+	Load<USkeletalMesh>(Bytes, 124, Error);
+	EXPECT_TRUE(Error);
 }
 
 TEST(SkeletalMeshStoredForm, OlderVersionGates)

@@ -173,6 +173,9 @@ public:
 	// Prepares a newly possessed pawn: the goal list with its default goal and
 	// the registration with the AI manager. Nothing happens without a pawn.
 	void InitController();
+	// A body whose mesh offers emotion animations gets an emotion object of its
+	// own, so what the NPC's pattern feels shows on its face.
+	void EnsurePawnEmotion();
 	// The name the mesh queries take for the mover that owns the mesh; None on the level's own.
 	FName GetNavMeshBaseName() const { return NavMeshBase ? NavMeshBase->GetFName() : FName(NAME_None); }
 	// Made with the goal list (or on first use): the controller's outer holds it.

@@ -44,6 +44,7 @@ public:
 	UBOOL IsMoveHeld() const override;
 	void NoteBlockingPawn(AActor* Blocker) override;
 	FLOAT TransitionPace(FLOAT Pace) const override;
+	void AskMoveSpeed(FMoveSpeedAsk& Ask) const override;
 	UBOOL CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind, const FVector& StopOffset, UBOOL bStop,
 		FLOAT SpeedValue) override;
 	UBOOL CheckLadderPortal(INT A, INT B, const FVector& Midpoint) override;
@@ -99,6 +100,10 @@ public:
 	FNpcKnowledge Knowledge;
 	FShootGoal Shoot;
 	FGrenadeGoal Grenade;
+	// This NPC's place in the level's noise, so NPCs walking together do not
+	// vary their pace in step: taken from its controller's name (0..99), which
+	// draws nothing from the generators the rest of the play depends on.
+	FLOAT SpeedNoiseSeed = 0.f;
 
 private:
 	FLOAT DeltaTime = 0.f;

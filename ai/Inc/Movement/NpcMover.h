@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/Movement/MoveRequest.h"
+#include "ai/Skills/MoveSpeed.h"
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Names.h"
 #include "core/Math/Box.h"
@@ -61,6 +62,9 @@ public:
 	virtual void NoteBlockingPawn(AActor* Blocker) { (void)Blocker; }
 	// The pace the pawn walks at while a transition shapes it (a stop easing it toward its own speed).
 	virtual FLOAT TransitionPace(FLOAT Pace) const { return Pace; }
+	// What the NPC's pattern, glance and level add to the speed question of
+	// this frame's walk (its kind, speed value and the pawn's default are set).
+	virtual void AskMoveSpeed(FMoveSpeedAsk& Ask) const { (void)Ask; }
 	// The NPC follows a leader, which finds room for the group itself.
 	virtual UBOOL HasLeader() const { return 0; }
 	// The pawn sits or lies down on the seat the NPC heads for once it has come
@@ -166,6 +170,10 @@ public:
 	FName NavMeshBase;
 	FLOAT WalkSpeed = 150.f;
 	FLOAT RunSpeed = 400.f;
+	// Where the pace lies between the walk (0) and the run (1), and the start-up
+	// ramp of the ordinary walks; both change a little every steered frame.
+	FLOAT MoveSpeed = 0.f;
+	FLOAT SpeedRamp = 1.f;
 
 	INT PawnTriangle = -1;
 	INT GoalTriangle = -1;

@@ -26,6 +26,17 @@ struct FMoveSpeedAsk
 	UBOOL bLock = 0;
 };
 
+// The pawn's own speed fraction for a movement kind, where neither the goal
+// nor the glance gives one: the run kinds (4, 6 and 14, the hurried, sneaking
+// and sprinting runs) run, every other kind walks. One value for every kind
+// would make either every plain walk a run or every run a walk.
+FLOAT PawnDefaultMoveSpeed(INT Kind);
+
+// The pace between a posture's walk and run speeds for a speed fraction (0 the
+// walk, 1 the run): a little slower in the middle, where neither the walk's nor
+// the run's stride fits the pace.
+FLOAT PaceForMoveSpeed(FLOAT Fraction, FLOAT WalkSpeed, FLOAT RunSpeed);
+
 // Moves Speed (0..1) toward the kind's wanted value for one frame; Ramp is the
 // NPC's start-up ramp (0..1) of kinds 2 to 6. Kind 8 follows its path's
 // corners and is the steering step's; here it walks at full speed.

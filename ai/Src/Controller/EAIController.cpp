@@ -19,6 +19,7 @@
 #include "core/Package/UnLinker.h"
 #include "core/System/Clock.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/World/Model.h"
 #include "game/Pawns/EAIPawn.h"
 
@@ -157,10 +158,27 @@ void AEAIController::SetDefaultGoalFrom(const FNpcGoalRecord& Record)
 	GoalList->RemoveGoals(0, NAME_None, 0, 0);
 }
 
+void AEAIController::EnsurePawnEmotion()
+{
+	if (!EPawn) return;
+	UEEmotion* Emotion = Cast<UEEmotion>(EPawn->Emotion);
+	if (!Emotion)
+	{
+		const USkeletalMesh* Body = Cast<USkeletalMesh>(EPawn->Mesh);
+		if (!Body || Body->EmotionAnims.Rows.Num() == 0) return;
+		UObject* Outer = Level ? static_cast<UObject*>(Level) : GetOuter();
+		Emotion = static_cast<UEEmotion*>(ConstructObject(UEEmotion::StaticClass(), Outer ? Outer : GTransientPackage));
+		EPawn->Emotion = Emotion;
+	}
+	// The emotion object's owner is not stored: a loaded one learns its pawn here.
+	if (!Emotion->Owner) Emotion->Owner = EPawn;
+}
+
 void AEAIController::BindToLevel()
 {
 	if (!EPawn && Pawn && Pawn->IsA(AEAIPawn::StaticClass())) EPawn = static_cast<AEAIPawn*>(Pawn);
 	if (EPawn && EPawn->ControllerLink != this) EPawn->SetAIController(this, this);
+	EnsurePawnEmotion();
 	if (!Level) return;
 	if (!AIManager)
 		for (AActor* A : Level->Actors)

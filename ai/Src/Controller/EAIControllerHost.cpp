@@ -39,6 +39,9 @@ FEAIControllerHost::FEAIControllerHost(AEAIController& InController, ULevel* InL
 	Mover.NavMesh = Controller.NavMesh;
 	Executor.GoalList = Controller.GoalList;
 	Executor.Patrol = &Patrol;
+	DWORD Hash = 2166136261u;
+	for (const TCHAR* C = Controller.GetName(); C && *C; ++C) Hash = (Hash ^ static_cast<DWORD>(*C)) * 16777619u;
+	SpeedNoiseSeed = static_cast<FLOAT>(Hash % 100u);
 	if (Level)
 	{
 		appBuildPatrolTable(*Level, PatrolTable);
@@ -115,6 +118,20 @@ void FEAIControllerHost::NoteBlockingPawn(AActor* Blocker)
 FLOAT FEAIControllerHost::TransitionPace(FLOAT Pace) const
 {
 	return Controller.TransitionPace(Pace);
+}
+
+void FEAIControllerHost::AskMoveSpeed(FMoveSpeedAsk& Ask) const
+{
+	Ask.bCombat = InCombatMode();
+	if (FAIEventPattern* Pattern = Controller.Pattern)
+	{
+		// The joint view names the pattern's own partner (the pawn following it) its leader.
+		FJointView View;
+		Ask.bHasPartner = Pattern->GetJointView(View) && View.Leader && *View.Leader;
+	}
+	Ask.SearchSpeed = Executor.Glance.SearchSpeed;
+	Ask.SearchAccel = Executor.Glance.SearchAccel;
+	if (Level) Ask.Noise = appClamp(Level->NoiseTable.Evaluate(SpeedNoiseSeed + 0.1f * GetTime()), -1.f, 1.f);
 }
 
 UBOOL FEAIControllerHost::CheckMoveTransition(const FVector& Destination, const FVector& Direction, BYTE MoveKind,

@@ -3,6 +3,7 @@
 // whether the target is reached within this frame.
 #include "ai/Movement/NpcMover.h"
 
+#include "core/Math/MathFunctions.h"
 #include "engine/Level/Pawn.h"
 
 namespace
@@ -12,6 +13,9 @@ namespace
 	constexpr FLOAT AccelerationScale = 10000.f;
 	constexpr INT ArriveExactly = 0x100;
 	constexpr BYTE SteerPhysSpider = 3;
+	// Close to what it walks round, the NPC slows toward a walk at this rate a second.
+	constexpr FLOAT NearBypassSq = 100.f * 100.f;
+	constexpr FLOAT NearBypassSlowing = 2.f;
 
 	FVector FlatOf(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 
@@ -123,6 +127,13 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 		if (!Way.IsZero() && Host.CheckMoveTransition(End, Way, Kind, StopOffset, bStop, Request.SpeedValue)) return 0;
 	}
 
+	FMoveSpeedAsk Ask;
+	Ask.Kind = Kind;
+	Ask.SpeedValue = Request.SpeedValue;
+	Ask.PawnDefault = PawnDefaultMoveSpeed(Kind);
+	Host.AskMoveSpeed(Ask);
+	StepMoveSpeed(MoveSpeed, SpeedRamp, Ask, Dt);
+
 	if (!Request.bIntermediate)
 	{
 		const FVector Offset = Request.Target - Pawn->Location;
@@ -135,13 +146,12 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	if (Pawn->Physics != SteerPhysSpider) Direction.Z = 0.f;
 	Direction = Direction.SafeNormal();
 	Pawn->Acceleration = Direction * AccelerationScale;
-	// The run kinds run; everything else walks. The finer speed shaping
-	// (analogue speed, posture pairs) belongs to the pawn's speed update. The
-	// walking physics holds an NPC to its ground speed times its speed factor,
-	// so the factor is full and the pace is in the ground speed.
-	const UBOOL bRun = Kind == MK_Run || Kind == MK_SneakRun || Kind == MK_Sprint;
+	// The walking physics holds an NPC to its ground speed times the physics'
+	// speed factor, so that factor is full and the pace is in the ground speed.
+	if (BypassActor && (BypassActor->Location - Pawn->Location).SizeSquared() < NearBypassSq)
+		MoveSpeed = Max(0.f, MoveSpeed - NearBypassSlowing * Dt);
 	Pawn->SpeedFactor = 1.f;
-	Pawn->GroundSpeed = Host.TransitionPace(bRun ? RunSpeed : WalkSpeed);
+	Pawn->GroundSpeed = Host.TransitionPace(PaceForMoveSpeed(MoveSpeed, WalkSpeed, RunSpeed));
 	if (!Direction.IsZero())
 	{
 		// Facing: forward, or away from the movement when walking backwards.

@@ -1,6 +1,20 @@
 #include "ai/Skills/MoveSpeed.h"
 #include "core/Math/MathFunctions.h"
 
+#include <cmath>
+
+FLOAT PawnDefaultMoveSpeed(INT Kind)
+{
+	return Kind == 4 || Kind == 6 || Kind == 14 ? 1.f : 0.f;
+}
+
+FLOAT PaceForMoveSpeed(FLOAT Fraction, FLOAT WalkSpeed, FLOAT RunSpeed)
+{
+	const FLOAT F = appClamp(Fraction, 0.f, 1.f);
+	const FLOAT Pace = (1.f - F) * WalkSpeed + F * RunSpeed;
+	return Pace * (0.9f + 0.1f * appClamp(2.f * std::fabs(F - 0.5f), 0.f, 1.f));
+}
+
 void StepMoveSpeed(FLOAT& Speed, FLOAT& Ramp, const FMoveSpeedAsk& Ask, FLOAT DeltaSeconds)
 {
 	if (Ask.bLock)

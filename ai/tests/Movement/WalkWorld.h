@@ -78,6 +78,16 @@ namespace walktest
 
 		FLOAT GetDeltaTime() const override { return Dt; }
 		UBOOL IsAlerted() const override { return bAlerted; }
+		// What the pattern, the glance and the level give the walk's speed.
+		UBOOL bCombat = 0;
+		FLOAT SearchSpeed = 0.5f;
+		FLOAT Noise = 0.f;
+		void AskMoveSpeed(FMoveSpeedAsk& Ask) const override
+		{
+			Ask.bCombat = bCombat;
+			Ask.SearchSpeed = SearchSpeed;
+			Ask.Noise = Noise;
+		}
 		UBOOL bOnSeat = 0;
 		UBOOL IsOnSeat() const override { return bOnSeat; }
 		FNavWorld& GetWorld() override { return World; }

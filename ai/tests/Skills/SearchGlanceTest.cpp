@@ -18,7 +18,8 @@ namespace
 		{
 			WalkTest::SetUp();
 			walktest::FSeededDraws::Install(4242);
-			UseMesh(12, 7);
+			// Long enough that the alerted walk's quicker pace is still under way at its last frame.
+			UseMesh(20, 7);
 		}
 		void TearDown() override
 		{
@@ -37,11 +38,13 @@ namespace
 		{
 			walktest::FSeededDraws::Seed() = 4242;
 			Executor->Glance = FGlance();
+			Mover->MoveSpeed = 0.f;
+			Mover->SpeedRamp = 1.f;
 			Npc->Location = FVector(150.f, 350.f, 87.5f);
 			Npc->Rotation = FRotator(0, 0, 0);
 			Npc->Velocity = FVector(0.f, 0.f, 0.f);
 			Host.bAlerted = bAlerted;
-			UEGoal* G = MoveTo(FVector(1150.f, 350.f, 0.f));
+			UEGoal* G = MoveTo(FVector(1950.f, 350.f, 0.f));
 			G->MoveFlag = MoveFlag;
 			G->FocusLocation = Focus;
 			std::vector<FFrame> Out;

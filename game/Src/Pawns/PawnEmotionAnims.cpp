@@ -1,9 +1,11 @@
 // The facial expression a character's emotion shows: two channels of their
-// own above the body's layers, blended to the emotion's intensity.
+// own above the body's layers, blended to the emotion's intensity from the
+// head up, so the face never stops the body's walk or idle.
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
 #include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Mesh/SkeletalMesh.h"
 
 #include <algorithm>
 
@@ -12,6 +14,14 @@ namespace
 	INT EmotionChannel(INT Channel)
 	{
 		return Channel == 0 ? PAC_EmotionA : Channel == 1 ? PAC_EmotionB : -1;
+	}
+
+	// The head of a skeleton of the shared naming; none (the whole body) for another.
+	FName FaceBone(USkeletalMeshInstance* Instance)
+	{
+		const USkeletalMesh* Mesh = Instance->GetSkeletalMesh();
+		const INT Head = Mesh ? Mesh->BoneKindIndex[BONE_Head] : -1;
+		return Head > 0 && Head < Mesh->Bones.Num() ? Mesh->Bones(Head).Name : FName(NAME_None);
 	}
 }
 
@@ -23,7 +33,7 @@ UBOOL AEPawn::PlayEmotionAnim(FName Anim, FLOAT Intensity, FLOAT BlendTime, INT 
 	const FPawnAnimChannels Channels(Instance);
 	// The expression shown already only moves to its new intensity; it does not start over.
 	const UBOOL bKeep = Channels.Sequence(Ch) == Anim;
-	return Channels.PlayBlended(Ch, Anim, std::max(BlendTime, 0.f), 1, -1, std::clamp(Intensity, 0.f, 1.f), NAME_None, bKeep, 0, 1);
+	return Channels.PlayBlended(Ch, Anim, std::max(BlendTime, 0.f), 1, -1, std::clamp(Intensity, 0.f, 1.f), FaceBone(Instance), bKeep, 0, 1);
 }
 
 void AEPawn::StopEmotionAnim(INT Channel)

@@ -1,5 +1,5 @@
 // The facial expression on its two channels: played at the emotion's
-// intensity over its blend time, kept running when only the intensity
+// intensity over its blend time from the head up, kept running when only the intensity
 // changes, refused for a channel outside the two, a missing name or a body
 // without a skeleton, and stopped one channel at a time.
 #include "PawnAnimFixture.h"
@@ -40,6 +40,7 @@ namespace
 			EXPECT_EQ(Channels().Sequence(Case.Shown), Anim);
 			EXPECT_FLOAT_EQ(Channels().FadeTarget(Case.Shown), Case.Target);
 			EXPECT_FLOAT_EQ(Channels().FadeLeft(Case.Shown), 0.4f);
+			EXPECT_EQ(Rig.Inst->Channels(Case.Shown).StartBone, Rig.Mesh->FindBone(FName(TEXT("B Head")))) << "the face, not the body";
 		}
 		EXPECT_EQ(Channels().Sequence(PAC_Base), FName(NAME_None)) << "the body's channels are left alone";
 	}

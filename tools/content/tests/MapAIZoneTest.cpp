@@ -186,8 +186,8 @@ TEST_F(FirstMapAIZoneTest, TheNpcsAlertRaisesTheLevelsAlarmOnceWhileThePlayerIsI
 	// sight and the zone's gate and alarm decide it.
 	const char* Expected =
 		"639 inside at 1024\n"
-		"900 alerted\n"
-		"900 alarm 1 active 1\n"
-		"982 left at 1019\n";
+		"894 alerted\n"
+		"894 alarm 1 active 1\n"
+		"970 left at 1019\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }

@@ -1,14 +1,20 @@
 // The first map's NPC as its body shows it: walking its patrol round room B it
 // plays the body's walk on its base channel, standing at a corner its idle,
-// and it turns its head toward a point beside it within its look limits.
+// and it turns its head toward a point beside it within its look limits; what
+// its pattern feels shows on its face while its legs go on walking.
 #include "FirstMapPlay.h"
 
 #include "core/Object/UnObjectTable.h"
+#include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "game/Pawns/PawnAnimChannels.h"
 #include "PawnBody.h"
+#include "PawnBodyEmotions.h"
+#include "ai/Emotion/Emotion.h"
+#include "game/Pawns/PawnEmotion.h"
+#include "patterns/Base/EPattern.h"
 
 #include <set>
 #include <string>
@@ -158,4 +164,85 @@ TEST_F(FirstMapNpcBodyTest, TheNpcTurnsItsUpperBodyToTheSideItLooksTo)
 		Inst->UpdateAnimation(0.1f);
 		EXPECT_GT(ChestFacing(Inst) | Rest, 0.99f) << "straight again";
 	}
+}
+
+TEST_F(FirstMapNpcBodyTest, TheNpcShowsWhatItsPatternFeelsOnItsFaceAndGoesOnWalking)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Npc);
+	Map.Pattern = firstmapplay::FindActor<AEPattern>(Map.Level);
+	ASSERT_NE(nullptr, Map.Pattern);
+	USkeletalMeshInstance* Inst = GiveTheBodyItsInstance(Map.Npc);
+	ASSERT_NE(nullptr, Inst);
+	USkeletalMesh* Body = Inst->GetSkeletalMesh();
+
+	// The body's faces: each of the emotions the patterns set has its own,
+	// named in the body's animation set, a calm NPC none.
+	const FEmotionAnimTable& Table = Body->EmotionAnims;
+	const struct { BYTE Emotion; INT Faces; } Rows[] = { {EMO_Alerted, 2}, {EMO_Startled, 1}, {EMO_Touched, 1}, {EMO_Dead, 1}, {EMO_Calm, 0}, {EMO_PawnState, 0} };
+	for (const auto& R : Rows)
+	{
+		ASSERT_LT(R.Emotion, Table.Rows.Num());
+		ASSERT_EQ(Table.Rows(R.Emotion).Num(), R.Faces) << "emotion " << INT(R.Emotion);
+		for (const FEmotionAnimEntry& E : Table.Rows(R.Emotion))
+			EXPECT_NE(nullptr, Body->DefaultAnimation->FindSequence(E.Anim)) << enginetest::Narrow(*E.Anim);
+	}
+	EXPECT_GT(Table.Priority(EMO_Dead), Table.Priority(EMO_Startled));
+	EXPECT_GT(Table.Priority(EMO_Startled), Table.Priority(EMO_Touched));
+	EXPECT_GT(Table.Priority(EMO_Touched), Table.Priority(EMO_Alerted));
+
+	const INT Head = Body->FindBone(FName(TEXT("B Head")));
+	const INT Foot = Body->FindBone(FName(TEXT("B L Foot")));
+	ASSERT_GE(Head, 0);
+	ASSERT_GE(Foot, 0);
+	FPawnEmotion* Face = nullptr;
+	FName Shown;
+	const auto Frame = [&] {
+		Map.Step();
+		Face = appInterfaceOf<FPawnEmotion>(Map.Npc->Emotion);
+		// The pawn's own tick shows its emotion.
+		if (Face) Face->TickEmotion(firstmapplay::Dt);
+		Inst->UpdateAnimation(firstmapplay::Dt);
+		Shown = Inst->IsValidChannel(PAC_EmotionA) && Inst->GetBlendAlpha(PAC_EmotionA) > 0.f ? Inst->GetChannelSequence(PAC_EmotionA) : FName(NAME_None);
+	};
+	Frame();
+	ASSERT_NE(nullptr, Face) << "the controller gave the body its emotion object";
+	EXPECT_EQ(Shown, FName(NAME_None)) << "a calm NPC shows the head of its walk";
+
+	// Touched, the pattern is alarmed: a wince for two seconds, then the alert it stays in.
+	Map.Mind->SendEvent(126, Map.Npc, Map.Npc->Location);
+	std::set<std::string> Seen;
+	INT WinceFrames = 0;
+	for (INT i = 0; i < 150; ++i)
+	{
+		Frame();
+		if (Shown == FName(PAWN_BODY_FACE_WINCE)) ++WinceFrames;
+		if (Shown != FName(NAME_None)) Seen.insert(enginetest::Narrow(*Shown));
+		if (i == 30)
+		{
+			// The face moves the head and leaves the legs to the walk: the same frame without and with it.
+			ASSERT_EQ(Shown, FName(PAWN_BODY_FACE_WINCE));
+			EXPECT_EQ(Inst->Channels(PAC_EmotionA).StartBone, Head) << "the face plays from the head up";
+			const FLOAT Alpha = Inst->GetBlendAlpha(PAC_EmotionA);
+			FCoords Without[2], With[2];
+			for (INT Pass = 0; Pass < 2; ++Pass)
+			{
+				Inst->SetBlendAlpha(PAC_EmotionA, Pass ? 1.f : 0.f);
+				appSetEngineFrameCounter(appEngineFrameCounter() + 1);
+				(Pass ? With : Without)[0] = Inst->GetBoneCoords(Head, 1);
+				(Pass ? With : Without)[1] = Inst->GetBoneCoords(Foot, 1);
+			}
+			Inst->SetBlendAlpha(PAC_EmotionA, Alpha);
+			EXPECT_LT((With[1].Origin - Without[1].Origin).Size(), 0.01f) << "the foot keeps its place";
+			EXPECT_LT(With[1].XAxis | Without[1].XAxis, 1.0001f);
+			EXPECT_GT(With[1].XAxis | Without[1].XAxis, 0.9999f) << "and its turn";
+			EXPECT_LT(With[0].XAxis | Without[0].XAxis, 0.99f) << "the head turns aside";
+		}
+		EXPECT_NE(Inst->GetChannelSequence(PAC_Base), Inst->GetChannelSequence(PAC_EmotionA)) << "frame " << i;
+	}
+	EXPECT_GE(WinceFrames, 50) << "about two seconds of the wince";
+	EXPECT_LE(WinceFrames, 62);
+	EXPECT_TRUE(Seen.count(enginetest::Narrow(PAWN_BODY_FACE_ALERT)) || Seen.count(enginetest::Narrow(PAWN_BODY_FACE_ALERT_WIDE)))
+		<< "then the alert";
+	EXPECT_EQ(Seen.count(enginetest::Narrow(PAWN_BODY_FACE_SLUMP)), 0u);
 }

@@ -195,20 +195,20 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 	// search decide it; a change to them that moves the road is seen here.
 	const char* Expected =
 		"0 state s_Default 0 0 1534,-257\n"
-		"746 noticed s_TakeCoverB 4 4 1791,-318\n"
-		"746 state s_TakeCoverB 4 4 1791,-318\n"
-		"764 state s_TakeCoverB 5 4 1792,-258\n"
-		"952 state s_TakeCoverB 6 4 1090,171\n"
-		"1496 state s_Search 1 4 1090,171\n"
-		"1510 state s_Search 2 4 1155,156\n"
-		"1553 state s_Search 3 4 1201,348\n"
-		"1613 state s_Search 1 4 1201,348\n"
-		"1624 state s_Search 2 4 1201,348\n"
-		"1769 state s_Search 3 4 1897,348\n"
-		"1829 state s_Search 1 4 1897,348\n"
-		"1837 state s_Search 2 4 1897,348\n"
-		"1990 state s_Search 3 4 1849,-396\n"
-		"2050 state s_Search 1 4 1849,-396\n"
-		"2055 state s_Default 0 3 1849,-396\n";
+		"740 noticed s_TakeCoverB 4 4 1790,-318\n"
+		"740 state s_TakeCoverB 4 4 1790,-318\n"
+		"758 state s_TakeCoverB 5 4 1791,-258\n"
+		"835 state s_TakeCoverB 6 4 1088,171\n"
+		"1490 state s_Search 1 4 1088,171\n"
+		"1504 state s_Search 2 4 1175,152\n"
+		"1547 state s_Search 3 4 1201,346\n"
+		"1607 state s_Search 1 4 1201,346\n"
+		"1618 state s_Search 2 4 1201,346\n"
+		"1763 state s_Search 3 4 1896,348\n"
+		"1823 state s_Search 1 4 1896,348\n"
+		"1831 state s_Search 2 4 1896,348\n"
+		"1984 state s_Search 3 4 1849,-396\n"
+		"2044 state s_Search 1 4 1849,-396\n"
+		"2049 state s_Default 0 3 1849,-396\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }
