@@ -12,7 +12,7 @@ using coretest::Wide;
 TEST(NativeTables, RegistrationCountsAndIndexRules)
 {
 	const INT Count = appNativeRegistrationCount();
-	ASSERT_EQ(Count, 936);
+	ASSERT_EQ(Count, 937);
 	INT ByName = 0, Named = 0, Lowest = MAXINT, Highest = -1;
 	std::set<INT> Indices;
 	std::set<std::pair<std::string, std::string>> Names;
@@ -40,9 +40,9 @@ TEST(NativeTables, RegistrationCountsAndIndexRules)
 		Lowest = Row->Index < Lowest ? Row->Index : Lowest;
 		Highest = Row->Index > Highest ? Row->Index : Highest;
 	}
-	EXPECT_EQ(ByName, 59);
+	EXPECT_EQ(ByName, 60);
 	EXPECT_EQ((INT)Indices.size(), 877);
-	EXPECT_EQ(Named, 481);
+	EXPECT_EQ(Named, 482);
 	EXPECT_EQ(Count - Named, 455);
 	EXPECT_EQ(Lowest, 233);
 	EXPECT_EQ(Highest, 3972);

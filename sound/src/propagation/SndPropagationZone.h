@@ -20,6 +20,8 @@ struct SNDNode
 	float X = 0.f, Y = 0.f;
 	uint32_t FirstValue = 0, SecondValue = 0;
 	int32_t DoorId = APSP_NO_DOOR;
+	// Marked by whoever finds the node useless; SndRemoveInvalidNodes drops it.
+	bool Invalid = false;
 };
 
 struct SNDPolygon
@@ -324,6 +326,13 @@ SNDPropagationManager* SndPropagationManager();
 // Zone building (SndPropagationZones.cpp): checks a description and fills a
 // zone from it; false with a report when it does not hold together.
 bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& Description);
+// Drops the nodes marked invalid from a zone not yet linked by portals,
+// moving the polygons' first nodes down and giving every door its nodes
+// again; false with a report, and the zone as it was, when a node to drop is
+// a door's or a polygon's corner.
+bool SndRemoveInvalidNodes(SNDZone& Zone, int32_t* Removed);
+// Gives each door the nodes that carry its id, the first in A, the next in B.
+void SndRelinkDoorNodes(SNDZone& Zone);
 
 // The zone's edge index (SndPropagationEdgeIndex.cpp): built from its polygons'
 // sides; false when they give none or too many to index (with a report).

@@ -47,22 +47,28 @@ namespace
 	// A door between a node and itself opens nothing: it goes, and the data's
 	// owner is told. A corner on a straight line between its neighbours would
 	// let sight slip along the wall: it is moved off the line a little.
-	void ValidDataIntegrity(SNDZone& Zone)
+	// A door opens between two different nodes; the others go, the nodes
+	// keep only the ids of doors that stay, and the data's owner is told.
+	void RemoveInvalidDoors(SNDZone& Zone)
 	{
 		const size_t Before = Zone.Doors.size();
-		Zone.Doors.erase(std::remove_if(Zone.Doors.begin(), Zone.Doors.end(), [](const SNDDoor& D) { return D.NodeA == D.NodeB; }),
+		Zone.Doors.erase(std::remove_if(Zone.Doors.begin(), Zone.Doors.end(),
+							 [](const SNDDoor& D) { return D.NodeA < 0 || D.NodeB < 0 || D.NodeA == D.NodeB; }),
 			Zone.Doors.end());
-		if (Zone.Doors.size() != Before)
-		{
-			for (SNDNode& N : Zone.Nodes) N.DoorId = APSP_NO_DOOR;
-			for (const SNDDoor& D : Zone.Doors)
-				Zone.Nodes[static_cast<size_t>(D.NodeA)].DoorId = Zone.Nodes[static_cast<size_t>(D.NodeB)].DoorId = D.OccluderId;
-			char Text[160];
-			std::snprintf(Text, sizeof Text,
-				"<SNDZone::ValidDataIntegrity> There is %d invalid Dynamic Opening (doors). We removed them! Please update your data.",
-				static_cast<int>(Before - Zone.Doors.size()));
-			SND_fn_vDisplayError(SND_ERR_WARNING, Text);
-		}
+		if (Zone.Doors.size() == Before) return;
+		for (SNDNode& N : Zone.Nodes) N.DoorId = APSP_NO_DOOR;
+		for (const SNDDoor& D : Zone.Doors)
+			Zone.Nodes[static_cast<size_t>(D.NodeA)].DoorId = Zone.Nodes[static_cast<size_t>(D.NodeB)].DoorId = D.OccluderId;
+		char Text[160];
+		std::snprintf(Text, sizeof Text,
+			"<SNDZone::ValidDataIntegrity> There is %d invalid Dynamic Opening (doors). We removed them! Please update your data.",
+			static_cast<int>(Before - Zone.Doors.size()));
+		SND_fn_vDisplayError(SND_ERR_WARNING, Text);
+	}
+
+	void ValidDataIntegrity(SNDZone& Zone)
+	{
+		RemoveInvalidDoors(Zone);
 		for (const SNDPolygon& P : Zone.Polygons)
 		{
 			const int32_t Steps = P.Closed ? P.NodeCount + 1 : P.NodeCount - 1;
@@ -165,6 +171,67 @@ bool SndBuildZone(SNDZone& Zone, const SNDZoneDescription& D)
 	for (SNDPolygon& P : Zone.Polygons) Bound(Zone, P);
 	Zone.Table.assign(SndZoneTableCells(Zone.Nodes.size()), SNDPathCell());
 	return SndBuildEdgeIndex(Zone);
+}
+
+void SndRelinkDoorNodes(SNDZone& Zone)
+{
+	for (SNDDoor& D : Zone.Doors) D.NodeA = D.NodeB = -1;
+	for (size_t i = 0; i < Zone.Nodes.size(); ++i)
+	{
+		if (Zone.Nodes[i].DoorId == APSP_NO_DOOR) continue;
+		for (SNDDoor& D : Zone.Doors)
+		{
+			if (D.OccluderId != Zone.Nodes[i].DoorId) continue;
+			int32_t& Link = D.NodeA < 0 ? D.NodeA : D.NodeB;
+			if (Link < 0) Link = static_cast<int32_t>(i);
+		}
+	}
+}
+
+bool SndRemoveInvalidNodes(SNDZone& Zone, int32_t* Removed)
+{
+	if (Removed) *Removed = 0;
+	// Portals and the path table name nodes by their places.
+	if (!Zone.Portals.empty())
+	{
+		Report("The nodes of a zone linked by portals cannot be removed");
+		return false;
+	}
+	std::vector<int32_t> DroppedBefore(Zone.Nodes.size() + 1, 0);
+	for (size_t i = 0; i < Zone.Nodes.size(); ++i)
+	{
+		const SNDNode& N = Zone.Nodes[i];
+		DroppedBefore[i + 1] = DroppedBefore[i] + (N.Invalid ? 1 : 0);
+		if (!N.Invalid) continue;
+		if (N.DoorId != APSP_NO_DOOR)
+		{
+			SND_fn_vDisplayError(SND_ERR_ALLOC,
+				"SNDZone::RemInvNode_GetNewNodeList> A usefull node is linked to a door !! Cannot remove it and cannot continue.");
+			return false;
+		}
+		// A polygon's corners are consecutive nodes: without one of them the
+		// polygon would take its neighbour's corner for its own.
+		for (const SNDPolygon& P : Zone.Polygons)
+			if (static_cast<int64_t>(i) >= P.FirstNode && static_cast<int64_t>(i) < int64_t(P.FirstNode) + P.NodeCount)
+			{
+				Report("A node to remove is a corner of a wall");
+				return false;
+			}
+	}
+	const int32_t Dropped = DroppedBefore.back();
+	if (Dropped == 0) return true;
+	std::vector<SNDNode> Kept;
+	Kept.reserve(Zone.Nodes.size() - static_cast<size_t>(Dropped));
+	for (const SNDNode& N : Zone.Nodes)
+		if (!N.Invalid) Kept.push_back(N);
+	for (SNDPolygon& P : Zone.Polygons) P.FirstNode -= DroppedBefore[static_cast<size_t>(P.FirstNode)];
+	Zone.Nodes.swap(Kept);
+	if (Removed) *Removed = Dropped;
+	SndRelinkDoorNodes(Zone);
+	RemoveInvalidDoors(Zone);
+	if (!SndBuildEdgeIndex(Zone)) return false;
+	SndComputeNodePathTable(Zone);
+	return true;
 }
 
 SNDZone* APSP_hCreateZone(const SNDZoneDescription* Description)

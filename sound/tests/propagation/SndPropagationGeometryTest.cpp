@@ -305,3 +305,105 @@ TEST_F(SndPropagationTest, ALineGrazingACornerIsBlockedUnlessTheCornerIsItsOwnEn
 	EXPECT_TRUE(SndIsVisible(*Open, -50, 3, 70, -9));
 }
 } // namespace
+
+// Nodes outside every wall may be marked useless and dropped; the walls
+// after them move down, doors find their nodes again, and the zone answers
+// as one built without them. A door's or a wall's node is never dropped.
+TEST_F(SndPropagationTest, InvalidNodesGoAndTheZoneAnswersAsOneBuiltWithoutThem)
+{
+	const auto Stray = [](FPlan& P, float X) { P.Nodes.push_back({X, 99.f, 7, 0}); };
+	FPlan Without = PillarHall();
+	Without.Doors.push_back({1, 5, 0.5f, 9, 3});
+	// The same walls with stray nodes first, between the two walls and last.
+	FPlan With;
+	Stray(With, 1);
+	With.Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+	Stray(With, 2), Stray(With, 3);
+	With.Closed({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+	Stray(With, 4);
+	With.Doors.push_back({2, 8, 0.5f, 9, 3});
+	const std::vector<size_t> StrayAt = {0, 5, 6, 11};
+
+	SNDZone Expected, Zone;
+	ASSERT_TRUE(SndBuildZone(Expected, Without.Description()));
+	SndComputeNodePathTable(Expected);
+	ASSERT_TRUE(SndBuildZone(Zone, With.Description()));
+	SndComputeNodePathTable(Zone);
+	for (size_t i : StrayAt) Zone.Nodes[i].Invalid = true;
+	SndReports().clear();
+	int32_t Removed = -1;
+	ASSERT_TRUE(SndRemoveInvalidNodes(Zone, &Removed));
+	EXPECT_EQ(Removed, 4);
+	EXPECT_TRUE(SndReports().empty());
+	ASSERT_EQ(Zone.Nodes.size(), Expected.Nodes.size());
+	for (size_t i = 0; i < Zone.Nodes.size(); ++i)
+	{
+		EXPECT_EQ(Zone.Nodes[i].X, Expected.Nodes[i].X) << i;
+		EXPECT_EQ(Zone.Nodes[i].Y, Expected.Nodes[i].Y) << i;
+		EXPECT_EQ(Zone.Nodes[i].DoorId, Expected.Nodes[i].DoorId) << i;
+	}
+	ASSERT_EQ(Zone.Polygons.size(), 2u);
+	EXPECT_EQ(Zone.Polygons[0].FirstNode, 0);
+	EXPECT_EQ(Zone.Polygons[1].FirstNode, 4);
+	ASSERT_EQ(Zone.Doors.size(), 1u);
+	EXPECT_EQ(Zone.Doors[0].NodeA, 1);
+	EXPECT_EQ(Zone.Doors[0].NodeB, 5);
+	ASSERT_EQ(Zone.Table.size(), Expected.Table.size());
+	for (size_t c = 0; c < Zone.Table.size(); ++c)
+	{
+		EXPECT_EQ(Zone.Table[c].Length, Expected.Table[c].Length) << c;
+		EXPECT_EQ(Zone.Table[c].NextFromFirst, Expected.Table[c].NextFromFirst) << c;
+	}
+	EXPECT_FALSE(SndIsVisible(Zone, 5, 1, 5, 9));
+	EXPECT_TRUE(SndIsVisible(Zone, 1, 1, 1, 9));
+
+	struct FCase
+	{
+		const char* Name;
+		size_t Marked;
+		bool Linked;
+		int32_t Kind;
+		const char* Report;
+	};
+	const FCase Refused[] = {
+		{"a door's node", 2, false, SND_ERR_ALLOC,
+			"SNDZone::RemInvNode_GetNewNodeList> A usefull node is linked to a door !! Cannot remove it and cannot continue."},
+		{"a wall's corner", 3, false, SND_ERR_FATAL, "A node to remove is a corner of a wall"},
+		{"a zone linked by a portal", 0, true, SND_ERR_FATAL, "The nodes of a zone linked by portals cannot be removed"},
+	};
+	for (const FCase& C : Refused)
+	{
+		SCOPED_TRACE(C.Name);
+		SNDZone Kept;
+		ASSERT_TRUE(SndBuildZone(Kept, With.Description()));
+		SNDPortal Portal;
+		if (C.Linked) Kept.Portals.push_back(&Portal);
+		Kept.Nodes[0].Invalid = Kept.Nodes[C.Marked].Invalid = true;
+		SndReports().clear();
+		int32_t Count = -1;
+		EXPECT_FALSE(SndRemoveInvalidNodes(Kept, &Count));
+		EXPECT_EQ(Count, 0);
+		EXPECT_EQ(CountReports(C.Kind, C.Report), 1);
+		EXPECT_EQ(Kept.Nodes.size(), With.Nodes.size());
+		EXPECT_EQ(Kept.Polygons[1].FirstNode, 7);
+		EXPECT_EQ(Kept.Doors[0].NodeA, 2);
+		Kept.Portals.clear();
+	}
+}
+
+TEST_F(SndPropagationTest, DoorsTakeTheNodesThatCarryTheirIdInOrder)
+{
+	FPlan Plan = SplitRoom();
+	Plan.Doors.push_back({1, 4, 1.f, 5, 0});
+	Plan.Doors.push_back({2, 3, 1.f, 6, 0});
+	SNDZone Zone;
+	ASSERT_TRUE(SndBuildZone(Zone, Plan.Description()));
+	// Links scrambled; the nodes' ids say where each door opens.
+	Zone.Doors[0].NodeA = 7, Zone.Doors[0].NodeB = 7;
+	Zone.Doors[1].NodeA = 0, Zone.Doors[1].NodeB = -1;
+	SndRelinkDoorNodes(Zone);
+	EXPECT_EQ(Zone.Doors[0].NodeA, 1);
+	EXPECT_EQ(Zone.Doors[0].NodeB, 4);
+	EXPECT_EQ(Zone.Doors[1].NodeA, 2);
+	EXPECT_EQ(Zone.Doors[1].NodeB, 3);
+}
