@@ -40,6 +40,7 @@
 #include "MapSecurity.h"
 #include "MapComputer.h"
 #include "MapGlassMedKit.h"
+#include "MapGoggles.h"
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapCubemapSample.h"
@@ -233,6 +234,7 @@ namespace
 		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
 					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error)
 					 && appPlaceCoopMapFlightPath(Package, Level, Error))) return false;
+		if (!bCoop && !appPlaceFirstMapGoggles(Package, Level, Error)) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

@@ -5,6 +5,7 @@
 
 #include "engine/Level/Actor.h"
 
+class AController;
 class AEPlayerController;
 
 enum EGoggleCommand : BYTE
@@ -15,6 +16,10 @@ enum EGoggleCommand : BYTE
 };
 
 inline constexpr BYTE GOGGLE_VisionPriority = 68;
+
+// The goggles a map lays out for the player to take: a script class over
+// AEGoggle whose pick-up puts them on the taker.
+#define GOGGLES_CLASS TEXT("GHGoggles")
 
 class AEGoggle : public AActor
 {
@@ -29,6 +34,10 @@ class AEGoggle : public AActor
 	INT LastVision = 0;
 
 	void PostBeginPlay() override;
+
+	// Taken up by a player: his goggles from now on, riding on his pawn out of
+	// sight and out of the way; false (nothing changed) for anyone without a pawn.
+	UBOOL PutOn(AController* Taker);
 
 	void AddVision(AActor* Vision);
 	// A removed mode that was on is not ended: the index then points at the mode after it.

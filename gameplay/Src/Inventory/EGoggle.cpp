@@ -2,10 +2,15 @@
 
 #include "../GameplayNatives.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/ActiveZones.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "gameplay/Interactions/PickupInteractions.h"
 
 IMPLEMENT_CLASS(AEGoggle)
 
@@ -30,6 +35,7 @@ void AEGoggle::StaticConstructor()
 	const FNativeMember Members[] = {
 		{TEXT("OwnerController"), CPP_PROPERTY_OFFSET(OwnerController), NMK_Object, 1, AEPlayerController::StaticClass()},
 		{TEXT("GoggleState"), CPP_PROPERTY_OFFSET(GoggleState), NMK_Byte},
+		{TEXT("Visions"), CPP_PROPERTY_OFFSET(Visions), NMK_ObjectArray, 1, AActor::StaticClass()},
 		{TEXT("CurrentVision"), CPP_PROPERTY_OFFSET(CurrentVision), NMK_Int},
 		{TEXT("LastVision"), CPP_PROPERTY_OFFSET(LastVision), NMK_Int},
 	};
@@ -43,6 +49,20 @@ void AEGoggle::PostBeginPlay()
 	if (OwnerController && OwnerController->Pawn) SetBase(OwnerController->Pawn, FVector(0.f, 0.f, 1.f), 1);
 	GoggleState = GOGGLE_ReadyState;
 	CurrentVision = -1;
+}
+
+UBOOL AEGoggle::PutOn(AController* Taker)
+{
+	AEPlayerController* Wearer = Cast<AEPlayerController>(Taker);
+	if (!Wearer || !Wearer->Pawn) return 0;
+	SetOwner(Wearer);
+	OwnerController = Wearer;
+	SetCollision(0);
+	ActorFlags3 |= AF3_Hidden;
+	SetLocation(Wearer->Pawn->Location, 1);
+	SetBase(Wearer->Pawn, FVector(0.f, 0.f, 1.f), 1);
+	GoggleState = GOGGLE_ReadyState;
+	return 1;
 }
 
 void AEGoggle::AddVision(AActor* Vision)
@@ -95,6 +115,35 @@ void AEGoggle::SwitchVision(BYTE Command)
 	else CurrentVision = CurrentVision == Last ? 0 : CurrentVision + 1;
 	LastVision = CurrentVision;
 	GoggleVisionOn(Visions(CurrentVision));
+}
+
+namespace
+{
+	struct FGogglesPickupParms { AController* User; INT ReturnValue; };
+
+	// The laid-out goggles' answer to their pick-up: they go on the taker, and
+	// what offered them on the floor goes, so the spot offers nothing more.
+	void intAGHGogglesexecNotifyPickup(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		FGogglesPickupParms* P = reinterpret_cast<FGogglesPickupParms*>(Stack.Locals);
+		AEGoggle* G = Cast<AEGoggle>(Self);
+		if (!G || !P || !(P->ReturnValue = G->PutOn(P->User)) || !G->Level) return;
+		for (INT i = 0; i < G->Level->Actors.Num(); ++i)
+		{
+			AEPickupInteraction* Pickup = Cast<AEPickupInteraction>(G->Level->Actors(i));
+			if (Pickup && Pickup->Owner == G && !Pickup->IsPendingDelete()) G->Level->DestroyActor(Pickup);
+		}
+	}
+
+	FNativeSymbol GGoggleSymbols[] = {
+		{TEXT("intAGHGogglesexecNotifyPickup"), &intAGHGogglesexecNotifyPickup},
+		{nullptr, nullptr},
+	};
+
+	void* FindGoggleSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GGoggleSymbols, Symbol); }
+
+	const UBOOL GGoggleSymbolsInstalled = appInstallNativeSymbolLookup(&FindGoggleSymbol);
 }
 
 static void intAEGoggleexecAddVision(UObject* Self, FScriptFrame& Stack, void* Result)

@@ -21,6 +21,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
 #include "gameplay/Rules/ETextureManager.h"
+#include "gameplay/Inventory/EGoggle.h"
 #include "../GameHudTextures.h"
 #include "engine/Level/PlayerController.h"
 #include "core/Base/OutputDevice.h"
@@ -303,6 +304,34 @@ TEST_F(GamePackageInTheGameTree, EveryMapGivesTheVisionGridsTheirPictures)
 			Picture->Mips(0).Data.Load();
 			EXPECT_EQ(Picture->Mips(0).Data.Bytes.Num(), 64 * 64 * 4);
 		}
+	}
+}
+
+// The goggles lie in the solo map the game ships, with their two modes; the
+// co-operative map leaves them out, so that its two players start alike.
+TEST_F(GamePackageInTheGameTree, TheSoloMapAloneLaysOutTheGoggles)
+{
+	const struct
+	{
+		const char* Map;
+		INT Goggles;
+	} Maps[] = {{"Courtyard", 1}, {"CourtyardCoop", 0}};
+	for (const auto& M : Maps)
+	{
+		SCOPED_TRACE(M.Map);
+		const std::string Path = std::string(GH_GAME_DIR) + "/Data/Maps/" + M.Map + ".gh3";
+		ULevel* Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), UObject::CreatePackage(nullptr, enginetest::Wide(std::string("GogglesCheck") + M.Map).c_str()),
+			TEXT("MyLevel"), enginetest::Wide(Path).c_str(), LOAD_None));
+		ASSERT_NE(nullptr, Level) << Path;
+		INT Count = 0;
+		for (AActor* A : Level->Actors)
+			if (AEGoggle* G = Cast<AEGoggle>(A))
+			{
+				++Count;
+				EXPECT_STREQ("GHGoggles", enginetest::Narrow(G->GetClass()->GetName()).c_str());
+				EXPECT_EQ(G->Visions.Num(), 2);
+			}
+		EXPECT_EQ(Count, M.Goggles);
 	}
 }
 
