@@ -43,6 +43,7 @@
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapCubemapSample.h"
+#include "MapKnockBox.h"
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapStreaming.h"
@@ -196,7 +197,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapRope(Package, Level, Error)
 			&& appPlaceFirstMap3DMap(Package, Level, Error)
 			&& appFillFirstMapBarks(Package, Level, Error)
-			&& appPlaceFirstMapCubemapSample(Package, Level, Error);
+			&& appPlaceFirstMapCubemapSample(Package, Level, Error)
+			&& appPlaceFirstMapKnockBox(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }
