@@ -197,8 +197,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 			&& appPlaceFirstMapRope(Package, Level, Error)
 			&& appPlaceFirstMap3DMap(Package, Level, Error)
 			&& appFillFirstMapBarks(Package, Level, Error)
-			&& appPlaceFirstMapCubemapSample(Package, Level, Error)
-			&& appPlaceFirstMapKnockBox(Package, Level, Error);
+			&& appPlaceFirstMapCubemapSample(Package, Level, Error);
 	};
 	return appBuildMapLevel(Package, Plan, Error);
 }
@@ -235,6 +234,7 @@ namespace
 		if (bCoop && !(appMakeFirstMapCoop(Level, Error) && appPlaceCoopMapProjector(Package, Level, Error) && appPlaceCoopMapDevices(Package, Level, Error)
 					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error)
 					 && appPlaceCoopMapFlightPath(Package, Level, Error))) return false;
+		if (!bCoop && !appPlaceFirstMapKnockBox(Package, Level, Error)) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

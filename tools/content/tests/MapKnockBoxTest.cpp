@@ -64,8 +64,10 @@ protected:
 		ASSERT_GT(Classes, 0);
 		UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
 		FString Error;
+		// The solo map as the tool writes it: the first map with the box.
 		ULevel* Level = appBuildFirstMapLevel(Built, Error);
 		ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+		ASSERT_TRUE(appPlaceFirstMapKnockBox(Built, Level, Error)) << enginetest::Narrow(Error);
 		File = Env.Dir / "KnockCheck.gh3";
 		ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
 		SavedEngine = GTheEngine;
