@@ -339,6 +339,8 @@ private:
 	UBOOL IsStopRequest(AActor* Actor, USound* Sound) const;
 	void RemoveRecord(size_t Index);
 	UBOOL IsRecordPlaying(const FAuroSoundRecord& Record) const;
+	// A record of an accepted request, not yet in the list.
+	FAuroSoundRecord* NewRecord(AActor* Actor, USound* Sound, BYTE Kind, INT Handle) const;
 	// The sound engine's play of a request; -1 when it refused.
 	INT SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve);
 	void StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve);

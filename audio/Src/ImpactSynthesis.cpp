@@ -30,6 +30,8 @@ namespace
 	// texture: the resource's own impact period sets the ring.
 	constexpr int32_t ANY_MATERIAL = -1;
 	constexpr uint32_t NO_TEXTURE = 0;
+	// The kind of the requests played straight on the direct effect type, heard without propagation.
+	constexpr BYTE DIRECT_EFFECT_KIND = 8;
 
 	uint32_t Bits(FLOAT V)
 	{
@@ -67,6 +69,9 @@ UBOOL UAuroAudioSubsystem::PlayImpactSound(AActor* Actor, USound* Sound, BYTE Ki
 	const SndSoundId Id = SND_fn_lSendSoundRequest(Object, SynthType, const_cast<SndEvent*>(Event), SND_C_NO_OBJECT, 0.f, 0, SND_C_SYNTH_IMPACT);
 	GContact = {};
 	if (Id == SND_C_NO_SOUND) return 0;
+	// Kept with the other requests, so the queries and the stops of the actor's sounds find the ring too,
+	// as a direct effect: the ring is no propagated request, whatever kind the caller gave.
+	ActiveSounds.push_back(NewRecord(Actor, Sound, DIRECT_EFFECT_KIND, Id));
 	if (Recorder.IsActive() && GLog)
 		GLog->Logf(NAME_Log, TEXT("Audio: %s rings at %d ms for %s"), Sound->GetName(), static_cast<INT>(Recorder.GetTime() * 1000.0 + 0.5),
 			Actor->GetName());

@@ -145,14 +145,8 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 		return 0;
 	}
 	if (Pending && Sound->Duration == -1.f) Sound->Duration = PENDING_DURATION;
-	FAuroSoundRecord* Record = new FAuroSoundRecord;
+	FAuroSoundRecord* Record = NewRecord(Actor, Sound, Kind, Handle);
 	Record->Pending = Pending;
-	Record->Sound = Sound;
-	Record->Actor = Actor;
-	Record->Owner = Actor ? Actor->Owner : nullptr;
-	Record->Handle = Handle;
-	Record->StartTime = Now();
-	Record->Kind = Kind;
 	Record->Counted = Counted;
 	if (IsNumberedKind(Kind)) Record->Sequence = ++SequenceCounter;
 	if (Kind != 4)
@@ -178,6 +172,18 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 			Actor ? Actor->GetName() : TEXT("no actor"));
 	bStopRequest = 0;
 	return 1;
+}
+
+FAuroSoundRecord* UAuroAudioSubsystem::NewRecord(AActor* Actor, USound* Sound, BYTE Kind, INT Handle) const
+{
+	FAuroSoundRecord* Record = new FAuroSoundRecord;
+	Record->Sound = Sound;
+	Record->Actor = Actor;
+	Record->Owner = Actor ? Actor->Owner : nullptr;
+	Record->Handle = Handle;
+	Record->StartTime = Now();
+	Record->Kind = Kind;
+	return Record;
 }
 
 void UAuroAudioSubsystem::PlayLinkedSound(AActor* Actor, USound* Sound, BYTE Kind)

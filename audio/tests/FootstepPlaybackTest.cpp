@@ -134,12 +134,17 @@ protected:
 		Struck.Resource = 2;
 		Fix.Events.push_back(Struck);
 	}
-	// The energy heard over half a second after a contact of the speed, from an actor by the listener.
+	// The energy heard over the 45 frames after a contact of the speed, from an actor by the listener.
 	double Strike(FLOAT Speed, UBOOL& Played)
 	{
 		AActor* Box = AddActor<AActor>(FVector(0, 0, 0));
-		const size_t From = Energy.size();
 		Played = appActorPlayImpactSound(Box, Contact, 8, Speed);
+		return NextFrames();
+	}
+	// The energy heard over the next 45 frames (a second and a half).
+	double NextFrames()
+	{
+		const size_t From = Energy.size();
 		for (int Frame = 0; Frame < 45; ++Frame)
 		{
 			Audio->Update(static_cast<FLOAT>(FrameSeconds));
@@ -183,4 +188,37 @@ TEST_F(ImpactPlaybackTest, ARecordedSoundOfAContactPlaysAsAnyOther)
 	EXPECT_TRUE(appActorPlayImpactSound(Box, Footstep, 8, 3.f));
 	EXPECT_TRUE(Audio->IsPlaying(Box, Footstep));
 	EXPECT_FALSE(Audio->IsPlaying(Box, Contact));
+}
+
+// A ring is one of its actor's sounds while it sounds: the queries see it, it
+// leaves the list once it has died away, and each way of stopping the actor's
+// sounds silences it at once.
+TEST_F(ImpactPlaybackTest, ARingIsAmongItsActorsSoundsUntilItDiesAwayOrIsStopped)
+{
+	AActor* Box = AddActor<AActor>(FVector(0, 0, 0));
+	ASSERT_TRUE(appActorPlayImpactSound(Box, Contact, 8, 5.f));
+	EXPECT_TRUE(Audio->IsPlaying(Box, Contact));
+	EXPECT_TRUE(Audio->IsActorPlayingAnySound(Box));
+	EXPECT_TRUE(Audio->IsPlayingAnyActor(Contact));
+	const double Rang = NextFrames();
+	ASSERT_GT(Rang, 1e4);
+	EXPECT_FALSE(Audio->IsPlaying(Box, Contact)) << "died away, it has left the list";
+	EXPECT_FALSE(Audio->IsActorPlayingAnySound(Box));
+
+	const struct
+	{
+		const char* How;
+		void (*Stop)(UAudioSubsystem*, AActor*, USound*);
+	} Stops[] = {
+		{"its own stop", [](UAudioSubsystem* A, AActor* Actor, USound* S) { A->StopSound(Actor, S, 0.f, 0); }},
+		{"the stop of all the actor's sounds", [](UAudioSubsystem* A, AActor* Actor, USound*) { A->StopAllSoundsActor(Actor, 0, 0, 0.f, 0); }},
+	};
+	for (const auto& S : Stops)
+	{
+		ASSERT_TRUE(appActorPlayImpactSound(Box, Contact, 8, 5.f)) << S.How;
+		ASSERT_TRUE(Audio->IsPlaying(Box, Contact)) << S.How;
+		S.Stop(Audio, Box, Contact);
+		EXPECT_FALSE(Audio->IsPlaying(Box, Contact)) << S.How;
+		EXPECT_LT(NextFrames(), Rang * 1e-3) << S.How << ": a stopped ring is silent";
+	}
 }

@@ -49,22 +49,29 @@ bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
 	}
 	Crate->StaticMesh = Mesh;
 	Crate->SetDrawType(PhysicsCrateDrawType);
-	UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Package);
-	Body->Mass = FirstMap::PhysicsCrateMass;
-	Body->Restitution = FirstMap::PhysicsCrateRestitution;
-	Body->ShapeType = HKST_Box;
-	const FLOAT Half = FirstMap::PhysicsCrateHalfSize - FirstMap::PhysicsCrateRadius;
-	Body->ShapeExtent = FVector(Half, Half, Half);
-	Body->ShapeRadius = FirstMap::PhysicsCrateRadius;
-	appHkSetPhysicsObject(Crate, Body);
-	Crate->Physics = PM_RigidBody;
-	// The map is made in editor mode, where bodies are made only on demand.
-	if (!appHkInitBody(Crate, 1))
+	if (!appGiveBoxBody(Package, Crate, {FirstMap::PhysicsCrateHalfSize, FirstMap::PhysicsCrateRadius, FirstMap::PhysicsCrateMass,
+										 FirstMap::PhysicsCrateRestitution}))
 	{
 		Error = TEXT("the falling crate's body could not be made");
 		return false;
 	}
 	return true;
+}
+
+bool appGiveBoxBody(UObject* Package, AActor* Actor, const FMapBoxBody& Box)
+{
+	UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Package);
+	if (!Body) return false;
+	Body->Mass = Box.Mass;
+	Body->Restitution = Box.Restitution;
+	Body->ShapeType = HKST_Box;
+	const FLOAT Half = Box.HalfSize - Box.Radius;
+	Body->ShapeExtent = FVector(Half, Half, Half);
+	Body->ShapeRadius = Box.Radius;
+	appHkSetPhysicsObject(Actor, Body);
+	Actor->Physics = PM_RigidBody;
+	// The map is made in editor mode, where bodies are made only on demand.
+	return appHkInitBody(Actor, 1);
 }
 
 bool appSaveMapPhysics(ULevel* Level, const FString& Filename, FString& Error)

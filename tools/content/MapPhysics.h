@@ -8,6 +8,7 @@
 
 #include "core/Base/Strings.h"
 
+class AActor;
 class UObject;
 class ULevel;
 
@@ -26,6 +27,17 @@ namespace FirstMap
 bool appBuildMapPhysicsWorld(ULevel* Level, FString& Error);
 // Gives Level its physics data, builds the world from the model and places the falling crate.
 bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error);
+
+// A box's rigid body: its half size, the part of it that is the shape's rounded rim, its mass and bounce.
+struct FMapBoxBody
+{
+	FLOAT HalfSize;
+	FLOAT Radius;
+	FLOAT Mass;
+	FLOAT Restitution;
+};
+// Gives Actor a rigid body of that box, made at once in the level's world; false when it could not be made.
+bool appGiveBoxBody(UObject* Package, AActor* Actor, const FMapBoxBody& Box);
 
 // Appends the level's physics world to the map file saved at Filename.
 bool appSaveMapPhysics(ULevel* Level, const FString& Filename, FString& Error);

@@ -44,6 +44,7 @@
 #include "MapShadowLight.h"
 #include "MapReflections.h"
 #include "MapCubemapSample.h"
+#include "MapKnockBox.h"
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapStreaming.h"
@@ -235,6 +236,7 @@ namespace
 					 && appPlaceCoopMapWeather(Package, Level, Error) && appPlaceCoopMapConveyorBelt(Package, Level, Error)
 					 && appPlaceCoopMapFlightPath(Package, Level, Error))) return false;
 		if (!bCoop && !appPlaceFirstMapGoggles(Package, Level, Error)) return false;
+		if (!bCoop && !appPlaceFirstMapKnockBox(Package, Level, Error)) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;

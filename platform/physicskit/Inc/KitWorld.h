@@ -78,6 +78,7 @@ protected:
 
 private:
 	void RecompileConstraint(KitConstraint* Constraint);
+	void KeepMotionBefore();
 	void ReportContacts();
 	void ReportActivation();
 

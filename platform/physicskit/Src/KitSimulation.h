@@ -83,6 +83,14 @@ struct KitWorld::Simulation
 	std::vector<KitContactEvent> Events;
 	std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> EventObjects;
 	std::vector<KitRigidBody*> BodiesSeen;
+	// Each Bullet object's motion as the step found it, by its place in the world's list: a contact's speed
+	// is the speed the bodies met at, not what is left of it once the solver has stopped them.
+	struct MotionBefore
+	{
+		btVector3 Linear{0.f, 0.f, 0.f};
+		btVector3 Angular{0.f, 0.f, 0.f};
+	};
+	std::vector<MotionBefore> Before;
 	// The world's keyframed bodies, which the step moves before Bullet's own.
 	int Keyframed = 0;
 };

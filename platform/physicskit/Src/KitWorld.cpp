@@ -84,6 +84,8 @@ KitWorld::KitWorld(const KitWorldSettings& InSettings) : Settings(InSettings), S
 			Self->ReportActivation();
 		},
 		this, false);
+	S.World->setInternalTickCallback(
+		[](btDynamicsWorld* World, btScalar) { static_cast<KitWorld*>(World->getWorldUserInfo())->KeepMotionBefore(); }, this, true);
 
 	KitBodyRecord Anchor;
 	KitShape* Point = KitShape::CreateSphere(0.f);
@@ -249,6 +251,30 @@ bool KitWorld::RemoveAction(KitAction* Action)
 	return true;
 }
 
+void KitWorld::KeepMotionBefore()
+{
+	const btCollisionObjectArray& Objects = Sim->World->getCollisionObjectArray();
+	Sim->Before.resize(static_cast<size_t>(Objects.size()));
+	for (int i = 0; i < Objects.size(); ++i)
+	{
+		const btRigidBody* Body = btRigidBody::upcast(Objects[i]);
+		Sim->Before[static_cast<size_t>(i)] = Body ? Simulation::MotionBefore{Body->getLinearVelocity(), Body->getAngularVelocity()} : Simulation::MotionBefore{};
+	}
+}
+
+namespace
+{
+btVector3 VelocityBeforeAt(const KitWorld::Simulation& Sim, const btRigidBody& Body, const btVector3& At)
+{
+	const int Index = Body.getWorldArrayIndex();
+	const btVector3 Arm = At - Body.getCenterOfMassPosition();
+	// A body added while the step ran has no motion kept: its own is all there is.
+	if (Index < 0 || static_cast<size_t>(Index) >= Sim.Before.size()) return Body.getVelocityInLocalPoint(Arm);
+	const KitWorld::Simulation::MotionBefore& M = Sim.Before[static_cast<size_t>(Index)];
+	return M.Linear + M.Angular.cross(Arm);
+}
+} // namespace
+
 void KitWorld::ReportContacts()
 {
 	std::vector<Simulation::ManifoldEntry>& Touching = Sim->Manifolds;
@@ -288,7 +314,7 @@ void KitWorld::ReportContacts()
 		const btRigidBody& A = *static_cast<const btRigidBody*>(bSwap ? Object1 : Object0);
 		const btRigidBody& B = *static_cast<const btRigidBody*>(bSwap ? Object0 : Object1);
 		const btVector3 At = KitToBullet(Event.Position);
-		const btVector3 Relative = A.getVelocityInLocalPoint(At - A.getCenterOfMassPosition()) - B.getVelocityInLocalPoint(At - B.getCenterOfMassPosition());
+		const btVector3 Relative = VelocityBeforeAt(*Sim, A, At) - VelocityBeforeAt(*Sim, B, At);
 		Event.RelativeSpeed = Relative.dot(KitToBullet(Event.Normal));
 		EventObjects.emplace_back(&A, &B);
 		Simulation::ManifoldEntry& Entry = Touching.emplace_back();

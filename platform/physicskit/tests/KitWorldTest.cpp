@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ namespace
 		std::vector<std::string> Events;
 		void ContactPointAdded(const KitContactEvent& E) override
 		{
+			if (std::find(Events.begin(), Events.end(), "added") == Events.end()) FirstSpeed = E.RelativeSpeed;
 			Events.push_back("added");
 			LastSpeed = E.RelativeSpeed;
 		}
@@ -26,6 +29,7 @@ namespace
 		void EntityActivated(KitRigidBody*) override { Events.push_back("activated"); }
 		void EntityDeactivated(KitRigidBody*) override { Events.push_back("deactivated"); }
 		float LastSpeed = 0.f;
+		float FirstSpeed = 0.f;
 	};
 
 	struct DropTrace
@@ -91,6 +95,18 @@ TEST(KitWorld, DroppedBoxFallsBouncesAndComesToRestOnTheFloor)
 	EXPECT_EQ(Listener.Events[0], "added");
 	EXPECT_EQ(Listener.Events[1], "confirmed");
 	EXPECT_EQ(Listener.Events.back(), "deactivated");
+}
+
+// A landing's contact carries the speed the box came down at, not what the
+// solver leaves of it in the same step (nearly nothing for a box it stops).
+TEST(KitWorld, ALandingsContactCarriesTheSpeedTheBoxStruckAt)
+{
+	Recorder Listener;
+	Drop(120, &Listener);
+	ASSERT_FALSE(Listener.Events.empty());
+	const float Fall = DropHeight - (MeshRadius + BoxCore + BoxRadius);
+	// Approaching counts negative along the normal; the fixed step may meet the floor up to one step's fall late or early.
+	EXPECT_NEAR(Listener.FirstSpeed, -std::sqrt(2.f * 12.f * Fall), 12.f * Step);
 }
 
 TEST(KitWorld, TwoRunsGiveBitIdenticalPositions)
