@@ -8,6 +8,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
 #include "sound/SndEvent.h"
+#include "sound/SndProject.h"
 #include "sound/SndSound3D.h"
 
 #include <cstring>
