@@ -63,11 +63,8 @@ CLanLobby::ENotice CLanLobby::PressReadyLaunch()
 	if (!Session.IsNetworkInitialized()) return NOTICE_None;
 	if (Session.IsSessionMaster())
 	{
-		std::vector<GameNet::FNetPlayerInfo> List;
-		Session.GetPlayerList(List);
-		if (List.size() < 2) return NOTICE_WaitOtherPlayers;
-		for (const GameNet::FNetPlayerInfo& Player : List)
-			if (!Player.Ready && !Player.Host) return NOTICE_AllPlayersNotReady;
+		const ENotice Held = PartnerNotice();
+		if (Held != NOTICE_None) return Held;
 		Session.SetReady(true, true);
 		Session.PublishLocalPlayer(true, false);
 		return NOTICE_None;
@@ -76,6 +73,21 @@ CLanLobby::ENotice CLanLobby::PressReadyLaunch()
 	if (!Session.GetLocalPlayerInfo(Own)) return NOTICE_None;
 	Session.SetReady(!Own.Ready, true);
 	return NOTICE_None;
+}
+
+CLanLobby::ENotice CLanLobby::PartnerNotice()
+{
+	std::vector<GameNet::FNetPlayerInfo> List;
+	Session.GetPlayerList(List);
+	if (List.size() < 2) return NOTICE_WaitOtherPlayers;
+	for (const GameNet::FNetPlayerInfo& Player : List)
+		if (!Player.Ready && !Player.Host) return NOTICE_AllPlayersNotReady;
+	return NOTICE_None;
+}
+
+bool CLanLobby::IsPartnerReady()
+{
+	return Session.IsNetworkInitialized() && Session.IsSessionMaster() && PartnerNotice() == NOTICE_None;
 }
 
 CLanLobby::ENotice CLanLobby::CheckHostLaunch()
