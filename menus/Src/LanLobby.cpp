@@ -1,5 +1,8 @@
 #include "menus/LanLobby.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
 void CLanLobby::Open()
 {
 	bSessionLost = false;
@@ -135,5 +138,9 @@ bool CLanLobby::LaunchGame()
 	if (!Exec || !Exec(Command)) return false;
 	LaunchCommand = Command;
 	bLaunched = true;
+	// Both stations name the session they launch: the host's room and the one the joiner joined are one.
+	if (GLog)
+		GLog->Logf(TEXT("The local network's session %s of %s launches %s as %s"), FString(Launch.Name).Len() ? *FString(Launch.Name) : TEXT("(unnamed)"),
+		    FString(Launch.Address).Len() ? *FString(Launch.Address) : TEXT("(no address)"), *Command, bHost ? TEXT("host") : TEXT("joiner"));
 	return true;
 }

@@ -23,8 +23,10 @@ namespace LanDemo
 	inline constexpr INT StepFrames = 6;
 	// The partner's game starts, searches and answers in its own time: a minute at the most.
 	inline constexpr DWORD WaitBound = 1800;
-	// After the briefing is up, before the demo asks the program to end.
-	inline constexpr INT BriefingFrames = 60;
+	// After the briefing is up, before the demo asks the program to end: the
+	// partner's game, which came to its briefing later, plays the lock-step
+	// game on for a stretch instead of losing its partner at once.
+	inline constexpr INT BriefingFrames = 450;
 
 	// One step of the road: a wait for a page or a state, or a key pressed and released.
 	struct FStep
