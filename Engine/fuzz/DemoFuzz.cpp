@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				FDemoRecord Record;
 				const EDemoRead R = Reader.ReadRecord(Record);
 				if (R == DEMOREAD_Bad || R == DEMOREAD_End) return 0;
-				// A wait for a page stands among a frame's key records.
-				if (R == DEMOREAD_Marker && Record.Key != DEMO_WaitPage) break;
+				// A wait for a page or a state stands among a frame's key records.
+				if (R == DEMOREAD_Marker && Record.Key != DEMO_WaitPage && Record.Key != DEMO_WaitState) break;
 			}
 	}
 }

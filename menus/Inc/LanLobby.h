@@ -39,6 +39,8 @@ public:
 	// The ready-and-launch button.
 	ENotice PressReadyLaunch();
 
+	// The host's partner is in the session and ready: the launch button launches now.
+	bool IsPartnerReady();
 	bool IsHost() const { return bHost; }
 	bool IsLaunched() const { return bLaunched; }
 	bool IsSessionLost() const { return bSessionLost; }
@@ -50,6 +52,8 @@ public:
 private:
 	ENotice UpdatePlayers(FLOAT Seconds);
 	void UpdateSessionInfo(FLOAT Seconds);
+	// What holds the host's launch back: no partner, or one not ready.
+	ENotice PartnerNotice();
 	ENotice CheckHostLaunch();
 	ENotice CheckClientLaunch();
 	bool LaunchGame();

@@ -43,6 +43,8 @@ public:
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	void OnMessageBoxAccept(INT Id) override;
+	// The list shows the rooms as they stand, one of them open to a join.
+	bool ShowsJoinableRoom() const;
 
 	CLanRoomList Rooms;
 	CLobbyLanPage LobbyPage;

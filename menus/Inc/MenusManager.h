@@ -14,6 +14,7 @@
 
 #include "core/Base/Strings.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ public:
 	bool IsPageOnTop(const char* Name) const;
 	// The same for the engine, which asks for a page by its name in its own text (a played demo's wait).
 	UBOOL IsPageOnTop(const TCHAR* Name) override;
+	// What a page reports of the session to a played demo (its wait for a state) while it is the
+	// top page; an empty report takes the page's away. Pages that report nothing answer false.
+	void SetStateReport(const tarsk::Page* Page, std::function<bool(INT)> Report);
+	UBOOL IsMenuStateReached(INT State) override;
 	bool IsTopPageId(uint32_t Id) const;
 	bool IsTopPage(const tarsk::Page* Page) const;
 	bool CloseTopPage();
@@ -258,4 +263,5 @@ private:
 	// Logs the top page when it is another than at the last report.
 	void ReportTopPage();
 	uint32_t ReportedTopId = 0;
+	std::vector<std::pair<const tarsk::Page*, std::function<bool(INT)>>> StateReports;
 };

@@ -1,5 +1,8 @@
 #include "menus/LanLobby.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
 void CLanLobby::Open()
 {
 	bSessionLost = false;
@@ -63,11 +66,8 @@ CLanLobby::ENotice CLanLobby::PressReadyLaunch()
 	if (!Session.IsNetworkInitialized()) return NOTICE_None;
 	if (Session.IsSessionMaster())
 	{
-		std::vector<GameNet::FNetPlayerInfo> List;
-		Session.GetPlayerList(List);
-		if (List.size() < 2) return NOTICE_WaitOtherPlayers;
-		for (const GameNet::FNetPlayerInfo& Player : List)
-			if (!Player.Ready && !Player.Host) return NOTICE_AllPlayersNotReady;
+		const ENotice Held = PartnerNotice();
+		if (Held != NOTICE_None) return Held;
 		Session.SetReady(true, true);
 		Session.PublishLocalPlayer(true, false);
 		return NOTICE_None;
@@ -76,6 +76,21 @@ CLanLobby::ENotice CLanLobby::PressReadyLaunch()
 	if (!Session.GetLocalPlayerInfo(Own)) return NOTICE_None;
 	Session.SetReady(!Own.Ready, true);
 	return NOTICE_None;
+}
+
+CLanLobby::ENotice CLanLobby::PartnerNotice()
+{
+	std::vector<GameNet::FNetPlayerInfo> List;
+	Session.GetPlayerList(List);
+	if (List.size() < 2) return NOTICE_WaitOtherPlayers;
+	for (const GameNet::FNetPlayerInfo& Player : List)
+		if (!Player.Ready && !Player.Host) return NOTICE_AllPlayersNotReady;
+	return NOTICE_None;
+}
+
+bool CLanLobby::IsPartnerReady()
+{
+	return Session.IsNetworkInitialized() && Session.IsSessionMaster() && PartnerNotice() == NOTICE_None;
 }
 
 CLanLobby::ENotice CLanLobby::CheckHostLaunch()
@@ -123,5 +138,9 @@ bool CLanLobby::LaunchGame()
 	if (!Exec || !Exec(Command)) return false;
 	LaunchCommand = Command;
 	bLaunched = true;
+	// Both stations name the session they launch: the host's room and the one the joiner joined are one.
+	if (GLog)
+		GLog->Logf(TEXT("The local network's session %s of %s launches %s as %s"), FString(Launch.Name).Len() ? *FString(Launch.Name) : TEXT("(unnamed)"),
+		    FString(Launch.Address).Len() ? *FString(Launch.Address) : TEXT("(no address)"), *Command, bHost ? TEXT("host") : TEXT("joiner"));
 	return true;
 }

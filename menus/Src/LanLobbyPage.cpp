@@ -3,6 +3,7 @@
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "engine/Input/DemoFile.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -34,11 +35,13 @@ bool CLobbyLanPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (!CMenuPage::Init(InPackage)) return false;
 	ManagePage.Init(InPackage);
+	if (Manager) Manager->SetStateReport(Page, [this](INT State) { return State == DEMOSTATE_PartnerReady && Lobby.IsPartnerReady(); });
 	return true;
 }
 
 bool CLobbyLanPage::ReleasePage()
 {
+	if (Manager) Manager->SetStateReport(Page, nullptr);
 	ManagePage.ReleasePage();
 	return CSessionChatPage::ReleasePage();
 }

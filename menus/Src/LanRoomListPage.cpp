@@ -3,6 +3,7 @@
 #include "menus/MenusManager.h"
 #include "menus/MissionTexts.h"
 #include "menus/PageUtilities.h"
+#include "engine/Input/DemoFile.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
@@ -70,12 +71,14 @@ bool CRoomListLanPage::Init(tarsk::PackageVortan* InPackage)
 	if (!CMenuPage::Init(InPackage)) return false;
 	LobbyPage.Init(InPackage);
 	CreatePage.Init(InPackage);
+	if (Manager) Manager->SetStateReport(Page, [this](INT State) { return State == DEMOSTATE_RoomListed && ShowsJoinableRoom(); });
 	bInitialised = true;
 	return true;
 }
 
 bool CRoomListLanPage::ReleasePage()
 {
+	if (Manager) Manager->SetStateReport(Page, nullptr);
 	Rooms.Close();
 	LobbyPage.ReleasePage();
 	CreatePage.ReleasePage();
@@ -141,6 +144,14 @@ void CRoomListLanPage::ShowRooms()
 		const int16_t Row = List->AddItemText(MenuUpperCase(Text), static_cast<int32_t>(i));
 		if (Rooms.GetRooms()[i].bDisabled) List->SetRowDisabled(Row, true);
 	}
+}
+
+bool CRoomListLanPage::ShowsJoinableRoom() const
+{
+	if (!List || ShownGeneration != Rooms.GetGeneration()) return false;
+	for (const CLanRoomList::FRoom& Room : Rooms.GetRooms())
+		if (!Room.bDisabled) return true;
+	return false;
 }
 
 bool CRoomListLanPage::OnPageUpdate(tarsk::Page* Updated, float Seconds)

@@ -224,6 +224,28 @@ UBOOL CMenusManager::IsPageOnTop(const TCHAR* Name)
 	return IsPageOnTop(Narrow.c_str());
 }
 
+void CMenusManager::SetStateReport(const tarsk::Page* Page, std::function<bool(INT)> Report)
+{
+	if (!Page) return;
+	for (size_t i = 0; i < StateReports.size(); ++i)
+		if (StateReports[i].first == Page)
+		{
+			if (Report) StateReports[i].second = std::move(Report);
+			else StateReports.erase(StateReports.begin() + static_cast<std::ptrdiff_t>(i));
+			return;
+		}
+	if (Report) StateReports.emplace_back(Page, std::move(Report));
+}
+
+UBOOL CMenusManager::IsMenuStateReached(INT State)
+{
+	// Only the top page answers: a covered lobby's partner may be ready while a box asks something else.
+	const tarsk::Page* Top = GetTopPage();
+	for (const auto& Entry : StateReports)
+		if (Top && Entry.first == Top) return Entry.second(State) ? 1 : 0;
+	return 0;
+}
+
 void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)
 {
 	(void)MenuKeys;

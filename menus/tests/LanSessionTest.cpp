@@ -13,6 +13,7 @@
 #include "menus/SessionSettings.h"
 
 #include "engine/Game/Profile.h"
+#include "engine/Input/DemoFile.h"
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
 
@@ -558,6 +559,16 @@ protected:
 		Page.OnActivate(static_cast<tarsk::InteractiveElement*>(FindChild(Page.Page, Button)));
 	}
 	void Frame() { Host->Tick(1.0f / 60.0f); }
+	// The partner hosts the courtyard's room; this player opens the room list.
+	void OpenRoomListOfThePartnersRoom()
+	{
+		Partner.InitNetwork(0);
+		FNetSessionInfo Record = Room(u"PARTNER", 0, 105);
+		Record.Mission = 10;
+		ASSERT_TRUE(Partner.HostSession(Record));
+		OpenLanMenu(0);
+		ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomListLan"));
+	}
 	FTestNetwork Net;
 	FTestStation Here{Net, u"AGENT"};
 	FTestStation Partner{Net, u"PARTNER"};
@@ -697,12 +708,7 @@ TEST_F(LanMenusTest, TheHostsManagePageShowsTheSessionsValuesAndItsAcceptChanges
 
 TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
 {
-	Partner.InitNetwork(0);
-	FNetSessionInfo Record = Room(u"PARTNER", 0, 105);
-	Record.Mission = 10;
-	ASSERT_TRUE(Partner.HostSession(Record));
-	OpenLanMenu(0);
-	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuRoomListLan"));
+	ASSERT_NO_FATAL_FAILURE(OpenRoomListOfThePartnersRoom());
 	EXPECT_EQ(Here.Online, 0);
 	Net.Pump();
 	Frame();
@@ -729,6 +735,54 @@ TEST_F(LanMenusTest, TheJoinRowFindsTheHostsSessionAndJoiningItOpensTheLobby)
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
 	EXPECT_FALSE(RoomList().LobbyPage.Lobby.IsHost());
 	ASSERT_EQ(RoomList().LobbyPage.Players->GetRowCount(), 2);
+}
+
+// What a played demo waits for on the way into a shared game: the joiner's list
+// reports a room only once it shows one that can be joined, the host's lobby its
+// partner only once he is in and ready; a page reports no state but its own, and
+// a covered page none.
+TEST_F(LanMenusTest, TheRoomListAndTheHostsLobbyReportTheStatesADemoWaitsFor)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenRoomListOfThePartnersRoom());
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_RoomListed)) << "the search has not answered";
+	Net.Pump();
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_RoomListed)) << "found, but not shown yet";
+	Frame();
+	EXPECT_TRUE(Manager()->IsMenuStateReached(DEMOSTATE_RoomListed));
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_PartnerReady)) << "the list has no partner";
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_None));
+	// Another program version's room is listed but cannot be joined.
+	Net.Hosted = Room(u"OTHER", 0, 104);
+	RoomList().Rooms.StartSearch();
+	Net.Pump();
+	Frame();
+	ASSERT_EQ(RoomList().Rooms.GetRooms().size(), 1u);
+	ASSERT_TRUE(RoomList().Rooms.GetRooms()[0].bDisabled);
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_RoomListed));
+}
+
+TEST_F(LanMenusTest, TheHostsLobbyReportsItsPartnerOnlyOnceHeIsInAndReady)
+{
+	OpenLanMenu(1);
+	Press(9);
+	Press(13);
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_PartnerReady)) << "alone";
+	Partner.InitNetwork(0);
+	ASSERT_TRUE(Partner.JoinSession(Net.Hosted));
+	Net.Pump();
+	Frame();
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_PartnerReady)) << "in, not ready";
+	// The launch pressed too early: its box covers the lobby, and the demo's keys would go to the box.
+	Press(9);
+	Press(13);
+	ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LobbyWait);
+	Partner.SetReady(true, true);
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_PartnerReady)) << "covered by the box";
+	Manager()->MessageBox.Accept();
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_LobbyLan"));
+	EXPECT_TRUE(Manager()->IsMenuStateReached(DEMOSTATE_PartnerReady));
+	EXPECT_FALSE(Manager()->IsMenuStateReached(DEMOSTATE_RoomListed)) << "the lobby lists no rooms";
 }
 
 } // namespace

@@ -28,6 +28,8 @@ bool WriteClimbDemo(const FString& GameDir, FString& Error);
 bool WritePipeDemo(const FString& GameDir, FString& Error);
 // The time demo both games of a co-operative session play at once.
 bool WriteCoopDemo(const FString& GameDir, FString& Error);
+// The two time demos that meet in a room of the local network from the menus and launch the co-operative map.
+bool WriteLanDemos(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.
 bool WriteMenusDemo(const FString& GameDir, FString& Error);
 // The time demo that travels to the first map over and over.

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
 		{"climb demo", &WriteClimbDemo},
 		{"pipe demo", &WritePipeDemo},
 		{"co-operative demo", &WriteCoopDemo},
+		{"local network demos", &WriteLanDemos},
 		{"menus demo", &WriteMenusDemo},
 		{"travels demo", &WriteTravelsDemo},
 #endif

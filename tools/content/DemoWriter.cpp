@@ -22,7 +22,11 @@ TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventC
 		W.WriteFrameDelta(FrameSeconds);
 		W.WriteMarker(DEMO_DeviceEnd);
 		for (INT i = 0; i < WaitCount; ++i)
-			if (Waits[i].Frame == Frame) W.WriteWaitPage(Waits[i].Page, Waits[i].MaxFrames);
+		{
+			if (Waits[i].Frame != Frame) continue;
+			if (Waits[i].State != DEMOSTATE_None) W.WriteWaitState(Waits[i].State, Waits[i].MaxFrames);
+			else W.WriteWaitPage(Waits[i].Page, Waits[i].MaxFrames);
+		}
 		for (INT i = 0; i < EventCount; ++i)
 			if (Events[i].Frame == Frame) W.WriteRecord(Events[i].Key, Events[i].Action, 0.f);
 		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);

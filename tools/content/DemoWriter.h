@@ -4,6 +4,8 @@
 // demo ends with the record that asks the program to exit.
 #pragma once
 
+#include "engine/Input/DemoFile.h"
+
 #include "core/Base/CoreTypes.h"
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
@@ -42,6 +44,8 @@ struct FDemoPageWait
 	INT Frame;
 	const char* Page;
 	DWORD MaxFrames;
+	// A state the menus report instead of a page (then Page is not read).
+	INT State = DEMOSTATE_None;
 };
 // Frames frames of the first demo's frame time, with these key events and no others,
 // and the frames given held until their pages are up.

@@ -164,6 +164,8 @@ public:
 	}
 	// The menus show the page of this name on top (a played demo waits for one).
 	virtual UBOOL IsPageOnTop(const TCHAR* Name) { (void)Name; return 0; }
+	// The top page reports a state of the session a played demo waits for (a demo state number).
+	virtual UBOOL IsMenuStateReached(INT State) { (void)State; return 0; }
 	virtual UBOOL MenuHookF() { return 0; }
 	virtual UBOOL MenuHookG() { return 0; }
 	virtual void MenuHookH(UBOOL Flag) { (void)Flag; }

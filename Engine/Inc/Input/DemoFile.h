@@ -7,7 +7,10 @@
 // A wait record holds the playback until a named menu page is on top, so a
 // demo can follow a game that answers in its own time (a partner's session):
 // its action byte is the name's length, its value the most frames it waits
-// (a whole number), and the name's letters follow it.
+// (a whole number), and the name's letters follow it. A state wait has the
+// same form and holds until the menus report a state of the session by its
+// name (the partner ready, a room listed); a name the reader does not know is
+// damage, so a demo never waits for something no menu can answer.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -19,12 +22,27 @@ enum
 	DEMO_FrameEnd = 137,
 	DEMO_End = 138,
 	DEMO_WaitPage = 139,
+	DEMO_WaitState = 140,
 	// A page name's longest length; its letters are ASCII letters, digits and '_'.
 	DEMO_MAX_PAGE_NAME = 63,
 	DEMO_RECORD_SIZE = 6,
 	// Larger demo files are refused: the reader holds the whole file.
 	DEMO_MAX_FILE_SIZE = 256 * 1024 * 1024,
 };
+
+// The states a demo can wait for; the stored name of each is its text below.
+enum EDemoState
+{
+	DEMOSTATE_None = 0,
+	// On the host's lobby: the partner is in the session and ready.
+	DEMOSTATE_PartnerReady = 1,
+	// On the room list: a room is listed and can be joined.
+	DEMOSTATE_RoomListed = 2,
+};
+// "PartnerReady", "RoomListed"; null for any other number.
+const char* appDemoStateName(INT State);
+// The state of that stored name, DEMOSTATE_None when none is.
+INT appFindDemoState(const char* Name);
 
 struct FDemoRecord
 {
@@ -33,9 +51,11 @@ struct FDemoRecord
 	FLOAT Value = 0.0f;
 	// Only the frame marker has one.
 	DWORD Clock = 0;
-	// Only the wait record has them: the page awaited, and the most frames it waits.
+	// Only the wait records have them: the page or the state's name awaited, and
+	// the most frames it waits; the state wait also its number.
 	char Page[DEMO_MAX_PAGE_NAME + 1] = {};
 	DWORD WaitFrames = 0;
+	INT State = DEMOSTATE_None;
 };
 
 enum EDemoRead
@@ -56,13 +76,16 @@ public:
 	void WriteFrameEnd(DWORD Clock);
 	void WriteEnd() { WriteMarker(DEMO_End); }
 	// Name must be a valid page name (see the reader) and MaxFrames at least 1.
-	void WriteWaitPage(const char* Name, DWORD MaxFrames);
+	void WriteWaitPage(const char* Name, DWORD MaxFrames) { WriteWait(DEMO_WaitPage, Name, MaxFrames); }
+	// State must be one of the states above and MaxFrames at least 1.
+	void WriteWaitState(INT State, DWORD MaxFrames) { WriteWait(DEMO_WaitState, appDemoStateName(State), MaxFrames); }
 	const TArray<BYTE>& GetBytes() const { return Bytes; }
 	// Moves the written bytes out (a file writer flushes them this way).
 	void TakeBytes(TArray<BYTE>& Out);
 
 private:
 	void WriteDword(DWORD V);
+	void WriteWait(BYTE Kind, const char* Name, DWORD MaxFrames);
 	TArray<BYTE> Bytes;
 };
 
@@ -79,9 +102,13 @@ public:
 	EDemoRead ReadRecord(FDemoRecord& Record);
 	UBOOL AtEnd() const { return Position >= Data.Num(); }
 	INT GetPosition() const { return Position; }
+	// Why the last record was refused, when the reader can tell more than "damaged"; else null.
+	const TCHAR* GetError() const { return Error; }
 
 private:
 	UBOOL Take(void* Out, INT Count);
+	EDemoRead ReadWait(const BYTE* Raw, FDemoRecord& Record);
+	const TCHAR* Error = nullptr;
 	TArray<BYTE> Data;
 	INT Position = 0;
 	DWORD StartClock = 0;

@@ -72,6 +72,8 @@ public:
 	virtual UBOOL IsLoadingScreenOnTop() { return 0; }
 	// The page of this name is the top page.
 	virtual UBOOL IsPageOnTop(const TCHAR* Name) { (void)Name; return 0; }
+	// The top page reports that state of the session (a demo state number).
+	virtual UBOOL IsMenuStateReached(INT State) { (void)State; return 0; }
 	virtual void SetLoadingScreenValue(INT Value) { (void)Value; }
 	virtual void SetLoadingScreenState(INT Index) { (void)Index; }
 	// The "progress" element of the manager's page: its minimum and range, and its value.
@@ -155,6 +157,7 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	void SetInteractionFlags(DWORD Flags) override { InteractionFlags = Flags; }
 	void SetMenuPage(INT Page) override { MenuPage = Page; }
 	UBOOL IsPageOnTop(const TCHAR* Name) override { return MenusManager && MenusManager->IsPageOnTop(Name); }
+	UBOOL IsMenuStateReached(INT State) override { return MenusManager && MenusManager->IsMenuStateReached(State); }
 	UBOOL HasMenus() override { return HasPackage(); }
 	UBOOL CreateMenusManagers(UEngine* Engine) override { (void)Engine; return 1; }
 	void DestroyMenusManagers() override { MenusManager = nullptr; }

@@ -67,10 +67,12 @@ class UInput : public USubsystem, public FEngineInput
 	FArchive* DemoWriter = nullptr;
 	FDemoReader* DemoReader = nullptr;
 	INT Replaying = 0;
-	// A played demo's wait for a menu page: the page, the frames it may still
+	// A played demo's wait for a menu page or a state the menus report: the
+	// page's or state's name, the state (none for a page), the frames it may still
 	// wait, the frame time those frames take, whether it ever waited, and the
 	// milliseconds the waits added to the recorded clock.
 	FString WaitPage;
+	INT WaitState = 0;
 	DWORD WaitFramesLeft = 0;
 	FLOAT LastDemoDelta = 0.0f;
 	UBOOL DemoWaited = 0;
@@ -161,7 +163,7 @@ class UInput : public USubsystem, public FEngineInput
 	UBOOL IsTimeDemoActive() override { return DemoWriter || DemoReader; }
 	UBOOL IsPlayingTimeDemo() const { return DemoReader != nullptr; }
 	UBOOL IsTimeDemoInRealTime() override { return DemoReader && DemoWaited; }
-	// The demo holds at a wait record until its page is on top.
+	// The demo holds at a wait record until its page is on top or its state is reported.
 	UBOOL IsWaitingForPage() const { return DemoReader && WaitFramesLeft > 0; }
 	void SerializeFrameDelta(FLOAT& FrameDelta) override;
 	virtual UBOOL RecordDemoEvent(INT Key, INT InAction, FLOAT Value);
@@ -171,6 +173,8 @@ class UInput : public USubsystem, public FEngineInput
 	// A wait record's page on top of this viewport's menus; else the wait goes on a
 	// frame, and a wait past its bound ends the playback. True when the demo goes on.
 	UBOOL PassWait();
+	// A refused record's reason in the log, the reader's own when it has one.
+	void LogDamagedRecord();
 	void TimeDemoEvents() override { ReplayFrameEvents(); }
 	void TimeDemoStep(DOUBLE Time) override;
 	void CountPlaybackFrame();

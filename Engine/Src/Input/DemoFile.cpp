@@ -47,10 +47,27 @@ void FDemoWriter::WriteFrameEnd(DWORD Clock)
 	WriteDword(Clock);
 }
 
-void FDemoWriter::WriteWaitPage(const char* Name, DWORD MaxFrames)
+const char* appDemoStateName(INT State)
+{
+	switch (State)
+	{
+	case DEMOSTATE_PartnerReady: return "PartnerReady";
+	case DEMOSTATE_RoomListed: return "RoomListed";
+	default: return nullptr;
+	}
+}
+
+INT appFindDemoState(const char* Name)
+{
+	for (INT State = DEMOSTATE_PartnerReady; State <= DEMOSTATE_RoomListed; ++State)
+		if (Name && std::strcmp(Name, appDemoStateName(State)) == 0) return State;
+	return DEMOSTATE_None;
+}
+
+void FDemoWriter::WriteWait(BYTE Kind, const char* Name, DWORD MaxFrames)
 {
 	const size_t Length = Name ? std::strlen(Name) : 0;
-	Bytes.AddItem(static_cast<BYTE>(DEMO_WaitPage));
+	Bytes.AddItem(Kind);
 	Bytes.AddItem(static_cast<BYTE>(Length));
 	WriteDword(MaxFrames);
 	for (size_t i = 0; i < Length; ++i) Bytes.AddItem(static_cast<BYTE>(Name[i]));
@@ -113,6 +130,8 @@ EDemoRead FDemoReader::ReadRecord(FDemoRecord& Record)
 	Record.Clock = 0;
 	Record.Page[0] = 0;
 	Record.WaitFrames = 0;
+	Record.State = DEMOSTATE_None;
+	Error = nullptr;
 	switch (Record.Key)
 	{
 	case DEMO_DeviceEnd:
@@ -127,27 +146,41 @@ EDemoRead FDemoReader::ReadRecord(FDemoRecord& Record)
 		return DEMOREAD_Marker;
 	}
 	case DEMO_WaitPage:
-	{
-		// The length and the letters come from the file: a name too long, empty,
-		// cut short or holding other letters, or a bound of no frames, is damage.
-		const INT Length = Record.Action;
-		Record.WaitFrames = LoadDword(Raw + 2);
-		Record.Value = 0.0f;
-		if (Length < 1 || Length > DEMO_MAX_PAGE_NAME || Record.WaitFrames == 0) return DEMOREAD_Bad;
-		if (!Take(Record.Page, Length)) return DEMOREAD_Bad;
-		Record.Page[Length] = 0;
-		for (INT i = 0; i < Length; ++i)
-		{
-			const char C = Record.Page[i];
-			if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_')) return DEMOREAD_Bad;
-		}
-		Record.Action = KA_None;
-		return DEMOREAD_Marker;
-	}
+	case DEMO_WaitState:
+		return ReadWait(Raw, Record);
 	default:
 		break;
 	}
 	if (Record.Action < KA_Press || Record.Action > KA_Axis) return DEMOREAD_Bad;
 	if (Record.Value != Record.Value) return DEMOREAD_Bad;
 	return DEMOREAD_Record;
+}
+
+EDemoRead FDemoReader::ReadWait(const BYTE* Raw, FDemoRecord& Record)
+{
+	// The length and the letters come from the file: a name too long, empty,
+	// cut short or holding other letters, or a bound of no frames, is damage.
+	const INT Length = Record.Action;
+	Record.WaitFrames = LoadDword(Raw + 2);
+	Record.Value = 0.0f;
+	if (Length < 1 || Length > DEMO_MAX_PAGE_NAME || Record.WaitFrames == 0) return DEMOREAD_Bad;
+	if (!Take(Record.Page, Length)) return DEMOREAD_Bad;
+	Record.Page[Length] = 0;
+	for (INT i = 0; i < Length; ++i)
+	{
+		const char C = Record.Page[i];
+		if (!((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_')) return DEMOREAD_Bad;
+	}
+	Record.Action = KA_None;
+	if (Record.Key == DEMO_WaitState)
+	{
+		// A newer demo's state this program cannot answer would only run out its bound.
+		Record.State = appFindDemoState(Record.Page);
+		if (Record.State == DEMOSTATE_None)
+		{
+			Error = TEXT("a wait for a state no menu reports");
+			return DEMOREAD_Bad;
+		}
+	}
+	return DEMOREAD_Marker;
 }

@@ -287,7 +287,7 @@ UBOOL UInput::ReplayDeviceEvents(UBOOL KeepDevices)
 		if (R != DEMOREAD_Record)
 		{
 			// The end record, a damaged record, or a frame marker out of place.
-			if (R != DEMOREAD_End) GLog->Log(TEXT("Time demo: a damaged record ends the playback"));
+			if (R != DEMOREAD_End) LogDamagedRecord();
 			EndPlayback();
 			return 1;
 		}
@@ -310,9 +310,10 @@ UBOOL UInput::ReplayFrameEvents()
 	{
 		FDemoRecord Record;
 		const EDemoRead R = DemoReader->ReadRecord(Record);
-		if (R == DEMOREAD_Marker && Record.Key == DEMO_WaitPage)
+		if (R == DEMOREAD_Marker && (Record.Key == DEMO_WaitPage || Record.Key == DEMO_WaitState))
 		{
 			WaitPage = FString(Record.Page);
+			WaitState = Record.State;
 			WaitFramesLeft = Record.WaitFrames;
 			DemoWaited = 1;
 			if (PassWait()) continue;
@@ -329,7 +330,7 @@ UBOOL UInput::ReplayFrameEvents()
 		if (R == DEMOREAD_Marker && Record.Key == DEMO_DeviceEnd) continue;
 		if (R != DEMOREAD_Record)
 		{
-			if (R != DEMOREAD_End) GLog->Log(TEXT("Time demo: a damaged record ends the playback"));
+			if (R != DEMOREAD_End) LogDamagedRecord();
 			EndPlayback();
 			return 1;
 		}
@@ -338,10 +339,18 @@ UBOOL UInput::ReplayFrameEvents()
 	}
 }
 
+void UInput::LogDamagedRecord()
+{
+	const TCHAR* Why = DemoReader ? DemoReader->GetError() : nullptr;
+	if (Why) GLog->Logf(TEXT("Time demo: %s ends the playback"), Why);
+	else GLog->Log(TEXT("Time demo: a damaged record ends the playback"));
+}
+
 UBOOL UInput::PassWait()
 {
 	FEngineMenuInteraction* Menus = Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
-	if (Menus && Menus->IsPageOnTop(*WaitPage))
+	const UBOOL Reached = Menus && (WaitState != DEMOSTATE_None ? Menus->IsMenuStateReached(WaitState) : Menus->IsPageOnTop(*WaitPage));
+	if (Reached)
 	{
 		WaitFramesLeft = 0;
 		return 1;
@@ -349,7 +358,8 @@ UBOOL UInput::PassWait()
 	if (--WaitFramesLeft == 0)
 	{
 		// A page that never comes would hold the game for good; the log says which.
-		GLog->Logf(TEXT("Time demo: %s did not come on top in time; the playback ends"), *WaitPage);
+		if (WaitState != DEMOSTATE_None) GLog->Logf(TEXT("Time demo: the menus did not report %s in time; the playback ends"), *WaitPage);
+		else GLog->Logf(TEXT("Time demo: %s did not come on top in time; the playback ends"), *WaitPage);
 		EndPlayback();
 		return 0;
 	}

@@ -38,11 +38,13 @@ namespace
 	public:
 		FString Top;
 		INT Asked = 0;
+		INT Reached = DEMOSTATE_None;
 		UBOOL IsPageOnTop(const TCHAR* Name) override
 		{
 			++Asked;
 			return Top.Len() && Top == FString(Name);
 		}
+		UBOOL IsMenuStateReached(INT State) override { return State != DEMOSTATE_None && State == Reached; }
 		void ForwardToAllMenus(INT, INT, INT) override {}
 		DWORD GetInteractionFlags() override { return 0; }
 		void SetInteractionFlags(DWORD) override {}
@@ -53,14 +55,16 @@ namespace
 	IMPLEMENT_CLASS(UTopPageMenus)
 
 	// Two frames of 1/20 s from the clock 1000: the first holds a press of 65 after a wait for
-	// "P_LobbyLan" of at most Bound frames, the second a press of 66 in its device records.
-	std::string WaitingDemo(DWORD Bound)
+	// "P_LobbyLan" (or for State, when one is given) of at most Bound frames, the second a press
+	// of 66 in its device records.
+	std::string WaitingDemo(DWORD Bound, INT State = DEMOSTATE_None)
 	{
 		FDemoWriter W;
 		W.WriteHeader(1000);
 		W.WriteFrameDelta(0.05f);
 		W.WriteMarker(DEMO_DeviceEnd);
-		W.WriteWaitPage("P_LobbyLan", Bound);
+		if (State != DEMOSTATE_None) W.WriteWaitState(State, Bound);
+		else W.WriteWaitPage("P_LobbyLan", Bound);
 		W.WriteRecord(65, KA_Press, 1.0f);
 		W.WriteFrameEnd(1050);
 		W.WriteFrameDelta(0.05f);
@@ -302,6 +306,112 @@ TEST_F(TimeDemoTest, WaitRecordsAreReadWithTheirPageAndBoundAndDamagedOnesRefuse
 	ASSERT_EQ(Reader.ReadRecord(R), DEMOREAD_Marker);
 	EXPECT_EQ(std::string(R.Page), Longest);
 	EXPECT_EQ(R.WaitFrames, 900u);
+}
+
+TEST_F(TimeDemoTest, StateWaitsNameAStateTheMenusKnowAndAnyOtherNameIsRefusedWithItsReason)
+{
+	struct { const char* Name; EDemoRead First; INT State; } Cases[] = {
+		{"PartnerReady", DEMOREAD_Marker, DEMOSTATE_PartnerReady},
+		{"RoomListed", DEMOREAD_Marker, DEMOSTATE_RoomListed},
+		{"RoomsListed", DEMOREAD_Bad, DEMOSTATE_None},
+		{"partnerready", DEMOREAD_Bad, DEMOSTATE_None},
+		{"P_LobbyLan", DEMOREAD_Bad, DEMOSTATE_None},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const std::string Name(C.Name);
+		std::vector<BYTE> File = {0, 0, 0, 0, 140, static_cast<BYTE>(Name.size()), 5, 0, 0, 0};
+		File.insert(File.end(), Name.begin(), Name.end());
+		FDemoReader Reader;
+		ASSERT_TRUE(Reader.Open(File.data(), static_cast<INT>(File.size())));
+		FDemoRecord R;
+		EXPECT_EQ(Reader.ReadRecord(R), C.First);
+		EXPECT_EQ(R.State, C.State);
+		if (C.First == DEMOREAD_Marker)
+		{
+			EXPECT_EQ(R.Key, DEMO_WaitState);
+			EXPECT_EQ(R.WaitFrames, 5u);
+			EXPECT_EQ(Reader.GetError(), nullptr);
+		}
+		else
+			EXPECT_NE(Reader.GetError(), nullptr) << "the refusal says why";
+	}
+	// The written state is the state read; a page wait is never a state wait.
+	for (INT State : {DEMOSTATE_PartnerReady, DEMOSTATE_RoomListed})
+	{
+		FDemoWriter W;
+		W.WriteHeader(0);
+		W.WriteWaitState(State, 77);
+		W.WriteWaitPage(appDemoStateName(State), 77);
+		FDemoReader Reader;
+		ASSERT_TRUE(Reader.Open(&W.GetBytes()(0), W.GetBytes().Num()));
+		FDemoRecord R;
+		ASSERT_EQ(Reader.ReadRecord(R), DEMOREAD_Marker);
+		EXPECT_EQ(R.State, State);
+		EXPECT_EQ(R.WaitFrames, 77u);
+		ASSERT_EQ(Reader.ReadRecord(R), DEMOREAD_Marker);
+		EXPECT_EQ(R.Key, DEMO_WaitPage);
+		EXPECT_EQ(R.State, DEMOSTATE_None);
+	}
+	EXPECT_EQ(appFindDemoState(nullptr), DEMOSTATE_None);
+	EXPECT_EQ(appDemoStateName(DEMOSTATE_None), nullptr);
+}
+
+// A state wait holds until the menus report that state: a page named like it on top, or
+// another state, does not pass it; a played file with an unknown state ends with the reason.
+TEST_F(TimeDemoTest, APlaybackWaitsForItsStateAndEndsAtAnUnknownOneSayingWhy)
+{
+	const std::string Path = Env.Dir / "state.dem";
+	enginetest::WriteFile(Path, WaitingDemo(10, DEMOSTATE_PartnerReady));
+	UTopPageMenus* Menus = static_cast<UTopPageMenus*>(UObject::ConstructObject(UTopPageMenus::StaticClass(), GTransientPackage));
+	Viewport->MenuInteraction = Menus;
+	Menus->Top = FString(TEXT("PartnerReady"));
+	Menus->Reached = DEMOSTATE_RoomListed;
+	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsPlayingTimeDemo());
+	GExitRequested = 0;
+	for (INT Frame = 0; Frame < 3; ++Frame)
+	{
+		FLOAT Delta = 1.0f;
+		Input->SerializeFrameDelta(Delta);
+		Input->ReplayDeviceEvents(0);
+		Input->ReplayFrameEvents();
+		EXPECT_TRUE(Input->IsWaitingForPage()) << "frame " << Frame;
+	}
+	EXPECT_TRUE(Engine.Events.empty());
+	Menus->Reached = DEMOSTATE_PartnerReady;
+	FLOAT Delta = 1.0f;
+	Input->SerializeFrameDelta(Delta);
+	Input->ReplayDeviceEvents(0);
+	Input->ReplayFrameEvents();
+	EXPECT_FALSE(Input->IsWaitingForPage());
+	ASSERT_EQ(Engine.Events.size(), 1u);
+	EXPECT_EQ(Engine.Events[0], std::make_tuple(65, static_cast<INT>(KA_Press), 1.0f));
+
+	// The same file with a state no menu reports: nothing after it plays, the log says why.
+	std::string Unknown = WaitingDemo(10, DEMOSTATE_RoomListed);
+	const size_t At = Unknown.find("RoomListed");
+	ASSERT_NE(At, std::string::npos);
+	Unknown.replace(At, 10, "RoomLeaved");
+	enginetest::WriteFile(Path, Unknown);
+	coretest::FCaptureLog Log;
+	struct FRestoreLog { FOutputDevice* Saved; ~FRestoreLog() { GLog = Saved; } } Restore{GLog};
+	GLog = &Log;
+	// One input holds the demo files at a time: the first one's playback goes with it.
+	delete Input;
+	Input = NewInput();
+	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsPlayingTimeDemo());
+	Engine.Events.clear();
+	Input->SerializeFrameDelta(Delta);
+	Input->ReplayDeviceEvents(0);
+	Input->ReplayFrameEvents();
+	EXPECT_FALSE(Input->IsPlayingTimeDemo());
+	EXPECT_TRUE(Engine.Events.empty());
+	EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "Time demo: a wait for a state no menu reports ends the playback"), 1);
+	Viewport->MenuInteraction = nullptr;
+	delete Menus;
 }
 
 TEST_F(TimeDemoTest, APlaybackWaitsForItsPageInRealTimeThenGoesOnWithoutTheClockRunningBack)

@@ -3,6 +3,7 @@
 // for the rest, and nothing damaged or left over. The co-operative demo's
 // keys each come after the wait for the page they are meant for.
 #include "DemoCoop.h"
+#include "DemoLan.h"
 #include "DemoWriter.h"
 
 #include "engine/Input/DemoFile.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -44,7 +46,7 @@ namespace
 				const EDemoRead Read = Reader.ReadRecord(R);
 				if (Read == DEMOREAD_Marker && R.Key == DEMO_FrameEnd) break;
 				// A page wait stands among the frame's events, in its place.
-				if (Read == DEMOREAD_Marker && R.Key == DEMO_WaitPage)
+				if (Read == DEMOREAD_Marker && (R.Key == DEMO_WaitPage || R.Key == DEMO_WaitState))
 				{
 					Keys.push_back({Frames, R});
 					continue;
@@ -137,5 +139,65 @@ TEST(CoopDemo, EachKeyFollowsTheWaitForItsPage)
 		}
 		EXPECT_EQ(Expected[i].Key, R.Key) << i;
 		EXPECT_EQ(Expected[i].Action, R.Action) << i;
+	}
+}
+
+// The two local-network roads read back as the steps the menus need, in order:
+// each key is pressed and released before the next wait, the key after a wait
+// plays in the frame the wait passes, and the state waits name what the host's
+// lobby and the joiner's list report.
+TEST(LanDemo, EachRoadReadsBackAsItsWaitsAndKeysInOrder)
+{
+	struct FCase
+	{
+		const char* Name;
+		TArray<BYTE> Bytes;
+		std::vector<std::string> Road;
+	};
+	const FCase Cases[] = {
+		{"host", appBuildLanHostDemo(),
+		    {"P_MenuGameType", "40", "13", "P_OfflineOnline", "13", "P_MenuCoop", "40", "13", "P_MenuRoomCreateLan", "39", "13", "P_LobbyLan",
+		        "=PartnerReady", "39", "13", "P_Briefing"}},
+		{"joiner", appBuildLanJoinDemo(),
+		    {"P_MenuGameType", "40", "13", "P_OfflineOnline", "13", "P_MenuCoop", "13", "P_MenuRoomListLan", "=RoomListed", "13", "P_LobbyLan",
+		        "39", "13", "P_Briefing"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		INT Frames = 0;
+		std::vector<FPlayedKey> Played;
+		std::vector<DWORD> Clocks;
+		std::string Why;
+		ASSERT_TRUE(Play(C.Bytes, Frames, Played, Clocks, Why)) << Why;
+		std::vector<std::string> Road;
+		INT HeldKey = -1;
+		INT WaitFrame = -1;
+		for (const FPlayedKey& P : Played)
+		{
+			const FDemoRecord& R = P.Record;
+			if (R.Key == DEMO_WaitPage || R.Key == DEMO_WaitState)
+			{
+				EXPECT_EQ(HeldKey, -1) << "a wait while a key is down, frame " << P.Frame;
+				EXPECT_EQ(LanDemo::WaitBound, R.WaitFrames);
+				Road.push_back((R.Key == DEMO_WaitState ? "=" : "") + std::string(R.Page));
+				WaitFrame = P.Frame;
+				continue;
+			}
+			if (R.Action == KA_Press)
+			{
+				EXPECT_EQ(HeldKey, -1) << "two keys down, frame " << P.Frame;
+				if (!Road.empty() && !std::isdigit(static_cast<unsigned char>(Road.back()[0]))) EXPECT_EQ(WaitFrame, P.Frame) << "the key after a wait";
+				HeldKey = R.Key;
+				Road.push_back(std::to_string(R.Key));
+			}
+			else
+			{
+				EXPECT_EQ(HeldKey, R.Key) << "a release of the key held, frame " << P.Frame;
+				HeldKey = -1;
+			}
+		}
+		EXPECT_EQ(Road, C.Road);
+		EXPECT_GT(Frames, Played.back().Frame + 30) << "the game runs on a while after the briefing is up";
 	}
 }
