@@ -109,6 +109,9 @@ FString ULinker::ExportFullName(INT i, const TCHAR* RootReplacement) const
 
 namespace
 {
+	// Preloads nest through super fields, classes and references; a damaged package
+	// can chain them without end, so the nesting is bounded.
+	INT GPreloadDepth = 0;
 	// The live loader the object names, or none. The object's pointer is only
 	// compared, never followed: it may name a loader gone. Objects preloaded
 	// one after another mostly share a loader, so the list's entry that
@@ -670,7 +673,20 @@ void ULinkerLoad::CreateAllExports()
 	if (Loaded <= MAXINT) GLoadedObjects.Reserve(static_cast<INT>(Loaded));
 	// The object hash too: each doubling on the way walks every object again.
 	appReserveObjectHash(ExportMap.Num());
-	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
+	// Each plain export is read right after it is made, while its memory is
+	// still in the cache: the load's end would come back to it long after,
+	// every object of a large package gone from the cache by then. Only
+	// inside a load's bracket (whose end post-loads them all, as before) and
+	// outside any preload (one under way holds its own bytes); structures
+	// are read at the end, once the whole table is made, as their chains
+	// may name exports made later.
+	const UBOOL ReadAsMade = GLoadDepth > 0 && GPreloadDepth == 0;
+	for (INT i = 0; i < ExportMap.Num(); ++i)
+	{
+		UObject* Made = CreateExportObject(i);
+		if (ReadAsMade && Made && (Made->GetFlags() & OF_NeedLoad) && Made->GetLinker() == this && !AsStruct(Made))
+			PreloadNeeded(Made);
+	}
 }
 
 void ULinkerLoad::ForgetNonNativeImports()
@@ -839,12 +855,6 @@ void ULinkerLoad::NoteBadReference()
 	else SetError();
 }
 
-namespace
-{
-	// Preloads nest through super fields, classes and references; a damaged package
-	// can chain them without end, so the nesting is bounded.
-	INT GPreloadDepth = 0;
-}
 
 void ULinkerLoad::Preload(UObject* Object)
 {
