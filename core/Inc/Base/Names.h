@@ -48,10 +48,6 @@ public:
 	// FName::TableHash of the text, kept so that look-ups and a growing hash
 	// never hash an entry's text again.
 	DWORD Hash;
-	// Whether the text holds a '.', found once when the name is entered: a
-	// name without one names an object by itself, and a search for it needs
-	// no look at its text.
-	BYTE HasDot;
 	ANSICHAR Name[NAME_SIZE];
 
 	// Stored form by the archive's licensee version: from 85 on, a length

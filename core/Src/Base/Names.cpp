@@ -28,6 +28,23 @@ namespace
 	};
 	TImmortal<TArray<FNameEntry*>> GNamesStorage;
 	TImmortal<TArray<INT>> GNameFreeStorage;
+	// One bit a name index, set while the index holds a name with a dot: the
+	// object system asks for every name it looks up, and a large table's
+	// entries lie far apart in memory, where these bits lie together.
+	TImmortal<TArray<QWORD>> GNameDotStorage;
+	TArray<QWORD>& GNameDots = GNameDotStorage.Value;
+
+	void NoteNameDot(INT Index, UBOOL HasDot)
+	{
+		const INT Word = Index >> 6;
+		if (Word >= GNameDots.Num())
+		{
+			if (!HasDot) return;
+			GNameDots.AddZeroed(Word + 1 - GNameDots.Num());
+		}
+		const QWORD Bit = QWORD(1) << (Index & 63);
+		GNameDots[Word] = HasDot ? GNameDots[Word] | Bit : GNameDots[Word] & ~Bit;
+	}
 
 	// Entries added together by a table's look-ups share one allocation. Each
 	// block counts its live entries and goes back when its last one is deleted.
@@ -225,7 +242,7 @@ namespace
 	// a copy of the length), the bytes past the zero never read; the last
 	// entries of a block take only their own text, so that a block needs no
 	// room past its texts.
-	FORCEINLINE FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory, const BYTE* End = nullptr)
+	FORCEINLINE FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext, BYTE* Memory, const BYTE* End = nullptr)
 	{
 		const UBOOL Whole = static_cast<SIZE_T>(End - Memory) >= offsetof(FNameEntry, Name) + NAME_SIZE;
 		FNameEntry* Entry = static_cast<FNameEntry*>(Memory ? static_cast<void*>(Memory) : appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
@@ -233,7 +250,6 @@ namespace
 		Entry->Flags = Flags;
 		Entry->HashNext = HashNext;
 		Entry->Hash = Hash;
-		Entry->HasDot = static_cast<BYTE>(HasDot != 0);
 		if (Whole && Len < 16) std::memcpy(Entry->Name, Text, 16);
 		else if (Whole) std::memcpy(Entry->Name, Text, NAME_SIZE);
 		else std::memcpy(Entry->Name, Text, Len);
@@ -269,11 +285,11 @@ namespace
 	// Makes the entry of a new name of a non-empty Text of Len characters
 	// (not in the table) for Index and puts it into its bucket; the entry is
 	// made at Memory when given. The caller puts it into GNames.
-	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, UBOOL HasDot, INT Index, DWORD Flags, BYTE* Memory, const BYTE* End)
+	FORCEINLINE FNameEntry* LinkNewEntry(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len, DWORD Hash, INT Index, DWORD Flags, BYTE* Memory, const BYTE* End)
 	{
 		GrowNameHashIfFull();
 		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = NewEntry(Text, Len, Hash, HasDot, Index, Flags, GNameHash[Home], Memory, End);
+		FNameEntry* Entry = NewEntry(Text, Len, Hash, Index, Flags, GNameHash[Home], Memory, End);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
 		return Entry;
@@ -291,7 +307,8 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		GNames[Index] = LinkNewEntry(Text, Len, Hash, HasDot, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory, End);
+		GNames[Index] = LinkNewEntry(Text, Len, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), Memory, End);
+		NoteNameDot(Index, HasDot);
 		return Index;
 	}
 
@@ -394,8 +411,9 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 			if (Appending)
 			{
 				Out[Base + i].Index = FirstIndex + Made;
-				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], Dots[i], FirstIndex + Made, 0, *Head, Next, End);
+				Appended[Made] = NewEntry(Block[i], Lengths[i], Hashes[i], FirstIndex + Made, 0, *Head, Next, End);
 				*Head = Appended[Made];
+				if (Dots[i]) NoteNameDot(FirstIndex + Made, 1);
 			}
 			else
 				Out[Base + i].Index = AddHashed(Block[i], Lengths[i], Hashes[i], Dots[i], NameAdd, Next, End);
@@ -456,8 +474,9 @@ UBOOL FName::IsValid() const { return EntryOf(Index) != nullptr; }
 
 UBOOL FName::HasDot() const
 {
-	const FNameEntry* E = EntryOf(Index);
-	return E && E->HasDot;
+	// A negative index is a word past every one.
+	const DWORD Word = static_cast<DWORD>(Index) >> 6;
+	return Word < static_cast<DWORD>(GNameDots.Num()) && ((GNameDots[static_cast<INT>(Word)] >> (Index & 63)) & 1);
 }
 
 DWORD FName::GetFlags() const
@@ -499,7 +518,7 @@ FNameEntry* FName::AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, F
 	ToNameText(Temp, Text);
 	UBOOL HasDot = 0;
 	const SIZE_T Len = ScanNameText(Temp, HasDot);
-	return NewEntry(Temp, Len, NameTableHash(Temp, Len), HasDot, Index, Flags, HashNext, nullptr);
+	return NewEntry(Temp, Len, NameTableHash(Temp, Len), Index, Flags, HashNext, nullptr);
 }
 
 FNameEntry* FName::AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
@@ -514,7 +533,6 @@ void FName::RegisterFixed(FNameEntry* Entry)
 	if (!Entry || Entry->Index < 0) return;
 	GrowNameHashIfFull();
 	Entry->Hash = TableHash(Entry->Name);
-	Entry->HasDot = std::strchr(Entry->Name, '.') != nullptr;
 	const INT Bucket = static_cast<INT>(Entry->Hash & static_cast<DWORD>(GNameHashMask));
 	Entry->HashNext = GNameHash[Bucket];
 	GNameHash[Bucket] = Entry;
@@ -522,6 +540,7 @@ void FName::RegisterFixed(FNameEntry* Entry)
 	while (GNames.Num() <= Entry->Index)
 		GNames.AddItem(nullptr);
 	GNames[Entry->Index] = Entry;
+	NoteNameDot(Entry->Index, std::strchr(Entry->Name, '.') != nullptr);
 }
 
 void FName::DeleteEntry(INT Index)
@@ -546,6 +565,7 @@ void FName::DeleteEntry(INT Index)
 	else
 		appFree(Entry);
 	GNames[Index] = nullptr;
+	NoteNameDot(Index, 0);
 	GNameFreeIndices.AddItem(Index);
 }
 
@@ -572,6 +592,7 @@ void FName::StaticExit()
 	for (const FNameBlock& Block : GNameBlocks) appFree(Block.Begin);
 	GNameBlocks.Empty();
 	GNames.Empty();
+	GNameDots.Empty();
 	GNameFreeIndices.Empty();
 	ClearNameHash();
 	GNamesInitialized = 0;

@@ -505,6 +505,32 @@ FRESH_NAMES_TEST(DotFlagTellsWhetherTheTextHoldsADot)
 	EXPECT_FALSE(FName(NAME_None).HasDot());
 	EXPECT_FALSE(FName(std::string(70, '.').c_str()).HasDot());
 	EXPECT_FALSE(FName(static_cast<EName>(FName::GetMaxNames() + 5)).HasDot());
+
+	// An index freed by a dotted name and taken again, alone or by a
+	// table's look-ups, tells the new text's dot, not the old one's.
+	for (const bool ByTable : { false, true })
+		for (const bool NewDot : { false, true })
+		{
+			SCOPED_TRACE(std::string(ByTable ? "table" : "alone") + (NewDot ? ", dotted again" : ", no dot"));
+			const std::string Suffix = std::to_string(ByTable) + std::to_string(NewDot);
+			const FName Gone(("Gone.Dotted" + Suffix).c_str());
+			const INT Index = Gone.GetIndex();
+			ASSERT_TRUE(FName(static_cast<EName>(Index)).HasDot());
+			FName::DeleteEntry(Index);
+			EXPECT_FALSE(FName(static_cast<EName>(Index)).HasDot());
+			const std::string Text = (NewDot ? "Back.Again" : "BackAgain") + Suffix;
+			FName Again;
+			if (ByTable)
+			{
+				ANSICHAR One[1][NAME_SIZE] = {};
+				std::memcpy(One[0], Text.c_str(), Text.size() + 1);
+				FName::LookupMany(One, 1, &Again);
+			}
+			else
+				Again = FName(Text.c_str());
+			ASSERT_EQ(Again.GetIndex(), Index);
+			EXPECT_EQ(Again.HasDot(), NewDot);
+		}
 }
 
 // The table's hash spreads what packages bring: names that differ only in a
