@@ -79,6 +79,10 @@ public:
 	// Any other index is SerializeName's to judge.
 	const FName* ArNames = nullptr;
 	INT ArNameCount = 0;
+	// Tells one shown table from another (0: none shown), including a table
+	// whose memory another's took after it was gone: what was learnt about
+	// a table's entries holds while the stamp is the same.
+	DWORD ArNamesStamp = 0;
 
 	// --- Object table -----------------------------------------------------------
 	// A loading archive that stores references as indices into a table of its

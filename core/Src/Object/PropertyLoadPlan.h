@@ -99,6 +99,11 @@ struct FPropertyLoadPlan
 	FPlannedStep* Steps;
 	INT StepCount;
 	INT StepRoom;
+	// The stamp of the name table (FArchive::ArNamesStamp) in which every
+	// step's table index was found to give the step's name, or 0: the steps
+	// are taken in that table without asking it again. Recording a step
+	// clears it.
+	DWORD StepsNamesStamp;
 
 	// The property of a name by its index in the stream's name table, or none
 	// (always none for the end's name).

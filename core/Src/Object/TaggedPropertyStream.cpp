@@ -509,13 +509,32 @@ namespace
 	// within the window) and its value is read without the archive. Gives
 	// how many steps were taken; W moves past them, and past the end's name
 	// when that was one of them (EndRead set).
-	FORCEINLINE INT ReplayPlannedSteps(FArchive& Ar, const FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE*& Cursor, const BYTE* End, BYTE* Data, UBOOL& EndRead)
+	FORCEINLINE INT ReplayPlannedSteps(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE*& Cursor, const BYTE* End, BYTE* Data, UBOOL& EndRead)
 	{
 		const FPlannedStep* const First = Plan->Steps;
 		const FPlannedStep* Last = First + Plan->StepCount;
 		// The end's step, when the steps reach it, is the last; its name
 		// may be the window's last byte.
 		const FPlannedStep* const EndStep = Last > First && !Last[-1].Planned ? --Last : nullptr;
+		// Whether each step's table index gives its name is asked once for
+		// a table: every stream of a package's exports reads by the same.
+		// The steps before the first whose name differs may still be taken.
+		const FPlannedStep* Named = First + Plan->StepCount;
+		const DWORD Stamp = Ar.ArNamesStamp;
+		if (!Stamp || Plan->StepsNamesStamp != Stamp)
+		{
+			Plan->StepsNamesStamp = 0;
+			for (const FPlannedStep* Step = First; Step < Named; ++Step)
+				if (static_cast<DWORD>(Step->TableIndex) >= NameCount || Names[Step->TableIndex].GetIndex() != Step->Name)
+				{
+					Named = Step;
+					break;
+				}
+			if (Named == First + Plan->StepCount)
+				Plan->StepsNamesStamp = Stamp;
+			if (Named < Last)
+				Last = Named;
+		}
 		// The cursor is kept here: the values' stores could reach the
 		// caller's, which would be read again after each.
 		const BYTE* W = Cursor;
@@ -528,8 +547,7 @@ namespace
 				break;
 			_WORD Key;
 			std::memcpy(&Key, W, 2);
-			if (static_cast<_WORD>(Key & Step->Mask) != Step->Key || static_cast<DWORD>(Step->TableIndex) >= NameCount
-				|| Names[Step->TableIndex].GetIndex() != Step->Name)
+			if (static_cast<_WORD>(Key & Step->Mask) != Step->Key)
 				break;
 			const BYTE* V = W + 2;
 			INT Size = Step->Size;
@@ -543,8 +561,7 @@ namespace
 			W = V + Size;
 		}
 		INT Taken = static_cast<INT>(Step - First);
-		if (Step == Last && EndStep && W < End && W[0] == EndStep->Key && static_cast<DWORD>(EndStep->TableIndex) < NameCount
-			&& Names[EndStep->TableIndex].GetIndex() == EndStep->Name)
+		if (Step == Last && EndStep && EndStep == Last && EndStep < Named && W < End && W[0] == EndStep->Key)
 		{
 			W += 1;
 			EndRead = 1;
@@ -570,6 +587,7 @@ namespace
 			return;
 		}
 		FPlannedStep& Step = Plan->Steps[Recording];
+		Plan->StepsNamesStamp = 0;
 		const UBOOL Bool = Planned && Planned->Read == PLANNED_Bool;
 		Step.Mask = !Planned ? _WORD(0x00FF) : Bool ? static_cast<_WORD>(0xFFFF & ~(PROPTAG_ARRAY_OR_TRUE << 8)) : _WORD(0xFFFF);
 		Step.Key = static_cast<_WORD>((W[0] | (Planned ? W[1] << 8 : 0)) & Step.Mask);

@@ -246,6 +246,9 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	// The table is complete and stays as it is while this reader lives.
 	ArNames = NameMap.GetData();
 	ArNameCount = NameMap.Num();
+	// Readers made one after another take stamps in turn, 0 left out.
+	static DWORD LastNamesStamp = 0;
+	ArNamesStamp = ++LastNamesStamp ? LastNamesStamp : ++LastNamesStamp;
 	// So does the export table, whose objects SerializeObject takes as made.
 	if (ExportMap.Num())
 	{

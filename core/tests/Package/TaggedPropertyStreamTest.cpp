@@ -114,6 +114,8 @@ private:
 struct FStreamNameTable
 {
 	std::vector<FName> Names{FName(NAME_None)};
+	// Shown with the table, as a package reader stamps its own (0: none).
+	DWORD Stamp = 0;
 	INT IndexOf(FName N)
 	{
 		for (size_t i = 0; i < Names.size(); ++i) if (Names[i] == N) return static_cast<INT>(i);
@@ -141,6 +143,7 @@ public:
 	{
 		ArNames = Names.data();
 		ArNameCount = static_cast<INT>(Names.size());
+		ArNamesStamp = Table.Stamp;
 		// And its objects from index 1 on, as a package reader shows the
 		// exports it has made.
 		if (InRefs.Objects.size() > 1)
@@ -974,7 +977,11 @@ TEST_F(TaggedPropertyStreamTest, StreamsReadOneAfterAnotherReadAsThePlainStreamD
 	FStreamNameTable First, Second;
 	for (UProperty* P = Flat->PropertyLink; P; P = P->NextInLayout) First.IndexOf(P->GetFName());
 	First.IndexOf(FName(TEXT("TagSeqValue")));
+	// Stamped, as two package readers' tables are: what the steps learnt of
+	// the first is not taken for the second.
+	First.Stamp = 1;
 	Second = First;
+	Second.Stamp = 2;
 	std::swap(Second.Names[static_cast<size_t>(First.IndexOf(FInt->GetFName()))], Second.Names[static_cast<size_t>(First.IndexOf(FWeight->GetFName()))]);
 	struct FCase
 	{
@@ -997,6 +1004,7 @@ TEST_F(TaggedPropertyStreamTest, StreamsReadOneAfterAnotherReadAsThePlainStreamD
 		{"no target", 0, 0, [&](FBlock& B) { B.At<UObject*>(FObj) = nullptr; }, 0, 0},
 		{"another table", 1, 1, Same, 0, 0},
 		{"the first table again", 0, 0, Same, 0, 0},
+		{"the first table once more (read along its steps)", 0, 0, Same, 0, 0},
 		{"its bytes through the other table", 0, 1, Same, 0, 0},
 		{"and through its own", 0, 0, Same, 0, 0},
 		{"cut before its end's name", 0, 0, Same, 1, 0},
