@@ -177,8 +177,9 @@ private:
 	INT ExportDataEnd = 0;
 	// Shows the held bytes from the file offset Pos on (inside them) as the window.
 	void ShowHeld(INT Pos);
-	// Preload of an object that needs loading.
-	void PreloadNeeded(UObject* Object);
+	// Preload of an object that needs loading; Plain when the caller found
+	// it to be no structure.
+	void PreloadNeeded(UObject* Object, UBOOL Plain = 0);
 };
 
 // Every live reader, in creation order.

@@ -501,7 +501,9 @@ void UObject::ConditionalPostLoad()
 void UObject::Serialize(FArchive& Ar)
 {
 	UClass* const ClassClass = UClass::StaticClass();
-	if (Class != ClassClass)
+	// Only a class still to be read has anything for an archive to preload:
+	// nearly every object's class was read long before (or never from a file).
+	if (Class != ClassClass && (!Class || (Class->GetFlags() & OF_NeedLoad)))
 		Ar.Preload(Class);
 
 	const UBOOL Walking = !Ar.IsLoading() && !Ar.IsSaving();

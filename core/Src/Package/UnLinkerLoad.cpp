@@ -688,7 +688,7 @@ void ULinkerLoad::CreateAllExports()
 	{
 		UObject* Made = CreateExportObject(i);
 		if (ReadAsMade && Made && (Made->GetFlags() & OF_NeedLoad) && Made->GetLinker() == this && !AsStruct(Made))
-			PreloadNeeded(Made);
+			PreloadNeeded(Made, 1);
 	}
 }
 
@@ -874,7 +874,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	PreloadNeeded(Object);
 }
 
-[[gnu::noinline]] void ULinkerLoad::PreloadNeeded(UObject* Object)
+[[gnu::noinline]] void ULinkerLoad::PreloadNeeded(UObject* Object, UBOOL Plain)
 {
 	struct FDepth { FDepth() { ++GPreloadDepth; } ~FDepth() { --GPreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
@@ -885,7 +885,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	}
 	const INT i = Object->GetLinkerIndex();
 	if (!(Object->GetFlags() & OF_NeedLoad) || !ExportMap.IsValidIndex(i)) return;
-	if (UStruct* Struct = AsStruct(Object))
+	if (UStruct* Struct = Plain ? nullptr : AsStruct(Object))
 		if (Struct->SuperField) Preload(Struct->SuperField);
 	const FExportEntry& E = ExportMap(i);
 	const INT Saved = Loader->Tell();
