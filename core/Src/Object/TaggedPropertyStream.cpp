@@ -803,7 +803,6 @@ namespace
 	void LoadTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data)
 	{
 		FTaggedPropertyFinder Finder(Struct);
-		const FPlainClasses& Plain = PlainClasses();
 		for (UBOOL AtStart = 1;; AtStart = 0)
 		{
 			// The plan is asked for again after each tag of the general path:
@@ -882,6 +881,7 @@ namespace
 				continue;
 			}
 			// The numbers of the plain kinds, straight from the window.
+			const FPlainClasses& Plain = PlainClasses();
 			const UClass* Class = P->GetClass();
 			if (Tag.Size == 4 && (Class == Plain.Int || Class == Plain.Float) && Ar.ArWindowEnd - Ar.ArWindow >= 4 && !Ar.IsError())
 			{

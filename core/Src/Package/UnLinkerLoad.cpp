@@ -438,10 +438,11 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 			return nullptr;
 		}
 		InCreation(i) = 1;
-		// The core classes never move once made.
-		static UClass* const ClassClass = UClass::StaticClass();
-		static UClass* const ObjectClass = UObject::StaticClass();
-		static UClass* const StructClass = UStruct::StaticClass();
+		// The core classes never move once made: found once, together.
+		static const struct { UClass* Class; UClass* Object; UClass* Struct; } Core{ UClass::StaticClass(), UObject::StaticClass(), UStruct::StaticClass() };
+		UClass* const ClassClass = Core.Class;
+		UClass* const ObjectClass = Core.Object;
+		UClass* const StructClass = Core.Struct;
 		// Nearly every export's class is an import resolved long before, an
 		// object of the class of classes itself: both are taken without a call.
 		UObject* ClassObject = nullptr;
