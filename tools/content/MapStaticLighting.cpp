@@ -1,75 +1,110 @@
 #include "MapStaticLighting.h"
 #include "MapSectionPools.h"
 
-#include "engine/Canvas/NullRenderDevice.h"
+#include "d3d/D3DRenderDevice.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Level.h"
-#include "engine/Scene/LightingSceneNodes.h"
+#include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/StaticLighting.h"
 #include "engine/World/Model.h"
+#include "platform/d3d9/Direct3D.h"
+#include "platform/win32/Win32Layer.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObject.h"
 #include "core/Object/UnObjectTable.h"
 
-#include <algorithm>
-#include <vector>
+#include <string>
 
 namespace
 {
-	// How far a point's sample moves toward the light: off its own surface and the walls
-	// beside it, as the drawn view's depth clear keeps the surface's own plane out.
-	constexpr FLOAT LIGHTVIEW_SampleLift = 4.f;
-	constexpr DWORD LIGHTVIEW_Lit = 0xFFFFFFFFu;
-	constexpr DWORD LIGHTVIEW_Dark = 0xFF000000u;
+	// The back buffer holds the largest light map the pass lays out.
+	constexpr INT LIGHTVIEW_BufferSize = StaticLighting::MAX_SIDE;
 
-	// The off-screen viewport's device: its back buffer is the last light view drawn.
-	class UMapLightViewDevice : public UNullRenderDevice
+	d3d9::IDirect3D9* MakeOpenGL()
 	{
-		DECLARE_CLASS(UMapLightViewDevice, UNullRenderDevice, CLASS_Transient, ContentTool)
+		d3d9::Direct3DOptions Options;
+		Options.Use = d3d9::Backend::OpenGL;
+		Options.Adapter.Caps.Caps2 = 0;
+		Options.RecordCalls = false;
+		Options.RecordDraws = false;
+		return d3d9::CreateDirect3D(Options);
+	}
+
+	// A device that cannot start must not end the tool through the game's message box: the tool says why.
+	const TCHAR* GFailedKey = nullptr;
+	void RecordFailure(const TCHAR* Key) { GFailedKey = Key; }
+
+	// The game's own device on OpenGL, off screen, with a viewport of its own: the light views are drawn
+	// exactly as the game draws. Whatever the caller had set for the device's start is put back.
+	class FLightViewDevice
+	{
 	public:
-		std::vector<DWORD> Picture;
-		// A picture of another size than the viewport's is not handed out: the pass then sees no texel.
-		void ReadPixels(UViewport* Viewport, DWORD* Pixels) override
+		FLightViewDevice() : SavedFactory(appDirect3DFactory()), SavedExit(appD3DFailureExit()) {}
+		~FLightViewDevice()
 		{
-			if (!Viewport || !Pixels || Picture.size() != static_cast<size_t>(Viewport->SizeX) * Viewport->SizeY) return;
-			std::copy(Picture.begin(), Picture.end(), Pixels);
+			if (Viewport) Viewport->RenderDevice = nullptr;
+			delete Device;
+			if (Client)
+			{
+				while (Client->Viewports.Num()) delete Client->Viewports(0);
+				delete Client;
+			}
+			appSetDirect3DFactory(SavedFactory);
+			appSetD3DFailureExit(SavedExit);
 		}
-	};
-	IMPLEMENT_CLASS(UMapLightViewDevice)
+		FLightViewDevice(const FLightViewDevice&) = delete;
+		FLightViewDevice& operator=(const FLightViewDevice&) = delete;
 
-	// Draws each light view: every pixel's point on the surface, seen from the light
-	// past the model's solid or not. Rows run top down, as a device's back buffer.
-	class FMapLightViewTraversal : public FSceneTraversal
-	{
-	public:
-		explicit FMapLightViewTraversal(UMapLightViewDevice* InDevice) : Device(InDevice) {}
-
-		void RenderLevel(FLevelSceneNode* Node, FRenderInterface*, UBOOL) override
+		bool Open(FString& Error)
 		{
-			FSurfaceLightingSceneNode* View = dynamic_cast<FSurfaceLightingSceneNode*>(Node);
-			Device->Picture.clear();
-			if (!View || !View->IsValid || !View->Model || !View->Viewport) return;
-			const INT SX = View->Viewport->SizeX, SY = View->Viewport->SizeY;
-			if (SX <= 0 || SY <= 0) return;
-			const FPlane Centre = View->Project(View->LightmapCentre);
-			Device->Picture.assign(static_cast<size_t>(SX) * SY, LIGHTVIEW_Dark);
-			for (INT Row = 0; Row < SY; ++Row)
-				for (INT X = 0; X < SX; ++X)
+			std::string Why;
+			if (!d3d9::OpenGLAvailable(&Why))
+			{
+				Error = TEXT("the light maps are drawn on the OpenGL device, and OpenGL 3.3 through EGL is not available here: ");
+				Error += plat::FromUtf8(Why.c_str()).c_str();
+				return false;
+			}
+			appSetDirect3DFactory(&MakeOpenGL);
+			appSetD3DFailureExit(&RecordFailure);
+			GFailedKey = nullptr;
+			Client = ConstructObject<UClient>(UClient::StaticClass(), GTransientPackage);
+			Viewport = Client ? Client->NewViewport(TEXT("LightingViewport"), 1) : nullptr;
+			Device = ConstructObject<UD3DRenderDevice>(UD3DRenderDevice::StaticClass(), GTransientPackage);
+			if (!Viewport || !Device)
+			{
+				Error = TEXT("the light views' viewport or device could not be made");
+				return false;
+			}
+			Viewport->RenderDevice = Device;
+			if (!Device->Init() || !Device->SetRes(Viewport, LIGHTVIEW_BufferSize, LIGHTVIEW_BufferSize, 0) || GFailedKey)
+			{
+				Error = TEXT("the OpenGL device for the light views did not start");
+				if (GFailedKey)
 				{
-					const FPlane Screen(-1.f + (2.f * X + 1.f) / SX, 1.f - (2.f * Row + 1.f) / SY, Centre.Z, Centre.W);
-					const FVector OnSurface = View->Deproject(Screen);
-					const FVector Sample = OnSurface + (View->ViewOrigin - OnSurface).SafeNormal() * LIGHTVIEW_SampleLift;
-					if (View->Model->FastLineCheck(View->ViewOrigin, Sample)) Device->Picture[static_cast<size_t>(Row) * SX + X] = LIGHTVIEW_Lit;
+					Error += TEXT(" (");
+					Error += GFailedKey;
+					Error += TEXT(")");
 				}
+				return false;
+			}
+			Device->EndStartupPhase();
+			return true;
 		}
+
+		UViewport* GetViewport() const { return Viewport; }
 
 	private:
-		UMapLightViewDevice* Device;
+		FDirect3DFactory SavedFactory;
+		FD3DFailureExit SavedExit;
+		UClient* Client = nullptr;
+		UViewport* Viewport = nullptr;
+		UD3DRenderDevice* Device = nullptr;
 	};
 
-	// The light views go to the tool's traversal for the time of the pass only.
+	// The light views are drawn by the level scene render for the time of the pass only.
 	struct FTraversalScope
 	{
 		FSceneTraversal* Saved = appSceneTraversal();
@@ -88,22 +123,15 @@ bool appIlluminateMap(ULevel* Level, FString& Error)
 		Error = TEXT("the level has no model to light");
 		return false;
 	}
-	UMapLightViewDevice* Device = ConstructObject<UMapLightViewDevice>(UMapLightViewDevice::StaticClass(), GTransientPackage);
-	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage, FName(TEXT("LightingViewport")));
-	if (!Device || !Viewport)
 	{
-		Error = TEXT("the light views' viewport could not be made");
-		return false;
-	}
-	Viewport->RenderDevice = Device;
-	{
-		FMapLightViewTraversal Traversal(Device);
-		FTraversalScope Scope(&Traversal);
+		FLightViewDevice Device;
+		if (!Device.Open(Error)) return false;
+		FLevelSceneRender Render;
+		FTraversalScope Scope(&Render);
 		GWarn->BeginSlowTask(TEXT("Illuminating BSP"), 1);
-		FStaticLightingPass(Level, Model, Viewport).Run();
+		FStaticLightingPass(Level, Model, Device.GetViewport()).Run();
 		GWarn->EndSlowTask();
 	}
-	Viewport->RenderDevice = nullptr;
 	FString Why;
 	if (!Model->IsConsistent(&Why))
 	{
