@@ -1,18 +1,23 @@
-// A small L-shaped room with one lamp in its long arm, lit as the content tool
-// lights every map, its light views drawn on the OpenGL device: each surface's
-// light bits say, texel by texel, whether the lamp sees the point of the
-// surface that texel stands for, past the inner corner's walls. The test lays
+// A small L-shaped room with one lamp in its long arm and a box that casts
+// shadows standing before it, lit as the content tool lights every map, its
+// light views drawn on the OpenGL device: each surface's light bits say, texel
+// by texel, whether the lamp sees the point of the surface that texel stands
+// for, past the inner corner's walls and the box; a second box that casts no
+// shadow is drawn in no light view. The test lays
 // the texels out itself and traces the lamp's view through the room's two
 // boxes, leaving out what the view's depth clear leaves out: the last stretch
 // before the surface's own plane.
 #include "MapLayout.h"
 #include "MapModelBuilder.h"
 #include "MapStaticLighting.h"
+#include "MapStaticMeshes.h"
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LeafLightLists.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Scene/StaticLighting.h"
 #include "engine/World/Model.h"
 #include "core/Object/UnObjectTable.h"
@@ -32,6 +37,10 @@ namespace
 	const FBox ShortArm(FVector(384.f, 256.f, 0.f), FVector(640.f, 768.f, 256.f));
 	// The room's column where the arms meet, so that the arms shrunk leave no seam between them.
 	const FBox Joint(FVector(384.f, 0.f, 0.f), FVector(640.f, 768.f, 256.f));
+	// The box on the long arm's floor between the lamp and the inner corner, and the one that casts no shadow.
+	const FVector BlockerAt(300.f, 128.f, 48.f), BlockerHalf(24.f, 24.f, 48.f);
+	const FBox Blocker(BlockerAt - BlockerHalf, BlockerAt + BlockerHalf);
+	const FVector BystanderAt(200.f, 60.f, 30.f), BystanderHalf(16.f, 16.f, 30.f);
 	const FVector LampAt(96.f, 128.f, 200.f);
 	// The light view's depth clear: nothing lies nearer the surface's own plane than this depth shows.
 	constexpr FLOAT ClearDepth = 0.9999847f;
@@ -43,7 +52,11 @@ namespace
 		return P.X > B.Min.X + Margin && P.X < B.Max.X - Margin && P.Y > B.Min.Y + Margin && P.Y < B.Max.Y - Margin && P.Z > B.Min.Z + Margin
 			&& P.Z < B.Max.Z - Margin;
 	}
-	bool InRoom(const FVector& P, FLOAT Margin) { return Inside(LongArm, P, Margin) || Inside(ShortArm, P, Margin) || Inside(Joint, P, Margin); }
+	// In the room's air: inside an arm and outside the box (which grows as the room shrinks).
+	bool InRoom(const FVector& P, FLOAT Margin)
+	{
+		return (Inside(LongArm, P, Margin) || Inside(ShortArm, P, Margin) || Inside(Joint, P, Margin)) && !Inside(Blocker, P, -Margin);
+	}
 
 	// Whether the segment from the lamp to a point At of a surface plane stays in the room, the boxes grown
 	// (negative margin) or shrunk by Margin, as far as the lamp's view of that plane draws it: between the
@@ -87,6 +100,26 @@ namespace
 			Lamp->ActorFlags1 |= AF1_Static | AF1_IsLight;
 			Level->Actors.AddItem(Lamp);
 			ASSERT_GT(appBuildLeafLightLists(*Level), 0);
+			ASSERT_TRUE(PlaceBox(TEXT("Blocker"), BlockerAt, BlockerHalf, 1));
+			ASSERT_TRUE(PlaceBox(TEXT("Bystander"), BystanderAt, BystanderHalf, 0));
+		}
+
+		bool PlaceBox(const TCHAR* Name, const FVector& At, const FVector& Half, bool CastsShadows)
+		{
+			FString Error;
+			UStaticMesh* Mesh = appBuildBoxMesh(GTransientPackage, Name, Half, FColor(128, 128, 128), Error);
+			AStaticMeshActor* Box = ConstructObject<AStaticMeshActor>(AStaticMeshActor::StaticClass(), GTransientPackage);
+			if (!Mesh || !Box) return false;
+			Box->Location = At;
+			Box->ActorFlags1 |= AF1_Static;
+			Box->SetStaticMesh(Mesh);
+			Box->SetDrawType(DrawAsStaticMesh);
+			if (CastsShadows) Box->ActorFlags4 |= AF4_DrawInShadowPass;
+			Level->Actors.AddItem(Box);
+			// As a placed actor is listed: in the leaves it stands in and their zones, where the views look for actors.
+			Box->Level = Level;
+			Box->ResetRenderData();
+			return true;
 		}
 
 		ULevel* Level = nullptr;
@@ -99,7 +132,7 @@ TEST_F(MapStaticLightingTest, EachTexelIsLitExactlyWhereTheLampSeesItsPointPastT
 	FString Error;
 	ASSERT_TRUE(appIlluminateMap(Level, Error)) << enginetest::Narrow(Error);
 	const UModel& Model = *Level->Model;
-	INT Lit = 0, Dark = 0, Shadowed = 0, Unsure = 0, Mapped = 0;
+	INT Lit = 0, Dark = 0, Shadowed = 0, BoxShadow = 0, Unsure = 0, Mapped = 0;
 	for (INT s = 0; s < Model.Surfaces.Num(); ++s)
 	{
 		SCOPED_TRACE(s);
@@ -173,11 +206,14 @@ TEST_F(MapStaticLightingTest, EachTexelIsLitExactlyWhereTheLampSeesItsPointPastT
 				// Dark texels on the floor of the short arm, under the open room: the corner's shadow.
 				const FVector At = L.LightmapToWorld.TransformFVector(FVector(x + 0.5f, y + 0.5f, 0.f));
 				Shadowed += Want == 0 && Surface.Plane.Z > 0.99f && Inside(ShortArm, At + FVector(0.f, 0.f, 4.f), 2.f);
+				// Dark texels on the long arm's floor past the box, away from it and the walls: the box's shadow.
+				BoxShadow += Want == 0 && Surface.Plane.Z > 0.99f && At.X > Blocker.Max.X + 8.f && Inside(LongArm, At + FVector(0.f, 0.f, 16.f), 8.f);
 			}
 	}
 	EXPECT_GT(Mapped, 8);
 	EXPECT_GT(Lit, 0);
 	EXPECT_GT(Shadowed, 0) << "the inner corner throws a shadow across the short arm's floor";
+	EXPECT_GT(BoxShadow, 0) << "the box throws a shadow on the floor behind it";
 	EXPECT_LT(Unsure * 10, Lit + Dark) << "few texels lie on a shadow's or a wall's very edge";
 }
 
