@@ -34,6 +34,9 @@ typedef d3d9::IDirect3D9* (*FDirect3DFactory)();
 typedef void (*FD3DFailureExit)(const TCHAR* MessageKey);
 void appSetDirect3DFactory(FDirect3DFactory Factory);
 void appSetD3DFailureExit(FD3DFailureExit Exit);
+// The ones in use, so that a caller that replaces them for a while can put them back.
+FDirect3DFactory appDirect3DFactory();
+FD3DFailureExit appD3DFailureExit();
 
 // The partner machine's side of the shader pre-caching in a networked co-operative game; the
 // session layer installs it (none: the partner is never caching).

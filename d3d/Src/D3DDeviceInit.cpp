@@ -58,6 +58,9 @@ void appSetD3DFailureExit(FD3DFailureExit Exit)
 	GFailureExit = Exit ? Exit : &DefaultFailureExit;
 }
 
+FDirect3DFactory appDirect3DFactory() { return GFactory; }
+FD3DFailureExit appD3DFailureExit() { return GFailureExit; }
+
 UBOOL UD3DRenderDevice::CheckFormat(DWORD Usage, D3DRESOURCETYPE Type, D3DFORMAT Format, D3DFORMAT AdapterFormat)
 {
 	return Succeeded(Direct3D->CheckDeviceFormat(AdapterIndex, D3DDEVTYPE_HAL, AdapterFormat, Usage, Type, Format));

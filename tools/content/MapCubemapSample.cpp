@@ -1,5 +1,15 @@
 #include "MapCubemapSample.h"
+#include "MapOffscreenDevice.h"
 #include "MapReflections.h"
+
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/CubemapGeneration.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "core/Object/UnObject.h"
 #include "engine/Level/CubemapSampleInfo.h"
@@ -31,4 +41,46 @@ bool appPlaceFirstMapCubemapSample(UObject* Package, ULevel* Level, FString& Err
 	Sample->SampleFlags = 0;
 	Sample->HiddenActorNames.AddItem(Crate->GetFName());
 	return true;
+}
+
+bool appGenerateMapCubemaps(ULevel* Level, FString& Error)
+{
+	std::vector<ACubemapSampleInfo*> Samples;
+	// The back buffer holds the largest face drawn.
+	INT Side = 1;
+	for (AActor* A : Level ? Level->Actors : TArray<AActor*>())
+	{
+		ACubemapSampleInfo* Sample = Cast<ACubemapSampleInfo>(A);
+		if (!Sample || !Sample->Cubemap || (Sample->SampleFlags & CSF_SkipRefresh)) continue;
+		Samples.push_back(Sample);
+		Side = std::max(Side, Sample->FaceSize);
+		for (UTexture* Face : Sample->Cubemap->Faces)
+			if (Face) Side = std::max({Side, Face->USize, Face->VSize});
+	}
+	if (Samples.empty()) return true;
+	APlayerController* Viewer = ConstructObject<APlayerController>(APlayerController::StaticClass(), GTransientPackage);
+	if (!Viewer)
+	{
+		Error = TEXT("the cube-map faces' viewer could not be made");
+		return false;
+	}
+	// A viewer of the tool's own, never one of the map's actors: the faces are drawn as the player sees the rooms.
+	Viewer->LevelInfo = Level->GetLevelInfo();
+	CubemapGeneration::PrepareViewer(*Viewer);
+	bool Opened = false;
+	{
+		FMapOffscreenDevice Device;
+		Opened = Device.Open(TEXT("CubemapFaceViewport"), Side, Error);
+		if (Opened)
+		{
+			UViewport* Viewport = Device.GetViewport();
+			Viewport->Actor = Viewer;
+			FMapSceneRenderScope Render;
+			for (ACubemapSampleInfo* Sample : Samples) FCubemapGenerator(Level, Viewport).Generate(Sample);
+			Viewport->Actor = nullptr;
+		}
+	}
+	Viewer->LevelInfo = nullptr;
+	delete Viewer;
+	return Opened;
 }

@@ -239,6 +239,7 @@ namespace
 		if (!bCoop && !appPlaceFirstMapKnockBox(Package, Level, Error)) return false;
 		if (!appWriteFirstMapScene(GameDir, Error) || !appLoadFirstMapScene(Level, GameDir, Error)) return false;
 		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
+		if (bCoop && !appGenerateMapCubemaps(Level, Error)) return false;
 		const FString MapFile = Folder + TEXT("/") + FileName;
 		if (!appWriteFirstMapStreamFiles(Package, Level, Folder + TEXT("/") + PackageName, Error)) return false;
 		return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);

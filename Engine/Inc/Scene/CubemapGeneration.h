@@ -6,6 +6,7 @@
 #include "engine/Scene/SceneNode.h"
 
 class ACubemapSampleInfo;
+class APlayerController;
 class UTexture;
 
 // The level as a sample point sees it: the named actors it hides left out.
@@ -33,6 +34,8 @@ namespace CubemapGeneration
 	enum { NUM_FACES = 6 };
 	// The rotation of face i (+X, -X, +Y, -Y, +Z, -Z).
 	FRotator FaceRotation(INT Face);
+	// Puts the faces' viewport player in their view mode and show flags; returns the show flags it had.
+	DWORD PrepareViewer(APlayerController& Viewer);
 }
 
 // The generator over one level, drawing through a viewport that is open already.

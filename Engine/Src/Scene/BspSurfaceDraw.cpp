@@ -54,6 +54,8 @@ namespace
 
 	enum
 	{
+		// The static lighting's light views: every surface that blocks light covers what lies behind it.
+		VIEW_Lighting = 6,
 		VIEW_Thermal = 10,
 		// The mirror phases: only the mirrors' own material draws, marking or finishing them.
 		VIEW_MirrorPhase = 36,
@@ -511,7 +513,7 @@ UBOOL FBspSectionDrawer::DrawSurface(FLevelSceneNode* Node, INT Section, INT Zon
 	if (Surface.PolyFlags & BSPDRAW_Hidden) return 0;
 	const INT Mode = FSceneVisit::ViewModeOf(Node);
 	const UBOOL NormalView = IsNormalView(Mode);
-	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override && Mode != VIEW_MirrorPhase) return 0;
+	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override && Mode != VIEW_MirrorPhase && Mode != VIEW_Lighting) return 0;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
 	// A surface that neither takes nor blocks light shows only in a mode that draws no level.
 	if (Surface.SurfaceMask & BSPDRAW_Passable) return 0;
@@ -592,6 +594,12 @@ UBOOL FBspSectionDrawer::DrawSurface(FLevelSceneNode* Node, INT Section, INT Zon
 	RI->SetSurfaceBasis(Basis);
 
 	UMaterial* Material = Surface.Material;
+	// Only coverage counts in a light view: the plain pass, the one drawing the lighting interface keeps.
+	if (Mode == VIEW_Lighting)
+	{
+		RI->RenderBasicMaterialPass(&Callback, nullptr);
+		return 1;
+	}
 	if (Mode == VIEW_MirrorPhase)
 	{
 		if (Material && Material->IsA(UGHX_reflection_material::StaticClass())) Material->SetOnRenderInterface(RI, &Callback);

@@ -67,6 +67,15 @@ FRotator CubemapGeneration::FaceRotation(INT Face)
 	return Face >= 0 && Face < NUM_FACES ? GCubemapFaces[Face] : FRotator(0, 0, 0);
 }
 
+DWORD CubemapGeneration::PrepareViewer(APlayerController& Viewer)
+{
+	// The scene's draws read the mode the player renders in.
+	Viewer.ViewMode = Viewer.RenderMode = CUBEMAP_ViewMode;
+	const DWORD Saved = Viewer.ShowFlags;
+	Viewer.ShowFlags = CUBEMAP_ShowFlags;
+	return Saved;
+}
+
 FCubemapSampleSceneNode::FCubemapSampleSceneNode(FSceneViewport* InViewport, ACubemapSampleInfo* InSample)
 	: FLevelSceneNode(InViewport), Sample(InSample)
 {
@@ -240,12 +249,7 @@ void appGenerateCubemaps(ULevel* Level)
 			Level->SpawnViewActor(Viewport);
 			if (FEngineInput* Input = Viewport->GetEngineInput()) Input->Init(Viewport);
 			Viewport->OpenWindow(nullptr, 0, CUBEMAP_WindowSize, CUBEMAP_WindowSize, CUBEMAP_WindowAt, CUBEMAP_WindowAt);
-			if ((Viewer = CubemapViewer(Viewport)) != nullptr)
-			{
-				Viewer->ViewMode = CUBEMAP_ViewMode;
-				SavedShowFlags = Viewer->ShowFlags;
-				Viewer->ShowFlags = CUBEMAP_ShowFlags;
-			}
+			if ((Viewer = CubemapViewer(Viewport)) != nullptr) SavedShowFlags = CubemapGeneration::PrepareViewer(*Viewer);
 			if (Viewport->BeginFrame(nullptr, nullptr))
 			{
 				Viewport->EndFrame();

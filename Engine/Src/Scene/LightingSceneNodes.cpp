@@ -1,5 +1,6 @@
 #include "engine/Scene/LightingSceneNodes.h"
 #include "engine/Scene/StaticLighting.h"
+#include "engine/Scene/BspSurfaceDraw.h"
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
@@ -44,7 +45,11 @@ void FLightingSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRe
 	RI->Clear(1, FColor(255, 255, 255, 255), 1, LIGHTING_ClearDepth, 1, 0);
 	FLightingRenderInterface Lighting(RI);
 	Lighting.PushState();
+	// What blocks the light need only cover the white: the device's plain pass draws black in the depth pre-pass.
+	const INT SavedPassMode = Lighting.PassMode;
+	Lighting.SetPassMode(PASSMODE_DepthPrePass);
 	FLevelSceneNode::Render(&Lighting, Release, SubRender);
+	Lighting.SetPassMode(SavedPassMode);
 	RI->PopState();
 }
 

@@ -103,6 +103,8 @@ void FStaticLightingPass::LightSurface(INT SurfaceIndex, const std::vector<AActo
 		if (!Light || !(TwoSided || Surface.Plane.PlaneDot(Light->Location) > 0.f)) continue;
 		if (!Viewport->BeginFrame(nullptr, nullptr)) continue;
 		FSceneViewport View = FSceneViewport::From(Viewport);
+		// A viewport no player looks through draws its light views in the lighting mode too.
+		View.ViewMode = LIGHTING_ViewMode;
 		View.Level = Level;
 		View.LevelInfo = Level ? reinterpret_cast<AActor*>(Level->GetLevelInfo()) : nullptr;
 		FSurfaceLightingSceneNode Node(&View, Light, Surface, &Layout);
@@ -145,7 +147,8 @@ void appIlluminateModel(ULevel* Level, UModel* Model)
 		Viewport->OpenWindow(nullptr, 0, LIGHTING_WindowSize, LIGHTING_WindowSize, LIGHTING_WindowAt, LIGHTING_WindowAt);
 		if (APlayerController* Viewer = ViewerOf(Viewport))
 		{
-			Viewer->ViewMode = LIGHTING_ViewMode;
+			// The scene's draws read the mode the player renders in.
+			Viewer->ViewMode = Viewer->RenderMode = LIGHTING_ViewMode;
 			Viewer->ShowFlags = (Viewer->ShowFlags & ~LIGHTING_HiddenShowFlags) | LIGHTING_ShownShowFlags;
 		}
 		ClearFrame(Viewport);

@@ -8,6 +8,7 @@
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/DrawLightFacts.h"
 #include "engine/Scene/SceneNode.h"
+#include "engine/Scene/SceneVisit.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -39,6 +40,8 @@ namespace
 		PASS_Glow = 11,
 		// Render modes.
 		MODE_Plain = 1,
+		// The static lighting's light views.
+		MODE_Lighting = 6,
 		MODE_Thermal = 10,
 		MODE_RemoteView = 42,
 	};
@@ -140,6 +143,8 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 
 	APlayerController* Player = appSceneViewingPlayer(Args.Node);
 	INT Mode = Player ? Player->RenderMode : 0;
+	// A light view no player looks through (the content tool's) keeps its mode on the node's viewport.
+	if (!Player && FSceneVisit::ViewModeOf(Args.Node) == MODE_Lighting) Mode = MODE_Lighting;
 	if (ForcePlain || Actor->HasFlag2(AF2_AlwaysPlainRender)) Mode = MODE_Plain;
 	const INT FillMode = Actor->HasFlag4(AF4_AltFillMode) ? 2 : 1;
 
@@ -222,6 +227,17 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 			if (RI->RenderMode == 1 && !Actor->HasFlag4(AF4_DrawInShadowPass)) continue;
 			Material->SetOnRenderInterface(RI, &Callback);
 			ThrowProjections(Callback);
+		}
+	}
+	else if (Mode == MODE_Lighting)
+	{
+		// Only coverage counts: the plain pass, the one drawing the lighting interface keeps.
+		for (INT i = 0; i < Sections->Num(); ++i)
+		{
+			FStaticMeshSection* Section = nullptr;
+			SectionAt(i, Section);
+			FStaticMeshSectionCallback Callback = MakeCallback(Section);
+			RI->RenderBasicMaterialPass(&Callback, nullptr);
 		}
 	}
 	else if (Mode == MODE_Thermal)

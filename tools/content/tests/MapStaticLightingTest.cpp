@@ -1,34 +1,49 @@
-// A small L-shaped room with one lamp in its long arm, lit as the content tool
-// lights every map: each surface's light bits say, texel by texel, whether the
-// lamp sees the point of the surface that texel stands for, past the inner
-// corner's walls. The test lays the texels out itself and traces the lamp's
-// view through the room's two boxes.
+// A small L-shaped room with one lamp in its long arm and a box that casts
+// shadows standing before it, lit as the content tool lights every map, its
+// light views drawn on the OpenGL device: each surface's light bits say, texel
+// by texel, whether the lamp sees the point of the surface that texel stands
+// for, past the inner corner's walls and the box; a second box that casts no
+// shadow is drawn in no light view. The test lays
+// the texels out itself and traces the lamp's view through the room's two
+// boxes, leaving out what the view's depth clear leaves out: the last stretch
+// before the surface's own plane.
 #include "MapLayout.h"
 #include "MapModelBuilder.h"
 #include "MapStaticLighting.h"
+#include "MapStaticMeshes.h"
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LeafLightLists.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Scene/StaticLighting.h"
 #include "engine/World/Model.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/CoreClasses.h"
+#include "platform/d3d9/Direct3D.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
 	// The long arm along X, the short one off its far end along Y.
 	const FBox LongArm(FVector(0.f, 0.f, 0.f), FVector(640.f, 256.f, 256.f));
 	const FBox ShortArm(FVector(384.f, 256.f, 0.f), FVector(640.f, 768.f, 256.f));
+	// The room's column where the arms meet, so that the arms shrunk leave no seam between them.
+	const FBox Joint(FVector(384.f, 0.f, 0.f), FVector(640.f, 768.f, 256.f));
+	// The box on the long arm's floor between the lamp and the inner corner, and the one that casts no shadow.
+	const FVector BlockerAt(300.f, 128.f, 48.f), BlockerHalf(24.f, 24.f, 48.f);
+	const FBox Blocker(BlockerAt - BlockerHalf, BlockerAt + BlockerHalf);
+	const FVector BystanderAt(200.f, 60.f, 30.f), BystanderHalf(16.f, 16.f, 30.f);
 	const FVector LampAt(96.f, 128.f, 200.f);
-	// How far a texel's point moves toward the lamp before it is traced (as the tool's views do).
-	constexpr FLOAT Lift = 4.f;
+	// The light view's depth clear: nothing lies nearer the surface's own plane than this depth shows.
+	constexpr FLOAT ClearDepth = 0.9999847f;
 	// Points nearer a wall than this may go either way.
 	constexpr FLOAT Margin = 0.25f;
 
@@ -37,15 +52,28 @@ namespace
 		return P.X > B.Min.X + Margin && P.X < B.Max.X - Margin && P.Y > B.Min.Y + Margin && P.Y < B.Max.Y - Margin && P.Z > B.Min.Z + Margin
 			&& P.Z < B.Max.Z - Margin;
 	}
-
-	// Whether the whole segment stays in the room, the boxes grown (negative margin) or shrunk by Margin.
-	bool Clear(const FVector& From, const FVector& To, FLOAT Margin)
+	// In the room's air: inside an arm and outside the box (which grows as the room shrinks).
+	bool InRoom(const FVector& P, FLOAT Margin)
 	{
-		constexpr INT Steps = 4096;
+		return (Inside(LongArm, P, Margin) || Inside(ShortArm, P, Margin) || Inside(Joint, P, Margin)) && !Inside(Blocker, P, -Margin);
+	}
+
+	// Whether the segment from the lamp to a point At of a surface plane stays in the room, the boxes grown
+	// (negative margin) or shrunk by Margin, as far as the lamp's view of that plane draws it: between the
+	// view's near plane, one unit off the lamp along the plane's normal, and the depth the view clears to.
+	// A shrunk room (positive margin) also leaves out the last 2 margins before the plane, where the point's own
+	// plane would take it out of the room.
+	bool Clear(const FVector& At, FLOAT Distance, FLOAT Margin)
+	{
+		constexpr INT Steps = 8192;
+		const double Scale = Distance / (Distance - 1.0);
 		for (INT i = 0; i <= Steps; ++i)
 		{
-			const FVector P = From + (To - From) * (static_cast<FLOAT>(i) / Steps);
-			if (!Inside(LongArm, P, Margin) && !Inside(ShortArm, P, Margin)) return false;
+			const double T = static_cast<double>(i) / Steps, Depth = T * Distance;
+			if (Depth <= 1.0 || Scale * (1.0 - 1.0 / Depth) >= ClearDepth) continue;
+			if (Margin > 0.f && (1.0 - T) * Distance < 2.0 * Margin) continue;
+			const FVector P = LampAt + (At - LampAt) * static_cast<FLOAT>(T);
+			if (!InRoom(P, Margin)) return false;
 		}
 		return true;
 	}
@@ -55,6 +83,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
+			std::string Why;
+			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
 			enginetest::StartObjectSystem();
 			Level = ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
 			Level->Model = ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
@@ -70,6 +100,26 @@ namespace
 			Lamp->ActorFlags1 |= AF1_Static | AF1_IsLight;
 			Level->Actors.AddItem(Lamp);
 			ASSERT_GT(appBuildLeafLightLists(*Level), 0);
+			ASSERT_TRUE(PlaceBox(TEXT("Blocker"), BlockerAt, BlockerHalf, 1));
+			ASSERT_TRUE(PlaceBox(TEXT("Bystander"), BystanderAt, BystanderHalf, 0));
+		}
+
+		bool PlaceBox(const TCHAR* Name, const FVector& At, const FVector& Half, bool CastsShadows)
+		{
+			FString Error;
+			UStaticMesh* Mesh = appBuildBoxMesh(GTransientPackage, Name, Half, FColor(128, 128, 128), Error);
+			AStaticMeshActor* Box = ConstructObject<AStaticMeshActor>(AStaticMeshActor::StaticClass(), GTransientPackage);
+			if (!Mesh || !Box) return false;
+			Box->Location = At;
+			Box->ActorFlags1 |= AF1_Static;
+			Box->SetStaticMesh(Mesh);
+			Box->SetDrawType(DrawAsStaticMesh);
+			if (CastsShadows) Box->ActorFlags4 |= AF4_DrawInShadowPass;
+			Level->Actors.AddItem(Box);
+			// As a placed actor is listed: in the leaves it stands in and their zones, where the views look for actors.
+			Box->Level = Level;
+			Box->ResetRenderData();
+			return true;
 		}
 
 		ULevel* Level = nullptr;
@@ -82,7 +132,7 @@ TEST_F(MapStaticLightingTest, EachTexelIsLitExactlyWhereTheLampSeesItsPointPastT
 	FString Error;
 	ASSERT_TRUE(appIlluminateMap(Level, Error)) << enginetest::Narrow(Error);
 	const UModel& Model = *Level->Model;
-	INT Lit = 0, Dark = 0, Shadowed = 0, Unsure = 0, Mapped = 0;
+	INT Lit = 0, Dark = 0, Shadowed = 0, BoxShadow = 0, Unsure = 0, Mapped = 0;
 	for (INT s = 0; s < Model.Surfaces.Num(); ++s)
 	{
 		SCOPED_TRACE(s);
@@ -103,20 +153,25 @@ TEST_F(MapStaticLightingTest, EachTexelIsLitExactlyWhereTheLampSeesItsPointPastT
 		EXPECT_EQ(Record.Indices[1], L.SizeY);
 		EXPECT_EQ(Record.Indices[2], 1 << std::max(3, static_cast<INT>(std::ceil(std::log2(static_cast<double>(L.SizeX))))));
 
-		// Texel (x, y) is seen at the light-map point (x + 1, y): the view's pixel centres over the map's rectangle.
+		// Texel (x, y) is seen at the light-map point (x + 0.5, y + 0.5): the view's rectangle runs from 0.5 to
+		// SizeX + 0.5 across and from -0.5 to SizeY - 0.5 up, and the device's pixel centres lie half a pixel
+		// up and left of a pixel's middle.
 		const INT Stride = (L.SizeX + 7) / 8;
 		std::vector<int> Expected(static_cast<size_t>(L.SizeX) * L.SizeY, 0);
 		bool AnyLit = false;
-		const bool Facing = Surface.Plane.PlaneDot(LampAt) > 0.f;
+		const FLOAT Distance = Surface.Plane.PlaneDot(LampAt);
+		const bool Facing = Distance > 0.f;
 		for (INT y = 0; y < L.SizeY; ++y)
 			for (INT x = 0; x < L.SizeX; ++x)
 			{
-				const FVector At = L.LightmapToWorld.TransformFVector(FVector(x + 1.f, static_cast<FLOAT>(y), 0.f));
+				const FVector At = L.LightmapToWorld.TransformFVector(FVector(x + 0.5f, y + 0.5f, 0.f));
 				ASSERT_NEAR(Surface.Plane.PlaneDot(At), 0.f, 0.05f) << "the texel's point lies on its surface";
-				const FVector Sample = At + (LampAt - At).SafeNormal() * Lift;
-				const bool Wide = Clear(LampAt, Sample, -Margin), Narrow = Clear(LampAt, Sample, Margin);
-				// -1: so near a wall's edge that either answer is right.
-				const int Want = !Facing ? 0 : Narrow ? 1 : !Wide ? 0 : -1;
+				const bool Wide = Facing && Clear(At, Distance, -Margin), Narrow = Facing && Clear(At, Distance, Margin);
+				// A point on the edge where another wall meets its surface: the rasteriser decides which of the two its pixel shows.
+				const FVector Off = At + FVector(Surface.Plane.X, Surface.Plane.Y, Surface.Plane.Z) * (4.f * Margin);
+				const bool OnEdge = InRoom(Off, -Margin) && !InRoom(Off, Margin);
+				// -1: so near a wall's edge, or a shadow's, that either answer is right.
+				const int Want = !Facing ? 0 : OnEdge ? -1 : Narrow ? 1 : !Wide ? 0 : -1;
 				Expected[static_cast<size_t>(y) * L.SizeX + x] = Want;
 				AnyLit |= Want == 1;
 			}
@@ -149,14 +204,17 @@ TEST_F(MapStaticLightingTest, EachTexelIsLitExactlyWhereTheLampSeesItsPointPastT
 				Lit += Want == 1;
 				Dark += Want == 0;
 				// Dark texels on the floor of the short arm, under the open room: the corner's shadow.
-				const FVector At = L.LightmapToWorld.TransformFVector(FVector(x + 1.f, static_cast<FLOAT>(y), 0.f));
+				const FVector At = L.LightmapToWorld.TransformFVector(FVector(x + 0.5f, y + 0.5f, 0.f));
 				Shadowed += Want == 0 && Surface.Plane.Z > 0.99f && Inside(ShortArm, At + FVector(0.f, 0.f, 4.f), 2.f);
+				// Dark texels on the long arm's floor past the box, away from it and the walls: the box's shadow.
+				BoxShadow += Want == 0 && Surface.Plane.Z > 0.99f && At.X > Blocker.Max.X + 8.f && Inside(LongArm, At + FVector(0.f, 0.f, 16.f), 8.f);
 			}
 	}
 	EXPECT_GT(Mapped, 8);
 	EXPECT_GT(Lit, 0);
 	EXPECT_GT(Shadowed, 0) << "the inner corner throws a shadow across the short arm's floor";
-	EXPECT_LT(Unsure * 10, Lit + Dark) << "few texels lie on a shadow's very edge";
+	EXPECT_GT(BoxShadow, 0) << "the box throws a shadow on the floor behind it";
+	EXPECT_LT(Unsure * 10, Lit + Dark) << "few texels lie on a shadow's or a wall's very edge";
 }
 
 // A map without lamps still gets its light maps, none listing a light: the ambient alone lights it.
