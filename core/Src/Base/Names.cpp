@@ -158,24 +158,37 @@ namespace
 	#endif
 	}
 
+	// Eight bytes of a text with every byte's bit 5 cleared: a text and any
+	// change of its letters' case (which differ in that bit alone) give the
+	// same bytes, in one step where folding the letters alone took a dozen.
+	// A few other texts meet too ('0' and 0x10, '[' and '{'); their compare
+	// tells them apart.
+	FORCEINLINE QWORD LoadCaseBlind(const BYTE* P)
+	{
+		QWORD Word;
+		std::memcpy(&Word, P, sizeof(Word));
+		if constexpr (std::endian::native == std::endian::big)
+			Word = __builtin_bswap64(Word);
+		return Word & 0xDFDFDFDFDFDFDFDFull;
+	}
+
 	// The table's hash of a text of Len characters held in an array of
 	// NAME_SIZE (eight bytes from any of its words on are in the array):
-	// case-blind like appStrihash, eight characters a step, each step one
-	// multiply. The table hashes every name a package brings, most of them
-	// new, where a byte-wise table walk took half of a look-up. The hashes
-	// live in memory only, never in a file.
+	// case-blind, eight characters a step, each step one multiply. The
+	// table hashes every name a package brings, most of them new, where a
+	// byte-wise table walk took half of a look-up. The hashes live in memory
+	// only, never in a file.
 	FORCEINLINE DWORD NameTableHash(const ANSICHAR (&Text)[NAME_SIZE], SIZE_T Len)
 	{
-		using NameHashSteps::LoadFolded;
 		const BYTE* const P = reinterpret_cast<const BYTE*>(Text);
 		QWORD Hash = static_cast<QWORD>(Len) * 0x9E3779B97F4A7C15ull;
 		SIZE_T At = 0;
 		for (; At + 8 <= Len; At += 8)
-			Hash = (Hash ^ LoadFolded<8>(P + At)) * 0xFF51AFD7ED558CCDull;
+			Hash = (Hash ^ LoadCaseBlind(P + At)) * 0xFF51AFD7ED558CCDull;
 		// The bytes past the text are not its own (a reader's array holds the
 		// next names there): cut off.
 		if (At < Len)
-			Hash = (Hash ^ (LoadFolded<8>(P + At) & (~QWORD(0) >> (8 * (8 - (Len - At)))))) * 0xFF51AFD7ED558CCDull;
+			Hash = (Hash ^ (LoadCaseBlind(P + At) & (~QWORD(0) >> (8 * (8 - (Len - At)))))) * 0xFF51AFD7ED558CCDull;
 		Hash ^= Hash >> 33;
 		Hash *= 0xC4CEB9FE1A85EC53ull;
 		return static_cast<DWORD>(Hash >> 32);

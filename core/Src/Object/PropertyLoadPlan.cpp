@@ -54,6 +54,9 @@ FPropertyLoadPlan* appBuildPropertyLoadPlan(UStruct* Struct)
 	// property is recorded as far as its first repeat at most.
 	Plan->Steps = static_cast<FPlannedStep*>(std::calloc(static_cast<size_t>(Count) + 1, sizeof(FPlannedStep)));
 	Plan->StepRoom = Plan->Steps ? Count + 1 : 0;
+	// Without room for a pattern the steps are only taken one by one.
+	Plan->Fused = static_cast<FFusedTags*>(std::calloc(1, sizeof(FFusedTags)));
+	Plan->FusedSteps = static_cast<FFusedStep*>(std::calloc(static_cast<size_t>(Count) + 1, sizeof(FFusedStep)));
 	Struct->LoadPlan = Plan;
 	return Plan;
 }
@@ -67,6 +70,8 @@ void appFreePropertyLoadPlan(FPropertyLoadPlan* Plan)
 	std::free(Plan->Properties);
 	std::free(Plan->NameSlots);
 	std::free(Plan->Steps);
+	std::free(Plan->Fused);
+	std::free(Plan->FusedSteps);
 	std::free(Plan);
 }
 

@@ -80,6 +80,40 @@ struct FPlannedStep
 	UProperty* Property;
 };
 
+// Where a step's tag and value lay in the stream its pattern was taken from
+// (offsets from the stream's start), the value's size there, and where the
+// value goes (the property's offset, taken with the pattern).
+struct FFusedStep
+{
+	_WORD TagAt;
+	_WORD ValueAt;
+	INT Size;
+	INT Offset;
+	EPlannedRead Read;
+};
+
+// The last stream read whole along the steps, as one pattern of its tag
+// bytes: sixteen bytes of the stream at a time, each chunk taken at
+// Chunk(i), masked to the bytes of the tags' headers (names, info bytes
+// without a bool's value bit, size bytes) and the end's name. A stream whose
+// masked chunks are the key's has the steps' tags at the pattern's offsets,
+// so its values are copied without reading a header.
+struct FFusedTags
+{
+	typedef QWORD FChunk __attribute__((vector_size(16)));
+	// Stream bytes a pattern spans at most, and at least (one chunk).
+	enum { MAX_BYTES = 256, MIN_BYTES = 16, MAX_CHUNKS = MAX_BYTES / 16 };
+	// 0 while there is no pattern for the steps.
+	INT Length;
+	INT ChunkCount;
+	// Streams read by the pattern to their end.
+	DWORD Reads;
+	FChunk Key[MAX_CHUNKS];
+	FChunk Mask[MAX_CHUNKS];
+	// Whole chunks from the start; the last one ends at the pattern's end.
+	INT Chunk(INT i) const { return i * 16 + 16 <= Length ? i * 16 : Length - 16; }
+};
+
 // Its memory is the C library's: a plan is made at a structure's first load,
 // whatever allocator is installed then, and freed with the structure under
 // another.
@@ -104,6 +138,9 @@ struct FPropertyLoadPlan
 	// are taken in that table without asking it again. Recording a step
 	// clears it.
 	DWORD StepsNamesStamp;
+	// The steps' pattern, and for each step its place in it (StepRoom of them).
+	FFusedTags* Fused;
+	FFusedStep* FusedSteps;
 
 	// The property of a name by its index in the stream's name table, or none
 	// (always none for the end's name).

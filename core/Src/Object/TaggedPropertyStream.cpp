@@ -504,11 +504,106 @@ namespace
 		}
 	}
 
+	// The steps' pattern is taken again from the next stream read whole along them.
+	FORCEINLINE void ForgetFusedTags(FPropertyLoadPlan* Plan)
+	{
+		if (Plan->Fused)
+			Plan->Fused->Length = 0;
+	}
+
+	FORCEINLINE FFusedTags::FChunk LoadChunk(const BYTE* At)
+	{
+		FFusedTags::FChunk Chunk;
+		std::memcpy(&Chunk, At, sizeof(Chunk));
+		return Chunk;
+	}
+
+	// Takes the pattern of the stream at Start, just read whole along the
+	// steps before EndStep and the end's name after them (Length bytes): each
+	// step's header is where the walk of the steps' shapes puts it, its size
+	// the one stored there. Too short or too long a stream has none, nor one
+	// whose numbers' sizes are not their kinds' (no step would have read it).
+	void TakeFusedTags(FPropertyLoadPlan* Plan, const BYTE* Start, INT Length, const FPlannedStep* EndStep)
+	{
+		FFusedTags* const Fused = Plan->Fused;
+		if (!Fused || !Plan->FusedSteps)
+			return;
+		Fused->Length = 0;
+		if (Length < FFusedTags::MIN_BYTES || Length > FFusedTags::MAX_BYTES)
+			return;
+		BYTE Mask[FFusedTags::MAX_BYTES] = {};
+		INT At = 0;
+		for (const FPlannedStep* Step = Plan->Steps; Step < EndStep; ++Step)
+		{
+			FFusedStep& Place = Plan->FusedSteps[Step - Plan->Steps];
+			const INT Header = Step->Size < 0 ? 3 : 2;
+			if (Length - At < Header + 1)
+				return;
+			Mask[At] = static_cast<BYTE>(Step->Mask);
+			Mask[At + 1] = static_cast<BYTE>(Step->Mask >> 8);
+			if (Header == 3)
+				Mask[At + 2] = 0xFF;
+			const INT Size = Step->Size < 0 ? Start[At + 2] : Step->Size;
+			const INT Fixed = Step->Read == PLANNED_Copy4 ? 4 : Step->Read == PLANNED_Byte ? 1 : Step->Read == PLANNED_Bool ? 0 : Size;
+			if (Size != Fixed)
+				return;
+			Place = FFusedStep{ static_cast<_WORD>(At), static_cast<_WORD>(At + Header), Size, Step->Property->Offset, Step->Read };
+			At += Header + Size;
+		}
+		// What the walk gives must be the stream just read: its end's name last.
+		if (At != Length - 1)
+			return;
+		Mask[At] = 0xFF;
+		Fused->ChunkCount = (Length + 15) / 16;
+		Fused->Length = Length;
+		for (INT i = 0; i < Fused->ChunkCount; ++i)
+		{
+			Fused->Mask[i] = LoadChunk(Mask + Fused->Chunk(i));
+			Fused->Key[i] = LoadChunk(Start + Fused->Chunk(i)) & Fused->Mask[i];
+		}
+	}
+
+	// Whether the stream at W, with its bytes to End, has the pattern's tags:
+	// every masked chunk the key's, all of them within the window.
+	FORCEINLINE UBOOL HasFusedTags(const FFusedTags& Fused, const BYTE* W, const BYTE* End)
+	{
+		if (!Fused.Length || End - W < Fused.Length)
+			return 0;
+		FFusedTags::FChunk Differ = {};
+		for (INT i = 0; i < Fused.ChunkCount; ++i)
+			Differ |= (LoadChunk(W + Fused.Chunk(i)) & Fused.Mask[i]) ^ Fused.Key[i];
+		return (Differ[0] | Differ[1]) == 0;
+	}
+
+	// A value of the pattern's step: the numbers' sizes are the pattern's,
+	// known to be their kinds'; the rest are read as the steps read them.
+	FORCEINLINE EPlannedValue CopyFusedValue(FArchive& Ar, const FPlannedStep* Step, const FFusedStep* Place, const BYTE* Start, BYTE* Data, const FName* Names, DWORD NameCount)
+	{
+		BYTE* const Value = Data + Place->Offset;
+		switch (Place->Read)
+		{
+		case PLANNED_Copy4:
+			std::memcpy(Value, Start + Place->ValueAt, 4);
+			return VALUE_Read;
+		case PLANNED_Byte:
+			*Value = Start[Place->ValueAt];
+			return VALUE_Read;
+		case PLANNED_Bool:
+			SetBoolValue(static_cast<UBoolProperty*>(Step->Property), Value, (Start[Place->TagAt + 1] & PROPTAG_ARRAY_OR_TRUE) != 0);
+			return VALUE_Read;
+		default:
+			return CopyPlannedValue(Ar, Place->Read, Step->Planned, Step->Property, Start[Place->TagAt + 1], Start + Place->ValueAt, Place->Size, Value, Names, NameCount);
+		}
+	}
+
 	// Reads the stream from its start along the plan's steps, for as long as
 	// each tag is the step's (its bytes, the name its index gives, a size
 	// within the window) and its value is read without the archive. Gives
 	// how many steps were taken; W moves past them, and past the end's name
 	// when that was one of them (EndRead set).
+	// A stream with the pattern of the last one read whole has its values
+	// copied from the pattern's places; from a value that cannot be, the
+	// steps are taken one by one, as they are when the pattern differs.
 	FORCEINLINE INT ReplayPlannedSteps(FArchive& Ar, FPropertyLoadPlan* Plan, const FName* Names, DWORD NameCount, const BYTE*& Cursor, const BYTE* End, BYTE* Data, UBOOL& EndRead)
 	{
 		const FPlannedStep* const First = Plan->Steps;
@@ -537,8 +632,26 @@ namespace
 		}
 		// The cursor is kept here: the values' stores could reach the
 		// caller's, which would be read again after each.
-		const BYTE* W = Cursor;
+		const BYTE* const Start = Cursor;
+		const BYTE* W = Start;
 		const FPlannedStep* Step = First;
+		const UBOOL AllNamed = EndStep && EndStep < Named;
+		const UBOOL Patterned = AllNamed && Plan->Fused && HasFusedTags(*Plan->Fused, Start, End);
+		if (Patterned)
+		{
+			const FFusedStep* Place = Plan->FusedSteps;
+			for (; Step < Last; ++Step, ++Place)
+				if ((Step->Property->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || CopyFusedValue(Ar, Step, Place, Start, Data, Names, NameCount) != VALUE_Read)
+					break;
+			if (Step == Last)
+			{
+				EndRead = 1;
+				++Plan->Fused->Reads;
+				Cursor = Start + Plan->Fused->Length;
+				return Plan->StepCount;
+			}
+			W = Start + Place->TagAt;
+		}
 		for (; Step < Last; ++Step)
 		{
 			// Every tag of a step takes three bytes at least: its name, its
@@ -561,11 +674,13 @@ namespace
 			W = V + Size;
 		}
 		INT Taken = static_cast<INT>(Step - First);
-		if (Step == Last && EndStep && EndStep == Last && EndStep < Named && W < End && W[0] == EndStep->Key)
+		if (Step == Last && AllNamed && W < End && W[0] == EndStep->Key)
 		{
 			W += 1;
 			EndRead = 1;
 			++Taken;
+			if (!Patterned)
+				TakeFusedTags(Plan, Start, static_cast<INT>(W - Start), EndStep);
 		}
 		Cursor = W;
 		return Taken;
@@ -582,12 +697,15 @@ namespace
 			return;
 		if (!Shaped || Recording >= Plan->StepRoom)
 		{
+			if (Plan->StepCount != Recording)
+				ForgetFusedTags(Plan);
 			Plan->StepCount = Recording;
 			Recording = -1;
 			return;
 		}
 		FPlannedStep& Step = Plan->Steps[Recording];
 		Plan->StepsNamesStamp = 0;
+		ForgetFusedTags(Plan);
 		const UBOOL Bool = Planned && Planned->Read == PLANNED_Bool;
 		Step.Mask = !Planned ? _WORD(0x00FF) : Bool ? static_cast<_WORD>(0xFFFF & ~(PROPTAG_ARRAY_OR_TRUE << 8)) : _WORD(0xFFFF);
 		Step.Key = static_cast<_WORD>((W[0] | (Planned ? W[1] << 8 : 0)) & Step.Mask);
@@ -724,8 +842,11 @@ namespace
 			W = V + Size;
 		}
 		// What the steps hold past the last tag recorded is another stream's.
-		if (Recording >= 0)
+		if (Recording >= 0 && Plan->StepCount != Recording)
+		{
+			ForgetFusedTags(Plan);
 			Plan->StepCount = Recording;
+		}
 		Stop.W = W;
 	}
 

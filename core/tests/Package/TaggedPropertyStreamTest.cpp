@@ -6,6 +6,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Base/CompactIndex.h"
 #include "core/Object/PropertyTag.h"
+#include "Object/PropertyLoadPlan.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 using coretest::Narrow;
@@ -1055,5 +1057,132 @@ TEST_F(TaggedPropertyStreamTest, StreamsReadOneAfterAnotherReadAsThePlainStreamD
 			EXPECT_EQ(Narrow(*Windowed.At<FString>(FStr)), Narrow(*A.At<FString>(FStr)));
 			EXPECT_EQ(Windowed.At<UObject*>(FObj), A.At<UObject*>(FObj));
 		}
+	}
+}
+
+// A stream whose tag bytes are those of the last one read whole is read by
+// its pattern: every stream that differs from it anywhere (any byte changed,
+// a size, an index or an array index claimed, cut short), and seeded random
+// damage, reads as the general path reads it, whatever the pattern was.
+TEST_F(TaggedPropertyStreamTest, StreamsThatDifferFromTheLastStreamsPatternReadAsTheGeneralPathDoes)
+{
+	UStruct* Flat = NewStruct(TEXT("TagFused"));
+	UNameProperty* FGroup = Add<UNameProperty>(Flat, TEXT("FusedGroup"));
+	UFloatProperty* FSpeed = Add<UFloatProperty>(Flat, TEXT("FusedSpeed"));
+	UIntProperty* FWeight = Add<UIntProperty>(Flat, TEXT("FusedWeight"));
+	UStrProperty* FLabel = Add<UStrProperty>(Flat, TEXT("FusedLabel"));
+	UBoolProperty* FLit = Add<UBoolProperty>(Flat, TEXT("FusedLit"));
+	UByteProperty* FKind = Add<UByteProperty>(Flat, TEXT("FusedKind"));
+	UObjectProperty* FRef = Add<UObjectProperty>(Flat, TEXT("FusedRef"));
+	FRef->ObjectClass = UObject::StaticClass();
+	UNameProperty* FTag = Add<UNameProperty>(Flat, TEXT("FusedTag"));
+	UFloatProperty* FScale = Add<UFloatProperty>(Flat, TEXT("FusedScale"));
+	UIntProperty* FCount = Add<UIntProperty>(Flat, TEXT("FusedCount"));
+	Layout(Flat);
+	Refs.Objects.push_back(Package);
+
+	// The properties' names first, then the values' past the one-byte
+	// indices, as in most of a package's streams.
+	FStreamNameTable Table;
+	for (UProperty* P = Flat->PropertyLink; P; P = P->NextInLayout) Table.IndexOf(P->GetFName());
+	for (INT i = 0; i < 70; ++i) Table.IndexOf(FName(*FString::Printf(TEXT("TagFusedPad%i"), i)));
+	Table.Stamp = 7;
+	auto WriteStream = [&](UBOOL On, const TCHAR* Label) {
+		FBlock A(Flat);
+		A.At<INT>(FCount) = 0x01020304;
+		A.At<FLOAT>(FScale) = 2.5f;
+		A.At<FName>(FTag) = FName(TEXT("TagFusedValue"));
+		A.At<UObject*>(FRef) = Package;
+		A.At<BYTE>(FKind) = 0x41;
+		if (On) A.At<DWORD>(FLit) |= FLit->Mask;
+		A.At<FString>(FLabel) = Label;
+		A.At<INT>(FWeight) = -9;
+		A.At<FLOAT>(FSpeed) = 0.125f;
+		A.At<FName>(FGroup) = FName(TEXT("TagFusedGroup"));
+		TArray<BYTE> Bytes;
+		FStreamTableWriter W(Bytes, Refs, Table);
+		appSerializeTaggedProperties(Flat, W, *A, nullptr);
+		EXPECT_FALSE(W.IsError());
+		return Bytes;
+	};
+	const TArray<BYTE> Good = WriteStream(1, TEXT("Label 1234"));
+	auto Reads = [&] { return Flat->LoadPlan && Flat->LoadPlan->Fused ? Flat->LoadPlan->Fused->Reads : 0; };
+	// Reads Bytes both ways; gives whether the pattern read it to its end.
+	auto Same = [&](const TArray<BYTE>& Bytes) {
+		FBlock Plain(Flat), Planned(Flat);
+		FStreamTablePlainReader P(Bytes, Refs, Table);
+		appSerializeTaggedProperties(Flat, P, *Plain, nullptr);
+		const DWORD Before = Reads();
+		FStreamTableReader R(Bytes, Refs, Table);
+		appSerializeTaggedProperties(Flat, R, *Planned, nullptr);
+		EXPECT_EQ(R.IsError(), P.IsError());
+		if (!P.IsError()) { EXPECT_EQ(R.Tell(), P.Tell()); }
+		const TArray<BYTE> PlainBytes = Write(Flat, *Plain), PlannedBytes = Write(Flat, *Planned);
+		EXPECT_TRUE(PlainBytes.Num() == PlannedBytes.Num() && std::memcmp(PlainBytes.GetData(), PlannedBytes.GetData(), static_cast<size_t>(PlainBytes.Num())) == 0);
+		return Reads() != Before;
+	};
+	// The steps are recorded (as far as a reference the archive maps at
+	// first), then taken whole, which takes the pattern, which then reads.
+	auto Prime = [&] {
+		for (INT i = 0; i < 4; ++i)
+			if (Same(Good)) return true;
+		return false;
+	};
+	ASSERT_TRUE(Prime());
+
+	struct FChange { const char* What; BYTE Xor; };
+	const FChange Changes[] = {
+		{"its lowest bit", 0x01},
+		// On an info byte: an array index claimed, or a bool's value.
+		{"its top bit", 0x80},
+		// On an info byte: another size code.
+		{"its size bits", 0x70},
+		{"every bit", 0xFF},
+	};
+	for (const FChange& C : Changes)
+		for (INT At = 0; At < Good.Num(); ++At)
+		{
+			SCOPED_TRACE(testing::Message() << C.What << " at " << At);
+			ASSERT_TRUE(Prime());
+			TArray<BYTE> Bytes = Good;
+			Bytes(At) = static_cast<BYTE>(Bytes(At) ^ C.Xor);
+			Same(Bytes);
+		}
+	for (INT Cut = 0; Cut < Good.Num(); ++Cut)
+	{
+		SCOPED_TRACE(testing::Message() << "cut to " << Cut);
+		ASSERT_TRUE(Prime());
+		TArray<BYTE> Bytes = Good;
+		Bytes.Remove(Cut, Good.Num() - Cut);
+		EXPECT_FALSE(Same(Bytes));
+	}
+	{
+		// The longer text's size takes a size byte: its tag is another step,
+		// recorded with it, then the steps are taken whole once more.
+		SCOPED_TRACE("the bool off, a text of another length, then of the same");
+		ASSERT_TRUE(Prime());
+		EXPECT_TRUE(Same(WriteStream(0, TEXT("Label 5678"))));
+		EXPECT_FALSE(Same(WriteStream(1, TEXT("Label 12345"))));
+		EXPECT_FALSE(Same(WriteStream(1, TEXT("Label 67890"))));
+		EXPECT_TRUE(Same(WriteStream(1, TEXT("Label 13579"))));
+	}
+
+	// Random damage to streams read one after another, with the pattern
+	// taken anew now and then: whatever the plan learnt before.
+	std::mt19937 Random(107);
+	for (INT Round = 0; Round < 3000; ++Round)
+	{
+		SCOPED_TRACE(testing::Message() << "random round " << Round);
+		if (Round % 4 == 0) ASSERT_TRUE(Prime());
+		TArray<BYTE> Bytes = Good;
+		const INT Damage = 1 + static_cast<INT>(Random() % 3);
+		for (INT i = 0; i < Damage; ++i)
+			Bytes(static_cast<INT>(Random() % static_cast<unsigned>(Bytes.Num()))) = static_cast<BYTE>(Random());
+		if (Random() % 4 == 0)
+		{
+			const INT Cut = static_cast<INT>(Random() % static_cast<unsigned>(Bytes.Num()));
+			Bytes.Remove(Cut, Bytes.Num() - Cut);
+		}
+		Same(Bytes);
 	}
 }
