@@ -26,8 +26,10 @@ if(IP_TOOL)
 endif()
 
 # The bound only ends a hung run: the sanitizer build draws about seven
-# frames a second, and each demo's waits hold until the other game is there.
-execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/LanHost.dem ../Data/Demos/LanJoin.dem ${HOSTID} ${JOINID} 480
+# frames a second, down to three on a machine busy with other work (a run
+# then takes five minutes), and each demo's waits hold until the other game
+# is there.
+execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/LanHost.dem ../Data/Demos/LanJoin.dem ${HOSTID} ${JOINID} 600
   RESULT_VARIABLE rc OUTPUT_VARIABLE launched ERROR_VARIABLE launched)
 include("${CMAKE_CURRENT_LIST_DIR}/pair-logs.cmake")
 read_pair_logs("${SYSDIR}" ${HOSTID} ${JOINID} "${launched}"
@@ -100,4 +102,5 @@ endforeach()
 if(NOT host_players STREQUAL joiner_players)
   message(FATAL_ERROR "the stations saw the players end at different places:\nhost:   ${host_players}\njoiner: ${joiner_players}")
 endif()
-message(STATUS "${host_room}: both at the briefing, ${common} logged steps alike")
+string(REGEX REPLACE "^.*The local network's session " "The session " room "${host_room}")
+message(STATUS "${room}: both at the briefing, ${common} logged steps alike")
