@@ -3,7 +3,8 @@
 // the players with their ready and voice flags, the session's record, and the
 // ready and launch handshake through which both stations open the same map
 // in the same lock-step game. The host launches once both are ready; the
-// client follows when it sees the host's launch flag.
+// client follows when it sees the host's launch flag. Neither starts the
+// lock-step game here: each map's load waits until both stations are in.
 #include "menus/LanSession.h"
 
 #include "core/Base/Strings.h"

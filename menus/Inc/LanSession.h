@@ -85,7 +85,9 @@ public:
 	virtual void SetSessionRole(INT Role) = 0;
 	virtual void EndSession() = 0;
 	virtual bool StartMultiplayerSession() = 0;
-	// The lock-step game for that many players set up and the session's players made, before the map opens.
+	// The engine told that the map about to open is a networked game of that
+	// many players; the map's load brings this station into its lock-step game
+	// once the partner's station is in too. False outside a session.
 	virtual bool PrepareLockStep(INT Players) = 0;
 };
 

@@ -130,7 +130,7 @@ bool CLanLobby::LaunchGame()
 	if (!Session.IsNetworkInitialized()) return false;
 	GameNet::FNetSessionInfo Launch;
 	if (!Session.GetSessionInfo(Launch)) return false;
-	// The mission is looked up before the lock-step game is set up: a station
+	// The mission is looked up before the engine is told of the networked game: a station
 	// without it leaves nothing half started.
 	FString Command;
 	if (!appLanLaunchCommand(Launch, Command)) return false;

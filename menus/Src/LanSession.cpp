@@ -103,9 +103,10 @@ namespace
 			UGameEngine* E = Engine();
 			return E && E->InitMultiplayerSession();
 		}
+		// The map's load sets the lock-step game up, once both stations are in.
 		bool PrepareLockStep(INT Players) override
 		{
-			if (Players < 2 || !UnZanthe::SetupSyncSim(static_cast<GameNet::uint32>(Players), UnZanthe::SessionSetupTimeoutMs)) return false;
+			if (Players < 2 || !UnZanthe::IsNetworkInitialized() || !UnZanthe::IsInSession()) return false;
 			UGameEngine* E = Engine();
 			if (!E) return true;
 			E->CoopSession = E->NetworkSession = 1;

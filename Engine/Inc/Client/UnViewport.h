@@ -129,6 +129,8 @@ class UViewport : public UPlayer
 
 	// Made inside a client (its outer) with Players local players.
 	void InitViewport(INT Players);
+	// Gives the local players' list entries, each with its input, until it holds Players.
+	void AddPlayerEntries(INT Players);
 	UClient* GetClient() const;
 	FEngineInput* GetEngineInput() const;
 	FClientEngine* GetClientEngine() const override;

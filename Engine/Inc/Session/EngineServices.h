@@ -47,6 +47,11 @@ public:
 	{
 		(void)Actor; (void)X; (void)Y; (void)Z; (void)Property;
 	}
+	// Brings this station into the lock-step game of two players once both
+	// stations of the session are in, waiting at most TimeoutMs; true at once
+	// when it is already set up. False leaves no simulation set up, which the
+	// map's start then answers by ending the session.
+	virtual UBOOL SetUpLockStepGame(INT TimeoutMs) { (void)TimeoutMs; return 0; }
 	// Starts the lock-step game of a map just loaded in a networked co-operative
 	// session (the session's players made, the simulation started); false
 	// when no simulation was set up for it, which ends the session.

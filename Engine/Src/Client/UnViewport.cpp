@@ -113,13 +113,7 @@ void UViewport::InitViewport(INT Players)
 		Canvas = ConstructObject(CanvasClass, GTransientPackage);
 		if (FViewportCanvas* C = dynamic_cast<FViewportCanvas*>(Canvas)) C->Init(this);
 	}
-	UClass* const DefaultInput = appGetStaticClass(TEXT("UInput"));
-	UClass* InputClass = Players > 0 ? ConfiguredClass(TEXT("ini:Engine.Engine.Input"), UObject::StaticClass(), DefaultInput) : nullptr;
-	for (INT i = 0; i < Players; ++i)
-	{
-		const BYTE Entry = LocalPlayers->AddEntry();
-		LocalPlayers->SetInput(Entry, MakePlayerInput(InputClass, DefaultInput));
-	}
+	AddPlayerEntries(Players);
 	Input = LocalPlayers->GetInput(0);
 	if (Players > 0 && !Input) appLogNotAvailable(TEXT("An input class (players have no key bindings)"));
 	// Without input a time demo never plays, and headless nothing else ends the run.
@@ -131,6 +125,18 @@ void UViewport::InitViewport(INT Players)
 	LastPresentTime = Engine ? Engine->GetCurrentTime() : 0.0;
 	InteractionMaster = Client ? Client->InteractionMaster : nullptr;
 	if (FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(InteractionMaster)) Console = Master->GetConsole();
+}
+
+void UViewport::AddPlayerEntries(INT Players)
+{
+	if (!LocalPlayers || LocalPlayers->Num() >= Players) return;
+	UClass* const DefaultInput = appGetStaticClass(TEXT("UInput"));
+	UClass* InputClass = ConfiguredClass(TEXT("ini:Engine.Engine.Input"), UObject::StaticClass(), DefaultInput);
+	while (LocalPlayers->Num() < Players)
+	{
+		const BYTE Entry = LocalPlayers->AddEntry();
+		LocalPlayers->SetInput(Entry, MakePlayerInput(InputClass, DefaultInput));
+	}
 }
 
 UClient* UViewport::GetClient() const

@@ -207,6 +207,16 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		GLevel = nullptr;
 	}
 	LoadMapProgress(2);
+	// A networked game that comes from the menus is set up here, between the
+	// old level and the new, as a game of the command line is before its first
+	// map: the shared game's random numbers then start alike on both stations,
+	// with the map's load, and the front end's one-player screen takes the
+	// partner's entry.
+	if (CoopSession && NetworkSession)
+	{
+		if (Client && Client->Viewports.Num()) Client->Viewports(0)->AddPlayerEntries(2);
+		appEngineServices().Network->SetUpLockStepGame(LoadMapSyncTimeoutMs);
+	}
 
 	// A missing or unreadable map is no fatal error: the caller falls back to the default map.
 	UPackage* Package = UObject::CreatePackage(nullptr, *PackageName);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace maptest;
@@ -207,6 +208,61 @@ TEST_F(LoadMapPlayersTest, AMapOfANetworkedGameStartsItsLockStepGameOrEndsTheSes
 		EXPECT_EQ(C.WantActive, Engine->IsSyncSessionActive()) << C.What;
 		EXPECT_EQ(C.WantEnds, Bridge.Ends) << C.What;
 		appSetNetworkBridge(nullptr);
+	}
+}
+
+namespace
+{
+	// A networked session's bridge that tells what the engine asked of it, in
+	// order, and whether a level was loaded when it asked.
+	class FSessionOrderBridge : public FEngineNetworkBridge
+	{
+	public:
+		explicit FSessionOrderBridge(UGameEngine* InEngine, UBOOL InSetUp) : Engine(InEngine), SetUp(InSetUp) {}
+		UBOOL SetUpLockStepGame(INT TimeoutMs) override
+		{
+			Calls.push_back("set up " + std::to_string(TimeoutMs) + (Engine->GLevel ? " over a level" : ""));
+			return SetUp;
+		}
+		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
+		{
+			Calls.push_back("start " + std::to_string(Stations) + " " + std::to_string(TimeoutMs));
+			return SetUp;
+		}
+		void EndCoopSession() override { Calls.push_back("end"); }
+		UGameEngine* Engine;
+		UBOOL SetUp;
+		std::vector<std::string> Calls;
+	};
+}
+
+// A game launched from the menus reaches its first networked map through the
+// front end's screen of one player: the load sets the lock-step game up
+// between the old level and the new (the shared random numbers then start
+// with the map's load on both stations), gives the screen the partner's
+// entry and starts the game of two stations; a set-up that fails ends the
+// session.
+TEST_F(LoadMapPlayersTest, AGameFromTheMenusSetsItsLockStepUpBeforeTheMapLoadsOnAScreenOfBothPlayers)
+{
+	const struct { const char* What; UBOOL SetUp; std::vector<std::string> WantCalls; UBOOL WantActive; } Cases[] = {
+		{"both stations in", 1, {"set up 60000", "start 2 60000"}, 1},
+		{"the partner never came", 0, {"set up 60000", "start 2 60000", "end"}, 0},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FTestViewportClient Screen(Engine, 1, 1);
+		ASSERT_NE(nullptr, LoadFirst(*FString::Printf(TEXT("FrontEndMap%i"), Round))) << C.What;
+		FSessionOrderBridge Bridge(Engine, C.SetUp);
+		appSetNetworkBridge(&Bridge);
+		Engine->CoopSession = Engine->NetworkSession = 1;
+		ASSERT_NE(nullptr, TravelOn(*FString::Printf(TEXT("LaunchedMap%i"), Round++))) << C.What;
+		EXPECT_EQ(C.WantCalls, Bridge.Calls) << C.What;
+		EXPECT_EQ(2, Screen.Viewport->LocalPlayers->Num()) << C.What;
+		EXPECT_NE(nullptr, Screen.Viewport->LocalPlayers->GetInput(1)) << C.What << ": the partner's entry has its input";
+		EXPECT_EQ(C.WantActive, Engine->IsSyncSessionActive()) << C.What;
+		appSetNetworkBridge(nullptr);
+		Engine->CoopSession = Engine->NetworkSession = 0;
 	}
 }
 

@@ -1,5 +1,7 @@
 #include "netbridge/Bridge/CommandLineSession.h"
 
+#include "BridgePump.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
@@ -7,6 +9,7 @@
 #include "core/System/ConfigCache.h"
 #include "engine/Session/GameEngine.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
+#include "netbridge/Bridge/LockStepGameSetup.h"
 #include "netbridge/Bridge/UnZanthe.h"
 #include "replication/Replica/ProductFacade.h"
 #include "replication/Transport/EmulationDevice.h"
@@ -21,24 +24,10 @@ namespace
 	constexpr double PartnerWaitSeconds = 60.0;
 	constexpr double JoinWaitSeconds = 20.0;
 	constexpr FLOAT JoinRetrySeconds = 0.5f;
-	constexpr GameNet::uint32 Stations = 2;
 
 	void Log(const TCHAR* Text)
 	{
 		if (GLog) GLog->Logf(NAME_Init, TEXT("%s"), Text);
-	}
-
-	// Pumps the bridge until the condition holds or the time is up.
-	template <typename F> bool PumpUntil(F Done, double Seconds)
-	{
-		const double End = appSeconds() + Seconds;
-		while (!Done())
-		{
-			if (appSeconds() > End) return false;
-			GameNet::UnZanthe::Tick();
-			appSleep(0.002f);
-		}
-		return true;
 	}
 
 	Replication::RootTransport* SessionTransport()
@@ -117,7 +106,7 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 		GameNet::FNetSessionInfo Record;
 		const char16_t Name[] = u"Glasshollow";
 		for (int i = 0; Name[i]; ++i) Record.Name[i] = Name[i];
-		Record.MaxPlayers = Stations;
+		Record.MaxPlayers = LockStepGameStations;
 		const Replication::ReplicaProtocol* First = GameNet::UnZanthe::GetProtocol();
 		if (!appHostSessionOnAnyPort(Record, 0))
 		{
@@ -126,7 +115,7 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 		}
 		// A network started again on another port loses what the first was set to lose.
 		if (GameNet::UnZanthe::GetProtocol() != First) ApplyLinkLoss();
-		if (!PumpUntil([] { return GameNet::UnZanthe::IsInSession() && GameNet::UnZanthe::IsSessionMaster(); }, JoinWaitSeconds))
+		if (!appPumpBridgeUntil([] { return GameNet::UnZanthe::IsInSession() && GameNet::UnZanthe::IsSessionMaster(); }, JoinWaitSeconds))
 			return Fail(TEXT("the session did not come up"));
 		Log(*FString::Printf(TEXT("The co-operative session is hosted on port %u"), SessionPort()));
 	}
@@ -141,7 +130,7 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 		for (;;)
 		{
 			if (!GameNet::UnZanthe::JoinSessionAsync(Record)) return Fail(TEXT("the join could not be started"));
-			PumpUntil([] { return GameNet::UnZanthe::GetBridgeState() == GameNet::NetBridgeState::Joined; }, JoinWaitSeconds);
+			appPumpBridgeUntil([] { return GameNet::UnZanthe::GetBridgeState() == GameNet::NetBridgeState::Joined; }, JoinWaitSeconds);
 			if (GameNet::UnZanthe::IsInSession() && !GameNet::UnZanthe::IsSessionMaster()) break;
 			if (appSeconds() > End) return Fail(TEXT("the host did not take this station in"));
 			GameNet::UnZanthe::ResetNetwork(true);
@@ -149,14 +138,14 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 		}
 		Log(*FString::Printf(TEXT("The co-operative session of %s is joined"), Address));
 	}
-	// Both players' records are in on both stations (the bridge's pump
-	// publishes this station's) before the simulation is set up.
-	if (!PumpUntil([] { return GameNet::UnZanthe::GetNumPlayers(false) >= static_cast<GameNet::int32>(Stations); }, PartnerWaitSeconds))
-		return Fail(Address ? TEXT("the host's player did not arrive") : TEXT("no partner joined"));
-	if (!GameNet::UnZanthe::SetupSyncSim(Stations, GameNet::UnZanthe::SessionSetupTimeoutMs)) return Fail(TEXT("the lock-step simulation could not be set up"));
+	switch (appSetUpLockStepGame(PartnerWaitSeconds))
+	{
+	case ELockStepSetup::NoPartner: return Fail(Address ? TEXT("the host's player did not arrive") : TEXT("no partner joined"));
+	case ELockStepSetup::NoSimulation: return Fail(TEXT("the lock-step simulation could not be set up"));
+	case ELockStepSetup::Ready: break;
+	}
 	Engine.CoopSession = Engine.NetworkSession = 1;
 	Engine.InitMultiplayerSession();
-	Log(*FString::Printf(TEXT("The lock-step game of two players is set up as %s"), GameNet::UnZanthe::IsSessionMaster() ? TEXT("host") : TEXT("joiner")));
 	return true;
 }
 

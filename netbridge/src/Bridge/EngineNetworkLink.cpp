@@ -21,6 +21,7 @@
 #include "engine/Session/GameEngine.h"
 #include "netbridge/Bridge/CommandLineSession.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
+#include "netbridge/Bridge/LockStepGameSetup.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
@@ -248,6 +249,16 @@ namespace
 			AsciiCopy(Property ? Property : TEXT("Location"), What);
 			const float At[3] = {X, Y, Z};
 			UnZanthe::AddActorChecksum(Name, At, true, What);
+		}
+		UBOOL SetUpLockStepGame(INT TimeoutMs) override
+		{
+			if (TimeoutMs < 0 || !UnZanthe::IsNetworkInitialized() || !UnZanthe::IsInSession()) return 0;
+			const ELockStepSetup Setup = appSetUpLockStepGame(TimeoutMs / 1000.0);
+			if (Setup == ELockStepSetup::Ready) return 1;
+			if (GLog)
+				GLog->Logf(TEXT("The lock-step game of the map does not start: %s"),
+				    Setup == ELockStepSetup::NoPartner ? TEXT("the partner's player did not arrive") : TEXT("the simulation could not be set up"));
+			return 0;
 		}
 		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
 		{

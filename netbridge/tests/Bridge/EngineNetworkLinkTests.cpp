@@ -25,6 +25,7 @@ TEST(EngineNetworkLinkTest, TheBridgeAnswersTheEnginesSeamInPlaceOfTheStandIn) {
     EXPECT_EQ(GLockStepCommands != nullptr, true);
     EXPECT_FALSE(GLockStepCommands->IsLockStepActive());
     EXPECT_FALSE(seam->IsNetworkInitialized());
+    EXPECT_FALSE(seam->SetUpLockStepGame(60000)) << "no network to set a lock-step game up on";
 
     const Replication::uint16 port = Replication::Network::GetDefaultPort();
     Replication::Network::SetDefaultPort(0);
@@ -32,6 +33,7 @@ TEST(EngineNetworkLinkTest, TheBridgeAnswersTheEnginesSeamInPlaceOfTheStandIn) {
     EXPECT_TRUE(seam->IsNetworkInitialized());
     EXPECT_FALSE(seam->IsInSession());
     EXPECT_EQ(seam->CreateNetworkPlayer(), nullptr) << "no lock-step session";
+    EXPECT_FALSE(seam->SetUpLockStepGame(60000)) << "no session whose partner could come in";
     EXPECT_EQ(seam->GetLocalPlayerSlot(), 0);
     appEngineNetBridgeHost().SetLocalPlayerSlot(2);
     EXPECT_EQ(seam->GetLocalPlayerSlot(), 2);
