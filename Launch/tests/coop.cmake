@@ -1,6 +1,7 @@
 # Two games of the first map in co-operative play over the loopback
 # interface: the host hosts from the command line, the joiner joins it, both
-# play the same recorded walk, each for its own player, in lock-step. The layer compares the stations'
+# get past the mission's briefing and play the same recorded walk, each for
+# its own player, in lock-step. The layer compares the stations'
 # state every step and ends the game at the first difference; the verdicts
 # count the steps both logs reach, with the same state hash at each, and the
 # same players' path on both. With LOSS each game's link loses that share of
@@ -34,6 +35,7 @@ foreach(who host joiner)
   file(STRINGS "${LOG}" ${who}_players REGEX "The map .* is left with player [0-9]")
   file(STRINGS "${LOG}" ${who}_loss REGEX "The co-operative link lost [0-9]+ datagrams")
   file(STRINGS "${LOG}" ${who}_huds REGEX "The menus of player [0-9] show P_hudCoop on top")
+  file(STRINGS "${LOG}" ${who}_briefings REGEX "The menus of player [0-9] show P_Briefing on top")
   file(READ "${LOG}" ${who}_text)
   file(REMOVE "${LOG}")
 endforeach()
@@ -64,8 +66,12 @@ list(LENGTH joiner_players joiner_count)
 if(NOT host_count EQUAL 2 OR NOT joiner_count EQUAL 2)
   message(FATAL_ERROR "each game should hold both players: host ${host_count}, joiner ${joiner_count}")
 endif()
-# Each game has the in-game menus of both its players, with their HUD up.
+# Each game has the in-game menus of both its players: the mission opens on
+# its briefing, and each player's loadout, accepted, brings the HUD up.
 foreach(player 1 2)
+  if(NOT host_briefings MATCHES "player ${player} show" OR NOT joiner_briefings MATCHES "player ${player} show")
+    message(FATAL_ERROR "each game should open on the briefing of player ${player}: host '${host_briefings}', joiner '${joiner_briefings}'")
+  endif()
   if(NOT host_huds MATCHES "player ${player} show" OR NOT joiner_huds MATCHES "player ${player} show")
     message(FATAL_ERROR "each game should show the HUD of player ${player}: host '${host_huds}', joiner '${joiner_huds}'")
   endif()

@@ -5,10 +5,21 @@
 
 TArray<BYTE> appBuildCoopDemo()
 {
-	// The co-operative start holds every player's input back for its first
-	// frames: the walk begins once the players may move.
-	const FDemoKeyEvent Walk[] = {{CoopDemo::WalkFrom, FirstDemo::ForwardKey, KA_Press}, {CoopDemo::WalkTo, FirstDemo::ForwardKey, KA_Release}};
-	return appBuildKeyDemo(CoopDemo::Frames, Walk, 2);
+	using namespace CoopDemo;
+	const FDemoKeyEvent Keys[] = {
+		{LoadOutPress, EnterKey, KA_Press},
+		{LoadOutPress + HeldFrames, EnterKey, KA_Release},
+		{AcceptPress, EnterKey, KA_Press},
+		{AcceptPress + HeldFrames, EnterKey, KA_Release},
+		{WalkFrom, FirstDemo::ForwardKey, KA_Press},
+		{WalkTo, FirstDemo::ForwardKey, KA_Release},
+	};
+	const FDemoPageWait Waits[] = {
+		{BriefingFrame, "P_Briefing", PageBound},
+		{SelectionFrame, "P_LoadOut_Selection", PageBound},
+		{HudFrame, "P_hudCoop", PageBound},
+	};
+	return appBuildKeyDemo(Frames, Keys, static_cast<INT>(sizeof(Keys) / sizeof(Keys[0])), Waits, static_cast<INT>(sizeof(Waits) / sizeof(Waits[0])));
 }
 
 bool WriteCoopDemo(const FString& GameDir, FString& Error)
