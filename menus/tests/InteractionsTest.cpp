@@ -5,6 +5,7 @@
 
 #include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
+#include "menus/Loadout.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Engine/PackageVortan.h"
@@ -328,6 +329,37 @@ TEST_F(InGameTest, ADemosWaitAsksTheMenusOfThePlayerThisStationMasters)
 		delete Coop;
 		DropInputs();
 	}
+	viewport->Actor = nullptr;
+}
+
+// The co-operative loadout gives each player his own loadout after showing
+// both. Both stations must agree which player is the host's: taken from the
+// station's role alone, the host's station gave both its players the host's
+// loadout and the joiner's station both the client's, and the inventories,
+// part of the lock-step game, differed.
+TEST_F(InGameTest, BothStationsTakeTheSamePlayerForTheHostsInTheLoadout)
+{
+	const INT SavedRole = engine->SessionRole;
+	// Player 1 is the host's: the host's station masters him, the joiner's player 2.
+	const struct { const char* Station; INT Role; BYTE MasteredId; } Stations[] = {{"host", SESSION_Host, 1}, {"joiner", SESSION_Client, 2}};
+	for (const auto& S : Stations)
+	{
+		SCOPED_TRACE(S.Station);
+		engine->SessionRole = S.Role;
+		auto* Coop = MakeCoopOfTwo();
+		ShareInputs(S.MasteredId);
+		ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+		ASSERT_EQ(Coop->Managers.Num(), 2);
+		for (INT i = 0; i < 2; ++i)
+		{
+			const FPawnLoadOutPlayer Player(dynamic_cast<CInGameMenusManager*>(Coop->Managers(i)));
+			EXPECT_EQ(Player.IsHostsPlayer(), Coop->Managers(i)->PlayerIndex == 1) << "player " << int(Coop->Managers(i)->PlayerIndex);
+		}
+		Coop->DestroyMenusManagers();
+		delete Coop;
+		DropInputs();
+	}
+	engine->SessionRole = SavedRole;
 	viewport->Actor = nullptr;
 }
 
