@@ -44,8 +44,9 @@ public:
 	virtual bool SelectLoadout(const FString& MapName, BYTE Type) = 0;
 	// The slots' top items in slot order; false without a pawn or an inventory.
 	virtual bool GetItems(TArray<FLoadOutItem>& Out) const = 0;
-	// This station hosts the co-operative session (the other player is its client).
-	virtual bool IsSessionHost() const = 0;
+	// This player is the co-operative session's host (the other one is its client),
+	// the same player on both stations.
+	virtual bool IsHostsPlayer() const = 0;
 };
 
 // The pawn's inventory and the controller's mission manager.
@@ -56,7 +57,7 @@ public:
 	INT GetGameMode() const override;
 	bool SelectLoadout(const FString& MapName, BYTE Type) override;
 	bool GetItems(TArray<FLoadOutItem>& Out) const override;
-	bool IsSessionHost() const override;
+	bool IsHostsPlayer() const override;
 	CInGameMenusManager* Manager;
 };
 

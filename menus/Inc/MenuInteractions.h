@@ -75,6 +75,12 @@ class UGHTarskInteractionMPGame : public UGHTarskInteraction
 	UBOOL StartMenusManagers() override;
 	// The manager whose player's controller that is becomes the current one; false when none.
 	UBOOL SelectManagerOf(UObject* Controller);
+	// A demo's waits ask the menus of the player at this station's devices.
+	UBOOL IsPageOnTop(const TCHAR* Name) override;
+	UBOOL IsMenuStateReached(INT State) override;
+	// Over the network the manager of the player whose shared input this
+	// station masters (the partner's comes from his station); otherwise the current one.
+	CMenusManager* OwnManager() const;
 };
 
 // The UI package names a menus interaction class loads: the "UIPackages" list

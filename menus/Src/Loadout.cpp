@@ -2,7 +2,6 @@
 
 #include "menus/GamePause.h"
 #include "menus/InGameMenusManager.h"
-#include "menus/LanSession.h"
 #include "menus/MenuSoundListener.h"
 #include "menus/PageUtilities.h"
 
@@ -20,7 +19,10 @@
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Rules/EMissionManager.h"
 
+#include "engine/Input/InputSeams.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Level/Controller.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/Pawn.h"
 
 #include "core/Object/UnClass.h"
@@ -104,11 +106,18 @@ bool FPawnLoadOutPlayer::GetItems(TArray<FLoadOutItem>& Out) const
 	return true;
 }
 
-bool FPawnLoadOutPlayer::IsSessionHost() const
+bool FPawnLoadOutPlayer::IsHostsPlayer() const
 {
-	// Two players on one machine have no session: the first is the host's player.
-	FLanSessionService& Session = appLanSession();
-	return !Session.IsInSession() || Session.IsSessionMaster();
+	if (!Manager) return true;
+	// Over the network the station's role alone would give both players of a
+	// station one loadout, and the two stations' inventories would differ: the
+	// host's player is the one the host's station masters.
+	UInput* Input = Manager->GetPlayerInput();
+	FSharedInput* Shared = Input ? Input->GetPlayerInput() : nullptr;
+	const UEngine* Engine = Manager->GetEngine();
+	if (!Shared || !Engine) return Manager->PlayerIndex <= 1;
+	const bool bStationHosts = Engine->SessionRole == SESSION_Host;
+	return Shared->IsMasterCopy() ? bStationHosts : !bStationHosts;
 }
 
 // --- Texts -------------------------------------------------------------------------------
@@ -282,7 +291,7 @@ void CLoadOut::Open(bool bShow, const FString& InMapName, ILoadOutListener* InLi
 		Player->SelectLoadout(MapName, LOADOUT_Client);
 		FillEquipment(SelectionGunBox, SelectionList);
 		// Both loadouts were given only to be read: the player goes on with his own.
-		if (Player->IsSessionHost()) Player->SelectLoadout(MapName, LOADOUT_Host);
+		if (Player->IsHostsPlayer()) Player->SelectLoadout(MapName, LOADOUT_Host);
 	}
 	else
 		ApplyLoadout();

@@ -8,6 +8,7 @@
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/InputKeys.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Session/GameEngine.h"
 
@@ -307,6 +308,36 @@ UBOOL UGHTarskInteractionMPGame::SelectManagerOf(UObject* Controller)
 			return 1;
 		}
 	return 0;
+}
+
+CMenusManager* UGHTarskInteractionMPGame::OwnManager() const
+{
+	// The current manager follows the viewport's player, which every player's
+	// input of a step selects in turn: after a step it is as often the
+	// partner's as not, and a wait on it would follow the partner's pages.
+	CMenusManager* Own = nullptr;
+	bool bShared = false;
+	for (INT i = 0; i < Managers.Num(); ++i)
+	{
+		UInput* Input = Managers(i)->GetPlayerInput();
+		FSharedInput* Shared = Input ? Input->GetPlayerInput() : nullptr;
+		if (!Shared) continue;
+		bShared = true;
+		if (!Own && Shared->IsMasterCopy()) Own = Managers(i);
+	}
+	return bShared && Own ? Own : static_cast<CMenusManager*>(MenusManager);
+}
+
+UBOOL UGHTarskInteractionMPGame::IsPageOnTop(const TCHAR* Name)
+{
+	CMenusManager* Own = OwnManager();
+	return Own && Own->IsPageOnTop(Name);
+}
+
+UBOOL UGHTarskInteractionMPGame::IsMenuStateReached(INT State)
+{
+	CMenusManager* Own = OwnManager();
+	return Own && Own->IsMenuStateReached(State);
 }
 
 UBOOL UGHTarskInteractionMPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)

@@ -5,6 +5,7 @@
 
 #include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
+#include "menus/Loadout.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Engine/PackageVortan.h"
@@ -12,6 +13,8 @@
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
+#include "engine/Input/InputSeams.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Session/GameEngine.h"
 
 namespace menustest {
@@ -47,6 +50,31 @@ protected:
 		viewport->Actor = Second;
 		return Make<UGHTarskInteractionMPGame>();
 	}
+	// Each player's input with its lock-step input; this station masters the one of the player given.
+	void ShareInputs(BYTE MasteredId)
+	{
+		for (BYTE Entry = 0; Entry < 2; ++Entry)
+		{
+			Shared[Entry].Master = Entry + 1 == MasteredId;
+			UInput* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+			Input->PlayerInput = &Shared[Entry];
+			viewport->LocalPlayers->SetInput(Entry, Input);
+		}
+	}
+	void DropInputs()
+	{
+		for (BYTE Entry = 0; Entry < 2; ++Entry) viewport->LocalPlayers->SetInput(Entry, nullptr);
+	}
+	struct FShared : FSharedInput
+	{
+		UBOOL Master = 0;
+		UBOOL IsMasterCopy() override { return Master; }
+		UBOOL SendButtonState(INT, UBOOL) override { return 0; }
+		void SendImmediateEvent(INT, INT, FLOAT) override {}
+		void SendQueuedKey(INT, INT) override {}
+		void SendAxis(INT, FLOAT) override {}
+	};
+	FShared Shared[2];
 	UObject* First = nullptr;
 	UObject* Second = nullptr;
 };
@@ -257,6 +285,82 @@ TEST_F(InGameTest, AnEmptyPlayerTableGivesACoopInteractionNoManagers)
 	EXPECT_FALSE(PressOn(Coop, EngineKeyFor(13)));
 	Coop->Tick(0.1f);
 	delete Coop;
+}
+
+// A demo plays for the player at this station's devices and waits for that
+// player's pages. Every step selects each player's input in turn, so the
+// current manager is as often the partner's: a wait that asked it followed
+// the partner's briefing and loadout, and two stations whose players got
+// apart in time each waited for the other's page for good.
+TEST_F(InGameTest, ADemosWaitAsksTheMenusOfThePlayerThisStationMasters)
+{
+	for (BYTE PartnerId : {1, 2})
+	{
+		SCOPED_TRACE(PartnerId == 1 ? "the joiner's station" : "the host's station");
+		auto* Coop = MakeCoopOfTwo();
+		UObject* const Players[2] = {First, Second};
+		ShareInputs(PartnerId == 1 ? 2 : 1);
+		ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+		ASSERT_EQ(Coop->Managers.Num(), 2);
+		CMenusManager* Own = Coop->Managers(PartnerId == 1 ? 1 : 0);
+		CMenusManager* Partner = Coop->Managers(PartnerId == 1 ? 0 : 1);
+		// Only the page on top answers a state.
+		for (CMenusManager* M : {Own, Partner})
+			if (M->GetTopPage()) M->SetStateReport(M->GetTopPage(), [M, Own](INT) { return M == Own; });
+		ASSERT_TRUE(Partner->ShowMessageBox(7, FString(u"T"), FString(u"M"), MB_OneButton));
+		for (UObject* Selected : Players)
+		{
+			// The step's last input selected this player.
+			viewport->Actor = Selected;
+			Coop->Tick(0.0f);
+			EXPECT_FALSE(Coop->IsPageOnTop(TEXT("P_MsgBox"))) << "the partner's box is not this player's page";
+			EXPECT_TRUE(Coop->IsMenuStateReached(1)) << "the own player's page answers";
+		}
+		Partner->MessageBox.Clear();
+		ASSERT_TRUE(Own->ShowMessageBox(8, FString(u"T"), FString(u"M"), MB_OneButton));
+		for (UObject* Selected : Players)
+		{
+			viewport->Actor = Selected;
+			Coop->Tick(0.0f);
+			EXPECT_TRUE(Coop->IsPageOnTop(TEXT("P_MsgBox")));
+			EXPECT_FALSE(Coop->IsMenuStateReached(1)) << "a box over the page is not yet";
+		}
+		Coop->DestroyMenusManagers();
+		delete Coop;
+		DropInputs();
+	}
+	viewport->Actor = nullptr;
+}
+
+// The co-operative loadout gives each player his own loadout after showing
+// both. Both stations must agree which player is the host's: taken from the
+// station's role alone, the host's station gave both its players the host's
+// loadout and the joiner's station both the client's, and the inventories,
+// part of the lock-step game, differed.
+TEST_F(InGameTest, BothStationsTakeTheSamePlayerForTheHostsInTheLoadout)
+{
+	const INT SavedRole = engine->SessionRole;
+	// Player 1 is the host's: the host's station masters him, the joiner's player 2.
+	const struct { const char* Station; INT Role; BYTE MasteredId; } Stations[] = {{"host", SESSION_Host, 1}, {"joiner", SESSION_Client, 2}};
+	for (const auto& S : Stations)
+	{
+		SCOPED_TRACE(S.Station);
+		engine->SessionRole = S.Role;
+		auto* Coop = MakeCoopOfTwo();
+		ShareInputs(S.MasteredId);
+		ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+		ASSERT_EQ(Coop->Managers.Num(), 2);
+		for (INT i = 0; i < 2; ++i)
+		{
+			const FPawnLoadOutPlayer Player(dynamic_cast<CInGameMenusManager*>(Coop->Managers(i)));
+			EXPECT_EQ(Player.IsHostsPlayer(), Coop->Managers(i)->PlayerIndex == 1) << "player " << int(Coop->Managers(i)->PlayerIndex);
+		}
+		Coop->DestroyMenusManagers();
+		delete Coop;
+		DropInputs();
+	}
+	engine->SessionRole = SavedRole;
+	viewport->Actor = nullptr;
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct FLoadOutPlayerDouble : FLoadOutPlayer
 		Out = Inventory;
 		return bHasInventory;
 	}
-	bool IsSessionHost() const override { return bHost; }
+	bool IsHostsPlayer() const override { return bHost; }
 };
 
 struct FListener : ILoadOutListener

@@ -201,3 +201,44 @@ TEST(LanDemo, EachRoadReadsBackAsItsWaitsAndKeysInOrder)
 		EXPECT_GT(Frames, Played.back().Frame + 30) << "the game runs on a while after the briefing is up";
 	}
 }
+
+// Each key of the co-operative road comes after the wait for its page, never
+// in a frame before it: a key played before its page is up lands on the page
+// under it (the briefing's Enter on the HUD, the walk on the briefing).
+TEST(CoopDemo, EachKeyFollowsTheWaitForItsPage)
+{
+	using namespace CoopDemo;
+	INT Frames = 0;
+	std::vector<FPlayedKey> Played;
+	std::vector<DWORD> Clocks;
+	std::string Why;
+	ASSERT_TRUE(Play(appBuildCoopDemo(), Frames, Played, Clocks, Why)) << Why;
+	EXPECT_EQ(CoopDemo::Frames, Frames);
+	struct FExpected { INT Frame; const char* Page; INT Action; BYTE Key; };
+	const FExpected Expected[] = {
+		{BriefingFrame, "P_Briefing", 0, 0},
+		{LoadOutPress, nullptr, KA_Press, EnterKey},
+		{LoadOutPress + HeldFrames, nullptr, KA_Release, EnterKey},
+		{SelectionFrame, "P_LoadOut_Selection", 0, 0},
+		{AcceptPress, nullptr, KA_Press, EnterKey},
+		{AcceptPress + HeldFrames, nullptr, KA_Release, EnterKey},
+		{HudFrame, "P_hudCoop", 0, 0},
+		{WalkFrom, nullptr, KA_Press, FirstDemo::ForwardKey},
+		{WalkTo, nullptr, KA_Release, FirstDemo::ForwardKey},
+	};
+	ASSERT_EQ(std::size(Expected), Played.size());
+	for (size_t i = 0; i < Played.size(); ++i)
+	{
+		const FDemoRecord& R = Played[i].Record;
+		EXPECT_EQ(Expected[i].Frame, Played[i].Frame) << i;
+		if (Expected[i].Page)
+		{
+			EXPECT_EQ(DEMO_WaitPage, R.Key) << i;
+			EXPECT_STREQ(Expected[i].Page, R.Page) << i;
+			EXPECT_EQ(PageBound, R.WaitFrames) << i;
+			continue;
+		}
+		EXPECT_EQ(Expected[i].Key, R.Key) << i;
+		EXPECT_EQ(Expected[i].Action, R.Action) << i;
+	}
+}
