@@ -151,6 +151,28 @@ TEST_F(CubemapGenerationTest, PicturesFillTheFacesMissingOnesAreMadeAndBlockForm
 	EXPECT_TRUE(Painter.Directions.empty());
 }
 
+TEST_F(CubemapGenerationTest, ADeviceThatHeldTheFormerFacesTakesTheRefreshedOnes)
+{
+	FTraversalInstall Install(&Painter);
+	struct FCase { const char* Name; BYTE Format; } const Cases[] = { { "RGBA8 faces", TEXFMT_RGBA8 }, { "block-compressed faces", TEXFMT_DXT1 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (UTexture*& F : Cubemap->Faces) F = Face(C.Format, 8);
+		// The device uploaded the cube and confirmed its copy in this cache generation.
+		FDeviceBaseTexture* Record = Cubemap->GetRenderInterface();
+		const INT Uploaded = Record->GetRevision();
+		Record->CacheStamp = 7;
+		EXPECT_EQ(Record, Cubemap->GetRenderInterface());
+		EXPECT_EQ(Record->CacheStamp, 7) << "nothing changed yet: the kept copy stands";
+
+		FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+		Record = Cubemap->GetRenderInterface();
+		EXPECT_EQ(Record->CacheStamp, -1) << "the device must look at the cube again";
+		EXPECT_NE(Record->GetRevision(), Uploaded) << "and finds a new revision to upload";
+	}
+}
+
 TEST_F(CubemapGenerationTest, ASampleLeavesOutTheActorsItNamesAndOnlyThose)
 {
 	AActor* Lamp = ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage, FName(TEXT("HiddenLamp")));
