@@ -220,6 +220,9 @@ void FCubemapGenerator::Generate(ACubemapSampleInfo* Sample)
 		if (BYTE* Into = From ? FaceBytes(Face, FaceWidth, FaceHeight) : nullptr)
 		{
 			std::memcpy(Into, From, static_cast<size_t>(FaceWidth) * FaceHeight * 4);
+			// The texels are no longer the file's: cut the level loose from it, so that the
+			// device's unload after an upload keeps them rather than reading the old ones again.
+			Face->Mips(0).Data.Detach();
 			// A device that holds the face's former texels uploads it again.
 			Face->TextureFlags |= TF_Changed;
 		}
