@@ -278,6 +278,8 @@ void FSceneVisit::AddPawns()
 		if (!C || C->IsPendingDestroy()) continue;
 		APawn* P = C->Pawn;
 		if (!P || P->IsPendingDestroy() || P->HasFlag3(AF3_Hidden) || OpaqueActors.ContainsActor(P) || Pawns.ContainsActor(P)) continue;
+		// The view's filter holds for pawns as for every other actor: a light view draws only what casts its shadows.
+		if (Node && !Node->ShouldDrawActor(P)) continue;
 		if (FDynamicActor* R = NewRecord(P)) Pawns.Push(R);
 	}
 }

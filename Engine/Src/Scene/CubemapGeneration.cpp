@@ -201,6 +201,7 @@ void FCubemapGenerator::Generate(ACubemapSampleInfo* Sample)
 			Face->Format = TEXFMT_RGBA8;
 			Face->Init(Face->USize, Face->VSize);
 			Face->PostLoad();
+			Face->TextureFlags |= TF_Changed;
 		}
 		else if (!Face)
 		{
@@ -217,7 +218,14 @@ void FCubemapGenerator::Generate(ACubemapSampleInfo* Sample)
 		const INT FaceWidth = Face->USize, FaceHeight = Face->VSize;
 		BYTE* From = FaceWidth == Width && FaceHeight == Height ? FaceBytes(Picture, Width, Height) : nullptr;
 		if (BYTE* Into = From ? FaceBytes(Face, FaceWidth, FaceHeight) : nullptr)
+		{
 			std::memcpy(Into, From, static_cast<size_t>(FaceWidth) * FaceHeight * 4);
+			// The texels are no longer the file's: cut the level loose from it, so that the
+			// device's unload after an upload keeps them rather than reading the old ones again.
+			Face->Mips(0).Data.Detach();
+			// A device that holds the face's former texels uploads it again.
+			Face->TextureFlags |= TF_Changed;
+		}
 		if ((Sample->SampleFlags & CSF_CompressFaces) && (Former == TEXFMT_DXT1 || Former == TEXFMT_DXT3 || Former == TEXFMT_DXT5))
 			Face->Compress(Former, 1);
 		delete Picture;

@@ -11,9 +11,16 @@
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Texture.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/MemoryArchives.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -149,6 +156,102 @@ TEST_F(CubemapGenerationTest, PicturesFillTheFacesMissingOnesAreMadeAndBlockForm
 	Sample->Cubemap = nullptr;
 	FCubemapGenerator(nullptr, Viewport).Generate(Sample);
 	EXPECT_TRUE(Painter.Directions.empty());
+}
+
+TEST_F(CubemapGenerationTest, ADeviceThatHeldTheFormerFacesTakesTheRefreshedOnes)
+{
+	FTraversalInstall Install(&Painter);
+	struct FCase { const char* Name; BYTE Format; } const Cases[] = { { "RGBA8 faces", TEXFMT_RGBA8 }, { "block-compressed faces", TEXFMT_DXT1 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (UTexture*& F : Cubemap->Faces) F = Face(C.Format, 8);
+		// The device uploaded the cube and confirmed its copy in this cache generation.
+		FDeviceBaseTexture* Record = Cubemap->GetRenderInterface();
+		const INT Uploaded = Record->GetRevision();
+		Record->CacheStamp = 7;
+		EXPECT_EQ(Record, Cubemap->GetRenderInterface());
+		EXPECT_EQ(Record->CacheStamp, 7) << "nothing changed yet: the kept copy stands";
+
+		FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+		Record = Cubemap->GetRenderInterface();
+		EXPECT_EQ(Record->CacheStamp, -1) << "the device must look at the cube again";
+		EXPECT_NE(Record->GetRevision(), Uploaded) << "and finds a new revision to upload";
+	}
+}
+
+namespace
+{
+	// A reader that, like a package's, keeps the levels it reads lazily and comes back for their bytes.
+	class FLazyMemoryReader : public FMemoryReader
+	{
+	public:
+		using FMemoryReader::FMemoryReader;
+		~FLazyMemoryReader() override
+		{
+			for (FLazyLoader* L : Loaders)
+				if (L->SavedAr == this) L->SavedAr = nullptr, L->SavedPos = 0;
+		}
+		void AttachLazyLoader(FLazyLoader* L) override
+		{
+			Loaders.push_back(L);
+			L->SavedAr = this;
+			L->SavedPos = Tell();
+		}
+		void DetachLazyLoader(FLazyLoader* L) override
+		{
+			Loaders.erase(std::remove(Loaders.begin(), Loaders.end(), L), Loaders.end());
+			L->SavedAr = nullptr;
+			L->SavedPos = 0;
+		}
+		std::vector<FLazyLoader*> Loaders;
+	};
+}
+
+TEST_F(CubemapGenerationTest, FacesOfALoadedLevelKeepTheirNewTexelsAfterTheDeviceUploadsThem)
+{
+	FTraversalInstall Install(&Painter);
+	// The stored faces hold one grey; their level's bytes stay in the file until read.
+	TArray<BYTE> Stored;
+	std::vector<INT> Offsets;
+	{
+		FMemoryWriter Writer(Stored);
+		for (UTexture*& F : Cubemap->Faces)
+		{
+			F = Face(TEXFMT_RGBA8, 8);
+			std::memset(&F->Mips(0).Data.Bytes(0), 0x11, F->Mips(0).Data.Bytes.Num());
+			Offsets.push_back(Writer.Tell());
+			F->Mips(0).Data.Serialize(Writer, -1);
+		}
+	}
+	FLazyMemoryReader File(Stored);
+	const UBOOL SavedLazy = GLazyLoading;
+	GLazyLoading = 1;
+	for (INT i = 0; i < CubemapGeneration::NUM_FACES; ++i)
+	{
+		File.Seek(Offsets[i]);
+		Cubemap->Faces[i]->Mips(0).Data.Serialize(File, -1);
+		ASSERT_TRUE(Cubemap->Faces[i]->Mips(0).Data.IsPendingLoad());
+	}
+	GLazyLoading = SavedLazy;
+
+	FCubemapGenerator(nullptr, Viewport).Generate(Sample);
+	std::vector<BYTE> Uploaded(8 * 8 * 4);
+	for (INT i = 0; i < CubemapGeneration::NUM_FACES; ++i)
+	{
+		SCOPED_TRACE(i);
+		UTexture* F = Cubemap->Faces[i];
+		const DWORD Drawn = 0xFF000000u | (static_cast<DWORD>(i + 1) * 0x00101010u);
+		// The device reads the face for its copy and, in the game, lets go of the level's bytes.
+		F->GetTextureData(0, Uploaded.data(), 8 * 4, TEXFMT_RGBA8, 0);
+		DWORD First = 0;
+		std::memcpy(&First, Uploaded.data(), 4);
+		EXPECT_EQ(First, Drawn) << "the device took the drawn face";
+		const BYTE* Texels = static_cast<const BYTE*>(F->DeviceTexture->GetRawMipData(0));
+		ASSERT_NE(Texels, nullptr);
+		std::memcpy(&First, Texels, 4);
+		EXPECT_EQ(First, Drawn) << "read again, the face is still the drawn one, not the file's";
+	}
 }
 
 TEST_F(CubemapGenerationTest, ASampleLeavesOutTheActorsItNamesAndOnlyThose)

@@ -13,6 +13,9 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/CubemapSampleInfo.h"
+#include "engine/Scene/CubemapGeneration.h"
+#include "engine/Scene/LightingSceneNodes.h"
 
 #include "SceneTestSupport.h"
 
@@ -261,6 +264,50 @@ TEST(SceneDrawLists, EveryControllersPawnOnceUnlessHiddenOrAlreadyOpaque)
 
 	L.Visit.AddPawns();
 	EXPECT_EQ((std::vector<AActor*>{ Shared, Seen }), FListScene::ActorsOf(L.Visit.Pawns));
+}
+
+TEST(SceneDrawLists, APawnIsDrawnOnlyWhereTheViewsFilterTakesIt)
+{
+	FListScene L;
+	APawn* Caster = NewDrawObject<APawn>();
+	Caster->ActorFlags4 |= AF4_DrawInShadowPass;
+	APawn* NoShadow = NewDrawObject<APawn>();
+	APawn* NamedBySample = NewDrawObject<APawn>();
+	NamedBySample->ActorFlags4 |= AF4_DrawInShadowPass;
+	for (APawn* P : { Caster, NoShadow, NamedBySample })
+	{
+		AController* C = NewDrawObject<AController>();
+		C->Pawn = P;
+		L.Scene.Level->Actors.AddItem(C);
+	}
+	ALight* Light = NewDrawObject<ALight>();
+	ACubemapSampleInfo* Sample = NewDrawObject<ACubemapSampleInfo>();
+	Sample->HiddenActorNames.AddItem(NamedBySample->GetFName());
+
+	FLightingSceneNode LightView(&L.Scene.SceneViewport, Light, nullptr);
+	FCubemapFaceSceneNode Face(&L.Scene.SceneViewport, Sample, CubemapGeneration::FaceRotation(0));
+	struct FCase
+	{
+		const char* Name;
+		FLevelSceneNode* Node;
+		DWORD ShowFlags;
+		std::vector<AActor*> Pawns;
+	};
+	const DWORD Shown = L.Scene.Player->ShowFlags;
+	const FCase Cases[] = {
+		{ "the player's view", L.Scene.Node, Shown, { NamedBySample, NoShadow, Caster } },
+		{ "the player's view with actors hidden", L.Scene.Node, Shown & ~DWORD(SHOW_Actors), {} },
+		{ "a light's view of the static lighting", &LightView, Shown, { NamedBySample, Caster } },
+		{ "a cube face", &Face, Shown, { NoShadow, Caster } },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		L.Scene.Player->ShowFlags = C.ShowFlags;
+		FSceneVisit Visit{ C.Node, L.S.Stack };
+		Visit.AddPawns();
+		EXPECT_EQ(C.Pawns, FListScene::ActorsOf(Visit.Pawns));
+	}
 }
 
 namespace
