@@ -47,7 +47,8 @@ public:
     Replication::SyncSim* GetSimulation() const;
 
     // Creates the run of that many stations and waits for it (up to the
-    // time-out); true when the simulation is set up.
+    // time-out); true when the simulation is set up, false while its run is
+    // still initialising.
     bool Setup(uint32 stations, uint32 timeoutMs);
     bool IsMultiPlayerLockStep() const { return m_multiPlayer; }
     // The next player's input object and then its event object, made here

@@ -53,8 +53,14 @@ bool LockStepPlay::Setup(uint32 stations, uint32 timeoutMs) {
         PumpUntil([&] { return sim->GetState() != SyncSimState::Initialising; }, timeoutMs);
     }
     if (sim->GetState() == SyncSimState::Ready) sim->SetRedundancy(2);
-    if (stations > 1) m_multiPlayer = true;
-    return sim->GetState() != SyncSimState::Idle;
+    // A run still initialising when the time is up has no players' objects
+    // to take and cannot start: the caller refuses the game. Its job goes on,
+    // so a later set-up finds the run ready; until then nothing here holds it.
+    const SyncSimState state = sim->GetState();
+    const bool setUp = state != SyncSimState::Idle && state != SyncSimState::Initialising;
+    m_setUp = setUp;
+    if (setUp && stations > 1) m_multiPlayer = true;
+    return setUp;
 }
 
 ROHandle LockStepPlay::CreateObject(uint32 classID, uint32 index, uint32 timeoutMs) {

@@ -144,7 +144,8 @@ protected:
     // What the lobby and the map load do on each station, interleaved as
     // one thread must: each awaits only objects the other has made.
     void StartGame() {
-        ASSERT_TRUE(plays[0]->Setup(2, 0));
+        // The host's run cannot be ready before the client's station is in it.
+        ASSERT_FALSE(plays[0]->Setup(2, 0));
         ASSERT_TRUE(plays[1]->Setup(2, 5000));
         ASSERT_TRUE(plays[0]->Setup(2, 5000));
         for (SyncSim* sim : sims) ASSERT_EQ(sim->GetState(), SyncSimState::Ready);
@@ -306,6 +307,28 @@ TEST_F(LockStepPlayOnTwoStations, BeforeSetUpNothingRunsAndTheFrameTimeIsAThirti
     EXPECT_FALSE(play.PostSyncEvent(SyncGameValue, nullptr));
     EXPECT_EQ(play.WaitStep(), LockStepPlay::WaitLost);
     EXPECT_EQ(hosts[0]->lost, 0u);
+}
+
+// The client never sets its run up: the host's run is still initialising when
+// its time is up, and a game on it could take no players. Once the client is
+// in, the host's next set-up finds the run ready.
+TEST_F(LockStepPlayOnTwoStations, ASetUpStillInitialisingWhenItsTimeIsUpFailsAndHoldsNothing) {
+    LockStepPlay& play = *plays[0];
+    const uint64 before = rig.rig.clock.Get();
+    EXPECT_FALSE(play.Setup(2, 1000));
+    EXPECT_GE(rig.rig.clock.Get() - before, 1000u) << "the set-up waited its time";
+    EXPECT_EQ(sims[0]->GetState(), SyncSimState::Initialising);
+    EXPECT_EQ(play.GetSimulation(), nullptr);
+    EXPECT_FALSE(play.IsMultiPlayerLockStep());
+    EXPECT_EQ(play.CreateSessionSyncObjects(0), nullptr);
+    EXPECT_FALSE(play.Create());
+    EXPECT_FALSE(play.Stop()) << "no simulation held to stop";
+    ASSERT_TRUE(plays[1]->Setup(2, 5000));
+    ASSERT_TRUE(play.Setup(2, 5000));
+    EXPECT_EQ(sims[0]->GetState(), SyncSimState::Ready);
+    EXPECT_EQ(play.GetSimulation(), sims[0]);
+    EXPECT_EQ(sims[0]->GetRedundancy(), 2u);
+    EXPECT_TRUE(play.IsMultiPlayerLockStep());
 }
 
 TEST_F(LockStepPlayOnTwoStations, ActorChecksumsTruncateTowardZeroWrapAndCountPrimaryActorsOnly) {

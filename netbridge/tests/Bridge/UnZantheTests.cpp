@@ -336,9 +336,25 @@ namespace {
 
 using namespace GameNet;
 
+// The partner's station never comes: the run is still initialising when the
+// set-up's time is up, and the engine is told so instead of starting a game
+// that could take no players.
+TEST_F(UnZantheTest, TheSetUpFailsWhileThePartnersStationHasNotComeAndHoldsNoGame) {
+    ASSERT_TRUE(Host());
+    EXPECT_FALSE(UnZanthe::SetupSyncSim(2, 0));
+    EXPECT_FALSE(UnZanthe::IsMultiPlayerLockStep());
+    ASSERT_NE(UnZanthe::GetLockStepPlay(), nullptr);
+    EXPECT_EQ(UnZanthe::GetLockStepPlay()->GetSimulation(), nullptr);
+    EXPECT_FALSE(UnZanthe::StartSyncSession(2, 0)) << "no set-up lobby simulation to start";
+    EXPECT_EQ(host.sessionPlayers, 0);
+    EXPECT_FALSE(UnZanthe::SyncSimCreate());
+}
+
 TEST_F(UnZantheTest, InALockStepGameThePumpDecaysNoiseAtMostOnceAThirtiethAndThreeOrLessFallsSilent) {
     ASSERT_TRUE(Host());
-    // The partner never comes: the game's set-up stays under way.
+    // A run already set up refuses a second creation; the game of two
+    // players goes on on it.
+    ASSERT_TRUE(UnZanthe::SetupSyncSim(1, 10000));
     ASSERT_TRUE(UnZanthe::SetupSyncSim(2, 0));
     ASSERT_TRUE(UnZanthe::IsMultiPlayerLockStep());
     host.noise = 50.0f;
