@@ -241,7 +241,7 @@ protected:
 };
 
 TEST_F(LockStepPlayOnTwoStations, ARecordedInputKeepsBothStationsEqualEveryStep) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     const Run run = Play(600);
     for (int side = 0; side < 2; ++side) {
         EXPECT_EQ(run.last[side], LockStepPlay::WaitStepped) << side;
@@ -262,7 +262,7 @@ TEST_F(LockStepPlayOnTwoStations, ALinkThatLosesATenthOfItsDatagramsChangesNothi
     RandomGenerator loss;
     loss.Seed(99);
     uint32 dropped = 0;
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     rig.rig.wire.script = [&](Datagram&, std::vector<Datagram>&) {
         if (loss.Next(10) != 0) return true;
         ++dropped;
@@ -277,7 +277,7 @@ TEST_F(LockStepPlayOnTwoStations, ALinkThatLosesATenthOfItsDatagramsChangesNothi
 
 TEST_F(LockStepPlayOnTwoStations, APlantedDesyncEndsTheSessionOnBothAndTheTracesNameItsActor) {
     for (auto& play : plays) play->GetTrace().SetEnabled(true);
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     const uint32 planted = 60;
     const Run run = Play(200, 1, planted);
     for (int side = 0; side < 2; ++side) {
@@ -369,7 +369,7 @@ TEST_F(LockStepPlayOnTwoStations, TheTraceNamesThePropertyThatDiffers) {
 }
 
 TEST_F(LockStepPlayOnTwoStations, StoppingARunningGameReleasesItsObjectsOnBothStations) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     Play(20);
     // The client stops first (its frames go on in the host's wait), then the host.
     Baton baton;
