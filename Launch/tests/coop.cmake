@@ -19,26 +19,16 @@ endif()
 execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/CoopWalk.dem ${HOSTID} ${JOINID} 840 ${LOSS}
   RESULT_VARIABLE rc OUTPUT_VARIABLE launched ERROR_VARIABLE launched)
 set(steps_wanted 600)
-foreach(who host joiner)
-  if(who STREQUAL "host")
-    set(LOG "${SYSDIR}/Glasshollow3_${HOSTID}.log")
-  else()
-    set(LOG "${SYSDIR}/Glasshollow3_${JOINID}.log")
-  endif()
-  if(NOT EXISTS "${LOG}")
-    message(FATAL_ERROR "the ${who} wrote no log (${launched})")
-  endif()
-  file(STRINGS "${LOG}" ${who}_setup REGEX "The lock-step game of two players is set up as ")
-  file(STRINGS "${LOG}" ${who}_hashes REGEX "Lock-step step [0-9]+ has the state hash [0-9A-F]+")
-  file(STRINGS "${LOG}" ${who}_lost REGEX "The lock-step game is lost")
-  file(STRINGS "${LOG}" ${who}_path REGEX "The players' path on map .* has the digest")
-  file(STRINGS "${LOG}" ${who}_players REGEX "The map .* is left with player [0-9]")
-  file(STRINGS "${LOG}" ${who}_loss REGEX "The co-operative link lost [0-9]+ datagrams")
-  file(STRINGS "${LOG}" ${who}_huds REGEX "The menus of player [0-9] show P_hudCoop on top")
-  file(STRINGS "${LOG}" ${who}_briefings REGEX "The menus of player [0-9] show P_Briefing on top")
-  file(READ "${LOG}" ${who}_text)
-  file(REMOVE "${LOG}")
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/pair-logs.cmake")
+read_pair_logs("${SYSDIR}" ${HOSTID} ${JOINID} "${launched}"
+  setup "The lock-step game of two players is set up as "
+  hashes "Lock-step step [0-9]+ has the state hash [0-9A-F]+"
+  lost "The lock-step game is lost"
+  path "The players' path on map .* has the digest"
+  players "The map .* is left with player [0-9]"
+  loss "The co-operative link lost [0-9]+ datagrams"
+  huds "The menus of player [0-9] show P_hudCoop on top"
+  briefings "The menus of player [0-9] show P_Briefing on top")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the games did not both end cleanly: ${launched}\nhost:\n${host_text}\njoiner:\n${joiner_text}")
 endif()
